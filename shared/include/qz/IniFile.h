@@ -1,0 +1,62 @@
+#pragma once
+#include <QFileDevice>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace qz {
+
+// An ini file with the semantics of Windows private-profile files: sections and keys match
+// case-insensitively, blanks around keys and values are dropped, values are taken raw (no
+// quoting, escaping or list splitting), the first of duplicate sections or keys wins, and
+// comments, blank lines and the order of everything are kept when the file is rewritten.
+// Saving replaces the file atomically.
+class IniFile {
+public:
+    IniFile() = default;
+    explicit IniFile(const QString& path);
+
+    // Reads the file; a missing file is an empty ini and not an error.
+    bool load(const QString& path, QString* error = nullptr);
+    bool save(QString* error = nullptr) const;
+    const QString& path() const { return m_path; }
+
+    QString value(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+    std::optional<QString> find(const QString& section, const QString& key) const;
+    bool contains(const QString& section, const QString& key) const { return find(section, key).has_value(); }
+    void setValue(const QString& section, const QString& key, const QString& value);
+    void removeKey(const QString& section, const QString& key);
+    void removeSection(const QString& section);
+
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+
+    // Permissions given to the file when it is saved (for example owner-only for secrets).
+    void setFilePermissions(QFileDevice::Permissions permissions) { m_permissions = permissions; }
+
+    // One-call forms of GetPrivateProfileString and WritePrivateProfileString.
+    static QString read(const QString& path, const QString& section, const QString& key,
+                        const QString& defaultValue = {});
+    static bool write(const QString& path, const QString& section, const QString& key,
+                      const QString& value, QString* error = nullptr);
+
+private:
+    struct Line {
+        QString text;    // the line as read or written, without its line break
+        QString section; // for a section header: its name
+        QString key;     // for a key line: its trimmed key
+        enum Kind { Other, Section, Key } kind = Other;
+    };
+    int sectionLine(const QString& section) const;
+    int sectionEnd(int headerLine) const;
+    int keyLine(int headerLine, const QString& key) const;
+    static Line parse(const QString& text);
+
+    QString m_path;
+    std::vector<Line> m_lines;
+    bool m_crlf = false;
+    std::optional<QFileDevice::Permissions> m_permissions;
+};
+
+} // namespace qz

@@ -1,0 +1,218 @@
+#include "qz/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace qz {
+
+namespace {
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+IniFile::IniFile(const QString& path)
+{
+    load(path);
+}
+
+IniFile::Line IniFile::parse(const QString& text)
+{
+    Line line;
+    line.text = text;
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(u'[')) {
+        const int close = trimmed.indexOf(u']');
+        if (close > 0) {
+            line.kind = Line::Section;
+            line.section = trimmed.mid(1, close - 1).trimmed();
+        }
+        return line;
+    }
+    if (trimmed.startsWith(u';'))
+        return line;
+    const int eq = trimmed.indexOf(u'=');
+    if (eq > 0) {
+        line.kind = Line::Key;
+        line.key = trimmed.left(eq).trimmed();
+    }
+    return line;
+}
+
+bool IniFile::load(const QString& path, QString* error)
+{
+    m_path = path;
+    m_lines.clear();
+    m_crlf = false;
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QByteArray data = file.readAll();
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    m_crlf = data.contains("\r\n");
+    QString text = QString::fromUtf8(data);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList rows = text.split(u'\n');
+    if (!rows.isEmpty() && rows.last().isEmpty())
+        rows.removeLast();
+    m_lines.reserve(rows.size());
+    for (const QString& row : rows)
+        m_lines.push_back(parse(row));
+    return true;
+}
+
+bool IniFile::save(QString* error) const
+{
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (m_permissions)
+        file.setPermissions(*m_permissions);
+    const QByteArray eol = m_crlf ? "\r\n" : "\n";
+    for (const Line& line : m_lines) {
+        file.write(line.text.toUtf8());
+        file.write(eol);
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (m_permissions)
+        QFile::setPermissions(m_path, *m_permissions);
+    return true;
+}
+
+int IniFile::sectionLine(const QString& section) const
+{
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].kind == Line::Section && sameName(m_lines[i].section, section))
+            return int(i);
+    return -1;
+}
+
+int IniFile::sectionEnd(int headerLine) const
+{
+    size_t i = size_t(headerLine) + 1;
+    while (i < m_lines.size() && m_lines[i].kind != Line::Section)
+        ++i;
+    return int(i);
+}
+
+int IniFile::keyLine(int headerLine, const QString& key) const
+{
+    const int end = sectionEnd(headerLine);
+    for (int i = headerLine + 1; i < end; ++i)
+        if (m_lines[size_t(i)].kind == Line::Key && sameName(m_lines[size_t(i)].key, key))
+            return i;
+    return -1;
+}
+
+std::optional<QString> IniFile::find(const QString& section, const QString& key) const
+{
+    const int header = sectionLine(section);
+    if (header < 0)
+        return std::nullopt;
+    const int line = keyLine(header, key);
+    if (line < 0)
+        return std::nullopt;
+    const QString& text = m_lines[size_t(line)].text;
+    return text.mid(text.indexOf(u'=') + 1).trimmed();
+}
+
+QString IniFile::value(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    return find(section, key).value_or(defaultValue);
+}
+
+void IniFile::setValue(const QString& section, const QString& key, const QString& value)
+{
+    Line line = parse(key.trimmed() + u'=' + value);
+    int header = sectionLine(section);
+    if (header < 0) {
+        if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
+            m_lines.push_back(parse(QString()));
+        m_lines.push_back(parse(u'[' + section + u']'));
+        m_lines.push_back(std::move(line));
+        return;
+    }
+    const int existing = keyLine(header, key);
+    if (existing >= 0) {
+        m_lines[size_t(existing)] = std::move(line);
+        return;
+    }
+    // Append after the section's last non-blank line, so a blank separator stays in place.
+    int insertAt = sectionEnd(header);
+    while (insertAt - 1 > header && m_lines[size_t(insertAt - 1)].text.trimmed().isEmpty())
+        --insertAt;
+    m_lines.insert(m_lines.begin() + insertAt, std::move(line));
+}
+
+void IniFile::removeKey(const QString& section, const QString& key)
+{
+    const int header = sectionLine(section);
+    if (header < 0)
+        return;
+    const int line = keyLine(header, key);
+    if (line >= 0)
+        m_lines.erase(m_lines.begin() + line);
+}
+
+void IniFile::removeSection(const QString& section)
+{
+    const int header = sectionLine(section);
+    if (header >= 0)
+        m_lines.erase(m_lines.begin() + header, m_lines.begin() + sectionEnd(header));
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList result;
+    for (const Line& line : m_lines)
+        if (line.kind == Line::Section && !result.contains(line.section, Qt::CaseInsensitive))
+            result << line.section;
+    return result;
+}
+
+QStringList IniFile::keys(const QString& section) const
+{
+    QStringList result;
+    const int header = sectionLine(section);
+    if (header < 0)
+        return result;
+    const int end = sectionEnd(header);
+    for (int i = header + 1; i < end; ++i) {
+        const Line& line = m_lines[size_t(i)];
+        if (line.kind == Line::Key && !result.contains(line.key, Qt::CaseInsensitive))
+            result << line.key;
+    }
+    return result;
+}
+
+QString IniFile::read(const QString& path, const QString& section, const QString& key,
+                      const QString& defaultValue)
+{
+    return IniFile(path).value(section, key, defaultValue);
+}
+
+bool IniFile::write(const QString& path, const QString& section, const QString& key,
+                    const QString& value, QString* error)
+{
+    IniFile ini;
+    if (!ini.load(path, error))
+        return false;
+    ini.setValue(section, key, value);
+    return ini.save(error);
+}
+
+} // namespace qz
