@@ -1,0 +1,101 @@
+// The ini class against the behaviour of Windows private-profile files.
+#include "ProgramFolder.h"
+
+#include "qz/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using qz::IniFile;
+using qztest::ProgramFolder;
+
+namespace {
+
+const QByteArray kSample = "; settings of the main program\n"
+                           "[System]\n"
+                           "PlaySound = 0 \n"
+                           "Title=Kelmar \"Main\", site=1; not a comment\n"
+                           "\n"
+                           "[Database]\n"
+                           "DatabaseType=2\n"
+                           "databasetype=9\n"
+                           "; trailing comment\n"
+                           "[system]\n"
+                           "PlaySound=1\n";
+
+TEST(IniFile, ReadsLikePrivateProfileFiles)
+{
+    ProgramFolder folder;
+    folder.writeFile("QZMain.ini", kSample);
+    IniFile ini(folder.path() + "QZMain.ini");
+
+    EXPECT_EQ(ini.value("SYSTEM", "playsound"), "0") << "case-insensitive, trimmed, first section wins";
+    EXPECT_EQ(ini.value("System", "Title"), "Kelmar \"Main\", site=1; not a comment") << "raw value";
+    EXPECT_EQ(ini.value("Database", "DatabaseType"), "2") << "first duplicate key wins";
+    EXPECT_EQ(ini.value("Database", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.value("Nowhere", "PlaySound", "dflt"), "dflt");
+    EXPECT_FALSE(ini.contains("Database", "DatabaseName"));
+    EXPECT_EQ(ini.sections(), QStringList({"System", "Database"}));
+    EXPECT_EQ(ini.keys("database"), QStringList({"DatabaseType"}));
+    EXPECT_EQ(IniFile::read(folder.path() + "missing.ini", "A", "B", "x"), "x");
+}
+
+TEST(IniFile, WritesInPlaceAndKeepsCommentsAndOrder)
+{
+    ProgramFolder folder;
+    folder.writeFile("QZMain.ini", kSample);
+    const QString path = folder.path() + "QZMain.ini";
+    IniFile ini(path);
+    ini.setValue("system", "PLAYSOUND", "1");      // replaces the existing line
+    ini.setValue("Database", "DatabaseName", "K"); // appended after the section's last line
+    ini.setValue("AutoImport", "Period", "120");   // new section at the end
+    ini.removeKey("System", "Title");
+    ASSERT_TRUE(ini.save());
+
+    EXPECT_EQ(folder.readFile("QZMain.ini"), "; settings of the main program\n"
+                                             "[System]\n"
+                                             "PLAYSOUND=1\n"
+                                             "\n"
+                                             "[Database]\n"
+                                             "DatabaseType=2\n"
+                                             "databasetype=9\n"
+                                             "; trailing comment\n"
+                                             "DatabaseName=K\n"
+                                             "[system]\n"
+                                             "PlaySound=1\n"
+                                             "\n"
+                                             "[AutoImport]\n"
+                                             "Period=120\n");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"QZMain.ini"}))
+        << "no temporary file left behind";
+}
+
+TEST(IniFile, KeepsWindowsLineEndsAndSetsPermissions)
+{
+    ProgramFolder folder;
+    folder.writeFile("a.ini", "[A]\r\nx=1\r\n");
+    IniFile ini(folder.path() + "a.ini");
+    EXPECT_EQ(ini.value("A", "x"), "1");
+    ini.setValue("A", "y", "2");
+    ini.setFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(folder.readFile("a.ini"), "[A]\r\nx=1\r\ny=2\r\n");
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(folder.path() + "a.ini").constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(IniFile, OneCallWriteCreatesTheFile)
+{
+    ProgramFolder folder;
+    const QString path = folder.path() + "new.ini";
+    ASSERT_TRUE(IniFile::write(path, "System", "Language", "CHT"));
+    EXPECT_EQ(IniFile::read(path, "system", "language"), "CHT");
+    EXPECT_EQ(folder.readFile("new.ini"), "[System]\nLanguage=CHT\n");
+    EXPECT_FALSE(IniFile::write(folder.path() + "no/such/dir/x.ini", "A", "B", "C"));
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the suite with its tests and runs them headless. Servers
+# that labelled tests need (MariaDB) are started on loopback with data in a temporary folder
+# and stopped at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD=${BUILD_DIR:-$ROOT/build}
+JOBS=$(nproc)
+
+t0=$SECONDS
+bash tools/install-deps.sh
+echo "test: packages ready in $((SECONDS - t0))s"
+
+t0=$SECONDS
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_TESTS=ON >/dev/null
+cmake --build "$BUILD" -j"$JOBS"
+echo "test: build done in $((SECONDS - t0))s"
+
+unset DISPLAY WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR; XDG_RUNTIME_DIR=$(mktemp -d /tmp/qz-xdg.XXXXXX)
+chmod 700 "$XDG_RUNTIME_DIR"
+RUNDIR=$(mktemp -d /tmp/qz-db.XXXXXX)
+SERVER_PIDS=()
+cleanup() {
+  local pid
+  for pid in "${SERVER_PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${SERVER_PIDS[@]}"; do
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  done
+  rm -rf "$RUNDIR" "$XDG_RUNTIME_DIR"
+}
+trap cleanup EXIT
+
+label_count() {  # number of registered tests carrying label $1
+  local n; n=$(ctest --test-dir "$BUILD" -N -L "^$1\$" | awk '/Total Tests:/{print $3}'); echo "${n:-0}"; }
+
+if [ "$(label_count mariadb)" -gt 0 ]; then
+  bash tools/install-deps.sh mariadb-server
+  d=$RUNDIR/mariadb; mkdir -p "$d"
+  mariadb-install-db --user=root --datadir="$d/data" --auth-root-authentication-method=normal \
+    --skip-test-db >"$d/install.log" 2>&1
+  cat >"$d/init.sql" <<'SQL'
+CREATE DATABASE IF NOT EXISTS qztest CHARACTER SET utf8mb4;
+CREATE USER IF NOT EXISTS 'qztest'@'127.0.0.1' IDENTIFIED BY 'qztest';
+GRANT ALL ON qztest.* TO 'qztest'@'127.0.0.1';
+SQL
+  setsid mariadbd --no-defaults --user=root --datadir="$d/data" --socket="$d/sock" \
+    --pid-file="$d/pid" --port=53306 --bind-address=127.0.0.1 --skip-name-resolve \
+    --init-file="$d/init.sql" --log-error="$d/error.log" --innodb-buffer-pool-size=64M \
+    </dev/null >/dev/null 2>&1 &
+  SERVER_PIDS+=($!)
+  for _ in $(seq 300); do
+    mariadb --no-defaults -h127.0.0.1 -P53306 -uqztest -pqztest -e 'select 1' qztest >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  mariadb --no-defaults -h127.0.0.1 -P53306 -uqztest -pqztest -e 'select 1' qztest >/dev/null \
+    || { cat "$d/error.log"; exit 1; }
+  export QZTEST_MYSQL_PORT=53306 QZTEST_MYSQL_USER=qztest QZTEST_MYSQL_PASS=qztest QZTEST_MYSQL_DB=qztest
+  echo "test: mariadb up (pid ${SERVER_PIDS[-1]})"
+fi
+
+t0=$SECONDS
+ctest --test-dir "$BUILD" --output-on-failure --no-tests=error -j"$JOBS" --timeout 300
+echo "test: tests done in $((SECONDS - t0))s"
