@@ -7,7 +7,7 @@ PKGS=(
   g++ cmake make pkg-config libgtest-dev
   qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc
   libsodium-dev libxlsxwriter-dev libturbojpeg0-dev libjpeg62-turbo-dev
-  mdbtools-dev unixodbc-dev
+  libsqlite3-dev mdbtools-dev unixodbc-dev
   xvfb xauth
   "$@"
 )
