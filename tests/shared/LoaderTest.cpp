@@ -85,6 +85,7 @@ struct UtilityChoice {
     const char* name;
     const char* languageIni; // nullptr: no QZLanguage.ini at all
     const char* expectedFile;
+    friend void PrintTo(const UtilityChoice& c, std::ostream* os) { *os << c.name; }
 };
 
 class UtilityChoiceTest : public LoaderTest, public ::testing::WithParamInterface<UtilityChoice> {};
@@ -180,6 +181,7 @@ struct SoundSetting {
     const char* name;
     const char* programIni;
     const char* expectedCall;
+    friend void PrintTo(const SoundSetting& s, std::ostream* os) { *os << s.name; }
 };
 
 class SoundSwitchTest : public LoaderTest, public ::testing::WithParamInterface<SoundSetting> {};

@@ -1,6 +1,7 @@
 // A stand-in module for loader tests. Built several times: FAKE_LIST selects which export list
 // it carries (the generated stub list leaves out the names defined here and any omitted name),
-// FAKE_NAME tags its log lines, FAKE_NO_HANDSHAKE drops SetGlobalFunction and
+// FAKE_NAME tags its log lines, FAKE_NO_HANDSHAKE drops SetGlobalFunction, FAKE_NO_LENDER drops
+// SetADOConnection and
 // FAKE_HANDSHAKE_RESULT sets its result. Calls that matter to the loader are appended to the
 // file named by QZ_FAKE_LOG.
 #include "qz/ExportStubs.h"
@@ -45,10 +46,13 @@ QZ_EXPORT int SetGlobalFunction(void*, void*, void*, void*, void*, int reserved)
 }
 #endif
 
+#ifndef FAKE_NO_LENDER
 QZ_EXPORT int SetADOConnection(QSqlDatabase*)
 {
+    logCall("SetADOConnection");
     return 1;
 }
+#endif
 
 #if FAKE_IS_COMMON
 QZ_EXPORT void SetProgramPath(const char* path)

@@ -1,0 +1,44 @@
+#pragma once
+// Start-up of the main database: open it from the [Database] settings of the program ini and
+// lend it to the five modules, bring its tables up to the template database, hand the key row
+// to the communication library, and localise default rows after a change of language.
+#include <QSqlDatabase>
+#include <QString>
+
+#include <array>
+
+namespace qz {
+
+inline constexpr char kMainConnectionName[] = "qz_main";
+inline constexpr char kTemplateConnectionName[] = "qz_template";
+
+// Opens *connection from the [Database] settings (type 0 SQLite file, 1 SQL Server through
+// ODBC/FreeTDS, 2 MariaDB/MySQL) and hands it to SetADOConnection of the five modules.
+// False when the settings are unusable, the database does not open, or a module refuses.
+bool OpenMainDatabase(QSqlDatabase* connection);
+
+// Opens the template database QZSource.db of the program folder, read-only.
+QSqlDatabase OpenTemplateDatabase(const QString& programPath);
+
+struct SyncReport {
+    int tablesCreated = 0;
+    int rowsCopied = 0;
+    int columnsAdded = 0;
+    int errors = 0;
+};
+
+// Creates the template's tables that the main database lacks (with keys, indexes and rows) and
+// adds missing columns by name; errors are counted, not shown. Then sets the QZ key from the
+// QZKey row. Always true.
+bool SyncDatabase(const QSqlDatabase& templateDb, QSqlDatabase& mainDb, SyncReport* report = nullptr);
+
+// The QZ key groups of a KeyData text: eight 3-character numbers cut at the positions
+// 1, 4, 7, 10, 13, 16, 19 and 21 (the eighth overlaps the seventh); all zero when the text is
+// too short or a group is not a number.
+std::array<int, 8> parseQZKeyData(const QString& keyData);
+
+// Replaces the texts of the default rows named in [DatabaseDefault] by their language texts,
+// once after a change of language ([System] ChangeLanguage other than "0"). True when it ran.
+bool LocalizeDefaults(QSqlDatabase& mainDb);
+
+} // namespace qz

@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace qz {
+
+// Splits a comma text the way the original settings were written: items are separated by
+// commas or blanks, an item in double quotes keeps its commas and blanks ("" is a quote),
+// and a comma at the very end adds an empty item.
+QStringList splitCommaText(const QString& text);
+
+} // namespace qz

@@ -1,0 +1,88 @@
+#include "qz/SqlDialect.h"
+
+#include "qz/TemplateSchema.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+
+namespace qz {
+
+SqlDialect SqlDialect::of(const QSqlDatabase& db)
+{
+    switch (db.driver() ? db.driver()->dbmsType() : QSqlDriver::UnknownDbms) {
+    case QSqlDriver::MySqlServer:
+        return SqlDialect(MySQL);
+    case QSqlDriver::MSSqlServer:
+        return SqlDialect(SQLServer);
+    default:
+        return SqlDialect(db.driverName() == QLatin1String("QODBC") ? SQLServer : SQLite);
+    }
+}
+
+QString SqlDialect::quote(const QString& identifier) const
+{
+    switch (m_kind) {
+    case MySQL:
+        return u'`' + identifier + u'`';
+    case SQLServer:
+        return u'[' + identifier + u']';
+    case SQLite:
+        break;
+    }
+    return u'"' + identifier + u'"';
+}
+
+QString SqlDialect::columnType(const ColumnDef& column) const
+{
+    static const QRegularExpression varchar(QStringLiteral("^VARCHAR\\((\\d+)\\)$"));
+    const QString type = column.declaredType;
+    QString result;
+    if (column.autoIncrement) {
+        switch (m_kind) {
+        case SQLite: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        case MySQL: return QStringLiteral("INT NOT NULL AUTO_INCREMENT PRIMARY KEY");
+        case SQLServer: return QStringLiteral("INT IDENTITY(1,1) PRIMARY KEY");
+        }
+    }
+    const auto match = varchar.match(type);
+    if (match.hasMatch()) {
+        result = (m_kind == SQLServer ? QStringLiteral("NVARCHAR(") : QStringLiteral("VARCHAR("))
+            + match.captured(1) + u')';
+        if (column.caseInsensitive && m_kind == SQLite)
+            result += QLatin1String(" COLLATE NOCASE");
+    } else if (type == QLatin1String("TEXT")) {
+        result = m_kind == SQLServer ? QStringLiteral("NVARCHAR(MAX)")
+               : m_kind == MySQL   ? QStringLiteral("LONGTEXT")
+                                   : QStringLiteral("TEXT");
+    } else if (type == QLatin1String("BLOB")) {
+        result = m_kind == SQLServer ? QStringLiteral("VARBINARY(MAX)")
+               : m_kind == MySQL   ? QStringLiteral("LONGBLOB")
+                                   : QStringLiteral("BLOB");
+    } else if (type == QLatin1String("INTEGER") || type == QLatin1String("INT")) {
+        result = m_kind == SQLite ? QStringLiteral("INTEGER") : QStringLiteral("INT");
+    } else if (type == QLatin1String("SMALLINT")) {
+        result = QStringLiteral("SMALLINT");
+    } else if (type == QLatin1String("DOUBLE") || type == QLatin1String("FLOAT") || type == QLatin1String("REAL")) {
+        result = m_kind == SQLServer ? QStringLiteral("FLOAT") : QStringLiteral("DOUBLE");
+    } else if (type == QLatin1String("DATE")) {
+        result = QStringLiteral("DATE");
+    } else if (type == QLatin1String("DATETIME")) {
+        result = m_kind == SQLServer ? QStringLiteral("DATETIME2") : QStringLiteral("DATETIME");
+    } else {
+        result = type; // outside the template vocabulary: passed as written
+    }
+    // Long texts and binary columns take no default on MySQL.
+    const bool lob = type == QLatin1String("TEXT") || type == QLatin1String("BLOB");
+    if (!column.defaultValue.isEmpty() && !(lob && m_kind == MySQL))
+        result += QLatin1String(" DEFAULT ") + column.defaultValue;
+    if (column.notNull)
+        result += QLatin1String(" NOT NULL");
+    return result;
+}
+
+QString SqlDialect::columnDefinition(const ColumnDef& column) const
+{
+    return quote(column.name) + u' ' + columnType(column);
+}
+
+} // namespace qz

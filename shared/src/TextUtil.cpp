@@ -1,0 +1,49 @@
+#include "qz/TextUtil.h"
+
+namespace qz {
+
+QStringList splitCommaText(const QString& text)
+{
+    QStringList items;
+    const qsizetype n = text.size();
+    auto blank = [&](qsizetype i) { return i < n && text[i] <= u' '; };
+    qsizetype i = 0;
+    while (blank(i))
+        ++i;
+    while (i < n) {
+        QString item;
+        if (text[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && text[i] > u' ' && text[i] != u',')
+                ++i;
+            item = text.mid(start, i - start);
+        }
+        items << item;
+        while (blank(i))
+            ++i;
+        if (i < n && text[i] == u',') {
+            if (i + 1 == n)
+                items << QString();
+            do
+                ++i;
+            while (blank(i));
+        }
+    }
+    return items;
+}
+
+} // namespace qz

@@ -1,0 +1,93 @@
+#pragma once
+// A program folder with fake outside libraries and the real QZCom (whose string encoding the
+// database settings need), a small template database and the main connection.
+#include "ProgramFolder.h"
+
+#include "qz/Binders.h"
+#include "qz/IniFile.h"
+#include "qz/Loader.h"
+#include "qz/MainDatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace qztest {
+
+inline const char* const kTemplateSql[] = {
+    "CREATE TABLE Alpha (AlphaNo VARCHAR(10) NOT NULL COLLATE NOCASE PRIMARY KEY,"
+    " AlphaName VARCHAR(40) NOT NULL DEFAULT '', Amount INTEGER DEFAULT 0, Note TEXT)",
+    "CREATE INDEX Alpha_Name ON Alpha (AlphaName)",
+    "INSERT INTO Alpha VALUES ('A1', 'One', 1, NULL), ('A2', 'Two''s', 2, 'memo')",
+    "CREATE TABLE Beta (DataNo INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " HolderNo VARCHAR(20) NOT NULL DEFAULT '' COLLATE NOCASE, YearNo INTEGER NOT NULL DEFAULT 0,"
+    " Day1 VARCHAR(40) DEFAULT '', UNIQUE (HolderNo, YearNo))",
+    "INSERT INTO Beta (HolderNo, YearNo) VALUES ('H1', 2026), ('H1', 2027)",
+    "CREATE TABLE Gamma (GammaNo VARCHAR(10) NOT NULL PRIMARY KEY,"
+    " Extra1 INTEGER NOT NULL DEFAULT 5, Extra2 VARCHAR(8) DEFAULT 'x')",
+    "CREATE TABLE QZKey (KeyName VARCHAR(20) NOT NULL PRIMARY KEY, KeyData VARCHAR(50) DEFAULT '')",
+    "INSERT INTO QZKey VALUES ('QZKey', '101102103104105106107108')",
+};
+
+// Fakes for everything but QZCom, whose real string encoding the settings need.
+class MainDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { load(folder, "FakeUtility"); }
+    void TearDown() override
+    {
+        main.close();
+        main = QSqlDatabase();
+        QSqlDatabase::removeDatabase(qz::kMainConnectionName);
+        qz::FreeOutsideLibraries();
+    }
+
+    static void load(const ProgramFolder& f, const QString& utility)
+    {
+        const std::map<QString, QString> fakes = {{"QZCommon.so", "FakeCommon"},
+                                                   {"QZLanguage.so", "FakeLanguage"},
+                                                   {"QZUserRight.so", "FakeUserRight"},
+                                                   {"QZUtility.so", utility}};
+        for (const auto& [file, fake] : fakes)
+            f.copyFile(qztest::fakeModuleDir() + fake + ".so", file);
+        f.copyFromApp({"QZCom.so"});
+        ASSERT_TRUE(qz::LoadOutsideLibraries(f.path()));
+    }
+
+    static QString encode(const QString& plain)
+    {
+        char out[600] = {};
+        qz::StringEncode(plain.toUtf8().constData(), out);
+        return QString::fromLatin1(out);
+    }
+
+    void writeDatabaseSettings(const std::map<QString, QString>& plainValues) const
+    {
+        qz::IniFile ini(folder.path() + "QZMain.ini");
+        for (const auto& [key, value] : plainValues) {
+            const bool plain = key == "DatabaseType" || key == "SecurityType";
+            ini.setValue("Database", key, plain ? value : encode(value));
+        }
+        ASSERT_TRUE(ini.save());
+    }
+
+    void makeTemplate() const
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "make_template");
+        db.setDatabaseName(folder.path() + "QZSource.db");
+        ASSERT_TRUE(db.open());
+        for (const char* sql : kTemplateSql) {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(sql)) << sql << q.lastError().text().toStdString();
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("make_template");
+    }
+
+    ProgramFolder folder;
+    QSqlDatabase main;
+};
+
+} // namespace qztest

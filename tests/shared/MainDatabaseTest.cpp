@@ -1,0 +1,216 @@
+// Start-up of the main database: settings, lending, schema sync, QZ key and localisation.
+#include "MainDatabaseFixture.h"
+
+#include "qz/Binders.h"
+#include "qz/IniFile.h"
+#include "qz/Loader.h"
+#include "qz/MainDatabase.h"
+#include "qz/MainGlobals.h"
+#include "qz/TextUtil.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+using qztest::MainDatabaseTest;
+using qztest::ProgramFolder;
+
+namespace {
+
+TEST_F(MainDatabaseTest, EmptySettingsOpenTheSqliteFileOfTheProgramFolder)
+{
+    ASSERT_TRUE(qz::OpenMainDatabase(&main));
+    EXPECT_EQ(main.driverName(), "QSQLITE");
+    EXPECT_EQ(main.databaseName(), folder.path() + "KELMAR.db");
+    EXPECT_TRUE(folder.exists("KELMAR.db"));
+    EXPECT_EQ(qz::mainDatabaseSettings().databaseName, "KELMAR");
+    EXPECT_EQ(qz::mainDatabaseSettings().serverAddress, "127.0.0.1");
+}
+
+TEST_F(MainDatabaseTest, DecodesEncodedSettingsAndPassesCredentialsThroughSetters)
+{
+    writeDatabaseSettings({{"DatabaseType", "2"}, {"DatabaseID", "clerk"}, {"DatabasePassword", "pa;ss'word"},
+                           {"DatabaseIP", "127.0.0.1:1"}, {"DatabaseName", "Site"}});
+    EXPECT_FALSE(qz::OpenMainDatabase(&main)) << "nothing listens on port 1";
+    EXPECT_EQ(main.driverName(), "QMYSQL");
+    EXPECT_EQ(main.hostName(), "127.0.0.1");
+    EXPECT_EQ(main.port(), 1);
+    EXPECT_EQ(main.databaseName(), "Site");
+    EXPECT_EQ(main.userName(), "clerk");
+    EXPECT_EQ(main.password(), "pa;ss'word");
+    EXPECT_FALSE(qz::mainDatabaseSettings().connectionString.contains("pa;ss"));
+}
+
+TEST_F(MainDatabaseTest, SqlServerSecurityTypeChoosesIntegratedOrSqlLogin)
+{
+    writeDatabaseSettings({{"DatabaseType", "1"}, {"SecurityType", "0"}, {"DatabaseID", "sa"},
+                           {"DatabasePassword", "secret"}, {"DatabaseIP", "db.example"}});
+    EXPECT_FALSE(qz::OpenMainDatabase(&main));
+    EXPECT_EQ(main.driverName(), "QODBC");
+    EXPECT_TRUE(main.databaseName().contains("Trusted_Connection=Yes"));
+    EXPECT_TRUE(main.databaseName().contains("SERVER=db.example;"));
+    EXPECT_TRUE(main.userName().isEmpty());
+
+    writeDatabaseSettings({{"SecurityType", "1"}});
+    EXPECT_FALSE(qz::OpenMainDatabase(&main));
+    EXPECT_FALSE(main.databaseName().contains("Trusted_Connection"));
+    EXPECT_FALSE(main.databaseName().contains("secret"));
+    EXPECT_EQ(main.userName(), "sa");
+    EXPECT_EQ(main.password(), "secret");
+
+    writeDatabaseSettings({{"DatabaseName", "x;DRIVER={Other}"}});
+    EXPECT_FALSE(qz::OpenMainDatabase(&main)) << "separators in a name are refused";
+}
+
+TEST_F(MainDatabaseTest, UnknownOrNonNumericTypeFails)
+{
+    for (const char* type : {"3", "x", "-1"}) {
+        writeDatabaseSettings({{"DatabaseType", type}});
+        EXPECT_FALSE(qz::OpenMainDatabase(&main)) << type;
+    }
+}
+
+TEST(MainDatabaseLending, ModuleWithoutSetADOConnectionFailsAlthoughOpen)
+{
+    ProgramFolder folder;
+    const std::map<QString, QString> fakes = {{"QZCommon.so", "FakeCommon"}, {"QZLanguage.so", "FakeLanguage"},
+                                              {"QZUserRight.so", "FakeUserRight"},
+                                              {"QZUtility.so", "FakeUtilityWithoutLender"}};
+    for (const auto& [file, fake] : fakes)
+        folder.copyFile(qztest::fakeModuleDir() + fake + ".so", file);
+    folder.copyFromApp({"QZCom.so"});
+    ASSERT_TRUE(qz::LoadOutsideLibraries(folder.path()));
+    {
+        QSqlDatabase main;
+        EXPECT_FALSE(qz::OpenMainDatabase(&main));
+        EXPECT_TRUE(main.isOpen());
+        main.close();
+    }
+    QSqlDatabase::removeDatabase(qz::kMainConnectionName);
+    qz::FreeOutsideLibraries();
+}
+
+TEST_F(MainDatabaseTest, SyncCreatesMissingTablesWithKeysAndRowsAndAddsMissingColumns)
+{
+    makeTemplate();
+    ASSERT_TRUE(qz::OpenMainDatabase(&main));
+    QSqlQuery setup(main);
+    ASSERT_TRUE(setup.exec("CREATE TABLE gamma (GammaNo VARCHAR(10) PRIMARY KEY, Other INTEGER)"));
+    ASSERT_TRUE(setup.exec("INSERT INTO gamma VALUES ('G1', 9)"));
+
+    QSqlDatabase templ = qz::OpenTemplateDatabase(folder.path());
+    qz::SyncReport report;
+    ASSERT_TRUE(qz::SyncDatabase(templ, main, &report));
+    EXPECT_EQ(report.tablesCreated, 2 + 1) << "Alpha, Beta and QZKey";
+    EXPECT_EQ(report.columnsAdded, 2);
+    EXPECT_EQ(report.errors, 0);
+
+    QSqlQuery q(main);
+    ASSERT_TRUE(q.exec("SELECT AlphaNo, AlphaName, Note FROM Alpha ORDER BY AlphaNo"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "A1");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toString(), "Two's");
+    EXPECT_EQ(q.value(2).toString(), "memo");
+    EXPECT_FALSE(q.exec("INSERT INTO Alpha (AlphaNo) VALUES ('a1')")) << "key compared without case";
+    EXPECT_FALSE(q.exec("INSERT INTO Beta (HolderNo, YearNo) VALUES ('h1', 2026)")) << "unique key kept";
+    EXPECT_TRUE(q.exec("INSERT INTO Beta (HolderNo, YearNo) VALUES ('h1', 2028)"));
+    ASSERT_TRUE(q.exec("SELECT GammaNo, Other, Extra1, Extra2 FROM Gamma"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toInt(), 9) << "extra column untouched";
+    EXPECT_EQ(q.value(2).toInt(), 5) << "added with its default";
+    EXPECT_EQ(q.value(3).toString(), "x");
+
+    qz::SyncReport again;
+    qz::SyncDatabase(templ, main, &again);
+    EXPECT_EQ(again.tablesCreated + again.columnsAdded + again.rowsCopied + again.errors, 0);
+    templ.close();
+}
+
+TEST_F(MainDatabaseTest, SyncHandsTheKeyRowToTheStringEncoding)
+{
+    makeTemplate();
+    ASSERT_TRUE(qz::OpenMainDatabase(&main));
+    QSqlDatabase templ = qz::OpenTemplateDatabase(folder.path());
+    qz::SyncDatabase(templ, main);
+    templ.close();
+
+    char synced[64] = {};
+    qz::QZStringEncode("Kelmar", synced);
+    const auto g = qz::parseQZKeyData("101102103104105106107108");
+    qz::SetQZKey(g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7]);
+    char direct[64] = {};
+    qz::QZStringEncode("Kelmar", direct);
+    EXPECT_STREQ(synced, direct);
+    qz::SetQZKey(0, 0, 0, 0, 0, 0, 0, 0);
+    char zero[64] = {};
+    qz::QZStringEncode("Kelmar", zero);
+    EXPECT_STRNE(synced, zero);
+}
+
+TEST(QZKeyData, CutsEightGroupsTheEighthFromPosition21)
+{
+    EXPECT_EQ(qz::parseQZKeyData("001002003004005006007008"), (std::array<int, 8>{1, 2, 3, 4, 5, 6, 7, 700}));
+    EXPECT_EQ(qz::parseQZKeyData("12345678901234567890123"), (std::array<int, 8>{123, 456, 789, 12, 345, 678, 901, 123}));
+    EXPECT_EQ(qz::parseQZKeyData("0010020030040050060070"), (std::array<int, 8>{})) << "too short";
+    EXPECT_EQ(qz::parseQZKeyData("001002003004005006x07008"), (std::array<int, 8>{})) << "not a number";
+    EXPECT_EQ(qz::parseQZKeyData(""), (std::array<int, 8>{}));
+}
+
+TEST(CommaText, SplitsLikeTheSettingsFiles)
+{
+    using L = QStringList;
+    EXPECT_EQ(qz::splitCommaText("AttendType,AttendNo,AH,AttendName"), L({"AttendType", "AttendNo", "AH", "AttendName"}));
+    EXPECT_EQ(qz::splitCommaText(" a b ,c"), L({"a", "b", "c"}));
+    EXPECT_EQ(qz::splitCommaText("a,,b"), L({"a", "", "b"}));
+    EXPECT_EQ(qz::splitCommaText("\"x, y\",\"say \"\"hi\"\"\""), L({"x, y", "say \"hi\""}));
+    EXPECT_EQ(qz::splitCommaText("a,"), L({"a", ""}));
+    EXPECT_EQ(qz::splitCommaText(""), L());
+}
+
+class LocalizeDefaultsTest : public MainDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        MainDatabaseTest::SetUp();
+        ASSERT_TRUE(qz::OpenMainDatabase(&main));
+        QSqlQuery q(main);
+        ASSERT_TRUE(q.exec("CREATE TABLE AttendType (AttendNo VARCHAR(2), AttendName VARCHAR(40))"));
+        ASSERT_TRUE(q.exec("INSERT INTO AttendType VALUES ('AH', 'old'), ('AJ', 'old'), ('O''B', 'old')"));
+    }
+    QStringList names()
+    {
+        QStringList result;
+        QSqlQuery q(main);
+        q.exec("SELECT AttendName FROM AttendType ORDER BY AttendNo");
+        while (q.next())
+            result << q.value(0).toString();
+        return result;
+    }
+};
+
+TEST_F(LocalizeDefaultsTest, RunsOnceAndSkipsBadEntries)
+{
+    folder.writeFile("QZMain.ini", "[DatabaseDefault]\n"
+                                   "1=AttendType,AttendNo,AH,AttendName\n"
+                                   "2=NoSuchTable,AttendNo,AJ,AttendName\n"
+                                   "3=AttendType,AttendNo,AJ,NoSuchField\n"
+                                   "4=attendtype,attendno,O'B,attendname\n"
+                                   "5=AttendType;DROP TABLE AttendType,AttendNo,AJ,AttendName\n");
+    // The fake language library answers every text lookup with an empty text.
+    EXPECT_TRUE(qz::LocalizeDefaults(main));
+    EXPECT_EQ(names(), QStringList({"", "old", ""}));
+    EXPECT_EQ(qz::IniFile::read(folder.path() + "QZMain.ini", "System", "ChangeLanguage"), "0");
+
+    QSqlQuery q(main);
+    q.exec("UPDATE AttendType SET AttendName = 'old'");
+    EXPECT_FALSE(qz::LocalizeDefaults(main)) << "ChangeLanguage is 0 now";
+    EXPECT_EQ(names(), QStringList({"old", "old", "old"}));
+}
+
+} // namespace
