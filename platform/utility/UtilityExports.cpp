@@ -1,30 +1,220 @@
-// The utility library: grid layouts, search dialog, reports, progress boxes, holder pickers and
-// the open-form test. Until these services are built, every export gives its neutral result.
-#include "qz/Binders.h"
-#include "qz/ExportStubs.h"
-#include "qz/ExportTypes.h"
+// The utility library (QZUtility, QZUtilityCHT, QZUtilityCHS): grid layouts, the search dialog,
+// progress boxes, the open-form test and the report calls. Every export is a thin guarded entry
+// into the services of this folder; texts arrive as zero-terminated UTF-8 (null counts as empty).
+#include "DataSearch.h"
+#include "GridView.h"
+#include "OpenForms.h"
+#include "ProcessForm.h"
+#include "ReportRequest.h"
+#include "UtilityRuntime.h"
+#include "WindowFit.h"
 
+#include "qz/Binders.h"
+#include "qz/ExportTypes.h"
+#include "qz/Guard.h"
+
+#include <QHeaderView>
 #include <QSqlDatabase>
 
+#include <type_traits>
+
+using namespace qz::utility;
+
 namespace {
-QSqlDatabase* g_connection = nullptr;
+
+QString textArgument(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
 }
+
+// Reports cannot be shown yet; every show and design call says so.
+void reportNotAvailable()
+{
+    qz::guarded([] { ReportRequest::showNotAvailable(); });
+}
+
+} // namespace
 
 QZ_EXPORT int SetGlobalFunction(void* common, void* language, void* userRight, void* com,
                                 void* utility, int /*reserved*/)
 {
-    qz::StoreHandlesAndBind(common, language, userRight, com, utility);
-    return 1;
+    return qz::guarded(0, [&] {
+        qz::StoreHandlesAndBind(common, language, userRight, com, utility);
+        return 1;
+    });
 }
 
 QZ_EXPORT int SetADOConnection(QSqlDatabase* connection)
 {
-    g_connection = connection;
+    setMainConnection(connection);
     return 1;
 }
 
-#define X(name, result, params)                                                                    \
-    QZ_EXPORT result name params { return qz::defaultResult<result>(); }                           \
-    QZ_CHECK_EXPORT(name);
-#include "qz/exports/UtilityExports.def"
-#undef X
+QZ_EXPORT void ShowSearchDataForm(QSqlQueryModel* dataSet, const char* selectText)
+{
+    qz::guarded([&] { DataSearch::instance().show(dataSet, textArgument(selectText)); });
+}
+QZ_CHECK_EXPORT(ShowSearchDataForm);
+
+QZ_EXPORT void SetFilterField(const char* fieldNames)
+{
+    qz::guarded([&] { DataSearch::instance().setExcludedFields(textArgument(fieldNames)); });
+}
+QZ_CHECK_EXPORT(SetFilterField);
+
+QZ_EXPORT void SetDBGridView(QWidget* grid, const char* layoutKey)
+{
+    qz::guarded([&] {
+        QSqlDatabase* db = mainConnection();
+        QHeaderView* header = horizontalHeaderOf(grid);
+        const QString key = normalisedLayoutKey(textArgument(layoutKey));
+        if (db && header && !key.isEmpty() && header->count() > 0)
+            storeLayout(*db, key, captureLayout(*header));
+    });
+}
+QZ_CHECK_EXPORT(SetDBGridView);
+
+QZ_EXPORT void GetDBGridView(QWidget* grid, const char* layoutKey)
+{
+    qz::guarded([&] {
+        QSqlDatabase* db = mainConnection();
+        QHeaderView* header = horizontalHeaderOf(grid);
+        const QString key = normalisedLayoutKey(textArgument(layoutKey));
+        if (!db || !header || key.isEmpty())
+            return;
+        if (const std::optional<ColumnLayout> layout = loadLayout(*db, key))
+            applyLayout(*header, *layout);
+    });
+}
+QZ_CHECK_EXPORT(GetDBGridView);
+
+QZ_EXPORT void SelectReportLanguage(const char* section)
+{
+    qz::guarded([&] { ReportRequest::instance().setLanguageSection(textArgument(section)); });
+}
+QZ_CHECK_EXPORT(SelectReportLanguage);
+
+QZ_EXPORT void AddReportVariable(const char* name, const char* value)
+{
+    qz::guarded([&] { ReportRequest::instance().setVariable(textArgument(name), textArgument(value)); });
+}
+QZ_CHECK_EXPORT(AddReportVariable);
+
+QZ_EXPORT void ShowReport(const char* /*templateFile*/, const char* /*selectText*/)
+{
+    reportNotAvailable();
+}
+QZ_CHECK_EXPORT(ShowReport);
+
+QZ_EXPORT void ShowDateReport(const char* /*templateFile*/, const char* /*selectText*/,
+                              const QDate* /*range*/)
+{
+    reportNotAvailable();
+}
+QZ_CHECK_EXPORT(ShowDateReport);
+
+QZ_EXPORT void ShowCustomReport(const char* /*templateFile*/, const char* /*dataFile*/)
+{
+    reportNotAvailable();
+}
+QZ_CHECK_EXPORT(ShowCustomReport);
+
+QZ_EXPORT void DesignReport(const char* /*templateFile*/, const char* /*selectText*/)
+{
+    reportNotAvailable();
+}
+QZ_CHECK_EXPORT(DesignReport);
+
+QZ_EXPORT void DesignCustomReport(const char* /*templateFile*/, const char* /*dataFile*/)
+{
+    reportNotAvailable();
+}
+QZ_CHECK_EXPORT(DesignCustomReport);
+
+// The first argument of the progress boxes has no meaning here: the export chosen decides
+// whether the box can be cancelled.
+QZ_EXPORT int ShowProcessForm(int /*kind*/, int steps, const char* text)
+{
+    return qz::guarded(0, [&] {
+        return guiAvailable() ? ProcessForms::instance().open(steps, textArgument(text), true) : 0;
+    });
+}
+QZ_CHECK_EXPORT(ShowProcessForm);
+
+QZ_EXPORT int ShowProcessFormNoCancel(int /*kind*/, int steps, const char* text)
+{
+    return qz::guarded(0, [&] {
+        return guiAvailable() ? ProcessForms::instance().open(steps, textArgument(text), false) : 0;
+    });
+}
+QZ_CHECK_EXPORT(ShowProcessFormNoCancel);
+
+QZ_EXPORT void SetProcessFormMessage(int handle, const char* text)
+{
+    qz::guarded([&] {
+        if (guiAvailable())
+            ProcessForms::instance().setMessage(handle, textArgument(text));
+    });
+}
+QZ_CHECK_EXPORT(SetProcessFormMessage);
+
+QZ_EXPORT void CloseProcessForm(int handle)
+{
+    qz::guarded([&] {
+        if (guiAvailable())
+            ProcessForms::instance().close(handle);
+    });
+}
+QZ_CHECK_EXPORT(CloseProcessForm);
+
+QZ_EXPORT void IncProcessFormPosition(int handle, int step)
+{
+    qz::guarded([&] {
+        if (guiAvailable())
+            ProcessForms::instance().advance(handle, step);
+    });
+}
+QZ_CHECK_EXPORT(IncProcessFormPosition);
+
+QZ_EXPORT void SetProcessFormPosition(int handle, int position)
+{
+    qz::guarded([&] {
+        if (guiAvailable())
+            ProcessForms::instance().setPosition(handle, position);
+    });
+}
+QZ_CHECK_EXPORT(SetProcessFormPosition);
+
+QZ_EXPORT int CancelProcessForm(int handle)
+{
+    return qz::guarded(0, [&] { return ProcessForms::instance().cancelled(handle) ? 1 : 0; });
+}
+QZ_CHECK_EXPORT(CancelProcessForm);
+
+QZ_EXPORT void ComponentResize(QWidget* form)
+{
+    qz::guarded([&] {
+        if (guiAvailable())
+            fitWindow(form);
+    });
+}
+QZ_CHECK_EXPORT(ComponentResize);
+
+// The holder pickers are not built yet: no holder is chosen.
+QZ_EXPORT const char* SelectHolder()
+{
+    return "";
+}
+QZ_CHECK_EXPORT(SelectHolder);
+
+QZ_EXPORT const char* SelectHolderPro()
+{
+    return "";
+}
+QZ_CHECK_EXPORT(SelectHolderPro);
+
+QZ_EXPORT int CheckFormStatus()
+{
+    return qz::guarded(0, [] { return guiAvailable() && anyFormOpen() ? 1 : 0; });
+}
+QZ_CHECK_EXPORT(CheckFormStatus);
