@@ -1,25 +1,29 @@
-// QZMainKTR: loads the outside libraries from the program folder and reports the result.
-#include "qz/Binders.h"
-#include "qz/Loader.h"
-#include "qz/MainGlobals.h"
+// QZMainKTR: the suite's main program. One instance per user session; the program folder is the
+// folder of the program file.
+#include "TfrmQZMainKTR.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLockFile>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    qz::InitQzlibmainGlobals();
-    const QString programPath = QCoreApplication::applicationDirPath() + u'/';
-    if (!qz::LoadOutsideLibraries(programPath)) {
-        QMessageBox::critical(nullptr, QStringLiteral("System Message"),
-                              QStringLiteral("Load Dll file error!"));
-        qz::FreeOutsideLibraries();
-        return 1;
+    QApplication::setApplicationName(QStringLiteral("QZKTR System Advanced Version"));
+
+    // A lock in the user's runtime folder stands for the search for an existing main window.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QDir().mkpath(runtime);
+    QLockFile instance(runtime + QLatin1String("/QZMainKTR.lock"));
+    instance.setStaleLockTime(0);
+    if (!instance.tryLock(0)) {
+        QMessageBox::information(nullptr, QStringLiteral("System Message"), QStringLiteral("Program Run!"));
+        return 0;
     }
-    qz::PlaySoundStart();
-    qz::ShowMessageBox("SystemReady", "SystemMessage", 64);
-    qz::FreeOutsideLibraries();
-    qz::FreeQzlibmainGlobals();
-    return 0;
+
+    qzmain::TfrmQZMainKTR window(QCoreApplication::applicationDirPath() + u'/');
+    window.show();
+    return QApplication::exec();
 }

@@ -1,0 +1,50 @@
+#pragma once
+// Null-safe calls of the outside libraries that the shell's own windows make: a pointer that no
+// library bound is skipped (or yields a neutral text), so the windows also work without them.
+#include "qz/Binders.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace qzmain {
+
+// Language section of the main program's texts.
+inline constexpr char kShellLanguageSection[] = "QZMainKTR";
+
+inline void playSound(void (*sound)())
+{
+    if (sound)
+        sound();
+}
+
+inline void setupShellLanguage(QWidget* window)
+{
+    if (qz::SetupFormLanguage)
+        qz::SetupFormLanguage(window, kShellLanguageSection);
+}
+
+inline void selectShellLanguage(QWidget* window)
+{
+    if (qz::SelectFormLanguage)
+        qz::SelectFormLanguage(window, kShellLanguageSection);
+}
+
+// Caption of a program code; the code itself without a language library.
+inline QString programCaption(const QString& code)
+{
+    return qz::GetProgramString ? QString::fromUtf8(qz::GetProgramString(code.toUtf8().constData())) : code;
+}
+
+// A text of the [Forms] group; the key itself without a language library.
+inline QString formText(const char* key)
+{
+    return qz::GetFormString ? QString::fromUtf8(qz::GetFormString(key)) : QString::fromUtf8(key);
+}
+
+// Shows a keyed message box (keys resolved in the current language section); 0 without one.
+inline int showMessage(const char* messageKey, const char* captionKey, int flags)
+{
+    return qz::ShowMessageBox ? qz::ShowMessageBox(messageKey, captionKey, flags) : 0;
+}
+
+} // namespace qzmain
