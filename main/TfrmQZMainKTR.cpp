@@ -278,6 +278,7 @@ void TfrmQZMainKTR::FormShow()
         m_tmrStart->start();
     }
     if (m_librariesLoaded) {
+        qz::SelectFormLanguage(this, kSection); // the login may have selected its own section
         const bool autoImport = systemSetting("EnabledAutoImport", QStringLiteral("0"), 9).toInt() == 1;
         m_autoImportStatus = text(qz::GetMessageString, autoImport ? "AutoImportTurnOn" : "AutoImportTurnOff");
         m_panels[2]->setText(m_autoImportStatus);
@@ -289,7 +290,6 @@ void TfrmQZMainKTR::tmrStartTimer()
     m_tmrStart->stop();
     move(0, 0);
     showMaximized();
-    m_workFlowWindow->setGeometry(0, 0, 895, 616);
     for (ProgramEntry& entry : m_table.entries())
         entry.module = nullptr;
     m_workFlow->CreatePictureControls();
@@ -302,6 +302,7 @@ void TfrmQZMainKTR::tmrStartTimer()
     freeProcessBox();
     qz::SelectFormLanguage(this, kSection);
     m_workFlowWindow->showNormal();
+    m_workFlowWindow->setGeometry(0, 0, 895, 616);
     m_started = true;
     setEnabled(true);
     qz::PlaySoundStart();
