@@ -1,9 +1,11 @@
 #include "TfrmQZMainKTR.h"
 
 #include "PictureControls.h"
+#include "ShellCalls.h"
 #include "TfrmAbout.h"
 #include "TfrmKTRQuickFlow.h"
 #include "TfrmProcess.h"
+#include "TfrmReportDesign.h"
 #include "TfrmStartBox.h"
 #include "TfrmWorkFlow.h"
 
@@ -35,8 +37,6 @@
 namespace qzmain {
 
 namespace {
-
-constexpr char kSection[] = "QZMainKTR";
 
 // A text of the language library by key; the key itself while the library is not bound.
 QString text(const char* (*lookup)(const char*), const char* key)
@@ -253,10 +253,9 @@ void TfrmQZMainKTR::FormShow()
                 source.close();
                 source = QSqlDatabase();
                 QSqlDatabase::removeDatabase(QLatin1String(qz::kTemplateConnectionName));
-                if (qz::SelectLanguage)
-                    qz::SelectLanguage(kSection);
+                selectShellLanguage(this);
                 qz::LocalizeDefaults(m_conn);
-                qz::SetupFormLanguage(this, kSection);
+                setupShellLanguage(this);
                 processEvents();
                 showBackground();
                 processEvents();
@@ -278,7 +277,7 @@ void TfrmQZMainKTR::FormShow()
         m_tmrStart->start();
     }
     if (m_librariesLoaded) {
-        qz::SelectFormLanguage(this, kSection); // the login may have selected its own section
+        selectShellLanguage(this); // the login may have selected its own section
         const bool autoImport = systemSetting("EnabledAutoImport", QStringLiteral("0"), 9).toInt() == 1;
         m_autoImportStatus = text(qz::GetMessageString, autoImport ? "AutoImportTurnOn" : "AutoImportTurnOff");
         m_panels[2]->setText(m_autoImportStatus);
@@ -300,12 +299,12 @@ void TfrmQZMainKTR::tmrStartTimer()
     LoadProgramTable();
     RefreshMainWindow();
     freeProcessBox();
-    qz::SelectFormLanguage(this, kSection);
+    selectShellLanguage(this);
     m_workFlowWindow->showNormal();
     m_workFlowWindow->setGeometry(0, 0, 895, 616);
     m_started = true;
     setEnabled(true);
-    qz::PlaySoundStart();
+    playSound(qz::PlaySoundStart);
     QApplication::restoreOverrideCursor();
     if (systemSetting("StartBox", QStringLiteral("1"), 4) == QLatin1String("1"))
         mnuStartBoxClick();
@@ -316,8 +315,8 @@ void TfrmQZMainKTR::RefreshMainWindow()
     qz::SetSoundStatus(systemSetting("PlaySound", QStringLiteral("1"), 4) == QLatin1String("0") ? 0 : 1);
     m_workFlow->imgWorkFlowDblClick();
     qz::LoadLanguage();
-    qz::SetupFormLanguage(this, kSection);
-    qz::SetupFormLanguage(m_workFlow, kSection);
+    setupShellLanguage(this);
+    setupShellLanguage(m_workFlow);
     m_workFlowWindow->setWindowTitle(m_workFlow->windowTitle());
     m_workFlow->ApplyPictureFonts();
     BuildProgramTree();
@@ -337,15 +336,15 @@ void TfrmQZMainKTR::RefreshMainWindow()
 
 void TfrmQZMainKTR::SetMainCaption()
 {
-    qz::SelectFormLanguage(this, kSection);
+    selectShellLanguage(this);
     const QString title = systemSetting("SystemTitle", QString(), 79);
     setWindowTitle(title.size() > 1 ? title : text(qz::GetMessageString, "SystemName"));
 }
 
 void TfrmQZMainKTR::WarnProgramRunning()
 {
-    qz::PlaySoundQuestion();
-    qz::SelectFormLanguage(this, kSection);
+    playSound(qz::PlaySoundQuestion);
+    selectShellLanguage(this);
     m_panels[2]->setText(text(qz::GetMessageString, "ProgramRun"));
     m_workFlowWindow->showMinimized();
 }
@@ -361,7 +360,7 @@ void TfrmQZMainKTR::resizeEvent(QResizeEvent* event)
 
 void TfrmQZMainKTR::LoadProgramTable()
 {
-    qz::SelectFormLanguage(this, kSection);
+    selectShellLanguage(this);
     const qz::IniFile menu(m_programPath + QLatin1String("QZMenuKTR.ini"));
     m_table.load([&](const QString& key) { return menu.value(QStringLiteral("Program"), key); },
                  [](const QString& code) { return text(qz::GetProgramString, code.toUtf8().constData()); });
@@ -370,7 +369,7 @@ void TfrmQZMainKTR::LoadProgramTable()
 
 void TfrmQZMainKTR::BuildProgramTree()
 {
-    qz::SelectFormLanguage(this, kSection);
+    selectShellLanguage(this);
     m_mnuHelp->clear();
     auto addHelp = [this](const QString& caption, int tag) {
         QAction* action = m_mnuHelp->addAction(caption);
@@ -458,7 +457,7 @@ void TfrmQZMainKTR::HelpItemClick(int tag)
         return;
     const QString path = m_programPath + QLatin1String("Help/") + language + u'/' + name;
     if (!QFileInfo::exists(path)) {
-        qz::SelectFormLanguage(this, kSection);
+        selectShellLanguage(this);
         const QString message = text(qz::GetMessageString, "NotFindFile") + u':' + path;
         qz::DisplayMessageBox(message.toUtf8().constData(), text(qz::GetMessageString, "SystemMessage").toUtf8().constData(), 16);
         return;
@@ -497,12 +496,12 @@ void TfrmQZMainKTR::BuildFavoritesMenu()
 void TfrmQZMainKTR::runListItem(const QStringList& list, int tag)
 {
     m_panels[2]->clear();
-    qz::PlaySoundOk();
+    playSound(qz::PlaySoundOk);
     const int index = tag >= 0 && tag < list.size() ? FindProgramByCode(list[tag].trimmed()) : -1;
     if (index < 0 || !RunProgram(index)) {
-        qz::PlaySoundQuestion();
-        qz::SelectFormLanguage(this, kSection);
-        qz::ShowMessageBox("NoProgram", "SystemMessage", 16);
+        playSound(qz::PlaySoundQuestion);
+        selectShellLanguage(this);
+        showMessage("NoProgram", "SystemMessage", 16);
     }
 }
 
@@ -586,13 +585,13 @@ void TfrmQZMainKTR::ProgramButtonClick(TMapProgram* button)
 {
     m_panels[2]->clear();
     if (!button || button->programIndex() < 0) {
-        qz::PlaySoundQuestion();
+        playSound(qz::PlaySoundQuestion);
         return;
     }
     if (!RunProgram(button->programIndex())) {
-        qz::PlaySoundQuestion();
-        qz::SelectFormLanguage(this, kSection);
-        qz::ShowMessageBox("NoProgram", "SystemMessage", 16);
+        playSound(qz::PlaySoundQuestion);
+        selectShellLanguage(this);
+        showMessage("NoProgram", "SystemMessage", 16);
     }
 }
 
@@ -621,8 +620,8 @@ void TfrmQZMainKTR::mnuExitClick()
 {
     m_panels[2]->clear();
     if (qz::GetProgramRight("ExitSystemB") == 0) {
-        qz::SelectFormLanguage(this, kSection);
-        qz::ShowMessageBox("NoProgramRight", "SystemMessage", 16);
+        selectShellLanguage(this);
+        showMessage("NoProgramRight", "SystemMessage", 16);
         return;
     }
     if (qz::ShowLogoutForm() == 1)
@@ -639,10 +638,10 @@ void TfrmQZMainKTR::tmrExitTimer()
     }
     if (AnyProgramFormOpen()) {
         if (m_workFlowWindow->isMinimized()) {
-            qz::SelectFormLanguage(this, kSection);
+            selectShellLanguage(this);
             const QString question = text(qz::GetMessageString, "SureToCloseAll");
             const QString caption = text(qz::GetMessageString, "SystemMessage");
-            if (qz::ShowMessageBox(question.toUtf8().constData(), caption.toUtf8().constData(), 36) == 6)
+            if (qz::ShowMessageBox && qz::ShowMessageBox(question.toUtf8().constData(), caption.toUtf8().constData(), 36) == 6)
                 QCoreApplication::quit(); // ends the message loop at once, windows and all
         } else {
             WarnProgramRunning();
@@ -650,7 +649,7 @@ void TfrmQZMainKTR::tmrExitTimer()
         return;
     }
     delete m_startBox.data();
-    qz::PlaySoundExit();
+    playSound(qz::PlaySoundExit);
     m_closingAllowed = true;
     releaseForeignWidgets();
     m_runner.UnloadPrograms();
@@ -661,7 +660,7 @@ void TfrmQZMainKTR::tmrExitTimer()
 void TfrmQZMainKTR::releaseForeignWidgets()
 {
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
-        if (sub != m_workFlowWindow && sub != m_startBox && sub != m_quickFlow)
+        if (sub != m_workFlowWindow && sub != m_startBox && sub != m_quickFlow && sub != m_reportDesign)
             delete sub;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget != this && !widget->parentWidget())
@@ -701,13 +700,18 @@ void TfrmQZMainKTR::mnuReportDesignClick()
 {
     m_panels[2]->clear();
     m_reportDesignRight = qz::GetProgramRight("ReportDesignB");
-    qz::SelectFormLanguage(this, kSection);
+    selectShellLanguage(this);
     if (m_reportDesignRight == 0) {
-        qz::ShowMessageBox("NoProgramRight", "SystemMessage", 16);
+        showMessage("NoProgramRight", "SystemMessage", 16);
         return;
     }
-    // The report designer comes with the report engine.
-    qz::ShowMessageBox("ReportNotAvailable", "SystemMessage", 64);
+    if (!m_reportDesign) {
+        auto* box = new TfrmReportDesign(m_programPath, m_reportDesignRight);
+        m_reportDesign = addChild(box);
+        m_reportDesign->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_reportDesign->show();
+    m_mdi->setActiveSubWindow(m_reportDesign);
 }
 
 void TfrmQZMainKTR::mnuStartBoxClick()

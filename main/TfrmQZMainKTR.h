@@ -134,6 +134,7 @@ private:
     QPointer<TfrmProcess> m_process;
     QPointer<QMdiSubWindow> m_startBox;
     QPointer<QMdiSubWindow> m_quickFlow;
+    QPointer<QMdiSubWindow> m_reportDesign;
 };
 
 } // namespace qzmain
