@@ -6,7 +6,7 @@ export DEBIAN_FRONTEND=noninteractive
 PKGS=(
   g++ cmake make pkg-config libgtest-dev libgmock-dev
   qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc
-  libsodium-dev libxlsxwriter-dev libturbojpeg0-dev libjpeg62-turbo-dev
+  zlib1g-dev libsodium-dev libxlsxwriter-dev libturbojpeg0-dev libjpeg62-turbo-dev
   libsqlite3-dev mdbtools-dev unixodbc-dev
   xvfb xauth
   "$@"

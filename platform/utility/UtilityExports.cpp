@@ -5,6 +5,7 @@
 #include "GridView.h"
 #include "OpenForms.h"
 #include "ProcessForm.h"
+#include "ReportEngine.h"
 #include "ReportRequest.h"
 #include "UtilityRuntime.h"
 #include "WindowFit.h"
@@ -13,6 +14,7 @@
 #include "qz/ExportTypes.h"
 #include "qz/Guard.h"
 
+#include <QDate>
 #include <QHeaderView>
 #include <QSqlDatabase>
 
@@ -27,10 +29,16 @@ QString textArgument(const char* text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
-// Reports cannot be shown yet; every show and design call says so.
-void reportNotAvailable()
+// A report request of the callers: template name and SELECT or data file name, with the
+// parameters set for it, which it takes, so that they never reach a later report.
+ReportJob reportJob(const char* templateFile, ReportJob::Source source, const char* text)
 {
-    qz::guarded([] { ReportRequest::showNotAvailable(); });
+    ReportJob job;
+    job.templateName = textArgument(templateFile).trimmed();
+    job.source = source;
+    job.text = source == ReportJob::Source::DataFile ? textArgument(text).trimmed() : textArgument(text);
+    job.parameters = ReportRequest::instance().takeParameters();
+    return job;
 }
 
 } // namespace
@@ -100,36 +108,59 @@ QZ_EXPORT void AddReportVariable(const char* name, const char* value)
 }
 QZ_CHECK_EXPORT(AddReportVariable);
 
-QZ_EXPORT void ShowReport(const char* /*templateFile*/, const char* /*selectText*/)
+QZ_EXPORT void ShowReport(const char* templateFile, const char* selectText)
 {
-    reportNotAvailable();
+    qz::guarded([&] { showReport(reportJob(templateFile, ReportJob::Source::Select, selectText)); });
 }
 QZ_CHECK_EXPORT(ShowReport);
 
-QZ_EXPORT void ShowDateReport(const char* /*templateFile*/, const char* /*selectText*/,
-                              const QDate* /*range*/)
+// The range holds the first and the last day; they are bound to :date1 and :date2.
+QZ_EXPORT void ShowDateReport(const char* templateFile, const char* selectText, const QDate* range)
 {
-    reportNotAvailable();
+    qz::guarded([&] {
+        ReportJob job = reportJob(templateFile, ReportJob::Source::Select, selectText);
+        job.parameters[QStringLiteral("date1")] = range ? range[0] : QDate();
+        job.parameters[QStringLiteral("date2")] = range ? range[1] : QDate();
+        showReport(job);
+    });
 }
 QZ_CHECK_EXPORT(ShowDateReport);
 
-QZ_EXPORT void ShowCustomReport(const char* /*templateFile*/, const char* /*dataFile*/)
+QZ_EXPORT void ShowCustomReport(const char* templateFile, const char* dataFile)
 {
-    reportNotAvailable();
+    qz::guarded([&] { showReport(reportJob(templateFile, ReportJob::Source::DataFile, dataFile)); });
 }
 QZ_CHECK_EXPORT(ShowCustomReport);
 
-QZ_EXPORT void DesignReport(const char* /*templateFile*/, const char* /*selectText*/)
+QZ_EXPORT void DesignReport(const char* templateFile, const char* selectText)
 {
-    reportNotAvailable();
+    qz::guarded([&] { designReport(reportJob(templateFile, ReportJob::Source::Select, selectText)); });
 }
 QZ_CHECK_EXPORT(DesignReport);
 
-QZ_EXPORT void DesignCustomReport(const char* /*templateFile*/, const char* /*dataFile*/)
+QZ_EXPORT void DesignCustomReport(const char* templateFile, const char* dataFile)
 {
-    reportNotAvailable();
+    qz::guarded([&] { designReport(reportJob(templateFile, ReportJob::Source::DataFile, dataFile)); });
 }
 QZ_CHECK_EXPORT(DesignCustomReport);
+
+// An export of this library beyond the bound list, looked up by name: the value of a named
+// parameter (":name" in the SELECT, name given without the colon) of the next report, so that
+// values from users are bound, never written into the SELECT text. kind: 0 text, 1 date as
+// YYYY-MM-DD, 2 whole number, 3 number. Returns 1, or 0 for an invalid name or value (the
+// report then fails for want of the parameter). The next ShowReport, ShowDateReport,
+// ShowCustomReport, DesignReport or DesignCustomReport takes every parameter set before it.
+QZ_EXPORT int AddReportParameter(const char* name, const char* value, int kind)
+{
+    return qz::guarded(0, [&] {
+        if (kind < 0 || kind > 3)
+            return 0;
+        return ReportRequest::instance().setParameter(textArgument(name), textArgument(value),
+                                                      static_cast<ParameterKind>(kind))
+            ? 1
+            : 0;
+    });
+}
 
 // The first argument of the progress boxes has no meaning here: the export chosen decides
 // whether the box can be cancelled.

@@ -1,5 +1,6 @@
-// The report calls before the report engine exists: the caller's set-up is taken, and every
-// show or design call tells the user that reports are not available.
+// The report calls reach the report engine (tested on its own in tests/reports): the caller's
+// set-up is taken, and a template name that leaves the Report folder is refused by every show
+// and design call with the engine's error box.
 #include "UtilityEnvironment.h"
 
 #include <QDate>
@@ -13,15 +14,15 @@ namespace {
 
 class ReportCallsTest : public utilitytest::UtilityTest {};
 
-TEST_F(ReportCallsTest, ShowAndDesignSayThatReportsAreNotAvailable)
+TEST_F(ReportCallsTest, ShowAndDesignRefuseATemplateOutsideTheReportFolder)
 {
     const QDate range[2] = {QDate(2024, 1, 1), QDate(2024, 1, 31)};
     const std::function<void()> calls[] = {
-        [] { utility().ShowReport("HolderList.frf", "SELECT * FROM People"); },
-        [&] { utility().ShowDateReport("IOData.frf", "SELECT * FROM People WHERE Age >= :date1", range); },
-        [] { utility().ShowCustomReport("Custom.frf", "Custom.xml"); },
-        [] { utility().DesignReport("HolderList.frf", "SELECT * FROM People"); },
-        [] { utility().DesignCustomReport("Custom.frf", "Custom.xml"); },
+        [] { utility().ShowReport("../HolderList.frf", "SELECT * FROM People"); },
+        [&] { utility().ShowDateReport("/tmp/IOData.frf", "SELECT * FROM People WHERE Age >= :date1", range); },
+        [] { utility().ShowCustomReport("Report/Custom.frf", "Custom.xml"); },
+        [] { utility().DesignReport("../HolderList.frf", "SELECT * FROM People"); },
+        [] { utility().DesignCustomReport("..\\Custom.frf", "Custom.xml"); },
     };
     for (const auto& call : calls) {
         utility().SelectReportLanguage("QZTimeAttendance");
@@ -33,8 +34,8 @@ TEST_F(ReportCallsTest, ShowAndDesignSayThatReportsAreNotAvailable)
     const std::vector<qztest::ShownMessage> shown = messages.shown();
     ASSERT_EQ(shown.size(), std::size(calls));
     for (const qztest::ShownMessage& box : shown) {
-        EXPECT_EQ(box.messageText, "Reports are not available in this version.");
-        EXPECT_EQ(box.flags, 64);
+        EXPECT_TRUE(box.messageText.startsWith("The report template")) << box.messageText.toStdString();
+        EXPECT_EQ(box.flags, 16);
     }
 }
 

@@ -1,0 +1,125 @@
+#include "ReportPainter.h"
+
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace qz::utility {
+
+namespace {
+
+// Painting runs in tenths of a millimetre, so fonts, lines and places scale with the device.
+constexpr double kUnitsPerMm = 10.0;
+constexpr double kUnitsPerPoint = 25.4 / 72.0 * kUnitsPerMm;
+
+QRectF units(const QRectF& mm)
+{
+    return QRectF(mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm,
+                  mm.height() * kUnitsPerMm);
+}
+
+void paintItem(QPainter& painter, const FilledReport& report, const PlacedItem& item)
+{
+    const QRectF rect = units(item.rect);
+    if (item.fill.isValid())
+        painter.fillRect(rect, item.fill);
+    painter.setPen(QPen(Qt::black, 2));
+    switch (item.type) {
+    case ItemType::Line:
+        painter.drawLine(rect.topLeft(), rect.bottomRight());
+        break;
+    case ItemType::Picture: {
+        QImage image;
+        if (!item.picture.isEmpty() && image.loadFromData(item.picture)) {
+            const QSizeF fitted = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatio);
+            painter.drawImage(QRectF(rect.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), image);
+        }
+        break;
+    }
+    case ItemType::Text: {
+        QFont font(report.fontFamily);
+        font.setPixelSize(std::max(1, int(item.fontSize * kUnitsPerPoint + 0.5)));
+        font.setBold(item.bold);
+        font.setItalic(item.italic);
+        painter.setFont(font);
+        painter.drawText(rect.adjusted(5, 0, -5, 0), int(item.align) | Qt::TextWordWrap, item.text);
+        break;
+    }
+    }
+    if (item.border)
+        painter.drawRect(rect);
+}
+
+} // namespace
+
+void paintReportPage(QPainter& painter, const FilledReport& report, int page, const QRectF& target)
+{
+    if (page < 0 || page >= int(report.pages.size()))
+        return;
+    const QSizeF size = report.pageSize * kUnitsPerMm;
+    const double scale = std::min(target.width() / size.width(), target.height() / size.height());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(target.topLeft());
+    painter.scale(scale, scale);
+    painter.setClipRect(QRectF(QPointF(0, 0), size));
+    for (const PlacedItem& item : report.pages[size_t(page)].items)
+        paintItem(painter, report, item);
+    painter.restore();
+}
+
+QImage renderReportPage(const FilledReport& report, int page, double dotsPerMm)
+{
+    QImage image((report.pageSize * dotsPerMm).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintReportPage(painter, report, page, QRectF(QPointF(0, 0), QSizeF(image.size())));
+    return image;
+}
+
+void paintReportPages(QPainter& painter, QPagedPaintDevice& device, const FilledReport& report)
+{
+    const QRectF target(QPointF(0, 0), QSizeF(device.width(), device.height()));
+    for (int page = 0; page < int(report.pages.size()); ++page) {
+        if (page > 0)
+            device.newPage();
+        paintReportPage(painter, report, page, target);
+    }
+}
+
+bool writeReportPdf(const FilledReport& report, const QString& path, QString* error)
+{
+    // Written beside the target and moved over it once complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(report.title);
+        writer.setCreator(QStringLiteral("QZUtility"));
+        writer.setPageSize(QPageSize(report.pageSize, QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            if (error)
+                *error = QStringLiteral("cannot write %1").arg(path);
+            return false;
+        }
+        paintReportPages(painter, writer, report);
+        painter.end();
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace qz::utility

@@ -1,0 +1,58 @@
+#pragma once
+// The preview of a filled report: pages one at a time, printing through the print dialog and
+// saving as PDF.
+#include "ReportFiller.h"
+
+#include <QScrollArea>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace qz::utility {
+
+// One page of a filled report as a picture in a scroll area.
+class ReportPageView : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ReportPageView(QWidget* parent = nullptr);
+
+    void setReport(const FilledReport& report);
+    const FilledReport& report() const { return m_report; }
+    int pageCount() const { return int(m_report.pages.size()); }
+    int page() const { return m_page; }
+    void setPage(int page);
+
+signals:
+    void pageChanged(int page);
+
+private:
+    FilledReport m_report;
+    QLabel* m_picture;
+    int m_page = 0;
+};
+
+class ReportPreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportPreview(const FilledReport& report, QWidget* parent = nullptr);
+
+    ReportPageView* pageView() const { return m_view; }
+
+    // Writes the report to path; a failure is shown in an error box. True when saved.
+    bool savePdf(const QString& path);
+
+private:
+    void print();
+    void askAndSavePdf();
+    void updatePageControls();
+
+    ReportPageView* m_view;
+    QLabel* m_pageLabel;
+    QPushButton* m_first;
+    QPushButton* m_prior;
+    QPushButton* m_next;
+    QPushButton* m_last;
+};
+
+} // namespace qz::utility

@@ -1,0 +1,169 @@
+#include "qz/reportdata/Workbook.h"
+
+#include "qz/Binders.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <xlsxwriter.h>
+
+namespace qz::reportdata {
+
+namespace {
+
+bool isNumeric(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString sheetName(const QString& name)
+{
+    QString cleaned;
+    for (QChar c : name) {
+        if (!QStringLiteral("[]:*?/\\").contains(c))
+            cleaned.append(c);
+    }
+    return cleaned.left(31).trimmed();
+}
+
+} // namespace
+
+QString tableCaption(const QString& key)
+{
+    return qz::GetTableNameString ? QString::fromUtf8(qz::GetTableNameString(key.toUtf8().constData())) : key;
+}
+
+QString messageCaption(const QString& key)
+{
+    return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(key.toUtf8().constData())) : key;
+}
+
+void Workbook::addSheet(const QString& name)
+{
+    m_sheets.push_back({sheetName(name), {}});
+}
+
+Workbook::Sheet& Workbook::current()
+{
+    if (m_sheets.empty())
+        addSheet();
+    return m_sheets.back();
+}
+
+void Workbook::setText(int row, int column, const QString& text)
+{
+    if (row >= 0 && column >= 0)
+        current().cells[{row, column}] = text;
+}
+
+void Workbook::setNumber(int row, int column, double value)
+{
+    if (row >= 0 && column >= 0)
+        current().cells[{row, column}] = value;
+}
+
+void Workbook::writeHeader(const QStringList& keys, const CaptionLookup& caption)
+{
+    for (int column = 0; column < keys.size(); ++column)
+        setText(0, column, caption ? caption(keys.at(column)) : keys.at(column));
+}
+
+void Workbook::writeRecords(const RecordSet& records, const QStringList& headerKeys,
+                            const CaptionLookup& caption)
+{
+    QStringList keys = headerKeys;
+    if (keys.isEmpty()) {
+        for (const Field& field : records.fields())
+            keys.append(field.name);
+    }
+    writeHeader(keys, caption);
+    for (int row = 0; row < records.rowCount(); ++row) {
+        const QStringList& values = records.row(row);
+        for (int column = 0; column < values.size(); ++column)
+            setText(row + 1, column, values.at(column));
+    }
+}
+
+int Workbook::writeQuery(QSqlQuery& query, const QStringList& headerKeys, const CaptionLookup& caption,
+                         bool numbers)
+{
+    const QSqlRecord record = query.record();
+    QStringList keys = headerKeys;
+    if (keys.isEmpty()) {
+        for (int column = 0; column < record.count(); ++column)
+            keys.append(record.fieldName(column));
+    }
+    writeHeader(keys, caption);
+    int written = 0;
+    if (!query.isValid())
+        query.next();
+    for (; query.isValid(); query.next()) {
+        ++written;
+        for (int column = 0; column < record.count(); ++column) {
+            const QVariant value = query.value(column);
+            if (numbers && isNumeric(value))
+                setNumber(written, column, value.toDouble());
+            else
+                setText(written, column, value.isNull() ? QString() : value.toString());
+        }
+    }
+    return written;
+}
+
+bool Workbook::save(const QString& path, QString* error) const
+{
+    lxw_workbook* book = workbook_new(path.toUtf8().constData());
+    if (!book) {
+        if (error)
+            *error = QStringLiteral("cannot create the workbook %1").arg(path);
+        return false;
+    }
+    std::vector<Sheet> sheets = m_sheets;
+    if (sheets.empty())
+        sheets.push_back({});
+    QString problem;
+    for (const Sheet& sheet : sheets) {
+        const QByteArray name = sheet.name.toUtf8();
+        lxw_worksheet* worksheet = workbook_add_worksheet(book, name.isEmpty() ? nullptr : name.constData());
+        if (!worksheet) {
+            problem = QStringLiteral("invalid or duplicate sheet name \"%1\"").arg(sheet.name);
+            break;
+        }
+        for (const auto& [position, value] : sheet.cells) {
+            const auto row = lxw_row_t(position.first);
+            const auto column = lxw_col_t(position.second);
+            const lxw_error result = value.typeId() == QMetaType::Double
+                ? worksheet_write_number(worksheet, row, column, value.toDouble(), nullptr)
+                : worksheet_write_string(worksheet, row, column, value.toString().toUtf8().constData(), nullptr);
+            if (result != LXW_NO_ERROR && problem.isEmpty())
+                problem = QString::fromUtf8(lxw_strerror(result));
+        }
+    }
+    // Closing writes the file; it also frees the workbook, so it runs whatever happened above.
+    const lxw_error closed = workbook_close(book);
+    if (closed != LXW_NO_ERROR) {
+        if (problem.isEmpty())
+            problem = QString::fromUtf8(lxw_strerror(closed));
+    } else if (!problem.isEmpty()) {
+        QFile::remove(path); // written, but without the cells that failed
+    }
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("cannot save %1: %2").arg(path, problem);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qz::reportdata

@@ -1,0 +1,137 @@
+// Laying out a template: page breaks and page numbers, repeated day cells with their marks,
+// labels across and down, and the faults a template is refused for.
+#include "ReportFiller.h"
+#include "ReportTemplate.h"
+
+#include <gtest/gtest.h>
+
+using namespace qz::utility;
+
+namespace {
+
+ReportTemplate parsed(const QByteArray& text)
+{
+    QString error;
+    const std::optional<ReportTemplate> report = parseReportTemplate(text, &error);
+    EXPECT_TRUE(report) << error.toStdString();
+    return report.value_or(ReportTemplate{});
+}
+
+QStringList texts(const FilledPage& page)
+{
+    QStringList result;
+    for (const PlacedItem& item : page.items) {
+        if (item.type == ItemType::Text)
+            result << item.text;
+    }
+    return result;
+}
+
+ReportData rows(const QStringList& fields, const std::vector<QVariantList>& values)
+{
+    return ReportData{fields, values};
+}
+
+TEST(ReportFillerTest, PagesBreakWithHeadersAndNumbers)
+{
+    // 100 mm high with 10 mm margins: 80 mm less header and footer leave room for two rows.
+    const ReportTemplate report = parsed(R"({
+      "page": {"width": 100, "height": 100, "margins": 10},
+      "bands": [
+        {"type": "title", "height": 10, "items": [{"type": "text", "width": 50, "height": 5, "text": "Title"}]},
+        {"type": "pageHeader", "height": 10, "items": [{"type": "text", "width": 50, "height": 5, "text": "Head"}]},
+        {"type": "detail", "height": 25, "items": [{"type": "text", "width": 50, "height": 5, "text": "[N]"}]},
+        {"type": "pageFooter", "height": 10, "items": [
+          {"type": "text", "width": 50, "height": 5, "text": "[#page] of [#pages]"}]}
+      ]})");
+    const FilledReport filled =
+        fillReport(report, rows({"N"}, {{1}, {2}, {3}, {4}, {5}}), FillContext{});
+
+    ASSERT_EQ(filled.pages.size(), 3u);
+    EXPECT_EQ(texts(filled.pages[0]), QStringList({"Title", "Head", "1", "2", "1 of 3"}));
+    EXPECT_EQ(texts(filled.pages[1]), QStringList({"Head", "3", "4", "2 of 3"}));
+    EXPECT_EQ(texts(filled.pages[2]), QStringList({"Head", "5", "3 of 3"}));
+    // The footer sits at the bottom of the printable area, the rows below the header.
+    EXPECT_DOUBLE_EQ(filled.pages[1].items[1].rect.top(), 20);
+    EXPECT_DOUBLE_EQ(filled.pages[1].items.back().rect.top(), 80);
+}
+
+TEST(ReportFillerTest, RepeatedDayCellsTakeTheirNumberAndMark)
+{
+    const ReportTemplate report = parsed(R"({
+      "bands": [{"type": "detail", "height": 5, "items": [
+        {"type": "text", "x": 50, "width": 7, "height": 5, "repeat": 31, "step": 7, "text": "[Day%]",
+         "shadeBy": "[labDay%]", "shades": {"1": "#ff0000", "2": "#0000ff"}}]}]})");
+    QStringList fields;
+    QVariantList values;
+    for (int day = 1; day <= 31; ++day) {
+        fields << QStringLiteral("Day%1").arg(day);
+        values << QStringLiteral("c%1").arg(day);
+    }
+    FillContext context;
+    context.variables = {{"labday1", "1"}, {"labday6", "2"}, {"labday7", "2"}, {"labday8", "0"}};
+    const FilledReport filled = fillReport(report, rows(fields, {values}), context);
+
+    ASSERT_EQ(filled.pages.size(), 1u);
+    const std::vector<PlacedItem>& cells = filled.pages[0].items;
+    ASSERT_EQ(cells.size(), 31u);
+    for (int day = 1; day <= 31; ++day) {
+        const PlacedItem& cell = cells[size_t(day - 1)];
+        EXPECT_EQ(cell.text, QStringLiteral("c%1").arg(day));
+        EXPECT_DOUBLE_EQ(cell.rect.left(), 10 + 50 + (day - 1) * 7.0);
+        const QColor expected = day == 1 ? QColor("#ff0000") : day == 6 || day == 7 ? QColor("#0000ff") : QColor();
+        EXPECT_EQ(cell.fill, expected) << day;
+    }
+}
+
+TEST(ReportFillerTest, LabelsGoAcrossThenDownWithTheirPictures)
+{
+    // A4 less 10 mm margins is 190 x 277 mm: two labels across, four down.
+    const ReportTemplate report = parsed(R"({
+      "labels": {"width": 80, "height": 50, "gapX": 10, "gapY": 10},
+      "bands": [{"type": "detail", "items": [
+        {"type": "picture", "width": 80, "height": 50, "field": "Picture"},
+        {"type": "text", "x": 5, "y": 5, "width": 70, "height": 6, "text": "[Name]"}]}]})");
+    std::vector<QVariantList> labels;
+    for (int i = 0; i < 9; ++i)
+        labels.push_back({QStringLiteral("L%1").arg(i), QByteArray("bytes") + QByteArray::number(i)});
+    const FilledReport filled = fillReport(report, rows({"Name", "Picture"}, labels), FillContext{});
+
+    ASSERT_EQ(filled.pages.size(), 2u);
+    ASSERT_EQ(filled.pages[0].items.size(), 16u);
+    const std::pair<int, QPointF> places[] = {{0, {10, 10}}, {1, {100, 10}}, {2, {10, 70}}, {7, {100, 190}}};
+    for (const auto& [label, corner] : places) {
+        const PlacedItem& picture = filled.pages[0].items[size_t(label * 2)];
+        EXPECT_EQ(picture.rect.topLeft(), corner) << label;
+        EXPECT_EQ(picture.picture, QByteArray("bytes") + QByteArray::number(label));
+        EXPECT_EQ(filled.pages[0].items[size_t(label * 2 + 1)].text, QStringLiteral("L%1").arg(label));
+    }
+    EXPECT_EQ(filled.pages[1].items[0].rect.topLeft(), QPointF(10, 10));
+}
+
+TEST(ReportFillerTest, FaultyTemplatesAreRefusedWithTheReason)
+{
+    const std::pair<QByteArray, const char*> cases[] = {
+        {"[1, 2]", "not a JSON object"},
+        {"{\"bands\": [\n{\"type\": \"detail\",, }]}", "line 2"},
+        {R"({"page": {"size": "B7"}})", "B7"},
+        {R"({"page": {"margins": 200}})", "no room"},
+        {R"({"bands": [{"type": "groupHeader", "height": 5}]})", "group 0"},
+        {R"({"bands": [{"type": "detail", "height": 5}, {"type": "detail", "height": 5}]})", "second"},
+        {R"({"bands": [{"type": "detail", "height": 500}]})", "taller"},
+        {R"({"bands": [{"type": "detail", "height": -1}]})", "height"},
+        {R"({"bands": [{"type": "detail", "items": [{"type": "circle"}]}]})", "circle"},
+        {R"({"bands": [{"type": "detail", "items": [{"type": "picture"}]}]})", "picture"},
+        {R"({"bands": [{"type": "detail", "items": [{"type": "picture", "file": "../../etc/x.png"}]}]})", "inside"},
+        {R"({"bands": [{"type": "detail", "items": [{"type": "text", "fill": "nocolour"}]}]})", "nocolour"},
+        {R"({"bands": [{"type": "detail", "items": [{"type": "text", "repeat": 1.5}]}]})", "repeat"},
+        {R"({"labels": {"width": 300, "height": 50}})", "labels"},
+    };
+    for (const auto& [text, reason] : cases) {
+        QString error;
+        EXPECT_FALSE(parseReportTemplate(text, &error)) << text.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(reason))) << text.toStdString() << ": " << error.toStdString();
+    }
+}
+
+} // namespace

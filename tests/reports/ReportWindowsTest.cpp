@@ -1,0 +1,124 @@
+// The preview and the designer as windows: paging, the open-form test, editing and saving.
+#include "ReportEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace reportstest;
+
+namespace {
+
+QWidget* topLevel(const QString& objectName)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == objectName && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+void closeAndDelete(QWidget* window)
+{
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Two rows to a page.
+const QByteArray kPagedTemplate = R"({
+  "page": {"width": 100, "height": 100, "margins": 10},
+  "bands": [{"type": "detail", "height": 35, "items": [{"type": "text", "width": 50, "height": 5, "text": "[Name]"}]}]
+})";
+
+class ReportWindowsTest : public ReportTest {};
+
+TEST_F(ReportWindowsTest, PreviewPagesThroughTheReportAndCountsAsOpen)
+{
+    writeTemplate("Paged.frf", kPagedTemplate);
+    ASSERT_EQ(utility().CheckFormStatus(), 0);
+    utility().ShowReport("Paged.frf", "SELECT Name FROM Staff ORDER BY Id");
+
+    QWidget* preview = topLevel("frmReportPreview");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(utility().CheckFormStatus(), 1);
+    auto* page = preview->findChild<QLabel*>("lblPage");
+    auto* next = preview->findChild<QPushButton*>("btnNext");
+    auto* prior = preview->findChild<QPushButton*>("btnPrior");
+    ASSERT_TRUE(page && next && prior);
+    EXPECT_EQ(page->text(), "1 / 2");
+    EXPECT_FALSE(prior->isEnabled());
+    next->click();
+    EXPECT_EQ(page->text(), "2 / 2");
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(prior->isEnabled());
+
+    closeAndDelete(preview);
+    EXPECT_EQ(utility().CheckFormStatus(), 0);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(ReportWindowsTest, DesignerEditsAndSavesTheTemplateAndReportsAFailedSave)
+{
+    writeTemplate("Paged.frf", kPagedTemplate);
+    utility().DesignReport("Paged.frf", "SELECT Name FROM Staff");
+
+    QWidget* designer = topLevel("frmReportDesigner");
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(utility().CheckFormStatus(), 1);
+    auto* editor = designer->findChild<QPlainTextEdit*>("memTemplate");
+    auto* status = designer->findChild<QLabel*>("lblStatus");
+    auto* save = designer->findChild<QPushButton*>("btnSave");
+    auto* refresh = designer->findChild<QPushButton*>("btnRefresh");
+    ASSERT_TRUE(editor && status && save && refresh);
+    EXPECT_EQ(editor->toPlainText().toUtf8(), kPagedTemplate);
+    EXPECT_TRUE(status->text().contains("4 rows")) << status->text().toStdString();
+
+    // A fault in the text is shown in the window, not in a box.
+    editor->setPlainText("{ broken");
+    refresh->click();
+    EXPECT_TRUE(status->text().contains("line 1")) << status->text().toStdString();
+
+    QByteArray edited = kPagedTemplate;
+    edited.replace("\"height\": 35", "\"height\": 20");
+    editor->setPlainText(QString::fromUtf8(edited));
+    save->click();
+    QFile file(programFolder() + "Report/Paged.frf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), edited);
+    file.close();
+    EXPECT_TRUE(messages.shown().empty());
+
+    // The Report folder is gone while the designer is open: the save fails and says so.
+    QDir program(programFolder());
+    ASSERT_TRUE(program.rename("Report", "Report.away"));
+    save->click();
+    ASSERT_TRUE(program.rename("Report.away", "Report"));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].flags, 16);
+    EXPECT_TRUE(messages.shown()[0].messageText.contains("Paged.frf"));
+
+    closeAndDelete(designer);
+    EXPECT_EQ(utility().CheckFormStatus(), 0);
+}
+
+TEST_F(ReportWindowsTest, DesignerOfANewTemplateStartsFromTheDataFields)
+{
+    utility().DesignReport("Fresh.frf", "SELECT Name, Dept FROM Staff");
+    QWidget* designer = topLevel("frmReportDesigner");
+    ASSERT_NE(designer, nullptr);
+    auto* editor = designer->findChild<QPlainTextEdit*>("memTemplate");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->toPlainText().contains("[@Dept]"));
+    EXPECT_TRUE(editor->toPlainText().contains("[Name]"));
+    EXPECT_FALSE(QFile::exists(programFolder() + "Report/Fresh.frf"));
+    designer->findChild<QPushButton*>("btnSave")->click();
+    EXPECT_TRUE(QFile::exists(programFolder() + "Report/Fresh.frf"));
+    closeAndDelete(designer);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+} // namespace
