@@ -20,6 +20,9 @@ CREATE TABLE HolderData (
   Enabled SMALLINT NOT NULL DEFAULT 1
 );
 CREATE INDEX HolderData_Department ON HolderData (DepartmentNo);
+-- The reference tests before a title or type is deleted.
+CREATE INDEX HolderData_Title ON HolderData (TitleNo);
+CREATE INDEX HolderData_Type ON HolderData (TypeNo);
 
 CREATE TABLE DepartmentData (
   DepartmentNo VARCHAR(20) NOT NULL COLLATE NOCASE PRIMARY KEY,
@@ -27,6 +30,8 @@ CREATE TABLE DepartmentData (
   Description VARCHAR(40) DEFAULT '',
   UnderNo VARCHAR(20) DEFAULT '' COLLATE NOCASE
 );
+-- Sub-departments of a department (tree, delete refusal).
+CREATE INDEX DepartmentData_Under ON DepartmentData (UnderNo);
 
 CREATE TABLE OccupationTitle (
   TitleNo VARCHAR(20) NOT NULL COLLATE NOCASE PRIMARY KEY,
@@ -40,4 +45,12 @@ CREATE TABLE OccupationType (
   Description VARCHAR(40) DEFAULT '',
   PicNoV VARCHAR(20) DEFAULT '',
   PicNoH VARCHAR(20) DEFAULT ''
+);
+
+-- Background pictures of card labels, chosen per occupation type (PicNoV, PicNoH).
+CREATE TABLE CardPicture (
+  PicNo VARCHAR(20) NOT NULL COLLATE NOCASE PRIMARY KEY,
+  PicName VARCHAR(20) NOT NULL DEFAULT '',
+  Description VARCHAR(40) DEFAULT '',
+  GBPhoto BLOB
 );

@@ -1,0 +1,63 @@
+#pragma once
+// Query helpers shared by the record windows. Every value is a bound parameter; a table or
+// column name that is not a constant of the code is looked up in a fixed list first.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <optional>
+
+class QSqlQueryModel;
+class QSqlRecord;
+
+namespace qz::records {
+
+// A statement with its positional values ("?" placeholders).
+struct Statement {
+    QString sql;
+    QVariantList values;
+    bool operator==(const Statement&) const = default;
+};
+
+// "?, ?, ?" for an IN-list or a VALUES list of n values.
+QString placeholders(int count);
+
+// The canonical spelling of name when it is in allowed (compared without regard to case).
+std::optional<QString> checkedName(const QString& name, const QStringList& allowed);
+
+// The trimmed text of a column of a record (a database may pad texts to the column width).
+QString trimmedValue(const QSqlRecord& record, const QString& column);
+
+// The trimmed text before the first separator; the whole text trimmed when it does not occur.
+QString textBeforeTrimmed(const QString& text, QChar separator);
+
+// Runs a statement; on failure error holds the database's message.
+bool execStatement(QSqlDatabase& db, const Statement& statement, QString* error = nullptr);
+
+// Whether a statement returns a row; nullopt when it fails.
+std::optional<bool> hasRow(QSqlDatabase& db, const Statement& statement, QString* error = nullptr);
+
+// Opens the model on the statement and fetches every row (navigation to the last row and the
+// sort need them all). False, with the model emptied, when it fails.
+bool openModel(QSqlQueryModel& model, QSqlDatabase& db, const Statement& statement,
+               QString* error = nullptr);
+
+// The departments a user may see (UserRightDept); an empty list means every department.
+// nullopt when the rows cannot be read.
+std::optional<QStringList> userDepartments(QSqlDatabase& db, const QString& userId);
+
+// Runs body inside one transaction; commits when it returns true, rolls back otherwise.
+template <typename F>
+bool inTransaction(QSqlDatabase& db, F&& body)
+{
+    if (!db.transaction())
+        return false;
+    if (body() && db.commit())
+        return true;
+    db.rollback();
+    return false;
+}
+
+} // namespace qz::records

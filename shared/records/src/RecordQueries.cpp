@@ -1,0 +1,117 @@
+#include "qz/records/RecordQueries.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+namespace qz::records {
+
+namespace {
+
+bool prepared(QSqlQuery& query, const Statement& statement, QString* error)
+{
+    query.setForwardOnly(true);
+    if (!query.prepare(statement.sql)) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    for (const QVariant& value : statement.values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+std::optional<QString> checkedName(const QString& name, const QStringList& allowed)
+{
+    const QString wanted = name.trimmed();
+    for (const QString& candidate : allowed)
+        if (candidate.compare(wanted, Qt::CaseInsensitive) == 0)
+            return candidate;
+    return std::nullopt;
+}
+
+QString trimmedValue(const QSqlRecord& record, const QString& column)
+{
+    const int index = record.indexOf(column);
+    return index < 0 ? QString() : record.value(index).toString().trimmed();
+}
+
+QString textBeforeTrimmed(const QString& text, QChar separator)
+{
+    const int at = text.indexOf(separator);
+    return (at < 0 ? text : text.left(at)).trimmed();
+}
+
+bool execStatement(QSqlDatabase& db, const Statement& statement, QString* error)
+{
+    QSqlQuery query(db);
+    return prepared(query, statement, error);
+}
+
+std::optional<bool> hasRow(QSqlDatabase& db, const Statement& statement, QString* error)
+{
+    QSqlQuery query(db);
+    if (!prepared(query, statement, error))
+        return std::nullopt;
+    return query.next();
+}
+
+bool openModel(QSqlQueryModel& model, QSqlDatabase& db, const Statement& statement, QString* error)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(statement.sql)) {
+        if (error)
+            *error = query.lastError().text();
+        model.clear();
+        return false;
+    }
+    for (const QVariant& value : statement.values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        model.clear();
+        return false;
+    }
+    model.setQuery(std::move(query));
+    while (model.canFetchMore())
+        model.fetchMore();
+    if (model.lastError().isValid()) {
+        if (error)
+            *error = model.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QStringList> userDepartments(QSqlDatabase& db, const QString& userId)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT DepartmentNo FROM UserRightDept WHERE UserID = ? ORDER BY DepartmentNo"));
+    query.addBindValue(userId);
+    if (!query.exec())
+        return std::nullopt;
+    QStringList departments;
+    while (query.next())
+        departments << query.value(0).toString().trimmed();
+    return departments;
+}
+
+} // namespace qz::records

@@ -1,0 +1,139 @@
+// The holder window: its opening on an empty database, the on-service filter, the delete with
+// cards and the photo of a row.
+#include "PersonnelFixture.h"
+
+#include "qz/Jpeg.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QSqlQuery>
+
+using namespace personneltest;
+
+namespace {
+
+QByteArray sampleJpeg()
+{
+    QImage picture(20, 30, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 120, 40));
+    return qz::encodeJpeg(picture, 70);
+}
+
+bool photoShown(QWidget* form)
+{
+    auto* photo = form->findChild<QLabel*>("imgPhoto");
+    return photo && !photo->pixmap().isNull();
+}
+
+TEST_F(PersonnelTest, HolderWindowOnAnEmptyDatabaseMakesTheDefaultRows)
+{
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(rows("SELECT DepartmentNo, DepartmentName, Description FROM DepartmentData"),
+              QStringList({"1|Department #1|"}));
+    EXPECT_EQ(rows("SELECT TitleNo, TitleName FROM OccupationTitle"), QStringList({"1|Title #1"}));
+    EXPECT_EQ(rows("SELECT TypeNo, TypeName FROM OccupationType"), QStringList({"1|Type #1"}));
+    EXPECT_EQ(comboItems(form, "cmbDept"), QStringList({"", "1 : Department #1"}));
+    EXPECT_TRUE(shownMessages().isEmpty());
+}
+
+TEST_F(PersonnelTest, HolderWindowOpensOnHoldersOnServiceAndAddsWithTheLists)
+{
+    exec("INSERT INTO HolderData (HolderNo, HolderName, PunchCard) VALUES ('H2', 'Off', 0), ('H1', 'On', 1)");
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    EXPECT_EQ(gridColumn(form, "HolderNo"), QStringList({"H1"}));
+    form->findChild<QCheckBox*>("chkOnService")->click();
+    EXPECT_EQ(gridColumn(form, "HolderNo"), QStringList({"H1", "H2"}));
+
+    click(form, "btnAdd");
+    setText(form, "edNo", " O'Brien ");
+    setText(form, "edName", "Pat O'Brien");
+    click(form, "btnOk");
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(rows("SELECT HolderNo, DepartmentNo, TitleNo, TypeNo, PunchCard, CheckMark, Enabled, "
+                   "ExpiredDate, Photo FROM HolderData WHERE HolderNo = 'o''brien'"),
+              QStringList({"O'Brien|1|1|1|1|1|1|NULL|NULL"}));
+    EXPECT_EQ(text(form, "edNo"), "O'Brien");
+}
+
+TEST_F(PersonnelTest, HolderWindowListsOnlyTheUsersDepartments)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'One'), ('D2', 'Two')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo) VALUES ('H1', 'a', 'D1'), ('H2', 'b', 'D2')");
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'd2')");
+    logInUser("clerk", {{"BasicDataHolderI", 0x7F}});
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    EXPECT_EQ(gridColumn(form, "HolderNo"), QStringList({"H2"}));
+    EXPECT_EQ(comboItems(form, "cmbDept"), QStringList({"", "D2 : Two"}));
+    EXPECT_EQ(comboItems(form, "cmbDepartment"), QStringList({"Two"}));
+    click(form, "btnRefresh");
+    EXPECT_EQ(gridColumn(form, "HolderNo"), QStringList({"H2"}));
+}
+
+TEST_F(PersonnelTest, HolderDeleteAsksForTheCardsOnlyWhenThereAreSome)
+{
+    struct Case {
+        const char* what;
+        QString holder;
+        QStringList answers;
+        QStringList asked;
+        QStringList cardsLeft;
+    };
+    exec("INSERT INTO DeviceUnit (DeviceNo, DeviceEnabled) VALUES (1, 1), (2, 1)");
+    const Case cases[] = {
+        {"no cards", "H0", {"Yes"}, {"DeleteRecord"}, {"11|H1|1", "12|h1|1", "21|H2|1", "22|H2|1"}},
+        {"cards deleted", "H1", {"Yes", "Yes"}, {"DeleteRecord", "DeleteCardDataRecord"}, {"21|H2|1", "22|H2|1"}},
+        {"cards kept unassigned", "H2", {"Yes", "No"}, {"DeleteRecord", "DeleteCardDataRecord"},
+         {"21|NULL|0", "22|NULL|0"}},
+    };
+    exec("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H0', 'a'), ('H1', 'b'), ('H2', 'c')");
+    exec("INSERT INTO CardData (CardNo, HolderNo, CardFlag) VALUES (11, 'H1', 1), (12, 'h1', 1), (21, 'H2', 1), (22, 'H2', 1)");
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    for (const Case& c : cases) {
+        click(form, "btnFirst");
+        ASSERT_EQ(text(form, "edNo"), c.holder) << c.what;
+        const int before = int(script->shown().size());
+        for (const QString& answer : c.answers)
+            script->answer(answer);
+        click(form, "btnDelete");
+        EXPECT_EQ(shownMessages().mid(before), c.asked) << c.what;
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM HolderData WHERE HolderNo = '" + c.holder + "'"), QStringList({"0"}))
+            << c.what;
+        EXPECT_EQ(rows("SELECT CardNo, HolderNo, CardFlag FROM CardData ORDER BY CardNo"), c.cardsLeft) << c.what;
+    }
+}
+
+TEST_F(PersonnelTest, HolderPhotoIsKeptOnSaveAndABrokenOneShowsNothing)
+{
+    QSqlQuery insert(db);
+    insert.prepare("INSERT INTO HolderData (HolderNo, HolderName, Photo) VALUES (?, ?, ?)");
+    insert.addBindValue(QStringList({"H1", "H2"}));
+    insert.addBindValue(QStringList({"With photo", "Broken photo"}));
+    insert.addBindValue(QVariantList({sampleJpeg(), QByteArray("BM not really a picture")}));
+    ASSERT_TRUE(insert.execBatch());
+
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_EQ(text(form, "edNo"), "H1");
+    EXPECT_TRUE(photoShown(form));
+    click(form, "btnEdit");
+    setText(form, "edDescription", "changed");
+    click(form, "btnOk");
+    QSqlQuery photo(db);
+    ASSERT_TRUE(photo.exec("SELECT Photo, Description FROM HolderData WHERE HolderNo = 'H1'") && photo.next());
+    EXPECT_EQ(photo.value(0).toByteArray(), sampleJpeg()) << "saving another column keeps the photo's bytes";
+    EXPECT_EQ(photo.value(1).toString(), "changed");
+
+    click(form, "btnCancel");
+    click(form, "btnNext");
+    ASSERT_EQ(text(form, "edNo"), "H2");
+    EXPECT_FALSE(photoShown(form));
+    EXPECT_TRUE(shownMessages().isEmpty()) << "a broken photo gives no message";
+}
+
+} // namespace

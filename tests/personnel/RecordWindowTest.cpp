@@ -1,0 +1,212 @@
+// The master-data window through the occupation title and type windows of QZHolder: keys,
+// duplicates, references, failed writes, sorting, rights and the window-open test.
+#include "PersonnelFixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWheelEvent>
+#include <QTableView>
+
+using namespace personneltest;
+
+namespace {
+
+TEST_F(PersonnelTest, KeysAreSavedTrimmedAndADuplicateDifferingInCaseIsRefused)
+{
+    ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+    QWidget* form = window("frmOccupationTitle");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(checkFormStatus(), 1);
+    EXPECT_EQ(modeText(form), "View Mode");
+
+    click(form, "btnAdd");
+    setText(form, "edTitleNo", "  O'Brien ");
+    setText(form, "edTitleName", " Chief  Officer ");
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT TitleNo, TitleName, Description FROM OccupationTitle"),
+              QStringList({"O'Brien|Chief  Officer|"}));
+    EXPECT_EQ(text(form, "edTitleNo"), "O'Brien");
+    EXPECT_EQ(modeText(form), "View Mode") << "after an insert the window shows the new row";
+    EXPECT_EQ(rows("SELECT ProgramCode, Detail FROM ProgramRun WHERE Detail <> ''"),
+              QStringList({"BasicDataOccupationTitleI|O'Brien"}));
+
+    click(form, "btnAdd");
+    setText(form, "edTitleNo", "o'brien");
+    setText(form, "edTitleName", "Other");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"TitleNoDouble"}));
+    EXPECT_EQ(script->shown().back().flags, 16);
+    EXPECT_EQ(modeText(form), "Add Mode");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM OccupationTitle"), QStringList({"1"}));
+}
+
+TEST_F(PersonnelTest, RequiredFieldsAndTheSaveOfferWhenLeavingAnEditedRow)
+{
+    exec("INSERT INTO OccupationTitle (TitleNo, TitleName, Description) VALUES ('T1', 'One', ''), ('T2', 'Two', '')");
+    ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+    QWidget* form = window("frmOccupationTitle");
+    click(form, "btnAdd");
+    setText(form, "edTitleNo", "T3");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"PleaseInputTitleName"}));
+    EXPECT_EQ(script->shown().back().flags, 64);
+    click(form, "btnCancel");
+
+    click(form, "btnEdit");
+    EXPECT_EQ(modeText(form), "Edit Mode");
+    setText(form, "edTitleName", "One changed");
+    script->answer("No");
+    click(form, "btnNext");
+    EXPECT_EQ(shownMessages().last(), "SaveEdit");
+    EXPECT_EQ(text(form, "edTitleNo"), "T2");
+    EXPECT_EQ(modeText(form), "Edit Mode") << "navigation keeps edit mode";
+    setText(form, "edTitleName", "Two changed");
+    script->answer("Yes");
+    click(form, "btnEdit"); // a second Edit leaves edit mode after saving
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(rows("SELECT TitleName FROM OccupationTitle ORDER BY TitleNo"), QStringList({"One", "Two changed"}));
+}
+
+TEST_F(PersonnelTest, DeleteOfAReferencedRowIsRefused)
+{
+    exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('T1', 'One'), ('T2', 'Two')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, TitleNo) VALUES ('H1', 'a', 't1')");
+    ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+    QWidget* form = window("frmOccupationTitle");
+    click(form, "btnDelete");
+    EXPECT_EQ(shownMessages(), QStringList({"HaveOccupationTitleCantDelete"}));
+    EXPECT_EQ(script->shown().back().flags, 16);
+
+    click(form, "btnNext");
+    script->answer("Yes");
+    click(form, "btnDelete");
+    EXPECT_EQ(shownMessages().last(), "DeleteRecord");
+    EXPECT_EQ(rows("SELECT TitleNo FROM OccupationTitle"), QStringList({"T1"}));
+    EXPECT_EQ(gridColumn(form, "TitleNo"), QStringList({"T1"}));
+}
+
+TEST_F(PersonnelTest, AFailedWriteIsShownAndTheWindowKeepsItsMode)
+{
+    exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('T1', 'One')");
+    exec("CREATE TRIGGER NoNewTitles BEFORE INSERT ON OccupationTitle BEGIN SELECT RAISE(ABORT, 'full'); END");
+    exec("CREATE TRIGGER NoChangedTitles BEFORE UPDATE ON OccupationTitle BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+    QWidget* form = window("frmOccupationTitle");
+
+    click(form, "btnAdd");
+    setText(form, "edTitleNo", "T2");
+    setText(form, "edTitleName", "Two");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"SaveError"}));
+    EXPECT_EQ(modeText(form), "Add Mode");
+    EXPECT_EQ(text(form, "edTitleNo"), "T2") << "the typed row stays for another try";
+
+    click(form, "btnCancel");
+    click(form, "btnEdit");
+    setText(form, "edTitleName", "Changed");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages().last(), "SaveError");
+    EXPECT_EQ(modeText(form), "Edit Mode");
+    EXPECT_EQ(rows("SELECT TitleNo, TitleName FROM OccupationTitle"), QStringList({"T1|One"}));
+}
+
+TEST_F(PersonnelTest, SortDirectionAlternatesOverAllColumns)
+{
+    exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('1', 'b'), ('2', 'c'), ('3', 'a')");
+    ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+    QWidget* form = window("frmOccupationTitle");
+    QHeaderView* header = form->findChild<QTableView*>("dgView")->horizontalHeader();
+    emit header->sectionClicked(1);
+    EXPECT_EQ(gridColumn(form, "TitleName"), QStringList({"c", "b", "a"})) << "the first click sorts descending";
+    emit header->sectionClicked(0);
+    EXPECT_EQ(gridColumn(form, "TitleNo"), QStringList({"1", "2", "3"})) << "the next click, on any column, ascending";
+    emit header->sectionClicked(0);
+    EXPECT_EQ(gridColumn(form, "TitleNo"), QStringList({"3", "2", "1"}));
+}
+
+TEST_F(PersonnelTest, PageKeysWheelAndDeleteKeyRunTheirCommands)
+{
+    exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('T1', 'a'), ('T2', 'b'), ('T3', 'c')");
+    ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+    QWidget* form = window("frmOccupationTitle");
+    auto* name = form->findChild<QLineEdit*>("edTitleName");
+    auto* grid = form->findChild<QTableView*>("dgView");
+    const auto key = [](QObject* target, int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+    };
+    const auto wheel = [grid](int delta) {
+        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(grid->viewport(), &event);
+    };
+    key(name, Qt::Key_PageDown);
+    EXPECT_EQ(text(form, "edTitleNo"), "T2");
+    wheel(-120);
+    EXPECT_EQ(text(form, "edTitleNo"), "T3");
+    wheel(120);
+    key(name, Qt::Key_PageUp);
+    EXPECT_EQ(text(form, "edTitleNo"), "T1");
+    script->answer("Yes");
+    key(grid, Qt::Key_Delete);
+    EXPECT_EQ(rows("SELECT TitleNo FROM OccupationTitle ORDER BY TitleNo"), QStringList({"T2", "T3"}));
+}
+
+TEST_F(PersonnelTest, AChangedTypePictureIsOfferedForSaving)
+{
+    exec("INSERT INTO CardPicture (PicNo, PicName) VALUES ('P1', 'Front')");
+    exec("INSERT INTO OccupationType (TypeNo, TypeName, PicNoV, PicNoH) VALUES ('Y1', 'a', '', ''), ('Y2', 'b', '', '')");
+    ASSERT_EQ(run("ShowOccupationTypeForm"), 1);
+    QWidget* form = window("frmOccupationType");
+    EXPECT_EQ(comboItems(form, "cmbPicV"), QStringList({"", "P1 : Front"}));
+    click(form, "btnEdit");
+    auto* pictures = form->findChild<QComboBox*>("cmbPicV");
+    pictures->setCurrentIndex(1);
+    emit pictures->activated(1);
+    script->answer("Yes");
+    click(form, "btnNext");
+    EXPECT_EQ(shownMessages(), QStringList({"SaveEdit"}));
+    EXPECT_EQ(rows("SELECT TypeNo, PicNoV, PicNoH FROM OccupationType ORDER BY TypeNo"),
+              QStringList({"Y1|P1|", "Y2||"}));
+}
+
+TEST_F(PersonnelTest, EachWindowTakesTheRightsOfItsOwnProgram)
+{
+    logInUser("clerk", {{"BasicDataOccupationTitleI", 0x01 | 0x10 | 0x20}, {"BasicDataOccupationTypeI", 0x7F}});
+    ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+    ASSERT_EQ(run("ShowOccupationTypeForm"), 1);
+    ASSERT_EQ(run("ShowOccupationTitleForm"), 1) << "brings the open window to the front";
+    QWidget* title = window("frmOccupationTitle");
+    QWidget* type = window("frmOccupationType");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(type, nullptr);
+    struct Bit {
+        const char* button;
+        const char* menuItem;
+        bool titleAllows;
+    };
+    const Bit bits[] = {{"btnAdd", "mnuAdd", true},       {"btnSearch", "mnuSearch", false},
+                        {"btnEdit", "mnuEdit", false},    {"btnDelete", "mnuDelete", false},
+                        {"btnOk", "mnuOk", true},         {"btnCancel", "mnuCancel", true}};
+    for (const Bit& bit : bits) {
+        EXPECT_EQ(enabled(title, bit.button), bit.titleAllows) << bit.button;
+        EXPECT_EQ(enabled(title, bit.menuItem), bit.titleAllows) << bit.menuItem;
+        EXPECT_TRUE(enabled(type, bit.button)) << bit.button;
+    }
+    EXPECT_TRUE(enabled(title, "btnNext")) << "navigation does not depend on the rights";
+
+    EXPECT_EQ(run("ShowDepartmentForm"), 1);
+    EXPECT_EQ(window("frmDepartment"), nullptr);
+    EXPECT_EQ(shownMessages(), QStringList({"NoProgramRight"}));
+
+    title->close();
+    type->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(checkFormStatus(), 0);
+}
+
+} // namespace
