@@ -3,6 +3,7 @@
 // into the services of this folder; texts arrive as zero-terminated UTF-8 (null counts as empty).
 #include "DataSearch.h"
 #include "GridView.h"
+#include "HolderPicker.h"
 #include "OpenForms.h"
 #include "ProcessForm.h"
 #include "ReportEngine.h"
@@ -11,6 +12,7 @@
 #include "WindowFit.h"
 
 #include "qz/Binders.h"
+#include "qz/ExportText.h"
 #include "qz/ExportTypes.h"
 #include "qz/Guard.h"
 
@@ -231,16 +233,23 @@ QZ_EXPORT void ComponentResize(QWidget* form)
 }
 QZ_CHECK_EXPORT(ComponentResize);
 
-// The holder pickers are not built yet: no holder is chosen.
+// The holder pickers: every holder of the user's departments, or by default only those on
+// service; the chosen number, or the empty text.
 QZ_EXPORT const char* SelectHolder()
 {
-    return "";
+    static thread_local QByteArray chosen;
+    return qz::platform::keptText(chosen, [] {
+        return guiAvailable() ? pickHolder(QStringLiteral("SelectHolder"), false) : QString();
+    });
 }
 QZ_CHECK_EXPORT(SelectHolder);
 
 QZ_EXPORT const char* SelectHolderPro()
 {
-    return "";
+    static thread_local QByteArray chosen;
+    return qz::platform::keptText(chosen, [] {
+        return guiAvailable() ? pickHolder(QStringLiteral("SelectHolderPro"), true) : QString();
+    });
 }
 QZ_CHECK_EXPORT(SelectHolderPro);
 

@@ -1,0 +1,49 @@
+#pragma once
+// The modal holder picker: the departments the logged-in user may see as a tree, the holders of
+// the chosen department in a grid, a search by holder number and a switch that limits the lists
+// to holders on service. OK hands back the chosen holder's number.
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QLineEdit;
+class QSqlQueryModel;
+class QTableView;
+class QTreeWidget;
+
+namespace qz::utility {
+
+class HolderPicker : public QDialog {
+    Q_OBJECT
+public:
+    // layoutKey: the grid layout key; onServiceByDefault: the switch's state when the program
+    // ini does not say.
+    HolderPicker(const QString& layoutKey, bool onServiceByDefault, QWidget* parent = nullptr);
+    ~HolderPicker() override;
+
+    // The chosen holder number; empty when the user cancelled or chose nothing.
+    QString selectedHolderNo() const { return m_selected; }
+
+    void trvDepartmentChange();
+    void chkShowPunchClick();
+    void btnScanClick();
+    void btnOkClick();
+
+private:
+    void loadHolders(const QString& department, const QString& holderNo);
+    QString programIni() const;
+
+    QString m_layoutKey;
+    QString m_selected;
+    QStringList m_permitted; // departments the user may see; empty: all
+    QTreeWidget* m_trvDepartment;
+    QTableView* m_dgHolderData;
+    QSqlQueryModel* m_holders;
+    QLineEdit* m_edtHolderNo;
+    QCheckBox* m_chkShowPunch;
+};
+
+// Runs the picker modally; the chosen number or the empty text.
+QString pickHolder(const QString& layoutKey, bool onServiceByDefault);
+
+} // namespace qz::utility
