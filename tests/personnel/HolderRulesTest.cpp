@@ -3,7 +3,10 @@
 #include "HolderPhoto.h"
 #include "HolderRules.h"
 
+#include "ProgramFolder.h"
+
 #include "qz/Jpeg.h"
+#include "qz/TemplateSchema.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -26,6 +30,37 @@ class HolderRulesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#ifdef QZ_TEST_MARIADB
+        // The same rules on a MariaDB server, its tables made from the template as the start-up
+        // makes them.
+        if (!std::getenv("QZTEST_MYSQL_PORT"))
+            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
+        db = QSqlDatabase::addDatabase("QMYSQL", "holder_rules");
+        db.setHostName("127.0.0.1");
+        db.setPort(QByteArray(std::getenv("QZTEST_MYSQL_PORT")).toInt());
+        db.setUserName(std::getenv("QZTEST_MYSQL_USER"));
+        db.setPassword(std::getenv("QZTEST_MYSQL_PASS"));
+        db.setDatabaseName(std::getenv("QZTEST_MYSQL_DB"));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        const QStringList tables = {"HolderData", "DepartmentData", "OccupationTitle", "OccupationType",
+                                    "CardPicture", "CardData", "DeviceUnit"};
+        for (const QString& table : tables)
+            exec("DROP TABLE IF EXISTS " + table);
+        {
+            QSqlDatabase templ = QSqlDatabase::addDatabase("QSQLITE", "holder_rules_template");
+            templ.setDatabaseName(qztest::appDir() + "QZSource.db");
+            templ.setConnectOptions("QSQLITE_OPEN_READONLY");
+            ASSERT_TRUE(templ.open());
+            for (const qz::TableDef& table : qz::readSqliteSchema(templ))
+                if (tables.contains(table.name))
+                    for (const QString& statement : qz::createTableStatements(table, db))
+                        exec(statement);
+            templ.close();
+        }
+        QSqlDatabase::removeDatabase("holder_rules_template");
+        exec("CREATE TABLE IF NOT EXISTS CardData (CardNo DOUBLE, HolderNo VARCHAR(20), CardFlag INTEGER)");
+        exec("CREATE TABLE IF NOT EXISTS DeviceUnit (DeviceNo INTEGER, DeviceEnabled INTEGER)");
+#else
         db = QSqlDatabase::addDatabase("QSQLITE", "holder_rules");
         db.setDatabaseName(":memory:");
         ASSERT_TRUE(db.open());
@@ -40,6 +75,7 @@ protected:
                 exec(statement);
         exec("CREATE TABLE IF NOT EXISTS CardData (CardNo INTEGER, HolderNo VARCHAR(20) COLLATE NOCASE, CardFlag INTEGER)");
         exec("CREATE TABLE IF NOT EXISTS DeviceUnit (DeviceNo INTEGER, DeviceEnabled INTEGER)");
+#endif
     }
     void TearDown() override
     {
@@ -146,8 +182,8 @@ int recordCardDelete(int device, int card)
 TEST_F(HolderRulesTest, DeleteWithCards)
 {
     exec("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'a'), ('H2', 'b')");
-    exec("INSERT INTO CardData VALUES (5, 'H1', 1), (4294967295, 'h1', 1), (7, 'H2', 1)");
-    exec("INSERT INTO DeviceUnit VALUES (1, 1), (2, 0), (3, 1)");
+    exec("INSERT INTO CardData (CardNo, HolderNo, CardFlag) VALUES (5, 'H1', 1), (4294967295, 'h1', 1), (7, 'H2', 1)");
+    exec("INSERT INTO DeviceUnit (DeviceNo, DeviceEnabled) VALUES (1, 1), (2, 0), (3, 1)");
 
     g_calls = 0;
     g_deleted.clear();
@@ -168,9 +204,14 @@ TEST_F(HolderRulesTest, DeleteWithCards)
 TEST_F(HolderRulesTest, FailedDeleteLeavesHolderAndCards)
 {
     exec("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'a')");
-    exec("INSERT INTO CardData VALUES (5, 'H1', 1)");
-    exec("INSERT INTO DeviceUnit VALUES (1, 1)");
+    exec("INSERT INTO CardData (CardNo, HolderNo, CardFlag) VALUES (5, 'H1', 1)");
+    exec("INSERT INTO DeviceUnit (DeviceNo, DeviceEnabled) VALUES (1, 1)");
+#ifdef QZ_TEST_MARIADB
+    exec("CREATE TRIGGER KeepHolders BEFORE DELETE ON HolderData FOR EACH ROW "
+         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'kept'");
+#else
     exec("CREATE TRIGGER KeepHolders BEFORE DELETE ON HolderData BEGIN SELECT RAISE(ABORT, 'kept'); END");
+#endif
     g_calls = 0;
     QString error;
     EXPECT_FALSE(deleteHolder(db, "H1", true, recordCardDelete, &error));
@@ -180,6 +221,7 @@ TEST_F(HolderRulesTest, FailedDeleteLeavesHolderAndCards)
     EXPECT_EQ(rows("SELECT HolderNo FROM HolderData"), QStringList({"H1"}));
 }
 
+#ifndef QZ_TEST_MARIADB
 QImage samplePicture()
 {
     QImage picture(24, 16, QImage::Format_RGB32);
@@ -226,5 +268,6 @@ TEST(HolderPhoto, BrokenDataShowsNoPhoto)
     file.close();
     EXPECT_TRUE(photoFromFile(file.fileName()).isEmpty());
 }
+#endif
 
 } // namespace
