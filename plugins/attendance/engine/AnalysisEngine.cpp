@@ -1,0 +1,994 @@
+#include "engine/AnalysisEngine.h"
+
+#include <cmath>
+
+namespace qz::attendance {
+
+namespace {
+
+const QString kXX = QStringLiteral("XX");
+const QString kNC = QStringLiteral("NC");
+const QString kVV = QStringLiteral("VV");
+const QString kLA = QStringLiteral("LA");
+const QString kEA = QStringLiteral("EA");
+const QString kLW = QStringLiteral("LW");
+const QString kRM = QStringLiteral("RM");
+const QString kCS = QStringLiteral("CS");
+const QString kAH = QStringLiteral("AH");
+const QString kJJ = QStringLiteral("JJ");
+const QString kDayOff = QStringLiteral("**");
+
+Minute at(const QDate& day, const ClockTime& c)
+{
+    return minuteAt(day, c.hour, c.minute);
+}
+
+// The first instant of clock time c at or after the given minute.
+Minute firstAtOrAfter(const ClockTime& c, Minute from)
+{
+    Minute m = minuteAt(dayOf(from), c.hour, c.minute);
+    return m < from ? m + 1440 : m;
+}
+
+QString overtimeKey(const QString& holderNo, const QDate& day, const QString& from, const QString& to,
+                    const QString& code)
+{
+    return holderKey(holderNo) + u'|' + day.toString(Qt::ISODate) + u'|' + from.trimmed() + u'|'
+        + to.trimmed() + u'|' + code.trimmed();
+}
+
+} // namespace
+
+AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
+    : m_in(input)
+    , m_year(input.from.year())
+    , m_month(input.from.month())
+    , m_days(input.holders.size())
+    , m_flexible(input.holders.size())
+    , m_windows(input.shifts.size())
+    , m_firstPunch(input.holders.size())
+{
+    for (const OverTimeRow& o : m_in.overtime)
+        m_storedOvertime.insert(overtimeKey(o.holderNo, o.date, o.fromTime, o.toTime, o.attendNo));
+    // Initial strings of the analysed days: "XX" for a day with a shift, two blanks for a day
+    // without one in an existing arrangement row, empty without an arrangement row.
+    for (size_t h = 0; h < m_in.holders.size(); ++h) {
+        const HolderMonth& holder = m_in.holders[h];
+        m_firstPunch[h].fill(0);
+        for (int d = m_in.from.day(); d <= m_in.to.day(); ++d) {
+            if (!holder.hasArrangeRow)
+                m_days[h][size_t(d)] = QString();
+            else {
+                const QString& a = holder.arrange[size_t(d)];
+                m_days[h][size_t(d)] = (a.isEmpty() || a == kDayOff) ? kBlankSlot : kXX;
+            }
+        }
+    }
+}
+
+QString& AnalysisEngine::dayString(int holder, const QDate& day)
+{
+    static thread_local QString scratch;
+    if (day.year() != m_year || day.month() != m_month) {
+        scratch.clear();
+        return scratch;
+    }
+    return m_days[size_t(holder)][size_t(day.day())];
+}
+
+QString AnalysisEngine::arrangementOf(int holder, const QDate& day) const
+{
+    if (day.year() != m_year || day.month() != m_month)
+        return QString();
+    return m_in.holders[size_t(holder)].arrange[size_t(day.day())];
+}
+
+void AnalysisEngine::computeWindows(int shift, const QDate& day, bool touchSlots)
+{
+    const ShiftDef& sh = m_in.shifts[size_t(shift)];
+    if (!sh.clockValid)
+        throw AnalysisFailure(QStringLiteral("Shift %1 holds a time that is not a time of day")
+                                  .arg(sh.shiftNo).toStdString());
+    const bool resetSlots = touchSlots && !m_keepDaySlots;
+    if (resetSlots)
+        m_slots[1] = kXX;
+    ShiftWindows& w = m_windows[size_t(shift)];
+    w.day = day;
+    const QDate next = day.addDays(1);
+    const QDate previous = day.addDays(-1);
+    const int count = sh.sectionCount;
+    const ShiftSection& first = sh.sections[1];
+    for (int k = 1; k <= count; ++k) {
+        const ShiftSection& s = sh.sections[size_t(k)];
+        SectionWindows& o = w.sections[size_t(k)];
+        o = SectionWindows();
+        if (first.start.hour != 0 && s.effectiveStart.hour >= first.effectiveStart.hour) {
+            o.effectiveStart = at(day, s.effectiveStart);
+            o.effectiveEnd = (s.effectiveEnd.hour < s.effectiveStart.hour && k == count)
+                ? at(next, s.effectiveEnd) : at(day, s.effectiveEnd);
+            o.start = at(day, s.start) > at(day, s.end) ? at(day, s.start) : at(next, s.start);
+            if (s.end.hour < s.start.hour) {
+                o.end = k == count ? at(next, s.end) : at(day, s.end);
+                m_nightSection = true;
+            } else {
+                o.end = at(day, s.end);
+                m_nightSection = false;
+            }
+            o.laterLate = at(day, s.laterLate);
+            o.laterAbsent = s.laterAbsent.hour >= s.laterLate.hour ? at(day, s.laterAbsent)
+                                                                  : at(next, s.laterAbsent);
+            const int ae = s.advanceEarly.hour;
+            const int aa = s.advanceAbsent.hour;
+            const int es = s.effectiveStart.hour;
+            if (ae >= aa && !m_nightSection) {
+                o.advanceEarly = at(day, s.advanceEarly);
+                o.advanceAbsent = at(day, s.advanceAbsent);
+            } else {
+                const bool beforeStart = aa <= ae && ae < es;
+                if (!beforeStart)
+                    o.advanceEarly = ae != 0 ? at(day, s.advanceEarly) : at(next, s.advanceEarly);
+                else
+                    o.advanceEarly = at(day, s.advanceEarly) > at(day, s.start) ? at(day, s.advanceEarly)
+                                                                                : at(next, s.advanceEarly);
+                if (beforeStart)
+                    o.advanceAbsent = at(day, s.start) > at(day, s.advanceAbsent) ? at(next, s.advanceAbsent)
+                                                                                  : at(day, s.advanceAbsent);
+                else
+                    o.advanceAbsent = ae != 0 ? at(day, s.advanceAbsent) : at(next, s.advanceAbsent);
+            }
+            o.computed = true;
+        } else if (first.start.hour == 0) {
+            o.effectiveStart = at(previous, s.effectiveStart);
+            o.effectiveEnd = at(day, s.effectiveEnd);
+            o.start = at(day, s.start);
+            o.end = at(day, s.end);
+            o.laterLate = s.laterAbsent.hour >= s.laterLate.hour ? at(day, s.laterLate)
+                                                                : at(previous, s.laterLate);
+            o.laterAbsent = at(day, s.laterAbsent);
+            o.advanceEarly = at(day, s.advanceEarly);
+            o.advanceAbsent = at(day, s.advanceAbsent);
+            o.computed = true;
+        }
+        // Otherwise a later section starting before the first one gets no windows.
+    }
+    if (resetSlots) {
+        for (int k = 1; k <= count; ++k) {
+            if (sh.sections[size_t(k)].startCheck)
+                m_slots[2 * k] = kNC;
+            if (sh.sections[size_t(k)].endCheck)
+                m_slots[2 * k + 1] = kNC;
+        }
+    }
+}
+
+void AnalysisEngine::storeSlots(int holder, const QDate& day, bool padded)
+{
+    dayString(holder, day) = padded ? m_slots.padded() : m_slots.joined();
+}
+
+bool AnalysisEngine::overtimeStored(const QString& holderNo, const QDate& day, const QString& from,
+                                    const QString& to, const QString& code) const
+{
+    return m_storedOvertime.contains(overtimeKey(holderNo, day, from, to, code));
+}
+
+void AnalysisEngine::addAbsent(int holder, const QDate& arrangeDate, const QString& arrangeTime,
+                               const QDate& ioDate, const QString& ioTime, const QString& code, int dayNo,
+                               int statusPos, int minutes)
+{
+    PendingAbsent p;
+    p.holder = holder;
+    p.dayNo = dayNo;
+    p.statusPos = statusPos;
+    AbsentRecord& r = p.record;
+    r.holderNo = m_in.holders[size_t(holder)].holderNo;
+    r.arrangeDate = arrangeDate;
+    r.arrangeTime = arrangeTime;
+    r.ioDate = ioDate;
+    r.ioTime = ioTime;
+    r.attendNo = code;
+    r.totalTime = minutes;
+    if (!ioTime.trimmed().isEmpty() && code != kLW) {
+        const ClockTime a = parseClock(arrangeTime);
+        const ClockTime i = parseClock(ioTime);
+        r.totalTime = code == kLA ? clockMinutesBetween(a.hour, a.minute, i.hour, i.minute)
+                                  : clockMinutesBetween(i.hour, i.minute, a.hour, a.minute);
+    }
+    m_absent.push_back(std::move(p));
+}
+
+void AnalysisEngine::addOvertime(int holder, const QDate& day, int fh, int fm, int th, int tm,
+                                 const QString& code, const QString& reason, int dayNo, int partNo, bool stored)
+{
+    PendingOverTime p;
+    p.stored = stored;
+    p.key = holderKey(m_in.holders[size_t(holder)].holderNo);
+    p.dayNo = dayNo;
+    p.partNo = partNo;
+    OverTimeRecord& r = p.record;
+    r.holderNo = m_in.holders[size_t(holder)].holderNo;
+    r.overTimeDate = day;
+    r.fromTime = clockText(fh, fm);
+    r.toTime = clockText(th, tm);
+    r.attendNo = code;
+    r.reason = reason;
+    r.unit = m_in.types.unitOf(code);
+    const float ratio = m_in.types.ratioOf(code);
+    r.totalTime = int(std::trunc(float(clockMinutesBetween(fh, fm, th, tm)) * ratio));
+    m_overtime.push_back(std::move(p));
+}
+
+void AnalysisEngine::addLeave(int holder, const QDate& day, int fh, int fm, int th, int tm, int minutes,
+                              const QString& code)
+{
+    LeaveRecord r;
+    r.holderNo = m_in.holders[size_t(holder)].holderNo;
+    r.leaveDate = day;
+    r.fromTime = clockText(fh, fm);
+    r.toTime = clockText(th, tm);
+    r.attendNo = code;
+    r.reason = m_in.texts.autoLeave;
+    r.unit = m_in.types.unitOf(code);
+    r.totalTime = minutes;
+    m_leave.push_back(std::move(r));
+}
+
+// ---- Punches ------------------------------------------------------------------------------
+
+void AnalysisEngine::analyzePunches()
+{
+    bool first = true;
+    for (const PunchRow& p : m_in.punches) {
+        const ClockTime c = parseClock(p.time);
+        if (!p.date.isValid() || !c.valid() || p.holder < 0)
+            continue;
+        const Minute t = at(p.date, c);
+        if (m_firstPunch[size_t(p.holder)][size_t(p.date.day())] == 0 && inRange(p.date))
+            m_firstPunch[size_t(p.holder)][size_t(p.date.day())] = t;
+
+        const bool reopen = first || p.holder != m_holder || p.date != m_day || m_unarrangedDay;
+        if (reopen) {
+            if (!first) {
+                if (m_pairPending) {
+                    // The statuses that the day's punches gave the previous day are kept.
+                    if (m_storeAtClose && m_shift != -1 && m_keepDaySlots) {
+                        m_slots.compose(m_in.types);
+                        storeSlots(m_holder, m_day);
+                    }
+                    if (p.holder == m_holder && p.date == m_pairDay)
+                        applyPair(m_holder, m_pairDay, c);
+                } else if (m_storeAtClose) {
+                    m_slots.compose(m_in.types);
+                    storeSlots(m_holder, m_day);
+                }
+                m_slots.reset();
+            }
+            first = false;
+            m_holder = p.holder;
+            m_day = p.date;
+            m_shiftNoOfDay = arrangementOf(p.holder, p.date);
+            m_pairPending = false;
+            m_keepDaySlots = false;
+            m_skipDay = false;
+            m_unarrangedDay = false;
+            m_storeAtClose = true;
+            if (m_shiftNoOfDay.isEmpty()) {
+                openUnarrangedDay(p, t, c);
+                continue;
+            }
+            m_shift = m_in.shiftOf(m_shiftNoOfDay);
+            if (m_shift == -1) {
+                m_skipDay = true; // "**" or an unknown shift: the day is stored blank
+                continue;
+            }
+            computeWindows(m_shift, p.date);
+            if (p.date.day() == 1)
+                monthStartRules(t);
+        } else if (m_skipDay) {
+            continue;
+        }
+        testPunch(p, t, c);
+    }
+    // The last holder-day is stored as at any closing (a pending pair stores only the statuses
+    // its punches gave the previous day).
+    if (!first && m_storeAtClose && (!m_pairPending || (m_shift != -1 && m_keepDaySlots))) {
+        m_slots.compose(m_in.types);
+        storeSlots(m_holder, m_day);
+    }
+    carryMidnightPunches();
+}
+
+void AnalysisEngine::openUnarrangedDay(const PunchRow& p, Minute t, const ClockTime& c)
+{
+    m_unarrangedDay = true;
+    if (m_shift != -1 && m_in.shifts[size_t(m_shift)].sections[1].start.hour == 0)
+        m_midnight.push_back({p.holder, QString(), t}); // may open tomorrow's midnight shift
+    m_shift = -1;
+    if (m_in.holders[size_t(p.holder)].otNoArrange) {
+        m_pairPending = true;
+        m_pairStart = c;
+        m_pairDay = p.date;
+    }
+    if (p.date.day() == 1) {
+        m_storeAtClose = false; // no previous day in this month: nothing to continue
+        return;
+    }
+    // The punch may end yesterday's shift.
+    const QDate previous = p.date.addDays(-1);
+    const QString& before = dayString(p.holder, previous);
+    if (!isBlank(before))
+        m_slots.load(before);
+    m_day = previous;
+    const int shift = m_in.shiftOf(arrangementOf(p.holder, previous));
+    if (shift == -1)
+        return;
+    m_keepDaySlots = true;
+    m_shift = shift;
+    computeWindows(shift, previous);
+    testPunch(p, t, c);
+}
+
+void AnalysisEngine::testPunch(const PunchRow& p, Minute t, const ClockTime& c)
+{
+    if (m_shift == -1)
+        return;
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const int count = sh.sectionCount;
+    if (count == 0)
+        return;
+    const ShiftWindows& w = m_windows[size_t(m_shift)];
+    if (t >= w.sections[1].effectiveStart && t <= w.sections[size_t(count)].effectiveEnd) {
+        matchSections(p, t, c);
+        if (sh.flexibleShift == 1)
+            recordFlexiblePunch(p, t);
+    } else if (t < w.sections[1].effectiveStart) {
+        previousDayRules(t);
+    } else if (sh.sections[1].start.hour == 0) {
+        m_midnight.push_back({p.holder, m_shiftNoOfDay, t});
+    }
+}
+
+void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime& c)
+{
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const ShiftWindows& w = m_windows[size_t(m_shift)];
+    for (int k = 1; k <= sh.sectionCount; ++k) {
+        const SectionWindows& s = w.sections[size_t(k)];
+        QString& startStatus = m_slots[2 * k];
+        QString& endStatus = m_slots[2 * k + 1];
+        if (s.effectiveStart <= t && t <= s.laterLate) {
+            if (startStatus != kNC)
+                continue;
+            startStatus = kVV;
+            if (sh.otEar)
+                earlyOvertime(k, p, t, c);
+            return;
+        }
+        if (s.laterLate < t && t <= s.laterAbsent) {
+            if (startStatus != kNC)
+                continue;
+            startStatus = kLA;
+            const ShiftSection& sec = sh.sections[size_t(k)];
+            addAbsent(m_holder, w.day, clockText(sec.start.hour, sec.start.minute), p.date, p.time, kLA,
+                      m_day.day(), 4 * k - 1);
+            return;
+        }
+        if (s.advanceAbsent <= t && t < s.advanceEarly) {
+            if (endStatus != kNC)
+                continue;
+            endStatus = kEA;
+            const ShiftSection& sec = sh.sections[size_t(k)];
+            addAbsent(m_holder, w.day, clockText(sec.end.hour, sec.end.minute), p.date, p.time, kEA,
+                      m_day.day(), 4 * k + 1);
+            return;
+        }
+        if (s.advanceEarly <= t && t < s.effectiveEnd) {
+            if (!isBlank(endStatus)) {
+                endStatus = kVV;
+                if (sh.otLast)
+                    lateOvertime(k, p, t, c);
+                return;
+            }
+            if (sh.sections[size_t(k)].endCheck)
+                endStatus = kVV;
+        }
+    }
+}
+
+void AnalysisEngine::earlyOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c)
+{
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const ShiftWindows& w = m_windows[size_t(m_shift)];
+    const ShiftSection& sec = sh.sections[size_t(k)];
+    // Only a punch before the section's start counts, by the minutes up to that start.
+    const Minute start = firstAtOrAfter(sec.start, w.sections[size_t(k)].effectiveStart);
+    if (t >= start)
+        return;
+    const Minute minutes = start - t;
+    if (minutes <= sh.otEarTime)
+        return;
+    const QString& holderNo = m_in.holders[size_t(p.holder)].holderNo;
+    addOvertime(p.holder, w.day, c.hour, c.minute, sec.start.hour, sec.start.minute, sh.otEarType,
+                m_in.texts.overtimeEarly, m_day.day(), 2 * k - 1,
+                overtimeStored(holderNo, w.day, clockText(c.hour, c.minute),
+                               clockText(sec.start.hour, sec.start.minute), sh.otEarType));
+}
+
+void AnalysisEngine::lateOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c)
+{
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const ShiftWindows& w = m_windows[size_t(m_shift)];
+    const ShiftSection& sec = sh.sections[size_t(k)];
+    // Only a punch after the section's end counts.
+    const Minute start = firstAtOrAfter(sec.start, w.sections[size_t(k)].effectiveStart);
+    const Minute end = firstAtOrAfter(sec.end, start);
+    if (t <= end)
+        return;
+    qint64 extra = t - end;
+    const FlexibleDay& flex = m_flexible[size_t(p.holder)][size_t(m_day.day())];
+    if (sh.flexibleShift == 1 && flex.hasPunch) {
+        extra = clockMinutesBetween(hourOf(flex.firstPunch), minuteOf(flex.firstPunch), c.hour, c.minute)
+            - flex.flexibleTime;
+    }
+    if (extra <= 0 || extra <= sh.otLastTime)
+        return;
+    const QString& holderNo = m_in.holders[size_t(p.holder)].holderNo;
+    addOvertime(p.holder, w.day, sec.end.hour, sec.end.minute, c.hour, c.minute, sh.otLastType,
+                m_in.texts.overtimeLate, m_day.day(), 2 * k,
+                overtimeStored(holderNo, w.day, clockText(sec.end.hour, sec.end.minute), clockText(c.hour, c.minute),
+                               sh.otLastType));
+}
+
+void AnalysisEngine::recordFlexiblePunch(const PunchRow& p, Minute t)
+{
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    FlexibleDay& r = m_flexible[size_t(p.holder)][size_t(p.date.day())];
+    if (!r.hasPunch) {
+        r.hasPunch = true;
+        r.flexibleTime = sh.flexibleTime;
+        r.sectionCount = sh.sectionCount;
+        r.firstPunch = t;
+        r.shiftNo = m_shiftNoOfDay;
+    }
+    if (!m_nightSection)
+        r.lastPunch = t;
+    else
+        r.firstPunch = t;
+}
+
+void AnalysisEngine::previousDayRules(Minute t)
+{
+    const int own = m_shift;
+    const QDate day = m_windows[size_t(own)].day;
+    if (day.day() == 1)
+        return; // the month-start rules cover the previous month
+    const QDate previous = day.addDays(-1);
+    const QString arrangement = arrangementOf(m_holder, previous);
+    const int shift = m_in.shiftOf(arrangement);
+    if (shift == -1)
+        return;
+    computeWindows(shift, previous);
+    const ShiftDef& sh = m_in.shifts[size_t(shift)];
+    if (sh.sectionCount > 0) {
+        const SectionWindows& s = m_windows[size_t(shift)].sections[size_t(sh.sectionCount)];
+        QString& str = dayString(m_holder, previous);
+        const QString code = str.left(2);
+        if (s.laterLate < t && t <= s.laterAbsent) {
+            if (code == kXX)
+                str = replaceLastSlot(str, QStringLiteral("NCLANC"));
+            if (str.left(2) == kNC || str.left(2) == kLA)
+                str = withDayCode(str, kLA);
+        } else if (s.end <= t && t <= s.effectiveEnd) {
+            if (code != kXX) {
+                str = replaceLastSlot(str, kVV);
+                if ((str.left(2) == kNC || str.left(2) == kEA) && statusesAllValid(str))
+                    str = withDayCode(str, kVV);
+            }
+        } else if (s.advanceAbsent <= t && t < s.advanceEarly) {
+            str = replaceLastSlot(str, kEA);
+            if (str.left(2) == kNC)
+                str = withDayCode(str, kEA);
+        } else if (s.advanceEarly <= t && t < s.effectiveEnd) {
+            str = replaceLastSlot(str, kVV);
+            if (str.left(2) == kNC && statusesAllValid(str))
+                str = withDayCode(str, kVV);
+        }
+        if (sh.flexibleShift == 1 && previous.month() == m_month) {
+            FlexibleDay& r = m_flexible[size_t(m_holder)][size_t(previous.day())];
+            if (r.hasPunch) {
+                r.flexibleTime = sh.flexibleTime;
+                r.sectionCount = sh.sectionCount;
+                r.shiftNo = arrangement;
+            }
+            r.lastPunch = t;
+        }
+    }
+    computeWindows(own, day);
+    m_shift = own;
+}
+
+void AnalysisEngine::monthStartRules(Minute t)
+{
+    const int own = m_shift;
+    const QDate day = m_day;
+    const HolderMonth& holder = m_in.holders[size_t(m_holder)];
+    if (m_in.shifts[size_t(own)].sections[1].start.hour == 0) {
+        for (Minute punch : holder.monthStartPunches)
+            m_midnight.push_back({m_holder, QString(), punch});
+        return;
+    }
+    if (!m_nightSection)
+        return;
+    const QDate previous = day.addDays(-1);
+    const int shift = m_in.shiftOf(holder.previousArrange);
+    if (shift == -1)
+        return;
+    computeWindows(shift, previous);
+    const ShiftDef& sh = m_in.shifts[size_t(shift)];
+    if (sh.sectionCount > 0) {
+        const SectionWindows& s = m_windows[size_t(shift)].sections[size_t(sh.sectionCount)];
+        const QString value = holder.previousResult.trimmed();
+        const QString code = value.left(2);
+        QString edited = value;
+        if (value.isEmpty() || value == kXX) {
+            // No punch was matched to that day yet: the morning punch gives its end status.
+            if (t < s.advanceAbsent)
+                edited = QStringLiteral("XXNCXX");
+            else if (t < s.advanceEarly)
+                edited = QStringLiteral("NCNCEA");
+            else if (s.end <= t && t <= s.effectiveEnd)
+                edited = QStringLiteral("NCNCVV");
+        } else if (code == kNC || code == kLA || code == kXX) {
+            // The last slot takes the end status; the day code follows the statuses, so that
+            // the rule gives the same string when a month is analysed again.
+            auto recomposed = [&](const QString& str) {
+                const QString open = firstOpenStatus(str);
+                return withDayCode(str, code == kLA ? kLA : (open.isEmpty() ? kVV : open));
+            };
+            if (t < s.advanceAbsent)
+                edited = withDayCode(replaceLastSlot(value, kXX), kXX);
+            else if (t < s.advanceEarly)
+                edited = recomposed(replaceLastSlot(value, kEA));
+            else if (s.end <= t && t <= s.effectiveEnd)
+                edited = recomposed(replaceLastSlot(value, kVV));
+        }
+        if (holder.hasPreviousResultRow && edited != value)
+            m_previousMonth.push_back({m_holder, edited});
+    }
+    computeWindows(own, day);
+    m_shift = own;
+}
+
+void AnalysisEngine::applyPair(int holder, const QDate& day, const ClockTime& c)
+{
+    const int minutes = clockMinutesBetween(m_pairStart.hour, m_pairStart.minute, c.hour, c.minute);
+    if (minutes == 0 || minutes < m_in.types.unitOf(kJJ))
+        return;
+    const QString& holderNo = m_in.holders[size_t(holder)].holderNo;
+    addOvertime(holder, day, m_pairStart.hour, m_pairStart.minute, c.hour, c.minute, kJJ,
+                m_in.texts.overtimeNoArrange, m_day.day(), 1,
+                overtimeStored(holderNo, day, clockText(m_pairStart.hour, m_pairStart.minute),
+                               clockText(c.hour, c.minute), kJJ));
+    dayString(holder, day) = kRM;
+    m_slots.reset();
+}
+
+void AnalysisEngine::carryMidnightPunches()
+{
+    for (const MidnightPunch& entry : m_midnight) {
+        const QDate target = dayOf(entry.at).addDays(1);
+        if (!inRange(target))
+            continue; // a day outside the range has no string to complete
+        const int shift = entry.shiftNo.isEmpty() ? m_in.shiftOf(arrangementOf(entry.holder, target))
+                                                  : m_in.shiftOf(entry.shiftNo);
+        if (shift == -1)
+            continue;
+        computeWindows(shift, target, false);
+        const ShiftWindows& w = m_windows[size_t(shift)];
+        for (int l = 1; l <= m_in.shifts[size_t(shift)].sectionCount; ++l) {
+            const SectionWindows& s = w.sections[size_t(l)];
+            QString& str = dayString(entry.holder, target);
+            if (s.effectiveStart <= entry.at && entry.at <= s.laterLate && str.left(2) == kNC) {
+                if (str.size() < 4)
+                    str = str.leftJustified(4, u' ');
+                str.replace(2, 2, kVV);
+                const QString open = firstOpenStatus(str);
+                str = withDayCode(str, open.isEmpty() ? kVV : open);
+            }
+        }
+    }
+}
+
+// ---- Flexible days ------------------------------------------------------------------------
+
+void AnalysisEngine::checkWorkingTime()
+{
+    for (size_t h = 0; h < m_in.holders.size(); ++h) {
+        for (int d = m_in.from.day(); d <= m_in.to.day(); ++d) {
+            const FlexibleDay& r = m_flexible[h][size_t(d)];
+            if (!r.hasPunch || r.firstPunch == 0 || r.lastPunch == 0)
+                continue;
+            const int fh = hourOf(r.firstPunch), lh = hourOf(r.lastPunch);
+            int worked = clockMinutesBetween(fh, minuteOf(r.firstPunch), lh, minuteOf(r.lastPunch));
+            const int shift = m_in.shiftOf(r.shiftNo);
+            if (worked != 0 && shift != -1) {
+                const ShiftDef& sh = m_in.shifts[size_t(shift)];
+                int breaks = 0;
+                for (int k = 1; k <= 5; ++k) {
+                    const ShiftSection& a = sh.sections[size_t(k)];
+                    const ShiftSection& b = sh.sections[size_t(k + 1)];
+                    if (fh < a.end.hour && lh > b.start.hour && b.start.hour != 0)
+                        breaks += (b.start.hour - a.end.hour) * 60 + b.start.minute - a.end.minute;
+                }
+                // Breaks longer than the span leave nothing worked.
+                worked = qMax(0, worked - breaks);
+            }
+            QString& str = m_days[h][size_t(d)];
+            const QDate day(m_year, m_month, d);
+            if (worked < r.flexibleTime) {
+                addAbsent(int(h), day, QString::number(r.flexibleTime), dayOf(r.lastPunch), QString::number(worked),
+                          kLW, d, 1, r.flexibleTime - worked);
+                str = withDayCode(str, kLW);
+            } else if (str.left(2) != kLA) {
+                str = withDayCode(str, kVV);
+            }
+        }
+    }
+}
+
+// ---- Confirmed leave and overtime ---------------------------------------------------------
+
+namespace {
+
+struct Interval {
+    Minute from = 0;
+    Minute to = 0;
+};
+
+Interval intervalOf(const QDate& day, const QString& fromText, const QString& toText)
+{
+    const ClockTime f = parseClockTrimmed(fromText.trimmed());
+    const ClockTime t = parseClockTrimmed(toText.trimmed());
+    return {minuteAt(day, f.hour, f.minute), minuteAt(t.hour < f.hour ? day.addDays(1) : day, t.hour, t.minute)};
+}
+
+struct SectionTimes {
+    std::array<Minute, 8> start{};
+    std::array<Minute, 8> end{};
+};
+
+SectionTimes sectionTimesOf(const ShiftDef& sh, const QDate& day)
+{
+    SectionTimes s;
+    for (int k = 1; k <= sh.sectionCount; ++k) {
+        const ShiftSection& sec = sh.sections[size_t(k)];
+        s.start[size_t(k)] = minuteAt(day, sec.start.hour, sec.start.minute);
+        s.end[size_t(k)] = minuteAt(sec.end.hour < sec.start.hour ? day.addDays(1) : day, sec.end.hour,
+                                    sec.end.minute);
+    }
+    return s;
+}
+
+} // namespace
+
+void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
+{
+    m_slots.reset();
+    bool first = true;
+    QString previousKey;
+    QDate previousDate;
+    int openHolder = -1;
+    QDate openDate;
+    int openShift = -1;
+    SectionTimes times;
+    for (const LeaveRow& leave : m_in.leave) {
+        if (!leave.confirmed)
+            continue;
+        const QString code = leave.attendNo.trimmed();
+        if (ahPunchesOnly && (code != kAH || !leave.dayHasPunch))
+            continue;
+        const QString key = holderKey(leave.holderNo);
+        if (first || key != previousKey || leave.date != previousDate) {
+            if (!first && openHolder != -1) {
+                m_slots.compose(m_in.types);
+                storeSlots(openHolder, openDate, false);
+            }
+            first = false;
+            previousKey = key;
+            previousDate = leave.date;
+            openHolder = -1;
+            openShift = -1;
+            const int holder = m_in.holderOf(leave.holderNo);
+            if (holder == -1 || !inRange(leave.date))
+                continue;
+            m_slots.load(dayString(holder, leave.date));
+            openHolder = holder;
+            openDate = leave.date;
+            const QString arrangement = arrangementOf(holder, leave.date);
+            if (arrangement.isEmpty() || arrangement == kDayOff) {
+                if (ahPunchesOnly) {
+                    m_slots[1] = kAH;
+                    m_slots.compose(m_in.types);
+                    storeSlots(holder, leave.date);
+                    openHolder = -1;
+                }
+                continue;
+            }
+            openShift = m_in.shiftOf(arrangement);
+            if (openShift == -1)
+                continue;
+            times = sectionTimesOf(m_in.shifts[size_t(openShift)], leave.date);
+        }
+        if (openHolder == -1 || openShift == -1)
+            continue;
+        const Interval in = intervalOf(leave.date, leave.fromTime, leave.toTime);
+        const ShiftDef& sh = m_in.shifts[size_t(openShift)];
+        const QString mark = ahPunchesOnly ? kAH : code;
+        for (int k = 1; k <= sh.sectionCount; ++k) {
+            if (in.from <= times.start[size_t(k)] && times.start[size_t(k)] <= in.to && sh.sections[size_t(k)].startCheck)
+                m_slots[2 * k] = mark;
+            if (in.from <= times.end[size_t(k)] && times.end[size_t(k)] <= in.to && sh.sections[size_t(k)].endCheck)
+                m_slots[2 * k + 1] = mark;
+        }
+        m_slots.compose(m_in.types);
+        storeSlots(openHolder, openDate);
+    }
+}
+
+void AnalysisEngine::applyOverTimeToDays()
+{
+    m_slots.reset();
+    bool first = true;
+    QString previousKey;
+    QDate previousDate;
+    int openHolder = -1;
+    QDate openDate;
+    int openShift = -1;
+    SectionTimes times;
+    for (const OverTimeRow& ot : m_in.overtime) {
+        if (!ot.confirmed)
+            continue;
+        const QString code = ot.attendNo.trimmed();
+        const QString key = holderKey(ot.holderNo);
+        if (first || key != previousKey || ot.date != previousDate) {
+            if (!first && openHolder != -1) {
+                m_slots.compose(m_in.types);
+                storeSlots(openHolder, openDate, false);
+            }
+            first = false;
+            previousKey = key;
+            previousDate = ot.date;
+            openHolder = -1;
+            openShift = -1;
+            const int holder = m_in.holderOf(ot.holderNo);
+            if (holder == -1 || !inRange(ot.date))
+                continue;
+            m_slots.load(dayString(holder, ot.date));
+            const QString arrangement = arrangementOf(holder, ot.date);
+            if (arrangement.isEmpty() || arrangement == kDayOff) {
+                // A day without a shift shows the overtime code alone; further records of the
+                // day change nothing.
+                dayString(holder, ot.date) = code;
+                continue;
+            }
+            openShift = m_in.shiftOf(arrangement);
+            if (openShift == -1)
+                continue;
+            openHolder = holder;
+            openDate = ot.date;
+            times = sectionTimesOf(m_in.shifts[size_t(openShift)], ot.date);
+        }
+        if (openHolder == -1 || openShift == -1)
+            continue;
+        const Interval in = intervalOf(ot.date, ot.fromTime, ot.toTime);
+        const ShiftDef& sh = m_in.shifts[size_t(openShift)];
+        const int n = sh.sectionCount;
+        for (int k = 1; k <= n; ++k) {
+            const ShiftSection& sec = sh.sections[size_t(k)];
+            // Overtime reaching past a section's end, begun before the next section starts.
+            if (times.end[size_t(k)] <= in.to && sec.endCheck && (k == n || times.start[size_t(k + 1)] > in.from))
+                m_slots[2 * k + 1] = code;
+            // Overtime begun before a section's start, ending after the previous section ends.
+            if (times.start[size_t(k)] >= in.from && sec.startCheck && (k == 1 || times.end[size_t(k - 1)] < in.to))
+                m_slots[2 * k] = code;
+        }
+        m_slots.compose(m_in.types);
+        storeSlots(openHolder, openDate);
+    }
+}
+
+// ---- Whole-day absence, automatic leave and change of shift -------------------------------
+
+int AnalysisEngine::firstFittingShift(const QDate& day, Minute firstPunch)
+{
+    for (int e = 0; e < int(m_in.shifts.size()); ++e) {
+        const ShiftDef& sh = m_in.shifts[size_t(e)];
+        if (sh.shiftNo.isEmpty())
+            break;
+        if (sh.sectionCount == 0 || !sh.clockValid)
+            continue;
+        computeWindows(e, day, false);
+        const SectionWindows& s = m_windows[size_t(e)].sections[1];
+        if (s.computed && s.effectiveStart <= firstPunch && firstPunch <= s.laterLate)
+            return e;
+    }
+    return -1;
+}
+
+void AnalysisEngine::applyChangeShift()
+{
+    m_keepDaySlots = false;
+    for (size_t h = 0; h < m_in.holders.size(); ++h) {
+        const HolderMonth& holder = m_in.holders[h];
+        for (int d = m_in.from.day(); d <= m_in.to.day(); ++d) {
+            const QDate day(m_year, m_month, d);
+            const QString arranged = holder.arrange[size_t(d)];
+            const int shift = m_in.shiftOf(arranged);
+            const ShiftDef* sh = shift == -1 ? nullptr : &m_in.shifts[size_t(shift)];
+            int shiftMinutes = 0;
+            if (sh) {
+                for (int k = 1; k <= 6; ++k) {
+                    const ShiftSection& s = sh->sections[size_t(k)];
+                    shiftMinutes += clockMinutesBetween(s.start.hour, s.start.minute, s.end.hour, s.end.minute);
+                }
+            }
+            QString& str = m_days[h][size_t(d)];
+            const QString code = str.left(2);
+            const bool autoLeave = sh && sh->autoLeave == 1 && !sh->autoLeaveType.trimmed().isEmpty();
+            if (code == kXX) {
+                addAbsent(int(h), day, QStringLiteral("0"), QDate(), QString(), kXX, 0, 0, shiftMinutes);
+                if (autoLeave) {
+                    const ShiftSection& a = sh->sections[1];
+                    const ShiftSection& b = sh->sections[size_t(qMax(1, sh->sectionCount))];
+                    addLeave(int(h), day, a.start.hour, a.start.minute, b.end.hour, b.end.minute, sh->totalTime,
+                             sh->autoLeaveType);
+                }
+            } else {
+                for (int k = 1; sh && k <= sh->sectionCount; ++k) {
+                    const ShiftSection& s = sh->sections[size_t(k)];
+                    if (str.mid(4 * k - 2, 2) == kNC) {
+                        addAbsent(int(h), day, clockText(s.start.hour, s.start.minute), QDate(), QString(), kNC, 0, 0);
+                        if (autoLeave)
+                            addLeave(int(h), day, s.start.hour, s.start.minute, s.end.hour, s.end.minute,
+                                     clockMinutesBetween(s.start.hour, s.start.minute, s.end.hour, s.end.minute),
+                                     sh->autoLeaveType);
+                    }
+                    if (str.mid(4 * k, 2) == kNC)
+                        addAbsent(int(h), day, clockText(s.end.hour, s.end.minute), QDate(), QString(), kNC, 0, 0);
+                }
+                const bool candidate = m_in.shiftChange != ShiftChangeMode::None
+                    && (code == kNC || code == kRM || code == kLW);
+                const Minute firstPunch = m_firstPunch[h][size_t(d)];
+                if (candidate && firstPunch != 0) {
+                    const int fit = firstFittingShift(day, firstPunch);
+                    if (fit != -1) {
+                        const QString& newShift = m_in.shifts[size_t(fit)].shiftNo;
+                        if (m_in.shiftChange == ShiftChangeMode::Automatic) {
+                            m_out.arrangeCells.push_back(
+                                {holder.holderNo, m_year, m_month, d, newShift, holder.hasArrangeRow});
+                            str = withDayCode(str, kCS);
+                        } else if (holderKey(newShift) != holderKey(arranged)) {
+                            m_out.changeShift.push_back({holder.holderNo, day, arranged, newShift});
+                        }
+                    }
+                }
+            }
+            if (str.left(2).trimmed() == kVV) {
+                AbsentRecord r;
+                r.holderNo = holder.holderNo;
+                r.arrangeDate = day;
+                r.ioDate = day;
+                r.attendNo = kVV;
+                m_validRows.push_back(std::move(r));
+            }
+        }
+    }
+}
+
+// ---- Records ------------------------------------------------------------------------------
+
+void AnalysisEngine::collectRecords()
+{
+    // Absence: the "VV" rows, the pending records whose status is still in the day's string,
+    // then the copies of the confirmed leave of the range.
+    m_out.absent = m_validRows;
+    for (const PendingAbsent& p : m_absent) {
+        if (p.record.holderNo.trimmed().isEmpty() || !inRange(p.record.arrangeDate))
+            continue;
+        if (p.dayNo != 0) {
+            const QString& str = m_days[size_t(p.holder)][size_t(p.dayNo)];
+            if (str.mid(p.statusPos - 1, 2) != p.record.attendNo)
+                continue;
+        }
+        m_out.absent.push_back(p.record);
+    }
+    for (const LeaveRow& leave : m_in.leave) {
+        if (!leave.confirmed)
+            continue;
+        AbsentRecord r;
+        r.holderNo = leave.holderNo;
+        r.arrangeDate = leave.date;
+        r.arrangeTime = leave.fromTime;
+        r.ioDate = leave.date;
+        r.ioTime = leave.toTime;
+        r.attendNo = leave.attendNo;
+        r.totalTime = leave.totalTime;
+        r.reason = leave.reason;
+        m_out.absent.push_back(std::move(r));
+    }
+
+    // Overtime: of repeated records of one holder, day and part the first counts before a
+    // section and the last after it; a record already stored (confirmed or not) is not added.
+    QSet<QString> stored;
+    auto dupKey = [](const QString& holderNo, const QDate& day, const QString& from) {
+        return holderKey(holderNo) + u'|' + day.toString(Qt::ISODate) + u'|' + from.trimmed();
+    };
+    for (const OverTimeRow& o : m_in.overtime)
+        stored.insert(dupKey(o.holderNo, o.date, o.fromTime));
+    const PendingOverTime* lastKept = nullptr;
+    auto same = [](const PendingOverTime& a, const PendingOverTime& b) {
+        return a.key == b.key && a.dayNo == b.dayNo && a.partNo == b.partNo;
+    };
+    for (size_t k = 0; k < m_overtime.size(); ++k) {
+        const PendingOverTime& p = m_overtime[k];
+        const bool skip = (p.partNo % 2 != 0) ? (lastKept && same(p, *lastKept))
+                                              : (k + 1 < m_overtime.size() && same(p, m_overtime[k + 1]));
+        if (skip)
+            continue;
+        lastKept = &p;
+        if (p.stored || !inRange(p.record.overTimeDate))
+            continue;
+        const QString key = dupKey(p.record.holderNo, p.record.overTimeDate, p.record.fromTime);
+        if (stored.contains(key) || p.record.totalTime == 0 || p.record.totalTime < p.record.unit)
+            continue;
+        stored.insert(key);
+        m_out.overtime.push_back(p.record);
+    }
+
+    // Automatic leave: the first of records with the same holder, date and start, unless a
+    // leave row (confirmed or not) already starts there.
+    QSet<QString> storedLeave;
+    for (const LeaveRow& l : m_in.leave)
+        storedLeave.insert(dupKey(l.holderNo, l.date, l.fromTime));
+    for (const LeaveRecord& r : m_leave) {
+        const QString key = dupKey(r.holderNo, r.leaveDate, r.fromTime);
+        if (storedLeave.contains(key) || !inRange(r.leaveDate))
+            continue;
+        storedLeave.insert(key);
+        m_out.leave.push_back(r);
+    }
+
+    // Day strings: every row whose analysed days changed, and the previous month's cells.
+    for (size_t h = 0; h < m_in.holders.size(); ++h) {
+        const HolderMonth& holder = m_in.holders[h];
+        bool changed = false;
+        for (int d = m_in.from.day(); d <= m_in.to.day() && !changed; ++d)
+            changed = m_days[h][size_t(d)] != holder.storedDays[size_t(d)];
+        if (!changed)
+            continue;
+        ResultRowWrite w{holder.holderNo, m_year, m_month, {}};
+        for (int d = m_in.from.day(); d <= m_in.to.day(); ++d)
+            w.days.emplace_back(d, m_days[h][size_t(d)]);
+        m_out.results.push_back(std::move(w));
+    }
+    const QDate previous = m_in.from.addDays(-1);
+    for (const auto& [h, value] : m_previousMonth) {
+        m_out.results.push_back(
+            {m_in.holders[size_t(h)].holderNo, previous.year(), previous.month(), {{previous.day(), value}}});
+    }
+    m_out.holderDays = int(m_in.holders.size()) * (m_in.to.day() - m_in.from.day() + 1);
+}
+
+AnalysisOutput AnalysisEngine::run()
+{
+    analyzePunches();
+    checkWorkingTime();
+    applyLeaveToDays(false);
+    applyLeaveToDays(true);
+    applyOverTimeToDays();
+    applyChangeShift();
+    collectRecords();
+    return std::move(m_out);
+}
+
+} // namespace qz::attendance

@@ -1,0 +1,129 @@
+#pragma once
+// The analysis of every loaded holder-day in memory, in the order of the steps: punches (with
+// the night-shift rules), flexible days, confirmed leave, "AH" leave on punched days, confirmed
+// overtime, whole-day absence with automatic leave and change of shift, and the record lists.
+#include "engine/AnalysisTypes.h"
+
+#include <stdexcept>
+
+namespace qz::attendance {
+
+// A shift whose clock values form no time of day was needed for a day.
+class AnalysisFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class AnalysisEngine {
+public:
+    explicit AnalysisEngine(const AnalysisInput& input);
+    AnalysisOutput run();
+
+private:
+    struct SectionWindows {
+        Minute effectiveStart = 0, effectiveEnd = 0, start = 0, end = 0, laterLate = 0,
+               laterAbsent = 0, advanceEarly = 0, advanceAbsent = 0;
+        bool computed = false;
+    };
+    struct ShiftWindows {
+        std::array<SectionWindows, 7> sections{};
+        QDate day;
+    };
+    struct FlexibleDay {
+        bool hasPunch = false;
+        Minute firstPunch = 0, lastPunch = 0;
+        int flexibleTime = 0;
+        int sectionCount = 0;
+        QString shiftNo;
+    };
+    struct PendingAbsent {
+        AbsentRecord record;
+        int holder = -1;
+        int dayNo = 0;
+        int statusPos = 0;
+    };
+    struct PendingOverTime {
+        OverTimeRecord record;
+        QString key;
+        int dayNo = 0;
+        int partNo = 0;
+        // An equal row is stored already: the record takes part in the merging of repeated
+        // records but is not written again.
+        bool stored = false;
+    };
+    struct MidnightPunch {
+        int holder = -1;
+        QString shiftNo;
+        Minute at = 0;
+    };
+
+    // Day strings of the current month; days outside the range start empty.
+    QString& dayString(int holder, const QDate& day);
+    bool inRange(const QDate& day) const { return day >= m_in.from && day <= m_in.to; }
+    QString arrangementOf(int holder, const QDate& day) const;
+
+    void computeWindows(int shift, const QDate& day, bool touchSlots = true);
+
+    // Steps.
+    void analyzePunches();
+    void openUnarrangedDay(const PunchRow& p, Minute t, const ClockTime& c);
+    void testPunch(const PunchRow& p, Minute t, const ClockTime& c);
+    void matchSections(const PunchRow& p, Minute t, const ClockTime& c);
+    void earlyOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c);
+    void lateOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c);
+    void recordFlexiblePunch(const PunchRow& p, Minute t);
+    void previousDayRules(Minute t);
+    void monthStartRules(Minute t);
+    void applyPair(int holder, const QDate& day, const ClockTime& c);
+    void carryMidnightPunches();
+    void checkWorkingTime();
+    void applyLeaveToDays(bool ahPunchesOnly);
+    void applyOverTimeToDays();
+    void applyChangeShift();
+    void collectRecords();
+
+    void storeSlots(int holder, const QDate& day, bool padded = true);
+    bool overtimeStored(const QString& holderNo, const QDate& day, const QString& from,
+                        const QString& to, const QString& code) const;
+    void addAbsent(int holder, const QDate& arrangeDate, const QString& arrangeTime, const QDate& ioDate,
+                   const QString& ioTime, const QString& code, int dayNo, int statusPos, int minutes = 0);
+    void addOvertime(int holder, const QDate& day, int fh, int fm, int th, int tm, const QString& code,
+                     const QString& reason, int dayNo, int partNo, bool stored);
+    void addLeave(int holder, const QDate& day, int fh, int fm, int th, int tm, int minutes,
+                  const QString& code);
+    int firstFittingShift(const QDate& day, Minute firstPunch);
+
+    const AnalysisInput& m_in;
+    int m_year = 0;
+    int m_month = 0;
+    std::vector<std::array<QString, 32>> m_days;
+    std::vector<std::array<FlexibleDay, 32>> m_flexible;
+    std::vector<ShiftWindows> m_windows;
+    QSet<QString> m_storedOvertime; // holder|date|from|to|code of every OverTimeData row read
+    DaySlots m_slots;
+    bool m_nightSection = false;
+    bool m_keepDaySlots = false;
+
+    // State of the punch walk.
+    int m_holder = -1;
+    QDate m_day;              // the holder-day whose string the slots are stored into
+    QString m_shiftNoOfDay;   // arrangement of the punch's day
+    int m_shift = -1;         // shift whose windows were computed last
+    bool m_skipDay = false;
+    bool m_unarrangedDay = false;
+    bool m_storeAtClose = true;
+    bool m_pairPending = false;
+    ClockTime m_pairStart;
+    QDate m_pairDay;
+
+    std::vector<PendingAbsent> m_absent;
+    std::vector<PendingOverTime> m_overtime;
+    std::vector<LeaveRecord> m_leave;
+    std::vector<MidnightPunch> m_midnight;
+    std::vector<AbsentRecord> m_validRows; // "VV" rows of the change-of-shift step
+    std::vector<std::array<Minute, 32>> m_firstPunch;
+    std::vector<std::pair<int, QString>> m_previousMonth; // holder, new string of the last day
+    AnalysisOutput m_out;
+};
+
+} // namespace qz::attendance

@@ -1,0 +1,349 @@
+#include "engine/AnalysisLoader.h"
+
+#include <QSqlRecord>
+
+namespace qz::attendance {
+
+namespace {
+
+QString dayColumns(const QString& alias)
+{
+    QStringList cols;
+    for (int d = 1; d <= 31; ++d)
+        cols << alias + QStringLiteral(".Day") + QString::number(d);
+    return cols.join(u", ");
+}
+
+QDate dateOf(const QVariant& v)
+{
+    if (v.isNull())
+        return QDate();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+} // namespace
+
+AnalysisLoader::AnalysisLoader(SqlSession& session, const AnalysisScope& scope, const QDate& from, const QDate& to)
+    : m_session(session), m_scope(scope), m_from(from), m_to(to)
+{
+    if (m_scope.kind == AnalysisScope::AllDepartments) {
+        QSqlQuery q = m_session.run(QStringLiteral("SELECT COUNT(*) FROM UserRightDept WHERE UserID = ?"),
+                                    {m_scope.userId.trimmed()});
+        m_restricted = q.next() && q.value(0).toInt() > 0;
+    }
+}
+
+ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
+{
+    QString condition;
+    QVariantList values;
+    switch (m_scope.kind) {
+    case AnalysisScope::AllDepartments:
+        if (m_restricted) {
+            condition = QStringLiteral(" AND SH.DepartmentNo IN (SELECT SR.DepartmentNo FROM UserRightDept SR"
+                                       " WHERE SR.UserID = ?)");
+            values << m_scope.userId.trimmed();
+        }
+        break;
+    case AnalysisScope::Department:
+        condition = QStringLiteral(" AND SH.DepartmentNo = ?");
+        values << m_scope.departmentNo.trimmed();
+        break;
+    case AnalysisScope::Holder:
+        condition = QStringLiteral(" AND SH.HolderNo = ?");
+        values << m_scope.holderNo.trimmed();
+        break;
+    }
+    return {holderColumn + QStringLiteral(" IN (SELECT SH.HolderNo FROM HolderData SH INNER JOIN DepartmentData SD"
+                                          " ON SD.DepartmentNo = SH.DepartmentNo WHERE SH.PunchCard = 1")
+                + condition + u')',
+            values};
+}
+
+ScopeFilter AnalysisLoader::absenceHolders(const QString& holderColumn) const
+{
+    switch (m_scope.kind) {
+    case AnalysisScope::AllDepartments:
+        if (!m_restricted)
+            return {QStringLiteral("1 = 1"), {}};
+        return {holderColumn + QStringLiteral(" IN (SELECT SH.HolderNo FROM HolderData SH WHERE SH.DepartmentNo IN"
+                                              " (SELECT SR.DepartmentNo FROM UserRightDept SR WHERE SR.UserID = ?))"),
+                {m_scope.userId.trimmed()}};
+    case AnalysisScope::Department:
+        return {holderColumn + QStringLiteral(" IN (SELECT SH.HolderNo FROM HolderData SH WHERE SH.DepartmentNo = ?)"),
+                {m_scope.departmentNo.trimmed()}};
+    case AnalysisScope::Holder:
+        break;
+    }
+    return {holderColumn + QStringLiteral(" = ?"), {m_scope.holderNo.trimmed()}};
+}
+
+void AnalysisLoader::createMissingResultRows()
+{
+    QString sql = QStringLiteral(
+        "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo) SELECT TRIM(H.HolderNo), ?, ? FROM HolderData H"
+        " WHERE H.PunchCard = 1 AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE A.HolderNo = H.HolderNo"
+        " AND A.YearNo = ? AND A.MonthNo = ?)");
+    QVariantList values{m_from.year(), m_from.month(), m_from.year(), m_from.month()};
+    if (m_scope.kind == AnalysisScope::Holder) {
+        sql += QStringLiteral(" AND H.HolderNo = ?");
+        values << m_scope.holderNo.trimmed();
+    }
+    m_session.run(sql, values);
+}
+
+AnalysisInput AnalysisLoader::load()
+{
+    AnalysisInput in;
+    in.from = m_from;
+    in.to = m_to;
+    in.reanalysis = m_scope.kind == AnalysisScope::Holder;
+    loadShifts(in);
+    loadTypes(in);
+    loadHolders(in);
+    loadArrangements(in);
+    if (m_from.day() == 1)
+        loadPreviousMonth(in);
+    loadPunches(in);
+    loadLeave(in);
+    loadOvertime(in);
+    return in;
+}
+
+void AnalysisLoader::loadShifts(AnalysisInput& in)
+{
+    QSqlQuery q = m_session.run(QStringLiteral("SELECT * FROM ShiftType ORDER BY ShiftNo"));
+    const QSqlRecord rec = q.record();
+    auto col = [&](const QString& name) { return rec.indexOf(name); };
+    struct Cols {
+        int start, end, effStart, effEnd, late, absent, early, earlyAbs, startCheck, endCheck;
+    };
+    std::array<Cols, 7> cols{};
+    for (int k = 1; k <= 6; ++k) {
+        const QString n = QString::number(k);
+        cols[size_t(k)] = {col("StartTime" + n), col("EndTime" + n), col("EffectiveStartTime" + n),
+                           col("EffectiveEndTime" + n), col("LaterLate" + n), col("LaterAbsent" + n),
+                           col("AdvanceEarly" + n), col("AdvanceAbsent" + n), col("StartCheck" + n),
+                           col("EndCheck" + n)};
+    }
+    const int cNo = col("ShiftNo"), cName = col("ShiftName"), cFlex = col("FlexibleShift"),
+              cFlexTime = col("FlexibleTime"), cTotal = col("TotalTime"), cOtEar = col("OtEar"),
+              cOtLast = col("OtLast"), cOtEarTime = col("OtEarTime"), cOtLastTime = col("OtLastTime"),
+              cOtEarType = col("OtEarType"), cOtLastType = col("OtLastType"), cAuto = col("AutoLeave"),
+              cAutoType = col("AutoLeaveType");
+    while (q.next()) {
+        ShiftDef s;
+        s.shiftNo = q.value(cNo).toString().trimmed();
+        s.shiftName = q.value(cName).toString().trimmed();
+        s.sectionCount = 6;
+        for (int k = 1; k <= 6; ++k) {
+            const Cols& c = cols[size_t(k)];
+            if (q.value(c.start).toString().trimmed() == QLatin1String(":")
+                || q.value(c.start).toString().trimmed().isEmpty()) {
+                s.sectionCount = k - 1;
+                break;
+            }
+            ShiftSection& sec = s.sections[size_t(k)];
+            sec.start = parseClock(q.value(c.start).toString());
+            sec.end = parseClock(q.value(c.end).toString());
+            sec.effectiveStart = parseClock(q.value(c.effStart).toString());
+            sec.effectiveEnd = parseClock(q.value(c.effEnd).toString());
+            sec.laterLate = parseClock(q.value(c.late).toString());
+            sec.laterAbsent = parseClock(q.value(c.absent).toString());
+            sec.advanceEarly = parseClock(q.value(c.early).toString());
+            sec.advanceAbsent = parseClock(q.value(c.earlyAbs).toString());
+            sec.startCheck = q.value(c.startCheck).toInt() != 0;
+            sec.endCheck = q.value(c.endCheck).toInt() != 0;
+            for (const ClockTime& t : {sec.start, sec.end, sec.effectiveStart, sec.effectiveEnd, sec.laterLate,
+                                       sec.laterAbsent, sec.advanceEarly, sec.advanceAbsent})
+                s.clockValid = s.clockValid && t.valid();
+        }
+        s.flexibleShift = q.value(cFlex).toInt();
+        s.flexibleTime = q.value(cFlexTime).toInt();
+        s.totalTime = q.value(cTotal).toInt();
+        s.otEar = q.value(cOtEar).toInt() != 0;
+        s.otLast = q.value(cOtLast).toInt() != 0;
+        s.otEarTime = q.value(cOtEarTime).toInt();
+        s.otLastTime = q.value(cOtLastTime).toInt();
+        s.otEarType = q.value(cOtEarType).toString();
+        s.otLastType = q.value(cOtLastType).toString();
+        s.autoLeave = q.value(cAuto).toInt();
+        s.autoLeaveType = q.value(cAutoType).toString();
+        if (!in.shiftIndex.contains(holderKey(s.shiftNo)))
+            in.shiftIndex.insert(holderKey(s.shiftNo), int(in.shifts.size()));
+        in.shifts.push_back(std::move(s));
+    }
+}
+
+void AnalysisLoader::loadTypes(AnalysisInput& in)
+{
+    QSqlQuery q = m_session.run(QStringLiteral(
+        "SELECT AttendNo, AttendUnit, CountRatio, AttendGroup FROM AttendType ORDER BY AttendIndex, AttendNo"));
+    std::vector<AttendTypeInfo> types;
+    while (q.next()) {
+        AttendTypeInfo t;
+        t.attendNo = q.value(0).toString();
+        t.unit = q.value(1).toInt() > 0 ? q.value(1).toInt() : 1;
+        t.countRatio = q.value(2).toFloat() > 0 ? q.value(2).toFloat() : 1.0f;
+        t.group = int(q.value(3).toDouble());
+        types.push_back(std::move(t));
+    }
+    in.types = AttendTypes(std::move(types));
+}
+
+void AnalysisLoader::loadHolders(AnalysisInput& in)
+{
+    const ScopeFilter scope = analysedHolders(QStringLiteral("A.HolderNo"));
+    QSqlQuery q = m_session.run(
+        QStringLiteral("SELECT A.HolderNo, R.OtNoArrange, ") + dayColumns(QStringLiteral("A"))
+            + QStringLiteral(" FROM AttendResult A LEFT JOIN AttendRule R ON R.HolderNo = A.HolderNo"
+                             " WHERE A.YearNo = ? AND A.MonthNo = ? AND ")
+            + scope.sql + QStringLiteral(" ORDER BY A.HolderNo"),
+        QVariantList{m_from.year(), m_from.month()} + scope.values);
+    while (q.next()) {
+        HolderMonth h;
+        h.holderNo = q.value(0).toString().trimmed();
+        h.otNoArrange = q.value(1).toInt() == 1;
+        for (int d = 1; d <= 31; ++d)
+            h.storedDays[size_t(d)] = q.value(1 + d).toString();
+        if (in.holderIndex.contains(holderKey(h.holderNo)))
+            continue;
+        in.holderIndex.insert(holderKey(h.holderNo), int(in.holders.size()));
+        in.holders.push_back(std::move(h));
+    }
+}
+
+void AnalysisLoader::loadArrangements(AnalysisInput& in)
+{
+    const ScopeFilter scope = analysedHolders(QStringLiteral("A.HolderNo"));
+    QSqlQuery q = m_session.run(QStringLiteral("SELECT A.HolderNo, ") + dayColumns(QStringLiteral("A"))
+                                    + QStringLiteral(" FROM ArrangeData A WHERE A.YearNo = ? AND A.MonthNo = ? AND ")
+                                    + scope.sql,
+                                QVariantList{m_from.year(), m_from.month()} + scope.values);
+    while (q.next()) {
+        const int h = in.holderOf(q.value(0).toString());
+        if (h == -1 || in.holders[size_t(h)].hasArrangeRow)
+            continue;
+        HolderMonth& holder = in.holders[size_t(h)];
+        holder.hasArrangeRow = true;
+        for (int d = 1; d <= 31; ++d)
+            holder.arrange[size_t(d)] = q.value(d).toString().trimmed();
+    }
+}
+
+void AnalysisLoader::loadPreviousMonth(AnalysisInput& in)
+{
+    const QDate previous = m_from.addDays(-1);
+    const QString column = QStringLiteral("Day") + QString::number(previous.day());
+    const ScopeFilter scope = analysedHolders(QStringLiteral("X.HolderNo"));
+    // The last day's arrangement and result string of the previous month, and the punches of
+    // any door on that day and on day 1.
+    QSqlQuery q = m_session.run(
+        QStringLiteral("SELECT X.HolderNo, X.") + column + QStringLiteral(", 1 FROM ArrangeData X WHERE X.YearNo = ?"
+                                                                          " AND X.MonthNo = ? AND ")
+            + scope.sql + QStringLiteral(" UNION ALL SELECT X.HolderNo, X.") + column
+            + QStringLiteral(", 2 FROM AttendResult X WHERE X.YearNo = ? AND X.MonthNo = ? AND ") + scope.sql,
+        QVariantList{previous.year(), previous.month()} + scope.values
+            + QVariantList{previous.year(), previous.month()} + scope.values);
+    while (q.next()) {
+        const int h = in.holderOf(q.value(0).toString());
+        if (h == -1)
+            continue;
+        HolderMonth& holder = in.holders[size_t(h)];
+        if (q.value(2).toInt() == 1) {
+            holder.previousArrange = q.value(1).toString().trimmed();
+        } else {
+            holder.hasPreviousResultRow = true;
+            holder.previousResult = q.value(1).toString();
+        }
+    }
+    QSqlQuery p = m_session.run(QStringLiteral("SELECT X.HolderNo, X.IODate, X.IOTime FROM IOData X WHERE X.IODate >= ?"
+                                               " AND X.IODate <= ? AND ")
+                                    + scope.sql + QStringLiteral(" ORDER BY X.HolderNo, X.IODate, X.IOTime"),
+                                QVariantList{previous, m_from} + scope.values);
+    while (p.next()) {
+        const int h = in.holderOf(p.value(0).toString());
+        const QDate day = dateOf(p.value(1));
+        const ClockTime c = parseClock(p.value(2).toString());
+        if (h != -1 && day.isValid() && c.valid())
+            in.holders[size_t(h)].monthStartPunches.push_back(minuteAt(day, c.hour, c.minute));
+    }
+}
+
+void AnalysisLoader::loadPunches(AnalysisInput& in)
+{
+    const ScopeFilter scope = analysedHolders(QStringLiteral("I.HolderNo"));
+    QSqlQuery q = m_session.run(
+        QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U ON U.DoorNo = I.DoorNo"
+                       " WHERE U.AttendanceSelect = 1 AND I.IODate >= ? AND I.IODate <= ? AND ")
+            + scope.sql + QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime"),
+        QVariantList{m_from, m_to} + scope.values);
+    QString lastHolder;
+    int lastIndex = -1;
+    while (q.next()) {
+        PunchRow p;
+        const QString holderNo = q.value(0).toString();
+        if (holderNo != lastHolder) {
+            lastHolder = holderNo;
+            lastIndex = in.holderOf(holderNo);
+        }
+        p.holder = lastIndex;
+        p.date = dateOf(q.value(1));
+        p.time = q.value(2).toString();
+        if (p.holder != -1)
+            in.punches.push_back(std::move(p));
+    }
+}
+
+void AnalysisLoader::loadLeave(AnalysisInput& in)
+{
+    const ScopeFilter scope = absenceHolders(QStringLiteral("L.HolderNo"));
+    QSqlQuery q = m_session.run(
+        QStringLiteral("SELECT L.HolderNo, L.LeaveDate, L.AttendNo, L.FromTime, L.ToTime, L.TotalTime, L.Reason, L.Confirm,"
+                       " CASE WHEN L.Confirm = 1 AND EXISTS (SELECT 1 FROM IOData P WHERE P.HolderNo = L.HolderNo"
+                       " AND P.IODate = L.LeaveDate) THEN 1 ELSE 0 END"
+                       " FROM LeaveData L WHERE L.LeaveDate >= ? AND L.LeaveDate <= ? AND ")
+            + scope.sql + QStringLiteral(" ORDER BY L.HolderNo, L.LeaveDate, L.FromTime"),
+        QVariantList{m_from, m_to} + scope.values);
+    while (q.next()) {
+        LeaveRow r;
+        r.holderNo = q.value(0).toString();
+        r.date = dateOf(q.value(1));
+        r.attendNo = q.value(2).toString();
+        r.fromTime = q.value(3).toString();
+        r.toTime = q.value(4).toString();
+        r.totalTime = q.value(5).toInt();
+        r.reason = q.value(6).toString();
+        r.confirmed = q.value(7).toInt() == 1;
+        r.dayHasPunch = q.value(8).toInt() == 1;
+        if (r.date.isValid())
+            in.leave.push_back(std::move(r));
+    }
+}
+
+void AnalysisLoader::loadOvertime(AnalysisInput& in)
+{
+    const ScopeFilter scope = absenceHolders(QStringLiteral("O.HolderNo"));
+    QSqlQuery q = m_session.run(
+        QStringLiteral("SELECT O.HolderNo, O.OverTimeDate, O.AttendNo, O.FromTime, O.ToTime, O.Confirm FROM OverTimeData O"
+                       " WHERE O.OverTimeDate >= ? AND O.OverTimeDate <= ? AND ")
+            + scope.sql + QStringLiteral(" ORDER BY O.HolderNo, O.OverTimeDate, O.FromTime"),
+        QVariantList{m_from, m_to} + scope.values);
+    while (q.next()) {
+        OverTimeRow r;
+        r.holderNo = q.value(0).toString();
+        r.date = dateOf(q.value(1));
+        r.attendNo = q.value(2).toString();
+        r.fromTime = q.value(3).toString();
+        r.toTime = q.value(4).toString();
+        r.confirmed = q.value(5).toInt() == 1;
+        if (r.date.isValid())
+            in.overtime.push_back(std::move(r));
+    }
+}
+
+} // namespace qz::attendance

@@ -1,0 +1,192 @@
+#pragma once
+// What one analysis run reads (AnalysisInput) and what it writes (AnalysisOutput). The loader
+// fills the input in a fixed number of queries, the engine computes the output in memory, the
+// writer stores it in the run's transaction.
+#include "engine/ClockText.h"
+#include "engine/DayCode.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace qz::attendance {
+
+// Texts of the automatic records (message keys "AutoOverTimeEarly", "AutoOverTimeLast",
+// "AutoOverTimeNoArrange" and "AutoLeave" of the language section "QZTimeAttendance").
+struct ReasonTexts {
+    QString overtimeEarly = QStringLiteral("Auto overtime before work");
+    QString overtimeLate = QStringLiteral("Auto overtime after work");
+    QString overtimeNoArrange = QStringLiteral("Auto overtime without shift");
+    QString autoLeave = QStringLiteral("Auto leave");
+};
+
+enum class ShiftChangeMode {
+    None,
+    Automatic, // a day that ended "NC", "RM" or "LW" takes the first shift its first punch fits
+    Proposals, // the same choice is written into ChangeShift for the review, nothing changes
+};
+
+// Which holders a run analyses.
+struct AnalysisScope {
+    enum Kind { AllDepartments, Department, Holder };
+    Kind kind = AllDepartments;
+    QString userId;       // AllDepartments: the user's UserRightDept rows restrict the choice
+    QString departmentNo; // Department
+    QString holderNo;     // Holder (the re-analysis of one queued holder-day)
+};
+
+struct ShiftSection {
+    ClockTime start, end, effectiveStart, effectiveEnd, laterLate, laterAbsent, advanceEarly,
+        advanceAbsent;
+    bool startCheck = false;
+    bool endCheck = false;
+};
+
+struct ShiftDef {
+    QString shiftNo;
+    QString shiftName;
+    std::array<ShiftSection, 7> sections{}; // 1..6; sections after the last in use hold 00:00
+    int sectionCount = 0;
+    bool clockValid = true; // every clock value of the sections in use is a time of day
+    int flexibleShift = 0;
+    int flexibleTime = 0;
+    int totalTime = 0;
+    bool otEar = false;
+    bool otLast = false;
+    int otEarTime = 0;
+    int otLastTime = 0;
+    QString otEarType, otLastType;
+    int autoLeave = 0;
+    QString autoLeaveType;
+};
+
+// One analysed holder's month: the AttendResult row, the arrangement and the rule switch.
+struct HolderMonth {
+    QString holderNo; // as stored in AttendResult
+    std::array<QString, 32> storedDays;  // AttendResult Day1..Day31 as read
+    bool hasArrangeRow = false;
+    std::array<QString, 32> arrange;     // ArrangeData Day1..Day31, trimmed
+    bool otNoArrange = false;
+    // The last day of the previous month, read when the range starts on day 1.
+    bool hasPreviousResultRow = false;
+    QString previousResult;
+    QString previousArrange;
+    // Punches of any door on the previous day and day 1 (month-start rule of midnight shifts).
+    std::vector<Minute> monthStartPunches;
+};
+
+struct PunchRow {
+    int holder = -1; // index into AnalysisInput::holders
+    QDate date;
+    QString time;    // IOTime as stored
+};
+
+struct LeaveRow {
+    QString holderNo;
+    QDate date;
+    QString attendNo, fromTime, toTime, reason;
+    int totalTime = 0;
+    bool confirmed = false;
+    bool dayHasPunch = false; // the holder has a punch (any door) on that date
+};
+
+struct OverTimeRow {
+    QString holderNo;
+    QDate date;
+    QString attendNo, fromTime, toTime;
+    bool confirmed = false;
+};
+
+inline QString holderKey(const QString& holderNo)
+{
+    return holderNo.trimmed().toCaseFolded();
+}
+
+struct AnalysisInput {
+    QDate from, to; // inside one calendar month
+    bool reanalysis = false;
+    ShiftChangeMode shiftChange = ShiftChangeMode::None;
+    ReasonTexts texts;
+    std::vector<ShiftDef> shifts; // ShiftNo order
+    QHash<QString, int> shiftIndex; // holderKey()-style key of ShiftNo -> index
+    AttendTypes types;
+    std::vector<HolderMonth> holders; // AttendResult order
+    QHash<QString, int> holderIndex;  // holderKey -> index
+    std::vector<PunchRow> punches;    // attendance doors, holder, date, time order
+    std::vector<LeaveRow> leave;      // every row of the range in the absence scope
+    std::vector<OverTimeRow> overtime;
+
+    int shiftOf(const QString& shiftNo) const
+    {
+        return shiftNo.isEmpty() ? -1 : shiftIndex.value(holderKey(shiftNo), -1);
+    }
+    int holderOf(const QString& holderNo) const { return holderIndex.value(holderKey(holderNo), -1); }
+};
+
+struct AbsentRecord {
+    QString holderNo;
+    QDate arrangeDate;
+    QString arrangeTime;
+    QDate ioDate; // invalid: not set
+    QString ioTime;
+    QString attendNo;
+    int totalTime = 0;
+    QString reason;
+};
+
+struct LeaveRecord {
+    QString holderNo;
+    QDate leaveDate;
+    QString fromTime, toTime, attendNo, reason;
+    int unit = 1;
+    int totalTime = 0;
+};
+
+struct OverTimeRecord {
+    QString holderNo;
+    QDate overTimeDate;
+    QString fromTime, toTime, attendNo, reason;
+    int unit = 1;
+    int totalTime = 0;
+    int mealTimes = 0;
+    int mealPeriod = 0;
+};
+
+// New strings for some days of one AttendResult row.
+struct ResultRowWrite {
+    QString holderNo;
+    int year = 0;
+    int month = 0;
+    std::vector<std::pair<int, QString>> days;
+};
+
+struct ArrangeCellWrite {
+    QString holderNo;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    QString shiftNo;
+    bool rowExists = true;
+};
+
+struct ChangeShiftRecord {
+    QString holderNo;
+    QDate day;
+    QString oldShiftNo, newShiftNo;
+};
+
+struct AnalysisOutput {
+    std::vector<ResultRowWrite> results;
+    std::vector<ArrangeCellWrite> arrangeCells;
+    std::vector<ChangeShiftRecord> changeShift;
+    std::vector<AbsentRecord> absent;
+    std::vector<OverTimeRecord> overtime;
+    std::vector<LeaveRecord> leave;
+    int holderDays = 0;
+};
+
+} // namespace qz::attendance

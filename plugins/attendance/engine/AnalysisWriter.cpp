@@ -1,0 +1,122 @@
+#include "engine/AnalysisWriter.h"
+
+#include <QHash>
+
+namespace qz::attendance {
+
+namespace {
+
+QVariant dateOrNull(const QDate& d)
+{
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+}
+
+// Texts are written as text also when empty: a null QString would bind as NULL.
+QVariant text(const QString& s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+QString dayColumn(int day)
+{
+    return QStringLiteral("Day") + QString::number(day);
+}
+
+} // namespace
+
+void AnalysisWriter::purge(bool emptyChangeShift)
+{
+    const ScopeFilter scope = m_loader.absenceHolders(QStringLiteral("HolderNo"));
+    m_session.run(QStringLiteral("DELETE FROM AbsentData WHERE ArrangeDate >= ? AND ArrangeDate <= ? AND ") + scope.sql,
+                  QVariantList{m_from, m_to} + scope.values);
+    if (emptyChangeShift)
+        m_session.run(QStringLiteral("DELETE FROM ChangeShift"));
+}
+
+void AnalysisWriter::dequeueRange()
+{
+    const ScopeFilter scope = m_loader.analysedHolders(QStringLiteral("HolderNo"));
+    m_session.run(QStringLiteral("DELETE FROM ReAnalyseData WHERE YearNo = ? AND MonthNo = ? AND DayNo >= ?"
+                                 " AND DayNo <= ? AND ")
+                      + scope.sql,
+                  QVariantList{m_from.year(), m_from.month(), m_from.day(), m_to.day()} + scope.values);
+}
+
+WriteCounts AnalysisWriter::write(const AnalysisOutput& out)
+{
+    WriteCounts counts;
+    // Day strings: one prepared statement per set of day columns.
+    QHash<QString, QSqlQuery> updates;
+    for (const ResultRowWrite& row : out.results) {
+        QStringList sets;
+        QVariantList values;
+        for (const auto& [day, text] : row.days) {
+            if (day < 1 || day > 31)
+                continue;
+            sets << dayColumn(day) + QStringLiteral(" = ?");
+            values << qz::attendance::text(text);
+        }
+        if (sets.isEmpty())
+            continue;
+        const QString sql = QStringLiteral("UPDATE AttendResult SET ") + sets.join(u", ")
+            + QStringLiteral(" WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?");
+        auto it = updates.find(sql);
+        if (it == updates.end())
+            it = updates.insert(sql, m_session.prepare(sql));
+        m_session.exec(*it, values + QVariantList{row.holderNo, row.year, row.month});
+        ++counts.resultRows;
+    }
+    for (const ArrangeCellWrite& cell : out.arrangeCells) {
+        if (cell.rowExists)
+            m_session.run(QStringLiteral("UPDATE ArrangeData SET ") + dayColumn(cell.day)
+                              + QStringLiteral(" = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?"),
+                          {text(cell.shiftNo), cell.holderNo, cell.year, cell.month});
+        else
+            m_session.run(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, ") + dayColumn(cell.day)
+                              + QStringLiteral(") VALUES (?, ?, ?, ?)"),
+                          {cell.holderNo, cell.year, cell.month, cell.shiftNo});
+        ++counts.arrangeCells;
+    }
+    if (!out.changeShift.empty()) {
+        QSqlQuery insert = m_session.prepare(QStringLiteral(
+            "INSERT INTO ChangeShift (HolderNo, IODate, oShiftNo, cShiftNo, ChangeShift) VALUES (?, ?, ?, ?, 0)"));
+        for (const ChangeShiftRecord& r : out.changeShift) {
+            m_session.exec(insert, {r.holderNo, r.day, text(r.oldShiftNo), text(r.newShiftNo)});
+            ++counts.changeShiftRows;
+        }
+    }
+    if (!out.absent.empty()) {
+        QSqlQuery insert = m_session.prepare(QStringLiteral(
+            "INSERT INTO AbsentData (HolderNo, ArrangeDate, ArrangeTime, IODate, IOTime, AttendNo, TotalTime, Reason)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const AbsentRecord& r : out.absent) {
+            m_session.exec(insert, {r.holderNo.trimmed(), dateOrNull(r.arrangeDate), text(r.arrangeTime.trimmed()),
+                                    dateOrNull(r.ioDate), text(r.ioTime.trimmed()), text(r.attendNo), r.totalTime,
+                                    text(r.reason)});
+            ++counts.absentRows;
+        }
+    }
+    if (!out.overtime.empty()) {
+        QSqlQuery insert = m_session.prepare(QStringLiteral(
+            "INSERT INTO OverTimeData (HolderNo, OverTimeDate, FromTime, ToTime, AttendNo, Unit, TotalTime, MealTimes,"
+            " MealPeriod, Reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const OverTimeRecord& r : out.overtime) {
+            m_session.exec(insert, {r.holderNo.trimmed(), r.overTimeDate, r.fromTime, r.toTime, r.attendNo, r.unit,
+                                    r.totalTime, r.mealTimes, r.mealPeriod, text(r.reason)});
+            ++counts.overtimeRows;
+        }
+    }
+    if (!out.leave.empty()) {
+        QSqlQuery insert = m_session.prepare(QStringLiteral(
+            "INSERT INTO LeaveData (HolderNo, LeaveDate, FromTime, ToTime, AttendNo, Unit, TotalTime, Reason)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const LeaveRecord& r : out.leave) {
+            m_session.exec(insert, {r.holderNo.trimmed(), r.leaveDate, r.fromTime, r.toTime, r.attendNo, r.unit,
+                                    r.totalTime, text(r.reason)});
+            ++counts.leaveRows;
+        }
+    }
+    return counts;
+}
+
+} // namespace qz::attendance

@@ -1,0 +1,38 @@
+#pragma once
+// Stores the output of one run: replaces the absence rows of the range, empties the review of
+// shift changes, writes the changed day strings and arrangement cells and appends the records.
+// One statement per written row; the caller holds the transaction.
+#include "engine/AnalysisLoader.h"
+#include "engine/AnalysisTypes.h"
+#include "engine/SqlSession.h"
+
+namespace qz::attendance {
+
+struct WriteCounts {
+    int resultRows = 0;
+    int arrangeCells = 0;
+    int changeShiftRows = 0;
+    int absentRows = 0;
+    int overtimeRows = 0;
+    int leaveRows = 0;
+};
+
+class AnalysisWriter {
+public:
+    AnalysisWriter(SqlSession& session, const AnalysisLoader& loader, const QDate& from, const QDate& to)
+        : m_session(session), m_loader(loader), m_from(from), m_to(to) {}
+
+    // Deletes the absence rows of the range of the scope's holders; for a full analysis also
+    // every row of ChangeShift.
+    void purge(bool emptyChangeShift);
+    WriteCounts write(const AnalysisOutput& out);
+    // Removes the analysed holders' queued days of the range.
+    void dequeueRange();
+
+private:
+    SqlSession& m_session;
+    const AnalysisLoader& m_loader;
+    QDate m_from, m_to;
+};
+
+} // namespace qz::attendance

@@ -1,0 +1,86 @@
+#pragma once
+// The analysis engine's entry points for the windows: a full analysis of a department choice
+// and a date range inside one calendar month, the re-analysis of one holder-day, and the run
+// over the queue of holder-days in ReAnalyseData. Every run is one transaction: it commits
+// everything or, after an error, leaves the data as it was.
+#include "engine/AnalysisPeriod.h"
+#include "engine/AnalysisTypes.h"
+#include "engine/Clock.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <vector>
+
+namespace qz::attendance {
+
+struct AnalysisRequest {
+    QString userId;       // the logged-in user; UserRightDept rows restrict "all departments"
+    QString departmentNo; // empty or "ALL": every department the user may see
+    QDate from, to;       // inclusive, inside one calendar month
+    ShiftChangeMode shiftChange = ShiftChangeMode::None;
+    ReasonTexts texts;
+};
+
+struct AnalysisSummary {
+    bool ok = false;
+    QString error;
+    int holders = 0;
+    int holderDays = 0;
+    int punches = 0;
+    int statements = 0; // SQL statements the run executed
+    int resultRows = 0;
+    int arrangeCells = 0;
+    int changeShiftRows = 0;
+    int absentRows = 0;
+    int overtimeRows = 0;
+    int leaveRows = 0;
+};
+
+struct QueuedDay {
+    qint64 dataNo = 0;
+    QString holderNo;
+    int year = 0, month = 0, day = 0;
+};
+
+struct QueueSummary {
+    bool ok = true;
+    QString error;             // the failure that stopped the pass (its row stays queued)
+    int processed = 0;         // rows analysed and removed from the queue
+    std::vector<QueuedDay> skipped; // rows whose year, month and day form no date; kept queued
+    int statements = 0;
+};
+
+class AttendanceAnalyzer {
+public:
+    explicit AttendanceAnalyzer(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // The range check of the analysis window against the items of the AnalyzeField setting.
+    static RangeCheck checkRange(const QStringList& analyzeField, const QDate& from, const QDate& to)
+    {
+        return checkAnalyzeRange(analyzeField, from, to);
+    }
+
+    // Analyses the range and removes the analysed holders' queued days of the range.
+    AnalysisSummary analyse(const AnalysisRequest& request);
+    // Analyses one holder-day as the queue run does (no change of shift, ChangeShift and the
+    // queue untouched).
+    AnalysisSummary reanalyseHolderDay(const QString& holderNo, const QDate& day, const ReasonTexts& texts = {});
+    // One run per queued row, each in its own transaction together with the removal of its row.
+    QueueSummary runQueue(const ReasonTexts& texts = {});
+
+    // For benchmarks: the output of the last successful run, and a run that reads the same
+    // inputs and writes that output again without computing (the floor of a run).
+    const AnalysisOutput& lastOutput() const { return m_lastOutput; }
+    AnalysisSummary replayLastOutput(const AnalysisRequest& request);
+
+private:
+    AnalysisSummary execute(const AnalysisScope& scope, const QDate& from, const QDate& to,
+                            ShiftChangeMode shiftChange, const ReasonTexts& texts, qint64 queueRow,
+                            bool replay);
+
+    QSqlDatabase m_db;
+    AnalysisOutput m_lastOutput;
+};
+
+} // namespace qz::attendance

@@ -1,0 +1,56 @@
+#include "engine/ClockText.h"
+
+namespace qz::attendance {
+
+int textToIntOrZero(const QString& text)
+{
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && text.at(i) == u' ')
+        ++i;
+    if (i == n)
+        return 0;
+    bool negative = false;
+    if (text.at(i) == u'-' || text.at(i) == u'+') {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    if (i == n)
+        return 0;
+    int value = 0;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c < u'0' || c > u'9' || value > 100000000)
+            return 0;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return negative ? -value : value;
+}
+
+ClockTime parseClock(const QString& text)
+{
+    return {textToIntOrZero(text.mid(0, 2)), textToIntOrZero(text.mid(3, 2))};
+}
+
+ClockTime parseClockTrimmed(const QString& text)
+{
+    return {textToIntOrZero(text.mid(0, 2).trimmed()), textToIntOrZero(text.mid(3, 2).trimmed())};
+}
+
+int clockMinutesBetween(int h1, int m1, int h2, int m2)
+{
+    const int span = (h2 * 60 + m2) - (h1 * 60 + m1);
+    return ((span % 1440) + 1440) % 1440;
+}
+
+QString twoDigits(int value)
+{
+    return QString::number(value).rightJustified(2, u'0');
+}
+
+QString clockText(int hour, int minute)
+{
+    return twoDigits(hour) + u':' + twoDigits(minute);
+}
+
+} // namespace qz::attendance

@@ -1,0 +1,132 @@
+#include "engine/DayCode.h"
+
+namespace qz::attendance {
+
+AttendTypes::AttendTypes(std::vector<AttendTypeInfo> types) : m_types(std::move(types))
+{
+    bool leadingRun = true;
+    for (int i = 0; i < int(m_types.size()); ++i) {
+        const AttendTypeInfo& t = m_types[size_t(i)];
+        if (!m_index.contains(t.attendNo.trimmed()))
+            m_index.insert(t.attendNo.trimmed(), i);
+        // Only the run of named types from the first one on takes part in the day-code rule.
+        if (t.attendNo.isEmpty())
+            leadingRun = false;
+        if (leadingRun && !m_composeGroups.contains(t.attendNo))
+            m_composeGroups.insert(t.attendNo, t.group);
+    }
+}
+
+const AttendTypeInfo* AttendTypes::find(const QString& code) const
+{
+    const auto it = m_index.constFind(code.trimmed());
+    return it == m_index.constEnd() ? nullptr : &m_types[size_t(*it)];
+}
+
+int AttendTypes::unitOf(const QString& code) const
+{
+    const AttendTypeInfo* t = find(code);
+    return t && t->unit > 0 ? t->unit : 1;
+}
+
+float AttendTypes::ratioOf(const QString& code) const
+{
+    const AttendTypeInfo* t = find(code);
+    return t && t->countRatio > 0 ? t->countRatio : 1.0f;
+}
+
+void DaySlots::reset()
+{
+    for (int i = 1; i <= 13; ++i)
+        m_slots[size_t(i)] = kBlankSlot;
+}
+
+void DaySlots::load(const QString& stored)
+{
+    for (int i = 1; i <= 13; ++i)
+        m_slots[size_t(i)] = stored.mid(2 * (i - 1), 2);
+}
+
+void DaySlots::compose(const AttendTypes& types)
+{
+    for (int c = 2; c <= 13; ++c) {
+        const QString& slot = m_slots[size_t(c)];
+        if (slot.isEmpty() || slot == kBlankSlot)
+            continue;
+        switch (types.composeGroup(slot)) {
+        case 1:
+        case 3:
+            m_slots[1] = slot;
+            return;
+        case 0:
+            m_slots[1] = slot;
+            if (slot != QLatin1String("VV") && slot != QLatin1String("XX"))
+                return;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+QString DaySlots::padded() const
+{
+    QString s;
+    s.reserve(26);
+    for (int i = 1; i <= 13; ++i) {
+        const QString& slot = m_slots[size_t(i)];
+        s += slot.trimmed().isEmpty() ? kBlankSlot : slot;
+    }
+    return s;
+}
+
+QString DaySlots::joined() const
+{
+    QString s;
+    for (int i = 1; i <= 13; ++i)
+        s += m_slots[size_t(i)];
+    return s;
+}
+
+QString withDayCode(const QString& s, const QString& code)
+{
+    return s.size() >= 2 ? code + s.mid(2) : code;
+}
+
+static QString rightTrimmed(const QString& s)
+{
+    int n = int(s.size());
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return s.left(n);
+}
+
+QString replaceLastSlot(const QString& s, const QString& replacement)
+{
+    QString r = rightTrimmed(s);
+    r.chop(qMin<qsizetype>(2, r.size()));
+    return r + replacement;
+}
+
+bool statusesAllValid(const QString& s)
+{
+    for (int i = 2; i < s.size(); i += 2) {
+        const QString slot = s.mid(i, 2).trimmed();
+        if (!slot.isEmpty() && slot != QLatin1String("VV"))
+            return false;
+    }
+    return true;
+}
+
+QString firstOpenStatus(const QString& s)
+{
+    const QString t = s.trimmed();
+    for (int i = 2; i < t.size(); i += 2) {
+        const QString slot = t.mid(i, 2);
+        if (!slot.trimmed().isEmpty() && slot != QLatin1String("VV"))
+            return slot;
+    }
+    return QString();
+}
+
+} // namespace qz::attendance

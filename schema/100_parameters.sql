@@ -1,0 +1,54 @@
+-- Attendance parameters: attend types (codes of day statuses, leave and overtime kinds) and
+-- one attendance rule per holder (balances, overtime switches, mail list and week rule).
+CREATE TABLE AttendType (
+  AttendNo VARCHAR(10) NOT NULL COLLATE NOCASE PRIMARY KEY,
+  AttendName VARCHAR(50) NOT NULL DEFAULT '',
+  AttendIndex SMALLINT NOT NULL DEFAULT 0,
+  AttendGroup SMALLINT NOT NULL DEFAULT 0,
+  Visible SMALLINT NOT NULL DEFAULT 1,
+  AbsenceVisible SMALLINT NOT NULL DEFAULT 0,
+  AttendUnit SMALLINT NOT NULL DEFAULT 1,
+  CountRatio DOUBLE NOT NULL DEFAULT 1,
+  Remarks VARCHAR(50) DEFAULT '',
+  Picture BLOB,
+  CheckMark SMALLINT NOT NULL DEFAULT 0
+);
+CREATE INDEX AttendType_Index ON AttendType (AttendIndex);
+-- Group 3 leave, 1 overtime, 0 day statuses. The analysis scans them in AttendIndex order.
+INSERT INTO AttendType (AttendNo, AttendName, AttendIndex, AttendGroup, Visible, AbsenceVisible, AttendUnit, CountRatio, CheckMark) VALUES
+  ('AH', 'Day Off', 11, 3, 1, 0, 30, 1, 1),
+  ('SH', 'Annual Holiday', 12, 3, 1, 1, 30, 1, 0),
+  ('BX', 'Patch Holiday', 13, 3, 1, 1, 30, 1, 0),
+  ('FP', 'Forgotten Punch', 14, 3, 1, 1, 1, 1, 0),
+  ('WP', 'Business Trip', 15, 3, 1, 1, 30, 1, 0),
+  ('SL', 'Sick Leave', 16, 3, 1, 1, 30, 1, 0),
+  ('AJ', 'Overtime', 21, 1, 1, 0, 30, 1, 1),
+  ('JJ', 'Overtime Without Shift', 22, 1, 1, 0, 30, 1, 0),
+  ('NC', 'Missing Punch', 31, 0, 1, 1, 1, 1, 0),
+  ('LA', 'Late', 32, 0, 1, 1, 1, 1, 0),
+  ('EA', 'Early Leave', 33, 0, 1, 1, 1, 1, 0),
+  ('LW', 'Short Working Time', 34, 0, 1, 1, 1, 1, 0),
+  ('XX', 'Absent', 35, 0, 1, 1, 1, 1, 0),
+  ('CS', 'Shift Changed', 36, 0, 1, 0, 1, 1, 0),
+  ('RM', 'Changed By Hand', 37, 0, 1, 0, 1, 1, 0),
+  ('VV', 'Normal', 38, 0, 1, 0, 1, 1, 0);
+
+CREATE TABLE AttendRule (
+  HolderNo VARCHAR(20) NOT NULL COLLATE NOCASE PRIMARY KEY,
+  StandardWorkTime INTEGER NOT NULL DEFAULT 0,
+  SpecialHoliday INTEGER NOT NULL DEFAULT 0,
+  BatchHoliday INTEGER NOT NULL DEFAULT 0,
+  BecomePatch SMALLINT NOT NULL DEFAULT 0,
+  PatchRatio DOUBLE NOT NULL DEFAULT 1,
+  OtNoArrange SMALLINT NOT NULL DEFAULT 0,
+  MailList VARCHAR(255) DEFAULT '',
+  Arrange1 VARCHAR(10) DEFAULT '' COLLATE NOCASE,
+  Arrange2 VARCHAR(10) DEFAULT '' COLLATE NOCASE,
+  Arrange3 VARCHAR(10) DEFAULT '' COLLATE NOCASE,
+  Arrange4 VARCHAR(10) DEFAULT '' COLLATE NOCASE,
+  Arrange5 VARCHAR(10) DEFAULT '' COLLATE NOCASE,
+  Arrange6 VARCHAR(10) DEFAULT '' COLLATE NOCASE,
+  Arrange7 VARCHAR(10) DEFAULT '' COLLATE NOCASE,
+  VacationArrange SMALLINT NOT NULL DEFAULT 0,
+  KeepArrange SMALLINT NOT NULL DEFAULT 0
+);

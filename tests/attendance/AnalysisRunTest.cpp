@@ -1,0 +1,241 @@
+// Whole runs: repeated analyses, re-analysis against full analysis, rollback after a failure,
+// the queue scope and the department rights.
+#include "EngineDatabase.h"
+
+#include "engine/AttendanceAnalyzer.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace qz::attendance;
+
+namespace {
+
+QString goldenDir()
+{
+    return QStringLiteral(QZ_TEST_SOURCE_DIR) + QStringLiteral("/tests/attendance/golden/");
+}
+
+struct RangeCase {
+    std::string name;
+    QDate from, to;
+};
+
+// The golden cases whose first run is a full analysis, with its range.
+std::vector<RangeCase> analysedCases()
+{
+    std::vector<RangeCase> cases;
+    static const QRegularExpression re(QStringLiteral("^analyse from=(\\S+) to=(\\S+)"));
+    for (const QString& name : QDir(goldenDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString run = qztest::readTextFile(goldenDir() + name + QStringLiteral("/run.txt"));
+        const auto m = re.match(run);
+        if (m.hasMatch())
+            cases.push_back({name.toStdString(), QDate::fromString(m.captured(1), Qt::ISODate),
+                             QDate::fromString(m.captured(2), Qt::ISODate)});
+    }
+    return cases;
+}
+
+// Everything the analysis writes, without the auto-numbers.
+QStringList snapshot(QSqlDatabase& db)
+{
+    QStringList all;
+    for (const char* sql :
+         {"SELECT * FROM AttendResult ORDER BY HolderNo, YearNo, MonthNo",
+          "SELECT HolderNo, ArrangeDate, ArrangeTime, IODate, IOTime, AttendNo, TotalTime, Reason FROM AbsentData"
+          " ORDER BY HolderNo, ArrangeDate, AttendNo, ArrangeTime, IOTime",
+          "SELECT HolderNo, LeaveDate, FromTime, ToTime, AttendNo, Unit, TotalTime, Reason, Confirm FROM LeaveData"
+          " ORDER BY HolderNo, LeaveDate, FromTime, AttendNo",
+          "SELECT HolderNo, OverTimeDate, FromTime, ToTime, AttendNo, Unit, TotalTime, Reason, Confirm FROM OverTimeData"
+          " ORDER BY HolderNo, OverTimeDate, FromTime, AttendNo",
+          "SELECT * FROM ArrangeData ORDER BY HolderNo, YearNo, MonthNo",
+          "SELECT HolderNo, IODate, oShiftNo, cShiftNo FROM ChangeShift ORDER BY HolderNo, IODate"}) {
+        all << QString::fromLatin1(sql) << qztest::queryRows(db, QString::fromLatin1(sql));
+    }
+    return all;
+}
+
+// What one holder-day holds after a run: its string and its records of that day.
+QStringList holderDay(QSqlDatabase& db, const QString& holder, const QDate& day)
+{
+    const QString h = u'\'' + holder + u'\'';
+    const QString d = u'\'' + day.toString(Qt::ISODate) + u'\'';
+    QStringList all;
+    all << qztest::queryRows(db, QStringLiteral("SELECT Day%1 FROM AttendResult WHERE HolderNo = %2 AND YearNo = %3 AND MonthNo = %4")
+                                     .arg(day.day()).arg(h).arg(day.year()).arg(day.month()));
+    all << qztest::queryRows(db, QStringLiteral("SELECT ArrangeTime, IODate, IOTime, AttendNo, TotalTime, Reason FROM AbsentData"
+                                                " WHERE HolderNo = %1 AND ArrangeDate = %2 ORDER BY DataNo").arg(h, d));
+    all << qztest::queryRows(db, QStringLiteral("SELECT FromTime, ToTime, AttendNo, TotalTime FROM LeaveData WHERE HolderNo = %1"
+                                                " AND LeaveDate = %2 ORDER BY DataNo").arg(h, d));
+    all << qztest::queryRows(db, QStringLiteral("SELECT FromTime, ToTime, AttendNo, TotalTime FROM OverTimeData WHERE HolderNo = %1"
+                                                " AND OverTimeDate = %2 ORDER BY DataNo").arg(h, d));
+    return all;
+}
+
+class AnalysedCase : public ::testing::TestWithParam<RangeCase> {
+protected:
+    void load(qztest::EngineDatabase& database)
+    {
+        ASSERT_TRUE(database.open());
+        QString error;
+        ASSERT_TRUE(qztest::runScript(database.db(),
+                                      qztest::readTextFile(goldenDir() + QString::fromStdString(GetParam().name) + "/input.sql"),
+                                      &error))
+            << error.toStdString();
+    }
+};
+
+TEST_P(AnalysedCase, AnalysingTwiceLeavesTheSameTablesAsOnce)
+{
+    qztest::EngineDatabase database;
+    load(database);
+    AttendanceAnalyzer analyzer(database.db());
+    AnalysisRequest request;
+    request.from = GetParam().from;
+    request.to = GetParam().to;
+    ASSERT_TRUE(analyzer.analyse(request).ok);
+    const QStringList once = snapshot(database.db());
+    ASSERT_TRUE(analyzer.analyse(request).ok);
+    EXPECT_EQ(snapshot(database.db()).join(u'\n').toStdString(), once.join(u'\n').toStdString());
+}
+
+TEST_P(AnalysedCase, ReanalysisOfADayEqualsAFullAnalysisOfThatDay)
+{
+    qztest::EngineDatabase probe;
+    load(probe);
+    const QStringList holders =
+        qztest::queryRows(probe.db(), "SELECT HolderNo FROM HolderData WHERE PunchCard = 1 ORDER BY HolderNo");
+    for (QDate day = GetParam().from; day <= GetParam().to; day = day.addDays(1)) {
+        for (const QString& holder : holders) {
+            qztest::EngineDatabase full, single;
+            load(full);
+            load(single);
+            AnalysisRequest request;
+            request.from = request.to = day;
+            ASSERT_TRUE(AttendanceAnalyzer(full.db()).analyse(request).ok);
+            ASSERT_TRUE(AttendanceAnalyzer(single.db()).reanalyseHolderDay(holder, day).ok);
+            EXPECT_EQ(holderDay(single.db(), holder, day).join(u'\n').toStdString(),
+                      holderDay(full.db(), holder, day).join(u'\n').toStdString())
+                << holder.toStdString() << " " << day.toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, AnalysedCase, ::testing::ValuesIn(analysedCases()),
+                         [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+
+class AnalysisRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(database.open());
+        QString error;
+        ASSERT_TRUE(qztest::runScript(database.db(), qztest::readTextFile(goldenDir() + "day_statuses/input.sql"), &error))
+            << error.toStdString();
+    }
+    qztest::EngineDatabase database;
+};
+
+TEST_F(AnalysisRun, AFailedRunLeavesTheDataAsItWas)
+{
+    ASSERT_TRUE(qztest::runScript(database.db(),
+                                  "INSERT INTO ShiftType (ShiftNo, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+                                  " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1) VALUES"
+                                  " ('BAD', '25:00', '12:00', '07:00', '13:00', '08:05', '09:00', '11:55', '11:00');\n"
+                                  "UPDATE ArrangeData SET Day5 = 'BAD' WHERE HolderNo = 'H5';\n"
+                                  "INSERT INTO AbsentData (HolderNo, ArrangeDate, AttendNo) VALUES ('H1', '2024-03-05', 'XX');\n"
+                                  "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H5', '2024-03-05', '08:00:00', 1);\n"
+                                  "INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES ('H1', 2024, 3, 5);\n"));
+    const QStringList before = snapshot(database.db());
+    AnalysisRequest request;
+    request.from = request.to = QDate(2024, 3, 5);
+    const AnalysisSummary summary = AttendanceAnalyzer(database.db()).analyse(request);
+    EXPECT_FALSE(summary.ok);
+    EXPECT_TRUE(summary.error.contains("BAD")) << summary.error.toStdString();
+    EXPECT_EQ(snapshot(database.db()), before);
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"1"});
+}
+
+TEST_F(AnalysisRun, TheQueueRunKeepsTheRowThatFailedAndTheRowsAfterIt)
+{
+    ASSERT_TRUE(qztest::runScript(database.db(),
+                                  "INSERT INTO ShiftType (ShiftNo, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+                                  " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1) VALUES"
+                                  " ('BAD', '25:00', '12:00', '07:00', '13:00', '08:05', '09:00', '11:55', '11:00');\n"
+                                  "UPDATE ArrangeData SET Day5 = 'BAD' WHERE HolderNo = 'H5';\n"
+                                  "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H5', '2024-03-05', '08:00:00', 1);\n"
+                                  "INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES"
+                                  " ('H1', 2024, 3, 5), ('H5', 2024, 3, 5), ('H2', 2024, 3, 5);\n"));
+    const QueueSummary summary = AttendanceAnalyzer(database.db()).runQueue();
+    EXPECT_FALSE(summary.ok);
+    EXPECT_EQ(summary.processed, 1);
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo FROM ReAnalyseData ORDER BY DataNo"),
+              (QStringList{"H5", "H2"}));
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo, Day5 FROM AttendResult ORDER BY HolderNo"),
+              QStringList{"H1|VVVVVV____________________"});
+}
+
+TEST_F(AnalysisRun, RemovesOnlyTheAnalysedHoldersQueuedDaysOfTheRange)
+{
+    ASSERT_TRUE(qztest::runScript(database.db(),
+                                  "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('K1', 'Office', 'D02', 1);\n"
+                                  "INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES"
+                                  " ('H1', 2024, 3, 5), ('K1', 2024, 3, 5), ('H1', 2024, 3, 6), ('H2', 2024, 4, 5);\n"));
+    AnalysisRequest request;
+    request.departmentNo = "D01";
+    request.from = request.to = QDate(2024, 3, 5);
+    ASSERT_TRUE(AttendanceAnalyzer(database.db()).analyse(request).ok);
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo, MonthNo, DayNo FROM ReAnalyseData ORDER BY DataNo"),
+              (QStringList{"K1|3|5", "H1|3|6", "H2|4|5"}));
+}
+
+TEST_F(AnalysisRun, AUserWithDepartmentRowsAnalysesOnlyThoseDepartments)
+{
+    ASSERT_TRUE(qztest::runScript(database.db(),
+                                  "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('K1', 'Office', 'D02', 1);\n"
+                                  "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day5) VALUES ('K1', 2024, 3, 'D1');\n"
+                                  "INSERT INTO AbsentData (HolderNo, ArrangeDate, AttendNo) VALUES ('K1', '2024-03-05', 'EA');\n"
+                                  "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, Confirm) VALUES"
+                                  " ('K1', '2024-03-05', 'SH', '08:00', '12:00', 1);\n"
+                                  "INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'D01');\n"));
+    AnalysisRequest request;
+    request.userId = "clerk";
+    request.from = request.to = QDate(2024, 3, 5);
+    AttendanceAnalyzer analyzer(database.db());
+    ASSERT_TRUE(analyzer.analyse(request).ok);
+    ASSERT_TRUE(analyzer.analyse(request).ok);
+    // K1 has its (empty) result row of the month, but neither its string nor its absence rows
+    // change, and its leave is not copied.
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT Day5 FROM AttendResult WHERE HolderNo = 'K1'"), QStringList{""});
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT AttendNo FROM AbsentData WHERE HolderNo = 'K1'"), QStringList{"EA"});
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT COUNT(*) FROM AbsentData WHERE HolderNo = 'H1'"), QStringList{"1"});
+}
+
+TEST_F(AnalysisRun, HandlesMoreThan99ShiftTypes)
+{
+    QString script;
+    for (int i = 100; i < 250; ++i)
+        script += QStringLiteral("INSERT INTO ShiftType (ShiftNo, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+                                 " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1) VALUES"
+                                 " ('S%1', '08:00', '12:00', '07:00', '13:00', '08:05', '09:00', '11:55', '11:00', 1, 1);\n").arg(i);
+    script += "UPDATE ArrangeData SET Day5 = 'S249' WHERE HolderNo = 'H1';\n";
+    ASSERT_TRUE(qztest::runScript(database.db(), script));
+    AnalysisRequest request;
+    request.from = request.to = QDate(2024, 3, 5);
+    ASSERT_TRUE(AttendanceAnalyzer(database.db()).analyse(request).ok);
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT Day5 FROM AttendResult WHERE HolderNo = 'H1'"),
+              QStringList{"VVVVVV____________________"});
+}
+
+TEST_F(AnalysisRun, RejectsARangeAcrossAMonthEnd)
+{
+    AnalysisRequest request;
+    request.from = QDate(2024, 3, 30);
+    request.to = QDate(2024, 4, 2);
+    const AnalysisSummary summary = AttendanceAnalyzer(database.db()).analyse(request);
+    EXPECT_FALSE(summary.ok);
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT COUNT(*) FROM AttendResult"), QStringList{"0"});
+}
+
+} // namespace

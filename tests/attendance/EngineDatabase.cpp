@@ -1,0 +1,86 @@
+#include "EngineDatabase.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace qztest {
+
+bool runScript(QSqlDatabase& db, const QString& script, QString* error)
+{
+    QString statement;
+    const QStringList lines = script.split(u'\n');
+    for (const QString& line : lines) {
+        if (line.trimmed().startsWith(QLatin1String("--")))
+            continue;
+        statement += line + u'\n';
+        if (!line.trimmed().endsWith(u';'))
+            continue;
+        QSqlQuery q(db);
+        if (!q.exec(statement.trimmed().chopped(1))) {
+            if (error)
+                *error = q.lastError().text() + QLatin1String(" in ") + statement;
+            return false;
+        }
+        statement.clear();
+    }
+    return true;
+}
+
+QStringList queryRows(QSqlDatabase& db, const QString& sql, QString* error)
+{
+    QStringList rows;
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        if (error)
+            *error = q.lastError().text();
+        return rows;
+    }
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                values << QStringLiteral("NULL");
+            else if (v.metaType().id() == QMetaType::QDate)
+                values << v.toDate().toString(Qt::ISODate);
+            else if (v.metaType().id() == QMetaType::QDateTime)
+                values << v.toDateTime().date().toString(Qt::ISODate);
+            else
+                values << v.toString().replace(u' ', u'_');
+        }
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+QString readTextFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+EngineDatabase::EngineDatabase() : m_connection(QUuid::createUuid().toString()) {}
+
+EngineDatabase::~EngineDatabase()
+{
+    if (m_db.isValid())
+        m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool EngineDatabase::open()
+{
+    m_file = m_dir.path() + QStringLiteral("/engine.db");
+    if (!QFile::copy(QStringLiteral(QZ_TEST_APP_DIR) + QStringLiteral("/QZSource.db"), m_file))
+        return false;
+    QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner);
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    m_db.setDatabaseName(m_file);
+    return m_db.open();
+}
+
+} // namespace qztest

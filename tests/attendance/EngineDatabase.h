@@ -1,0 +1,36 @@
+#pragma once
+// A copy of the template database for one test, with helpers to run SQL scripts and to read
+// query results as text rows.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace qztest {
+
+// Runs the statements of a script (separated by ";" at the end of a line); false and the
+// failing statement in *error on the first failure.
+bool runScript(QSqlDatabase& db, const QString& script, QString* error = nullptr);
+// Each row of the query as its values joined by "|"; blanks shown as "_", NULL as "NULL".
+QStringList queryRows(QSqlDatabase& db, const QString& sql, QString* error = nullptr);
+QString readTextFile(const QString& path);
+
+class EngineDatabase {
+public:
+    EngineDatabase();
+    ~EngineDatabase();
+    EngineDatabase(const EngineDatabase&) = delete;
+    EngineDatabase& operator=(const EngineDatabase&) = delete;
+
+    bool open(); // a fresh copy of the template QZSource.db
+    QSqlDatabase& db() { return m_db; }
+    QString fileName() const { return m_file; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_file;
+    QString m_connection;
+    QSqlDatabase m_db;
+};
+
+} // namespace qztest

@@ -1,0 +1,142 @@
+// The engine's SQL against a MariaDB server, when the test run provides one (tools/test.sh
+// starts it and sets QZTEST_MYSQL_*): golden cases run there and give the expected rows.
+#include "EngineDatabase.h"
+
+#include "engine/AttendanceAnalyzer.h"
+#include "qz/TemplateSchema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace qz::attendance;
+
+namespace {
+
+const char* const kConnection = "qz_attendance_mariadb";
+
+// The tables the engine reads and writes; other tests on the same server keep theirs.
+const QStringList kEngineTables = {"AttendType", "AttendRule", "ShiftType", "ArrangeData", "AttendResult",
+                                   "AbsentData", "ChangeShift", "ReAnalyseData", "LeaveData", "OverTimeData",
+                                   "HolidayData", "DeviceUnit", "DoorUnit", "IOData", "HolderData",
+                                   "DepartmentData", "UserRightDept"};
+
+// One test that runs the cases in turn, so that no two of them share the server's tables at once.
+class MariaDbAnalysis : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("QZTEST_MYSQL_PORT"))
+            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
+        db = QSqlDatabase::addDatabase("QMYSQL", kConnection);
+        db.setHostName("127.0.0.1");
+        db.setPort(QByteArray(std::getenv("QZTEST_MYSQL_PORT")).toInt());
+        db.setUserName(std::getenv("QZTEST_MYSQL_USER"));
+        db.setPassword(std::getenv("QZTEST_MYSQL_PASS"));
+        db.setDatabaseName(std::getenv("QZTEST_MYSQL_DB"));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    }
+    // Fresh engine tables in the server's dialect, with the seed rows of AttendType.
+    void recreateTables()
+    {
+        qztest::EngineDatabase templ;
+        ASSERT_TRUE(templ.open());
+        for (const qz::TableDef& table : qz::readSqliteSchema(templ.db())) {
+            if (!kEngineTables.contains(table.name))
+                continue;
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table.name));
+            for (const QString& sql : qz::createTableStatements(table, db))
+                ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+        }
+        QSqlQuery seeds(templ.db());
+        ASSERT_TRUE(seeds.exec("SELECT AttendNo, AttendName, AttendIndex, AttendGroup, AttendUnit, CountRatio FROM AttendType"));
+        while (seeds.next()) {
+            QSqlQuery insert(db);
+            insert.prepare("INSERT INTO AttendType (AttendNo, AttendName, AttendIndex, AttendGroup, AttendUnit, CountRatio)"
+                           " VALUES (?, ?, ?, ?, ?, ?)");
+            for (int i = 0; i < 6; ++i)
+                insert.addBindValue(seeds.value(i));
+            ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+        }
+    }
+    void TearDown() override
+    {
+        if (db.isValid())
+            db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(kConnection);
+    }
+
+    void runCase(const QString& name);
+
+    QSqlDatabase db;
+};
+
+void MariaDbAnalysis::runCase(const QString& name)
+{
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_NO_FATAL_FAILURE(recreateTables());
+    const QString dir = QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/attendance/golden/") + name + u'/';
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, qztest::readTextFile(dir + "input.sql"), &error)) << error.toStdString();
+    AttendanceAnalyzer analyzer(db);
+    for (const QString& line : qztest::readTextFile(dir + "run.txt").split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(QLatin1String("queue"))) {
+            const QueueSummary s = analyzer.runQueue();
+            ASSERT_TRUE(s.ok) << s.error.toStdString();
+            continue;
+        }
+        AnalysisRequest request;
+        for (const QString& word : line.split(u' ', Qt::SkipEmptyParts)) {
+            if (word.startsWith("from="))
+                request.from = QDate::fromString(word.mid(5), Qt::ISODate);
+            else if (word.startsWith("to="))
+                request.to = QDate::fromString(word.mid(3), Qt::ISODate);
+            else if (word.startsWith("department="))
+                request.departmentNo = word.mid(11);
+            else if (word == "shiftchange=automatic")
+                request.shiftChange = ShiftChangeMode::Automatic;
+            else if (word == "shiftchange=proposals")
+                request.shiftChange = ShiftChangeMode::Proposals;
+        }
+        const AnalysisSummary s = analyzer.analyse(request);
+        ASSERT_TRUE(s.ok) << s.error.toStdString();
+    }
+    QString sql;
+    QStringList expected;
+    auto check = [&]() {
+        if (sql.isEmpty())
+            return;
+        QString queryError;
+        const QStringList actual = qztest::queryRows(db, sql, &queryError);
+        EXPECT_TRUE(queryError.isEmpty()) << queryError.toStdString();
+        EXPECT_EQ(actual.join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << sql.toStdString();
+    };
+    for (const QString& line : qztest::readTextFile(dir + "expected.txt").split(u'\n')) {
+        if (line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(QLatin1String("> "))) {
+            check();
+            sql = line.mid(2);
+            expected.clear();
+        } else if (!line.trimmed().isEmpty()) {
+            expected << line.trimmed();
+        }
+    }
+    check();
+}
+
+TEST_F(MariaDbAnalysis, GoldenCasesGiveTheExpectedRows)
+{
+    for (const char* name : {"day_statuses", "night_shift", "leave_and_overtime", "auto_overtime", "auto_change_shift",
+                             "month_start", "reanalysis_queue", "auto_leave"})
+        runCase(QString::fromLatin1(name));
+}
+
+} // namespace

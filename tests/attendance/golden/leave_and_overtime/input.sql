@@ -1,0 +1,20 @@
+-- D2: 08:00-12:00 and 13:00-17:30, every start and end required.
+INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works'), ('D02', 'Office');
+INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate');
+INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1), (2, 'Store', 1, 2, 0);
+INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','A','D01',1);
+INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1, LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1,
+  StartTime2, EndTime2, EffectiveStartTime2, EffectiveEndTime2, LaterLate2, LaterAbsent2, AdvanceEarly2, AdvanceAbsent2, StartCheck2, EndCheck2, TotalTime)
+  VALUES ('D2', 'Day', '08:00', '12:00', '07:30', '12:30', '08:15', '08:30', '11:30', '11:15', 1, 1, '13:00', '17:30', '12:30', '18:00', '13:15', '13:30', '17:15', '17:00', 1, 1, 510);
+INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day5, Day6, Day7, Day8) VALUES ('H1',2024,3,'D2','D2','','**');
+INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES
+  ('H1','2024-03-05','07:55:00',1,1,11), ('H1','2024-03-05','12:02:00',1,1,12),
+  ('H1','2024-03-06','07:55:00',1,1,11), ('H1','2024-03-06','12:02:00',1,1,12), ('H1','2024-03-06','12:58:00',1,1,11), ('H1','2024-03-06','17:31:00',1,1,12),
+  ('H1','2024-03-08','10:00:00',1,1,11);
+INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, Reason, Confirm) VALUES
+  ('H1','2024-03-05','SH','13:00','17:30',270,'Doctor',1),
+  ('H1','2024-03-08','AH','08:00','17:30',510,'',1),
+  ('H1','2024-03-06','SH','08:00','12:00',240,'Not confirmed',0);
+INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, Confirm) VALUES
+  ('H1','2024-03-06','AJ','17:30','19:30',120,1),
+  ('H1','2024-03-07','AJ','09:00','12:00',180,1);
