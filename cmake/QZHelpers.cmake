@@ -62,9 +62,12 @@ function(qz_add_test name)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
-  # Tests on the one MariaDB test database take turns.
+  # Tests on the one MariaDB test database take turns; their names say where they run, since
+  # the same test may also run on SQLite in another program.
+  set(prefix "")
   if("mariadb" IN_LIST ARG_LABELS)
     list(APPEND properties RESOURCE_LOCK mariadb)
+    set(prefix "mariadb.")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}" PROPERTIES ${properties})
 endfunction()

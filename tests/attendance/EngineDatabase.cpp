@@ -1,5 +1,9 @@
 #include "EngineDatabase.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -81,6 +85,34 @@ bool EngineDatabase::open()
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(m_file);
     return m_db.open();
+}
+
+void expectGoldenRows(QSqlDatabase& db, const QString& expectedFile, bool print)
+{
+    QString sql;
+    QStringList expected;
+    auto check = [&]() {
+        if (sql.isEmpty())
+            return;
+        QString queryError;
+        const QStringList actual = queryRows(db, sql, &queryError);
+        EXPECT_TRUE(queryError.isEmpty()) << queryError.toStdString();
+        if (print)
+            std::printf("> %s\n%s\n\n", qPrintable(sql), qPrintable(actual.join(u'\n')));
+        EXPECT_EQ(actual.join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << sql.toStdString();
+    };
+    for (const QString& line : readTextFile(expectedFile).split(u'\n')) {
+        if (line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(QLatin1String("> "))) {
+            check();
+            sql = line.mid(2);
+            expected.clear();
+        } else if (!line.trimmed().isEmpty()) {
+            expected << line.trimmed();
+        }
+    }
+    check();
 }
 
 } // namespace qztest

@@ -14,6 +14,10 @@ bool runScript(QSqlDatabase& db, const QString& script, QString* error = nullptr
 // Each row of the query as its values joined by "|"; blanks shown as "_", NULL as "NULL".
 QStringList queryRows(QSqlDatabase& db, const QString& sql, QString* error = nullptr);
 QString readTextFile(const QString& path);
+// Checks a golden case's expected rows against db: expectedFile holds "> <SELECT>" lines, each
+// followed by the rows it must return ("|" between columns); "#" lines are comments. With print,
+// what each statement returned is printed too.
+void expectGoldenRows(QSqlDatabase& db, const QString& expectedFile, bool print = false);
 
 class EngineDatabase {
 public:

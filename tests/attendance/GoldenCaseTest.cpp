@@ -94,31 +94,7 @@ TEST_P(GoldenCase, ProducesTheExpectedRows)
         ASSERT_TRUE(runLine(db, line, &message)) << line.toStdString() << ": " << message.toStdString();
     }
 
-    const bool print = std::getenv("QZ_GOLDEN_PRINT") != nullptr;
-    QString sql;
-    QStringList expected;
-    auto check = [&]() {
-        if (sql.isEmpty())
-            return;
-        QString queryError;
-        const QStringList actual = qztest::queryRows(db, sql, &queryError);
-        EXPECT_TRUE(queryError.isEmpty()) << queryError.toStdString();
-        if (print)
-            std::printf("> %s\n%s\n\n", qPrintable(sql), qPrintable(actual.join(u'\n')));
-        EXPECT_EQ(actual.join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << sql.toStdString();
-    };
-    for (const QString& line : qztest::readTextFile(dir + "expected.txt").split(u'\n')) {
-        if (line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(QLatin1String("> "))) {
-            check();
-            sql = line.mid(2);
-            expected.clear();
-        } else if (!line.trimmed().isEmpty()) {
-            expected << line.trimmed();
-        }
-    }
-    check();
+    qztest::expectGoldenRows(db, dir + "expected.txt", std::getenv("QZ_GOLDEN_PRINT") != nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenCase, ::testing::ValuesIn(goldenCases()),

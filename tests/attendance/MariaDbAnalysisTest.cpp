@@ -108,28 +108,7 @@ void MariaDbAnalysis::runCase(const QString& name)
         const AnalysisSummary s = analyzer.analyse(request);
         ASSERT_TRUE(s.ok) << s.error.toStdString();
     }
-    QString sql;
-    QStringList expected;
-    auto check = [&]() {
-        if (sql.isEmpty())
-            return;
-        QString queryError;
-        const QStringList actual = qztest::queryRows(db, sql, &queryError);
-        EXPECT_TRUE(queryError.isEmpty()) << queryError.toStdString();
-        EXPECT_EQ(actual.join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << sql.toStdString();
-    };
-    for (const QString& line : qztest::readTextFile(dir + "expected.txt").split(u'\n')) {
-        if (line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(QLatin1String("> "))) {
-            check();
-            sql = line.mid(2);
-            expected.clear();
-        } else if (!line.trimmed().isEmpty()) {
-            expected << line.trimmed();
-        }
-    }
-    check();
+    qztest::expectGoldenRows(db, dir + "expected.txt");
 }
 
 TEST_F(MariaDbAnalysis, GoldenCasesGiveTheExpectedRows)
