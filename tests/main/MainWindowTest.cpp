@@ -4,6 +4,7 @@
 #include "ProgramFolder.h"
 #include "SingleInstance.h"
 #include "TfrmQZMainKTR.h"
+#include "TfrmReportDesign.h"
 #include "TfrmWorkFlow.h"
 
 #include "qz/Binders.h"
@@ -14,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMdiSubWindow>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -183,6 +186,35 @@ TEST_F(MainWindowTest, SecondStartLogsInAndFindsEverythingUnchanged)
     script.answer("Yes");
     second.mnuExitClick();
     second.tmrExitTimer();
+}
+
+TEST_F(MainWindowTest, ReportDesignBoxOpensTheDesignerOnTheChosenTemplate)
+{
+    folder.copyFromApp({"Report"});
+    LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+
+    window.mnuReportDesignClick();
+    auto* box = window.findChild<TfrmReportDesign*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->lstReport()->count(), 0);
+    ASSERT_TRUE(box->btnDesign()->isEnabled()) << "the administrator has the Edit right";
+    box->btnDesignClick();
+    QWidget* designer = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmReportDesigner" && w->isVisible())
+            designer = w;
+    ASSERT_NE(designer, nullptr);
+    EXPECT_TRUE(window.AnyProgramFormOpen()) << "the designer counts as an open window";
+    designer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    script.answer("Yes");
+    window.mnuExitClick();
+    window.tmrExitTimer();
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(MainWindowTest, GivingUpTheLoginEndsTheProgramWithoutAMessage)
