@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -215,6 +216,43 @@ TEST_F(MainWindowTest, ReportDesignBoxOpensTheDesignerOnTheChosenTemplate)
     window.mnuExitClick();
     window.tmrExitTimer();
     EXPECT_FALSE(window.isVisible());
+}
+
+// The shipped menu and the personnel plug-in: the holder window opens inside the main window,
+// and what it saves is there after a restart.
+TEST_F(MainWindowTest, ShippedMenuOpensTheHolderWindowInsideTheMainWindow)
+{
+    folder.copyFromApp({"QZMenuKTR.ini", "QZHolder.so"});
+    {
+        LoginDriver driver("admin", "correct horse");
+        TfrmQZMainKTR window(folder.path());
+        window.show();
+        ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+        ASSERT_TRUE(window.RunProgram(window.FindProgramByCode("BasicDataHolderI")));
+        QWidget* holders = nullptr;
+        for (QMdiSubWindow* sub : window.mdiArea()->subWindowList())
+            if (sub->widget() && sub->widget()->objectName() == "frmHolder")
+                holders = sub->widget();
+        ASSERT_NE(holders, nullptr) << "the holder window is a child of the main window";
+        EXPECT_TRUE(window.AnyProgramFormOpen());
+        holders->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(window.AnyProgramFormOpen());
+        script.answer("Yes");
+        window.mnuExitClick();
+        window.tmrExitTimer();
+        EXPECT_FALSE(window.isVisible());
+    }
+    // Opening the holder window made the default department, title and type rows.
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "holders_probe");
+    db.setDatabaseName(folder.path() + "KELMAR.db");
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM DepartmentData") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("holders_probe");
 }
 
 TEST_F(MainWindowTest, GivingUpTheLoginEndsTheProgramWithoutAMessage)
