@@ -105,7 +105,7 @@ std::optional<QStringList> userDepartments(QSqlDatabase& db, const QString& user
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT DepartmentNo FROM UserRightDept WHERE UserID = ? ORDER BY DepartmentNo"));
-    query.addBindValue(userId);
+    query.addBindValue(userId.isNull() ? QStringLiteral("") : userId); // a null text would bind as NULL
     if (!query.exec())
         return std::nullopt;
     QStringList departments;
