@@ -1,6 +1,7 @@
 // The engine's SQL against a MariaDB server, when the test run provides one (tools/test.sh
 // starts it and sets QZTEST_MYSQL_*): golden cases run there and give the expected rows.
 #include "EngineDatabase.h"
+#include "TestMariaDb.h"
 
 #include "engine/AttendanceAnalyzer.h"
 #include "qz/TemplateSchema.h"
@@ -29,14 +30,9 @@ class MariaDbAnalysis : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("QZTEST_MYSQL_PORT"))
+        if (!qztest::testMariaDbConfigured())
             GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
-        db = QSqlDatabase::addDatabase("QMYSQL", kConnection);
-        db.setHostName("127.0.0.1");
-        db.setPort(QByteArray(std::getenv("QZTEST_MYSQL_PORT")).toInt());
-        db.setUserName(std::getenv("QZTEST_MYSQL_USER"));
-        db.setPassword(std::getenv("QZTEST_MYSQL_PASS"));
-        db.setDatabaseName(std::getenv("QZTEST_MYSQL_DB"));
+        db = qztest::addTestMariaDb(kConnection);
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
     }
     // Fresh engine tables in the server's dialect, with the seed rows of AttendType.

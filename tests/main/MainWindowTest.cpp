@@ -1,5 +1,6 @@
 // The main window driven headless on a temporary program folder: first start, login, a plug-in
 // run from the menu, the refused and the allowed exit, and a second start.
+#include "LoginDriver.h"
 #include "MessageScript.h"
 #include "ProgramFolder.h"
 #include "SingleInstance.h"
@@ -28,47 +29,10 @@
 #include <dlfcn.h>
 
 using namespace qzmain;
+using qztest::LoginDriver;
 using qztest::ProgramFolder;
 
 namespace {
-
-// Answers the login dialogs of the user-right library as they open.
-class LoginDriver {
-public:
-    LoginDriver(QString userId, QString password) : m_userId(std::move(userId)), m_password(std::move(password))
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-    }
-    QStringList dialogsSeen;
-
-private:
-    void poll()
-    {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || dialog == m_last)
-            return;
-        m_last = dialog;
-        dialogsSeen << dialog->objectName();
-        auto set = [dialog](const char* name, const QString& text) {
-            if (auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(name)))
-                edit->setText(text);
-        };
-        set("edtUserID", m_userId);
-        set("edtUserName", QStringLiteral("Administrator"));
-        set("edtPassword", m_password);
-        set("edtPasswordConfirm", m_password);
-        if (auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("btnOK")))
-            QTimer::singleShot(0, ok, &QAbstractButton::click);
-        else
-            dialog->close();
-    }
-    QString m_userId;
-    QString m_password;
-    QPointer<QWidget> m_last;
-    QTimer m_timer;
-};
 
 bool waitFor(const std::function<bool()>& condition)
 {

@@ -4,6 +4,7 @@
 #include "HolderRules.h"
 
 #include "ProgramFolder.h"
+#include "TestMariaDb.h"
 
 #include "qz/Jpeg.h"
 #include "qz/TemplateSchema.h"
@@ -33,14 +34,9 @@ protected:
 #ifdef QZ_TEST_MARIADB
         // The same rules on a MariaDB server, its tables made from the template as the start-up
         // makes them.
-        if (!std::getenv("QZTEST_MYSQL_PORT"))
+        if (!qztest::testMariaDbConfigured())
             GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
-        db = QSqlDatabase::addDatabase("QMYSQL", "holder_rules");
-        db.setHostName("127.0.0.1");
-        db.setPort(QByteArray(std::getenv("QZTEST_MYSQL_PORT")).toInt());
-        db.setUserName(std::getenv("QZTEST_MYSQL_USER"));
-        db.setPassword(std::getenv("QZTEST_MYSQL_PASS"));
-        db.setDatabaseName(std::getenv("QZTEST_MYSQL_DB"));
+        db = qztest::addTestMariaDb("holder_rules");
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         const QStringList tables = {"HolderData", "DepartmentData", "OccupationTitle", "OccupationType",
                                     "CardPicture", "CardData", "DeviceUnit"};

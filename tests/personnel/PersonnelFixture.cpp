@@ -1,5 +1,7 @@
 #include "PersonnelFixture.h"
 
+#include "LoginDriver.h"
+
 #include "PasswordHash.h"
 #include "UserStore.h"
 
@@ -28,42 +30,6 @@ namespace personneltest {
 namespace {
 
 const QString kConnection = QStringLiteral("personnel_tests");
-
-// Answers the login dialogs of the user-right library as they open.
-class LoginDialogDriver {
-public:
-    LoginDialogDriver(QString id, QString password) : m_id(std::move(id)), m_password(std::move(password))
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-    }
-
-private:
-    void poll()
-    {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || dialog == m_last)
-            return;
-        m_last = dialog;
-        const auto set = [dialog](const char* name, const QString& value) {
-            if (auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(name)))
-                edit->setText(value);
-        };
-        set("edtUserID", m_id);
-        set("edtUserName", m_id);
-        set("edtPassword", m_password);
-        set("edtPasswordConfirm", m_password);
-        if (auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("btnOK")))
-            QTimer::singleShot(0, ok, &QAbstractButton::click);
-        else
-            dialog->close();
-    }
-    QString m_id;
-    QString m_password;
-    QPointer<QWidget> m_last;
-    QTimer m_timer;
-};
 
 } // namespace
 
@@ -124,7 +90,7 @@ void PersonnelTest::TearDown()
 
 void PersonnelTest::logIn(const char* entry, const QString& id, const QString& password)
 {
-    LoginDialogDriver driver(id, password);
+    qztest::LoginDriver driver(id, password, id);
     auto login = reinterpret_cast<int (*)()>(dlsym(qz::g_modules.userRight, entry));
     ASSERT_NE(login, nullptr);
     ASSERT_EQ(login(), 1);
