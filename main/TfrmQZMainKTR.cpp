@@ -14,6 +14,7 @@
 #include "qz/Jpeg.h"
 #include "qz/Loader.h"
 #include "qz/MainDatabase.h"
+#include "qz/WriteTransaction.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -518,7 +519,7 @@ void TfrmQZMainKTR::FavoritesItemClick(int tag)
 void TfrmQZMainKTR::RebuildProgramCodeTable()
 {
     QSqlQuery query(m_conn);
-    m_conn.transaction();
+    qz::WriteTransaction transaction(m_conn);
     query.exec(QStringLiteral("DELETE FROM ProgramCode"));
     QSqlQuery find(m_conn);
     find.prepare(QStringLiteral("SELECT COUNT(*) FROM ProgramCode WHERE ProgramCode = ?"));
@@ -552,8 +553,7 @@ void TfrmQZMainKTR::RebuildProgramCodeTable()
                            addRow(number, key.code, kind == EntryKind::MainGroup ? 1 : 0, mainNumber);
                            ++number;
                        });
-    if (!m_conn.commit())
-        m_conn.rollback();
+    transaction.commit();
 }
 
 // ---- running programs ----

@@ -1,5 +1,7 @@
 #include "UserStore.h"
 
+#include "qz/WriteTransaction.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -14,33 +16,7 @@ namespace {
 constexpr int kProgramCodeLength = 50;
 constexpr int kDetailLength = 255;
 
-// Rolls back unless commit() succeeded.
-class Transaction {
-public:
-    explicit Transaction(QSqlDatabase& db)
-        : m_db(db)
-        , m_open(db.transaction())
-    {
-    }
-    ~Transaction()
-    {
-        if (m_open)
-            m_db.rollback();
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    bool isOpen() const { return m_open; }
-    bool commit()
-    {
-        m_open = !m_db.commit();
-        return !m_open;
-    }
-
-private:
-    QSqlDatabase& m_db;
-    bool m_open;
-};
+using Transaction = qz::WriteTransaction;
 
 QString key(const QString& text)
 {

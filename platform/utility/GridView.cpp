@@ -1,5 +1,7 @@
 #include "GridView.h"
 
+#include "qz/WriteTransaction.h"
+
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QSqlDatabase>
@@ -98,7 +100,7 @@ std::optional<ColumnLayout> loadLayout(QSqlDatabase& db, const QString& key)
 bool storeLayout(QSqlDatabase& db, const QString& key, const ColumnLayout& layout)
 {
     // The caller may already be inside a transaction of its own; then ours is part of it.
-    const bool ownTransaction = db.transaction();
+    const bool ownTransaction = qz::beginWriteTransaction(db);
     QSqlQuery query(db);
     query.prepare(QStringLiteral("DELETE FROM GridLayout WHERE LayoutKey = ?"));
     query.addBindValue(key);

@@ -5,6 +5,8 @@
 #include "engine/AnalysisWriter.h"
 #include "engine/SqlSession.h"
 
+#include "qz/WriteTransaction.h"
+
 #include <QSqlError>
 
 namespace qz::attendance {
@@ -56,10 +58,8 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         return summary;
     }
     SqlSession session(m_db);
-    if (!m_db.transaction()) {
-        summary.error = m_db.lastError().text();
+    if (!qz::beginWriteTransaction(m_db, &summary.error))
         return summary;
-    }
     try {
         AnalysisLoader loader(session, scope, from, to);
         loader.createMissingResultRows();

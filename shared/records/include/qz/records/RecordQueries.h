@@ -1,6 +1,8 @@
 #pragma once
 // Query helpers shared by the record windows. Every value is a bound parameter; a table or
 // column name that is not a constant of the code is looked up in a fixed list first.
+#include "qz/WriteTransaction.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -48,16 +50,11 @@ bool openModel(QSqlQueryModel& model, QSqlDatabase& db, const Statement& stateme
 // nullopt when the rows cannot be read.
 std::optional<QStringList> userDepartments(QSqlDatabase& db, const QString& userId);
 
-// Runs body inside one transaction; commits when it returns true, rolls back otherwise.
+// Runs body inside one write transaction; commits when it returns true, rolls back otherwise.
 template <typename F>
 bool inTransaction(QSqlDatabase& db, F&& body)
 {
-    if (!db.transaction())
-        return false;
-    if (body() && db.commit())
-        return true;
-    db.rollback();
-    return false;
+    return qz::inWriteTransaction(db, std::forward<F>(body));
 }
 
 } // namespace qz::records
