@@ -16,6 +16,8 @@ namespace qz::com {
 namespace {
 
 const QString kSection = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\VELTO\\KELMAR");
+// A key store holds eight small numbers; anything larger is not one.
+constexpr qint64 kMaxStoreBytes = 64 * 1024;
 
 QString valueName(std::size_t index)
 {
@@ -58,7 +60,7 @@ void KeyStore::read(cipher::Key& key) const
     if (!QFileInfo::exists(m_file))
         return;
     IniFile ini;
-    if (!ini.load(m_file) || !ini.sections().contains(kSection, Qt::CaseInsensitive))
+    if (!ini.load(m_file, nullptr, kMaxStoreBytes) || !ini.sections().contains(kSection, Qt::CaseInsensitive))
         return;
     for (std::size_t i = 0; i < key.size(); ++i) {
         const std::optional<QString> value = ini.find(kSection, valueName(i));
@@ -89,7 +91,7 @@ void KeyStore::writeRandomKey() const
 void KeyStore::write(const cipher::Key& key) const
 {
     IniFile ini;
-    if (!ini.load(m_file))
+    if (!ini.load(m_file, nullptr, kMaxStoreBytes))
         return;
     for (std::size_t i = 0; i < key.size(); ++i)
         ini.setValue(kSection, valueName(i), QString::number(key[i]));

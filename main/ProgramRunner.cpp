@@ -3,6 +3,7 @@
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
 #include "qz/Loader.h"
+#include "qz/TextUtil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,13 +45,7 @@ bool ProgramRunner::isReloadEntry(const QString& entry)
 
 QString ProgramRunner::resolveInProgramFolder(const QString& file) const
 {
-    const QString folder = QFileInfo(m_programPath).canonicalFilePath();
-    QString path = QDir::cleanPath(QDir(m_programPath).absoluteFilePath(qz::libraryFileName(file.trimmed())));
-    const QFileInfo info(path);
-    const QString resolved = info.exists() ? info.canonicalFilePath() : path;
-    if (folder.isEmpty() || !resolved.startsWith(folder + u'/'))
-        return {};
-    return resolved;
+    return qz::pathInsideFolder(m_programPath, qz::libraryFileName(file.trimmed()));
 }
 
 bool ProgramRunner::startExecutable(const ProgramEntry& entry)

@@ -218,13 +218,14 @@ void TfrmQZMainKTR::freeProcessBox()
     delete m_process.data();
 }
 
-void TfrmQZMainKTR::failStartup(const char* literal)
+void TfrmQZMainKTR::failStartup(const char* literal, const QString& reason)
 {
     m_startupFailed = true;
+    const QString text = reason.isEmpty() ? QString::fromLatin1(literal) : QString::fromLatin1(literal) + u'\n' + reason;
     if (qz::DisplayMessageBox) {
-        qz::DisplayMessageBox(literal, "System Error", 16);
+        qz::DisplayMessageBox(text.toUtf8().constData(), "System Error", 16);
     } else {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("System Error"), QString::fromLatin1(literal));
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("System Error"), text);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.exec();
     }
@@ -243,8 +244,9 @@ void TfrmQZMainKTR::FormShow()
 {
     if (!m_startupFailed) {
         showProcessBox();
-        if (!qz::OpenMainDatabase(&m_conn)) {
-            failStartup("Open Main Database error!");
+        QString reason;
+        if (!qz::OpenMainDatabase(&m_conn, &reason)) {
+            failStartup("Open Main Database error!", reason);
         } else {
             QSqlDatabase source = qz::OpenTemplateDatabase(m_programPath);
             if (!source.isOpen()) {

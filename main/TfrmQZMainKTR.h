@@ -91,7 +91,8 @@ protected:
 private:
     void createMenus();
     void createStatusBar();
-    void failStartup(const char* literal);
+    // Shows the start-up failure (its literal text, then the reason when there is one).
+    void failStartup(const char* literal, const QString& reason = QString());
     void showBackground();
     void releaseForeignWidgets();
     QMdiSubWindow* addChild(QWidget* window);

@@ -5,6 +5,7 @@
 
 #include "qz/IniFile.h"
 #include "qz/Jpeg.h"
+#include "qz/TextUtil.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -248,8 +249,9 @@ void TfrmWorkFlow::hidePictureControls()
 
 bool TfrmWorkFlow::loadPicture(const QString& fileName)
 {
-    const QString path = m_shell.programPath() + QStringLiteral("Image/") + fileName;
-    const QImage image = qz::loadJpegFile(path);
+    // The name comes from the menu file: it may name a picture of the Image folder only.
+    const QString path = qz::pathInsideFolder(m_shell.programPath() + QStringLiteral("Image"), fileName);
+    const QImage image = path.isEmpty() ? QImage() : qz::loadJpegFile(path);
     if (image.isNull())
         qWarning("work-flow picture %s is missing or not a readable JPEG; the panel stays empty",
                  qUtf8Printable(path));

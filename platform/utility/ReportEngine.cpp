@@ -8,6 +8,7 @@
 #include "UtilityRuntime.h"
 
 #include "qz/Binders.h"
+#include "qz/ReadOnlySession.h"
 #include "qz/reportdata/DataPacket.h"
 
 #include <QDir>
@@ -310,8 +311,13 @@ std::optional<ReportData> loadReportData(const ReportJob& job, QString* error)
     QSqlDatabase* db = mainConnection();
     if (!db)
         return fail(QStringLiteral("there is no database connection"));
+    // The statement comes from a catalogue or a template: it runs where nothing can be written,
+    // whatever it says.
+    const qz::ReadOnlySession session(*db);
+    if (!session.isOpen())
+        return fail(session.error());
 
-    QSqlQuery query(*db);
+    QSqlQuery query(session.database());
     query.setForwardOnly(true);
     if (!query.prepare(statement))
         return fail(query.lastError().text());

@@ -1,5 +1,7 @@
 #include "ReportPainter.h"
 
+#include "qz/Jpeg.h"
+
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
@@ -31,8 +33,8 @@ void paintItem(QPainter& painter, const FilledReport& report, const PlacedItem& 
         painter.drawLine(rect.topLeft(), rect.bottomRight());
         break;
     case ItemType::Picture: {
-        QImage image;
-        if (!item.picture.isEmpty() && image.loadFromData(item.picture)) {
+        const QImage image = qz::decodePicture(item.picture);
+        if (!image.isNull()) {
             const QSizeF fitted = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatio);
             painter.drawImage(QRectF(rect.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), image);
         }

@@ -15,7 +15,7 @@ QByteArray photoFromFile(const QString& path)
     const QByteArray bytes = file.readAll();
     if (isJpeg(bytes))
         return decodeJpeg(bytes).isNull() ? QByteArray() : bytes;
-    const QImage picture = QImage::fromData(bytes);
+    const QImage picture = decodePicture(bytes);
     if (picture.isNull())
         return {};
     // Transparent parts of icons become white.

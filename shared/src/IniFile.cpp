@@ -1,6 +1,7 @@
 #include "qz/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace qz {
@@ -40,20 +41,29 @@ IniFile::Line IniFile::parse(const QString& text)
     return line;
 }
 
-bool IniFile::load(const QString& path, QString* error)
+bool IniFile::load(const QString& path, QString* error, qint64 maxBytes)
 {
     m_path = path;
     m_lines.clear();
     m_crlf = false;
-    QFile file(path);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly)) {
+    m_unreadable = false;
+    auto fail = [&](const QString& reason) {
+        m_unreadable = true;
         if (error)
-            *error = file.errorString();
+            *error = reason;
         return false;
-    }
-    QByteArray data = file.readAll();
+    };
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    if (!info.isFile())
+        return fail(QStringLiteral("%1 is not a regular file").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    QByteArray data = file.read(maxBytes + 1);
+    if (data.size() > maxBytes)
+        return fail(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes));
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
     m_crlf = data.contains("\r\n");
@@ -70,14 +80,23 @@ bool IniFile::load(const QString& path, QString* error)
 
 bool IniFile::save(QString* error) const
 {
+    if (m_unreadable) {
+        if (error)
+            *error = QStringLiteral("%1 was not read and is left as it is").arg(m_path);
+        return false;
+    }
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    if (m_permissions)
-        file.setPermissions(*m_permissions);
+    const std::optional<QFileDevice::Permissions> permissions =
+        m_permissions ? m_permissions
+        : QFileInfo::exists(m_path) ? std::nullopt
+                                    : std::optional(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (permissions)
+        file.setPermissions(*permissions);
     const QByteArray eol = m_crlf ? "\r\n" : "\n";
     for (const Line& line : m_lines) {
         file.write(line.text.toUtf8());
@@ -88,8 +107,8 @@ bool IniFile::save(QString* error) const
             *error = file.errorString();
         return false;
     }
-    if (m_permissions)
-        QFile::setPermissions(m_path, *m_permissions);
+    if (permissions)
+        QFile::setPermissions(m_path, *permissions);
     return true;
 }
 

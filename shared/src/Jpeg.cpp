@@ -1,6 +1,8 @@
 #include "qz/Jpeg.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 
 #include <turbojpeg.h>
 
@@ -20,6 +22,11 @@ bool isJpeg(const QByteArray& data)
     return data.size() > 3 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8 && uchar(data[2]) == 0xFF;
 }
 
+bool pictureSizeAllowed(int width, int height)
+{
+    return width > 0 && height > 0 && qint64(width) * qint64(height) <= kMaxPicturePixels;
+}
+
 QImage decodeJpeg(const QByteArray& data)
 {
     if (!isJpeg(data))
@@ -31,7 +38,7 @@ QImage decodeJpeg(const QByteArray& data)
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     if (tjDecompressHeader3(handle.get(), bytes, static_cast<unsigned long>(data.size()), &width, &height,
                             &subsampling, &colorspace) != 0
-        || width <= 0 || height <= 0)
+        || !pictureSizeAllowed(width, height))
         return {};
     QImage image(width, height, QImage::Format_RGB888);
     if (image.isNull())
@@ -40,6 +47,19 @@ QImage decodeJpeg(const QByteArray& data)
                       int(image.bytesPerLine()), height, TJPF_RGB, 0) != 0)
         return {};
     return image;
+}
+
+QImage decodePicture(const QByteArray& data)
+{
+    if (isJpeg(data))
+        return decodeJpeg(data);
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size(); // from the header, before anything is decoded
+    if (!size.isValid() || !pictureSizeAllowed(size.width(), size.height()))
+        return {};
+    return reader.read();
 }
 
 QImage loadJpegFile(const QString& path)

@@ -6,16 +6,26 @@
 #include "qz/SqlDialect.h"
 #include "qz/TemplateSchema.h"
 #include "qz/TextUtil.h"
+#include "qz/WriteTransaction.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
 #include <QVariant>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qz {
 
@@ -33,17 +43,52 @@ QString programPath()
     return GetProgramPath ? QString::fromUtf8(GetProgramPath()) : QString();
 }
 
-// A [Database] value stored encoded: empty stays empty, else the decoded text.
+// A [Database] value stored encoded: empty stays empty, else the decoded text. A value that is
+// not whole blocks of upper-case hex digits, or that decodes to nothing, to broken UTF-8 or to
+// control characters (typed by hand, cut, or encoded under another key) is refused: taken as
+// it decodes it would open another database, or create a new empty one.
 bool decodeSetting(const QString& stored, QString* plain)
 {
     plain->clear();
     if (stored.isEmpty())
         return true;
-    if (!StringDecode)
+    static const QRegularExpression blocks(QStringLiteral("^(?:[0-9A-F]{16})+$"));
+    if (!StringDecode || !blocks.match(stored).hasMatch())
         return false;
     char buffer[512] = {};
     StringDecode(stored.toLatin1().constData(), buffer);
-    *plain = QString::fromUtf8(buffer);
+    const QByteArray bytes(buffer);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    *plain = utf8.decode(bytes);
+    const bool readable = !bytes.isEmpty() && !utf8.hasError()
+        && std::none_of(plain->cbegin(), plain->cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (!readable)
+        plain->clear();
+    return readable;
+}
+
+// Refuses a SQLite file that cannot be written before it is opened: its folder must take the
+// journal files, an existing file must be a writable regular file. A new file is created
+// owner-only; the journal files SQLite creates next to it take its mode.
+bool prepareSqliteFile(const QString& path, QString* reason)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    const bool writable = folder.isDir() && folder.isWritable()
+        && (!file.exists() || (file.isFile() && file.isWritable()));
+    if (!writable) {
+        *reason = QStringLiteral("The database cannot be written: %1").arg(path);
+        return false;
+    }
+    if (file.exists())
+        return true;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) {
+        *reason = QStringLiteral("The database cannot be created: %1 (%2)").arg(path, QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    if (fd >= 0)
+        ::close(fd);
     return true;
 }
 
@@ -93,23 +138,38 @@ bool parseType(const QString& text, int* value)
 
 } // namespace
 
-bool OpenMainDatabase(QSqlDatabase* connection)
+bool OpenMainDatabase(QSqlDatabase* connection, QString* reasonOut)
 {
+    QString ignored;
+    QString& reason = reasonOut ? *reasonOut : ignored;
+    reason.clear();
     const IniFile ini(programIniFile());
     auto raw = [&](const char* key) { return ini.value(QStringLiteral("Database"), QLatin1String(key)).left(249); };
+    auto unreadable = [&](const char* key) {
+        reason = QStringLiteral("The setting [Database] %1 of %2 cannot be read; correct it with the setup program.")
+                     .arg(QLatin1String(key), QFileInfo(programIniFile()).fileName());
+        return false;
+    };
 
     MainDatabaseSettings& s = mainDatabaseSettings();
-    if (!parseType(raw("DatabaseType"), &s.databaseType) || !parseType(raw("SecurityType"), &s.securityType))
-        return false;
-    if (!decodeSetting(raw("DatabaseID"), &s.login) || !decodeSetting(raw("DatabasePassword"), &s.password)
-        || !decodeSetting(raw("DatabaseIP"), &s.serverAddress)
-        || !decodeSetting(raw("DatabasePath"), &s.databasePath)
-        || !decodeSetting(raw("DatabaseName"), &s.databaseName))
-        return false;
+    if (!parseType(raw("DatabaseType"), &s.databaseType))
+        return unreadable("DatabaseType");
+    if (!parseType(raw("SecurityType"), &s.securityType))
+        return unreadable("SecurityType");
+    const std::pair<const char*, QString*> encoded[] = {
+        {"DatabaseID", &s.login},         {"DatabasePassword", &s.password}, {"DatabaseIP", &s.serverAddress},
+        {"DatabasePath", &s.databasePath}, {"DatabaseName", &s.databaseName},
+    };
+    for (const auto& [key, value] : encoded)
+        if (!decodeSetting(raw(key), value))
+            return unreadable(key);
     if (s.serverAddress.isEmpty())
         s.serverAddress = QStringLiteral("127.0.0.1");
     if (s.databasePath.isEmpty())
-        s.databasePath = programPath() + QLatin1String("KELMAR.db");
+        s.databasePath = QStringLiteral("KELMAR.db");
+    // A relative path is a file of the program folder, wherever the program was started from.
+    if (QFileInfo(s.databasePath).isRelative())
+        s.databasePath = QDir::cleanPath(QDir(programPath()).absoluteFilePath(s.databasePath));
     if (s.databaseName.isEmpty())
         s.databaseName = QStringLiteral("KELMAR");
 
@@ -122,14 +182,18 @@ bool OpenMainDatabase(QSqlDatabase* connection)
     splitHostPort(s.serverAddress, &host, &port);
     switch (s.databaseType) {
     case 0:
+        if (!prepareSqliteFile(s.databasePath, &reason))
+            return false;
         *connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kMainConnectionName));
         connection->setDatabaseName(s.databasePath);
         connection->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         s.connectionString = QStringLiteral("SQLite;Data Source=") + s.databasePath;
         break;
     case 1: {
-        if (!safeOdbcValue(host) || !safeOdbcValue(s.databaseName))
-            return false;
+        if (!safeOdbcValue(host))
+            return unreadable("DatabaseIP");
+        if (!safeOdbcValue(s.databaseName))
+            return unreadable("DatabaseName");
         *connection = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QLatin1String(kMainConnectionName));
         QString odbc = QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;TDS_Version=7.4;ClientCharset=UTF-8;")
                            .arg(host).arg(port > 0 ? port : 1433).arg(s.databaseName);
@@ -155,17 +219,33 @@ bool OpenMainDatabase(QSqlDatabase* connection)
         s.connectionString = QStringLiteral("MySQL;Server=%1;Database=%2;User=%3").arg(s.serverAddress, s.databaseName, s.login);
         break;
     default:
-        return false;
+        return unreadable("DatabaseType");
     }
     if (!connection->isValid() || !connection->open()) {
-        qCWarning(lcDatabase) << "main database does not open:" << connection->lastError().text();
+        reason = connection->lastError().text();
+        qCWarning(lcDatabase) << "main database does not open:" << reason;
         return false;
     }
     if (s.databaseType == 0) {
-        QSqlQuery pragma(*connection);
-        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // A file that opened read-only after all (a read-only mount) refuses the write lock or
+        // the write-ahead journal. The lock is tried first: a rolled-back first transaction on a
+        // new, empty file would drop the journal mode again.
+        QSqlQuery check(*connection);
+        const bool lockable = check.exec(QStringLiteral("BEGIN IMMEDIATE")) && check.exec(QStringLiteral("ROLLBACK"));
+        const bool journal = lockable && check.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && check.next()
+            && check.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        check.finish();
+        if (!journal) {
+            reason = QStringLiteral("The database cannot be written: %1").arg(s.databasePath);
+            connection->close();
+            return false;
+        }
     }
-    return lendToModules(connection);
+    if (!lendToModules(connection)) {
+        reason = QStringLiteral("A library of the program refused the database connection.");
+        return false;
+    }
+    return true;
 }
 
 QSqlDatabase OpenTemplateDatabase(const QString& path)
@@ -199,49 +279,98 @@ bool run(QSqlDatabase& db, const QString& sql, SyncReport& report)
     return false;
 }
 
-void copyRows(const QSqlDatabase& templateDb, QSqlDatabase& mainDb, const TableDef& table, SyncReport& report)
-{
-    const SqlDialect dialect = SqlDialect::of(mainDb);
-    QStringList columns, marks;
-    for (const ColumnDef& column : table.columns) {
-        if (column.autoIncrement)
-            continue;
-        columns << column.name;
-        marks << QStringLiteral("?");
-    }
-    QSqlQuery source(templateDb);
-    if (columns.isEmpty() || !source.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(table.name)))
-        return;
-    QStringList quoted;
-    for (const QString& column : columns)
-        quoted << dialect.quote(column);
-    mainDb.transaction();
-    QSqlQuery insert(mainDb);
-    insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(dialect.quote(table.name), quoted.join(u','), marks.join(u',')));
-    while (source.next()) {
-        for (int i = 0; i < columns.size(); ++i)
-            insert.bindValue(i, source.value(columns[i]));
-        if (insert.exec())
-            ++report.rowsCopied;
-        else
-            ++report.errors; // a row that cannot be copied is skipped
-    }
-    if (!mainDb.commit())
-        mainDb.rollback();
-}
-
 int countRows(QSqlDatabase& db, const QString& quotedTable)
 {
     QSqlQuery query(db);
     return query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + quotedTable) && query.next() ? query.value(0).toInt() : -1;
 }
 
+// The columns that identify a template row: the primary key unless it is an auto-number,
+// else the first unique index; empty when the rows have no key of their own.
+QStringList rowKey(const TableDef& table)
+{
+    bool autoKey = false;
+    for (const ColumnDef& column : table.columns)
+        autoKey = autoKey || column.autoIncrement;
+    if (!table.primaryKey.isEmpty() && !autoKey)
+        return table.primaryKey;
+    for (const IndexDef& index : table.indexes)
+        if (index.unique)
+            return index.columns;
+    return {};
+}
+
+// Copies the template's rows that the main table lacks. Rows are matched by their key (in the
+// main database's comparison, so "ah" matches "AH") and an existing row is never changed; a
+// table whose rows have no key is seeded only while it is empty. A row that cannot be copied
+// is skipped and counted. Runs inside the caller's transaction.
+void seedRows(const QSqlDatabase& templateDb, QSqlDatabase& mainDb, const TableDef& table,
+              const QString& mainName, SyncReport& report)
+{
+    const SqlDialect dialect = SqlDialect::of(mainDb);
+    QStringList columns, marks, quoted;
+    for (const ColumnDef& column : table.columns) {
+        if (column.autoIncrement)
+            continue;
+        columns << column.name;
+        marks << QStringLiteral("?");
+        quoted << dialect.quote(column.name);
+    }
+    QSqlQuery source(templateDb);
+    source.setForwardOnly(true);
+    if (columns.isEmpty() || !source.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(table.name)) || !source.next())
+        return;
+
+    const QStringList key = rowKey(table);
+    if (key.isEmpty() && countRows(mainDb, dialect.quote(mainName)) != 0)
+        return;
+    QStringList conditions;
+    for (const QString& column : key)
+        conditions << dialect.quote(column) + QLatin1String(" = ?");
+    QSqlQuery find(mainDb);
+    if (!key.isEmpty())
+        find.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                         .arg(dialect.quote(mainName), conditions.join(QLatin1String(" AND "))));
+    QSqlQuery insert(mainDb);
+    insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(dialect.quote(mainName), quoted.join(u','), marks.join(u',')));
+    do {
+        if (!key.isEmpty()) {
+            for (int i = 0; i < key.size(); ++i)
+                find.bindValue(i, source.value(key[i]));
+            if (!find.exec() || !find.next()) {
+                ++report.errors;
+                continue;
+            }
+            if (find.value(0).toInt() > 0)
+                continue;
+        }
+        for (int i = 0; i < columns.size(); ++i)
+            insert.bindValue(i, source.value(columns[i]));
+        if (insert.exec())
+            ++report.rowsCopied;
+        else
+            ++report.errors;
+    } while (source.next());
+}
+
+// Brings one table up to the template: a missing table is created with its indexes and seed
+// rows in one transaction, so an interrupted first start never leaves a table without the rows
+// the suite relies on (MySQL commits its DDL at once; there the seeding of existing tables
+// below makes up for an interruption). An existing table gets the columns it lacks and the
+// seed rows it lacks.
 void syncTable(const QSqlDatabase& templateDb, QSqlDatabase& mainDb, const TableDef& table,
                const QStringList& mainTables, SyncReport& report)
 {
     const SqlDialect dialect = SqlDialect::of(mainDb);
-    const QString existing = findName(mainTables, table.name);
+    QString existing = findName(mainTables, table.name);
+    WriteTransaction transaction(mainDb);
+    if (!transaction.isOpen()) {
+        ++report.errors;
+        qCWarning(lcDatabase) << "schema sync of" << table.name << "cannot start:" << transaction.error();
+        return;
+    }
+    const SyncReport before = report;
     if (existing.isEmpty()) {
         const QStringList statements = createTableStatements(table, mainDb);
         if (!run(mainDb, statements.first(), report))
@@ -249,18 +378,24 @@ void syncTable(const QSqlDatabase& templateDb, QSqlDatabase& mainDb, const Table
         ++report.tablesCreated;
         for (qsizetype i = 1; i < statements.size(); ++i)
             run(mainDb, statements[i], report);
-        if (countRows(mainDb, dialect.quote(table.name)) == 0)
-            copyRows(templateDb, mainDb, table, report);
-        return;
+        existing = table.name;
+    } else {
+        const QSqlRecord record = mainDb.record(existing);
+        for (const ColumnDef& column : table.columns) {
+            if (record.indexOf(column.name) >= 0) // matched by name, ignoring case
+                continue;
+            ColumnDef added = column;
+            added.notNull = added.notNull && !added.defaultValue.isEmpty(); // existing rows need a value
+            if (run(mainDb, QStringLiteral("ALTER TABLE %1 ADD %2").arg(dialect.quote(existing), dialect.columnDefinition(added)), report))
+                ++report.columnsAdded;
+        }
     }
-    const QSqlRecord record = mainDb.record(existing);
-    for (const ColumnDef& column : table.columns) {
-        if (record.indexOf(column.name) >= 0) // matched by name, ignoring case
-            continue;
-        ColumnDef added = column;
-        added.notNull = added.notNull && !added.defaultValue.isEmpty(); // existing rows need a value
-        if (run(mainDb, QStringLiteral("ALTER TABLE %1 ADD %2").arg(dialect.quote(existing), dialect.columnDefinition(added)), report))
-            ++report.columnsAdded;
+    seedRows(templateDb, mainDb, table, existing, report);
+    if (!transaction.commit()) {
+        qCWarning(lcDatabase) << "schema sync of" << table.name << "not committed:" << transaction.error();
+        const int errors = report.errors + 1;
+        report = before;
+        report.errors = errors;
     }
 }
 

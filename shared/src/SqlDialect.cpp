@@ -21,15 +21,19 @@ SqlDialect SqlDialect::of(const QSqlDatabase& db)
 
 QString SqlDialect::quote(const QString& identifier) const
 {
+    // A closing quote inside the name is doubled, so the name cannot end the quoting early.
+    auto quoted = [&](QChar open, QChar close) {
+        return open + QString(identifier).replace(close, QString(2, close)) + close;
+    };
     switch (m_kind) {
     case MySQL:
-        return u'`' + identifier + u'`';
+        return quoted(u'`', u'`');
     case SQLServer:
-        return u'[' + identifier + u']';
+        return quoted(u'[', u']');
     case SQLite:
         break;
     }
-    return u'"' + identifier + u'"';
+    return quoted(u'"', u'"');
 }
 
 QString SqlDialect::columnType(const ColumnDef& column) const

@@ -1,5 +1,8 @@
 #include "qz/TextUtil.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace qz {
 
 QStringList splitCommaText(const QString& text)
@@ -44,6 +47,17 @@ QStringList splitCommaText(const QString& text)
         }
     }
     return items;
+}
+
+QString pathInsideFolder(const QString& folder, const QString& name)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(name.trimmed()));
+    const QFileInfo info(path);
+    const QString resolved = info.exists() ? info.canonicalFilePath() : path;
+    if (root.isEmpty() || !resolved.startsWith(root + u'/'))
+        return {};
+    return resolved;
 }
 
 } // namespace qz

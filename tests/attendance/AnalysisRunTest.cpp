@@ -6,7 +6,11 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace qz::attendance;
 
@@ -155,6 +159,47 @@ TEST_F(AnalysisRun, AFailedRunLeavesTheDataAsItWas)
     EXPECT_TRUE(summary.error.contains("BAD")) << summary.error.toStdString();
     EXPECT_EQ(snapshot(database.db()), before);
     EXPECT_EQ(qztest::queryRows(database.db(), "SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"1"});
+}
+
+// A second workstation analysing the same file: it waits for the other writer and then runs.
+TEST_F(AnalysisRun, AnAnalysisWaitsForAnotherWriterInsteadOfFailing)
+{
+    ASSERT_EQ(qztest::queryRows(database.db(), "PRAGMA journal_mode=WAL"), QStringList{"wal"});
+    auto connect = [&](const QString& name) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(database.fileName());
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+        return db;
+    };
+    {
+        QSqlDatabase other = connect("other_writer");
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(qztest::runScript(other, "BEGIN IMMEDIATE;\n"
+                                             "INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES ('H9', 2024, 3, 9);\n"));
+        AnalysisSummary first, second;
+        auto analyseOnOwnConnection = [&](const QString& name, AnalysisSummary* summary) {
+            {
+                QSqlDatabase db = connect(name);
+                db.open();
+                AnalysisRequest request;
+                request.from = QDate(2024, 3, 1);
+                request.to = QDate(2024, 3, 31);
+                *summary = AttendanceAnalyzer(db).analyse(request);
+            }
+            QSqlDatabase::removeDatabase(name);
+        };
+        std::thread one(analyseOnOwnConnection, QStringLiteral("station_one"), &first);
+        std::thread two(analyseOnOwnConnection, QStringLiteral("station_two"), &second);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(qztest::runScript(other, "COMMIT;\n"));
+        one.join();
+        two.join();
+        EXPECT_TRUE(first.ok) << first.error.toStdString();
+        EXPECT_TRUE(second.ok) << second.error.toStdString();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other_writer");
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT COUNT(*) FROM ReAnalyseData WHERE HolderNo = 'H9'"), QStringList{"1"});
 }
 
 TEST_F(AnalysisRun, TheQueueRunKeepsTheRowThatFailedAndTheRowsAfterIt)

@@ -349,6 +349,30 @@ TEST_F(ComLibrary, MissingStoreOrSectionKeepsTheLoadedKey)
     EXPECT_EQ(encode(kSampleText), underSample);
 }
 
+TEST_F(ComLibrary, OnlyASmallRegularFileIsReadAsTheStore)
+{
+    folder.writeFile("QZRegistry.ini", keyStoreFile(keyValues(kSampleKey)));
+    getKey();
+    const std::string underSample = expectedUnder(kSampleKey, kSampleText);
+    ASSERT_EQ(encode(kSampleText), underSample);
+
+    // A device named as the store would be read without end; it is not read at all.
+    folder.writeFile("QZMain.ini", "[System]\nKeyStoreFile=/dev/zero\n");
+    getKey();
+    EXPECT_EQ(encode(kSampleText), underSample);
+    setZeroKey();
+    EXPECT_EQ(encode(kSampleText), underSample);
+
+    // A store grown past 64 KB is not a key store: neither read nor rewritten.
+    folder.writeFile("QZMain.ini", "");
+    const QByteArray huge = keyStoreFile(keyValues(cipher::Key{})) + QByteArray(70 * 1024, ';');
+    folder.writeFile("QZRegistry.ini", huge);
+    getKey();
+    EXPECT_EQ(encode(kSampleText), underSample);
+    setRandomKey();
+    EXPECT_EQ(folder.readFile("QZRegistry.ini"), huge);
+}
+
 TEST_F(ComLibrary, ValueThatIsNotAnIntegerStopsTheReading)
 {
     folder.writeFile("QZRegistry.ini", keyStoreFile(keyValues(kSampleKey)));

@@ -245,6 +245,20 @@ TEST_F(WorkFlowTest, MissingPictureShowsAnEmptyPanelAndTheIdlePictureReturnsOnDo
     EXPECT_TRUE(visibleButtonCodes().isEmpty());
 }
 
+TEST_F(WorkFlowTest, AGroupPictureOutsideTheImageFolderIsNotShown)
+{
+    QImage outside(kGroupFileSize, QImage::Format_RGB32);
+    outside.fill(Qt::red);
+    folder.writeFile("Outside.jpg", qz::encodeJpeg(outside, 70));
+    TfrmWorkFlow& w = open({{"Main-03", "1,UpM,../Outside.jpg"},
+                            {"Main-04", "1,AbsoluteM," + folder.path() + "Outside.jpg"}});
+    for (int index : {5, 6}) {
+        clickEntry(index);
+        EXPECT_EQ(w.shownGroup(), index);
+        EXPECT_TRUE(w.imgWorkFlow()->image().isNull()) << index;
+    }
+}
+
 TEST_F(WorkFlowTest, ProgramNodeBeforeAnyGroupDoesNothing)
 {
     TfrmWorkFlow& w = open({});

@@ -195,6 +195,10 @@ TEST_F(ReportExportsTest, FailuresShowTheEngineErrorBox)
         {"failing SELECT", [] { utility().ShowReport("List.frf", "SELECT * FROM NoSuchTable"); }, "NoSuchTable"},
         {"not a SELECT", [] { utility().ShowReport("List.frf", "DELETE FROM Staff"); }, "SELECT"},
         {"two statements", [] { utility().ShowReport("List.frf", "SELECT 1; DELETE FROM Staff"); }, "SELECT"},
+        {"DELETE behind a WITH",
+         [] { utility().ShowReport("List.frf", "WITH x AS (SELECT 1) DELETE FROM Staff"); }, "readonly"},
+        {"UPDATE behind a WITH",
+         [] { utility().ShowReport("List.frf", "WITH x AS (SELECT 1) UPDATE Staff SET Minutes = 0"); }, "readonly"},
         {"missing data file", [] { utility().ShowCustomReport("List.frf", "Gone.xml"); }, "Gone.xml"},
         {"data file elsewhere", [] { utility().ShowCustomReport("List.frf", "../KELMAR.db"); }, "KELMAR"},
     };
@@ -208,8 +212,9 @@ TEST_F(ReportExportsTest, FailuresShowTheEngineErrorBox)
         EXPECT_FALSE(output.hasDump("List")) << c.what;
     }
     QSqlQuery count(database());
-    ASSERT_TRUE(count.exec("SELECT COUNT(*) FROM Staff") && count.next());
+    ASSERT_TRUE(count.exec("SELECT COUNT(*), SUM(Minutes) FROM Staff") && count.next());
     EXPECT_EQ(count.value(0).toInt(), 4);
+    EXPECT_EQ(count.value(1).toInt(), 705);
 }
 
 TEST_F(ReportExportsTest, HeadlessOutputIntoAMissingFolderIsReported)

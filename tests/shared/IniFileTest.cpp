@@ -98,4 +98,45 @@ TEST(IniFile, OneCallWriteCreatesTheFile)
     EXPECT_FALSE(IniFile::write(folder.path() + "no/such/dir/x.ini", "A", "B", "C"));
 }
 
+mode_t fileMode(const QString& path)
+{
+    struct stat info {};
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+TEST(IniFile, NewFilesAreOwnerOnlyAndExistingFilesKeepTheirMode)
+{
+    ProgramFolder folder;
+    const mode_t before = umask(022);
+    ASSERT_TRUE(IniFile::write(folder.path() + "QZMain.ini", "Database", "DatabasePassword", "ABCD"));
+    folder.writeFile("Shared.ini", "[A]\nx=1\n");
+    ASSERT_TRUE(QFile::setPermissions(folder.path() + "Shared.ini", QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(IniFile::write(folder.path() + "Shared.ini", "A", "y", "2"));
+    umask(before);
+    EXPECT_EQ(fileMode(folder.path() + "QZMain.ini"), 0600u);
+    EXPECT_EQ(fileMode(folder.path() + "Shared.ini"), 0644u);
+}
+
+TEST(IniFile, OnlyRegularFilesWithinTheLimitAreReadAndAnUnreadFileIsNeverOverwritten)
+{
+    ProgramFolder folder;
+    IniFile device;
+    QString error;
+    EXPECT_FALSE(device.load("/dev/zero", &error));
+    EXPECT_TRUE(error.contains("regular")) << error.toStdString();
+
+    const QByteArray big = "[A]\nx=1\n" + QByteArray(2000, ';') + "\n";
+    folder.writeFile("big.ini", big);
+    IniFile limited;
+    EXPECT_FALSE(limited.load(folder.path() + "big.ini", &error, 1000));
+    limited.setValue("A", "x", "2");
+    EXPECT_FALSE(limited.save(&error));
+    EXPECT_EQ(folder.readFile("big.ini"), big);
+
+    IniFile whole;
+    ASSERT_TRUE(whole.load(folder.path() + "big.ini"));
+    EXPECT_EQ(whole.value("A", "x"), "1");
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "qz/IniFile.h"
 #include "qz/Loader.h"
 #include "qz/MainDatabase.h"
+#include "qz/ReadOnlySession.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,6 +31,31 @@ inline const char* const kTemplateSql[] = {
     "CREATE TABLE QZKey (KeyName VARCHAR(20) NOT NULL PRIMARY KEY, KeyData VARCHAR(50) DEFAULT '')",
     "INSERT INTO QZKey VALUES ('QZKey', '101102103104105106107108')",
 };
+
+// A read-only session on main refuses every kind of write and leaves the data as it was.
+inline void expectSessionOnlyReads(QSqlDatabase& main)
+{
+    QSqlQuery setup(main);
+    setup.exec("DROP TABLE IF EXISTS Staff");
+    setup.exec("DROP TABLE IF EXISTS Other");
+    ASSERT_TRUE(setup.exec("CREATE TABLE Staff (Id INT PRIMARY KEY, Minutes INT)"));
+    ASSERT_TRUE(setup.exec("INSERT INTO Staff VALUES (1, 480), (2, 75)"));
+    {
+        qz::ReadOnlySession session(main);
+        ASSERT_TRUE(session.isOpen()) << session.error().toStdString();
+        QSqlQuery q(session.database());
+        for (const char* sql : {"UPDATE Staff SET Minutes = 0", "DELETE FROM Staff", "INSERT INTO Staff VALUES (3, 1)",
+                                "CREATE TABLE Other (x INT)", "DROP TABLE Staff"})
+            EXPECT_FALSE(q.exec(sql)) << sql;
+        ASSERT_TRUE(q.exec("SELECT SUM(Minutes) FROM Staff") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 555);
+    }
+    ASSERT_TRUE(setup.exec("SELECT COUNT(*), SUM(Minutes) FROM Staff") && setup.next());
+    EXPECT_EQ(setup.value(0).toInt(), 2);
+    EXPECT_EQ(setup.value(1).toInt(), 555);
+    EXPECT_FALSE(main.tables().contains("Other", Qt::CaseInsensitive));
+    setup.exec("DROP TABLE Staff");
+}
 
 // Fakes for everything but QZCom, whose real string encoding the settings need.
 class MainDatabaseTest : public ::testing::Test {

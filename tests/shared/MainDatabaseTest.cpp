@@ -6,15 +6,21 @@
 #include "qz/Loader.h"
 #include "qz/MainDatabase.h"
 #include "qz/MainGlobals.h"
+#include "qz/SqlDialect.h"
 #include "qz/TextUtil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <map>
 
 using qztest::MainDatabaseTest;
@@ -151,6 +157,161 @@ TEST_F(MainDatabaseTest, SyncHandsTheKeyRowToTheStringEncoding)
     char zero[64] = {};
     qz::QZStringEncode("Kelmar", zero);
     EXPECT_STRNE(synced, zero);
+}
+
+TEST_F(MainDatabaseTest, SyncSeedsTablesThatAnInterruptedStartLeftWithoutTheirRows)
+{
+    makeTemplate();
+    ASSERT_TRUE(qz::OpenMainDatabase(&main));
+    // An earlier start created the tables and stopped before it copied their rows; a site then
+    // changed one seeded row and added its own.
+    QSqlQuery setup(main);
+    for (const char* sql : {"CREATE TABLE Alpha (AlphaNo VARCHAR(10) NOT NULL COLLATE NOCASE PRIMARY KEY,"
+                            " AlphaName VARCHAR(40) NOT NULL DEFAULT '', Amount INTEGER DEFAULT 0, Note TEXT)",
+                            "INSERT INTO Alpha (AlphaNo, AlphaName) VALUES ('a2', 'Renamed'), ('A9', 'Own')",
+                            "CREATE TABLE QZKey (KeyName VARCHAR(20) NOT NULL PRIMARY KEY, KeyData VARCHAR(50) DEFAULT '')"})
+        ASSERT_TRUE(setup.exec(sql)) << sql;
+
+    QSqlDatabase templ = qz::OpenTemplateDatabase(folder.path());
+    qz::SyncReport report;
+    qz::SyncDatabase(templ, main, &report);
+    templ.close();
+    EXPECT_EQ(report.errors, 0);
+
+    QSqlQuery q(main);
+    ASSERT_TRUE(q.exec("SELECT AlphaNo, AlphaName FROM Alpha ORDER BY AlphaNo"));
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + "=" + q.value(1).toString();
+    EXPECT_EQ(rows, QStringList({"A1=One", "a2=Renamed", "A9=Own"})) << "missing rows added, none overwritten";
+    ASSERT_TRUE(q.exec("SELECT KeyData FROM QZKey WHERE KeyName = 'QZKey'") && q.next());
+    EXPECT_EQ(q.value(0).toString(), "101102103104105106107108");
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM Beta") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
+}
+
+TEST_F(MainDatabaseTest, ATableIsCreatedTogetherWithItsRowsOrNotAtAll)
+{
+    makeTemplate();
+    ASSERT_TRUE(qz::OpenMainDatabase(&main));
+    // A second writer holds the file: the sync of every table waits, then gives up whole.
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_writer");
+    other.setDatabaseName(folder.path() + "KELMAR.db");
+    ASSERT_TRUE(other.open());
+    ASSERT_TRUE(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+    QSqlQuery(main).exec("PRAGMA busy_timeout = 50");
+    QSqlDatabase templ = qz::OpenTemplateDatabase(folder.path());
+    qz::SyncReport blocked;
+    qz::SyncDatabase(templ, main, &blocked);
+    EXPECT_EQ(blocked.tablesCreated, 0);
+    EXPECT_GT(blocked.errors, 0);
+    QSqlQuery(other).exec("ROLLBACK");
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other_writer");
+    EXPECT_TRUE(main.tables().isEmpty()) << main.tables().join(",").toStdString();
+
+    qz::SyncReport report;
+    qz::SyncDatabase(templ, main, &report);
+    templ.close();
+    EXPECT_EQ(report.tablesCreated, 4);
+    EXPECT_EQ(report.rowsCopied, 5);
+    EXPECT_EQ(report.errors, 0);
+}
+
+mode_t fileMode(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+TEST_F(MainDatabaseTest, ANewDatabaseFileAndItsJournalFilesAreOwnerOnly)
+{
+    makeTemplate();
+    const mode_t before = umask(022);
+    const bool opened = qz::OpenMainDatabase(&main);
+    umask(before);
+    ASSERT_TRUE(opened);
+    QSqlDatabase templ = qz::OpenTemplateDatabase(folder.path());
+    qz::SyncDatabase(templ, main);
+    templ.close();
+    for (const char* file : {"KELMAR.db", "KELMAR.db-wal", "KELMAR.db-shm"}) {
+        ASSERT_TRUE(folder.exists(file)) << file;
+        EXPECT_EQ(fileMode(folder.path() + file), 0600u) << file;
+    }
+
+    // An existing file keeps the mode its site gave it.
+    main.close();
+    ASSERT_TRUE(QFile::setPermissions(folder.path() + "KELMAR.db", QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::WriteGroup));
+    ASSERT_TRUE(qz::OpenMainDatabase(&main));
+    EXPECT_EQ(fileMode(folder.path() + "KELMAR.db"), 0660u);
+}
+
+TEST_F(MainDatabaseTest, ARelativeDatabasePathIsAFileOfTheProgramFolder)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkpath("data"));
+    writeDatabaseSettings({{"DatabasePath", "data/Site.db"}});
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
+    const bool opened = qz::OpenMainDatabase(&main);
+    QDir::setCurrent(started);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(main.databaseName(), folder.path() + "data/Site.db");
+    EXPECT_TRUE(folder.exists("data/Site.db"));
+}
+
+TEST_F(MainDatabaseTest, ASettingThatDoesNotDecodeRefusesTheStartAndCreatesNothing)
+{
+    const QString good = encode(folder.path() + "Site.db");
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"DatabasePath", "XYZ"},                      // not hex
+        {"DatabasePath", good.left(good.size() - 5)},  // cut
+        {"DatabasePath", good.toLower()},              // hand-edited
+        {"DatabasePath", "0000000000000000"},          // decodes to nothing
+        {"DatabaseName", "GARBAGE!"},
+    };
+    for (const auto& [key, stored] : cases) {
+        qz::IniFile ini(folder.path() + "QZMain.ini");
+        ini.removeSection("Database");
+        ini.setValue("Database", key, stored);
+        ASSERT_TRUE(ini.save());
+        QString reason;
+        EXPECT_FALSE(qz::OpenMainDatabase(&main, &reason)) << stored.toStdString();
+        EXPECT_TRUE(reason.contains("[Database] " + key)) << reason.toStdString();
+        EXPECT_FALSE(folder.exists("KELMAR.db"));
+    }
+}
+
+TEST_F(MainDatabaseTest, ADatabaseThatCannotBeWrittenIsNamedAtStart)
+{
+    // Run as an ordinary user: the administrator may write anything.
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    folder.writeFile("KELMAR.db", "");
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                std::exit(2);
+            QString reason;
+            const bool opened = qz::OpenMainDatabase(&main, &reason);
+            fprintf(stderr, "%s\n", qPrintable(reason));
+            std::exit(opened ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "The database cannot be written: .*KELMAR.db");
+}
+
+TEST_F(MainDatabaseTest, AReadOnlySessionOnlyReads)
+{
+    ASSERT_TRUE(qz::OpenMainDatabase(&main));
+    qztest::expectSessionOnlyReads(main);
+}
+
+TEST(SqlDialect, QuotesDoubleAQuoteInsideAName)
+{
+    EXPECT_EQ(qz::SqlDialect(qz::SqlDialect::SQLite).quote("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(qz::SqlDialect(qz::SqlDialect::MySQL).quote("a`b"), "`a``b`");
+    EXPECT_EQ(qz::SqlDialect(qz::SqlDialect::SQLServer).quote("a]b"), "[a]]b]");
 }
 
 TEST(QZKeyData, CutsEightGroupsTheEighthFromPosition21)

@@ -56,4 +56,9 @@ TEST_F(MariaDbTest, SyncCreatesTablesInTheServersDialect)
     templ.close();
 }
 
+TEST_F(MariaDbTest, AReadOnlySessionOnlyReads)
+{
+    qztest::expectSessionOnlyReads(main);
+}
+
 } // namespace

@@ -17,8 +17,13 @@ public:
     IniFile() = default;
     explicit IniFile(const QString& path);
 
-    // Reads the file; a missing file is an empty ini and not an error.
-    bool load(const QString& path, QString* error = nullptr);
+    // The largest ini file read by default; the suite's own files are a few kilobytes.
+    static constexpr qint64 kDefaultMaxBytes = 4 * 1024 * 1024;
+
+    // Reads the file; a missing file is an empty ini and not an error. Only a regular file of
+    // at most maxBytes is read (a device or a runaway file would otherwise be read without end).
+    bool load(const QString& path, QString* error = nullptr, qint64 maxBytes = kDefaultMaxBytes);
+    // Replaces the file; refused when the file was there but could not be read.
     bool save(QString* error = nullptr) const;
     const QString& path() const { return m_path; }
 
@@ -32,7 +37,9 @@ public:
     QStringList sections() const;
     QStringList keys(const QString& section) const;
 
-    // Permissions given to the file when it is saved (for example owner-only for secrets).
+    // Permissions given to the file when it is saved. Without them an existing file keeps its
+    // own and a new file is created owner-only, since ini files of the suite can hold
+    // database credentials.
     void setFilePermissions(QFileDevice::Permissions permissions) { m_permissions = permissions; }
 
     // One-call forms of GetPrivateProfileString and WritePrivateProfileString.
@@ -56,6 +63,7 @@ private:
     QString m_path;
     std::vector<Line> m_lines;
     bool m_crlf = false;
+    bool m_unreadable = false; // the last load failed: saving would lose the file's content
     std::optional<QFileDevice::Permissions> m_permissions;
 };
 

@@ -7,9 +7,17 @@
 
 namespace qz {
 
-// Decodes JPEG bytes; a null image when they are not a readable JPEG.
+// Pictures larger than this are refused before they are decoded: a file of a few kilobytes
+// can claim a size whose decoding takes gigabytes and seconds.
+inline constexpr qint64 kMaxPicturePixels = 40'000'000;
+bool pictureSizeAllowed(int width, int height);
+
+// Decodes JPEG bytes; a null image when they are not a readable JPEG or too large.
 QImage decodeJpeg(const QByteArray& data);
-// Reads and decodes a JPEG file; a null image when it is missing or unreadable.
+// Decodes a picture of any format the program reads (JPEG through libjpeg-turbo); a null image
+// when it is unreadable or too large.
+QImage decodePicture(const QByteArray& data);
+// Reads and decodes a JPEG file; a null image when it is missing, unreadable or too large.
 QImage loadJpegFile(const QString& path);
 // Encodes an image as JPEG at the given quality (1..100); empty on failure.
 QByteArray encodeJpeg(const QImage& image, int quality);

@@ -14,8 +14,10 @@ inline constexpr char kTemplateConnectionName[] = "qz_template";
 
 // Opens *connection from the [Database] settings (type 0 SQLite file, 1 SQL Server through
 // ODBC/FreeTDS, 2 MariaDB/MySQL) and hands it to SetADOConnection of the five modules.
-// False when the settings are unusable, the database does not open, or a module refuses.
-bool OpenMainDatabase(QSqlDatabase* connection);
+// False when the settings are unusable, the database does not open or cannot be written, or a
+// module refuses; then reason (when given) says which, for the user.
+// A relative DatabasePath is a file of the program folder; a new SQLite file is owner-only.
+bool OpenMainDatabase(QSqlDatabase* connection, QString* reason = nullptr);
 
 // Opens the template database QZSource.db of the program folder, read-only.
 QSqlDatabase OpenTemplateDatabase(const QString& programPath);

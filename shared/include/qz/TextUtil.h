@@ -9,4 +9,8 @@ namespace qz {
 // and a comma at the very end adds an empty item.
 QStringList splitCommaText(const QString& text);
 
+// The absolute path of a file named by a setting, when it lies inside folder (after "..",
+// links and a leading "/" are resolved); empty when it would leave the folder.
+QString pathInsideFolder(const QString& folder, const QString& name);
+
 } // namespace qz
