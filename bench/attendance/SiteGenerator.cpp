@@ -5,6 +5,8 @@
 // same site.
 //
 //   make_attendance_site --out FILE --holders N [--month YYYY-MM] [--seed S] [--template FILE]
+#include "qz/WriteTransaction.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
@@ -86,7 +88,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
-    db.transaction();
+    qz::WriteTransaction transaction(db);
     QSqlQuery q(db);
     const int departments = qMax(1, holders / 100);
     q.prepare("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES (?, ?)");
@@ -227,7 +229,10 @@ int main(int argc, char** argv)
             }
         }
     }
-    db.commit();
+    if (!transaction.commit()) {
+        std::fprintf(stderr, "the site was not written: %s\n", qPrintable(transaction.error()));
+        return 1;
+    }
     std::printf("site: %d holders, %d departments, 40 shift types, %ld working holder-days, %ld punches,"
                 " %ld leave, %ld overtime rows; written in %.1f s\n",
                 holders, departments, workingDays, punches, leaves, overtimes, timer.elapsed() / 1000.0);

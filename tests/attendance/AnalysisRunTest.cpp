@@ -104,6 +104,20 @@ TEST_P(AnalysedCase, AnalysingTwiceLeavesTheSameTablesAsOnce)
     EXPECT_EQ(snapshot(database.db()).join(u'\n').toStdString(), once.join(u'\n').toStdString());
 }
 
+TEST_P(AnalysedCase, TheBenchmarkFloorLeavesTheTablesOfOneAnalysis)
+{
+    qztest::EngineDatabase database;
+    load(database);
+    AttendanceAnalyzer analyzer(database.db());
+    AnalysisRequest request;
+    request.from = GetParam().from;
+    request.to = GetParam().to;
+    ASSERT_TRUE(analyzer.analyse(request).ok);
+    const QStringList once = snapshot(database.db());
+    ASSERT_TRUE(analyzer.replayLastOutput(request).ok);
+    EXPECT_EQ(snapshot(database.db()).join(u'\n').toStdString(), once.join(u'\n').toStdString());
+}
+
 TEST_P(AnalysedCase, ReanalysisOfADayEqualsAFullAnalysisOfThatDay)
 {
     qztest::EngineDatabase probe;

@@ -75,7 +75,9 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
             session.run(QStringLiteral("DELETE FROM ReAnalyseData WHERE DataNo = ?"), {queueRow});
         else if (!reanalysis)
             writer.dequeueRange();
-        if (!m_db.commit())
+        if (replay)
+            m_db.rollback();
+        else if (!m_db.commit())
             throw SqlFailure(m_db.lastError().text().toStdString());
         summary.ok = true;
         summary.holders = int(input.holders.size());

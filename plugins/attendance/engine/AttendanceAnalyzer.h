@@ -70,7 +70,8 @@ public:
     QueueSummary runQueue(const ReasonTexts& texts = {});
 
     // For benchmarks: the output of the last successful run, and a run that reads the same
-    // inputs and writes that output again without computing (the floor of a run).
+    // inputs and writes that output again without computing (the floor of a run). The floor
+    // rolls back instead of committing, so the database keeps what the analysis left.
     const AnalysisOutput& lastOutput() const { return m_lastOutput; }
     AnalysisSummary replayLastOutput(const AnalysisRequest& request);
 
