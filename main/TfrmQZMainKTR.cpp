@@ -221,6 +221,7 @@ void TfrmQZMainKTR::freeProcessBox()
 void TfrmQZMainKTR::failStartup(const char* literal, const QString& reason)
 {
     m_startupFailed = true;
+    freeProcessBox(); // it would stand over the message
     const QString text = reason.isEmpty() ? QString::fromLatin1(literal) : QString::fromLatin1(literal) + u'\n' + reason;
     if (qz::DisplayMessageBox) {
         qz::DisplayMessageBox(text.toUtf8().constData(), "System Error", 16);

@@ -238,6 +238,20 @@ TEST_F(MainWindowTest, GivingUpTheLoginEndsTheProgramWithoutAMessage)
     EXPECT_TRUE(script.shown().empty());
 }
 
+TEST_F(MainWindowTest, ADatabaseSettingThatCannotBeReadIsNamedAndNothingIsCreated)
+{
+    folder.writeFile("QZMain.ini", "[System]\nStartBox=0\nQuickStartBox=0\nPlaySound=0\n[Database]\nDatabasePath=ABC\n");
+    TfrmQZMainKTR window(folder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.startupFailed(); }));
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].flags, 16);
+    EXPECT_TRUE(script.shown()[0].messageText.contains("Open Main Database error!"));
+    EXPECT_TRUE(script.shown()[0].messageText.contains("[Database] DatabasePath")) << script.shown()[0].messageText.toStdString();
+    EXPECT_FALSE(folder.exists("KELMAR.db"));
+    window.tmrExitTimer();
+}
+
 TEST(SingleInstance, ASecondInstanceIsRefusedUntilTheFirstEnds)
 {
     QTemporaryDir runtime;
