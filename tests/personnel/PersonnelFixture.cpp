@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +81,7 @@ void PersonnelTest::TearDown()
         delete widget.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_holder.reset();
+    qunsetenv("QZ_SOUND_LOG");
     qz::FreeOutsideLibraries();
     db.close();
     db = QSqlDatabase();
@@ -160,6 +162,23 @@ QStringList PersonnelTest::shownMessages() const
     for (const qztest::ShownMessage& box : script->shown())
         keys << box.message;
     return keys;
+}
+
+void PersonnelTest::recordSounds()
+{
+    qputenv("QZ_SOUND_LOG", QFile::encodeName(folder->path() + "sounds.log"));
+    qz::SetSoundStatus(1);
+}
+
+QStringList PersonnelTest::playedSounds()
+{
+    QFile log(folder->path() + "sounds.log");
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList cues = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    log.close();
+    log.remove();
+    return cues;
 }
 
 void setText(QWidget* form, const char* name, const QString& value)

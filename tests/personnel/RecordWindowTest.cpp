@@ -209,4 +209,47 @@ TEST_F(PersonnelTest, EachWindowTakesTheRightsOfItsOwnProgram)
     EXPECT_EQ(checkFormStatus(), 0);
 }
 
+TEST_F(PersonnelTest, WithoutTheOkRightLeavingAChangedRowSavesNothing)
+{
+    exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('T1', 'One'), ('T2', 'Two')");
+    logInUser("clerk", {{"BasicDataOccupationTitleI", 0x01 | 0x02 | 0x04 | 0x08 | 0x20 | 0x40}});
+    ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+    QWidget* form = window("frmOccupationTitle");
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(enabled(form, "btnOk"));
+    recordSounds();
+
+    // Edit mode: a changed row, then First, Next and a second Edit.
+    struct Leave {
+        const char* command;
+        QString shownKey;
+        QString mode;
+    };
+    const Leave leaves[] = {{"btnFirst", "T1", "Edit Mode"}, {"btnNext", "T2", "Edit Mode"}, {"btnEdit", "T2", "View Mode"}};
+    click(form, "btnEdit");
+    for (const Leave& leave : leaves) {
+        playedSounds();
+        setText(form, "edTitleName", "Changed");
+        script->answer("Yes");
+        click(form, leave.command);
+        EXPECT_EQ(playedSounds(), QStringList({"Error", "Ok"})) << leave.command << ": refused save, then the command";
+        EXPECT_EQ(text(form, "edTitleNo"), leave.shownKey) << leave.command;
+        EXPECT_NE(text(form, "edTitleName"), "Changed") << leave.command << ": the change is dropped";
+        EXPECT_EQ(modeText(form), leave.mode) << leave.command;
+    }
+
+    // Add mode: a filled new row, then Edit.
+    click(form, "btnAdd");
+    setText(form, "edTitleNo", "T3");
+    setText(form, "edTitleName", "Three");
+    click(form, "btnEdit");
+    EXPECT_EQ(modeText(form), "Edit Mode");
+
+    EXPECT_TRUE(shownMessages().isEmpty()) << "no save offer without the OK right";
+    EXPECT_EQ(script->pendingAnswers(), 3);
+    EXPECT_EQ(rows("SELECT TitleNo, TitleName FROM OccupationTitle ORDER BY TitleNo"), QStringList({"T1|One", "T2|Two"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ProgramRun WHERE Detail <> ''"), QStringList({"0"}));
+}
+
 } // namespace
+

@@ -39,6 +39,9 @@ enum NavigationTarget { First, Prev, Next, Last };
 // Sky blue for what may not be typed into, the window colour for what may.
 const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
 
+// The rights-mask bit of OK: without it the window saves nothing.
+constexpr int kOkRight = 0x10;
+
 struct CommandSpec {
     const char* button;
     const char* menuItem;
@@ -48,7 +51,7 @@ struct CommandSpec {
 const CommandSpec kCommands[] = {
     {"btnAdd", "mnuAdd", 0x01},       {"btnSearch", "mnuSearch", 0x02},
     {"btnEdit", "mnuEdit", 0x04},     {"btnDelete", "mnuDelete", 0x08},
-    {"btnOk", "mnuOk", 0x10},         {"btnCancel", "mnuCancel", 0x20},
+    {"btnOk", "mnuOk", kOkRight},        {"btnCancel", "mnuCancel", 0x20},
     {"btnFirst", "mnuFirst", 0},      {"btnPrev", "mnuPrev", 0},
     {"btnNext", "mnuNext", 0},        {"btnLast", "mnuLast", 0},
     {"btnRefresh", nullptr, 0},       {"btnOutput", "mnuOutput", 0x40},
@@ -406,8 +409,16 @@ CommandRule MasterDataWindow::rule(Command command) const
 bool MasterDataWindow::offerSaveEdit()
 {
     trimEdits();
-    if (!asksToSave({m_mode, m_open, isEmpty()}, m_modified, missingField() == nullptr))
+    switch (saveOfferFor({m_mode, m_open, isEmpty()}, m_modified, missingField() == nullptr, (m_rights & kOkRight) != 0)) {
+    case SaveOffer::None:
         return true;
+    case SaveOffer::Drop:
+        // Without the OK right the window saves nothing, neither by OK nor by this offer.
+        sound(qz::PlaySoundError);
+        return true;
+    case SaveOffer::Ask:
+        break;
+    }
     if (messageBox("SaveEdit", 36) != 6)
         return true; // the typed values are dropped
     return m_mode == Mode::Add ? insertRecord() : updateRecord();
