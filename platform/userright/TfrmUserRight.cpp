@@ -460,9 +460,14 @@ void TfrmUserRight::btnDeleteUserClick()
     if (!user || !mayChange(*user))
         return;
     const QString id = user->id;
-    if (showMessage("SureToDeleteUser", BoxQuestionYesNo) != AnswerYes)
-        return;
-    switch (m_store.deleteUser(id, actingUserId())) {
+    // A deletion that would be refused is refused before the question.
+    UserChange result = m_store.checkDelete(id, actingUserId());
+    if (result == UserChange::Done) {
+        if (showMessage("SureToDeleteUser", BoxQuestionYesNo) != AnswerYes)
+            return;
+        result = m_store.deleteUser(id, actingUserId());
+    }
+    switch (result) {
     case UserChange::Done:
     case UserChange::NotFound:
         logEdit(id);

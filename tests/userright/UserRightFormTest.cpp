@@ -200,10 +200,11 @@ TEST_F(UserRightFormTest, KeepsUsersButNeverDeletesTheLoggedInUser)
     EXPECT_STREQ(api.GetLoginUserName(), "Big Boss");
     EXPECT_THAT(rows("SELECT UserName FROM UserData WHERE UserID = 'boss'"), ElementsAre("Big Boss"));
 
+    // The logged-in user is refused before any question.
     selectRow(*window, "dgUser", "boss");
-    script->answer("Yes");
     click(*window, "btnDeleteUser");
     EXPECT_THAT(rows("SELECT UserID FROM UserData WHERE UserID = 'boss'"), ElementsAre("boss"));
+    EXPECT_THAT(shownMessages(), ElementsAre("CannotDeleteSelf"));
 
     addRight("temp", "HolderI", 0x03);
     exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('temp', 'D01')");
@@ -218,7 +219,7 @@ TEST_F(UserRightFormTest, KeepsUsersButNeverDeletesTheLoggedInUser)
                 IsEmpty());
 
     EXPECT_THAT(shownMessages(),
-                ElementsAre("SureToDeleteUser", "CannotDeleteSelf", "SureToDeleteUser", "SureToDeleteUser"));
+                ElementsAre("CannotDeleteSelf", "SureToDeleteUser", "SureToDeleteUser"));
 }
 
 TEST_F(UserRightFormTest, OthersThanAdministratorsGetOnlyTheirMasksButtons)
