@@ -70,7 +70,7 @@ QString departmentCaption(const QString& number, const QString& name)
 } // namespace
 
 TfrmUserRight::TfrmUserRight(const QSqlDatabase& db, int rights, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent)
     , m_store(db)
     , m_rights(rights)
 {

@@ -8,6 +8,7 @@
 #include "UtilityRuntime.h"
 
 #include "qz/Binders.h"
+#include "qz/records/WindowPlacement.h"
 #include "qz/reportdata/DataPacket.h"
 
 #include <QDir>
@@ -394,9 +395,7 @@ void showReport(const ReportJob& job)
         return;
     auto* preview = new ReportPreview(filled);
     openWindows().add(preview);
-    preview->show();
-    preview->raise();
-    preview->activateWindow();
+    qz::records::presentWindow(preview);
 }
 
 void designReport(const ReportJob& job)
@@ -425,9 +424,7 @@ void designReport(const ReportJob& job)
         return;
     auto* designer = new ReportDesigner(loaded->path, QString::fromUtf8(loaded->text), *data, context);
     openWindows().add(designer);
-    designer->show();
-    designer->raise();
-    designer->activateWindow();
+    qz::records::presentWindow(designer);
 }
 
 } // namespace qz::utility
