@@ -110,8 +110,9 @@ std::vector<std::pair<QString, QVariant>> TfrmDepartment::extraValues() const
 
 void TfrmDepartment::modeEntered(records::Mode mode)
 {
+    // The parent list has no read-only state: in view mode it is disabled.
     const bool editable = mode != records::Mode::View;
-    dataPage()->setEnabled(editable);
+    cmbUnderNo->setEnabled(editable);
     paintEditable(cmbUnderNo, editable);
 }
 

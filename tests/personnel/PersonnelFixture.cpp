@@ -18,8 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTimer>
@@ -226,10 +228,10 @@ QStringList gridColumn(QWidget* form, const QString& column)
     if (!grid || !grid->model())
         return values;
     QAbstractItemModel* model = grid->model();
-    int index = -1;
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (model->headerData(c, Qt::Horizontal).toString() == column)
-            index = c;
+    // The grid shows captions; the column is found by its field name in the query's record.
+    auto* sorted = qobject_cast<QSortFilterProxyModel*>(model);
+    auto* query = sorted ? qobject_cast<QSqlQueryModel*>(sorted->sourceModel()) : nullptr;
+    const int index = query ? query->record().indexOf(column) : -1;
     for (int r = 0; index >= 0 && r < model->rowCount(); ++r)
         values << model->index(r, index).data().toString().trimmed();
     return values;

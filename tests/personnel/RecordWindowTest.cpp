@@ -251,5 +251,37 @@ TEST_F(PersonnelTest, WithoutTheOkRightLeavingAChangedRowSavesNothing)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ProgramRun WHERE Detail <> ''"), QStringList({"0"}));
 }
 
-} // namespace
+TEST_F(PersonnelTest, GridsAndTheFieldSearchShowCaptionsThatFit)
+{
+    exec("INSERT INTO OccupationType (TypeNo, TypeName, Description, PicNoV, PicNoH) VALUES ('Y1', 'Yard', '', 'P1', 'P2')");
+    ASSERT_EQ(run("ShowOccupationTypeForm"), 1);
+    QWidget* type = window("frmOccupationType");
+    ASSERT_NE(type, nullptr);
+    auto* grid = type->findChild<QTableView*>("dgView");
+    QStringList captions;
+    int width = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        captions << grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << captions.last().toStdString();
+        width += grid->columnWidth(c);
+    }
+    EXPECT_EQ(captions, QStringList({"Type No.", "Type Name", "Description", "Vertical Picture", "Horizontal Picture"}));
+    EXPECT_LE(width, grid->viewport()->width()) << "every column in sight";
 
+    exec("INSERT INTO HolderData (HolderNo, HolderName, Definable1) VALUES ('H1', 'a', 'Blue'), ('H2', 'b', 'Red')");
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* holder = window("frmHolder");
+    ASSERT_NE(holder, nullptr);
+    const QStringList fields = comboItems(holder, "cmdField");
+    EXPECT_TRUE(fields.contains("User Field 1")) << fields.join(", ").toStdString();
+    EXPECT_FALSE(fields.contains("Definable1"));
+    click(holder, "btnSearch");
+    holder->findChild<QComboBox*>("cmdField")->setEditText("user field 1");
+    setText(holder, "edtTarget", "Red");
+    click(holder, "btnAdvSearch");
+    EXPECT_EQ(text(holder, "edNo"), "H2") << "the field chosen by its caption";
+}
+
+} // namespace
