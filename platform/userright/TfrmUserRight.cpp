@@ -178,7 +178,8 @@ void TfrmUserRight::buildControls()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(panes);
     layout->addLayout(bottom);
-    resize(900, 560);
+    // Wide enough for the three columns of the rights list beside the rights boxes.
+    resize(1100, 600);
 
     connect(dgUser, &QTableWidget::itemSelectionChanged, this, &TfrmUserRight::dgUserSelectionChanged);
     connect(dgRight, &QTableWidget::itemSelectionChanged, this,

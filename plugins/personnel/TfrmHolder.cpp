@@ -211,6 +211,7 @@ void TfrmHolder::buildSearchPage()
     cmdField = new QComboBox(tbsSearch);
     cmdField->setObjectName(QStringLiteral("cmdField"));
     cmdField->setEditable(true);
+    cmdField->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // The fields by their captions, sorted; each item keeps its column.
     std::vector<std::pair<QString, QString>> fields;
     for (const QString& column : fieldSearchColumns())
