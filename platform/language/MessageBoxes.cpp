@@ -2,6 +2,8 @@
 
 #include "LanguageStore.h"
 
+#include "qz/TitleWidth.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -169,6 +171,7 @@ int askUser(const MessageBoxRequest& request, const BoxLayout& layout)
         box.addButton(button);
     box.setDefaultButton(layout.defaultButton);
     box.setEscapeButton(box.button(layout.escapeButton));
+    qz::fitWidthToTitle(&box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     const Button answer = clicked ? box.standardButton(clicked) : layout.escapeButton;

@@ -3,6 +3,8 @@
 #include "PasswordHash.h"
 #include "Texts.h"
 
+#include "qz/TitleWidth.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -65,6 +67,7 @@ TfrmLogin::TfrmLogin(Mode mode, UserStore& store, const QString& checkedUserId, 
         edtUserID->setReadOnly(true);
         edtPassword->setFocus();
     }
+    qz::fitWidthToTitle(this);
 }
 
 void TfrmLogin::btnOKClick()

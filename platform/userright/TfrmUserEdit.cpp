@@ -3,6 +3,8 @@
 #include "PasswordHash.h"
 #include "Texts.h"
 
+#include "qz/TitleWidth.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -94,6 +96,7 @@ TfrmUserEdit::TfrmUserEdit(Mode mode, UserStore& store, const QString& userId,
         edtPassword->setFocus();
         break;
     }
+    qz::fitWidthToTitle(this);
 }
 
 void TfrmUserEdit::btnOKClick()

@@ -70,7 +70,7 @@ QString departmentCaption(const QString& number, const QString& name)
 } // namespace
 
 TfrmUserRight::TfrmUserRight(const QSqlDatabase& db, int rights, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent)
     , m_store(db)
     , m_rights(rights)
 {
@@ -178,7 +178,8 @@ void TfrmUserRight::buildControls()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(panes);
     layout->addLayout(bottom);
-    resize(900, 560);
+    // Wide enough for the three columns of the rights list beside the rights boxes.
+    resize(1100, 600);
 
     connect(dgUser, &QTableWidget::itemSelectionChanged, this, &TfrmUserRight::dgUserSelectionChanged);
     connect(dgRight, &QTableWidget::itemSelectionChanged, this,
@@ -460,9 +461,14 @@ void TfrmUserRight::btnDeleteUserClick()
     if (!user || !mayChange(*user))
         return;
     const QString id = user->id;
-    if (showMessage("SureToDeleteUser", BoxQuestionYesNo) != AnswerYes)
-        return;
-    switch (m_store.deleteUser(id, actingUserId())) {
+    // A deletion that would be refused is refused before the question.
+    UserChange result = m_store.checkDelete(id, actingUserId());
+    if (result == UserChange::Done) {
+        if (showMessage("SureToDeleteUser", BoxQuestionYesNo) != AnswerYes)
+            return;
+        result = m_store.deleteUser(id, actingUserId());
+    }
+    switch (result) {
     case UserChange::Done:
     case UserChange::NotFound:
         logEdit(id);

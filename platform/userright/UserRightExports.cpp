@@ -12,6 +12,7 @@
 #include "qz/ExportText.h"
 #include "qz/ExportTypes.h"
 #include "qz/Guard.h"
+#include "qz/records/WindowPlacement.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -203,9 +204,7 @@ QZ_EXPORT int ShowUserRightForm()
         }
         if (!g_userRightForm.form)
             g_userRightForm.form = new TfrmUserRight(*db, rights);
-        g_userRightForm.form->show();
-        g_userRightForm.form->raise();
-        g_userRightForm.form->activateWindow();
+        qz::records::presentWindow(g_userRightForm.form);
         return 1;
     });
 }

@@ -156,12 +156,11 @@ UserChange UserStore::setPasswordHash(const QString& id, const QByteArray& passw
     return query.numRowsAffected() > 0 ? UserChange::Done : UserChange::NotFound;
 }
 
-UserChange UserStore::deleteUser(const QString& id, const QString& actingUserId)
+UserChange UserStore::checkDelete(const QString& id, const QString& actingUserId)
 {
-    Transaction transaction(m_db);
     std::optional<UserRecord> user;
     int administrators = 0;
-    if (!transaction.isOpen() || !findUser(id, user) || !countAdministrators(administrators))
+    if (!findUser(id, user) || !countAdministrators(administrators))
         return UserChange::Failed;
     if (!user)
         return UserChange::NotFound;
@@ -169,6 +168,16 @@ UserChange UserStore::deleteUser(const QString& id, const QString& actingUserId)
         return UserChange::IsActingUser;
     if (user->administrator && administrators <= 1)
         return UserChange::LastAdministrator;
+    return UserChange::Done;
+}
+
+UserChange UserStore::deleteUser(const QString& id, const QString& actingUserId)
+{
+    Transaction transaction(m_db);
+    if (!transaction.isOpen())
+        return UserChange::Failed;
+    if (const UserChange allowed = checkDelete(id, actingUserId); allowed != UserChange::Done)
+        return allowed;
     for (const char* sql : {"DELETE FROM UserRight WHERE UserID = ?",
                             "DELETE FROM UserRightDept WHERE UserID = ?",
                             "DELETE FROM UserData WHERE UserID = ?"}) {

@@ -58,8 +58,11 @@ public:
     UserChange updateUser(const QString& id, const QString& name, bool administrator,
                           const QString& actingUserId);
     UserChange setPasswordHash(const QString& id, const QByteArray& passwordHash);
-    // Deletes a user with the user's rights and department rows (one transaction); never the
-    // acting user, never the last administrator. The run log keeps the user's entries.
+    // Whether the user may be deleted: Done when so, else why not (the acting user and the last
+    // administrator are never deleted). The window asks this before it asks the user.
+    UserChange checkDelete(const QString& id, const QString& actingUserId);
+    // Deletes a user with the user's rights and department rows (one transaction) after
+    // checkDelete. The run log keeps the user's entries.
     UserChange deleteUser(const QString& id, const QString& actingUserId);
 
     // The stored mask of the user for the code (0 without a row), limited to kAllRights.

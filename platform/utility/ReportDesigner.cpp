@@ -18,7 +18,7 @@ namespace qz::utility {
 
 ReportDesigner::ReportDesigner(const QString& templatePath, const QString& text, const ReportData& data,
                                const FillContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent)
     , m_path(templatePath)
     , m_data(data)
     , m_context(context)

@@ -9,6 +9,7 @@
 
 #include "qz/Binders.h"
 #include "qz/ReadOnlySession.h"
+#include "qz/records/WindowPlacement.h"
 #include "qz/reportdata/DataPacket.h"
 
 #include <QDir>
@@ -400,9 +401,7 @@ void showReport(const ReportJob& job)
         return;
     auto* preview = new ReportPreview(filled);
     openWindows().add(preview);
-    preview->show();
-    preview->raise();
-    preview->activateWindow();
+    qz::records::presentWindow(preview);
 }
 
 void designReport(const ReportJob& job)
@@ -431,9 +430,7 @@ void designReport(const ReportJob& job)
         return;
     auto* designer = new ReportDesigner(loaded->path, QString::fromUtf8(loaded->text), *data, context);
     openWindows().add(designer);
-    designer->show();
-    designer->raise();
-    designer->activateWindow();
+    qz::records::presentWindow(designer);
 }
 
 } // namespace qz::utility

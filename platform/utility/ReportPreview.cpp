@@ -59,7 +59,7 @@ void ReportPageView::setPage(int page)
 }
 
 ReportPreview::ReportPreview(const FilledReport& report, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent)
     , m_view(new ReportPageView(this))
     , m_pageLabel(new QLabel(this))
     , m_first(button(QStringLiteral("btnFirst"), QStringLiteral("|<"), this))

@@ -1,10 +1,12 @@
 #include "UtilityRuntime.h"
 
 #include "qz/Binders.h"
+#include "qz/TitleWidth.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
 #include <QThread>
+#include <QWidget>
 
 namespace qz::utility {
 
@@ -40,6 +42,8 @@ void localise(QWidget* window)
 {
     if (qz::SetupFormLanguage)
         qz::SetupFormLanguage(window, kLanguageSection);
+    if (window->isWindow())
+        qz::fitWidthToTitle(window);
 }
 
 QString messageText(QWidget* window, const char* key, const QString& fallback)

@@ -3,6 +3,7 @@
 #include "qz/Jpeg.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 
 namespace qz::personnel {
@@ -32,6 +33,23 @@ QImage photoImage(const QByteArray& bytes)
     if (bytes.isEmpty() || !isJpeg(bytes))
         return {};
     return decodeJpeg(bytes);
+}
+
+QString photoFileFilter()
+{
+    // JPEG through libjpeg-turbo; every other format through the image readers Qt has.
+    QStringList formats{QStringLiteral("jpg"), QStringLiteral("jpeg")};
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        formats << QString::fromLatin1(format).toLower();
+    formats.sort();
+    formats.removeDuplicates();
+    QStringList patterns;
+    for (const QString& format : formats)
+        patterns << QStringLiteral("*.") + format;
+    QStringList filters{QStringLiteral("All Pictures (%1)").arg(patterns.join(u' '))};
+    for (const QString& format : formats)
+        filters << QStringLiteral("%1 (*.%2)").arg(format.toUpper(), format);
+    return filters.join(QStringLiteral(";;"));
 }
 
 } // namespace qz::personnel

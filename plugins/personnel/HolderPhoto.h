@@ -14,4 +14,8 @@ QByteArray photoFromFile(const QString& path);
 // The picture of stored photo bytes; a null image when there is none or they are no JPEG.
 QImage photoImage(const QByteArray& bytes);
 
+// The filter of the photo's open dialog: every picture format photoFromFile reads, together
+// and one by one.
+QString photoFileFilter();
+
 } // namespace qz::personnel

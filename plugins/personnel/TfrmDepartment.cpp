@@ -110,8 +110,9 @@ std::vector<std::pair<QString, QVariant>> TfrmDepartment::extraValues() const
 
 void TfrmDepartment::modeEntered(records::Mode mode)
 {
+    // The parent list has no read-only state: in view mode it is disabled.
     const bool editable = mode != records::Mode::View;
-    dataPage()->setEnabled(editable);
+    cmbUnderNo->setEnabled(editable);
     paintEditable(cmbUnderNo, editable);
 }
 
@@ -122,9 +123,10 @@ void TfrmDepartment::btnTreeViewClick()
     sound(qz::PlaySoundOk);
     enterMode(records::Mode::View);
     showCurrentRecord();
-    // Re-parenting needs the Edit right of this window.
+    // Re-parenting writes at once, so it needs both the Edit and the OK right of this window.
     const QToolButton* edit = toolButton("btnEdit");
-    TfrmDepartmentView tree(database(), edit && edit->isEnabled(), this);
+    const QToolButton* ok = toolButton("btnOk");
+    TfrmDepartmentView tree(database(), edit && edit->isEnabled() && ok && ok->isEnabled(), this);
     tree.exec();
     if (tree.changed())
         btnRefreshClick();

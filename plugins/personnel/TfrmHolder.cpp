@@ -25,6 +25,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qz::personnel {
 
 using records::Mode;
@@ -209,7 +211,16 @@ void TfrmHolder::buildSearchPage()
     cmdField = new QComboBox(tbsSearch);
     cmdField->setObjectName(QStringLiteral("cmdField"));
     cmdField->setEditable(true);
-    cmdField->addItems(fieldSearchColumns());
+    cmdField->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The fields by their captions, sorted; each item keeps its column.
+    std::vector<std::pair<QString, QString>> fields;
+    for (const QString& column : fieldSearchColumns())
+        fields.emplace_back(fieldCaption(column), column);
+    std::sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) {
+        return QString::localeAwareCompare(a.first, b.first) < 0;
+    });
+    for (const auto& [caption, column] : fields)
+        cmdField->addItem(caption, column);
     edtTarget = new QLineEdit(tbsSearch);
     edtTarget->setObjectName(QStringLiteral("edtTarget"));
     rbEqual = new QRadioButton(tr("Equal (=)"), tbsSearch);
@@ -385,10 +396,7 @@ void TfrmHolder::btnOpenClick()
 {
     setModified();
     sound(qz::PlaySoundOk);
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("Open"), QString(),
-        QStringLiteral("All (*.jpg *.jpeg *.bmp *.ico);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;"
-                       "Bitmaps (*.bmp);;ICO (*.ico)"));
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(), photoFileFilter());
     if (path.isEmpty())
         return;
     setPhoto(photoFromFile(path));
@@ -436,7 +444,10 @@ void TfrmHolder::btnSearchClick()
 
 void TfrmHolder::btnAdvSearchClick()
 {
-    const QString column = cmdField->currentText().trimmed();
+    // A field is chosen by its caption; a column name typed in is taken as it is.
+    const QString typed = cmdField->currentText().trimmed();
+    const int chosen = cmdField->findText(typed, Qt::MatchFixedString);
+    const QString column = chosen >= 0 ? cmdField->itemData(chosen).toString() : typed;
     const QString value = edtTarget->text().trimmed();
     if (column.isEmpty() || value.isEmpty())
         return;

@@ -167,11 +167,9 @@ TEST_F(MainWindowTest, ReportDesignBoxOpensTheDesignerOnTheChosenTemplate)
     ASSERT_GT(box->lstReport()->count(), 0);
     ASSERT_TRUE(box->btnDesign()->isEnabled()) << "the administrator has the Edit right";
     box->btnDesignClick();
-    QWidget* designer = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "frmReportDesigner" && w->isVisible())
-            designer = w;
-    ASSERT_NE(designer, nullptr);
+    auto* designer = window.findChild<QWidget*>("frmReportDesigner");
+    ASSERT_NE(designer, nullptr) << "the designer opens inside the main window";
+    EXPECT_TRUE(designer->isVisible());
     EXPECT_TRUE(window.AnyProgramFormOpen()) << "the designer counts as an open window";
     designer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -114,4 +114,43 @@ TEST_F(DepartmentWindowTest, TreeShowsWhatTheTopLevelReachesAlsoWithACycleInTheD
     EXPECT_TRUE(editable) << "with the Edit right departments can be moved";
 }
 
+TEST_F(DepartmentWindowTest, WithoutTheOkRightRefreshAndTheTreeSaveNothing)
+{
+    logInUser("clerk", {{"BasicDataDepartmentI", 0x01 | 0x02 | 0x04 | 0x08 | 0x20}});
+    ASSERT_EQ(run("ShowDepartmentForm"), 1);
+    QWidget* form = window("frmDepartment");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    setText(form, "edNo", "F");
+    setText(form, "edName", "Fox");
+    script->answer("Yes");
+    click(form, "btnRefresh");
+    EXPECT_EQ(modeText(form), "View Mode");
+
+    goTo(form, "B");
+    click(form, "btnEdit");
+    setText(form, "edName", "Bravo");
+    script->answer("Yes");
+    bool editable = true;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* tree = dialog ? dialog->findChild<QTreeWidget*>("trvDept") : nullptr;
+        if (!tree || tree->topLevelItemCount() == 0)
+            return;
+        poll.stop();
+        editable = tree->dragEnabled() || tree->acceptDrops();
+        dialog->findChild<QAbstractButton*>("btnExit")->click();
+    });
+    poll.start();
+    click(form, "btnTreeView");
+    EXPECT_FALSE(editable) << "moving departments writes at once and needs the OK right too";
+
+    EXPECT_TRUE(shownMessages().isEmpty());
+    EXPECT_EQ(rows("SELECT DepartmentNo, DepartmentName FROM DepartmentData ORDER BY DepartmentNo"),
+              QStringList({"A|Alpha", "B|Beta", "C|Gamma", "D|Delta", "E|Echo"}));
+}
+
 } // namespace
+

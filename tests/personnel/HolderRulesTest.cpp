@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -246,6 +247,26 @@ TEST(HolderPhoto, OtherPicturesBecomeJpegAtQuality70)
     const QByteArray stored = photoFromFile(path);
     EXPECT_EQ(stored, qz::encodeJpeg(samplePicture(), 70));
     EXPECT_EQ(photoImage(stored).size(), QSize(24, 16));
+}
+
+TEST(HolderPhoto, TheOpenDialogOffersEveryFormatThatLoads)
+{
+    const QString filter = photoFileFilter();
+    const QString all = filter.section(QStringLiteral(";;"), 0, 0);
+    QTemporaryDir dir;
+    // Every format that can be written here is written, offered and loaded.
+    for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
+        const QString extension = QString::fromLatin1(format).toLower();
+        const QString path = dir.filePath(QStringLiteral("face.") + extension);
+        if (!samplePicture().save(path, format.constData()))
+            continue;
+        EXPECT_TRUE(all.contains(QStringLiteral("*.") + extension + QLatin1Char(' '))
+                    || all.endsWith(QStringLiteral("*.") + extension + QLatin1Char(')')))
+            << extension.toStdString() << " in " << all.toStdString();
+        EXPECT_FALSE(photoFromFile(path).isEmpty()) << extension.toStdString();
+    }
+    for (const char* extension : {"*.jpg ", "*.jpeg ", "*.bmp ", "*.ico ", "*.png ", "*.gif "})
+        EXPECT_TRUE(all.contains(QLatin1String(extension))) << extension;
 }
 
 TEST(HolderPhoto, BrokenDataShowsNoPhoto)

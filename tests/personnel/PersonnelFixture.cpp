@@ -13,12 +13,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTimer>
@@ -80,6 +83,7 @@ void PersonnelTest::TearDown()
         delete widget.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_holder.reset();
+    qunsetenv("QZ_SOUND_LOG");
     qz::FreeOutsideLibraries();
     db.close();
     db = QSqlDatabase();
@@ -162,6 +166,23 @@ QStringList PersonnelTest::shownMessages() const
     return keys;
 }
 
+void PersonnelTest::recordSounds()
+{
+    qputenv("QZ_SOUND_LOG", QFile::encodeName(folder->path() + "sounds.log"));
+    qz::SetSoundStatus(1);
+}
+
+QStringList PersonnelTest::playedSounds()
+{
+    QFile log(folder->path() + "sounds.log");
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList cues = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    log.close();
+    log.remove();
+    return cues;
+}
+
 void setText(QWidget* form, const char* name, const QString& value)
 {
     auto* edit = form ? form->findChild<QLineEdit*>(QLatin1String(name)) : nullptr;
@@ -207,10 +228,10 @@ QStringList gridColumn(QWidget* form, const QString& column)
     if (!grid || !grid->model())
         return values;
     QAbstractItemModel* model = grid->model();
-    int index = -1;
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (model->headerData(c, Qt::Horizontal).toString() == column)
-            index = c;
+    // The grid shows captions; the column is found by its field name in the query's record.
+    auto* sorted = qobject_cast<QSortFilterProxyModel*>(model);
+    auto* query = sorted ? qobject_cast<QSqlQueryModel*>(sorted->sourceModel()) : nullptr;
+    const int index = query ? query->record().indexOf(column) : -1;
     for (int r = 0; index >= 0 && r < model->rowCount(); ++r)
         values << model->index(r, index).data().toString().trimmed();
     return values;

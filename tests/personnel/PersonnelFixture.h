@@ -41,6 +41,10 @@ protected:
     QStringList rows(const QString& sql);
     // Message keys of the boxes shown so far.
     QStringList shownMessages() const;
+    // Switches the sounds on and records them from now on; playedSounds() returns the cues
+    // played since the last call ("Ok", "Error", "Question", ...).
+    void recordSounds();
+    QStringList playedSounds();
 
     std::unique_ptr<qztest::ProgramFolder> folder;
     std::unique_ptr<qztest::MessageScript> script;

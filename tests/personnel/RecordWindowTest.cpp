@@ -209,4 +209,79 @@ TEST_F(PersonnelTest, EachWindowTakesTheRightsOfItsOwnProgram)
     EXPECT_EQ(checkFormStatus(), 0);
 }
 
+TEST_F(PersonnelTest, WithoutTheOkRightLeavingAChangedRowSavesNothing)
+{
+    exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('T1', 'One'), ('T2', 'Two')");
+    logInUser("clerk", {{"BasicDataOccupationTitleI", 0x01 | 0x02 | 0x04 | 0x08 | 0x20 | 0x40}});
+    ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+    QWidget* form = window("frmOccupationTitle");
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(enabled(form, "btnOk"));
+    recordSounds();
+
+    // Edit mode: a changed row, then First, Next and a second Edit.
+    struct Leave {
+        const char* command;
+        QString shownKey;
+        QString mode;
+    };
+    const Leave leaves[] = {{"btnFirst", "T1", "Edit Mode"}, {"btnNext", "T2", "Edit Mode"}, {"btnEdit", "T2", "View Mode"}};
+    click(form, "btnEdit");
+    for (const Leave& leave : leaves) {
+        playedSounds();
+        setText(form, "edTitleName", "Changed");
+        script->answer("Yes");
+        click(form, leave.command);
+        EXPECT_EQ(playedSounds(), QStringList({"Error", "Ok"})) << leave.command << ": refused save, then the command";
+        EXPECT_EQ(text(form, "edTitleNo"), leave.shownKey) << leave.command;
+        EXPECT_NE(text(form, "edTitleName"), "Changed") << leave.command << ": the change is dropped";
+        EXPECT_EQ(modeText(form), leave.mode) << leave.command;
+    }
+
+    // Add mode: a filled new row, then Edit.
+    click(form, "btnAdd");
+    setText(form, "edTitleNo", "T3");
+    setText(form, "edTitleName", "Three");
+    click(form, "btnEdit");
+    EXPECT_EQ(modeText(form), "Edit Mode");
+
+    EXPECT_TRUE(shownMessages().isEmpty()) << "no save offer without the OK right";
+    EXPECT_EQ(script->pendingAnswers(), 3);
+    EXPECT_EQ(rows("SELECT TitleNo, TitleName FROM OccupationTitle ORDER BY TitleNo"), QStringList({"T1|One", "T2|Two"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ProgramRun WHERE Detail <> ''"), QStringList({"0"}));
+}
+
+TEST_F(PersonnelTest, GridsAndTheFieldSearchShowCaptionsThatFit)
+{
+    exec("INSERT INTO OccupationType (TypeNo, TypeName, Description, PicNoV, PicNoH) VALUES ('Y1', 'Yard', '', 'P1', 'P2')");
+    ASSERT_EQ(run("ShowOccupationTypeForm"), 1);
+    QWidget* type = window("frmOccupationType");
+    ASSERT_NE(type, nullptr);
+    auto* grid = type->findChild<QTableView*>("dgView");
+    QStringList captions;
+    int width = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        captions << grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << captions.last().toStdString();
+        width += grid->columnWidth(c);
+    }
+    EXPECT_EQ(captions, QStringList({"Type No.", "Type Name", "Description", "Vertical Picture", "Horizontal Picture"}));
+    EXPECT_LE(width, grid->viewport()->width()) << "every column in sight";
+
+    exec("INSERT INTO HolderData (HolderNo, HolderName, Definable1) VALUES ('H1', 'a', 'Blue'), ('H2', 'b', 'Red')");
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* holder = window("frmHolder");
+    ASSERT_NE(holder, nullptr);
+    const QStringList fields = comboItems(holder, "cmdField");
+    EXPECT_TRUE(fields.contains("User Field 1")) << fields.join(", ").toStdString();
+    EXPECT_FALSE(fields.contains("Definable1"));
+    click(holder, "btnSearch");
+    holder->findChild<QComboBox*>("cmdField")->setEditText("user field 1");
+    setText(holder, "edtTarget", "Red");
+    click(holder, "btnAdvSearch");
+    EXPECT_EQ(text(holder, "edNo"), "H2") << "the field chosen by its caption";
+}
+
 } // namespace

@@ -97,4 +97,24 @@ TEST(OfferSaveEdit, AsksOnlyForAFilledNewRowOrAChangedShownRow)
             << " modified " << c.modified << " filled " << c.requiredFilled;
 }
 
+TEST(OfferSaveEdit, WithoutTheOkRightARowThatWouldBeOfferedIsDropped)
+{
+    struct Case {
+        WindowState state;
+        bool modified;
+        bool mayOk;
+        SaveOffer offer;
+    };
+    const Case cases[] = {
+        {kAdd, false, true, SaveOffer::Ask},   {kAdd, false, false, SaveOffer::Drop},
+        {kEdit, true, true, SaveOffer::Ask},   {kEdit, true, false, SaveOffer::Drop},
+        // Nothing to offer stays nothing, with or without the right.
+        {kEdit, false, false, SaveOffer::None}, {kView, true, false, SaveOffer::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(saveOfferFor(c.state, c.modified, true, c.mayOk), c.offer)
+            << "mode " << int(c.state.mode) << " modified " << c.modified << " OK right " << c.mayOk;
+    EXPECT_EQ(saveOfferFor(kAdd, true, false, false), SaveOffer::None) << "a row missing required fields is dropped silently";
+}
+
 } // namespace

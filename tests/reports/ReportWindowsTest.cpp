@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -121,4 +124,32 @@ TEST_F(ReportWindowsTest, DesignerOfANewTemplateStartsFromTheDataFields)
     EXPECT_TRUE(messages.shown().empty());
 }
 
+TEST_F(ReportWindowsTest, PreviewAndDesignerOpenInsideTheMainWindow)
+{
+    writeTemplate("Paged.frf", kPagedTemplate);
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1000, 700);
+    main.show();
+
+    utility().ShowReport("Paged.frf", "SELECT Name FROM Staff ORDER BY Id");
+    utility().DesignReport("Paged.frf", "SELECT Name FROM Staff");
+    for (const char* name : {"frmReportPreview", "frmReportDesigner"}) {
+        EXPECT_EQ(topLevel(name), nullptr) << name << " is no free window that the main window can hide";
+        auto* window = main.findChild<QWidget*>(name);
+        ASSERT_NE(window, nullptr) << name;
+        auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        ASSERT_NE(sub, nullptr) << name;
+        EXPECT_EQ(sub->mdiArea(), area);
+        EXPECT_TRUE(window->isVisible()) << name;
+    }
+    EXPECT_EQ(utility().CheckFormStatus(), 1);
+    main.findChild<QWidget*>("frmReportDesigner")->findChild<QPushButton*>("btnClose")->click();
+    closeAndDelete(main.findChild<QWidget*>("frmReportPreview"));
+    EXPECT_EQ(utility().CheckFormStatus(), 0);
+    EXPECT_TRUE(area->subWindowList().isEmpty()) << "closing a window closes its frame";
+}
+
 } // namespace
+

@@ -6,6 +6,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -87,6 +90,28 @@ TEST_F(UserRightFormTest, OpensOnceAndReportsWhileOpen)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(api.CheckFormStatus(), 0);
     EXPECT_EQ(userRightWindow(), nullptr);
+}
+
+TEST_F(UserRightFormTest, OpensInsideTheMainWindow)
+{
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1200, 800);
+    main.show();
+    ASSERT_TRUE(logIn("boss", "b0ss-pass"));
+    EXPECT_EQ(api.ShowUserRightForm(), 1);
+    EXPECT_EQ(userRightWindow(), nullptr) << "no free window that the main window can hide";
+    auto* window = main.findChild<QWidget*>("frmUserRight");
+    ASSERT_NE(window, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->mdiArea(), area);
+    EXPECT_EQ(api.CheckFormStatus(), 1);
+    click(*window, "btnClose");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(api.CheckFormStatus(), 0);
+    EXPECT_TRUE(area->subWindowList().isEmpty()) << "closing the window closes its frame";
 }
 
 // With a department table the numbers are chosen from it; without one they are typed.
@@ -200,10 +225,11 @@ TEST_F(UserRightFormTest, KeepsUsersButNeverDeletesTheLoggedInUser)
     EXPECT_STREQ(api.GetLoginUserName(), "Big Boss");
     EXPECT_THAT(rows("SELECT UserName FROM UserData WHERE UserID = 'boss'"), ElementsAre("Big Boss"));
 
+    // The logged-in user is refused before any question.
     selectRow(*window, "dgUser", "boss");
-    script->answer("Yes");
     click(*window, "btnDeleteUser");
     EXPECT_THAT(rows("SELECT UserID FROM UserData WHERE UserID = 'boss'"), ElementsAre("boss"));
+    EXPECT_THAT(shownMessages(), ElementsAre("CannotDeleteSelf"));
 
     addRight("temp", "HolderI", 0x03);
     exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('temp', 'D01')");
@@ -218,7 +244,7 @@ TEST_F(UserRightFormTest, KeepsUsersButNeverDeletesTheLoggedInUser)
                 IsEmpty());
 
     EXPECT_THAT(shownMessages(),
-                ElementsAre("SureToDeleteUser", "CannotDeleteSelf", "SureToDeleteUser", "SureToDeleteUser"));
+                ElementsAre("CannotDeleteSelf", "SureToDeleteUser", "SureToDeleteUser"));
 }
 
 TEST_F(UserRightFormTest, OthersThanAdministratorsGetOnlyTheirMasksButtons)

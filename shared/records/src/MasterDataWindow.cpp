@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -39,6 +40,9 @@ enum NavigationTarget { First, Prev, Next, Last };
 // Sky blue for what may not be typed into, the window colour for what may.
 const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
 
+// The rights-mask bit of OK: without it the window saves nothing.
+constexpr int kOkRight = 0x10;
+
 struct CommandSpec {
     const char* button;
     const char* menuItem;
@@ -48,7 +52,7 @@ struct CommandSpec {
 const CommandSpec kCommands[] = {
     {"btnAdd", "mnuAdd", 0x01},       {"btnSearch", "mnuSearch", 0x02},
     {"btnEdit", "mnuEdit", 0x04},     {"btnDelete", "mnuDelete", 0x08},
-    {"btnOk", "mnuOk", 0x10},         {"btnCancel", "mnuCancel", 0x20},
+    {"btnOk", "mnuOk", kOkRight},        {"btnCancel", "mnuCancel", 0x20},
     {"btnFirst", "mnuFirst", 0},      {"btnPrev", "mnuPrev", 0},
     {"btnNext", "mnuNext", 0},        {"btnLast", "mnuLast", 0},
     {"btnRefresh", nullptr, 0},       {"btnOutput", "mnuOutput", 0x40},
@@ -252,9 +256,76 @@ void MasterDataWindow::reportWriteError(const char* key)
 
 void MasterDataWindow::paintEditable(QWidget* control, bool editable)
 {
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Base, editable ? QApplication::palette().color(QPalette::Base) : kSkyBlue);
+    if (editable) {
+        control->setPalette(QPalette()); // the inherited palette again
+        return;
+    }
+    // Edits draw their background with Base, combo boxes and the buttons of date pickers with
+    // Button; a disabled control takes its colours from the Disabled group, which is otherwise
+    // grey text.
+    QPalette palette = QApplication::palette(control);
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, kSkyBlue);
+        palette.setColor(group, QPalette::Button, kSkyBlue);
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            palette.setColor(group, role, text);
+    }
     control->setPalette(palette);
+}
+
+QString MasterDataWindow::fieldCaption(const QString& column) const
+{
+    if (!qz::GetTableNameString)
+        return column;
+    if (qz::SelectLanguage)
+        qz::SelectLanguage(m_table.languageSection);
+    const QString caption = QString::fromUtf8(qz::GetTableNameString(column.toUtf8().constData()));
+    return caption.trimmed().isEmpty() ? column : caption;
+}
+
+void MasterDataWindow::applyColumnCaptions()
+{
+    const QSqlRecord columns = m_model.record();
+    for (int i = 0; i < columns.count(); ++i)
+        m_model.setHeaderData(i, Qt::Horizontal, fieldCaption(columns.fieldName(i)));
+}
+
+void MasterDataWindow::fitColumns()
+{
+    const QSqlRecord columns = m_model.record();
+    QHeaderView* header = m_grid->horizontalHeader();
+    QList<int> shared;
+    int rest = m_grid->viewport()->width() - 40;
+    for (int n = 0; n < m_table.gridColumns.size(); ++n) {
+        const int logical = columns.indexOf(m_table.gridColumns[n]);
+        if (logical < 0)
+            continue;
+        if (n < m_table.sizedColumns) {
+            shared << logical;
+        } else {
+            m_grid->resizeColumnToContents(logical);
+            rest -= m_grid->columnWidth(logical);
+        }
+    }
+    for (const int logical : shared)
+        m_grid->setColumnWidth(logical, std::max(header->sectionSizeHint(logical), rest / int(shared.size())));
+}
+
+QSize MasterDataWindow::sizeHint() const
+{
+    const QSqlRecord columns = m_model.record();
+    int width = 0;
+    for (const QString& column : m_table.gridColumns)
+        if (const int logical = columns.indexOf(column); logical >= 0)
+            width += m_grid->horizontalHeader()->sectionSizeHint(logical);
+    // The row header, the frames of grid and page, the scroll bar and the margin the shared
+    // columns keep.
+    width += m_grid->verticalHeader()->sizeHint().width() + 2 * m_grid->frameWidth()
+        + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 40 + 40;
+    QSize hint = QWidget::sizeHint();
+    hint.setWidth(std::max(hint.width(), width));
+    return hint;
 }
 
 void MasterDataWindow::openRecords()
@@ -280,6 +351,7 @@ bool MasterDataWindow::reopen(const Statement& statement)
             const bool shown = m_table.gridColumns.isEmpty() || m_table.gridColumns.contains(columns.fieldName(i));
             m_grid->setColumnHidden(i, !shown);
         }
+        applyColumnCaptions();
     }
     if (m_sorted.rowCount() > 0)
         m_grid->setCurrentIndex(m_sorted.index(0, 0));
@@ -406,8 +478,16 @@ CommandRule MasterDataWindow::rule(Command command) const
 bool MasterDataWindow::offerSaveEdit()
 {
     trimEdits();
-    if (!asksToSave({m_mode, m_open, isEmpty()}, m_modified, missingField() == nullptr))
+    switch (saveOfferFor({m_mode, m_open, isEmpty()}, m_modified, missingField() == nullptr, (m_rights & kOkRight) != 0)) {
+    case SaveOffer::None:
         return true;
+    case SaveOffer::Drop:
+        // Without the OK right the window saves nothing, neither by OK nor by this offer.
+        sound(qz::PlaySoundError);
+        return true;
+    case SaveOffer::Ask:
+        break;
+    }
     if (messageBox("SaveEdit", 36) != 6)
         return true; // the typed values are dropped
     return m_mode == Mode::Add ? insertRecord() : updateRecord();
@@ -646,6 +726,7 @@ void MasterDataWindow::btnSearchClick()
         m_statement = {query.lastQuery(), query.boundValues()};
         m_open = true;
     }
+    applyColumnCaptions();
     if (m_sorted.rowCount() > 0)
         m_grid->setCurrentIndex(m_sorted.index(0, 0));
     m_busy = false;
@@ -685,11 +766,8 @@ void MasterDataWindow::showEvent(QShowEvent* event)
     m_shown = true;
     if (qz::SetupFormLanguage)
         qz::SetupFormLanguage(this, m_table.languageSection);
-    // The first columns share the grid's width; a stored layout then overrides it.
-    const QSqlRecord columns = m_model.record();
-    for (int n = 0; n < m_table.sizedColumns && n < m_table.gridColumns.size(); ++n)
-        if (const int logical = columns.indexOf(m_table.gridColumns[n]); logical >= 0)
-            m_grid->setColumnWidth(logical, std::max(40, (m_grid->viewport()->width() - 40) / m_table.sizedColumns));
+    // A stored layout overrides the fitted widths.
+    fitColumns();
     if (qz::GetDBGridView)
         qz::GetDBGridView(m_grid, m_table.layoutKey.toUtf8().constData());
     sound(qz::PlaySoundOpen);

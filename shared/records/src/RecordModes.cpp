@@ -60,4 +60,11 @@ bool asksToSave(const WindowState& s, bool modified, bool requiredFilled)
     return false;
 }
 
+SaveOffer saveOfferFor(const WindowState& s, bool modified, bool requiredFilled, bool mayOk)
+{
+    if (!asksToSave(s, modified, requiredFilled))
+        return SaveOffer::None;
+    return mayOk ? SaveOffer::Ask : SaveOffer::Drop;
+}
+
 } // namespace qz::records

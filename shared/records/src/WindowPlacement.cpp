@@ -4,6 +4,9 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace qz::records {
 
@@ -26,7 +29,41 @@ QMdiArea* mainMdiArea()
     return nullptr;
 }
 
+// The size that shows the window's content: the size it was given, or more where its layout
+// asks for more.
+QSize contentSize(const QWidget* window)
+{
+    QSize size = window->size();
+    for (const QSize& hint : {window->sizeHint(), window->minimumSizeHint()})
+        if (hint.isValid())
+            size = size.expandedTo(hint);
+    return size;
+}
+
+void placeInArea(QMdiArea* area, QMdiSubWindow* sub, QWidget* window, const QSize& content)
+{
+    // What the sub window's frame and title add around the content.
+    const QSize hint = window->sizeHint();
+    const QSize frame = sub->sizeHint() - (hint.isValid() ? hint : QSize(0, 0));
+    sub->setGeometry(centredIn(content + frame, area->viewport()->rect()));
+}
+
+void placeOnScreen(QWidget* window, const QSize& content)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window->setGeometry(centredIn(content, screen->availableGeometry()));
+}
+
 } // namespace
+
+QRect centredIn(const QSize& size, const QRect& area)
+{
+    const int width = std::min(size.width(), area.width());
+    const int height = std::min(size.height(), area.height());
+    return {area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width, height};
+}
 
 void presentWindow(QWidget* window)
 {
@@ -34,10 +71,14 @@ void presentWindow(QWidget* window)
         return;
     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (!sub && !window->isVisible()) {
+        const QSize content = contentSize(window);
         if (QMdiArea* area = mainMdiArea()) {
             sub = area->addSubWindow(window);
             sub->setAttribute(Qt::WA_DeleteOnClose);
             QObject::connect(window, &QObject::destroyed, sub, &QWidget::close);
+            placeInArea(area, sub, window, content);
+        } else if (window->isWindow()) {
+            placeOnScreen(window, content);
         }
     }
     if (sub) {

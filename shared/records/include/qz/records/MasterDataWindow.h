@@ -145,6 +145,8 @@ protected:
     bool isOpen() const { return m_open; }
     bool isEmpty() const { return m_model.rowCount() == 0; }
     QSqlDatabase& database() { return m_db; }
+    // The caption of a table column from the language files; the column's name when none.
+    QString fieldCaption(const QString& column) const;
     const RecordTable& table() const { return m_table; }
     // The current row of the grid; an empty record when there is none.
     QSqlRecord currentRow() const;
@@ -162,7 +164,14 @@ protected:
     // A failed database write: the error sound and the "SaveError" box; the data is unchanged.
     void reportWriteError(const char* key = "SaveError");
     void sound(void (*cue)()) const;
+    // The one look of a control that takes input and of one that does not (an edit or spin box
+    // set read-only, a combo box or date picker disabled): read-only controls are sky blue with
+    // text in the normal text colour, whatever their kind and whether they are read-only or
+    // disabled.
     void paintEditable(QWidget* control, bool editable);
+
+    // Wide enough for the grid's columns at their captions' widths.
+    QSize sizeHint() const override;
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -176,6 +185,11 @@ private:
     };
 
     void buildFrame();
+    // Column captions of the grid from the language files, after every opening of the query.
+    void applyColumnCaptions();
+    // The first sizedColumns share the grid's width; the others are as wide as their caption
+    // and contents; none narrower than its caption.
+    void fitColumns();
     void applyProgramRights();
     void clearDataFields();
     void trimEdits();

@@ -35,4 +35,14 @@ CommandRule ruleFor(Command command, const WindowState& state, bool refreshWhile
 // the required fields are filled; edit mode when besides the row was changed and one is shown.
 bool asksToSave(const WindowState& state, bool modified, bool requiredFilled);
 
+// What OfferSaveEdit does with a row that it would offer for saving.
+enum class SaveOffer {
+    None, // nothing to offer: the window goes on
+    Ask,  // "SaveEdit"; Yes saves the row
+    Drop, // the window's rights lack OK: the row is not saved, the error sound says so
+};
+
+// mayOk: the window's rights mask holds the OK bit, without which nothing is saved.
+SaveOffer saveOfferFor(const WindowState& state, bool modified, bool requiredFilled, bool mayOk);
+
 } // namespace qz::records

@@ -1,11 +1,17 @@
 #pragma once
+#include <QRect>
+
 class QWidget;
 
 namespace qz::records {
 
-// Shows a plug-in window: as a sub window of the active main window when that is a
-// QMainWindow whose central widget is a QMdiArea, else as a top-level window. A window that
-// is already shown is brought to the front.
+// Shows a window of the suite: the first time as a sub window of the main window's MDI area,
+// centred in it at a size that shows its content (its own size, or more where its layout needs
+// more, shrunk to the area); without a main window as a top-level window centred on its screen.
+// A window already shown is brought to the front where it is.
 void presentWindow(QWidget* window);
+
+// A rectangle of the given size centred in area; shrunk where it does not fit.
+QRect centredIn(const QSize& size, const QRect& area);
 
 } // namespace qz::records
