@@ -60,10 +60,11 @@ QStringList snapshot(QSqlDatabase& db)
     return all;
 }
 
-// What one holder-day holds after a run: its string and its records of that day.
+// What one holder-day holds after a run: its string and its records of that day (the analysis
+// writes keys trimmed).
 QStringList holderDay(QSqlDatabase& db, const QString& holder, const QDate& day)
 {
-    const QString h = u'\'' + holder + u'\'';
+    const QString h = u'\'' + holder.trimmed() + u'\'';
     const QString d = u'\'' + day.toString(Qt::ISODate) + u'\'';
     QStringList all;
     all << qztest::queryRows(db, QStringLiteral("SELECT Day%1 FROM AttendResult WHERE HolderNo = %2 AND YearNo = %3 AND MonthNo = %4")

@@ -110,7 +110,8 @@ void MariaDbAnalysis::runCase(const QString& name)
 TEST_F(MariaDbAnalysis, GoldenCasesGiveTheExpectedRows)
 {
     for (const char* name : {"day_statuses", "night_shift", "leave_and_overtime", "auto_overtime", "auto_change_shift",
-                             "month_start", "reanalysis_queue", "auto_leave"})
+                             "auto_change_shift_without_arrangement", "month_start", "month_start_open_day",
+                             "reanalysis_queue", "auto_leave", "trimmed_holder_keys"})
         runCase(QString::fromLatin1(name));
 }
 

@@ -527,33 +527,33 @@ void AnalysisEngine::monthStartRules(Minute t)
     const ShiftDef& sh = m_in.shifts[size_t(shift)];
     if (sh.sectionCount > 0) {
         const SectionWindows& s = m_windows[size_t(shift)].sections[size_t(sh.sectionCount)];
-        const QString value = holder.previousResult.trimmed();
+        const QString stored = holder.previousResult.trimmed();
+        // A day that no punch reached yet reads as absent, waiting for its start and its end.
+        const QString value = stored.isEmpty() || stored == kXX ? QStringLiteral("XXNCNC") : stored;
         const QString code = value.left(2);
-        QString edited = value;
-        if (value.isEmpty() || value == kXX) {
-            // No punch was matched to that day yet: the morning punch gives its end status.
-            if (t < s.advanceAbsent)
-                edited = QStringLiteral("XXNCXX");
-            else if (t < s.advanceEarly)
-                edited = QStringLiteral("NCNCEA");
-            else if (s.end <= t && t <= s.effectiveEnd)
-                edited = QStringLiteral("NCNCVV");
-        } else if (code == kNC || code == kLA || code == kXX) {
-            // The last slot takes the end status; the day code follows the statuses, so that
-            // the rule gives the same string when a month is analysed again.
-            auto recomposed = [&](const QString& str) {
-                const QString open = firstOpenStatus(str);
-                return withDayCode(str, code == kLA ? kLA : (open.isEmpty() ? kVV : open));
-            };
-            if (t < s.advanceAbsent)
-                edited = withDayCode(replaceLastSlot(value, kXX), kXX);
-            else if (t < s.advanceEarly)
-                edited = recomposed(replaceLastSlot(value, kEA));
-            else if (s.end <= t && t <= s.effectiveEnd)
-                edited = recomposed(replaceLastSlot(value, kVV));
+        QString end; // the status the morning punch gives the end of that night
+        if (t < s.advanceAbsent)
+            end = kXX;
+        else if (t < s.advanceEarly)
+            end = kEA;
+        else if (s.end <= t && t <= s.effectiveEnd)
+            end = kVV;
+        // Only this punch can give that end status; once given it stays, so a second run of
+        // the month leaves the string as the first wrote it.
+        if (!end.isEmpty() && value.right(2) == kNC && (code == kNC || code == kLA || code == kXX)) {
+            QString edited = replaceLastSlot(value, end);
+            QString dayCode = end;
+            if (end == kVV && code == kLA) {
+                dayCode = kLA;
+            } else if (end != kXX && code == kXX) {
+                // No punch of its own: the first open status decides ("NCNCEA", "NCNCVV").
+                const QString open = firstOpenStatus(edited);
+                dayCode = open.isEmpty() ? kVV : open;
+            }
+            edited = withDayCode(edited, dayCode);
+            if (holder.hasPreviousResultRow && edited != stored)
+                m_previousMonth.push_back({m_holder, edited});
         }
-        if (holder.hasPreviousResultRow && edited != value)
-            m_previousMonth.push_back({m_holder, edited});
     }
     computeWindows(own, day);
     m_shift = own;

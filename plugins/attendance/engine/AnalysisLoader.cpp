@@ -2,6 +2,9 @@
 
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <tuple>
+
 namespace qz::attendance {
 
 namespace {
@@ -12,6 +15,13 @@ QString dayColumns(const QString& alias)
     for (int d = 1; d <= 31; ++d)
         cols << alias + QStringLiteral(".Day") + QString::number(d);
     return cols.join(u", ");
+}
+
+// A key text (holder, department, user) as compared: trimmed and case-insensitive, since an
+// import may store keys with blanks around them.
+QString key(const QString& expression)
+{
+    return QStringLiteral("UPPER(TRIM(") + expression + QStringLiteral("))");
 }
 
 QDate dateOf(const QVariant& v)
@@ -31,69 +41,121 @@ AnalysisLoader::AnalysisLoader(SqlSession& session, const AnalysisScope& scope, 
     : m_session(session), m_scope(scope), m_from(from), m_to(to)
 {
     if (m_scope.kind == AnalysisScope::AllDepartments) {
-        QSqlQuery q = m_session.run(QStringLiteral("SELECT COUNT(*) FROM UserRightDept WHERE UserID = ?"),
+        QSqlQuery q = m_session.run(QStringLiteral("SELECT COUNT(*) FROM UserRightDept WHERE ") + key("UserID")
+                                        + QStringLiteral(" = UPPER(?)"),
                                     {m_scope.userId.trimmed()});
         m_restricted = q.next() && q.value(0).toInt() > 0;
+    } else if (m_scope.kind == AnalysisScope::Department) {
+        m_departmentSpellings = storedSpellings(QStringLiteral("SELECT DISTINCT DepartmentNo FROM HolderData WHERE ")
+                                                    + key("DepartmentNo") + QStringLiteral(" = UPPER(?)"),
+                                                m_scope.departmentNo);
+    } else {
+        m_holderSpellings = storedSpellings(QStringLiteral("SELECT HolderNo FROM HolderData WHERE ") + key("HolderNo")
+                                                + QStringLiteral(" = UPPER(?)"),
+                                            m_scope.holderNo);
     }
+}
+
+QStringList AnalysisLoader::storedSpellings(const QString& sql, const QString& asked)
+{
+    QStringList spellings{asked.trimmed()};
+    QSqlQuery q = m_session.run(sql, {asked.trimmed()});
+    while (q.next())
+        spellings << q.value(0).toString() << q.value(0).toString().trimmed();
+    spellings.removeDuplicates();
+    return spellings;
+}
+
+ScopeFilter AnalysisLoader::inList(const QString& column, const QStringList& spellings)
+{
+    QStringList marks;
+    QVariantList values;
+    for (const QString& spelling : spellings) {
+        marks << QStringLiteral("?");
+        values << spelling;
+    }
+    return {column + QStringLiteral(" IN (") + marks.join(u", ") + u')', values};
+}
+
+ScopeFilter AnalysisLoader::scopeHolders() const
+{
+    ScopeFilter condition;
+    switch (m_scope.kind) {
+    case AnalysisScope::AllDepartments:
+        if (m_restricted)
+            condition = {QStringLiteral(" AND ") + key("SH.DepartmentNo") + QStringLiteral(" IN (SELECT ")
+                             + key("SR.DepartmentNo") + QStringLiteral(" FROM UserRightDept SR WHERE ")
+                             + key("SR.UserID") + QStringLiteral(" = UPPER(?))"),
+                         {m_scope.userId.trimmed()}};
+        break;
+    case AnalysisScope::Department:
+        condition = inList(QStringLiteral("SH.DepartmentNo"), m_departmentSpellings);
+        condition.sql.prepend(QStringLiteral(" AND "));
+        break;
+    case AnalysisScope::Holder:
+        condition = inList(QStringLiteral("SH.HolderNo"), m_holderSpellings);
+        condition.sql.prepend(QStringLiteral(" AND "));
+        break;
+    }
+    return {QStringLiteral("FROM HolderData SH WHERE SH.PunchCard = 1 AND ") + key("SH.DepartmentNo")
+                + QStringLiteral(" IN (SELECT ") + key("SD.DepartmentNo") + QStringLiteral(" FROM DepartmentData SD)")
+                + condition.sql,
+            condition.values};
+}
+
+ScopeFilter AnalysisLoader::keySpellings(const ScopeFilter& holders)
+{
+    return {QStringLiteral("(SELECT SH.HolderNo AS K, ") + key("SH.HolderNo") + QStringLiteral(" AS T ") + holders.sql
+                + QStringLiteral(" UNION SELECT TRIM(SH.HolderNo), ") + key("SH.HolderNo") + u' ' + holders.sql
+                + u')',
+            holders.values + holders.values};
 }
 
 ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
 {
-    QString condition;
-    QVariantList values;
-    switch (m_scope.kind) {
-    case AnalysisScope::AllDepartments:
-        if (m_restricted) {
-            condition = QStringLiteral(" AND SH.DepartmentNo IN (SELECT SR.DepartmentNo FROM UserRightDept SR"
-                                       " WHERE SR.UserID = ?)");
-            values << m_scope.userId.trimmed();
-        }
-        break;
-    case AnalysisScope::Department:
-        condition = QStringLiteral(" AND SH.DepartmentNo = ?");
-        values << m_scope.departmentNo.trimmed();
-        break;
-    case AnalysisScope::Holder:
-        condition = QStringLiteral(" AND SH.HolderNo = ?");
-        values << m_scope.holderNo.trimmed();
-        break;
-    }
-    return {holderColumn + QStringLiteral(" IN (SELECT SH.HolderNo FROM HolderData SH INNER JOIN DepartmentData SD"
-                                          " ON SD.DepartmentNo = SH.DepartmentNo WHERE SH.PunchCard = 1")
-                + condition + u')',
-            values};
+    const ScopeFilter spellings = keySpellings(scopeHolders());
+    return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
+            spellings.values};
 }
 
 ScopeFilter AnalysisLoader::absenceHolders(const QString& holderColumn) const
 {
+    ScopeFilter holders;
     switch (m_scope.kind) {
     case AnalysisScope::AllDepartments:
         if (!m_restricted)
             return {QStringLiteral("1 = 1"), {}};
-        return {holderColumn + QStringLiteral(" IN (SELECT SH.HolderNo FROM HolderData SH WHERE SH.DepartmentNo IN"
-                                              " (SELECT SR.DepartmentNo FROM UserRightDept SR WHERE SR.UserID = ?))"),
-                {m_scope.userId.trimmed()}};
-    case AnalysisScope::Department:
-        return {holderColumn + QStringLiteral(" IN (SELECT SH.HolderNo FROM HolderData SH WHERE SH.DepartmentNo = ?)"),
-                {m_scope.departmentNo.trimmed()}};
-    case AnalysisScope::Holder:
+        holders = {QStringLiteral("FROM HolderData SH WHERE ") + key("SH.DepartmentNo") + QStringLiteral(" IN (SELECT ")
+                       + key("SR.DepartmentNo") + QStringLiteral(" FROM UserRightDept SR WHERE ") + key("SR.UserID")
+                       + QStringLiteral(" = UPPER(?))"),
+                   {m_scope.userId.trimmed()}};
         break;
+    case AnalysisScope::Department:
+        holders = inList(QStringLiteral("SH.DepartmentNo"), m_departmentSpellings);
+        holders.sql.prepend(QStringLiteral("FROM HolderData SH WHERE "));
+        break;
+    case AnalysisScope::Holder:
+        return inList(holderColumn, m_holderSpellings);
     }
-    return {holderColumn + QStringLiteral(" = ?"), {m_scope.holderNo.trimmed()}};
+    const ScopeFilter spellings = keySpellings(holders);
+    return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
+            spellings.values};
 }
 
 void AnalysisLoader::createMissingResultRows()
 {
+    // One row per holder key: holder numbers that differ only in blanks or case are one holder.
     QString sql = QStringLiteral(
-        "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo) SELECT TRIM(H.HolderNo), ?, ? FROM HolderData H"
-        " WHERE H.PunchCard = 1 AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE A.HolderNo = H.HolderNo"
-        " AND A.YearNo = ? AND A.MonthNo = ?)");
+        "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo) SELECT MIN(TRIM(H.HolderNo)), ?, ? FROM HolderData H"
+        " WHERE H.PunchCard = 1 AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE A.HolderNo IN (H.HolderNo,"
+        " TRIM(H.HolderNo)) AND A.YearNo = ? AND A.MonthNo = ?)");
     QVariantList values{m_from.year(), m_from.month(), m_from.year(), m_from.month()};
     if (m_scope.kind == AnalysisScope::Holder) {
-        sql += QStringLiteral(" AND H.HolderNo = ?");
-        values << m_scope.holderNo.trimmed();
+        const ScopeFilter holder = inList(QStringLiteral("H.HolderNo"), m_holderSpellings);
+        sql += QStringLiteral(" AND ") + holder.sql;
+        values += holder.values;
     }
-    m_session.run(sql, values);
+    m_session.run(sql + QStringLiteral(" GROUP BY ") + key("H.HolderNo"), values);
 }
 
 AnalysisInput AnalysisLoader::load()
@@ -198,12 +260,16 @@ void AnalysisLoader::loadTypes(AnalysisInput& in)
 void AnalysisLoader::loadHolders(AnalysisInput& in)
 {
     const ScopeFilter scope = analysedHolders(QStringLiteral("A.HolderNo"));
+    // The rule's switch for days without a shift, found under either spelling of the key.
+    const ScopeFilter spellings = keySpellings(scopeHolders());
     QSqlQuery q = m_session.run(
-        QStringLiteral("SELECT A.HolderNo, R.OtNoArrange, ") + dayColumns(QStringLiteral("A"))
-            + QStringLiteral(" FROM AttendResult A LEFT JOIN AttendRule R ON R.HolderNo = A.HolderNo"
-                             " WHERE A.YearNo = ? AND A.MonthNo = ? AND ")
+        QStringLiteral("SELECT A.HolderNo, CASE WHEN ") + key("A.HolderNo") + QStringLiteral(" IN (SELECT V.T FROM ")
+            + spellings.sql + QStringLiteral(" V INNER JOIN AttendRule R ON R.HolderNo = V.K WHERE R.OtNoArrange = 1)"
+                                             " THEN 1 ELSE 0 END, ")
+            + dayColumns(QStringLiteral("A"))
+            + QStringLiteral(" FROM AttendResult A WHERE A.YearNo = ? AND A.MonthNo = ? AND ")
             + scope.sql + QStringLiteral(" ORDER BY A.HolderNo"),
-        QVariantList{m_from.year(), m_from.month()} + scope.values);
+        spellings.values + QVariantList{m_from.year(), m_from.month()} + scope.values);
     while (q.next()) {
         HolderMonth h;
         h.holderNo = q.value(0).toString().trimmed();
@@ -272,6 +338,9 @@ void AnalysisLoader::loadPreviousMonth(AnalysisInput& in)
         if (h != -1 && day.isValid() && c.valid())
             in.holders[size_t(h)].monthStartPunches.push_back(minuteAt(day, c.hour, c.minute));
     }
+    // A holder's punches stored under two spellings of the key arrive in two runs.
+    for (HolderMonth& holder : in.holders)
+        std::sort(holder.monthStartPunches.begin(), holder.monthStartPunches.end());
 }
 
 void AnalysisLoader::loadPunches(AnalysisInput& in)
@@ -284,12 +353,18 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
         QVariantList{m_from, m_to} + scope.values);
     QString lastHolder;
     int lastIndex = -1;
+    std::vector<bool> passed(in.holders.size(), false); // holders whose run of punches has ended
+    bool split = false;
     while (q.next()) {
         PunchRow p;
         const QString holderNo = q.value(0).toString();
         if (holderNo != lastHolder) {
+            const int index = in.holderOf(holderNo);
+            split = split || (index != -1 && (index == lastIndex || passed[size_t(index)]));
+            if (lastIndex != -1)
+                passed[size_t(lastIndex)] = true;
             lastHolder = holderNo;
-            lastIndex = in.holderOf(holderNo);
+            lastIndex = index;
         }
         p.holder = lastIndex;
         p.date = dateOf(q.value(1));
@@ -297,18 +372,27 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
         if (p.holder != -1)
             in.punches.push_back(std::move(p));
     }
+    // The punches of a holder whose key is stored in two spellings ("H1" and "H1 ") arrive in
+    // two runs, each in time order; the analysis needs each holder's punches in one.
+    if (split)
+        std::stable_sort(in.punches.begin(), in.punches.end(), [](const PunchRow& a, const PunchRow& b) {
+            return std::tie(a.holder, a.date, a.time) < std::tie(b.holder, b.date, b.time);
+        });
 }
 
 void AnalysisLoader::loadLeave(AnalysisInput& in)
 {
     const ScopeFilter scope = absenceHolders(QStringLiteral("L.HolderNo"));
+    // Whether an analysed holder punched (any door) on the day of a confirmed "AH" leave.
+    const ScopeFilter spellings = keySpellings(scopeHolders());
     QSqlQuery q = m_session.run(
         QStringLiteral("SELECT L.HolderNo, L.LeaveDate, L.AttendNo, L.FromTime, L.ToTime, L.TotalTime, L.Reason, L.Confirm,"
-                       " CASE WHEN L.Confirm = 1 AND EXISTS (SELECT 1 FROM IOData P WHERE P.HolderNo = L.HolderNo"
-                       " AND P.IODate = L.LeaveDate) THEN 1 ELSE 0 END"
-                       " FROM LeaveData L WHERE L.LeaveDate >= ? AND L.LeaveDate <= ? AND ")
+                       " CASE WHEN L.Confirm = 1 AND TRIM(L.AttendNo) = 'AH' AND EXISTS (SELECT 1 FROM ")
+            + spellings.sql + QStringLiteral(" V INNER JOIN IOData P ON P.HolderNo = V.K AND P.IODate = L.LeaveDate WHERE V.T = ")
+            + key("L.HolderNo")
+            + QStringLiteral(") THEN 1 ELSE 0 END FROM LeaveData L WHERE L.LeaveDate >= ? AND L.LeaveDate <= ? AND ")
             + scope.sql + QStringLiteral(" ORDER BY L.HolderNo, L.LeaveDate, L.FromTime"),
-        QVariantList{m_from, m_to} + scope.values);
+        spellings.values + QVariantList{m_from, m_to} + scope.values);
     while (q.next()) {
         LeaveRow r;
         r.holderNo = q.value(0).toString();

@@ -20,13 +20,27 @@ public:
     void createMissingResultRows();
     AnalysisInput load();
 
-    // The analysed holders: on service, in an existing department, of the scope.
+    // The analysed holders: on service, in an existing department, of the scope. Holder,
+    // department and user keys compare trimmed and case-insensitively. A row of another table
+    // belongs to a holder when its key is the holder's key as HolderData stores it or trimmed
+    // (as the suite writes keys); so the key indexes serve, which a trimmed comparison on the
+    // row's own column would defeat.
     ScopeFilter analysedHolders(const QString& holderColumn) const;
     // The holders whose absence rows the run replaces: every row for all departments without
     // restriction, else the holders of the chosen departments (or the one holder).
     ScopeFilter absenceHolders(const QString& holderColumn) const;
 
 private:
+    // "FROM HolderData SH WHERE ..." selecting the analysed holders.
+    ScopeFilter scopeHolders() const;
+    // A derived table of the key spellings of the holders that "FROM HolderData SH ..." selects:
+    // K the key as stored and trimmed, T the compared form.
+    static ScopeFilter keySpellings(const ScopeFilter& holders);
+    // The asked key trimmed, and every spelling of it (as stored and trimmed) that the
+    // one-column query returns for it.
+    QStringList storedSpellings(const QString& sql, const QString& asked);
+    static ScopeFilter inList(const QString& column, const QStringList& spellings);
+
     void loadShifts(AnalysisInput& in);
     void loadTypes(AnalysisInput& in);
     void loadHolders(AnalysisInput& in);
@@ -40,6 +54,10 @@ private:
     AnalysisScope m_scope;
     QDate m_from, m_to;
     bool m_restricted = false; // the user has UserRightDept rows
+    // The chosen department's or holder's key as asked and as HolderData stores it: the rows
+    // are then found through the key indexes.
+    QStringList m_departmentSpellings;
+    QStringList m_holderSpellings;
 };
 
 } // namespace qz::attendance

@@ -1,6 +1,7 @@
 #include "engine/AnalysisWriter.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace qz::attendance {
 
@@ -66,15 +67,22 @@ WriteCounts AnalysisWriter::write(const AnalysisOutput& out)
         m_session.exec(*it, values + QVariantList{row.holderNo, row.year, row.month});
         ++counts.resultRows;
     }
+    // A holder without an arrangement row of the month gets the row once, with the first
+    // changed cell; its further cells update that row.
+    QSet<QString> createdRows;
     for (const ArrangeCellWrite& cell : out.arrangeCells) {
-        if (cell.rowExists)
+        const QString row = holderKey(cell.holderNo) + u'|' + QString::number(cell.year) + u'|'
+            + QString::number(cell.month);
+        if (cell.rowExists || createdRows.contains(row)) {
             m_session.run(QStringLiteral("UPDATE ArrangeData SET ") + dayColumn(cell.day)
                               + QStringLiteral(" = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?"),
                           {text(cell.shiftNo), cell.holderNo, cell.year, cell.month});
-        else
+        } else {
             m_session.run(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, ") + dayColumn(cell.day)
                               + QStringLiteral(") VALUES (?, ?, ?, ?)"),
                           {cell.holderNo, cell.year, cell.month, cell.shiftNo});
+            createdRows.insert(row);
+        }
         ++counts.arrangeCells;
     }
     if (!out.changeShift.empty()) {
