@@ -54,7 +54,7 @@ TfrmReportDesign::TfrmReportDesign(const QString& programPath, int rightsMask, Q
 
     connect(m_lstReport, &QListWidget::currentRowChanged, this, &TfrmReportDesign::lstReportChange);
     connect(m_btnDesign, &QPushButton::clicked, this, &TfrmReportDesign::btnDesignClick);
-    connect(m_btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_btnClose, &QPushButton::clicked, this, [this] { closeWindowFrame(this); });
 }
 
 QString TfrmReportDesign::catalogueFile() const
