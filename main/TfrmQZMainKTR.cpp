@@ -142,7 +142,8 @@ void TfrmQZMainKTR::tileWindows(Qt::Orientation orientation)
         else
             windows << sub;
     }
-    QRect area = m_mdi->viewport()->rect();
+    // The whole area, as if no scroll bars were shown: a box that cannot shrink may bring them.
+    QRect area(QPoint(0, 0), m_mdi->contentsRect().size());
     area.setHeight(std::max(1, area.height() - minimisedHeight));
     const std::vector<QRect> places = tileRects(area, int(windows.size()), orientation);
     for (qsizetype i = 0; i < windows.size(); ++i) {
