@@ -39,8 +39,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include <dlfcn.h>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 using namespace qzmain;
 using qztest::LoginDriver;
@@ -418,8 +425,9 @@ TEST_F(MainWindowTest, TilingKeepsTheMainWindowOnTheScreen)
     QCoreApplication::processEvents();
     EXPECT_TRUE(workFlow->isMinimized());
     for (QMdiSubWindow* sub : window.mdiArea()->subWindowList()) {
-        if (sub != workFlow)
+        if (sub != workFlow) {
             EXPECT_LT(sub->y(), window.mdiArea()->contentsRect().height() - workFlow->height());
+        }
     }
     EXPECT_EQ(window.size(), before);
     exitThroughMenu(window);
