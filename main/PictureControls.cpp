@@ -8,8 +8,9 @@ namespace qzmain {
 namespace {
 
 constexpr qreal kSmallestPointSize = 6.0;
-constexpr int kTextMarginX = 6;
-constexpr int kTextMarginY = 3;
+constexpr qreal kPanelInset = 3.0;
+constexpr int kTextMarginX = 5;
+constexpr int kTextMarginY = 2;
 constexpr int kTextFlags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
 
 } // namespace
@@ -56,9 +57,11 @@ void TMapProgram::paintEvent(QPaintEvent*)
     // A framed light panel, so the button reads as one over any picture.
     painter.setPen(QPen(hovered || pressed ? accent : QColor(0, 0, 0, 110), hovered ? 2.0 : 1.0));
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    // Inset, so buttons placed edge to edge on the picture still stand apart.
+    const QRectF panel = QRectF(rect()).adjusted(kPanelInset, kPanelInset, -kPanelInset, -kPanelInset);
+    painter.drawRoundedRect(panel, 6, 6);
 
-    const QRect textBox = rect().adjusted(kTextMarginX, kTextMarginY, -kTextMarginX, -kTextMarginY);
+    const QRect textBox = panel.toRect().adjusted(kTextMarginX, kTextMarginY, -kTextMarginX, -kTextMarginY);
     painter.setFont(fitWrappedText(font(), this->text(), textBox.size()));
     painter.setPen(text);
     painter.drawText(textBox, kTextFlags, this->text());

@@ -57,6 +57,9 @@ void processEvents()
     QCoreApplication::processEvents();
 }
 
+// Property of a child window: where the shell centred it.
+constexpr char kCentredAt[] = "qzCentredAt";
+
 } // namespace
 
 TfrmQZMainKTR::TfrmQZMainKTR(const QString& programPath, QWidget* parent)
@@ -122,8 +125,15 @@ QMdiSubWindow* TfrmQZMainKTR::addChild(QWidget* window)
 void TfrmQZMainKTR::centreChild(QMdiSubWindow* sub)
 {
     sub->resize(sub->sizeHint());
+    placeCentred(sub);
+}
+
+void TfrmQZMainKTR::placeCentred(QMdiSubWindow* sub)
+{
     const QSize room = m_mdi->viewport()->size() - sub->size();
-    sub->move(std::max(0, room.width() / 2), std::max(0, room.height() / 2));
+    const QPoint place(std::max(0, room.width() / 2), std::max(0, room.height() / 2));
+    sub->move(place);
+    sub->setProperty(kCentredAt, place);
 }
 
 // Tiles the open windows over the MDI area, keeping a row free for minimised ones. Qt's own
@@ -147,9 +157,21 @@ void TfrmQZMainKTR::tileWindows(Qt::Orientation orientation)
     area.setHeight(std::max(1, area.height() - minimisedHeight));
     const std::vector<QRect> places = tileRects(area, int(windows.size()), orientation);
     for (qsizetype i = 0; i < windows.size(); ++i) {
-        if (windows[i]->isMaximized())
-            windows[i]->showNormal();
-        windows[i]->setGeometry(places[size_t(i)]);
+        QMdiSubWindow* sub = windows[i];
+        const QRect& place = places[size_t(i)];
+        if (sub->isMaximized())
+            sub->showNormal();
+        const QWidget* content = sub->widget();
+        if (content && content->minimumSize() == content->maximumSize()) {
+            // A box of fixed size keeps it (its frame would otherwise cut it) and starts at its
+            // place, moved back inside the area as far as its size allows.
+            const QSize size = sub->sizeHint();
+            const int left = std::max(area.left(), std::min(place.left(), area.right() + 1 - size.width()));
+            const int top = std::max(area.top(), std::min(place.top(), area.bottom() + 1 - size.height()));
+            sub->setGeometry(QRect(QPoint(left, top), size));
+        } else {
+            sub->setGeometry(place);
+        }
     }
 }
 
@@ -399,6 +421,10 @@ void TfrmQZMainKTR::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (!m_startupFailed && !m_closingAllowed && m_firstShowDone)
         showBackground();
+    // A box the shell centred stays in the middle until the user moves it.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (sub->property(kCentredAt).toPoint() == sub->pos() && sub->property(kCentredAt).isValid())
+            placeCentred(sub);
 }
 
 // ---- program table, tree and menus ----
@@ -803,6 +829,7 @@ void TfrmQZMainKTR::openQuickFlowBox()
     auto* box = new TfrmKTRQuickFlow(*this);
     m_quickFlow = addChild(box);
     m_quickFlow->setAttribute(Qt::WA_DeleteOnClose);
+    centreChild(m_quickFlow);
     m_quickFlow->show();
 }
 

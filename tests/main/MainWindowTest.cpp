@@ -400,21 +400,27 @@ TEST_F(MainWindowTest, TilingKeepsTheMainWindowOnTheScreen)
 
         QList<QMdiSubWindow*> shown = window.mdiArea()->subWindowList();
         shown.removeIf([](QMdiSubWindow* sub) { return !sub->isVisible(); });
-        const std::vector<QRect> places = tileRects(QRect(QPoint(0, 0), window.mdiArea()->contentsRect().size()),
-                                                    int(shown.size()), orientation);
-        // Every window starts at a place of its own; the sizable ones fill it.
-        std::vector<QPoint> expected;
-        std::vector<QPoint> actual;
-        for (const QRect& place : places)
-            expected.push_back(place.topLeft());
-        for (QMdiSubWindow* sub : shown)
-            actual.push_back(sub->geometry().topLeft());
-        auto byPosition = [](QPoint a, QPoint b) { return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y()); };
-        std::sort(expected.begin(), expected.end(), byPosition);
-        std::sort(actual.begin(), actual.end(), byPosition);
-        EXPECT_EQ(actual, expected);
-        for (QMdiSubWindow* sub : sizable)
-            EXPECT_NE(std::find(places.begin(), places.end(), sub->geometry()), places.end());
+        const QRect area(QPoint(0, 0), window.mdiArea()->contentsRect().size());
+        const std::vector<QRect> places = tileRects(area, int(shown.size()), orientation);
+        // The sizable windows fill places of their own; the fixed boxes keep their size and
+        // start inside the area.
+        std::vector<QRect> taken;
+        for (QMdiSubWindow* sub : shown) {
+            const QString name = sub->widget()->objectName();
+            if (name == "frmStartBox" || name == "frmReportDesign") {
+                EXPECT_EQ(sub->size(), sub->sizeHint()) << name.toStdString();
+                EXPECT_TRUE(area.contains(sub->geometry().topLeft())) << name.toStdString();
+            } else {
+                EXPECT_NE(std::find(places.begin(), places.end(), sub->geometry()), places.end())
+                    << name.toStdString();
+                taken.push_back(sub->geometry());
+            }
+        }
+        std::sort(taken.begin(), taken.end(), [](const QRect& a, const QRect& b) {
+            return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y());
+        });
+        EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end()) << "two windows on one place";
+        EXPECT_GE(taken.size(), sizable.size() + 1) << "the work-flow window and the sizable windows";
     }
 
     // A minimised window keeps its place below the tiles.
