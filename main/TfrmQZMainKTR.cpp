@@ -37,6 +37,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace qzmain {
 
 namespace {
