@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -103,22 +102,23 @@ void LaunchPad::chkNotRunClick()
                        m_chkNotRun->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
+bool LaunchPad::settingShowsPad(const QString& value)
+{
+    bool isNumber = false;
+    return !(value.trimmed().toInt(&isNumber) == 0 && isNumber);
+}
+
 bool LaunchPad::readShowSetting()
 {
-    const QString value =
-        qz::IniFile::read(programIniPath(), kSystemSection, m_settingKey, QStringLiteral("1")).left(kSettingLength);
-    bool isNumber = false;
-    const bool show = !(value.trimmed().toInt(&isNumber) == 0 && isNumber);
+    const bool show = settingShowsPad(
+        qz::IniFile::read(programIniPath(), kSystemSection, m_settingKey, QStringLiteral("1")).left(kSettingLength));
     m_chkNotRun->setChecked(!show);
     return show;
 }
 
 void LaunchPad::closeWindow()
 {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
+    closeWindowFrame(this);
 }
 
 QString LaunchPad::programIniPath() const

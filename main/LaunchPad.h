@@ -41,6 +41,10 @@ class LaunchPad : public QWidget {
 public:
     QCheckBox* chkNotRun() const { return m_chkNotRun; }
 
+    // A pad's setting shows the pad unless it is the number 0 (any other number, and a value
+    // that is no number, shows it).
+    static bool settingShowsPad(const QString& value);
+
     // Runs the program of the code; when there is none or it fails, plays the question sound
     // and shows the "NoProgram" box. The pad stays open either way.
     void programButtonClick(const QString& code);
@@ -50,8 +54,8 @@ public:
 protected:
     LaunchPad(ShellContext& shell, const LaunchPadLayout& layout, QWidget* parent);
 
-    // True when the pad's setting is a whole number other than 0 (a missing key reads "1");
-    // the check box is unticked then and ticked otherwise.
+    // True when the pad's setting shows the pad (a missing key reads "1"); the check box is
+    // unticked then and ticked otherwise.
     bool readShowSetting();
     // Closes the pad, through its MDI sub-window when it has one.
     void closeWindow();

@@ -11,7 +11,12 @@
 
 namespace qzmain {
 
-// A flat picture button of the work-flow window that runs the program of its code.
+// The largest font, from `font` down to a floor of 6 points, in which `text` wrapped at word
+// boundaries fits into `box`; the floor when none does.
+QFont fitWrappedText(const QFont& font, const QString& text, const QSize& box);
+
+// A picture button of the work-flow window that runs the program of its code: a light framed
+// panel over the picture that lights up under the mouse, its caption wrapped to the panel.
 class TMapProgram : public QToolButton {
     Q_OBJECT
 public:
@@ -24,6 +29,9 @@ public:
     void setProgramIndex(int index) { m_programIndex = index; }
     const DesignRect& design() const { return m_design; }
     void setDesign(const DesignRect& design) { m_design = design; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_code;

@@ -3,6 +3,7 @@
 // library bound is skipped (or yields a neutral text), so the windows also work without them.
 #include "qz/Binders.h"
 
+#include <QMdiSubWindow>
 #include <QString>
 #include <QWidget>
 
@@ -45,6 +46,16 @@ inline QString formText(const char* key)
 inline int showMessage(const char* messageKey, const char* captionKey, int flags)
 {
     return qz::ShowMessageBox ? qz::ShowMessageBox(messageKey, captionKey, flags) : 0;
+}
+
+// Closes a window of the shell through its MDI frame when it has one, so no empty frame stays
+// behind.
+inline void closeWindowFrame(QWidget* window)
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        frame->close();
+    else
+        window->close();
 }
 
 } // namespace qzmain

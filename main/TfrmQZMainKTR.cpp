@@ -1,5 +1,7 @@
 #include "TfrmQZMainKTR.h"
 
+#include "LaunchPad.h"
+#include "MdiTiling.h"
 #include "PictureControls.h"
 #include "ShellCalls.h"
 #include "TfrmAbout.h"
@@ -35,6 +37,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace qzmain {
 
 namespace {
@@ -55,6 +59,9 @@ void processEvents()
     QCoreApplication::processEvents();
 }
 
+// Property of a child window: where the shell centred it.
+constexpr char kCentredAt[] = "qzCentredAt";
+
 } // namespace
 
 TfrmQZMainKTR::TfrmQZMainKTR(const QString& programPath, QWidget* parent)
@@ -64,6 +71,10 @@ TfrmQZMainKTR::TfrmQZMainKTR(const QString& programPath, QWidget* parent)
     resize(1050, 688);
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("imgMain"));
+    // Windows beyond the visible area are reached by scrolling; without scroll bars the area
+    // would make the main window as large as its largest child.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
     createMenus();
     createStatusBar();
@@ -113,6 +124,59 @@ QMdiSubWindow* TfrmQZMainKTR::addChild(QWidget* window)
     return sub;
 }
 
+void TfrmQZMainKTR::centreChild(QMdiSubWindow* sub)
+{
+    sub->resize(sub->sizeHint());
+    placeCentred(sub);
+}
+
+void TfrmQZMainKTR::placeCentred(QMdiSubWindow* sub)
+{
+    const QSize room = m_mdi->viewport()->size() - sub->size();
+    const QPoint place(std::max(0, room.width() / 2), std::max(0, room.height() / 2));
+    sub->move(place);
+    sub->setProperty(kCentredAt, place);
+}
+
+// Tiles the open windows over the MDI area, keeping a row free for minimised ones. Qt's own
+// tiler enlarges the main window until every window has its minimum size; this one does not.
+void TfrmQZMainKTR::tileWindows(Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow*> windows;
+    int minimisedHeight = 0;
+    const QList<QMdiSubWindow*> stack = m_mdi->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        QMdiSubWindow* sub = *it;
+        if (sub->isHidden())
+            continue;
+        if (sub->isMinimized())
+            minimisedHeight = std::max(minimisedHeight, sub->height());
+        else
+            windows << sub;
+    }
+    // The whole area, as if no scroll bars were shown: a box that cannot shrink may bring them.
+    QRect area(QPoint(0, 0), m_mdi->contentsRect().size());
+    area.setHeight(std::max(1, area.height() - minimisedHeight));
+    const std::vector<QRect> places = tileRects(area, int(windows.size()), orientation);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* sub = windows[i];
+        const QRect& place = places[size_t(i)];
+        if (sub->isMaximized())
+            sub->showNormal();
+        const QWidget* content = sub->widget();
+        if (content && content->minimumSize() == content->maximumSize()) {
+            // A box of fixed size keeps it (its frame would otherwise cut it) and starts at its
+            // place, moved back inside the area as far as its size allows.
+            const QSize size = sub->sizeHint();
+            const int left = std::max(area.left(), std::min(place.left(), area.right() + 1 - size.width()));
+            const int top = std::max(area.top(), std::min(place.top(), area.bottom() + 1 - size.height()));
+            sub->setGeometry(QRect(QPoint(left, top), size));
+        } else {
+            sub->setGeometry(place);
+        }
+    }
+}
+
 void TfrmQZMainKTR::createMenus()
 {
     QMenu* system = menuBar()->addMenu(QStringLiteral("&System"));
@@ -140,8 +204,12 @@ void TfrmQZMainKTR::createMenus()
     window->setObjectName(QStringLiteral("mnuWindow"));
     QAction* cascade = window->addAction(QStringLiteral("&Cascade"), m_mdi, &QMdiArea::cascadeSubWindows);
     cascade->setObjectName(QStringLiteral("mnuCascade"));
-    QAction* tile = window->addAction(QStringLiteral("&Tile"), m_mdi, &QMdiArea::tileSubWindows);
-    tile->setObjectName(QStringLiteral("mnuTile"));
+    QAction* tileHorizontal =
+        window->addAction(QStringLiteral("Tile &Horizontally"), this, [this] { tileWindows(Qt::Horizontal); });
+    tileHorizontal->setObjectName(QStringLiteral("mnuTileHorizontal"));
+    QAction* tileVertical =
+        window->addAction(QStringLiteral("Tile &Vertically"), this, [this] { tileWindows(Qt::Vertical); });
+    tileVertical->setObjectName(QStringLiteral("mnuTileVertical"));
     QAction* minimize = window->addAction(QStringLiteral("&Minimize All"), this, [this] {
         for (QMdiSubWindow* sub : m_mdi->subWindowList())
             sub->showMinimized();
@@ -310,7 +378,7 @@ void TfrmQZMainKTR::tmrStartTimer()
     setEnabled(true);
     playSound(qz::PlaySoundStart);
     QApplication::restoreOverrideCursor();
-    if (systemSetting("StartBox", QStringLiteral("1"), 4) == QLatin1String("1"))
+    if (LaunchPad::settingShowsPad(systemSetting("StartBox", QStringLiteral("1"), 4)))
         mnuStartBoxClick();
 }
 
@@ -358,6 +426,10 @@ void TfrmQZMainKTR::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (!m_startupFailed && !m_closingAllowed && m_firstShowDone)
         showBackground();
+    // A box the shell centred stays in the middle until the user moves it.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (sub->property(kCentredAt).toPoint() == sub->pos() && sub->property(kCentredAt).isValid())
+            placeCentred(sub);
 }
 
 // ---- program table, tree and menus ----
@@ -627,8 +699,29 @@ void TfrmQZMainKTR::mnuExitClick()
         showMessage("NoProgramRight", "SystemMessage", 16);
         return;
     }
+    // The logout question comes last: once it is answered Yes the program ends, so a refused
+    // exit never leaves the user logged out.
+    if (!mayExit())
+        return;
     if (qz::ShowLogoutForm() == 1)
         m_tmrExit->start();
+}
+
+bool TfrmQZMainKTR::mayExit()
+{
+    if (!AnyProgramFormOpen())
+        return true;
+    // The first refusal makes room by minimising the work-flow window; asked again with it
+    // minimised, the user may close every open program window and end.
+    if (!m_workFlowWindow->isMinimized()) {
+        WarnProgramRunning();
+        return false;
+    }
+    selectShellLanguage(this);
+    const QString question = text(qz::GetMessageString, "SureToCloseAll");
+    const QString caption = text(qz::GetMessageString, "SystemMessage");
+    return qz::ShowMessageBox
+        && qz::ShowMessageBox(question.toUtf8().constData(), caption.toUtf8().constData(), 36) == 6;
 }
 
 void TfrmQZMainKTR::tmrExitTimer()
@@ -639,18 +732,8 @@ void TfrmQZMainKTR::tmrExitTimer()
         close();
         return;
     }
-    if (AnyProgramFormOpen()) {
-        if (m_workFlowWindow->isMinimized()) {
-            selectShellLanguage(this);
-            const QString question = text(qz::GetMessageString, "SureToCloseAll");
-            const QString caption = text(qz::GetMessageString, "SystemMessage");
-            if (qz::ShowMessageBox && qz::ShowMessageBox(question.toUtf8().constData(), caption.toUtf8().constData(), 36) == 6)
-                QCoreApplication::quit(); // ends the message loop at once, windows and all
-        } else {
-            WarnProgramRunning();
-        }
-        return;
-    }
+    // The user confirmed the exit (and, with programs open, closing them): their windows go
+    // before their libraries, then the libraries and the connection.
     delete m_startBox.data();
     playSound(qz::PlaySoundExit);
     m_closingAllowed = true;
@@ -712,6 +795,11 @@ void TfrmQZMainKTR::mnuReportDesignClick()
         auto* box = new TfrmReportDesign(m_programPath, m_reportDesignRight);
         m_reportDesign = addChild(box);
         m_reportDesign->setAttribute(Qt::WA_DeleteOnClose);
+        // A fixed box: it can be minimised and closed, not maximised.
+        m_reportDesign->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                       | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                                       | Qt::WindowCloseButtonHint);
+        centreChild(m_reportDesign);
     }
     m_reportDesign->show();
     m_mdi->setActiveSubWindow(m_reportDesign);
@@ -723,6 +811,7 @@ void TfrmQZMainKTR::mnuStartBoxClick()
         auto* box = new TfrmStartBox(*this);
         m_startBox = addChild(box);
         m_startBox->setAttribute(Qt::WA_DeleteOnClose);
+        centreChild(m_startBox);
     }
     m_startBox->show();
     m_mdi->setActiveSubWindow(m_startBox);
@@ -745,6 +834,7 @@ void TfrmQZMainKTR::openQuickFlowBox()
     auto* box = new TfrmKTRQuickFlow(*this);
     m_quickFlow = addChild(box);
     m_quickFlow->setAttribute(Qt::WA_DeleteOnClose);
+    centreChild(m_quickFlow);
     m_quickFlow->show();
 }
 

@@ -95,7 +95,15 @@ private:
     void failStartup(const char* literal, const QString& reason = QString());
     void showBackground();
     void releaseForeignWidgets();
+    // Settles whether Exit may end the program: true without open program windows, or when the
+    // user agrees to close them; false (with the "ProgramRun" warning) otherwise.
+    bool mayExit();
     QMdiSubWindow* addChild(QWidget* window);
+    // Places a child of the shell in the middle of the MDI area at the size its content needs;
+    // it is kept in the middle when the main window changes size, until the user moves it.
+    void centreChild(QMdiSubWindow* sub);
+    void placeCentred(QMdiSubWindow* sub);
+    void tileWindows(Qt::Orientation orientation);
     QString programIni() const { return m_programPath + QLatin1String("QZMain.ini"); }
     QString systemSetting(const char* key, const QString& defaultValue, int maxLength) const;
     void runListItem(const QStringList& list, int tag);

@@ -49,12 +49,13 @@ TfrmReportDesign::TfrmReportDesign(const QString& programPath, int rightsMask, Q
     layout->addWidget(m_edSQL, 3, 1, 1, 2);
     layout->addWidget(m_btnDesign, 4, 1);
     layout->addWidget(m_btnClose, 4, 2);
-    layout->setColumnStretch(0, 1);
-    layout->setColumnStretch(1, 1);
+    layout->setColumnStretch(0, 2);
+    layout->setColumnStretch(1, 3);
+    layout->setColumnStretch(2, 1);
 
     connect(m_lstReport, &QListWidget::currentRowChanged, this, &TfrmReportDesign::lstReportChange);
     connect(m_btnDesign, &QPushButton::clicked, this, &TfrmReportDesign::btnDesignClick);
-    connect(m_btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_btnClose, &QPushButton::clicked, this, [this] { closeWindowFrame(this); });
 }
 
 QString TfrmReportDesign::catalogueFile() const
@@ -82,6 +83,7 @@ void TfrmReportDesign::lstReportChange()
     const QString section = item ? item->text() : QString();
     const qz::IniFile catalogue(catalogueFile());
     m_edTitle->setText(section.isEmpty() ? QString() : catalogue.value(section, QStringLiteral("Title")).left(200));
+    m_edTitle->setCursorPosition(0); // a long title shows its beginning
     m_edSQL->setPlainText(section.isEmpty() ? QString() : catalogue.value(section, QStringLiteral("SQL")).left(1024));
 }
 

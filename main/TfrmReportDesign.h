@@ -20,6 +20,7 @@ public:
     QLineEdit* edTitle() const { return m_edTitle; }
     QPlainTextEdit* edSQL() const { return m_edSQL; }
     QPushButton* btnDesign() const { return m_btnDesign; }
+    QPushButton* btnClose() const { return m_btnClose; }
 
     void lstReportChange();
     void btnDesignClick();

@@ -1,6 +1,7 @@
 // The main window driven headless on a temporary program folder: first start, login, a plug-in
 // run from the menu, the refused and the allowed exit, and a second start.
 #include "LoginDriver.h"
+#include "MdiTiling.h"
 #include "MessageScript.h"
 #include "ProgramFolder.h"
 #include "SingleInstance.h"
@@ -13,26 +14,49 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+
 #include <dlfcn.h>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 using namespace qzmain;
 using qztest::LoginDriver;
 using qztest::ProgramFolder;
 
 namespace {
+
+const QString kSureToCloseAll = "Programs are still running. Close them all and exit?";
+const QString kSureToLogout = "Log out and exit the system?";
 
 bool waitFor(const std::function<bool()>& condition)
 {
@@ -75,6 +99,52 @@ protected:
         return rows;
     }
 
+    // Runs a program node of the work-flow tree as a double-click does.
+    static void runFromTree(TfrmQZMainKTR& window, const QString& caption)
+    {
+        QTreeWidget* tree = window.workFlow()->tvProgram();
+        const QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << caption.toStdString();
+        tree->setCurrentItem(found.first());
+        emit tree->itemDoubleClicked(found.first(), 0);
+    }
+
+    static void trigger(TfrmQZMainKTR& window, const char* action)
+    {
+        auto* item = window.findChild<QAction*>(QLatin1String(action));
+        ASSERT_NE(item, nullptr) << action;
+        item->trigger();
+    }
+
+    static QStringList menuCaptions(TfrmQZMainKTR& window, const char* menu)
+    {
+        QStringList captions;
+        if (auto* found = window.findChild<QMenu*>(QLatin1String(menu)))
+            for (QAction* action : found->actions())
+                if (!action->isSeparator())
+                    captions << action->text();
+        return captions;
+    }
+
+    // Exit from the menu, confirmed, without open program windows: the program ends.
+    void exitThroughMenu(TfrmQZMainKTR& window)
+    {
+        script.answer("Yes");
+        trigger(window, "mnuExit");
+        EXPECT_TRUE(waitFor([&] { return !window.isVisible(); }));
+    }
+
+    // The texts of the message boxes shown since the last call.
+    QStringList boxesSinceLastLook()
+    {
+        const std::vector<qztest::ShownMessage> shown = script.shown();
+        QStringList texts;
+        for (size_t i = boxesSeen; i < shown.size(); ++i)
+            texts << shown[i].messageText;
+        boxesSeen = shown.size();
+        return texts;
+    }
+
     void closePluginWindows()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -85,6 +155,7 @@ protected:
 
     ProgramFolder folder;
     qztest::MessageScript script;
+    size_t boxesSeen = 0;
 };
 
 TEST_F(MainWindowTest, FirstStartRunsAPluginAndExitsInOrder)
@@ -102,31 +173,80 @@ TEST_F(MainWindowTest, FirstStartRunsAPluginAndExitsInOrder)
     EXPECT_EQ(programCodeRows(), 4 + 4) << "fixed rows and the menu's codes";
     EXPECT_EQ(qz::IniFile::read(folder.path() + "QZMain.ini", "System", "MenuModify"), "0");
 
-    // Run a program of the menu: it opens a window and enters Last Run.
-    ASSERT_TRUE(window.RunProgram(window.FindProgramByCode("TestShowI")));
+    // Run a program from the tree: it opens a window and enters Last Run, in the file and in the
+    // menu at once.
+    runFromTree(window, "TestShowI");
     EXPECT_TRUE(window.AnyProgramFormOpen());
     EXPECT_EQ(qz::IniFile::read(folder.path() + "QZMain.ini", "LastRun", "Program01"), "TestShowI");
+    EXPECT_EQ(menuCaptions(window, "mnuLastRun"), QStringList({"TestShowI"}));
 
-    // Exit with the window open: refused, and the work-flow window makes room.
-    script.answer("Yes");
-    window.mnuExitClick();
-    ASSERT_TRUE(window.tmrExit()->isActive());
-    window.tmrExitTimer();
+    // Exit with the window open: refused without a question, the work-flow window makes room,
+    // and the user stays logged in.
+    QMdiSubWindow* workFlow = qobject_cast<QMdiSubWindow*>(window.workFlow()->parentWidget());
+    ASSERT_NE(workFlow, nullptr);
+    ASSERT_FALSE(workFlow->isMinimized());
+    trigger(window, "mnuExit");
+    EXPECT_EQ(boxesSinceLastLook(), QStringList());
     EXPECT_EQ(window.statusText(2), "Programs are still running. Close them first.");
-    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(workFlow->isMinimized());
+    EXPECT_FALSE(window.tmrExit()->isActive());
+    EXPECT_EQ(QString::fromUtf8(qz::GetLoginUserID()), "admin");
 
     // Change of user is refused the same way.
-    window.mnuReLoginClick();
+    trigger(window, "mnuReLogin");
+    EXPECT_EQ(boxesSinceLastLook(), QStringList());
     EXPECT_EQ(window.statusText(2), "Programs are still running. Close them first.");
 
-    closePluginWindows();
+    // The close box, with the work-flow window minimised: closing everything is offered; No
+    // keeps the program, its windows and the login.
+    script.answer("No");
+    window.close();
+    EXPECT_EQ(boxesSinceLastLook(), QStringList({kSureToCloseAll}));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.AnyProgramFormOpen());
+    EXPECT_EQ(QString::fromUtf8(qz::GetLoginUserID()), "admin");
+
+    // Closing all agreed, the logout declined: still nothing ends and nobody is logged out.
     script.answer("Yes");
-    window.mnuExitClick();
-    window.tmrExitTimer();
-    EXPECT_FALSE(window.isVisible());
+    script.answer("No");
+    trigger(window, "mnuExit");
+    EXPECT_EQ(boxesSinceLastLook(), QStringList({kSureToCloseAll, kSureToLogout}));
+    EXPECT_FALSE(window.tmrExit()->isActive());
+    EXPECT_EQ(QString::fromUtf8(qz::GetLoginUserID()), "admin");
+
+    // Both agreed: the program window is closed and the program ends in order.
+    script.answer("Yes");
+    script.answer("Yes");
+    trigger(window, "mnuExit");
+    EXPECT_EQ(boxesSinceLastLook(), QStringList({kSureToCloseAll, kSureToLogout}));
+    ASSERT_TRUE(waitFor([&] { return !window.isVisible(); }));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), "TfrmPluginTest") << "the program window is closed";
     EXPECT_EQ(qz::g_modules.common, nullptr) << "the outside libraries are freed";
     void* plugin = dlopen(QFile::encodeName(folder.path() + "TestPlugin.so").constData(), RTLD_NOW | RTLD_NOLOAD);
     EXPECT_EQ(plugin, nullptr) << "the plug-in is unloaded";
+}
+
+TEST_F(MainWindowTest, ExitWithoutOpenProgramsAsksOnlyToLogOut)
+{
+    LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+    runFromTree(window, "TestShowI");
+    closePluginWindows();
+    ASSERT_FALSE(window.AnyProgramFormOpen());
+
+    script.answer("No");
+    trigger(window, "mnuExit");
+    EXPECT_EQ(boxesSinceLastLook(), QStringList({kSureToLogout}));
+    EXPECT_EQ(QString::fromUtf8(qz::GetLoginUserID()), "admin");
+    EXPECT_TRUE(window.isVisible());
+
+    script.answer("Yes");
+    trigger(window, "mnuExit");
+    EXPECT_EQ(boxesSinceLastLook(), QStringList({kSureToLogout}));
+    ASSERT_TRUE(waitFor([&] { return !window.isVisible(); }));
 }
 
 TEST_F(MainWindowTest, SecondStartLogsInAndFindsEverythingUnchanged)
@@ -136,9 +256,7 @@ TEST_F(MainWindowTest, SecondStartLogsInAndFindsEverythingUnchanged)
         TfrmQZMainKTR first(folder.path());
         first.show();
         ASSERT_TRUE(waitFor([&] { return first.isStarted(); }));
-        script.answer("Yes");
-        first.mnuExitClick();
-        first.tmrExitTimer();
+        exitThroughMenu(first);
     }
     const QByteArray settings = folder.readFile("QZMain.ini");
     LoginDriver driver("ADMIN", "correct horse");
@@ -148,9 +266,7 @@ TEST_F(MainWindowTest, SecondStartLogsInAndFindsEverythingUnchanged)
     EXPECT_EQ(driver.dialogsSeen, QStringList({"frmLogin"}));
     EXPECT_EQ(programCodeRows(), 8);
     EXPECT_EQ(folder.readFile("QZMain.ini"), settings);
-    script.answer("Yes");
-    second.mnuExitClick();
-    second.tmrExitTimer();
+    exitThroughMenu(second);
 }
 
 TEST_F(MainWindowTest, ReportDesignBoxOpensTheDesignerOnTheChosenTemplate)
@@ -174,9 +290,7 @@ TEST_F(MainWindowTest, ReportDesignBoxOpensTheDesignerOnTheChosenTemplate)
     designer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    script.answer("Yes");
-    window.mnuExitClick();
-    window.tmrExitTimer();
+    exitThroughMenu(window);
     EXPECT_FALSE(window.isVisible());
 }
 
@@ -200,9 +314,7 @@ TEST_F(MainWindowTest, ShippedMenuOpensTheHolderWindowInsideTheMainWindow)
         holders->parentWidget()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(window.AnyProgramFormOpen());
-        script.answer("Yes");
-        window.mnuExitClick();
-        window.tmrExitTimer();
+        exitThroughMenu(window);
         EXPECT_FALSE(window.isVisible());
     }
     // Opening the holder window made the default department, title and type rows.
@@ -231,8 +343,7 @@ TEST_F(MainWindowTest, GivingUpTheLoginEndsTheProgramWithoutAMessage)
     window.show();
     ASSERT_TRUE(waitFor([&] { return window.startupFailed() && window.tmrExit()->isActive(); }));
     cancel.stop();
-    window.tmrExitTimer();
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(waitFor([&] { return !window.isVisible(); })) << "the exit timer ends the program";
     EXPECT_TRUE(script.shown().empty());
 }
 
@@ -247,7 +358,199 @@ TEST_F(MainWindowTest, ADatabaseSettingThatCannotBeReadIsNamedAndNothingIsCreate
     EXPECT_TRUE(script.shown()[0].messageText.contains("Open Main Database error!"));
     EXPECT_TRUE(script.shown()[0].messageText.contains("[Database] DatabasePath")) << script.shown()[0].messageText.toStdString();
     EXPECT_FALSE(folder.exists("KELMAR.db"));
-    window.tmrExitTimer();
+    EXPECT_TRUE(waitFor([&] { return !window.isVisible(); })) << "the exit timer ends the program";
+}
+
+TEST_F(MainWindowTest, AnyNonZeroStartBoxSettingShowsTheStartBox)
+{
+    folder.writeFile("QZMain.ini", "[System]\nStartBox=2\nQuickStartBox=0\nPlaySound=0\n");
+    LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+    QWidget* startBox = nullptr;
+    for (QMdiSubWindow* sub : window.mdiArea()->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == "frmStartBox" && sub->isVisible())
+            startBox = sub;
+    EXPECT_NE(startBox, nullptr);
+    exitThroughMenu(window);
+}
+
+// Tiling places every open window inside the MDI area as it is; windows that cannot shrink keep
+// their size, and the main window keeps its own.
+TEST_F(MainWindowTest, TilingKeepsTheMainWindowOnTheScreen)
+{
+    folder.copyFromApp({"Report"});
+    LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+    window.showNormal();
+    window.resize(760, 520);
+    QCoreApplication::processEvents();
+
+    // Two fixed boxes larger than their tiles, and two windows that take any size.
+    trigger(window, "mnuStartBox");
+    trigger(window, "mnuReportDesign");
+    std::vector<QMdiSubWindow*> sizable;
+    for (int i = 0; i < 2; ++i) {
+        sizable.push_back(window.mdiArea()->addSubWindow(new QWidget));
+        sizable.back()->show();
+    }
+    QCoreApplication::processEvents();
+    const QSize before = window.size();
+    const QRect screen = window.screen()->availableGeometry();
+
+    for (const auto& [action, orientation] : {std::pair{"mnuTileVertical", Qt::Vertical},
+                                               std::pair{"mnuTileHorizontal", Qt::Horizontal}}) {
+        SCOPED_TRACE(action);
+        trigger(window, action);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.size(), before);
+        EXPECT_LE(window.frameGeometry().width(), screen.width());
+        EXPECT_LE(window.frameGeometry().height(), screen.height());
+
+        QList<QMdiSubWindow*> shown = window.mdiArea()->subWindowList();
+        shown.removeIf([](QMdiSubWindow* sub) { return !sub->isVisible(); });
+        const QRect area(QPoint(0, 0), window.mdiArea()->contentsRect().size());
+        const std::vector<QRect> places = tileRects(area, int(shown.size()), orientation);
+        // The sizable windows fill places of their own; the fixed boxes keep their size and
+        // start inside the area.
+        std::vector<QRect> taken;
+        for (QMdiSubWindow* sub : shown) {
+            const QString name = sub->widget()->objectName();
+            if (name == "frmStartBox" || name == "frmReportDesign") {
+                EXPECT_EQ(sub->size(), sub->sizeHint()) << name.toStdString();
+                EXPECT_TRUE(area.contains(sub->geometry().topLeft())) << name.toStdString();
+            } else {
+                EXPECT_NE(std::find(places.begin(), places.end(), sub->geometry()), places.end())
+                    << name.toStdString();
+                taken.push_back(sub->geometry());
+            }
+        }
+        std::sort(taken.begin(), taken.end(), [](const QRect& a, const QRect& b) {
+            return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y());
+        });
+        EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end()) << "two windows on one place";
+        EXPECT_GE(taken.size(), sizable.size() + 1) << "the work-flow window and the sizable windows";
+    }
+
+    // A minimised window keeps its place below the tiles.
+    QMdiSubWindow* workFlow = qobject_cast<QMdiSubWindow*>(window.workFlow()->parentWidget());
+    workFlow->showMinimized();
+    QCoreApplication::processEvents();
+    trigger(window, "mnuTileHorizontal");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(workFlow->isMinimized());
+    for (QMdiSubWindow* sub : window.mdiArea()->subWindowList()) {
+        if (sub != workFlow) {
+            EXPECT_LT(sub->y(), window.mdiArea()->contentsRect().height() - workFlow->height());
+        }
+    }
+    EXPECT_EQ(window.size(), before);
+    exitThroughMenu(window);
+}
+
+// The report design box: the shipped catalogue gives every shipped template its title and a
+// SELECT that the designer previews; Close closes the box with its frame.
+TEST_F(MainWindowTest, ReportDesignBoxShowsTheShippedCatalogueAndClosesWithItsFrame)
+{
+    folder.copyFromApp({"Report"});
+    LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+    {
+        QSqlQuery q(*window.mainConnection());
+        for (const char* sql : {"INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Office')",
+                                "INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('T1', 'Clerk')",
+                                "INSERT INTO OccupationType (TypeNo, TypeName) VALUES ('Y1', 'Staff')",
+                                "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, TitleNo, TypeNo) "
+                                "VALUES ('H1', 'Ann', 'D1', 'T1', 'Y1')"})
+            ASSERT_TRUE(q.exec(sql)) << sql;
+    }
+
+    trigger(window, "mnuReportDesign");
+    auto* box = window.findChild<TfrmReportDesign*>();
+    ASSERT_NE(box, nullptr);
+    const QStringList templates = QDir(folder.path() + "Report").entryList({"*.frf"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(templates.isEmpty());
+    ASSERT_EQ(box->lstReport()->count(), templates.size());
+    for (int row = 0; row < box->lstReport()->count(); ++row) {
+        box->lstReport()->setCurrentRow(row);
+        const QString name = box->lstReport()->currentItem()->text();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(box->edTitle()->text().isEmpty());
+        const QString sql = box->edSQL()->toPlainText();
+        ASSERT_FALSE(sql.isEmpty());
+        QSqlQuery q(*window.mainConnection());
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+
+    // The designer previews the holder list with the holder stored.
+    QTemporaryDir output;
+    qputenv("QZ_REPORT_OUTPUT", QFile::encodeName(output.path()));
+    const auto holderList = box->lstReport()->findItems("HolderData.frf", Qt::MatchExactly);
+    ASSERT_EQ(holderList.size(), 1);
+    box->lstReport()->setCurrentItem(holderList.first());
+    box->btnDesign()->click();
+    qunsetenv("QZ_REPORT_OUTPUT");
+    QFile written(output.filePath("HolderData.json"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(written.readAll()).object().value("rows").toArray().size(), 1);
+
+    // Close leaves no empty frame behind; the menu opens a new box.
+    box->btnClose()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChild<TfrmReportDesign*>(), nullptr);
+    for (QMdiSubWindow* sub : window.mdiArea()->subWindowList())
+        EXPECT_NE(sub->widget(), nullptr) << "an empty frame stayed open";
+    trigger(window, "mnuReportDesign");
+    box = window.findChild<TfrmReportDesign*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->parentWidget()->isVisible());
+    exitThroughMenu(window);
+}
+
+// Records the documents the shell hands to the desktop instead of opening them.
+class OpenedDocuments : public QObject {
+    Q_OBJECT
+public:
+    OpenedDocuments() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~OpenedDocuments() override { QDesktopServices::unsetUrlHandler("file"); }
+    QStringList files;
+public slots:
+    void open(const QUrl& url) { files << url.toLocalFile(); }
+};
+
+TEST_F(MainWindowTest, EveryHelpItemOfTheShippedMenuOpensItsDocument)
+{
+    folder.copyFromApp({"QZMenuKTR.ini", "Help"});
+    LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+
+    OpenedDocuments opened;
+    auto* help = window.findChild<QMenu*>("mnuHelp");
+    ASSERT_NE(help, nullptr);
+    int items = 0;
+    for (QAction* action : help->actions()) {
+        if (action->isSeparator() || action->text() == "About")
+            continue;
+        ++items;
+        action->trigger();
+    }
+    EXPECT_GE(items, 6) << "help topics, installation guide and the menu's four groups";
+    EXPECT_EQ(boxesSinceLastLook(), QStringList()) << "no document is missing";
+    ASSERT_EQ(opened.files.size(), items);
+    for (const QString& file : opened.files) {
+        QFile document(file);
+        ASSERT_TRUE(document.open(QIODevice::ReadOnly)) << file.toStdString();
+        EXPECT_EQ(document.read(5), "%PDF-") << file.toStdString();
+    }
+    exitThroughMenu(window);
 }
 
 TEST(SingleInstance, ASecondInstanceIsRefusedUntilTheFirstEnds)
@@ -261,3 +564,5 @@ TEST(SingleInstance, ASecondInstanceIsRefusedUntilTheFirstEnds)
 }
 
 } // namespace
+
+#include "MainWindowTest.moc"
