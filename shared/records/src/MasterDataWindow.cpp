@@ -416,7 +416,7 @@ bool MasterDataWindow::offerSaveEdit()
 bool MasterDataWindow::insertRecord()
 {
     trimEdits();
-    const QString key = keyEdit()->text();
+    const QString key = storedKey(keyEdit()->text());
     const std::optional<bool> exists = hasRow(
         m_db, {QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(m_table.keyColumn, m_table.table), {key}});
     if (!exists) {
@@ -433,7 +433,7 @@ bool MasterDataWindow::insertRecord()
     QVariantList values;
     for (const Field& field : m_fields) {
         columns << field.column;
-        values << storedValue(field.edit->text());
+        values << storedValue(&field == &m_fields.front() ? key : field.edit->text());
     }
     auto extra = extraValues();
     for (auto& value : insertOnlyValues())

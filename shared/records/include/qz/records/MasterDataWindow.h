@@ -132,6 +132,8 @@ protected:
     virtual std::vector<std::pair<QString, QVariant>> extraValues() const { return {}; }
     // Extra columns written by insert only.
     virtual std::vector<std::pair<QString, QVariant>> insertOnlyValues() const { return {}; }
+    // The key an insert stores for the trimmed key typed (a window may put a prefix in front).
+    virtual QString storedKey(const QString& typedKey) const { return typedKey; }
     virtual void modeEntered(Mode /*mode*/) {}
     // After a successful insert, update, delete or refresh (reload lookup lists).
     virtual void recordsChanged() {}
