@@ -720,6 +720,11 @@ void TfrmHoliday::btnDeleteClick()
 {
     if (m_mode == Mode::Add || m_model.rowCount() == 0 || currentRow() < 0)
         return refuse();
+    // While editing, the holiday on the data page is the one deleted, wherever the list stands.
+    if (m_mode == Mode::Edit)
+        for (int row = 0; row < m_model.rowCount(); ++row)
+            if (m_model.record(row).value(QStringLiteral("HolidayNo")).toInt() == m_editNo)
+                setCurrentRow(row);
     if (qz::PlaySoundQuestion)
         qz::PlaySoundQuestion();
     const QSqlRecord record = currentRecord();
@@ -843,7 +848,6 @@ void TfrmHoliday::showEvent(QShowEvent* event)
     m_shown = true;
     if (qz::SetupFormLanguage)
         qz::SetupFormLanguage(this, kBasicSection);
-    m_grid->resizeColumnsToContents();
     if (qz::GetDBGridView)
         qz::GetDBGridView(m_grid, kLayoutKey);
     if (qz::PlaySoundOpen)

@@ -250,6 +250,23 @@ TEST_F(HolidayWindowTest, DeletingTheOnlyHolidayLeavesAnEmptyListAndCalendar)
     EXPECT_EQ(takeSounds(), QStringList({"Error"})) << "nothing left to edit";
 }
 
+TEST_F(HolidayWindowTest, DeleteWhileEditingTakesTheHolidayBeingEdited)
+{
+    exec("INSERT INTO HolidayData (YearNo, MonthNo, DayNo, HolidayName) VALUES "
+         "(2024, 12, 24, 'Eve'), (2024, 12, 25, 'Christmas'), (2024, 12, 26, 'Boxing Day')");
+    QWidget* form = openOn(2024, 12);
+    ASSERT_NE(form, nullptr);
+    mouseDoubleClick(form, "pnDay25");
+    ASSERT_EQ(modeText(form), "Edit Mode");
+    auto* grid = form->findChild<QTableView*>("dgdHData");
+    grid->setCurrentIndex(grid->model()->index(2, 1)); // the list moved on meanwhile
+    script->answer("Yes");
+    click(form, "btnDelete");
+    EXPECT_EQ(rows("SELECT HolidayName FROM HolidayData ORDER BY DayNo"), QStringList({"Eve", "Boxing Day"}));
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(text(form, "edtHolidayName"), "Boxing Day") << "the holiday that followed becomes current";
+}
+
 TEST_F(HolidayWindowTest, EachRightBitGovernsItsCommand)
 {
     exec("INSERT INTO HolidayData (YearNo, MonthNo, DayNo, HolidayName) VALUES (2024, 12, 25, 'Christmas')");
