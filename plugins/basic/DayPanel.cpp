@@ -1,5 +1,6 @@
 #include "DayPanel.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 
 namespace qz::basic {
@@ -7,10 +8,35 @@ namespace qz::basic {
 DayPanel::DayPanel(QWidget* parent) : QLabel(parent)
 {
     setAlignment(Qt::AlignCenter);
-    setWordWrap(true);
     setAutoFillBackground(true);
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
+}
+
+void DayPanel::setCaption(const QString& text)
+{
+    const QFontMetrics metrics(font());
+    const int width = contentsRect().width() - 2 * margin() - 4;
+    QStringList lines;
+    QString rest = text.simplified();
+    while (!rest.isEmpty() && lines.size() < 2) {
+        if (lines.size() == 1) {
+            lines << metrics.elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        // The longest start of the rest that fits, ended at a blank when there is one.
+        int length = rest.size();
+        while (length > 1 && metrics.horizontalAdvance(rest.left(length)) > width)
+            --length;
+        if (length < rest.size()) {
+            const int blank = rest.lastIndexOf(QLatin1Char(' '), length);
+            if (blank > 0)
+                length = blank;
+        }
+        lines << rest.left(length).trimmed();
+        rest = rest.mid(length).trimmed();
+    }
+    setText(lines.join(QLatin1Char('\n')));
 }
 
 void DayPanel::mousePressEvent(QMouseEvent* event)

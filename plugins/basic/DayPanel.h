@@ -9,6 +9,10 @@ class DayPanel : public QLabel {
 public:
     explicit DayPanel(QWidget* parent = nullptr);
 
+    // Shows a text on at most two lines that fit the panel, broken between words where it can
+    // and within a word where it must; what does not fit ends in "…".
+    void setCaption(const QString& text);
+
 signals:
     void clicked();
     void doubleClicked();

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 namespace qz::basic {
 
@@ -46,7 +46,7 @@ TfrmDefineString::TfrmDefineString(QSqlDatabase db, int rights, QWidget* parent)
     // The function first: it gives the prefix of the identifier typed below it.
     m_functions = new QGroupBox(tr("String Function"), dataPage());
     m_functions->setObjectName(QStringLiteral("rgFunction"));
-    auto* buttons = new QVBoxLayout(m_functions);
+    auto* buttons = new QHBoxLayout(m_functions);
     const auto addButton = [&](const char* name, const QString& caption) {
         auto* button = new QRadioButton(caption, m_functions);
         button->setObjectName(QLatin1String(name));
@@ -57,6 +57,7 @@ TfrmDefineString::TfrmDefineString(QSqlDatabase db, int rights, QWidget* parent)
     m_overtime = addButton("rabOvertime", tr("Overtime"));
     m_leave = addButton("rabLeave", tr("Leave"));
     m_mailMark = addButton("rabMailMark", tr("Mail Mark"));
+    buttons->addStretch();
     m_common->setChecked(true);
     addDataRow(nullptr, m_functions);
     addTextField("lblStringID", "edStringID", QStringLiteral("StringID"), kStoredKeyLength, "PleaseInputStringID");

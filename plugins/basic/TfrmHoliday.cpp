@@ -272,6 +272,7 @@ QWidget* TfrmHoliday::buildPages()
 {
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pcData"));
+    m_pages->setMinimumWidth(330); // the holiday names in the list
 
     m_dataPage = new QWidget(m_pages);
     m_dataPage->setObjectName(QStringLiteral("tsData"));
@@ -459,7 +460,7 @@ void TfrmHoliday::drawHolidayMonth()
             palette.setColor(QPalette::Window, kRed);
             palette.setColor(QPalette::WindowText, kHolidayText);
             panel->setPalette(palette);
-            panel->setText(name);
+            panel->setCaption(name);
             panel->setToolTip(name.isEmpty() ? dayHint(m_shownMonth, day) : name);
         } else {
             panel->setToolTip(dayHint(m_shownMonth, day));

@@ -134,6 +134,11 @@ int BasicTest::checkFormStatus()
     return m_basic->symbol<qz::types::CheckFormStatus_t>("CheckFormStatus")();
 }
 
+int BasicTest::lend(QSqlDatabase* connection)
+{
+    return m_basic->symbol<qz::types::SetADOConnection_t>("SetADOConnection")(connection);
+}
+
 QWidget* BasicTest::window(const char* objectName) const
 {
     for (QWidget* widget : QApplication::topLevelWidgets())

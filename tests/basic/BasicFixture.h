@@ -37,6 +37,8 @@ protected:
     // Runs an entry export of QZBasic by name.
     int run(const char* entry);
     int checkFormStatus();
+    // Lends QZBasic a connection through SetADOConnection.
+    int lend(QSqlDatabase* connection);
     // Logs in a user who has exactly the given rights (no administrator).
     void logInUser(const QString& id, const std::vector<std::pair<QString, int>>& rights);
 

@@ -73,7 +73,8 @@ protected:
 
 TEST_F(HolidayWindowTest, TheMonthLiesOnTheSlotsWithWeekdayColoursAndHolidaysMarked)
 {
-    exec("INSERT INTO HolidayData (YearNo, MonthNo, DayNo, HolidayName) VALUES (2024, 12, 25, 'Christmas Day')");
+    exec("INSERT INTO HolidayData (YearNo, MonthNo, DayNo, HolidayName) VALUES (2024, 12, 25, 'Christmas Day'), "
+         "(2024, 12, 11, 'RemembranceOfTheDead')");
     // December 2024 starts on a Sunday: day d lies in slot d.
     QWidget* form = openOn(2024, 12);
     ASSERT_NE(form, nullptr);
@@ -92,7 +93,14 @@ TEST_F(HolidayWindowTest, TheMonthLiesOnTheSlotsWithWeekdayColoursAndHolidaysMar
     QWidget* christmas = slot(form, "pnDay", 25);
     EXPECT_EQ(christmas->palette().color(QPalette::Window), QColor(255, 0, 0));
     EXPECT_EQ(christmas->toolTip(), "Christmas Day");
-    EXPECT_EQ(labelText(form, "pnDay25"), "Christmas Day");
+    EXPECT_EQ(labelText(form, "pnDay25").replace('\n', ' '), "Christmas Day");
+    // A name longer than the panel is cut to two lines that fit, the rest in its hint.
+    auto* longName = form->findChild<QLabel*>("pnDay11");
+    const QStringList lines = longName->text().split('\n');
+    EXPECT_LE(lines.size(), 2);
+    for (const QString& line : lines)
+        EXPECT_LE(longName->fontMetrics().horizontalAdvance(line), longName->contentsRect().width()) << line.toStdString();
+    EXPECT_EQ(longName->toolTip(), "RemembranceOfTheDead");
     EXPECT_EQ(slot(form, "pnDay", 24)->palette().color(QPalette::Window), QColor(166, 202, 240));
     EXPECT_EQ(slot(form, "pnDay", 24)->toolTip(), "12/24");
 
@@ -350,6 +358,27 @@ TEST_F(HolidayWindowTest, OneWindowWhateverTheCallsAndNoneWithoutTheRight)
     EXPECT_EQ(window("frmHoliday"), nullptr);
     EXPECT_EQ(shownMessages(), QStringList({"NoProgramRight"}));
     EXPECT_EQ(script->shown().back().flags, 0);
+}
+
+TEST_F(BasicTest, TheLentConnectionIsOpenedWhenClosedAndNeverClosed)
+{
+    EXPECT_EQ(lend(&db), 1);
+    EXPECT_TRUE(db.isOpen()) << "an open connection stays open";
+    {
+        QSqlDatabase closed = QSqlDatabase::addDatabase("QSQLITE", "closed_connection");
+        closed.setDatabaseName(folder->path() + "KELMAR.db");
+        EXPECT_EQ(lend(&closed), 1);
+        EXPECT_TRUE(closed.isOpen());
+        QSqlDatabase broken = QSqlDatabase::addDatabase("QSQLITE", "broken_connection");
+        broken.setDatabaseName(folder->path() + "no such folder/KELMAR.db");
+        EXPECT_EQ(lend(&broken), 0);
+        EXPECT_EQ(lend(&db), 1);
+        closed.close();
+    }
+    QSqlDatabase::removeDatabase("closed_connection");
+    QSqlDatabase::removeDatabase("broken_connection");
+    ASSERT_EQ(run("ShowHoliDay"), 1);
+    EXPECT_NE(window("frmHoliday"), nullptr) << "the windows work on the connection lent last";
 }
 
 } // namespace
