@@ -776,11 +776,17 @@ void TfrmHoliday::btnRefreshClick()
         return;
     if (qz::PlaySoundOk)
         qz::PlaySoundOk();
-    const int current = currentRecord().value(QStringLiteral("HolidayNo")).toInt();
-    const Locate locate{current, m_mode == Mode::View ? QDate() : m_entryDate, std::max(0, currentRow())};
+    // An entry in progress is found again (a new holiday by its date, an edited one by its
+    // number) and the calendar turns to it; else the current row stays and so does the month.
+    Locate locate{currentRecord().value(QStringLiteral("HolidayNo")).toInt(), QDate(), std::max(0, currentRow())};
+    if (m_mode == Mode::Add)
+        locate = {0, m_entryDate, locate.fallbackRow};
+    else if (m_mode == Mode::Edit)
+        locate.holidayNo = m_editNo;
+    const bool followEntry = m_mode != Mode::View;
     const int year = yearBoxYear();
     fillYearBox();
-    backToView(year, locate, m_mode != Mode::View);
+    backToView(year, locate, followEntry);
 }
 
 void TfrmHoliday::navigate(int row)

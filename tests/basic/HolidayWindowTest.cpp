@@ -143,6 +143,27 @@ TEST_F(HolidayWindowTest, DoubleClickAddsOnAFreeDayAndEditsOnAMarkedDay)
     EXPECT_TRUE(shownMessages().isEmpty());
 }
 
+TEST_F(HolidayWindowTest, RefreshOffersToSaveTheEntryAndThenShowsIt)
+{
+    exec("INSERT INTO HolidayData (YearNo, MonthNo, DayNo, HolidayName) VALUES (2024, 12, 25, 'Christmas')");
+    QWidget* form = openOn(2024, 12);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(text(form, "edtHolidayName"), "Christmas");
+    mouseDoubleClick(form, "pnDay24");
+    setText(form, "edtHolidayName", "Eve");
+    script->answer("Yes");
+    click(form, "btnRefresh");
+    EXPECT_EQ(shownMessages(), QStringList({"SaveAdd"}));
+    EXPECT_EQ(rows("SELECT DayNo, HolidayName FROM HolidayData ORDER BY DayNo"), QStringList({"24|Eve", "25|Christmas"}));
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(text(form, "edtHolidayName"), "Eve");
+
+    mouseDoubleClick(form, "pnDay25");
+    click(form, "btnRefresh");
+    EXPECT_EQ(shownMessages().size(), 1) << "an edit without a change is not offered";
+    EXPECT_EQ(text(form, "edtHolidayName"), "Christmas");
+}
+
 TEST_F(HolidayWindowTest, ADateStoredMeanwhileElsewhereIsRefusedWithAMessage)
 {
     QWidget* form = openOn(2024, 12);
