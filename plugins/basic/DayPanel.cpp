@@ -5,6 +5,10 @@
 
 namespace qz::basic {
 
+namespace {
+constexpr int kCurrentFrame = 3;
+} // namespace
+
 DayPanel::DayPanel(QWidget* parent) : QLabel(parent)
 {
     setAlignment(Qt::AlignCenter);
@@ -16,7 +20,8 @@ DayPanel::DayPanel(QWidget* parent) : QLabel(parent)
 void DayPanel::setCaption(const QString& text)
 {
     const QFontMetrics metrics(font());
-    const int width = contentsRect().width() - 2 * margin() - 4;
+    // Room inside the thickest frame a panel gets (the current day's).
+    const int width = this->width() - 2 * (kCurrentFrame + margin()) - 2;
     QStringList lines;
     QString rest = text.simplified();
     while (!rest.isEmpty() && lines.size() < 2) {
@@ -37,6 +42,12 @@ void DayPanel::setCaption(const QString& text)
         rest = rest.mid(length).trimmed();
     }
     setText(lines.join(QLatin1Char('\n')));
+}
+
+void DayPanel::setCurrent(bool current)
+{
+    setFrameShadow(current ? QFrame::Sunken : QFrame::Raised);
+    setLineWidth(current ? kCurrentFrame : 1);
 }
 
 void DayPanel::mousePressEvent(QMouseEvent* event)

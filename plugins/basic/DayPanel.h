@@ -12,6 +12,8 @@ public:
     // Shows a text on at most two lines that fit the panel, broken between words where it can
     // and within a word where it must; what does not fit ends in "…".
     void setCaption(const QString& text);
+    // The panel of the current holiday is sunk in a thick frame.
+    void setCurrent(bool current);
 
 signals:
     void clicked();

@@ -322,6 +322,7 @@ QWidget* TfrmHoliday::buildPages()
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!m_busy && m_mode == Mode::View)
             showCurrentRecord(true);
+        markCurrentDay();
     });
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
@@ -470,6 +471,17 @@ void TfrmHoliday::drawHolidayMonth()
     }
     if (QAbstractButton* button = m_months->button(m_shownMonth))
         button->setChecked(true);
+    markCurrentDay();
+}
+
+void TfrmHoliday::markCurrentDay()
+{
+    const QSqlRecord record = currentRecord();
+    const bool shown = !record.isEmpty() && record.value(QStringLiteral("YearNo")).toInt() == m_shownYear
+                       && record.value(QStringLiteral("MonthNo")).toInt() == m_shownMonth;
+    const int currentDay = shown ? record.value(QStringLiteral("DayNo")).toInt() : 0;
+    for (int slot = 1; slot <= kDaySlots; ++slot)
+        m_dayPanels[slot]->setCurrent(currentDay > 0 && m_slots.dayAt(slot) == currentDay);
 }
 
 int TfrmHoliday::holidayRow(int day) const

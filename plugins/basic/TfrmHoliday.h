@@ -76,6 +76,8 @@ private:
     bool loadHolidayYear(int year, const Locate& locate);
     void drawHolidayMonth();
     void clearHolidayMonth();
+    // Sinks the day panel of the current holiday when the calendar shows its month.
+    void markCurrentDay();
     // Shows the current row on the data page; followMonth: the calendar turns to its month.
     void showCurrentRecord(bool followMonth);
     void enterMode(Mode mode);

@@ -245,6 +245,11 @@ TEST_F(HolidayWindowTest, MovingThroughTheListFollowsTheHolidaysAcrossMonths)
     EXPECT_EQ(text(form, "edtHolidayName"), "New Year");
     click(form, "btnLast");
     EXPECT_EQ(checkedMonth(form), 12);
+    const auto sunk = [&](int number) {
+        return form->findChild<QLabel*>(QStringLiteral("pnDay%1").arg(number))->frameShadow() == QFrame::Sunken;
+    };
+    EXPECT_TRUE(sunk(25)) << "the current holiday's day stands out";
+    EXPECT_FALSE(sunk(24));
     mouseClick(form, "pnDay8"); // December 2024 starts on a Sunday: day d lies in slot d
     EXPECT_EQ(text(form, "edtHolidayName"), "Christmas") << "a free day keeps the current holiday";
     mouseClick(form, "pnDay25");
