@@ -1,5 +1,5 @@
 // QZBasic: the basic-data plug-in. The holiday calendar and the user-defined strings.
-#include "BasicTexts.h"
+#include "BasicPlugin.h"
 #include "TfrmDefineString.h"
 #include "TfrmHoliday.h"
 

@@ -1,6 +1,6 @@
 #include "TfrmDefineString.h"
 
-#include "BasicTexts.h"
+#include "BasicPlugin.h"
 #include "ColumnCaptions.h"
 
 #include "qz/Binders.h"

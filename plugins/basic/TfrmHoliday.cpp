@@ -1,6 +1,6 @@
 #include "TfrmHoliday.h"
 
-#include "BasicTexts.h"
+#include "BasicPlugin.h"
 #include "ColumnCaptions.h"
 #include "DayPanel.h"
 
@@ -287,8 +287,11 @@ QWidget* TfrmHoliday::buildPages()
     const auto valueLabel = [&](const char* name) {
         auto* label = new QLabel(m_dataPage);
         label->setObjectName(QLatin1String(name));
+        // The date of an entry is never typed: it has the look of what cannot be typed into.
         label->setFrameShape(QFrame::StyledPanel);
         label->setMinimumHeight(22);
+        label->setAutoFillBackground(true);
+        setTextColour(label, QPalette::Window, kSkyBlue);
         return label;
     };
     m_labYY = valueLabel("labYY");
