@@ -1,5 +1,8 @@
 #include "qz/records/MasterDataWindow.h"
 
+#include "qz/records/ColumnCaptions.h"
+#include "qz/records/ReadOnlyLook.h"
+
 #include "qz/Binders.h"
 
 #include <QAction>
@@ -36,9 +39,6 @@ QVariant storedValue(const QVariant& value)
 }
 
 enum NavigationTarget { First, Prev, Next, Last };
-
-// Sky blue for what may not be typed into, the window colour for what may.
-const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
 
 // The rights-mask bit of OK: without it the window saves nothing.
 constexpr int kOkRight = 0x10;
@@ -256,32 +256,12 @@ void MasterDataWindow::reportWriteError(const char* key)
 
 void MasterDataWindow::paintEditable(QWidget* control, bool editable)
 {
-    if (editable) {
-        control->setPalette(QPalette()); // the inherited palette again
-        return;
-    }
-    // Edits draw their background with Base, combo boxes and the buttons of date pickers with
-    // Button; a disabled control takes its colours from the Disabled group, which is otherwise
-    // grey text.
-    QPalette palette = QApplication::palette(control);
-    const QColor text = palette.color(QPalette::Active, QPalette::Text);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, kSkyBlue);
-        palette.setColor(group, QPalette::Button, kSkyBlue);
-        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
-            palette.setColor(group, role, text);
-    }
-    control->setPalette(palette);
+    records::paintEditable(control, editable);
 }
 
 QString MasterDataWindow::fieldCaption(const QString& column) const
 {
-    if (!qz::GetTableNameString)
-        return column;
-    if (qz::SelectLanguage)
-        qz::SelectLanguage(m_table.languageSection);
-    const QString caption = QString::fromUtf8(qz::GetTableNameString(column.toUtf8().constData()));
-    return caption.trimmed().isEmpty() ? column : caption;
+    return records::fieldCaption(m_table.languageSection, column);
 }
 
 void MasterDataWindow::applyColumnCaptions()
@@ -496,7 +476,7 @@ bool MasterDataWindow::offerSaveEdit()
 bool MasterDataWindow::insertRecord()
 {
     trimEdits();
-    const QString key = keyEdit()->text();
+    const QString key = storedKey(keyEdit()->text());
     const std::optional<bool> exists = hasRow(
         m_db, {QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(m_table.keyColumn, m_table.table), {key}});
     if (!exists) {
@@ -513,7 +493,7 @@ bool MasterDataWindow::insertRecord()
     QVariantList values;
     for (const Field& field : m_fields) {
         columns << field.column;
-        values << storedValue(field.edit->text());
+        values << storedValue(&field == &m_fields.front() ? key : field.edit->text());
     }
     auto extra = extraValues();
     for (auto& value : insertOnlyValues())

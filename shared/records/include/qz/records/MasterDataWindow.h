@@ -132,6 +132,8 @@ protected:
     virtual std::vector<std::pair<QString, QVariant>> extraValues() const { return {}; }
     // Extra columns written by insert only.
     virtual std::vector<std::pair<QString, QVariant>> insertOnlyValues() const { return {}; }
+    // The key an insert stores for the trimmed key typed (a window may put a prefix in front).
+    virtual QString storedKey(const QString& typedKey) const { return typedKey; }
     virtual void modeEntered(Mode /*mode*/) {}
     // After a successful insert, update, delete or refresh (reload lookup lists).
     virtual void recordsChanged() {}
@@ -164,10 +166,7 @@ protected:
     // A failed database write: the error sound and the "SaveError" box; the data is unchanged.
     void reportWriteError(const char* key = "SaveError");
     void sound(void (*cue)()) const;
-    // The one look of a control that takes input and of one that does not (an edit or spin box
-    // set read-only, a combo box or date picker disabled): read-only controls are sky blue with
-    // text in the normal text colour, whatever their kind and whether they are read-only or
-    // disabled.
+    // The suite's one read-only look (ReadOnlyLook.h).
     void paintEditable(QWidget* control, bool editable);
 
     // Wide enough for the grid's columns at their captions' widths.

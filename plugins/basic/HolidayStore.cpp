@@ -1,0 +1,130 @@
+#include "HolidayStore.h"
+
+#include "qz/WriteTransaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace qz::basic {
+
+const QStringList kHolidayColumns = {QStringLiteral("HolidayNo"), QStringLiteral("YearNo"),
+                                     QStringLiteral("MonthNo"), QStringLiteral("DayNo"),
+                                     QStringLiteral("HolidayName")};
+
+namespace {
+
+bool run(QSqlQuery& query, QString* error)
+{
+    if (query.exec())
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    return false;
+}
+
+HolidayStore::Result failed(const QString& message, QString* error)
+{
+    if (error)
+        *error = message;
+    return HolidayStore::Result::Failed;
+}
+
+// The trimmed text; an empty text is stored as an empty text, never as NULL.
+QString storedText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? QString(QLatin1String("")) : trimmed;
+}
+
+} // namespace
+
+records::Statement HolidayStore::yearStatement(int year, const QString& sortColumn, bool descending)
+{
+    QString order = QStringLiteral("YearNo, MonthNo, DayNo");
+    if (const std::optional<QString> column = records::checkedName(sortColumn, kHolidayColumns))
+        order = *column + (descending ? QStringLiteral(" DESC") : QString());
+    return {QStringLiteral("SELECT %1 FROM HolidayData WHERE YearNo = ? ORDER BY %2")
+                .arg(kHolidayColumns.join(QStringLiteral(", ")), order),
+            {year}};
+}
+
+bool HolidayStore::storedYears(std::optional<int>& earliest, std::optional<int>& latest, QString* error)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT MIN(YearNo), MAX(YearNo) FROM HolidayData"));
+    if (!run(query, error))
+        return false;
+    earliest.reset();
+    latest.reset();
+    if (query.next() && !query.value(0).isNull()) {
+        earliest = query.value(0).toInt();
+        latest = query.value(1).toInt();
+    }
+    return true;
+}
+
+HolidayStore::Result HolidayStore::add(const QDate& date, const QString& name, QString* error)
+{
+    if (!date.isValid())
+        return Result::Failed;
+    // The test and the insert in one write transaction: on SQLite nobody writes in between; on
+    // other databases the unique key on the date refuses a second row.
+    qz::WriteTransaction transaction(m_db);
+    if (!transaction.isOpen())
+        return failed(transaction.error(), error);
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT HolidayNo FROM HolidayData WHERE YearNo = ? AND MonthNo = ? AND DayNo = ?"));
+    query.addBindValue(date.year());
+    query.addBindValue(date.month());
+    query.addBindValue(date.day());
+    if (!run(query, error))
+        return Result::Failed;
+    if (query.next())
+        return Result::DateTaken;
+    query.finish();
+    QSqlQuery insert(m_db);
+    insert.prepare(QStringLiteral("INSERT INTO HolidayData (YearNo, MonthNo, DayNo, HolidayName) VALUES (?, ?, ?, ?)"));
+    insert.addBindValue(date.year());
+    insert.addBindValue(date.month());
+    insert.addBindValue(date.day());
+    insert.addBindValue(storedText(name));
+    if (!run(insert, error))
+        return Result::Failed;
+    return transaction.commit() ? Result::Done : failed(transaction.error(), error);
+}
+
+HolidayStore::Result HolidayStore::rename(int holidayNo, const QString& name, QString* error)
+{
+    // Whether the row is still there is asked first: an update that leaves the name as it was
+    // counts no changed row on every database.
+    qz::WriteTransaction transaction(m_db);
+    if (!transaction.isOpen())
+        return failed(transaction.error(), error);
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT HolidayNo FROM HolidayData WHERE HolidayNo = ?"));
+    query.addBindValue(holidayNo);
+    if (!run(query, error))
+        return Result::Failed;
+    if (!query.next())
+        return Result::Missing;
+    query.finish();
+    QSqlQuery update(m_db);
+    update.prepare(QStringLiteral("UPDATE HolidayData SET HolidayName = ? WHERE HolidayNo = ?"));
+    update.addBindValue(storedText(name));
+    update.addBindValue(holidayNo);
+    if (!run(update, error))
+        return Result::Failed;
+    return transaction.commit() ? Result::Done : failed(transaction.error(), error);
+}
+
+HolidayStore::Result HolidayStore::remove(int holidayNo, QString* error)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("DELETE FROM HolidayData WHERE HolidayNo = ?"));
+    query.addBindValue(holidayNo);
+    if (!run(query, error))
+        return Result::Failed;
+    return query.numRowsAffected() > 0 ? Result::Done : Result::Missing;
+}
+
+} // namespace qz::basic

@@ -1,0 +1,325 @@
+#include "BasicFixture.h"
+
+#include "LoginDriver.h"
+
+#include "PasswordHash.h"
+#include "UserStore.h"
+
+#include "qz/Binders.h"
+#include "qz/ExportTypes.h"
+#include "qz/Loader.h"
+
+#include <QAbstractButton>
+#include <QAbstractProxyModel>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+
+#include <dlfcn.h>
+
+namespace basictest {
+
+namespace {
+
+const QString kConnection = QStringLiteral("basic_tests");
+
+} // namespace
+
+void BasicTest::SetUp()
+{
+    folder = std::make_unique<qztest::ProgramFolder>();
+    folder->copyFromApp({"QZCommon.so", "QZLanguage.so", "QZUserRight.so", "QZCom.so", "QZUtility.so", "QZBasic.so",
+                         "QZLanguage.ini", "Language", "Report"});
+    folder->copyFile(qztest::appDir() + "QZSource.db", "KELMAR.db");
+    folder->writeFile("QZMain.ini", "[System]\nPlaySound=1\n");
+    qputenv("QZ_SOUND_LOG", QFile::encodeName(folder->path() + "sounds.log"));
+    qputenv("QZ_REPORT_OUTPUT", QFile::encodeName(m_output.path()));
+    script = std::make_unique<qztest::MessageScript>();
+    const QString path = folder->path();
+    ASSERT_TRUE(qz::LoadOutsideLibraries(path));
+
+    db = QSqlDatabase::addDatabase("QSQLITE", kConnection);
+    db.setDatabaseName(path + "KELMAR.db");
+    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    for (void* module : {qz::g_modules.common, qz::g_modules.language, qz::g_modules.userRight, qz::g_modules.com,
+                         qz::g_modules.utility}) {
+        auto lend = reinterpret_cast<qz::types::SetADOConnection_t>(dlsym(module, "SetADOConnection"));
+        ASSERT_NE(lend, nullptr);
+        lend(&db);
+    }
+
+    m_basic = std::make_unique<qztest::Library>(path + "QZBasic.so");
+    ASSERT_TRUE(m_basic->loaded()) << m_basic->error();
+    auto bind = m_basic->symbol<qz::types::SetGlobalFunction_t>("SetGlobalFunction");
+    ASSERT_EQ(bind(qz::g_modules.common, qz::g_modules.language, qz::g_modules.userRight, qz::g_modules.com,
+                   qz::g_modules.utility, 0),
+              1);
+    ASSERT_EQ(m_basic->symbol<qz::types::SetADOConnection_t>("SetADOConnection")(&db), 1);
+    logIn("ShowLoginForm", "admin", "first start");
+    takeSounds();
+}
+
+void BasicTest::TearDown()
+{
+    for (const qztest::ShownMessage& box : script->shown())
+        EXPECT_NE(box.messageText, box.message) << "no text for " << box.message.toStdString();
+    EXPECT_EQ(script->pendingAnswers(), 0) << "every scripted answer was taken by a box";
+    // The library's windows go before the library does.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName().startsWith("frm"))
+            windows << widget;
+    for (const QPointer<QWidget>& widget : windows)
+        delete widget.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_basic.reset();
+    qz::FreeOutsideLibraries();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(kConnection);
+    qunsetenv("QZ_SOUND_LOG");
+    qunsetenv("QZ_REPORT_OUTPUT");
+    script.reset();
+    folder.reset();
+}
+
+void BasicTest::logIn(const char* entry, const QString& id, const QString& password)
+{
+    qztest::LoginDriver driver(id, password, id);
+    auto login = reinterpret_cast<int (*)()>(dlsym(qz::g_modules.userRight, entry));
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login(), 1);
+    ASSERT_EQ(QString::fromUtf8(qz::GetLoginUserID()), id);
+}
+
+void BasicTest::logInUser(const QString& id, const std::vector<std::pair<QString, int>>& rights)
+{
+    const QString password = QStringLiteral("secret words");
+    const std::optional<QByteArray> hash = qz::userright::hashPassword(qz::userright::SecretBytes(QString(password)));
+    ASSERT_TRUE(hash.has_value());
+    ASSERT_EQ(qz::userright::UserStore(db).addUser({id, id, *hash, false}), qz::userright::UserChange::Done);
+    for (const auto& [code, mask] : rights) {
+        QSqlQuery query(db);
+        query.prepare("INSERT INTO UserRight (UserID, ProgramCode, RightMask) VALUES (?, ?, ?)");
+        query.addBindValue(id);
+        query.addBindValue(code);
+        query.addBindValue(mask);
+        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+    }
+    logIn("ShowReLoginForm", id, password);
+    takeSounds();
+}
+
+int BasicTest::run(const char* entry)
+{
+    auto export_ = m_basic->symbol<int (*)()>(entry);
+    EXPECT_NE(export_, nullptr) << entry;
+    return export_ ? export_() : -1;
+}
+
+int BasicTest::checkFormStatus()
+{
+    return m_basic->symbol<qz::types::CheckFormStatus_t>("CheckFormStatus")();
+}
+
+int BasicTest::lend(QSqlDatabase* connection)
+{
+    return m_basic->symbol<qz::types::SetADOConnection_t>("SetADOConnection")(connection);
+}
+
+QWidget* BasicTest::window(const char* objectName) const
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String(objectName) && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+void BasicTest::closeWindow(QWidget* form)
+{
+    ASSERT_NE(form, nullptr);
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BasicTest::exec(const QString& sql)
+{
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+}
+
+QStringList BasicTest::rows(const QString& sql)
+{
+    QStringList result;
+    QSqlQuery query(db);
+    EXPECT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+    while (query.next()) {
+        QStringList columns;
+        for (int i = 0; i < query.record().count(); ++i)
+            columns << (query.value(i).isNull() ? QStringLiteral("NULL") : query.value(i).toString());
+        result << columns.join('|');
+    }
+    return result;
+}
+
+QStringList BasicTest::shownMessages() const
+{
+    QStringList keys;
+    for (const qztest::ShownMessage& box : script->shown())
+        keys << box.message;
+    return keys;
+}
+
+QStringList BasicTest::takeSounds()
+{
+    QFile log(folder->path() + "sounds.log");
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList cues = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    log.close();
+    log.remove();
+    return cues;
+}
+
+QJsonArray BasicTest::reportRows(const QString& templateBase) const
+{
+    QFile file(m_output.filePath(templateBase + ".json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value("rows").toArray();
+}
+
+bool BasicTest::reportWritten(const QString& templateBase) const
+{
+    return QFile::exists(m_output.filePath(templateBase + ".json"));
+}
+
+void setText(QWidget* form, const char* name, const QString& value)
+{
+    auto* edit = form ? form->findChild<QLineEdit*>(QLatin1String(name)) : nullptr;
+    ASSERT_NE(edit, nullptr) << name;
+    ASSERT_FALSE(edit->isReadOnly()) << name;
+    edit->setText(value);
+    emit edit->textEdited(value);
+}
+
+QString text(QWidget* form, const char* name)
+{
+    auto* edit = form ? form->findChild<QLineEdit*>(QLatin1String(name)) : nullptr;
+    EXPECT_NE(edit, nullptr) << name;
+    return edit ? edit->text() : QString();
+}
+
+QString labelText(QWidget* form, const char* name)
+{
+    auto* label = form ? form->findChild<QLabel*>(QLatin1String(name)) : nullptr;
+    EXPECT_NE(label, nullptr) << name;
+    return label ? label->text() : QString();
+}
+
+void click(QWidget* form, const char* name)
+{
+    auto* button = form ? form->findChild<QAbstractButton*>(QLatin1String(name)) : nullptr;
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    ASSERT_TRUE(button->isVisibleTo(form)) << name;
+    button->click();
+}
+
+bool enabled(QWidget* form, const char* name)
+{
+    if (auto* button = form->findChild<QAbstractButton*>(QLatin1String(name)))
+        return button->isEnabled();
+    auto* action = form->findChild<QAction*>(QLatin1String(name));
+    EXPECT_NE(action, nullptr) << name;
+    return action && action->isEnabled();
+}
+
+QString modeText(QWidget* form)
+{
+    auto* panel = form->findChild<QLabel*>(QStringLiteral("sbMode"));
+    return panel ? panel->text() : QString();
+}
+
+namespace {
+
+// The query model under a grid (through a sort model, if any) and the column of a field.
+int fieldColumn(QTableView* grid, const QString& field)
+{
+    QAbstractItemModel* model = grid->model();
+    while (auto* proxy = qobject_cast<QAbstractProxyModel*>(model))
+        model = proxy->sourceModel();
+    auto* query = qobject_cast<QSqlQueryModel*>(model);
+    return query ? query->record().indexOf(field) : -1;
+}
+
+QTableView* findGrid(QWidget* form, const char* name)
+{
+    auto* grid = form ? form->findChild<QTableView*>(QLatin1String(name)) : nullptr;
+    EXPECT_NE(grid, nullptr) << name;
+    return grid;
+}
+
+void sendMouse(QWidget* target, QEvent::Type type)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+QStringList gridColumn(QWidget* form, const char* gridName, const QString& field)
+{
+    QStringList values;
+    QTableView* grid = findGrid(form, gridName);
+    const int column = grid ? fieldColumn(grid, field) : -1;
+    EXPECT_GE(column, 0) << field.toStdString();
+    for (int row = 0; column >= 0 && row < grid->model()->rowCount(); ++row)
+        values << grid->model()->index(row, column).data().toString().trimmed();
+    return values;
+}
+
+QStringList gridTitles(QWidget* form, const char* gridName)
+{
+    QStringList titles;
+    QTableView* grid = findGrid(form, gridName);
+    for (int column = 0; grid && column < grid->model()->columnCount(); ++column)
+        if (!grid->isColumnHidden(column))
+            titles << grid->model()->headerData(column, Qt::Horizontal).toString();
+    return titles;
+}
+
+void mouseClick(QWidget* form, const char* name)
+{
+    auto* target = form ? form->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+    ASSERT_NE(target, nullptr) << name;
+    ASSERT_TRUE(target->isVisible()) << name << " is not shown";
+    sendMouse(target, QEvent::MouseButtonPress);
+    sendMouse(target, QEvent::MouseButtonRelease);
+}
+
+void mouseDoubleClick(QWidget* form, const char* name)
+{
+    auto* target = form ? form->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+    ASSERT_NE(target, nullptr) << name;
+    ASSERT_TRUE(target->isVisible()) << name << " is not shown";
+    sendMouse(target, QEvent::MouseButtonPress);
+    sendMouse(target, QEvent::MouseButtonRelease);
+    sendMouse(target, QEvent::MouseButtonDblClick);
+    sendMouse(target, QEvent::MouseButtonRelease);
+}
+
+} // namespace basictest
