@@ -304,8 +304,9 @@ StoreResult ArrangeStore::arrangeAll(const QStringList& holderNos, int year, int
         }
         while (read.next())
             rules.insert(lookupKey(read.value(0).toString()), ruleOf(read, 1));
-        QSet<QString> rows;
-        read.prepare(QStringLiteral("SELECT HolderNo FROM ArrangeData WHERE YearNo = ? AND MonthNo = ?"));
+        // The month's rows by holder; each is then written by its row number.
+        QHash<QString, qint64> rows;
+        read.prepare(QStringLiteral("SELECT HolderNo, DataNo FROM ArrangeData WHERE YearNo = ? AND MonthNo = ?"));
         read.addBindValue(year);
         read.addBindValue(month);
         if (!read.exec()) {
@@ -313,23 +314,22 @@ StoreResult ArrangeStore::arrangeAll(const QStringList& holderNos, int year, int
             return false;
         }
         while (read.next())
-            rows.insert(lookupKey(read.value(0).toString()));
+            rows.insert(lookupKey(read.value(0).toString()), read.value(1).toLongLong());
+        read.finish();
 
         QSqlQuery update(m_db);
-        update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                           .arg(dayAssignments(year, month)));
+        update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 WHERE DataNo = ?").arg(dayAssignments(year, month)));
         int done = 0;
         for (const QString& holderNo : holderNos) {
             const auto rule = rules.constFind(lookupKey(holderNo));
-            if (rule != rules.constEnd() && rows.contains(lookupKey(holderNo))) {
+            const auto row = rows.constFind(lookupKey(holderNo));
+            if (rule != rules.constEnd() && row != rows.constEnd()) {
                 MonthDays days;
                 applyWeekRule(*rule, year, month, holidays, days);
                 for (int day = 1; day <= kMonthDays; ++day)
                     if (dayExists(year, month, day))
                         update.addBindValue(days[size_t(day - 1)]);
-                update.addBindValue(key(holderNo));
-                update.addBindValue(year);
-                update.addBindValue(month);
+                update.addBindValue(*row);
                 if (!update.exec()) {
                     m_error = update.lastError().text();
                     return false;
