@@ -1,6 +1,8 @@
 // QZTimeAttendanceShift: the shift plug-in. Shift types with their advanced rules, the monthly
 // arrangement with week rules, and the arrangement report.
 #include "ShiftPlugin.h"
+#include "TfrmTimeAttendanceShiftArrange.h"
+#include "TfrmTimeAttendanceShiftArrangeR.h"
 #include "TfrmTimeAttendanceShiftSetup.h"
 
 #include "qz/plugin/PluginSurface.h"
@@ -12,8 +14,8 @@ namespace {
 
 const qz::plugin::Program kPrograms[] = {
     {kShiftSetupProgram, &createWindow<TfrmTimeAttendanceShiftSetup>},
-    {kArrangeProgram, nullptr},
-    {kArrangeReportProgram, nullptr},
+    {kArrangeProgram, &createWindow<TfrmTimeAttendanceShiftArrange>},
+    {kArrangeReportProgram, &createWindow<TfrmTimeAttendanceShiftArrangeR>},
 };
 
 qz::plugin::PluginSurface g_surface(kShiftSection, kPrograms);
