@@ -1,4 +1,4 @@
-#include "PersonnelFixture.h"
+#include "PluginFixture.h"
 
 #include "LoginDriver.h"
 
@@ -10,39 +10,48 @@
 #include "qz/Loader.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
-#include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
-#include <QTimer>
 
 #include <dlfcn.h>
 
-namespace personneltest {
+namespace qztest {
 
 namespace {
 
-const QString kConnection = QStringLiteral("personnel_tests");
+const QString kConnection = QStringLiteral("plugin_tests");
 
 } // namespace
 
-void PersonnelTest::SetUp()
+PluginTest::PluginTest(QString library)
+    : m_libraryName(std::move(library))
+{
+}
+
+void PluginTest::SetUp()
 {
     folder = std::make_unique<qztest::ProgramFolder>();
-    folder->copyFromApp({"QZCommon.so", "QZLanguage.so", "QZUserRight.so", "QZCom.so", "QZUtility.so", "QZHolder.so",
-                         "QZLanguage.ini", "Language"});
+    folder->copyFromApp({"QZCommon.so", "QZLanguage.so", "QZUserRight.so", "QZCom.so", "QZUtility.so", m_libraryName,
+                         "QZLanguage.ini", "Language", "Report"});
     folder->copyFile(qztest::appDir() + "QZSource.db", "KELMAR.db");
-    folder->writeFile("QZMain.ini", "[System]\nPlaySound=0\n");
+    folder->writeFile("QZMain.ini", "[System]\nPlaySound=1\n");
+    qputenv("QZ_SOUND_LOG", QFile::encodeName(folder->path() + "sounds.log"));
+    qputenv("QZ_REPORT_OUTPUT", QFile::encodeName(m_output.path()));
     script = std::make_unique<qztest::MessageScript>();
     const QString path = folder->path();
     ASSERT_TRUE(qz::LoadOutsideLibraries(path));
@@ -50,9 +59,6 @@ void PersonnelTest::SetUp()
     db = QSqlDatabase::addDatabase("QSQLITE", kConnection);
     db.setDatabaseName(path + "KELMAR.db");
     ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-    // Cards and controllers, as far as the holder delete reads them.
-    exec("CREATE TABLE IF NOT EXISTS CardData (CardNo INTEGER, HolderNo VARCHAR(20) COLLATE NOCASE, CardFlag INTEGER)");
-    exec("CREATE TABLE IF NOT EXISTS DeviceUnit (DeviceNo INTEGER, DeviceEnabled INTEGER)");
     for (void* module : {qz::g_modules.common, qz::g_modules.language, qz::g_modules.userRight, qz::g_modules.com,
                          qz::g_modules.utility}) {
         auto lend = reinterpret_cast<qz::types::SetADOConnection_t>(dlsym(module, "SetADOConnection"));
@@ -60,20 +66,22 @@ void PersonnelTest::SetUp()
         lend(&db);
     }
 
-    m_holder = std::make_unique<qztest::Library>(path + "QZHolder.so");
-    ASSERT_TRUE(m_holder->loaded()) << m_holder->error();
-    auto bind = m_holder->symbol<qz::types::SetGlobalFunction_t>("SetGlobalFunction");
+    m_library = std::make_unique<qztest::Library>(path + m_libraryName);
+    ASSERT_TRUE(m_library->loaded()) << m_library->error();
+    auto bind = m_library->symbol<qz::types::SetGlobalFunction_t>("SetGlobalFunction");
     ASSERT_EQ(bind(qz::g_modules.common, qz::g_modules.language, qz::g_modules.userRight, qz::g_modules.com,
                    qz::g_modules.utility, 0),
               1);
-    ASSERT_EQ(m_holder->symbol<qz::types::SetADOConnection_t>("SetADOConnection")(&db), 1);
+    ASSERT_EQ(m_library->symbol<qz::types::SetADOConnection_t>("SetADOConnection")(&db), 1);
     logIn("ShowLoginForm", "admin", "first start");
+    takeSounds();
 }
 
-void PersonnelTest::TearDown()
+void PluginTest::TearDown()
 {
     for (const qztest::ShownMessage& box : script->shown())
         EXPECT_NE(box.messageText, box.message) << "no text for " << box.message.toStdString();
+    EXPECT_EQ(script->pendingAnswers(), 0) << "every scripted answer was taken by a box";
     // The library's windows go before the library does.
     QList<QPointer<QWidget>> windows;
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -82,17 +90,18 @@ void PersonnelTest::TearDown()
     for (const QPointer<QWidget>& widget : windows)
         delete widget.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_holder.reset();
-    qunsetenv("QZ_SOUND_LOG");
+    m_library.reset();
     qz::FreeOutsideLibraries();
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(kConnection);
+    qunsetenv("QZ_SOUND_LOG");
+    qunsetenv("QZ_REPORT_OUTPUT");
     script.reset();
     folder.reset();
 }
 
-void PersonnelTest::logIn(const char* entry, const QString& id, const QString& password)
+void PluginTest::logIn(const char* entry, const QString& id, const QString& password)
 {
     qztest::LoginDriver driver(id, password, id);
     auto login = reinterpret_cast<int (*)()>(dlsym(qz::g_modules.userRight, entry));
@@ -101,7 +110,7 @@ void PersonnelTest::logIn(const char* entry, const QString& id, const QString& p
     ASSERT_EQ(QString::fromUtf8(qz::GetLoginUserID()), id);
 }
 
-void PersonnelTest::logInUser(const QString& id, const std::vector<std::pair<QString, int>>& rights)
+void PluginTest::logInUser(const QString& id, const std::vector<std::pair<QString, int>>& rights)
 {
     const QString password = QStringLiteral("secret words");
     const std::optional<QByteArray> hash = qz::userright::hashPassword(qz::userright::SecretBytes(QString(password)));
@@ -116,21 +125,27 @@ void PersonnelTest::logInUser(const QString& id, const std::vector<std::pair<QSt
         ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
     }
     logIn("ShowReLoginForm", id, password);
+    takeSounds();
 }
 
-int PersonnelTest::run(const char* entry)
+int PluginTest::run(const char* entry)
 {
-    auto export_ = m_holder->symbol<int (*)()>(entry);
+    auto export_ = m_library->symbol<int (*)()>(entry);
     EXPECT_NE(export_, nullptr) << entry;
     return export_ ? export_() : -1;
 }
 
-int PersonnelTest::checkFormStatus()
+int PluginTest::checkFormStatus()
 {
-    return m_holder->symbol<qz::types::CheckFormStatus_t>("CheckFormStatus")();
+    return m_library->symbol<qz::types::CheckFormStatus_t>("CheckFormStatus")();
 }
 
-QWidget* PersonnelTest::window(const char* objectName) const
+int PluginTest::lend(QSqlDatabase* connection)
+{
+    return m_library->symbol<qz::types::SetADOConnection_t>("SetADOConnection")(connection);
+}
+
+QWidget* PluginTest::window(const char* objectName) const
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->objectName() == QLatin1String(objectName) && widget->isVisible())
@@ -138,13 +153,20 @@ QWidget* PersonnelTest::window(const char* objectName) const
     return nullptr;
 }
 
-void PersonnelTest::exec(const QString& sql)
+void PluginTest::closeWindow(QWidget* form)
+{
+    ASSERT_NE(form, nullptr);
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void PluginTest::exec(const QString& sql)
 {
     QSqlQuery query(db);
     ASSERT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
 }
 
-QStringList PersonnelTest::rows(const QString& sql)
+QStringList PluginTest::rows(const QString& sql)
 {
     QStringList result;
     QSqlQuery query(db);
@@ -158,7 +180,7 @@ QStringList PersonnelTest::rows(const QString& sql)
     return result;
 }
 
-QStringList PersonnelTest::shownMessages() const
+QStringList PluginTest::shownMessages() const
 {
     QStringList keys;
     for (const qztest::ShownMessage& box : script->shown())
@@ -166,13 +188,7 @@ QStringList PersonnelTest::shownMessages() const
     return keys;
 }
 
-void PersonnelTest::recordSounds()
-{
-    qputenv("QZ_SOUND_LOG", QFile::encodeName(folder->path() + "sounds.log"));
-    qz::SetSoundStatus(1);
-}
-
-QStringList PersonnelTest::playedSounds()
+QStringList PluginTest::takeSounds()
 {
     QFile log(folder->path() + "sounds.log");
     if (!log.open(QIODevice::ReadOnly))
@@ -183,10 +199,24 @@ QStringList PersonnelTest::playedSounds()
     return cues;
 }
 
+QJsonArray PluginTest::reportRows(const QString& templateBase) const
+{
+    QFile file(m_output.filePath(templateBase + ".json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value("rows").toArray();
+}
+
+bool PluginTest::reportWritten(const QString& templateBase) const
+{
+    return QFile::exists(m_output.filePath(templateBase + ".json"));
+}
+
 void setText(QWidget* form, const char* name, const QString& value)
 {
     auto* edit = form ? form->findChild<QLineEdit*>(QLatin1String(name)) : nullptr;
     ASSERT_NE(edit, nullptr) << name;
+    ASSERT_FALSE(edit->isReadOnly()) << name;
     edit->setText(value);
     emit edit->textEdited(value);
 }
@@ -198,11 +228,19 @@ QString text(QWidget* form, const char* name)
     return edit ? edit->text() : QString();
 }
 
+QString labelText(QWidget* form, const char* name)
+{
+    auto* label = form ? form->findChild<QLabel*>(QLatin1String(name)) : nullptr;
+    EXPECT_NE(label, nullptr) << name;
+    return label ? label->text() : QString();
+}
+
 void click(QWidget* form, const char* name)
 {
     auto* button = form ? form->findChild<QAbstractButton*>(QLatin1String(name)) : nullptr;
     ASSERT_NE(button, nullptr) << name;
     ASSERT_TRUE(button->isEnabled()) << name;
+    ASSERT_TRUE(button->isVisibleTo(form)) << name;
     button->click();
 }
 
@@ -221,25 +259,63 @@ QString modeText(QWidget* form)
     return panel ? panel->text() : QString();
 }
 
-QStringList gridColumn(QWidget* form, const QString& column)
+namespace {
+
+// The query model under a grid (through a sort model, if any) and the column of a field.
+int fieldColumn(QTableView* grid, const QString& field)
 {
-    auto* grid = form->findChild<QTableView*>(QStringLiteral("dgView"));
-    QStringList values;
-    if (!grid || !grid->model())
-        return values;
     QAbstractItemModel* model = grid->model();
-    // The grid shows captions; the column is found by its field name in the query's record.
-    auto* sorted = qobject_cast<QSortFilterProxyModel*>(model);
-    auto* query = sorted ? qobject_cast<QSqlQueryModel*>(sorted->sourceModel()) : nullptr;
-    const int index = query ? query->record().indexOf(column) : -1;
-    for (int r = 0; index >= 0 && r < model->rowCount(); ++r)
-        values << model->index(r, index).data().toString().trimmed();
+    while (auto* proxy = qobject_cast<QAbstractProxyModel*>(model))
+        model = proxy->sourceModel();
+    auto* query = qobject_cast<QSqlQueryModel*>(model);
+    return query ? query->record().indexOf(field) : -1;
+}
+
+QTableView* findGrid(QWidget* form, const char* name)
+{
+    auto* grid = form ? form->findChild<QTableView*>(QLatin1String(name)) : nullptr;
+    EXPECT_NE(grid, nullptr) << name;
+    return grid;
+}
+
+void sendMouse(QWidget* target, QEvent::Type type)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+QStringList gridColumn(QWidget* form, const char* gridName, const QString& field)
+{
+    QStringList values;
+    QTableView* grid = findGrid(form, gridName);
+    const int column = grid ? fieldColumn(grid, field) : -1;
+    EXPECT_GE(column, 0) << field.toStdString();
+    for (int row = 0; column >= 0 && row < grid->model()->rowCount(); ++row)
+        values << grid->model()->index(row, column).data().toString().trimmed();
     return values;
+}
+
+QStringList gridColumn(QWidget* form, const QString& field)
+{
+    return gridColumn(form, "dgView", field);
+}
+
+QStringList gridTitles(QWidget* form, const char* gridName)
+{
+    QStringList titles;
+    QTableView* grid = findGrid(form, gridName);
+    for (int column = 0; grid && column < grid->model()->columnCount(); ++column)
+        if (!grid->isColumnHidden(column))
+            titles << grid->model()->headerData(column, Qt::Horizontal).toString();
+    return titles;
 }
 
 QStringList comboItems(QWidget* form, const char* name)
 {
-    auto* combo = form->findChild<QComboBox*>(QLatin1String(name));
+    auto* combo = form ? form->findChild<QComboBox*>(QLatin1String(name)) : nullptr;
     EXPECT_NE(combo, nullptr) << name;
     QStringList items;
     for (int i = 0; combo && i < combo->count(); ++i)
@@ -247,4 +323,24 @@ QStringList comboItems(QWidget* form, const char* name)
     return items;
 }
 
-} // namespace personneltest
+void mouseClick(QWidget* form, const char* name)
+{
+    auto* target = form ? form->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+    ASSERT_NE(target, nullptr) << name;
+    ASSERT_TRUE(target->isVisible()) << name << " is not shown";
+    sendMouse(target, QEvent::MouseButtonPress);
+    sendMouse(target, QEvent::MouseButtonRelease);
+}
+
+void mouseDoubleClick(QWidget* form, const char* name)
+{
+    auto* target = form ? form->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+    ASSERT_NE(target, nullptr) << name;
+    ASSERT_TRUE(target->isVisible()) << name << " is not shown";
+    sendMouse(target, QEvent::MouseButtonPress);
+    sendMouse(target, QEvent::MouseButtonRelease);
+    sendMouse(target, QEvent::MouseButtonDblClick);
+    sendMouse(target, QEvent::MouseButtonRelease);
+}
+
+} // namespace qztest
