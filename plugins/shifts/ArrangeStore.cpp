@@ -16,6 +16,8 @@ namespace {
 const QString kLeaveType = QStringLiteral("AH");
 
 QString key(const QString& holderNo) { return holderNo.trimmed(); }
+// An empty cell is stored as the empty text, never as NULL.
+QVariant cellText(const QString& text) { return text.isNull() ? QStringLiteral("") : text.trimmed(); }
 // Holder keys compare trimmed and without regard to case.
 QString lookupKey(const QString& holderNo) { return holderNo.trimmed().toLower(); }
 
@@ -328,7 +330,7 @@ StoreResult ArrangeStore::arrangeAll(const QStringList& holderNos, int year, int
                 applyWeekRule(*rule, year, month, holidays, days);
                 for (int day = 1; day <= kMonthDays; ++day)
                     if (dayExists(year, month, day))
-                        update.addBindValue(days[size_t(day - 1)]);
+                        update.addBindValue(cellText(days[size_t(day - 1)]));
                 update.addBindValue(*row);
                 if (!update.exec()) {
                     m_error = update.lastError().text();
@@ -359,7 +361,7 @@ Outcome ArrangeStore::setCell(const QString& holderNo, int year, int month, int 
     int affected = 0;
     if (!exec(QStringLiteral("UPDATE ArrangeData SET %1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
                   .arg(dayColumn(day)),
-              {text.trimmed(), key(holderNo), year, month}, &affected))
+              {cellText(text), key(holderNo), year, month}, &affected))
         return Outcome::Failed;
     if (affected == 0 && !monthDays(holderNo, year, month))
         return Outcome::NoRow;
@@ -519,7 +521,7 @@ bool ArrangeStore::writeWeekCell(const QString& holderNo, WeekColumn column, con
 Outcome ArrangeStore::setWeekCell(const QString& holderNo, WeekColumn column, const QString& value)
 {
     const bool isSwitch = int(column) > int(WeekColumn::Sunday);
-    if (!writeWeekCell(holderNo, column, isSwitch ? QVariant(value.trimmed().toInt()) : QVariant(value.trimmed())))
+    if (!writeWeekCell(holderNo, column, isSwitch ? QVariant(value.trimmed().toInt()) : cellText(value)))
         return Outcome::Failed;
     log(key(holderNo));
     return Outcome::Done;
@@ -540,7 +542,7 @@ StoreResult ArrangeStore::clearWeekColumnForAll(const QStringList& holderNos, We
     const bool isSwitch = int(column) > int(WeekColumn::Sunday);
     result.ok = transaction([&] {
         for (const QString& holderNo : holderNos) {
-            if (!writeWeekCell(holderNo, column, isSwitch ? QVariant(0) : QVariant(QString())))
+            if (!writeWeekCell(holderNo, column, isSwitch ? QVariant(0) : cellText(QString())))
                 return false;
             log(key(holderNo));
             ++result.rows;

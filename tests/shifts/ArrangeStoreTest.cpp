@@ -140,6 +140,7 @@ TEST_F(ArrangeStoreTest, ArrangeAllAppliesEveryWeekRuleInOneTransaction)
     EXPECT_EQ(cell("H2", 7, 2027, 4), "D1");  // VacationArrange 1
     EXPECT_EQ(cell("H1", 31, 2027, 4), "X");  // April has 30 days
     EXPECT_EQ(cell("H3", 5, 2027, 4), "");    // KeepArrange 0 empties the month
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ArrangeData WHERE Day7 IS NULL OR Day5 IS NULL"), QStringList({"0"}));
     EXPECT_EQ(store().arrangeHolder("H3", 2027, 4, *holidays), Outcome::NotKept);
 }
 
@@ -203,6 +204,8 @@ TEST_F(ArrangeStoreTest, WeekRuleCells)
               QStringList({"D1|1|0"}));
     EXPECT_EQ(store().clearWeekRule("H1"), Outcome::Done);
     EXPECT_EQ(rows("SELECT Arrange1, VacationArrange FROM AttendRule WHERE HolderNo = 'H1'"), QStringList({"|1"}));
+    EXPECT_EQ(store().setWeekCell("H2", WeekColumn::Sunday, QString()), Outcome::Done);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM AttendRule WHERE Arrange7 IS NULL OR Arrange1 IS NULL"), QStringList({"0"}));
     EXPECT_EQ(store().clearWeekRulesForAll({"H1", "H2"}).rows, 2);
     EXPECT_EQ(rows("SELECT HolderNo, VacationArrange, KeepArrange FROM AttendRule ORDER BY HolderNo"),
               QStringList({"H1|0|0", "H2|0|0", "H3|0|1"}));
