@@ -1,5 +1,6 @@
 #include "TfrmTimeAttendanceShiftArrange.h"
 
+#include "ShiftGridDelegate.h"
 #include "ShiftPlugin.h"
 
 #include "qz/Binders.h"
@@ -87,7 +88,8 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
     m_tree->setHeaderHidden(true);
     m_tree->setItemsExpandable(false);
     m_tree->setRootIsDecorated(false);
-    m_tree->setMaximumWidth(260);
+    m_tree->setMinimumWidth(170);
+    m_tree->setMaximumWidth(280);
 
     auto* right = new QWidget(splitter);
     auto* column = new QVBoxLayout(right);
@@ -133,6 +135,7 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
     m_shiftGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_shiftGrid->setModel(&m_shifts);
     m_shiftGrid->setMaximumHeight(150);
+    m_shiftGrid->setItemDelegate(new ShiftGridDelegate({}, m_shiftGrid));
     connect(m_shiftGrid, &QTableView::doubleClicked, this, &TfrmTimeAttendanceShiftArrange::dbgDepartShiftDblClick);
     column->addWidget(m_shiftGrid);
 
@@ -222,6 +225,7 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
     m_weekGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_weekGrid->setModel(&m_weekRules);
     m_weekGrid->installEventFilter(this);
+    m_weekGrid->setItemDelegate(new ShiftGridDelegate({kVacationColumn, kKeepColumn}, m_weekGrid));
     connect(m_weekGrid, &QTableView::doubleClicked, this, &TfrmTimeAttendanceShiftArrange::dgdAttendRuleDblClick);
     connect(m_weekGrid, &QTableView::clicked, this, &TfrmTimeAttendanceShiftArrange::dgdAttendRuleCellClick);
     weekLayout->addWidget(m_weekGrid, 1);
@@ -423,6 +427,7 @@ void TfrmTimeAttendanceShiftArrange::loadShiftList()
     }
     records::openModel(m_shifts, m_db, statement);
     records::captionColumns(m_shifts, kShiftSection);
+    m_shiftGrid->resizeColumnsToContents();
     if (m_shifts.rowCount() > 0)
         m_shiftGrid->setCurrentIndex(m_shifts.index(0, 0));
 }
@@ -476,7 +481,7 @@ void TfrmTimeAttendanceShiftArrange::loadArrangementLists()
         const bool exists = dayExists(m_year, m_month, day);
         m_arrangement.setHeaderData(column, Qt::Horizontal, exists ? QString::number(day) : QString());
         const QDate date(m_year, m_month, day);
-        QColor colour = palette().text().color();
+        QVariant colour; // the header's own colour on working days
         if (exists && date.dayOfWeek() >= 6)
             colour = QColor(Qt::magenta);
         if (exists && m_holidays.isHoliday(m_month, day))
@@ -630,6 +635,8 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeClick()
     default:
         break;
     }
+    // The arranged months are what the user wants to see next.
+    m_pages->setCurrentIndex(0);
     loadArrangementLists();
     if (qz::PlaySoundOk)
         qz::PlaySoundOk();
@@ -659,6 +666,8 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeAllClick()
     }
     if (!result.ok)
         return reportFailure(m_store);
+    // The arranged months are what the user wants to see next.
+    m_pages->setCurrentIndex(0);
     loadArrangementLists();
     if (qz::PlaySoundOk)
         qz::PlaySoundOk();

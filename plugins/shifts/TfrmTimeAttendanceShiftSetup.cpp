@@ -1,6 +1,7 @@
 #include "TfrmTimeAttendanceShiftSetup.h"
 
 #include "TfrmTimeAttendanceShiftAdvanceSetup.h"
+#include "ShiftGridDelegate.h"
 #include "ShiftPlugin.h"
 #include "ShiftStore.h"
 
@@ -24,14 +25,16 @@ records::RecordTable shiftTable()
     records::RecordTable t;
     t.table = QStringLiteral("ShiftType");
     t.keyColumn = QStringLiteral("ShiftNo");
-    t.baseSelect = QStringLiteral("SELECT * FROM ShiftType ORDER BY ShiftNo");
+    // The grid's columns in the order shown: per section its start punch, times and end punch.
+    QStringList columns = {QStringLiteral("ShiftNo"), QStringLiteral("ShiftName")};
+    for (int k = 1; k <= kSections; ++k)
+        columns << QStringLiteral("StartCheck%1").arg(k) << QStringLiteral("StartTime%1").arg(k)
+                << QStringLiteral("EndTime%1").arg(k) << QStringLiteral("EndCheck%1").arg(k);
+    t.baseSelect = QStringLiteral("SELECT %1, TotalTime FROM ShiftType ORDER BY ShiftNo").arg(columns.join(QStringLiteral(", ")));
     t.layoutKey = QStringLiteral("dgdTypeOfShift");
     t.programCode = QString::fromLatin1(kShiftSetupProgram);
     t.duplicateKey = "ShiftNoNoDouble";
-    t.gridColumns = {QStringLiteral("ShiftNo"), QStringLiteral("ShiftName")};
-    for (int k = 1; k <= kSections; ++k)
-        t.gridColumns << QStringLiteral("StartCheck%1").arg(k) << QStringLiteral("StartTime%1").arg(k)
-                      << QStringLiteral("EndTime%1").arg(k) << QStringLiteral("EndCheck%1").arg(k);
+    t.gridColumns = columns;
     t.languageSection = kShiftSection;
     return t;
 }
@@ -116,6 +119,7 @@ TfrmTimeAttendanceShiftSetup::TfrmTimeAttendanceShiftSetup(QSqlDatabase db, int 
     m_total->setObjectName(QStringLiteral("labTotalTime"));
     grid->addWidget(totalLabel, kSections + 1, 0, 1, 2);
     grid->addWidget(m_total, kSections + 1, 2);
+    grid->setColumnStretch(5, 1);
     addDataRow(nullptr, box);
 
     QToolButton* advance = addToolButton("btnAdvance");
@@ -123,7 +127,13 @@ TfrmTimeAttendanceShiftSetup::TfrmTimeAttendanceShiftSetup(QSqlDatabase db, int 
     connect(advance, &QToolButton::clicked, this, &TfrmTimeAttendanceShiftSetup::btnAdvanceClick);
     advance->setEnabled(rights & 0x04);
 
+    hideCommand("btnSearch", "mnuSearch");
+    hideCommand("btnRefresh", nullptr);
     openRecords();
+    QSet<int> punchColumns;
+    for (int k = 0; k < kSections; ++k)
+        punchColumns << 2 + 4 * k << 5 + 4 * k;
+    this->grid()->setItemDelegate(new ShiftGridDelegate(punchColumns, this->grid()));
     resize(900, 560);
 }
 
