@@ -1,5 +1,6 @@
 #include "TfrmTimeAttendanceShiftAdvanceSetup.h"
 
+#include "ShiftGridDelegate.h"
 #include "ShiftPlugin.h"
 
 #include "qz/Binders.h"
@@ -153,6 +154,7 @@ TfrmTimeAttendanceShiftAdvanceSetup::TfrmTimeAttendanceShiftAdvanceSetup(QSqlDat
     m_shiftGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_shiftGrid->setModel(&m_shifts);
     m_shiftGrid->setMaximumHeight(170);
+    m_shiftGrid->setItemDelegate(new ShiftGridDelegate({}, m_shiftGrid));
     layout->addWidget(m_shiftGrid);
 
     m_pages = new QTabWidget(this);
@@ -188,6 +190,7 @@ TfrmTimeAttendanceShiftAdvanceSetup::TfrmTimeAttendanceShiftAdvanceSetup(QSqlDat
         columns << QStringLiteral("StartTime%1").arg(k) << QStringLiteral("EndTime%1").arg(k);
     records::openModel(m_shifts, m_db, {QStringLiteral("SELECT %1 FROM ShiftType ORDER BY ShiftNo").arg(columns.join(", ")), {}});
     records::captionColumns(m_shifts, kShiftSection);
+    m_shiftGrid->resizeColumnsToContents();
     connect(m_shiftGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) {
                 if (m_loading || now.row() == before.row())
@@ -342,6 +345,7 @@ void TfrmTimeAttendanceShiftAdvanceSetup::buildThresholdPage(QWidget* page)
         connect(end, &QLineEdit::editingFinished, this, check);
         connect(nextStart, &QLineEdit::editingFinished, this, check);
     }
+    grid->setColumnStretch(7, 1);
     layout->addWidget(sections);
     layout->addStretch();
 }
@@ -354,6 +358,7 @@ void TfrmTimeAttendanceShiftAdvanceSetup::buildDepartmentPage(QWidget* page)
     m_departmentGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_departmentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_departmentGrid->setModel(&m_departmentShifts);
+    m_departmentGrid->setItemDelegate(new ShiftGridDelegate({kSelectColumn}, m_departmentGrid));
     connect(m_departmentGrid, &QTableView::clicked, this, &TfrmTimeAttendanceShiftAdvanceSetup::dgdSetCellClick);
     layout->addWidget(m_departmentGrid);
     auto* buttons = new QHBoxLayout;
@@ -461,6 +466,7 @@ void TfrmTimeAttendanceShiftAdvanceSetup::loadDepartmentShifts()
     records::openModel(m_departmentShifts, m_db, {sql, values});
     records::captionColumns(m_departmentShifts, kShiftSection);
     m_departmentGrid->setColumnHidden(4, true);
+    m_departmentGrid->resizeColumnsToContents();
     if (row >= 0 && row < m_departmentShifts.rowCount())
         m_departmentGrid->setCurrentIndex(m_departmentShifts.index(row, kSelectColumn));
 }
