@@ -21,6 +21,8 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qz::shifts {
 
 TfrmTimeAttendanceShiftArrangeR::TfrmTimeAttendanceShiftArrangeR(QSqlDatabase db, int rights, QWidget* parent)
@@ -113,10 +115,12 @@ TfrmTimeAttendanceShiftArrangeR::TfrmTimeAttendanceShiftArrangeR(QSqlDatabase db
         m_departments->addItem(query.value(1).toString().trimmed());
     }
     m_departments->blockSignals(false);
+    edDepartmentChange();
     paintScope();
     btnNowClick();
     if (qz::SetupFormLanguage)
         qz::SetupFormLanguage(this, kShiftSection);
+    resize(std::max(420, sizeHint().width()), sizeHint().height());
     if (qz::PlaySoundOpen)
         qz::PlaySoundOpen();
 }
