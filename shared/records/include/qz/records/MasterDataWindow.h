@@ -133,6 +133,9 @@ protected:
     // Extra columns written by insert only.
     virtual std::vector<std::pair<QString, QVariant>> insertOnlyValues() const { return {}; }
     virtual void modeEntered(Mode /*mode*/) {}
+    // Checks the typed values before an insert or update (the required fields are filled);
+    // shows its own message and returns false to keep the window in its mode, nothing written.
+    virtual bool inputAccepted() { return true; }
     // After a successful insert, update, delete or refresh (reload lookup lists).
     virtual void recordsChanged() {}
     // The question and the deletion of the current row (after the reference tests). True when
