@@ -164,6 +164,8 @@ void TfrmTimeAttendanceRules::buildWindow()
     trvDepartment->setRootIsDecorated(false);
     dbgAttendRule = gridView(left, "dbgAttendRule");
     dbgAttendRule->setModel(&m_sortedRules);
+    // Sorted by a click on a column title; until then in the statement's order.
+    dbgAttendRule->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     dbgAttendRule->setSortingEnabled(true);
     dbgAttendRule->viewport()->installEventFilter(this);
     leftLayout->addWidget(trvDepartment, 2);
@@ -280,6 +282,8 @@ QWidget* TfrmTimeAttendanceRules::buildMailPage()
     cmbDeptList->setObjectName(QStringLiteral("cmbDeptList"));
     dbgMail = gridView(page, "dbgMail");
     dbgMail->setModel(&m_sortedMailHolders);
+    // Sorted by a click on a column title; until then in the statement's order.
+    dbgMail->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     dbgMail->setSortingEnabled(true);
     dbgSetMail = new QTableWidget(0, 1, page);
     dbgSetMail->setObjectName(QStringLiteral("dbgSetMail"));

@@ -54,6 +54,8 @@ DepartmentHolderPicker::DepartmentHolderPicker(QSqlDatabase db, HolderListStatem
     dbgAttendRule->horizontalHeader()->setStretchLastSection(true);
     m_sortedHolders.setSourceModel(&m_holders);
     dbgAttendRule->setModel(&m_sortedHolders);
+    // Sorted by a click on a column title; until then in the statement's order.
+    dbgAttendRule->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     dbgAttendRule->setSortingEnabled(true);
     trvSelect = new QTreeWidget(this);
     trvSelect->setObjectName(QStringLiteral("trvSelect"));
