@@ -3,7 +3,12 @@
 #include "ParameterWindowFixture.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace parameterstest;
@@ -140,6 +145,33 @@ TEST_F(AttendTypeWindowTest, EditingKeepsWhatTheStatisticsSetupChoseAndThePictur
     click(form, "btnClearPicture");
     click(form, "btnOk");
     EXPECT_EQ(value("SELECT Visible, Picture IS NULL FROM AttendType WHERE AttendNo = 'WP'"), "0|1");
+}
+
+TEST_F(AttendTypeWindowTest, PrintShowsAllTypesOrTheGroupShown)
+{
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    click(form, "pnlOverTime");
+    QTemporaryDir output;
+    qputenv("QZ_REPORT_OUTPUT", QFile::encodeName(output.path()));
+    const auto printedCodes = [&] {
+        QFile file(output.path() + "/AttendTypeReport.json");
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject dump = QJsonDocument::fromJson(file.readAll()).object();
+        const QStringList fields = dump.value("fields").toVariant().toStringList();
+        QStringList codes;
+        for (const QJsonValue& row : dump.value("rows").toArray())
+            codes << row.toArray().at(int(fields.indexOf("AttendNo"))).toString().trimmed();
+        return codes;
+    };
+    script->answer("No");
+    click(form, "btnOutput");
+    EXPECT_EQ(lastMessage(), "PrintAllAttendType");
+    EXPECT_EQ(printedCodes(), (QStringList{"AJ", "JJ"}));
+    script->answer("Yes");
+    click(form, "btnOutput");
+    qunsetenv("QZ_REPORT_OUTPUT");
+    EXPECT_EQ(printedCodes().size(), int(value("SELECT COUNT(*) FROM AttendType").toInt()));
 }
 
 } // namespace

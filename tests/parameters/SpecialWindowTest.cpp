@@ -6,7 +6,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace parameterstest;
@@ -211,6 +216,39 @@ TEST_F(SpecialWindowTest, CancellingTheProgressBoxLeavesEveryBalanceAsItWas)
     EXPECT_EQ(lastMessage(), "RunCancelled");
     EXPECT_EQ(value("SELECT COUNT(*) FROM AttendRule WHERE SpecialHoliday <> 480"), "0");
     EXPECT_EQ(value("SELECT COUNT(*) FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceRulesI'"), "0");
+}
+
+} // namespace
+
+namespace {
+
+QJsonObject reportDump(const QString& folder, const QString& base)
+{
+    QFile file(folder + u'/' + base + QStringLiteral(".json"));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+TEST_F(SpecialWindowTest, PrintListsTheBalancesOfTheUsersDepartments)
+{
+    logInUser("clerk", {{"TimeAttendanceRulesI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'D2')");
+    QWidget* form = openSpecial();
+    ASSERT_NE(form, nullptr);
+    exec("UPDATE AttendRule SET SpecialHoliday = 510, BatchHoliday = 90");
+    QTemporaryDir output;
+    qputenv("QZ_REPORT_OUTPUT", QFile::encodeName(output.path()));
+    click(form, "btnOutput");
+    qunsetenv("QZ_REPORT_OUTPUT");
+    const QJsonObject dump = reportDump(output.path(), QStringLiteral("SpecialHoliday"));
+    ASSERT_FALSE(dump.isEmpty()) << "the report was written";
+    const QJsonArray rows = dump.value("rows").toArray();
+    ASSERT_EQ(rows.size(), 1) << "only the holders of the user's departments";
+    const QStringList fields = dump.value("fields").toVariant().toStringList();
+    EXPECT_EQ(rows.at(0).toArray().at(int(fields.indexOf("HolderNo"))).toString().trimmed(), "H5");
+    EXPECT_EQ(dump.value("variables").toObject().value("timeunit").toString(), "hours");
+    const QStringList texts = dump.value("pages").toArray().at(0).toVariant().toStringList();
+    EXPECT_TRUE(texts.contains("8.50")) << texts.join(" ; ").toStdString();
+    EXPECT_TRUE(texts.contains("1.50"));
 }
 
 } // namespace
