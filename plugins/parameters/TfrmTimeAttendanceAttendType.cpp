@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QSortFilterProxyModel>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -182,6 +183,10 @@ void TfrmTimeAttendanceAttendType::buildDataPage()
     chkAbsenceVisible->setObjectName(QStringLiteral("chkAbsenceVisible"));
     addDataRow(nullptr, chkVisible);
     addDataRow(nullptr, chkAbsenceVisible);
+    // The rows keep their height; the space left goes below the last one.
+    for (int row = 0; row < dataLayout()->rowCount(); ++row)
+        dataLayout()->setRowStretch(row, 0);
+    dataLayout()->setRowStretch(dataLayout()->rowCount(), 1);
 
     for (QLineEdit* edit : {edtAttendUnit, edtCountRatio}) {
         connect(edit, &QLineEdit::textEdited, this, [this] { setModified(); });
@@ -196,6 +201,8 @@ void TfrmTimeAttendanceAttendType::buildDataPage()
     connect(btnClearPicture, &QToolButton::clicked, this, &TfrmTimeAttendanceAttendType::btnClearPictureClick);
 
     grid()->setItemDelegate(new CheckBoxColumns(grid()));
+    // A double-click on a type shows its fields.
+    connect(grid(), &QTableView::doubleClicked, this, [this] { pages()->setCurrentWidget(dataPage()); });
 }
 
 void TfrmTimeAttendanceAttendType::prepareData()
@@ -263,12 +270,12 @@ void TfrmTimeAttendanceAttendType::clearExtra()
     m_chosenPicture.clear();
     imgPicture->clear();
     m_storedVisible = 0;
-    // A new type starts from the unit, ratio and switches shown.
-    if (mode() == Mode::Add)
-        return;
     edtAttendIndex->blockSignals(true);
     edtAttendIndex->setValue(0);
     edtAttendIndex->blockSignals(false);
+    // A new type starts from the unit, ratio and switches shown.
+    if (mode() == Mode::Add)
+        return;
     edtAttendUnit->clear();
     edtCountRatio->clear();
     chkVisible->setChecked(false);

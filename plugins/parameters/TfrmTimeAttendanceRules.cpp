@@ -333,7 +333,7 @@ void TfrmTimeAttendanceRules::buildTree()
     m_busy = true;
     auto* root = new QTreeWidgetItem(trvDepartment, {messageText("All Department")});
     root->setData(0, kNumberRole, QString());
-    cmbDeptList->addItem(QString(), QString());
+    cmbDeptList->addItem(root->text(0), QString());
     if (permitted) {
         for (const pickers::DepartmentEntry& department : permitted->departments) {
             auto* node = new QTreeWidgetItem(root, {department.name});

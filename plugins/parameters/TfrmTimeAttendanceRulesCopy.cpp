@@ -1,11 +1,14 @@
 #include "TfrmTimeAttendanceRulesCopy.h"
 
 #include "AttendRuleStore.h"
+#include "ParameterForms.h"
 #include "ParameterRun.h"
+#include "TfrmTimeAttendanceRules.h"
 #include "WindowSupport.h"
 
 #include "qz/Binders.h"
 #include "qz/pickers/DepartmentHolderPicker.h"
+#include "qz/records/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -100,6 +103,9 @@ void TfrmTimeAttendanceRulesCopy::closeEvent(QCloseEvent* event)
     m_picker->saveLayout();
     playSound(qz::PlaySoundClose);
     QWidget::closeEvent(event);
+    // Back to the rules window the copy was started from.
+    if (QWidget* rules = ParameterForms::instance().rules())
+        records::presentWindow(rules);
 }
 
 } // namespace qz::parameters
