@@ -188,6 +188,9 @@ void TfrmTimeAttendanceAttendType::buildDataPage()
         dataLayout()->setRowStretch(row, 0);
     dataLayout()->setRowStretch(dataLayout()->rowCount(), 1);
 
+    // Codes and numbers are short.
+    for (QWidget* field : std::initializer_list<QWidget*>{edtAttendNo, edtAttendIndex, edtAttendUnit, edtCountRatio})
+        field->setMaximumWidth(120);
     for (QLineEdit* edit : {edtAttendUnit, edtCountRatio}) {
         connect(edit, &QLineEdit::textEdited, this, [this] { setModified(); });
         edit->installEventFilter(this);
