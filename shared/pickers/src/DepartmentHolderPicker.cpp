@@ -262,7 +262,6 @@ void DepartmentHolderPicker::rebuildChosenTree()
     trvSelect->expandAll();
     trvSelect->clearSelection();
     trvSelect->setCurrentItem(nullptr);
-    emit choiceChanged();
 }
 
 bool DepartmentHolderPicker::eventFilter(QObject* watched, QEvent* event)

@@ -62,9 +62,6 @@ public:
     void trvSelectDblClick();
     void btnRemoveAllClick();
 
-signals:
-    void choiceChanged();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
