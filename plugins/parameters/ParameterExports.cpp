@@ -15,7 +15,7 @@ const qz::plugin::Program kPrograms[] = {
     {"TimeAttendanceAttendTypeI", &ParameterForms::attendTypeWindow},
 };
 
-qz::plugin::PluginSurface g_surface("QZTimeAttendance", kPrograms);
+qz::plugin::PluginSurface g_surface("QZTimeAttendance", kPrograms, 16);
 
 } // namespace
 

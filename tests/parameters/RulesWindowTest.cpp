@@ -163,6 +163,8 @@ TEST_F(RulesWindowTest, EntriesRefuseAUserWithoutRightAndShowOneWindowEach)
     EXPECT_EQ(run("ShowTimeAttendanceAttendRuleForm"), 1);
     EXPECT_EQ(run("ShowTimeAttendanceAttendTypeForm"), 1);
     EXPECT_EQ(shownMessages(), (QStringList{"NoProgramRight", "NoProgramRight"}));
+    for (const qztest::ShownMessage& box : script->shown())
+        EXPECT_EQ(box.flags, 16) << "the error icon";
     EXPECT_EQ(window("frmTimeAttendanceRules"), nullptr);
     EXPECT_EQ(checkFormStatus(), 0);
 
