@@ -32,7 +32,8 @@ protected:
         exec("INSERT INTO DepartmentShift (ShiftNo, DepartmentNo, ShiftSelect) VALUES ('D1', 'D01', 1)");
     }
 
-    // The arrangement window on a year and month, chosen as the user does.
+    // The arrangement window on a year and month, chosen as the user does (the month with the
+    // mouse).
     QWidget* openArrangement(int year, int month)
     {
         EXPECT_EQ(run("ShowTimeAttendanceShiftArrange"), 1);
@@ -190,14 +191,16 @@ TEST_F(ShiftWindowTest, MonthRowsArrangeAndLeaveMarks)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(rows("SELECT HolderNo FROM ArrangeData WHERE YearNo = 2027 AND MonthNo = 4 ORDER BY HolderNo"),
               QStringList({"H1", "H2"}));
-    EXPECT_TRUE(shownMessages().isEmpty()); // the month was not pressed with the mouse
+    // The month pressed with the mouse lacked rows: the window said so and made them.
+    EXPECT_EQ(shownMessages(), QStringList({"Notifiaction"}));
 
     // Arrange for H2 (not by week rule) is refused with two boxes; for H1 it fills the month.
     form->findChild<QTabWidget*>("pgcArrange")->setCurrentIndex(1);
     selectCell(form, "dgdAttendRule", "H2", 0);
     script->answer("OK");
     click(form, "btnWeekRuleArrange");
-    EXPECT_EQ(shownMessages(), QStringList({"ArrangeByBaseShift", "NonSetArrangeByWeekRule", "NonSetArrangeSuggestion"}));
+    EXPECT_EQ(shownMessages(),
+              QStringList({"Notifiaction", "ArrangeByBaseShift", "NonSetArrangeByWeekRule", "NonSetArrangeSuggestion"}));
     selectCell(form, "dgdAttendRule", "H1", 0);
     script->answer("OK");
     click(form, "btnWeekRuleArrange");
@@ -230,7 +233,7 @@ TEST_F(ShiftWindowTest, MonthRowsArrangeAndLeaveMarks)
     form->findChild<QAction*>("mnuPaste")->trigger();
     EXPECT_EQ(cell("H2", 3, 2027, 4), "D1");
 
-    // A month pressed with the mouse that lacks rows says so first.
+    // A new holder on service gets a row and a week rule at the next month chosen.
     exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D01', 1)");
     mouseClick(form, "btnMonth5");
     EXPECT_EQ(shownMessages().last(), "Notifiaction");
