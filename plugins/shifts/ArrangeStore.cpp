@@ -512,6 +512,37 @@ StoreResult ArrangeStore::clearMonthForAll(const QStringList& holderNos, int yea
     return result;
 }
 
+bool ArrangeStore::copyMonthDays(const QString& holderNo, int year, int month, const MonthDays& source)
+{
+    QStringList assignments;
+    QVariantList values;
+    for (int day = 1; day <= kMonthDays; ++day) {
+        const QString& cell = source[size_t(day - 1)];
+        if (isLeaveMark(cell))
+            continue;
+        assignments << dayColumn(day) + QStringLiteral(" = ?");
+        values << cellText(cell);
+    }
+    if (assignments.isEmpty())
+        return true;
+    values << key(holderNo) << year << month;
+    return exec(QStringLiteral("UPDATE ArrangeData SET %1 WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                    .arg(assignments.join(QStringLiteral(", "))),
+                values);
+}
+
+bool ArrangeStore::copyWeekRule(const QString& holderNo, const WeekRule& source)
+{
+    QVariantList values;
+    for (const QString& shift : source.shifts)
+        values << cellText(shift);
+    values << source.vacationArrange << source.keepArrange << key(holderNo);
+    return exec(QStringLiteral("UPDATE AttendRule SET Arrange1 = ?, Arrange2 = ?, Arrange3 = ?, Arrange4 = ?, "
+                               "Arrange5 = ?, Arrange6 = ?, Arrange7 = ?, VacationArrange = ?, KeepArrange = ? "
+                               "WHERE HolderNo = ?"),
+                values);
+}
+
 bool ArrangeStore::writeWeekCell(const QString& holderNo, WeekColumn column, const QVariant& value)
 {
     return exec(QStringLiteral("UPDATE AttendRule SET %1 = ? WHERE HolderNo = ?").arg(weekColumnName(column)),

@@ -91,6 +91,13 @@ public:
     // Arrange1..Arrange7 emptied and both switches 0, for every holder.
     StoreResult clearWeekRulesForAll(const QStringList& holderNos);
 
+    // One target row of the arrangement copy: the source days written into the holder's month,
+    // but a leave mark of the source is not copied (it goes with the source holder's own AH
+    // leave), so the target keeps its own cell there. False on a database error.
+    bool copyMonthDays(const QString& holderNo, int year, int month, const MonthDays& source);
+    // One target row of the week-rule copy: the seven weekdays and both switches.
+    bool copyWeekRule(const QString& holderNo, const WeekRule& source);
+
     static QString dayColumn(int day);
     static QString weekColumnName(WeekColumn column);
 

@@ -2,6 +2,7 @@
 
 #include "ShiftGridDelegate.h"
 #include "ShiftPlugin.h"
+#include "TfrmTimeAttendanceShiftArrangeCopy.h"
 
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
@@ -763,12 +764,23 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeOutputClick()
 
 void TfrmTimeAttendanceShiftArrange::btnArrangeCopyClick()
 {
-    messageBox("NotYetAvailable", 64);
+    if (!mayChange())
+        return;
+    // The source holder and the copy month are taken together, now.
+    ArrangeCopyDialog copy(ArrangeCopyDialog::Kind::Month, m_db, currentHolder(m_arrangeGrid, m_arrangement), m_year,
+                           m_month, this);
+    copy.exec();
+    loadArrangementLists();
 }
 
 void TfrmTimeAttendanceShiftArrange::btnWeekRuleCopyClick()
 {
-    messageBox("NotYetAvailable", 64);
+    if (!mayChange())
+        return;
+    ArrangeCopyDialog copy(ArrangeCopyDialog::Kind::WeekRule, m_db, currentHolder(m_weekGrid, m_weekRules), m_year,
+                           m_month, this);
+    copy.exec();
+    loadArrangementLists();
 }
 
 void TfrmTimeAttendanceShiftArrange::btnWidthClick()

@@ -254,3 +254,25 @@ TEST_F(ArrangeStoreTest, AnalysisReadsWhatArrangeAllArranged)
     // Thursday has no shift: no day code of a shift.
     EXPECT_FALSE(days[0].section('|', 2).startsWith("XX"));
 }
+
+TEST_F(ArrangeStoreTest, CopiesSkipLeaveMarksAndTakeBothSwitches)
+{
+    ASSERT_TRUE(store().createMonthRows(2027, 4).ok);
+    exec("UPDATE ArrangeData SET Day3 = 'KEEP', Day31 = 'Z' WHERE HolderNo = 'H2'");
+    MonthDays source;
+    source.fill(QString());
+    source[0] = "D1";
+    source[2] = "**";
+    ASSERT_TRUE(store().copyMonthDays("H2", 2027, 4, source));
+    EXPECT_EQ(cell("H2", 1, 2027, 4), "D1");
+    EXPECT_EQ(cell("H2", 3, 2027, 4), "KEEP"); // a leave mark is not copied
+    EXPECT_EQ(cell("H2", 31, 2027, 4), "");    // days the month lacks are copied as they are
+    WeekRule rule;
+    rule.shifts = {"A", "", "", "", "", "", "S"};
+    rule.vacationArrange = 1;
+    rule.keepArrange = 0;
+    ASSERT_TRUE(store().copyWeekRule("H3", rule));
+    EXPECT_EQ(rows("SELECT Arrange1, Arrange2, Arrange7, VacationArrange, KeepArrange FROM AttendRule WHERE HolderNo = 'H3'"),
+              QStringList({"A||S|1|0"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM AttendRule WHERE Arrange2 IS NULL"), QStringList({"0"}));
+}

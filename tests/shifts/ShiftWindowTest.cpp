@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -239,6 +240,65 @@ TEST_F(ShiftWindowTest, MonthRowsArrangeAndLeaveMarks)
     EXPECT_EQ(shownMessages().last(), "Notifiaction");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ArrangeData WHERE YearNo = 2027 AND MonthNo = 5"), QStringList({"3"}));
     EXPECT_EQ(rows("SELECT KeepArrange FROM AttendRule WHERE HolderNo = 'H3'"), QStringList({"1"}));
+}
+
+TEST_F(ShiftWindowTest, ArrangeCopyWritesTheChosenDepartmentsMonth)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Office')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D02', 1)");
+    // H9 left service after its row was made; it is in the copy month all the same.
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES ('H9', 2027, 4)");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    exec("UPDATE ArrangeData SET Day1 = 'D1', Day2 = '**' WHERE HolderNo = 'H1'");
+    exec("UPDATE ArrangeData SET Day2 = 'X' WHERE HolderNo = 'H2'");
+    exec("DELETE FROM ProgramRun");
+    selectCell(form, "dgdArrange", "H1", 2);
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* copy = QApplication::activeModalWidget();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->objectName(), "frmTimeAttendanceShiftArrangeCopy");
+        EXPECT_EQ(comboItems(copy, "cmbHolder").value(0), "H1 : Ann");
+        clickNode(copy, "trvDepartment", "Works", true);
+        click(copy, "btnOk");
+        ran = true;
+    });
+    click(form, "btnArrangeCopy");
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(cell("H2", 1, 2027, 4), "D1");
+    EXPECT_EQ(cell("H2", 2, 2027, 4), "X"); // a leave mark is not copied
+    EXPECT_EQ(cell("H9", 1, 2027, 4), "D1");
+    EXPECT_EQ(cell("H3", 1, 2027, 4), "");
+    EXPECT_EQ(rows("SELECT Detail FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceShiftArrangeI' ORDER BY Detail"),
+              QStringList({"H1", "H2", "H9"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM LeaveData"), QStringList({"0"}));
+}
+
+TEST_F(ShiftWindowTest, WeekRuleCopyTakesTheChosenSourcesSwitches)
+{
+    exec("INSERT INTO AttendRule (HolderNo, Arrange1, VacationArrange, KeepArrange) VALUES ('H1', 'D1', 0, 1), "
+         "('H2', 'N', 1, 0)");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    form->findChild<QTabWidget*>("pgcArrange")->setCurrentIndex(1);
+    selectCell(form, "dgdAttendRule", "H1", 0);
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* copy = QApplication::activeModalWidget();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->objectName(), "frmTimeAttendanceWeekRuleCopy");
+        auto* source = copy->findChild<QComboBox*>("cmbHolder");
+        source->setCurrentIndex(1); // H2
+        emit source->activated(1);
+        clickRow(copy, "dbgAttendRule", "H1", true);
+        click(copy, "btnOk");
+        ran = true;
+    });
+    click(form, "btnWeekRuleCopy");
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(rows("SELECT HolderNo, Arrange1, VacationArrange, KeepArrange FROM AttendRule ORDER BY HolderNo"),
+              QStringList({"H1|N|1|0", "H2|N|1|0"}));
 }
 
 TEST_F(ShiftWindowTest, WithoutTheOkRightNothingChanges)
