@@ -2,6 +2,7 @@
 
 #include "ShiftGridDelegate.h"
 #include "ShiftPlugin.h"
+#include "ShiftStore.h"
 #include "TfrmTimeAttendanceShiftArrangeCopy.h"
 
 #include "qz/Binders.h"
@@ -151,10 +152,7 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
     auto* arrangeBar = new QWidget(arrangePage);
     auto* arrangeTools = new QHBoxLayout(arrangeBar);
     arrangeTools->setContentsMargins(0, 0, 0, 0);
-    toolButton(arrangeBar, "btnArrangeFirst", tr("First"), nullptr);
-    toolButton(arrangeBar, "btnArrangePre", tr("Prev"), nullptr);
-    toolButton(arrangeBar, "btnArrangeNext", tr("Next"), nullptr);
-    toolButton(arrangeBar, "btnArrangeLast", tr("Last"), nullptr);
+    addNavigation(arrangeBar, "btnArrangeFirst", "btnArrangePre", "btnArrangeNext", "btnArrangeLast");
     m_changeControls << toolButton(arrangeBar, "btnArrange", tr("Arrange"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeClick)
                      << toolButton(arrangeBar, "btnArrangeAll", tr("Arrange All"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeAllClick)
                      << toolButton(arrangeBar, "btnArrangeClearDay", tr("Clear Day"), &TfrmTimeAttendanceShiftArrange::btnArrangeClearDayClick)
@@ -206,10 +204,7 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
     auto* weekBar = new QWidget(weekPage);
     auto* weekTools = new QHBoxLayout(weekBar);
     weekTools->setContentsMargins(0, 0, 0, 0);
-    toolButton(weekBar, "btnWeekRuleFirst", tr("First"), nullptr);
-    toolButton(weekBar, "btnWeekRulePre", tr("Prev"), nullptr);
-    toolButton(weekBar, "btnWeekRuleNext", tr("Next"), nullptr);
-    toolButton(weekBar, "btnWeekRuleLast", tr("Last"), nullptr);
+    addNavigation(weekBar, "btnWeekRuleFirst", "btnWeekRulePre", "btnWeekRuleNext", "btnWeekRuleLast");
     m_changeControls << toolButton(weekBar, "btnWeekRuleArrange", tr("Arrange"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeClick)
                      << toolButton(weekBar, "btnWeekRuleArrangeAll", tr("Arrange All"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeAllClick)
                      << toolButton(weekBar, "btnWeekRuleClearDay", tr("Clear Day"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleClearDayClick)
@@ -253,6 +248,10 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
     // Opening: the attend types of the leave mark, the user's departments, the tree, the purge of
     // rows of holders that are gone and the missing week rules.
     m_store.ensureAttendTypes();
+    ShiftStore(m_db, [](const QString& detail) {
+        if (qz::AddProgramRunEdit)
+            qz::AddProgramRunEdit(kShiftSetupProgram, detail.toUtf8().constData());
+    }).ensureDefaultShift(text("GeneralShift"));
     m_userId = qz::GetLoginUserID ? QString::fromUtf8(qz::GetLoginUserID()) : QString();
     m_userDepartments = records::userDepartments(m_db, m_userId).value_or(QStringList());
     m_store.purgeOrphans();
@@ -282,6 +281,20 @@ QPushButton* TfrmTimeAttendanceShiftArrange::toolButton(QWidget* bar, const char
         connect(button, &QPushButton::clicked, this, handler);
     bar->layout()->addWidget(button);
     return button;
+}
+
+void TfrmTimeAttendanceShiftArrange::addNavigation(QWidget* bar, const char* first, const char* prev, const char* next,
+                                                   const char* last)
+{
+    // Narrow arrow buttons leave the tool bar's width to the commands.
+    const std::pair<const char*, QString> buttons[] = {{first, tr("First")}, {prev, tr("Prev")},
+                                                       {next, tr("Next")}, {last, tr("Last")}};
+    const QString arrows[] = {QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral(">|")};
+    for (int i = 0; i < 4; ++i) {
+        QPushButton* button = toolButton(bar, buttons[i].first, arrows[i], nullptr);
+        button->setToolTip(buttons[i].second);
+        button->setMaximumWidth(36);
+    }
 }
 
 void TfrmTimeAttendanceShiftArrange::buildDepartmentTree()

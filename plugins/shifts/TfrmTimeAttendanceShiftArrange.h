@@ -71,6 +71,7 @@ protected:
 
 private:
     QPushButton* toolButton(QWidget* bar, const char* name, const QString& caption, void (TfrmTimeAttendanceShiftArrange::*handler)());
+    void addNavigation(QWidget* bar, const char* first, const char* prev, const char* next, const char* last);
     void buildDepartmentTree();
     void loadShiftList();
     void markMonthColumns();
