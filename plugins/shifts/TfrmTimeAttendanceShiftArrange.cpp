@@ -232,6 +232,7 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     column->addWidget(close, 0, Qt::AlignRight);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({190, 880});
 
     for (const auto& [name, step] : {std::pair{"btnArrangeFirst", -2}, std::pair{"btnArrangePre", -1},
                                      std::pair{"btnArrangeNext", 1}, std::pair{"btnArrangeLast", 2},
