@@ -30,6 +30,9 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace qz::shifts {
 
@@ -265,6 +268,9 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
             btnMonthClick(m_month);
     });
     m_pages->setCurrentIndex(1);
+    // The wheel over a grid moves its list by a row instead of scrolling.
+    for (QTableView* view : {m_shiftGrid, m_arrangeGrid, m_weekGrid})
+        view->viewport()->installEventFilter(this);
 
     const qz::IniFile ini(programIni());
     resize(sizeSetting(ini, "FormWidth", 1063), sizeSetting(ini, "FormHeight", 775));
@@ -829,6 +835,21 @@ void TfrmTimeAttendanceShiftArrange::btnWidthClick()
 
 bool TfrmTimeAttendanceShiftArrange::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Wheel) {
+        for (QTableView* view : {m_shiftGrid, m_arrangeGrid, m_weekGrid}) {
+            if (watched != view->viewport() || view->model()->rowCount() == 0)
+                continue;
+            const int step = static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 ? 1 : -1;
+            const QModelIndex current = view->currentIndex();
+            const int row = std::clamp(current.row() + step, 0, view->model()->rowCount() - 1);
+            view->setCurrentIndex(view->model()->index(row, std::max(0, current.column())));
+            if (view != m_shiftGrid)
+                syncOtherList(view, view == m_arrangeGrid ? m_weekGrid : m_arrangeGrid,
+                              view == m_arrangeGrid ? m_weekRules : m_arrangement);
+            showHolderName();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         for (int month = 1; month <= 12; ++month)
             if (watched == m_monthButtons[size_t(month)])

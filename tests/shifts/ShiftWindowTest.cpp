@@ -318,6 +318,27 @@ TEST_F(ShiftWindowTest, WithoutTheOkRightNothingChanges)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM LeaveData"), QStringList({"0"}));
 }
 
+TEST_F(ShiftWindowTest, ReportsOfTheArrangementWindowListItsDepartment)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Office')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D02', 1)");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    clickNode(form, "trvDepartment", "Works");
+    form->findChild<QTabWidget*>("pgcArrange")->setCurrentIndex(1);
+    click(form, "btnWeekRuleOutput");
+    QStringList listed;
+    for (const QJsonValue& row : reportRows("AttendRule"))
+        listed << row.toArray()[0].toString().trimmed();
+    EXPECT_EQ(listed, QStringList({"H1", "H2"}));
+    form->findChild<QTabWidget*>("pgcArrange")->setCurrentIndex(0);
+    click(form, "btnArrangeOutput");
+    listed.clear();
+    for (const QJsonValue& row : reportRows("ArrangePrint"))
+        listed << row.toArray()[1].toString().trimmed();
+    EXPECT_EQ(listed, QStringList({"H1", "H2"}));
+}
+
 TEST_F(ShiftWindowTest, ArrangementReportOfADepartment)
 {
     exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day1) VALUES ('H1', 2027, 2, 'D1'), ('H9', 2027, 2, 'D1'), "
