@@ -414,7 +414,7 @@ void TfrmTimeAttendanceShiftArrange::ensureMonthRows()
 
 void TfrmTimeAttendanceShiftArrange::trvDepartmentChange()
 {
-    m_searchHolder.clear();
+    m_search.reset();
     if (!m_shown)
         return;
     loadShiftList();
@@ -455,10 +455,12 @@ void TfrmTimeAttendanceShiftArrange::loadShiftList()
 
 records::Statement TfrmTimeAttendanceShiftArrange::scopeCondition(const QString& holderColumn) const
 {
-    if (!m_searchHolder.isEmpty())
-        return {QStringLiteral(" AND %1 = ?").arg(holderColumn), {m_searchHolder}};
+    if (m_search && !m_search->isEmpty())
+        return {QStringLiteral(" AND %1 = ?").arg(holderColumn), {*m_search}};
     const QTreeWidgetItem* item = m_tree->currentItem();
-    const int index = item && item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 1 : 0;
+    const int index = m_search || !item || !item->parent()
+        ? 0
+        : item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 1;
     if (index > 0)
         return {QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {m_departmentNumbers.value(index)}};
     if (m_userDepartments.isEmpty())
@@ -543,8 +545,9 @@ void TfrmTimeAttendanceShiftArrange::reloadLists()
 
 void TfrmTimeAttendanceShiftArrange::edtHolderNoKeyPress()
 {
-    // The box's holder, whatever the department; an empty box lists every holder on service.
-    m_searchHolder = m_holderBox->text().trimmed();
+    // The box's holder, whatever the department; an empty box lists every holder on service that
+    // the user may see.
+    m_search = m_holderBox->text().trimmed();
     loadArrangementLists();
 }
 

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -105,7 +106,9 @@ private:
     bool m_monthPressed = false;
     bool m_shown = false;
     QStringList m_departmentNumbers; // parallel to the tree: "" for the root
-    QString m_searchHolder;          // the holder-number box's holder while a search is shown
+    // The holder-number box's search while it is shown: one holder, or (empty) every holder the
+    // user may see; none while the lists follow the tree.
+    std::optional<QString> m_search;
     HolidayFlags m_holidays;
     QString m_copiedCell;
     records::Statement m_arrangeStatement;

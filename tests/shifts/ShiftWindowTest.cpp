@@ -339,6 +339,27 @@ TEST_F(ShiftWindowTest, ReportsOfTheArrangementWindowListItsDepartment)
     EXPECT_EQ(listed, QStringList({"H1", "H2"}));
 }
 
+TEST_F(ShiftWindowTest, TheHolderBoxFindsOneHolderAndTakesTypedTextAsAValue)
+{
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    clickNode(form, "trvDepartment", "Works");
+    const auto search = [&](const QString& typed) {
+        auto* box = form->findChild<QLineEdit*>("edtHolderNo");
+        box->setText(typed);
+        emit box->returnPressed();
+        QStringList listed;
+        QTableView* view = grid(form, "dgdArrange");
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            listed << view->model()->index(row, 0).data().toString().trimmed();
+        return listed;
+    };
+    EXPECT_EQ(search(" h2 "), QStringList({"H2"}));
+    EXPECT_EQ(search("x' OR '1'='1"), QStringList());
+    EXPECT_EQ(search(""), QStringList({"H1", "H2"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ArrangeData WHERE YearNo = 2027 AND MonthNo = 4"), QStringList({"2"}));
+}
+
 TEST_F(ShiftWindowTest, ArrangementReportOfADepartment)
 {
     exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day1) VALUES ('H1', 2027, 2, 'D1'), ('H9', 2027, 2, 'D1'), "
