@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
@@ -358,6 +360,20 @@ TEST_F(ShiftWindowTest, TheHolderBoxFindsOneHolderAndTakesTypedTextAsAValue)
     EXPECT_EQ(search("x' OR '1'='1"), QStringList());
     EXPECT_EQ(search(""), QStringList({"H1", "H2"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ArrangeData WHERE YearNo = 2027 AND MonthNo = 4"), QStringList({"2"}));
+}
+
+TEST_F(ShiftWindowTest, SizeSettingsThatAreNoNumbersGiveTheDefaultSize)
+{
+    folder->writeFile("QZMain.ini", "[System]\nPlaySound=1\n[ShiftArrangeFormSet]\nFormWidth=wide\nFormHeight=12x\n");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    closeWindow(form);
+    QFile ini(folder->path() + "QZMain.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ini.readAll());
+    const QRegularExpression width("FormWidth=(\\d+)"), height("FormHeight=(\\d+)");
+    EXPECT_GT(width.match(text).captured(1).toInt(), 200) << text.toStdString();
+    EXPECT_GT(height.match(text).captured(1).toInt(), 200) << text.toStdString();
 }
 
 TEST_F(ShiftWindowTest, ArrangementReportOfADepartment)
