@@ -121,10 +121,10 @@ bool ArrangeStore::purgeOrphans()
 {
     return transaction([&] {
         return exec(QStringLiteral("DELETE FROM ArrangeData WHERE NOT EXISTS "
-                                   "(SELECT 1 FROM HolderData H WHERE TRIM(H.HolderNo) = TRIM(ArrangeData.HolderNo))"),
+                                   "(SELECT 1 FROM HolderData H WHERE UPPER(TRIM(H.HolderNo)) = UPPER(TRIM(ArrangeData.HolderNo)))"),
                     {})
             && exec(QStringLiteral("DELETE FROM AttendRule WHERE NOT EXISTS "
-                                   "(SELECT 1 FROM HolderData H WHERE TRIM(H.HolderNo) = TRIM(AttendRule.HolderNo))"),
+                                   "(SELECT 1 FROM HolderData H WHERE UPPER(TRIM(H.HolderNo)) = UPPER(TRIM(AttendRule.HolderNo)))"),
                     {});
     });
 }

@@ -110,10 +110,10 @@ StoreResult ShiftStore::completeDepartmentShifts(const QStringList& departmentNo
     StoreResult result;
     result.ok = inWriteTransaction(m_db, [&] {
         if (!exec(QStringLiteral("DELETE FROM DepartmentShift WHERE NOT EXISTS (SELECT 1 FROM ShiftType S "
-                                 "WHERE S.ShiftNo = DepartmentShift.ShiftNo)"),
+                                 "WHERE UPPER(TRIM(S.ShiftNo)) = UPPER(TRIM(DepartmentShift.ShiftNo)))"),
                   {})
             || !exec(QStringLiteral("DELETE FROM DepartmentShift WHERE NOT EXISTS (SELECT 1 FROM DepartmentData D "
-                                    "WHERE TRIM(D.DepartmentNo) = DepartmentShift.DepartmentNo)"),
+                                    "WHERE UPPER(TRIM(D.DepartmentNo)) = UPPER(TRIM(DepartmentShift.DepartmentNo)))"),
                      {}))
             return false;
         QSqlQuery shifts(m_db);

@@ -129,14 +129,15 @@ TEST_F(ArrangeStoreTest, MonthRowsAreCreatedOnce)
 
 TEST_F(ArrangeStoreTest, OrphansGoAndAttendTypesStay)
 {
-    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES ('GONE', 2027, 3), ('H1', 2027, 3)");
-    exec("INSERT INTO AttendRule (HolderNo) VALUES ('GONE'), ('H1')");
+    // Keys compare without regard to case: a row of "h2" belongs to holder H2.
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES ('GONE', 2027, 3), ('H1', 2027, 3), ('h2', 2027, 3)");
+    exec("INSERT INTO AttendRule (HolderNo) VALUES ('GONE'), ('H1'), ('h2')");
     exec("DELETE FROM AttendType WHERE AttendNo = 'AJ'");
     exec("UPDATE AttendType SET AttendName = 'Kept' WHERE AttendNo = 'AH'");
     ASSERT_TRUE(store().purgeOrphans());
     ASSERT_TRUE(store().ensureAttendTypes());
-    EXPECT_EQ(rows("SELECT HolderNo FROM ArrangeData"), QStringList({"H1"}));
-    EXPECT_EQ(rows("SELECT HolderNo FROM AttendRule"), QStringList({"H1"}));
+    EXPECT_EQ(rows("SELECT HolderNo FROM ArrangeData ORDER BY HolderNo"), QStringList({"H1", "h2"}));
+    EXPECT_EQ(rows("SELECT HolderNo FROM AttendRule ORDER BY HolderNo"), QStringList({"H1", "h2"}));
     EXPECT_EQ(rows("SELECT AttendNo, AttendName, AttendGroup FROM AttendType WHERE AttendNo IN ('AH', 'AJ') "
                    "ORDER BY AttendNo"),
               QStringList({"AH|Kept|3", "AJ|Overtime|1"}));
