@@ -1,15 +1,18 @@
 #include "SelectionDelegate.h"
 
+#include <QApplication>
 #include <QPainter>
 
 namespace qz::attendance {
 
 void SelectionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // The cell's background and selection without its number.
     QStyleOptionViewItem plain = option;
     initStyleOption(&plain, index);
     plain.text.clear();
-    QStyledItemDelegate::paint(painter, plain, index);
+    const QWidget* widget = option.widget;
+    (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
     const bool on = index.data().toInt() == 1;
     const int side = qMin(option.rect.height() - 6, 16);
     const QRect box(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);

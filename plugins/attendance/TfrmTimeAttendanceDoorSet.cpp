@@ -41,6 +41,7 @@ TfrmTimeAttendanceDoorSet::TfrmTimeAttendanceDoorSet(QSqlDatabase db, QWidget* p
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setItemDelegateForColumn(3, new SelectionDelegate(m_grid));
     layout->addWidget(m_grid);
     auto* buttons = new QHBoxLayout;

@@ -109,7 +109,7 @@ TfrmTimeAttendanceView::TfrmTimeAttendanceView(QSqlDatabase db, int rights, QWid
     m_date->blockSignals(false);
     picSelectDateCloseUp();
     applyRights();
-    resize(980, 560);
+    resize(1240, 600);
 }
 
 void TfrmTimeAttendanceView::buildWindow()
@@ -289,8 +289,9 @@ void TfrmTimeAttendanceView::reload()
         grid->hideColumn(0);
         grid->setColumnWidth(1, 90);
         grid->setColumnWidth(2, 120);
+        // Shift numbers are wider than the two-letter day codes.
         for (int d = 1; d <= 31; ++d)
-            grid->setColumnWidth(m_attend.dayColumn(d), 26);
+            grid->setColumnWidth(m_attend.dayColumn(d), grid == m_attendGrid ? 26 : 38);
     }
     showTitles();
     showStatus();

@@ -103,6 +103,7 @@ TfrmWizardSetup::TfrmWizardSetup(QSqlDatabase db, QWidget* parent) : QDialog(par
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->verticalHeader()->hide();
+    m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->setItemDelegateForColumn(6, new SelectionDelegate(m_list));
     layout->addWidget(m_list, 2);
 
@@ -118,6 +119,7 @@ TfrmWizardSetup::TfrmWizardSetup(QSqlDatabase db, QWidget* parent) : QDialog(par
     m_punchGrid->setModel(&m_punches);
     m_punchGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_punchGrid->verticalHeader()->hide();
+    m_punchGrid->horizontalHeader()->setStretchLastSection(true);
     m_punchGrid->setItemDelegateForColumn(3, new StatusDelegate(m_punchGrid));
     layout->addWidget(m_punchGrid, 1);
 
