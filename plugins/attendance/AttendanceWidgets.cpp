@@ -18,6 +18,17 @@ QStringList loginUserDepartments(QSqlDatabase& db)
     return records::userDepartments(db, user).value_or(QStringList{QStringLiteral("\x01")});
 }
 
+void fillCodeNameCombo(QComboBox* box, QStringList& codes, QSqlQuery& rows, int codeColumn, int nameColumn,
+                       ComboItems items)
+{
+    while (rows.next()) {
+        const QString code = rows.value(codeColumn).toString().trimmed();
+        const QString name = rows.value(nameColumn).toString().trimmed();
+        box->addItem(items == ComboItems::CodeAndName ? code + QStringLiteral(" : ") + name : name);
+        codes << code;
+    }
+}
+
 bool fillDepartmentBox(QComboBox* box, QStringList& codes, QSqlDatabase& db)
 {
     box->clear();
@@ -31,11 +42,8 @@ bool fillDepartmentBox(QComboBox* box, QStringList& codes, QSqlDatabase& db)
     for (const QVariant& value : statement.values)
         query.addBindValue(value);
     ok = ok && query.exec();
-    while (ok && query.next()) {
-        const QString code = query.value(0).toString().trimmed();
-        box->addItem(code + QStringLiteral(" : ") + query.value(1).toString().trimmed());
-        codes << code;
-    }
+    if (ok)
+        fillCodeNameCombo(box, codes, query, 0, 1);
     box->setCurrentIndex(0);
     return ok;
 }

@@ -7,8 +7,18 @@
 #include <QStringList>
 
 class QComboBox;
+class QSqlQuery;
 
 namespace qz::attendance {
+
+// How the items of a code-and-name box read: "code : name", or the name alone.
+enum class ComboItems { CodeAndName, NameOnly };
+
+// Appends one item per row of rows (positioned before its first row; code and name trimmed)
+// to the box and its code to codes, item for item; what the box and codes held stays. A box
+// that starts with an empty or an "ALL" item gives codes a first entry of its own for it.
+void fillCodeNameCombo(QComboBox* box, QStringList& codes, QSqlQuery& rows, int codeColumn, int nameColumn,
+                       ComboItems items = ComboItems::CodeAndName);
 
 // Fills the box with "ALL : " + the "All Department" text and one "code : name" item per
 // department the logged-in user may see, and codes (cleared first) with "All" and the

@@ -29,7 +29,9 @@ QString golden(const char* name)
 
 // Every table an analysis writes, row by row without the row numbers.
 const char* const kAnalysisTables[] = {
-    "SELECT HolderNo, YearNo, MonthNo, Day1, Day5, Day6 FROM AttendResult ORDER BY HolderNo, YearNo, MonthNo",
+    "SELECT HolderNo, YearNo, MonthNo, Day1, Day2, Day3, Day4, Day5, Day6, Day7, Day8, Day9, Day10, Day11, Day12, "
+    "Day13, Day14, Day15, Day16, Day17, Day18, Day19, Day20, Day21, Day22, Day23, Day24, Day25, Day26, Day27, Day28, "
+    "Day29, Day30, Day31 FROM AttendResult ORDER BY HolderNo, YearNo, MonthNo",
     "SELECT HolderNo, ArrangeDate, ArrangeTime, IODate, IOTime, AttendNo, TotalTime, Reason FROM AbsentData "
     "ORDER BY HolderNo, ArrangeDate, ArrangeTime, AttendNo",
     "SELECT HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime FROM LeaveData ORDER BY HolderNo, LeaveDate, FromTime",
