@@ -89,34 +89,37 @@ protected:
                                       &error))
             << error.toStdString();
     }
+
+    // Analyses the case's range, runs secondRun after it and expects the tables unchanged.
+    template <typename Run>
+    void expectSecondRunKeepsTheTables(Run secondRun)
+    {
+        qztest::EngineDatabase database;
+        load(database);
+        AttendanceAnalyzer analyzer(database.db());
+        AnalysisRequest request;
+        request.from = GetParam().from;
+        request.to = GetParam().to;
+        ASSERT_TRUE(analyzer.analyse(request).ok);
+        const QStringList once = snapshot(database.db());
+        const AnalysisSummary second = secondRun(analyzer, request);
+        ASSERT_TRUE(second.ok) << second.error.toStdString();
+        EXPECT_EQ(snapshot(database.db()).join(u'\n').toStdString(), once.join(u'\n').toStdString());
+    }
 };
 
 TEST_P(AnalysedCase, AnalysingTwiceLeavesTheSameTablesAsOnce)
 {
-    qztest::EngineDatabase database;
-    load(database);
-    AttendanceAnalyzer analyzer(database.db());
-    AnalysisRequest request;
-    request.from = GetParam().from;
-    request.to = GetParam().to;
-    ASSERT_TRUE(analyzer.analyse(request).ok);
-    const QStringList once = snapshot(database.db());
-    ASSERT_TRUE(analyzer.analyse(request).ok);
-    EXPECT_EQ(snapshot(database.db()).join(u'\n').toStdString(), once.join(u'\n').toStdString());
+    expectSecondRunKeepsTheTables([](AttendanceAnalyzer& analyzer, const AnalysisRequest& request) {
+        return analyzer.analyse(request);
+    });
 }
 
 TEST_P(AnalysedCase, TheBenchmarkFloorLeavesTheTablesOfOneAnalysis)
 {
-    qztest::EngineDatabase database;
-    load(database);
-    AttendanceAnalyzer analyzer(database.db());
-    AnalysisRequest request;
-    request.from = GetParam().from;
-    request.to = GetParam().to;
-    ASSERT_TRUE(analyzer.analyse(request).ok);
-    const QStringList once = snapshot(database.db());
-    ASSERT_TRUE(analyzer.replayLastOutput(request).ok);
-    EXPECT_EQ(snapshot(database.db()).join(u'\n').toStdString(), once.join(u'\n').toStdString());
+    expectSecondRunKeepsTheTables([](AttendanceAnalyzer& analyzer, const AnalysisRequest& request) {
+        return analyzer.replayLastOutput(request);
+    });
 }
 
 TEST_P(AnalysedCase, ReanalysisOfADayEqualsAFullAnalysisOfThatDay)

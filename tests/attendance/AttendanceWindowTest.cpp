@@ -47,7 +47,7 @@ protected:
     {
         QStringList all;
         for (const char* sql : kAnalysisTables)
-            all << QString::fromLatin1(sql) << rows(QString::fromLatin1(sql));
+            all << QString::fromLatin1(sql) << qztest::queryRows(db, QString::fromLatin1(sql));
         return all;
     }
     // Analyses from the window over a range; the messages the run showed.
@@ -338,10 +338,11 @@ TEST_F(ResultViewTest, DayColumnsFollowTheMonthWithWeekendsAndHolidays)
 
 TEST_F(ResultViewTest, AUserRestrictedToOneDepartmentSeesOnlyIt)
 {
-    logInUser("clerk", {{"TimeAttendanceViewR", 0x02}}, {"D01"});
+    restrictUser("clerk", {"D01"});
+    logInUser("clerk", {{"TimeAttendanceViewR", 0x02}});
     QWidget* view = openView({2024, 3, 5});
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(items(view, "cmbDepartment"), QStringList({"ALL : All Departments", "D01 : Works"}));
+    EXPECT_EQ(comboItems(view, "cmbDepartment"), QStringList({"ALL : All Departments", "D01 : Works"}));
     EXPECT_EQ(gridColumn(view, "dgAttend", "HolderNo"), QStringList({"H1"}));
     EXPECT_EQ(gridColumn(view, "dgArrange", "HolderNo"), QStringList({"H1"}));
     EXPECT_FALSE(enabled(view, "btnMonthlyReport"));

@@ -1,84 +1,14 @@
 #pragma once
-// QZBasic as the main program runs it: the five outside libraries and QZBasic copied into a
-// temporary program folder, loaded and bound, lent a connection to a copy of the template
-// database, with a logged-in administrator. Message boxes are scripted and recorded, sounds are
-// logged, reports are written to a folder instead of shown; windows are found and driven by
-// their controls' object names.
-#include "MessageScript.h"
-#include "ProgramFolder.h"
-
-#include <QJsonArray>
-#include <QSqlDatabase>
-#include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <ostream>
-#include <utility>
-#include <vector>
-
-class QWidget;
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+// QZBasic as the main program runs it (see PluginFixture.h).
+#include "PluginFixture.h"
 
 namespace basictest {
 
-class BasicTest : public ::testing::Test {
+using namespace qztest;
+
+class BasicTest : public qztest::PluginTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // Runs an entry export of QZBasic by name.
-    int run(const char* entry);
-    int checkFormStatus();
-    // Lends QZBasic a connection through SetADOConnection.
-    int lend(QSqlDatabase* connection);
-    // Logs in a user who has exactly the given rights (no administrator).
-    void logInUser(const QString& id, const std::vector<std::pair<QString, int>>& rights);
-
-    // The open window with this object name, or nullptr.
-    QWidget* window(const char* objectName) const;
-    // Closes a window as its frame's close box does and lets it go.
-    void closeWindow(QWidget* form);
-    void exec(const QString& sql);
-    QStringList rows(const QString& sql);
-    // Message keys of the boxes shown so far.
-    QStringList shownMessages() const;
-    // Sound cues played since the last call ("Ok", "Error", "Click", ...).
-    QStringList takeSounds();
-    // The rows of the report written for a template (its name without ".frf").
-    QJsonArray reportRows(const QString& templateBase) const;
-    bool reportWritten(const QString& templateBase) const;
-
-    std::unique_ptr<qztest::ProgramFolder> folder;
-    std::unique_ptr<qztest::MessageScript> script;
-    QSqlDatabase db;
-
-private:
-    void logIn(const char* entry, const QString& id, const QString& password);
-    std::unique_ptr<qztest::Library> m_basic;
-    QTemporaryDir m_output;
+    BasicTest() : PluginTest(QStringLiteral("QZBasic.so")) {}
 };
-
-// Control helpers; each fails the test when the control is missing.
-void setText(QWidget* form, const char* name, const QString& text);
-QString text(QWidget* form, const char* name);
-QString labelText(QWidget* form, const char* name);
-void click(QWidget* form, const char* name);
-bool enabled(QWidget* form, const char* name);
-QString modeText(QWidget* form);
-// A column of a grid by the field name of its query, in the order shown.
-QStringList gridColumn(QWidget* form, const char* grid, const QString& field);
-// The titles of a grid's shown columns.
-QStringList gridTitles(QWidget* form, const char* grid);
-// A mouse click or double-click on a control, as the user's mouse gives it.
-void mouseClick(QWidget* form, const char* name);
-void mouseDoubleClick(QWidget* form, const char* name);
 
 } // namespace basictest

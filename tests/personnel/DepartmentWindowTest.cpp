@@ -148,6 +148,8 @@ TEST_F(DepartmentWindowTest, WithoutTheOkRightRefreshAndTheTreeSaveNothing)
     EXPECT_FALSE(editable) << "moving departments writes at once and needs the OK right too";
 
     EXPECT_TRUE(shownMessages().isEmpty());
+    EXPECT_EQ(script->pendingAnswers(), 2) << "no box took the answers";
+    script->dropAnswers();
     EXPECT_EQ(rows("SELECT DepartmentNo, DepartmentName FROM DepartmentData ORDER BY DepartmentNo"),
               QStringList({"A|Alpha", "B|Beta", "C|Gamma", "D|Delta", "E|Echo"}));
 }

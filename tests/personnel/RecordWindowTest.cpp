@@ -217,7 +217,7 @@ TEST_F(PersonnelTest, WithoutTheOkRightLeavingAChangedRowSavesNothing)
     QWidget* form = window("frmOccupationTitle");
     ASSERT_NE(form, nullptr);
     ASSERT_FALSE(enabled(form, "btnOk"));
-    recordSounds();
+    takeSounds();
 
     // Edit mode: a changed row, then First, Next and a second Edit.
     struct Leave {
@@ -228,11 +228,11 @@ TEST_F(PersonnelTest, WithoutTheOkRightLeavingAChangedRowSavesNothing)
     const Leave leaves[] = {{"btnFirst", "T1", "Edit Mode"}, {"btnNext", "T2", "Edit Mode"}, {"btnEdit", "T2", "View Mode"}};
     click(form, "btnEdit");
     for (const Leave& leave : leaves) {
-        playedSounds();
+        takeSounds();
         setText(form, "edTitleName", "Changed");
         script->answer("Yes");
         click(form, leave.command);
-        EXPECT_EQ(playedSounds(), QStringList({"Error", "Ok"})) << leave.command << ": refused save, then the command";
+        EXPECT_EQ(takeSounds(), QStringList({"Error", "Ok"})) << leave.command << ": refused save, then the command";
         EXPECT_EQ(text(form, "edTitleNo"), leave.shownKey) << leave.command;
         EXPECT_NE(text(form, "edTitleName"), "Changed") << leave.command << ": the change is dropped";
         EXPECT_EQ(modeText(form), leave.mode) << leave.command;
@@ -247,6 +247,7 @@ TEST_F(PersonnelTest, WithoutTheOkRightLeavingAChangedRowSavesNothing)
 
     EXPECT_TRUE(shownMessages().isEmpty()) << "no save offer without the OK right";
     EXPECT_EQ(script->pendingAnswers(), 3);
+    script->dropAnswers();
     EXPECT_EQ(rows("SELECT TitleNo, TitleName FROM OccupationTitle ORDER BY TitleNo"), QStringList({"T1|One", "T2|Two"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ProgramRun WHERE Detail <> ''"), QStringList({"0"}));
 }

@@ -53,6 +53,8 @@ public:
         const QByteArray content = read(QStringLiteral("answers"));
         return int(content.count('\n'));
     }
+    // Drops the answers no box took (after a test has shown that no box asked).
+    void dropAnswers() const { QFile::remove(m_dir.filePath(QStringLiteral("answers"))); }
 
     std::vector<ShownMessage> shown() const
     {

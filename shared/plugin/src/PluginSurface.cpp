@@ -12,8 +12,11 @@
 
 namespace qz::plugin {
 
-PluginSurface::PluginSurface(const char* section, std::span<const Program> programs)
-    : m_section(section), m_programs(programs.begin(), programs.end()), m_windows(programs.size())
+PluginSurface::PluginSurface(const char* section, std::span<const Program> programs, int noRightFlags)
+    : m_section(section)
+    , m_noRightFlags(noRightFlags)
+    , m_programs(programs.begin(), programs.end())
+    , m_windows(programs.size())
 {
 }
 
@@ -65,7 +68,7 @@ int PluginSurface::run(const char* programCode)
         const Program& program = m_programs[index];
         const int rights = qz::GetProgramRight ? qz::GetProgramRight(program.code) : 0;
         if (rights == 0) {
-            showBox("NoProgramRight", 0);
+            showBox("NoProgramRight", m_noRightFlags);
             return 1;
         }
         if (!program.create) {

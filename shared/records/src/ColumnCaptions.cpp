@@ -3,6 +3,8 @@
 #include "qz/Binders.h"
 
 #include <QAbstractItemModel>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
 
 namespace qz::records {
 
@@ -18,8 +20,11 @@ QString fieldCaption(const char* section, const QString& column)
 
 void captionColumns(QAbstractItemModel& model, const char* section)
 {
+    // A query model names its columns by field; other models by their current titles.
+    const auto* query = qobject_cast<const QSqlQueryModel*>(&model);
     for (int column = 0; column < model.columnCount(); ++column) {
-        const QString name = model.headerData(column, Qt::Horizontal).toString();
+        const QString name = query ? query->record().fieldName(column)
+                                   : model.headerData(column, Qt::Horizontal).toString();
         model.setHeaderData(column, Qt::Horizontal, fieldCaption(section, name));
     }
 }

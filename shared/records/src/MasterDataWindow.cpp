@@ -476,6 +476,8 @@ bool MasterDataWindow::offerSaveEdit()
 bool MasterDataWindow::insertRecord()
 {
     trimEdits();
+    if (!inputAccepted())
+        return false;
     const QString key = storedKey(keyEdit()->text());
     const std::optional<bool> exists = hasRow(
         m_db, {QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(m_table.keyColumn, m_table.table), {key}});
@@ -521,6 +523,8 @@ bool MasterDataWindow::insertRecord()
 bool MasterDataWindow::updateRecord()
 {
     trimEdits();
+    if (!inputAccepted())
+        return false;
     const QString key = keyEdit()->text();
     QStringList assignments;
     QVariantList values;

@@ -48,8 +48,9 @@ struct Program {
 
 class PluginSurface {
 public:
-    // section: the language section of the plug-in's message boxes.
-    PluginSurface(const char* section, std::span<const Program> programs);
+    // section: the language section of the plug-in's message boxes; noRightFlags: the style of
+    // its "NoProgramRight" box (0 a plain box, 16 with the error icon; plug-ins differ).
+    PluginSurface(const char* section, std::span<const Program> programs, int noRightFlags = 0);
     ~PluginSurface();
     PluginSurface(const PluginSurface&) = delete;
     PluginSurface& operator=(const PluginSurface&) = delete;
@@ -81,6 +82,7 @@ private:
     void showBox(const char* key, int flags) const;
 
     const char* m_section;
+    int m_noRightFlags;
     std::vector<Program> m_programs;
     std::vector<QPointer<QWidget>> m_windows; // by the programs' positions
     std::vector<QPointer<QWidget>> m_tracked;

@@ -135,6 +135,9 @@ protected:
     // The key an insert stores for the trimmed key typed (a window may put a prefix in front).
     virtual QString storedKey(const QString& typedKey) const { return typedKey; }
     virtual void modeEntered(Mode /*mode*/) {}
+    // Checks the typed values before an insert or update (the required fields are filled);
+    // shows its own message and returns false to keep the window in its mode, nothing written.
+    virtual bool inputAccepted() { return true; }
     // After a successful insert, update, delete or refresh (reload lookup lists).
     virtual void recordsChanged() {}
     // The question and the deletion of the current row (after the reference tests). True when

@@ -1,4 +1,4 @@
-#include "BasicFixture.h"
+#include "PluginFixture.h"
 
 #include "LoginDriver.h"
 
@@ -10,6 +10,8 @@
 #include "qz/Loader.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
@@ -26,21 +28,28 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <dlfcn.h>
 
-namespace basictest {
+namespace qztest {
 
 namespace {
 
-const QString kConnection = QStringLiteral("basic_tests");
+const QString kConnection = QStringLiteral("plugin_tests");
 
 } // namespace
 
-void BasicTest::SetUp()
+PluginTest::PluginTest(QString library)
+    : m_libraryName(std::move(library))
+{
+}
+
+void PluginTest::SetUp()
 {
     folder = std::make_unique<qztest::ProgramFolder>();
-    folder->copyFromApp({"QZCommon.so", "QZLanguage.so", "QZUserRight.so", "QZCom.so", "QZUtility.so", "QZBasic.so",
+    folder->copyFromApp({"QZCommon.so", "QZLanguage.so", "QZUserRight.so", "QZCom.so", "QZUtility.so", m_libraryName,
                          "QZLanguage.ini", "Language", "Report"});
     folder->copyFile(qztest::appDir() + "QZSource.db", "KELMAR.db");
     folder->writeFile("QZMain.ini", "[System]\nPlaySound=1\n");
@@ -60,18 +69,18 @@ void BasicTest::SetUp()
         lend(&db);
     }
 
-    m_basic = std::make_unique<qztest::Library>(path + "QZBasic.so");
-    ASSERT_TRUE(m_basic->loaded()) << m_basic->error();
-    auto bind = m_basic->symbol<qz::types::SetGlobalFunction_t>("SetGlobalFunction");
+    m_library = std::make_unique<qztest::Library>(path + m_libraryName);
+    ASSERT_TRUE(m_library->loaded()) << m_library->error();
+    auto bind = m_library->symbol<qz::types::SetGlobalFunction_t>("SetGlobalFunction");
     ASSERT_EQ(bind(qz::g_modules.common, qz::g_modules.language, qz::g_modules.userRight, qz::g_modules.com,
                    qz::g_modules.utility, 0),
               1);
-    ASSERT_EQ(m_basic->symbol<qz::types::SetADOConnection_t>("SetADOConnection")(&db), 1);
+    ASSERT_EQ(m_library->symbol<qz::types::SetADOConnection_t>("SetADOConnection")(&db), 1);
     logIn("ShowLoginForm", "admin", "first start");
     takeSounds();
 }
 
-void BasicTest::TearDown()
+void PluginTest::TearDown()
 {
     for (const qztest::ShownMessage& box : script->shown())
         EXPECT_NE(box.messageText, box.message) << "no text for " << box.message.toStdString();
@@ -84,7 +93,7 @@ void BasicTest::TearDown()
     for (const QPointer<QWidget>& widget : windows)
         delete widget.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_basic.reset();
+    m_library.reset();
     qz::FreeOutsideLibraries();
     db.close();
     db = QSqlDatabase();
@@ -95,7 +104,7 @@ void BasicTest::TearDown()
     folder.reset();
 }
 
-void BasicTest::logIn(const char* entry, const QString& id, const QString& password)
+void PluginTest::logIn(const char* entry, const QString& id, const QString& password)
 {
     qztest::LoginDriver driver(id, password, id);
     auto login = reinterpret_cast<int (*)()>(dlsym(qz::g_modules.userRight, entry));
@@ -104,42 +113,36 @@ void BasicTest::logIn(const char* entry, const QString& id, const QString& passw
     ASSERT_EQ(QString::fromUtf8(qz::GetLoginUserID()), id);
 }
 
-void BasicTest::logInUser(const QString& id, const std::vector<std::pair<QString, int>>& rights)
+void PluginTest::logInUser(const QString& id, const std::vector<std::pair<QString, int>>& rights)
 {
     const QString password = QStringLiteral("secret words");
     const std::optional<QByteArray> hash = qz::userright::hashPassword(qz::userright::SecretBytes(QString(password)));
     ASSERT_TRUE(hash.has_value());
     ASSERT_EQ(qz::userright::UserStore(db).addUser({id, id, *hash, false}), qz::userright::UserChange::Done);
-    for (const auto& [code, mask] : rights) {
-        QSqlQuery query(db);
-        query.prepare("INSERT INTO UserRight (UserID, ProgramCode, RightMask) VALUES (?, ?, ?)");
-        query.addBindValue(id);
-        query.addBindValue(code);
-        query.addBindValue(mask);
-        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
-    }
+    for (const auto& [code, mask] : rights)
+        ASSERT_TRUE(exec("INSERT INTO UserRight (UserID, ProgramCode, RightMask) VALUES (?, ?, ?)", {id, code, mask}));
     logIn("ShowReLoginForm", id, password);
     takeSounds();
 }
 
-int BasicTest::run(const char* entry)
+int PluginTest::run(const char* entry)
 {
-    auto export_ = m_basic->symbol<int (*)()>(entry);
+    auto export_ = m_library->symbol<int (*)()>(entry);
     EXPECT_NE(export_, nullptr) << entry;
     return export_ ? export_() : -1;
 }
 
-int BasicTest::checkFormStatus()
+int PluginTest::checkFormStatus()
 {
-    return m_basic->symbol<qz::types::CheckFormStatus_t>("CheckFormStatus")();
+    return m_library->symbol<qz::types::CheckFormStatus_t>("CheckFormStatus")();
 }
 
-int BasicTest::lend(QSqlDatabase* connection)
+int PluginTest::lend(QSqlDatabase* connection)
 {
-    return m_basic->symbol<qz::types::SetADOConnection_t>("SetADOConnection")(connection);
+    return m_library->symbol<qz::types::SetADOConnection_t>("SetADOConnection")(connection);
 }
 
-QWidget* BasicTest::window(const char* objectName) const
+QWidget* PluginTest::window(const char* objectName) const
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->objectName() == QLatin1String(objectName) && widget->isVisible())
@@ -147,20 +150,25 @@ QWidget* BasicTest::window(const char* objectName) const
     return nullptr;
 }
 
-void BasicTest::closeWindow(QWidget* form)
+void PluginTest::closeWindow(QWidget* form)
 {
     ASSERT_NE(form, nullptr);
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void BasicTest::exec(const QString& sql)
+bool PluginTest::exec(const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(db);
-    ASSERT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    const bool done = query.exec();
+    EXPECT_TRUE(done) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+    return done;
 }
 
-QStringList BasicTest::rows(const QString& sql)
+QStringList PluginTest::rows(const QString& sql)
 {
     QStringList result;
     QSqlQuery query(db);
@@ -174,7 +182,19 @@ QStringList BasicTest::rows(const QString& sql)
     return result;
 }
 
-QStringList BasicTest::shownMessages() const
+QString PluginTest::value(const QString& sql)
+{
+    const QStringList found = rows(sql);
+    return found.isEmpty() ? QString() : found.front();
+}
+
+QString PluginTest::lastMessage() const
+{
+    const QStringList keys = shownMessages();
+    return keys.isEmpty() ? QString() : keys.back();
+}
+
+QStringList PluginTest::shownMessages() const
 {
     QStringList keys;
     for (const qztest::ShownMessage& box : script->shown())
@@ -182,7 +202,7 @@ QStringList BasicTest::shownMessages() const
     return keys;
 }
 
-QStringList BasicTest::takeSounds()
+QStringList PluginTest::takeSounds()
 {
     QFile log(folder->path() + "sounds.log");
     if (!log.open(QIODevice::ReadOnly))
@@ -193,7 +213,7 @@ QStringList BasicTest::takeSounds()
     return cues;
 }
 
-QJsonArray BasicTest::reportRows(const QString& templateBase) const
+QJsonArray PluginTest::reportRows(const QString& templateBase) const
 {
     QFile file(m_output.filePath(templateBase + ".json"));
     if (!file.open(QIODevice::ReadOnly))
@@ -201,7 +221,7 @@ QJsonArray BasicTest::reportRows(const QString& templateBase) const
     return QJsonDocument::fromJson(file.readAll()).object().value("rows").toArray();
 }
 
-bool BasicTest::reportWritten(const QString& templateBase) const
+bool PluginTest::reportWritten(const QString& templateBase) const
 {
     return QFile::exists(m_output.filePath(templateBase + ".json"));
 }
@@ -210,9 +230,10 @@ void setText(QWidget* form, const char* name, const QString& value)
 {
     auto* edit = form ? form->findChild<QLineEdit*>(QLatin1String(name)) : nullptr;
     ASSERT_NE(edit, nullptr) << name;
-    ASSERT_FALSE(edit->isReadOnly()) << name;
-    edit->setText(value);
-    emit edit->textEdited(value);
+    ASSERT_FALSE(edit->isReadOnly()) << name << " is read-only";
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, value);
 }
 
 QString text(QWidget* form, const char* name)
@@ -235,7 +256,9 @@ void click(QWidget* form, const char* name)
     ASSERT_NE(button, nullptr) << name;
     ASSERT_TRUE(button->isEnabled()) << name;
     ASSERT_TRUE(button->isVisibleTo(form)) << name;
-    button->click();
+    // A check box takes clicks on its box and caption only.
+    const bool checkBox = qobject_cast<QCheckBox*>(button) != nullptr;
+    QTest::mouseClick(button, Qt::LeftButton, {}, checkBox ? QPoint(6, button->height() / 2) : button->rect().center());
 }
 
 bool enabled(QWidget* form, const char* name)
@@ -292,6 +315,11 @@ QStringList gridColumn(QWidget* form, const char* gridName, const QString& field
     return values;
 }
 
+QStringList gridColumn(QWidget* form, const QString& field)
+{
+    return gridColumn(form, "dgView", field);
+}
+
 QStringList gridTitles(QWidget* form, const char* gridName)
 {
     QStringList titles;
@@ -300,6 +328,81 @@ QStringList gridTitles(QWidget* form, const char* gridName)
         if (!grid->isColumnHidden(column))
             titles << grid->model()->headerData(column, Qt::Horizontal).toString();
     return titles;
+}
+
+QStringList gridColumnAt(QWidget* form, const char* gridName, int column)
+{
+    QStringList values;
+    QTableView* grid = findGrid(form, gridName);
+    for (int row = 0; grid && row < grid->model()->rowCount(); ++row)
+        values << grid->model()->index(row, column).data().toString().trimmed();
+    return values;
+}
+
+void clickRow(QWidget* form, const char* gridName, const QString& firstColumn, bool doubleClick)
+{
+    QTableView* grid = findGrid(form, gridName);
+    ASSERT_NE(grid, nullptr);
+    QAbstractItemModel* model = grid->model();
+    int column = 0;
+    while (column < model->columnCount() && grid->isColumnHidden(column))
+        ++column;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, column);
+        if (index.data().toString().trimmed() != firstColumn)
+            continue;
+        grid->scrollTo(index);
+        const QPoint at = grid->visualRect(index).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        if (doubleClick)
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        return;
+    }
+    FAIL() << "no row " << firstColumn.toStdString() << " in " << gridName;
+}
+
+void clickNode(QWidget* form, const char* treeName, const QString& nodeText, bool doubleClick)
+{
+    auto* tree = form ? form->findChild<QTreeWidget*>(QLatin1String(treeName)) : nullptr;
+    ASSERT_NE(tree, nullptr) << treeName;
+    const QList<QTreeWidgetItem*> found = tree->findItems(nodeText, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty()) << "no node " << nodeText.toStdString() << " in " << treeName;
+    tree->scrollToItem(found.front());
+    const QPoint at = tree->visualItemRect(found.front()).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    if (doubleClick)
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+}
+
+namespace {
+
+void visit(QTreeWidgetItem* item, int depth, QStringList& texts)
+{
+    texts << QString(depth * 2, u' ') + item->text(0);
+    for (int i = 0; i < item->childCount(); ++i)
+        visit(item->child(i), depth + 1, texts);
+}
+
+} // namespace
+
+QStringList treeTexts(QWidget* form, const char* treeName)
+{
+    auto* tree = form ? form->findChild<QTreeWidget*>(QLatin1String(treeName)) : nullptr;
+    EXPECT_NE(tree, nullptr) << treeName;
+    QStringList texts;
+    for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
+        visit(tree->topLevelItem(i), 0, texts);
+    return texts;
+}
+
+QStringList comboItems(QWidget* form, const char* name)
+{
+    auto* combo = form ? form->findChild<QComboBox*>(QLatin1String(name)) : nullptr;
+    EXPECT_NE(combo, nullptr) << name;
+    QStringList items;
+    for (int i = 0; combo && i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
 }
 
 void mouseClick(QWidget* form, const char* name)
@@ -322,4 +425,4 @@ void mouseDoubleClick(QWidget* form, const char* name)
     sendMouse(target, QEvent::MouseButtonRelease);
 }
 
-} // namespace basictest
+} // namespace qztest

@@ -1,0 +1,143 @@
+#include "AttendRuleStore.h"
+
+#include "qz/WriteTransaction.h"
+#include "qz/pickers/PermittedDepartments.h"
+
+#include <QSqlQuery>
+
+namespace qz::parameters {
+
+namespace {
+
+const QString kRuleJoin = QStringLiteral(
+    " FROM (DepartmentData INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo)"
+    " INNER JOIN AttendRule ON HolderData.HolderNo = AttendRule.HolderNo WHERE HolderData.PunchCard = 1");
+
+records::Statement ruleJoin(const QString& columns, const QString& departmentNo, const QStringList& restriction)
+{
+    records::Statement statement{QStringLiteral("SELECT ") + columns + kRuleJoin, {}};
+    if (!departmentNo.trimmed().isEmpty()) {
+        statement.sql += QStringLiteral(" AND HolderData.DepartmentNo = ?");
+        statement.values << departmentNo.trimmed();
+    }
+    const records::Statement scope = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
+    statement.sql += scope.sql + QStringLiteral(" ORDER BY AttendRule.HolderNo");
+    statement.values += scope.values;
+    return statement;
+}
+
+int intOf(const QSqlRecord& row, const char* column)
+{
+    return int(row.value(QLatin1String(column)).toDouble());
+}
+
+} // namespace
+
+RuleValues ruleValuesOf(const QSqlRecord& row)
+{
+    RuleValues values;
+    values.standardWorkTime = intOf(row, "StandardWorkTime");
+    values.specialHoliday = intOf(row, "SpecialHoliday");
+    values.batchHoliday = intOf(row, "BatchHoliday");
+    values.becomePatch = intOf(row, "BecomePatch") != 0;
+    values.patchRatio = row.value(QStringLiteral("PatchRatio")).toDouble();
+    values.otNoArrange = intOf(row, "OtNoArrange") != 0;
+    values.mailList = row.value(QStringLiteral("MailList")).toString();
+    return values;
+}
+
+bool synchroniseRules(QSqlDatabase& db, QString* error)
+{
+    return inWriteTransaction(db, [&] {
+        return records::execStatement(
+                   db, {QStringLiteral("DELETE FROM AttendRule WHERE HolderNo NOT IN (SELECT HolderNo FROM HolderData)"), {}},
+                   error)
+            && records::execStatement(
+                   db,
+                   {QStringLiteral("INSERT INTO AttendRule (HolderNo) SELECT TRIM(HolderNo) FROM HolderData "
+                                   "WHERE PunchCard = 1 AND TRIM(HolderNo) NOT IN (SELECT HolderNo FROM AttendRule)"),
+                    {}},
+                   error);
+    });
+}
+
+records::Statement ruleListStatement(const QString& departmentNo, const QStringList& restriction)
+{
+    return ruleJoin(QStringLiteral("AttendRule.*, HolderData.HolderName, DepartmentData.DepartmentName"), departmentNo,
+                    restriction);
+}
+
+records::Statement ruleHolderStatement(const QString& departmentNo, const QStringList& restriction)
+{
+    return ruleJoin(QStringLiteral("AttendRule.HolderNo, HolderData.HolderName"), departmentNo, restriction);
+}
+
+records::Statement ruleTargetStatement(const QStringList& restriction)
+{
+    return ruleJoin(QStringLiteral("AttendRule.*, HolderData.HolderName, HolderData.StartDate, HolderData.ExpiredDate, "
+                                   "HolderData.DepartmentNo"),
+                    QString(), restriction);
+}
+
+std::optional<RuleValues> readRule(QSqlDatabase& db, const QString& holderNo)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT * FROM AttendRule WHERE HolderNo = ?"));
+    query.addBindValue(holderNo.trimmed());
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return ruleValuesOf(query.record());
+}
+
+bool saveRule(QSqlDatabase& db, const QString& holderNo, const RuleValues& values, QString* error)
+{
+    return records::execStatement(
+        db,
+        {QStringLiteral("UPDATE AttendRule SET StandardWorkTime = ?, SpecialHoliday = ?, BatchHoliday = ?, "
+                        "BecomePatch = ?, PatchRatio = ?, OtNoArrange = ?, MailList = ? WHERE HolderNo = ?"),
+         {values.standardWorkTime, values.specialHoliday, values.batchHoliday, values.becomePatch ? 1 : 0,
+          values.patchRatio, values.otNoArrange ? 1 : 0, values.mailList.isNull() ? QStringLiteral("") : values.mailList,
+          holderNo.trimmed()}},
+        error);
+}
+
+pickers::RowResult writeRow(QSqlDatabase& db, const records::Statement& update, QString* error)
+{
+    return records::execStatement(db, update, error) ? pickers::RowResult::Written : pickers::RowResult::Failed;
+}
+
+pickers::RowWriter ruleCopyWriter(QSqlDatabase& db, const RuleValues& source)
+{
+    return [&db, source](const QSqlRecord& row, QString* error) {
+        return writeRow(db,
+                        {QStringLiteral("UPDATE AttendRule SET StandardWorkTime = ?, SpecialHoliday = ?, BecomePatch = ?, "
+                                        "PatchRatio = ?, OtNoArrange = ?, MailList = ? WHERE HolderNo = ?"),
+                         {source.standardWorkTime, source.specialHoliday, source.becomePatch ? 1 : 0, source.patchRatio,
+                          source.otNoArrange ? 1 : 0,
+                          source.mailList.isNull() ? QStringLiteral("") : source.mailList,
+                          records::trimmedValue(row, QStringLiteral("HolderNo"))}},
+                        error);
+    };
+}
+
+pickers::RowWriter patchZeroWriter(QSqlDatabase& db)
+{
+    return [&db](const QSqlRecord& row, QString* error) {
+        return writeRow(db,
+                        {QStringLiteral("UPDATE AttendRule SET BatchHoliday = 0 WHERE HolderNo = ?"),
+                         {records::trimmedValue(row, QStringLiteral("HolderNo"))}},
+                        error);
+    };
+}
+
+pickers::RowWriter clearSpecialHolidayWriter(QSqlDatabase& db)
+{
+    return [&db](const QSqlRecord& row, QString* error) {
+        return writeRow(db,
+                        {QStringLiteral("UPDATE AttendRule SET SpecialHoliday = 0 WHERE HolderNo = ?"),
+                         {records::trimmedValue(row, QStringLiteral("HolderNo"))}},
+                        error);
+    };
+}
+
+} // namespace qz::parameters

@@ -1,0 +1,65 @@
+#pragma once
+// The attendance rules (AttendRule, one row per holder) without widgets: keeping the rows in
+// step with the holders, the lists of the rules window and of the picker, reading and saving a
+// rule, and the row writers of the rule copy and the patch zero.
+#include "qz/pickers/TargetRun.h"
+#include "qz/records/RecordQueries.h"
+
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace qz::parameters {
+
+// The program code under which the rules and everything reached from them are logged.
+inline constexpr const char* kRulesProgram = "TimeAttendanceRulesI";
+
+// One holder's rule as the rules window edits it.
+struct RuleValues {
+    int standardWorkTime = 0; // minutes per month
+    int specialHoliday = 0;   // annual holiday balance, minutes
+    int batchHoliday = 0;     // patch holiday balance, minutes
+    bool becomePatch = false;
+    double patchRatio = 0;
+    bool otNoArrange = false;
+    QString mailList;
+};
+
+RuleValues ruleValuesOf(const QSqlRecord& row);
+
+// Deletes the rules of holders that no longer exist and gives every holder on service without a
+// rule an empty one (HolderNo only). One transaction; false with the database's message.
+bool synchroniseRules(QSqlDatabase& db, QString* error = nullptr);
+
+// The rules window's list: every AttendRule column with HolderName and DepartmentName, for the
+// holders on service whose department exists, of one department (departmentNo) or of all the
+// user's departments (departmentNo empty; restriction empty: every department), by HolderNo.
+records::Statement ruleListStatement(const QString& departmentNo, const QStringList& restriction);
+
+// The picker's holder grid in the parameter windows: HolderNo and HolderName of the same rows.
+records::Statement ruleHolderStatement(const QString& departmentNo, const QStringList& restriction);
+
+// The rows the rule copy, the patch zero and the seniority count may change: the rules of the
+// holders on service in the user's departments, with HolderName, StartDate, ExpiredDate and
+// DepartmentNo.
+records::Statement ruleTargetStatement(const QStringList& restriction);
+
+std::optional<RuleValues> readRule(QSqlDatabase& db, const QString& holderNo);
+// Writes the values into the holder's rule; false with the database's message.
+bool saveRule(QSqlDatabase& db, const QString& holderNo, const RuleValues& values, QString* error = nullptr);
+
+// The rule copy: every column of the source rule but the patch-holiday balance, which stays
+// each holder's own, and the week rule, which has its own copy.
+pickers::RowWriter ruleCopyWriter(QSqlDatabase& db, const RuleValues& source);
+// The patch zero: BatchHoliday 0.
+pickers::RowWriter patchZeroWriter(QSqlDatabase& db);
+// The clearing of the annual holiday: SpecialHoliday 0.
+pickers::RowWriter clearSpecialHolidayWriter(QSqlDatabase& db);
+
+// Runs a single-row update of a writer; Failed with the database's message.
+pickers::RowResult writeRow(QSqlDatabase& db, const records::Statement& update, QString* error);
+
+} // namespace qz::parameters

@@ -1,0 +1,49 @@
+#include "ParameterValues.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace qz::parameters {
+
+QString shortestText(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+QString hoursText(double minutes)
+{
+    return shortestText(minutes / 60.0, 2);
+}
+
+std::optional<double> numberFromText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0.0;
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator); // "1,5" is no number, not 15
+    bool ok = false;
+    const double value = c.toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> minutesFromHoursText(const QString& text)
+{
+    const std::optional<double> hours = numberFromText(text);
+    // Beyond a few million minutes a typed value is a typing error, not a balance.
+    if (!hours || std::fabs(*hours) > 1.0e6)
+        return std::nullopt;
+    return int(std::lround(*hours * 60.0));
+}
+
+} // namespace qz::parameters

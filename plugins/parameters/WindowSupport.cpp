@@ -1,0 +1,42 @@
+#include "WindowSupport.h"
+
+#include "qz/Binders.h"
+
+
+namespace qz::parameters {
+
+namespace {
+
+void selectSection()
+{
+    if (qz::SelectLanguage)
+        qz::SelectLanguage(kLanguageSection);
+}
+
+} // namespace
+
+int showMessage(const char* key, int flags)
+{
+    selectSection();
+    return qz::ShowMessageBox ? qz::ShowMessageBox(key, "SystemMessage", flags) : 0;
+}
+
+QString messageText(const char* key)
+{
+    selectSection();
+    return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(key)) : QString::fromUtf8(key);
+}
+
+QString functionText(const char* key)
+{
+    selectSection();
+    return qz::GetFunctionString ? QString::fromUtf8(qz::GetFunctionString(key)) : QString::fromUtf8(key);
+}
+
+void playSound(void (*cue)())
+{
+    if (cue)
+        cue();
+}
+
+} // namespace qz::parameters

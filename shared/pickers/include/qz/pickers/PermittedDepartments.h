@@ -1,0 +1,34 @@
+#pragma once
+// The departments the logged-in user may see: the user's UserRightDept rows, or every
+// department when the user has none.
+#include "qz/records/RecordQueries.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace qz::pickers {
+
+struct DepartmentEntry {
+    QString number; // DepartmentNo, trimmed
+    QString name;   // DepartmentName, trimmed
+};
+
+struct PermittedDepartments {
+    QStringList restriction; // the user's rows in UserRightDept; empty: every department
+    std::vector<DepartmentEntry> departments; // in DepartmentNo order
+};
+
+// The logged-in user's id ("" when nobody is logged in or the library is not bound).
+QString loginUserId();
+
+// The user's departments; nullopt when the tables cannot be read.
+std::optional<PermittedDepartments> loadPermittedDepartments(QSqlDatabase& db, const QString& userId);
+
+// " AND <column> IN (?, ...)" with its values for a restriction; empty for none.
+records::Statement departmentCondition(const QString& column, const QStringList& restriction);
+
+} // namespace qz::pickers

@@ -1,0 +1,47 @@
+#include "qz/pickers/PermittedDepartments.h"
+
+#include "qz/Binders.h"
+
+#include <QSqlQuery>
+
+namespace qz::pickers {
+
+QString loginUserId()
+{
+    const QString id = qz::GetLoginUserID ? QString::fromUtf8(qz::GetLoginUserID()) : QString();
+    return id.isNull() ? QStringLiteral("") : id; // a null text would bind as NULL
+}
+
+std::optional<PermittedDepartments> loadPermittedDepartments(QSqlDatabase& db, const QString& userId)
+{
+    const std::optional<QStringList> restriction = records::userDepartments(db, userId);
+    if (!restriction)
+        return std::nullopt;
+    PermittedDepartments result;
+    result.restriction = *restriction;
+    const records::Statement condition = departmentCondition(QStringLiteral("DepartmentNo"), result.restriction);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT DepartmentNo, DepartmentName FROM DepartmentData WHERE 1 = 1")
+                       + condition.sql + QStringLiteral(" ORDER BY DepartmentNo")))
+        return std::nullopt;
+    for (const QVariant& value : condition.values)
+        query.addBindValue(value);
+    if (!query.exec())
+        return std::nullopt;
+    while (query.next())
+        result.departments.push_back({query.value(0).toString().trimmed(), query.value(1).toString().trimmed()});
+    return result;
+}
+
+records::Statement departmentCondition(const QString& column, const QStringList& restriction)
+{
+    if (restriction.isEmpty())
+        return {};
+    QVariantList values;
+    for (const QString& department : restriction)
+        values << department;
+    return {QStringLiteral(" AND %1 IN (%2)").arg(column, records::placeholders(int(restriction.size()))), values};
+}
+
+} // namespace qz::pickers

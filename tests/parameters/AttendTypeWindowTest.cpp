@@ -1,0 +1,177 @@
+// The attend-type window through QZTimeAttendanceParameter's export: the basic types, the code
+// checks, the groups, and what a save writes.
+#include "ParameterWindowFixture.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace parameterstest;
+
+namespace {
+
+class AttendTypeWindowTest : public ParameterWindowTest {
+protected:
+    QWidget* openWindow()
+    {
+        EXPECT_EQ(run("ShowTimeAttendanceAttendTypeForm"), 1);
+        QWidget* form = window("frmTimeAttendanceAttendType");
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+};
+
+TEST_F(AttendTypeWindowTest, OpeningCreatesTheMissingBasicTypesAndShowsTheLeaveGroup)
+{
+    exec("DELETE FROM AttendType WHERE AttendNo IN ('AH', 'AJ')");
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(value("SELECT AttendName, AttendGroup, AttendIndex, CheckMark FROM AttendType WHERE AttendNo = 'AH'"),
+              "Day Off|3|11|1");
+    EXPECT_EQ(value("SELECT AttendName, AttendGroup, AttendIndex, CheckMark FROM AttendType WHERE AttendNo = 'AJ'"),
+              "Overtime|1|21|1");
+    EXPECT_TRUE(form->findChild<QToolButton*>("pnlLeave")->isChecked());
+    EXPECT_EQ(gridColumnAt(form, "dgView"), (QStringList{"AH", "SH", "BX", "FP", "WP", "SL"}));
+    click(form, "pnlOverTime");
+    EXPECT_EQ(gridColumnAt(form, "dgView"), (QStringList{"AJ", "JJ"}));
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(checkFormStatus(), 1);
+    closeWindow(form);
+    EXPECT_EQ(checkFormStatus(), 0);
+}
+
+TEST_F(AttendTypeWindowTest, TypedCodesAreCheckedBeforeAnythingIsWritten)
+{
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    const QString before = value("SELECT COUNT(*) FROM AttendType");
+    const std::pair<QString, const char*> refused[] = {
+        {QString(), "PleaseInputAttendNo"},
+        {QStringLiteral("A"), "PleaseInputFullLength"},
+        {QStringLiteral("ABC"), "PleaseInputFullLength"},
+        {QStringLiteral("\u00c4B"), "AttendNoLettersDigits"},
+        {QStringLiteral("sh"), "AttendNoNoDouble"}, // SH exists; codes compare without case
+    };
+    click(form, "btnAdd");
+    for (const auto& [code, key] : refused) {
+        setText(form, "edtAttendNo", code);
+        setText(form, "edtAttendName", QStringLiteral("Some leave"));
+        click(form, "btnOk");
+        EXPECT_EQ(lastMessage(), QString::fromLatin1(key)) << code.toStdString();
+        EXPECT_EQ(modeText(form), "Add Mode");
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM AttendType"), before);
+
+    setText(form, "edtAttendNo", QStringLiteral(" ZZ "));
+    setText(form, "edtAttendName", QString());
+    click(form, "btnOk");
+    EXPECT_EQ(lastMessage(), "PleaseInputAttendName");
+    setText(form, "edtAttendName", QStringLiteral("Training"));
+    setText(form, "edtAttendUnit", QStringLiteral("half"));
+    click(form, "btnOk");
+    EXPECT_EQ(lastMessage(), "PleaseInputAttendUnit");
+    setText(form, "edtAttendUnit", QStringLiteral("15"));
+    setText(form, "edtCountRatio", QStringLiteral("1.5"));
+    click(form, "btnOk");
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(value("SELECT AttendNo, AttendName, AttendGroup, AttendUnit, CountRatio, CheckMark FROM AttendType "
+                    "WHERE AttendNo = 'ZZ'"),
+              "ZZ|Training|3|15|1.5|0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceAttendTypeI' AND Detail = 'ZZ'"), "1");
+}
+
+TEST_F(AttendTypeWindowTest, BasicTypesCannotBeDeletedOthersCan)
+{
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    clickRow(form, "dgView", "AH");
+    click(form, "btnDelete");
+    EXPECT_EQ(lastMessage(), "BasicTypeNotDelete");
+    clickRow(form, "dgView", "SH");
+    click(form, "btnDelete");
+    EXPECT_EQ(lastMessage(), "BasicTypeNotDelete");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM AttendType WHERE AttendNo IN ('AH', 'SH')"), "2");
+    clickRow(form, "dgView", "SL");
+    script->answer("Yes");
+    click(form, "btnDelete");
+    EXPECT_EQ(lastMessage(), "DeleteRecord");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM AttendType WHERE AttendNo = 'SL'"), "0");
+    // A basic type can still be edited.
+    clickRow(form, "dgView", "AH");
+    click(form, "btnEdit");
+    setText(form, "edtAttendName", QStringLiteral("Arranged day off"));
+    click(form, "btnOk");
+    EXPECT_EQ(value("SELECT AttendName FROM AttendType WHERE AttendNo = 'AH'"), "Arranged day off");
+}
+
+TEST_F(AttendTypeWindowTest, AddIsAllowedOnAnEmptyGroup)
+{
+    exec("DELETE FROM AttendType WHERE AttendGroup = 0");
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    click(form, "pnlNormal");
+    EXPECT_TRUE(gridColumnAt(form, "dgView").isEmpty());
+    click(form, "btnAdd");
+    EXPECT_EQ(modeText(form), "Add Mode");
+    setText(form, "edtAttendNo", QStringLiteral("QQ"));
+    setText(form, "edtAttendName", QStringLiteral("Quarantine"));
+    setText(form, "edtAttendUnit", QStringLiteral("1"));
+    setText(form, "edtCountRatio", QStringLiteral("1"));
+    click(form, "btnOk");
+    EXPECT_EQ(value("SELECT AttendGroup FROM AttendType WHERE AttendNo = 'QQ'"), "0");
+    EXPECT_EQ(gridColumnAt(form, "dgView"), QStringList{"QQ"});
+}
+
+TEST_F(AttendTypeWindowTest, EditingKeepsWhatTheStatisticsSetupChoseAndThePicture)
+{
+    exec("UPDATE AttendType SET Visible = 2, Picture = ? WHERE AttendNo = 'WP'", {QByteArray("\xff\xd8\xff\xe0picture")});
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    clickRow(form, "dgView", "WP");
+    EXPECT_TRUE(form->findChild<QCheckBox*>("chkVisible")->isChecked());
+    click(form, "btnEdit");
+    setText(form, "edtRemarks", QStringLiteral("outside the office"));
+    form->findChild<QSpinBox*>("edtAttendIndex")->setValue(40);
+    click(form, "btnOk");
+    EXPECT_EQ(value("SELECT Visible, AttendIndex, Remarks, LENGTH(Picture) FROM AttendType WHERE AttendNo = 'WP'"),
+              "2|40|outside the office|11");
+    EXPECT_EQ(modeText(form), "Edit Mode") << "OK keeps the window in edit mode";
+    click(form, "chkVisible");
+    click(form, "btnClearPicture");
+    click(form, "btnOk");
+    EXPECT_EQ(value("SELECT Visible, Picture IS NULL FROM AttendType WHERE AttendNo = 'WP'"), "0|1");
+}
+
+TEST_F(AttendTypeWindowTest, PrintShowsAllTypesOrTheGroupShown)
+{
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    click(form, "pnlOverTime");
+    QTemporaryDir output;
+    qputenv("QZ_REPORT_OUTPUT", QFile::encodeName(output.path()));
+    const auto printedCodes = [&] {
+        QFile file(output.path() + "/AttendTypeReport.json");
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject dump = QJsonDocument::fromJson(file.readAll()).object();
+        const QStringList fields = dump.value("fields").toVariant().toStringList();
+        QStringList codes;
+        for (const QJsonValue& row : dump.value("rows").toArray())
+            codes << row.toArray().at(int(fields.indexOf("AttendNo"))).toString().trimmed();
+        return codes;
+    };
+    script->answer("No");
+    click(form, "btnOutput");
+    EXPECT_EQ(lastMessage(), "PrintAllAttendType");
+    EXPECT_EQ(printedCodes(), (QStringList{"AJ", "JJ"}));
+    script->answer("Yes");
+    click(form, "btnOutput");
+    qunsetenv("QZ_REPORT_OUTPUT");
+    EXPECT_EQ(printedCodes().size(), int(value("SELECT COUNT(*) FROM AttendType").toInt()));
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+// The rules window and the windows reached from it, through QZTimeAttendanceParameter's export:
+// balances in hours, the save question, the mail list, the rights, the rule copy, the patch
+// zero and the sender settings.
+#include "ParameterWindowFixture.h"
+
+#include "qz/IniFile.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace parameterstest;
+
+namespace {
+
+class RulesWindowTest : public ParameterWindowTest {
+protected:
+    void SetUp() override
+    {
+        ParameterWindowTest::SetUp();
+        addDepartment("D1", "Office");
+        addDepartment("D2", "Plant");
+        addHolder("H1", "Ann", "D1", QDate(2020, 1, 2), "ann@example.com");
+        addHolder("H2", "Bob", "D1", QDate(2020, 1, 2), "bob at example");
+        addHolder("H3", "Cid", "D2", QDate(2020, 1, 2), "cid@example.org");
+        exec("INSERT INTO AttendRule (HolderNo, StandardWorkTime, SpecialHoliday, BatchHoliday, BecomePatch, PatchRatio, "
+             "OtNoArrange, MailList, Arrange1) VALUES ('H1', 510, 960, 90, 1, 1.5, 1, 'a@b.com[A];', 'S1'), "
+             "('H2', 9600, 480, 120, 0, 1, 0, '', 'S2'), ('H3', 9600, 0, 30, 0, 1, 0, '', 'S3')");
+    }
+
+    QWidget* openRules()
+    {
+        EXPECT_EQ(run("ShowTimeAttendanceAttendRuleForm"), 1);
+        QWidget* form = window("frmTimeAttendanceRules");
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+};
+
+TEST_F(RulesWindowTest, BalancesShowInHoursAndTypedHoursAreSavedAsMinutes)
+{
+    QWidget* form = openRules();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(gridColumnAt(form, "dbgAttendRule"), (QStringList{"H1", "H2", "H3"}));
+    EXPECT_EQ(text(form, "edtStandardWorkTime"), "8.5");
+    EXPECT_EQ(text(form, "edtSpecialHoliday"), "16");
+    EXPECT_EQ(text(form, "edtBatchHoliday"), "1.5");
+    EXPECT_EQ(text(form, "edtPatchRatio"), "1.5");
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_TRUE(form->findChild<QLineEdit*>("edtStandardWorkTime")->isReadOnly());
+
+    click(form, "btnEdit");
+    EXPECT_EQ(modeText(form), "Edit Mode");
+    setText(form, "edtStandardWorkTime", "8.33");
+    click(form, "btnOk");
+    EXPECT_EQ(value("SELECT StandardWorkTime, SpecialHoliday, BatchHoliday FROM AttendRule WHERE HolderNo = 'H1'"),
+              "500|960|90");
+    EXPECT_EQ(text(form, "edtStandardWorkTime"), "8.33");
+    EXPECT_EQ(modeText(form), "Edit Mode") << "OK keeps the window in edit mode";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceRulesI' AND Detail = 'H1'"), "1");
+
+    // What is not a number is refused and nothing is written.
+    setText(form, "edtSpecialHoliday", "ten");
+    click(form, "btnOk");
+    EXPECT_EQ(lastMessage(), "PleaseInputNumber");
+    setText(form, "edtSpecialHoliday", "10");
+    setText(form, "edtStandardWorkTime", "-1");
+    click(form, "btnOk");
+    EXPECT_EQ(lastMessage(), "NumberNotNegative");
+    EXPECT_EQ(value("SELECT StandardWorkTime, SpecialHoliday FROM AttendRule WHERE HolderNo = 'H1'"), "500|960");
+
+    // Cancel asks about the changed fields; No drops them.
+    script->answer("No");
+    click(form, "btnCancel");
+    EXPECT_EQ(lastMessage(), "SaveEdit");
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(text(form, "edtSpecialHoliday"), "16");
+}
+
+TEST_F(RulesWindowTest, LeavingAChangedRuleAsksAndAFailedSaveStaysOnIt)
+{
+    QWidget* form = openRules();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnEdit");
+    setText(form, "edtStandardWorkTime", "9");
+    script->answer("Yes");
+    clickRow(form, "dbgAttendRule", "H2");
+    EXPECT_EQ(lastMessage(), "SaveEdit");
+    EXPECT_EQ(value("SELECT StandardWorkTime FROM AttendRule WHERE HolderNo = 'H1'"), "540");
+    EXPECT_EQ(text(form, "edtStandardWorkTime"), "160") << "H2 is shown";
+
+    setText(form, "edtBatchHoliday", "x");
+    script->answer("Yes");
+    click(form, "btnNext");
+    EXPECT_EQ(shownMessages().mid(shownMessages().size() - 2), (QStringList{"SaveEdit", "PleaseInputNumber"}));
+    EXPECT_EQ(text(form, "edtBatchHoliday"), "x") << "the typed value stays for correction";
+    EXPECT_TRUE(text(form, "edtStandardWorkTime") == "160");
+
+    // Closing with a change asks too.
+    setText(form, "edtBatchHoliday", "3");
+    script->answer("Yes");
+    closeWindow(form);
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule WHERE HolderNo = 'H2'"), "180");
+    EXPECT_EQ(window("frmTimeAttendanceRules"), nullptr);
+}
+
+TEST_F(RulesWindowTest, MailListKeepsWholeEntriesAndTakesOnlyMailAddresses)
+{
+    exec("UPDATE HolderData SET HolderName = 'Maximilian Alexander Longname', Email = 'max.longname@example-company.com' "
+         "WHERE HolderNo = 'H3'");
+    QWidget* form = openRules();
+    ASSERT_NE(form, nullptr);
+    auto* entries = form->findChild<QTableWidget*>("dbgSetMail");
+    ASSERT_NE(entries, nullptr);
+    EXPECT_EQ(entries->rowCount(), 1);
+    EXPECT_FALSE(enabled(form, "btnAddOne")) << "the mail list is chosen in edit mode";
+    click(form, "btnEdit");
+    form->findChild<QTabWidget*>("pcRule")->setCurrentIndex(1);
+    clickRow(form, "dbgMail", "H1");
+    click(form, "btnAddOne");
+    click(form, "btnAddOne"); // the same entry again: refused by the sound only
+    clickRow(form, "dbgMail", "H2");
+    click(form, "btnAddOne");
+    EXPECT_EQ(lastMessage(), "NotMailAddress");
+    clickRow(form, "dbgMail", "H3", true); // a double-click adds as well
+    ASSERT_EQ(entries->rowCount(), 3);
+    click(form, "btnOk");
+    const QString stored = value("SELECT MailList FROM AttendRule WHERE HolderNo = 'H1'");
+    EXPECT_EQ(stored, "a@b.com[A];ann@example.com[Ann];max.longname@example-company.com[Maximilian Alexander Longname];");
+
+    // Add All takes the holders with mail addresses; the one without is left out and said so.
+    click(form, "btnAddAll");
+    EXPECT_EQ(lastMessage(), "MailAddressesSkipped");
+    EXPECT_EQ(entries->rowCount(), 2);
+    entries->setCurrentCell(0, 0);
+    click(form, "btnRemove");
+    EXPECT_EQ(entries->rowCount(), 1);
+    script->answer("No");
+    click(form, "btnCancel");
+    EXPECT_EQ(lastMessage(), "SaveEdit") << "a changed mail list is offered for saving";
+    EXPECT_EQ(value("SELECT MailList FROM AttendRule WHERE HolderNo = 'H1'"), stored);
+    EXPECT_EQ(entries->rowCount(), 3);
+}
+
+TEST_F(RulesWindowTest, EveryCommandThatChangesRulesNeedsTheEditRight)
+{
+    logInUser("viewer", {{"TimeAttendanceRulesI", 0x02}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('viewer', 'D2')");
+    QWidget* form = openRules();
+    ASSERT_NE(form, nullptr);
+    for (const char* name : {"btnEdit", "btnOk", "btnCancel", "btnAttendRuleCopy", "btnSpecial", "btnSenderSetting",
+                             "btnPatchZero"})
+        EXPECT_FALSE(enabled(form, name)) << name;
+    EXPECT_TRUE(enabled(form, "btnRefresh"));
+    // Only the user's departments are listed.
+    EXPECT_EQ(treeTexts(form, "trvDepartment"), (QStringList{"All Departments", "  Plant"}));
+    EXPECT_EQ(gridColumnAt(form, "dbgAttendRule"), QStringList{"H3"});
+}
+
+TEST_F(RulesWindowTest, EntriesRefuseAUserWithoutRightAndShowOneWindowEach)
+{
+    logInUser("nobody", {});
+    EXPECT_EQ(run("ShowTimeAttendanceAttendRuleForm"), 1);
+    EXPECT_EQ(run("ShowTimeAttendanceAttendTypeForm"), 1);
+    EXPECT_EQ(shownMessages(), (QStringList{"NoProgramRight", "NoProgramRight"}));
+    for (const qztest::ShownMessage& box : script->shown())
+        EXPECT_EQ(box.flags, 16) << "the error icon";
+    EXPECT_EQ(window("frmTimeAttendanceRules"), nullptr);
+    EXPECT_EQ(checkFormStatus(), 0);
+
+    logInUser("keeper", {{"TimeAttendanceRulesI", 0x7F}});
+    QWidget* form = openRules();
+    EXPECT_EQ(run("ShowTimeAttendanceAttendRuleForm"), 1);
+    EXPECT_EQ(window("frmTimeAttendanceRules"), form) << "a second run shows the same window";
+    EXPECT_EQ(checkFormStatus(), 1);
+    closeWindow(form);
+    EXPECT_EQ(checkFormStatus(), 0);
+}
+
+TEST_F(RulesWindowTest, RuleCopyWritesTheShownRuleIntoTheChosenHoldersButTheirPatchBalance)
+{
+    QWidget* rules = openRules();
+    ASSERT_NE(rules, nullptr);
+    click(rules, "btnAttendRuleCopy");
+    QWidget* copy = window("frmTimeAttendanceRulesCopy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(text(copy, "edtHolderNo"), "H1");
+    EXPECT_EQ(text(copy, "edtHolderName"), "Ann");
+    click(copy, "btnOk");
+    EXPECT_EQ(lastMessage(), "NothingChosen");
+    ASSERT_NE(window("frmTimeAttendanceRulesCopy"), nullptr) << "nothing chosen keeps the window open";
+
+    clickNode(copy, "trvDepartment", "Plant", true);
+    clickNode(copy, "trvDepartment", "All Departments");
+    clickRow(copy, "dbgAttendRule", "H2", true);
+    clickRow(copy, "dbgAttendRule", "H2", true);
+    EXPECT_EQ(treeTexts(copy, "trvSelect"), (QStringList{"Holder", "  H2 : Bob", "Department", "  Plant"}));
+    click(copy, "btnOk");
+    EXPECT_EQ(lastMessage(), "Finish!");
+    EXPECT_EQ(window("frmTimeAttendanceRulesCopy"), nullptr) << "the copy window closes after the copy";
+    EXPECT_EQ(rows("SELECT HolderNo, StandardWorkTime, SpecialHoliday, BatchHoliday, BecomePatch, PatchRatio, OtNoArrange, "
+                   "MailList, Arrange1 FROM AttendRule ORDER BY HolderNo"),
+              (QStringList{"H1|510|960|90|1|1.5|1|a@b.com[A];|S1", "H2|510|960|120|1|1.5|1|a@b.com[A];|S2",
+                           "H3|510|960|30|1|1.5|1|a@b.com[A];|S3"}));
+    EXPECT_EQ(rows("SELECT Detail FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceRulesI' ORDER BY Detail"),
+              (QStringList{"H2", "H3"}));
+    // The rules window shows the copied values.
+    clickRow(rules, "dbgAttendRule", "H3");
+    EXPECT_EQ(text(rules, "edtSpecialHoliday"), "16");
+}
+
+TEST_F(RulesWindowTest, PickerRemovesWhatIsSelectedAndAddAllFollowsTheSideClickedLast)
+{
+    QWidget* rules = openRules();
+    click(rules, "btnAttendRuleCopy");
+    QWidget* copy = window("frmTimeAttendanceRulesCopy");
+    ASSERT_NE(copy, nullptr);
+    clickNode(copy, "trvDepartment", "Office");
+    click(copy, "btnAddAll");
+    EXPECT_EQ(treeTexts(copy, "trvSelect"), (QStringList{"Holder", "Department", "  Office", "  Plant"}));
+    click(copy, "btnAddAll");
+    EXPECT_EQ(treeTexts(copy, "trvSelect").size(), 4) << "nothing is chosen twice";
+    clickRow(copy, "dbgAttendRule", "H1");
+    click(copy, "btnAddAll");
+    EXPECT_EQ(treeTexts(copy, "trvSelect"),
+              (QStringList{"Holder", "  H1 : Ann", "  H2 : Bob", "Department", "  Office", "  Plant"}));
+    click(copy, "btnRemove"); // nothing selected on the right: nothing is removed
+    EXPECT_EQ(treeTexts(copy, "trvSelect").size(), 6);
+    clickNode(copy, "trvSelect", "Holder");
+    click(copy, "btnRemove");
+    EXPECT_EQ(treeTexts(copy, "trvSelect"), (QStringList{"Holder", "Department", "  Office", "  Plant"}));
+    clickNode(copy, "trvSelect", "Office", true);
+    EXPECT_EQ(treeTexts(copy, "trvSelect"), (QStringList{"Holder", "Department", "  Plant"}));
+    click(copy, "btnRemoveAll");
+    EXPECT_EQ(treeTexts(copy, "trvSelect"), (QStringList{"Holder", "Department"}));
+}
+
+TEST_F(RulesWindowTest, PatchZeroTakesTheRulesWindowsPlaceAndZeroesOnlyThePatchHoliday)
+{
+    QWidget* rules = openRules();
+    ASSERT_NE(rules, nullptr);
+    click(rules, "btnPatchZero");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* zero = window("frmTimeAttendancePatchZero");
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(window("frmTimeAttendanceRules"), nullptr);
+    EXPECT_EQ(checkFormStatus(), 1);
+
+    clickNode(zero, "trvDepartment", "Office", true);
+    script->answer("No");
+    click(zero, "btnClearAll");
+    EXPECT_EQ(shownMessages(), QStringList{"ZeroAllPatchHoliday"});
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule WHERE HolderNo = 'H1'"), "90");
+    script->answer("Yes");
+    click(zero, "btnClearAll");
+    EXPECT_EQ(lastMessage(), "Finish!");
+    EXPECT_EQ(rows("SELECT HolderNo, SpecialHoliday, BatchHoliday FROM AttendRule ORDER BY HolderNo"),
+              (QStringList{"H1|960|0", "H2|480|0", "H3|0|30"}));
+    closeWindow(zero);
+    QWidget* back = window("frmTimeAttendanceRules");
+    ASSERT_NE(back, nullptr) << "closing brings the rules window back";
+    EXPECT_EQ(text(back, "edtBatchHoliday"), "0");
+}
+
+TEST_F(RulesWindowTest, SenderSettingsAreCheckedAndStoredWhenTheDialogCloses)
+{
+    QWidget* rules = openRules();
+    click(rules, "btnSenderSetting");
+    QWidget* sender = window("frmSenderSetting");
+    ASSERT_NE(sender, nullptr);
+    EXPECT_TRUE(sender->isModal());
+    EXPECT_EQ(text(sender, "edtID"), "");
+    setText(sender, "edtID", "h r");
+    click(sender, "btnExit");
+    EXPECT_EQ(lastMessage(), "SenderAddressInvalid");
+    ASSERT_NE(window("frmSenderSetting"), nullptr) << "a wrong address keeps the dialog open";
+    EXPECT_FALSE(folder->exists("QZTimeAttendanceParameter.ini"));
+    setText(sender, "edtID", "hr");
+    setText(sender, "edtHost", "example.com");
+    setText(sender, "edtSenderName", "HR Office");
+    click(sender, "btnExit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window("frmSenderSetting"), nullptr);
+    const QString file = folder->path() + "QZTimeAttendanceParameter.ini";
+    EXPECT_EQ(qz::IniFile::read(file, "AutoSendMail", "ID"), "hr");
+    EXPECT_EQ(qz::IniFile::read(file, "AutoSendMail", "Host"), "example.com");
+    EXPECT_EQ(qz::IniFile::read(file, "AutoSendMail", "SenderName"), "HR Office");
+    EXPECT_TRUE(qz::IniFile(file).contains("AutoSendMail", "Subject"));
+}
+
+} // namespace

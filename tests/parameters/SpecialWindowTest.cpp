@@ -1,0 +1,254 @@
+// The special-holiday window through QZTimeAttendanceParameter's export: keeping seniority
+// rules, Count and Clear over the chosen holders, the rules Count refuses, and the progress
+// box's Cancel.
+#include "ParameterWindowFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace parameterstest;
+
+namespace {
+
+class SpecialWindowTest : public ParameterWindowTest {
+protected:
+    void SetUp() override
+    {
+        ParameterWindowTest::SetUp();
+        addDepartment("D1", "Office");
+        addDepartment("D2", "Plant");
+        // Seniority at 2024-01-01: H1 1460 days, H2 4380 days, H3 100 days, H4 starts later.
+        addHolder("H1", "Ann", "D1", QDate(2020, 1, 2));
+        addHolder("H2", "Bob", "D1", QDate(2012, 1, 4));
+        addHolder("H3", "Cid", "D1", QDate(2023, 9, 23));
+        addHolder("H4", "Dan", "D1", QDate(2024, 2, 1));
+        addHolder("H5", "Eve", "D2", QDate(2020, 1, 2));
+    }
+
+    QWidget* openSpecial()
+    {
+        EXPECT_EQ(run("ShowTimeAttendanceAttendRuleForm"), 1);
+        QWidget* rules = window("frmTimeAttendanceRules");
+        EXPECT_NE(rules, nullptr);
+        if (!rules)
+            return nullptr;
+        click(rules, "btnSpecial");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* form = window("frmTimeAttendanceSpecial");
+        EXPECT_NE(form, nullptr);
+        EXPECT_EQ(window("frmTimeAttendanceRules"), nullptr) << "the special window takes the rules window's place";
+        return form;
+    }
+
+    // The sample rule: 1 ~ 3 years 7 days, 3 ~ 5 years 10, 5 ~ 10 years 14, from 10 years one
+    // day more per year, 8 hours a day, 365 days a year, at most 30 days.
+    void typeSampleRule(QWidget* form, const QString& ruleNo, const QString& maximum = QStringLiteral("30"))
+    {
+        setText(form, "edtRuleNo", ruleNo);
+        setText(form, "edtRuleName", QStringLiteral("Standard"));
+        form->findChild<QDateEdit*>("dtpBaseDate")->setDate(QDate(2024, 1, 1));
+        const std::pair<const char*, const char*> fields[] = {
+            {"edtY1", "1"},    {"edtY2", "3"},   {"edtD1", "7"},      {"edtY3", "3"},      {"edtY4", "5"},
+            {"edtD2", "10"},   {"edtY5", "5"},   {"edtY6", "10"},     {"edtD3", "14"},     {"edtOver", "10"},
+            {"edtPer", "1"},   {"edtIncDay", "1"}, {"edtDayHr", "8"}, {"edtYearDay", "365"},
+        };
+        for (const auto& [name, typed] : fields)
+            setText(form, name, QString::fromLatin1(typed));
+        setText(form, "edtMax", maximum);
+    }
+
+    QStringList balances() { return rows("SELECT HolderNo, SpecialHoliday FROM AttendRule ORDER BY HolderNo"); }
+};
+
+TEST_F(SpecialWindowTest, ARuleIsSavedAndCountAddsEachChosenHoldersEntitlement)
+{
+    QWidget* form = openSpecial();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(checkFormStatus(), 1);
+    click(form, "btnNew");
+    EXPECT_EQ(modeText(form), "Add Mode");
+    typeSampleRule(form, "R1");
+    click(form, "btnSave");
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(value("SELECT RuleNo, BaseDate, SYear1, EYear1, Day1, SYear4, Day4, OverYear, PerYear, DayHr, YearDay, MaxNo "
+                    "FROM SpecialRule"),
+              "R1|2024-01-01|1|3|7|NULL|NULL|10|1|8|365|30");
+    // Save in view mode writes nothing.
+    click(form, "btnSave");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SpecialRule"), "1");
+
+    click(form, "btnCount");
+    EXPECT_EQ(lastMessage(), "NothingChosen");
+    clickNode(form, "trvDepartment", "Office", true);
+    exec("UPDATE AttendRule SET SpecialHoliday = 60 WHERE HolderNo = 'H1'");
+    script->answer("Yes");
+    click(form, "btnCount");
+    EXPECT_EQ(shownMessages().mid(shownMessages().size() - 2), (QStringList{"CountSpecialHoliday?", "Finish!"}));
+    EXPECT_EQ(balances(), (QStringList{"H1|4860", "H2|7680", "H3|0", "H4|0", "H5|0"}));
+    // Asked again and answered No, Count adds nothing.
+    script->answer("No");
+    click(form, "btnCount");
+    EXPECT_EQ(lastMessage(), "CountSpecialHoliday?");
+    EXPECT_EQ(value("SELECT SpecialHoliday FROM AttendRule WHERE HolderNo = 'H1'"), "4860");
+
+    script->answer("Yes");
+    click(form, "btnClearAll");
+    EXPECT_EQ(lastMessage(), "Finish!");
+    EXPECT_EQ(balances(), (QStringList{"H1|0", "H2|0", "H3|0", "H4|0", "H5|0"}));
+    closeWindow(form);
+    EXPECT_NE(window("frmTimeAttendanceRules"), nullptr) << "closing brings the rules window back";
+}
+
+TEST_F(SpecialWindowTest, CountRefusesRulesThatWouldDivideByZeroOrWipeBalances)
+{
+    // One defect each, in RuleNo order: no days per year, no step, no hours per day, a maximum
+    // of 0, no maximum.
+    exec("INSERT INTO SpecialRule (RuleNo, RuleName, BaseDate, SYear1, EYear1, Day1, OverYear, PerYear, IncDay, DayHr, "
+         "YearDay, MaxNo) VALUES ('R1', 'a', '2024-01-01', 1, 3, 7, 10, 1, 1, 8, 0, 30), "
+         "('R2', 'b', '2024-01-01', 1, 3, 7, 10, 0, 1, 8, 365, 30), ('R3', 'c', '2024-01-01', 1, 3, 7, 10, 1, 1, 0, 365, 30), "
+         "('R4', 'd', '2024-01-01', 1, 3, 7, 10, 1, 1, 8, 365, 0), ('R5', 'e', '2024-01-01', 1, 3, 7, 10, 1, 1, 8, 365, NULL)");
+    QWidget* form = openSpecial();
+    ASSERT_NE(form, nullptr);
+    exec("UPDATE AttendRule SET SpecialHoliday = 480");
+    clickNode(form, "trvDepartment", "All Departments", true);
+    const char* const refusals[] = {"RuleYearDayNotPositive", "RulePerYearNotPositive", "RuleDayHrNotPositive",
+                                    "RuleMaxNotPositive", "RuleMaxNotPositive"};
+    for (const char* key : refusals) {
+        const QString rule = text(form, "edtRuleNo");
+        click(form, "btnCount");
+        EXPECT_EQ(lastMessage(), QString::fromLatin1(key)) << rule.toStdString();
+        click(form, "btnNext");
+    }
+    EXPECT_FALSE(shownMessages().contains("CountSpecialHoliday?")) << "refused before the question";
+    EXPECT_EQ(balances(), (QStringList{"H1|480", "H2|480", "H3|480", "H4|480", "H5|480"}));
+}
+
+TEST_F(SpecialWindowTest, TheSavedRuleStaysCurrentSoCountUsesItsParametersAndBrackets)
+{
+    exec("INSERT INTO SpecialRule (RuleNo, RuleName, BaseDate, SYear1, EYear1, Day1, OverYear, PerYear, IncDay, DayHr, "
+         "YearDay, MaxNo, LastNo) VALUES ('A1', 'Generous', '2024-01-01', 0, 50, 20, 99, 1, 0, 8, 365, 60, 0), "
+         "('Z9', 'Short', '2024-01-01', 0, 50, 1, 99, 1, 0, 8, 365, 60, 0)");
+    QWidget* form = openSpecial();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(text(form, "edtRuleNo"), "A1");
+    click(form, "btnLast");
+    EXPECT_EQ(text(form, "edtRuleNo"), "Z9");
+    click(form, "btnEdit");
+    setText(form, "edtRuleName", "Short days");
+    click(form, "btnSave");
+    EXPECT_EQ(modeText(form), "Edit Mode") << "Save in edit mode stays in edit mode";
+    EXPECT_EQ(text(form, "edtRuleNo"), "Z9");
+    EXPECT_EQ(form->findChild<QComboBox*>("cmbRule")->currentText(), "Z9=Short days");
+    clickRow(form, "dbgAttendRule", "H1", true);
+    script->answer("Yes");
+    click(form, "btnCount");
+    EXPECT_EQ(value("SELECT SpecialHoliday FROM AttendRule WHERE HolderNo = 'H1'"), "480") << "one day of Z9, not 20 of A1";
+}
+
+TEST_F(SpecialWindowTest, ADuplicateRuleNumberIsRefusedAndNavigationOffersToSave)
+{
+    QWidget* form = openSpecial();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnNew");
+    typeSampleRule(form, "R1");
+    click(form, "btnSave");
+    click(form, "btnNew");
+    typeSampleRule(form, "r1");
+    click(form, "btnSave");
+    EXPECT_EQ(lastMessage(), "RuleNoDouble");
+    setText(form, "edtRuleNo", "R2");
+    setText(form, "edtD1", "seven");
+    click(form, "btnSave");
+    EXPECT_EQ(lastMessage(), "PleaseInputWholeDays");
+    setText(form, "edtD1", "7");
+    click(form, "btnSave");
+    EXPECT_EQ(rows("SELECT RuleNo FROM SpecialRule ORDER BY RuleNo"), (QStringList{"R1", "R2"}));
+    click(form, "btnEdit");
+    setText(form, "edtRuleName", "Renamed");
+    script->answer("No");
+    click(form, "btnFirst");
+    EXPECT_EQ(lastMessage(), "SaveEdit");
+    EXPECT_EQ(text(form, "edtRuleNo"), "R1");
+    EXPECT_EQ(value("SELECT RuleName FROM SpecialRule WHERE RuleNo = 'R2'"), "Standard");
+    script->answer("OK");
+    click(form, "btnCancel");
+    click(form, "btnDelete");
+    EXPECT_EQ(lastMessage(), "DeleteRecord");
+    EXPECT_EQ(rows("SELECT RuleNo FROM SpecialRule"), QStringList{"R2"});
+}
+
+TEST_F(SpecialWindowTest, CancellingTheProgressBoxLeavesEveryBalanceAsItWas)
+{
+    for (int i = 0; i < 40; ++i)
+        addHolder(QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Many"), "D1");
+    QWidget* form = openSpecial();
+    ASSERT_NE(form, nullptr);
+    exec("UPDATE AttendRule SET SpecialHoliday = 480");
+    clickNode(form, "trvDepartment", "Office", true);
+    clickNode(form, "trvDepartment", "Plant");
+    clickRow(form, "dbgAttendRule", "H5", true);
+    // With holders and departments chosen the run follows a progress box; Cancel is pressed
+    // as soon as it shows.
+    bool cancelled = false;
+    QTimer pressCancel;
+    pressCancel.setInterval(0);
+    QObject::connect(&pressCancel, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "frmProcess" && widget->isVisible() && !cancelled)
+                if (auto* cancel = widget->findChild<QPushButton*>("btnCancel")) {
+                    cancelled = true;
+                    cancel->click();
+                }
+    });
+    pressCancel.start();
+    script->answer("Yes");
+    click(form, "btnClearAll");
+    pressCancel.stop();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(lastMessage(), "RunCancelled");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM AttendRule WHERE SpecialHoliday <> 480"), "0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceRulesI'"), "0");
+}
+
+} // namespace
+
+namespace {
+
+QJsonObject reportDump(const QString& folder, const QString& base)
+{
+    QFile file(folder + u'/' + base + QStringLiteral(".json"));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+TEST_F(SpecialWindowTest, PrintListsTheBalancesOfTheUsersDepartments)
+{
+    logInUser("clerk", {{"TimeAttendanceRulesI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'D2')");
+    QWidget* form = openSpecial();
+    ASSERT_NE(form, nullptr);
+    exec("UPDATE AttendRule SET SpecialHoliday = 510, BatchHoliday = 90");
+    QTemporaryDir output;
+    qputenv("QZ_REPORT_OUTPUT", QFile::encodeName(output.path()));
+    click(form, "btnOutput");
+    qunsetenv("QZ_REPORT_OUTPUT");
+    const QJsonObject dump = reportDump(output.path(), QStringLiteral("SpecialHoliday"));
+    ASSERT_FALSE(dump.isEmpty()) << "the report was written";
+    const QJsonArray rows = dump.value("rows").toArray();
+    ASSERT_EQ(rows.size(), 1) << "only the holders of the user's departments";
+    const QStringList fields = dump.value("fields").toVariant().toStringList();
+    EXPECT_EQ(rows.at(0).toArray().at(int(fields.indexOf("HolderNo"))).toString().trimmed(), "H5");
+    EXPECT_EQ(dump.value("variables").toObject().value("timeunit").toString(), "hours");
+    const QStringList texts = dump.value("pages").toArray().at(0).toVariant().toStringList();
+    EXPECT_TRUE(texts.contains("8.50")) << texts.join(" ; ").toStdString();
+    EXPECT_TRUE(texts.contains("1.50"));
+}
+
+} // namespace
