@@ -11,11 +11,10 @@
 
 namespace qz::attendance {
 
-QStringList loginUserDepartments(QSqlDatabase& db)
+std::optional<QStringList> loginUserDepartments(QSqlDatabase& db)
 {
     const QString user = qz::GetLoginUserID ? QString::fromUtf8(qz::GetLoginUserID()) : QString();
-    // Rows that cannot be read leave the user with no department rather than every one.
-    return records::userDepartments(db, user).value_or(QStringList{QStringLiteral("\x01")});
+    return records::userDepartments(db, user);
 }
 
 void fillCodeNameCombo(QComboBox* box, QStringList& codes, QSqlQuery& rows, int codeColumn, int nameColumn,
@@ -35,7 +34,10 @@ bool fillDepartmentBox(QComboBox* box, QStringList& codes, QSqlDatabase& db)
     codes.clear();
     box->addItem(QStringLiteral("ALL : ") + messageText("All Department"));
     codes << QStringLiteral("All");
-    const records::Statement statement = departmentsStatement(loginUserDepartments(db));
+    const std::optional<QStringList> departments = loginUserDepartments(db);
+    if (!departments)
+        return false;
+    const records::Statement statement = departmentsStatement(*departments);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     bool ok = query.prepare(statement.sql);

@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <optional>
+
 class QComboBox;
 class QSqlQuery;
 
@@ -26,8 +28,9 @@ void fillCodeNameCombo(QComboBox* box, QStringList& codes, QSqlQuery& rows, int 
 // (the box then holds the "ALL" item alone).
 bool fillDepartmentBox(QComboBox* box, QStringList& codes, QSqlDatabase& db);
 
-// The departments of the logged-in user (UserRightDept); empty: every department.
-QStringList loginUserDepartments(QSqlDatabase& db);
+// The departments of the logged-in user (UserRightDept); empty: every department; nullopt when
+// they cannot be read (a list must then show nothing rather than every department).
+std::optional<QStringList> loginUserDepartments(QSqlDatabase& db);
 
 // A picture from the bytes of a blob column: a JPEG through the suite's decoder, else any
 // picture format the program reads; a null pixmap for an empty, unreadable or oversized blob.

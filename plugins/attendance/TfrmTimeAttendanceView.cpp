@@ -276,12 +276,15 @@ void TfrmTimeAttendanceView::reload()
 {
     if (m_year == 0)
         return;
-    const QStringList departments = loginUserDepartments(m_db);
+    const std::optional<QStringList> departments = loginUserDepartments(m_db);
     const MonthFilter filter = currentFilter();
-    QString error;
-    const bool ok = m_attend.open(m_db, resultRowsStatement(m_year, m_month, filter, departments), &error)
-                    && m_arrange.open(m_db, arrangeRowsStatement(m_year, m_month, filter, departments), &error);
+    QString error = QStringLiteral("the user's departments cannot be read");
+    const bool ok = departments
+                    && m_attend.open(m_db, resultRowsStatement(m_year, m_month, filter, *departments), &error)
+                    && m_arrange.open(m_db, arrangeRowsStatement(m_year, m_month, filter, *departments), &error);
     if (!ok) {
+        m_attend.clear();
+        m_arrange.clear();
         qWarning("qz.attendance: the month cannot be read: %s", qPrintable(error));
         messageBox("ViewLoadError", 16);
     }

@@ -71,7 +71,10 @@ public:
 
 int TfrmWizardSetup::listedProposals(QSqlDatabase& db)
 {
-    const records::Statement s = proposalsStatement(QString(), loginUserDepartments(db));
+    const std::optional<QStringList> departments = loginUserDepartments(db);
+    if (!departments)
+        return -1;
+    const records::Statement s = proposalsStatement(QString(), *departments);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT COUNT(*) FROM (%1) listed").arg(s.sql));
@@ -184,9 +187,12 @@ void TfrmWizardSetup::loadProposals(qint64 currentDataNo)
 {
     const int index = m_department->currentIndex();
     const QString department = index > 0 && index < m_departmentCodes.size() ? m_departmentCodes.at(index) : QString();
-    QString error;
-    if (!records::openModel(m_proposals, m_db, proposalsStatement(department, loginUserDepartments(m_db)), &error))
-        reportFailure(error);
+    QString error = QStringLiteral("the user's departments cannot be read");
+    const std::optional<QStringList> departments = loginUserDepartments(m_db);
+    if (!departments || !records::openModel(m_proposals, m_db, proposalsStatement(department, *departments), &error)) {
+        m_proposals.clear();
+        reportFailure(error, "ReviewLoadError");
+    }
     records::captionColumns(m_proposals, kAttendanceSection);
     m_list->hideColumn(0);
     int row = 0;
@@ -245,12 +251,12 @@ void TfrmWizardSetup::showShift(ShiftPanel& panel, const QString& shiftNo)
     }
 }
 
-void TfrmWizardSetup::reportFailure(const QString& error)
+void TfrmWizardSetup::reportFailure(const QString& error, const char* messageKey)
 {
     qWarning("qz.attendance: the review of shift changes failed: %s", qPrintable(error));
     if (qz::PlaySoundError)
         qz::PlaySoundError();
-    messageBox("SaveError", 16);
+    messageBox(messageKey, 16);
 }
 
 void TfrmWizardSetup::dbgDataCellClick(const QModelIndex& index)

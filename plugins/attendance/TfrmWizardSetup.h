@@ -49,7 +49,7 @@ private:
     void adoChangeShiftAfterScroll();
     void showShift(ShiftPanel& panel, const QString& shiftNo);
     qint64 currentDataNo() const;
-    void reportFailure(const QString& error);
+    void reportFailure(const QString& error, const char* messageKey = "SaveError");
 
     QSqlDatabase m_db;
     QStringList m_departmentCodes;

@@ -360,6 +360,41 @@ TEST_F(ResultViewTest, AUserRestrictedToOneDepartmentSeesOnlyIt)
     EXPECT_EQ(gridColumn(view, "dgAttend", "HolderNo"), QStringList({"H1"})) << "All keeps to the user's departments";
 }
 
+TEST_F(ResultViewTest, AnalyzeFromTheOpenViewRunsWhileItsGridsReadOnDemand)
+{
+    // More rows than the grids read at once: the view keeps its statements open meanwhile.
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) INSERT INTO HolderData "
+         "(HolderNo, HolderName, DepartmentNo, PunchCard) SELECT printf('X%04d', i), 'Many', 'D01', 1 FROM n");
+    exec("INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day1) SELECT HolderNo, 2024, 3, 'VV' FROM HolderData "
+         "WHERE HolderNo LIKE 'X%'");
+    QWidget* view = openView({2024, 3, 5});
+    ASSERT_NE(view, nullptr);
+    auto* grid = view->findChild<QTableView*>("dgAttend");
+    EXPECT_LT(grid->model()->rowCount(), 602) << "the first rows only";
+    EXPECT_TRUE(grid->model()->canFetchMore(QModelIndex()));
+    const qsizetype before = script->shown().size();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* analysis = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!analysis || analysis->objectName() != QLatin1String("frmTimeAttendanceAnalyze"))
+            return;
+        poll.stop();
+        setDate(analysis, "picTo", {2024, 3, 31});
+        setDate(analysis, "picFrom", {2024, 3, 1});
+        click(analysis, "btnAnalysis");
+    });
+    poll.start();
+    click(view, "btnAnalyze");
+    EXPECT_EQ(shownMessages().mid(before), QStringList()) << "the run succeeded and opened no second view";
+    EXPECT_EQ(window("frmTimeAttendanceView"), view);
+    grid = view->findChild<QTableView*>("dgAttend");
+    while (grid->model()->canFetchMore(QModelIndex()))
+        grid->model()->fetchMore(QModelIndex());
+    EXPECT_EQ(grid->model()->rowCount(), 602) << "the view reads the month again";
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM AttendResult WHERE YearNo = 2024 AND MonthNo = 3"), QStringList({"603"}));
+}
+
 TEST_F(AttendanceWindowTest, UpdateAnalysesTheQueuedDaysAndBringsTheViewBack)
 {
     runScriptFile(golden("day_statuses"));
