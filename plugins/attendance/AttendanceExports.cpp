@@ -3,6 +3,7 @@
 // available" after the right check until they are built.
 #include "AttendancePlugin.h"
 #include "TfrmTimeAttendanceAnalyze.h"
+#include "TfrmTimeAttendanceIO.h"
 #include "TfrmTimeAttendanceView.h"
 
 #include "qz/Binders.h"
@@ -28,7 +29,7 @@ const qz::plugin::Program kPrograms[] = {
     {kStatisticsProgram, nullptr},
     {kSpecialPatchProgram, nullptr},
     {kSupervisorProgram, nullptr},
-    {kManualPunchProgram, nullptr},
+    {kManualPunchProgram, &createWindow<TfrmTimeAttendanceIO>},
     {kFlexibleWorkingTimeProgram, nullptr},
     {kPunchDataViewProgram, nullptr},
 };

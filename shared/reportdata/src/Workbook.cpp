@@ -73,6 +73,12 @@ void Workbook::setNumber(int row, int column, double value)
         current().cells[{row, column}] = value;
 }
 
+void Workbook::setDate(int row, int column, const QDate& date)
+{
+    if (row >= 0 && column >= 0 && date.isValid())
+        current().cells[{row, column}] = date;
+}
+
 void Workbook::writeHeader(const QStringList& keys, const CaptionLookup& caption)
 {
     for (int column = 0; column < keys.size(); ++column)
@@ -133,6 +139,8 @@ bool Workbook::save(const QString& path, QString* error) const
     if (sheets.empty())
         sheets.push_back({});
     QString problem;
+    lxw_format* dateFormat = workbook_add_format(book);
+    format_set_num_format(dateFormat, "yyyy-mm-dd");
     for (const Sheet& sheet : sheets) {
         const QByteArray name = sheet.name.toUtf8();
         lxw_worksheet* worksheet = workbook_add_worksheet(book, name.isEmpty() ? nullptr : name.constData());
@@ -143,9 +151,16 @@ bool Workbook::save(const QString& path, QString* error) const
         for (const auto& [position, value] : sheet.cells) {
             const auto row = lxw_row_t(position.first);
             const auto column = lxw_col_t(position.second);
-            const lxw_error result = value.typeId() == QMetaType::Double
-                ? worksheet_write_number(worksheet, row, column, value.toDouble(), nullptr)
-                : worksheet_write_string(worksheet, row, column, value.toString().toUtf8().constData(), nullptr);
+            lxw_error result = LXW_NO_ERROR;
+            if (value.typeId() == QMetaType::Double) {
+                result = worksheet_write_number(worksheet, row, column, value.toDouble(), nullptr);
+            } else if (value.typeId() == QMetaType::QDate) {
+                const QDate date = value.toDate();
+                lxw_datetime when{date.year(), date.month(), date.day(), 0, 0, 0.0};
+                result = worksheet_write_datetime(worksheet, row, column, &when, dateFormat);
+            } else {
+                result = worksheet_write_string(worksheet, row, column, value.toString().toUtf8().constData(), nullptr);
+            }
             if (result != LXW_NO_ERROR && problem.isEmpty())
                 problem = QString::fromUtf8(lxw_strerror(result));
         }

@@ -5,6 +5,7 @@
 // leaves no half-written workbook behind.
 #include "qz/reportdata/RecordSet.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -35,6 +36,8 @@ public:
     // Rows and columns count from 0; row 0 is the header row of the helpers below.
     void setText(int row, int column, const QString& text);
     void setNumber(int row, int column, double value);
+    // A date cell (a number shown as yyyy-mm-dd); an invalid date leaves the cell empty.
+    void setDate(int row, int column, const QDate& date);
 
     // Row 0 of the current sheet: one caption per key.
     void writeHeader(const QStringList& keys, const CaptionLookup& caption = tableCaption);
@@ -55,7 +58,7 @@ public:
 private:
     struct Sheet {
         QString name;
-        std::map<std::pair<int, int>, QVariant> cells; // text as QString, numbers as double
+        std::map<std::pair<int, int>, QVariant> cells; // text as QString, numbers as double, dates as QDate
     };
     Sheet& current();
 

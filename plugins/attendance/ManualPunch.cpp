@@ -1,0 +1,336 @@
+#include "ManualPunch.h"
+
+#include "qz/WriteTransaction.h"
+#include "qz/attendance/ReAnalysisQueue.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace qz::attendance {
+
+namespace {
+
+bool fail(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+QVariant orNull(const QVariant& value, QMetaType type)
+{
+    return value.isNull() || value.toString().trimmed().isEmpty() ? QVariant(type) : value;
+}
+
+// Empty texts are stored as '', never NULL.
+QString storedText(const QString& text) { return text.trimmed().isNull() ? QStringLiteral("") : text.trimmed(); }
+
+// The arrangement cell column of a day of the month (Day1 .. Day31): a fixed set of names.
+QString dayColumn(int day) { return QStringLiteral("Day%1").arg(day); }
+
+} // namespace
+
+std::optional<int> parsePunchStatus(const QString& text)
+{
+    const QString number = records::textBeforeTrimmed(text.trimmed(), QLatin1Char('='));
+    bool ok = false;
+    const int value = number.toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QString> normalisePunchTime(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
+    QString compact = text;
+    compact.remove(QLatin1Char(' ')).remove(QLatin1Char('_'));
+    const QRegularExpressionMatch match = pattern.match(compact);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int hour = match.captured(1).toInt();
+    const int minute = match.captured(2).toInt();
+    const int second = match.captured(3).isEmpty() ? 0 : match.captured(3).toInt();
+    if (hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return QStringLiteral("%1:%2:%3")
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(minute, 2, 10, QLatin1Char('0'))
+        .arg(second, 2, 10, QLatin1Char('0'));
+}
+
+PunchListQuery punchListQuery(const QString& departmentNo, const QString& holderNo,
+                              const QStringList& allowedDepartments)
+{
+    PunchListQuery list{QStringLiteral(
+        "SELECT IOData.HolderNo, HolderData.HolderName, IOData.IODate, IOData.IOTime, IOData.Reason, "
+        "IOData.CardNo, IOData.DeviceNo, IOData.DoorNo, IOData.IOStatus, IOData.DataNo, DeviceUnit.DeviceName, "
+        "DoorUnit.DoorName, DepartmentData.DepartmentName, DepartmentData.DepartmentNo "
+        "FROM (((DeviceUnit INNER JOIN IOData ON DeviceUnit.DeviceNo = IOData.DeviceNo) "
+        "INNER JOIN HolderData ON IOData.HolderNo = HolderData.HolderNo) "
+        "INNER JOIN DepartmentData ON HolderData.DepartmentNo = DepartmentData.DepartmentNo) "
+        "INNER JOIN DoorUnit ON DoorUnit.DoorNo = IOData.DoorNo "
+        "WHERE IOData.ManualCard = 1 AND IOData.IODate >= :date1 AND IOData.IODate <= :date2 "),
+                        departmentNo.trimmed(), holderNo.trimmed(), allowedDepartments};
+    if (!allowedDepartments.isEmpty()) {
+        QStringList names;
+        for (int i = 0; i < allowedDepartments.size(); ++i)
+            names.append(QStringLiteral(":ud%1").arg(i));
+        list.sql += QStringLiteral("AND HolderData.DepartmentNo IN (%1) ").arg(names.join(QStringLiteral(", ")));
+    }
+    if (!list.departmentNo.isEmpty())
+        list.sql += QStringLiteral("AND HolderData.DepartmentNo = :dept ");
+    if (!list.holderNo.isEmpty())
+        list.sql += QStringLiteral("AND IOData.HolderNo = :holder ");
+    list.sql += QStringLiteral("ORDER BY HolderData.DepartmentNo, IOData.HolderNo, IOData.IODate, IOData.IOTime");
+    return list;
+}
+
+bool openPunchList(QSqlQuery& query, const PunchListQuery& list, const QDate& from, const QDate& to,
+                   QString* error)
+{
+    if (!query.prepare(list.sql))
+        return fail(error, query.lastError().text());
+    query.bindValue(QStringLiteral(":date1"), from);
+    query.bindValue(QStringLiteral(":date2"), to);
+    if (!list.departmentNo.isEmpty())
+        query.bindValue(QStringLiteral(":dept"), list.departmentNo);
+    if (!list.holderNo.isEmpty())
+        query.bindValue(QStringLiteral(":holder"), list.holderNo);
+    for (int i = 0; i < list.allowedDepartments.size(); ++i)
+        query.bindValue(QStringLiteral(":ud%1").arg(i), list.allowedDepartments.at(i));
+    if (!query.exec())
+        return fail(error, query.lastError().text());
+    return true;
+}
+
+std::optional<bool> holderExists(QSqlDatabase& db, const QString& holderNo, QString* error)
+{
+    return records::hasRow(db, {QStringLiteral("SELECT HolderNo FROM HolderData WHERE HolderNo = ?"),
+                                {holderNo.trimmed()}},
+                           error);
+}
+
+bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error)
+{
+    const QString holder = punch.holderNo.trimmed();
+    if (holder.isEmpty())
+        return fail(error, QStringLiteral("No holder number"));
+    if (!punch.date.isValid())
+        return fail(error, QStringLiteral("No valid date"));
+    const std::optional<QString> time = normalisePunchTime(punch.time);
+    if (!time)
+        return fail(error, QStringLiteral("No valid time: %1").arg(punch.time));
+
+    QString problem;
+    const bool saved = qz::inWriteTransaction(db, [&] {
+        QSqlQuery query(db);
+        QDate leftDay;
+        QString leftHolder;
+        if (punch.dataNo > 0) {
+            query.prepare(QStringLiteral("SELECT HolderNo, IODate FROM IOData WHERE DataNo = ? AND ManualCard = 1"));
+            query.addBindValue(punch.dataNo);
+            if (!query.exec())
+                return fail(&problem, query.lastError().text());
+            if (!query.next())
+                return fail(&problem, QStringLiteral("The punch is gone or is no hand-entered punch"));
+            leftHolder = query.value(0).toString();
+            leftDay = query.value(1).toDate();
+            query.finish();
+            // The holder of a punch never changes by an edit.
+            query.prepare(QStringLiteral("UPDATE IOData SET CardNo = ?, IODate = ?, IOTime = ?, DeviceNo = ?, "
+                                         "DoorNo = ?, IOStatus = ?, Reason = ? WHERE DataNo = ? AND ManualCard = 1"));
+        } else {
+            query.prepare(QStringLiteral("INSERT INTO IOData (CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, "
+                                         "Reason, HolderNo, ManualCard) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"));
+        }
+        query.addBindValue(orNull(punch.cardNo, QMetaType(QMetaType::Double)));
+        query.addBindValue(punch.date);
+        query.addBindValue(*time);
+        query.addBindValue(punch.deviceNo.toString().trimmed().isEmpty() ? 0 : punch.deviceNo.toInt());
+        query.addBindValue(punch.doorNo.toString().trimmed().isEmpty() ? 0 : punch.doorNo.toInt());
+        query.addBindValue(punch.status);
+        query.addBindValue(storedText(punch.reason));
+        if (punch.dataNo > 0)
+            query.addBindValue(punch.dataNo);
+        else
+            query.addBindValue(holder);
+        if (!query.exec())
+            return fail(&problem, query.lastError().text());
+        const QString queued = punch.dataNo > 0 ? leftHolder : holder;
+        if (punch.dataNo <= 0)
+            punch.dataNo = query.lastInsertId().toLongLong();
+        if (leftDay.isValid() && leftDay != punch.date && !queueHolderDay(db, queued, leftDay, &problem))
+            return false;
+        return queueHolderDay(db, queued, punch.date, &problem);
+    });
+    if (!saved)
+        return fail(error, problem.isEmpty() ? QStringLiteral("The write transaction failed") : problem);
+    punch.holderNo = holder;
+    punch.time = *time;
+    return true;
+}
+
+std::optional<bool> deleteManualPunch(QSqlDatabase& db, qint64 dataNo, QString* error)
+{
+    bool deleted = false;
+    QString problem;
+    const bool done = qz::inWriteTransaction(db, [&] {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT HolderNo, IODate FROM IOData WHERE DataNo = ? AND ManualCard = 1"));
+        query.addBindValue(dataNo);
+        if (!query.exec())
+            return fail(&problem, query.lastError().text());
+        if (!query.next())
+            return true; // removed meanwhile, or a device punch: nothing to do
+        const QString holder = query.value(0).toString();
+        const QDate day = query.value(1).toDate();
+        query.finish();
+        query.prepare(QStringLiteral("DELETE FROM IOData WHERE DataNo = ? AND ManualCard = 1"));
+        query.addBindValue(dataNo);
+        if (!query.exec())
+            return fail(&problem, query.lastError().text());
+        deleted = query.numRowsAffected() > 0;
+        // A punch without a holder or date queues nothing: there is no holder-day to analyse.
+        if (holder.trimmed().isEmpty() || !day.isValid())
+            return true;
+        return queueHolderDay(db, holder, day, &problem);
+    });
+    if (!done) {
+        fail(error, problem.isEmpty() ? QStringLiteral("The write transaction failed") : problem);
+        return std::nullopt;
+    }
+    return deleted;
+}
+
+std::optional<int> patchPunches(QSqlDatabase& db, const PunchPatch& patch, QString* error)
+{
+    const QString holder = patch.holderNo.trimmed();
+    if (holder.isEmpty()) {
+        fail(error, QStringLiteral("No holder number"));
+        return std::nullopt;
+    }
+    if (!patch.from.isValid() || !patch.to.isValid() || patch.from > patch.to) {
+        fail(error, QStringLiteral("The start date lies after the end date"));
+        return std::nullopt;
+    }
+    const std::optional<QString> time = normalisePunchTime(patch.time);
+    if (!time) {
+        fail(error, QStringLiteral("No valid time: %1").arg(patch.time));
+        return std::nullopt;
+    }
+
+    int written = 0;
+    QString problem;
+    const bool done = qz::inWriteTransaction(db, [&] {
+        // The holder's arrangement of the months of the range: (year, month) -> the 31 cells.
+        std::map<std::pair<int, int>, QStringList> arranged;
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        QString cells;
+        for (int day = 1; day <= 31; ++day)
+            cells += QStringLiteral(", ") + dayColumn(day);
+        query.prepare(QStringLiteral("SELECT YearNo, MonthNo") + cells +
+                      QStringLiteral(" FROM ArrangeData WHERE HolderNo = ? AND YearNo * 100 + MonthNo >= ? "
+                                     "AND YearNo * 100 + MonthNo <= ?"));
+        query.addBindValue(holder);
+        query.addBindValue(patch.from.year() * 100 + patch.from.month());
+        query.addBindValue(patch.to.year() * 100 + patch.to.month());
+        if (!query.exec())
+            return fail(&problem, query.lastError().text());
+        while (query.next()) {
+            QStringList row;
+            for (int day = 1; day <= 31; ++day)
+                row.append(query.value(1 + day).toString().trimmed());
+            arranged.emplace(std::pair{query.value(0).toInt(), query.value(1).toInt()}, row);
+        }
+        // The days of the range that already hold a punch of the holder at this time.
+        std::set<QDate> taken;
+        query.prepare(QStringLiteral("SELECT IODate FROM IOData WHERE HolderNo = ? AND IOTime = ? "
+                                     "AND IODate >= ? AND IODate <= ?"));
+        query.addBindValue(holder);
+        query.addBindValue(*time);
+        query.addBindValue(patch.from);
+        query.addBindValue(patch.to);
+        if (!query.exec())
+            return fail(&problem, query.lastError().text());
+        while (query.next())
+            taken.insert(query.value(0).toDate());
+
+        QSqlQuery insert(db);
+        if (!insert.prepare(QStringLiteral("INSERT INTO IOData (HolderNo, IODate, IOTime, IOStatus, Reason, CardNo, "
+                                           "DeviceNo, DoorNo, ManualCard) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)")))
+            return fail(&problem, insert.lastError().text());
+        const QVariant card = orNull(patch.cardNo, QMetaType(QMetaType::Double));
+        const int device = patch.deviceNo.toString().trimmed().isEmpty() ? 0 : patch.deviceNo.toInt();
+        const int door = patch.doorNo.toString().trimmed().isEmpty() ? 0 : patch.doorNo.toInt();
+        for (QDate day = patch.from; day <= patch.to; day = day.addDays(1)) {
+            const auto month = arranged.find({day.year(), day.month()});
+            if (month != arranged.end() && month->second.at(day.day() - 1).isEmpty())
+                continue;
+            if (taken.count(day))
+                continue;
+            insert.addBindValue(holder);
+            insert.addBindValue(day);
+            insert.addBindValue(*time);
+            insert.addBindValue(patch.status);
+            insert.addBindValue(storedText(patch.reason));
+            insert.addBindValue(card);
+            insert.addBindValue(device);
+            insert.addBindValue(door);
+            if (!insert.exec())
+                return fail(&problem, insert.lastError().text());
+            if (!queueHolderDay(db, holder, day, &problem))
+                return false;
+            ++written;
+        }
+        return true;
+    });
+    if (!done) {
+        fail(error, problem.isEmpty() ? QStringLiteral("The write transaction failed") : problem);
+        return std::nullopt;
+    }
+    return written;
+}
+
+void writePunchWorkbook(reportdata::Workbook& book, const QList<QSqlRecord>& rows,
+                        const std::function<QString(const QString&)>& caption,
+                        const std::function<QString(int)>& statusName)
+{
+    book.writeHeader(kPunchListColumns, caption);
+    int row = 0;
+    for (const QSqlRecord& record : rows) {
+        ++row;
+        for (int column = 0; column < kPunchListColumns.size(); ++column) {
+            const QString& name = kPunchListColumns.at(column);
+            const QVariant value = record.value(name);
+            if (value.isNull())
+                continue;
+            if (name == QLatin1String("IODate")) {
+                book.setDate(row, column, value.toDate());
+            } else if (name == QLatin1String("IOStatus")) {
+                const int status = value.toInt();
+                const QString text = std::find(std::begin(kPunchStatusCodes), std::end(kPunchStatusCodes), status) !=
+                                             std::end(kPunchStatusCodes)
+                                         ? statusName(status)
+                                         : QString();
+                if (text.isEmpty())
+                    book.setNumber(row, column, status);
+                else
+                    book.setText(row, column, text);
+            } else if (name == QLatin1String("CardNo") || name == QLatin1String("DeviceNo") ||
+                       name == QLatin1String("DoorNo")) {
+                book.setNumber(row, column, value.toDouble());
+            } else {
+                book.setText(row, column, value.toString().trimmed());
+            }
+        }
+    }
+}
+
+} // namespace qz::attendance

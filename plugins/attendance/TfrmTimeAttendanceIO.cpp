@@ -1,0 +1,936 @@
+#include "TfrmTimeAttendanceIO.h"
+
+#include "AttendancePlugin.h"
+#include "AttendanceWidgets.h"
+#include "TfrmPatchIO.h"
+
+#include "qz/Binders.h"
+#include "qz/WriteTransaction.h"
+#include "qz/records/ColumnCaptions.h"
+#include "qz/records/ReadOnlyLook.h"
+#include "qz/reportdata/ReportParameters.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace qz::attendance {
+
+namespace {
+
+const char* const kListLayoutKey = "QZTimeAttendanceIOOfReIOBrowseData";
+const char* const kDayLayoutKey = "QZTimeAttendanceIOOfReIOData";
+const char* const kReportTemplate = "ReIODataBrowse.frf";
+
+void play(void (*sound)())
+{
+    if (sound)
+        sound();
+}
+
+QString functionText(const char* key)
+{
+    if (qz::SelectLanguage)
+        qz::SelectLanguage(kAttendanceSection);
+    return qz::GetFunctionString ? QString::fromUtf8(qz::GetFunctionString(key)) : QString::fromUtf8(key);
+}
+
+QString statusItem(int code)
+{
+    return QStringLiteral("%1=%2").arg(code).arg(messageText(QByteArray::number(code).constData()));
+}
+
+QString shortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
+
+void recordEdit(const QDate& day, const QString& holderNo)
+{
+    if (qz::AddProgramRunEdit)
+        qz::AddProgramRunEdit(kManualPunchProgram,
+                              (shortDate(day) + QLatin1Char('_') + holderNo.trimmed()).toUtf8().constData());
+}
+
+// The time texts of a shift section are HH:MM; the time field takes them with seconds.
+QString withSeconds(const QString& clock)
+{
+    const std::optional<QString> time = normalisePunchTime(clock.trimmed());
+    return time ? *time : QString();
+}
+
+} // namespace
+
+TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget* parent)
+    : QWidget(parent), m_db(std::move(db)), m_rights(rights)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmTimeAttendanceIO"));
+    setWindowTitle(tr("Attendance I/O Record"));
+    auto* outer = new QVBoxLayout(this);
+
+    // Toolbar.
+    auto* toolbar = new QHBoxLayout;
+    const auto button = [this, toolbar](const char* name, const QString& caption, void (TfrmTimeAttendanceIO::*handler)()) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        toolbar->addWidget(b);
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    button("btnAdd", tr("Add"), &TfrmTimeAttendanceIO::btnAddClick)->setEnabled(m_rights & 0x01);
+    button("btnEdit", tr("Edit"), &TfrmTimeAttendanceIO::btnEditClick)->setEnabled(m_rights & 0x04);
+    button("btnDelete", tr("Delete"), &TfrmTimeAttendanceIO::btnDeleteClick)->setEnabled(m_rights & 0x08);
+    button("btnOk", tr("Save"), &TfrmTimeAttendanceIO::btnOkClick)->setEnabled(m_rights & 0x10);
+    button("btnCancel", tr("Cancel"), &TfrmTimeAttendanceIO::btnCancelClick)->setEnabled(m_rights & 0x20);
+    auto* first = new QPushButton(tr("First"), this);
+    auto* prior = new QPushButton(tr("Prior"), this);
+    auto* next = new QPushButton(tr("Next"), this);
+    auto* last = new QPushButton(tr("Last"), this);
+    const char* navNames[] = {"btnFirst", "btnPrev", "btnNext", "btnLast"};
+    QPushButton* nav[] = {first, prior, next, last};
+    for (int i = 0; i < 4; ++i) {
+        nav[i]->setObjectName(QLatin1String(navNames[i]));
+        nav[i]->setAutoDefault(false);
+        toolbar->addWidget(nav[i]);
+    }
+    connect(first, &QPushButton::clicked, this, [this] { moveTo(0); });
+    connect(prior, &QPushButton::clicked, this, [this] { moveTo(currentRow() - 1); });
+    connect(next, &QPushButton::clicked, this, [this] { moveTo(currentRow() + 1); });
+    connect(last, &QPushButton::clicked, this, [this] { moveTo(m_list.rowCount() - 1); });
+    button("btnRecordCopy", tr("Record Copy"), &TfrmTimeAttendanceIO::btnRecordCopyClick);
+    button("btnPatch", tr("Patch IO"), &TfrmTimeAttendanceIO::btnPatchClick);
+    button("btnExport", tr("Export Excel"), &TfrmTimeAttendanceIO::btnExportClick);
+    button("btnOutput", tr("Print"), &TfrmTimeAttendanceIO::btnOutputClick)->setEnabled(m_rights & 0x40);
+    button("btnRefresh", tr("Refresh"), &TfrmTimeAttendanceIO::btnRefreshClick);
+    toolbar->addStretch();
+    auto* exit = new QPushButton(tr("Exit"), this);
+    exit->setObjectName(QStringLiteral("btnExit"));
+    exit->setAutoDefault(false);
+    toolbar->addWidget(exit);
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    outer->addLayout(toolbar);
+
+    auto* splitter = new QSplitter(this);
+    m_tree = new QTreeWidget(splitter);
+    m_tree->setObjectName(QStringLiteral("trvDepartment"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setItemsExpandable(false);
+    m_pages = new QTabWidget(splitter);
+    m_pages->setObjectName(QStringLiteral("pcMain"));
+    splitter->setStretchFactor(1, 1);
+    outer->addWidget(splitter, 1);
+
+    // View page: period, holder filter, month buttons and the list.
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("tsView"));
+    auto* viewLayout = new QVBoxLayout(view);
+    auto* filter = new QHBoxLayout;
+    m_from = new QDateEdit(view);
+    m_from->setObjectName(QStringLiteral("dtpFromDate"));
+    m_to = new QDateEdit(view);
+    m_to->setObjectName(QStringLiteral("dtpToDate"));
+    for (QDateEdit* edit : {m_from, m_to}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        connect(edit, &QDateEdit::dateChanged, this, [this] {
+            m_listFrom = m_from->date();
+            m_listTo = m_to->date();
+        });
+    }
+    m_holderBox = new QComboBox(view);
+    m_holderBox->setObjectName(QStringLiteral("cmbHolder"));
+    m_holderBox->setMinimumContentsLength(20);
+    connect(m_holderBox, &QComboBox::activated, this, [this] {
+        m_holderFilter = records::textBeforeTrimmed(m_holderBox->currentText(), QLatin1Char(':'));
+    });
+    auto* scan = new QPushButton(tr("Start Search"), view);
+    scan->setObjectName(QStringLiteral("btnScan"));
+    scan->setAutoDefault(false);
+    connect(scan, &QPushButton::clicked, this, &TfrmTimeAttendanceIO::btnScanClick);
+    auto* fromLabel = new QLabel(tr("From"), view);
+    fromLabel->setObjectName(QStringLiteral("labFromDate"));
+    auto* toLabel = new QLabel(tr("To"), view);
+    toLabel->setObjectName(QStringLiteral("labToDate"));
+    auto* holderLabel = new QLabel(tr("Holder"), view);
+    holderLabel->setObjectName(QStringLiteral("labHolder"));
+    filter->addWidget(fromLabel);
+    filter->addWidget(m_from);
+    filter->addWidget(toLabel);
+    filter->addWidget(m_to);
+    filter->addWidget(holderLabel);
+    filter->addWidget(m_holderBox, 1);
+    filter->addWidget(scan);
+    viewLayout->addLayout(filter);
+    auto* months = new QHBoxLayout;
+    for (int month = 1; month <= 12; ++month) {
+        auto* b = new QPushButton(QString::number(month), view);
+        b->setObjectName(QStringLiteral("btn%1").arg(month));
+        b->setAutoDefault(false);
+        b->setMaximumWidth(40);
+        months->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, month] {
+            const QDate first(m_from->date().year(), month, 1);
+            m_from->setDate(first);
+            m_to->setDate(first.addMonths(1).addDays(-1));
+        });
+    }
+    months->addStretch();
+    viewLayout->addLayout(months);
+    m_grid = new QTableView(view);
+    m_grid->setObjectName(QStringLiteral("dgReIOData"));
+    m_grid->setModel(&m_list);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    connect(m_grid, &QTableView::clicked, this, [this] {
+        if (m_mode == Mode::View)
+            showPunchRecord();
+        else
+            m_modified = true;
+    });
+    connect(m_grid, &QTableView::doubleClicked, this, [this] { m_pages->setCurrentIndex(1); });
+    viewLayout->addWidget(m_grid, 1);
+    m_pages->addTab(view, tr("View"));
+
+    // Data page: the entry fields and the day panel.
+    auto* data = new QWidget;
+    data->setObjectName(QStringLiteral("tsData"));
+    auto* dataLayout = new QGridLayout(data);
+    int row = 0;
+    const auto field = [data, dataLayout, &row](const char* labelName, const QString& caption, QWidget* control) {
+        auto* label = new QLabel(caption, data);
+        label->setObjectName(QLatin1String(labelName));
+        dataLayout->addWidget(label, row, 0);
+        dataLayout->addWidget(control, row, 1);
+        ++row;
+    };
+    auto* holderRow = new QWidget(data);
+    auto* holderRowLayout = new QHBoxLayout(holderRow);
+    holderRowLayout->setContentsMargins(0, 0, 0, 0);
+    m_holderNo = new QLineEdit(holderRow);
+    m_holderNo->setObjectName(QStringLiteral("edtHolderNo"));
+    m_holderNo->setMaxLength(20);
+    auto* pick = new QPushButton(QStringLiteral("..."), holderRow);
+    pick->setObjectName(QStringLiteral("btnSelectHolder"));
+    pick->setAutoDefault(false);
+    holderRowLayout->addWidget(m_holderNo, 1);
+    holderRowLayout->addWidget(pick);
+    connect(pick, &QPushButton::clicked, this, [this] {
+        if (m_mode != Mode::Add)
+            return play(qz::PlaySoundError);
+        const QString chosen = qz::SelectHolder ? QString::fromUtf8(qz::SelectHolder()) : QString();
+        if (chosen.isEmpty())
+            return;
+        m_holderNo->setText(chosen);
+        edtHolderNoExit();
+    });
+    connect(m_holderNo, &QLineEdit::editingFinished, this, &TfrmTimeAttendanceIO::edtHolderNoExit);
+    field("labHolderNo", tr("Holder No"), holderRow);
+    m_holderName = new QLineEdit(data);
+    m_holderName->setObjectName(QStringLiteral("edtHolderName"));
+    m_holderName->setReadOnly(true);
+    field("labHolderName", tr("Holder Name"), m_holderName);
+    m_date = new QDateEdit(data);
+    m_date->setObjectName(QStringLiteral("dtpIODate"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    connect(m_date, &QDateEdit::dateChanged, this, [this] {
+        if (m_loading)
+            return;
+        if (m_mode != Mode::View)
+            m_modified = true;
+        dtpIODateCloseUp();
+    });
+    field("labIODate", tr("Date"), m_date);
+    m_time = new QLineEdit(data);
+    m_time->setObjectName(QStringLiteral("edtIOTime"));
+    m_time->setInputMask(QStringLiteral("!90:00:00;_"));
+    field("labIOTime", tr("Time"), m_time);
+    m_cardNo = new QLineEdit(data);
+    m_cardNo->setObjectName(QStringLiteral("edtCardNo"));
+    m_cardNo->setReadOnly(true);
+    field("labCardNo", tr("Card No"), m_cardNo);
+    m_status = new QComboBox(data);
+    m_status->setObjectName(QStringLiteral("cmbIOStatus"));
+    m_status->setEditable(true);
+    field("labIOStatus", tr("Status"), m_status);
+    m_device = new QComboBox(data);
+    m_device->setObjectName(QStringLiteral("cmbDevice"));
+    connect(m_device, &QComboBox::activated, this, [this] {
+        m_modified = m_mode != Mode::View;
+        fillDoorBox();
+    });
+    field("labDevice", tr("Device"), m_device);
+    m_door = new QComboBox(data);
+    m_door->setObjectName(QStringLiteral("cmbDoor"));
+    field("labDoor", tr("Door"), m_door);
+    m_reason = new QComboBox(data);
+    m_reason->setObjectName(QStringLiteral("cmbReason"));
+    m_reason->setEditable(true);
+    m_reason->setInsertPolicy(QComboBox::NoInsert);
+    field("labReason", tr("Reason"), m_reason);
+    for (QLineEdit* edit : {m_holderNo, m_time})
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_modified = m_mode != Mode::View; });
+    for (QComboBox* box : {m_status, m_door, m_reason}) {
+        connect(box, &QComboBox::activated, this, [this] { m_modified = m_mode != Mode::View; });
+        connect(box->lineEdit() ? box->lineEdit() : nullptr, &QLineEdit::textEdited, this,
+                [this] { m_modified = m_mode != Mode::View; });
+    }
+
+    // Day panel: the holder's shift of the day and the punches that count on it.
+    auto* panel = new QGridLayout;
+    m_arrangeDate = new QLabel(data);
+    m_arrangeDate->setObjectName(QStringLiteral("labArrangeDate"));
+    m_shiftNo = new QLabel(data);
+    m_shiftNo->setObjectName(QStringLiteral("labShiftNo"));
+    m_shiftName = new QLabel(data);
+    m_shiftName->setObjectName(QStringLiteral("labShiftName"));
+    panel->addWidget(m_arrangeDate, 0, 0);
+    panel->addWidget(m_shiftNo, 0, 1);
+    panel->addWidget(m_shiftName, 0, 2, 1, 2);
+    for (int i = 0; i < 6; ++i) {
+        m_startTimes[i] = new QLabel(QStringLiteral("00:00"), data);
+        m_startTimes[i]->setObjectName(QStringLiteral("labStartTime%1").arg(i + 1));
+        m_endTimes[i] = new QLabel(QStringLiteral("00:00"), data);
+        m_endTimes[i]->setObjectName(QStringLiteral("labEndTime%1").arg(i + 1));
+        m_startChecks[i] = new QCheckBox(data);
+        m_startChecks[i]->setObjectName(QStringLiteral("chkStartCheck%1").arg(i + 1));
+        m_startChecks[i]->setEnabled(false);
+        m_endChecks[i] = new QCheckBox(data);
+        m_endChecks[i]->setObjectName(QStringLiteral("chkEndCheck%1").arg(i + 1));
+        m_endChecks[i]->setEnabled(false);
+        panel->addWidget(m_startChecks[i], i + 1, 0);
+        panel->addWidget(m_startTimes[i], i + 1, 1);
+        panel->addWidget(m_endChecks[i], i + 1, 2);
+        panel->addWidget(m_endTimes[i], i + 1, 3);
+        for (QLabel* label : {m_startTimes[i], m_endTimes[i]}) {
+            label->setToolTip(tr("Double click: take this time"));
+            label->installEventFilter(this);
+        }
+    }
+    m_dayGrid = new QTableView(data);
+    m_dayGrid->setObjectName(QStringLiteral("dgIOData"));
+    m_dayGrid->setModel(&m_dayPunches);
+    m_dayGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_dayGrid->verticalHeader()->hide();
+    panel->addWidget(m_dayGrid, 7, 0, 1, 4);
+    dataLayout->addLayout(panel, 0, 2, row, 1);
+    dataLayout->setColumnStretch(2, 1);
+    m_pages->addTab(data, tr("Data"));
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("sbMain"));
+    outer->addWidget(m_statusBar);
+
+    buildDepartmentTree();
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { runListQuery(); });
+    fillBoxes();
+    setMode(Mode::View);
+    resize(1000, 620);
+}
+
+bool TfrmTimeAttendanceIO::eventFilter(QObject* watched, QEvent* event)
+{
+    // A double click on a section time copies it into the time field.
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (auto* label = qobject_cast<QLabel*>(watched); label && m_mode != Mode::View) {
+            m_time->setText(withSeconds(label->text()));
+            m_modified = true;
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmTimeAttendanceIO::reportFailure(const char* key, const QString& error)
+{
+    qWarning("qz.attendance: manual punch: %s", qPrintable(error));
+    play(qz::PlaySoundError);
+    messageBox(key, 16);
+}
+
+void TfrmTimeAttendanceIO::buildDepartmentTree()
+{
+    m_tree->clear();
+    auto* root = new QTreeWidgetItem(m_tree, {messageText("All Department")});
+    const std::optional<QStringList> allowed = loginUserDepartments(m_db);
+    m_allowedDepartments = allowed.value_or(QStringList{QStringLiteral("\x01")}); // unreadable: nothing
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT DepartmentNo, DepartmentName FROM DepartmentData ORDER BY DepartmentNo")))
+        return reportFailure("ReadError", query.lastError().text());
+    while (query.next()) {
+        const QString number = query.value(0).toString().trimmed();
+        if (!m_allowedDepartments.isEmpty() &&
+            !m_allowedDepartments.contains(number, Qt::CaseInsensitive))
+            continue;
+        auto* node = new QTreeWidgetItem(root, {query.value(1).toString().trimmed()});
+        node->setData(0, Qt::UserRole, number);
+    }
+    m_tree->expandAll();
+    m_tree->setCurrentItem(root);
+}
+
+void TfrmTimeAttendanceIO::fillBoxes()
+{
+    m_status->clear();
+    for (int code : kPunchStatusCodes)
+        m_status->addItem(statusItem(code));
+    m_device->clear();
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (query.exec(QStringLiteral("SELECT DeviceNo, DeviceName FROM DeviceUnit ORDER BY DeviceNo"))) {
+        while (query.next())
+            m_device->addItem(QStringLiteral("%1=%2").arg(query.value(0).toString(), query.value(1).toString()));
+    }
+    m_reason->clear();
+    if (query.exec(QStringLiteral("SELECT StringName FROM DefineString ORDER BY StringKey, StringID"))) {
+        m_reason->addItem(QString());
+        while (query.next())
+            m_reason->addItem(query.value(0).toString().trimmed());
+    }
+    m_holderBox->clear();
+    m_holderBox->addItem(QString());
+    if (query.exec(QStringLiteral("SELECT HolderNo, HolderName, DepartmentNo FROM HolderData WHERE PunchCard = 1 "
+                                  "ORDER BY HolderNo, HolderName"))) {
+        while (query.next()) {
+            if (!m_allowedDepartments.isEmpty() &&
+                !m_allowedDepartments.contains(query.value(2).toString().trimmed(), Qt::CaseInsensitive))
+                continue;
+            m_holderBox->addItem(query.value(0).toString().trimmed() + QStringLiteral(" : ") +
+                                 query.value(1).toString().trimmed());
+        }
+    }
+    m_changedSinceOpen = false;
+}
+
+void TfrmTimeAttendanceIO::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (qz::SetupFormLanguage)
+        qz::SetupFormLanguage(this, kAttendanceSection);
+    if (qz::GetDBGridView) {
+        qz::GetDBGridView(m_grid, kListLayoutKey);
+        qz::GetDBGridView(m_dayGrid, kDayLayoutKey);
+    }
+    const QDate today = QDate::currentDate();
+    m_loading = true;
+    m_date->setDate(today);
+    m_to->setDate(today);
+    m_from->setDate(QDate(today.year(), today.month(), 1));
+    m_loading = false;
+    play(qz::PlaySoundOpen);
+    btnScanClick();
+    dtpIODateCloseUp();
+}
+
+void TfrmTimeAttendanceIO::closeEvent(QCloseEvent* event)
+{
+    if (!askSaveEdit()) {
+        event->ignore();
+        return;
+    }
+    if (m_changedSinceOpen)
+        messageBox("AddEditIOData", 64);
+    if (qz::SetDBGridView && m_shown) {
+        qz::SetDBGridView(m_grid, kListLayoutKey);
+        qz::SetDBGridView(m_dayGrid, kDayLayoutKey);
+    }
+    play(qz::PlaySoundClose);
+    QWidget::closeEvent(event);
+}
+
+int TfrmTimeAttendanceIO::currentRow() const
+{
+    return m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : (m_list.rowCount() > 0 ? 0 : -1);
+}
+
+void TfrmTimeAttendanceIO::btnScanClick()
+{
+    if (m_to->date() < m_from->date()) {
+        play(qz::PlaySoundError);
+        messageBox("InvalidDate", 16);
+        m_to->setDate(m_from->date());
+        return;
+    }
+    m_listFrom = m_from->date();
+    m_listTo = m_to->date();
+    runListQuery();
+}
+
+void TfrmTimeAttendanceIO::runListQuery()
+{
+    if (!askSaveEdit())
+        return;
+    const QString department = m_tree->currentItem() ? m_tree->currentItem()->data(0, Qt::UserRole).toString() : QString();
+    m_listQuery = punchListQuery(department, m_holderFilter, m_allowedDepartments);
+    QSqlQuery query(m_db);
+    QString error;
+    if (!openPunchList(query, m_listQuery, m_listFrom, m_listTo, &error)) {
+        m_list.clear();
+        return reportFailure("ReadError", error);
+    }
+    m_list.setQuery(std::move(query));
+    while (m_list.canFetchMore())
+        m_list.fetchMore();
+    records::captionColumns(m_list, kAttendanceSection);
+    // DataNo and the names of the joined rows are kept for the commands, not shown.
+    for (int column = kPunchListColumns.size(); column < m_list.columnCount(); ++column)
+        m_grid->setColumnHidden(column, true);
+    if (m_list.rowCount() > 0)
+        m_grid->selectRow(0);
+    if (m_mode == Mode::View)
+        showPunchRecord();
+}
+
+void TfrmTimeAttendanceIO::moveTo(int row)
+{
+    if (!askSaveEdit() || m_list.rowCount() == 0)
+        return;
+    m_grid->selectRow(std::clamp(row, 0, m_list.rowCount() - 1));
+    showPunchRecord();
+}
+
+void TfrmTimeAttendanceIO::showPunchRecord()
+{
+    m_loading = true;
+    const int row = currentRow();
+    if (row < 0) {
+        m_loadedDataNo = 0;
+        for (QLineEdit* edit : {m_holderNo, m_holderName, m_cardNo, m_time})
+            edit->clear();
+        m_status->setEditText(QString());
+        m_device->setCurrentIndex(-1);
+        m_door->clear();
+        m_reason->setEditText(QString());
+        m_date->setDate(QDate::currentDate());
+    } else {
+        const QSqlRecord record = m_list.record(row);
+        m_loadedDataNo = record.value(QStringLiteral("DataNo")).toLongLong();
+        m_holderNo->setText(record.value(QStringLiteral("HolderNo")).toString().trimmed());
+        m_holderName->setText(record.value(QStringLiteral("HolderName")).toString().trimmed());
+        m_date->setDate(record.value(QStringLiteral("IODate")).toDate());
+        m_time->setText(record.value(QStringLiteral("IOTime")).toString());
+        const QVariant card = record.value(QStringLiteral("CardNo"));
+        m_cardNo->setText(card.isNull() ? QString() : QString::number(card.toDouble(), 'f', 0));
+        m_reason->setEditText(record.value(QStringLiteral("Reason")).toString().trimmed());
+        const int status = record.value(QStringLiteral("IOStatus")).toInt();
+        m_status->setEditText(statusItem(status));
+        const QString device = record.value(QStringLiteral("DeviceNo")).toString().trimmed();
+        m_device->setCurrentIndex(-1);
+        for (int i = 0; i < m_device->count(); ++i) {
+            if (records::textBeforeTrimmed(m_device->itemText(i), QLatin1Char('=')) == device) {
+                m_device->setCurrentIndex(i);
+                break;
+            }
+        }
+        fillDoorBox();
+    }
+    m_loading = false;
+    m_modified = false;
+    dtpIODateCloseUp();
+}
+
+void TfrmTimeAttendanceIO::fillDoorBox()
+{
+    m_door->clear();
+    const QString device = records::textBeforeTrimmed(m_device->currentText(), QLatin1Char('='));
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (m_mode == Mode::Add && !device.isEmpty()) {
+        // Only attendance doors of the chosen device can be picked.
+        query.prepare(QStringLiteral("SELECT DoorNo, DoorName FROM DoorUnit WHERE AttendanceSelect = 1 "
+                                     "AND DeviceNo = ? ORDER BY DoorNo"));
+        query.addBindValue(device.toInt());
+    } else {
+        // A punch shown or edited keeps the door it has.
+        const int row = currentRow();
+        if (row < 0)
+            return;
+        query.prepare(QStringLiteral("SELECT DoorNo, DoorName FROM DoorUnit WHERE DoorNo = ?"));
+        query.addBindValue(m_list.record(row).value(QStringLiteral("DoorNo")).toInt());
+    }
+    if (!query.exec())
+        return;
+    while (query.next())
+        m_door->addItem(QStringLiteral("%1=%2").arg(query.value(0).toString(), query.value(1).toString()));
+    m_door->setCurrentIndex(m_door->count() > 0 ? 0 : -1);
+}
+
+void TfrmTimeAttendanceIO::setMode(Mode mode)
+{
+    m_mode = mode;
+    const bool editing = mode != Mode::View;
+    const char* modeKey = mode == Mode::Add ? "AddMode" : mode == Mode::Edit ? "EditMode" : "ViewMode";
+    m_statusBar->showMessage(functionText(modeKey));
+    m_holderNo->setReadOnly(mode != Mode::Add);
+    m_time->setReadOnly(!editing);
+    for (QWidget* control : {static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_status),
+                             static_cast<QWidget*>(m_device), static_cast<QWidget*>(m_door),
+                             static_cast<QWidget*>(m_reason)})
+        control->setEnabled(editing);
+    records::paintEditable(m_holderNo, mode == Mode::Add);
+    records::paintEditable(m_time, editing);
+    records::paintEditable(m_holderName, false);
+    records::paintEditable(m_cardNo, false);
+    if (!editing)
+        m_modified = false;
+}
+
+bool TfrmTimeAttendanceIO::askSaveEdit()
+{
+    if (!m_modified || m_mode == Mode::View)
+        return true;
+    play(qz::PlaySoundQuestion);
+    if (messageBox("SaveEdit", 36) == 6) {
+        btnOkClick();
+        play(qz::PlaySoundOk);
+        return !m_modified; // a refused save keeps the user where the values are
+    }
+    play(qz::PlaySoundClick);
+    return true;
+}
+
+void TfrmTimeAttendanceIO::btnAddClick()
+{
+    if (!askSaveEdit())
+        return;
+    m_loading = true;
+    m_holderNo->clear();
+    m_holderName->clear();
+    m_time->clear();
+    m_cardNo->clear();
+    m_device->setCurrentIndex(m_device->count() > 0 ? 0 : -1);
+    m_status->setCurrentIndex(0);
+    m_status->setEditText(m_status->itemText(0));
+    m_loading = false;
+    m_loadedDataNo = 0;
+    m_holderVerified = false;
+    setMode(Mode::Add);
+    m_modified = false;
+    m_pages->setCurrentIndex(1);
+    m_holderNo->setFocus();
+    fillDoorBox();
+}
+
+void TfrmTimeAttendanceIO::btnEditClick()
+{
+    if (!askSaveEdit())
+        return;
+    if (m_list.rowCount() == 0)
+        return play(qz::PlaySoundError);
+    if (m_mode == Mode::Edit)
+        return setMode(Mode::View);
+    if (m_mode == Mode::Add)
+        showPunchRecord();
+    m_holderVerified = false;
+    setMode(Mode::Edit);
+    m_pages->setCurrentIndex(1);
+    dtpIODateCloseUp();
+    fillDoorBox();
+}
+
+void TfrmTimeAttendanceIO::edtHolderNoExit()
+{
+    const QString holder = m_holderNo->text().trimmed();
+    if (m_mode != Mode::Add || holder.isEmpty())
+        return;
+    m_holderNo->setText(holder);
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT HolderData.HolderName, CardData.CardNo FROM CardData INNER JOIN HolderData "
+                                 "ON CardData.HolderNo = HolderData.HolderNo WHERE CardData.HolderNo = ?"));
+    query.addBindValue(holder);
+    if (!query.exec())
+        return reportFailure("ReadError", query.lastError().text());
+    if (!query.next()) {
+        play(qz::PlaySoundError);
+        messageBox("NotFindCard", 16);
+        return;
+    }
+    m_holderName->setText(query.value(0).toString().trimmed());
+    const QVariant card = query.value(1);
+    if (!card.isNull())
+        m_cardNo->setText(QString::number(card.toDouble(), 'f', 0));
+    m_holderVerified = true;
+    m_modified = true;
+    dtpIODateCloseUp();
+}
+
+void TfrmTimeAttendanceIO::dtpIODateCloseUp()
+{
+    const QDate day = m_date->date();
+    m_arrangeDate->setText(shortDate(day));
+    const QString holder = m_holderNo->text().trimmed();
+    const auto resetShift = [this] {
+        m_shiftNo->clear();
+        m_shiftName->setText(messageText("NonArrange"));
+        for (int i = 0; i < 6; ++i) {
+            m_startTimes[i]->setText(QStringLiteral("00:00"));
+            m_endTimes[i]->setText(QStringLiteral("00:00"));
+            m_startChecks[i]->setChecked(false);
+            m_endChecks[i]->setChecked(false);
+        }
+    };
+    if (holder.isEmpty() || !day.isValid())
+        return resetShift();
+    // The arrangement cell of the day (Day1 .. Day31) names the shift.
+    QSqlQuery shift(m_db);
+    shift.setForwardOnly(true);
+    shift.prepare(QStringLiteral("SELECT ShiftType.* FROM ArrangeData INNER JOIN ShiftType ON ArrangeData.Day%1 = "
+                                 "ShiftType.ShiftNo WHERE ArrangeData.HolderNo = ? AND ArrangeData.YearNo = ? "
+                                 "AND ArrangeData.MonthNo = ?")
+                      .arg(day.day()));
+    shift.addBindValue(holder);
+    shift.addBindValue(day.year());
+    shift.addBindValue(day.month());
+    const bool hasShift = shift.exec() && shift.next();
+    if (!hasShift) {
+        resetShift();
+    } else {
+        const QSqlRecord record = shift.record();
+        m_shiftNo->setText(shift.value(QStringLiteral("ShiftNo")).toString().trimmed());
+        m_shiftName->setText(shift.value(QStringLiteral("ShiftName")).toString().trimmed());
+        for (int i = 0; i < 6; ++i) {
+            m_startTimes[i]->setText(shift.value(QStringLiteral("StartTime%1").arg(i + 1)).toString());
+            m_endTimes[i]->setText(shift.value(QStringLiteral("EndTime%1").arg(i + 1)).toString());
+            m_startChecks[i]->setChecked(shift.value(QStringLiteral("StartCheck%1").arg(i + 1)).toInt() != 0);
+            m_endChecks[i]->setChecked(shift.value(QStringLiteral("EndCheck%1").arg(i + 1)).toInt() != 0);
+        }
+    }
+    QSqlQuery punches(m_db);
+    punches.prepare(QStringLiteral("SELECT IOData.IODate, IOData.IOTime, DoorUnit.DoorName FROM IOData INNER JOIN "
+                                   "DoorUnit ON IOData.DoorNo = DoorUnit.DoorNo WHERE IOData.HolderNo = ? AND "
+                                   "DoorUnit.AttendanceSelect = 1 AND IOData.IODate = ? ORDER BY IOData.IOTime"));
+    punches.addBindValue(holder);
+    punches.addBindValue(day);
+    if (punches.exec()) {
+        m_dayPunches.setQuery(std::move(punches));
+        records::captionColumns(m_dayPunches, kAttendanceSection);
+    }
+    if (hasShift && m_mode == Mode::Add && m_dayPunches.rowCount() == 0 && !m_loading)
+        m_time->setText(withSeconds(m_startTimes[0]->text()));
+}
+
+void TfrmTimeAttendanceIO::btnOkClick()
+{
+    if (m_mode == Mode::View)
+        return play(qz::PlaySoundError);
+    const QString holder = m_holderNo->text().trimmed();
+    if (!m_holderVerified) {
+        QString error;
+        const std::optional<bool> exists = holderExists(m_db, holder, &error);
+        if (!exists)
+            return reportFailure("SaveError", error);
+        if (!*exists) {
+            play(qz::PlaySoundError);
+            messageBox("NotFindHolder", 16);
+            return;
+        }
+    }
+    const std::optional<int> status = parsePunchStatus(m_status->currentText());
+    if (!status) {
+        play(qz::PlaySoundError);
+        messageBox("InvalidIOStatus", 16);
+        m_status->setFocus();
+        return;
+    }
+    if (!normalisePunchTime(m_time->text())) {
+        play(qz::PlaySoundError);
+        messageBox("InvalidIOTime", 16);
+        m_time->setFocus();
+        return;
+    }
+    if (m_mode == Mode::Edit && m_loadedDataNo <= 0)
+        return play(qz::PlaySoundError);
+    ManualPunch punch;
+    punch.dataNo = m_mode == Mode::Edit ? m_loadedDataNo : 0;
+    punch.holderNo = holder;
+    if (!m_cardNo->text().trimmed().isEmpty())
+        punch.cardNo = m_cardNo->text().trimmed().toDouble();
+    punch.date = m_date->date();
+    punch.time = m_time->text();
+    const QString device = records::textBeforeTrimmed(m_device->currentText(), QLatin1Char('='));
+    const QString door = records::textBeforeTrimmed(m_door->currentText(), QLatin1Char('='));
+    if (!device.isEmpty())
+        punch.deviceNo = device.toInt();
+    if (!door.isEmpty())
+        punch.doorNo = door.toInt();
+    punch.status = *status;
+    punch.reason = m_reason->currentText();
+    QString error;
+    if (!saveManualPunch(m_db, punch, &error))
+        return reportFailure("SaveError", error);
+    recordEdit(punch.date, punch.holderNo);
+    m_modified = false;
+    m_changedSinceOpen = true;
+    m_loadedDataNo = punch.dataNo;
+    if (m_mode == Mode::Add)
+        setMode(Mode::View);
+    // The list is read again; the fields keep the saved punch, and an edit goes on with it.
+    const qint64 saved = punch.dataNo;
+    const Mode kept = m_mode;
+    m_mode = Mode::Edit; // the re-query must not reload the fields
+    runListQuery();
+    m_mode = kept;
+    for (int row = 0; row < m_list.rowCount(); ++row) {
+        if (m_list.record(row).value(QStringLiteral("DataNo")).toLongLong() == saved) {
+            m_grid->selectRow(row);
+            break;
+        }
+    }
+    m_loadedDataNo = saved;
+    play(qz::PlaySoundOk);
+}
+
+void TfrmTimeAttendanceIO::btnDeleteClick()
+{
+    if (m_list.rowCount() == 0 || m_mode == Mode::Add)
+        return play(qz::PlaySoundError);
+    play(qz::PlaySoundQuestion);
+    if (messageBox("DeleteRecord", 36) != 6)
+        return;
+    const QSqlRecord record = m_list.record(currentRow());
+    QString error;
+    const std::optional<bool> deleted =
+        deleteManualPunch(m_db, record.value(QStringLiteral("DataNo")).toLongLong(), &error);
+    if (!deleted)
+        return reportFailure("DeleteError", error);
+    if (*deleted) {
+        recordEdit(record.value(QStringLiteral("IODate")).toDate(), record.value(QStringLiteral("HolderNo")).toString());
+        play(qz::PlaySoundRecycle);
+    }
+    m_modified = false;
+    setMode(Mode::View);
+    runListQuery();
+    m_changedSinceOpen = true;
+}
+
+void TfrmTimeAttendanceIO::btnCancelClick()
+{
+    if (!askSaveEdit())
+        return;
+    m_modified = false;
+    setMode(Mode::View);
+    showPunchRecord();
+}
+
+void TfrmTimeAttendanceIO::btnRefreshClick()
+{
+    if (!askSaveEdit())
+        return;
+    m_modified = false;
+    setMode(Mode::View);
+    runListQuery();
+}
+
+void TfrmTimeAttendanceIO::btnRecordCopyClick()
+{
+    if (!askSaveEdit())
+        return;
+    if (m_list.rowCount() == 0)
+        return play(qz::PlaySoundError);
+    // The punch copy to other holders comes with the punch copy window.
+    messageBox("NotYetAvailable", 64);
+}
+
+void TfrmTimeAttendanceIO::btnPatchClick()
+{
+    if (!askSaveEdit())
+        return;
+    if (m_list.rowCount() == 0 || m_mode != Mode::View)
+        return play(qz::PlaySoundError);
+    const QSqlRecord record = m_list.record(currentRow());
+    PunchPatch patch;
+    patch.holderNo = record.value(QStringLiteral("HolderNo")).toString().trimmed();
+    patch.time = record.value(QStringLiteral("IOTime")).toString();
+    patch.status = record.value(QStringLiteral("IOStatus")).toInt();
+    patch.cardNo = record.value(QStringLiteral("CardNo"));
+    patch.deviceNo = record.value(QStringLiteral("DeviceNo"));
+    patch.doorNo = record.value(QStringLiteral("DoorNo"));
+    patch.reason = record.value(QStringLiteral("Reason")).toString().trimmed();
+    TfrmPatchIO dialog(m_db, m_rights, patch, record.value(QStringLiteral("HolderName")).toString().trimmed(), this);
+    dialog.exec();
+    if (dialog.patched()) {
+        m_changedSinceOpen = true;
+        runListQuery();
+    }
+}
+
+void TfrmTimeAttendanceIO::btnOutputClick()
+{
+    if (!(m_rights & 0x40))
+        return play(qz::PlaySoundError);
+    if (qz::SelectReportLanguage)
+        qz::SelectReportLanguage(kAttendanceSection);
+    if (qz::AddReportVariable) {
+        qz::AddReportVariable("YYMMDD",
+                              (shortDate(m_listFrom) + QLatin1Char('~') + shortDate(m_listTo)).toUtf8().constData());
+        const char* const variables[] = {"StartWork", "EndWork", "LeaveOnDuty", "BackForDuty", "StartOT", "EndOT"};
+        for (int i = 0; i < 6; ++i)
+            qz::AddReportVariable(variables[i],
+                                  messageText(QByteArray::number(kPunchStatusCodes[i]).constData()).toUtf8().constData());
+    }
+    if (!m_listQuery.departmentNo.isEmpty())
+        reportdata::addReportParameter(QStringLiteral("dept"), m_listQuery.departmentNo);
+    if (!m_listQuery.holderNo.isEmpty())
+        reportdata::addReportParameter(QStringLiteral("holder"), m_listQuery.holderNo);
+    for (int i = 0; i < m_listQuery.allowedDepartments.size(); ++i)
+        reportdata::addReportParameter(QStringLiteral("ud%1").arg(i), m_listQuery.allowedDepartments.at(i));
+    // The period of the list as the window shows it now.
+    const QDate range[2] = {m_from->date(), m_to->date()};
+    if (qz::ShowDateReport)
+        qz::ShowDateReport(kReportTemplate, m_listQuery.sql.toUtf8().constData(), range);
+}
+
+void TfrmTimeAttendanceIO::btnExportClick()
+{
+    QFileDialog dialog(this, tr("Export Excel"));
+    dialog.setObjectName(QStringLiteral("svdExport"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialog.setNameFilters({tr("Excel (*.xlsx)"), tr("All Files (*)")});
+    dialog.selectFile(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst().trimmed();
+    if (path.isEmpty())
+        return;
+    QList<QSqlRecord> rows;
+    for (int row = 0; row < m_list.rowCount(); ++row)
+        rows.append(m_list.record(row));
+    reportdata::Workbook book;
+    writePunchWorkbook(
+        book, rows,
+        [](const QString& key) { return records::fieldCaption(kAttendanceSection, key); },
+        [](int code) { return messageText(QByteArray::number(code).constData()); });
+    QString error;
+    if (!book.save(path, &error))
+        return reportFailure("ReIODataExportError", error);
+    messageBox("ReIODataExportOK", 64);
+}
+
+} // namespace qz::attendance
