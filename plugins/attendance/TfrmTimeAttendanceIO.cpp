@@ -14,7 +14,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QMimeDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QSqlError>
+#include <QStandardPaths>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -67,6 +71,17 @@ void recordEdit(const QDate& day, const QString& holderNo)
         qz::AddProgramRunEdit(kManualPunchProgram,
                               (shortDate(day) + QLatin1Char('_') + holderNo.trimmed()).toUtf8().constData());
 }
+
+// File types named by their suffix alone: the save dialog then never reads the files of the
+// folders it lists (a device file there would block the window).
+class SuffixIconProvider : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QFileIconProvider::type(info)
+                            : QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+};
 
 // The time texts of a shift section are HH:MM; the time field takes them with seconds.
 QString withSeconds(const QString& clock)
@@ -292,8 +307,8 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
         connect(edit, &QLineEdit::textEdited, this, [this] { m_modified = m_mode != Mode::View; });
     for (QComboBox* box : {m_status, m_door, m_reason}) {
         connect(box, &QComboBox::activated, this, [this] { m_modified = m_mode != Mode::View; });
-        connect(box->lineEdit() ? box->lineEdit() : nullptr, &QLineEdit::textEdited, this,
-                [this] { m_modified = m_mode != Mode::View; });
+        if (box->lineEdit())
+            connect(box->lineEdit(), &QLineEdit::textEdited, this, [this] { m_modified = m_mode != Mode::View; });
     }
 
     // Day panel: the holder's shift of the day and the punches that count on it.
@@ -910,9 +925,13 @@ void TfrmTimeAttendanceIO::btnExportClick()
     QFileDialog dialog(this, tr("Export Excel"));
     dialog.setObjectName(QStringLiteral("svdExport"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    SuffixIconProvider icons;
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));
     dialog.setNameFilters({tr("Excel (*.xlsx)"), tr("All Files (*)")});
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
     dialog.selectFile(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

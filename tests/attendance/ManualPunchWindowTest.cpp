@@ -1,0 +1,201 @@
+// The manual punch window through ShowTimeAttendanceIO, driven by its controls: adding a punch
+// queues its holder-day, an edit after the list was read again writes the punch it was loaded
+// from, a status without a number is refused, the workbook export reports a failed save, the
+// report, and the punch patch window opened from the list.
+#include "AttendanceWindowFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+using namespace attendancetest;
+using qztest::setText;
+
+namespace {
+
+// Runs drive on the next modal window once it is up (a click may run pending events before
+// its handler opens the window).
+void whenModal(const std::function<void(QWidget*)>& drive)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, drive] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            drive(modal);
+        }
+    });
+    timer->start();
+}
+
+class ManualPunchWindowTest : public AttendanceWindowTest {
+protected:
+    void SetUp() override
+    {
+        AttendanceWindowTest::SetUp();
+        for (const char* sql :
+             {"INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Office')",
+              "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'Ann', 'D1', 1)",
+              "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H2', 'Bob', 'D1', 1)",
+              "INSERT INTO CardData (CardNo, HolderNo) VALUES (4711, 'H1')",
+              "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate')",
+              "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, AttendanceSelect) VALUES (1, 'Main', 1, 1)"})
+            ASSERT_TRUE(exec(QString::fromLatin1(sql)));
+    }
+
+    QWidget* open()
+    {
+        EXPECT_EQ(run("ShowTimeAttendanceIO"), 1);
+        QWidget* form = window("frmTimeAttendanceIO");
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+
+    void insertPunch(const char* holder, const QDate& day, const char* time)
+    {
+        ASSERT_TRUE(exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) "
+                         "VALUES (?, ?, ?, 1, 1, 11, 1)",
+                         {QString::fromLatin1(holder), day, QString::fromLatin1(time)}));
+    }
+
+    // Adds a punch for today through the controls.
+    void addPunch(QWidget* form, const QString& holder, const QString& time, const QString& status)
+    {
+        click(form, "btnAdd");
+        setText(form, "edtHolderNo", holder);
+        QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return); // the card lookup
+        setText(form, "edtIOTime", time);
+        auto* box = form->findChild<QComboBox*>("cmbIOStatus");
+        ASSERT_NE(box, nullptr);
+        box->setEditText(status);
+        click(form, "btnOk");
+    }
+};
+
+TEST_F(ManualPunchWindowTest, AddingAPunchStoresItTrimmedAndQueuesItsDay)
+{
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    addPunch(form, " H1 ", "08:30:00", "12=End work");
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(rows("SELECT HolderNo, IOTime, IOStatus, CardNo, DeviceNo, DoorNo, ManualCard FROM IOData"),
+              QStringList{"H1|08:30:00|12|4711|1|1|1"});
+    EXPECT_EQ(rows("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData"),
+              QStringList{QStringLiteral("H1|%1|%2|%3").arg(today.year()).arg(today.month()).arg(today.day())});
+    EXPECT_EQ(gridColumn(form, "dgReIOData", "HolderNo"), QStringList{"H1"});
+    EXPECT_TRUE(shownMessages().isEmpty());
+    closeWindow(form);
+    EXPECT_EQ(shownMessages(), QStringList{"AddEditIOData"});
+}
+
+TEST_F(ManualPunchWindowTest, AStatusWithoutANumberIsRefusedAndNothingIsStored)
+{
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    addPunch(form, "H1", "08:30:00", "Start work");
+    EXPECT_EQ(shownMessages(), QStringList{"InvalidIOStatus"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
+    script->answer("No"); // the pending entry is not saved on close
+    closeWindow(form);
+}
+
+TEST_F(ManualPunchWindowTest, AnEditAfterTheListWasReadAgainWritesThePunchItWasLoadedFrom)
+{
+    const QDate today = QDate::currentDate();
+    insertPunch("H2", today, "09:00:00");
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(gridColumn(form, "dgReIOData", "HolderNo"), QStringList{"H2"});
+    click(form, "btnEdit");
+    setText(form, "edtIOTime", "09:15:00");
+    click(form, "btnOk");
+    // Another user adds a punch that sorts before it; the list is read again by the save.
+    insertPunch("H1", today, "07:00:00");
+    setText(form, "edtIOTime", "09:20:00");
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData ORDER BY HolderNo"),
+              (QStringList{"H1|07:00:00", "H2|09:20:00"}));
+    closeWindow(form);
+}
+
+TEST_F(ManualPunchWindowTest, TheExportReportsAFailedSaveAndWritesTheList)
+{
+    insertPunch("H1", QDate::currentDate(), "08:00:00");
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    QTemporaryDir dir;
+    const auto exportTo = [&](const QString& path) {
+        whenModal([path](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted); // as Save does, without the folder check of the dialog
+        });
+        click(form, "btnExport");
+    };
+    // A folder holds the chosen name: the workbook cannot be written there.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken.xlsx"));
+    exportTo(dir.filePath("taken.xlsx"));
+    EXPECT_EQ(shownMessages(), QStringList{"ReIODataExportError"});
+    exportTo(dir.filePath("punches.xlsx"));
+    EXPECT_EQ(shownMessages(), (QStringList{"ReIODataExportError", "ReIODataExportOK"}));
+    EXPECT_TRUE(QFile::exists(dir.filePath("punches.xlsx")));
+    closeWindow(form);
+}
+
+TEST_F(ManualPunchWindowTest, PrintFillsTheReportWithTheListedPunches)
+{
+    insertPunch("H1", QDate::currentDate(), "08:00:00");
+    insertPunch("H2", QDate::currentDate(), "08:05:00");
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    auto* filter = form->findChild<QComboBox*>("cmbHolder");
+    ASSERT_NE(filter, nullptr);
+    chooseItem(form, "cmbHolder", filter->findText("H2 : Bob"));
+    click(form, "btnScan");
+    click(form, "btnOutput");
+    ASSERT_TRUE(reportWritten("ReIODataBrowse"));
+    const QJsonArray report = reportRows("ReIODataBrowse");
+    ASSERT_EQ(report.size(), 1);
+    closeWindow(form);
+}
+
+TEST_F(ManualPunchWindowTest, ThePatchRefusesAStartAfterTheEndThenPatchesTheRange)
+{
+    const QDate today = QDate::currentDate();
+    insertPunch("H1", today, "08:00:00");
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    bool driven = false;
+    whenModal([&](QWidget* patch) {
+        ASSERT_EQ(patch->objectName(), "frmPatchIO");
+        driven = true;
+        setDate(patch, "picSDate", today);
+        setDate(patch, "picEDate", today.addDays(-3));
+        click(patch, "btnAddPatch");
+        EXPECT_EQ(shownMessages(), QStringList{"InvalidDate"});
+        setDate(patch, "picSDate", today.addDays(-3));
+        setDate(patch, "picEDate", today);
+        click(patch, "btnAddPatch");
+    });
+    click(form, "btnPatch");
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(shownMessages(), (QStringList{"InvalidDate", "PatchIOOK"}));
+    // Three new days; today already held the punch.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData WHERE HolderNo = 'H1' AND IOTime = '08:00:00'"), "4");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "3");
+    closeWindow(form);
+}
+
+} // namespace
