@@ -1,0 +1,227 @@
+// Times the punch patch of one hand-entered punch over a year for many holders, one holder at
+// a time as the patch window runs it, against its floor. The site: a copy of the template
+// with the holders, a year of arrangements (weekends left empty) and two device punches on
+// about a tenth of the days, some of them at the patched time. The floor reads the same
+// arrangement and punch rows per holder and inserts the same punch and queue rows with plain
+// prepared INSERTs, one transaction per holder, on a second copy of the site. Printed: rows
+// written, the patch time, the floor time and their ratio (medians of the runs).
+//
+//   punch_patch_bench [--holders N] [--year YYYY] [--runs N]
+#include "ManualPunch.h"
+
+#include "qz/WriteTransaction.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <vector>
+
+using namespace qz::attendance;
+
+namespace {
+
+const QString kTime = QStringLiteral("08:00:00");
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+QString holderNo(int i) { return QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')); }
+
+bool fillSite(const QString& file, int holders, int year)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("site"));
+    db.setDatabaseName(file);
+    if (!db.open())
+        return false;
+    QRandomGenerator random(20261212);
+    {
+        qz::WriteTransaction transaction(db);
+        QSqlQuery holder(db), arrange(db), punch(db);
+        holder.prepare("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, ?, 'D1', 1)");
+        QString cells;
+        QString marks;
+        for (int day = 1; day <= 31; ++day) {
+            cells += QStringLiteral(", Day%1").arg(day);
+            marks += QStringLiteral(", ?");
+        }
+        arrange.prepare("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo" + cells + ") VALUES (?, ?, ?" + marks + ")");
+        punch.prepare("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) "
+                      "VALUES (?, ?, ?, 1, 1, 11, 0)");
+        for (int i = 0; i < holders; ++i) {
+            holder.addBindValue(holderNo(i));
+            holder.addBindValue(QStringLiteral("Holder %1").arg(i));
+            if (!holder.exec())
+                return false;
+            for (int month = 1; month <= 12; ++month) {
+                const QDate first(year, month, 1);
+                arrange.addBindValue(holderNo(i));
+                arrange.addBindValue(year);
+                arrange.addBindValue(month);
+                for (int day = 1; day <= 31; ++day) {
+                    const QDate date(year, month, day);
+                    arrange.addBindValue(day <= first.daysInMonth() && date.dayOfWeek() <= 5 ? QStringLiteral("A")
+                                                                                              : QString(""));
+                }
+                if (!arrange.exec())
+                    return false;
+            }
+            for (QDate day(year, 1, 1); day.year() == year; day = day.addDays(1)) {
+                if (random.bounded(10) != 0)
+                    continue;
+                for (const QString& time : {random.bounded(2) ? kTime : QStringLiteral("07:58:00"),
+                                            QStringLiteral("17:01:00")}) {
+                    punch.addBindValue(holderNo(i));
+                    punch.addBindValue(day);
+                    punch.addBindValue(time);
+                    if (!punch.exec())
+                        return false;
+                }
+            }
+        }
+        if (!transaction.commit())
+            return false;
+    }
+    db.close();
+    return true;
+}
+
+// The same reads and writes as the patch of one holder, with nothing but plain statements.
+int floorForHolder(QSqlDatabase& db, const QString& holder, const QDate& from, const QDate& to)
+{
+    int written = 0;
+    qz::inWriteTransaction(db, [&] {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        QString cells;
+        for (int day = 1; day <= 31; ++day)
+            cells += QStringLiteral(", Day%1").arg(day);
+        query.prepare("SELECT YearNo, MonthNo" + cells + " FROM ArrangeData WHERE HolderNo = ?");
+        query.addBindValue(holder);
+        query.exec();
+        std::set<QDate> empty;
+        while (query.next()) {
+            for (int day = 1; day <= 31; ++day) {
+                const QDate date(query.value(0).toInt(), query.value(1).toInt(), day);
+                if (date.isValid() && query.value(1 + day).toString().isEmpty())
+                    empty.insert(date);
+            }
+        }
+        std::set<QDate> taken;
+        query.prepare("SELECT IODate FROM IOData WHERE HolderNo = ? AND IOTime = ? AND IODate >= ? AND IODate <= ?");
+        query.addBindValue(holder);
+        query.addBindValue(kTime);
+        query.addBindValue(from);
+        query.addBindValue(to);
+        query.exec();
+        while (query.next())
+            taken.insert(query.value(0).toDate());
+        QSqlQuery punch(db), queue(db);
+        punch.prepare("INSERT INTO IOData (HolderNo, IODate, IOTime, IOStatus, Reason, CardNo, DeviceNo, DoorNo, "
+                      "ManualCard) VALUES (?, ?, ?, 11, '', NULL, 1, 1, 1)");
+        queue.prepare("INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES (?, ?, ?, ?)");
+        for (QDate day = from; day <= to; day = day.addDays(1)) {
+            if (empty.count(day) || taken.count(day))
+                continue;
+            punch.addBindValue(holder);
+            punch.addBindValue(day);
+            punch.addBindValue(kTime);
+            punch.exec();
+            queue.addBindValue(holder);
+            queue.addBindValue(day.year());
+            queue.addBindValue(day.month());
+            queue.addBindValue(day.day());
+            queue.exec();
+            ++written;
+        }
+        return true;
+    });
+    return written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"holders", "Holders patched.", "n", "1000"});
+    parser.addOption({"year", "Year patched.", "yyyy", "2025"});
+    parser.addOption({"runs", "Timed runs.", "n", "3"});
+    parser.process(app);
+    const int holders = parser.value("holders").toInt();
+    const int year = parser.value("year").toInt();
+    const int runs = std::max(1, parser.value("runs").toInt());
+    const QDate from(year, 1, 1);
+    const QDate to(year, 12, 31);
+
+    QTemporaryDir dir;
+    const QString site = dir.filePath("site.db");
+    if (!QFile::copy(QStringLiteral(QZ_BENCH_TEMPLATE), site) || !fillSite(site, holders, year)) {
+        std::fprintf(stderr, "cannot build the site\n");
+        return 1;
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("site"));
+
+    std::vector<double> patchTimes, floorTimes;
+    int patched = 0;
+    int floorRows = 0;
+    for (int run = 0; run < runs; ++run) {
+        for (const bool floor : {false, true}) {
+            const QString copy = dir.filePath(QStringLiteral("run%1%2.db").arg(run).arg(floor));
+            QFile::copy(site, copy);
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("run"));
+                db.setDatabaseName(copy);
+                db.open();
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+                int written = 0;
+                QElapsedTimer timer;
+                timer.start();
+                for (int i = 0; i < holders; ++i) {
+                    if (floor) {
+                        written += floorForHolder(db, holderNo(i), from, to);
+                    } else {
+                        PunchPatch patch;
+                        patch.holderNo = holderNo(i);
+                        patch.time = kTime;
+                        patch.deviceNo = 1;
+                        patch.doorNo = 1;
+                        patch.from = from;
+                        patch.to = to;
+                        QString error;
+                        const std::optional<int> rows = patchPunches(db, patch, &error);
+                        if (!rows) {
+                            std::fprintf(stderr, "patch failed: %s\n", qPrintable(error));
+                            return 1;
+                        }
+                        written += *rows;
+                    }
+                }
+                (floor ? floorTimes : patchTimes).push_back(timer.nsecsElapsed() / 1e9);
+                (floor ? floorRows : patched) = written;
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("run"));
+            QFile::remove(copy);
+        }
+    }
+    const double patch = median(patchTimes);
+    const double floor = median(floorTimes);
+    std::printf("holders %d, year %d: %d punches written (floor %d), %d runs\n", holders, year, patched, floorRows, runs);
+    std::printf("patch %.3f s, floor %.3f s, ratio %.2f\n", patch, floor, floor > 0 ? patch / floor : 0.0);
+    return 0;
+}
