@@ -32,10 +32,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qz::attendance {
 
@@ -80,6 +83,19 @@ public:
     {
         return info.isDir() ? QFileIconProvider::type(info)
                             : QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+};
+
+// The list's status column: the codes 11 to 16 with their names, other values as they are.
+class StatusDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        const int code = value.toInt();
+        return std::find(std::begin(kPunchStatusCodes), std::end(kPunchStatusCodes), code) != std::end(kPunchStatusCodes)
+                   ? statusItem(code)
+                   : QStyledItemDelegate::displayText(value, locale);
     }
 };
 
@@ -216,6 +232,7 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
+    m_grid->setItemDelegateForColumn(int(kPunchListColumns.indexOf(QStringLiteral("IOStatus"))), new StatusDelegate(m_grid));
     connect(m_grid, &QTableView::clicked, this, [this] {
         if (m_mode == Mode::View)
             showPunchRecord();
@@ -348,7 +365,9 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     m_dayGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_dayGrid->verticalHeader()->hide();
     panel->addWidget(m_dayGrid, 7, 0, 1, 4);
-    dataLayout->addLayout(panel, 0, 2, row, 1);
+    // The fields keep to the top; the space below them goes to an empty last row.
+    dataLayout->setRowStretch(row, 1);
+    dataLayout->addLayout(panel, 0, 2, row + 1, 1);
     dataLayout->setColumnStretch(2, 1);
     m_pages->addTab(data, tr("Data"));
 
