@@ -36,9 +36,9 @@ TEST_F(AttendTypeWindowTest, OpeningCreatesTheMissingBasicTypesAndShowsTheLeaveG
     EXPECT_EQ(value("SELECT AttendName, AttendGroup, AttendIndex, CheckMark FROM AttendType WHERE AttendNo = 'AJ'"),
               "Overtime|1|21|1");
     EXPECT_TRUE(form->findChild<QToolButton*>("pnlLeave")->isChecked());
-    EXPECT_EQ(gridColumn(form, "dgView"), (QStringList{"AH", "SH", "BX", "FP", "WP", "SL"}));
+    EXPECT_EQ(gridColumnAt(form, "dgView"), (QStringList{"AH", "SH", "BX", "FP", "WP", "SL"}));
     click(form, "pnlOverTime");
-    EXPECT_EQ(gridColumn(form, "dgView"), (QStringList{"AJ", "JJ"}));
+    EXPECT_EQ(gridColumnAt(form, "dgView"), (QStringList{"AJ", "JJ"}));
     EXPECT_EQ(modeText(form), "View Mode");
     EXPECT_EQ(checkFormStatus(), 1);
     closeWindow(form);
@@ -115,7 +115,7 @@ TEST_F(AttendTypeWindowTest, AddIsAllowedOnAnEmptyGroup)
     QWidget* form = openWindow();
     ASSERT_NE(form, nullptr);
     click(form, "pnlNormal");
-    EXPECT_TRUE(gridColumn(form, "dgView").isEmpty());
+    EXPECT_TRUE(gridColumnAt(form, "dgView").isEmpty());
     click(form, "btnAdd");
     EXPECT_EQ(modeText(form), "Add Mode");
     setText(form, "edtAttendNo", QStringLiteral("QQ"));
@@ -124,7 +124,7 @@ TEST_F(AttendTypeWindowTest, AddIsAllowedOnAnEmptyGroup)
     setText(form, "edtCountRatio", QStringLiteral("1"));
     click(form, "btnOk");
     EXPECT_EQ(value("SELECT AttendGroup FROM AttendType WHERE AttendNo = 'QQ'"), "0");
-    EXPECT_EQ(gridColumn(form, "dgView"), QStringList{"QQ"});
+    EXPECT_EQ(gridColumnAt(form, "dgView"), QStringList{"QQ"});
 }
 
 TEST_F(AttendTypeWindowTest, EditingKeepsWhatTheStatisticsSetupChoseAndThePicture)

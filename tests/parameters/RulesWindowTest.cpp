@@ -5,6 +5,8 @@
 
 #include "qz/IniFile.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -41,7 +43,7 @@ TEST_F(RulesWindowTest, BalancesShowInHoursAndTypedHoursAreSavedAsMinutes)
 {
     QWidget* form = openRules();
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(gridColumn(form, "dbgAttendRule"), (QStringList{"H1", "H2", "H3"}));
+    EXPECT_EQ(gridColumnAt(form, "dbgAttendRule"), (QStringList{"H1", "H2", "H3"}));
     EXPECT_EQ(text(form, "edtStandardWorkTime"), "8.5");
     EXPECT_EQ(text(form, "edtSpecialHoliday"), "16");
     EXPECT_EQ(text(form, "edtBatchHoliday"), "1.5");
@@ -154,7 +156,7 @@ TEST_F(RulesWindowTest, EveryCommandThatChangesRulesNeedsTheEditRight)
     EXPECT_TRUE(enabled(form, "btnRefresh"));
     // Only the user's departments are listed.
     EXPECT_EQ(treeTexts(form, "trvDepartment"), (QStringList{"All Departments", "  Plant"}));
-    EXPECT_EQ(gridColumn(form, "dbgAttendRule"), QStringList{"H3"});
+    EXPECT_EQ(gridColumnAt(form, "dbgAttendRule"), QStringList{"H3"});
 }
 
 TEST_F(RulesWindowTest, EntriesRefuseAUserWithoutRightAndShowOneWindowEach)

@@ -10,6 +10,7 @@
 #include "qz/Loader.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QAbstractProxyModel>
 #include <QAction>
@@ -27,6 +28,8 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <dlfcn.h>
 
@@ -116,14 +119,8 @@ void PluginTest::logInUser(const QString& id, const std::vector<std::pair<QStrin
     const std::optional<QByteArray> hash = qz::userright::hashPassword(qz::userright::SecretBytes(QString(password)));
     ASSERT_TRUE(hash.has_value());
     ASSERT_EQ(qz::userright::UserStore(db).addUser({id, id, *hash, false}), qz::userright::UserChange::Done);
-    for (const auto& [code, mask] : rights) {
-        QSqlQuery query(db);
-        query.prepare("INSERT INTO UserRight (UserID, ProgramCode, RightMask) VALUES (?, ?, ?)");
-        query.addBindValue(id);
-        query.addBindValue(code);
-        query.addBindValue(mask);
-        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
-    }
+    for (const auto& [code, mask] : rights)
+        ASSERT_TRUE(exec("INSERT INTO UserRight (UserID, ProgramCode, RightMask) VALUES (?, ?, ?)", {id, code, mask}));
     logIn("ShowReLoginForm", id, password);
     takeSounds();
 }
@@ -160,10 +157,15 @@ void PluginTest::closeWindow(QWidget* form)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void PluginTest::exec(const QString& sql)
+bool PluginTest::exec(const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(db);
-    ASSERT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    const bool done = query.exec();
+    EXPECT_TRUE(done) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+    return done;
 }
 
 QStringList PluginTest::rows(const QString& sql)
@@ -178,6 +180,18 @@ QStringList PluginTest::rows(const QString& sql)
         result << columns.join('|');
     }
     return result;
+}
+
+QString PluginTest::value(const QString& sql)
+{
+    const QStringList found = rows(sql);
+    return found.isEmpty() ? QString() : found.front();
+}
+
+QString PluginTest::lastMessage() const
+{
+    const QStringList keys = shownMessages();
+    return keys.isEmpty() ? QString() : keys.back();
 }
 
 QStringList PluginTest::shownMessages() const
@@ -216,9 +230,10 @@ void setText(QWidget* form, const char* name, const QString& value)
 {
     auto* edit = form ? form->findChild<QLineEdit*>(QLatin1String(name)) : nullptr;
     ASSERT_NE(edit, nullptr) << name;
-    ASSERT_FALSE(edit->isReadOnly()) << name;
-    edit->setText(value);
-    emit edit->textEdited(value);
+    ASSERT_FALSE(edit->isReadOnly()) << name << " is read-only";
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, value);
 }
 
 QString text(QWidget* form, const char* name)
@@ -241,7 +256,9 @@ void click(QWidget* form, const char* name)
     ASSERT_NE(button, nullptr) << name;
     ASSERT_TRUE(button->isEnabled()) << name;
     ASSERT_TRUE(button->isVisibleTo(form)) << name;
-    button->click();
+    // A check box takes clicks on its box and caption only.
+    const bool checkBox = qobject_cast<QCheckBox*>(button) != nullptr;
+    QTest::mouseClick(button, Qt::LeftButton, {}, checkBox ? QPoint(6, button->height() / 2) : button->rect().center());
 }
 
 bool enabled(QWidget* form, const char* name)
@@ -311,6 +328,71 @@ QStringList gridTitles(QWidget* form, const char* gridName)
         if (!grid->isColumnHidden(column))
             titles << grid->model()->headerData(column, Qt::Horizontal).toString();
     return titles;
+}
+
+QStringList gridColumnAt(QWidget* form, const char* gridName, int column)
+{
+    QStringList values;
+    QTableView* grid = findGrid(form, gridName);
+    for (int row = 0; grid && row < grid->model()->rowCount(); ++row)
+        values << grid->model()->index(row, column).data().toString().trimmed();
+    return values;
+}
+
+void clickRow(QWidget* form, const char* gridName, const QString& firstColumn, bool doubleClick)
+{
+    QTableView* grid = findGrid(form, gridName);
+    ASSERT_NE(grid, nullptr);
+    QAbstractItemModel* model = grid->model();
+    int column = 0;
+    while (column < model->columnCount() && grid->isColumnHidden(column))
+        ++column;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, column);
+        if (index.data().toString().trimmed() != firstColumn)
+            continue;
+        grid->scrollTo(index);
+        const QPoint at = grid->visualRect(index).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        if (doubleClick)
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        return;
+    }
+    FAIL() << "no row " << firstColumn.toStdString() << " in " << gridName;
+}
+
+void clickNode(QWidget* form, const char* treeName, const QString& nodeText, bool doubleClick)
+{
+    auto* tree = form ? form->findChild<QTreeWidget*>(QLatin1String(treeName)) : nullptr;
+    ASSERT_NE(tree, nullptr) << treeName;
+    const QList<QTreeWidgetItem*> found = tree->findItems(nodeText, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty()) << "no node " << nodeText.toStdString() << " in " << treeName;
+    tree->scrollToItem(found.front());
+    const QPoint at = tree->visualItemRect(found.front()).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    if (doubleClick)
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+}
+
+namespace {
+
+void visit(QTreeWidgetItem* item, int depth, QStringList& texts)
+{
+    texts << QString(depth * 2, u' ') + item->text(0);
+    for (int i = 0; i < item->childCount(); ++i)
+        visit(item->child(i), depth + 1, texts);
+}
+
+} // namespace
+
+QStringList treeTexts(QWidget* form, const char* treeName)
+{
+    auto* tree = form ? form->findChild<QTreeWidget*>(QLatin1String(treeName)) : nullptr;
+    EXPECT_NE(tree, nullptr) << treeName;
+    QStringList texts;
+    for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
+        visit(tree->topLevelItem(i), 0, texts);
+    return texts;
 }
 
 QStringList comboItems(QWidget* form, const char* name)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantList>
 
 #include <gtest/gtest.h>
 
@@ -48,10 +49,15 @@ protected:
     QWidget* window(const char* objectName) const;
     // Closes a window as its frame's close box does and lets it go.
     void closeWindow(QWidget* form);
-    void exec(const QString& sql);
+    // Runs a statement with its values bound in order; false (and a failed expectation) when it
+    // fails.
+    bool exec(const QString& sql, const QVariantList& values = {});
     QStringList rows(const QString& sql);
-    // Message keys of the boxes shown so far.
+    // The first row of rows(sql), or an empty text.
+    QString value(const QString& sql);
+    // Message keys of the boxes shown so far, and the last one.
     QStringList shownMessages() const;
+    QString lastMessage() const;
     // Sound cues played since the last call ("Ok", "Error", "Click", ...).
     QStringList takeSounds();
     // The rows of the report written for a template (its name without ".frf").
@@ -69,7 +75,8 @@ private:
     QTemporaryDir m_output;
 };
 
-// Control helpers; each fails the test when the control is missing.
+// Control helpers; each fails the test when the control is missing. Text is typed with the
+// keyboard and buttons are clicked with the mouse, as a user does.
 void setText(QWidget* form, const char* name, const QString& text);
 QString text(QWidget* form, const char* name);
 QString labelText(QWidget* form, const char* name);
@@ -80,6 +87,14 @@ QString modeText(QWidget* form);
 QStringList gridColumn(QWidget* form, const char* grid, const QString& field);
 // The same of the record windows' grid "dgView".
 QStringList gridColumn(QWidget* form, const QString& field);
+// A column of a grid by its position, in the order shown.
+QStringList gridColumnAt(QWidget* form, const char* grid, int column = 0);
+// Clicks (or double-clicks) the row of a grid whose first shown column shows the text.
+void clickRow(QWidget* form, const char* grid, const QString& firstColumn, bool doubleClick = false);
+// Clicks (or double-clicks) the node of a tree that shows the text.
+void clickNode(QWidget* form, const char* tree, const QString& nodeText, bool doubleClick = false);
+// The texts of a tree's nodes, depth first, children indented by two blanks.
+QStringList treeTexts(QWidget* form, const char* tree);
 // The titles of a grid's shown columns.
 QStringList gridTitles(QWidget* form, const char* grid);
 // The items of a combo box.
