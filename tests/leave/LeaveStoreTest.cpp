@@ -307,3 +307,25 @@ TEST_F(LeaveStore, OpeningRepairsRulesAndOrphanRecords)
               (QStringList{QStringLiteral("H1"), QStringLiteral("H2")}));
     EXPECT_EQ(m_data.rows(QStringLiteral("SELECT HolderNo FROM LeaveData")), QStringList{QStringLiteral("H1")});
 }
+
+TEST_F(LeaveStore, ShiftDayReadsOnlyTheSectionsOfItsOwnShift)
+{
+    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, StartTime2, "
+                                           "EndTime2, StartCheck1, OtEarTime) VALUES ('S2', 'Split', '08:00', '12:00', "
+                                           "'13:00', '17:00', 1, 30)")));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1) "
+                                           "VALUES ('S1', 'Short', '09:00', '11:00')")));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day2, Day3, Day4) "
+                                           "VALUES ('H1', 2026, 3, 'S2', 'S1', '**')")));
+    const std::optional<ShiftDay> split = loadShiftDay(db(), QStringLiteral("H1"), kDay);
+    ASSERT_TRUE(split && split->arranged);
+    EXPECT_EQ(split->sections.size(), 2u);
+    EXPECT_TRUE(split->sections[0].startCheck);
+    EXPECT_EQ(split->otEarTime, 30);
+    const std::optional<ShiftDay> shortDay = loadShiftDay(db(), QStringLiteral("H1"), kDay.addDays(1));
+    ASSERT_TRUE(shortDay && shortDay->arranged);
+    ASSERT_EQ(shortDay->sections.size(), 1u);
+    EXPECT_EQ(shortDay->sections[0].time.end, 11 * 60);
+    EXPECT_FALSE(loadShiftDay(db(), QStringLiteral("H1"), kDay.addDays(2))->arranged);
+    EXPECT_FALSE(loadShiftDay(db(), QStringLiteral("H2"), kDay)->arranged);
+}

@@ -91,8 +91,9 @@ TEST_P(LeaveMinutes, CountsInsideTheSections)
     const LeaveCount count = countLeaveTime(*c.shift, QString::fromLatin1(c.from), QString::fromLatin1(c.to),
                                             QString::fromLatin1(c.unit), QString::fromLatin1(c.ratio));
     EXPECT_EQ(count.outcome, c.outcome);
-    if (c.outcome == RuleOutcome::Counted)
+    if (c.outcome == RuleOutcome::Counted) {
         EXPECT_EQ(count.totalMinutes, c.total);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,8 +147,9 @@ TEST_P(OverTimeMinutes, CountsOutsideTheSections)
                                               QString::fromLatin1(c.unit), QString::fromLatin1(c.ratio), false,
                                               QStringLiteral("1"));
     EXPECT_EQ(count.outcome, c.outcome);
-    if (c.outcome == RuleOutcome::Counted)
+    if (c.outcome == RuleOutcome::Counted) {
         EXPECT_EQ(count.totalMinutes, c.total);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
