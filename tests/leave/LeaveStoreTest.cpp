@@ -5,6 +5,7 @@
 
 #include "qz/leave/Confirmation.h"
 #include "qz/leave/LeaveRecords.h"
+#include "qz/leave/ShiftDay.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
