@@ -3,6 +3,7 @@
 // summaries and the record collection from other databases of the suite.
 #include "LeavePlugin.h"
 #include "TfrmConfirm.h"
+#include "TfrmEntry.h"
 
 #include "qz/plugin/PluginSurface.h"
 
@@ -12,11 +13,11 @@ using qz::plugin::createWindow;
 namespace {
 
 const qz::plugin::Program kPrograms[] = {
-    {kOverTimeProgram, nullptr},
+    {kOverTimeProgram, &createWindow<TfrmTimeAttendanceOverTime>},
     {kOverTimeConfirmProgram, &createWindow<TfrmTimeAttendanceOverTimeConfirm>},
     {kOverTimeBrowseProgram, nullptr},
     {kOverTimeSummaryProgram, nullptr},
-    {kLeaveProgram, nullptr},
+    {kLeaveProgram, &createWindow<TfrmTimeAttendanceLeave>},
     {kLeaveConfirmProgram, &createWindow<TfrmTimeAttendanceLeaveConfirm>},
     {kLeaveBrowseProgram, nullptr},
     {kLeaveSummaryProgram, nullptr},
