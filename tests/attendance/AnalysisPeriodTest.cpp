@@ -16,6 +16,10 @@ TEST(AnalysisPeriod, RangesAgainstCalendarMonthsAndPeriodsFromADay)
         {{"0", "26"}, {2024, 3, 20}, {2024, 3, 28}, RangeCheck::OutsidePeriod},
         {{"0", "x"}, {2024, 3, 1}, {2024, 3, 2}, RangeCheck::OutsidePeriod},
         {{"0", "31"}, {2024, 4, 1}, {2024, 4, 30}, RangeCheck::Ok}, // April has no day 31
+        // A range across a month end is refused, even where it would fit the period.
+        {{"0", "26"}, {2024, 3, 26}, {2024, 4, 5}, RangeCheck::OutsidePeriod},
+        {{"0"}, {2024, 3, 31}, {2024, 4, 1}, RangeCheck::OutsidePeriod},
+        {{""}, {2024, 2, 1}, {2024, 2, 29}, RangeCheck::Ok}, // an empty setting: calendar months
     };
     for (const Case& c : cases)
         EXPECT_EQ(checkAnalyzeRange(c.field, c.from, c.to), c.result)

@@ -979,14 +979,26 @@ void AnalysisEngine::collectRecords()
     m_out.holderDays = int(m_in.holders.size()) * (m_in.to.day() - m_in.from.day() + 1);
 }
 
+void AnalysisEngine::stepDone(int percent) const
+{
+    if (m_progress && !m_progress(percent))
+        throw AnalysisCancelled();
+}
+
 AnalysisOutput AnalysisEngine::run()
 {
     analyzePunches();
+    stepDone(20);
     checkWorkingTime();
+    stepDone(30);
     applyLeaveToDays(false);
+    stepDone(40);
     applyLeaveToDays(true);
+    stepDone(50);
     applyOverTimeToDays();
+    stepDone(60);
     applyChangeShift();
+    stepDone(70);
     collectRecords();
     return std::move(m_out);
 }

@@ -17,6 +17,8 @@ public:
 class AnalysisEngine {
 public:
     explicit AnalysisEngine(const AnalysisInput& input);
+    // The steps report 20 to 70 percent as they end; a callback that answers false cancels.
+    void setProgress(ProgressCallback progress) { m_progress = std::move(progress); }
     AnalysisOutput run();
 
 private:
@@ -93,7 +95,10 @@ private:
                   const QString& code);
     int firstFittingShift(const QDate& day, Minute firstPunch);
 
+    void stepDone(int percent) const;
+
     const AnalysisInput& m_in;
+    ProgressCallback m_progress;
     int m_year = 0;
     int m_month = 0;
     std::vector<std::array<QString, 32>> m_days;

@@ -39,6 +39,9 @@ RangeCheck checkAnalyzeRange(const QStringList& analyzeField, const QDate& from,
 {
     if (!from.isValid() || !to.isValid() || to < from)
         return RangeCheck::ToBeforeFrom;
+    // A run covers days of one calendar month, whatever period the range would fit.
+    if (from.year() != to.year() || from.month() != to.month())
+        return RangeCheck::OutsidePeriod;
     const AnalysisPeriod period = periodOf(analyzeField, from);
     if (!period.last.isValid() || from < period.first || to > period.last)
         return RangeCheck::OutsidePeriod;

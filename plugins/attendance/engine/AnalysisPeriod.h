@@ -11,7 +11,7 @@ namespace qz::attendance {
 enum class RangeCheck {
     Ok,
     ToBeforeFrom,       // "InvalidDate" (followed by "NotValidAnalyzeDate")
-    OutsidePeriod,      // "NotValidAnalyzeDate"
+    OutsidePeriod,      // "NotValidAnalyzeDate"; also a range across a month end
 };
 
 struct AnalysisPeriod {

@@ -11,9 +11,21 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace qz::attendance {
+
+// Told the percentage of a run done after each step (0..100); answers false to cancel the run,
+// which then rolls back and leaves the data as it was.
+using ProgressCallback = std::function<bool(int percent)>;
+
+// Thrown where a run's progress callback asked to cancel.
+class AnalysisCancelled : public std::runtime_error {
+public:
+    AnalysisCancelled() : std::runtime_error("The analysis was cancelled") {}
+};
 
 // Texts of the automatic records (message keys "AutoOverTimeEarly", "AutoOverTimeLast",
 // "AutoOverTimeNoArrange" and "AutoLeave" of the language section "QZTimeAttendance").

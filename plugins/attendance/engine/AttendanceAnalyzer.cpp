@@ -31,7 +31,8 @@ AnalysisScope scopeOf(const AnalysisRequest& request)
 
 AnalysisSummary AttendanceAnalyzer::analyse(const AnalysisRequest& request)
 {
-    return execute(scopeOf(request), request.from, request.to, request.shiftChange, request.texts, 0, false);
+    return execute(scopeOf(request), request.from, request.to, request.shiftChange, request.texts, 0, false,
+                   request.progress);
 }
 
 AnalysisSummary AttendanceAnalyzer::replayLastOutput(const AnalysisRequest& request)
@@ -50,8 +51,12 @@ AnalysisSummary AttendanceAnalyzer::reanalyseHolderDay(const QString& holderNo, 
 
 AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QDate& from, const QDate& to,
                                             ShiftChangeMode shiftChange, const ReasonTexts& texts, qint64 queueRow,
-                                            bool replay)
+                                            bool replay, const ProgressCallback& progress)
 {
+    const auto stepDone = [&progress](int percent) {
+        if (progress && !progress(percent))
+            throw AnalysisCancelled();
+    };
     AnalysisSummary summary;
     if (!from.isValid() || !to.isValid() || to < from || from.year() != to.year() || from.month() != to.month()) {
         summary.error = QStringLiteral("The range must lie inside one calendar month");
@@ -66,15 +71,26 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         AnalysisInput input = loader.load();
         input.shiftChange = shiftChange;
         input.texts = texts;
+        stepDone(10);
         const bool reanalysis = scope.kind == AnalysisScope::Holder;
-        AnalysisOutput output = replay ? m_lastOutput : AnalysisEngine(input).run();
+        AnalysisOutput output;
+        if (replay) {
+            output = m_lastOutput;
+        } else {
+            AnalysisEngine engine(input);
+            engine.setProgress(progress);
+            output = engine.run();
+        }
         AnalysisWriter writer(session, loader, from, to);
         writer.purge(!reanalysis);
+        stepDone(80);
         const WriteCounts counts = writer.write(output);
+        stepDone(90);
         if (queueRow > 0)
             session.run(QStringLiteral("DELETE FROM ReAnalyseData WHERE DataNo = ?"), {queueRow});
         else if (!reanalysis)
             writer.dequeueRange();
+        stepDone(100);
         if (replay)
             m_db.rollback();
         else if (!m_db.commit())
@@ -90,6 +106,10 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         summary.overtimeRows = counts.overtimeRows;
         summary.leaveRows = counts.leaveRows;
         m_lastOutput = std::move(output);
+    } catch (const AnalysisCancelled& e) {
+        m_db.rollback();
+        summary.cancelled = true;
+        summary.error = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         m_db.rollback();
         summary.ok = false;
@@ -99,7 +119,8 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
     return summary;
 }
 
-QueueSummary AttendanceAnalyzer::runQueue(const ReasonTexts& texts)
+QueueSummary AttendanceAnalyzer::runQueue(const ReasonTexts& texts,
+                                          const std::function<void(int done, int total)>& rowDone)
 {
     QueueSummary summary;
     std::vector<QueuedDay> rows;
@@ -122,6 +143,8 @@ QueueSummary AttendanceAnalyzer::runQueue(const ReasonTexts& texts)
         const QDate day(row.year, row.month, row.day);
         if (!day.isValid()) {
             summary.skipped.push_back(row);
+            if (rowDone)
+                rowDone(summary.processed + int(summary.skipped.size()), int(rows.size()));
             continue;
         }
         AnalysisScope scope;
@@ -135,6 +158,8 @@ QueueSummary AttendanceAnalyzer::runQueue(const ReasonTexts& texts)
             break;
         }
         ++summary.processed;
+        if (rowDone)
+            rowDone(summary.processed + int(summary.skipped.size()), int(rows.size()));
     }
     return summary;
 }

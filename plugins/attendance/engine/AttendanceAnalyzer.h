@@ -20,10 +20,14 @@ struct AnalysisRequest {
     QDate from, to;       // inclusive, inside one calendar month
     ShiftChangeMode shiftChange = ShiftChangeMode::None;
     ReasonTexts texts;
+    // Told the percentage done after every step (10 after loading, 20..70 through the
+    // computation, 80..100 through the writes); answering false cancels and rolls back.
+    ProgressCallback progress;
 };
 
 struct AnalysisSummary {
     bool ok = false;
+    bool cancelled = false; // the progress callback cancelled; nothing was stored
     QString error;
     int holders = 0;
     int holderDays = 0;
@@ -67,7 +71,9 @@ public:
     // queue untouched).
     AnalysisSummary reanalyseHolderDay(const QString& holderNo, const QDate& day, const ReasonTexts& texts = {});
     // One run per queued row, each in its own transaction together with the removal of its row.
-    QueueSummary runQueue(const ReasonTexts& texts = {});
+    // rowDone is told the rows done and the rows queued after every row.
+    QueueSummary runQueue(const ReasonTexts& texts = {},
+                          const std::function<void(int done, int total)>& rowDone = {});
 
     // For benchmarks: the output of the last successful run, and a run that reads the same
     // inputs and writes that output again without computing (the floor of a run). The floor
@@ -78,7 +84,7 @@ public:
 private:
     AnalysisSummary execute(const AnalysisScope& scope, const QDate& from, const QDate& to,
                             ShiftChangeMode shiftChange, const ReasonTexts& texts, qint64 queueRow,
-                            bool replay);
+                            bool replay, const ProgressCallback& progress = {});
 
     QSqlDatabase m_db;
     AnalysisOutput m_lastOutput;

@@ -2,7 +2,7 @@
 
 #include "qz/WriteTransaction.h"
 #include "qz/leave/ClockText.h"
-#include "qz/leave/DayQueue.h"
+#include "qz/attendance/ReAnalysisQueue.h"
 #include "qz/leave/LeaveRecords.h"
 
 #include <QSqlError>
@@ -169,7 +169,7 @@ ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm)
         }
     }
 
-    if (!queueChangedDay(db, result.holderNo, result.date, &result.error))
+    if (!qz::attendance::queueHolderDay(db, result.holderNo, result.date, &result.error))
         return result;
     return finish(transaction, result);
 }
@@ -236,7 +236,7 @@ ConfirmResult setOverTimeConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm
     if (!step(QStringLiteral("UPDATE OverTimeData SET Confirm = ?, CreditedTime = ? WHERE DataNo = ? AND Confirm = ?"),
               {confirm ? 1 : 0, nowCredited, dataNo, confirm ? 0 : 1}))
         return result;
-    if (!queueChangedDay(db, result.holderNo, result.date, &result.error))
+    if (!qz::attendance::queueHolderDay(db, result.holderNo, result.date, &result.error))
         return result;
     return finish(transaction, result);
 }

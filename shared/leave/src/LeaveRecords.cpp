@@ -1,7 +1,7 @@
 #include "qz/leave/LeaveRecords.h"
 
 #include "qz/WriteTransaction.h"
-#include "qz/leave/DayQueue.h"
+#include "qz/attendance/ReAnalysisQueue.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -118,7 +118,7 @@ WriteResult saveRow(QSqlDatabase& db, RecordKind kind, const QStringList& column
             return result;
         result.dataNo = *editedDataNo;
         // A record moved to another holder-day leaves its former day to analyse again as well.
-        if (!queueChangedDay(db, before->holderNo, before->date, &result.error))
+        if (!qz::attendance::queueHolderDay(db, before->holderNo, before->date, &result.error))
             return result;
     } else {
         if (!run(query, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -127,7 +127,7 @@ WriteResult saveRow(QSqlDatabase& db, RecordKind kind, const QStringList& column
             return result;
         result.dataNo = query.lastInsertId().toLongLong();
     }
-    if (!queueChangedDay(db, holderNo, date, &result.error) || !transaction.commit()) {
+    if (!qz::attendance::queueHolderDay(db, holderNo, date, &result.error) || !transaction.commit()) {
         if (result.error.isEmpty())
             result.error = transaction.error();
         return result;
@@ -283,7 +283,7 @@ DeleteResult deleteRecords(QSqlDatabase& db, RecordKind kind, const std::vector<
                      {row->holderNo, row->date.year(), row->date.month()}, &result.error))
                 return result;
         }
-        if (!queueChangedDay(db, row->holderNo, row->date, &result.error))
+        if (!qz::attendance::queueHolderDay(db, row->holderNo, row->date, &result.error))
             return result;
         result.deleted.push_back({dataNo, row->holderNo, row->date});
     }

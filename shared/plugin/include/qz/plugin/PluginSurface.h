@@ -15,8 +15,10 @@
 // An entry asks the right of its program code; without one it shows "NoProgramRight" and
 // returns 1. Otherwise the program's window is created once, with the rights mask of that code,
 // and brought to the front; a second run only brings it to the front. A program whose window is
-// not built yet (no factory) says "NotYetAvailable" after the right check. Windows still open
-// when the library goes are deleted first. No exception leaves an export.
+// not built yet (no factory) says "NotYetAvailable" after the right check. A modal program's
+// window (a dialog) runs modally over the main window and is deleted when it closes. Windows
+// that a program opens from inside (open, track) count as open windows of the plug-in too.
+// Windows still open when the library goes are deleted first. No exception leaves an export.
 #include "qz/ExportTypes.h"
 
 #include <QPointer>
@@ -41,6 +43,7 @@ QWidget* createWindow(QSqlDatabase db, int rights)
 struct Program {
     const char* code;     // program code of the menu; also the key of its rights check
     WindowFactory create; // nullptr: the program is not available yet
+    bool modal = false;   // the window is a dialog run modally and deleted when it closes
 };
 
 class PluginSurface {
@@ -61,13 +64,28 @@ public:
     // The entry routine of the program with this code.
     int run(const char* programCode);
 
+    // The open window of a program, or nullptr: the window's own pointer decides, so a closed
+    // window never counts as open.
+    QWidget* window(const char* programCode) const;
+    // Opens a program's window from inside another program, which checked its own right: the
+    // window is created once with the rights mask of its own code and brought to the front.
+    // nullptr when the program has no window or no connection was lent.
+    QWidget* open(const char* programCode);
+    // Counts a window that no program code names (one opened from inside a program) as open
+    // while it exists, and deletes it with the library.
+    void track(QWidget* window);
+    QSqlDatabase* connection() const { return m_connection; }
+
 private:
+    int indexOf(const char* programCode) const;
+    void runModal(size_t index, int rights);
     void showBox(const char* key, int flags) const;
 
     const char* m_section;
     int m_noRightFlags;
     std::vector<Program> m_programs;
     std::vector<QPointer<QWidget>> m_windows; // by the programs' positions
+    std::vector<QPointer<QWidget>> m_tracked;
     QSqlDatabase* m_connection = nullptr;
 };
 

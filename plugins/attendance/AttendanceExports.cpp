@@ -1,0 +1,99 @@
+// QZTimeAttendanceAbsence: the attendance plug-in. The analysis, the month result view and the
+// windows they open; the reports and working-time windows of the other programs say "not yet
+// available" after the right check until they are built.
+#include "AttendancePlugin.h"
+#include "TfrmTimeAttendanceAnalyze.h"
+#include "TfrmTimeAttendanceView.h"
+
+#include "qz/Binders.h"
+#include "qz/IniFile.h"
+#include "qz/plugin/PluginSurface.h"
+
+#include <QPointer>
+
+#include <utility>
+
+using namespace qz::attendance;
+using qz::plugin::createWindow;
+
+namespace {
+
+const qz::plugin::Program kPrograms[] = {
+    {kAnalyzeProgram, &createWindow<TfrmTimeAttendanceAnalyze>, true},
+    {kViewProgram, &createWindow<TfrmTimeAttendanceView>},
+    {kAbsenceViewProgram, nullptr},
+    {kWorkingTimeProgram, nullptr},
+    {kDayReportProgram, nullptr},
+    {kMonthReportProgram, nullptr},
+    {kStatisticsProgram, nullptr},
+    {kSpecialPatchProgram, nullptr},
+    {kSupervisorProgram, nullptr},
+    {kManualPunchProgram, nullptr},
+    {kFlexibleWorkingTimeProgram, nullptr},
+    {kPunchDataViewProgram, nullptr},
+};
+
+qz::plugin::PluginSurface g_surface(kAttendanceSection, kPrograms);
+QDate g_viewStartDate;
+QPointer<QWidget> g_reanalysisWindow;
+
+} // namespace
+
+namespace qz::attendance {
+
+qz::plugin::PluginSurface& attendanceSurface() { return g_surface; }
+
+QString messageText(const char* key)
+{
+    if (qz::SelectLanguage)
+        qz::SelectLanguage(kAttendanceSection);
+    return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(key)) : QString::fromUtf8(key);
+}
+
+int messageBox(const char* key, int flags)
+{
+    if (qz::SelectLanguage)
+        qz::SelectLanguage(kAttendanceSection);
+    return qz::ShowMessageBox ? qz::ShowMessageBox(key, "SystemMessage", flags) : 0;
+}
+
+QString programIni()
+{
+    return qz::GetProgramPath ? QString::fromUtf8(qz::GetProgramPath()) + QStringLiteral("QZMain.ini") : QString();
+}
+
+QString attendanceSetting(const char* key, const QString& defaultValue)
+{
+    return qz::IniFile::read(programIni(), QString::fromLatin1(kAttendanceSection), QString::fromLatin1(key),
+                             defaultValue);
+}
+
+void writeAttendanceSetting(const char* key, const QString& value)
+{
+    qz::IniFile::write(programIni(), QString::fromLatin1(kAttendanceSection), QString::fromLatin1(key), value);
+}
+
+void setViewStartDate(const QDate& date) { g_viewStartDate = date; }
+
+QDate takeViewStartDate() { return std::exchange(g_viewStartDate, QDate()); }
+
+QWidget* reanalysisWindow() { return g_reanalysisWindow.data(); }
+
+void setReanalysisWindow(QWidget* window) { g_reanalysisWindow = window; }
+
+} // namespace qz::attendance
+
+QZ_PLUGIN_PROTOCOL_EXPORTS(g_surface);
+
+QZ_EXPORT int ShowTimeAttendanceAnalyze() { return g_surface.run(kAnalyzeProgram); }
+QZ_EXPORT int ShowTimeAttendanceViewR() { return g_surface.run(kViewProgram); }
+QZ_EXPORT int ShowTimeAttendanceAbsenceViewR() { return g_surface.run(kAbsenceViewProgram); }
+QZ_EXPORT int ShowTimeAttendanceWorkingTimeR() { return g_surface.run(kWorkingTimeProgram); }
+QZ_EXPORT int ShowTimeAttendanceDayR() { return g_surface.run(kDayReportProgram); }
+QZ_EXPORT int ShowTimeAttendanceMonthR() { return g_surface.run(kMonthReportProgram); }
+QZ_EXPORT int ShowTimeAttendanceAttendStatisticalR() { return g_surface.run(kStatisticsProgram); }
+QZ_EXPORT int ShowTimeAttendanceSpeciaPatchR() { return g_surface.run(kSpecialPatchProgram); }
+QZ_EXPORT int ShowTimeAttendanceSupervisorR() { return g_surface.run(kSupervisorProgram); }
+QZ_EXPORT int ShowTimeAttendanceIO() { return g_surface.run(kManualPunchProgram); }
+QZ_EXPORT int ShowTimeAttendanceFlexibleWorkingTimeR() { return g_surface.run(kFlexibleWorkingTimeProgram); }
+QZ_EXPORT int ShowTimeAttendanceIODataViewR() { return g_surface.run(kPunchDataViewProgram); }

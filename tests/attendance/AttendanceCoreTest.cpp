@@ -1,0 +1,238 @@
+// The attendance plug-in's rules without windows: the text and clock helpers, the month view's
+// titles and statements, the re-analysis queue writer, the review of shift changes and the
+// engine's progress and cancel.
+#include "EngineDatabase.h"
+
+#include "AttendanceText.h"
+#include "MonthViewQueries.h"
+#include "ShiftChangeReview.h"
+#include "engine/AttendanceAnalyzer.h"
+#include "qz/attendance/ReAnalysisQueue.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace qz::attendance;
+
+namespace {
+
+QStringList rows(QSqlDatabase& db, const QString& sql)
+{
+    QString error;
+    const QStringList result = qztest::queryRows(db, sql, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return result;
+}
+
+void run(QSqlDatabase& db, const QString& script)
+{
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, script, &error)) << error.toStdString();
+}
+
+QStringList statementRows(QSqlDatabase& db, const qz::records::Statement& s, int columns)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.prepare(s.sql)) << s.sql.toStdString();
+    for (const QVariant& v : s.values)
+        q.addBindValue(v);
+    EXPECT_TRUE(q.exec());
+    QStringList result;
+    while (q.next()) {
+        QStringList values;
+        for (int c = 0; c < columns; ++c)
+            values << q.value(c).toString();
+        result << values.join(u'|');
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(AttendanceText, ClockWindowsAsTheShiftSectionsUseThem)
+{
+    struct Case { int sh, sm, eh, em, h, m; bool in, outside; };
+    const Case cases[] = {
+        {22, 0, 6, 0, 23, 0, true, true},   // past midnight: the outside test is the membership test
+        {22, 0, 6, 0, 12, 0, false, false},
+        {8, 0, 17, 0, 8, 0, true, true},    // the start itself is outside the shortened window
+        {8, 0, 17, 0, 17, 0, true, true},   // the end minute counts as outside
+        {8, 0, 17, 0, 12, 0, true, false},
+        {0, 0, 0, 0, 17, 30, false, true},  // a section not in use: every time but 00:00 is outside
+        {0, 0, 0, 0, 0, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sh << ":" << c.sm << "-" << c.eh << ":" << c.em << " at " << c.h << ":" << c.m);
+        EXPECT_EQ(isTimeInPeriod(c.sh, c.sm, c.eh, c.em, c.h, c.m), c.in);
+        EXPECT_EQ(isTimeOutsidePeriod(c.sh, c.sm, c.eh, c.em, c.h, c.m), c.outside);
+    }
+}
+
+TEST(AttendanceText, ItemPartsAndNumbersTypedByHand)
+{
+    EXPECT_EQ(textBefore("ALL : All Departments", ":"), "ALL ");
+    EXPECT_EQ(textAfter("D01 : Works", ":"), " Works");
+    EXPECT_EQ(textAfter("no separator", ":"), "no separator");
+    EXPECT_EQ(textAfter("a=>b", "=>"), ">b") << "the separator's further characters stay";
+    EXPECT_EQ(textAfter(":" + QString(300, u'x'), ":").size(), 255);
+    EXPECT_EQ(textToFloatOrZero("   "), 0);
+    EXPECT_EQ(textToFloatOrZero("1.5"), 1.5);
+    EXPECT_EQ(textToFloatOrZero("1,5x"), 0);
+    EXPECT_DOUBLE_EQ(roundToDecimals(2.345f, 1), 2.3);
+    EXPECT_DOUBLE_EQ(roundToDecimals(1.25f, 1), 1.3); // half away from zero
+    EXPECT_DOUBLE_EQ(roundToDecimals(0.6666667f, 2), 0.67);
+}
+
+TEST(MonthView, DayTitlesOfShortMonthsWeekendsAndHolidays)
+{
+    const auto april = monthTitles(2024, 4, {});
+    EXPECT_TRUE(april[30].exists);
+    EXPECT_FALSE(april[31].exists) << "a 30-day month";
+    const auto leapFebruary = monthTitles(2024, 2, {});
+    EXPECT_TRUE(leapFebruary[29].exists);
+    EXPECT_FALSE(leapFebruary[30].exists);
+    EXPECT_FALSE(monthTitles(2023, 2, {})[29].exists);
+    // 2024-03-09 is a Saturday and a holiday: the holiday mark wins over the weekend colour.
+    const auto march = monthTitles(2024, 3, {9});
+    EXPECT_TRUE(march[9].weekend);
+    EXPECT_TRUE(march[9].holiday);
+    EXPECT_TRUE(march[10].weekend);
+    EXPECT_FALSE(march[11].weekend);
+}
+
+class MonthStatements : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(database.open());
+        run(database.db(), QStringLiteral(
+            "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01','Works'), ('D02','Office');\n"
+            "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','A','D01',1), "
+            "('H2','B','D02',1), ('H3','C','D01',0), ('H4','D','D99',1);\n"
+            "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day1) VALUES ('H1',2024,3,'VV'), ('H2',2024,3,'XX'), "
+            "('H3',2024,3,'VV'), ('H4',2024,3,'VV'), ('H1',2024,4,'VV');\n"
+            "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day1) VALUES ('H1',2024,3,'S1'), ('H2',2024,3,'S1'), "
+            "('H3',2024,3,'S1'), ('H4',2024,3,'S1');"));
+    }
+    QStringList holders(const qz::records::Statement& s) { return statementRows(database.db(), s, 2); }
+    qztest::EngineDatabase database;
+};
+
+TEST_F(MonthStatements, FiltersKeepToTheUsersDepartments)
+{
+    struct Case { MonthFilter filter; QStringList user; QStringList results; QStringList arrangement; };
+    const MonthFilter all;
+    const MonthFilter works{MonthFilter::Department, "D01", {}};
+    const MonthFilter holder2{MonthFilter::Holder, {}, " h2 "};
+    const Case cases[] = {
+        {all, {}, {"1|H1", "2|H2"}, {"1|H1", "2|H2", "4|H4"}}, // H3 punches no card; H4's department is missing
+        {works, {}, {"1|H1"}, {"1|H1"}},
+        {holder2, {}, {"2|H2"}, {"2|H2"}},
+        {all, {"D01"}, {"1|H1"}, {"1|H1"}},
+        {holder2, {"D01"}, {}, {}}, // a holder of another department is not found by number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user.join(u',').toStdString() + " " + c.filter.departmentNo.toStdString() + c.filter.holderNo.toStdString());
+        EXPECT_EQ(holders(resultRowsStatement(2024, 3, c.filter, c.user)), c.results);
+        EXPECT_EQ(holders(arrangeRowsStatement(2024, 3, c.filter, c.user)), c.arrangement);
+    }
+    EXPECT_EQ(statementRows(database.db(), departmentsStatement({"D02"}), 2), QStringList({"D02|Office"}));
+}
+
+TEST(ReAnalysisQueue, OneRowPerHolderAndDay)
+{
+    qztest::EngineDatabase database;
+    ASSERT_TRUE(database.open());
+    QSqlDatabase& db = database.db();
+    QString error;
+    EXPECT_TRUE(queueHolderDay(db, " H1 ", {2024, 3, 5}, &error)) << error.toStdString();
+    EXPECT_TRUE(queueHolderDay(db, "h1", {2024, 3, 5}));
+    EXPECT_TRUE(queueHolderDay(db, "H1", {2024, 3, 6}));
+    EXPECT_TRUE(queueHolderDay(db, "H2", {2024, 3, 5}));
+    EXPECT_FALSE(queueHolderDay(db, "  ", {2024, 3, 5}, &error));
+    EXPECT_FALSE(queueHolderDay(db, "H3", QDate(2024, 2, 30), &error));
+    EXPECT_EQ(rows(db, "SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData ORDER BY HolderNo, DayNo"),
+              QStringList({"H1|2024|3|5", "H1|2024|3|6", "H2|2024|3|5"}));
+}
+
+class ShiftReview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(database.open());
+        run(database.db(), QStringLiteral(
+            "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day5) VALUES ('H1',2024,3,'D1');\n"
+            "INSERT INTO ChangeShift (HolderNo, IODate, oShiftNo, cShiftNo, ChangeShift) VALUES "
+            "('H1','2024-03-05','D1','N1',0), ('H2','2024-03-07','D1','N1',0);"));
+    }
+    qztest::EngineDatabase database;
+};
+
+TEST_F(ShiftReview, AcceptingChangesTheArrangementAndQueuesTheDay)
+{
+    QSqlDatabase& db = database.db();
+    ShiftChangeReview review(db);
+    QString error;
+    ASSERT_TRUE(review.toggle(1, &error)) << error.toStdString();
+    EXPECT_EQ(rows(db, "SELECT Day5 FROM ArrangeData WHERE HolderNo = 'H1'"), QStringList({"N1"}));
+    EXPECT_EQ(rows(db, "SELECT ChangeShift FROM ChangeShift WHERE DataNo = 1"), QStringList({"1"}));
+    EXPECT_EQ(rows(db, "SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList({"H1|5"}));
+    // A second click gives the day its arranged shift back; the day stays queued once.
+    ASSERT_TRUE(review.toggle(1, &error));
+    EXPECT_EQ(rows(db, "SELECT Day5 FROM ArrangeData WHERE HolderNo = 'H1'"), QStringList({"D1"}));
+    EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM ReAnalyseData"), QStringList({"1"}));
+    // A holder without an arrangement row for the month gets one holding the new shift.
+    ASSERT_TRUE(review.toggle(2, &error));
+    EXPECT_EQ(rows(db, "SELECT Day7 FROM ArrangeData WHERE HolderNo = 'H2'"), QStringList({"N1"}));
+}
+
+TEST_F(ShiftReview, RejectingRemovesTheProposalAndRestoresAnAcceptedOne)
+{
+    QSqlDatabase& db = database.db();
+    ShiftChangeReview review(db);
+    ASSERT_TRUE(review.reject(2));
+    EXPECT_EQ(rows(db, "SELECT DataNo FROM ChangeShift"), QStringList({"1"}));
+    EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM ReAnalyseData"), QStringList({"0"})) << "nothing was changed";
+    ASSERT_TRUE(review.toggle(1));
+    ASSERT_TRUE(review.reject(1));
+    EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM ChangeShift"), QStringList({"0"}));
+    EXPECT_EQ(rows(db, "SELECT Day5 FROM ArrangeData WHERE HolderNo = 'H1'"), QStringList({"D1"}));
+    EXPECT_FALSE(review.reject(1)) << "a proposal that is gone";
+}
+
+TEST(AnalysisProgress, StepsReportInOrderAndACancelLeavesTheTablesAsTheyWere)
+{
+    qztest::EngineDatabase database;
+    ASSERT_TRUE(database.open());
+    QSqlDatabase& db = database.db();
+    run(db, qztest::readTextFile(QStringLiteral(QZ_TEST_SOURCE_DIR) + "/tests/attendance/golden/day_statuses/input.sql"));
+    run(db, "INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES ('H1', 2024, 3, 5);");
+    const QString tables = "SELECT (SELECT COUNT(*) FROM AttendResult) || '/' || (SELECT COUNT(*) FROM AbsentData) "
+                           "|| '/' || (SELECT COUNT(*) FROM ReAnalyseData)";
+    const QStringList before = rows(db, tables);
+
+    AnalysisRequest request;
+    request.from = request.to = QDate(2024, 3, 5);
+    for (int stopAt : {10, 50, 90, 100}) {
+        SCOPED_TRACE(stopAt);
+        std::vector<int> seen;
+        request.progress = [&](int percent) {
+            seen.push_back(percent);
+            return percent < stopAt;
+        };
+        const AnalysisSummary summary = AttendanceAnalyzer(db).analyse(request);
+        EXPECT_TRUE(summary.cancelled);
+        EXPECT_FALSE(summary.ok);
+        EXPECT_EQ(seen.back(), stopAt);
+        EXPECT_EQ(rows(db, tables), before);
+    }
+    std::vector<int> seen;
+    request.progress = [&](int percent) {
+        seen.push_back(percent);
+        return true;
+    };
+    ASSERT_TRUE(AttendanceAnalyzer(db).analyse(request).ok);
+    EXPECT_EQ(seen, std::vector<int>({10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    EXPECT_NE(rows(db, tables), before);
+}

@@ -1,0 +1,89 @@
+// The SQL of the queue writer, the review of shift changes and the month view's statements
+// against a MariaDB server, when the test run provides one (tools/test.sh sets QZTEST_MYSQL_*).
+#include "EngineDatabase.h"
+#include "TestMariaDb.h"
+
+#include "MonthViewQueries.h"
+#include "ShiftChangeReview.h"
+#include "qz/TemplateSchema.h"
+#include "qz/attendance/ReAnalysisQueue.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace qz::attendance;
+
+namespace {
+
+const char* const kConnection = "qz_attendance_windows_mariadb";
+const QStringList kTables = {"ArrangeData", "AttendResult", "ChangeShift", "ReAnalyseData", "HolderData",
+                             "DepartmentData"};
+
+class MariaDbAttendance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!qztest::testMariaDbConfigured())
+            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
+        db = qztest::addTestMariaDb(kConnection);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        qztest::EngineDatabase templ;
+        ASSERT_TRUE(templ.open());
+        for (const qz::TableDef& table : qz::readSqliteSchema(templ.db())) {
+            if (!kTables.contains(table.name))
+                continue;
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table.name));
+            for (const QString& sql : qz::createTableStatements(table, db))
+                ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+        }
+    }
+    void TearDown() override
+    {
+        if (db.isValid())
+            db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(kConnection);
+    }
+    QStringList rows(const QString& sql)
+    {
+        QString error;
+        const QStringList result = qztest::queryRows(db, sql, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return result;
+    }
+    QSqlDatabase db;
+};
+
+} // namespace
+
+TEST_F(MariaDbAttendance, QueueReviewAndMonthStatements)
+{
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, QStringLiteral(
+        "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01','Works'), ('D02','Office');\n"
+        "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','A','D01',1), ('H2','B','D02',1);\n"
+        "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day1) VALUES ('H1',2024,3,'VV'), ('H2',2024,3,'XX');\n"
+        "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day5) VALUES ('H1',2024,3,'D1');\n"
+        "INSERT INTO ChangeShift (HolderNo, IODate, oShiftNo, cShiftNo, ChangeShift) VALUES ('H1','2024-03-05','D1','N1',0);"),
+        &error)) << error.toStdString();
+
+    EXPECT_TRUE(queueHolderDay(db, "H1", {2024, 3, 6}, &error)) << error.toStdString();
+    EXPECT_TRUE(queueHolderDay(db, " h1", {2024, 3, 6}, &error)) << error.toStdString();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList({"1"}));
+
+    ASSERT_TRUE(ShiftChangeReview(db).toggle(1, &error)) << error.toStdString();
+    EXPECT_EQ(rows("SELECT Day5 FROM ArrangeData WHERE HolderNo = 'H1'"), QStringList({"N1"}));
+    EXPECT_EQ(rows("SELECT DayNo FROM ReAnalyseData ORDER BY DayNo"), QStringList({"5", "6"}));
+    ASSERT_TRUE(ShiftChangeReview(db).reject(1, &error)) << error.toStdString();
+    EXPECT_EQ(rows("SELECT Day5 FROM ArrangeData WHERE HolderNo = 'H1'"), QStringList({"D1"}));
+
+    const qz::records::Statement s = resultRowsStatement(2024, 3, {MonthFilter::Holder, {}, "H2"}, {"D01"});
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.prepare(s.sql));
+    for (const QVariant& v : s.values)
+        q.addBindValue(v);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    EXPECT_FALSE(q.next()) << "a holder of another department is not found";
+}

@@ -1,0 +1,36 @@
+#pragma once
+// QZTimeAttendanceAbsence as the main program runs it (the shared plug-in fixture), with the
+// helpers its windows need: modal windows driven while their run waits, date pickers, combo
+// boxes, grid cells and golden-case inputs.
+#include "PluginFixture.h"
+
+#include <QDate>
+
+#include <functional>
+
+namespace attendancetest {
+
+using qztest::click;
+using qztest::comboItems;
+using qztest::enabled;
+using qztest::gridColumn;
+using qztest::gridTitles;
+
+class AttendanceWindowTest : public qztest::PluginTest {
+protected:
+    AttendanceWindowTest() : PluginTest(QStringLiteral("QZTimeAttendanceAbsence.so")) {}
+
+    // Runs an entry whose window is modal: drive runs once the window is up (and may close it);
+    // a window still open afterwards is closed as Escape closes it.
+    int runModal(const char* entry, const std::function<void(QWidget*)>& drive);
+    // Restricts a user to departments (UserRightDept); windows opened afterwards apply it.
+    void restrictUser(const QString& id, const QStringList& departments);
+    void runScriptFile(const QString& path);
+};
+
+void setDate(QWidget* form, const char* name, const QDate& date);
+void chooseItem(QWidget* form, const char* name, int index);
+// Clicks the cell of a grid at a row and field, as the user's mouse does.
+void clickCell(QWidget* form, const char* grid, int row, const QString& field);
+
+} // namespace attendancetest

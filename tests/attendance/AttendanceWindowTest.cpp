@@ -1,0 +1,420 @@
+// The attendance plug-in through its exports, driven by its controls: the programs of later
+// windows, the analysis window (period check, a run equal to the engine's, cancel), the door
+// choice, the review of shift changes, the month result view and the re-analysis of queued days.
+#include "AttendanceWindowFixture.h"
+
+#include "EngineDatabase.h"
+
+#include "engine/AttendanceAnalyzer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColor>
+#include <QDateEdit>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+
+using namespace attendancetest;
+
+namespace {
+
+QString golden(const char* name)
+{
+    return QStringLiteral(QZ_TEST_SOURCE_DIR) + "/tests/attendance/golden/" + name + "/input.sql";
+}
+
+// Every table an analysis writes, row by row without the row numbers.
+const char* const kAnalysisTables[] = {
+    "SELECT HolderNo, YearNo, MonthNo, Day1, Day2, Day3, Day4, Day5, Day6, Day7, Day8, Day9, Day10, Day11, Day12, "
+    "Day13, Day14, Day15, Day16, Day17, Day18, Day19, Day20, Day21, Day22, Day23, Day24, Day25, Day26, Day27, Day28, "
+    "Day29, Day30, Day31 FROM AttendResult ORDER BY HolderNo, YearNo, MonthNo",
+    "SELECT HolderNo, ArrangeDate, ArrangeTime, IODate, IOTime, AttendNo, TotalTime, Reason FROM AbsentData "
+    "ORDER BY HolderNo, ArrangeDate, ArrangeTime, AttendNo",
+    "SELECT HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime FROM LeaveData ORDER BY HolderNo, LeaveDate, FromTime",
+    "SELECT HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime FROM OverTimeData ORDER BY HolderNo, OverTimeDate, FromTime",
+    "SELECT HolderNo, YearNo, MonthNo, Day5 FROM ArrangeData ORDER BY HolderNo, YearNo, MonthNo",
+    "SELECT HolderNo, IODate, oShiftNo, cShiftNo, ChangeShift FROM ChangeShift ORDER BY HolderNo, IODate",
+    "SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData ORDER BY HolderNo, DayNo",
+};
+
+class AnalysisWindowTest : public AttendanceWindowTest {
+protected:
+    QStringList tables()
+    {
+        QStringList all;
+        for (const char* sql : kAnalysisTables)
+            all << QString::fromLatin1(sql) << qztest::queryRows(db, QString::fromLatin1(sql));
+        return all;
+    }
+    // Analyses from the window over a range; the messages the run showed.
+    QStringList analyseFromWindow(const QDate& from, const QDate& to, const std::function<void(QWidget*)>& before = {})
+    {
+        const qsizetype shownBefore = script->shown().size();
+        EXPECT_EQ(runModal("ShowTimeAttendanceAnalyze", [&](QWidget* form) {
+                      // As a user does: a date of another month takes that month whole first.
+                      setDate(form, "picTo", to);
+                      setDate(form, "picFrom", from);
+                      setDate(form, "picTo", to);
+                      if (before)
+                          before(form);
+                      click(form, "btnAnalysis");
+                  }),
+                  1);
+        return shownMessages().mid(shownBefore);
+    }
+};
+
+} // namespace
+
+TEST_F(AttendanceWindowTest, ProgramsOfLaterWindowsCheckTheRightFirst)
+{
+    logInUser("clerk", {{"TimeAttendanceDayR", 0x02}, {"TimeAttendanceIOI", 0x40}});
+    EXPECT_EQ(run("ShowTimeAttendanceDayR"), 1);
+    EXPECT_EQ(run("ShowTimeAttendanceMonthR"), 1);
+    EXPECT_EQ(run("ShowTimeAttendanceIO"), 1);
+    EXPECT_EQ(shownMessages(), QStringList({"NotYetAvailable", "NoProgramRight", "NotYetAvailable"}));
+    for (const char* entry : {"ShowTimeAttendanceAbsenceViewR", "ShowTimeAttendanceWorkingTimeR",
+                              "ShowTimeAttendanceAttendStatisticalR", "ShowTimeAttendanceSpeciaPatchR",
+                              "ShowTimeAttendanceSupervisorR", "ShowTimeAttendanceFlexibleWorkingTimeR",
+                              "ShowTimeAttendanceIODataViewR", "ShowTimeAttendanceViewR", "ShowTimeAttendanceAnalyze"})
+        EXPECT_EQ(run(entry), 1) << entry;
+    EXPECT_EQ(shownMessages().size(), 12);
+    EXPECT_EQ(checkFormStatus(), 0);
+}
+
+TEST_F(AttendanceWindowTest, TheResultViewOpensOnceAndCountsAsOpenUntilClosed)
+{
+    EXPECT_EQ(checkFormStatus(), 0);
+    ASSERT_EQ(run("ShowTimeAttendanceViewR"), 1);
+    QWidget* view = window("frmTimeAttendanceView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(shownMessages(), QStringList({"AfterEditMustAnalyze"}));
+    ASSERT_EQ(run("ShowTimeAttendanceViewR"), 1);
+    EXPECT_EQ(window("frmTimeAttendanceView"), view) << "no second instance";
+    EXPECT_EQ(checkFormStatus(), 1);
+    // Update closes the view and opens the re-analysis window, which counts as open too.
+    click(view, "btnUpdateModify");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window("frmTimeAttendanceView"), nullptr);
+    QWidget* update = window("frmTimeAttendanceAnalyzeUpdate");
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(checkFormStatus(), 1);
+    closeWindow(update);
+    EXPECT_EQ(checkFormStatus(), 0);
+}
+
+TEST_F(AnalysisWindowTest, TheRangeMustLieInOneAttendancePeriod)
+{
+    struct Case { const char* field; QDate from, to; QStringList messages; };
+    const QStringList ran{"AfterEditMustAnalyze"}; // the result view opens after a run
+    const Case cases[] = {
+        {"0,26", {2024, 3, 1}, {2024, 3, 25}, ran},
+        {"0,26", {2024, 3, 26}, {2024, 3, 31}, ran},
+        {"0,26", {2024, 3, 20}, {2024, 3, 28}, {"NotValidAnalyzeDate"}},
+        {"0,x", {2024, 3, 1}, {2024, 3, 2}, {"NotValidAnalyzeDate"}},
+        {"0", {2024, 3, 20}, {2024, 3, 10}, {"InvalidDate", "NotValidAnalyzeDate"}},
+        {"0", {2024, 2, 1}, {2024, 2, 29}, ran},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.from.toString(Qt::ISODate).toStdString() + ".." +
+                     c.to.toString(Qt::ISODate).toStdString());
+        folder->writeFile("QZMain.ini", QByteArray("[QZTimeAttendance]\nAnalyzeField=") + c.field + "\n");
+        EXPECT_EQ(analyseFromWindow(c.from, c.to), c.messages);
+        if (QWidget* view = window("frmTimeAttendanceView"))
+            closeWindow(view);
+    }
+}
+
+TEST_F(AnalysisWindowTest, ThePickersKeepTheRangeInsideOneMonth)
+{
+    runModal("ShowTimeAttendanceAnalyze", [](QWidget* form) {
+        auto* from = form->findChild<QDateEdit*>("picFrom");
+        auto* to = form->findChild<QDateEdit*>("picTo");
+        setDate(form, "picFrom", {2024, 3, 26});
+        setDate(form, "picTo", {2024, 3, 31});
+        setDate(form, "picTo", {2024, 4, 5}); // across the month end: the To month is taken whole
+        EXPECT_EQ(from->date(), QDate(2024, 4, 1));
+        EXPECT_EQ(to->date(), QDate(2024, 4, 30));
+        click(form, "btn2");
+        EXPECT_EQ(from->date(), QDate(2024, 2, 1));
+        EXPECT_EQ(to->date(), QDate(2024, 2, 29));
+        auto* autoCS = form->findChild<QCheckBox*>("chkAutoCS");
+        auto* manualCS = form->findChild<QCheckBox*>("chkManualCS");
+        manualCS->click();
+        autoCS->click();
+        EXPECT_TRUE(autoCS->isChecked());
+        EXPECT_FALSE(manualCS->isChecked());
+    });
+    EXPECT_TRUE(shownMessages().isEmpty());
+}
+
+TEST_F(AnalysisWindowTest, ARunFromTheWindowLeavesWhatTheEngineAloneLeaves)
+{
+    runScriptFile(golden("day_statuses"));
+    exec("INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES ('H1', 2024, 3, 5)");
+    qztest::EngineDatabase alone;
+    ASSERT_TRUE(alone.open());
+    QString error;
+    ASSERT_TRUE(qztest::runScript(alone.db(), qztest::readTextFile(golden("day_statuses")), &error));
+    ASSERT_TRUE(qztest::runScript(alone.db(), "INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES ('H1', 2024, 3, 5);", &error));
+    qz::attendance::AnalysisRequest request;
+    request.userId = "admin";
+    request.from = request.to = QDate(2024, 3, 5);
+    ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(alone.db()).analyse(request).ok);
+    QStringList expected;
+    for (const char* sql : kAnalysisTables)
+        expected << QString::fromLatin1(sql) << qztest::queryRows(alone.db(), QString::fromLatin1(sql));
+
+    EXPECT_EQ(analyseFromWindow({2024, 3, 5}, {2024, 3, 5}), QStringList({"AfterEditMustAnalyze"}));
+    EXPECT_EQ(tables(), expected);
+    QWidget* view = window("frmTimeAttendanceView");
+    ASSERT_NE(view, nullptr) << "the result view opens at the range's month";
+    EXPECT_EQ(view->findChild<QDateEdit*>("picSelectDate")->date(), QDate(2024, 3, 5));
+    EXPECT_EQ(gridColumn(view, "dgAttend", "HolderNo"), QStringList({"H1", "H2", "H3", "H4", "H5"}));
+}
+
+TEST_F(AnalysisWindowTest, CancelDuringARunLeavesTheTablesAsTheyWere)
+{
+    runScriptFile(golden("day_statuses"));
+    const QStringList before = tables();
+    const qsizetype shownBefore = script->shown().size();
+    runModal("ShowTimeAttendanceAnalyze", [&](QWidget* form) {
+        setDate(form, "picFrom", {2024, 3, 1});
+        setDate(form, "picTo", {2024, 3, 31});
+        // The user presses Cancel while the run is under way.
+        QTimer::singleShot(0, form, [form] { click(form, "btnCancelNew"); });
+        click(form, "btnAnalysis");
+        EXPECT_TRUE(form->isVisible()) << "the window stays for another try";
+        EXPECT_TRUE(enabled(form, "btnAnalysis"));
+    });
+    EXPECT_EQ(shownMessages().mid(shownBefore), QStringList({"AnalyzeCancelled"}));
+    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(window("frmTimeAttendanceView"), nullptr);
+    EXPECT_EQ(checkFormStatus(), 0);
+}
+
+TEST_F(AnalysisWindowTest, WithoutThePrintBitTheWindowOnlyCloses)
+{
+    logInUser("clerk", {{"TimeAttendanceAnalyzeB", 0x3F}});
+    runModal("ShowTimeAttendanceAnalyze", [](QWidget* form) {
+        EXPECT_FALSE(enabled(form, "btnAnalysis"));
+        EXPECT_FALSE(enabled(form, "btnDoorSet"));
+        click(form, "btnCancelNew");
+    });
+    EXPECT_EQ(checkFormStatus(), 0);
+}
+
+TEST_F(AnalysisWindowTest, ProposedShiftChangesAreReviewedAfterTheRun)
+{
+    runScriptFile(golden("auto_change_shift"));
+    const QStringList arrangedBefore = rows("SELECT HolderNo, Day5 FROM ArrangeData ORDER BY HolderNo");
+    QStringList listed;
+    QTimer review;
+    review.setInterval(5);
+    QObject::connect(&review, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("frmWizardSetup"))
+            return;
+        review.stop();
+        listed = gridColumn(dialog, "dbgData", "HolderNo");
+        if (listed.size() == 1) {
+            const QString holder = listed.at(0);
+            const QString arranged = gridColumn(dialog, "dbgData", "oShiftNo").at(0);
+            const QString proposed = gridColumn(dialog, "dbgData", "cShiftNo").at(0);
+            const QDate day = QDate::fromString(gridColumn(dialog, "dbgData", "IODate").at(0), Qt::ISODate);
+            const QString cell = QStringLiteral("SELECT Day%1 FROM ArrangeData WHERE HolderNo = '%2'").arg(day.day()).arg(holder);
+            clickCell(dialog, "dbgData", 0, "HolderNo"); // another column changes nothing
+            EXPECT_EQ(rows("SELECT HolderNo, Day5 FROM ArrangeData ORDER BY HolderNo"), arrangedBefore);
+            clickCell(dialog, "dbgData", 0, "ChangeShift");
+            EXPECT_EQ(rows(cell), QStringList({proposed})) << "accepted";
+            EXPECT_EQ(rows("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData"),
+                      QStringList({QStringLiteral("%1|%2|%3|%4").arg(holder).arg(day.year()).arg(day.month()).arg(day.day())}));
+            EXPECT_EQ(gridColumn(dialog, "dbgData", "ChangeShift"), QStringList({"1"}));
+            // Rejecting the accepted proposal removes it and gives the day its arranged shift back.
+            click(dialog, "btnReject");
+            EXPECT_TRUE(gridColumn(dialog, "dbgData", "HolderNo").isEmpty());
+            EXPECT_EQ(rows(cell), QStringList({arranged}));
+        }
+        click(dialog, "btnFinish");
+    });
+    review.start();
+    const QStringList messages = analyseFromWindow({2024, 3, 5}, {2024, 3, 5}, [](QWidget* form) {
+        chooseItem(form, "cmbDepartment", 2); // D02: the holders whose changes are proposed
+        form->findChild<QCheckBox*>("chkManualCS")->click();
+    });
+    EXPECT_EQ(listed.size(), 1) << "the review opened with the proposal";
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ChangeShift"), QStringList({"0"}));
+    EXPECT_EQ(messages, QStringList({"AfterEditMustAnalyze"}));
+}
+
+TEST_F(AnalysisWindowTest, TheDoorChoiceSwitchesADoorOrEveryDoor)
+{
+    exec("INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate')");
+    exec("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, AttendanceSelect) VALUES (1, 'Main', 1, 1), "
+         "(70000, 'Store', 1, 0), (3, 'Orphan', 9, 0)");
+    runModal("ShowTimeAttendanceAnalyze", [](QWidget* form) { click(form, "btnDoorSet"); });
+    QWidget* doors = window("frmTimeAttendanceDoorSet");
+    ASSERT_NE(doors, nullptr);
+    EXPECT_EQ(checkFormStatus(), 1);
+    EXPECT_EQ(gridColumn(doors, "dbgDoorUnit", "DoorNo"), QStringList({"1", "70000"})) << "a door without device is not listed";
+    clickCell(doors, "dbgDoorUnit", 1, "DoorName");
+    EXPECT_EQ(rows("SELECT AttendanceSelect FROM DoorUnit WHERE DoorNo = 70000"), QStringList({"0"}));
+    clickCell(doors, "dbgDoorUnit", 1, "AttendanceSelect");
+    EXPECT_EQ(rows("SELECT DoorNo, AttendanceSelect FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|1", "3|0", "70000|1"}));
+    click(doors, "btnDisSelect");
+    EXPECT_EQ(rows("SELECT DoorNo, AttendanceSelect FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|0", "3|0", "70000|0"}));
+    click(doors, "btnSelectAll");
+    EXPECT_EQ(rows("SELECT DoorNo, AttendanceSelect FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|1", "3|1", "70000|1"}));
+    EXPECT_EQ(gridColumn(doors, "dbgDoorUnit", "AttendanceSelect"), QStringList({"1", "1"}));
+    closeWindow(doors);
+    EXPECT_EQ(checkFormStatus(), 0);
+    EXPECT_TRUE(shownMessages().isEmpty());
+}
+
+namespace {
+
+class ResultViewTest : public AttendanceWindowTest {
+protected:
+    void SetUp() override
+    {
+        AttendanceWindowTest::SetUp();
+        exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works'), ('D02', 'Office')");
+        exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'Ann', 'D01', 1), "
+             "('H2', 'Bob', 'D02', 1), ('H3', 'Cy', 'D01', 0)");
+        for (const char* month : {"2", "3", "4"})
+            exec(QStringLiteral("INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day1, Day9) VALUES ('H1', 2024, %1, "
+                                "'VV', 'XX'), ('H2', 2024, %1, 'LA0102', ''), ('H3', 2024, %1, 'VV', '')").arg(month));
+        exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day1) VALUES ('H1', 2024, 3, 'S1'), ('H2', 2024, 3, 'S2')");
+        exec("INSERT INTO HolidayData (YearNo, MonthNo, DayNo, HolidayName) VALUES (2024, 3, 9, 'Saturday holiday')");
+    }
+    QWidget* openView(const QDate& date)
+    {
+        EXPECT_EQ(run("ShowTimeAttendanceViewR"), 1);
+        QWidget* view = window("frmTimeAttendanceView");
+        if (view)
+            setDate(view, "picSelectDate", date);
+        return view;
+    }
+    static QVariant titleColour(QWidget* view, const char* grid, int day)
+    {
+        auto* table = view->findChild<QTableView*>(grid);
+        return table->model()->headerData(2 + day, Qt::Horizontal, Qt::BackgroundRole);
+    }
+};
+
+} // namespace
+
+TEST_F(ResultViewTest, DayColumnsFollowTheMonthWithWeekendsAndHolidays)
+{
+    QWidget* view = openView({2024, 4, 10});
+    ASSERT_NE(view, nullptr);
+    QStringList titles = gridTitles(view, "dgAttend");
+    ASSERT_EQ(titles.size(), 33);
+    EXPECT_EQ(titles.mid(0, 3), QStringList({"Holder No.", "Holder Name", "1"}));
+    EXPECT_EQ(titles.at(31), "30");
+    EXPECT_EQ(titles.at(32), "") << "April has no day 31";
+    setDate(view, "picSelectDate", {2024, 2, 1});
+    titles = gridTitles(view, "dgArrange");
+    EXPECT_EQ(titles.at(30), "29") << "a leap February";
+    EXPECT_EQ(titles.at(31), "");
+    setDate(view, "picSelectDate", {2024, 3, 5});
+    EXPECT_EQ(titleColour(view, "dgAttend", 9).value<QBrush>().color(), QColor(255, 0, 0)) << "a holiday on a Saturday";
+    EXPECT_EQ(titleColour(view, "dgArrange", 10).value<QBrush>().color(), QColor(255, 0, 255)) << "Sunday";
+    EXPECT_EQ(titleColour(view, "dgAttend", 11).value<QBrush>().color(), QColor(255, 255, 0));
+    auto* grid = view->findChild<QTableView*>("dgAttend");
+    EXPECT_EQ(grid->model()->index(0, 2 + 5).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(166, 202, 240))
+        << "the chosen day's column";
+    EXPECT_EQ(gridColumn(view, "dgAttend", "HolderNo"), QStringList({"H1", "H2"})) << "H3 punches no card";
+    EXPECT_EQ(gridColumn(view, "dgAttend", "Day1"), QStringList({"VV", "LA0102"}));
+    EXPECT_EQ(gridColumn(view, "dgArrange", "Day1"), QStringList({"S1", "S2"}));
+    // The day view and the month report come with later windows: they say so.
+    click(view, "btnMonthlyReport");
+    EXPECT_EQ(shownMessages(), QStringList({"AfterEditMustAnalyze", "NotYetAvailable"}));
+}
+
+TEST_F(ResultViewTest, AUserRestrictedToOneDepartmentSeesOnlyIt)
+{
+    restrictUser("clerk", {"D01"});
+    logInUser("clerk", {{"TimeAttendanceViewR", 0x02}});
+    QWidget* view = openView({2024, 3, 5});
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(comboItems(view, "cmbDepartment"), QStringList({"ALL : All Departments", "D01 : Works"}));
+    EXPECT_EQ(gridColumn(view, "dgAttend", "HolderNo"), QStringList({"H1"}));
+    EXPECT_EQ(gridColumn(view, "dgArrange", "HolderNo"), QStringList({"H1"}));
+    EXPECT_FALSE(enabled(view, "btnMonthlyReport"));
+    EXPECT_FALSE(enabled(view, "btnUpdateModify")) << "no analysis right";
+    auto* holder = view->findChild<QLineEdit*>("edtHolderNo");
+    holder->setText("H2");
+    emit holder->returnPressed();
+    EXPECT_TRUE(gridColumn(view, "dgAttend", "HolderNo").isEmpty()) << "the holder search keeps to the user's departments";
+    EXPECT_TRUE(gridColumn(view, "dgArrange", "HolderNo").isEmpty());
+    holder->setText(" h1 ");
+    emit holder->returnPressed();
+    EXPECT_EQ(gridColumn(view, "dgAttend", "HolderNo"), QStringList({"H1"}));
+    holder->clear();
+    emit holder->returnPressed();
+    EXPECT_EQ(gridColumn(view, "dgAttend", "HolderNo"), QStringList({"H1"})) << "All keeps to the user's departments";
+}
+
+TEST_F(ResultViewTest, AnalyzeFromTheOpenViewRunsWhileItsGridsReadOnDemand)
+{
+    // More rows than the grids read at once: the view keeps its statements open meanwhile.
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) INSERT INTO HolderData "
+         "(HolderNo, HolderName, DepartmentNo, PunchCard) SELECT printf('X%04d', i), 'Many', 'D01', 1 FROM n");
+    exec("INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day1) SELECT HolderNo, 2024, 3, 'VV' FROM HolderData "
+         "WHERE HolderNo LIKE 'X%'");
+    QWidget* view = openView({2024, 3, 5});
+    ASSERT_NE(view, nullptr);
+    auto* grid = view->findChild<QTableView*>("dgAttend");
+    EXPECT_LT(grid->model()->rowCount(), 602) << "the first rows only";
+    EXPECT_TRUE(grid->model()->canFetchMore(QModelIndex()));
+    const qsizetype before = script->shown().size();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* analysis = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!analysis || analysis->objectName() != QLatin1String("frmTimeAttendanceAnalyze"))
+            return;
+        poll.stop();
+        setDate(analysis, "picTo", {2024, 3, 31});
+        setDate(analysis, "picFrom", {2024, 3, 1});
+        click(analysis, "btnAnalysis");
+    });
+    poll.start();
+    click(view, "btnAnalyze");
+    EXPECT_EQ(shownMessages().mid(before), QStringList()) << "the run succeeded and opened no second view";
+    EXPECT_EQ(window("frmTimeAttendanceView"), view);
+    grid = view->findChild<QTableView*>("dgAttend");
+    while (grid->model()->canFetchMore(QModelIndex()))
+        grid->model()->fetchMore(QModelIndex());
+    EXPECT_EQ(grid->model()->rowCount(), 602) << "the view reads the month again";
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM AttendResult WHERE YearNo = 2024 AND MonthNo = 3"), QStringList({"603"}));
+}
+
+TEST_F(AttendanceWindowTest, UpdateAnalysesTheQueuedDaysAndBringsTheViewBack)
+{
+    runScriptFile(golden("day_statuses"));
+    exec("INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES ('H1', 2024, 3, 5), ('H2', 2024, 3, 5)");
+    ASSERT_EQ(run("ShowTimeAttendanceViewR"), 1);
+    QWidget* view = window("frmTimeAttendanceView");
+    ASSERT_NE(view, nullptr);
+    setDate(view, "picSelectDate", {2024, 3, 5});
+    EXPECT_TRUE(gridColumn(view, "dgAttend", "HolderNo").isEmpty()) << "nothing analysed yet";
+    click(view, "btnUpdateModify");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* update = window("frmTimeAttendanceAnalyzeUpdate");
+    ASSERT_NE(update, nullptr);
+    click(update, "btnAnalysis");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList({"0"}));
+    EXPECT_EQ(window("frmTimeAttendanceAnalyzeUpdate"), nullptr);
+    view = window("frmTimeAttendanceView");
+    ASSERT_NE(view, nullptr) << "the view is back";
+    EXPECT_EQ(view->findChild<QDateEdit*>("picSelectDate")->date(), QDate(2024, 3, 5));
+    EXPECT_EQ(gridColumn(view, "dgAttend", "HolderNo"), QStringList({"H1", "H2"}));
+    EXPECT_EQ(shownMessages(), QStringList({"AfterEditMustAnalyze"})) << "no reminder after the re-analysis";
+}
