@@ -43,7 +43,7 @@ namespace {
 const ConfirmDefinition kLeaveConfirm{
     false, "frmTimeAttendanceLeaveConfirm", "Leave Data Confirm", kLeaveConfirmProgram, "dgLeaveData",
     "QZTimeAttendanceInputOfConfirmLeaveData", "ReAnalyseLeave", "LeaveData", "LeaveDate",
-    {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("LeaveDate"), QStringLiteral("AttendName"),
+    {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("LeaveDate"), QStringLiteral("AttendTypeName"),
      QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("sTotalTime"), QStringLiteral("Reason"),
      QStringLiteral("DelMark"), QStringLiteral("Confirm")}};
 
@@ -51,7 +51,7 @@ const ConfirmDefinition kOverTimeConfirm{
     true, "frmTimeAttendanceOverTimeConfirm", "OverTime Data Confirm", kOverTimeConfirmProgram, "dgOverTimeData",
     "QZTimeAttendanceInputOfConfirmOverTimeData", "ReAnalyseOvertime", "OverTimeData", "OverTimeDate",
     {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("OverTimeDate"),
-     QStringLiteral("AttendName"), QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("sTotalTime"),
+     QStringLiteral("AttendTypeName"), QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("sTotalTime"),
      QStringLiteral("sPatchTime"), QStringLiteral("Reason"), QStringLiteral("DelMark"), QStringLiteral("Confirm")}};
 
 // The listed records of the period, of one department or of all the user may see, in date,
@@ -62,7 +62,7 @@ records::Statement listStatement(const ConfirmDefinition& d, const QString& depa
     const QString t = QLatin1String(d.table);
     const QString date = t + QStringLiteral(".") + QLatin1String(d.dateColumn);
     records::Statement statement;
-    statement.sql = QStringLiteral("SELECT %1.DataNo, %1.HolderNo, HolderData.HolderName, %2, AttendType.AttendName, "
+    statement.sql = QStringLiteral("SELECT %1.DataNo, %1.HolderNo, HolderData.HolderName, %2, AttendType.AttendName AS AttendTypeName, "
                                    "%1.FromTime, %1.ToTime, ROUND(%1.TotalTime / 60.0, 1) AS sTotalTime, ")
                         .arg(t, date);
     if (d.overTime)

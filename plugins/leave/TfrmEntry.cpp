@@ -69,7 +69,7 @@ const EntryDefinition kLeaveEntry{
     false, "frmTimeAttendanceLeave", "Leave Input", kLeaveProgram, "dgLeaveData", "dtpLeaveDate", "btnLeaveExport",
     "btnPatchLeave", "QZTimeAttendanceInputOfLeaveData", "QZTimeAttendanceInputOfLeaveIOData", "LeaveData",
     "LeaveDate", 3, "L", "TimeAttendanceLeave", "AddEditLeaveData", "LeaveDataExportOK", "-Leave Data Export", "60",
-    {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("LeaveDate"), QStringLiteral("AttendName"),
+    {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("LeaveDate"), QStringLiteral("AttendTypeName"),
      QStringLiteral("Reason"), QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("sTotalTime"),
      QStringLiteral("Confirm")}};
 
@@ -79,7 +79,7 @@ const EntryDefinition kOverTimeEntry{
     "QZTimeAttendanceInputOfOverTimeIOData", "OverTimeData", "OverTimeDate", 1, "O", "TimeAttendanceOverTime",
     "AddEditOvertimeData", "OvertimeDataExportOK", "-Overtime Data Export", "30",
     {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("OverTimeDate"),
-     QStringLiteral("AttendName"), QStringLiteral("Reason"), QStringLiteral("FromTime"), QStringLiteral("ToTime"),
+     QStringLiteral("AttendTypeName"), QStringLiteral("Reason"), QStringLiteral("FromTime"), QStringLiteral("ToTime"),
      QStringLiteral("sTotalTime"), QStringLiteral("sPatchTime"), QStringLiteral("Confirm")}};
 
 // Items holding a blank, comma or quote are quoted, a quote doubled: the comma text that
@@ -110,7 +110,7 @@ records::Statement listStatement(const EntryDefinition& d, const QString& depart
     statement.sql = QStringLiteral("SELECT %1.*, ROUND(%1.TotalTime / 60.0, 2) AS sTotalTime, ").arg(t);
     if (d.overTime)
         statement.sql += QStringLiteral("ROUND(%1.PatchTime / 60.0, 1) AS sPatchTime, ").arg(t);
-    statement.sql += QStringLiteral("HolderData.HolderName, AttendType.AttendName FROM ((%1 INNER JOIN HolderData "
+    statement.sql += QStringLiteral("HolderData.HolderName, AttendType.AttendName AS AttendTypeName FROM ((%1 INNER JOIN HolderData "
                                     "ON %1.HolderNo = HolderData.HolderNo) INNER JOIN AttendType ON %1.AttendNo = "
                                     "AttendType.AttendNo) INNER JOIN DepartmentData ON HolderData.DepartmentNo = "
                                     "DepartmentData.DepartmentNo WHERE %2 >= ? AND %2 <= ?")
@@ -276,6 +276,7 @@ void EntryWindow::buildWindow()
     pgcMain->addTab(tsData, tr("Data"));
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 4);
+    splitter->setSizes({180, 880});
     layout->addWidget(splitter, 1);
 
     auto* status = new QStatusBar(this);
@@ -374,7 +375,13 @@ QWidget* EntryWindow::buildDataPage()
             grid->addWidget(extra, row, 2);
         ++row;
     };
-    addRow("lblHolderNo", tr("Holder No:"), edtHolderNo, btnSelectHolder);
+    auto* holderBox = new QWidget(pnDataEdit);
+    auto* holderLayout = new QHBoxLayout(holderBox);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addWidget(edtHolderNo);
+    holderLayout->addWidget(btnSelectHolder);
+    holderLayout->addStretch();
+    addRow("lblHolderNo", tr("Holder No:"), holderBox);
     addRow("lblHolderName", tr("Name:"), edtHolderName);
     addRow("lblDate", tr("Date:"), m_date);
     addRow("lblType", tr("Type:"), cmbType);
@@ -633,8 +640,21 @@ void EntryWindow::openList(std::optional<qint64> keep)
     }
     records::captionColumns(m_list, kLanguageSection);
     const QSqlRecord record = m_list.record();
-    for (int i = 0; i < record.count(); ++i)
+    std::vector<int> marks;
+    for (int i = 0; i < record.count(); ++i) {
         m_grid->setColumnHidden(i, !m_definition.shownColumns.contains(record.fieldName(i), Qt::CaseInsensitive));
+        if (record.fieldName(i).compare(QStringLiteral("Confirm"), Qt::CaseInsensitive) == 0)
+            marks.push_back(i);
+    }
+    m_shown.setMarkColumns(marks);
+    // The shown columns in the window's order, whatever order the statement returns them in.
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (int position = 0; position < m_definition.shownColumns.size(); ++position) {
+        const int logical = record.indexOf(m_definition.shownColumns[position]);
+        if (logical >= 0)
+            header->moveSection(header->visualIndex(logical), position);
+    }
+    m_grid->resizeColumnsToContents();
     int row = 0;
     if (keep)
         for (int r = 0; r < m_shown.rowCount(); ++r)
@@ -773,9 +793,9 @@ bool EntryWindow::isPunchType() const
 void EntryWindow::cmbTypeCloseUp()
 {
     const QVariantList type = cmbType->currentData().toList();
-    edtUnit->setText(type.isEmpty() ? QLatin1String(m_definition.unitWithoutType) : type.value(2).toString());
+    edtUnit->setText(type.isEmpty() ? QLatin1String(m_definition.unitWithoutType) : type.value(1).toString());
     edtCountRatio->setText(type.isEmpty() ? QStringLiteral("1")
-                                          : QString::number(std::round(type.value(3).toDouble() * 10) / 10));
+                                          : QString::number(std::round(type.value(2).toDouble() * 10) / 10));
     if (!m_definition.overTime) {
         const bool dayOff = typeCode().compare(QStringLiteral("AH"), Qt::CaseInsensitive) == 0;
         for (QLineEdit* time : {edtFromTime, edtToTime}) {

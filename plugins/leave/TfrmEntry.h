@@ -3,6 +3,8 @@
 // the departments the user may see, and one holder-day at a time entered against the shift
 // arranged for it and the day's punches. The minutes, balances and writes are the leave rules
 // library's; the window gathers the fields, shows the results and asks the questions.
+#include "TfrmConfirm.h"
+
 #include "qz/leave/ShiftDay.h"
 
 #include <QDate>
@@ -97,7 +99,7 @@ private:
     QLineEdit* m_timeTarget = nullptr;
 
     QSqlQueryModel m_list;
-    QSortFilterProxyModel m_shown;
+    MarkColumnsModel m_shown;
     QStandardItemModel m_punches;
 
     QLabel* m_modePanel = nullptr;

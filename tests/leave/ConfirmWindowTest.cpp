@@ -50,7 +50,7 @@ TEST_F(ConfirmWindowTest, ConfirmAllDrawsOnOneBalanceAndRefusesWhatItDoesNotCove
     QWidget* form = openConfirm("ShowTimeAttendanceLeaveConfirm", "frmTimeAttendanceLeaveConfirm");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(gridTitles(form, "dgLeaveData"),
-              QStringList({"Holder No.", "Holder Name", "Date", "Name", "From", "To", "Hours", "Reason", "Delete Mark",
+              QStringList({"Holder No.", "Holder Name", "Date", "Type", "From", "To", "Hours", "Reason", "Delete Mark",
                            "Confirmed"}));
     click(form, "btnConfirmAll");
     EXPECT_EQ(shownMessages(), QStringList({"PatchHolidayNotEnough", "Special Holiday Is Not Enough!!"}));

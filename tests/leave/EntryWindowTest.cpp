@@ -79,6 +79,8 @@ TEST_F(EntryWindowTest, ALeaveIsCountedAgainstTheShiftAndQueuesItsDay)
     setDate(form, "dtpLeaveDate", day(2));
     EXPECT_EQ(labelText(form, "labShiftName"), "Day");
     choose(form, "cmbType", QStringLiteral("SL"));
+    EXPECT_EQ(text(form, "edtUnit"), "30");
+    EXPECT_EQ(text(form, "edtCountRatio"), "1");
     enterTimes(form, QStringLiteral("10:00"), QStringLiteral("15:00"));
     EXPECT_EQ(text(form, "edtTotalTime"), "4");
     click(form, "btnOk");
