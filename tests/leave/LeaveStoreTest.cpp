@@ -7,6 +7,8 @@
 #include "qz/leave/LeaveRecords.h"
 #include "qz/leave/ShiftDay.h"
 
+#include "TestMariaDb.h"
+
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,20 @@ class LeaveStore : public testing::Test {
 protected:
     void SetUp() override
     {
+#ifdef QZ_TEST_MARIADB
+        if (!qztest::testMariaDbConfigured())
+            GTEST_SKIP() << "no MariaDB server for this run";
+        // The tables of these tests are made anew from the template by the start-up's sync.
+        {
+            QSqlDatabase server = qztest::addTestMariaDb(QStringLiteral("leave_store_drop"));
+            ASSERT_TRUE(server.open());
+            for (const char* table : {"LeaveData", "OverTimeData", "ReAnalyseData", "IOData", "CardData", "ArrangeData",
+                                      "ShiftType", "DoorUnit"})
+                QSqlQuery(server).exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
+            server.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("leave_store_drop"));
+#endif
         QString error;
         ASSERT_TRUE(m_data.open(&error)) << error.toStdString();
         ASSERT_TRUE(m_data.addDepartment(QStringLiteral("D1"), QStringLiteral("Works")));
@@ -178,8 +194,13 @@ TEST_F(LeaveStore, DatabaseFailureLeavesEverythingAsItWas)
     const qint64 leave = addLeave(QStringLiteral("BX"), 240, kDay, QStringLiteral("H1"), true);
     const qint64 punchLeave = addLeave(QStringLiteral("FP"), 240, kDay.addDays(1), QStringLiteral("H1"), true);
     clearQueue();
+#ifdef QZ_TEST_MARIADB
+    ASSERT_TRUE(m_data.exec(QStringLiteral("CREATE TRIGGER FailQueue BEFORE INSERT ON ReAnalyseData FOR EACH ROW "
+                                           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected'")));
+#else
     ASSERT_TRUE(m_data.exec(QStringLiteral("CREATE TRIGGER FailQueue BEFORE INSERT ON ReAnalyseData "
                                            "BEGIN SELECT RAISE(ABORT, 'injected'); END")));
+#endif
     EXPECT_EQ(setLeaveConfirmed(db(), leave, true).outcome, ConfirmOutcome::Failed);
     EXPECT_EQ(setLeaveConfirmed(db(), punchLeave, true).outcome, ConfirmOutcome::Failed);
     EXPECT_EQ(balance("BatchHoliday"), QStringLiteral("600"));
@@ -274,7 +295,7 @@ TEST_F(LeaveStore, DeletedDayOffFreesOnlyTheDayOffMark)
     const DeleteResult result = deleteRecords(db(), RecordKind::Leave, {dayOff, onShift, sick});
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_EQ(result.deleted.size(), 3u);
-    EXPECT_EQ(m_data.value(QStringLiteral("SELECT Day2 || '|' || Day3 FROM ArrangeData")), QStringLiteral("|S1"));
+    EXPECT_EQ(m_data.value(QStringLiteral("SELECT Day2, Day3 FROM ArrangeData")), QStringLiteral("|S1"));
     EXPECT_EQ(queue(), (QStringList{QStringLiteral("H1|2026|3|2"), QStringLiteral("H1|2026|3|3")}));
 }
 
