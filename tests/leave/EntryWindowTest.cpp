@@ -8,7 +8,11 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QTimer>
 
 using namespace leavetest;
 
@@ -181,5 +185,32 @@ TEST_F(EntryWindowTest, OverTimeTakesEachHoldersOwnPatchDefaults)
     EXPECT_EQ(text(form, "edtPatchRatio"), "1");
     script->answer("No");
     script->answer("OK");
+    closeWindow(form);
+}
+
+TEST_F(EntryWindowTest, ExportReportsAFailedSaveAndWritesTheList)
+{
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 1, 240);
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
+    click(form, "btnScan");
+    // The save dialog is answered as the user answers it: a file name, then Save.
+    const auto answerDialog = [](const QString& file) {
+        QTimer::singleShot(0, [file] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(file);
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+        });
+    };
+    answerDialog(QStringLiteral("/proc/leave-export.xlsx"));
+    click(form, "btnLeaveExport");
+    EXPECT_EQ(shownMessages(), QStringList{"ExportFailed"});
+    const QString written = folder->path() + "leave-export.xlsx";
+    answerDialog(written);
+    click(form, "btnLeaveExport");
+    EXPECT_EQ(lastMessage(), "LeaveDataExportOK");
+    EXPECT_TRUE(QFile::exists(written));
     closeWindow(form);
 }
