@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,6 +30,7 @@
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -1091,7 +1093,11 @@ void EntryWindow::btnDeleteClick()
 void EntryWindow::btnExportClick()
 {
     const QString proposed = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1String(m_definition.exportFile);
-    const QString file = QFileDialog::getSaveFileName(this, QString(), proposed + QStringLiteral(".xlsx"),
+    // Proposed in the user's documents (the home folder when there is none).
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString file = QFileDialog::getSaveFileName(this, QString(), QDir(folder).filePath(proposed + QStringLiteral(".xlsx")),
                                                       QStringLiteral("Excel (*.xlsx);;All Files (*)"));
     if (file.trimmed().isEmpty())
         return;

@@ -197,20 +197,35 @@ TEST_F(EntryWindowTest, ExportReportsAFailedSaveAndWritesTheList)
     click(form, "btnScan");
     // The save dialog is answered as the user answers it: a file name, then Save.
     const auto answerDialog = [](const QString& file) {
-        QTimer::singleShot(0, [file] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(file);
-            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, file] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                poll->stop();
+                poll->deleteLater();
+                if (!file.isEmpty())
+                    dialog->selectFile(file);
+                QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+                return;
+            }
         });
+        poll->start(20);
     };
-    answerDialog(QStringLiteral("/proc/leave-export.xlsx"));
+    // The dialog opens in the user's documents: here the test's own folder.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", folder->path().toUtf8());
+    answerDialog(QStringLiteral("/sys/leave-export.xlsx"));
     click(form, "btnLeaveExport");
     EXPECT_EQ(shownMessages(), QStringList{"ExportFailed"});
-    const QString written = folder->path() + "leave-export.xlsx";
-    answerDialog(written);
+    // Save takes the proposed name: the date and "-Leave Data Export".
+    const QString written =
+        folder->path() + QDate::currentDate().toString("yyyyMMdd") + "-Leave Data Export.xlsx";
+    answerDialog(QString());
     click(form, "btnLeaveExport");
     EXPECT_EQ(lastMessage(), "LeaveDataExportOK");
     EXPECT_TRUE(QFile::exists(written));
+    qputenv("HOME", home);
     closeWindow(form);
 }
