@@ -6,6 +6,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QSet>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -344,3 +347,32 @@ TEST(ShippedEnglish, HasTheTextsTheSuiteAsksFor)
 }
 
 } // namespace
+
+// A section or key written twice in a shipped text file would be read only where it first
+// stands, so texts added later under the second copy would never show.
+TEST(ShippedEnglish, NoFileRepeatsASectionOrAKey)
+{
+    const QDir english(qztest::appDir() + QStringLiteral("Language/English"));
+    const QStringList files = english.entryList({QStringLiteral("*.ini")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        QFile file(english.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        QSet<QString> sections, keys;
+        QString section;
+        int lineNumber = 0;
+        for (const QByteArray& raw : file.readAll().split('\n')) {
+            ++lineNumber;
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.startsWith(u'[') && line.endsWith(u']')) {
+                section = line.mid(1, line.size() - 2).toLower();
+                EXPECT_FALSE(sections.contains(section)) << name.toStdString() << ":" << lineNumber << " " << line.toStdString();
+                sections.insert(section);
+            } else if (!line.startsWith(u';') && line.contains(u'=')) {
+                const QString key = section + u'/' + line.section(u'=', 0, 0).trimmed().toLower();
+                EXPECT_FALSE(keys.contains(key)) << name.toStdString() << ":" << lineNumber << " " << line.toStdString();
+                keys.insert(key);
+            }
+        }
+    }
+}

@@ -470,6 +470,8 @@ bool MasterDataWindow::offerSaveEdit()
     }
     if (messageBox("SaveEdit", 36) != 6)
         return true; // the typed values are dropped
+    if (!acceptRecord())
+        return false;
     return m_mode == Mode::Add ? insertRecord() : updateRecord();
 }
 
@@ -593,6 +595,8 @@ void MasterDataWindow::btnOkClick()
         missing->edit->setFocus();
         return;
     }
+    if (!acceptRecord())
+        return;
     sound(qz::PlaySoundOk);
     if (m_mode == Mode::Add ? insertRecord() : updateRecord()) {
         enterMode(r.target);

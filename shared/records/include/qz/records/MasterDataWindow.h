@@ -132,6 +132,9 @@ protected:
     virtual std::vector<std::pair<QString, QVariant>> extraValues() const { return {}; }
     // Extra columns written by insert only.
     virtual std::vector<std::pair<QString, QVariant>> insertOnlyValues() const { return {}; }
+    // Checks of OK after the required fields, before the row is written: false refuses the save
+    // (the window shows why) and leaves the window in its mode with the values as typed.
+    virtual bool acceptRecord() { return true; }
     // The key an insert stores for the trimmed key typed (a window may put a prefix in front).
     virtual QString storedKey(const QString& typedKey) const { return typedKey; }
     virtual void modeEntered(Mode /*mode*/) {}

@@ -1,0 +1,616 @@
+#include "ArrangeStore.h"
+
+#include "qz/WriteTransaction.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace qz::shifts {
+
+namespace {
+
+const QString kLeaveType = QStringLiteral("AH");
+
+QString key(const QString& holderNo) { return holderNo.trimmed(); }
+// An empty cell is stored as the empty text, never as NULL.
+QVariant cellText(const QString& text) { return text.isNull() ? QStringLiteral("") : text.trimmed(); }
+// Holder keys compare trimmed and without regard to case.
+QString lookupKey(const QString& holderNo) { return holderNo.trimmed().toLower(); }
+
+QString dayAssignments(int year, int month)
+{
+    QStringList parts;
+    for (int day = 1; day <= kMonthDays; ++day)
+        if (dayExists(year, month, day))
+            parts << ArrangeStore::dayColumn(day) + QStringLiteral(" = ?");
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+ArrangeStore::ArrangeStore(QSqlDatabase db, RunLog log) : m_db(std::move(db)), m_log(std::move(log)) {}
+
+QString ArrangeStore::dayColumn(int day)
+{
+    Q_ASSERT(day >= 1 && day <= kMonthDays);
+    return QStringLiteral("Day%1").arg(day);
+}
+
+QString ArrangeStore::weekColumnName(WeekColumn column)
+{
+    const int index = int(column);
+    if (index <= int(WeekColumn::Sunday))
+        return QStringLiteral("Arrange%1").arg(index + 1);
+    return column == WeekColumn::VacationArrange ? QStringLiteral("VacationArrange") : QStringLiteral("KeepArrange");
+}
+
+void ArrangeStore::log(const QString& detail) const
+{
+    if (m_log)
+        m_log(detail);
+}
+
+bool ArrangeStore::exec(const QString& sql, const QVariantList& values, int* affected)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(sql)) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    if (affected)
+        *affected = query.numRowsAffected();
+    return true;
+}
+
+template <typename F>
+bool ArrangeStore::transaction(F&& body)
+{
+    WriteTransaction transaction(m_db);
+    if (!transaction.isOpen()) {
+        m_error = transaction.error();
+        return false;
+    }
+    if (!body())
+        return false;
+    if (!transaction.commit()) {
+        m_error = transaction.error();
+        return false;
+    }
+    return true;
+}
+
+bool ArrangeStore::ensureAttendTypes()
+{
+    struct Type {
+        const char* no;
+        const char* name;
+        int index, group;
+    };
+    const Type types[] = {{"AH", "Day Off", 11, 3}, {"AJ", "Overtime", 21, 1}};
+    return transaction([&] {
+        for (const Type& type : types) {
+            QSqlQuery query(m_db);
+            query.prepare(QStringLiteral("SELECT AttendNo FROM AttendType WHERE UPPER(TRIM(AttendNo)) = ?"));
+            query.addBindValue(QString::fromLatin1(type.no));
+            if (!query.exec()) {
+                m_error = query.lastError().text();
+                return false;
+            }
+            if (query.next())
+                continue;
+            if (!exec(QStringLiteral("INSERT INTO AttendType (AttendNo, AttendName, AttendIndex, AttendGroup, "
+                                     "Visible, AttendUnit, CountRatio, CheckMark) VALUES (?, ?, ?, ?, 1, 30, 1, 1)"),
+                      {QString::fromLatin1(type.no), QString::fromLatin1(type.name), type.index, type.group}))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool ArrangeStore::purgeOrphans()
+{
+    return transaction([&] {
+        return exec(QStringLiteral("DELETE FROM ArrangeData WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM HolderData H WHERE UPPER(TRIM(H.HolderNo)) = UPPER(TRIM(ArrangeData.HolderNo)))"),
+                    {})
+            && exec(QStringLiteral("DELETE FROM AttendRule WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM HolderData H WHERE UPPER(TRIM(H.HolderNo)) = UPPER(TRIM(AttendRule.HolderNo)))"),
+                    {});
+    });
+}
+
+bool ArrangeStore::insertMissingWeekRules(int* rows)
+{
+    QSqlQuery missing(m_db);
+    if (!missing.exec(QStringLiteral(
+            "SELECT H.HolderNo FROM HolderData H WHERE H.PunchCard = 1 AND NOT EXISTS "
+            "(SELECT 1 FROM AttendRule R WHERE R.HolderNo = TRIM(H.HolderNo)) ORDER BY H.HolderNo"))) {
+        m_error = missing.lastError().text();
+        return false;
+    }
+    QSqlQuery insert(m_db);
+    insert.prepare(QStringLiteral("INSERT INTO AttendRule (HolderNo, KeepArrange) VALUES (?, 1)"));
+    while (missing.next()) {
+        const QString holder = key(missing.value(0).toString());
+        insert.addBindValue(holder);
+        if (!insert.exec()) {
+            m_error = insert.lastError().text();
+            return false;
+        }
+        log(holder);
+        ++*rows;
+    }
+    return true;
+}
+
+StoreResult ArrangeStore::createMissingWeekRules()
+{
+    StoreResult result;
+    result.ok = transaction([&] { return insertMissingWeekRules(&result.rows); });
+    result.error = m_error;
+    return result;
+}
+
+std::optional<int> ArrangeStore::missingMonthRows(int year, int month)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM HolderData H WHERE H.PunchCard = 1 AND NOT EXISTS "
+                                 "(SELECT 1 FROM ArrangeData A WHERE A.HolderNo = TRIM(H.HolderNo) "
+                                 "AND A.YearNo = ? AND A.MonthNo = ?)"));
+    query.addBindValue(year);
+    query.addBindValue(month);
+    if (!query.exec() || !query.next()) {
+        m_error = query.lastError().text();
+        return std::nullopt;
+    }
+    return query.value(0).toInt();
+}
+
+StoreResult ArrangeStore::createMonthRows(int year, int month)
+{
+    StoreResult result;
+    result.ok = transaction([&] {
+        QSqlQuery missing(m_db);
+        missing.prepare(QStringLiteral("SELECT H.HolderNo FROM HolderData H WHERE H.PunchCard = 1 AND NOT EXISTS "
+                                       "(SELECT 1 FROM ArrangeData A WHERE A.HolderNo = TRIM(H.HolderNo) "
+                                       "AND A.YearNo = ? AND A.MonthNo = ?) ORDER BY H.HolderNo"));
+        missing.addBindValue(year);
+        missing.addBindValue(month);
+        if (!missing.exec()) {
+            m_error = missing.lastError().text();
+            return false;
+        }
+        QSqlQuery insert(m_db);
+        insert.prepare(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES (?, ?, ?)"));
+        while (missing.next()) {
+            const QString holder = key(missing.value(0).toString());
+            insert.addBindValue(holder);
+            insert.addBindValue(year);
+            insert.addBindValue(month);
+            if (!insert.exec()) {
+                m_error = insert.lastError().text();
+                return false;
+            }
+            log(holder);
+            ++result.rows;
+        }
+        return insertMissingWeekRules(&result.rows);
+    });
+    result.error = m_error;
+    return result;
+}
+
+std::optional<HolidayFlags> ArrangeStore::holidays(int year)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT MonthNo, DayNo FROM HolidayData WHERE YearNo = ? ORDER BY MonthNo"));
+    query.addBindValue(year);
+    if (!query.exec()) {
+        m_error = query.lastError().text();
+        return std::nullopt;
+    }
+    HolidayFlags flags;
+    while (query.next())
+        flags.set(query.value(0).toInt(), query.value(1).toInt());
+    return flags;
+}
+
+namespace {
+
+WeekRule ruleOf(const QSqlQuery& query, int first)
+{
+    WeekRule rule;
+    for (int i = 0; i < 7; ++i)
+        rule.shifts[size_t(i)] = query.value(first + i).toString().trimmed();
+    rule.vacationArrange = query.value(first + 7).toInt();
+    rule.keepArrange = query.value(first + 8).toInt();
+    return rule;
+}
+
+const QString kRuleColumns = QStringLiteral(
+    "Arrange1, Arrange2, Arrange3, Arrange4, Arrange5, Arrange6, Arrange7, VacationArrange, KeepArrange");
+
+} // namespace
+
+std::optional<WeekRule> ArrangeStore::weekRule(const QString& holderNo)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT %1 FROM AttendRule WHERE HolderNo = ?").arg(kRuleColumns));
+    query.addBindValue(key(holderNo));
+    if (!query.exec()) {
+        m_error = query.lastError().text();
+        return std::nullopt;
+    }
+    if (!query.next())
+        return std::nullopt;
+    return ruleOf(query, 0);
+}
+
+std::optional<MonthDays> ArrangeStore::monthDays(const QString& holderNo, int year, int month)
+{
+    QStringList columns;
+    for (int day = 1; day <= kMonthDays; ++day)
+        columns << dayColumn(day);
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT %1 FROM ArrangeData WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                      .arg(columns.join(QStringLiteral(", "))));
+    query.addBindValue(key(holderNo));
+    query.addBindValue(year);
+    query.addBindValue(month);
+    if (!query.exec()) {
+        m_error = query.lastError().text();
+        return std::nullopt;
+    }
+    if (!query.next())
+        return std::nullopt;
+    MonthDays days;
+    for (int day = 0; day < kMonthDays; ++day)
+        days[size_t(day)] = query.value(day).toString().trimmed();
+    return days;
+}
+
+Outcome ArrangeStore::arrangeHolder(const QString& holderNo, int year, int month, const HolidayFlags& holidays)
+{
+    const std::optional<WeekRule> rule = weekRule(holderNo);
+    if (!rule)
+        return Outcome::NoRow;
+    if (rule->keepArrange == 0)
+        return Outcome::NotKept;
+    const StoreResult result = arrangeAll({holderNo}, year, month, holidays);
+    if (!result.ok)
+        return Outcome::Failed;
+    return result.rows == 1 ? Outcome::Done : Outcome::NoRow;
+}
+
+StoreResult ArrangeStore::arrangeAll(const QStringList& holderNos, int year, int month, const HolidayFlags& holidays,
+                                     const Progress& progress)
+{
+    StoreResult result;
+    result.ok = transaction([&] {
+        // The rules and the month's rows of every holder in two reads.
+        QHash<QString, WeekRule> rules;
+        QSqlQuery read(m_db);
+        if (!read.exec(QStringLiteral("SELECT HolderNo, %1 FROM AttendRule").arg(kRuleColumns))) {
+            m_error = read.lastError().text();
+            return false;
+        }
+        while (read.next())
+            rules.insert(lookupKey(read.value(0).toString()), ruleOf(read, 1));
+        // The month's rows by holder; each is then written by its row number.
+        QHash<QString, qint64> rows;
+        read.prepare(QStringLiteral("SELECT HolderNo, DataNo FROM ArrangeData WHERE YearNo = ? AND MonthNo = ?"));
+        read.addBindValue(year);
+        read.addBindValue(month);
+        if (!read.exec()) {
+            m_error = read.lastError().text();
+            return false;
+        }
+        while (read.next())
+            rows.insert(lookupKey(read.value(0).toString()), read.value(1).toLongLong());
+        read.finish();
+
+        QSqlQuery update(m_db);
+        update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 WHERE DataNo = ?").arg(dayAssignments(year, month)));
+        int done = 0;
+        for (const QString& holderNo : holderNos) {
+            const auto rule = rules.constFind(lookupKey(holderNo));
+            const auto row = rows.constFind(lookupKey(holderNo));
+            if (rule != rules.constEnd() && row != rows.constEnd()) {
+                MonthDays days;
+                applyWeekRule(*rule, year, month, holidays, days);
+                for (int day = 1; day <= kMonthDays; ++day)
+                    if (dayExists(year, month, day))
+                        update.addBindValue(cellText(days[size_t(day - 1)]));
+                update.addBindValue(*row);
+                if (!update.exec()) {
+                    m_error = update.lastError().text();
+                    return false;
+                }
+                log(key(holderNo));
+                ++result.rows;
+            }
+            ++done;
+            if (progress && !progress(done)) {
+                result.cancelled = true;
+                return false;
+            }
+        }
+        return true;
+    });
+    if (result.cancelled)
+        result.rows = 0;
+    result.error = result.cancelled ? QString() : m_error;
+    return result;
+}
+
+Outcome ArrangeStore::setCell(const QString& holderNo, int year, int month, int day, const QString& text,
+                              const QString& logDetail)
+{
+    if (!dayExists(year, month, day))
+        return Outcome::NoDay;
+    int affected = 0;
+    if (!exec(QStringLiteral("UPDATE ArrangeData SET %1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                  .arg(dayColumn(day)),
+              {cellText(text), key(holderNo), year, month}, &affected))
+        return Outcome::Failed;
+    if (affected == 0 && !monthDays(holderNo, year, month))
+        return Outcome::NoRow;
+    log(logDetail);
+    return Outcome::Done;
+}
+
+bool ArrangeStore::writeLeaveMark(const QString& holderNo, const QDate& date)
+{
+    QSqlQuery found(m_db);
+    found.prepare(QStringLiteral("SELECT DataNo, Confirm FROM LeaveData WHERE HolderNo = ? AND LeaveDate = ? "
+                                 "AND AttendNo = ? ORDER BY DataNo"));
+    found.addBindValue(key(holderNo));
+    found.addBindValue(date);
+    found.addBindValue(kLeaveType);
+    if (!found.exec()) {
+        m_error = found.lastError().text();
+        return false;
+    }
+    if (found.next()) {
+        if (found.value(1).toInt() != 0)
+            return true;
+        return exec(QStringLiteral("UPDATE LeaveData SET Unit = 30, CountRatio = 1.0, FromTime = '00:00', "
+                                   "ToTime = '00:00', TotalTime = 0, Reason = '', Confirm = 1 WHERE DataNo = ?"),
+                    {found.value(0)});
+    }
+    return exec(QStringLiteral("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, Unit, CountRatio, FromTime, "
+                               "ToTime, TotalTime, Reason, Confirm) VALUES (?, ?, ?, 30, 1.0, '00:00', '00:00', 0, '', 1)"),
+                {key(holderNo), date, kLeaveType});
+}
+
+Outcome ArrangeStore::markLeave(const QString& holderNo, int year, int month, int day)
+{
+    if (!dayExists(year, month, day))
+        return Outcome::NoDay;
+    Outcome outcome = Outcome::Done;
+    const bool ok = transaction([&] {
+        int affected = 0;
+        if (!exec(QStringLiteral("UPDATE ArrangeData SET %1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                      .arg(dayColumn(day)),
+                  {kLeaveMark, key(holderNo), year, month}, &affected))
+            return false;
+        if (affected == 0 && !monthDays(holderNo, year, month)) {
+            outcome = Outcome::NoRow;
+            return false;
+        }
+        return writeLeaveMark(holderNo, QDate(year, month, day));
+    });
+    if (!ok)
+        return outcome == Outcome::NoRow ? outcome : Outcome::Failed;
+    return Outcome::Done;
+}
+
+Outcome ArrangeStore::clearCell(const QString& holderNo, int year, int month, int day)
+{
+    if (!dayExists(year, month, day))
+        return Outcome::NoDay;
+    const std::optional<MonthDays> days = monthDays(holderNo, year, month);
+    if (!days)
+        return Outcome::NoRow;
+    const bool marked = isLeaveMark((*days)[size_t(day - 1)]);
+    const bool ok = transaction([&] {
+        if (marked
+            && !exec(QStringLiteral("DELETE FROM LeaveData WHERE HolderNo = ? AND LeaveDate = ? AND AttendNo = ?"),
+                     {key(holderNo), QDate(year, month, day), kLeaveType}))
+            return false;
+        return exec(QStringLiteral("UPDATE ArrangeData SET %1 = '' WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                        .arg(dayColumn(day)),
+                    {key(holderNo), year, month});
+    });
+    if (!ok)
+        return Outcome::Failed;
+    log(key(holderNo));
+    return Outcome::Done;
+}
+
+namespace {
+
+QString emptyMonthAssignments()
+{
+    QStringList parts;
+    for (int day = 1; day <= kMonthDays; ++day)
+        parts << ArrangeStore::dayColumn(day) + QStringLiteral(" = ''");
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+Outcome ArrangeStore::clearMonth(const QString& holderNo, int year, int month)
+{
+    const StoreResult result = clearMonthForAll({holderNo}, year, month);
+    if (!result.ok)
+        return Outcome::Failed;
+    return result.rows == 1 ? Outcome::Done : Outcome::NoRow;
+}
+
+StoreResult ArrangeStore::clearDayForAll(const QStringList& holderNos, int year, int month, int day)
+{
+    StoreResult result;
+    if (day < 1 || day > kMonthDays) {
+        result.ok = false;
+        return result;
+    }
+    result.ok = transaction([&] {
+        QSqlQuery update(m_db);
+        update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 = '' WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                           .arg(dayColumn(day)));
+        for (const QString& holderNo : holderNos) {
+            update.addBindValue(key(holderNo));
+            update.addBindValue(year);
+            update.addBindValue(month);
+            if (!update.exec()) {
+                m_error = update.lastError().text();
+                return false;
+            }
+            log(key(holderNo));
+            ++result.rows;
+        }
+        return true;
+    });
+    result.error = m_error;
+    return result;
+}
+
+StoreResult ArrangeStore::clearMonthForAll(const QStringList& holderNos, int year, int month)
+{
+    StoreResult result;
+    result.ok = transaction([&] {
+        QSqlQuery update(m_db);
+        update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                           .arg(emptyMonthAssignments()));
+        for (const QString& holderNo : holderNos) {
+            update.addBindValue(key(holderNo));
+            update.addBindValue(year);
+            update.addBindValue(month);
+            if (!update.exec()) {
+                m_error = update.lastError().text();
+                return false;
+            }
+            if (update.numRowsAffected() == 0 && !monthDays(holderNo, year, month))
+                continue;
+            log(key(holderNo));
+            ++result.rows;
+        }
+        return true;
+    });
+    result.error = m_error;
+    return result;
+}
+
+bool ArrangeStore::copyMonthDays(const QString& holderNo, int year, int month, const MonthDays& source)
+{
+    QStringList assignments;
+    QVariantList values;
+    for (int day = 1; day <= kMonthDays; ++day) {
+        const QString& cell = source[size_t(day - 1)];
+        if (isLeaveMark(cell))
+            continue;
+        assignments << dayColumn(day) + QStringLiteral(" = ?");
+        values << cellText(cell);
+    }
+    if (assignments.isEmpty())
+        return true;
+    values << key(holderNo) << year << month;
+    return exec(QStringLiteral("UPDATE ArrangeData SET %1 WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                    .arg(assignments.join(QStringLiteral(", "))),
+                values);
+}
+
+bool ArrangeStore::copyWeekRule(const QString& holderNo, const WeekRule& source)
+{
+    QVariantList values;
+    for (const QString& shift : source.shifts)
+        values << cellText(shift);
+    values << source.vacationArrange << source.keepArrange << key(holderNo);
+    return exec(QStringLiteral("UPDATE AttendRule SET Arrange1 = ?, Arrange2 = ?, Arrange3 = ?, Arrange4 = ?, "
+                               "Arrange5 = ?, Arrange6 = ?, Arrange7 = ?, VacationArrange = ?, KeepArrange = ? "
+                               "WHERE HolderNo = ?"),
+                values);
+}
+
+bool ArrangeStore::writeWeekCell(const QString& holderNo, WeekColumn column, const QVariant& value)
+{
+    return exec(QStringLiteral("UPDATE AttendRule SET %1 = ? WHERE HolderNo = ?").arg(weekColumnName(column)),
+                {value, key(holderNo)});
+}
+
+Outcome ArrangeStore::setWeekCell(const QString& holderNo, WeekColumn column, const QString& value)
+{
+    const bool isSwitch = int(column) > int(WeekColumn::Sunday);
+    if (!writeWeekCell(holderNo, column, isSwitch ? QVariant(value.trimmed().toInt()) : cellText(value)))
+        return Outcome::Failed;
+    log(key(holderNo));
+    return Outcome::Done;
+}
+
+Outcome ArrangeStore::toggleSwitch(const QString& holderNo, WeekColumn column)
+{
+    const std::optional<WeekRule> rule = weekRule(holderNo);
+    if (!rule)
+        return Outcome::NoRow;
+    const int value = column == WeekColumn::VacationArrange ? rule->vacationArrange : rule->keepArrange;
+    return setWeekCell(holderNo, column, value == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+StoreResult ArrangeStore::clearWeekColumnForAll(const QStringList& holderNos, WeekColumn column)
+{
+    StoreResult result;
+    const bool isSwitch = int(column) > int(WeekColumn::Sunday);
+    result.ok = transaction([&] {
+        for (const QString& holderNo : holderNos) {
+            if (!writeWeekCell(holderNo, column, isSwitch ? QVariant(0) : cellText(QString())))
+                return false;
+            log(key(holderNo));
+            ++result.rows;
+        }
+        return true;
+    });
+    result.error = m_error;
+    return result;
+}
+
+Outcome ArrangeStore::clearWeekRule(const QString& holderNo)
+{
+    if (!exec(QStringLiteral("UPDATE AttendRule SET Arrange1 = '', Arrange2 = '', Arrange3 = '', Arrange4 = '', "
+                             "Arrange5 = '', Arrange6 = '', Arrange7 = '' WHERE HolderNo = ?"),
+              {key(holderNo)}))
+        return Outcome::Failed;
+    log(key(holderNo));
+    return Outcome::Done;
+}
+
+StoreResult ArrangeStore::clearWeekRulesForAll(const QStringList& holderNos)
+{
+    StoreResult result;
+    result.ok = transaction([&] {
+        for (const QString& holderNo : holderNos) {
+            if (!exec(QStringLiteral("UPDATE AttendRule SET Arrange1 = '', Arrange2 = '', Arrange3 = '', "
+                                     "Arrange4 = '', Arrange5 = '', Arrange6 = '', Arrange7 = '', "
+                                     "VacationArrange = 0, KeepArrange = 0 WHERE HolderNo = ?"),
+                      {key(holderNo)}))
+                return false;
+            log(key(holderNo));
+            ++result.rows;
+        }
+        return true;
+    });
+    result.error = m_error;
+    return result;
+}
+
+} // namespace qz::shifts

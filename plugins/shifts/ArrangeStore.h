@@ -1,0 +1,119 @@
+#pragma once
+// The arrangement's reads and writes, without widgets: the month rows of the holders on service,
+// their week rules, Arrange and Arrange All, the cells of both grids and the leave mark with its
+// AH leave. Every value is bound; every write of more than one statement runs in one
+// transaction, which the run-log rows of the same connection join.
+#include "WeekRule.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace qz::shifts {
+
+// Records one changed row (AddProgramRunEdit of the arrangement's program code in the window).
+using RunLog = std::function<void(const QString& detail)>;
+// Told after each holder of a long run; false stops the run, which then leaves nothing changed.
+using Progress = std::function<bool(int done)>;
+
+struct StoreResult {
+    bool ok = true;
+    bool cancelled = false;
+    int rows = 0; // rows written
+    QString error;
+};
+
+enum class Outcome {
+    Done,
+    NoDay,   // the month does not have the day
+    NoRow,   // the holder has no row for the month (or no week rule)
+    NotKept, // the holder is not arranged by week rule
+    Failed,  // a database error; nothing was changed
+};
+
+// The week-rule grid's editable columns: Arrange1..Arrange7, then the two switches.
+enum class WeekColumn { Monday = 0, Sunday = 6, VacationArrange = 7, KeepArrange = 8 };
+inline constexpr int kWeekColumns = 9;
+
+class ArrangeStore {
+public:
+    ArrangeStore(QSqlDatabase db, RunLog log);
+
+    QString lastError() const { return m_error; }
+
+    // The attend types AH (day off) and AJ (overtime) when they are missing; existing rows stay.
+    bool ensureAttendTypes();
+    // Removes the arrangement rows and week rules of holders that no longer exist.
+    bool purgeOrphans();
+    // A week rule (KeepArrange 1) for every holder on service without one.
+    StoreResult createMissingWeekRules();
+    // The month's row for every holder on service without one, and the missing week rules, in
+    // one transaction. Running it again writes nothing.
+    StoreResult createMonthRows(int year, int month);
+    // How many holders on service still lack a row for the month (nullopt on a read error).
+    std::optional<int> missingMonthRows(int year, int month);
+
+    std::optional<HolidayFlags> holidays(int year);
+    std::optional<WeekRule> weekRule(const QString& holderNo);
+    std::optional<MonthDays> monthDays(const QString& holderNo, int year, int month);
+
+    // The week rule of one holder applied to the holder's month.
+    Outcome arrangeHolder(const QString& holderNo, int year, int month, const HolidayFlags& holidays);
+    // The week rules of the holders, in order, applied to their months, in one transaction; a
+    // holder without a rule or without a row for the month is passed over.
+    StoreResult arrangeAll(const QStringList& holderNos, int year, int month, const HolidayFlags& holidays,
+                           const Progress& progress = {});
+
+    // Arrangement cells. Writing a cell refuses a day the month does not have.
+    Outcome setCell(const QString& holderNo, int year, int month, int day, const QString& text,
+                    const QString& logDetail);
+    // F6: the leave mark "**" and a confirmed AH leave of that day, in one transaction. An AH
+    // leave already confirmed is left as it is; an unconfirmed one is confirmed and overwritten.
+    Outcome markLeave(const QString& holderNo, int year, int month, int day);
+    // Space or Delete: empties the cell; a leave mark goes with the holder's AH leave of the day.
+    Outcome clearCell(const QString& holderNo, int year, int month, int day);
+    Outcome clearMonth(const QString& holderNo, int year, int month);
+    StoreResult clearDayForAll(const QStringList& holderNos, int year, int month, int day);
+    StoreResult clearMonthForAll(const QStringList& holderNos, int year, int month);
+
+    // Week-rule cells: a weekday takes a shift number, a switch 0 or 1.
+    Outcome setWeekCell(const QString& holderNo, WeekColumn column, const QString& value);
+    // A switch: 0 becomes 1, any other value 0.
+    Outcome toggleSwitch(const QString& holderNo, WeekColumn column);
+    // A weekday is emptied, a switch set to 0.
+    StoreResult clearWeekColumnForAll(const QStringList& holderNos, WeekColumn column);
+    // Arrange1..Arrange7 emptied; the switches stay.
+    Outcome clearWeekRule(const QString& holderNo);
+    // Arrange1..Arrange7 emptied and both switches 0, for every holder.
+    StoreResult clearWeekRulesForAll(const QStringList& holderNos);
+
+    // One target row of the arrangement copy: the source days written into the holder's month,
+    // but a leave mark of the source is not copied (it goes with the source holder's own AH
+    // leave), so the target keeps its own cell there. False on a database error.
+    bool copyMonthDays(const QString& holderNo, int year, int month, const MonthDays& source);
+    // One target row of the week-rule copy: the seven weekdays and both switches.
+    bool copyWeekRule(const QString& holderNo, const WeekRule& source);
+
+    static QString dayColumn(int day);
+    static QString weekColumnName(WeekColumn column);
+
+private:
+    bool exec(const QString& sql, const QVariantList& values, int* affected = nullptr);
+    // Runs body in one write transaction; records the failure.
+    template <typename F>
+    bool transaction(F&& body);
+    bool insertMissingWeekRules(int* rows);
+    bool writeLeaveMark(const QString& holderNo, const QDate& date);
+    bool writeWeekCell(const QString& holderNo, WeekColumn column, const QVariant& value);
+    void log(const QString& detail) const;
+
+    QSqlDatabase m_db;
+    RunLog m_log;
+    QString m_error;
+};
+
+} // namespace qz::shifts

@@ -1,0 +1,246 @@
+#include "ShiftStore.h"
+
+#include "qz/WriteTransaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace qz::shifts {
+
+namespace {
+
+const char* const kThresholdColumns[] = {"EffectiveStartTime", "LaterLate", "LaterAbsent",
+                                         "AdvanceEarly", "AdvanceAbsent", "EffectiveEndTime"};
+
+QString* thresholdField(SectionThresholds& t, int i)
+{
+    QString* fields[] = {&t.effectiveStart, &t.laterLate, &t.laterAbsent, &t.advanceEarly, &t.advanceAbsent,
+                         &t.effectiveEnd};
+    return fields[i];
+}
+
+} // namespace
+
+std::optional<int> thresholdOrderFault(const ShiftSections& sections,
+                                       const std::array<SectionThresholds, kSections>& thresholds)
+{
+    const int origin = barOrigin(sections[0].start);
+    const auto x = [origin](const QString& time) -> std::optional<int> {
+        if (isEmptyTime(time))
+            return std::nullopt;
+        return timeToBarX(time, origin);
+    };
+    // A chain of positions that must not decrease; empty ones are skipped.
+    const auto ordered = [](std::initializer_list<std::optional<int>> chain) {
+        std::optional<int> last;
+        for (const std::optional<int>& value : chain) {
+            if (!value)
+                continue;
+            if (last && *value < *last)
+                return false;
+            last = value;
+        }
+        return true;
+    };
+    for (int k = 0; k < kSections; ++k) {
+        const SectionTimes& s = sections[size_t(k)];
+        if (isEmptyTime(s.start))
+            break;
+        const SectionThresholds& t = thresholds[size_t(k)];
+        const bool fits = ordered({x(t.effectiveStart), x(s.start), x(t.laterLate),
+                                   x(t.laterAbsent)})
+            && ordered({x(s.start), x(t.advanceAbsent), x(t.advanceEarly), x(s.end), x(t.effectiveEnd)})
+            && ordered({x(t.laterAbsent), s.endRequired ? x(t.advanceAbsent) : x(s.end)});
+        if (!fits)
+            return k;
+    }
+    return std::nullopt;
+}
+
+ShiftStore::ShiftStore(QSqlDatabase db, RunLog log) : m_db(std::move(db)), m_log(std::move(log)) {}
+
+bool ShiftStore::exec(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(m_db);
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ShiftStore::ensureDefaultShift(const QString& name)
+{
+    QSqlQuery count(m_db);
+    if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM ShiftType")) || !count.next()) {
+        m_error = count.lastError().text();
+        return false;
+    }
+    if (count.value(0).toInt() > 0)
+        return true;
+    if (!exec(QStringLiteral(
+                  "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, StartCheck1, EndCheck1, "
+                  "EffectiveStartTime1, EffectiveEndTime1, LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, "
+                  "StartTime2, EndTime2, StartCheck2, EndCheck2, EffectiveStartTime2, EffectiveEndTime2, LaterLate2, "
+                  "LaterAbsent2, AdvanceEarly2, AdvanceAbsent2, TotalTime, FlexibleTime) VALUES ('01', ?, "
+                  "'08:00', '12:00', 1, 1, '07:30', '12:30', '08:15', '08:30', '11:30', '11:15', "
+                  "'13:00', '17:30', 1, 1, '12:30', '18:00', '13:15', '13:30', '17:15', '17:00', 510, 510)"),
+              {name}))
+        return false;
+    if (m_log)
+        m_log(QStringLiteral("01"));
+    return true;
+}
+
+bool ShiftStore::deleteShift(const QString& shiftNo)
+{
+    return inWriteTransaction(m_db, [&] {
+        return exec(QStringLiteral("DELETE FROM DepartmentShift WHERE ShiftNo = ?"), {shiftNo.trimmed()})
+            && exec(QStringLiteral("DELETE FROM ShiftType WHERE ShiftNo = ?"), {shiftNo.trimmed()});
+    });
+}
+
+StoreResult ShiftStore::completeDepartmentShifts(const QStringList& departmentNos)
+{
+    StoreResult result;
+    result.ok = inWriteTransaction(m_db, [&] {
+        if (!exec(QStringLiteral("DELETE FROM DepartmentShift WHERE NOT EXISTS (SELECT 1 FROM ShiftType S "
+                                 "WHERE UPPER(TRIM(S.ShiftNo)) = UPPER(TRIM(DepartmentShift.ShiftNo)))"),
+                  {})
+            || !exec(QStringLiteral("DELETE FROM DepartmentShift WHERE NOT EXISTS (SELECT 1 FROM DepartmentData D "
+                                    "WHERE UPPER(TRIM(D.DepartmentNo)) = UPPER(TRIM(DepartmentShift.DepartmentNo)))"),
+                     {}))
+            return false;
+        QSqlQuery shifts(m_db);
+        if (!shifts.exec(QStringLiteral("SELECT ShiftNo FROM ShiftType ORDER BY ShiftNo"))) {
+            m_error = shifts.lastError().text();
+            return false;
+        }
+        QSqlQuery insert(m_db);
+        insert.prepare(QStringLiteral("INSERT INTO DepartmentShift (ShiftNo, DepartmentNo, ShiftSelect) "
+                                      "SELECT ?, ?, 1 WHERE NOT EXISTS (SELECT 1 FROM DepartmentShift "
+                                      "WHERE ShiftNo = ? AND DepartmentNo = ?)"));
+        while (shifts.next()) {
+            const QString shiftNo = shifts.value(0).toString().trimmed();
+            bool added = false;
+            for (const QString& department : departmentNos) {
+                const QString departmentNo = department.trimmed();
+                for (const QVariant& value : {QVariant(shiftNo), QVariant(departmentNo), QVariant(shiftNo),
+                                              QVariant(departmentNo)})
+                    insert.addBindValue(value);
+                if (!insert.exec()) {
+                    m_error = insert.lastError().text();
+                    return false;
+                }
+                if (insert.numRowsAffected() > 0) {
+                    added = true;
+                    ++result.rows;
+                }
+            }
+            if (added && m_log)
+                m_log(shiftNo);
+        }
+        return true;
+    });
+    result.error = m_error;
+    return result;
+}
+
+StoreResult ShiftStore::setShiftSelect(const QString& shiftNo, const QStringList& departmentNos, int value)
+{
+    StoreResult result;
+    result.ok = inWriteTransaction(m_db, [&] {
+        for (const QString& department : departmentNos) {
+            if (!exec(QStringLiteral("UPDATE DepartmentShift SET ShiftSelect = ? WHERE ShiftNo = ? AND DepartmentNo = ?"),
+                      {value, shiftNo.trimmed(), department.trimmed()}))
+                return false;
+            ++result.rows;
+        }
+        if (m_log)
+            m_log(shiftNo.trimmed());
+        return true;
+    });
+    result.error = m_error;
+    return result;
+}
+
+bool ShiftStore::storeRules(const QString& shiftNo, const ShiftRules& r)
+{
+    QStringList assignments = {QStringLiteral("FlexibleShift = ?"), QStringLiteral("FlexibleTime = ?"),
+                               QStringLiteral("OtEar = ?"),         QStringLiteral("OtEarTime = ?"),
+                               QStringLiteral("OtEarType = ?"),     QStringLiteral("OtLast = ?"),
+                               QStringLiteral("OtLastTime = ?"),    QStringLiteral("OtLastType = ?"),
+                               QStringLiteral("AutoLeave = ?"),     QStringLiteral("AutoLeaveType = ?")};
+    QVariantList values = {r.flexibleShift, r.flexibleTime, r.otEar, r.otEarTime, r.otEarType,
+                           r.otLast, r.otLastTime, r.otLastType, r.autoLeave, r.autoLeaveType};
+    for (int k = 0; k < kSections; ++k) {
+        SectionThresholds t = r.thresholds[size_t(k)];
+        for (int i = 0; i < 6; ++i) {
+            assignments << QStringLiteral("%1%2 = ?").arg(QLatin1String(kThresholdColumns[i])).arg(k + 1);
+            const QString& text = *thresholdField(t, i);
+            values << (isEmptyTime(text) ? kEmptyTime : text);
+        }
+    }
+    values << shiftNo.trimmed();
+    if (!exec(QStringLiteral("UPDATE ShiftType SET %1 WHERE ShiftNo = ?").arg(assignments.join(QStringLiteral(", "))),
+              values))
+        return false;
+    if (m_log)
+        m_log(shiftNo.trimmed());
+    return true;
+}
+
+std::optional<ShiftRules> ShiftStore::rules(const QString& shiftNo)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT * FROM ShiftType WHERE ShiftNo = ?"));
+    query.addBindValue(shiftNo.trimmed());
+    if (!query.exec() || !query.next()) {
+        m_error = query.lastError().text();
+        return std::nullopt;
+    }
+    const QSqlRecord row = query.record();
+    ShiftRules r;
+    r.flexibleShift = row.value("FlexibleShift").toInt();
+    r.flexibleTime = row.value("FlexibleTime").toInt();
+    r.otEar = row.value("OtEar").toInt();
+    r.otEarTime = row.value("OtEarTime").toInt();
+    r.otEarType = row.value("OtEarType").toString().trimmed();
+    r.otLast = row.value("OtLast").toInt();
+    r.otLastTime = row.value("OtLastTime").toInt();
+    r.otLastType = row.value("OtLastType").toString().trimmed();
+    r.autoLeave = row.value("AutoLeave").toInt();
+    r.autoLeaveType = row.value("AutoLeaveType").toString().trimmed();
+    for (int k = 0; k < kSections; ++k)
+        for (int i = 0; i < 6; ++i)
+            *thresholdField(r.thresholds[size_t(k)], i) =
+                row.value(QStringLiteral("%1%2").arg(QLatin1String(kThresholdColumns[i])).arg(k + 1)).toString();
+    return r;
+}
+
+std::optional<ShiftSections> ShiftStore::sections(const QString& shiftNo)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT * FROM ShiftType WHERE ShiftNo = ?"));
+    query.addBindValue(shiftNo.trimmed());
+    if (!query.exec() || !query.next()) {
+        m_error = query.lastError().text();
+        return std::nullopt;
+    }
+    const QSqlRecord row = query.record();
+    ShiftSections s;
+    for (int k = 0; k < kSections; ++k) {
+        s[size_t(k)].start = row.value(QStringLiteral("StartTime%1").arg(k + 1)).toString();
+        s[size_t(k)].end = row.value(QStringLiteral("EndTime%1").arg(k + 1)).toString();
+        s[size_t(k)].startRequired = row.value(QStringLiteral("StartCheck%1").arg(k + 1)).toInt() != 0;
+        s[size_t(k)].endRequired = row.value(QStringLiteral("EndCheck%1").arg(k + 1)).toInt() != 0;
+    }
+    return s;
+}
+
+} // namespace qz::shifts

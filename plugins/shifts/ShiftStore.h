@@ -1,0 +1,67 @@
+#pragma once
+// Shift types and the shifts of each department, without widgets: the default shift, the delete
+// of a shift with its department rows, the department rows kept complete, the advanced rules and
+// the order of a section's thresholds.
+#include "ArrangeStore.h"
+#include "ShiftTime.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace qz::shifts {
+
+// The columns the advanced rules window writes.
+struct ShiftRules {
+    int flexibleShift = 0;
+    int flexibleTime = 0;
+    int otEar = 0;
+    int otEarTime = 0;
+    QString otEarType;
+    int otLast = 0;
+    int otLastTime = 0;
+    QString otLastType;
+    int autoLeave = 0;
+    QString autoLeaveType;
+    std::array<SectionThresholds, kSections> thresholds;
+};
+
+// The first section (0-based) whose thresholds are out of order on the bar, or nullopt. Per
+// section: effective start <= start <= late <= absent; the start side <= advance-absent <= early
+// <= end <= effective end (the presets let one section's effective end pass the next one's
+// effective start, so sections are not compared with each other). Empty thresholds are not
+// compared.
+std::optional<int> thresholdOrderFault(const ShiftSections& sections,
+                                       const std::array<SectionThresholds, kSections>& thresholds);
+
+class ShiftStore {
+public:
+    ShiftStore(QSqlDatabase db, RunLog log);
+    QString lastError() const { return m_error; }
+
+    // The default shift "01" (08:00-12:00, 13:00-17:30) when ShiftType has no row.
+    bool ensureDefaultShift(const QString& name);
+    // The shift and its department rows, in one transaction.
+    bool deleteShift(const QString& shiftNo);
+    // Purges department rows whose shift or department is gone and adds the missing pairs of the
+    // given departments (ShiftSelect 1), logging each added pair's shift once.
+    StoreResult completeDepartmentShifts(const QStringList& departmentNos);
+    // Sets ShiftSelect of the shift's rows of these departments, in one transaction.
+    StoreResult setShiftSelect(const QString& shiftNo, const QStringList& departmentNos, int value);
+    // The advanced rules of a shift.
+    bool storeRules(const QString& shiftNo, const ShiftRules& rules);
+    std::optional<ShiftRules> rules(const QString& shiftNo);
+    std::optional<ShiftSections> sections(const QString& shiftNo);
+
+private:
+    bool exec(const QString& sql, const QVariantList& values);
+
+    QSqlDatabase m_db;
+    RunLog m_log;
+    QString m_error;
+};
+
+} // namespace qz::shifts

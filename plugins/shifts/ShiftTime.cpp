@@ -1,0 +1,131 @@
+#include "ShiftTime.h"
+
+namespace qz::shifts {
+
+namespace {
+
+int numberOrZero(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+int minutesOfDay(const ClockTime& time) { return time.hour * 60 + time.minute; }
+
+// A time moved by delta minutes, wrapped into one day.
+QString shifted(const ClockTime& time, int delta)
+{
+    const int minutes = ((minutesOfDay(time) + delta) % 1440 + 1440) % 1440;
+    return formatClock(minutes / 60, minutes % 60);
+}
+
+} // namespace
+
+bool isEmptyTime(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() || trimmed == QLatin1String(":");
+}
+
+ClockTime clockOf(const QString& text)
+{
+    return {numberOrZero(text.mid(0, 2)), numberOrZero(text.mid(3, 2))};
+}
+
+QString formatClock(int hour, int minute)
+{
+    return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
+}
+
+int minutesSpan(const ClockTime& start, const ClockTime& end)
+{
+    return minutesOfDay(end) - minutesOfDay(start) + (end.hour < start.hour ? 1440 : 0);
+}
+
+std::optional<SectionFault> sectionFault(const ShiftSections& sections)
+{
+    for (const SectionTimes& section : sections) {
+        const bool noStart = isEmptyTime(section.start);
+        const bool noEnd = isEmptyTime(section.end);
+        if ((section.startRequired && noStart) || (section.endRequired && noEnd))
+            return SectionFault::RequiredTimeMissing;
+        if (noStart != noEnd)
+            return SectionFault::StartOrEndMissing;
+    }
+    return std::nullopt;
+}
+
+int sumSectionMinutes(const ShiftSections& sections)
+{
+    int total = 0;
+    for (const SectionTimes& section : sections) {
+        if (isEmptyTime(section.start))
+            break;
+        total += minutesSpan(clockOf(section.start), clockOf(section.end));
+    }
+    return total;
+}
+
+SectionThresholds presetThresholds(const ShiftSections& sections, int index)
+{
+    const SectionTimes& section = sections.at(size_t(index));
+    SectionThresholds t;
+    const ClockTime start = clockOf(section.start);
+    if (section.startRequired || !isEmptyTime(section.start)) {
+        if (start.minute >= 10) {
+            t.effectiveStart = formatClock(start.hour, start.minute - 10);
+        } else {
+            int hour = start.hour - 2;
+            // After an earlier section the effective start stays behind that section's end hour.
+            if (index > 0 && hour < clockOf(sections.at(size_t(index - 1)).end).hour)
+                hour = start.hour - 1;
+            if (hour < 0)
+                hour += 24;
+            t.effectiveStart = formatClock(hour, start.minute + 50);
+        }
+        t.laterLate = shifted(start, 5);
+        t.laterAbsent = shifted(start, 55);
+    } else {
+        t.effectiveStart = section.start;
+        t.laterLate = kEmptyTime;
+        t.laterAbsent = kEmptyTime;
+    }
+    const ClockTime end = clockOf(section.end);
+    if (section.endRequired || !isEmptyTime(section.end)) {
+        t.effectiveEnd = shifted(end, section.endRequired ? 130 : 10);
+        t.advanceEarly = shifted(end, -5);
+        t.advanceAbsent = shifted(end, -30);
+    } else {
+        t.effectiveEnd = section.end;
+        t.advanceEarly = kEmptyTime;
+        t.advanceAbsent = kEmptyTime;
+    }
+    return t;
+}
+
+int barOrigin(const QString& firstStart)
+{
+    const int origin = clockOf(firstStart).hour - 3;
+    return origin < 0 ? origin + 24 : origin;
+}
+
+int timeToBarX(const QString& time, int origin)
+{
+    const ClockTime clock = clockOf(time);
+    int hours = clock.hour - origin;
+    if (hours < 0)
+        hours += 24;
+    return hours * 120 + kBarMargin + clock.minute * 2;
+}
+
+QString barXToTime(int x, int scroll, int origin)
+{
+    const int a = x + scroll - kBarMargin;
+    int hour = a / 120 + origin;
+    if (hour >= 24)
+        hour -= 24;
+    return formatClock(hour, (a % 120) / 2);
+}
+
+} // namespace qz::shifts

@@ -1,0 +1,68 @@
+#pragma once
+// Shift section times without widgets: the HH:MM texts of ShiftType, the minutes of a shift, the
+// threshold presets of a section and the positions of the 24-hour bar of the advanced rules.
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace qz::shifts {
+
+// The text of an empty time edit.
+inline const QString kEmptyTime = QStringLiteral("  :  ");
+inline constexpr int kSections = 6;
+
+struct ClockTime {
+    int hour = 0;
+    int minute = 0;
+};
+
+// Whether a stored or typed time is empty (blank, or ":" once trimmed).
+bool isEmptyTime(const QString& text);
+// Hour from characters 1-2, minute from 4-5; blank or non-numeric parts count as 0.
+ClockTime clockOf(const QString& text);
+// "HH:MM", two digits each.
+QString formatClock(int hour, int minute);
+
+struct SectionTimes {
+    QString start;
+    QString end;
+    bool startRequired = false;
+    bool endRequired = false;
+};
+using ShiftSections = std::array<SectionTimes, kSections>;
+
+// Minutes of a period; a period whose end hour is below its start hour ends on the next day.
+int minutesSpan(const ClockTime& start, const ClockTime& end);
+
+// Why the sections of a shift cannot be stored, or nullopt when they can. A section has both a
+// start and an end or neither, and a required punch needs its time.
+enum class SectionFault { StartOrEndMissing, RequiredTimeMissing };
+std::optional<SectionFault> sectionFault(const ShiftSections& sections);
+
+// TotalTime: the sum of the sections' minutes, up to the first section without a start.
+int sumSectionMinutes(const ShiftSections& sections);
+
+// The six thresholds of a section, as stored.
+struct SectionThresholds {
+    QString effectiveStart;
+    QString laterLate;
+    QString laterAbsent;
+    QString advanceEarly;
+    QString advanceAbsent;
+    QString effectiveEnd;
+    bool operator==(const SectionThresholds&) const = default;
+};
+
+// The presets of section index (0-based) from its own times and the end of the section before.
+SectionThresholds presetThresholds(const ShiftSections& sections, int index);
+
+// The 24-hour bar: 120 pixels an hour, 2 a minute, 15 pixels of margin, starting three hours
+// before the first section's start.
+inline constexpr int kBarMargin = 15;
+inline constexpr int kBarRightEdge = 759;
+int barOrigin(const QString& firstStart);
+int timeToBarX(const QString& time, int origin);
+QString barXToTime(int x, int scroll, int origin);
+
+} // namespace qz::shifts

@@ -1,0 +1,133 @@
+#pragma once
+// Arrange System: the department tree, the shifts the chosen department may use, the year and
+// the twelve months, and two pages: the month's arrangement of every holder on service and their
+// week rules. Month rows are created on every month choice; Arrange and Arrange All fill months
+// from the week rules; cells are edited by double-click, keys, copy and paste; F6 marks a day off
+// taken as leave AH.
+#include "ArrangeStore.h"
+
+#include "qz/records/RecordQueries.h"
+
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQueryModel>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+class QTreeWidget;
+
+namespace qz::shifts {
+
+class TfrmTimeAttendanceShiftArrange : public QWidget {
+    Q_OBJECT
+public:
+    TfrmTimeAttendanceShiftArrange(QSqlDatabase db, int rights, QWidget* parent = nullptr);
+    ~TfrmTimeAttendanceShiftArrange() override;
+
+    int year() const { return m_year; }
+    int month() const { return m_month; }
+
+    // Handlers.
+    void trvDepartmentChange();
+    void btnMonthClick(int month);
+    void edtHolderNoKeyPress();
+    void btnWeekRuleArrangeClick();
+    void btnWeekRuleArrangeAllClick();
+    void btnArrangeOutputClick();
+    void btnWeekRuleOutputClick();
+    void btnAPShiftPrintClick();
+    void btnArrangeCopyClick();
+    void btnWeekRuleCopyClick();
+    void btnWidthClick();
+    void dgdArrangeDblClick();
+    void dbgDepartShiftDblClick();
+    void dgdAttendRuleDblClick();
+    void dgdAttendRuleCellClick(const QModelIndex& index);
+    void CopyClick();
+    void PasteClick();
+    void btnArrangeClearDayClick();
+    void btnArrangeClearDayAllClick();
+    void btnArrangeClearHolderClick();
+    void btnArrangeClearHolderAllClick();
+    void btnWeekRuleClearDayClick();
+    void btnWeekRuleClearDayAllClick();
+    void btnWeekRuleClearHolderClick();
+    void btnWeekRuleClearHolderAllClick();
+
+    // The lists reloaded after a change made elsewhere (the copy windows).
+    void reloadLists();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPushButton* toolButton(QWidget* bar, const char* name, const QString& caption, void (TfrmTimeAttendanceShiftArrange::*handler)());
+    void addNavigation(QWidget* bar, const char* first, const char* prev, const char* next, const char* last);
+    void buildDepartmentTree();
+    void loadShiftList();
+    void markMonthColumns();
+    void ensureMonthRows();
+    void loadArrangementLists();
+    records::Statement scopeCondition(const QString& holderColumn) const;
+    void keepPosition(QTableView* grid, QSqlQueryModel& model, const records::Statement& statement);
+    void syncOtherList(QTableView* from, QTableView* to, QSqlQueryModel& toModel);
+    void showHolderName();
+    QString currentHolder(const QTableView* grid, const QSqlQueryModel& model) const;
+    QStringList listedHolders(const QSqlQueryModel& model) const;
+    QString chosenShift() const;
+    // The day of the arrangement grid's current column, or 0 for the number and name columns.
+    int currentDay() const;
+    bool mayChange() const { return (m_rights & 0x10) != 0; }
+    bool ask(const char* key);
+    int messageBox(const char* key, int flags);
+    void refused();
+    void reportFailure(const ArrangeStore& store);
+    void handleArrangeKey(int key);
+    void handleWeekRuleKey(int key);
+    void navigate(int step);
+
+    QSqlDatabase m_db;
+    int m_rights;
+    ArrangeStore m_store;
+    QString m_userId;
+    QStringList m_userDepartments; // empty: all
+    int m_year = 0;
+    int m_month = 0;
+    bool m_monthPressed = false;
+    bool m_shown = false;
+    QStringList m_departmentNumbers; // parallel to the tree: "" for the root
+    // The holder-number box's search while it is shown: one holder, or (empty) every holder the
+    // user may see; none while the lists follow the tree.
+    std::optional<QString> m_search;
+    HolidayFlags m_holidays;
+    QString m_copiedCell;
+    records::Statement m_arrangeStatement;
+    records::Statement m_weekRuleStatement;
+
+    QTreeWidget* m_tree = nullptr;
+    QTableView* m_shiftGrid = nullptr;
+    QTableView* m_arrangeGrid = nullptr;
+    QTableView* m_weekGrid = nullptr;
+    QSpinBox* m_yearBox = nullptr;
+    QLineEdit* m_holderBox = nullptr;
+    QTabWidget* m_pages = nullptr;
+    QLabel* m_holderName = nullptr;
+    std::array<QPushButton*, 13> m_monthButtons{};
+    QSqlQueryModel m_shifts;
+    QSqlQueryModel m_arrangement;
+    QSqlQueryModel m_weekRules;
+    QList<QWidget*> m_changeControls;
+    QList<QWidget*> m_printControls;
+};
+
+} // namespace qz::shifts

@@ -1,0 +1,211 @@
+#include "TfrmTimeAttendanceShiftArrangeCopy.h"
+
+#include "ShiftPlugin.h"
+
+#include "qz/Binders.h"
+#include "qz/pickers/DepartmentHolderPicker.h"
+#include "qz/pickers/TargetRun.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace qz::shifts {
+
+namespace {
+
+// A run over more rows than this follows a progress box (holders and departments chosen).
+constexpr int kProgressAbove = 30;
+
+QString messageText(const char* key)
+{
+    return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(key)) : QString::fromLatin1(key);
+}
+
+// The holders on service with a row in the copy's table, of one department or of the user's.
+records::Statement holderList(ArrangeCopyDialog::Kind kind, int year, int month, const QString& departmentNo,
+                              const QStringList& restriction)
+{
+    const bool monthCopy = kind == ArrangeCopyDialog::Kind::Month;
+    const QString table = monthCopy ? QStringLiteral("ArrangeData") : QStringLiteral("AttendRule");
+    records::Statement statement{
+        QStringLiteral("SELECT %1.HolderNo, HolderData.HolderName, HolderData.PunchCard FROM (DepartmentData "
+                       "INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo) INNER JOIN %1 "
+                       "ON HolderData.HolderNo = %1.HolderNo WHERE HolderData.PunchCard = 1")
+            .arg(table),
+        {}};
+    if (monthCopy) {
+        statement.sql += QStringLiteral(" AND ArrangeData.YearNo = ? AND ArrangeData.MonthNo = ?");
+        statement.values << year << month;
+    }
+    if (!departmentNo.isEmpty()) {
+        statement.sql += QStringLiteral(" AND DepartmentData.DepartmentNo = ?");
+        statement.values << departmentNo;
+    } else if (!restriction.isEmpty()) {
+        statement.sql += QStringLiteral(" AND DepartmentData.DepartmentNo IN (%1)").arg(records::placeholders(int(restriction.size())));
+        for (const QString& department : restriction)
+            statement.values << department;
+    }
+    statement.sql += QStringLiteral(" ORDER BY %1.HolderNo").arg(table);
+    return statement;
+}
+
+} // namespace
+
+ArrangeCopyDialog::ArrangeCopyDialog(Kind kind, QSqlDatabase db, const QString& sourceHolder, int year, int month,
+                                     QWidget* parent)
+    : QDialog(parent), m_kind(kind), m_db(std::move(db)), m_year(year), m_month(month), m_store(m_db, {})
+{
+    const bool monthCopy = kind == Kind::Month;
+    setObjectName(monthCopy ? QStringLiteral("frmTimeAttendanceShiftArrangeCopy") : QStringLiteral("frmTimeAttendanceWeekRuleCopy"));
+    setWindowTitle(monthCopy ? tr("Arrange Copy") : tr("Week Rule Copy"));
+    resize(760, 520);
+    auto* layout = new QVBoxLayout(this);
+    auto* source = new QHBoxLayout;
+    auto* caption = new QLabel(tr("Criterion HolderNo:"), this);
+    caption->setObjectName(QStringLiteral("lblHolder"));
+    m_sourceBox = new QComboBox(this);
+    m_sourceBox->setObjectName(QStringLiteral("cmbHolder"));
+    source->addWidget(caption);
+    source->addWidget(m_sourceBox, 1);
+    if (monthCopy) {
+        auto* monthLabel = new QLabel(QStringLiteral("%1/%2").arg(year).arg(month, 2, 10, QLatin1Char('0')), this);
+        monthLabel->setObjectName(QStringLiteral("labMonth"));
+        source->addWidget(monthLabel);
+    }
+    layout->addLayout(source);
+
+    // The source holder box lists the target set's holders.
+    QSqlQuery query(m_db);
+    const records::Statement set = targetSet();
+    query.prepare(set.sql);
+    for (const QVariant& value : set.values)
+        query.addBindValue(value);
+    query.exec();
+    while (query.next()) {
+        const QString holder = query.value(0).toString().trimmed();
+        m_sourceHolders << holder;
+        m_sourceBox->addItem(holder + QStringLiteral(" : ") + query.value(2).toString().trimmed());
+    }
+    m_sourceBox->setCurrentIndex(int(m_sourceHolders.indexOf(sourceHolder.trimmed())));
+    connect(m_sourceBox, &QComboBox::activated, this, [this] {
+        if (chosenSource().isEmpty() && qz::PlaySoundError)
+            qz::PlaySoundError();
+    });
+
+    m_picker = new pickers::DepartmentHolderPicker(
+        m_db,
+        [kind, year, month](const QString& departmentNo, const QStringList& restriction) {
+            return holderList(kind, year, month, departmentNo, restriction);
+        },
+        monthCopy ? QStringLiteral("QZAllMonthArrangeDataCopy") : QStringLiteral("QZAttendRuleDataCopy"),
+        QString::fromLatin1(kShiftSection), this);
+    layout->addWidget(m_picker, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* copy = new QPushButton(tr("Copy"), this);
+    copy->setObjectName(QStringLiteral("btnOk"));
+    copy->setAutoDefault(false);
+    auto* close = new QPushButton(tr("Close"), this);
+    close->setObjectName(QStringLiteral("btnCloseNew"));
+    close->setAutoDefault(false);
+    buttons->addWidget(copy);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(copy, &QPushButton::clicked, this, &ArrangeCopyDialog::btnOkClick);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    if (qz::SetupFormLanguage)
+        qz::SetupFormLanguage(this, kShiftSection);
+    if (qz::PlaySoundOpen)
+        qz::PlaySoundOpen();
+}
+
+records::Statement ArrangeCopyDialog::targetSet() const
+{
+    // Every row of the copy month (whatever the holder's PunchCard), or every week rule of the
+    // holders on service; HolderNo first, then DepartmentNo and HolderName.
+    if (m_kind == Kind::Month)
+        return {QStringLiteral("SELECT ArrangeData.HolderNo, DepartmentData.DepartmentNo, HolderData.HolderName FROM "
+                               "(DepartmentData INNER JOIN HolderData ON DepartmentData.DepartmentNo = "
+                               "HolderData.DepartmentNo) INNER JOIN ArrangeData ON HolderData.HolderNo = "
+                               "ArrangeData.HolderNo WHERE ArrangeData.YearNo = ? AND ArrangeData.MonthNo = ? "
+                               "ORDER BY ArrangeData.HolderNo"),
+                {m_year, m_month}};
+    return {QStringLiteral("SELECT AttendRule.HolderNo, DepartmentData.DepartmentNo, HolderData.HolderName FROM "
+                           "(DepartmentData INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo) "
+                           "INNER JOIN AttendRule ON HolderData.HolderNo = AttendRule.HolderNo WHERE "
+                           "HolderData.PunchCard = 1 ORDER BY AttendRule.HolderNo"),
+            {}};
+}
+
+QString ArrangeCopyDialog::chosenSource() const
+{
+    const int index = m_sourceBox->currentIndex();
+    return index >= 0 && index < m_sourceHolders.size() ? m_sourceHolders[index] : QString();
+}
+
+void ArrangeCopyDialog::btnOkClick()
+{
+    const QString source = chosenSource();
+    // Without a source holder nothing is copied; the arrangement window is refreshed all the same.
+    if (source.isEmpty())
+        return accept();
+    // The source is read now, from the same month the targets are written in.
+    std::optional<MonthDays> days;
+    std::optional<WeekRule> rule;
+    if (m_kind == Kind::Month)
+        days = m_store.monthDays(source, m_year, m_month);
+    else
+        rule = m_store.weekRule(source);
+    if (!days && !rule) {
+        if (qz::PlaySoundError)
+            qz::PlaySoundError();
+        return;
+    }
+    pickers::TargetRun run;
+    run.targetSet = targetSet();
+    run.programCode = QString::fromLatin1(kArrangeProgram);
+    run.showProgress = m_picker->choice().hasBoth();
+    run.progressAbove = kProgressAbove;
+    run.progressText = messageText("DataInitial");
+    const pickers::RunResult result = pickers::runOverTargets(
+        m_db, run, m_picker->choice(), [&](const QSqlRecord& row, QString* error) {
+            const QString holder = row.value(QStringLiteral("HolderNo")).toString();
+            const bool ok = days ? m_store.copyMonthDays(holder, m_year, m_month, *days) : m_store.copyWeekRule(holder, *rule);
+            if (!ok && error)
+                *error = m_store.lastError();
+            return ok ? pickers::RowResult::Written : pickers::RowResult::Failed;
+        });
+    if (qz::SelectFormLanguage)
+        qz::SelectFormLanguage(this, kShiftSection);
+    switch (result.outcome) {
+    case pickers::RunOutcome::Done:
+        if (qz::PlaySoundOk)
+            qz::PlaySoundOk();
+        return accept();
+    case pickers::RunOutcome::Cancelled:
+        if (qz::ShowMessageBox)
+            qz::ShowMessageBox("RunCancelled", "SystemMessage", 64);
+        return;
+    case pickers::RunOutcome::Failed:
+        if (qz::PlaySoundError)
+            qz::PlaySoundError();
+        if (qz::ShowMessageBox)
+            qz::ShowMessageBox("RunFailed", "SystemMessage", 16);
+        return;
+    }
+}
+
+void ArrangeCopyDialog::done(int result)
+{
+    m_picker->saveLayout();
+    if (qz::PlaySoundClose)
+        qz::PlaySoundClose();
+    QDialog::done(result);
+}
+
+} // namespace qz::shifts

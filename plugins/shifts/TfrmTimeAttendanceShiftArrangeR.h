@@ -1,0 +1,43 @@
+#pragma once
+// The arrangement report: the month's arrangement of the holders on service of all departments
+// the user may see, of one department or of one holder, with each day marked as working day,
+// holiday or weekend and a legend of the shift types.
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace qz::shifts {
+
+class TfrmTimeAttendanceShiftArrangeR : public QWidget {
+    Q_OBJECT
+public:
+    TfrmTimeAttendanceShiftArrangeR(QSqlDatabase db, int rights, QWidget* parent = nullptr);
+
+    void btnNowClick();
+    void edDepartmentChange();
+    void btnViewClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QSqlDatabase m_db;
+    int m_rights;
+    QStringList m_userDepartments;
+    QStringList m_departmentNumbers; // parallel to the department list
+    QSpinBox* m_year = nullptr;
+    QSpinBox* m_month = nullptr;
+    QRadioButton* m_all = nullptr;
+    QRadioButton* m_department = nullptr;
+    QRadioButton* m_holder = nullptr;
+    QComboBox* m_departments = nullptr;
+    QComboBox* m_holders = nullptr;
+    QPushButton* m_view = nullptr;
+};
+
+} // namespace qz::shifts

@@ -1,0 +1,52 @@
+#pragma once
+// Shift Management: the shift types with up to six sections, their required punches and the
+// threshold presets; the advanced rules open from here.
+#include "ShiftTime.h"
+
+#include "qz/records/MasterDataWindow.h"
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace qz::shifts {
+
+class TfrmTimeAttendanceShiftSetup : public records::MasterDataWindow {
+    Q_OBJECT
+public:
+    TfrmTimeAttendanceShiftSetup(QSqlDatabase db, int rights, QWidget* parent = nullptr);
+
+    void btnOutputClick() override;
+    void btnAdvanceClick();
+
+protected:
+    void showExtra(const QSqlRecord& row) override;
+    void clearExtra() override;
+    bool acceptRecord() override;
+    std::vector<std::pair<QString, QVariant>> extraValues() const override;
+    std::vector<std::pair<QString, QVariant>> insertOnlyValues() const override;
+    void modeEntered(records::Mode mode) override;
+    bool deleteRecord(const QString& key) override;
+
+private:
+    struct SectionControls {
+        QToolButton* startCheck = nullptr;
+        QLineEdit* start = nullptr;
+        QLineEdit* end = nullptr;
+        QToolButton* endCheck = nullptr;
+    };
+
+    ShiftSections typedSections() const;
+    void setPunchPanel(QToolButton* panel, bool required);
+    void showTotal();
+    static std::vector<std::pair<QString, QVariant>> thresholdValues(const ShiftSections& sections, int section);
+
+    std::array<SectionControls, kSections> m_sections;
+    QLabel* m_total = nullptr;
+    // The thresholds of the sections whose times changed, when the user chose to recompute them.
+    std::vector<std::pair<QString, QVariant>> m_recomputed;
+};
+
+} // namespace qz::shifts

@@ -1,0 +1,303 @@
+// The arrangement's writes on a database made from the template: month rows once, the week rule
+// over a month with holidays, Arrange All in one transaction, the cells with the leave mark and
+// its AH leave, and an analysis that reads what Arrange All arranged.
+#include "ArrangeStore.h"
+#include "ShiftStore.h"
+
+#include "engine/AttendanceAnalyzer.h"
+
+#include "ProgramFolder.h"
+#include "TestMariaDb.h"
+
+#include "qz/MainDatabase.h"
+#include "qz/TemplateSchema.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qz::shifts;
+
+namespace {
+
+class ArrangeStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifdef QZ_TEST_MARIADB
+        if (!qztest::testMariaDbConfigured())
+            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
+        db = qztest::addTestMariaDb("arrange_store");
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        {
+            // Every table of the template afresh, in the server's dialect, with its seed rows.
+            QSqlDatabase templ = QSqlDatabase::addDatabase("QSQLITE", "arrange_template");
+            templ.setDatabaseName(qztest::appDir() + "QZSource.db");
+            templ.setConnectOptions("QSQLITE_OPEN_READONLY");
+            ASSERT_TRUE(templ.open());
+            for (const qz::TableDef& table : qz::readSqliteSchema(templ))
+                exec(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table.name));
+            qz::SyncDatabase(templ, db);
+            templ.close();
+        }
+        QSqlDatabase::removeDatabase("arrange_template");
+#else
+        ASSERT_TRUE(QFile::copy(qztest::appDir() + "QZSource.db", dir.filePath("KELMAR.db")));
+        QFile::setPermissions(dir.filePath("KELMAR.db"), QFile::ReadOwner | QFile::WriteOwner);
+        db = QSqlDatabase::addDatabase("QSQLITE", "arrange_store");
+        db.setDatabaseName(dir.filePath("KELMAR.db"));
+        ASSERT_TRUE(db.open());
+#endif
+        exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works'), ('D02', 'Office')");
+        exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
+             "('H1', 'Ann', 'D01', 1), ('H2', 'Bob', 'D01', 1), ('H3', 'Cy', 'D02', 1), ('H9', 'Off', 'D02', 0)");
+        exec("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1, "
+             "LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, TotalTime) VALUES "
+             "('D1', 'Day', '08:00', '12:00', '07:00', '13:00', '08:05', '09:00', '11:55', '11:00', 1, 1, 240)");
+    }
+
+    void TearDown() override
+    {
+        if (db.isOpen())
+            db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("arrange_store");
+    }
+
+    ArrangeStore store() { return ArrangeStore(db, [this](const QString& detail) { logged << detail; }); }
+
+    void exec(const QString& sql)
+    {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+    }
+
+    QStringList rows(const QString& sql)
+    {
+        QStringList result;
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+        while (query.next()) {
+            QStringList columns;
+            for (int i = 0; i < query.record().count(); ++i)
+                columns << query.value(i).toString();
+            result << columns.join('|');
+        }
+        return result;
+    }
+
+    QString cell(const char* holder, int day, int year = 2027, int month = 3)
+    {
+        const QStringList found = rows(QStringLiteral("SELECT Day%1 FROM ArrangeData WHERE HolderNo = '%2' AND "
+                                                      "YearNo = %3 AND MonthNo = %4")
+                                           .arg(day)
+                                           .arg(QLatin1String(holder))
+                                           .arg(year)
+                                           .arg(month));
+        return found.isEmpty() ? QStringLiteral("<no row>") : found.first();
+    }
+
+    QTemporaryDir dir;
+    QSqlDatabase db;
+    QStringList logged;
+};
+
+} // namespace
+
+TEST_F(ArrangeStoreTest, MonthRowsAreCreatedOnce)
+{
+    const StoreResult first = store().createMonthRows(2027, 3);
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    // Three month rows and three week rules, for the holders on service only.
+    EXPECT_EQ(first.rows, 6);
+    EXPECT_EQ(rows("SELECT HolderNo FROM ArrangeData WHERE YearNo = 2027 AND MonthNo = 3 ORDER BY HolderNo"),
+              QStringList({"H1", "H2", "H3"}));
+    EXPECT_EQ(rows("SELECT HolderNo, KeepArrange FROM AttendRule ORDER BY HolderNo"),
+              QStringList({"H1|1", "H2|1", "H3|1"}));
+    EXPECT_EQ(logged, QStringList({"H1", "H2", "H3", "H1", "H2", "H3"}));
+    logged.clear();
+    const StoreResult second = store().createMonthRows(2027, 3);
+    EXPECT_TRUE(second.ok);
+    EXPECT_EQ(second.rows, 0);
+    EXPECT_TRUE(logged.isEmpty());
+    EXPECT_EQ(store().missingMonthRows(2027, 3), 0);
+    EXPECT_EQ(store().missingMonthRows(2027, 4), 3);
+}
+
+TEST_F(ArrangeStoreTest, OrphansGoAndAttendTypesStay)
+{
+    // Keys compare without regard to case: a row of "h2" belongs to holder H2.
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES ('GONE', 2027, 3), ('H1', 2027, 3), ('h2', 2027, 3)");
+    exec("INSERT INTO AttendRule (HolderNo) VALUES ('GONE'), ('H1'), ('h2')");
+    exec("DELETE FROM AttendType WHERE AttendNo = 'AJ'");
+    exec("UPDATE AttendType SET AttendName = 'Kept' WHERE AttendNo = 'AH'");
+    ASSERT_TRUE(store().purgeOrphans());
+    ASSERT_TRUE(store().ensureAttendTypes());
+    EXPECT_EQ(rows("SELECT HolderNo FROM ArrangeData ORDER BY HolderNo"), QStringList({"H1", "h2"}));
+    EXPECT_EQ(rows("SELECT HolderNo FROM AttendRule ORDER BY HolderNo"), QStringList({"H1", "h2"}));
+    EXPECT_EQ(rows("SELECT AttendNo, AttendName, AttendGroup FROM AttendType WHERE AttendNo IN ('AH', 'AJ') "
+                   "ORDER BY AttendNo"),
+              QStringList({"AH|Kept|3", "AJ|Overtime|1"}));
+}
+
+TEST_F(ArrangeStoreTest, ArrangeAllAppliesEveryWeekRuleInOneTransaction)
+{
+    ASSERT_TRUE(store().createMonthRows(2027, 4).ok);
+    exec("UPDATE ArrangeData SET Day31 = 'X'");
+    exec("UPDATE AttendRule SET Arrange3 = 'D1', Arrange1 = 'D1'");
+    exec("UPDATE AttendRule SET VacationArrange = 1 WHERE HolderNo = 'H2'");
+    exec("UPDATE AttendRule SET KeepArrange = 0 WHERE HolderNo = 'H3'");
+    exec("UPDATE ArrangeData SET Day5 = 'OLD' WHERE HolderNo = 'H3'");
+    exec("INSERT INTO HolidayData (YearNo, MonthNo, DayNo) VALUES (2027, 4, 7)"); // a Wednesday
+    const std::optional<HolidayFlags> holidays = store().holidays(2027);
+    ASSERT_TRUE(holidays);
+    logged.clear();
+    const StoreResult result = store().arrangeAll({"H1", "H2", "H3", "NOROW"}, 2027, 4, *holidays);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.rows, 3);
+    EXPECT_EQ(logged, QStringList({"H1", "H2", "H3"}));
+    EXPECT_EQ(cell("H1", 5, 2027, 4), "D1");  // Monday
+    EXPECT_EQ(cell("H1", 6, 2027, 4), "");    // Tuesday
+    EXPECT_EQ(cell("H1", 7, 2027, 4), "");    // holiday Wednesday
+    EXPECT_EQ(cell("H2", 7, 2027, 4), "D1");  // VacationArrange 1
+    EXPECT_EQ(cell("H1", 31, 2027, 4), "X");  // April has 30 days
+    EXPECT_EQ(cell("H3", 5, 2027, 4), "");    // KeepArrange 0 empties the month
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ArrangeData WHERE Day7 IS NULL OR Day5 IS NULL"), QStringList({"0"}));
+    EXPECT_EQ(store().arrangeHolder("H3", 2027, 4, *holidays), Outcome::NotKept);
+}
+
+TEST_F(ArrangeStoreTest, CancelledArrangeAllLeavesEverything)
+{
+    ASSERT_TRUE(store().createMonthRows(2027, 3).ok);
+    exec("UPDATE AttendRule SET Arrange1 = 'D1'");
+    const StoreResult result = store().arrangeAll({"H1", "H2", "H3"}, 2027, 3, {}, [](int done) { return done < 2; });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.rows, 0);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ArrangeData WHERE Day1 <> ''"), QStringList({"0"}));
+}
+
+TEST_F(ArrangeStoreTest, LeaveMarkMatrix)
+{
+    ASSERT_TRUE(store().createMonthRows(2027, 4).ok);
+    const QString leave = "SELECT HolderNo, LeaveDate, AttendNo, Unit, CountRatio, FromTime, ToTime, TotalTime, "
+                          "Reason, Confirm FROM LeaveData ORDER BY DataNo";
+    // F6 on a working day: the mark and one confirmed AH leave; a second F6 adds no second one.
+    ASSERT_TRUE(store().setCell("H1", 2027, 4, 5, "D1", "D1") == Outcome::Done);
+    EXPECT_EQ(store().markLeave("H1", 2027, 4, 5), Outcome::Done);
+    EXPECT_EQ(store().markLeave("H1", 2027, 4, 5), Outcome::Done);
+    EXPECT_EQ(cell("H1", 5, 2027, 4), "**");
+    EXPECT_EQ(rows(leave), QStringList({"H1|2027-04-05|AH|30|1|00:00|00:00|0||1"}));
+    // An unconfirmed AH leave is confirmed and overwritten; a confirmed one is left as it is.
+    exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, Unit, FromTime, ToTime, TotalTime, Reason, Confirm) "
+         "VALUES ('H2', '2027-04-06', 'AH', 1, '08:00', '09:00', 60, 'typed', 0), "
+         "('H3', '2027-04-06', 'AH', 1, '08:00', '09:00', 60, 'kept', 1)");
+    EXPECT_EQ(store().markLeave("H2", 2027, 4, 6), Outcome::Done);
+    EXPECT_EQ(store().markLeave("H3", 2027, 4, 6), Outcome::Done);
+    EXPECT_EQ(rows("SELECT HolderNo, Unit, FromTime, TotalTime, Reason, Confirm FROM LeaveData WHERE "
+                   "LeaveDate = '2027-04-06' ORDER BY HolderNo"),
+              QStringList({"H2|30|00:00|0||1", "H3|1|08:00|60|kept|1"}));
+    // Day 31 of a 30-day month is refused by F6 and by Space.
+    EXPECT_EQ(store().markLeave("H1", 2027, 4, 31), Outcome::NoDay);
+    EXPECT_EQ(store().clearCell("H1", 2027, 4, 31), Outcome::NoDay);
+    EXPECT_EQ(cell("H1", 31, 2027, 4), "");
+    // Space on the mark deletes its AH leave; on a shift it only empties the cell.
+    ASSERT_TRUE(store().setCell("H1", 2027, 4, 6, "D1", "D1") == Outcome::Done);
+    EXPECT_EQ(store().clearCell("H1", 2027, 4, 5), Outcome::Done);
+    EXPECT_EQ(store().clearCell("H1", 2027, 4, 6), Outcome::Done);
+    EXPECT_EQ(cell("H1", 5, 2027, 4), "");
+    EXPECT_EQ(cell("H1", 6, 2027, 4), "");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM LeaveData WHERE HolderNo = 'H1'"), QStringList({"0"}));
+    // The clear buttons empty marks without touching their leave.
+    EXPECT_EQ(store().clearMonthForAll({"H2", "H3"}, 2027, 4).rows, 2);
+    EXPECT_EQ(cell("H2", 6, 2027, 4), "");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM LeaveData"), QStringList({"2"}));
+    // A holder without a row for the month: nothing is written, the leave neither.
+    EXPECT_EQ(store().markLeave("H9", 2027, 4, 5), Outcome::NoRow);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM LeaveData"), QStringList({"2"}));
+}
+
+TEST_F(ArrangeStoreTest, WeekRuleCells)
+{
+    ASSERT_TRUE(store().createMissingWeekRules().ok);
+    EXPECT_EQ(store().setWeekCell("H1", WeekColumn::Monday, " D1 "), Outcome::Done);
+    EXPECT_EQ(store().toggleSwitch("H1", WeekColumn::VacationArrange), Outcome::Done);
+    EXPECT_EQ(store().toggleSwitch("H1", WeekColumn::KeepArrange), Outcome::Done);
+    EXPECT_EQ(rows("SELECT Arrange1, VacationArrange, KeepArrange FROM AttendRule WHERE HolderNo = 'H1'"),
+              QStringList({"D1|1|0"}));
+    EXPECT_EQ(store().clearWeekRule("H1"), Outcome::Done);
+    EXPECT_EQ(rows("SELECT Arrange1, VacationArrange FROM AttendRule WHERE HolderNo = 'H1'"), QStringList({"|1"}));
+    EXPECT_EQ(store().setWeekCell("H2", WeekColumn::Sunday, QString()), Outcome::Done);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM AttendRule WHERE Arrange7 IS NULL OR Arrange1 IS NULL"), QStringList({"0"}));
+    EXPECT_EQ(store().clearWeekRulesForAll({"H1", "H2"}).rows, 2);
+    EXPECT_EQ(rows("SELECT HolderNo, VacationArrange, KeepArrange FROM AttendRule ORDER BY HolderNo"),
+              QStringList({"H1|0|0", "H2|0|0", "H3|0|1"}));
+}
+
+TEST_F(ArrangeStoreTest, DepartmentShiftsLogOnlyWhatWasAdded)
+{
+    ShiftStore shifts(db, [this](const QString& detail) { logged << detail; });
+    exec("INSERT INTO DepartmentShift (ShiftNo, DepartmentNo, ShiftSelect) VALUES ('D1', 'D01', 0), "
+         "('GONE', 'D01', 1), ('D1', 'NOPE', 1)");
+    const StoreResult first = shifts.completeDepartmentShifts({"D01", "D02"});
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    EXPECT_EQ(first.rows, 1);
+    EXPECT_EQ(logged, QStringList({"D1"}));
+    EXPECT_EQ(rows("SELECT ShiftNo, DepartmentNo, ShiftSelect FROM DepartmentShift ORDER BY DepartmentNo"),
+              QStringList({"D1|D01|0", "D1|D02|1"}));
+    logged.clear();
+    EXPECT_EQ(shifts.completeDepartmentShifts({"D01", "D02"}).rows, 0);
+    EXPECT_TRUE(logged.isEmpty());
+    ASSERT_TRUE(shifts.deleteShift("D1"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM DepartmentShift"), QStringList({"0"}));
+}
+
+TEST_F(ArrangeStoreTest, AnalysisReadsWhatArrangeAllArranged)
+{
+    exec("INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate')");
+    exec("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1)");
+    ASSERT_TRUE(store().createMonthRows(2027, 3).ok);
+    exec("UPDATE AttendRule SET Arrange3 = 'D1' WHERE HolderNo IN ('H1', 'H2')"); // Wednesdays
+    ASSERT_TRUE(store().arrangeAll({"H1", "H2"}, 2027, 3, {}).ok);
+    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+         "('H1', '2027-03-03', '07:50:00', 1, 1, 11), ('H1', '2027-03-03', '12:03:00', 1, 1, 12), "
+         "('H2', '2027-03-03', '08:30:00', 1, 1, 11)");
+    qz::attendance::AttendanceAnalyzer analyzer(db);
+    qz::attendance::AnalysisRequest request;
+    request.departmentNo = "D01";
+    request.from = QDate(2027, 3, 3);
+    request.to = QDate(2027, 3, 4);
+    const qz::attendance::AnalysisSummary summary = analyzer.analyse(request);
+    ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+    const QStringList days = rows("SELECT HolderNo, Day3, Day4 FROM AttendResult WHERE YearNo = 2027 AND MonthNo = 3 "
+                                  "AND HolderNo IN ('H1', 'H2') ORDER BY HolderNo");
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_TRUE(days[0].startsWith("H1|VVVVVV")) << days[0].toStdString();
+    EXPECT_TRUE(days[1].startsWith("H2|LALANC")) << days[1].toStdString();
+    // Thursday has no shift: no day code of a shift.
+    EXPECT_FALSE(days[0].section('|', 2).startsWith("XX"));
+}
+
+TEST_F(ArrangeStoreTest, CopiesSkipLeaveMarksAndTakeBothSwitches)
+{
+    ASSERT_TRUE(store().createMonthRows(2027, 4).ok);
+    exec("UPDATE ArrangeData SET Day3 = 'KEEP', Day31 = 'Z' WHERE HolderNo = 'H2'");
+    MonthDays source;
+    source.fill(QString());
+    source[0] = "D1";
+    source[2] = "**";
+    ASSERT_TRUE(store().copyMonthDays("H2", 2027, 4, source));
+    EXPECT_EQ(cell("H2", 1, 2027, 4), "D1");
+    EXPECT_EQ(cell("H2", 3, 2027, 4), "KEEP"); // a leave mark is not copied
+    EXPECT_EQ(cell("H2", 31, 2027, 4), "");    // days the month lacks are copied as they are
+    WeekRule rule;
+    rule.shifts = {"A", "", "", "", "", "", "S"};
+    rule.vacationArrange = 1;
+    rule.keepArrange = 0;
+    ASSERT_TRUE(store().copyWeekRule("H3", rule));
+    EXPECT_EQ(rows("SELECT Arrange1, Arrange2, Arrange7, VacationArrange, KeepArrange FROM AttendRule WHERE HolderNo = 'H3'"),
+              QStringList({"A||S|1|0"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM AttendRule WHERE Arrange2 IS NULL"), QStringList({"0"}));
+}

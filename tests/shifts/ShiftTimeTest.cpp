@@ -1,0 +1,94 @@
+// Section times: minutes of a shift, the sections a shift may store, the threshold presets and
+// the positions of the 24-hour bar.
+#include "ShiftTime.h"
+#include "ShiftStore.h"
+
+#include <gtest/gtest.h>
+
+using namespace qz::shifts;
+
+namespace {
+
+ShiftSections sections(std::initializer_list<SectionTimes> given)
+{
+    ShiftSections result;
+    for (SectionTimes& s : result)
+        s = {kEmptyTime, kEmptyTime, false, false};
+    size_t i = 0;
+    for (const SectionTimes& s : given)
+        result[i++] = s;
+    return result;
+}
+
+const ShiftSections kGeneral = sections({{"08:00", "12:00", true, true}, {"13:00", "17:30", true, true}});
+
+} // namespace
+
+TEST(ShiftTime, MinutesOfTheShift)
+{
+    EXPECT_EQ(sumSectionMinutes(kGeneral), 510);
+    EXPECT_EQ(sumSectionMinutes(sections({{"22:00", "06:00", true, true}})), 480);
+    // Sections after the first empty start do not count.
+    EXPECT_EQ(sumSectionMinutes(sections({{"08:00", "12:00", true, true}, {kEmptyTime, kEmptyTime}, {"13:00", "14:00"}})),
+              240);
+    EXPECT_EQ(sumSectionMinutes(sections({})), 0);
+}
+
+TEST(ShiftTime, ASectionHasBothTimesOrNeither)
+{
+    EXPECT_EQ(sectionFault(kGeneral), std::nullopt);
+    EXPECT_EQ(sectionFault(sections({{"08:00", kEmptyTime, true, false}})), SectionFault::StartOrEndMissing);
+    EXPECT_EQ(sectionFault(sections({{kEmptyTime, "12:00", false, false}})), SectionFault::StartOrEndMissing);
+    EXPECT_EQ(sectionFault(sections({{"08:00", "12:00", true, true}, {kEmptyTime, kEmptyTime, true, false}})),
+              SectionFault::RequiredTimeMissing);
+    EXPECT_EQ(sectionFault(sections({{"08:00", "12:00", true, true}, {" : ", "", false, false}})), std::nullopt);
+}
+
+TEST(ShiftTime, PresetsOfTheGeneralShift)
+{
+    EXPECT_EQ(presetThresholds(kGeneral, 0),
+              (SectionThresholds{"06:50", "08:05", "08:55", "11:55", "11:30", "14:10"}));
+    EXPECT_EQ(presetThresholds(kGeneral, 1),
+              (SectionThresholds{"12:50", "13:05", "13:55", "17:25", "17:00", "19:40"}));
+}
+
+TEST(ShiftTime, PresetsAcrossMidnightAndUnrequiredPunches)
+{
+    EXPECT_EQ(presetThresholds(sections({{"00:05", "23:55", true, true}}), 0).effectiveStart, "22:55");
+    EXPECT_EQ(presetThresholds(sections({{"00:05", "23:55", true, true}}), 0).effectiveEnd, "02:05");
+    EXPECT_EQ(presetThresholds(sections({{"08:20", "17:00", true, false}}), 0),
+              (SectionThresholds{"08:10", "08:25", "09:15", "16:55", "16:30", "17:10"}));
+    const SectionThresholds none = presetThresholds(sections({}), 2);
+    EXPECT_EQ(none.laterLate, kEmptyTime);
+    EXPECT_EQ(none.advanceEarly, kEmptyTime);
+}
+
+TEST(ShiftTime, BarPositionsAndTimes)
+{
+    EXPECT_EQ(barOrigin("08:00"), 5);
+    EXPECT_EQ(barOrigin("02:00"), 23);
+    EXPECT_EQ(barOrigin(kEmptyTime), 21);
+    EXPECT_EQ(timeToBarX("08:00", 5), 375);
+    EXPECT_EQ(barXToTime(377, 0, 5), "08:01");
+    EXPECT_EQ(barXToTime(375 + 120 * 20, 0, 5), "04:00");
+    EXPECT_EQ(timeToBarX("01:00", 23), 2 * 120 + 15);
+    for (const char* time : {"05:00", "08:00", "12:59", "23:30", "04:59"})
+        EXPECT_EQ(barXToTime(timeToBarX(time, 5), 0, 5), time);
+    EXPECT_EQ(barXToTime(375 - 100, 100, 5), "08:00");
+}
+
+TEST(ShiftTime, ThresholdsOutOfOrderAreFound)
+{
+    std::array<SectionThresholds, kSections> thresholds{};
+    thresholds[0] = presetThresholds(kGeneral, 0);
+    thresholds[1] = presetThresholds(kGeneral, 1);
+    EXPECT_EQ(thresholdOrderFault(kGeneral, thresholds), std::nullopt);
+    thresholds[1].laterLate = "12:55"; // before the section's start
+    EXPECT_EQ(thresholdOrderFault(kGeneral, thresholds), 1);
+    thresholds[1] = presetThresholds(kGeneral, 1);
+    thresholds[0].advanceAbsent = "11:58"; // after the early threshold
+    EXPECT_EQ(thresholdOrderFault(kGeneral, thresholds), 0);
+    thresholds[0] = presetThresholds(kGeneral, 0);
+    thresholds[0].effectiveEnd = "11:50"; // before the section's end
+    EXPECT_EQ(thresholdOrderFault(kGeneral, thresholds), 0);
+}

@@ -1,0 +1,395 @@
+// QZTimeAttendanceShift through its exports, driven by the windows' controls: the entries and
+// rights, the shift types with their presets, the advanced rules, the arrangement with its month
+// rows, Arrange, the keys of the leave mark, and the arrangement report.
+#include "PluginFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTimer>
+
+using namespace qztest;
+
+namespace {
+
+class ShiftWindowTest : public PluginTest {
+protected:
+    ShiftWindowTest() : PluginTest(QStringLiteral("QZTimeAttendanceShift.so")) {}
+
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works')");
+        exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
+             "('H1', 'Ann', 'D01', 1), ('H2', 'Bob', 'D01', 1), ('H9', 'Gone', 'D01', 0)");
+        exec("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, StartCheck1, EndCheck1, TotalTime) "
+             "VALUES ('D1', 'Day', '08:00', '12:00', 1, 1, 240)");
+        exec("INSERT INTO DepartmentShift (ShiftNo, DepartmentNo, ShiftSelect) VALUES ('D1', 'D01', 1)");
+    }
+
+    // The arrangement window on a year and month, chosen as the user does (the month with the
+    // mouse).
+    QWidget* openArrangement(int year, int month)
+    {
+        EXPECT_EQ(run("ShowTimeAttendanceShiftArrange"), 1);
+        QWidget* form = window("frmTimeAttendanceShiftArrange");
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            return nullptr;
+        form->findChild<QSpinBox*>("edtYear")->setValue(year);
+        click(form, qPrintable(QStringLiteral("btnMonth%1").arg(month)));
+        takeSounds();
+        return form;
+    }
+
+    static QTableView* grid(QWidget* form, const char* name) { return form->findChild<QTableView*>(name); }
+
+    static void selectCell(QWidget* form, const char* gridName, const QString& holder, int column)
+    {
+        QTableView* view = grid(form, gridName);
+        ASSERT_NE(view, nullptr);
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            if (view->model()->index(row, 0).data().toString().trimmed() == holder) {
+                view->setCurrentIndex(view->model()->index(row, column));
+                return;
+            }
+        FAIL() << "no row of " << holder.toStdString();
+    }
+
+    static void key(QWidget* form, const char* gridName, int keyCode)
+    {
+        QKeyEvent press(QEvent::KeyPress, keyCode, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid(form, gridName), &press);
+    }
+
+    QString cell(const char* holder, int day, int year, int month)
+    {
+        const QStringList found = rows(QStringLiteral("SELECT Day%1 FROM ArrangeData WHERE HolderNo = '%2' AND YearNo = %3 "
+                                                      "AND MonthNo = %4")
+                                           .arg(day)
+                                           .arg(QLatin1String(holder))
+                                           .arg(year)
+                                           .arg(month));
+        return found.isEmpty() ? QStringLiteral("<no row>") : found.first();
+    }
+};
+
+} // namespace
+
+TEST_F(ShiftWindowTest, EntriesCheckTheRightAndShowOneWindow)
+{
+    logInUser("clerk", {{"TimeAttendanceShiftArrangeR", 0x40}});
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    EXPECT_EQ(shownMessages(), QStringList({"NoProgramRight"}));
+    EXPECT_EQ(checkFormStatus(), 0);
+    EXPECT_EQ(run("ShowTimeAttendanceShiftArrangeR"), 1);
+    QWidget* first = window("frmTimeAttendanceShiftArrangeR");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(run("ShowTimeAttendanceShiftArrangeR"), 1);
+    EXPECT_EQ(window("frmTimeAttendanceShiftArrangeR"), first);
+    EXPECT_EQ(checkFormStatus(), 1);
+    closeWindow(first);
+    EXPECT_EQ(checkFormStatus(), 0);
+}
+
+TEST_F(ShiftWindowTest, AnEmptyTableGetsTheGeneralShift)
+{
+    exec("DELETE FROM ShiftType");
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    EXPECT_EQ(rows("SELECT ShiftNo, ShiftName, StartTime1, EndTime1, StartTime2, EndTime2, TotalTime, LaterLate1, "
+                   "AdvanceAbsent2 FROM ShiftType"),
+              QStringList({"01|General Shift|08:00|12:00|13:00|17:30|510|08:15|17:00"}));
+}
+
+TEST_F(ShiftWindowTest, ANewShiftStoresItsPresetsAndAHalfSectionIsRefused)
+{
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    setText(form, "edtTypeShiftNo", "N1");
+    setText(form, "edtTypeShiftName", "Night");
+    // The punch panels keep the required punches of the shift shown before.
+    setText(form, "edtTypeStartTime1", "22:00");
+    setText(form, "edtTypeStartTime2", "07:00"); // a start without an end
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"NotValidTime"}));
+    setText(form, "edtTypeEndTime1", "06:00");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"NotValidTime", "SectionStartAndEnd"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ShiftType WHERE ShiftNo = 'N1'"), QStringList({"0"}));
+    setText(form, "edtTypeStartTime2", "");
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT TotalTime, FlexibleTime, EffectiveStartTime1, LaterLate1, LaterAbsent1, AdvanceEarly1, "
+                   "AdvanceAbsent1, EffectiveEndTime1, StartTime2 FROM ShiftType WHERE ShiftNo = 'N1'"),
+              QStringList({"480|480|20:50|22:05|22:55|05:55|05:30|08:10|  :  "}));
+}
+
+TEST_F(ShiftWindowTest, ChangedTimesOfferToPresetTheirThresholdsAgain)
+{
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    exec("UPDATE ShiftType SET LaterLate1 = '08:30', EffectiveEndTime1 = '13:00'");
+    // No keeps the stored thresholds.
+    click(form, "btnEdit");
+    setText(form, "edtTypeEndTime1", "12:30");
+    script->answer("No");
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT EndTime1, TotalTime, LaterLate1, EffectiveEndTime1 FROM ShiftType WHERE ShiftNo = 'D1'"),
+              QStringList({"12:30|270|08:30|13:00"}));
+    // Yes presets the changed section from its new times (OK kept the window in edit mode).
+    setText(form, "edtTypeStartTime1", "09:00");
+    script->answer("Yes");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"RecomputeThresholds", "RecomputeThresholds"}));
+    EXPECT_EQ(rows("SELECT StartTime1, TotalTime, LaterLate1, EffectiveEndTime1 FROM ShiftType WHERE ShiftNo = 'D1'"),
+              QStringList({"09:00|210|09:05|14:40"}));
+}
+
+TEST_F(ShiftWindowTest, AdvancedRulesTypingCountsAsAChangeAndOrderIsChecked)
+{
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    exec("UPDATE ShiftType SET EffectiveStartTime1 = '07:00', LaterLate1 = '08:05', LaterAbsent1 = '09:00', "
+         "AdvanceEarly1 = '11:55', AdvanceAbsent1 = '11:00', EffectiveEndTime1 = '13:00'");
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), "frmTimeAttendanceShiftAdvanceSetup");
+        // The department rows were completed; the user edits the late threshold out of order.
+        click(dialog, "btnEdit");
+        setText(dialog, "edtLaterLate1", "07:30");
+        click(dialog, "btnOK");
+        // Then in order, and the check box: leaving asks to save, Yes stores the rules.
+        setText(dialog, "edtLaterLate1", "08:10");
+        dialog->findChild<QCheckBox*>("chkFlexibleShift")->click();
+        script->answer("Yes");
+        click(dialog, "btnExit");
+        ran = true;
+    });
+    click(form, "btnAdvance");
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(shownMessages(), QStringList({"ThresholdOutOfOrder", "SaveEdit"}));
+    EXPECT_EQ(rows("SELECT LaterLate1, FlexibleShift, EffectiveEndTime1 FROM ShiftType WHERE ShiftNo = 'D1'"),
+              QStringList({"08:10|1|13:00"}));
+}
+
+TEST_F(ShiftWindowTest, MonthRowsArrangeAndLeaveMarks)
+{
+    exec("INSERT INTO AttendRule (HolderNo, Arrange1, Arrange3, KeepArrange) VALUES ('H1', 'D1', 'D1', 1), "
+         "('H2', 'D1', '', 0)");
+    exec("INSERT INTO HolidayData (YearNo, MonthNo, DayNo) VALUES (2027, 4, 7)");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(rows("SELECT HolderNo FROM ArrangeData WHERE YearNo = 2027 AND MonthNo = 4 ORDER BY HolderNo"),
+              QStringList({"H1", "H2"}));
+    // The month pressed with the mouse lacked rows: the window said so and made them.
+    EXPECT_EQ(shownMessages(), QStringList({"Notifiaction"}));
+
+    // Arrange for H2 (not by week rule) is refused with two boxes; for H1 it fills the month.
+    form->findChild<QTabWidget*>("pgcArrange")->setCurrentIndex(1);
+    selectCell(form, "dgdAttendRule", "H2", 0);
+    script->answer("OK");
+    click(form, "btnWeekRuleArrange");
+    EXPECT_EQ(shownMessages(),
+              QStringList({"Notifiaction", "ArrangeByBaseShift", "NonSetArrangeByWeekRule", "NonSetArrangeSuggestion"}));
+    selectCell(form, "dgdAttendRule", "H1", 0);
+    script->answer("OK");
+    click(form, "btnWeekRuleArrange");
+    EXPECT_EQ(cell("H1", 5, 2027, 4), "D1");  // Monday
+    EXPECT_EQ(cell("H1", 7, 2027, 4), "");    // a holiday Wednesday
+    EXPECT_EQ(cell("H1", 14, 2027, 4), "D1"); // Wednesday
+
+    // F6 marks the day with one confirmed AH leave; day 31 of April is refused; Space undoes.
+    form->findChild<QTabWidget*>("pgcArrange")->setCurrentIndex(0);
+    selectCell(form, "dgdArrange", "H1", 2 + 5 - 1);
+    key(form, "dgdArrange", Qt::Key_F6);
+    key(form, "dgdArrange", Qt::Key_F6);
+    EXPECT_EQ(cell("H1", 5, 2027, 4), "**");
+    EXPECT_EQ(rows("SELECT HolderNo, LeaveDate, AttendNo, Confirm FROM LeaveData"),
+              QStringList({"H1|2027-04-05|AH|1"}));
+    selectCell(form, "dgdArrange", "H1", 2 + 31 - 1);
+    takeSounds();
+    key(form, "dgdArrange", Qt::Key_F6);
+    EXPECT_EQ(takeSounds(), QStringList({"Error"}));
+    EXPECT_EQ(cell("H1", 31, 2027, 4), "");
+    selectCell(form, "dgdArrange", "H1", 2 + 5 - 1);
+    key(form, "dgdArrange", Qt::Key_Space);
+    EXPECT_EQ(cell("H1", 5, 2027, 4), "");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM LeaveData"), QStringList({"0"}));
+
+    // Copy of a mark is refused; a copied shift pastes into another day.
+    selectCell(form, "dgdArrange", "H1", 2 + 14 - 1);
+    form->findChild<QAction*>("mnuCopy")->trigger();
+    selectCell(form, "dgdArrange", "H2", 2 + 3 - 1);
+    form->findChild<QAction*>("mnuPaste")->trigger();
+    EXPECT_EQ(cell("H2", 3, 2027, 4), "D1");
+
+    // A new holder on service gets a row and a week rule at the next month chosen.
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D01', 1)");
+    mouseClick(form, "btnMonth5");
+    EXPECT_EQ(shownMessages().last(), "Notifiaction");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ArrangeData WHERE YearNo = 2027 AND MonthNo = 5"), QStringList({"3"}));
+    EXPECT_EQ(rows("SELECT KeepArrange FROM AttendRule WHERE HolderNo = 'H3'"), QStringList({"1"}));
+}
+
+TEST_F(ShiftWindowTest, ArrangeCopyWritesTheChosenDepartmentsMonth)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Office')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D02', 1)");
+    // H9 left service after its row was made; it is in the copy month all the same.
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES ('H9', 2027, 4)");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    exec("UPDATE ArrangeData SET Day1 = 'D1', Day2 = '**' WHERE HolderNo = 'H1'");
+    exec("UPDATE ArrangeData SET Day2 = 'X' WHERE HolderNo = 'H2'");
+    exec("DELETE FROM ProgramRun");
+    selectCell(form, "dgdArrange", "H1", 2);
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* copy = QApplication::activeModalWidget();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->objectName(), "frmTimeAttendanceShiftArrangeCopy");
+        EXPECT_EQ(comboItems(copy, "cmbHolder").value(0), "H1 : Ann");
+        clickNode(copy, "trvDepartment", "Works", true);
+        click(copy, "btnOk");
+        ran = true;
+    });
+    click(form, "btnArrangeCopy");
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(cell("H2", 1, 2027, 4), "D1");
+    EXPECT_EQ(cell("H2", 2, 2027, 4), "X"); // a leave mark is not copied
+    EXPECT_EQ(cell("H9", 1, 2027, 4), "D1");
+    EXPECT_EQ(cell("H3", 1, 2027, 4), "");
+    EXPECT_EQ(rows("SELECT Detail FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceShiftArrangeI' ORDER BY Detail"),
+              QStringList({"H1", "H2", "H9"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM LeaveData"), QStringList({"0"}));
+}
+
+TEST_F(ShiftWindowTest, WeekRuleCopyTakesTheChosenSourcesSwitches)
+{
+    exec("INSERT INTO AttendRule (HolderNo, Arrange1, VacationArrange, KeepArrange) VALUES ('H1', 'D1', 0, 1), "
+         "('H2', 'N', 1, 0)");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    form->findChild<QTabWidget*>("pgcArrange")->setCurrentIndex(1);
+    selectCell(form, "dgdAttendRule", "H1", 0);
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* copy = QApplication::activeModalWidget();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->objectName(), "frmTimeAttendanceWeekRuleCopy");
+        auto* source = copy->findChild<QComboBox*>("cmbHolder");
+        source->setCurrentIndex(1); // H2
+        emit source->activated(1);
+        clickRow(copy, "dbgAttendRule", "H1", true);
+        click(copy, "btnOk");
+        ran = true;
+    });
+    click(form, "btnWeekRuleCopy");
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(rows("SELECT HolderNo, Arrange1, VacationArrange, KeepArrange FROM AttendRule ORDER BY HolderNo"),
+              QStringList({"H1|N|1|0", "H2|N|1|0"}));
+}
+
+TEST_F(ShiftWindowTest, WithoutTheOkRightNothingChanges)
+{
+    logInUser("viewer", {{"TimeAttendanceShiftArrangeI", 0x40}});
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day5) VALUES ('H1', 2027, 4, 'D1'), ('H2', 2027, 4, '')");
+    exec("INSERT INTO AttendRule (HolderNo, KeepArrange) VALUES ('H1', 1), ('H2', 1)");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(enabled(form, "btnArrangeAll"));
+    EXPECT_FALSE(enabled(form, "btnArrangeClearHolder"));
+    EXPECT_TRUE(enabled(form, "btnArrangeOutput"));
+    selectCell(form, "dgdArrange", "H1", 2 + 5 - 1);
+    key(form, "dgdArrange", Qt::Key_F6);
+    key(form, "dgdArrange", Qt::Key_Space);
+    EXPECT_EQ(cell("H1", 5, 2027, 4), "D1");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM LeaveData"), QStringList({"0"}));
+}
+
+TEST_F(ShiftWindowTest, ReportsOfTheArrangementWindowListItsDepartment)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Office')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D02', 1)");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    clickNode(form, "trvDepartment", "Works");
+    form->findChild<QTabWidget*>("pgcArrange")->setCurrentIndex(1);
+    click(form, "btnWeekRuleOutput");
+    QStringList listed;
+    for (const QJsonValue& row : reportRows("AttendRule"))
+        listed << row.toArray()[0].toString().trimmed();
+    EXPECT_EQ(listed, QStringList({"H1", "H2"}));
+    form->findChild<QTabWidget*>("pgcArrange")->setCurrentIndex(0);
+    click(form, "btnArrangeOutput");
+    listed.clear();
+    for (const QJsonValue& row : reportRows("ArrangePrint"))
+        listed << row.toArray()[1].toString().trimmed();
+    EXPECT_EQ(listed, QStringList({"H1", "H2"}));
+}
+
+TEST_F(ShiftWindowTest, TheHolderBoxFindsOneHolderAndTakesTypedTextAsAValue)
+{
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    clickNode(form, "trvDepartment", "Works");
+    const auto search = [&](const QString& typed) {
+        auto* box = form->findChild<QLineEdit*>("edtHolderNo");
+        box->setText(typed);
+        emit box->returnPressed();
+        QStringList listed;
+        QTableView* view = grid(form, "dgdArrange");
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            listed << view->model()->index(row, 0).data().toString().trimmed();
+        return listed;
+    };
+    EXPECT_EQ(search(" h2 "), QStringList({"H2"}));
+    EXPECT_EQ(search("x' OR '1'='1"), QStringList());
+    EXPECT_EQ(search(""), QStringList({"H1", "H2"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ArrangeData WHERE YearNo = 2027 AND MonthNo = 4"), QStringList({"2"}));
+}
+
+TEST_F(ShiftWindowTest, SizeSettingsThatAreNoNumbersGiveTheDefaultSize)
+{
+    folder->writeFile("QZMain.ini", "[System]\nPlaySound=1\n[ShiftArrangeFormSet]\nFormWidth=wide\nFormHeight=12x\n");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    closeWindow(form);
+    QFile ini(folder->path() + "QZMain.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ini.readAll());
+    const QRegularExpression width("FormWidth=(\\d+)"), height("FormHeight=(\\d+)");
+    EXPECT_GT(width.match(text).captured(1).toInt(), 200) << text.toStdString();
+    EXPECT_GT(height.match(text).captured(1).toInt(), 200) << text.toStdString();
+}
+
+TEST_F(ShiftWindowTest, ArrangementReportOfADepartment)
+{
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day1) VALUES ('H1', 2027, 2, 'D1'), ('H9', 2027, 2, 'D1'), "
+         "('H2', 2027, 3, 'D1')");
+    EXPECT_EQ(run("ShowTimeAttendanceShiftArrangeR"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftArrangeR");
+    ASSERT_NE(form, nullptr);
+    form->findChild<QSpinBox*>("edtYY")->setValue(2027);
+    form->findChild<QSpinBox*>("edtMM")->setValue(2);
+    click(form, "rbDepartment");
+    click(form, "btnView");
+    const QJsonArray rows = reportRows("ArrangePrint");
+    ASSERT_EQ(rows.size(), 1); // H9 is not on service; H2 has no February row
+    // T1.* first: DataNo, HolderNo, YearNo, MonthNo, Day1..
+    EXPECT_EQ(rows[0].toArray()[1].toString().trimmed(), "H1");
+    EXPECT_EQ(rows[0].toArray()[4].toString().trimmed(), "D1");
+}
