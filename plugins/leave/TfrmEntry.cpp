@@ -594,7 +594,6 @@ void EntryWindow::enterMode(Mode mode)
 {
     m_mode = mode;
     m_modified = false;
-    m_holderFound = false;
     const bool editing = mode != Mode::View;
     m_modePanel->setText(functionText(mode == Mode::Add ? "AddMode" : mode == Mode::Edit ? "EditMode" : "ViewMode"));
     for (QLineEdit* edit : {edtUnit, edtCountRatio, edtFromTime, edtToTime, edtReason, edtPatchRatio}) {
@@ -933,7 +932,6 @@ void EntryWindow::edtHolderNoExit()
         showMessage("NotFindHolder", 16);
         return;
     }
-    m_holderFound = true;
     m_busy = true;
     edtHolderNo->setText(holder->holderNo);
     edtHolderName->setText(holder->holderName);

@@ -37,7 +37,6 @@ public:
     ~EntryWindow() override;
 
     enum class Mode { View = 0, Add = 1, Edit = 2 };
-    Mode mode() const { return m_mode; }
 
     void btnAddClick();
     void btnEditClick();
@@ -86,7 +85,6 @@ private:
     Mode m_mode = Mode::View;
     bool m_modified = false;
     bool m_changedSinceOpen = false;
-    bool m_holderFound = false;
     bool m_busy = false;
     bool m_punchWanted = false; // the leave asks for a punch (WP, or FP answered Yes)
     QStringList m_restriction;
