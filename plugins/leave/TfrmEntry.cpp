@@ -758,8 +758,8 @@ void EntryWindow::loadDay()
     labShiftName->setText(m_shift.arranged ? m_shift.shiftName : messageText("NonArrange"));
     for (size_t i = 0; i < 6; ++i) {
         const bool used = i < m_shift.sections.size();
-        labStartTime[i]->setText(used ? clockText(m_shift.sections[i].time.start) : QStringLiteral("00:00"));
-        labEndTime[i]->setText(used ? clockText(m_shift.sections[i].time.end) : QStringLiteral("00:00"));
+        labStartTime[i]->setText(used ? m_shift.sections[i].startText.trimmed() : QStringLiteral("00:00"));
+        labEndTime[i]->setText(used ? m_shift.sections[i].endText.trimmed() : QStringLiteral("00:00"));
         chkStartCheck[i]->setChecked(used && m_shift.sections[i].startCheck);
         chkEndCheck[i]->setChecked(used && m_shift.sections[i].endCheck);
     }
