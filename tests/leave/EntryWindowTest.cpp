@@ -229,3 +229,27 @@ TEST_F(EntryWindowTest, ExportReportsAFailedSaveAndWritesTheList)
     qputenv("HOME", home);
     closeWindow(form);
 }
+
+TEST_F(EntryWindowTest, DeleteQueuesTheDayAndRefusesAConfirmedRecord)
+{
+    exec("UPDATE ArrangeData SET Day4 = '**' WHERE HolderNo = 'H1'");
+    addLeave(QStringLiteral("H1"), QStringLiteral("AH"), 4, 0);
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 5, 240);
+    exec("UPDATE LeaveData SET Confirm = 1 WHERE AttendNo = 'SL'");
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
+    click(form, "btnScan");
+    click(form, "btnLast");
+    click(form, "btnDelete");
+    EXPECT_EQ(shownMessages(), QStringList{"NotDeleteConfrim"});
+    click(form, "btnFirst");
+    script->answer("Yes");
+    click(form, "btnDelete");
+    EXPECT_EQ(lastMessage(), "DeleteRecord");
+    EXPECT_EQ(rows("SELECT AttendNo FROM LeaveData"), QStringList{"SL"});
+    EXPECT_EQ(rows("SELECT Day4 FROM ArrangeData"), QStringList{""});
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H1|4"});
+    script->answer("OK");
+    closeWindow(form);
+}
