@@ -37,7 +37,10 @@ CREATE TABLE OverTimeData (
   MealTimes INTEGER NOT NULL DEFAULT 0,
   MealPeriod INTEGER NOT NULL DEFAULT 0,
   Confirm SMALLINT NOT NULL DEFAULT 0,
-  DelMark SMALLINT NOT NULL DEFAULT 0
+  DelMark SMALLINT NOT NULL DEFAULT 0,
+  -- The patch-holiday minutes its confirmation credited to AttendRule.BatchHoliday; taking the
+  -- confirmation back withdraws exactly these.
+  CreditedTime INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX OverTimeData_Date ON OverTimeData (OverTimeDate, HolderNo);
 CREATE INDEX OverTimeData_Holder ON OverTimeData (HolderNo, OverTimeDate);

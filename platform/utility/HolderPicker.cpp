@@ -5,6 +5,7 @@
 
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
+#include "qz/records/ColumnCaptions.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -166,6 +167,7 @@ void HolderPicker::loadHolders(const QString& department, const QString& holderN
         query.addBindValue(value);
     query.exec();
     m_holders->setQuery(std::move(query));
+    qz::records::captionColumns(*m_holders, kLanguageSection);
     if (m_holders->rowCount() > 0)
         m_dgHolderData->selectRow(0);
 }

@@ -967,7 +967,7 @@ void TfrmTimeAttendanceIO::btnExportClick()
         [](int code) { return messageText(QByteArray::number(code).constData()); });
     QString error;
     if (!book.save(path, &error))
-        return reportFailure("ReIODataExportError", error);
+        return reportFailure("ExportFailed", error);
     messageBox("ReIODataExportOK", 64);
 }
 

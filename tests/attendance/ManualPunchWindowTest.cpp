@@ -147,9 +147,9 @@ TEST_F(ManualPunchWindowTest, TheExportReportsAFailedSaveAndWritesTheList)
     // A folder holds the chosen name: the workbook cannot be written there.
     ASSERT_TRUE(QDir(dir.path()).mkdir("taken.xlsx"));
     exportTo(dir.filePath("taken.xlsx"));
-    EXPECT_EQ(shownMessages(), QStringList{"ReIODataExportError"});
+    EXPECT_EQ(shownMessages(), QStringList{"ExportFailed"});
     exportTo(dir.filePath("punches.xlsx"));
-    EXPECT_EQ(shownMessages(), (QStringList{"ReIODataExportError", "ReIODataExportOK"}));
+    EXPECT_EQ(shownMessages(), (QStringList{"ExportFailed", "ReIODataExportOK"}));
     EXPECT_TRUE(QFile::exists(dir.filePath("punches.xlsx")));
     closeWindow(form);
 }

@@ -46,7 +46,11 @@ TEST_F(HolderPickerTest, ListsHoldersWithADepartmentAndReturnsTheChosenOne)
 {
     QStringList seen;
     QStringList onService;
+    QStringList titles;
     ModalScript script("frmSelectHolder", [&](QDialog& dialog) {
+        const QAbstractItemModel* model = dialog.findChild<QTableView*>("dgHolderData")->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            titles << model->headerData(column, Qt::Horizontal).toString();
         auto* punch = dialog.findChild<QCheckBox*>("chkShowPunch");
         punch->setChecked(false);
         punch->click(); // on
@@ -61,6 +65,7 @@ TEST_F(HolderPickerTest, ListsHoldersWithADepartmentAndReturnsTheChosenOne)
     EXPECT_TRUE(script.ran());
     EXPECT_EQ(seen, QStringList({"H1", "H2", "O'B"})) << "a holder without a known department is not listed";
     EXPECT_EQ(onService, QStringList({"H1", "O'B"}));
+    EXPECT_TRUE(titles.contains("Holder No.")) << "captions, not column names: " << titles.join(", ").toStdString();
 }
 
 TEST_F(HolderPickerTest, ShowsOnlyTheUsersDepartmentsAndCancelChoosesNothing)

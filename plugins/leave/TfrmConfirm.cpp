@@ -1,0 +1,586 @@
+#include "TfrmConfirm.h"
+
+#include "LeavePlugin.h"
+
+#include "qz/Binders.h"
+#include "qz/leave/Confirmation.h"
+#include "qz/leave/LeaveRecords.h"
+#include "qz/pickers/PermittedDepartments.h"
+#include "qz/records/ColumnCaptions.h"
+#include "qz/records/RecordQueries.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace qz::leave {
+
+struct ConfirmDefinition {
+    bool overTime;
+    const char* objectName;
+    const char* title;
+    const char* program;
+    const char* gridName;
+    const char* layoutKey;
+    const char* reminder;
+    const char* table;
+    const char* dateColumn;
+    QStringList shownColumns;
+};
+
+namespace {
+
+const ConfirmDefinition kLeaveConfirm{
+    false, "frmTimeAttendanceLeaveConfirm", "Leave Data Confirm", kLeaveConfirmProgram, "dgLeaveData",
+    "QZTimeAttendanceInputOfConfirmLeaveData", "ReAnalyseLeave", "LeaveData", "LeaveDate",
+    {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("LeaveDate"), QStringLiteral("AttendTypeName"),
+     QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("sTotalTime"), QStringLiteral("Reason"),
+     QStringLiteral("DelMark"), QStringLiteral("Confirm")}};
+
+const ConfirmDefinition kOverTimeConfirm{
+    true, "frmTimeAttendanceOverTimeConfirm", "OverTime Data Confirm", kOverTimeConfirmProgram, "dgOverTimeData",
+    "QZTimeAttendanceInputOfConfirmOverTimeData", "ReAnalyseOvertime", "OverTimeData", "OverTimeDate",
+    {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("OverTimeDate"),
+     QStringLiteral("AttendTypeName"), QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("sTotalTime"),
+     QStringLiteral("sPatchTime"), QStringLiteral("Reason"), QStringLiteral("DelMark"), QStringLiteral("Confirm")}};
+
+// The listed records of the period, of one department or of all the user may see, in date,
+// department, holder and time order. Every value is bound.
+records::Statement listStatement(const ConfirmDefinition& d, const QString& department, const QStringList& restriction,
+                                 const QDate& from, const QDate& to)
+{
+    const QString t = QLatin1String(d.table);
+    const QString date = t + QStringLiteral(".") + QLatin1String(d.dateColumn);
+    records::Statement statement;
+    statement.sql = QStringLiteral("SELECT %1.DataNo, %1.HolderNo, HolderData.HolderName, %2, AttendType.AttendName AS AttendTypeName, "
+                                   "%1.FromTime, %1.ToTime, ROUND(%1.TotalTime / 60.0, 1) AS sTotalTime, ")
+                        .arg(t, date);
+    if (d.overTime)
+        statement.sql += QStringLiteral("ROUND(%1.PatchTime / 60.0, 1) AS sPatchTime, ").arg(t);
+    statement.sql += QStringLiteral("%1.Reason, %1.DelMark, %1.Confirm, %1.AttendNo FROM ((%1 INNER JOIN HolderData "
+                                    "ON %1.HolderNo = HolderData.HolderNo) INNER JOIN AttendType ON %1.AttendNo = "
+                                    "AttendType.AttendNo) INNER JOIN DepartmentData ON HolderData.DepartmentNo = "
+                                    "DepartmentData.DepartmentNo WHERE %2 >= ? AND %2 <= ?")
+                         .arg(t, date);
+    statement.values << from << to;
+    if (!department.isEmpty()) {
+        statement.sql += QStringLiteral(" AND DepartmentData.DepartmentNo = ?");
+        statement.values << department;
+    }
+    const records::Statement permitted = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
+    statement.sql += permitted.sql;
+    statement.values += permitted.values;
+    statement.sql += QStringLiteral(" ORDER BY %1, DepartmentData.DepartmentNo, %2.HolderNo, %2.FromTime").arg(date, t);
+    return statement;
+}
+
+} // namespace
+
+QVariant MarkColumnsModel::data(const QModelIndex& index, int role) const
+{
+    if (std::find(m_markColumns.begin(), m_markColumns.end(), index.column()) != m_markColumns.end()) {
+        const bool set = QSortFilterProxyModel::data(index, Qt::EditRole).toInt() == 1;
+        if (role == Qt::DisplayRole)
+            return set ? QStringLiteral("\u2714") : QStringLiteral("\u2718");
+        if (role == Qt::ForegroundRole)
+            return set ? QColor(0, 128, 0) : QColor(192, 0, 0);
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
+ConfirmWindow::ConfirmWindow(const ConfirmDefinition& definition, QSqlDatabase db, int rights, QWidget* parent)
+    : QWidget(parent), m_definition(definition), m_db(std::move(db)), m_rights(rights)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QLatin1String(definition.objectName));
+    setWindowTitle(QString::fromLatin1(definition.title));
+    resize(980, 560);
+    m_shown.setSourceModel(&m_list);
+    buildWindow();
+    buildDepartments();
+    if (qz::SetupFormLanguage)
+        qz::SetupFormLanguage(this, kLanguageSection);
+    applyRights();
+    const QDate today = QDate::currentDate();
+    dtpFromDate->setDate(QDate(today.year(), today.month(), 1));
+    dtpToDate->setDate(today);
+    btnScanClick();
+    if (qz::GetDBGridView)
+        qz::GetDBGridView(m_grid, definition.layoutKey);
+    playSound(qz::PlaySoundOpen);
+}
+
+ConfirmWindow::~ConfirmWindow() = default;
+
+void ConfirmWindow::buildWindow()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("tbMain"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    barLayout->setSpacing(1);
+    const std::pair<const char*, QString> tools[] = {
+        {"btnDelete", tr("Delete")}, {nullptr, {}},          {"btnFirst", tr("First")},
+        {"btnPrev", tr("Prior")},    {"btnNext", tr("Next")}, {"btnLast", tr("Last")},
+        {nullptr, {}},               {"btnRefresh", tr("Refresh")}, {"btnExit", tr("Exit")},
+    };
+    for (const auto& [name, caption] : tools) {
+        if (!name) {
+            barLayout->addSpacing(8);
+            continue;
+        }
+        auto* button = new QToolButton(bar);
+        button->setObjectName(QLatin1String(name));
+        button->setText(caption);
+        button->setAutoRaise(true);
+        button->setMinimumSize(44, 38);
+        barLayout->addWidget(button);
+    }
+    barLayout->addStretch();
+    layout->addWidget(bar);
+
+    auto* search = new QWidget(this);
+    search->setObjectName(QStringLiteral("pnlSearch"));
+    auto* searchLayout = new QHBoxLayout(search);
+    searchLayout->setContentsMargins(4, 2, 4, 2);
+    auto* lblDepartment = new QLabel(tr("Department:"), search);
+    lblDepartment->setObjectName(QStringLiteral("lblDepartment"));
+    cmbDepartment = new QComboBox(search);
+    cmbDepartment->setObjectName(QStringLiteral("cmbDepartment"));
+    cmbDepartment->setMinimumWidth(200);
+    dtpFromDate = new QDateEdit(search);
+    dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
+    dtpFromDate->setCalendarPopup(true);
+    auto* lblTo = new QLabel(QStringLiteral("~"), search);
+    lblTo->setObjectName(QStringLiteral("lblTo"));
+    dtpToDate = new QDateEdit(search);
+    dtpToDate->setObjectName(QStringLiteral("dtpToDate"));
+    dtpToDate->setCalendarPopup(true);
+    searchLayout->addWidget(lblDepartment);
+    searchLayout->addWidget(cmbDepartment);
+    searchLayout->addSpacing(8);
+    searchLayout->addWidget(dtpFromDate);
+    searchLayout->addWidget(lblTo);
+    searchLayout->addWidget(dtpToDate);
+    for (int month = 1; month <= 12; ++month) {
+        auto* button = new QPushButton(QString::number(month), search);
+        button->setObjectName(QStringLiteral("btn%1").arg(month));
+        button->setFixedWidth(28);
+        searchLayout->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, month] { btn1Click(month); });
+    }
+    auto* btnScan = new QPushButton(tr("Start Search"), search);
+    btnScan->setObjectName(QStringLiteral("btnScan"));
+    searchLayout->addWidget(btnScan);
+    searchLayout->addStretch();
+    layout->addWidget(search);
+
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QLatin1String(m_definition.gridName));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(false);
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->setModel(&m_shown);
+    m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
+    layout->addWidget(m_grid, 1);
+
+    auto* actions = new QWidget(this);
+    actions->setObjectName(QStringLiteral("pnlActions"));
+    auto* actionLayout = new QHBoxLayout(actions);
+    actionLayout->setContentsMargins(4, 2, 4, 4);
+    const std::pair<const char*, QString> commands[] = {
+        {"btnConfirmAll", tr("Confirm All")}, {"btnCancelAll", tr("Cancel All")}, {"btnMarkAll", tr("Mark All")},
+        {"btnCancelMark", tr("Cancel Mark")}, {"btnMultiDel", tr("Multi Del")},
+    };
+    actionLayout->addStretch();
+    for (const auto& [name, caption] : commands) {
+        auto* button = new QPushButton(caption, actions);
+        button->setObjectName(QLatin1String(name));
+        actionLayout->addWidget(button);
+    }
+    layout->addWidget(actions);
+
+    const auto on = [this](const char* name, void (ConfirmWindow::*handler)()) {
+        if (auto* button = findChild<QAbstractButton*>(QLatin1String(name)))
+            connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    on("btnScan", &ConfirmWindow::btnScanClick);
+    on("btnConfirmAll", &ConfirmWindow::btnConfirmAllClick);
+    on("btnCancelAll", &ConfirmWindow::btnCancelAllClick);
+    on("btnMarkAll", &ConfirmWindow::btnMarkAllClick);
+    on("btnCancelMark", &ConfirmWindow::btnCancelMarkClick);
+    on("btnMultiDel", &ConfirmWindow::btnMultiDelClick);
+    on("btnDelete", &ConfirmWindow::btnDeleteClick);
+    on("btnRefresh", &ConfirmWindow::btnRefreshClick);
+    if (auto* exit = findChild<QToolButton*>(QStringLiteral("btnExit")))
+        connect(exit, &QToolButton::clicked, this, &QWidget::close);
+    const std::pair<const char*, int> moves[] = {{"btnFirst", 0}, {"btnPrev", -1}, {"btnNext", 1}, {"btnLast", 2}};
+    for (const auto& [name, step] : moves) {
+        auto* button = findChild<QToolButton*>(QLatin1String(name));
+        connect(button, &QToolButton::clicked, this, [this, step = step] {
+            const int count = m_shown.rowCount();
+            if (count == 0)
+                return;
+            const int current = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
+            const int target = step == 0 ? 0 : step == 2 ? count - 1 : std::clamp(current + step, 0, count - 1);
+            selectShownRow(target);
+        });
+    }
+    connect(m_grid, &QTableView::clicked, this, &ConfirmWindow::gridCellClick);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ConfirmWindow::sortByTitle);
+}
+
+void ConfirmWindow::buildDepartments()
+{
+    const std::optional<pickers::PermittedDepartments> permitted =
+        pickers::loadPermittedDepartments(m_db, pickers::loginUserId());
+    // Unreadable rights show no department rather than every one.
+    m_restriction = permitted ? permitted->restriction : QStringList{QString()};
+    cmbDepartment->addItem(QStringLiteral("ALL : ") + messageText("All Department"), QString());
+    if (permitted)
+        for (const pickers::DepartmentEntry& department : permitted->departments)
+            cmbDepartment->addItem(department.number + QStringLiteral(" : ") + department.name, department.number);
+    cmbDepartment->setCurrentIndex(0);
+}
+
+void ConfirmWindow::applyRights()
+{
+    const auto allow = [this](const char* name, int bit) {
+        if (auto* button = findChild<QAbstractButton*>(QLatin1String(name)))
+            button->setEnabled((m_rights & bit) != 0);
+    };
+    // Confirming needs Add; marking and deleting need Delete, in the grid as on the buttons.
+    allow("btnConfirmAll", kAddRight);
+    allow("btnCancelAll", kAddRight);
+    allow("btnDelete", kDeleteRight);
+    allow("btnMarkAll", kDeleteRight);
+    allow("btnCancelMark", kDeleteRight);
+    allow("btnMultiDel", kDeleteRight);
+}
+
+void ConfirmWindow::btnScanClick()
+{
+    if (dtpToDate->date() < dtpFromDate->date()) {
+        playSound(qz::PlaySoundError);
+        showMessage("InvalidDate", 16);
+        dtpToDate->setDate(dtpFromDate->date());
+        return;
+    }
+    m_from = dtpFromDate->date();
+    m_to = dtpToDate->date();
+    openList();
+}
+
+void ConfirmWindow::btn1Click(int month)
+{
+    const int year = dtpFromDate->date().year();
+    const QDate first(year, month, 1);
+    dtpFromDate->setDate(first);
+    dtpToDate->setDate(QDate(year, month, first.daysInMonth()));
+}
+
+void ConfirmWindow::btnRefreshClick()
+{
+    openList();
+}
+
+void ConfirmWindow::openList()
+{
+    const int keepRow = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
+    QString error;
+    if (!records::openModel(m_list, m_db,
+                            listStatement(m_definition, cmbDepartment->currentData().toString(), m_restriction, m_from, m_to),
+                            &error)) {
+        playSound(qz::PlaySoundError);
+        showMessage("SearchError", 16);
+    }
+    records::captionColumns(m_list, kLanguageSection);
+    const QSqlRecord record = m_list.record();
+    std::vector<int> marks;
+    for (int i = 0; i < record.count(); ++i) {
+        const QString field = record.fieldName(i);
+        m_grid->setColumnHidden(i, !m_definition.shownColumns.contains(field, Qt::CaseInsensitive));
+        if (field.compare(QStringLiteral("Confirm"), Qt::CaseInsensitive) == 0
+            || field.compare(QStringLiteral("DelMark"), Qt::CaseInsensitive) == 0)
+            marks.push_back(i);
+    }
+    m_shown.setMarkColumns(marks);
+    m_grid->resizeColumnsToContents();
+    if (m_shown.rowCount() > 0)
+        selectShownRow(std::min(keepRow, m_shown.rowCount() - 1));
+}
+
+int ConfirmWindow::sourceRow(int shownRow) const
+{
+    return m_shown.mapToSource(m_shown.index(shownRow, 0)).row();
+}
+
+QVariant ConfirmWindow::cell(int row, const char* column) const
+{
+    return m_list.record(row).value(QLatin1String(column));
+}
+
+int ConfirmWindow::columnOf(const char* column) const
+{
+    return m_list.record().indexOf(QLatin1String(column));
+}
+
+void ConfirmWindow::selectShownRow(int row)
+{
+    m_grid->setCurrentIndex(m_shown.index(row, columnOf("HolderNo")));
+}
+
+void ConfirmWindow::sortByTitle(int column)
+{
+    const QString field = m_list.record().fieldName(column);
+    if (field.compare(QStringLiteral("Confirm"), Qt::CaseInsensitive) == 0
+        || field.compare(QStringLiteral("DelMark"), Qt::CaseInsensitive) == 0)
+        return;
+    // The first click on a column sorts it descending, the next ascending.
+    const bool descending = !(m_shown.sortColumn() == column && m_shown.sortOrder() == Qt::DescendingOrder);
+    m_shown.sort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+bool ConfirmWindow::setConfirmed(int row, bool confirm)
+{
+    const qint64 dataNo = cell(row, "DataNo").toLongLong();
+    const ConfirmResult result = m_definition.overTime ? setOverTimeConfirmed(m_db, dataNo, confirm)
+                                                       : setLeaveConfirmed(m_db, dataNo, confirm);
+    switch (result.outcome) {
+    case ConfirmOutcome::Changed:
+        logEdit(m_definition.program, recordKey(result.date, result.holderNo));
+        if (result.balanceChange != 0)
+            logEdit(m_definition.program, result.holderNo);
+        if (result.punch == PunchEffect::NoCard) {
+            playSound(qz::PlaySoundError);
+            showMessage("HolderWithoutCard", 48);
+        }
+        return true;
+    case ConfirmOutcome::Unchanged:
+        return true;
+    case ConfirmOutcome::BalanceRefused:
+        playSound(qz::PlaySoundError);
+        if (m_definition.overTime)
+            showMessage("PatchCreditUsed", 16);
+        else
+            showMessage(balanceKindOf(result.attendNo) == BalanceKind::Special ? "Special Holiday Is Not Enough!!"
+                                                                                : "PatchHolidayNotEnough",
+                        16);
+        return false;
+    case ConfirmOutcome::Failed:
+        playSound(qz::PlaySoundError);
+        showMessage("SaveError", 16);
+        return false;
+    }
+    return false;
+}
+
+void ConfirmWindow::gridCellClick(const QModelIndex& index)
+{
+    if (!index.isValid() || m_shown.rowCount() == 0)
+        return;
+    const int row = sourceRow(index.row());
+    const QString field = m_list.record().fieldName(m_shown.mapToSource(index).column());
+    if (field.compare(QStringLiteral("Confirm"), Qt::CaseInsensitive) == 0) {
+        if ((m_rights & kAddRight) == 0) {
+            playSound(qz::PlaySoundError);
+            return;
+        }
+        m_changed = true;
+        setConfirmed(row, cell(row, "Confirm").toInt() == 0);
+        openList();
+    } else if (field.compare(QStringLiteral("DelMark"), Qt::CaseInsensitive) == 0) {
+        if ((m_rights & kDeleteRight) == 0) {
+            playSound(qz::PlaySoundError);
+            return;
+        }
+        QString error;
+        const qint64 dataNo = cell(row, "DataNo").toLongLong();
+        if (setDeleteMarks(m_db, m_definition.overTime, {dataNo}, cell(row, "DelMark").toInt() == 0, &error)) {
+            m_changed = true;
+            logEdit(m_definition.program, recordKey(cell(row, m_definition.dateColumn).toDate(),
+                                                    cell(row, "HolderNo").toString()));
+        } else {
+            playSound(qz::PlaySoundError);
+            showMessage("SaveError", 16);
+        }
+        openList();
+    }
+}
+
+void ConfirmWindow::setAllConfirmed(bool confirm)
+{
+    // The rows in the order shown; each is written with its side effects on its own, so a
+    // refused row leaves the others confirmed.
+    std::vector<int> rows;
+    for (int shown = 0; shown < m_shown.rowCount(); ++shown) {
+        const int row = sourceRow(shown);
+        if ((cell(row, "Confirm").toInt() != 0) != confirm)
+            rows.push_back(row);
+    }
+    for (const int row : rows)
+        setConfirmed(row, confirm);
+    m_changed = true;
+    openList();
+}
+
+void ConfirmWindow::btnConfirmAllClick()
+{
+    setAllConfirmed(true);
+}
+
+void ConfirmWindow::btnCancelAllClick()
+{
+    setAllConfirmed(false);
+}
+
+void ConfirmWindow::setAllMarks(bool mark)
+{
+    std::vector<qint64> dataNos;
+    std::vector<int> rows;
+    for (int row = 0; row < m_list.rowCount(); ++row) {
+        if ((cell(row, "DelMark").toInt() == 1) != mark) {
+            dataNos.push_back(cell(row, "DataNo").toLongLong());
+            rows.push_back(row);
+        }
+    }
+    QString error;
+    if (!setDeleteMarks(m_db, m_definition.overTime, dataNos, mark, &error)) {
+        playSound(qz::PlaySoundError);
+        showMessage("SaveError", 16);
+    } else {
+        for (const int row : rows)
+            logEdit(m_definition.program, recordKey(cell(row, m_definition.dateColumn).toDate(),
+                                                    cell(row, "HolderNo").toString()));
+    }
+    openList();
+}
+
+void ConfirmWindow::btnMarkAllClick()
+{
+    setAllMarks(true);
+}
+
+void ConfirmWindow::btnCancelMarkClick()
+{
+    setAllMarks(false);
+}
+
+void ConfirmWindow::deleteRows(const std::vector<qint64>& dataNos)
+{
+    const DeleteResult result =
+        deleteRecords(m_db, m_definition.overTime ? RecordKind::OverTime : RecordKind::Leave, dataNos);
+    if (!result.ok) {
+        playSound(qz::PlaySoundError);
+        showMessage("DeleteError", 16);
+    } else {
+        for (const DeletedRecord& deleted : result.deleted)
+            logEdit(m_definition.program, recordKey(deleted.date, deleted.holderNo));
+        if (!result.deleted.empty())
+            playSound(qz::PlaySoundRecycle);
+    }
+    openList();
+}
+
+void ConfirmWindow::btnDeleteClick()
+{
+    if ((m_rights & kDeleteRight) == 0)
+        return;
+    const QModelIndex current = m_grid->currentIndex();
+    if (m_shown.rowCount() == 0 || !current.isValid()) {
+        playSound(qz::PlaySoundError);
+        return;
+    }
+    const int row = sourceRow(current.row());
+    if (cell(row, "Confirm").toInt() == 1) {
+        playSound(qz::PlaySoundError);
+        showMessage("NotDeleteConfrim", 16);
+        return;
+    }
+    playSound(qz::PlaySoundQuestion);
+    if (showMessage("DeleteRecord", 36) != 6)
+        return;
+    m_changed = true;
+    deleteRows({cell(row, "DataNo").toLongLong()});
+}
+
+void ConfirmWindow::btnMultiDelClick()
+{
+    if (m_shown.rowCount() == 0) {
+        playSound(qz::PlaySoundError);
+        return;
+    }
+    playSound(qz::PlaySoundQuestion);
+    if (showMessage("DeleteAllMarkedRecord", 36) != 6)
+        return;
+    m_changed = true;
+    std::vector<qint64> marked;
+    for (int shown = 0; shown < m_shown.rowCount(); ++shown) {
+        const int row = sourceRow(shown);
+        if (cell(row, "DelMark").toInt() == 1 && cell(row, "Confirm").toInt() == 0)
+            marked.push_back(cell(row, "DataNo").toLongLong());
+    }
+    deleteRows(marked);
+}
+
+bool ConfirmWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid->viewport() && event->type() == QEvent::Wheel) {
+        // One record per notch of the wheel.
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const int count = m_shown.rowCount();
+        if (count > 0) {
+            const int current = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
+            selectShownRow(std::clamp(current + (wheel->angleDelta().y() < 0 ? 1 : -1), 0, count - 1));
+        }
+        return true;
+    }
+    if (watched == m_grid && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        if (auto* button = findChild<QToolButton*>(QStringLiteral("btnDelete")); button && button->isEnabled())
+            btnDeleteClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ConfirmWindow::closeEvent(QCloseEvent* event)
+{
+    if (qz::SetDBGridView)
+        qz::SetDBGridView(m_grid, m_definition.layoutKey);
+    if (m_changed)
+        showMessage(m_definition.reminder, 64);
+    playSound(qz::PlaySoundClose);
+    event->accept();
+}
+
+TfrmTimeAttendanceLeaveConfirm::TfrmTimeAttendanceLeaveConfirm(QSqlDatabase db, int rights, QWidget* parent)
+    : ConfirmWindow(kLeaveConfirm, std::move(db), rights, parent)
+{
+}
+
+TfrmTimeAttendanceOverTimeConfirm::TfrmTimeAttendanceOverTimeConfirm(QSqlDatabase db, int rights, QWidget* parent)
+    : ConfirmWindow(kOverTimeConfirm, std::move(db), rights, parent)
+{
+}
+
+} // namespace qz::leave

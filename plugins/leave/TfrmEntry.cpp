@@ -1,0 +1,1188 @@
+#include "TfrmEntry.h"
+
+#include "LeavePlugin.h"
+
+#include "qz/Binders.h"
+#include "qz/IniFile.h"
+#include "qz/leave/LeaveRecords.h"
+#include "qz/leave/TimeRules.h"
+#include "qz/pickers/PermittedDepartments.h"
+#include "qz/records/ColumnCaptions.h"
+#include "qz/records/ReadOnlyLook.h"
+#include "qz/records/RecordQueries.h"
+#include "qz/reportdata/Workbook.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace qz::leave {
+
+struct EntryDefinition {
+    bool overTime;
+    const char* objectName;
+    const char* title;
+    const char* program;
+    const char* gridName;
+    const char* dateName;
+    const char* exportName;
+    const char* patchName;
+    const char* layoutKey;
+    const char* punchLayoutKey;
+    const char* table;
+    const char* dateColumn;
+    int attendGroup;
+    const char* phrasePrefix;
+    const char* listSection;
+    const char* changedMessage;
+    const char* exportOk;
+    const char* exportFile;
+    const char* unitWithoutType;
+    QStringList shownColumns;
+};
+
+namespace {
+
+constexpr int kNumberRole = Qt::UserRole;
+
+const EntryDefinition kLeaveEntry{
+    false, "frmTimeAttendanceLeave", "Leave Input", kLeaveProgram, "dgLeaveData", "dtpLeaveDate", "btnLeaveExport",
+    "btnPatchLeave", "QZTimeAttendanceInputOfLeaveData", "QZTimeAttendanceInputOfLeaveIOData", "LeaveData",
+    "LeaveDate", 3, "L", "TimeAttendanceLeave", "AddEditLeaveData", "LeaveDataExportOK", "-Leave Data Export", "60",
+    {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("LeaveDate"), QStringLiteral("AttendTypeName"),
+     QStringLiteral("Reason"), QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("sTotalTime"),
+     QStringLiteral("Confirm")}};
+
+const EntryDefinition kOverTimeEntry{
+    true, "frmTimeAttendanceOverTime", "OverTime Input", kOverTimeProgram, "dgOverTimeData", "dtpOverTimeDate",
+    "btnOvertimeExport", "btnPatchOvertime", "QZTimeAttendanceInputOfOverTimeData",
+    "QZTimeAttendanceInputOfOverTimeIOData", "OverTimeData", "OverTimeDate", 1, "O", "TimeAttendanceOverTime",
+    "AddEditOvertimeData", "OvertimeDataExportOK", "-Overtime Data Export", "30",
+    {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("OverTimeDate"),
+     QStringLiteral("AttendTypeName"), QStringLiteral("Reason"), QStringLiteral("FromTime"), QStringLiteral("ToTime"),
+     QStringLiteral("sTotalTime"), QStringLiteral("sPatchTime"), QStringLiteral("Confirm")}};
+
+// Items holding a blank, comma or quote are quoted, a quote doubled: the comma text that
+// qz::splitCommaText reads back.
+QString commaText(const QStringList& items)
+{
+    QStringList parts;
+    for (QString item : items) {
+        if (item.contains(u' ') || item.contains(u',') || item.contains(u'"') || item.isEmpty())
+            item = QStringLiteral("\"") + item.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QStringLiteral("\"");
+        parts << item;
+    }
+    return parts.join(u',');
+}
+
+QString hoursText(double minutes, int decimals)
+{
+    return QString::number(std::round(minutes / 60.0 * std::pow(10.0, decimals)) / std::pow(10.0, decimals), 'f', decimals)
+        .remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+records::Statement listStatement(const EntryDefinition& d, const QString& department, const QStringList& restriction,
+                                 const QString& holder, const QDate& from, const QDate& to)
+{
+    const QString t = QLatin1String(d.table);
+    const QString date = t + QStringLiteral(".") + QLatin1String(d.dateColumn);
+    records::Statement statement;
+    statement.sql = QStringLiteral("SELECT %1.*, ROUND(%1.TotalTime / 60.0, 2) AS sTotalTime, ").arg(t);
+    if (d.overTime)
+        statement.sql += QStringLiteral("ROUND(%1.PatchTime / 60.0, 1) AS sPatchTime, ").arg(t);
+    statement.sql += QStringLiteral("HolderData.HolderName, AttendType.AttendName AS AttendTypeName FROM ((%1 INNER JOIN HolderData "
+                                    "ON %1.HolderNo = HolderData.HolderNo) INNER JOIN AttendType ON %1.AttendNo = "
+                                    "AttendType.AttendNo) INNER JOIN DepartmentData ON HolderData.DepartmentNo = "
+                                    "DepartmentData.DepartmentNo WHERE %2 >= ? AND %2 <= ?")
+                         .arg(t, date);
+    statement.values << from << to;
+    if (!department.isEmpty()) {
+        statement.sql += QStringLiteral(" AND DepartmentData.DepartmentNo = ?");
+        statement.values << department;
+    }
+    if (!holder.isEmpty()) {
+        statement.sql += QStringLiteral(" AND %1.HolderNo = ?").arg(t);
+        statement.values << holder;
+    }
+    const records::Statement permitted = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
+    statement.sql += permitted.sql;
+    statement.values += permitted.values;
+    statement.sql += QStringLiteral(" ORDER BY %1, HolderData.HolderNo, %2.FromTime").arg(date, t);
+    return statement;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, int width = 0)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    if (width > 0)
+        edit->setMaximumWidth(width);
+    return edit;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* text = new QLabel(caption, parent);
+    text->setObjectName(QLatin1String(name));
+    return text;
+}
+
+} // namespace
+
+EntryWindow::EntryWindow(const EntryDefinition& definition, QSqlDatabase db, int rights, QWidget* parent)
+    : QWidget(parent), m_definition(definition), m_db(std::move(db)), m_rights(rights)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QLatin1String(definition.objectName));
+    setWindowTitle(QString::fromLatin1(definition.title));
+    resize(1060, 660);
+    m_shown.setSourceModel(&m_list);
+    buildWindow();
+    // Rules of holders on service are made, rules and records of holders gone are removed; a
+    // failure leaves the tables as they were and the window shows what there is.
+    if (const std::optional<QStringList> added =
+            repairRulesAndRecords(m_db, definition.overTime ? RecordKind::OverTime : RecordKind::Leave))
+        for (const QString& holder : *added)
+            logEdit(definition.program, holder);
+    loadTypesAndPhrases();
+    if (qz::SetupFormLanguage)
+        qz::SetupFormLanguage(this, kLanguageSection);
+    applyRights();
+    const QDate today = QDate::currentDate();
+    m_busy = true;
+    dtpFromDate->setDate(QDate(today.year(), today.month(), 1));
+    dtpToDate->setDate(today);
+    m_date->setDate(today);
+    m_busy = false;
+    buildDepartments();
+    if (qz::GetDBGridView) {
+        qz::GetDBGridView(m_grid, definition.layoutKey);
+        qz::GetDBGridView(dgIOData, definition.punchLayoutKey);
+    }
+    pgcMain->setCurrentWidget(tsView);
+    enterMode(Mode::View);
+    playSound(qz::PlaySoundOpen);
+}
+
+EntryWindow::~EntryWindow() = default;
+
+void EntryWindow::buildWindow()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("tbMain"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    barLayout->setSpacing(1);
+    const std::pair<const char*, QString> tools[] = {
+        {"btnAdd", tr("Add")},         {"btnEdit", tr("Edit")},   {"btnDelete", tr("Delete")},
+        {"btnOk", tr("OK")},           {"btnCancel", tr("Cancel")}, {nullptr, {}},
+        {"btnFirst", tr("First")},     {"btnPrev", tr("Prior")},  {"btnNext", tr("Next")},
+        {"btnLast", tr("Last")},       {nullptr, {}},             {"btnRefresh", tr("Refresh")},
+        {"btnCopy", tr("Copy")},       {m_definition.patchName, tr("Patch")},
+        {m_definition.exportName, tr("Export")}, {nullptr, {}},  {"btnExit", tr("Exit")},
+    };
+    for (const auto& [name, caption] : tools) {
+        if (!name) {
+            barLayout->addSpacing(8);
+            continue;
+        }
+        auto* button = new QToolButton(bar);
+        button->setObjectName(QLatin1String(name));
+        button->setText(caption);
+        button->setAutoRaise(true);
+        button->setMinimumSize(44, 38);
+        barLayout->addWidget(button);
+    }
+    barLayout->addStretch();
+    layout->addWidget(bar);
+
+    auto* splitter = new QSplitter(this);
+    trvDepartment = new QTreeWidget(splitter);
+    trvDepartment->setObjectName(QStringLiteral("trvDepartment"));
+    trvDepartment->setHeaderHidden(true);
+    trvDepartment->setItemsExpandable(false);
+    trvDepartment->setRootIsDecorated(false);
+    pgcMain = new QTabWidget(splitter);
+    pgcMain->setObjectName(QStringLiteral("pgcMain"));
+
+    tsView = new QWidget(pgcMain);
+    tsView->setObjectName(QStringLiteral("tsView"));
+    auto* viewLayout = new QVBoxLayout(tsView);
+    auto* search = new QHBoxLayout;
+    dtpFromDate = new QDateEdit(tsView);
+    dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
+    dtpFromDate->setCalendarPopup(true);
+    dtpToDate = new QDateEdit(tsView);
+    dtpToDate->setObjectName(QStringLiteral("dtpToDate"));
+    dtpToDate->setCalendarPopup(true);
+    search->addWidget(dtpFromDate);
+    search->addWidget(label(tsView, "lblTo", QStringLiteral("~")));
+    search->addWidget(dtpToDate);
+    for (int month = 1; month <= 12; ++month) {
+        auto* button = new QPushButton(QString::number(month), tsView);
+        button->setObjectName(QStringLiteral("btnMonth%1").arg(month));
+        button->setFixedWidth(28);
+        search->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, month] {
+            const QDate first(dtpFromDate->date().year(), month, 1);
+            dtpFromDate->setDate(first);
+            dtpToDate->setDate(QDate(first.year(), month, first.daysInMonth()));
+        });
+    }
+    cmbHolder = new QComboBox(tsView);
+    cmbHolder->setObjectName(QStringLiteral("cmbHolder"));
+    cmbHolder->setMinimumWidth(160);
+    search->addWidget(cmbHolder);
+    auto* btnScan = new QPushButton(tr("Start Search"), tsView);
+    btnScan->setObjectName(QStringLiteral("btnScan"));
+    search->addWidget(btnScan);
+    search->addStretch();
+    viewLayout->addLayout(search);
+    m_grid = new QTableView(tsView);
+    m_grid->setObjectName(QLatin1String(m_definition.gridName));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->setModel(&m_shown);
+    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_grid->setSortingEnabled(true);
+    m_grid->installEventFilter(this);
+    viewLayout->addWidget(m_grid, 1);
+    tsData = buildDataPage();
+    pgcMain->addTab(tsView, tr("View"));
+    pgcMain->addTab(tsData, tr("Data"));
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 4);
+    splitter->setSizes({180, 880});
+    layout->addWidget(splitter, 1);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("sbMain"));
+    status->setSizeGripEnabled(false);
+    m_modePanel = new QLabel(status);
+    m_modePanel->setObjectName(QStringLiteral("sbMode"));
+    m_modePanel->setFixedWidth(100);
+    m_modePanel->setAlignment(Qt::AlignCenter);
+    status->addWidget(m_modePanel);
+    layout->addWidget(status);
+
+    const QHash<QString, void (EntryWindow::*)()> handlers = {
+        {"btnAdd", &EntryWindow::btnAddClick},         {"btnEdit", &EntryWindow::btnEditClick},
+        {"btnDelete", &EntryWindow::btnDeleteClick},   {"btnOk", &EntryWindow::btnOkClick},
+        {"btnCancel", &EntryWindow::btnCancelClick},   {"btnRefresh", &EntryWindow::btnRefreshClick},
+        {"btnScan", &EntryWindow::btnScanClick},       {"btnSelectHolder", &EntryWindow::btnSelectHolderClick},
+        {QLatin1String(m_definition.exportName), &EntryWindow::btnExportClick},
+    };
+    for (auto it = handlers.begin(); it != handlers.end(); ++it)
+        if (auto* button = findChild<QAbstractButton*>(it.key()))
+            connect(button, &QAbstractButton::clicked, this, [this, handler = it.value()] { (this->*handler)(); });
+    for (const char* name : {"btnCopy", m_definition.patchName}) {
+        // The copy and patch windows come later; the command keeps its right check.
+        connect(findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked, this, [this] {
+            offerSaveEdit();
+            if (m_mode != Mode::View || m_list.rowCount() == 0) {
+                playSound(qz::PlaySoundError);
+                return;
+            }
+            showMessage("NotYetAvailable", 64);
+        });
+    }
+    connect(findChild<QToolButton*>(QStringLiteral("btnExit")), &QToolButton::clicked, this, &QWidget::close);
+    const std::pair<const char*, int> moves[] = {{"btnFirst", 0}, {"btnPrev", -1}, {"btnNext", 1}, {"btnLast", 2}};
+    for (const auto& [name, step] : moves)
+        connect(findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked, this,
+                [this, step = step] { moveTo(step); });
+    connect(trvDepartment, &QTreeWidget::currentItemChanged, this, [this] {
+        if (m_busy)
+            return;
+        offerSaveEdit();
+        openList();
+    });
+    connect(cmbHolder, &QComboBox::activated, this,
+            [this] { m_holderFilter = records::textBeforeTrimmed(cmbHolder->currentText(), u':'); });
+    connect(dtpFromDate, &QDateEdit::dateChanged, this, [this] { m_from = dtpFromDate->date(); });
+    connect(dtpToDate, &QDateEdit::dateChanged, this, [this] { m_to = dtpToDate->date(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!m_busy && m_mode == Mode::View)
+            showCurrent();
+    });
+    connect(m_grid, &QTableView::doubleClicked, this, [this] { pgcMain->setCurrentWidget(tsData); });
+}
+
+QWidget* EntryWindow::buildDataPage()
+{
+    auto* page = new QWidget(pgcMain);
+    page->setObjectName(QStringLiteral("tsData"));
+    auto* layout = new QHBoxLayout(page);
+
+    pnDataEdit = new QWidget(page);
+    pnDataEdit->setObjectName(QStringLiteral("pnDataEdit"));
+    auto* grid = new QGridLayout(pnDataEdit);
+    edtHolderNo = lineEdit(pnDataEdit, "edtHolderNo", 120);
+    edtHolderNo->setMaxLength(20);
+    edtHolderName = lineEdit(pnDataEdit, "edtHolderName");
+    edtHolderName->setReadOnly(true);
+    records::paintEditable(edtHolderName, false);
+    auto* btnSelectHolder = new QPushButton(QStringLiteral("..."), pnDataEdit);
+    btnSelectHolder->setObjectName(QStringLiteral("btnSelectHolder"));
+    btnSelectHolder->setFixedWidth(30);
+    m_date = new QDateEdit(pnDataEdit);
+    m_date->setObjectName(QLatin1String(m_definition.dateName));
+    m_date->setCalendarPopup(true);
+    cmbType = new QComboBox(pnDataEdit);
+    cmbType->setObjectName(QStringLiteral("cmbType"));
+    edtUnit = lineEdit(pnDataEdit, "edtUnit", 80);
+    edtCountRatio = lineEdit(pnDataEdit, "edtCountRatio", 80);
+    edtFromTime = lineEdit(pnDataEdit, "edtFromTime", 80);
+    edtToTime = lineEdit(pnDataEdit, "edtToTime", 80);
+    for (QLineEdit* time : {edtFromTime, edtToTime}) {
+        time->setMaxLength(5);
+        time->setPlaceholderText(QStringLiteral("hh:mm"));
+    }
+    edtTotalTime = lineEdit(pnDataEdit, "edtTotalTime", 80);
+    edtTotalTime->setReadOnly(true);
+    records::paintEditable(edtTotalTime, false);
+    edtReason = lineEdit(pnDataEdit, "edtReason");
+    edtReason->setMaxLength(255);
+    int row = 0;
+    auto addRow = [&](const char* name, const QString& caption, QWidget* field, QWidget* extra = nullptr) {
+        grid->addWidget(label(pnDataEdit, name, caption), row, 0);
+        grid->addWidget(field, row, 1);
+        if (extra)
+            grid->addWidget(extra, row, 2);
+        ++row;
+    };
+    auto* holderBox = new QWidget(pnDataEdit);
+    auto* holderLayout = new QHBoxLayout(holderBox);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addWidget(edtHolderNo);
+    holderLayout->addWidget(btnSelectHolder);
+    holderLayout->addStretch();
+    addRow("lblHolderNo", tr("Holder No:"), holderBox);
+    addRow("lblHolderName", tr("Name:"), edtHolderName);
+    addRow("lblDate", tr("Date:"), m_date);
+    addRow("lblType", tr("Type:"), cmbType);
+    addRow("lblUnit", tr("Unit (minutes):"), edtUnit);
+    addRow("lblCountRatio", tr("Count Ratio:"), edtCountRatio);
+    addRow("lblFromTime", tr("From:"), edtFromTime);
+    addRow("lblToTime", tr("To:"), edtToTime);
+    addRow("lblTotalTime", tr("Total (hours):"), edtTotalTime);
+    if (m_definition.overTime) {
+        chkBecomePatch = new QCheckBox(tr("Become Patch Holiday"), pnDataEdit);
+        chkBecomePatch->setObjectName(QStringLiteral("chkBecomePatch"));
+        grid->addWidget(chkBecomePatch, row++, 1, 1, 2);
+        edtPatchRatio = lineEdit(pnDataEdit, "edtPatchRatio", 80);
+        addRow("lblPatchRatio", tr("Patch Ratio:"), edtPatchRatio);
+        edtTotalPatch = lineEdit(pnDataEdit, "edtTotalPatch", 80);
+        edtTotalPatch->setReadOnly(true);
+        records::paintEditable(edtTotalPatch, false);
+        addRow("lblTotalPatch", tr("Patch (hours):"), edtTotalPatch);
+        connect(chkBecomePatch, &QCheckBox::clicked, this, [this] {
+            setModified();
+            count(false);
+        });
+    } else {
+        cmbDoor = new QComboBox(pnDataEdit);
+        cmbDoor->setObjectName(QStringLiteral("cmbDoor"));
+        addRow("lblDoor", tr("Punch Door:"), cmbDoor);
+    }
+    addRow("lblReason", tr("Reason:"), edtReason);
+    lstPhrase = new QListWidget(pnDataEdit);
+    lstPhrase->setObjectName(QStringLiteral("lstPhrase"));
+    grid->addWidget(lstPhrase, row++, 1, 1, 2);
+    grid->setRowStretch(row, 1);
+    layout->addWidget(pnDataEdit, 2);
+
+    auto* shift = new QGroupBox(tr("Shift"), page);
+    shift->setObjectName(QStringLiteral("pnlShowShift"));
+    auto* shiftLayout = new QGridLayout(shift);
+    labArrangeDate = label(shift, "labArrangeDate", QString());
+    labShiftNo = label(shift, "labShiftNo", QString());
+    labShiftName = label(shift, "labShiftName", QString());
+    shiftLayout->addWidget(labArrangeDate, 0, 0, 1, 2);
+    shiftLayout->addWidget(labShiftNo, 1, 0);
+    shiftLayout->addWidget(labShiftName, 1, 1, 1, 3);
+    for (int i = 0; i < 6; ++i) {
+        labStartTime[i] = label(shift, QStringLiteral("labStartTime%1").arg(i + 1).toLatin1().constData(), QStringLiteral("00:00"));
+        labEndTime[i] = label(shift, QStringLiteral("labEndTime%1").arg(i + 1).toLatin1().constData(), QStringLiteral("00:00"));
+        chkStartCheck[i] = new QCheckBox(shift);
+        chkStartCheck[i]->setObjectName(QStringLiteral("chkStartCheck%1").arg(i + 1));
+        chkStartCheck[i]->setEnabled(false);
+        chkEndCheck[i] = new QCheckBox(shift);
+        chkEndCheck[i]->setObjectName(QStringLiteral("chkEndCheck%1").arg(i + 1));
+        chkEndCheck[i]->setEnabled(false);
+        shiftLayout->addWidget(chkStartCheck[i], i + 2, 0);
+        shiftLayout->addWidget(labStartTime[i], i + 2, 1);
+        shiftLayout->addWidget(labEndTime[i], i + 2, 2);
+        shiftLayout->addWidget(chkEndCheck[i], i + 2, 3);
+        for (QLabel* time : {labStartTime[i], labEndTime[i]})
+            time->installEventFilter(this);
+    }
+    dgIOData = new QTableView(shift);
+    dgIOData->setObjectName(QStringLiteral("dgIOData"));
+    dgIOData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgIOData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgIOData->verticalHeader()->hide();
+    dgIOData->horizontalHeader()->setStretchLastSection(true);
+    m_punches.setHorizontalHeaderLabels({records::fieldCaption(kLanguageSection, QStringLiteral("IOTime")),
+                                         records::fieldCaption(kLanguageSection, QStringLiteral("DoorName"))});
+    dgIOData->setModel(&m_punches);
+    shiftLayout->addWidget(dgIOData, 8, 0, 1, 4);
+    shiftLayout->setRowStretch(8, 1);
+    layout->addWidget(shift, 1);
+
+    for (QLineEdit* edit : {edtHolderNo, edtUnit, edtCountRatio, edtFromTime, edtToTime, edtReason})
+        connect(edit, &QLineEdit::textEdited, this, &EntryWindow::setModified);
+    if (edtPatchRatio)
+        connect(edtPatchRatio, &QLineEdit::textEdited, this, &EntryWindow::setModified);
+    for (QLineEdit* edit : {edtUnit, edtCountRatio, edtFromTime, edtToTime})
+        connect(edit, &QLineEdit::editingFinished, this, [this] {
+            if (m_mode != Mode::View && !isBlankTime(edtFromTime->text()) && !isBlankTime(edtToTime->text()))
+                count(false);
+        });
+    if (edtPatchRatio)
+        connect(edtPatchRatio, &QLineEdit::editingFinished, this, [this] { count(false); });
+    for (QLineEdit* time : {edtFromTime, edtToTime})
+        time->installEventFilter(this);
+    connect(edtHolderNo, &QLineEdit::editingFinished, this, [this] {
+        if (m_mode == Mode::Add && edtHolderNo->isModified()) {
+            edtHolderNo->setModified(false);
+            edtHolderNoExit();
+        }
+    });
+    connect(edtReason, &QLineEdit::returnPressed, this, &EntryWindow::btnOkClick);
+    // Enter moves from field to field: unit and ratio to From, From to To, To (counted) to the reason.
+    for (QLineEdit* edit : {edtUnit, edtCountRatio})
+        connect(edit, &QLineEdit::returnPressed, edtFromTime, qOverload<>(&QWidget::setFocus));
+    connect(edtFromTime, &QLineEdit::returnPressed, edtToTime, qOverload<>(&QWidget::setFocus));
+    connect(edtToTime, &QLineEdit::returnPressed, edtReason, qOverload<>(&QWidget::setFocus));
+    connect(cmbType, &QComboBox::activated, this, [this] {
+        setModified();
+        m_punchWanted = false;
+        if (!m_definition.overTime && typeCode().compare(QStringLiteral("WP"), Qt::CaseInsensitive) == 0)
+            m_punchWanted = true;
+        else if (!m_definition.overTime && typeCode().compare(QStringLiteral("FP"), Qt::CaseInsensitive) == 0) {
+            playSound(qz::PlaySoundQuestion);
+            m_punchWanted = showMessage("AddAttendanceIORec", 36) == 6;
+        }
+        cmbTypeCloseUp();
+    });
+    connect(m_date, &QDateEdit::dateChanged, this, [this] {
+        if (m_busy)
+            return;
+        setModified();
+        loadDay();
+    });
+    connect(lstPhrase, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        if (m_mode == Mode::View)
+            return;
+        edtReason->setText(edtReason->text() + item->text());
+        setModified();
+    });
+    connect(dgIOData, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (m_mode == Mode::View || !m_timeTarget)
+            return;
+        m_timeTarget->setText(m_punches.item(index.row(), 0)->text().left(5));
+        setModified();
+        count(false);
+    });
+    return page;
+}
+
+void EntryWindow::buildDepartments()
+{
+    const std::optional<pickers::PermittedDepartments> permitted =
+        pickers::loadPermittedDepartments(m_db, pickers::loginUserId());
+    // Unreadable rights show no department rather than every one.
+    m_restriction = permitted ? permitted->restriction : QStringList{QString()};
+    m_busy = true;
+    auto* root = new QTreeWidgetItem(trvDepartment, {messageText("All Department")});
+    root->setData(0, kNumberRole, QString());
+    if (permitted)
+        for (const pickers::DepartmentEntry& department : permitted->departments) {
+            auto* node = new QTreeWidgetItem(root, {department.name});
+            node->setData(0, kNumberRole, department.number);
+        }
+    trvDepartment->expandAll();
+    trvDepartment->setCurrentItem(root);
+    m_busy = false;
+
+    // The holder filter offers the holders on service of the departments the user may see.
+    cmbHolder->addItem(QString());
+    records::Statement holders{QStringLiteral("SELECT HolderNo, HolderName FROM HolderData WHERE PunchCard = 1"), {}};
+    const records::Statement condition = pickers::departmentCondition(QStringLiteral("DepartmentNo"), m_restriction);
+    holders.sql += condition.sql + QStringLiteral(" ORDER BY HolderNo, HolderName");
+    holders.values += condition.values;
+    QSqlQuery query(m_db);
+    query.prepare(holders.sql);
+    for (const QVariant& value : holders.values)
+        query.addBindValue(value);
+    if (query.exec())
+        while (query.next())
+            cmbHolder->addItem(query.value(0).toString().trimmed() + QStringLiteral(" : ") + query.value(1).toString().trimmed());
+    btnScanClick();
+}
+
+void EntryWindow::loadTypesAndPhrases()
+{
+    QSqlQuery types(m_db);
+    types.prepare(QStringLiteral("SELECT AttendNo, AttendName, AttendUnit, CountRatio FROM AttendType WHERE AttendGroup = ? "
+                                 "ORDER BY AttendIndex, AttendNo"));
+    types.addBindValue(m_definition.attendGroup);
+    if (types.exec())
+        while (types.next()) {
+            const QString code = types.value(0).toString().trimmed();
+            cmbType->addItem(code + QStringLiteral(" : ") + types.value(1).toString().trimmed(),
+                             QVariantList{code, types.value(2), types.value(3)});
+        }
+    QSqlQuery phrases(m_db);
+    phrases.prepare(QStringLiteral("SELECT StringName FROM DefineString WHERE StringID LIKE ? ORDER BY StringID"));
+    phrases.addBindValue(QLatin1String(m_definition.phrasePrefix) + QStringLiteral("%"));
+    if (phrases.exec())
+        while (phrases.next())
+            lstPhrase->addItem(phrases.value(0).toString());
+    if (cmbDoor) {
+        QSqlQuery doors(m_db);
+        if (doors.exec(QStringLiteral("SELECT DoorNo, DoorName, DeviceNo FROM DoorUnit WHERE AttendanceSelect = 1 ORDER BY DoorNo")))
+            while (doors.next())
+                cmbDoor->addItem(doors.value(0).toString() + QStringLiteral(" = ") + doors.value(1).toString().trimmed(),
+                                 QStringList{doors.value(2).toString(), doors.value(0).toString()});
+    }
+}
+
+void EntryWindow::applyRights()
+{
+    const auto allow = [this](const char* name, int bit) {
+        if (auto* button = findChild<QAbstractButton*>(QLatin1String(name)))
+            button->setEnabled((m_rights & bit) != 0);
+    };
+    allow("btnAdd", kAddRight);
+    allow("btnCopy", kAddRight);
+    allow(m_definition.patchName, kAddRight);
+    allow("btnEdit", kEditRight);
+    allow("btnDelete", kDeleteRight);
+    allow("btnOk", kOkRight);
+    allow("btnCancel", kCancelRight);
+}
+
+void EntryWindow::enterMode(Mode mode)
+{
+    m_mode = mode;
+    m_modified = false;
+    const bool editing = mode != Mode::View;
+    m_modePanel->setText(functionText(mode == Mode::Add ? "AddMode" : mode == Mode::Edit ? "EditMode" : "ViewMode"));
+    for (QLineEdit* edit : {edtUnit, edtCountRatio, edtFromTime, edtToTime, edtReason, edtPatchRatio}) {
+        if (!edit)
+            continue;
+        edit->setReadOnly(!editing);
+        records::paintEditable(edit, editing);
+    }
+    edtHolderNo->setReadOnly(mode != Mode::Add);
+    records::paintEditable(edtHolderNo, mode == Mode::Add);
+    for (QWidget* control : std::initializer_list<QWidget*>{m_date, cmbType, cmbDoor, chkBecomePatch}) {
+        if (!control)
+            continue;
+        control->setEnabled(editing);
+        records::paintEditable(control, editing);
+    }
+    m_timeTarget = edtFromTime;
+    if (editing)
+        pgcMain->setCurrentWidget(tsData);
+}
+
+void EntryWindow::btnScanClick()
+{
+    if (dtpToDate->date() < dtpFromDate->date()) {
+        playSound(qz::PlaySoundError);
+        showMessage("InvalidDate", 16);
+        dtpToDate->setDate(dtpFromDate->date());
+        return;
+    }
+    m_from = dtpFromDate->date();
+    m_to = dtpToDate->date();
+    offerSaveEdit();
+    openList();
+}
+
+void EntryWindow::openList(std::optional<qint64> keep)
+{
+    QTreeWidgetItem* node = trvDepartment->currentItem();
+    const QString department = node ? node->data(0, kNumberRole).toString() : QString();
+    m_busy = true;
+    if (!records::openModel(m_list, m_db,
+                            listStatement(m_definition, department, m_restriction, m_holderFilter, m_from, m_to))) {
+        playSound(qz::PlaySoundError);
+        showMessage("SearchError", 16);
+    }
+    records::captionColumns(m_list, kLanguageSection);
+    const QSqlRecord record = m_list.record();
+    std::vector<int> marks;
+    for (int i = 0; i < record.count(); ++i) {
+        m_grid->setColumnHidden(i, !m_definition.shownColumns.contains(record.fieldName(i), Qt::CaseInsensitive));
+        if (record.fieldName(i).compare(QStringLiteral("Confirm"), Qt::CaseInsensitive) == 0)
+            marks.push_back(i);
+    }
+    m_shown.setMarkColumns(marks);
+    // The shown columns in the window's order, whatever order the statement returns them in.
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (int position = 0; position < m_definition.shownColumns.size(); ++position) {
+        const int logical = record.indexOf(m_definition.shownColumns[position]);
+        if (logical >= 0)
+            header->moveSection(header->visualIndex(logical), position);
+    }
+    m_grid->resizeColumnsToContents();
+    int row = 0;
+    if (keep)
+        for (int r = 0; r < m_shown.rowCount(); ++r)
+            if (m_list.record(m_shown.mapToSource(m_shown.index(r, 0)).row()).value(QStringLiteral("DataNo")).toLongLong() == *keep)
+                row = r;
+    if (m_shown.rowCount() > 0)
+        m_grid->setCurrentIndex(m_shown.index(row, record.indexOf(QStringLiteral("HolderNo"))));
+    m_busy = false;
+    showCurrent();
+}
+
+int EntryWindow::currentSourceRow() const
+{
+    const QModelIndex index = m_grid->currentIndex();
+    return index.isValid() ? m_shown.mapToSource(index).row() : -1;
+}
+
+QVariant EntryWindow::current(const char* column) const
+{
+    const int row = currentSourceRow();
+    return row < 0 ? QVariant() : m_list.record(row).value(QLatin1String(column));
+}
+
+void EntryWindow::clearEntry()
+{
+    m_busy = true;
+    edtHolderNo->clear();
+    edtHolderName->clear();
+    m_date->setDate(QDate::currentDate());
+    cmbType->setCurrentIndex(cmbType->count() > 0 ? 0 : -1);
+    edtUnit->setText(QStringLiteral("1"));
+    edtCountRatio->setText(QStringLiteral("1"));
+    edtFromTime->clear();
+    edtToTime->clear();
+    edtTotalTime->setText(QStringLiteral("0"));
+    edtReason->clear();
+    if (chkBecomePatch) {
+        chkBecomePatch->setChecked(false);
+        edtPatchRatio->setText(QStringLiteral("1"));
+        edtTotalPatch->setText(QStringLiteral("0"));
+    }
+    m_totalMinutes = 0;
+    m_patchTime = 0;
+    m_punchWanted = false;
+    m_busy = false;
+}
+
+void EntryWindow::showCurrent()
+{
+    if (currentSourceRow() < 0) {
+        clearEntry();
+    } else {
+        m_busy = true;
+        edtHolderNo->setText(current("HolderNo").toString().trimmed());
+        edtHolderName->setText(current("HolderName").toString().trimmed());
+        m_date->setDate(current(m_definition.dateColumn).toDate());
+        const QString code = current("AttendNo").toString().trimmed();
+        for (int i = 0; i < cmbType->count(); ++i)
+            if (cmbType->itemData(i).toList().value(0).toString().compare(code, Qt::CaseInsensitive) == 0)
+                cmbType->setCurrentIndex(i);
+        edtUnit->setText(QString::number(current("Unit").toDouble()));
+        edtCountRatio->setText(QString::number(current("CountRatio").toDouble()));
+        edtFromTime->setText(current("FromTime").toString().trimmed());
+        edtToTime->setText(current("ToTime").toString().trimmed());
+        m_totalMinutes = current("TotalTime").toInt();
+        edtTotalTime->setText(hoursText(m_totalMinutes, 2));
+        edtReason->setText(current("Reason").toString());
+        if (chkBecomePatch) {
+            chkBecomePatch->setChecked(current("BecomePatch").toInt() != 0);
+            edtPatchRatio->setText(QString::number(current("PatchRatio").toDouble()));
+            m_patchTime = current("PatchTime").toDouble();
+            edtTotalPatch->setText(hoursText(m_patchTime, 1));
+        }
+        m_punchWanted = current("CreatIOData").toInt() == 1;
+        if (cmbDoor && m_punchWanted) {
+            const QStringList stored{current("DeviceNo").toString().trimmed(), current("DoorNo").toString().trimmed()};
+            cmbDoor->setCurrentIndex(std::max(0, cmbDoor->findData(stored)));
+        }
+        m_busy = false;
+    }
+    m_modified = false;
+    loadDay();
+}
+
+void EntryWindow::loadDay()
+{
+    const QDate date = m_date->date();
+    labArrangeDate->setText(QLocale().toString(date, QLocale::ShortFormat));
+    m_shift = ShiftDay();
+    m_punches.removeRows(0, m_punches.rowCount());
+    const QString holder = edtHolderNo->text().trimmed();
+    if (!holder.isEmpty()) {
+        if (std::optional<ShiftDay> shift = loadShiftDay(m_db, holder, date))
+            m_shift = std::move(*shift);
+        if (const std::optional<std::vector<DayPunch>> punches = loadDayPunches(m_db, holder, date))
+            for (const DayPunch& punch : *punches)
+                m_punches.appendRow({new QStandardItem(punch.time), new QStandardItem(punch.doorName)});
+    }
+    labShiftNo->setText(m_shift.shiftNo);
+    labShiftName->setText(m_shift.arranged ? m_shift.shiftName : messageText("NonArrange"));
+    for (size_t i = 0; i < 6; ++i) {
+        const bool used = i < m_shift.sections.size();
+        labStartTime[i]->setText(used ? m_shift.sections[i].startText.trimmed() : QStringLiteral("00:00"));
+        labEndTime[i]->setText(used ? m_shift.sections[i].endText.trimmed() : QStringLiteral("00:00"));
+        chkStartCheck[i]->setChecked(used && m_shift.sections[i].startCheck);
+        chkEndCheck[i]->setChecked(used && m_shift.sections[i].endCheck);
+    }
+    if (m_mode != Mode::Add || holder.isEmpty())
+        return;
+    std::vector<DayPunch> punches;
+    for (int r = 0; r < m_punches.rowCount(); ++r) {
+        const QString time = m_punches.item(r, 0)->text();
+        punches.push_back({time, QString(), parseClock(time).value_or(-1)});
+    }
+    const ProposedTimes proposal =
+        m_definition.overTime ? proposeOverTimeTimes(m_shift, punches) : proposeLeaveTimes(m_shift, punches);
+    if (proposal.proposed) {
+        edtFromTime->setText(proposal.from);
+        edtToTime->setText(proposal.to);
+        count(false);
+    }
+}
+
+QString EntryWindow::typeCode() const
+{
+    return cmbType->currentData().toList().value(0).toString();
+}
+
+bool EntryWindow::isPunchType() const
+{
+    const QString code = typeCode();
+    return code.compare(QStringLiteral("FP"), Qt::CaseInsensitive) == 0
+        || code.compare(QStringLiteral("WP"), Qt::CaseInsensitive) == 0;
+}
+
+void EntryWindow::cmbTypeCloseUp()
+{
+    const QVariantList type = cmbType->currentData().toList();
+    edtUnit->setText(type.isEmpty() ? QLatin1String(m_definition.unitWithoutType) : type.value(1).toString());
+    edtCountRatio->setText(type.isEmpty() ? QStringLiteral("1")
+                                          : QString::number(std::round(type.value(2).toDouble() * 10) / 10));
+    if (!m_definition.overTime) {
+        const bool dayOff = typeCode().compare(QStringLiteral("AH"), Qt::CaseInsensitive) == 0;
+        for (QLineEdit* time : {edtFromTime, edtToTime}) {
+            time->setEnabled(!dayOff);
+            records::paintEditable(time, !dayOff && m_mode != Mode::View);
+        }
+        cmbDoor->setEnabled(m_punchWanted && m_mode != Mode::View);
+        if (dayOff)
+            edtTotalTime->setText(QStringLiteral("0"));
+    }
+    if (!isBlankTime(edtFromTime->text()) && !isBlankTime(edtToTime->text()))
+        count(false);
+}
+
+bool EntryWindow::count(bool showRefusal)
+{
+    if (!m_definition.overTime) {
+        if (typeCode().compare(QStringLiteral("AH"), Qt::CaseInsensitive) == 0) {
+            // A day off is a whole day away from the arrangement, counted as no minutes.
+            m_totalMinutes = 0;
+            edtTotalTime->setText(QStringLiteral("0"));
+            return true;
+        }
+        const LeaveCount leave = countLeaveTime(m_shift, edtFromTime->text(), edtToTime->text(), edtUnit->text(),
+                                                edtCountRatio->text());
+        if (leave.outcome == RuleOutcome::Counted) {
+            m_totalMinutes = leave.totalMinutes;
+            edtTotalTime->setText(hoursText(m_totalMinutes, 2));
+            return true;
+        }
+        edtTotalTime->setText(QStringLiteral("0"));
+        if (showRefusal) {
+            playSound(qz::PlaySoundError);
+            showMessage(leave.outcome == RuleOutcome::NoShift ? "ArrangeError" : "NotValidTime", 16);
+        }
+        return false;
+    }
+    const OverTimeCount overtime = countOverTime(m_shift, edtFromTime->text(), edtToTime->text(), edtUnit->text(),
+                                                 edtCountRatio->text(), chkBecomePatch->isChecked(),
+                                                 edtPatchRatio->text());
+    if (overtime.outcome != RuleOutcome::Counted) {
+        edtTotalTime->setText(QStringLiteral("0"));
+        if (showRefusal) {
+            playSound(qz::PlaySoundError);
+            showMessage("NotValidTime", 16);
+        }
+        return false;
+    }
+    m_totalMinutes = overtime.totalMinutes;
+    m_patchTime = overtime.patchTime;
+    edtTotalTime->setText(hoursText(m_totalMinutes, 2));
+    edtTotalPatch->setText(hoursText(m_patchTime, 2));
+    return true;
+}
+
+void EntryWindow::setModified()
+{
+    if (!m_busy && m_mode != Mode::View)
+        m_modified = true;
+}
+
+void EntryWindow::offerSaveEdit()
+{
+    if (!m_modified)
+        return;
+    playSound(qz::PlaySoundQuestion);
+    if (showMessage("SaveEdit", 36) == 6) {
+        btnOkClick();
+        playSound(qz::PlaySoundOk);
+    } else {
+        showCurrent();
+        playSound(qz::PlaySoundClick);
+    }
+    m_modified = false;
+}
+
+void EntryWindow::btnAddClick()
+{
+    offerSaveEdit();
+    enterMode(Mode::Add);
+    clearEntry();
+    edtUnit->clear();
+    edtCountRatio->clear();
+    cmbTypeCloseUp();
+    loadDay();
+    edtHolderNo->setFocus();
+}
+
+void EntryWindow::btnEditClick()
+{
+    offerSaveEdit();
+    if (m_list.rowCount() == 0) {
+        playSound(qz::PlaySoundError);
+        return;
+    }
+    if (m_mode == Mode::Edit) {
+        enterMode(Mode::View);
+        showCurrent();
+        return;
+    }
+    if (current("Confirm").toInt() != 0) {
+        playSound(qz::PlaySoundError);
+        showMessage("NotEditConfrim", 16);
+        return;
+    }
+    enterMode(Mode::Edit);
+    showCurrent();
+    cmbTypeCloseUp();
+    m_modified = false;
+    cmbType->setFocus();
+}
+
+void EntryWindow::btnCancelClick()
+{
+    offerSaveEdit();
+}
+
+void EntryWindow::btnRefreshClick()
+{
+    offerSaveEdit();
+    enterMode(Mode::View);
+    openList();
+}
+
+void EntryWindow::edtHolderNoExit()
+{
+    const QString typed = edtHolderNo->text().trimmed();
+    if (typed.isEmpty())
+        return;
+    const std::optional<HolderLookup> holder = lookupHolder(m_db, typed, m_restriction);
+    if (!holder || !holder->found) {
+        playSound(qz::PlaySoundError);
+        showMessage("NotFindHolder", 16);
+        return;
+    }
+    m_busy = true;
+    edtHolderNo->setText(holder->holderNo);
+    edtHolderName->setText(holder->holderName);
+    if (chkBecomePatch) {
+        // A holder without a rule takes the defaults, never the previous holder's values.
+        chkBecomePatch->setChecked(holder->becomePatch);
+        edtPatchRatio->setText(QString::number(std::round(holder->patchRatio * 10) / 10));
+    }
+    m_busy = false;
+    loadDay();
+    cmbTypeCloseUp();
+}
+
+void EntryWindow::btnSelectHolderClick()
+{
+    if (m_mode != Mode::Add) {
+        playSound(qz::PlaySoundError);
+        return;
+    }
+    const QString chosen = qz::SelectHolderPro ? QString::fromUtf8(qz::SelectHolderPro()).trimmed() : QString();
+    edtHolderNo->setText(chosen);
+    if (chosen.isEmpty()) {
+        edtHolderName->clear();
+        return;
+    }
+    setModified();
+    edtHolderNoExit();
+}
+
+bool EntryWindow::save()
+{
+    if (m_mode == Mode::View) {
+        playSound(qz::PlaySoundError);
+        return false;
+    }
+    std::optional<qint64> edited;
+    if (m_mode == Mode::Edit) {
+        if (current("Confirm").toInt() != 0) {
+            playSound(qz::PlaySoundError);
+            showMessage("NotEditConfrim", 16);
+            return false;
+        }
+        edited = current("DataNo").toLongLong();
+    }
+    const std::optional<HolderLookup> holder = lookupHolder(m_db, edtHolderNo->text(), m_restriction);
+    if (!holder || !holder->found) {
+        playSound(qz::PlaySoundError);
+        showMessage("NotFindHolder", 16);
+        return false;
+    }
+    const QString code = typeCode();
+    if (code.isEmpty()) {
+        playSound(qz::PlaySoundError);
+        showMessage("ChooseType", 16);
+        return false;
+    }
+    if (!m_definition.overTime && !m_shift.arranged && code.compare(QStringLiteral("AH"), Qt::CaseInsensitive) != 0) {
+        playSound(qz::PlaySoundError);
+        showMessage("ArrangeError", 16);
+        m_date->setFocus();
+        return false;
+    }
+    if (!count(true))
+        return false;
+
+    WriteResult written;
+    if (!m_definition.overTime) {
+        const std::optional<BalanceCheck> balance = checkLeaveBalance(m_db, holder->holderNo, code, m_totalMinutes, edited);
+        if (!balance || !balance->passed) {
+            playSound(qz::PlaySoundError);
+            showMessage(balanceKindOf(code) == BalanceKind::Special ? "Special Holiday Is Not Enough!!"
+                                                                     : "PatchHolidayNotEnough",
+                        16);
+            return false;
+        }
+        LeaveRecord record;
+        record.holderNo = holder->holderNo;
+        record.date = m_date->date();
+        record.attendNo = code;
+        record.fromTime = edtFromTime->text().trimmed();
+        record.toTime = edtToTime->text().trimmed();
+        record.unit = edtUnit->text().trimmed().toDouble();
+        record.countRatio = edtCountRatio->text().trimmed().toDouble();
+        record.totalTime = m_totalMinutes;
+        record.reason = edtReason->text();
+        const QStringList door = cmbDoor->currentData().toStringList();
+        record.createPunch = m_punchWanted && isPunchType() && door.size() == 2;
+        record.deviceNo = door.value(0);
+        record.doorNo = door.value(1);
+        written = saveLeave(m_db, record, edited);
+    } else {
+        OverTimeRecord record;
+        record.holderNo = holder->holderNo;
+        record.date = m_date->date();
+        record.attendNo = code;
+        record.fromTime = edtFromTime->text().trimmed();
+        record.toTime = edtToTime->text().trimmed();
+        record.unit = edtUnit->text().trimmed().toDouble();
+        record.countRatio = edtCountRatio->text().trimmed().toDouble();
+        record.totalTime = m_totalMinutes;
+        record.reason = edtReason->text();
+        record.becomePatch = chkBecomePatch->isChecked();
+        record.patchRatio = edtPatchRatio->text().trimmed().toDouble();
+        record.patchTime = m_patchTime;
+        written = saveOverTime(m_db, record, edited);
+    }
+    if (written.outcome != WriteOutcome::Written) {
+        playSound(qz::PlaySoundError);
+        showMessage(written.outcome == WriteOutcome::Confirmed ? "NotEditConfrim" : "SaveError", 16);
+        return false;
+    }
+    logEdit(m_definition.program, recordKey(m_date->date(), holder->holderNo));
+    m_changedSinceOpen = true;
+    m_modified = false;
+    if (m_mode == Mode::Add)
+        enterMode(Mode::View);
+    openList(written.dataNo);
+    playSound(qz::PlaySoundOk);
+    pgcMain->setCurrentWidget(tsView);
+    return true;
+}
+
+void EntryWindow::btnOkClick()
+{
+    save();
+}
+
+void EntryWindow::btnDeleteClick()
+{
+    if (m_list.rowCount() == 0 || m_mode == Mode::Add) {
+        playSound(qz::PlaySoundError);
+        return;
+    }
+    if (current("Confirm").toInt() != 0) {
+        playSound(qz::PlaySoundError);
+        showMessage("NotDeleteConfrim", 16);
+        return;
+    }
+    playSound(qz::PlaySoundQuestion);
+    if (showMessage("DeleteRecord", 36) != 6)
+        return;
+    m_changedSinceOpen = true;
+    const DeleteResult result = deleteRecords(m_db, m_definition.overTime ? RecordKind::OverTime : RecordKind::Leave,
+                                              {current("DataNo").toLongLong()});
+    if (!result.ok) {
+        playSound(qz::PlaySoundError);
+        showMessage("DeleteError", 16);
+        return;
+    }
+    for (const DeletedRecord& deleted : result.deleted)
+        logEdit(m_definition.program, recordKey(deleted.date, deleted.holderNo));
+    playSound(qz::PlaySoundRecycle);
+    m_modified = false;
+    openList();
+}
+
+void EntryWindow::btnExportClick()
+{
+    const QString proposed = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1String(m_definition.exportFile);
+    // Proposed in the user's documents (the home folder when there is none).
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString file = QFileDialog::getSaveFileName(this, QString(), QDir(folder).filePath(proposed + QStringLiteral(".xlsx")),
+                                                      QStringLiteral("Excel (*.xlsx);;All Files (*)"));
+    if (file.trimmed().isEmpty())
+        return;
+    reportdata::Workbook workbook;
+    workbook.addSheet();
+    QStringList fields;
+    for (const QString& field : m_definition.shownColumns)
+        if (field != QStringLiteral("Confirm"))
+            fields << field;
+    workbook.writeHeader(fields, [](const QString& key) { return records::fieldCaption(kLanguageSection, key); });
+    for (int r = 0; r < m_shown.rowCount(); ++r) {
+        const QSqlRecord row = m_list.record(m_shown.mapToSource(m_shown.index(r, 0)).row());
+        for (int c = 0; c < fields.size(); ++c)
+            workbook.setText(r + 1, c, row.value(fields[c]).toString().trimmed());
+    }
+    QString error;
+    if (!workbook.save(file, &error)) {
+        playSound(qz::PlaySoundError);
+        showMessage("ExportFailed", 16);
+        return;
+    }
+    showMessage(m_definition.exportOk, 64);
+}
+
+void EntryWindow::moveTo(int step)
+{
+    offerSaveEdit();
+    const int count = m_shown.rowCount();
+    if (count == 0)
+        return;
+    const int now = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
+    const int target = step == 0 ? 0 : step == 2 ? count - 1 : std::clamp(now + step, 0, count - 1);
+    m_busy = true;
+    m_grid->setCurrentIndex(m_shown.index(target, m_list.record().indexOf(QStringLiteral("HolderNo"))));
+    m_busy = false;
+    showCurrent();
+}
+
+bool EntryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == edtFromTime || watched == edtToTime) && event->type() == QEvent::FocusIn)
+        m_timeTarget = static_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::MouseButtonDblClick && m_timeTarget && m_mode != Mode::View)
+        if (auto* time = qobject_cast<QLabel*>(watched)) {
+            // A section's time goes into the time field that had the focus last.
+            m_timeTarget->setText(time->text());
+            setModified();
+            count(false);
+            return true;
+        }
+    if (watched == m_grid && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        if (auto* button = findChild<QToolButton*>(QStringLiteral("btnDelete")); button && button->isEnabled())
+            btnDeleteClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EntryWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_changedSinceOpen)
+        showMessage(m_definition.changedMessage, 64);
+    offerSaveEdit();
+    if (qz::SetDBGridView) {
+        qz::SetDBGridView(m_grid, m_definition.layoutKey);
+        qz::SetDBGridView(dgIOData, m_definition.punchLayoutKey);
+    }
+    // The quick leave and overtime windows of the day view offer these phrases.
+    QStringList phrases;
+    for (int i = 0; i < lstPhrase->count(); ++i)
+        phrases << lstPhrase->item(i)->text();
+    if (qz::GetProgramPath)
+        qz::IniFile::write(QString::fromUtf8(qz::GetProgramPath()) + QStringLiteral("QZList.ini"),
+                           QLatin1String(m_definition.listSection), QStringLiteral("Reason"), commaText(phrases));
+    playSound(qz::PlaySoundClose);
+    event->accept();
+}
+
+TfrmTimeAttendanceLeave::TfrmTimeAttendanceLeave(QSqlDatabase db, int rights, QWidget* parent)
+    : EntryWindow(kLeaveEntry, std::move(db), rights, parent)
+{
+}
+
+TfrmTimeAttendanceOverTime::TfrmTimeAttendanceOverTime(QSqlDatabase db, int rights, QWidget* parent)
+    : EntryWindow(kOverTimeEntry, std::move(db), rights, parent)
+{
+}
+
+} // namespace qz::leave

@@ -1,0 +1,45 @@
+#pragma once
+// Clock times of leave and overtime entries: "hh:nn" texts as the entry boxes hold them (the
+// blank mask text "  :  " when nothing was entered), minutes of the day, spans and the tests
+// whether a time lies in or outside a shift section.
+#include <QString>
+
+#include <optional>
+
+namespace qz::leave {
+
+// Nothing entered: the text is empty or, trimmed, the bare colon of the mask.
+bool isBlankTime(const QString& text);
+
+// Minutes after midnight of an "hh:nn" text (also "hh:nn:ss", seconds ignored; blanks around
+// the parts allowed); nullopt when blank, not numeric, or the hour is above 23 or the minute
+// above 59.
+std::optional<int> parseClock(const QString& text);
+
+// "hh:nn" of minutes after midnight (taken modulo one day).
+QString clockText(int minutes);
+
+// (to - from) in minutes, plus one day when to's hour is before from's hour. Within one hour a
+// to before from stays negative; callers refuse such spans.
+int minutesSpan(int from, int to);
+
+// A shift section [start, end] as minutes of the day; a section whose end lies before its
+// start runs across midnight.
+struct Section {
+    int start = 0;
+    int end = 0;
+    bool acrossMidnight() const { return end < start; }
+};
+
+// Whether a time lies in the section, both ends included.
+bool isTimeInSection(const Section& section, int time);
+
+// Whether a time lies outside the section for the overtime rule: the section counts up to 86.4
+// seconds before its end, so with whole minutes its last minute is outside already (08:00 to
+// 17:00: 16:58 inside, 16:59 and 17:00 outside, 07:59 outside).
+bool isTimeOutsideWorkPeriod(const Section& section, int time);
+
+// One hour after the time: the next day's time when it passes midnight (23:30 gives 00:30).
+QString oneHourLater(int minutes);
+
+} // namespace qz::leave

@@ -1,0 +1,59 @@
+#pragma once
+// Confirming and un-confirming leave and overtime, the one implementation that every window
+// which confirms applies. Each record is confirmed in one transaction together with its side
+// effects and the re-analysis queue row of its holder-day, so a refusal or a failure leaves
+// the record, the balances and the punches as they were:
+// - a confirmed BX leave debits AttendRule.BatchHoliday, an SH leave SpecialHoliday, with one
+//   guarded UPDATE that refuses when the balance does not cover the leave; un-confirming adds
+//   the minutes back;
+// - a confirmed FP or WP leave that asks for a punch adds a manual punch (start work, status 11)
+//   at its From (FP) or To (WP) time with the holder's first card; un-confirming removes that
+//   manual punch. A device punch at the same time is never touched;
+// - a confirmed overtime whose record and whose holder's rule both say "becomes patch holiday"
+//   credits its patch minutes to BatchHoliday and stores them in CreditedTime; un-confirming
+//   withdraws exactly the stored minutes.
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <vector>
+
+namespace qz::leave {
+
+enum class ConfirmOutcome {
+    Changed,        // the record's confirmation changed with its side effects
+    Unchanged,      // already in that state, or the record is gone
+    BalanceRefused, // the balance does not cover the debit; nothing changed
+    Failed,         // a database error; nothing changed
+};
+
+enum class PunchEffect {
+    None,
+    Added,      // a leave punch was written
+    Kept,       // the leave punch of an earlier confirmation is there already
+    Removed,    // the leave punch was removed
+    NoCard,     // the holder has no card: the leave is confirmed without a punch
+};
+
+struct ConfirmResult {
+    ConfirmOutcome outcome = ConfirmOutcome::Failed;
+    QString holderNo; // trimmed
+    QDate date;
+    QString attendNo;
+    int balanceChange = 0; // minutes added to (positive) or taken from (negative) a balance
+    PunchEffect punch = PunchEffect::None;
+    QString error;
+};
+
+// Sets LeaveData.Confirm of the record to confirm (true) or 0.
+ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm);
+
+// Sets OverTimeData.Confirm of the record to confirm (true) or 0.
+ConfirmResult setOverTimeConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm);
+
+// Sets DelMark of the records (LeaveData or OverTimeData by overTime) to mark, in one
+// transaction; false with the database's message on failure.
+bool setDeleteMarks(QSqlDatabase& db, bool overTime, const std::vector<qint64>& dataNos, bool mark,
+                    QString* error = nullptr);
+
+} // namespace qz::leave

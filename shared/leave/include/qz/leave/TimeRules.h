@@ -1,0 +1,69 @@
+#pragma once
+// The minutes of a leave and of an overtime against the arranged shift of the day, and the
+// From and To times the entry windows propose from the shift and the day's punches. One rule
+// for every window that enters leave or overtime.
+#include "qz/leave/ShiftDay.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace qz::leave {
+
+enum class RuleOutcome {
+    Counted,
+    NoShift,      // a leave needs an arranged shift
+    NotValidTime, // a time is blank or unreadable, lies where the rule does not allow it, or To
+                  // does not come after From
+};
+
+// A unit text below 1 (or not a number) counts as 1 minute; a ratio text not above 0 counts 1.
+int unitOrOne(const QString& unitText);
+double ratioOrOne(const QString& ratioText);
+
+struct LeaveCount {
+    RuleOutcome outcome = RuleOutcome::NotValidTime;
+    int minutes = 0;      // leave minutes inside the sections, before ratio and unit
+    int totalMinutes = 0; // TotalTime: ratio applied, rounded up to a multiple of the unit
+};
+
+// Leave minutes: the part of From..To that lies inside the shift's sections; From and To must
+// each lie in a section (both ends included). Breaks and sections wholly between them add
+// nothing. A section across midnight holds the times after its start and before its end, and
+// times after midnight count as the next day, so 23:00..02:00 inside 22:00..06:00 is 180.
+LeaveCount countLeaveTime(const ShiftDay& shift, const QString& from, const QString& to, const QString& unit,
+                          const QString& ratio);
+
+struct OverTimeCount {
+    RuleOutcome outcome = RuleOutcome::NotValidTime;
+    int span = 0;          // minutes from From to To
+    int totalMinutes = 0;  // TotalTime: ratio applied, rounded down to a multiple of the unit
+    double patchTime = 0;  // PatchTime: minutes for the patch-holiday balance
+};
+
+// Overtime minutes: From..To, a To whose hour is before From's the next day's time. On a day
+// with a shift both ends must lie outside every section (an interval around a whole section
+// counts in full); a flexible shift takes any times and deducts its breaks when the interval
+// spans them. The patch time is TotalTime x patch ratio when becomePatch is set (a negative
+// ratio counts 1, a ratio of 0 gives 0).
+OverTimeCount countOverTime(const ShiftDay& shift, const QString& from, const QString& to, const QString& unit,
+                            const QString& ratio, bool becomePatch, const QString& patchRatio);
+
+struct ProposedTimes {
+    bool proposed = false; // false: the times stay as they are
+    QString from;
+    QString to;
+    bool count = false;    // the proposal asks for the minutes to be counted at once
+};
+
+// Leave: without punches the whole shift; after a late arrival (section 1 requires a start
+// punch) from the start of section 1 to the first punch; after an early leave (the last section
+// requires an end punch) from the last punch to the end of the last section.
+ProposedTimes proposeLeaveTimes(const ShiftDay& shift, const std::vector<DayPunch>& punches);
+
+// Overtime: without punches one hour after the shift's end; a first punch more than OtEarTime
+// before the shift's start, one hour from that punch; a first punch more than OtLastTime after
+// the start of the last section and after its end, one hour from that end.
+ProposedTimes proposeOverTimeTimes(const ShiftDay& shift, const std::vector<DayPunch>& punches);
+
+} // namespace qz::leave

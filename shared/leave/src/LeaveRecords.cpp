@@ -1,0 +1,337 @@
+#include "qz/leave/LeaveRecords.h"
+
+#include "qz/WriteTransaction.h"
+#include "qz/attendance/ReAnalysisQueue.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace qz::leave {
+
+namespace {
+
+// Runs a prepared statement with its values; on failure the database's message lands in error.
+bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QString* error)
+{
+    if (!query.prepare(sql)) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QString inList(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+double oneForZero(double value)
+{
+    return value == 0 ? 1.0 : value;
+}
+
+struct TableNames {
+    QString table;
+    QString dateColumn;
+};
+
+TableNames namesOf(RecordKind kind)
+{
+    return kind == RecordKind::Leave ? TableNames{QStringLiteral("LeaveData"), QStringLiteral("LeaveDate")}
+                                     : TableNames{QStringLiteral("OverTimeData"), QStringLiteral("OverTimeDate")};
+}
+
+// The stored holder-day and confirmation of a row, read inside the write.
+struct StoredRow {
+    bool exists = false;
+    QString holderNo;
+    QDate date;
+    QString attendNo;
+    bool confirmed = false;
+};
+
+std::optional<StoredRow> readRow(QSqlDatabase& db, RecordKind kind, qint64 dataNo, QString* error)
+{
+    const TableNames names = namesOf(kind);
+    QSqlQuery query(db);
+    if (!run(query, QStringLiteral("SELECT HolderNo, %1, AttendNo, Confirm FROM %2 WHERE DataNo = ?")
+                        .arg(names.dateColumn, names.table),
+             {dataNo}, error))
+        return std::nullopt;
+    StoredRow row;
+    if (query.next()) {
+        row.exists = true;
+        row.holderNo = query.value(0).toString().trimmed();
+        row.date = query.value(1).toDate();
+        row.attendNo = query.value(2).toString().trimmed();
+        row.confirmed = query.value(3).toInt() != 0;
+    }
+    return row;
+}
+
+// Inserts or updates one row of the kind's table with the given columns, then queues the days.
+WriteResult saveRow(QSqlDatabase& db, RecordKind kind, const QStringList& columns, const QVariantList& values,
+                    const QString& holderNo, const QDate& date, std::optional<qint64> editedDataNo)
+{
+    WriteResult result;
+    const TableNames names = namesOf(kind);
+    WriteTransaction transaction(db);
+    if (!transaction.isOpen()) {
+        result.error = transaction.error();
+        return result;
+    }
+    QSqlQuery query(db);
+    if (editedDataNo) {
+        const std::optional<StoredRow> before = readRow(db, kind, *editedDataNo, &result.error);
+        if (!before)
+            return result;
+        if (!before->exists) {
+            result.outcome = WriteOutcome::Gone;
+            return result;
+        }
+        if (before->confirmed) {
+            result.outcome = WriteOutcome::Confirmed;
+            return result;
+        }
+        result.holderNo = before->holderNo;
+        result.date = before->date;
+        QStringList assignments;
+        for (const QString& column : columns)
+            assignments << column + QStringLiteral(" = ?");
+        QVariantList bound = values;
+        bound << *editedDataNo;
+        if (!run(query, QStringLiteral("UPDATE %1 SET %2 WHERE DataNo = ? AND Confirm = 0")
+                            .arg(names.table, assignments.join(QStringLiteral(", "))),
+                 bound, &result.error))
+            return result;
+        result.dataNo = *editedDataNo;
+        // A record moved to another holder-day leaves its former day to analyse again as well.
+        if (!qz::attendance::queueHolderDay(db, before->holderNo, before->date, &result.error))
+            return result;
+    } else {
+        if (!run(query, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(names.table, columns.join(QStringLiteral(", ")), inList(int(columns.size()))),
+                 values, &result.error))
+            return result;
+        result.dataNo = query.lastInsertId().toLongLong();
+    }
+    if (!qz::attendance::queueHolderDay(db, holderNo, date, &result.error) || !transaction.commit()) {
+        if (result.error.isEmpty())
+            result.error = transaction.error();
+        return result;
+    }
+    result.outcome = WriteOutcome::Written;
+    return result;
+}
+
+} // namespace
+
+BalanceKind balanceKindOf(const QString& attendNo)
+{
+    const QString code = attendNo.trimmed().toUpper();
+    if (code == QStringLiteral("SH"))
+        return BalanceKind::Special;
+    if (code == QStringLiteral("BX"))
+        return BalanceKind::Patch;
+    return BalanceKind::None;
+}
+
+std::optional<HolderLookup> lookupHolder(QSqlDatabase& db, const QString& typedNo, const QStringList& restriction,
+                                         QString* error)
+{
+    HolderLookup result;
+    const QString number = typedNo.trimmed();
+    if (number.isEmpty())
+        return result;
+    QString sql = QStringLiteral("SELECT HolderData.HolderNo, HolderData.HolderName, AttendRule.HolderNo, "
+                                 "AttendRule.BecomePatch, AttendRule.PatchRatio FROM HolderData LEFT JOIN AttendRule "
+                                 "ON AttendRule.HolderNo = HolderData.HolderNo WHERE HolderData.HolderNo = ?");
+    QVariantList values{number};
+    if (!restriction.isEmpty()) {
+        sql += QStringLiteral(" AND HolderData.DepartmentNo IN (%1)").arg(inList(int(restriction.size())));
+        for (const QString& department : restriction)
+            values << department;
+    }
+    QSqlQuery query(db);
+    if (!run(query, sql, values, error))
+        return std::nullopt;
+    if (!query.next())
+        return result;
+    result.found = true;
+    result.holderNo = query.value(0).toString().trimmed();
+    result.holderName = query.value(1).toString().trimmed();
+    result.hasRule = !query.value(2).isNull();
+    if (result.hasRule) {
+        result.becomePatch = query.value(3).toInt() != 0;
+        result.patchRatio = query.value(4).toDouble();
+    }
+    return result;
+}
+
+std::optional<BalanceCheck> checkLeaveBalance(QSqlDatabase& db, const QString& holderNo, const QString& attendNo,
+                                              int minutes, std::optional<qint64> editedDataNo, QString* error)
+{
+    BalanceCheck result;
+    const BalanceKind kind = balanceKindOf(attendNo);
+    if (kind == BalanceKind::None)
+        return result;
+    const QString code = kind == BalanceKind::Special ? QStringLiteral("SH") : QStringLiteral("BX");
+    const QString column = kind == BalanceKind::Special ? QStringLiteral("SpecialHoliday") : QStringLiteral("BatchHoliday");
+
+    QSqlQuery pending(db);
+    if (!run(pending, QStringLiteral("SELECT SUM(TotalTime) FROM LeaveData WHERE HolderNo = ? AND Confirm = 0 "
+                                     "AND AttendNo = ? AND DataNo <> ?"),
+             {holderNo.trimmed(), code, editedDataNo.value_or(-1)}, error))
+        return std::nullopt;
+    const long long others = pending.next() ? pending.value(0).toLongLong() : 0;
+
+    QSqlQuery rule(db);
+    if (!run(rule, QStringLiteral("SELECT %1 FROM AttendRule WHERE HolderNo = ?").arg(column), {holderNo.trimmed()}, error))
+        return std::nullopt;
+    result.balance = rule.next() ? rule.value(0).toInt() : 0;
+    result.needed = int(others + minutes);
+    result.passed = result.balance >= 1 && result.needed <= result.balance;
+    return result;
+}
+
+WriteResult saveLeave(QSqlDatabase& db, const LeaveRecord& record, std::optional<qint64> editedDataNo)
+{
+    const QStringList columns{QStringLiteral("HolderNo"), QStringLiteral("LeaveDate"), QStringLiteral("AttendNo"),
+                              QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("Unit"),
+                              QStringLiteral("CountRatio"), QStringLiteral("TotalTime"), QStringLiteral("Reason"),
+                              QStringLiteral("CreatIOData"), QStringLiteral("DeviceNo"), QStringLiteral("DoorNo")};
+    const QString holder = record.holderNo.trimmed();
+    const QVariantList values{holder,
+                              record.date,
+                              record.attendNo.trimmed(),
+                              record.fromTime,
+                              record.toTime,
+                              oneForZero(double(qint64(record.unit))),
+                              oneForZero(record.countRatio),
+                              record.totalTime,
+                              record.reason,
+                              record.createPunch ? 1 : 0,
+                              record.createPunch ? record.deviceNo.trimmed() : QStringLiteral("0"),
+                              record.createPunch ? record.doorNo.trimmed() : QStringLiteral("0")};
+    return saveRow(db, RecordKind::Leave, columns, values, holder, record.date, editedDataNo);
+}
+
+WriteResult saveOverTime(QSqlDatabase& db, const OverTimeRecord& record, std::optional<qint64> editedDataNo)
+{
+    const QStringList columns{QStringLiteral("HolderNo"), QStringLiteral("OverTimeDate"), QStringLiteral("AttendNo"),
+                              QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("Unit"),
+                              QStringLiteral("CountRatio"), QStringLiteral("TotalTime"), QStringLiteral("Reason"),
+                              QStringLiteral("BecomePatch"), QStringLiteral("PatchRatio"), QStringLiteral("PatchTime")};
+    const QString holder = record.holderNo.trimmed();
+    const QVariantList values{holder,
+                              record.date,
+                              record.attendNo.trimmed(),
+                              record.fromTime,
+                              record.toTime,
+                              oneForZero(double(qint64(record.unit))),
+                              oneForZero(record.countRatio),
+                              record.totalTime,
+                              record.reason,
+                              record.becomePatch ? 1 : 0,
+                              record.patchRatio,
+                              record.becomePatch ? record.patchTime : 0.0};
+    return saveRow(db, RecordKind::OverTime, columns, values, holder, record.date, editedDataNo);
+}
+
+DeleteResult deleteRecords(QSqlDatabase& db, RecordKind kind, const std::vector<qint64>& dataNos)
+{
+    DeleteResult result;
+    const TableNames names = namesOf(kind);
+    WriteTransaction transaction(db);
+    if (!transaction.isOpen()) {
+        result.error = transaction.error();
+        return result;
+    }
+    for (const qint64 dataNo : dataNos) {
+        const std::optional<StoredRow> row = readRow(db, kind, dataNo, &result.error);
+        if (!row)
+            return result;
+        if (!row->exists)
+            continue;
+        if (row->confirmed) {
+            ++result.confirmedKept;
+            continue;
+        }
+        QSqlQuery query(db);
+        if (!run(query, QStringLiteral("DELETE FROM %1 WHERE DataNo = ? AND Confirm = 0").arg(names.table), {dataNo},
+                 &result.error))
+            return result;
+        if (kind == RecordKind::Leave && row->attendNo.compare(QStringLiteral("AH"), Qt::CaseInsensitive) == 0
+            && row->date.isValid()) {
+            // The day column comes from a valid date (1..31), never from input.
+            QSqlQuery arrange(db);
+            if (!run(arrange, QStringLiteral("UPDATE ArrangeData SET Day%1 = '' WHERE HolderNo = ? AND YearNo = ? "
+                                             "AND MonthNo = ? AND Day%1 = '**'")
+                                  .arg(row->date.day()),
+                     {row->holderNo, row->date.year(), row->date.month()}, &result.error))
+                return result;
+        }
+        if (!qz::attendance::queueHolderDay(db, row->holderNo, row->date, &result.error))
+            return result;
+        result.deleted.push_back({dataNo, row->holderNo, row->date});
+    }
+    if (!transaction.commit()) {
+        result.error = transaction.error();
+        result.deleted.clear();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+std::optional<QStringList> repairRulesAndRecords(QSqlDatabase& db, RecordKind kind, QString* error)
+{
+    const TableNames names = namesOf(kind);
+    QStringList added;
+    const bool ok = inWriteTransaction(db, [&] {
+        QSqlQuery query(db);
+        if (!run(query, QStringLiteral("DELETE FROM AttendRule WHERE NOT EXISTS (SELECT 1 FROM HolderData "
+                                       "WHERE HolderData.HolderNo = AttendRule.HolderNo)"),
+                 {}, error))
+            return false;
+        if (!run(query, QStringLiteral("DELETE FROM %1 WHERE NOT EXISTS (SELECT 1 FROM HolderData "
+                                       "WHERE HolderData.HolderNo = %1.HolderNo)")
+                            .arg(names.table),
+                 {}, error))
+            return false;
+        if (!run(query, QStringLiteral("SELECT HolderData.HolderNo FROM HolderData LEFT JOIN AttendRule "
+                                       "ON AttendRule.HolderNo = HolderData.HolderNo WHERE HolderData.PunchCard = 1 "
+                                       "AND AttendRule.HolderNo IS NULL ORDER BY HolderData.HolderNo"),
+                 {}, error))
+            return false;
+        QStringList missing;
+        while (query.next())
+            missing << query.value(0).toString().trimmed();
+        QSqlQuery insert(db);
+        for (const QString& holder : missing) {
+            if (holder.isEmpty())
+                continue;
+            if (!run(insert, QStringLiteral("INSERT INTO AttendRule (HolderNo) VALUES (?)"), {holder}, error))
+                return false;
+            added << holder;
+        }
+        return true;
+    });
+    if (!ok)
+        return std::nullopt;
+    return added;
+}
+
+} // namespace qz::leave

@@ -1,0 +1,203 @@
+#include "qz/leave/TimeRules.h"
+
+#include <cmath>
+
+namespace qz::leave {
+
+namespace {
+
+constexpr int kDay = 1440;
+
+// Ratios are decimal texts; their products are rounded to a millionth before a whole minute is
+// taken, so that 1.1 x 70 gives 77 and not 76.
+double roundedProduct(double ratio, int minutes)
+{
+    return std::round(ratio * minutes * 1e6) / 1e6;
+}
+
+// Section boundaries on one time line from the start of section 1: a boundary that lies
+// before the previous one belongs to the next day.
+struct Timeline {
+    int origin = 0;
+    std::vector<std::pair<int, int>> sections;
+
+    explicit Timeline(const std::vector<ShiftSection>& shiftSections)
+    {
+        if (shiftSections.empty())
+            return;
+        origin = shiftSections.front().time.start;
+        int previous = origin;
+        auto place = [&previous](int minutes) {
+            while (minutes < previous)
+                minutes += kDay;
+            previous = minutes;
+            return minutes;
+        };
+        for (const ShiftSection& section : shiftSections) {
+            const int start = place(section.time.start);
+            const int end = place(section.time.end);
+            sections.emplace_back(start, end);
+        }
+    }
+    int position(int minutes) const { return minutes >= origin ? minutes : minutes + kDay; }
+};
+
+} // namespace
+
+int unitOrOne(const QString& unitText)
+{
+    bool ok = false;
+    const double unit = unitText.trimmed().toDouble(&ok);
+    return ok && unit >= 1 ? int(unit) : 1;
+}
+
+double ratioOrOne(const QString& ratioText)
+{
+    bool ok = false;
+    const double ratio = ratioText.trimmed().toDouble(&ok);
+    return ok && ratio > 0 ? ratio : 1.0;
+}
+
+LeaveCount countLeaveTime(const ShiftDay& shift, const QString& fromText, const QString& toText,
+                          const QString& unitText, const QString& ratioText)
+{
+    LeaveCount result;
+    if (!shift.arranged || shift.sections.empty()) {
+        result.outcome = RuleOutcome::NoShift;
+        return result;
+    }
+    const std::optional<int> from = parseClock(fromText);
+    const std::optional<int> to = parseClock(toText);
+    if (!from || !to)
+        return result;
+    const Timeline line(shift.sections);
+    const int start = line.position(*from);
+    const int end = line.position(*to);
+    if (end <= start)
+        return result;
+
+    bool fromInside = false;
+    bool toInside = false;
+    int minutes = 0;
+    for (const auto& [sectionStart, sectionEnd] : line.sections) {
+        const bool holdsFrom = !fromInside && sectionStart <= start && start <= sectionEnd;
+        const bool holdsTo = !toInside && sectionStart <= end && end <= sectionEnd;
+        if (holdsFrom && holdsTo) {
+            fromInside = toInside = true;
+            minutes = end - start;
+            break;
+        }
+        if (holdsFrom) {
+            fromInside = true;
+            minutes += sectionEnd - start;
+        } else if (holdsTo) {
+            toInside = true;
+            minutes += end - sectionStart;
+        }
+    }
+    if (!fromInside || !toInside)
+        return result;
+
+    const int unit = unitOrOne(unitText);
+    const long long product = static_cast<long long>(std::trunc(roundedProduct(ratioOrOne(ratioText), minutes)));
+    long long units = product / unit;
+    if (product % unit > 0)
+        ++units;
+    result.outcome = RuleOutcome::Counted;
+    result.minutes = minutes;
+    result.totalMinutes = int(units * unit);
+    return result;
+}
+
+OverTimeCount countOverTime(const ShiftDay& shift, const QString& fromText, const QString& toText,
+                            const QString& unitText, const QString& ratioText, bool becomePatch,
+                            const QString& patchRatioText)
+{
+    OverTimeCount result;
+    const std::optional<int> from = parseClock(fromText);
+    const std::optional<int> to = parseClock(toText);
+    if (!from || !to)
+        return result;
+    int span = minutesSpan(*from, *to);
+    if (span <= 0)
+        return result;
+    if (shift.arranged) {
+        if (shift.sections.empty())
+            return result;
+        if (shift.flexible) {
+            const size_t last = shift.sections.size() - 1;
+            if (last > 0 && shift.sections[last].time.start / 60 <= *to / 60
+                && shift.sections[last - 1].time.end / 60 >= *from / 60) {
+                for (size_t j = 1; j < shift.sections.size(); ++j)
+                    span -= (shift.sections[j].time.start - shift.sections[j - 1].time.end + kDay) % kDay;
+            }
+        } else {
+            for (const ShiftSection& section : shift.sections)
+                if (!isTimeOutsideWorkPeriod(section.time, *from) || !isTimeOutsideWorkPeriod(section.time, *to))
+                    return result;
+        }
+    }
+    const int unit = unitOrOne(unitText);
+    const double minutes = roundedProduct(ratioOrOne(ratioText), span);
+    result.outcome = RuleOutcome::Counted;
+    result.span = span;
+    result.totalMinutes = int(std::floor(minutes / unit) * unit);
+
+    bool ok = false;
+    double patchRatio = patchRatioText.trimmed().toDouble(&ok);
+    if (!ok)
+        patchRatio = 0;
+    if (patchRatio < 0)
+        patchRatio = 1;
+    result.patchTime = becomePatch && patchRatio != 0 ? roundedProduct(patchRatio, result.totalMinutes) : 0.0;
+    return result;
+}
+
+ProposedTimes proposeLeaveTimes(const ShiftDay& shift, const std::vector<DayPunch>& punches)
+{
+    ProposedTimes result;
+    if (!shift.arranged || shift.sections.empty())
+        return result;
+    const ShiftSection& first = shift.sections.front();
+    const ShiftSection& last = shift.sections.back();
+    if (punches.empty()) {
+        result = {true, clockText(first.time.start), clockText(last.time.end), false};
+        return result;
+    }
+    const DayPunch& firstPunch = punches.front();
+    const DayPunch& lastPunch = punches.back();
+    if (first.startCheck && firstPunch.minutes > first.time.start) {
+        const bool inFirst = isTimeInSection(first.time, firstPunch.minutes);
+        result = {true, clockText(first.time.start),
+                  clockText(inFirst ? firstPunch.minutes : first.time.end), true};
+    } else if (last.endCheck && lastPunch.minutes >= 0 && lastPunch.minutes < last.time.end) {
+        if (isTimeInSection(last.time, lastPunch.minutes))
+            result = {true, clockText(lastPunch.minutes), clockText(last.time.end), true};
+        else
+            result = {true, clockText(last.time.start), clockText(last.time.end), true};
+    }
+    return result;
+}
+
+ProposedTimes proposeOverTimeTimes(const ShiftDay& shift, const std::vector<DayPunch>& punches)
+{
+    ProposedTimes result;
+    if (!shift.arranged || shift.sections.empty())
+        return result;
+    const ShiftSection& first = shift.sections.front();
+    const ShiftSection& last = shift.sections.back();
+    if (punches.empty()) {
+        result = {true, clockText(last.time.end), oneHourLater(last.time.end), false};
+        return result;
+    }
+    const int t = punches.front().minutes;
+    if (t < 0)
+        return result;
+    if (shift.otEarTime > 0 && first.time.start > t && minutesSpan(t, first.time.start) > shift.otEarTime)
+        result = {true, clockText(t), oneHourLater(t), false};
+    else if (shift.otLastTime > 0 && t > last.time.end && minutesSpan(last.time.start, t) > shift.otLastTime)
+        result = {true, clockText(last.time.end), oneHourLater(last.time.end), false};
+    return result;
+}
+
+} // namespace qz::leave

@@ -1,0 +1,181 @@
+// The plug-in's entries and its leave and overtime confirmation windows through the real
+// exports, driven by their controls with scripted boxes: balances kept exactly, the leave
+// punches, the rights of the commands, deletion of marked records and the reminder on closing.
+#include "LeaveFixture.h"
+
+#include <QComboBox>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+using namespace leavetest;
+
+namespace {
+
+class ConfirmWindowTest : public LeaveTest {};
+
+
+} // namespace
+
+TEST_F(ConfirmWindowTest, EntriesCheckTheRightFirstAndUnbuiltProgramsSaySo)
+{
+    EXPECT_EQ(checkFormStatus(), 0);
+    for (const char* entry : {"ShowTimeAttendanceLeaveRU",
+                              "ShowTimeAttendanceOverTimeRU", "ShowTimeAttendanceLeaveStatisticalRU",
+                              "ShowTimeAttendanceOverTimeStatisticalRU", "ShowTimeAttendanceRecordCollection"})
+        EXPECT_EQ(run(entry), 1) << entry;
+    EXPECT_EQ(shownMessages(), QStringList(5, QStringLiteral("NotYetAvailable")));
+    EXPECT_EQ(checkFormStatus(), 0);
+
+    logInUser(QStringLiteral("clerk"), {{QStringLiteral("TimeAttendanceLeaveI"), 0x02}});
+    EXPECT_EQ(run("ShowTimeAttendanceLeaveConfirm"), 1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("NoProgramRight"));
+    EXPECT_EQ(script->shown().back().flags, 16);
+    EXPECT_EQ(window("frmTimeAttendanceLeaveConfirm"), nullptr);
+
+    logInUser(QStringLiteral("boss"), {{QStringLiteral("TimeAttendanceLeaveConfirmB"), 0x7F}});
+    EXPECT_EQ(run("ShowTimeAttendanceLeaveConfirm"), 1);
+    EXPECT_EQ(run("ShowTimeAttendanceLeaveConfirm"), 1);
+    EXPECT_NE(window("frmTimeAttendanceLeaveConfirm"), nullptr);
+    EXPECT_EQ(checkFormStatus(), 1);
+    closeWindow(window("frmTimeAttendanceLeaveConfirm"));
+    EXPECT_EQ(checkFormStatus(), 0);
+}
+
+TEST_F(ConfirmWindowTest, ConfirmAllDrawsOnOneBalanceAndRefusesWhatItDoesNotCover)
+{
+    exec("INSERT INTO AttendRule (HolderNo, BatchHoliday, SpecialHoliday) VALUES ('H1', 500, 100)");
+    for (int d = 1; d <= 3; ++d)
+        addLeave(QStringLiteral("H1"), QStringLiteral("BX"), d, 240);
+    addLeave(QStringLiteral("H1"), QStringLiteral("SH"), 4, 240);
+    QWidget* form = openConfirm("ShowTimeAttendanceLeaveConfirm", "frmTimeAttendanceLeaveConfirm");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(gridTitles(form, "dgLeaveData"),
+              QStringList({"Holder No.", "Holder Name", "Date", "Type", "From", "To", "Hours", "Reason", "Delete Mark",
+                           "Confirmed"}));
+    click(form, "btnConfirmAll");
+    EXPECT_EQ(shownMessages(), QStringList({"PatchHolidayNotEnough", "Special Holiday Is Not Enough!!"}));
+    EXPECT_EQ(value("SELECT BatchHoliday || '|' || SpecialHoliday FROM AttendRule"), "20|100");
+    EXPECT_EQ(rows("SELECT Confirm FROM LeaveData ORDER BY LeaveDate"), QStringList({"1", "1", "0", "0"}));
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "Confirm"), QStringList({"\u2714", "\u2714", "\u2718", "\u2718"}));
+    EXPECT_EQ(rows("SELECT DayNo FROM ReAnalyseData ORDER BY DayNo"), QStringList({"1", "2"}));
+
+    // Taking one back gives its minutes back; confirming it again takes them once more.
+    clickCell(form, "dgLeaveData", 0, "Confirm");
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "260");
+    clickCell(form, "dgLeaveData", 0, "Confirm");
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "20");
+    EXPECT_EQ(rows("SELECT DayNo FROM ReAnalyseData ORDER BY DayNo"), QStringList({"1", "2"}));
+
+    script->answer("OK");
+    closeWindow(form);
+    EXPECT_EQ(lastMessage(), "ReAnalyseLeave");
+}
+
+TEST_F(ConfirmWindowTest, ForgottenPunchLeaveWritesAndRemovesItsManualPunchOnly)
+{
+    exec("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) "
+         "VALUES ('H1', 1001, ?, '08:00:00', 1, 1, 21, 0)",
+         {day(1)});
+    addLeave(QStringLiteral("H1"), QStringLiteral("FP"), 1, 240, 1);
+    addLeave(QStringLiteral("H2"), QStringLiteral("FP"), 2, 240, 1);
+    QWidget* form = openConfirm("ShowTimeAttendanceLeaveConfirm", "frmTimeAttendanceLeaveConfirm");
+    ASSERT_NE(form, nullptr);
+    clickCell(form, "dgLeaveData", 0, "Confirm");
+    EXPECT_EQ(rows("SELECT HolderNo, IOTime, IOStatus, ManualCard, DeviceNo, DoorNo FROM IOData ORDER BY DataNo"),
+              QStringList({"H1|08:00:00|21|0|1|1", "H1|08:00:00|11|1|2|5"}));
+    clickCell(form, "dgLeaveData", 0, "Confirm");
+    clickCell(form, "dgLeaveData", 0, "Confirm");
+    EXPECT_EQ(rows("SELECT IOStatus, ManualCard FROM IOData ORDER BY DataNo"), QStringList({"21|0", "11|1"}));
+    EXPECT_TRUE(shownMessages().isEmpty());
+
+    // Bob has no card: his leave is confirmed with a warning and without a punch.
+    clickCell(form, "dgLeaveData", 1, "Confirm");
+    EXPECT_EQ(shownMessages(), QStringList{"HolderWithoutCard"});
+    EXPECT_EQ(value("SELECT Confirm FROM LeaveData WHERE HolderNo = 'H2'"), "1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData WHERE HolderNo = 'H2'"), "0");
+    script->answer("OK");
+    closeWindow(form);
+}
+
+TEST_F(ConfirmWindowTest, CommandsFollowTheRights)
+{
+    exec("INSERT INTO AttendRule (HolderNo, BatchHoliday) VALUES ('H1', 500)");
+    addLeave(QStringLiteral("H1"), QStringLiteral("BX"), 1, 240);
+    logInUser(QStringLiteral("viewer"), {{QStringLiteral("TimeAttendanceLeaveConfirmB"), 0x02}});
+    QWidget* form = openConfirm("ShowTimeAttendanceLeaveConfirm", "frmTimeAttendanceLeaveConfirm");
+    ASSERT_NE(form, nullptr);
+    for (const char* name : {"btnConfirmAll", "btnCancelAll", "btnMarkAll", "btnCancelMark", "btnMultiDel", "btnDelete"})
+        EXPECT_FALSE(enabled(form, name)) << name;
+    takeSounds();
+    clickCell(form, "dgLeaveData", 0, "Confirm");
+    clickCell(form, "dgLeaveData", 0, "DelMark");
+    EXPECT_EQ(takeSounds(), QStringList({"Error", "Error"}));
+    EXPECT_EQ(value("SELECT Confirm || '|' || DelMark FROM LeaveData"), "0|0");
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "500");
+    closeWindow(form);
+    EXPECT_TRUE(shownMessages().isEmpty());
+}
+
+TEST_F(ConfirmWindowTest, MultiDelDeletesOnlyMarkedUnconfirmedRecords)
+{
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day1, Day2) VALUES ('H1', ?, ?, '**', 'S1')",
+         {day(1).year(), day(1).month()});
+    addLeave(QStringLiteral("H1"), QStringLiteral("AH"), 1, 0);
+    addLeave(QStringLiteral("H1"), QStringLiteral("AH"), 2, 0);
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 3, 240);
+    exec("UPDATE LeaveData SET Confirm = 1 WHERE AttendNo = 'SL'");
+    QWidget* form = openConfirm("ShowTimeAttendanceLeaveConfirm", "frmTimeAttendanceLeaveConfirm");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnMarkAll");
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "DelMark"), QStringList(3, QStringLiteral("\u2714")));
+
+    // The confirmed record refuses a delete of its own, and Multi Del keeps it.
+    click(form, "btnLast");
+    click(form, "btnDelete");
+    EXPECT_EQ(shownMessages(), QStringList{"NotDeleteConfrim"});
+    script->answer("Yes");
+    click(form, "btnMultiDel");
+    EXPECT_EQ(lastMessage(), "DeleteAllMarkedRecord");
+    EXPECT_EQ(rows("SELECT AttendNo, DelMark FROM LeaveData"), QStringList{"SL|1"});
+    EXPECT_EQ(rows("SELECT Day1 || '|' || Day2 FROM ArrangeData"), QStringList{"|S1"});
+    EXPECT_EQ(rows("SELECT DayNo FROM ReAnalyseData ORDER BY DayNo"), QStringList({"1", "2"}));
+    script->answer("OK");
+    closeWindow(form);
+}
+
+TEST_F(ConfirmWindowTest, OverTimeCreditIsWithdrawnExactly)
+{
+    exec("INSERT INTO AttendRule (HolderNo, BatchHoliday, BecomePatch) VALUES ('H1', 30, 1)");
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, BecomePatch, "
+         "PatchTime) VALUES ('H1', ?, 'AJ', '18:00', '19:00', 60, 1, 90)",
+         {day(1)});
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, BecomePatch, "
+         "PatchTime) VALUES ('H1', ?, 'AJ', '18:00', '19:00', 60, 0, 0)",
+         {day(2)});
+    QWidget* form = openConfirm("ShowTimeAttendanceOverTimeConfirm", "frmTimeAttendanceOverTimeConfirm");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnConfirmAll");
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "120");
+    EXPECT_EQ(rows("SELECT CreditedTime FROM OverTimeData ORDER BY OverTimeDate"), QStringList({"90", "0"}));
+    exec("UPDATE AttendRule SET BecomePatch = 0");
+    click(form, "btnCancelAll");
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "30");
+    EXPECT_EQ(rows("SELECT Confirm FROM OverTimeData"), QStringList({"0", "0"}));
+    EXPECT_TRUE(shownMessages().isEmpty());
+    script->answer("OK");
+    closeWindow(form);
+    EXPECT_EQ(lastMessage(), "ReAnalyseOvertime");
+}
+
+TEST_F(ConfirmWindowTest, AUserWithDepartmentsSeesOnlyTheirRecords)
+{
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 1, 60);
+    addLeave(QStringLiteral("H2"), QStringLiteral("SL"), 1, 60);
+    logInUser(QStringLiteral("works"), {{QStringLiteral("TimeAttendanceLeaveConfirmB"), 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D1')");
+    QWidget* form = openConfirm("ShowTimeAttendanceLeaveConfirm", "frmTimeAttendanceLeaveConfirm");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(comboItems(form, "cmbDepartment"), QStringList({"ALL : All Departments", "D1 : Works"}));
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList{"H1"});
+    closeWindow(form);
+}

@@ -1,0 +1,255 @@
+// The leave and overtime entry windows through the plug-in's exports, driven by their
+// controls: minutes counted against the arranged shift, the refusals of the save, balances,
+// the holder's own defaults, moved records queueing both days, and the phrases kept at close.
+#include "LeaveFixture.h"
+
+#include "qz/IniFile.h"
+
+#include <QComboBox>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+using namespace leavetest;
+
+namespace {
+
+class EntryWindowTest : public LeaveTest {
+protected:
+    void SetUp() override
+    {
+        LeaveTest::SetUp();
+        exec("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, StartTime2, EndTime2) "
+             "VALUES ('S1', 'Day', '08:00', '12:00', '13:00', '17:00')");
+        exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day2, Day3) VALUES ('H1', ?, ?, 'S1', 'S1')",
+             {day(1).year(), day(1).month()});
+        exec("INSERT INTO DefineString (StringID, StringName) VALUES ('L01', 'Family matters')");
+        exec("INSERT INTO DefineString (StringID, StringName) VALUES ('L02', 'Doctor, dentist')");
+        exec("INSERT INTO DefineString (StringID, StringName) VALUES ('O01', 'Customer visit')");
+    }
+
+    QWidget* openEntry(const char* entry, const char* objectName)
+    {
+        EXPECT_EQ(run(entry), 1);
+        QWidget* form = window(objectName);
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+
+    // Types the holder number and leaves the field with Enter, as the user does.
+    static void enterHolder(QWidget* form, const QString& holder)
+    {
+        setText(form, "edtHolderNo", holder);
+        QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);
+    }
+    // Chooses the combo item that begins with the text, as a pick from its list does.
+    static void choose(QWidget* form, const char* name, const QString& start)
+    {
+        auto* combo = form->findChild<QComboBox*>(QLatin1String(name));
+        ASSERT_NE(combo, nullptr);
+        const int index = combo->findText(start, Qt::MatchStartsWith);
+        ASSERT_GE(index, 0) << start.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    static void setDate(QWidget* form, const char* name, const QDate& date)
+    {
+        auto* edit = form->findChild<QDateEdit*>(QLatin1String(name));
+        ASSERT_NE(edit, nullptr);
+        edit->setDate(date);
+    }
+    static void enterTimes(QWidget* form, const QString& from, const QString& to)
+    {
+        setText(form, "edtFromTime", from);
+        setText(form, "edtToTime", to);
+        QTest::keyClick(form->findChild<QLineEdit*>("edtToTime"), Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+TEST_F(EntryWindowTest, ALeaveIsCountedAgainstTheShiftAndQueuesItsDay)
+{
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    EXPECT_EQ(modeText(form), "Add Mode");
+    enterHolder(form, QStringLiteral(" h1 "));
+    EXPECT_EQ(text(form, "edtHolderName"), "Ann");
+    setDate(form, "dtpLeaveDate", day(2));
+    EXPECT_EQ(labelText(form, "labShiftName"), "Day");
+    choose(form, "cmbType", QStringLiteral("SL"));
+    EXPECT_EQ(text(form, "edtUnit"), "30");
+    EXPECT_EQ(text(form, "edtCountRatio"), "1");
+    enterTimes(form, QStringLiteral("10:00"), QStringLiteral("15:00"));
+    EXPECT_EQ(text(form, "edtTotalTime"), "4");
+    click(form, "btnOk");
+    EXPECT_TRUE(shownMessages().isEmpty());
+    EXPECT_EQ(rows("SELECT HolderNo, AttendNo, FromTime, ToTime, TotalTime, Confirm FROM LeaveData"),
+              QStringList{"H1|SL|10:00|15:00|240|0"});
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H1|2"});
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList{"H1"});
+}
+
+TEST_F(EntryWindowTest, SaveRefusesWhatTheRulesDoNotAllow)
+{
+    exec("INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('H1', 100, 0)");
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    enterHolder(form, QStringLiteral("H1"));
+    setDate(form, "dtpLeaveDate", day(1));
+    choose(form, "cmbType", QStringLiteral("SL"));
+    enterTimes(form, QStringLiteral("10:00"), QStringLiteral("11:00"));
+    click(form, "btnOk");
+    setDate(form, "dtpLeaveDate", day(2));
+    enterTimes(form, QStringLiteral("12:30"), QStringLiteral("13:30"));
+    click(form, "btnOk");
+    choose(form, "cmbType", QStringLiteral("SH"));
+    enterTimes(form, QStringLiteral("08:00"), QStringLiteral("12:00"));
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"ArrangeError", "NotValidTime", "Special Holiday Is Not Enough!!"}));
+    EXPECT_EQ(modeText(form), "Add Mode");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM LeaveData"), "0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
+    script->answer("No");
+    closeWindow(form);
+    EXPECT_EQ(lastMessage(), "SaveEdit");
+}
+
+TEST_F(EntryWindowTest, TypedHolderOutsideTheUsersDepartmentsIsNotFound)
+{
+    logInUser(QStringLiteral("works"), {{QStringLiteral("TimeAttendanceLeaveI"), 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D1')");
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    enterHolder(form, QStringLiteral("H2"));
+    EXPECT_EQ(shownMessages(), QStringList{"NotFindHolder"});
+    EXPECT_EQ(text(form, "edtHolderName"), "");
+    script->answer("No");
+    closeWindow(form);
+}
+
+TEST_F(EntryWindowTest, EditingMovesARecordAndQueuesBothDaysButNotAConfirmedOne)
+{
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 2, 240);
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 3, 240);
+    exec("UPDATE LeaveData SET Confirm = 1 WHERE LeaveDate = ?", {day(3)});
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
+    click(form, "btnScan");
+    click(form, "btnLast");
+    click(form, "btnEdit");
+    EXPECT_EQ(shownMessages(), QStringList{"NotEditConfrim"});
+    click(form, "btnFirst");
+    click(form, "btnEdit");
+    EXPECT_EQ(modeText(form), "Edit Mode");
+    setDate(form, "dtpLeaveDate", day(3));
+    enterTimes(form, QStringLiteral("08:00"), QStringLiteral("12:00"));
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT LeaveDate FROM LeaveData ORDER BY DataNo"),
+              QStringList({day(3).toString(Qt::ISODate), day(3).toString(Qt::ISODate)}));
+    EXPECT_EQ(rows("SELECT DayNo FROM ReAnalyseData ORDER BY DayNo"), QStringList({"2", "3"}));
+    script->answer("OK");
+    closeWindow(form);
+    EXPECT_EQ(lastMessage(), "AddEditLeaveData");
+    EXPECT_EQ(qz::IniFile::read(folder->path() + "QZList.ini", "TimeAttendanceLeave", "Reason"),
+              "\"Family matters\",\"Doctor, dentist\"");
+}
+
+TEST_F(EntryWindowTest, OverTimeTakesEachHoldersOwnPatchDefaults)
+{
+    exec("INSERT INTO AttendRule (HolderNo, BecomePatch, PatchRatio) VALUES ('H1', 1, 1.5)");
+    QWidget* form = openEntry("ShowTimeAttendanceOverTime", "frmTimeAttendanceOverTime");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    enterHolder(form, QStringLiteral("H1"));
+    EXPECT_TRUE(form->findChild<QCheckBox*>("chkBecomePatch")->isChecked());
+    EXPECT_EQ(text(form, "edtPatchRatio"), "1.5");
+    setDate(form, "dtpOverTimeDate", day(1));
+    enterTimes(form, QStringLiteral("18:00"), QStringLiteral("20:00"));
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT HolderNo, TotalTime, BecomePatch, PatchTime FROM OverTimeData"), QStringList{"H1|120|1|180"});
+
+    // Bob's rule is the default one: nothing of Ann's switch stays.
+    click(form, "btnAdd");
+    enterHolder(form, QStringLiteral("H2"));
+    EXPECT_FALSE(form->findChild<QCheckBox*>("chkBecomePatch")->isChecked());
+    EXPECT_EQ(text(form, "edtPatchRatio"), "1");
+    script->answer("No");
+    script->answer("OK");
+    closeWindow(form);
+}
+
+TEST_F(EntryWindowTest, ExportReportsAFailedSaveAndWritesTheList)
+{
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 1, 240);
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
+    click(form, "btnScan");
+    // The save dialog is answered as the user answers it: a file name, then Save.
+    const auto answerDialog = [](const QString& file) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, file] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                poll->stop();
+                poll->deleteLater();
+                if (!file.isEmpty())
+                    dialog->selectFile(file);
+                QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+                return;
+            }
+        });
+        poll->start(20);
+    };
+    // The dialog opens in the user's documents: here the test's own folder.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", folder->path().toUtf8());
+    answerDialog(QStringLiteral("/sys/leave-export.xlsx"));
+    click(form, "btnLeaveExport");
+    EXPECT_EQ(shownMessages(), QStringList{"ExportFailed"});
+    // Save takes the proposed name: the date and "-Leave Data Export".
+    const QString written =
+        folder->path() + QDate::currentDate().toString("yyyyMMdd") + "-Leave Data Export.xlsx";
+    answerDialog(QString());
+    click(form, "btnLeaveExport");
+    EXPECT_EQ(lastMessage(), "LeaveDataExportOK");
+    EXPECT_TRUE(QFile::exists(written));
+    qputenv("HOME", home);
+    closeWindow(form);
+}
+
+TEST_F(EntryWindowTest, DeleteQueuesTheDayAndRefusesAConfirmedRecord)
+{
+    exec("UPDATE ArrangeData SET Day4 = '**' WHERE HolderNo = 'H1'");
+    addLeave(QStringLiteral("H1"), QStringLiteral("AH"), 4, 0);
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 5, 240);
+    exec("UPDATE LeaveData SET Confirm = 1 WHERE AttendNo = 'SL'");
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
+    click(form, "btnScan");
+    click(form, "btnLast");
+    click(form, "btnDelete");
+    EXPECT_EQ(shownMessages(), QStringList{"NotDeleteConfrim"});
+    click(form, "btnFirst");
+    script->answer("Yes");
+    click(form, "btnDelete");
+    EXPECT_EQ(lastMessage(), "DeleteRecord");
+    EXPECT_EQ(rows("SELECT AttendNo FROM LeaveData"), QStringList{"SL"});
+    EXPECT_EQ(rows("SELECT Day4 FROM ArrangeData"), QStringList{""});
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H1|4"});
+    script->answer("OK");
+    closeWindow(form);
+}

@@ -1,0 +1,353 @@
+// Leave and overtime records on the template database: the confirmations with their balances,
+// punches and queue rows, each in one transaction; saving, moving and deleting records; the
+// balance check of an entry; the holder lookup and the repairs when a window opens.
+#include "ParameterDatabase.h"
+
+#include "qz/leave/Confirmation.h"
+#include "qz/leave/LeaveRecords.h"
+#include "qz/leave/ShiftDay.h"
+
+#include "TestMariaDb.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace qz::leave;
+
+namespace {
+
+const QDate kDay(2026, 3, 2);
+
+class LeaveStore : public testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifdef QZ_TEST_MARIADB
+        if (!qztest::testMariaDbConfigured())
+            GTEST_SKIP() << "no MariaDB server for this run";
+        // The tables of these tests are made anew from the template by the start-up's sync.
+        {
+            QSqlDatabase server = qztest::addTestMariaDb(QStringLiteral("leave_store_drop"));
+            ASSERT_TRUE(server.open());
+            for (const char* table : {"LeaveData", "OverTimeData", "ReAnalyseData", "IOData", "CardData", "ArrangeData",
+                                      "ShiftType", "DoorUnit"})
+                QSqlQuery(server).exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
+            server.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("leave_store_drop"));
+#endif
+        QString error;
+        ASSERT_TRUE(m_data.open(&error)) << error.toStdString();
+        ASSERT_TRUE(m_data.addDepartment(QStringLiteral("D1"), QStringLiteral("Works")));
+        ASSERT_TRUE(m_data.addDepartment(QStringLiteral("D2"), QStringLiteral("Office")));
+        ASSERT_TRUE(m_data.addHolder(QStringLiteral("H1"), QStringLiteral("Ann"), QStringLiteral("D1")));
+        ASSERT_TRUE(m_data.addHolder(QStringLiteral("H2"), QStringLiteral("Bob"), QStringLiteral("D2")));
+        ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO CardData (CardNo, HolderNo) VALUES (1001, 'H1')")));
+    }
+
+    QSqlDatabase& db() { return m_data.db(); }
+
+    qint64 addLeave(const QString& type, int total, const QDate& day = kDay, const QString& holder = QStringLiteral("H1"),
+                    bool punch = false, const QString& from = QStringLiteral("08:00"),
+                    const QString& to = QStringLiteral("12:00"))
+    {
+        LeaveRecord record;
+        record.holderNo = holder;
+        record.date = day;
+        record.attendNo = type;
+        record.fromTime = from;
+        record.toTime = to;
+        record.totalTime = total;
+        record.createPunch = punch;
+        record.deviceNo = QStringLiteral("3");
+        record.doorNo = QStringLiteral("7");
+        const WriteResult result = saveLeave(db(), record, std::nullopt);
+        EXPECT_EQ(result.outcome, WriteOutcome::Written) << result.error.toStdString();
+        return result.dataNo;
+    }
+
+    qint64 addOverTime(bool becomePatch, double patchTime, const QString& holder = QStringLiteral("H1"))
+    {
+        OverTimeRecord record;
+        record.holderNo = holder;
+        record.date = kDay;
+        record.attendNo = QStringLiteral("AJ");
+        record.fromTime = QStringLiteral("18:00");
+        record.toTime = QStringLiteral("19:00");
+        record.totalTime = 60;
+        record.becomePatch = becomePatch;
+        record.patchRatio = 1.5;
+        record.patchTime = patchTime;
+        const WriteResult result = saveOverTime(db(), record, std::nullopt);
+        EXPECT_EQ(result.outcome, WriteOutcome::Written) << result.error.toStdString();
+        return result.dataNo;
+    }
+
+    QString balance(const char* column, const QString& holder = QStringLiteral("H1"))
+    {
+        return m_data.value(QStringLiteral("SELECT %1 FROM AttendRule WHERE HolderNo = ?").arg(QLatin1String(column)),
+                            {holder});
+    }
+    QString confirmOf(const char* table, qint64 dataNo)
+    {
+        return m_data.value(QStringLiteral("SELECT Confirm FROM %1 WHERE DataNo = ?").arg(QLatin1String(table)), {dataNo});
+    }
+    QStringList punches() { return m_data.rows(QStringLiteral("SELECT IOTime, ManualCard, IOStatus, DeviceNo, DoorNo, CardNo FROM IOData ORDER BY DataNo")); }
+    QStringList queue() { return m_data.rows(QStringLiteral("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData ORDER BY DataNo")); }
+    void clearQueue() { ASSERT_TRUE(m_data.exec(QStringLiteral("DELETE FROM ReAnalyseData"))); }
+
+    parameterstest::ParameterDatabase m_data{QStringLiteral("leave_store")};
+};
+
+} // namespace
+
+TEST_F(LeaveStore, PatchLeaveDebitsExactlyTheBalance)
+{
+    ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 0, 480));
+    const qint64 leave = addLeave(QStringLiteral("BX"), 480);
+    clearQueue();
+    const ConfirmResult result = setLeaveConfirmed(db(), leave, true);
+    EXPECT_EQ(result.outcome, ConfirmOutcome::Changed);
+    EXPECT_EQ(result.balanceChange, -480);
+    EXPECT_EQ(balance("BatchHoliday"), QStringLiteral("0"));
+    EXPECT_EQ(queue(), QStringList{QStringLiteral("H1|2026|3|2")});
+}
+
+TEST_F(LeaveStore, RefusedDebitChangesNothing)
+{
+    ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 100, 479));
+    const qint64 patch = addLeave(QStringLiteral("BX"), 480);
+    const qint64 special = addLeave(QStringLiteral("SH"), 480, kDay.addDays(1));
+    clearQueue();
+    EXPECT_EQ(setLeaveConfirmed(db(), patch, true).outcome, ConfirmOutcome::BalanceRefused);
+    const ConfirmResult refused = setLeaveConfirmed(db(), special, true);
+    EXPECT_EQ(refused.outcome, ConfirmOutcome::BalanceRefused);
+    EXPECT_EQ(refused.attendNo, QStringLiteral("SH"));
+    EXPECT_EQ(balance("BatchHoliday"), QStringLiteral("479"));
+    EXPECT_EQ(balance("SpecialHoliday"), QStringLiteral("100"));
+    EXPECT_EQ(confirmOf("LeaveData", patch), QStringLiteral("0"));
+    EXPECT_EQ(confirmOf("LeaveData", special), QStringLiteral("0"));
+    EXPECT_TRUE(queue().isEmpty());
+}
+
+TEST_F(LeaveStore, ConfirmingOneByOneDrawsOnTheSameBalance)
+{
+    ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 0, 500));
+    std::vector<qint64> leaves;
+    for (int day = 0; day < 3; ++day)
+        leaves.push_back(addLeave(QStringLiteral("BX"), 240, kDay.addDays(day)));
+    clearQueue();
+    std::vector<ConfirmOutcome> outcomes;
+    for (const qint64 leave : leaves)
+        outcomes.push_back(setLeaveConfirmed(db(), leave, true).outcome);
+    EXPECT_EQ(outcomes, (std::vector<ConfirmOutcome>{ConfirmOutcome::Changed, ConfirmOutcome::Changed,
+                                                     ConfirmOutcome::BalanceRefused}));
+    EXPECT_EQ(balance("BatchHoliday"), QStringLiteral("20"));
+    EXPECT_EQ(confirmOf("LeaveData", leaves[2]), QStringLiteral("0"));
+    EXPECT_EQ(queue(), (QStringList{QStringLiteral("H1|2026|3|2"), QStringLiteral("H1|2026|3|3")}));
+}
+
+TEST_F(LeaveStore, ForgottenPunchLeaveWritesOneManualPunch)
+{
+    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, "
+                                           "IOStatus, ManualCard) VALUES ('H1', 1001, ?, '08:00:00', 1, 1, 21, 0)"),
+                            {kDay}));
+    const qint64 leave = addLeave(QStringLiteral("FP"), 240, kDay, QStringLiteral("H1"), true);
+    EXPECT_EQ(setLeaveConfirmed(db(), leave, true).punch, PunchEffect::Added);
+    EXPECT_EQ(punches(), (QStringList{QStringLiteral("08:00:00|0|21|1|1|1001"), QStringLiteral("08:00:00|1|11|3|7|1001")}));
+    EXPECT_EQ(setLeaveConfirmed(db(), leave, false).punch, PunchEffect::Removed);
+    EXPECT_EQ(punches(), QStringList{QStringLiteral("08:00:00|0|21|1|1|1001")});
+    EXPECT_EQ(setLeaveConfirmed(db(), leave, true).punch, PunchEffect::Added);
+    EXPECT_EQ(punches().size(), 2);
+
+    const qint64 trip = addLeave(QStringLiteral("WP"), 270, kDay, QStringLiteral("H1"), true, QStringLiteral("13:00"),
+                                 QStringLiteral("17:30"));
+    EXPECT_EQ(setLeaveConfirmed(db(), trip, true).punch, PunchEffect::Added);
+    EXPECT_EQ(punches().last(), QStringLiteral("17:30:00|1|11|3|7|1001"));
+}
+
+TEST_F(LeaveStore, ConfirmUnconfirmConfirmKeepsBalanceAndOnePunch)
+{
+    ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 0, 600));
+    const qint64 leave = addLeave(QStringLiteral("BX"), 240);
+    EXPECT_EQ(setLeaveConfirmed(db(), leave, true).outcome, ConfirmOutcome::Changed);
+    EXPECT_EQ(setLeaveConfirmed(db(), leave, true).outcome, ConfirmOutcome::Unchanged);
+    EXPECT_EQ(setLeaveConfirmed(db(), leave, false).balanceChange, 240);
+    EXPECT_EQ(balance("BatchHoliday"), QStringLiteral("600"));
+    EXPECT_EQ(setLeaveConfirmed(db(), leave, true).outcome, ConfirmOutcome::Changed);
+    EXPECT_EQ(balance("BatchHoliday"), QStringLiteral("360"));
+}
+
+TEST_F(LeaveStore, HolderWithoutCardGetsNoPunch)
+{
+    const qint64 leave = addLeave(QStringLiteral("FP"), 240, kDay, QStringLiteral("H2"), true);
+    const ConfirmResult result = setLeaveConfirmed(db(), leave, true);
+    EXPECT_EQ(result.outcome, ConfirmOutcome::Changed);
+    EXPECT_EQ(result.punch, PunchEffect::NoCard);
+    EXPECT_TRUE(punches().isEmpty());
+    EXPECT_EQ(confirmOf("LeaveData", leave), QStringLiteral("1"));
+}
+
+TEST_F(LeaveStore, DatabaseFailureLeavesEverythingAsItWas)
+{
+    ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 0, 600));
+    const qint64 leave = addLeave(QStringLiteral("BX"), 240, kDay, QStringLiteral("H1"), true);
+    const qint64 punchLeave = addLeave(QStringLiteral("FP"), 240, kDay.addDays(1), QStringLiteral("H1"), true);
+    clearQueue();
+#ifdef QZ_TEST_MARIADB
+    ASSERT_TRUE(m_data.exec(QStringLiteral("CREATE TRIGGER FailQueue BEFORE INSERT ON ReAnalyseData FOR EACH ROW "
+                                           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected'")));
+#else
+    ASSERT_TRUE(m_data.exec(QStringLiteral("CREATE TRIGGER FailQueue BEFORE INSERT ON ReAnalyseData "
+                                           "BEGIN SELECT RAISE(ABORT, 'injected'); END")));
+#endif
+    EXPECT_EQ(setLeaveConfirmed(db(), leave, true).outcome, ConfirmOutcome::Failed);
+    EXPECT_EQ(setLeaveConfirmed(db(), punchLeave, true).outcome, ConfirmOutcome::Failed);
+    EXPECT_EQ(balance("BatchHoliday"), QStringLiteral("600"));
+    EXPECT_EQ(confirmOf("LeaveData", leave), QStringLiteral("0"));
+    EXPECT_EQ(confirmOf("LeaveData", punchLeave), QStringLiteral("0"));
+    EXPECT_TRUE(punches().isEmpty());
+}
+
+TEST_F(LeaveStore, OverTimeWithdrawsWhatItCredited)
+{
+    ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 0, 30));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE AttendRule SET BecomePatch = 1")));
+    const qint64 credited = addOverTime(true, 90);
+    EXPECT_EQ(setOverTimeConfirmed(db(), credited, true).balanceChange, 90);
+    EXPECT_EQ(balance("BatchHoliday"), QStringLiteral("120"));
+    // The rule's switch changes meanwhile: the withdrawal still takes what was credited.
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE AttendRule SET BecomePatch = 0")));
+    EXPECT_EQ(setOverTimeConfirmed(db(), credited, false).balanceChange, -90);
+    EXPECT_EQ(balance("BatchHoliday"), QStringLiteral("30"));
+
+    // A record that does not become patch holiday credits nothing, and its withdrawal nothing.
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE AttendRule SET BecomePatch = 1")));
+    const qint64 plain = addOverTime(false, 0);
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE OverTimeData SET PatchTime = 90 WHERE DataNo = ?"), {plain}));
+    EXPECT_EQ(setOverTimeConfirmed(db(), plain, true).outcome, ConfirmOutcome::Changed);
+    EXPECT_EQ(balance("BatchHoliday"), QStringLiteral("30"));
+    EXPECT_EQ(setOverTimeConfirmed(db(), plain, false).outcome, ConfirmOutcome::Changed);
+    EXPECT_EQ(balance("BatchHoliday"), QStringLiteral("30"));
+}
+
+TEST_F(LeaveStore, OverTimeCreditUsedUpRefusesTheWithdrawal)
+{
+    ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 0, 30));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE AttendRule SET BecomePatch = 1")));
+    const qint64 overtime = addOverTime(true, 90);
+    ASSERT_EQ(setOverTimeConfirmed(db(), overtime, true).outcome, ConfirmOutcome::Changed);
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE AttendRule SET BatchHoliday = 20")));
+    EXPECT_EQ(setOverTimeConfirmed(db(), overtime, false).outcome, ConfirmOutcome::BalanceRefused);
+    EXPECT_EQ(balance("BatchHoliday"), QStringLiteral("20"));
+    EXPECT_EQ(confirmOf("OverTimeData", overtime), QStringLiteral("1"));
+}
+
+TEST_F(LeaveStore, BalanceCheckCountsOtherUnconfirmedLeaveOfTheType)
+{
+    ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 600, 0));
+    const qint64 pending = addLeave(QStringLiteral("SH"), 180, kDay.addDays(1));
+    EXPECT_FALSE(checkLeaveBalance(db(), "H1", "SH", 480, std::nullopt)->passed);
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE LeaveData SET TotalTime = 120 WHERE DataNo = ?"), {pending}));
+    const std::optional<BalanceCheck> check = checkLeaveBalance(db(), "H1", "SH", 480, std::nullopt);
+    EXPECT_TRUE(check->passed);
+    EXPECT_EQ(check->needed, 600);
+    // Editing the pending row itself leaves its old minutes out; a row of another type being
+    // edited subtracts nothing from the SH minutes.
+    EXPECT_TRUE(checkLeaveBalance(db(), "H1", "SH", 600, pending)->passed);
+    const qint64 other = addLeave(QStringLiteral("SL"), 480, kDay.addDays(2));
+    EXPECT_FALSE(checkLeaveBalance(db(), "H1", "SH", 500, other)->passed);
+    EXPECT_FALSE(checkLeaveBalance(db(), "H2", "SH", 30, std::nullopt)->passed);
+    EXPECT_TRUE(checkLeaveBalance(db(), "H2", "SL", 30, std::nullopt)->passed);
+}
+
+TEST_F(LeaveStore, MovedRecordQueuesBothDays)
+{
+    const qint64 leave = addLeave(QStringLiteral("SL"), 240);
+    clearQueue();
+    LeaveRecord moved;
+    moved.holderNo = QStringLiteral(" H1 ");
+    moved.date = kDay.addDays(5);
+    moved.attendNo = QStringLiteral("SL");
+    moved.fromTime = QStringLiteral("08:00");
+    moved.toTime = QStringLiteral("12:00");
+    moved.totalTime = 240;
+    EXPECT_EQ(saveLeave(db(), moved, leave).outcome, WriteOutcome::Written);
+    EXPECT_EQ(queue(), (QStringList{QStringLiteral("H1|2026|3|2"), QStringLiteral("H1|2026|3|7")}));
+    EXPECT_EQ(m_data.value(QStringLiteral("SELECT HolderNo FROM LeaveData")), QStringLiteral("H1"));
+    // Saving the same day again keeps one queue row.
+    EXPECT_EQ(saveLeave(db(), moved, leave).outcome, WriteOutcome::Written);
+    EXPECT_EQ(queue().size(), 2);
+
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE LeaveData SET Confirm = 1")));
+    EXPECT_EQ(saveLeave(db(), moved, leave).outcome, WriteOutcome::Confirmed);
+    EXPECT_EQ(deleteRecords(db(), RecordKind::Leave, {leave}).confirmedKept, 1);
+}
+
+TEST_F(LeaveStore, DeletedDayOffFreesOnlyTheDayOffMark)
+{
+    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day2, Day3) "
+                                           "VALUES ('H1', 2026, 3, '**', 'S1')")));
+    const qint64 dayOff = addLeave(QStringLiteral("AH"), 0);
+    const qint64 onShift = addLeave(QStringLiteral("AH"), 0, kDay.addDays(1));
+    const qint64 sick = addLeave(QStringLiteral("SL"), 240, kDay.addDays(1));
+    clearQueue();
+    const DeleteResult result = deleteRecords(db(), RecordKind::Leave, {dayOff, onShift, sick});
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.deleted.size(), 3u);
+    EXPECT_EQ(m_data.value(QStringLiteral("SELECT Day2, Day3 FROM ArrangeData")), QStringLiteral("|S1"));
+    EXPECT_EQ(queue(), (QStringList{QStringLiteral("H1|2026|3|2"), QStringLiteral("H1|2026|3|3")}));
+}
+
+TEST_F(LeaveStore, HolderLookupTrimsAndKeepsToTheUsersDepartments)
+{
+    ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 0, 0));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE AttendRule SET BecomePatch = 1, PatchRatio = 1.5")));
+    std::optional<HolderLookup> found = lookupHolder(db(), QStringLiteral("  h1 "), {});
+    ASSERT_TRUE(found && found->found);
+    EXPECT_EQ(found->holderNo, QStringLiteral("H1"));
+    EXPECT_TRUE(found->becomePatch);
+    EXPECT_DOUBLE_EQ(found->patchRatio, 1.5);
+    EXPECT_FALSE(lookupHolder(db(), QStringLiteral("H1"), {QStringLiteral("D2")})->found);
+    found = lookupHolder(db(), QStringLiteral("H2"), {QStringLiteral("D2")});
+    EXPECT_TRUE(found->found);
+    EXPECT_FALSE(found->hasRule);
+    EXPECT_FALSE(found->becomePatch);
+    EXPECT_DOUBLE_EQ(found->patchRatio, 1.0);
+}
+
+TEST_F(LeaveStore, OpeningRepairsRulesAndOrphanRecords)
+{
+    ASSERT_TRUE(m_data.addRule(QStringLiteral("GONE"), 0, 0));
+    ASSERT_TRUE(m_data.addHolder(QStringLiteral("H3"), QStringLiteral("Cy"), QStringLiteral("D1"), 0));
+    addLeave(QStringLiteral("SL"), 60, kDay, QStringLiteral("GONE"));
+    addLeave(QStringLiteral("SL"), 60);
+    const std::optional<QStringList> added = repairRulesAndRecords(db(), RecordKind::Leave);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(*added, (QStringList{QStringLiteral("H1"), QStringLiteral("H2")}));
+    EXPECT_EQ(m_data.rows(QStringLiteral("SELECT HolderNo FROM AttendRule ORDER BY HolderNo")),
+              (QStringList{QStringLiteral("H1"), QStringLiteral("H2")}));
+    EXPECT_EQ(m_data.rows(QStringLiteral("SELECT HolderNo FROM LeaveData")), QStringList{QStringLiteral("H1")});
+}
+
+TEST_F(LeaveStore, ShiftDayReadsOnlyTheSectionsOfItsOwnShift)
+{
+    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, StartTime2, "
+                                           "EndTime2, StartCheck1, OtEarTime) VALUES ('S2', 'Split', '08:00', '12:00', "
+                                           "'13:00', '17:00', 1, 30)")));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1) "
+                                           "VALUES ('S1', 'Short', '09:00', '11:00')")));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day2, Day3, Day4) "
+                                           "VALUES ('H1', 2026, 3, 'S2', 'S1', '**')")));
+    const std::optional<ShiftDay> split = loadShiftDay(db(), QStringLiteral("H1"), kDay);
+    ASSERT_TRUE(split && split->arranged);
+    EXPECT_EQ(split->sections.size(), 2u);
+    EXPECT_TRUE(split->sections[0].startCheck);
+    EXPECT_EQ(split->otEarTime, 30);
+    const std::optional<ShiftDay> shortDay = loadShiftDay(db(), QStringLiteral("H1"), kDay.addDays(1));
+    ASSERT_TRUE(shortDay && shortDay->arranged);
+    ASSERT_EQ(shortDay->sections.size(), 1u);
+    EXPECT_EQ(shortDay->sections[0].time.end, 11 * 60);
+    EXPECT_FALSE(loadShiftDay(db(), QStringLiteral("H1"), kDay.addDays(2))->arranged);
+    EXPECT_FALSE(loadShiftDay(db(), QStringLiteral("H2"), kDay)->arranged);
+}

@@ -1,0 +1,222 @@
+// The leave and overtime minutes against the sections of a shift, the proposals, and the clock
+// texts they are built on.
+#include "qz/leave/TimeRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace qz::leave;
+
+namespace {
+
+ShiftSection section(const char* start, const char* end, bool startCheck = false, bool endCheck = false)
+{
+    ShiftSection s;
+    s.startText = QString::fromLatin1(start);
+    s.endText = QString::fromLatin1(end);
+    s.time = Section{*parseClock(s.startText), *parseClock(s.endText)};
+    s.startCheck = startCheck;
+    s.endCheck = endCheck;
+    return s;
+}
+
+ShiftDay shift(std::vector<ShiftSection> sections, bool flexible = false)
+{
+    ShiftDay day;
+    day.arranged = true;
+    day.shiftNo = QStringLiteral("S1");
+    day.flexible = flexible;
+    day.sections = std::move(sections);
+    return day;
+}
+
+const ShiftDay kDayShift = shift({section("08:00", "12:00"), section("13:00", "17:00")});
+const ShiftDay kThreeSections = shift({section("08:00", "10:00"), section("10:15", "12:00"), section("13:00", "17:00")});
+const ShiftDay kNightShift = shift({section("22:00", "06:00")});
+const ShiftDay kNoShift;
+
+DayPunch punch(const char* time)
+{
+    return DayPunch{QString::fromLatin1(time), QStringLiteral("Door"), *parseClock(QString::fromLatin1(time))};
+}
+
+} // namespace
+
+TEST(ClockText, SpansAndSections)
+{
+    EXPECT_EQ(minutesSpan(8 * 60 + 30, 8 * 60 + 10), -20);
+    EXPECT_EQ(minutesSpan(22 * 60, 6 * 60), 480);
+    EXPECT_EQ(minutesSpan(8 * 60, 17 * 60 + 30), 570);
+    const Section day{8 * 60, 17 * 60};
+    EXPECT_FALSE(isTimeOutsideWorkPeriod(day, 12 * 60));
+    EXPECT_FALSE(isTimeOutsideWorkPeriod(day, 16 * 60 + 58));
+    EXPECT_TRUE(isTimeOutsideWorkPeriod(day, 16 * 60 + 59));
+    EXPECT_TRUE(isTimeOutsideWorkPeriod(day, 17 * 60));
+    EXPECT_TRUE(isTimeOutsideWorkPeriod(day, 7 * 60 + 59));
+    const Section night{22 * 60, 6 * 60};
+    EXPECT_FALSE(isTimeOutsideWorkPeriod(night, 23 * 60));
+    EXPECT_FALSE(isTimeOutsideWorkPeriod(night, 2 * 60));
+    EXPECT_TRUE(isTimeOutsideWorkPeriod(night, 6 * 60));
+    EXPECT_TRUE(isTimeOutsideWorkPeriod(night, 12 * 60));
+}
+
+TEST(ClockText, ReadsOnlyTimesOfTheDay)
+{
+    EXPECT_EQ(parseClock(QStringLiteral("08:05")), 485);
+    EXPECT_EQ(parseClock(QStringLiteral(" 8:05")), 485);
+    EXPECT_EQ(parseClock(QStringLiteral("17:30:00")), 1050);
+    EXPECT_FALSE(parseClock(QStringLiteral("  :  ")));
+    EXPECT_FALSE(parseClock(QStringLiteral("24:00")));
+    EXPECT_FALSE(parseClock(QStringLiteral("12:60")));
+    EXPECT_FALSE(parseClock(QStringLiteral("ab:cd")));
+    EXPECT_EQ(oneHourLater(23 * 60 + 30), QStringLiteral("00:30"));
+    EXPECT_EQ(oneHourLater(6 * 60), QStringLiteral("07:00"));
+}
+
+struct LeaveCase {
+    const char* name;
+    const ShiftDay* shift;
+    const char* from;
+    const char* to;
+    const char* unit;
+    const char* ratio;
+    RuleOutcome outcome;
+    int total;
+};
+
+class LeaveMinutes : public testing::TestWithParam<LeaveCase> {};
+
+TEST_P(LeaveMinutes, CountsInsideTheSections)
+{
+    const LeaveCase& c = GetParam();
+    const LeaveCount count = countLeaveTime(*c.shift, QString::fromLatin1(c.from), QString::fromLatin1(c.to),
+                                            QString::fromLatin1(c.unit), QString::fromLatin1(c.ratio));
+    EXPECT_EQ(count.outcome, c.outcome);
+    if (c.outcome == RuleOutcome::Counted) {
+        EXPECT_EQ(count.totalMinutes, c.total);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LeaveMinutes,
+    testing::Values(LeaveCase{"WholeMorning", &kDayShift, "08:00", "12:00", "30", "1", RuleOutcome::Counted, 240},
+                    LeaveCase{"OverTheBreak", &kDayShift, "10:00", "15:00", "30", "1", RuleOutcome::Counted, 240},
+                    LeaveCase{"FromInTheBreak", &kDayShift, "12:30", "13:30", "30", "1", RuleOutcome::NotValidTime, 0},
+                    LeaveCase{"RoundedUpToUnit", &kDayShift, "08:00", "08:10", "30", "1", RuleOutcome::Counted, 30},
+                    LeaveCase{"RatioThenUnit", &kDayShift, "08:00", "09:10", "60", "1.5", RuleOutcome::Counted, 120},
+                    LeaveCase{"DoublePrecisionRatio", &kDayShift, "08:00", "09:10", "1", "1.1", RuleOutcome::Counted, 77},
+                    LeaveCase{"FromAtSectionEnd", &kDayShift, "12:00", "14:00", "1", "1", RuleOutcome::Counted, 60},
+                    LeaveCase{"MiddleSectionAddsNothing", &kThreeSections, "09:00", "14:00", "30", "1",
+                              RuleOutcome::Counted, 120},
+                    LeaveCase{"ZeroUnitAndRatioCountOne", &kDayShift, "08:00", "08:10", "0", "0", RuleOutcome::Counted, 10},
+                    LeaveCase{"ReversedRefused", &kDayShift, "08:30", "08:10", "1", "1", RuleOutcome::NotValidTime, 0},
+                    LeaveCase{"EqualRefused", &kDayShift, "09:00", "09:00", "1", "1", RuleOutcome::NotValidTime, 0},
+                    LeaveCase{"BlankRefused", &kDayShift, "  :  ", "09:00", "1", "1", RuleOutcome::NotValidTime, 0},
+                    LeaveCase{"HourAbove23Refused", &kDayShift, "08:00", "25:00", "1", "1", RuleOutcome::NotValidTime, 0},
+                    LeaveCase{"NightOverMidnight", &kNightShift, "23:00", "02:00", "1", "1", RuleOutcome::Counted, 180},
+                    LeaveCase{"NightReversed", &kNightShift, "05:00", "23:00", "1", "1", RuleOutcome::NotValidTime, 0},
+                    LeaveCase{"NoShift", &kNoShift, "08:00", "09:00", "1", "1", RuleOutcome::NoShift, 0}),
+    [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+TEST(LeaveMinutes, EachCountStartsFromNothing)
+{
+    EXPECT_EQ(countLeaveTime(kDayShift, "10:00", "15:00", "1", "1").totalMinutes, 240);
+    EXPECT_EQ(countLeaveTime(kDayShift, "10:00", "15:00", "1", "1").totalMinutes, 240);
+}
+
+struct OverTimeCase {
+    const char* name;
+    const ShiftDay* shift;
+    const char* from;
+    const char* to;
+    const char* unit;
+    const char* ratio;
+    RuleOutcome outcome;
+    int total;
+};
+
+const ShiftDay kEightToFive = shift({section("08:00", "17:00")});
+const ShiftDay kFlexible = shift({section("08:00", "12:00"), section("13:00", "17:00")}, true);
+const ShiftDay kNoSections = shift({});
+
+class OverTimeMinutes : public testing::TestWithParam<OverTimeCase> {};
+
+TEST_P(OverTimeMinutes, CountsOutsideTheSections)
+{
+    const OverTimeCase& c = GetParam();
+    const OverTimeCount count = countOverTime(*c.shift, QString::fromLatin1(c.from), QString::fromLatin1(c.to),
+                                              QString::fromLatin1(c.unit), QString::fromLatin1(c.ratio), false,
+                                              QStringLiteral("1"));
+    EXPECT_EQ(count.outcome, c.outcome);
+    if (c.outcome == RuleOutcome::Counted) {
+        EXPECT_EQ(count.totalMinutes, c.total);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OverTimeMinutes,
+    testing::Values(OverTimeCase{"AcrossMidnight", &kNoShift, "22:00", "02:00", "30", "1", RuleOutcome::Counted, 240},
+                    OverTimeCase{"ReversedInOneHour", &kNoShift, "10:30", "10:15", "30", "1", RuleOutcome::NotValidTime, 0},
+                    OverTimeCase{"RoundedDownToUnit", &kNoShift, "18:00", "19:35", "30", "1.5", RuleOutcome::Counted, 120},
+                    OverTimeCase{"ZeroUnitCountsOne", &kNoShift, "18:00", "19:35", "0", "1.5", RuleOutcome::Counted, 142},
+                    OverTimeCase{"LastMinuteOfSectionOutside", &kEightToFive, "16:59", "18:00", "1", "1",
+                                 RuleOutcome::Counted, 61},
+                    OverTimeCase{"InsideSectionRefused", &kEightToFive, "16:58", "18:00", "1", "1",
+                                 RuleOutcome::NotValidTime, 0},
+                    OverTimeCase{"AroundTheWholeSection", &kEightToFive, "07:00", "19:00", "30", "1",
+                                 RuleOutcome::Counted, 720},
+                    OverTimeCase{"FlexibleLessTheBreak", &kFlexible, "09:00", "16:00", "1", "1", RuleOutcome::Counted, 360},
+                    OverTimeCase{"FlexibleAfterTheBreak", &kFlexible, "14:00", "16:00", "1", "1", RuleOutcome::Counted, 120},
+                    OverTimeCase{"ShiftWithoutSections", &kNoSections, "18:00", "19:00", "1", "1",
+                                 RuleOutcome::NotValidTime, 0}),
+    [](const testing::TestParamInfo<OverTimeCase>& info) { return std::string(info.param.name); });
+
+TEST(OverTimeMinutes, PatchTimeFollowsTheSwitchAndRatio)
+{
+    auto patch = [](bool become, const char* ratio) {
+        return countOverTime(kNoShift, "18:00", "20:00", "30", "1", become, QString::fromLatin1(ratio)).patchTime;
+    };
+    EXPECT_DOUBLE_EQ(patch(true, "1.5"), 180.0);
+    EXPECT_DOUBLE_EQ(patch(true, "0"), 0.0);
+    EXPECT_DOUBLE_EQ(patch(true, "-2"), 120.0);
+    EXPECT_DOUBLE_EQ(patch(false, "1.5"), 0.0);
+}
+
+TEST(Proposals, OverTimeFromShiftAndPunches)
+{
+    const ShiftDay lateShift = shift({section("08:00", "17:30")});
+    ProposedTimes p = proposeOverTimeTimes(lateShift, {});
+    EXPECT_EQ(p.from, QStringLiteral("17:30"));
+    EXPECT_EQ(p.to, QStringLiteral("18:30"));
+
+    ShiftDay early = shift({section("08:00", "17:00")});
+    early.otEarTime = 60;
+    p = proposeOverTimeTimes(early, {punch("06:00"), punch("17:05")});
+    EXPECT_EQ(p.from, QStringLiteral("06:00"));
+    EXPECT_EQ(p.to, QStringLiteral("07:00"));
+
+    // One hour after 23:30 is the next day's 00:30, which the rule counts as 60 minutes.
+    p = proposeOverTimeTimes(shift({section("15:00", "23:30")}), {});
+    EXPECT_EQ(p.to, QStringLiteral("00:30"));
+    EXPECT_EQ(countOverTime(kNoShift, p.from, p.to, "1", "1", false, "1").totalMinutes, 60);
+}
+
+TEST(Proposals, LeaveFromShiftAndPunches)
+{
+    const ShiftDay checked = shift({section("08:00", "12:00", true, false), section("13:00", "17:00", false, true)});
+    ProposedTimes p = proposeLeaveTimes(checked, {});
+    EXPECT_EQ(p.from, QStringLiteral("08:00"));
+    EXPECT_EQ(p.to, QStringLiteral("17:00"));
+    EXPECT_FALSE(p.count);
+
+    p = proposeLeaveTimes(checked, {punch("08:20"), punch("17:10")});
+    EXPECT_EQ(p.from, QStringLiteral("08:00"));
+    EXPECT_EQ(p.to, QStringLiteral("08:20"));
+    EXPECT_TRUE(p.count);
+
+    p = proposeLeaveTimes(checked, {punch("07:55"), punch("16:30")});
+    EXPECT_EQ(p.from, QStringLiteral("16:30"));
+    EXPECT_EQ(p.to, QStringLiteral("17:00"));
+
+    p = proposeLeaveTimes(checked, {punch("07:55"), punch("17:05")});
+    EXPECT_FALSE(p.proposed);
+}
