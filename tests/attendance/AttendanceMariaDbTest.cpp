@@ -3,6 +3,7 @@
 #include "EngineDatabase.h"
 #include "TestMariaDb.h"
 
+#include "ManualPunch.h"
 #include "MonthViewQueries.h"
 #include "ShiftChangeReview.h"
 #include "qz/TemplateSchema.h"
@@ -18,7 +19,7 @@ namespace {
 
 const char* const kConnection = "qz_attendance_windows_mariadb";
 const QStringList kTables = {"ArrangeData", "AttendResult", "ChangeShift", "ReAnalyseData", "HolderData",
-                             "DepartmentData"};
+                             "DepartmentData", "IOData", "DeviceUnit", "DoorUnit"};
 
 class MariaDbAttendance : public ::testing::Test {
 protected:
@@ -86,4 +87,42 @@ TEST_F(MariaDbAttendance, QueueReviewAndMonthStatements)
         q.addBindValue(v);
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     EXPECT_FALSE(q.next()) << "a holder of another department is not found";
+}
+
+TEST_F(MariaDbAttendance, ManualPunchWritesListAndPatch)
+{
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, QStringLiteral(
+        "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01','Works');\n"
+        "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','A','D01',1);\n"
+        "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1,'Gate');\n"
+        "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo) VALUES (1,'Main',1);\n"
+        "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day30, Day31) VALUES ('H1',2024,1,'A','');\n"
+        "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, ManualCard) VALUES ('H1','2024-02-01','08:00:00',1,1,0);"),
+        &error)) << error.toStdString();
+
+    ManualPunch punch;
+    punch.holderNo = " H1 ";
+    punch.date = {2024, 1, 30};
+    punch.time = "8:00";
+    punch.deviceNo = 1;
+    punch.doorNo = 1;
+    punch.cardNo = 4294967295.0;
+    ASSERT_TRUE(saveManualPunch(db, punch, &error)) << error.toStdString();
+    punch.reason = "moved";
+    punch.date = {2024, 1, 29};
+    ASSERT_TRUE(saveManualPunch(db, punch, &error)) << error.toStdString();
+    EXPECT_EQ(rows("SELECT HolderNo, IOTime, CardNo, Reason FROM IOData WHERE ManualCard = 1"),
+              QStringList({"H1|08:00:00|4294967295|moved"}));
+
+    QSqlQuery list(db);
+    ASSERT_TRUE(openPunchList(list, punchListQuery("D01", "h1", {"D01"}), {2024, 1, 1}, {2024, 1, 31}, &error))
+        << error.toStdString();
+    EXPECT_TRUE(list.next());
+    EXPECT_FALSE(list.next());
+
+    EXPECT_EQ(patchPunches(db, {"H1", {}, "08:00:00", 11, 1, 1, "", {2024, 1, 29}, {2024, 2, 2}}, &error),
+              std::optional<int>(2)) << error.toStdString(); // 29 Jan and 1 Feb taken, 31 Jan empty
+    EXPECT_EQ(deleteManualPunch(db, punch.dataNo, &error), std::optional<bool>(true)) << error.toStdString();
+    EXPECT_EQ(rows("SELECT DayNo FROM ReAnalyseData ORDER BY MonthNo, DayNo"), QStringList({"29", "30", "2"}));
 }
