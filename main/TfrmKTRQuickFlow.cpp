@@ -20,7 +20,7 @@ constexpr LaunchButton kButtons[] = {
     {"btnShiftArrange", "Shift Arrange", 291, 225, "TimeAttendanceShiftArrangeI"},
     {"btnOverTimeInput", "OverTime Input", 24, 279, "TimeAttendanceOvertimeI"},
     {"btnLeaveInput", "Leave Input", 290, 279, "TimeAttendanceLeaveI"},
-    {"btnOverTimeConfirm", "OverTime Confirm", 25, 334, "TimeAttendanceOvertimeConfirmB"},
+    {"btnOverTimeConfirm", "OverTime Confirm", 25, 334, "TimeAttendanceOverTimeConfirmB"},
     {"btnLeaveConfirm", "Leave Confirm", 290, 334, "TimeAttendanceLeaveConfirmB"},
     {"btnAnalyze", "Attendance Analyze", 25, 389, "TimeAttendanceAnalyzeB"},
     {"btnTimeAttendanceView", "TimeAttendance View", 290, 389, "TimeAttendanceViewR"},

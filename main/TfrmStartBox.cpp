@@ -12,7 +12,7 @@ constexpr LaunchButton kButtons[] = {
     {"btnHolder", "&Holder Data", 161, 95, "BasicDataHolderI"},
     {"btnImportGAVREL", "Import GAVREL", 26, 186, "AccessImportGAVRELReadB"},
     {"btnImportTORMIX", "Import TORMIX", 296, 186, "AccessImportTORMIXReadB"},
-    {"btnManualData", "Manual Data", 161, 275, "ShowTimeAttendanceIOI"},
+    {"btnManualData", "Manual Data", 161, 275, "TimeAttendanceIOI"},
     {"btnShiftArrange", "Shift Arrange", 161, 351, "TimeAttendanceShiftArrangeI"},
     {"btnAnalyze", "Attendance Analyze", 161, 426, "TimeAttendanceAnalyzeB"},
     {"btnAbsence", "Attendance Absence View", 26, 516, "TimeAttendanceAbsenceViewR"},

@@ -5,6 +5,7 @@
 #include "MessageScript.h"
 #include "ProgramFolder.h"
 #include "TfrmKTRQuickFlow.h"
+#include "ProgramTable.h"
 #include "TfrmStartBox.h"
 
 #include "qz/IniFile.h"
@@ -46,7 +47,7 @@ const Codes kStartBoxCodes = {
     {"btnHolder", "BasicDataHolderI"},
     {"btnImportGAVREL", "AccessImportGAVRELReadB"},
     {"btnImportTORMIX", "AccessImportTORMIXReadB"},
-    {"btnManualData", "ShowTimeAttendanceIOI"},
+    {"btnManualData", "TimeAttendanceIOI"},
     {"btnShiftArrange", "TimeAttendanceShiftArrangeI"},
     {"btnAnalyze", "TimeAttendanceAnalyzeB"},
     {"btnAbsence", "TimeAttendanceAbsenceViewR"},
@@ -64,7 +65,7 @@ const Codes kQuickFlowCodes = {
     {"btnShiftArrange", "TimeAttendanceShiftArrangeI"},
     {"btnOverTimeInput", "TimeAttendanceOvertimeI"},
     {"btnLeaveInput", "TimeAttendanceLeaveI"},
-    {"btnOverTimeConfirm", "TimeAttendanceOvertimeConfirmB"},
+    {"btnOverTimeConfirm", "TimeAttendanceOverTimeConfirmB"},
     {"btnLeaveConfirm", "TimeAttendanceLeaveConfirmB"},
     {"btnAnalyze", "TimeAttendanceAnalyzeB"},
     {"btnTimeAttendanceView", "TimeAttendanceViewR"},
@@ -232,6 +233,23 @@ TEST(LaunchPadWithLibraries, ShowsTheNoProgramBoxOfTheLanguageLibrary)
     EXPECT_EQ(shown[0].messageText, "This program is not available.");
     EXPECT_EQ(shown[0].captionText, "System Message");
     EXPECT_EQ(shown[0].flags, 16);
+}
+
+} // namespace
+
+namespace {
+
+// Every button of both pads reaches a program of the shipped menu (the import programs come
+// with their plug-ins).
+TEST(LaunchPadCodes, EveryButtonNamesAProgramOfTheShippedMenu)
+{
+    const qz::IniFile menu(qztest::appDir() + "QZMenuKTR.ini");
+    ProgramTable table;
+    table.load([&](const QString& key) { return menu.value("Program", key); }, [](const QString& code) { return code; });
+    for (const Codes* codes : {&kStartBoxCodes, &kQuickFlowCodes})
+        for (const auto& [button, code] : *codes)
+            if (!code.startsWith("AccessImport"))
+                EXPECT_GE(table.findByCode(code), 0) << button.toStdString() << " -> " << code.toStdString();
 }
 
 } // namespace
