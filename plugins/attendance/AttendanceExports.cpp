@@ -9,6 +9,7 @@
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
 #include "qz/plugin/PluginSurface.h"
+#include "qz/plugin/SectionTexts.h"
 
 #include <QPointer>
 
@@ -46,9 +47,7 @@ qz::plugin::PluginSurface& attendanceSurface() { return g_surface; }
 
 QString messageText(const char* key)
 {
-    if (qz::SelectLanguage)
-        qz::SelectLanguage(kAttendanceSection);
-    return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(key)) : QString::fromUtf8(key);
+    return plugin::sectionMessage(kAttendanceSection, key);
 }
 
 int messageBox(const char* key, int flags)

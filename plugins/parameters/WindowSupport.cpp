@@ -1,42 +1,27 @@
 #include "WindowSupport.h"
 
-#include "qz/Binders.h"
-
+#include "qz/plugin/SectionTexts.h"
 
 namespace qz::parameters {
 
-namespace {
-
-void selectSection()
-{
-    if (qz::SelectLanguage)
-        qz::SelectLanguage(kLanguageSection);
-}
-
-} // namespace
-
 int showMessage(const char* key, int flags)
 {
-    selectSection();
-    return qz::ShowMessageBox ? qz::ShowMessageBox(key, "SystemMessage", flags) : 0;
+    return plugin::showSectionMessage(kLanguageSection, key, flags);
 }
 
 QString messageText(const char* key)
 {
-    selectSection();
-    return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(key)) : QString::fromUtf8(key);
+    return plugin::sectionMessage(kLanguageSection, key);
 }
 
 QString functionText(const char* key)
 {
-    selectSection();
-    return qz::GetFunctionString ? QString::fromUtf8(qz::GetFunctionString(key)) : QString::fromUtf8(key);
+    return plugin::sectionFunction(kLanguageSection, key);
 }
 
 void playSound(void (*cue)())
 {
-    if (cue)
-        cue();
+    plugin::playCue(cue);
 }
 
 } // namespace qz::parameters

@@ -1,5 +1,7 @@
 #include "qz/plugin/PluginSurface.h"
 
+#include "qz/plugin/SectionTexts.h"
+
 #include "qz/Binders.h"
 #include "qz/Guard.h"
 #include "qz/records/WindowPlacement.h"
@@ -144,10 +146,7 @@ void PluginSurface::track(QWidget* window)
 
 void PluginSurface::showBox(const char* key, int flags) const
 {
-    if (qz::SelectLanguage)
-        qz::SelectLanguage(m_section);
-    if (qz::ShowMessageBox)
-        qz::ShowMessageBox(key, "SystemMessage", flags);
+    showSectionMessage(m_section, key, flags);
 }
 
 } // namespace qz::plugin

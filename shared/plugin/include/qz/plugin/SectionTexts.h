@@ -1,0 +1,17 @@
+#pragma once
+// Texts and message boxes of a plug-in's language section. Each call selects the section first,
+// since the language library keeps one selected section for the whole process.
+#include <QString>
+
+namespace qz::plugin {
+
+// A message box with the text of the key and the caption "SystemMessage"; the pressed button
+// (0 when the language library is not bound).
+int showSectionMessage(const char* section, const char* key, int flags);
+// The message or function text of a key; the key itself when the library is not bound.
+QString sectionMessage(const char* section, const char* key);
+QString sectionFunction(const char* section, const char* key);
+// Plays a sound cue of the common library when it is bound.
+void playCue(void (*cue)());
+
+} // namespace qz::plugin

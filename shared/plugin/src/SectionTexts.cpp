@@ -1,0 +1,41 @@
+#include "qz/plugin/SectionTexts.h"
+
+#include "qz/Binders.h"
+
+namespace qz::plugin {
+
+namespace {
+
+void selectSection(const char* section)
+{
+    if (qz::SelectLanguage)
+        qz::SelectLanguage(section);
+}
+
+} // namespace
+
+int showSectionMessage(const char* section, const char* key, int flags)
+{
+    selectSection(section);
+    return qz::ShowMessageBox ? qz::ShowMessageBox(key, "SystemMessage", flags) : 0;
+}
+
+QString sectionMessage(const char* section, const char* key)
+{
+    selectSection(section);
+    return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(key)) : QString::fromUtf8(key);
+}
+
+QString sectionFunction(const char* section, const char* key)
+{
+    selectSection(section);
+    return qz::GetFunctionString ? QString::fromUtf8(qz::GetFunctionString(key)) : QString::fromUtf8(key);
+}
+
+void playCue(void (*cue)())
+{
+    if (cue)
+        cue();
+}
+
+} // namespace qz::plugin
