@@ -5,6 +5,7 @@
 #include "qz/Binders.h"
 #include "qz/pickers/DepartmentHolderPicker.h"
 #include "qz/pickers/TargetRun.h"
+#include "qz/plugin/SectionTexts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -19,11 +20,6 @@ namespace {
 
 // A run over more rows than this follows a progress box (holders and departments chosen).
 constexpr int kProgressAbove = 30;
-
-QString messageText(const char* key)
-{
-    return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(key)) : QString::fromLatin1(key);
-}
 
 // The holders on service with a row in the copy's table, of one department or of the user's.
 records::Statement holderList(ArrangeCopyDialog::Kind kind, int year, int month, const QString& departmentNo,
@@ -171,7 +167,7 @@ void ArrangeCopyDialog::btnOkClick()
     run.programCode = QString::fromLatin1(kArrangeProgram);
     run.showProgress = m_picker->choice().hasBoth();
     run.progressAbove = kProgressAbove;
-    run.progressText = messageText("DataInitial");
+    run.progressText = plugin::sectionMessage(kShiftSection, "DataInitial");
     const pickers::RunResult result = pickers::runOverTargets(
         m_db, run, m_picker->choice(), [&](const QSqlRecord& row, QString* error) {
             const QString holder = row.value(QStringLiteral("HolderNo")).toString();
