@@ -28,6 +28,8 @@ qz::plugin::PluginSurface g_surface(kLanguageSection, kPrograms, 16);
 
 } // namespace
 
+qz::plugin::PluginSurface& qz::leave::leaveSurface() { return g_surface; }
+
 QZ_PLUGIN_PROTOCOL_EXPORTS(g_surface);
 
 QZ_EXPORT int ShowTimeAttendanceOverTime() { return g_surface.run(kOverTimeProgram); }

@@ -5,6 +5,10 @@
 #include <QDate>
 #include <QString>
 
+namespace qz::plugin {
+class PluginSurface;
+}
+
 namespace qz::leave {
 
 inline constexpr const char* kLanguageSection = "QZTimeAttendance";
@@ -36,5 +40,8 @@ void playSound(void (*cue)());
 void logEdit(const char* programCode, const QString& key);
 // The run log's key of a record: its date in the short date format, "_", the holder number.
 QString recordKey(const QDate& date, const QString& holderNo);
+
+// The plug-in's surface, which counts the windows opened from inside its programs as open.
+plugin::PluginSurface& leaveSurface();
 
 } // namespace qz::leave

@@ -1,4 +1,5 @@
 #include "TfrmEntry.h"
+#include "TfrmRecordCopy.h"
 
 #include "LeavePlugin.h"
 
@@ -301,17 +302,16 @@ void EntryWindow::buildWindow()
     for (auto it = handlers.begin(); it != handlers.end(); ++it)
         if (auto* button = findChild<QAbstractButton*>(it.key()))
             connect(button, &QAbstractButton::clicked, this, [this, handler = it.value()] { (this->*handler)(); });
-    for (const char* name : {"btnCopy", m_definition.patchName}) {
-        // The copy and patch windows come later; the command keeps its right check.
-        connect(findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked, this, [this] {
-            offerSaveEdit();
-            if (m_mode != Mode::View || m_list.rowCount() == 0) {
-                playSound(qz::PlaySoundError);
-                return;
-            }
-            showMessage("NotYetAvailable", 64);
-        });
-    }
+    connect(findChild<QToolButton*>(QStringLiteral("btnCopy")), &QToolButton::clicked, this, &EntryWindow::btnCopyClick);
+    // The patch window comes later; the command keeps its right check.
+    connect(findChild<QToolButton*>(QLatin1String(m_definition.patchName)), &QToolButton::clicked, this, [this] {
+        offerSaveEdit();
+        if (m_mode != Mode::View || m_list.rowCount() == 0) {
+            playSound(qz::PlaySoundError);
+            return;
+        }
+        showMessage("NotYetAvailable", 64);
+    });
     connect(findChild<QToolButton*>(QStringLiteral("btnExit")), &QToolButton::clicked, this, &QWidget::close);
     const std::pair<const char*, int> moves[] = {{"btnFirst", 0}, {"btnPrev", -1}, {"btnNext", 1}, {"btnLast", 2}};
     for (const auto& [name, step] : moves)
@@ -1183,6 +1183,28 @@ TfrmTimeAttendanceLeave::TfrmTimeAttendanceLeave(QSqlDatabase db, int rights, QW
 TfrmTimeAttendanceOverTime::TfrmTimeAttendanceOverTime(QSqlDatabase db, int rights, QWidget* parent)
     : EntryWindow(kOverTimeEntry, std::move(db), rights, parent)
 {
+}
+
+} // namespace qz::leave
+
+namespace qz::leave {
+
+void EntryWindow::btnCopyClick()
+{
+    offerSaveEdit();
+    if (m_mode != Mode::View || m_list.rowCount() == 0 || currentSourceRow() < 0) {
+        playSound(qz::PlaySoundError);
+        return;
+    }
+    const qint64 dataNo = current("DataNo").toLongLong();
+    RecordCopyWindow::open(m_definition.overTime ? RecordKind::OverTime : RecordKind::Leave, m_db, dataNo,
+                           current("HolderNo").toString(), current("HolderName").toString(), this,
+                           [window = QPointer<EntryWindow>(this), dataNo] {
+                               if (!window)
+                                   return;
+                               window->m_changedSinceOpen = true;
+                               window->openList(dataNo);
+                           });
 }
 
 } // namespace qz::leave

@@ -46,6 +46,7 @@ public:
     void btnRefreshClick();
     void btnScanClick();
     void btnExportClick();
+    void btnCopyClick();
     void btnSelectHolderClick();
     void edtHolderNoExit();
     void cmbTypeCloseUp();

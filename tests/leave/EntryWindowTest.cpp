@@ -253,3 +253,47 @@ TEST_F(EntryWindowTest, DeleteQueuesTheDayAndRefusesAConfirmedRecord)
     script->answer("OK");
     closeWindow(form);
 }
+
+TEST_F(EntryWindowTest, CopyAddsTheCurrentLeaveToTheChosenHoldersAndLeavesTheOneWithSuchARecord)
+{
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cid', 'D2', 1)");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H4', 'Dan', 'D1', 1)");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H5', 'Eve', 'D2', 0)");
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 5, 240);
+    exec("UPDATE LeaveData SET CountRatio = 1.5, Reason = 'flu'");
+    // H2 already has a leave at that date and start (another type, confirmed): left as it is.
+    addLeave(QStringLiteral("H2"), QStringLiteral("AH"), 5, 60);
+    exec("UPDATE LeaveData SET Confirm = 1 WHERE HolderNo = 'H2'");
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
+    click(form, "btnScan");
+    click(form, "btnFirst");
+    click(form, "btnCopy");
+    QWidget* copy = window("frmTimeAttendanceLeaveCopy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(text(copy, "edtHolderNo"), "H1");
+    EXPECT_EQ(text(copy, "edtHolderName"), "Ann");
+    EXPECT_EQ(gridColumnAt(copy, "dbgAttendRule"), (QStringList{"H1", "H2", "H3", "H4"}));
+
+    click(copy, "btnOk");
+    EXPECT_EQ(lastMessage(), "NothingChosen");
+    clickNode(copy, "trvDepartment", "Office", true);
+    EXPECT_EQ(gridColumnAt(copy, "dbgAttendRule"), (QStringList{"H2", "H3"}));
+    clickNode(copy, "trvDepartment", "All Departments");
+    clickRow(copy, "dbgAttendRule", "H4", true);
+    EXPECT_EQ(treeTexts(copy, "trvSelect"), (QStringList{"Holder", "  H4 : Dan", "Department", "  Office"}));
+    click(copy, "btnOk");
+
+    EXPECT_EQ(rows("SELECT HolderNo, AttendNo, FromTime, ToTime, TotalTime, CountRatio, Reason, Confirm FROM LeaveData "
+                   "ORDER BY HolderNo, DataNo"),
+              (QStringList{"H1|SL|08:00|12:00|240|1.5|flu|0", "H2|AH|08:00|12:00|60|1||1",
+                           "H3|SL|08:00|12:00|240|1.5|flu|0", "H4|SL|08:00|12:00|240|1.5|flu|0"}));
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData ORDER BY HolderNo"), (QStringList{"H3|5", "H4|5"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window("frmTimeAttendanceLeaveCopy"), nullptr);
+    // The entry window lists the new records.
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo").size(), 4);
+    script->answer("No");
+    closeWindow(form);
+}

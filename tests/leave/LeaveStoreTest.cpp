@@ -5,6 +5,8 @@
 
 #include "qz/leave/Confirmation.h"
 #include "qz/leave/LeaveRecords.h"
+#include "qz/leave/RecordCopy.h"
+#include "qz/Binders.h"
 #include "qz/leave/ShiftDay.h"
 
 #include "TestMariaDb.h"
@@ -350,4 +352,142 @@ TEST_F(LeaveStore, ShiftDayReadsOnlyTheSectionsOfItsOwnShift)
     EXPECT_EQ(shortDay->sections[0].time.end, 11 * 60);
     EXPECT_FALSE(loadShiftDay(db(), QStringLiteral("H1"), kDay.addDays(2))->arranged);
     EXPECT_FALSE(loadShiftDay(db(), QStringLiteral("H2"), kDay)->arranged);
+}
+
+namespace {
+
+// A progress box of the utility library that the user cancels after `cancelAfter` steps.
+int g_steps = 0;
+int g_cancelAfter = 0;
+int fakeShowProcess(int, int, const char*) { return 7; }
+void fakeClose(int) {}
+void fakeInc(int, int) { ++g_steps; }
+int fakeCancel(int) { return g_steps >= g_cancelAfter ? 1 : 0; }
+
+class RecordCopyTest : public LeaveStore {
+protected:
+    void SetUp() override
+    {
+        LeaveStore::SetUp();
+        ASSERT_TRUE(m_data.addHolder(QStringLiteral("H3"), QStringLiteral("Cid"), QStringLiteral("D1")));
+        ASSERT_TRUE(m_data.addHolder(QStringLiteral("H4"), QStringLiteral("Dan"), QStringLiteral("D2")));
+        ASSERT_TRUE(m_data.addHolder(QStringLiteral("H5"), QStringLiteral("Eve"), QStringLiteral("D2"), 0));
+    }
+    void TearDown() override
+    {
+        qz::ShowProcessForm = nullptr;
+        qz::CloseProcessForm = nullptr;
+        qz::IncProcessFormPosition = nullptr;
+        qz::CancelProcessForm = nullptr;
+        LeaveStore::TearDown();
+    }
+
+    CopySource source(RecordKind kind, qint64 dataNo)
+    {
+        const std::optional<SourceRead> read = readCopySource(db(), kind, dataNo);
+        EXPECT_TRUE(read && read->found);
+        return read ? read->source : CopySource{};
+    }
+    qz::pickers::TargetRun copyRun(const qz::pickers::TargetChoice& choice, bool progress = false)
+    {
+        qz::pickers::TargetRun run;
+        run.targetSet = copyTargetStatement({}, choice);
+        run.showProgress = progress;
+        return run;
+    }
+    QStringList leaveRows()
+    {
+        return m_data.rows(QStringLiteral("SELECT HolderNo, LeaveDate, AttendNo, FromTime, ToTime, Unit, CountRatio, TotalTime, "
+                                          "Reason, CreatIOData, DeviceNo, DoorNo, Confirm FROM LeaveData ORDER BY HolderNo, FromTime"));
+    }
+};
+
+} // namespace
+
+TEST_F(RecordCopyTest, CopyAddsTheRecordToHoldersWithoutOneAtThatStartAndLeavesTheOthers)
+{
+    const qint64 source = addLeave(QStringLiteral("SJ"), 240);
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE LeaveData SET CountRatio = 1.5, Unit = 30, Reason = 'flu', CreatIOData = 1, DeviceNo = '3', DoorNo = '7' WHERE DataNo = ?"),
+                            {source}));
+    // H4 already has a confirmed record of another type at the same start: untouched. H2 has one
+    // at another start: it gets a second record.
+    addLeave(QStringLiteral("BJ"), 60, kDay, QStringLiteral("H4"));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE LeaveData SET Confirm = 1 WHERE HolderNo = 'H4'")));
+    addLeave(QStringLiteral("BJ"), 60, kDay, QStringLiteral("H2"), false, QStringLiteral("13:00"), QStringLiteral("14:00"));
+    clearQueue();
+
+    qz::pickers::TargetChoice choice;
+    choice.chooseHolder(QStringLiteral("H1"), {}); // the source holder: skipped
+    choice.chooseHolder(QStringLiteral("H4"), {});
+    choice.chooseDepartment(QStringLiteral("D2"), {}); // H2, H4 again, H5 off service
+    choice.chooseHolder(QStringLiteral("H3"), {});
+    QStringList written;
+    const auto result = qz::pickers::runOverTargets(
+        db(), copyRun(choice), choice,
+        copyWriter(db(), this->source(RecordKind::Leave, source), [&](const QString& holder, const QDate&) { written << holder; }));
+    ASSERT_EQ(result.outcome, qz::pickers::RunOutcome::Done) << result.error.toStdString();
+    EXPECT_EQ(result.written, 2);
+    EXPECT_EQ(written, QStringList({"H2", "H3"}));
+    const QString day = kDay.toString(Qt::ISODate);
+    EXPECT_EQ(leaveRows(), QStringList({"H1|" + day + "|SJ|08:00|12:00|30|1.5|240|flu|1|3|7|0",
+                                        "H2|" + day + "|SJ|08:00|12:00|30|1.5|240|flu|1|3|7|0",
+                                        "H2|" + day + "|BJ|13:00|14:00|1|1|60|NULL|0|0|0|0",
+                                        "H3|" + day + "|SJ|08:00|12:00|30|1.5|240|flu|1|3|7|0",
+                                        "H4|" + day + "|BJ|08:00|12:00|1|1|60|NULL|0|0|0|1"}));
+    EXPECT_EQ(queue(), QStringList({"H2|2026|3|2", "H3|2026|3|2"}));
+}
+
+TEST_F(RecordCopyTest, OverTimeCopyCarriesItsRatiosAndPatch)
+{
+    const qint64 source = addOverTime(true, 90);
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE OverTimeData SET CountRatio = 1.1 WHERE DataNo = ?"), {source}));
+    qz::pickers::TargetChoice choice;
+    choice.chooseHolder(QStringLiteral("H2"), {});
+    const auto result = qz::pickers::runOverTargets(db(), copyRun(choice), choice,
+                                                    copyWriter(db(), this->source(RecordKind::OverTime, source)));
+    ASSERT_EQ(result.outcome, qz::pickers::RunOutcome::Done) << result.error.toStdString();
+    EXPECT_EQ(m_data.rows(QStringLiteral("SELECT HolderNo, AttendNo, TotalTime, CountRatio, BecomePatch, PatchRatio, PatchTime, "
+                                         "Confirm FROM OverTimeData WHERE HolderNo = 'H2'")),
+              QStringList({"H2|AJ|60|1.1|1|1.5|90|0"}));
+}
+
+TEST_F(RecordCopyTest, CancelOrAFailureMidwayAddsNothing)
+{
+    const qint64 source = addLeave(QStringLiteral("SJ"), 240);
+    clearQueue();
+    const QStringList before = leaveRows();
+    qz::pickers::TargetChoice choice;
+    choice.chooseDepartment(QStringLiteral("D1"), {});
+    choice.chooseDepartment(QStringLiteral("D2"), {});
+
+    qz::ShowProcessForm = &fakeShowProcess;
+    qz::CloseProcessForm = &fakeClose;
+    qz::IncProcessFormPosition = &fakeInc;
+    qz::CancelProcessForm = &fakeCancel;
+    g_steps = 0;
+    g_cancelAfter = 2; // H1 skipped, H2 written, then Cancel
+    auto result = qz::pickers::runOverTargets(db(), copyRun(choice, true), choice,
+                                              copyWriter(db(), this->source(RecordKind::Leave, source)));
+    EXPECT_EQ(result.outcome, qz::pickers::RunOutcome::Cancelled);
+    EXPECT_EQ(leaveRows(), before);
+    EXPECT_TRUE(queue().isEmpty());
+
+    // A refusal at the third holder takes back the second as well, and names the failure.
+    const qz::pickers::RowWriter copy = copyWriter(db(), this->source(RecordKind::Leave, source));
+    result = qz::pickers::runOverTargets(db(), copyRun(choice), choice, [&](const QSqlRecord& row, QString* error) {
+        if (qz::records::trimmedValue(row, QStringLiteral("HolderNo")) == QLatin1String("H3")) {
+            *error = QStringLiteral("refused");
+            return qz::pickers::RowResult::Failed;
+        }
+        return copy(row, error);
+    });
+    EXPECT_EQ(result.outcome, qz::pickers::RunOutcome::Failed);
+    EXPECT_EQ(result.error, "refused");
+    EXPECT_EQ(leaveRows(), before);
+    EXPECT_TRUE(queue().isEmpty());
+
+    // A record deleted meanwhile is reported as gone.
+    const std::optional<SourceRead> gone = readCopySource(db(), RecordKind::Leave, 999999);
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(gone->found);
 }

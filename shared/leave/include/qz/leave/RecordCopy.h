@@ -1,0 +1,52 @@
+#pragma once
+// Copying one stored leave or overtime record to many holders on the same date, through the
+// department/holder picker's run: one transaction for the whole copy, which a failure or a
+// Cancel in the progress box rolls back. A holder that already has a record of the kind on that
+// date starting at the same time (of any type, confirmed or not) is left untouched. A copied
+// row takes every value of the source record, its count ratio included, is unconfirmed, and
+// its holder-day is queued for re-analysis.
+#include "qz/leave/LeaveRecords.h"
+#include "qz/pickers/TargetChoice.h"
+#include "qz/pickers/TargetRun.h"
+#include "qz/records/RecordQueries.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+namespace qz::leave {
+
+struct CopySource {
+    RecordKind kind = RecordKind::Leave;
+    QString holderNo; // the source record's holder, trimmed
+    QDate date;
+    QString fromTime;
+    QStringList columns; // the copied columns besides HolderNo and the date
+    QVariantList values; // their stored values, in the same order
+};
+
+struct SourceRead {
+    bool found = false; // false: the record is gone
+    CopySource source;
+};
+
+// The stored record DataNo of the kind; nullopt when the table cannot be read.
+std::optional<SourceRead> readCopySource(QSqlDatabase& db, RecordKind kind, qint64 dataNo, QString* error = nullptr);
+
+// The target set of a copy: the holders on service (PunchCard 1) of the user's departments
+// (restriction; empty: all) that were chosen themselves or through their department, with the
+// columns HolderNo and DepartmentNo, in holder order.
+records::Statement copyTargetStatement(const QStringList& restriction, const pickers::TargetChoice& choice);
+
+// Called for every row the copy adds (holder number trimmed), inside the transaction.
+using CopyWritten = std::function<void(const QString& holderNo, const QDate& date)>;
+
+// The writer of one target row for pickers::runOverTargets.
+pickers::RowWriter copyWriter(QSqlDatabase& db, const CopySource& source, CopyWritten written = {});
+
+} // namespace qz::leave

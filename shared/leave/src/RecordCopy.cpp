@@ -1,0 +1,132 @@
+#include "qz/leave/RecordCopy.h"
+
+#include "qz/attendance/ReAnalysisQueue.h"
+#include "qz/pickers/PermittedDepartments.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace qz::leave {
+
+namespace {
+
+struct KindNames {
+    QString table;
+    QString dateColumn;
+    QStringList copied;
+};
+
+KindNames namesOf(RecordKind kind)
+{
+    if (kind == RecordKind::Leave)
+        return {QStringLiteral("LeaveData"), QStringLiteral("LeaveDate"),
+                {QStringLiteral("AttendNo"), QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("Unit"),
+                 QStringLiteral("TotalTime"), QStringLiteral("Reason"), QStringLiteral("CountRatio"),
+                 QStringLiteral("CreatIOData"), QStringLiteral("DeviceNo"), QStringLiteral("DoorNo")}};
+    return {QStringLiteral("OverTimeData"), QStringLiteral("OverTimeDate"),
+            {QStringLiteral("AttendNo"), QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("Unit"),
+             QStringLiteral("TotalTime"), QStringLiteral("Reason"), QStringLiteral("CountRatio"),
+             QStringLiteral("PatchRatio"), QStringLiteral("BecomePatch"), QStringLiteral("PatchTime")}};
+}
+
+bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QString* error)
+{
+    if (!query.prepare(sql)) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<SourceRead> readCopySource(QSqlDatabase& db, RecordKind kind, qint64 dataNo, QString* error)
+{
+    const KindNames names = namesOf(kind);
+    QSqlQuery query(db);
+    if (!run(query,
+             QStringLiteral("SELECT HolderNo, %1, %2 FROM %3 WHERE DataNo = ?")
+                 .arg(names.dateColumn, names.copied.join(QStringLiteral(", ")), names.table),
+             {dataNo}, error))
+        return std::nullopt;
+    SourceRead result;
+    if (!query.next())
+        return result;
+    result.found = true;
+    result.source.kind = kind;
+    result.source.holderNo = query.value(0).toString().trimmed();
+    result.source.date = query.value(1).toDate();
+    result.source.columns = names.copied;
+    for (int i = 0; i < names.copied.size(); ++i)
+        result.source.values << query.value(2 + i);
+    result.source.fromTime = query.value(QStringLiteral("FromTime")).toString();
+    return result;
+}
+
+records::Statement copyTargetStatement(const QStringList& restriction, const pickers::TargetChoice& choice)
+{
+    records::Statement statement;
+    statement.sql = QStringLiteral("SELECT HolderData.HolderNo, HolderData.DepartmentNo FROM HolderData "
+                                   "WHERE HolderData.PunchCard = 1");
+    QStringList alternatives;
+    if (!choice.holders().empty()) {
+        alternatives << QStringLiteral("HolderData.HolderNo IN (%1)").arg(records::placeholders(int(choice.holders().size())));
+        for (const pickers::ChosenItem& holder : choice.holders())
+            statement.values << holder.number;
+    }
+    if (!choice.departments().empty()) {
+        alternatives << QStringLiteral("HolderData.DepartmentNo IN (%1)")
+                            .arg(records::placeholders(int(choice.departments().size())));
+        for (const pickers::ChosenItem& department : choice.departments())
+            statement.values << department.number;
+    }
+    if (alternatives.isEmpty())
+        alternatives << QStringLiteral("1 = 0");
+    statement.sql += QStringLiteral(" AND (%1)").arg(alternatives.join(QStringLiteral(" OR ")));
+    const records::Statement permitted = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
+    statement.sql += permitted.sql;
+    statement.values += permitted.values;
+    statement.sql += QStringLiteral(" ORDER BY HolderData.HolderNo");
+    return statement;
+}
+
+pickers::RowWriter copyWriter(QSqlDatabase& db, const CopySource& source, CopyWritten written)
+{
+    const KindNames names = namesOf(source.kind);
+    return [&db, source, names, written = std::move(written)](const QSqlRecord& row, QString* error) {
+        const QString holderNo = records::trimmedValue(row, QStringLiteral("HolderNo"));
+        QSqlQuery existing(db);
+        if (!run(existing,
+                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE HolderNo = ? AND %2 = ? AND FromTime = ?")
+                     .arg(names.table, names.dateColumn),
+                 {holderNo, source.date, source.fromTime}, error))
+            return pickers::RowResult::Failed;
+        if (existing.next() && existing.value(0).toInt() > 0)
+            return pickers::RowResult::Skipped;
+        QSqlQuery insert(db);
+        QVariantList values{holderNo, source.date};
+        values += source.values;
+        if (!run(insert,
+                 QStringLiteral("INSERT INTO %1 (HolderNo, %2, %3) VALUES (%4)")
+                     .arg(names.table, names.dateColumn, source.columns.join(QStringLiteral(", ")),
+                          records::placeholders(int(values.size()))),
+                 values, error))
+            return pickers::RowResult::Failed;
+        if (!qz::attendance::queueHolderDay(db, holderNo, source.date, error))
+            return pickers::RowResult::Failed;
+        if (written)
+            written(holderNo, source.date);
+        return pickers::RowResult::Written;
+    };
+}
+
+} // namespace qz::leave
