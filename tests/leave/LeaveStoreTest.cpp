@@ -491,3 +491,67 @@ TEST_F(RecordCopyTest, CancelOrAFailureMidwayAddsNothing)
     ASSERT_TRUE(gone);
     EXPECT_FALSE(gone->found);
 }
+
+TEST_F(RecordCopyTest, PatchSkipsEmptyArrangedDaysAndDaysWithARecordAtThatStart)
+{
+    // March 2026: days 3 and 4 arranged empty, day 5 the day-off mark, the rest shifts; April has
+    // no arrangement row. The source's own day (2) and day 6, which has a record at that start,
+    // are left; day 7 has one at another start and gets a second.
+    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES ('H1', 2026, 3)")));
+    for (int d = 1; d <= 31; ++d)
+        ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE ArrangeData SET Day%1 = ?").arg(d),
+                                {d == 3 || d == 4 ? QString() : d == 5 ? QStringLiteral("**") : QStringLiteral("S1")}));
+    const qint64 source = addLeave(QStringLiteral("SJ"), 20);
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE LeaveData SET CountRatio = 1.5 WHERE DataNo = ?"), {source}));
+    addLeave(QStringLiteral("BJ"), 60, kDay.addDays(4));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE LeaveData SET Confirm = 1 WHERE AttendNo = 'BJ'")));
+    addLeave(QStringLiteral("BJ"), 60, kDay.addDays(5), QStringLiteral("H1"), false, QStringLiteral("13:00"),
+             QStringLiteral("14:00"));
+    clearQueue();
+
+    QStringList logged;
+    PatchResult result = patchOverRange(db(), this->source(RecordKind::Leave, source), {QDate(2026, 3, 31), QDate(2026, 3, 30)});
+    EXPECT_EQ(result.outcome, PatchOutcome::BadRange);
+    result = patchOverRange(db(), this->source(RecordKind::Leave, source), {QDate(2026, 3, 1), QDate(2026, 4, 2)},
+                            [&](const QString& holder, const QDate& day) { logged << holder + day.toString(Qt::ISODate); });
+    ASSERT_EQ(result.outcome, PatchOutcome::Done) << result.error.toStdString();
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        if (d != 2 && d != 3 && d != 4 && d != 6)
+            days << QStringLiteral("2026-03-%1").arg(d, 2, 10, QLatin1Char('0'));
+    days << "2026-04-01" << "2026-04-02";
+    EXPECT_EQ(result.added, days.size());
+    EXPECT_EQ(logged.size(), days.size());
+    EXPECT_EQ(m_data.rows(QStringLiteral("SELECT LeaveDate FROM LeaveData WHERE AttendNo = 'SL' OR (AttendNo = 'SJ' AND DataNo <> ?) "
+                                         "ORDER BY LeaveDate"),
+                          {source}),
+              days);
+    EXPECT_EQ(m_data.rows(QStringLiteral("SELECT DISTINCT TotalTime, CountRatio, Confirm FROM LeaveData WHERE AttendNo = 'SJ'")),
+              QStringList{"20|1.5|0"});
+    EXPECT_EQ(queue().size(), days.size());
+    // A one-day range patches that day.
+    result = patchOverRange(db(), this->source(RecordKind::Leave, source), {QDate(2026, 5, 9), QDate(2026, 5, 9)});
+    EXPECT_EQ(result.added, 1);
+}
+
+TEST_F(RecordCopyTest, OverTimePatchWithoutBecomePatchWritesNoPatchMinutesAndAFailureKeepsNothing)
+{
+    const qint64 source = addOverTime(true, 90);
+    PatchResult result = patchOverRange(db(), this->source(RecordKind::OverTime, source), {kDay, kDay.addDays(1), false});
+    ASSERT_EQ(result.outcome, PatchOutcome::Done) << result.error.toStdString();
+    result = patchOverRange(db(), this->source(RecordKind::OverTime, source), {kDay.addDays(2), kDay.addDays(2), true});
+    ASSERT_EQ(result.outcome, PatchOutcome::Done) << result.error.toStdString();
+    EXPECT_EQ(m_data.rows(QStringLiteral("SELECT OverTimeDate, BecomePatch, PatchRatio, PatchTime FROM OverTimeData ORDER BY DataNo")),
+              (QStringList{"2026-03-02|1|1.5|90", "2026-03-03|0|1.5|0", "2026-03-04|1|1.5|90"}));
+
+#ifndef QZ_TEST_MARIADB
+    // A refused write midway takes back every day of the run (the refusal is a SQLite trigger).
+    const QStringList before = m_data.rows(QStringLiteral("SELECT DataNo FROM OverTimeData"));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON OverTimeData WHEN NEW.OverTimeDate = '2026-03-12' "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    result = patchOverRange(db(), this->source(RecordKind::OverTime, source), {QDate(2026, 3, 10), QDate(2026, 3, 14), true});
+    EXPECT_EQ(result.outcome, PatchOutcome::Failed);
+    EXPECT_TRUE(result.error.contains("refused")) << result.error.toStdString();
+    EXPECT_EQ(m_data.rows(QStringLiteral("SELECT DataNo FROM OverTimeData")), before);
+#endif
+}

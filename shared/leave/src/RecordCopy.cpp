@@ -1,11 +1,15 @@
 #include "qz/leave/RecordCopy.h"
 
+#include "qz/WriteTransaction.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 #include "qz/pickers/PermittedDepartments.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <vector>
 
 namespace qz::leave {
 
@@ -127,6 +131,71 @@ pickers::RowWriter copyWriter(QSqlDatabase& db, const CopySource& source, CopyWr
             written(holderNo, source.date);
         return pickers::RowResult::Written;
     };
+}
+
+PatchResult patchOverRange(QSqlDatabase& db, const CopySource& source, const PatchRange& range, CopyWritten written)
+{
+    PatchResult result;
+    if (!range.from.isValid() || !range.to.isValid() || range.from > range.to) {
+        result.outcome = PatchOutcome::BadRange;
+        return result;
+    }
+    const KindNames names = namesOf(source.kind);
+    QVariantList values = source.values;
+    if (source.kind == RecordKind::OverTime) {
+        const qsizetype become = source.columns.indexOf(QStringLiteral("BecomePatch"));
+        const qsizetype patchTime = source.columns.indexOf(QStringLiteral("PatchTime"));
+        values[become] = range.becomePatch ? 1 : 0;
+        if (!range.becomePatch)
+            values[patchTime] = 0;
+    }
+    std::vector<QDate> addedDays;
+    const bool ok = inWriteTransaction(db, [&] {
+        QSqlQuery arrange(db);
+        if (!run(arrange, QStringLiteral("SELECT * FROM ArrangeData WHERE HolderNo = ? AND YearNo * 12 + MonthNo BETWEEN ? AND ?"),
+                 {source.holderNo, range.from.year() * 12 + range.from.month(), range.to.year() * 12 + range.to.month()},
+                 &result.error))
+            return false;
+        QHash<int, QSqlRecord> months;
+        while (arrange.next())
+            months.insert(arrange.value(QStringLiteral("YearNo")).toInt() * 12 + arrange.value(QStringLiteral("MonthNo")).toInt(),
+                          arrange.record());
+        QSqlQuery existing(db);
+        QSqlQuery insert(db);
+        const QString existingSql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE HolderNo = ? AND %2 = ? AND FromTime = ?")
+                                        .arg(names.table, names.dateColumn);
+        const QString insertSql = QStringLiteral("INSERT INTO %1 (HolderNo, %2, %3) VALUES (%4)")
+                                      .arg(names.table, names.dateColumn, source.columns.join(QStringLiteral(", ")),
+                                           records::placeholders(int(values.size()) + 2));
+        for (QDate day = range.from; day <= range.to; day = day.addDays(1)) {
+            const auto month = months.constFind(day.year() * 12 + day.month());
+            if (month != months.constEnd()
+                && records::trimmedValue(*month, QStringLiteral("Day%1").arg(day.day())).isEmpty())
+                continue;
+            if (!run(existing, existingSql, {source.holderNo, day, source.fromTime}, &result.error))
+                return false;
+            if (existing.next() && existing.value(0).toInt() > 0)
+                continue;
+            QVariantList row{source.holderNo, day};
+            row += values;
+            if (!run(insert, insertSql, row, &result.error)
+                || !qz::attendance::queueHolderDay(db, source.holderNo, day, &result.error))
+                return false;
+            addedDays.push_back(day);
+        }
+        return true;
+    });
+    if (!ok) {
+        if (result.error.isEmpty())
+            result.error = QStringLiteral("the transaction could not be completed");
+        return result;
+    }
+    result.outcome = PatchOutcome::Done;
+    result.added = int(addedDays.size());
+    if (written)
+        for (const QDate& day : addedDays)
+            written(source.holderNo, day);
+    return result;
 }
 
 } // namespace qz::leave

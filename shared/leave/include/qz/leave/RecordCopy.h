@@ -43,10 +43,35 @@ std::optional<SourceRead> readCopySource(QSqlDatabase& db, RecordKind kind, qint
 // columns HolderNo and DepartmentNo, in holder order.
 records::Statement copyTargetStatement(const QStringList& restriction, const pickers::TargetChoice& choice);
 
-// Called for every row the copy adds (holder number trimmed), inside the transaction.
+// Called for every row added (holder number trimmed): by the copy inside its transaction, by
+// the patch after its commit.
 using CopyWritten = std::function<void(const QString& holderNo, const QDate& date)>;
 
 // The writer of one target row for pickers::runOverTargets.
 pickers::RowWriter copyWriter(QSqlDatabase& db, const CopySource& source, CopyWritten written = {});
+
+// Repeating one stored record of a holder over a date range, both ends included, in one
+// transaction. A day is left out when the holder's arrangement row of that month leaves the
+// day's cell empty (a month without a row, a shift or the day-off mark "**" is patched), or when
+// the holder already has a record of the kind on that day starting at the same time. Each added
+// row takes the source's values with the day as its date and queues its holder-day.
+struct PatchRange {
+    QDate from;
+    QDate to;
+    // Overtime only: whether the added rows become patch holiday. Unticked, they carry no patch
+    // minutes; ticked, the source's patch minutes.
+    bool becomePatch = false;
+};
+
+enum class PatchOutcome { Done, BadRange, Failed };
+
+struct PatchResult {
+    PatchOutcome outcome = PatchOutcome::Failed;
+    int added = 0;
+    QString error;
+};
+
+PatchResult patchOverRange(QSqlDatabase& db, const CopySource& source, const PatchRange& range,
+                           CopyWritten written = {});
 
 } // namespace qz::leave
