@@ -1,5 +1,6 @@
 #include "TfrmEntry.h"
 #include "TfrmRecordCopy.h"
+#include "TfrmRecordPatch.h"
 
 #include "LeavePlugin.h"
 
@@ -303,15 +304,8 @@ void EntryWindow::buildWindow()
         if (auto* button = findChild<QAbstractButton*>(it.key()))
             connect(button, &QAbstractButton::clicked, this, [this, handler = it.value()] { (this->*handler)(); });
     connect(findChild<QToolButton*>(QStringLiteral("btnCopy")), &QToolButton::clicked, this, &EntryWindow::btnCopyClick);
-    // The patch window comes later; the command keeps its right check.
-    connect(findChild<QToolButton*>(QLatin1String(m_definition.patchName)), &QToolButton::clicked, this, [this] {
-        offerSaveEdit();
-        if (m_mode != Mode::View || m_list.rowCount() == 0) {
-            playSound(qz::PlaySoundError);
-            return;
-        }
-        showMessage("NotYetAvailable", 64);
-    });
+    connect(findChild<QToolButton*>(QLatin1String(m_definition.patchName)), &QToolButton::clicked, this,
+            &EntryWindow::btnPatchClick);
     connect(findChild<QToolButton*>(QStringLiteral("btnExit")), &QToolButton::clicked, this, &QWidget::close);
     const std::pair<const char*, int> moves[] = {{"btnFirst", 0}, {"btnPrev", -1}, {"btnNext", 1}, {"btnLast", 2}};
     for (const auto& [name, step] : moves)
@@ -1205,6 +1199,31 @@ void EntryWindow::btnCopyClick()
                                window->m_changedSinceOpen = true;
                                window->openList(dataNo);
                            });
+}
+
+void EntryWindow::btnPatchClick()
+{
+    offerSaveEdit();
+    if (m_mode != Mode::View || m_list.rowCount() == 0 || currentSourceRow() < 0) {
+        playSound(qz::PlaySoundError);
+        return;
+    }
+    const qint64 dataNo = current("DataNo").toLongLong();
+    QString error;
+    const std::optional<SourceRead> read =
+        readCopySource(m_db, m_definition.overTime ? RecordKind::OverTime : RecordKind::Leave, dataNo, &error);
+    if (!read || !read->found) {
+        playSound(qz::PlaySoundError);
+        showMessage("CopySourceGone", 64);
+        return;
+    }
+    RecordPatchWindow::open(read->source, m_db, current("HolderName").toString(), this,
+                            [window = QPointer<EntryWindow>(this), dataNo] {
+                                if (!window)
+                                    return;
+                                window->m_changedSinceOpen = true;
+                                window->openList(dataNo);
+                            });
 }
 
 } // namespace qz::leave

@@ -47,6 +47,7 @@ public:
     void btnScanClick();
     void btnExportClick();
     void btnCopyClick();
+    void btnPatchClick();
     void btnSelectHolderClick();
     void edtHolderNoExit();
     void cmbTypeCloseUp();

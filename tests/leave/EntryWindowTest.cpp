@@ -297,3 +297,71 @@ TEST_F(EntryWindowTest, CopyAddsTheCurrentLeaveToTheChosenHoldersAndLeavesTheOne
     script->answer("No");
     closeWindow(form);
 }
+
+TEST_F(EntryWindowTest, PatchRepeatsTheCurrentLeaveOnTheArrangedDaysOfTheRange)
+{
+    exec("UPDATE ArrangeData SET Day4 = '**' WHERE HolderNo = 'H1'");
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 2, 20);
+    exec("UPDATE LeaveData SET CountRatio = 1.5");
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
+    click(form, "btnScan");
+    click(form, "btnFirst");
+    click(form, "btnPatchLeave");
+    QWidget* patch = window("frmPatchLeave");
+    ASSERT_NE(patch, nullptr);
+    EXPECT_EQ(text(patch, "edtHolderNo"), "H1");
+    EXPECT_EQ(text(patch, "edtTotalTime"), "0.333333333333333");
+    EXPECT_EQ(text(patch, "edtCountRatio"), "1.5");
+
+    setDate(patch, "picSDate", day(4));
+    setDate(patch, "picEDate", day(1));
+    click(patch, "btnAddPatch");
+    EXPECT_EQ(lastMessage(), "InvalidDate");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM LeaveData"), QStringList{"1"});
+
+    // Day 1 is arranged empty and day 2 holds the record itself: days 3 (a shift) and 4 (a day
+    // off) get the leave.
+    setDate(patch, "picSDate", day(1));
+    setDate(patch, "picEDate", day(4));
+    click(patch, "btnAddPatch");
+    EXPECT_EQ(lastMessage(), "PatchAddOK");
+    EXPECT_EQ(rows("SELECT HolderNo, AttendNo, FromTime, ToTime, TotalTime, CountRatio, Confirm FROM LeaveData ORDER BY LeaveDate"),
+              (QStringList{"H1|SL|08:00|12:00|20|1.5|0", "H1|SL|08:00|12:00|20|1.5|0", "H1|SL|08:00|12:00|20|1.5|0"}));
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData ORDER BY DayNo"), (QStringList{"H1|3", "H1|4"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window("frmPatchLeave"), nullptr);
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo").size(), 3);
+    script->answer("No");
+    closeWindow(form);
+}
+
+TEST_F(EntryWindowTest, OverTimePatchUntickedWritesNoPatchMinutes)
+{
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, BecomePatch, PatchRatio, "
+         "PatchTime) VALUES ('H1', ?, 'AJ', '18:00', '19:00', 60, 1, 1.5, 90)",
+         {day(2)});
+    QWidget* form = openEntry("ShowTimeAttendanceOverTime", "frmTimeAttendanceOverTime");
+    ASSERT_NE(form, nullptr);
+    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
+    click(form, "btnScan");
+    click(form, "btnFirst");
+    click(form, "btnPatchOvertime");
+    QWidget* patch = window("frmPatchOvertime");
+    ASSERT_NE(patch, nullptr);
+    EXPECT_EQ(text(patch, "edtTotalPatch"), "1.5");
+    auto* become = patch->findChild<QCheckBox*>("chkBecomePatch");
+    ASSERT_NE(become, nullptr);
+    EXPECT_TRUE(become->isChecked());
+    become->click();
+    setDate(patch, "picSDate", day(2));
+    setDate(patch, "picEDate", day(3));
+    click(patch, "btnAddPatch");
+    EXPECT_EQ(lastMessage(), "PatchAddOvertimeOK");
+    EXPECT_EQ(rows("SELECT DayNo FROM ReAnalyseData"), QStringList{"3"});
+    EXPECT_EQ(rows("SELECT TotalTime, BecomePatch, PatchRatio, PatchTime FROM OverTimeData ORDER BY OverTimeDate"),
+              (QStringList{"60|1|1.5|90", "60|0|1.5|0"}));
+    script->answer("No");
+    closeWindow(form);
+}
