@@ -138,13 +138,17 @@ void RecordCopyWindow::btnOkClick()
     run.progressAbove = kProgressAbove;
     run.progressText = messageText("DataInitial");
     const char* program = m_kind == RecordKind::Leave ? kLeaveProgram : kOverTimeProgram;
+    // The run log takes the added rows once the copy has gone through as a whole.
+    QStringList keys;
     const pickers::RunResult result = pickers::runOverTargets(
         m_db, run, m_picker->choice(),
-        copyWriter(m_db, read->source, [program](const QString& holderNo, const QDate& date) {
-            logEdit(program, recordKey(date, holderNo));
+        copyWriter(m_db, read->source, [&keys](const QString& holderNo, const QDate& date) {
+            keys << recordKey(date, holderNo);
         }));
     switch (result.outcome) {
     case pickers::RunOutcome::Done:
+        for (const QString& key : keys)
+            logEdit(program, key);
         if (m_requester && m_copied)
             m_copied();
         playSound(qz::PlaySoundOk);

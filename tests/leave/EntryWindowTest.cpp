@@ -365,3 +365,29 @@ TEST_F(EntryWindowTest, OverTimePatchUntickedWritesNoPatchMinutes)
     script->answer("No");
     closeWindow(form);
 }
+
+TEST_F(EntryWindowTest, OverTimeCopyKeepsItsChoiceWhenOpenedAgainAndCopiesTheRatios)
+{
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, CountRatio, BecomePatch, "
+         "PatchRatio, PatchTime) VALUES ('H1', ?, 'AJ', '18:00', '19:00', 60, 1.5, 1, 2, 120)",
+         {day(2)});
+    QWidget* form = openEntry("ShowTimeAttendanceOverTime", "frmTimeAttendanceOverTime");
+    ASSERT_NE(form, nullptr);
+    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
+    click(form, "btnScan");
+    click(form, "btnFirst");
+    click(form, "btnCopy");
+    QWidget* copy = window("frmTimeAttendanceOverTimeCopy");
+    ASSERT_NE(copy, nullptr);
+    clickRow(copy, "dbgAttendRule", "H2", true);
+    click(form, "btnCopy");
+    EXPECT_EQ(window("frmTimeAttendanceOverTimeCopy"), copy);
+    EXPECT_EQ(treeTexts(copy, "trvSelect"), (QStringList{"Holder", "  H2 : Bob", "Department"}));
+    click(copy, "btnOk");
+    EXPECT_EQ(rows("SELECT HolderNo, TotalTime, CountRatio, BecomePatch, PatchRatio, PatchTime, Confirm FROM OverTimeData "
+                   "ORDER BY HolderNo"),
+              (QStringList{"H1|60|1.5|1|2|120|0", "H2|60|1.5|1|2|120|0"}));
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H2|2"});
+    script->answer("No");
+    closeWindow(form);
+}
