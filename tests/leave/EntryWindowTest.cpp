@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLocale>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -290,6 +291,9 @@ TEST_F(EntryWindowTest, CopyAddsTheCurrentLeaveToTheChosenHoldersAndLeavesTheOne
               (QStringList{"H1|SL|08:00|12:00|240|1.5|flu|0", "H2|AH|08:00|12:00|60|1||1",
                            "H3|SL|08:00|12:00|240|1.5|flu|0", "H4|SL|08:00|12:00|240|1.5|flu|0"}));
     EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData ORDER BY HolderNo"), (QStringList{"H3|5", "H4|5"}));
+    const QString date = QLocale().toString(day(5), QLocale::ShortFormat);
+    EXPECT_EQ(rows("SELECT Detail FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceLeaveI' AND INSTR(Detail, '_') > 0 ORDER BY Detail"),
+              (QStringList{date + "_H3", date + "_H4"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window("frmTimeAttendanceLeaveCopy"), nullptr);
     // The entry window lists the new records.
@@ -330,6 +334,7 @@ TEST_F(EntryWindowTest, PatchRepeatsTheCurrentLeaveOnTheArrangedDaysOfTheRange)
     EXPECT_EQ(rows("SELECT HolderNo, AttendNo, FromTime, ToTime, TotalTime, CountRatio, Confirm FROM LeaveData ORDER BY LeaveDate"),
               (QStringList{"H1|SL|08:00|12:00|20|1.5|0", "H1|SL|08:00|12:00|20|1.5|0", "H1|SL|08:00|12:00|20|1.5|0"}));
     EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData ORDER BY DayNo"), (QStringList{"H1|3", "H1|4"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceLeaveI' AND INSTR(Detail, '_H1') > 0"), "2");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window("frmPatchLeave"), nullptr);
     EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo").size(), 3);
