@@ -3,6 +3,7 @@
 #include "LeavePlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/records/CommandBar.h"
 #include "qz/leave/Confirmation.h"
 #include "qz/leave/LeaveRecords.h"
 #include "qz/pickers/PermittedDepartments.h"
@@ -129,30 +130,12 @@ void ConfirmWindow::buildWindow()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("tbMain"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 2, 2, 2);
-    barLayout->setSpacing(1);
-    const std::pair<const char*, QString> tools[] = {
+    const records::CommandButton tools[] = {
         {"btnDelete", tr("Delete")}, {nullptr, {}},          {"btnFirst", tr("First")},
         {"btnPrev", tr("Prior")},    {"btnNext", tr("Next")}, {"btnLast", tr("Last")},
         {nullptr, {}},               {"btnRefresh", tr("Refresh")}, {"btnExit", tr("Exit")},
     };
-    for (const auto& [name, caption] : tools) {
-        if (!name) {
-            barLayout->addSpacing(8);
-            continue;
-        }
-        auto* button = new QToolButton(bar);
-        button->setObjectName(QLatin1String(name));
-        button->setText(caption);
-        button->setAutoRaise(true);
-        button->setMinimumSize(44, 38);
-        barLayout->addWidget(button);
-    }
-    barLayout->addStretch();
-    layout->addWidget(bar);
+    records::addCommandBar(this, layout, tools, QSize(44, 38));
 
     auto* search = new QWidget(this);
     search->setObjectName(QStringLiteral("pnlSearch"));

@@ -5,6 +5,7 @@
 #include "LeavePlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/records/CommandBar.h"
 #include "qz/IniFile.h"
 #include "qz/leave/LeaveRecords.h"
 #include "qz/leave/TimeRules.h"
@@ -194,12 +195,7 @@ void EntryWindow::buildWindow()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("tbMain"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 2, 2, 2);
-    barLayout->setSpacing(1);
-    const std::pair<const char*, QString> tools[] = {
+    const records::CommandButton tools[] = {
         {"btnAdd", tr("Add")},         {"btnEdit", tr("Edit")},   {"btnDelete", tr("Delete")},
         {"btnOk", tr("OK")},           {"btnCancel", tr("Cancel")}, {nullptr, {}},
         {"btnFirst", tr("First")},     {"btnPrev", tr("Prior")},  {"btnNext", tr("Next")},
@@ -207,20 +203,7 @@ void EntryWindow::buildWindow()
         {"btnCopy", tr("Copy")},       {m_definition.patchName, tr("Patch")},
         {m_definition.exportName, tr("Export")}, {nullptr, {}},  {"btnExit", tr("Exit")},
     };
-    for (const auto& [name, caption] : tools) {
-        if (!name) {
-            barLayout->addSpacing(8);
-            continue;
-        }
-        auto* button = new QToolButton(bar);
-        button->setObjectName(QLatin1String(name));
-        button->setText(caption);
-        button->setAutoRaise(true);
-        button->setMinimumSize(44, 38);
-        barLayout->addWidget(button);
-    }
-    barLayout->addStretch();
-    layout->addWidget(bar);
+    records::addCommandBar(this, layout, tools, QSize(44, 38));
 
     auto* splitter = new QSplitter(this);
     trvDepartment = new QTreeWidget(splitter);

@@ -6,6 +6,8 @@
 #include "TfrmSenderSetting.h"
 #include "WindowSupport.h"
 
+#include "qz/records/CommandBar.h"
+
 #include "qz/records/ColumnCaptions.h"
 
 #include "qz/records/ReadOnlyLook.h"
@@ -111,12 +113,7 @@ void TfrmTimeAttendanceRules::buildWindow()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("tbMain"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 2, 2, 2);
-    barLayout->setSpacing(1);
-    const std::pair<const char*, QString> buttons[] = {
+    const records::CommandButton buttons[] = {
         {"btnEdit", tr("Edit")},         {"btnOk", tr("OK")},         {"btnCancel", tr("Cancel")},
         {nullptr, {}},                   {"btnFirst", tr("First")},   {"btnPrev", tr("Prior")},
         {"btnNext", tr("Next")},         {"btnLast", tr("Last")},     {nullptr, {}},
@@ -138,24 +135,13 @@ void TfrmTimeAttendanceRules::buildWindow()
         {"btnPatchZero", &TfrmTimeAttendanceRules::btnPatchZeroClick},
         {"btnRefresh", &TfrmTimeAttendanceRules::btnRefreshClick},
     };
-    for (const auto& [name, caption] : buttons) {
-        if (!name) {
-            barLayout->addSpacing(8);
-            continue;
-        }
-        auto* button = new QToolButton(bar);
-        button->setObjectName(QLatin1String(name));
-        button->setText(caption);
-        button->setAutoRaise(true);
-        button->setMinimumSize(38, 38);
-        barLayout->addWidget(button);
-        if (const auto handler = handlers.value(QLatin1String(name)))
+    QWidget* bar = records::addCommandBar(this, layout, buttons);
+    for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+        if (const auto handler = handlers.value(button->objectName()))
             connect(button, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
         else
             connect(button, &QToolButton::clicked, this, &QWidget::close);
     }
-    barLayout->addStretch();
-    layout->addWidget(bar);
 
     auto* splitter = new QSplitter(this);
     auto* left = new QWidget(splitter);

@@ -6,6 +6,7 @@
 #include "ParameterValues.h"
 #include "WindowSupport.h"
 
+#include "qz/records/CommandBar.h"
 #include "qz/records/ReadOnlyLook.h"
 
 #include "qz/Binders.h"
@@ -18,6 +19,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
@@ -64,48 +66,35 @@ void TfrmTimeAttendanceSpecial::buildWindow()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("tbMain"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 2, 2, 2);
-    barLayout->setSpacing(1);
-    using Handler = void (TfrmTimeAttendanceSpecial::*)();
-    const std::tuple<const char*, QString, Handler> buttons[] = {
-        {"btnNew", tr("New"), &TfrmTimeAttendanceSpecial::btnNewClick},
-        {"btnEdit", tr("Edit"), &TfrmTimeAttendanceSpecial::btnEditClick},
-        {"btnDelete", tr("Delete"), &TfrmTimeAttendanceSpecial::btnDeleteClick},
-        {"btnSave", tr("Save"), &TfrmTimeAttendanceSpecial::btnSaveClick},
-        {"btnCancel", tr("Cancel"), &TfrmTimeAttendanceSpecial::btnCancelClick},
-        {nullptr, {}, nullptr},
-        {"btnFirst", tr("First"), &TfrmTimeAttendanceSpecial::btnFirstClick},
-        {"btnPrev", tr("Prior"), &TfrmTimeAttendanceSpecial::btnPrevClick},
-        {"btnNext", tr("Next"), &TfrmTimeAttendanceSpecial::btnNextClick},
-        {"btnLast", tr("Last"), &TfrmTimeAttendanceSpecial::btnLastClick},
-        {nullptr, {}, nullptr},
-        {"btnCount", tr("Count"), &TfrmTimeAttendanceSpecial::btnCountClick},
-        {"btnClearAll", tr("Clear"), &TfrmTimeAttendanceSpecial::btnClearAllClick},
-        {"btnOutput", tr("Print"), &TfrmTimeAttendanceSpecial::btnOutputClick},
-        {nullptr, {}, nullptr},
-        {"btnExit", tr("Exit"), nullptr},
+    const records::CommandButton buttons[] = {
+        {"btnNew", tr("New")},       {"btnEdit", tr("Edit")},    {"btnDelete", tr("Delete")},
+        {"btnSave", tr("Save")},     {"btnCancel", tr("Cancel")}, {nullptr, {}},
+        {"btnFirst", tr("First")},   {"btnPrev", tr("Prior")},   {"btnNext", tr("Next")},
+        {"btnLast", tr("Last")},     {nullptr, {}},              {"btnCount", tr("Count")},
+        {"btnClearAll", tr("Clear")}, {"btnOutput", tr("Print")}, {nullptr, {}},
+        {"btnExit", tr("Exit")},
     };
-    for (const auto& [name, text, handler] : buttons) {
-        if (!name) {
-            barLayout->addSpacing(8);
-            continue;
-        }
-        auto* button = new QToolButton(bar);
-        button->setObjectName(QLatin1String(name));
-        button->setText(text);
-        button->setAutoRaise(true);
-        button->setMinimumSize(38, 38);
-        barLayout->addWidget(button);
-        if (handler)
-            connect(button, &QToolButton::clicked, this, [this, h = handler] { (this->*h)(); });
+    const QHash<QString, void (TfrmTimeAttendanceSpecial::*)()> handlers = {
+        {"btnNew", &TfrmTimeAttendanceSpecial::btnNewClick},
+        {"btnEdit", &TfrmTimeAttendanceSpecial::btnEditClick},
+        {"btnDelete", &TfrmTimeAttendanceSpecial::btnDeleteClick},
+        {"btnSave", &TfrmTimeAttendanceSpecial::btnSaveClick},
+        {"btnCancel", &TfrmTimeAttendanceSpecial::btnCancelClick},
+        {"btnFirst", &TfrmTimeAttendanceSpecial::btnFirstClick},
+        {"btnPrev", &TfrmTimeAttendanceSpecial::btnPrevClick},
+        {"btnNext", &TfrmTimeAttendanceSpecial::btnNextClick},
+        {"btnLast", &TfrmTimeAttendanceSpecial::btnLastClick},
+        {"btnCount", &TfrmTimeAttendanceSpecial::btnCountClick},
+        {"btnClearAll", &TfrmTimeAttendanceSpecial::btnClearAllClick},
+        {"btnOutput", &TfrmTimeAttendanceSpecial::btnOutputClick},
+    };
+    QWidget* bar = records::addCommandBar(this, layout, buttons);
+    for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+        if (const auto handler = handlers.value(button->objectName()))
+            connect(button, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
         else
             connect(button, &QToolButton::clicked, this, &QWidget::close);
     }
-    barLayout->addStretch();
-    layout->addWidget(bar);
 
     auto* splitter = new QSplitter(this);
     pnlData = buildEditor();
