@@ -5,9 +5,9 @@
 #include "qz/Binders.h"
 #include "qz/leave/RecordCopy.h"
 #include "qz/pickers/DepartmentHolderPicker.h"
+#include "qz/pickers/SourceHolderRow.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/plugin/PluginSurface.h"
-#include "qz/records/ReadOnlyLook.h"
 #include "qz/records/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -81,22 +81,9 @@ RecordCopyWindow::RecordCopyWindow(RecordKind kind, QSqlDatabase db) : m_kind(ki
     setWindowTitle(leave ? tr("Leave Data Copy") : tr("OverTime Data Copy"));
     resize(760, 520);
     auto* layout = new QVBoxLayout(this);
-    auto* source = new QHBoxLayout;
-    auto* caption = new QLabel(tr("HolderNo :"), this);
-    caption->setObjectName(QStringLiteral("lblHolderNo"));
-    edtHolderNo = new QLineEdit(this);
-    edtHolderNo->setObjectName(QStringLiteral("edtHolderNo"));
-    edtHolderName = new QLineEdit(this);
-    edtHolderName->setObjectName(QStringLiteral("edtHolderName"));
-    for (QLineEdit* edit : {edtHolderNo, edtHolderName}) {
-        edit->setReadOnly(true);
-        records::paintEditable(edit, false);
-    }
-    edtHolderNo->setMaximumWidth(140);
-    source->addWidget(caption);
-    source->addWidget(edtHolderNo);
-    source->addWidget(edtHolderName, 1);
-    layout->addLayout(source);
+    const pickers::SourceHolderRow source = pickers::addSourceHolderRow(this, layout, tr("HolderNo :"));
+    edtHolderNo = source.number;
+    edtHolderName = source.name;
     m_picker = new pickers::DepartmentHolderPicker(
         m_db, &holderList,
         leave ? QStringLiteral("QZTimeAttendanceInputOfLeaveDataCopy") : QStringLiteral("QZTimeAttendanceInputOfOverTimeDataCopy"),

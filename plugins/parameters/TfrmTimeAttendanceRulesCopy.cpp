@@ -6,10 +6,10 @@
 #include "TfrmTimeAttendanceRules.h"
 #include "WindowSupport.h"
 
-#include "qz/records/ReadOnlyLook.h"
 
 #include "qz/Binders.h"
 #include "qz/pickers/DepartmentHolderPicker.h"
+#include "qz/pickers/SourceHolderRow.h"
 #include "qz/records/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -35,22 +35,9 @@ TfrmTimeAttendanceRulesCopy::TfrmTimeAttendanceRulesCopy(QSqlDatabase db, QWidge
     setWindowTitle(tr("Attend Rule Copy"));
     resize(760, 520);
     auto* layout = new QVBoxLayout(this);
-    auto* source = new QHBoxLayout;
-    auto* caption = new QLabel(tr("HolderNo :"), this);
-    caption->setObjectName(QStringLiteral("lblHolderNo"));
-    edtHolderNo = new QLineEdit(this);
-    edtHolderNo->setObjectName(QStringLiteral("edtHolderNo"));
-    edtHolderName = new QLineEdit(this);
-    edtHolderName->setObjectName(QStringLiteral("edtHolderName"));
-    for (QLineEdit* edit : {edtHolderNo, edtHolderName}) {
-        edit->setReadOnly(true);
-        records::paintEditable(edit, false);
-    }
-    edtHolderNo->setMaximumWidth(140);
-    source->addWidget(caption);
-    source->addWidget(edtHolderNo);
-    source->addWidget(edtHolderName, 1);
-    layout->addLayout(source);
+    const pickers::SourceHolderRow source = pickers::addSourceHolderRow(this, layout, tr("HolderNo :"));
+    edtHolderNo = source.number;
+    edtHolderName = source.name;
     m_picker = new pickers::DepartmentHolderPicker(m_db, &ruleHolderStatement, kPickerLayout,
                                                    QString::fromLatin1(kLanguageSection), this);
     layout->addWidget(m_picker, 1);
