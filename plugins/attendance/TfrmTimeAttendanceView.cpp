@@ -7,6 +7,7 @@
 
 #include "qz/Binders.h"
 #include "qz/plugin/PluginSurface.h"
+#include "qz/punchimport/TfrmPunchImport.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/WindowPlacement.h"
 
@@ -132,6 +133,8 @@ void TfrmTimeAttendanceView::buildWindow()
     m_analyze = button("btnAnalyze", tr("Analyze"), &TfrmTimeAttendanceView::btnAnalyzeClick);
     m_update = button("btnUpdateModify", tr("Update"), &TfrmTimeAttendanceView::btnUpdateModifyClick);
     m_monthlyReport = button("btnMonthlyReport", tr("Monthly Report"), &TfrmTimeAttendanceView::btnMonthlyReportClick);
+    // The punch import is reached from here only through a button the window never shows.
+    button("btnImportIO", tr("Import IO Data"), &TfrmTimeAttendanceView::btnImportIOClick)->hide();
     bar->addStretch();
     auto* exit = new QPushButton(tr("Exit"), this);
     exit->setObjectName(QStringLiteral("btnExit"));
@@ -404,6 +407,20 @@ void TfrmTimeAttendanceView::btnUpdateModifyClick()
     attendanceSurface().track(update);
     setReanalysisWindow(update);
     records::presentWindow(update);
+    close();
+}
+
+void TfrmTimeAttendanceView::btnImportIOClick()
+{
+    // The import window works under the right of the record-collection program.
+    const int rights = qz::GetProgramRight ? qz::GetProgramRight(punchimport::kRecordCollectionProgram) : 0;
+    if (rights == 0) {
+        messageBox("NoProgramRight", 0);
+        return;
+    }
+    auto* import = new punchimport::TfrmTimeAttendanceIOImport(m_db, rights);
+    attendanceSurface().track(import);
+    records::presentWindow(import);
     close();
 }
 

@@ -42,6 +42,7 @@ public:
     void btnMonthlyReportClick();
     void btnAnalyzeClick();
     void btnUpdateModifyClick();
+    void btnImportIOClick();
     void dgAttendDblClick(const QModelIndex& index);
     void dgAttendCellClick(const QModelIndex& index);
     void dgArrangeCellClick(const QModelIndex& index);

@@ -6,6 +6,7 @@
 #include "TfrmEntry.h"
 
 #include "qz/plugin/PluginSurface.h"
+#include "qz/punchimport/TfrmPunchImport.h"
 
 using namespace qz::leave;
 using qz::plugin::createWindow;
@@ -21,7 +22,7 @@ const qz::plugin::Program kPrograms[] = {
     {kLeaveConfirmProgram, &createWindow<TfrmTimeAttendanceLeaveConfirm>},
     {kLeaveBrowseProgram, nullptr},
     {kLeaveSummaryProgram, nullptr},
-    {kRecordCollectionProgram, nullptr},
+    {kRecordCollectionProgram, &createWindow<qz::punchimport::TfrmDBConvert>},
 };
 
 qz::plugin::PluginSurface g_surface(kLanguageSection, kPrograms, 16);

@@ -1,0 +1,68 @@
+#pragma once
+// Merging the devices, doors and punches of another main database of the suite into this one.
+// No widgets: the import windows of the attendance and the leave plug-ins gather the sources
+// and show the progress, this code does the work.
+//
+// Matching rules:
+// - A device is the same device when its DeviceID is the same. A device without an ID
+//   (DeviceID 0 or NULL) has nothing that identifies it across databases; it is the same as a
+//   main device without an ID that has the same serial number and name (both trimmed), and is
+//   appended otherwise, so devices without an ID of different serial or name stay apart.
+//   A matched main device keeps its DeviceNo and takes the source's values. An appended device
+//   is numbered with its DeviceID when that number is free, else with the next free number.
+// - A door is the same door when its device (as matched above) and its DoorChannel are the
+//   same, so the doors of one device stay distinct. A matched main door keeps its DoorNo and
+//   its AttendanceSelect (the attendance-door choice made in this database) and takes the
+//   source's other values. An appended door keeps the source's DoorNo when that number is free,
+//   else takes the next free number. A door whose device is not in the source is not copied.
+// - A punch takes the main numbers of its device and door. A punch that the main database
+//   already has (same holder, date, time, device and door) is skipped, never overwritten; one
+//   whose device or door is not in the source cannot be placed and counts as failed. A punch
+//   without device and door (both 0, as a punch entered by hand may be) keeps 0 and 0.
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+namespace qz::punchimport {
+
+// The punches a run takes from each source: all, or those dated from..to (inclusive).
+struct PunchSelection {
+    bool all = true;
+    QDate from;
+    QDate to;
+};
+
+// What one source (or a whole run) did.
+struct ImportCounts {
+    int devicesAppended = 0;
+    int devicesUpdated = 0;
+    int doorsAppended = 0;
+    int doorsUpdated = 0;
+    int doorsFailed = 0;
+    int punchesSelected = 0;
+    int appended = 0; // punches
+    int skipped = 0;  // punches the main database already had
+    int failed = 0;   // punches that could not be placed
+
+    ImportCounts& operator+=(const ImportCounts& other);
+};
+
+enum class Pass { Devices, Doors, Punches };
+
+// Called after each row of a pass: done rows of total.
+using Progress = std::function<void(Pass pass, int done, int total)>;
+
+enum class ImportError {
+    None,
+    SourceUnreadable, // the source lacks a table or a column, or cannot be read
+    MainWriteFailed,  // the main database refused a read or write; nothing of the source stays
+};
+
+// Imports one source into main in one write transaction: devices, doors, then the selected
+// punches. On an error nothing of this source is left in main; counts then stay untouched.
+ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSelection& selection,
+                         ImportCounts* counts, QString* error, const Progress& progress = {});
+
+} // namespace qz::punchimport

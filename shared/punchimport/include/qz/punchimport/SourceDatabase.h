@@ -1,0 +1,36 @@
+#pragma once
+// A source database of the punch import, opened on a connection of its own and only read:
+// another main database of the suite as an SQLite file (opened read-only), or an Access .mdb
+// file with the same tables, whose DeviceUnit, DoorUnit and IOData libmdb copies into a
+// temporary in-memory SQLite database. The kind is told by the file's own signature.
+#include <QSqlDatabase>
+#include <QString>
+
+namespace qz::punchimport {
+
+enum class SourceOpenError {
+    None,
+    NotFound,    // no readable file at the location (also an empty location)
+    NotDatabase, // not an SQLite or Access database, or one without the tables of the suite
+};
+
+class SourceDatabase {
+public:
+    SourceDatabase();
+    ~SourceDatabase();
+    SourceDatabase(const SourceDatabase&) = delete;
+    SourceDatabase& operator=(const SourceDatabase&) = delete;
+
+    // Opens the file at path (taken as given, never put into a connection string). The
+    // password is that of an Access file; SQLite files have none, and libmdb reads a Jet 3 or
+    // Jet 4 file without checking it (see qz/mdb/MdbReader.h). error: the reason in plain words.
+    SourceOpenError open(const QString& path, const QString& password, QString* error);
+    void close();
+    QSqlDatabase& db() { return m_db; }
+
+private:
+    QString m_connection;
+    QSqlDatabase m_db;
+};
+
+} // namespace qz::punchimport

@@ -1,0 +1,404 @@
+#include "qz/punchimport/PunchImport.h"
+
+#include "qz/WriteTransaction.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <algorithm>
+#include <vector>
+
+namespace qz::punchimport {
+
+ImportCounts& ImportCounts::operator+=(const ImportCounts& other)
+{
+    devicesAppended += other.devicesAppended;
+    devicesUpdated += other.devicesUpdated;
+    doorsAppended += other.doorsAppended;
+    doorsUpdated += other.doorsUpdated;
+    doorsFailed += other.doorsFailed;
+    punchesSelected += other.punchesSelected;
+    appended += other.appended;
+    skipped += other.skipped;
+    failed += other.failed;
+    return *this;
+}
+
+namespace {
+
+const QStringList kDeviceColumns = {
+    QStringLiteral("DeviceNo"), QStringLiteral("DeviceName"), QStringLiteral("MapNo"),
+    QStringLiteral("DeviceEnabled"), QStringLiteral("DeviceID"), QStringLiteral("DeviceSERIAL"),
+    QStringLiteral("DeviceTypeNo"), QStringLiteral("DevicePortNo"), QStringLiteral("DeviceModeNo"),
+    QStringLiteral("Site"), QStringLiteral("ShowLeft"), QStringLiteral("ShowTop"), QStringLiteral("Description")};
+const QStringList kDoorColumns = {
+    QStringLiteral("DoorNo"), QStringLiteral("DoorName"), QStringLiteral("MapNo"), QStringLiteral("DoorChannel"),
+    QStringLiteral("DeviceNo"), QStringLiteral("EmergencyGroup"), QStringLiteral("Activate"),
+    QStringLiteral("EntryArea"), QStringLiteral("ExitArea"), QStringLiteral("OnImage"), QStringLiteral("OffImage"),
+    QStringLiteral("ShowLeft"), QStringLiteral("ShowTop"), QStringLiteral("AttendanceSelect"),
+    QStringLiteral("Description")};
+const QStringList kPunchColumns = {
+    QStringLiteral("DataNo"), QStringLiteral("HolderNo"), QStringLiteral("CardNo"), QStringLiteral("IODate"),
+    QStringLiteral("IOTime"), QStringLiteral("DeviceNo"), QStringLiteral("DoorNo"), QStringLiteral("No1"),
+    QStringLiteral("No2"), QStringLiteral("No3"), QStringLiteral("No4"), QStringLiteral("IOStatus"),
+    QStringLiteral("ManualCard")};
+
+using Row = std::vector<QVariant>;
+
+int number(const QVariant& value) { return value.isNull() ? 0 : value.toInt(); }
+QString trimmed(const QVariant& value) { return value.toString().trimmed(); }
+
+// The date of a stored date value: ISO text with or without a time part, or a date.
+QDate dateOf(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+}
+
+bool readRows(QSqlDatabase& db, const QString& sql, const QVariantList& values, int columns, std::vector<Row>* rows,
+              QString* error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant& value : values)
+        q.addBindValue(value);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        Row row(static_cast<size_t>(columns));
+        for (int i = 0; i < columns; ++i)
+            row[static_cast<size_t>(i)] = q.value(i);
+        rows->push_back(std::move(row));
+    }
+    return true;
+}
+
+// Column position by name within a column list.
+int at(const QStringList& columns, const char* name) { return static_cast<int>(columns.indexOf(QLatin1String(name))); }
+
+// The next number after the largest in use (1 for none), or the preferred one when it is free.
+int freeNumber(const QSet<int>& used, int preferred)
+{
+    if (preferred > 0 && !used.contains(preferred))
+        return preferred;
+    int largest = 0;
+    for (int n : used)
+        largest = std::max(largest, n);
+    return largest + 1;
+}
+
+QString noIdKey(const QString& serial, const QString& name) { return serial + QChar(0x1f) + name; }
+
+class Run {
+public:
+    Run(QSqlDatabase& main, ImportCounts* counts, QString* error, const Progress& progress)
+        : m_main(main), m_counts(counts), m_error(error), m_progress(progress)
+    {
+    }
+
+    bool devices(const std::vector<Row>& source);
+    bool doors(const std::vector<Row>& source);
+    bool punches(const std::vector<Row>& source);
+
+private:
+    bool fail(const QSqlQuery& q)
+    {
+        *m_error = q.lastError().text();
+        return false;
+    }
+    void advance(Pass pass, size_t done, size_t total) const
+    {
+        if (m_progress)
+            m_progress(pass, static_cast<int>(done), static_cast<int>(total));
+    }
+
+    QSqlDatabase& m_main;
+    ImportCounts* m_counts;
+    QString* m_error;
+    const Progress& m_progress;
+    QHash<int, int> m_deviceNumbers; // source DeviceNo -> main DeviceNo
+    QHash<int, int> m_doorNumbers;   // source DoorNo -> main DoorNo
+};
+
+bool Run::devices(const std::vector<Row>& source)
+{
+    QSqlQuery q(m_main);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT DeviceNo, DeviceID, DeviceSERIAL, DeviceName FROM DeviceUnit ORDER BY DeviceNo")))
+        return fail(q);
+    QSet<int> used;
+    QHash<int, int> byId;
+    QHash<QString, int> withoutId;
+    while (q.next()) {
+        const int deviceNo = q.value(0).toInt();
+        const int id = number(q.value(1));
+        used.insert(deviceNo);
+        if (id != 0)
+            byId.insert(id, byId.value(id, deviceNo));
+        else if (!withoutId.contains(noIdKey(trimmed(q.value(2)), trimmed(q.value(3)))))
+            withoutId.insert(noIdKey(trimmed(q.value(2)), trimmed(q.value(3))), deviceNo);
+    }
+
+    QSqlQuery update(m_main);
+    QSqlQuery insert(m_main);
+    if (!update.prepare(QStringLiteral(
+            "UPDATE DeviceUnit SET DeviceName = ?, MapNo = ?, DeviceEnabled = ?, DeviceID = ?, DeviceSERIAL = ?, "
+            "DeviceTypeNo = ?, DevicePortNo = ?, DeviceModeNo = ?, Site = ?, ShowLeft = ?, ShowTop = ?, "
+            "Description = ? WHERE DeviceNo = ?")))
+        return fail(update);
+    if (!insert.prepare(QStringLiteral(
+            "INSERT INTO DeviceUnit (DeviceName, MapNo, DeviceEnabled, DeviceID, DeviceSERIAL, DeviceTypeNo, "
+            "DevicePortNo, DeviceModeNo, Site, ShowLeft, ShowTop, Description, DeviceNo) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+        return fail(insert);
+    const auto col = [](const Row& row, const char* name) { return row[static_cast<size_t>(at(kDeviceColumns, name))]; };
+    for (size_t i = 0; i < source.size(); ++i) {
+        const Row& row = source[i];
+        const int id = number(col(row, "DeviceID"));
+        const QString serial = trimmed(col(row, "DeviceSERIAL"));
+        const QString name = trimmed(col(row, "DeviceName"));
+        const QString key = noIdKey(serial, name);
+        const int matched = id != 0 ? byId.value(id, -1) : withoutId.value(key, -1);
+        const int deviceNo = matched >= 0 ? matched : freeNumber(used, id);
+        QSqlQuery& write = matched >= 0 ? update : insert;
+        const QVariantList values = {name,
+                                     number(col(row, "MapNo")),
+                                     number(col(row, "DeviceEnabled")),
+                                     id,
+                                     serial,
+                                     number(col(row, "DeviceTypeNo")),
+                                     number(col(row, "DevicePortNo")),
+                                     number(col(row, "DeviceModeNo")),
+                                     col(row, "Site").toString(),
+                                     number(col(row, "ShowLeft")),
+                                     number(col(row, "ShowTop")),
+                                     col(row, "Description").toString(),
+                                     deviceNo};
+        for (int v = 0; v < values.size(); ++v)
+            write.bindValue(v, values[v]);
+        if (!write.exec())
+            return fail(write);
+        if (matched >= 0) {
+            ++m_counts->devicesUpdated;
+        } else {
+            ++m_counts->devicesAppended;
+            used.insert(deviceNo);
+            if (id != 0)
+                byId.insert(id, deviceNo);
+            else
+                withoutId.insert(key, deviceNo);
+        }
+        m_deviceNumbers.insert(number(col(row, "DeviceNo")), deviceNo);
+        advance(Pass::Devices, i + 1, source.size());
+    }
+    return true;
+}
+
+bool Run::doors(const std::vector<Row>& source)
+{
+    QSqlQuery q(m_main);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT DoorNo, DeviceNo, DoorChannel FROM DoorUnit ORDER BY DoorNo")))
+        return fail(q);
+    QSet<int> used;
+    QHash<QPair<int, int>, int> byChannel;
+    while (q.next()) {
+        const int doorNo = q.value(0).toInt();
+        used.insert(doorNo);
+        const QPair<int, int> key(number(q.value(1)), number(q.value(2)));
+        if (!byChannel.contains(key))
+            byChannel.insert(key, doorNo);
+    }
+
+    QSqlQuery update(m_main);
+    QSqlQuery insert(m_main);
+    // A matched door keeps its number, device, channel and attendance choice.
+    if (!update.prepare(QStringLiteral(
+            "UPDATE DoorUnit SET DoorName = ?, MapNo = ?, EmergencyGroup = ?, Activate = ?, EntryArea = ?, "
+            "ExitArea = ?, OnImage = ?, OffImage = ?, ShowLeft = ?, ShowTop = ?, Description = ? WHERE DoorNo = ?")))
+        return fail(update);
+    if (!insert.prepare(QStringLiteral(
+            "INSERT INTO DoorUnit (DoorName, MapNo, EmergencyGroup, Activate, EntryArea, ExitArea, OnImage, "
+            "OffImage, ShowLeft, ShowTop, Description, DoorNo, DeviceNo, DoorChannel, AttendanceSelect) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+        return fail(insert);
+    const auto col = [](const Row& row, const char* name) { return row[static_cast<size_t>(at(kDoorColumns, name))]; };
+    for (size_t i = 0; i < source.size(); ++i) {
+        const Row& row = source[i];
+        advance(Pass::Doors, i + 1, source.size());
+        const auto device = m_deviceNumbers.constFind(number(col(row, "DeviceNo")));
+        if (device == m_deviceNumbers.constEnd()) {
+            ++m_counts->doorsFailed;
+            continue;
+        }
+        const int channel = number(col(row, "DoorChannel"));
+        const QPair<int, int> key(*device, channel);
+        const int matched = byChannel.value(key, -1);
+        const int doorNo = matched >= 0 ? matched : freeNumber(used, number(col(row, "DoorNo")));
+        QVariantList values = {trimmed(col(row, "DoorName")),
+                               number(col(row, "MapNo")),
+                               trimmed(col(row, "EmergencyGroup")),
+                               number(col(row, "Activate")),
+                               col(row, "EntryArea").toString(),
+                               col(row, "ExitArea").toString(),
+                               number(col(row, "OnImage")),
+                               number(col(row, "OffImage")),
+                               number(col(row, "ShowLeft")),
+                               number(col(row, "ShowTop")),
+                               col(row, "Description").toString(),
+                               doorNo};
+        if (matched < 0)
+            values << *device << channel << number(col(row, "AttendanceSelect"));
+        QSqlQuery& write = matched >= 0 ? update : insert;
+        for (int v = 0; v < values.size(); ++v)
+            write.bindValue(v, values[v]);
+        if (!write.exec())
+            return fail(write);
+        if (matched >= 0) {
+            ++m_counts->doorsUpdated;
+        } else {
+            ++m_counts->doorsAppended;
+            used.insert(doorNo);
+            byChannel.insert(key, doorNo);
+        }
+        m_doorNumbers.insert(number(col(row, "DoorNo")), doorNo);
+    }
+    return true;
+}
+
+bool Run::punches(const std::vector<Row>& source)
+{
+    // The duplicate test runs on the index over (HolderNo, IODate, IOTime).
+    QSqlQuery exists(m_main);
+    exists.setForwardOnly(true);
+    QSqlQuery insert(m_main);
+    if (!exists.prepare(QStringLiteral("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate = ? AND IOTime = ? "
+                                       "AND DeviceNo = ? AND DoorNo = ?")))
+        return fail(exists);
+    if (!insert.prepare(QStringLiteral(
+            "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, No1, No2, No3, No4, IOStatus, "
+            "ManualCard) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+        return fail(insert);
+    const auto col = [](const Row& row, const char* name) { return row[static_cast<size_t>(at(kPunchColumns, name))]; };
+    m_counts->punchesSelected += static_cast<int>(source.size());
+    for (size_t i = 0; i < source.size(); ++i) {
+        const Row& row = source[i];
+        advance(Pass::Punches, i + 1, source.size());
+        const int sourceDevice = number(col(row, "DeviceNo"));
+        const int sourceDoor = number(col(row, "DoorNo"));
+        int deviceNo = 0;
+        int doorNo = 0;
+        if (sourceDevice != 0 || sourceDoor != 0) {
+            const auto device = m_deviceNumbers.constFind(sourceDevice);
+            const auto door = m_doorNumbers.constFind(sourceDoor);
+            if (device == m_deviceNumbers.constEnd() || door == m_doorNumbers.constEnd()) {
+                ++m_counts->failed;
+                continue;
+            }
+            deviceNo = *device;
+            doorNo = *door;
+        }
+        const QString holderNo = trimmed(col(row, "HolderNo"));
+        const QDate date = dateOf(col(row, "IODate"));
+        const QString time = trimmed(col(row, "IOTime"));
+        if (!date.isValid()) {
+            ++m_counts->failed;
+            continue;
+        }
+        exists.bindValue(0, holderNo);
+        exists.bindValue(1, date);
+        exists.bindValue(2, time);
+        exists.bindValue(3, deviceNo);
+        exists.bindValue(4, doorNo);
+        if (!exists.exec())
+            return fail(exists);
+        const bool present = exists.next();
+        exists.finish();
+        if (present) {
+            ++m_counts->skipped;
+            continue;
+        }
+        const QVariant card = col(row, "CardNo");
+        const QVariantList values = {holderNo,
+                                     card.isNull() ? QVariant() : QVariant(card.toDouble()),
+                                     date,
+                                     time,
+                                     deviceNo,
+                                     doorNo,
+                                     number(col(row, "No1")),
+                                     number(col(row, "No2")),
+                                     number(col(row, "No3")),
+                                     number(col(row, "No4")),
+                                     number(col(row, "IOStatus")),
+                                     number(col(row, "ManualCard"))};
+        for (int v = 0; v < values.size(); ++v)
+            insert.bindValue(v, values[v]);
+        if (!insert.exec())
+            return fail(insert);
+        ++m_counts->appended;
+    }
+    return true;
+}
+
+} // namespace
+
+ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSelection& selection,
+                         ImportCounts* counts, QString* error, const Progress& progress)
+{
+    QString message;
+    std::vector<Row> devices;
+    std::vector<Row> doors;
+    std::vector<Row> punches;
+    const auto select = [](const QStringList& columns, const char* table, const char* order) {
+        return QStringLiteral("SELECT %1 FROM %2 %3").arg(columns.join(QLatin1String(", ")), QLatin1String(table),
+                                                         QLatin1String(order));
+    };
+    // Dates of the sources are ISO text, possibly with a time part: the range ends before the
+    // day after the last day.
+    const QVariantList range = selection.all ? QVariantList{}
+                                             : QVariantList{selection.from.toString(Qt::ISODate),
+                                                            selection.to.addDays(1).toString(Qt::ISODate)};
+    const bool read =
+        readRows(source, select(kDeviceColumns, "DeviceUnit", "ORDER BY DeviceNo"), {},
+                 static_cast<int>(kDeviceColumns.size()), &devices, &message)
+        && readRows(source, select(kDoorColumns, "DoorUnit", "ORDER BY DoorNo"), {},
+                    static_cast<int>(kDoorColumns.size()), &doors, &message)
+        && readRows(source,
+                    selection.all ? select(kPunchColumns, "IOData", "ORDER BY DataNo")
+                                  : select(kPunchColumns, "IOData", "WHERE IODate >= ? AND IODate < ? ORDER BY DataNo"),
+                    range, static_cast<int>(kPunchColumns.size()), &punches, &message);
+    if (!read) {
+        if (error)
+            *error = message;
+        return ImportError::SourceUnreadable;
+    }
+
+    ImportCounts these;
+    Run run(main, &these, &message, progress);
+    const bool written = inWriteTransaction(main, [&] {
+        return run.devices(devices) && run.doors(doors) && run.punches(punches);
+    });
+    if (!written) {
+        if (error)
+            *error = message.isEmpty() ? main.lastError().text() : message;
+        return ImportError::MainWriteFailed;
+    }
+    if (counts)
+        *counts += these;
+    return ImportError::None;
+}
+
+} // namespace qz::punchimport

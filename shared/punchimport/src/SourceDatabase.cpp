@@ -1,0 +1,103 @@
+#include "qz/punchimport/SourceDatabase.h"
+
+#include "qz/mdb/MdbReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace qz::punchimport {
+
+namespace {
+
+const QStringList kSourceTables = {QStringLiteral("DeviceUnit"), QStringLiteral("DoorUnit"), QStringLiteral("IOData")};
+
+enum class FileKind { Unreadable, Sqlite, Access, Other };
+
+FileKind kindOf(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        *error = path.isEmpty() ? QStringLiteral("The location is empty.")
+                                : QStringLiteral("%1 cannot be opened: %2")
+                                      .arg(path, file.errorString().isEmpty() ? QStringLiteral("no such file")
+                                                                              : file.errorString());
+        return FileKind::Unreadable;
+    }
+    const QByteArray head = file.read(20);
+    if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return FileKind::Sqlite;
+    if (head.mid(4, 15) == QByteArrayLiteral("Standard Jet DB"))
+        return FileKind::Access;
+    *error = QStringLiteral("%1 is neither an SQLite nor an Access database.").arg(path);
+    return FileKind::Other;
+}
+
+} // namespace
+
+SourceDatabase::SourceDatabase() : m_connection(QStringLiteral("punch-import-") + QUuid::createUuid().toString()) {}
+
+SourceDatabase::~SourceDatabase()
+{
+    close();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void SourceDatabase::close()
+{
+    if (m_db.isValid())
+        m_db.close();
+    m_db = QSqlDatabase();
+}
+
+SourceOpenError SourceDatabase::open(const QString& path, const QString& password, QString* error)
+{
+    Q_UNUSED(password) // neither SQLite files nor libmdb take a database password
+    close();
+    QString message;
+    const auto fail = [&](SourceOpenError kind) {
+        close();
+        if (error)
+            *error = message;
+        return kind;
+    };
+    const FileKind kind = kindOf(path, &message);
+    if (kind == FileKind::Unreadable)
+        return fail(SourceOpenError::NotFound);
+    if (kind == FileKind::Other)
+        return fail(SourceOpenError::NotDatabase);
+
+    m_db = QSqlDatabase::database(m_connection, false);
+    if (!m_db.isValid())
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    if (kind == FileKind::Sqlite) {
+        m_db.setDatabaseName(path);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!m_db.open()) {
+            message = m_db.lastError().text();
+            return fail(SourceOpenError::NotDatabase);
+        }
+        // The file must hold the three tables; a damaged file fails here too.
+        for (const QString& table : kSourceTables) {
+            QSqlQuery q(m_db);
+            if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table))) {
+                message = QStringLiteral("%1: %2").arg(path, q.lastError().text());
+                return fail(SourceOpenError::NotDatabase);
+            }
+        }
+        return SourceOpenError::None;
+    }
+    m_db.setDatabaseName(QStringLiteral(":memory:"));
+    m_db.setConnectOptions();
+    if (!m_db.open()) {
+        message = m_db.lastError().text();
+        return fail(SourceOpenError::NotDatabase);
+    }
+    if (!mdb::copyTables(path, kSourceTables, m_db, &message))
+        return fail(SourceOpenError::NotDatabase);
+    return SourceOpenError::None;
+}
+
+} // namespace qz::punchimport
