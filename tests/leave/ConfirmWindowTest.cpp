@@ -21,9 +21,9 @@ TEST_F(ConfirmWindowTest, EntriesCheckTheRightFirstAndUnbuiltProgramsSaySo)
     EXPECT_EQ(checkFormStatus(), 0);
     for (const char* entry : {"ShowTimeAttendanceLeaveRU",
                               "ShowTimeAttendanceOverTimeRU", "ShowTimeAttendanceLeaveStatisticalRU",
-                              "ShowTimeAttendanceOverTimeStatisticalRU", "ShowTimeAttendanceRecordCollection"})
+                              "ShowTimeAttendanceOverTimeStatisticalRU"})
         EXPECT_EQ(run(entry), 1) << entry;
-    EXPECT_EQ(shownMessages(), QStringList(5, QStringLiteral("NotYetAvailable")));
+    EXPECT_EQ(shownMessages(), QStringList(4, QStringLiteral("NotYetAvailable")));
     EXPECT_EQ(checkFormStatus(), 0);
 
     logInUser(QStringLiteral("clerk"), {{QStringLiteral("TimeAttendanceLeaveI"), 0x02}});

@@ -1,0 +1,251 @@
+// The merge of other main databases into this one, on SQLite sources laid out as the suite's
+// main databases: distinct doors stay distinct, present punches are skipped, devices match by
+// their ID only, and a failed source leaves the main database as it was.
+#include "EngineDatabase.h"
+
+#include "qz/punchimport/PunchImport.h"
+#include "qz/punchimport/SourceDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace qz::punchimport;
+using qztest::EngineDatabase;
+using qztest::queryRows;
+
+const char* const kDevices = "SELECT DeviceNo, DeviceName, DeviceID, DeviceSERIAL FROM DeviceUnit ORDER BY DeviceNo";
+const char* const kDoors = "SELECT DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect FROM DoorUnit ORDER BY DoorNo";
+const char* const kPunches = "SELECT HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, Reason FROM IOData "
+                             "ORDER BY HolderNo, IODate, IOTime, DoorNo";
+
+// Source A: device ID 7 (numbered 1 there) with two doors on channels 1 and 2, and three
+// punches, two of them by one holder at the same time at the two doors.
+const char* const kSourceA = R"(
+INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceSERIAL) VALUES (1, ' Gate ', 7, 'S7');
+INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Gate in', 1, 1, 1);
+INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (2, 'Gate out', 1, 2, 0);
+INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1 ', '2026-03-02', '08:00:00', 1, 1, 11);
+INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', '2026-03-02', '08:00:00', 1, 2, 12);
+INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H2', '2026-03-02', '17:00:00', 1, 2, 12);
+)";
+
+// Source B: the same device ID 7 numbered 5, its door on channel 2 again (as door 3) and a door
+// on channel 3; one punch A has too, one new, one of a device the source does not know.
+const char* const kSourceB = R"(
+INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceSERIAL) VALUES (5, 'Gate', 7, 'S7');
+INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (3, 'Gate out B', 5, 2, 1);
+INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (4, 'Gate side', 5, 3, 1);
+INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', '2026-03-02', '08:00:00', 5, 3, 12);
+INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H3', '2026-03-03', '09:00:00', 5, 4, 11);
+INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H4', '2026-03-03', '09:30:00', 9, 9, 11);
+)";
+
+// The main database: an unrelated device numbered 7 (its own ID 99) with a door, and a punch
+// entered by hand at the same holder, date and time as source A's first punch.
+const char* const kMain = R"(
+INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceSERIAL) VALUES (7, 'Unrelated', 99, 'U99');
+INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Lobby', 7, 1, 1);
+INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard, Reason) VALUES ('H1', '2026-03-02', '08:00:00', 7, 1, 11, 1, 'by hand');
+)";
+
+class PunchImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_main.open());
+        script(m_main, kMain);
+    }
+
+    static void script(EngineDatabase& db, const char* text)
+    {
+        QString error;
+        ASSERT_TRUE(qztest::runScript(db.db(), QString::fromUtf8(text), &error)) << error.toStdString();
+    }
+
+    // A source database file holding the script's rows.
+    QString source(const char* text)
+    {
+        auto db = std::make_unique<EngineDatabase>();
+        EXPECT_TRUE(db->open());
+        script(*db, text);
+        const QString file = db->fileName();
+        m_sources.push_back(std::move(db));
+        return file;
+    }
+
+    ImportError import(const QString& file, ImportCounts* counts, const PunchSelection& selection = {})
+    {
+        SourceDatabase source;
+        QString error;
+        EXPECT_EQ(source.open(file, QString(), &error), SourceOpenError::None) << error.toStdString();
+        const ImportError result = importSource(m_main.db(), source.db(), selection, counts, &error);
+        if (result != ImportError::None)
+            m_lastError = error;
+        return result;
+    }
+
+    QStringList rows(const char* sql) { return queryRows(m_main.db(), QString::fromUtf8(sql)); }
+    QStringList snapshot() { return rows(kDevices) + rows(kDoors) + rows(kPunches); }
+
+    EngineDatabase m_main;
+    std::vector<std::unique_ptr<EngineDatabase>> m_sources;
+    QString m_lastError;
+};
+
+TEST_F(PunchImportTest, TwoSourcesMergeWithoutDuplicatesOrLostDoors)
+{
+    const QString a = source(kSourceA);
+    const QString b = source(kSourceB);
+    ImportCounts first;
+    ASSERT_EQ(import(a, &first), ImportError::None) << m_lastError.toStdString();
+    ASSERT_EQ(import(b, &first), ImportError::None) << m_lastError.toStdString();
+    EXPECT_EQ(first.appended, 4);
+    EXPECT_EQ(first.skipped, 1);
+    EXPECT_EQ(first.failed, 1);
+
+    // The unrelated device 7 keeps its row; device ID 7 gets a number of its own.
+    EXPECT_EQ(rows(kDevices), QStringList({"7|Unrelated|99|U99", "8|Gate|7|S7"}));
+    // Channels 1, 2 and 3 of device ID 7 are three doors; channel 2 came from both sources and
+    // kept the attendance choice it was given first.
+    EXPECT_EQ(rows(kDoors), QStringList({"1|Lobby|7|1|1", "2|Gate_in|8|1|1", "3|Gate_out_B|8|2|0", "4|Gate_side|8|3|1"}));
+    const QStringList punches = {
+        "H1|2026-03-02|08:00:00|7|1|11|by_hand", // the hand-entered punch is not overwritten
+        "H1|2026-03-02|08:00:00|8|2|11|",
+        "H1|2026-03-02|08:00:00|8|3|12|",
+        "H2|2026-03-02|17:00:00|8|3|12|",
+        "H3|2026-03-03|09:00:00|8|4|11|",
+    };
+    EXPECT_EQ(rows(kPunches), punches);
+
+    // A second run appends nothing.
+    ImportCounts second;
+    ASSERT_EQ(import(a, &second), ImportError::None);
+    ASSERT_EQ(import(b, &second), ImportError::None);
+    EXPECT_EQ(second.appended, 0);
+    EXPECT_EQ(second.skipped, 5);
+    EXPECT_EQ(second.failed, 1);
+    EXPECT_EQ(second.devicesAppended + second.doorsAppended, 0);
+    EXPECT_EQ(rows(kPunches), punches);
+    EXPECT_EQ(rows(kDevices).size(), 2);
+    EXPECT_EQ(rows(kDoors).size(), 4);
+}
+
+TEST_F(PunchImportTest, AMatchedDoorKeepsItsNumberAndAttendanceChoice)
+{
+    script(m_main, "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (3, 'Old gate', 7);\n"
+                   "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (10, 'Old in', 3, 1, 0);\n");
+    ImportCounts counts;
+    ASSERT_EQ(import(source(kSourceA), &counts), ImportError::None);
+    EXPECT_EQ(counts.devicesUpdated, 1);
+    EXPECT_EQ(rows(kDevices), QStringList({"3|Gate|7|S7", "7|Unrelated|99|U99"}));
+    EXPECT_EQ(rows(kDoors), QStringList({"1|Lobby|7|1|1", "2|Gate_out|3|2|0", "10|Gate_in|3|1|0"}));
+    EXPECT_EQ(rows("SELECT DISTINCT DoorNo FROM IOData WHERE DeviceNo = 3 ORDER BY DoorNo"),
+              QStringList({"2", "10"}));
+}
+
+TEST_F(PunchImportTest, DevicesWithoutIdStayApartUnlessSerialAndNameMatch)
+{
+    struct Case {
+        const char* name;
+        const char* secondDevice; // of source two; source one has 'Reader' serial 'R1' with ID 0
+        int devices;              // main devices without an ID afterwards
+    };
+    const Case cases[] = {
+        {"other serial", "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceSERIAL) VALUES (1, 'Reader', 0, 'R2');", 2},
+        {"other name", "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceSERIAL) VALUES (1, 'Turnstile', 0, 'R1');", 2},
+        {"same serial and name", "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceSERIAL) VALUES (4, 'Reader ', 0, 'R1');", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script(m_main, "DELETE FROM DeviceUnit;\nDELETE FROM DoorUnit;\nDELETE FROM IOData;\n");
+        const QString one = source("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceSERIAL) VALUES (1, 'Reader', 0, 'R1');\n"
+                                   "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1);\n"
+                                   "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo) VALUES ('H1', '2026-03-02', '08:00:00', 1, 1);\n");
+        const QString two = source((QString::fromUtf8(c.secondDevice) + QStringLiteral("\n"
+                                    "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) SELECT 1, 'In', DeviceNo, 1 FROM DeviceUnit;\n"
+                                    "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo) SELECT 'H1', '2026-03-02', '08:00:00', DeviceNo, 1 FROM DeviceUnit;\n"))
+                                       .toUtf8().constData());
+        ImportCounts counts;
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(import(one, &counts), ImportError::None) << m_lastError.toStdString();
+            ASSERT_EQ(import(two, &counts), ImportError::None) << m_lastError.toStdString();
+        }
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM DeviceUnit WHERE DeviceID = 0").join(QString()), QString::number(c.devices));
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM DoorUnit").join(QString()), QString::number(c.devices));
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData").join(QString()), QString::number(c.devices));
+        EXPECT_EQ(counts.appended, c.devices);
+    }
+}
+
+TEST_F(PunchImportTest, SelectionByDateRange)
+{
+    const QString b = source(kSourceB);
+    const struct {
+        QDate from;
+        QDate to;
+        int selected;
+    } cases[] = {
+        {QDate(2026, 3, 3), QDate(2026, 3, 3), 2},
+        {QDate(2026, 3, 1), QDate(2026, 3, 2), 1},
+        {QDate(2026, 3, 4), QDate(2026, 3, 3), 0}, // start after end
+    };
+    for (const auto& c : cases) {
+        ImportCounts counts;
+        ASSERT_EQ(import(b, &counts, PunchSelection{false, c.from, c.to}), ImportError::None);
+        EXPECT_EQ(counts.punchesSelected, c.selected) << c.from.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST_F(PunchImportTest, AFailedSourceLeavesTheMainDatabaseAsItWas)
+{
+    const QStringList before = snapshot();
+    QTemporaryDir dir;
+
+    // Files that do not open: missing, not a database, a database without the suite's tables,
+    // an Access file without them.
+    QFile junk(dir.filePath(QStringLiteral("junk.db")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(2048, '\x5a'));
+    junk.close();
+    EngineDatabase foreign;
+    ASSERT_TRUE(foreign.open());
+    script(foreign, "DROP TABLE IOData;\n");
+    const std::pair<QString, SourceOpenError> files[] = {
+        {dir.filePath(QStringLiteral("missing.db")), SourceOpenError::NotFound},
+        {QString(), SourceOpenError::NotFound},
+        {junk.fileName(), SourceOpenError::NotDatabase},
+        {foreign.fileName(), SourceOpenError::NotDatabase},
+        {QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/fixtures/mdb/jet4_users.mdb"), SourceOpenError::NotDatabase},
+    };
+    for (const auto& [file, expected] : files) {
+        SourceDatabase source;
+        QString error;
+        EXPECT_EQ(source.open(file, QStringLiteral("secret"), &error), expected) << file.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(error.contains(QLatin1String("secret")));
+    }
+
+    // A source whose punch table lacks a column is refused before anything is written.
+    const QString lacking = source(kSourceA);
+    {
+        EngineDatabase& db = *m_sources.back();
+        script(db, "ALTER TABLE IOData DROP COLUMN IOStatus;\n");
+    }
+    ImportCounts counts;
+    EXPECT_EQ(import(lacking, &counts), ImportError::SourceUnreadable);
+
+    // A write the main database refuses midway undoes the devices and doors already written.
+    script(m_main, "CREATE TRIGGER refuse_punch BEFORE INSERT ON IOData BEGIN SELECT RAISE(ABORT, 'refused'); END;\n");
+    EXPECT_EQ(import(source(kSourceA), &counts), ImportError::MainWriteFailed);
+    EXPECT_TRUE(m_lastError.contains(QLatin1String("refused"))) << m_lastError.toStdString();
+    EXPECT_EQ(counts.appended + counts.devicesAppended + counts.doorsAppended, 0);
+    EXPECT_EQ(snapshot(), before);
+}
+
+} // namespace
