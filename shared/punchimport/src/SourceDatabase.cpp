@@ -20,10 +20,9 @@ FileKind kindOf(const QString& path, QString* error)
 {
     QFile file(path);
     if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        *error = path.isEmpty() ? QStringLiteral("The location is empty.")
-                                : QStringLiteral("%1 cannot be opened: %2")
-                                      .arg(path, file.errorString().isEmpty() ? QStringLiteral("no such file")
-                                                                              : file.errorString());
+        *error = path.isEmpty()              ? QStringLiteral("The location is empty.")
+                 : !QFileInfo::exists(path) ? QStringLiteral("%1 does not exist.").arg(path)
+                                             : QStringLiteral("%1 cannot be opened: %2").arg(path, file.errorString());
         return FileKind::Unreadable;
     }
     const QByteArray head = file.read(20);

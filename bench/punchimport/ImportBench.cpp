@@ -1,0 +1,206 @@
+// Times the punch import of one source database into a large main database against its floor.
+// The main database: a copy of the template with one device (ID 1) of two doors and
+// --main punches (default 3,000,000) of 3,000 holders over earlier years. The source: another
+// main database of the suite with the same device and doors and --source punches (default
+// 200,000), a tenth of them punches the main database already has. The import opens the
+// source and merges it (every punch tested for a duplicate on the index, the new ones
+// appended); the floor inserts the same new punches once with one prepared INSERT in one
+// transaction on a second copy of the main database. Printed: rows, the import time, the floor
+// time and their ratio.
+//
+//   punch_import_bench [--main N] [--source N] [--folder DIR]
+#include "qz/WriteTransaction.h"
+#include "qz/punchimport/PunchImport.h"
+#include "qz/punchimport/SourceDatabase.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kHolders = 3000;
+
+QString holderNo(int i) { return QStringLiteral("P%1").arg(i % kHolders, 5, 10, QLatin1Char('0')); }
+
+// The n-th punch of a series starting at a date: each holder punches twice a day, at doors 1
+// and 2, with the seconds varying by the day.
+struct Punch {
+    QString holder;
+    QDate date;
+    QString time;
+    int door;
+};
+
+Punch punchAt(qint64 n, const QDate& start)
+{
+    const qint64 pair = n / 2;
+    const int holder = static_cast<int>(pair % kHolders);
+    const qint64 day = pair / kHolders;
+    const bool out = n % 2 == 1;
+    const int seconds = static_cast<int>(day % 60);
+    return {holderNo(holder), start.addDays(day),
+            QStringLiteral("%1:%2:%3").arg(out ? 17 : 8, 2, 10, QLatin1Char('0')).arg(holder % 60, 2, 10, QLatin1Char('0'))
+                .arg(seconds, 2, 10, QLatin1Char('0')),
+            out ? 2 : 1};
+}
+
+QSqlDatabase openFile(const QString& file, const QString& name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    if (!db.open())
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
+    return db;
+}
+
+bool exec(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+// Writes the device, its doors and count punches starting at start; every tenth one of them
+// (when duplicatesFrom is valid) is instead a punch of the series starting at duplicatesFrom.
+bool fill(const QString& file, qint64 count, const QDate& start, const QDate& duplicatesFrom)
+{
+    QSqlDatabase db = openFile(file, QStringLiteral("fill"));
+    bool ok = db.isOpen();
+    {
+        qz::WriteTransaction transaction(db);
+        ok = ok && exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 1)"))
+             && exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1)"))
+             && exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (2, 'Out', 1, 2)"));
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, "
+                                      "ManualCard) VALUES (?, ?, ?, ?, 1, ?, ?, 0)"));
+        for (qint64 n = 0; ok && n < count; ++n) {
+            const bool duplicate = duplicatesFrom.isValid() && n % 10 == 0;
+            const Punch p = duplicate ? punchAt(n * 7, duplicatesFrom) : punchAt(n, start);
+            insert.bindValue(0, p.holder);
+            insert.bindValue(1, 100000.0 + (n % kHolders));
+            insert.bindValue(2, p.date);
+            insert.bindValue(3, p.time);
+            insert.bindValue(4, p.door);
+            insert.bindValue(5, p.door == 1 ? 11 : 12);
+            ok = insert.exec();
+            if (!ok)
+                std::fprintf(stderr, "%s\n", qPrintable(insert.lastError().text()));
+        }
+        ok = ok && transaction.commit();
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("main"), QStringLiteral("Punches of the main database."), QStringLiteral("N"),
+                      QStringLiteral("3000000")});
+    parser.addOption({QStringLiteral("source"), QStringLiteral("Punches of the source."), QStringLiteral("N"),
+                      QStringLiteral("200000")});
+    parser.addOption({QStringLiteral("folder"), QStringLiteral("Folder of the work files."), QStringLiteral("DIR")});
+    parser.process(app);
+    const qint64 mainCount = parser.value(QStringLiteral("main")).toLongLong();
+    const qint64 sourceCount = parser.value(QStringLiteral("source")).toLongLong();
+    QTemporaryDir temporary(parser.isSet(QStringLiteral("folder")) ? parser.value(QStringLiteral("folder")) + QStringLiteral("/bench-XXXXXX")
+                                                                  : QString());
+    const QString dir = temporary.path();
+    const QString main = dir + QStringLiteral("/main.db");
+    const QString floorMain = dir + QStringLiteral("/floor.db");
+    const QString source = dir + QStringLiteral("/source.db");
+    const QDate mainStart(2019, 1, 1);
+    if (!QFile::copy(QStringLiteral(QZ_BENCH_TEMPLATE), main) || !QFile::copy(QStringLiteral(QZ_BENCH_TEMPLATE), source)) {
+        std::fprintf(stderr, "cannot copy the template\n");
+        return 1;
+    }
+    QFile::setPermissions(main, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner);
+    std::printf("building a main database of %lld punches and a source of %lld ...\n", mainCount, sourceCount);
+    std::fflush(stdout);
+    // The source's new punches start after the main database's last day.
+    const QDate sourceStart = punchAt(mainCount, mainStart).date.addDays(1);
+    if (!fill(main, mainCount, mainStart, {}) || !fill(source, sourceCount, sourceStart, mainStart)
+        || !QFile::copy(main, floorMain)) {
+        std::fprintf(stderr, "cannot build the databases\n");
+        return 1;
+    }
+
+    // The import.
+    double importSeconds = 0;
+    qz::punchimport::ImportCounts counts;
+    {
+        QSqlDatabase db = openFile(main, QStringLiteral("main"));
+        QElapsedTimer timer;
+        timer.start();
+        qz::punchimport::SourceDatabase sourceDb;
+        QString error;
+        if (sourceDb.open(source, QString(), &error) != qz::punchimport::SourceOpenError::None
+            || qz::punchimport::importSource(db, sourceDb.db(), {}, &counts, &error) != qz::punchimport::ImportError::None) {
+            std::fprintf(stderr, "import failed: %s\n", qPrintable(error));
+            return 1;
+        }
+        importSeconds = timer.nsecsElapsed() / 1e9;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("main"));
+
+    // The floor: the same new punches inserted once in one transaction.
+    double floorSeconds = 0;
+    {
+        QSqlDatabase db = openFile(floorMain, QStringLiteral("floor"));
+        QElapsedTimer timer;
+        timer.start();
+        qz::WriteTransaction transaction(db);
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, No1, No2, No3, "
+                                      "No4, IOStatus, ManualCard) VALUES (?, ?, ?, ?, 1, ?, 0, 0, 0, 0, ?, 0)"));
+        for (qint64 n = 0; n < sourceCount; ++n) {
+            if (n % 10 == 0)
+                continue; // the punches the main database already has
+            const Punch p = punchAt(n, sourceStart);
+            insert.bindValue(0, p.holder);
+            insert.bindValue(1, 100000.0 + (n % kHolders));
+            insert.bindValue(2, p.date);
+            insert.bindValue(3, p.time);
+            insert.bindValue(4, p.door);
+            insert.bindValue(5, p.door == 1 ? 11 : 12);
+            if (!insert.exec()) {
+                std::fprintf(stderr, "%s\n", qPrintable(insert.lastError().text()));
+                return 1;
+            }
+        }
+        if (!transaction.commit())
+            return 1;
+        floorSeconds = timer.nsecsElapsed() / 1e9;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("floor"));
+
+    std::printf("main punches      %lld\n", mainCount);
+    std::printf("source punches    %lld (appended %d, skipped %d, failed %d)\n", sourceCount, counts.appended,
+                counts.skipped, counts.failed);
+    std::printf("import            %.2f s\n", importSeconds);
+    std::printf("floor             %.2f s (the appended punches inserted once in one transaction)\n", floorSeconds);
+    std::printf("ratio             %.2f (goal: at most 3)\n", floorSeconds > 0 ? importSeconds / floorSeconds : 0.0);
+    return 0;
+}

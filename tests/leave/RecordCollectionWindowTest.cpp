@@ -1,0 +1,257 @@
+// The record-collection window of QZTimeAttendanceInput driven through its controls: sources
+// added and refused, the password typed, Convert with its counts and flags, a damaged source
+// that leaves the main database as it was and the window usable, the stored list, the right.
+#include "PluginFixture.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+using namespace qztest;
+
+class RecordCollectionWindowTest : public PluginTest {
+protected:
+    RecordCollectionWindowTest() : PluginTest(QStringLiteral("QZTimeAttendanceInput.so")) {}
+
+    // A main database of the suite at path holding the statements' rows.
+    static void makeSource(const QString& path, const QStringList& statements)
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QZ_TEST_APP_DIR "/QZSource.db"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QString name = QUuid::createUuid().toString();
+        {
+            QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            source.setDatabaseName(path);
+            ASSERT_TRUE(source.open());
+            for (const QString& sql : statements) {
+                QSqlQuery q(source);
+                ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+            }
+            source.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    QString sourcePath(const char* name) const { return m_sources.filePath(QLatin1String(name)); }
+
+    QWidget* openWindow()
+    {
+        EXPECT_EQ(run("ShowTimeAttendanceRecordCollection"), 1);
+        QWidget* form = window("frmDBConvert");
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+
+    void addSource(QWidget* form, const QString& path)
+    {
+        setText(form, "edtSourcePath", path);
+        click(form, "btnAddDB");
+    }
+
+    static void checkAll(QWidget* form)
+    {
+        auto* all = form->findChild<QCheckBox*>(QStringLiteral("chkAllImport"));
+        ASSERT_NE(all, nullptr);
+        if (!all->isChecked())
+            click(form, "chkAllImport");
+    }
+
+    static void expectCommandsEnabled(QWidget* form)
+    {
+        for (const char* name : {"btnConvert", "btnExit", "btnDeleteDB"})
+            EXPECT_TRUE(enabled(form, name)) << name;
+    }
+
+    QStringList punches()
+    {
+        return rows("SELECT HolderNo || '|' || IODate || '|' || IOTime || '|' || DeviceNo || '|' || DoorNo FROM IOData "
+                    "ORDER BY HolderNo, IODate, IOTime, DoorNo");
+    }
+
+    QTemporaryDir m_sources;
+};
+
+// Two sources of one device (ID 21) with doors on channels 1 and 2, one punch in both.
+const QStringList kFirst = {
+    "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 21)",
+    "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1)",
+    "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (2, 'Out', 1, 2)",
+    "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', '2026-02-02', '08:00:00', 1, 1, 11)",
+    "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', '2026-02-02', '17:00:00', 1, 2, 12)",
+};
+const QStringList kSecond = {
+    "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (4, 'Gate', 21)",
+    "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (9, 'Out', 4, 2)",
+    "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', '2026-02-02', '17:00:00', 4, 9, 12)",
+    "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H2', '2026-02-03', '17:05:00', 4, 9, 12)",
+};
+
+TEST_F(RecordCollectionWindowTest, ConvertMergesTwoSourcesAndASecondRunAppendsNothing)
+{
+    makeSource(sourcePath("north.db"), kFirst);
+    makeSource(sourcePath("south.db"), kSecond);
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("DURMA DB Convert"));
+    EXPECT_EQ(checkFormStatus(), 1);
+    addSource(form, sourcePath("north.db"));
+    addSource(form, sourcePath("south.db"));
+    EXPECT_EQ(text(form, "edtSourcePath"), QString());
+    setText(form, "edtRawPass", QStringLiteral("site password"));
+    checkAll(form);
+    EXPECT_FALSE(form->findChild<QDateEdit*>(QStringLiteral("dtpFrom"))->isEnabled());
+    click(form, "btnConvert");
+
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 0), QStringList({sourcePath("north.db"), sourcePath("south.db")}));
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 1), QStringList({"1", "1"}));
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 2), QStringList({"1", "1"}));
+    EXPECT_EQ(labelText(form, "pnlCount"),
+              QStringLiteral("Import finished. Punches appended: 3, skipped (already present): 1, failed: 0."));
+    EXPECT_EQ(rows("SELECT DeviceNo || '|' || DoorChannel FROM DoorUnit ORDER BY DoorNo"), QStringList({"21|1", "21|2"}));
+    const QStringList merged = {"H1|2026-02-02|08:00:00|21|1", "H1|2026-02-02|17:00:00|21|2", "H2|2026-02-03|17:05:00|21|2"};
+    EXPECT_EQ(punches(), merged);
+    expectCommandsEnabled(form);
+
+    click(form, "btnConvert");
+    EXPECT_EQ(labelText(form, "pnlCount"),
+              QStringLiteral("Import finished. Punches appended: 0, skipped (already present): 4, failed: 0."));
+    EXPECT_EQ(punches(), merged);
+    // The password is used for the run only.
+    click(form, "btnExit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window("frmDBConvert"), nullptr);
+    EXPECT_FALSE(folder->readFile(QStringLiteral("QZMain.ini")).contains("site password"));
+}
+
+TEST_F(RecordCollectionWindowTest, ADamagedSourceStopsTheRunAndLeavesTheWindowUsable)
+{
+    makeSource(sourcePath("good.db"), kFirst);
+    QFile damaged(sourcePath("damaged.db"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray("SQLite format 3", 16) + QByteArray(4000, '\x01'));
+    damaged.close();
+    makeSource(sourcePath("later.db"), kSecond);
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    for (const char* name : {"good.db", "damaged.db", "later.db"})
+        addSource(form, sourcePath(name));
+    checkAll(form);
+    takeSounds();
+    click(form, "btnConvert");
+
+    EXPECT_EQ(shownMessages(), QStringList({"SourceNotDatabase"}));
+    EXPECT_TRUE(takeSounds().contains(QStringLiteral("Error")));
+    // The source before the damaged one is imported; the damaged one and the later one are not.
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 1), QStringList({"1", "0", "0"}));
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 2), QStringList({"1", "0", "0"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), QStringLiteral("2"));
+    expectCommandsEnabled(form);
+
+    // Without the damaged source the later one is imported; a missing file after it says so in
+    // a message of its own.
+    clickRow(form, "dbgCollection", sourcePath("damaged.db"));
+    click(form, "btnDeleteDB");
+    addSource(form, sourcePath("gone.db"));
+    click(form, "btnConvert");
+    EXPECT_EQ(lastMessage(), QStringLiteral("SourceNotFound"));
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 1), QStringList({"1", "1", "0"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), QStringLiteral("3"));
+    expectCommandsEnabled(form);
+    click(form, "btnExit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(checkFormStatus(), 0);
+}
+
+TEST_F(RecordCollectionWindowTest, AddRefusesOtherFilesAndDuplicatesAndTheListIsStoredOnClose)
+{
+    folder->writeFile(QStringLiteral("QZMain.ini"), "[TimeAttendanceDBImport]\nDBLocation=/data/one.mdb;/data/two.db\n");
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 0), QStringList({"/data/one.mdb", "/data/two.db"}));
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 2), QStringList({"0", "0"}));
+
+    const std::pair<QString, const char*> refused[] = {
+        {QStringLiteral("/data/one.mdb"), "DuplicatedSelected"},
+        {QStringLiteral("/data/three.MDB"), "SelectDatabaseAgain"},
+        {QStringLiteral("/data/notes.txt"), "SelectDatabaseAgain"},
+        {QStringLiteral("   "), "SelectDatabaseAgain"},
+    };
+    for (const auto& [path, key] : refused) {
+        addSource(form, path);
+        EXPECT_EQ(lastMessage(), QLatin1String(key)) << path.toStdString();
+    }
+    addSource(form, QStringLiteral("/data/one.mdb ")); // a trailing blank makes another location
+    clickRow(form, "dbgCollection", QStringLiteral("/data/two.db"));
+    click(form, "btnDeleteDB");
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 2), QStringList({"0", "0"}));
+    click(form, "btnExit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(folder->readFile(QStringLiteral("QZMain.ini")).contains("DBLocation=/data/one.mdb;/data/one.mdb ;"));
+
+    form = openWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 0).size(), 2);
+    closeWindow(form);
+    EXPECT_TRUE(folder->readFile(QStringLiteral("QZMain.ini")).contains("DBLocation=/data/one.mdb;/data/one.mdb ;"));
+}
+
+TEST_F(RecordCollectionWindowTest, MonthButtonsAndTheDateRangeSelectPunches)
+{
+    makeSource(sourcePath("north.db"), kFirst);
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    auto* from = form->findChild<QDateEdit*>(QStringLiteral("dtpFrom"));
+    auto* to = form->findChild<QDateEdit*>(QStringLiteral("dtpTo"));
+    ASSERT_TRUE(from && to);
+    from->setDate(QDate(2026, 12, 5));
+    click(form, "btn2");
+    EXPECT_EQ(from->date(), QDate(2026, 2, 1));
+    EXPECT_EQ(to->date(), QDate(2026, 2, 28));
+    addSource(form, sourcePath("north.db"));
+    click(form, "btnConvert");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), QStringLiteral("2"));
+
+    click(form, "btn3");
+    exec("DELETE FROM IOData");
+    click(form, "btnConvert");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), QStringLiteral("0"));
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 2), QStringList({"0"}));
+    EXPECT_TRUE(labelText(form, "pnlCount").startsWith(QStringLiteral("No punches in the selection.")));
+    closeWindow(form);
+}
+
+TEST_F(RecordCollectionWindowTest, ConvertNeedsTheOkRightAndEveryShowIsLogged)
+{
+    const struct {
+        int mask;
+        bool convert;
+    } cases[] = {{0x10, true}, {0x01 | 0x04, false}};
+    int user = 0;
+    for (const auto& c : cases) {
+        const QString id = QStringLiteral("clerk%1").arg(++user);
+        logInUser(id, {{QStringLiteral("TimeAttendanceRecordCollectionI"), c.mask}});
+        QWidget* form = openWindow();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(enabled(form, "btnConvert"), c.convert) << c.mask;
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ProgramRun WHERE UserID = '%1' AND ProgramCode = "
+                                       "'TimeAttendanceRecordCollectionI' AND Detail = 'Record collection opened'")
+                            .arg(id)),
+                  QStringLiteral("1"));
+        closeWindow(form);
+    }
+    logInUser(QStringLiteral("nobody"), {});
+    EXPECT_EQ(run("ShowTimeAttendanceRecordCollection"), 1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("NoProgramRight"));
+    EXPECT_EQ(window("frmDBConvert"), nullptr);
+}
+
+} // namespace
