@@ -115,7 +115,7 @@ TEST_F(RecordCollectionWindowTest, ConvertMergesTwoSourcesAndASecondRunAppendsNo
     EXPECT_EQ(gridColumnAt(form, "dbgCollection", 1), QStringList({"1", "1"}));
     EXPECT_EQ(gridColumnAt(form, "dbgCollection", 2), QStringList({"1", "1"}));
     EXPECT_EQ(labelText(form, "pnlCount"),
-              QStringLiteral("Import finished. Punches appended: 3, skipped (already present): 1, failed: 0."));
+              QStringLiteral("Import finished. Punches appended: 3, already present: 1, failed: 0."));
     EXPECT_EQ(rows("SELECT DeviceNo || '|' || DoorChannel FROM DoorUnit ORDER BY DoorNo"), QStringList({"21|1", "21|2"}));
     const QStringList merged = {"H1|2026-02-02|08:00:00|21|1", "H1|2026-02-02|17:00:00|21|2", "H2|2026-02-03|17:05:00|21|2"};
     EXPECT_EQ(punches(), merged);
@@ -123,7 +123,7 @@ TEST_F(RecordCollectionWindowTest, ConvertMergesTwoSourcesAndASecondRunAppendsNo
 
     click(form, "btnConvert");
     EXPECT_EQ(labelText(form, "pnlCount"),
-              QStringLiteral("Import finished. Punches appended: 0, skipped (already present): 4, failed: 0."));
+              QStringLiteral("Import finished. Punches appended: 0, already present: 4, failed: 0."));
     EXPECT_EQ(punches(), merged);
     // The password is used for the run only.
     click(form, "btnExit");

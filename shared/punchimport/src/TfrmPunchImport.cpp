@@ -181,7 +181,8 @@ PunchImportWindow::PunchImportWindow(QSqlDatabase db, int rights, Variant varian
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("prbProcess"));
     m_progress->setTextVisible(false);
-    status->addWidget(m_count, 1);
+    m_progress->setMaximumWidth(220);
+    status->addWidget(m_count, 3);
     status->addWidget(m_progress, 1);
     layout->addLayout(status);
 
@@ -394,8 +395,8 @@ void PunchImportWindow::btnConvertClick()
     }
     if (m_sources->rowCount() > 0) {
         QString summary = countsText(total);
+        m_progress->setValue(0);
         if (!stopped && lastSelected > 0) {
-            m_progress->setValue(0);
             summary = text("ImportFinished") + QLatin1Char(' ') + summary;
         } else if (!stopped) {
             summary = text("ZeroIOData") + QLatin1Char(' ') + summary;
