@@ -25,8 +25,10 @@ const char* const kPunches = "SELECT HolderNo, IODate, IOTime, DeviceNo, DoorNo,
                              "ORDER BY HolderNo, IODate, IOTime, DoorNo";
 
 // Source A: device ID 7 (numbered 1 there) with two doors on channels 1 and 2, and three
-// punches, two of them by one holder at the same time at the two doors.
+// punches, two of them by one holder at the same time at the two doors. It runs in WAL mode,
+// as the suite keeps its databases.
 const char* const kSourceA = R"(
+PRAGMA journal_mode = WAL;
 INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceSERIAL) VALUES (1, ' Gate ', 7, 'S7');
 INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Gate in', 1, 1, 1);
 INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (2, 'Gate out', 1, 2, 0);

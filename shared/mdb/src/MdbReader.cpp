@@ -15,8 +15,9 @@ namespace qz::mdb {
 
 namespace {
 
-// Every Jet 3 and Jet 4 file starts with this signature after four bytes of page type; libmdb
-// is handed only files that carry it, so that other files fail with a plain message.
+// Every Jet 3 and Jet 4 file (and an Access 2007 one) starts with one of these signatures after
+// four bytes of page type; libmdb is handed only files that carry one, so that other files fail
+// with a plain message.
 bool hasJetSignature(const QString& path, QString* error)
 {
     QFile file(path);
@@ -25,7 +26,8 @@ bool hasJetSignature(const QString& path, QString* error)
         return false;
     }
     const QByteArray head = file.read(20);
-    if (head.mid(4, 15) != QByteArrayLiteral("Standard Jet DB")) {
+    const QByteArray signature = head.mid(4, 15);
+    if (signature != QByteArrayLiteral("Standard Jet DB") && signature != QByteArrayLiteral("Standard ACE DB")) {
         *error = QStringLiteral("%1 is not an Access database.").arg(path);
         return false;
     }

@@ -28,7 +28,8 @@ FileKind kindOf(const QString& path, QString* error)
     const QByteArray head = file.read(20);
     if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         return FileKind::Sqlite;
-    if (head.mid(4, 15) == QByteArrayLiteral("Standard Jet DB"))
+    const QByteArray signature = head.mid(4, 15);
+    if (signature == QByteArrayLiteral("Standard Jet DB") || signature == QByteArrayLiteral("Standard ACE DB"))
         return FileKind::Access;
     *error = QStringLiteral("%1 is neither an SQLite nor an Access database.").arg(path);
     return FileKind::Other;
