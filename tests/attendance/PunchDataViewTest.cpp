@@ -8,7 +8,10 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QLocale>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRadioButton>
 #include <QTest>
 
@@ -79,6 +82,19 @@ protected:
         ASSERT_NE(button, nullptr) << radio;
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
         ASSERT_TRUE(button->isChecked()) << radio;
+    }
+
+    // The texts the engine placed on the report's pages.
+    static QStringList printedTexts(const QString& templateBase)
+    {
+        QFile file(QString::fromLocal8Bit(qgetenv("QZ_REPORT_OUTPUT")) + u'/' + templateBase + QStringLiteral(".json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList texts;
+        for (const QJsonValue& page : QJsonDocument::fromJson(file.readAll()).object().value("pages").toArray())
+            for (const QJsonValue& text : page.toArray())
+                texts << text.toString();
+        return texts;
     }
 
     // Each report row as "<holder> <day> <time> <status>".
@@ -180,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"H1 d1 08:00:00 Start Work", "H2 d1 07:30:00 Start Work"}}),
     [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
 
-TEST_F(PunchDataViewTest, WithoutStatusTheOtherTemplateGetsTheSameRows)
+TEST_F(PunchDataViewTest, OnlyTheStatusTemplatePrintsTheStatus)
 {
     QWidget* form = open();
     ASSERT_NE(form, nullptr);
@@ -189,6 +205,15 @@ TEST_F(PunchDataViewTest, WithoutStatusTheOtherTemplateGetsTheSameRows)
     click(form, "btnView");
     EXPECT_FALSE(reportWritten("AttendanceIOData"));
     EXPECT_EQ(reportLines("AttendanceIODataNoStatus"), QStringList{"H1 d2 08:05:00 Start Work"});
+    // The data holds the status; only the other template prints it.
+    QStringList printed = printedTexts("AttendanceIODataNoStatus");
+    EXPECT_TRUE(printed.contains("Ann")) << printed.join('|').toStdString();
+    EXPECT_FALSE(printed.contains("Start Work"));
+    check(form, "chkShowStatus", true);
+    click(form, "btnView");
+    printed = printedTexts("AttendanceIOData");
+    EXPECT_TRUE(printed.contains("Start Work")) << printed.join('|').toStdString();
+    EXPECT_TRUE(printed.contains("Office"));
     closeWindow(form);
 }
 
