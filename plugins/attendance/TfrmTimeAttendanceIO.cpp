@@ -897,7 +897,8 @@ void TfrmTimeAttendanceIO::btnRecordCopyClick()
     source.status = record.value(QStringLiteral("IOStatus")).toInt();
     source.reason = record.value(QStringLiteral("Reason")).toString();
     // The copies show in the list once it is read again.
-    TfrmAttendanceIOCopy::open(m_db, source, record.value(QStringLiteral("HolderName")).toString(), this, [this] { runListQuery(); });
+    TfrmAttendanceIOCopy::open(m_db, source, record.value(QStringLiteral("HolderName")).toString(), this,
+                               [this] { runListQuery(); });
 }
 
 void TfrmTimeAttendanceIO::btnPatchClick()

@@ -76,7 +76,6 @@ HolderBatchPicker::HolderBatchPicker(QSqlDatabase db, BatchPickerSettings settin
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(m_settings.objectName);
     setWindowTitle(m_settings.caption);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint));
     resize(720, 480);
     auto* layout = new QVBoxLayout(this);
     m_picker = new DepartmentHolderPicker(m_db, &onServiceHolders, m_settings.layoutKey, m_settings.languageSection, this);
