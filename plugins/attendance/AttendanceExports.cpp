@@ -2,6 +2,7 @@
 // windows they open; the reports and working-time windows of the other programs say "not yet
 // available" after the right check until they are built.
 #include "AttendancePlugin.h"
+#include "TfrmAttendanceIODataView.h"
 #include "TfrmTimeAttendanceAnalyze.h"
 #include "TfrmTimeAttendanceIO.h"
 #include "TfrmTimeAttendanceView.h"
@@ -32,7 +33,7 @@ const qz::plugin::Program kPrograms[] = {
     {kSupervisorProgram, nullptr},
     {kManualPunchProgram, &createWindow<TfrmTimeAttendanceIO>},
     {kFlexibleWorkingTimeProgram, nullptr},
-    {kPunchDataViewProgram, nullptr},
+    {kPunchDataViewProgram, &createWindow<TfrmAttendanceIODataView>},
 };
 
 qz::plugin::PluginSurface g_surface(kAttendanceSection, kPrograms);

@@ -2,6 +2,7 @@
 
 #include "AttendancePlugin.h"
 #include "AttendanceWidgets.h"
+#include "TfrmAttendanceIOCopy.h"
 #include "TfrmPatchIO.h"
 
 #include "qz/Binders.h"
@@ -886,8 +887,18 @@ void TfrmTimeAttendanceIO::btnRecordCopyClick()
         return;
     if (m_list.rowCount() == 0)
         return play(qz::PlaySoundError);
-    // The punch copy to other holders comes with the punch copy window.
-    messageBox("NotYetAvailable", 64);
+    const QSqlRecord record = m_list.record(currentRow());
+    PunchCopySource source;
+    source.holderNo = record.value(QStringLiteral("HolderNo")).toString().trimmed();
+    source.date = record.value(QStringLiteral("IODate")).toDate();
+    source.time = record.value(QStringLiteral("IOTime")).toString();
+    source.deviceNo = record.value(QStringLiteral("DeviceNo")).toInt();
+    source.doorNo = record.value(QStringLiteral("DoorNo")).toInt();
+    source.status = record.value(QStringLiteral("IOStatus")).toInt();
+    source.reason = record.value(QStringLiteral("Reason")).toString();
+    // The copies show in the list once it is read again.
+    TfrmAttendanceIOCopy::open(m_db, source, record.value(QStringLiteral("HolderName")).toString(), this,
+                               [this] { runListQuery(); });
 }
 
 void TfrmTimeAttendanceIO::btnPatchClick()

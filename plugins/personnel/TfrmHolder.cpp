@@ -3,6 +3,7 @@
 #include "HolderPhoto.h"
 
 #include "qz/Binders.h"
+#include "qz/pickers/HolderBatchPicker.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -200,7 +201,9 @@ void TfrmHolder::buildViewPanel()
     static_cast<QVBoxLayout*>(viewPage->layout())->insertWidget(0, panel);
     connect(cmbDept, &QComboBox::activated, this, [this] { cmbDeptCloseUp(); });
     connect(chkOnService, &QCheckBox::clicked, this, [this] { cmbDeptCloseUp(); });
-    connect(batchSet, &QPushButton::clicked, this, [this] { notYetAvailable(); });
+    connect(batchSet, &QPushButton::clicked, this, [this] {
+        pickers::HolderBatchPicker::open(database(), pickers::holderLabelBatchPicker(), this);
+    });
 }
 
 void TfrmHolder::buildSearchPage()

@@ -1,13 +1,17 @@
-// The SQL of the queue writer, the review of shift changes and the month view's statements
+// The SQL of the queue writer, the review of shift changes, the month view's statements, the
+// punch data view and the punch copy
 // against a MariaDB server, when the test run provides one (tools/test.sh sets QZTEST_MYSQL_*).
 #include "EngineDatabase.h"
 #include "TestMariaDb.h"
 
 #include "ManualPunch.h"
 #include "MonthViewQueries.h"
+#include "PunchCopy.h"
+#include "PunchDataView.h"
 #include "ShiftChangeReview.h"
 #include "qz/TemplateSchema.h"
 #include "qz/attendance/ReAnalysisQueue.h"
+#include "qz/leave/RecordCopy.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,7 +23,7 @@ namespace {
 
 const char* const kConnection = "qz_attendance_windows_mariadb";
 const QStringList kTables = {"ArrangeData", "AttendResult", "ChangeShift", "ReAnalyseData", "HolderData",
-                             "DepartmentData", "IOData", "DeviceUnit", "DoorUnit"};
+                             "DepartmentData", "IOData", "DeviceUnit", "DoorUnit", "CardData"};
 
 class MariaDbAttendance : public ::testing::Test {
 protected:
@@ -125,4 +129,44 @@ TEST_F(MariaDbAttendance, ManualPunchWritesListAndPatch)
               std::optional<int>(2)) << error.toStdString(); // 29 Jan and 1 Feb taken, 31 Jan empty
     EXPECT_EQ(deleteManualPunch(db, punch.dataNo, &error), std::optional<bool>(true)) << error.toStdString();
     EXPECT_EQ(rows("SELECT DayNo FROM ReAnalyseData ORDER BY MonthNo, DayNo"), QStringList({"29", "30", "2"}));
+}
+
+TEST_F(MariaDbAttendance, PunchViewAndPunchCopyStatements)
+{
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, QStringLiteral(
+        "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01','Works');\n"
+        "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','A','D01',1), ('H2','B','D01',1);\n"
+        "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1,'Gate');\n"
+        "INSERT INTO CardData (CardNo, HolderNo) VALUES (900,'H2'), (300,'H2'), (1,'H1');\n"
+        "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) VALUES "
+        "('H1',1,'2024-03-05','07:00:00',1,1,11,0), ('H1',1,'2024-03-05','23:59:59',1,1,12,0), "
+        "('H1',1,'2024-03-06','08:00:00',1,1,22,0);"),
+        &error)) << error.toStdString();
+
+    PunchViewRequest request;
+    request.from = {2024, 3, 5};
+    request.to = {2024, 3, 6};
+    request.filter = PunchFilter::CardNo;
+    request.value = QStringLiteral("0001");
+    request.timeWindow = true;
+    request.timeFrom = QStringLiteral("07:30");
+    request.timeTo = QStringLiteral("23:59");
+    const std::optional<std::vector<PunchViewRow>> rowsFound = readPunchView(db, request, &error);
+    ASSERT_TRUE(rowsFound.has_value()) << error.toStdString();
+    ASSERT_EQ(rowsFound->size(), 2u);
+    EXPECT_EQ(rowsFound->at(0).time, "23:59:59");
+    EXPECT_EQ(rowsFound->at(1).status, 22);
+
+    qz::pickers::TargetChoice choice;
+    choice.chooseDepartment(QStringLiteral("D01"), QStringLiteral("Works"));
+    qz::pickers::TargetRun run;
+    run.targetSet = qz::leave::copyTargetStatement({}, choice);
+    const PunchCopySource source{QStringLiteral("H1"), {2024, 3, 5}, QStringLiteral("07:00:00"), 1, 1, 11, QStringLiteral("Bus")};
+    const qz::pickers::RunResult result = qz::pickers::runOverTargets(db, run, choice, punchCopyWriter(db, source));
+    ASSERT_EQ(result.outcome, qz::pickers::RunOutcome::Done) << result.error.toStdString();
+    EXPECT_EQ(result.written, 1);
+    EXPECT_EQ(rows("SELECT HolderNo, CardNo, ManualCard, Reason FROM IOData WHERE IOTime = '07:00:00' ORDER BY HolderNo"),
+              QStringList({"H1|1|0|", "H2|300|1|Bus"}));
+    EXPECT_EQ(rows("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData"), QStringList({"H2|2024|3|5"}));
 }

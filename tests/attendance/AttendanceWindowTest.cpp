@@ -72,14 +72,14 @@ protected:
 
 TEST_F(AttendanceWindowTest, ProgramsOfLaterWindowsCheckTheRightFirst)
 {
-    logInUser("clerk", {{"TimeAttendanceDayR", 0x02}, {"TimeAttendanceIODataViewR", 0x40}});
+    logInUser("clerk", {{"TimeAttendanceDayR", 0x02}, {"TimeAttendanceSupervisorR", 0x40}});
     EXPECT_EQ(run("ShowTimeAttendanceDayR"), 1);
     EXPECT_EQ(run("ShowTimeAttendanceMonthR"), 1);
-    EXPECT_EQ(run("ShowTimeAttendanceIODataViewR"), 1);
+    EXPECT_EQ(run("ShowTimeAttendanceSupervisorR"), 1);
     EXPECT_EQ(shownMessages(), QStringList({"NotYetAvailable", "NoProgramRight", "NotYetAvailable"}));
     for (const char* entry : {"ShowTimeAttendanceAbsenceViewR", "ShowTimeAttendanceWorkingTimeR",
                               "ShowTimeAttendanceAttendStatisticalR", "ShowTimeAttendanceSpeciaPatchR",
-                              "ShowTimeAttendanceSupervisorR", "ShowTimeAttendanceFlexibleWorkingTimeR",
+                              "ShowTimeAttendanceIODataViewR", "ShowTimeAttendanceFlexibleWorkingTimeR",
                               "ShowTimeAttendanceIO", "ShowTimeAttendanceViewR", "ShowTimeAttendanceAnalyze"})
         EXPECT_EQ(run(entry), 1) << entry;
     EXPECT_EQ(shownMessages().size(), 12);
