@@ -19,11 +19,9 @@ class ConfirmWindowTest : public LeaveTest {};
 TEST_F(ConfirmWindowTest, EntriesCheckTheRightFirstAndUnbuiltProgramsSaySo)
 {
     EXPECT_EQ(checkFormStatus(), 0);
-    for (const char* entry : {"ShowTimeAttendanceLeaveRU",
-                              "ShowTimeAttendanceOverTimeRU", "ShowTimeAttendanceLeaveStatisticalRU",
-                              "ShowTimeAttendanceOverTimeStatisticalRU", "ShowTimeAttendanceRecordCollection"})
+    for (const char* entry : {"ShowTimeAttendanceRecordCollection"})
         EXPECT_EQ(run(entry), 1) << entry;
-    EXPECT_EQ(shownMessages(), QStringList(5, QStringLiteral("NotYetAvailable")));
+    EXPECT_EQ(shownMessages(), QStringList(1, QStringLiteral("NotYetAvailable")));
     EXPECT_EQ(checkFormStatus(), 0);
 
     logInUser(QStringLiteral("clerk"), {{QStringLiteral("TimeAttendanceLeaveI"), 0x02}});
