@@ -1,8 +1,9 @@
 // Times the leave and the overtime summary of a period, as their windows run them for all
 // departments (the type list, the grouped sums per holder and type, the cross table and its
 // report data file), against their floor: one grouped SELECT of the same sums per holder and
-// type, read to the end. Printed per summary: records in the period, holders, the summary time,
-// the floor time and their ratio (medians of the runs).
+// type, read to the end. Printed per summary: records in the period, holders, the summary time
+// and its data-file part, the floor time and their ratio with and without the data file
+// (medians of the runs).
 //
 //   make_attendance_site --out site.db --holders 2000 --leave-year 2024
 //   leave_summary_bench --db site.db [--year 2024] [--runs 5]
@@ -124,10 +125,12 @@ int main(int argc, char** argv)
             floorTimes.push_back(timer.nsecsElapsed() / 1e6);
         }
         const double summaryMs = median(summaryTimes), floorMs = median(floorTimes);
-        std::printf("%s summary %d: %ld records, %zu holders; summary %.1f ms (of which the data file %.1f ms), "
-                    "floor %.1f ms, ratio %.2f\n",
+        const double fileMs = median(fileTimes);
+        std::printf("%s summary %d: %ld records, %zu holders; summary %.1f ms (sums and cross table %.1f ms, data file "
+                    "%.1f ms), floor %.1f ms; ratio %.2f (without the data file %.2f)\n",
                     kind == RecordKind::Leave ? "leave" : "overtime", year, recordCount(db, kind, from, to), holders,
-                    summaryMs, median(fileTimes), floorMs, floorMs > 0 ? summaryMs / floorMs : 0.0);
+                    summaryMs, summaryMs - fileMs, fileMs, floorMs, floorMs > 0 ? summaryMs / floorMs : 0.0,
+                    floorMs > 0 ? (summaryMs - fileMs) / floorMs : 0.0);
     }
     return 0;
 }

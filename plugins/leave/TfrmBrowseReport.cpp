@@ -46,7 +46,7 @@ BrowseStatement browseStatement(const SummaryRequest& request)
 
 BrowseWindow::BrowseWindow(RecordKind kind, QSqlDatabase db, int rights, QWidget* parent)
     : ReportSelectionWindow(std::move(db), rights, kind == RecordKind::Leave ? "frmAbsentBrowseR" : "frmOverTimeBrowseR",
-                            kind == RecordKind::Leave ? tr("Leave Report") : tr("Overtime Report"),
+                            kind == RecordKind::Leave ? tr("Leave List") : tr("Overtime List"),
                             kind == RecordKind::Leave ? "btnClose" : "btnCloseNew", parent)
     , m_kind(kind)
 {

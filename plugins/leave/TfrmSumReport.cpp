@@ -19,8 +19,8 @@ struct SummaryDefinition {
     const char* reportTemplate;
 };
 
-const SummaryDefinition kLeaveSummary{"frmSumAbsentR", "Leave Statistical Report", "SumAbsent", "SumAbsent.frf"};
-const SummaryDefinition kOverTimeSummary{"frmSumOverTimeR", "Overtime Statistical Report", "SumOverTime",
+const SummaryDefinition kLeaveSummary{"frmSumAbsentR", "Leave Summary", "SumAbsent", "SumAbsent.frf"};
+const SummaryDefinition kOverTimeSummary{"frmSumOverTimeR", "Overtime Summary", "SumOverTime",
                                          "SumOverTime.frf"};
 
 const SummaryDefinition& definitionOf(RecordKind kind)
