@@ -109,7 +109,7 @@ int main(int argc, char** argv)
             }
             const qint64 summed = timer.nsecsElapsed();
             const qz::reportdata::RecordSet records =
-                summaryRecordSet(*summary, kind, 29, QStringLiteral("hr"), QStringLiteral("times"));
+                summaryRecordSet(*summary, kind, 29, QStringLiteral("h"), QStringLiteral("x"));
             if (!qz::reportdata::writeDataPacket(records, folder.filePath(QStringLiteral("Sum.xml")), &error)) {
                 std::fprintf(stderr, "data file: %s\n", qPrintable(error));
                 return 1;

@@ -127,7 +127,7 @@ TEST_F(ReportWindowTest, LeaveSummarySumsTheMinutesOfEveryRecordBeforeTurningThe
     click(form, "btnView");
     EXPECT_EQ(shownMessages(), QStringList());
     // Visible leave types in index order: AH, SH, FP, WP, SL.
-    EXPECT_EQ(summaryCells("SumAbsent"), QStringList({"H1 2=1hr/3times 4=7.5hr/1times", "H2 5=0.5hr/1times"}));
+    EXPECT_EQ(summaryCells("SumAbsent"), QStringList({"H1 2=1h/3x 4=7.5h/1x", "H2 5=0.5h/1x"}));
     const QJsonObject variables = report("SumAbsent").value("variables").toObject();
     EXPECT_EQ(variables.value("lab2").toString(), "Annual Holiday");
     EXPECT_EQ(variables.value("lab5").toString(), "Sick Leave");
@@ -146,7 +146,7 @@ TEST_F(ReportWindowTest, OvertimeSummaryWritesHoursWithUpToTwoDecimals)
     QWidget* form = open("ShowTimeAttendanceOverTimeStatisticalRU", "frmSumOverTimeR");
     ASSERT_NE(form, nullptr);
     click(form, "btnView");
-    EXPECT_EQ(summaryCells("SumOverTime"), QStringList({"H1 1=1hr/3times 2=.5hr/1times", "H2 1=hr/1times"}));
+    EXPECT_EQ(summaryCells("SumOverTime"), QStringList({"H1 1=1h/3x 2=.5h/1x", "H2 1=h/1x"}));
 }
 
 TEST_F(ReportWindowTest, AnOvertimeSumWithoutAnyTimeCountsAsNoHours)
@@ -162,7 +162,7 @@ TEST_F(ReportWindowTest, AnOvertimeSumWithoutAnyTimeCountsAsNoHours)
     ASSERT_NE(form, nullptr);
     click(form, "btnView");
     EXPECT_EQ(shownMessages(), QStringList());
-    EXPECT_EQ(summaryCells("SumOverTime"), QStringList({"H1 1=hr/1times", "H2 1=1.5hr/1times"}));
+    EXPECT_EQ(summaryCells("SumOverTime"), QStringList({"H1 1=h/1x", "H2 1=1.5h/1x"}));
 }
 
 TEST_F(ReportWindowTest, AHolderOutsideTheUsersDepartmentsIsLeftOutOfTheSummary)
@@ -175,7 +175,7 @@ TEST_F(ReportWindowTest, AHolderOutsideTheUsersDepartmentsIsLeftOutOfTheSummary)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(items(form, "edDepartment"), QStringList({"Works"}));
     click(form, "btnView");
-    EXPECT_EQ(summaryCells("SumAbsent"), QStringList({"H1 6=1hr/1times"}));
+    EXPECT_EQ(summaryCells("SumAbsent"), QStringList({"H1 6=1h/1x"}));
 }
 
 TEST_F(ReportWindowTest, DepartmentsOfTheSameNameStayApart)
@@ -190,10 +190,10 @@ TEST_F(ReportWindowTest, DepartmentsOfTheSameNameStayApart)
     click(form, "rbDepartment");
     choose(form, "edDepartment", 2);
     click(form, "btnView");
-    EXPECT_EQ(summaryCells("SumAbsent"), QStringList({"H3 6=2hr/1times"}));
+    EXPECT_EQ(summaryCells("SumAbsent"), QStringList({"H3 6=2h/1x"}));
     choose(form, "edDepartment", 0);
     click(form, "btnView");
-    EXPECT_EQ(summaryCells("SumAbsent"), QStringList({"H1 6=1hr/1times"}));
+    EXPECT_EQ(summaryCells("SumAbsent"), QStringList({"H1 6=1h/1x"}));
 }
 
 TEST_F(ReportWindowTest, TypesBeyondTheReportsColumnsAreNamedInAMessage)
@@ -211,7 +211,7 @@ TEST_F(ReportWindowTest, TypesBeyondTheReportsColumnsAreNamedInAMessage)
     EXPECT_EQ(script->shown()[0].flags, 48);
     // The report still comes, with the first 29 types, and names the one left out below them;
     // H1's only type is the one left out.
-    EXPECT_EQ(summaryCells("SumAbsent"), QStringList({"H1", "H2 6=1hr/1times"}));
+    EXPECT_EQ(summaryCells("SumAbsent"), QStringList({"H1", "H2 6=1h/1x"}));
     const QJsonObject variables = report("SumAbsent").value("variables").toObject();
     EXPECT_EQ(variables.value("lab29").toString(), "Extra 23");
     EXPECT_EQ(variables.value("lableftout").toString(), "Types left out of this report: Q24 Extra 24");

@@ -70,7 +70,7 @@ QString summaryHoursText(RecordKind kind, qint64 minutes, const QLocale& locale 
 // The report data of a summary: DepartmentName, DepartmentNo, HolderNo, HolderName and the
 // columns "Attendance1" to "Attendance" + columns, 20 characters each, one record per line. The
 // cell of the k-th type holds its hours, hourUnit, "/", the record count and countUnit
-// ("7.5hr/2times"); types beyond the columns fill no cell.
+// ("7.5h/2x" with the units "h" and "x"); types beyond the columns fill no cell.
 reportdata::RecordSet summaryRecordSet(const SummaryResult& summary, RecordKind kind, int columns,
                                        const QString& hourUnit, const QString& countUnit,
                                        const QLocale& locale = QLocale());
