@@ -243,7 +243,7 @@ TEST_F(ReportWindowTest, AViewRefusesAnEndBeforeTheStartAndReportsAnEmptyChoice)
     EXPECT_FALSE(reportWritten("SumAbsent"));
 }
 
-TEST_F(ReportWindowTest, TheSummaryDataFileIsGoneOnceTheWindowCloses)
+TEST_F(ReportWindowTest, TheSummaryDataFileLivesFromAViewThatFindsRecordsUntilTheNextViewOrClose)
 {
     addLeave("H1", "SL", 2, 60);
     QWidget* form = open("ShowTimeAttendanceLeaveStatisticalRU", "frmSumAbsentR");
@@ -253,6 +253,15 @@ TEST_F(ReportWindowTest, TheSummaryDataFileIsGoneOnceTheWindowCloses)
     ASSERT_FALSE(dataFile.isEmpty());
     const QString path = folder->path() + "Report/" + QFileInfo(dataFile).fileName();
     EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    // A View that finds nothing leaves no earlier data behind either.
+    choose(form, "edDepartment", 1);
+    choose(form, "cmbHolder", 0);
+    click(form, "btnView");
+    EXPECT_EQ(shownMessages(), QStringList({"NoData"}));
+    EXPECT_FALSE(QFile::exists(path));
+    click(form, "rbAll");
+    click(form, "btnView");
+    EXPECT_TRUE(QFile::exists(path));
     closeWindow(form);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(checkFormStatus(), 0);
