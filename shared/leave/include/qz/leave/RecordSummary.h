@@ -1,8 +1,9 @@
 #pragma once
 // The leave and overtime summaries: per holder on service and per visible type of the kind's
-// attend-type group, the minutes and the number of records of a period, read with one grouped
-// query. Minutes are summed by the database and turned into hours once, per cell, so the hours
-// of many short records are not rounded away record by record.
+// attend-type group, the minutes and the number of records of a period. The sums come from one
+// grouped query over the records table; the holders of the choice and the visible types are read
+// apart and matched to the sums in memory. Minutes are summed first and turned into hours once,
+// per cell, so the hours of many short records are not rounded away record by record.
 #include "qz/leave/LeaveRecords.h"
 #include "qz/reportdata/RecordSet.h"
 
