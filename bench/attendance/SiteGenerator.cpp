@@ -2,9 +2,11 @@
 // rules, 40 shift types (about 20 % night, 10 % flexible), a month of arrangements, 2 to 6
 // punches per working holder-day with late, early and missing punches, confirmed leave on about
 // 4 % and confirmed overtime on about 15 % of the working holder-days. The same seed gives the
-// same site.
+// same site. With --leave-year, every holder also gets a year of leave and overtime records of
+// all leave and overtime types, about a fifth of them unconfirmed (the summaries' data).
 //
 //   make_attendance_site --out FILE --holders N [--month YYYY-MM] [--seed S] [--template FILE]
+//                        [--leave-year YYYY]
 #include "qz/WriteTransaction.h"
 
 #include <QCommandLineParser>
@@ -65,6 +67,7 @@ int main(int argc, char** argv)
     parser.addOption({"month", "Month of the arrangements and punches.", "yyyy-mm", "2024-03"});
     parser.addOption({"seed", "Random seed.", "n", "1"});
     parser.addOption({"template", "Template database.", "file", QZ_BENCH_TEMPLATE});
+    parser.addOption({"leave-year", "Add a year of leave and overtime records of every type.", "yyyy"});
     parser.process(app);
     const QString out = parser.value("out");
     const int holders = parser.value("holders").toInt();
@@ -229,12 +232,49 @@ int main(int argc, char** argv)
             }
         }
     }
+    long yearLeaves = 0, yearOvertimes = 0;
+    if (parser.isSet("leave-year")) {
+        const int year = parser.value("leave-year").toInt();
+        if (year < 1900 || year > 9999) {
+            std::fprintf(stderr, "--leave-year needs a year\n");
+            return 1;
+        }
+        const QStringList leaveTypes{"SH", "SL", "WP", "BX", "FP", "AH"};
+        const QStringList overtimeTypes{"AJ", "JJ"};
+        QSqlQuery yearLeave(db), yearOvertime(db);
+        yearLeave.prepare("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, Reason, Confirm)"
+                          " VALUES (?, ?, ?, ?, ?, ?, 'Generated', ?)");
+        yearOvertime.prepare("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, Confirm)"
+                             " VALUES (?, ?, ?, ?, ?, ?, ?)");
+        for (int h = 1; h <= holders; ++h) {
+            const QString no = QStringLiteral("H%1").arg(h, 6, 10, QChar(u'0'));
+            for (QDate day(year, 1, 1); day.year() == year; day = day.addDays(1)) {
+                if (day.dayOfWeek() >= 6)
+                    continue;
+                if (chance(0.04)) {
+                    const int start = 8 * 60 + between(0, 4) * 30;
+                    const int length = between(1, 16) * 30;
+                    exec(yearLeave, {no, day, leaveTypes[between(0, int(leaveTypes.size()) - 1)], hm(start),
+                                     hm(start + length), length, chance(0.2) ? 0 : 1});
+                    ++yearLeaves;
+                }
+                if (chance(0.15)) {
+                    const int start = 17 * 60 + between(0, 6) * 10;
+                    const int length = between(10, 180);
+                    exec(yearOvertime, {no, day, overtimeTypes[between(0, 1)], hm(start), hm(start + length), length,
+                                        chance(0.2) ? 0 : 1});
+                    ++yearOvertimes;
+                }
+            }
+        }
+    }
     if (!transaction.commit()) {
         std::fprintf(stderr, "the site was not written: %s\n", qPrintable(transaction.error()));
         return 1;
     }
     std::printf("site: %d holders, %d departments, 40 shift types, %ld working holder-days, %ld punches,"
                 " %ld leave, %ld overtime rows; written in %.1f s\n",
-                holders, departments, workingDays, punches, leaves, overtimes, timer.elapsed() / 1000.0);
+                holders, departments, workingDays, punches, leaves + yearLeaves, overtimes + yearOvertimes,
+                timer.elapsed() / 1000.0);
     return 0;
 }

@@ -2,8 +2,10 @@
 // confirmations with the balance debits and credits and the leave punches, browse reports,
 // summaries and the record collection from other databases of the suite.
 #include "LeavePlugin.h"
+#include "TfrmBrowseReport.h"
 #include "TfrmConfirm.h"
 #include "TfrmEntry.h"
+#include "TfrmSumReport.h"
 
 #include "qz/plugin/PluginSurface.h"
 #include "qz/punchimport/TfrmPunchImport.h"
@@ -16,12 +18,12 @@ namespace {
 const qz::plugin::Program kPrograms[] = {
     {kOverTimeProgram, &createWindow<TfrmTimeAttendanceOverTime>},
     {kOverTimeConfirmProgram, &createWindow<TfrmTimeAttendanceOverTimeConfirm>},
-    {kOverTimeBrowseProgram, nullptr},
-    {kOverTimeSummaryProgram, nullptr},
+    {kOverTimeBrowseProgram, &createWindow<TfrmOverTimeBrowseR>},
+    {kOverTimeSummaryProgram, &createWindow<TfrmSumOverTimeR>},
     {kLeaveProgram, &createWindow<TfrmTimeAttendanceLeave>},
     {kLeaveConfirmProgram, &createWindow<TfrmTimeAttendanceLeaveConfirm>},
-    {kLeaveBrowseProgram, nullptr},
-    {kLeaveSummaryProgram, nullptr},
+    {kLeaveBrowseProgram, &createWindow<TfrmAbsentBrowseR>},
+    {kLeaveSummaryProgram, &createWindow<TfrmSumAbsentR>},
     {kRecordCollectionProgram, &createWindow<qz::punchimport::TfrmDBConvert>},
 };
 

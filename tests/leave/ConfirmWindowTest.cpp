@@ -16,14 +16,9 @@ class ConfirmWindowTest : public LeaveTest {};
 
 } // namespace
 
-TEST_F(ConfirmWindowTest, EntriesCheckTheRightFirstAndUnbuiltProgramsSaySo)
+TEST_F(ConfirmWindowTest, EntriesCheckTheRightFirst)
 {
     EXPECT_EQ(checkFormStatus(), 0);
-    for (const char* entry : {"ShowTimeAttendanceLeaveRU",
-                              "ShowTimeAttendanceOverTimeRU", "ShowTimeAttendanceLeaveStatisticalRU",
-                              "ShowTimeAttendanceOverTimeStatisticalRU"})
-        EXPECT_EQ(run(entry), 1) << entry;
-    EXPECT_EQ(shownMessages(), QStringList(4, QStringLiteral("NotYetAvailable")));
     EXPECT_EQ(checkFormStatus(), 0);
 
     logInUser(QStringLiteral("clerk"), {{QStringLiteral("TimeAttendanceLeaveI"), 0x02}});

@@ -6,6 +6,7 @@
 #include "qz/leave/Confirmation.h"
 #include "qz/leave/LeaveRecords.h"
 #include "qz/leave/RecordCopy.h"
+#include "qz/leave/RecordSummary.h"
 #include "qz/Binders.h"
 #include "qz/leave/ShiftDay.h"
 
@@ -554,4 +555,34 @@ TEST_F(RecordCopyTest, OverTimePatchWithoutBecomePatchWritesNoPatchMinutesAndAFa
     EXPECT_TRUE(result.error.contains("refused")) << result.error.toStdString();
     EXPECT_EQ(m_data.rows(QStringLiteral("SELECT DataNo FROM OverTimeData")), before);
 #endif
+}
+
+TEST_F(LeaveStore, SummarySumsTheMinutesPerHolderAndTypeWithinTheChosenHolders)
+{
+    for (int i = 0; i < 3; ++i)
+        addLeave(QStringLiteral("SL"), 20);
+    addLeave(QStringLiteral("WP"), 450);
+    addLeave(QStringLiteral("SL"), 30, kDay.addDays(1), QStringLiteral("H2"));
+    addLeave(QStringLiteral("SL"), 600, kDay.addDays(-1));
+    const auto summarise = [&](ReportScope scope, QStringList restriction, const QString& department,
+                               const QString& holder) {
+        SummaryRequest request{RecordKind::Leave, kDay, kDay.addDays(5), scope, restriction, department, holder};
+        QString error;
+        const std::optional<SummaryResult> result = summariseRecords(db(), request, &error);
+        EXPECT_TRUE(result.has_value()) << error.toStdString();
+        QStringList lines;
+        for (const SummaryLine& line : result ? result->lines : std::vector<SummaryLine>()) {
+            QString text = line.departmentNo + QLatin1Char('/') + line.holderNo;
+            for (const auto& [position, cell] : line.cells)
+                text += QStringLiteral(" %1:%2x%3").arg(result->types[size_t(position)].code).arg(cell.minutes).arg(cell.count);
+            lines << text;
+        }
+        return lines;
+    };
+    EXPECT_EQ(summarise(ReportScope::AllDepartments, {}, {}, {}),
+              QStringList({"D1/H1 WP:450x1 SL:60x3", "D2/H2 SL:30x1"}));
+    EXPECT_EQ(summarise(ReportScope::AllDepartments, {QStringLiteral("D2")}, {}, {}), QStringList({"D2/H2 SL:30x1"}));
+    EXPECT_EQ(summarise(ReportScope::Department, {}, QStringLiteral("D1"), {}), QStringList({"D1/H1 WP:450x1 SL:60x3"}));
+    EXPECT_EQ(summarise(ReportScope::Holder, {}, QStringLiteral("D1"), QStringLiteral("H2")), QStringList());
+    EXPECT_EQ(summarise(ReportScope::Holder, {}, QStringLiteral("D2"), QStringLiteral("H2")), QStringList({"D2/H2 SL:30x1"}));
 }
