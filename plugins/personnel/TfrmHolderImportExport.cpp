@@ -132,8 +132,8 @@ QWidget* TfrmHolderImportExport::buildExportPage()
     rbDepartment->setObjectName(QStringLiteral("rbDepartment"));
     cbxDepartment = new QComboBox(group);
     cbxDepartment->setObjectName(QStringLiteral("cbxDepartment"));
-    groupLayout->addWidget(rbAll);
-    groupLayout->addWidget(rbDepartment);
+    groupLayout->addWidget(rbAll, 0, Qt::AlignLeft);
+    groupLayout->addWidget(rbDepartment, 0, Qt::AlignLeft);
     groupLayout->addWidget(cbxDepartment);
     layout->addWidget(group);
     chkPunchCard = new QCheckBox(tr("Punch Card Only"), page);
@@ -192,6 +192,12 @@ QWidget* TfrmHolderImportExport::buildImportPage()
     groupLayout->addWidget(chkHolderCover, 1, 0, 1, 2);
     groupLayout->setColumnStretch(2, 1);
     layout->addWidget(group);
+    // What the last import found and did, line numbers included.
+    lblImportResult = new QLabel(page);
+    lblImportResult->setObjectName(QStringLiteral("lblImportResult"));
+    lblImportResult->setWordWrap(true);
+    lblImportResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(lblImportResult);
     layout->addStretch();
     pbImportProcess = new QProgressBar(page);
     pbImportProcess->setObjectName(QStringLiteral("pbImportProcess"));
@@ -332,12 +338,6 @@ QString TfrmHolderImportExport::messageText(const char* key) const
     return plugin::sectionMessage(kSection, key);
 }
 
-void TfrmHolderImportExport::showText(const QString& text, int flags)
-{
-    if (qz::DisplayMessageBox)
-        qz::DisplayMessageBox(text.toUtf8().constData(), messageText("SystemMessage").toUtf8().constData(), flags);
-}
-
 void TfrmHolderImportExport::btnExportPathClick()
 {
     plugin::playCue(qz::PlaySoundClick);
@@ -384,7 +384,7 @@ void TfrmHolderImportExport::btnExportClick()
         holders.bindValue(QLatin1Char(':') + name, value);
     if (!holders.exec()) {
         plugin::playCue(qz::PlaySoundError);
-        showText(messageText("ExportReadError").arg(holders.lastError().text()), 16);
+        plugin::showSectionMessage(kSection, "ExportReadError", 16);
         return;
     }
     std::vector<QSqlRecord> rows;
@@ -431,6 +431,7 @@ void TfrmHolderImportExport::btnImportFileClick()
 {
     plugin::playCue(qz::PlaySoundClick);
     pbImportProcess->reset();
+    lblImportResult->clear();
     edImportFile->clear();
     m_importPath.clear();
     QFileDialog dialog(this, tr("Import"));
@@ -467,20 +468,17 @@ void TfrmHolderImportExport::btnImportClick()
     const QChar separator = cbxSpaceChar->currentIndex() >= 0 ? cbxSpaceChar->currentText().at(0) : QLatin1Char(',');
     const HolderImportPlan plan = planHolderImport(holderFileLines(text), m_fields.orderString(), separator);
 
-    // Lines that cannot be taken as they are: the user decides whether the others go in.
-    if (!plan.refusedLines.empty() || !plan.badValueLines.empty()) {
-        QStringList problems;
-        if (!plan.refusedLines.empty())
-            problems << messageText("ImportRefusedLines").arg(lineList(plan.refusedLines));
-        if (!plan.badValueLines.empty())
-            problems << messageText("ImportBadValueLines").arg(lineList(plan.badValueLines));
+    // The lines that cannot be taken as they are stand in the window; the user decides whether
+    // the others go in.
+    QStringList problems;
+    if (!plan.refusedLines.empty())
+        problems << messageText("ImportRefusedLines").arg(lineList(plan.refusedLines));
+    if (!plan.badValueLines.empty())
+        problems << messageText("ImportBadValueLines").arg(lineList(plan.badValueLines));
+    lblImportResult->setText(problems.join(QLatin1Char('\n')));
+    if (!problems.isEmpty()) {
         plugin::playCue(qz::PlaySoundQuestion);
-        if (qz::DisplayMessageBox
-            && qz::DisplayMessageBox((problems.join(QLatin1Char('\n')) + QLatin1Char('\n') + messageText("ImportGoOn"))
-                                         .toUtf8()
-                                         .constData(),
-                                     messageText("SystemMessage").toUtf8().constData(), 36)
-                   != 6) {
+        if (plugin::showSectionMessage(kSection, "ImportGoOn", 36) != 6) {
             plugin::showSectionMessage(kSection, "ImportStopped", 64);
             return;
         }
@@ -501,21 +499,18 @@ void TfrmHolderImportExport::btnImportClick()
     setRunning(false);
     pbImportProcess->setValue(pbImportProcess->maximum());
     if (!result) {
+        lblImportResult->setText(messageText("ImportFailedDetail").arg(error));
         plugin::playCue(qz::PlaySoundError);
-        showText(messageText("ImportFailed").arg(error), 16);
+        plugin::showSectionMessage(kSection, "ImportFailed", 16);
         return;
     }
-    QString summary = messageText("ImportComplete") + QLatin1Char('\n')
-                      + messageText("ImportSummary")
-                            .arg(result->added)
-                            .arg(result->overwritten)
-                            .arg(result->skipped)
-                            .arg(plan.refusedLines.size());
-    if (!plan.refusedLines.empty())
-        summary += QLatin1Char('\n') + messageText("ImportRefusedLines").arg(lineList(plan.refusedLines));
-    if (!plan.badValueLines.empty())
-        summary += QLatin1Char('\n') + messageText("ImportBadValueLines").arg(lineList(plan.badValueLines));
-    showText(summary, 64);
+    problems.prepend(messageText("ImportSummary")
+                         .arg(result->added)
+                         .arg(result->overwritten)
+                         .arg(result->skipped)
+                         .arg(plan.refusedLines.size()));
+    lblImportResult->setText(problems.join(QLatin1Char('\n')));
+    plugin::showSectionMessage(kSection, "ImportComplete", 64);
 }
 
 void TfrmHolderImportExport::showEvent(QShowEvent* event)

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -52,7 +53,6 @@ private:
     void resetProgress();
     // Disables the commands while an export or import runs (its loop lets events through).
     void setRunning(bool running);
-    void showText(const QString& text, int flags);
     QString messageText(const char* key) const;
 
     QSqlDatabase m_db;
@@ -85,6 +85,7 @@ private:
     QPushButton* btnImportFile = nullptr;
     QComboBox* cbxSpaceChar = nullptr;
     QCheckBox* chkHolderCover = nullptr;
+    QLabel* lblImportResult = nullptr;
     QProgressBar* pbImportProcess = nullptr;
     QPushButton* btnImport = nullptr;
     QPushButton* btnImportClose = nullptr;

@@ -37,8 +37,8 @@ TfrmHolderReport::TfrmHolderReport(QSqlDatabase db, int rights, QWidget* parent)
     rbDepartment->setObjectName(QStringLiteral("rbDepartment"));
     edDepartment = new QComboBox(group);
     edDepartment->setObjectName(QStringLiteral("edDepartment"));
-    groupLayout->addWidget(rbAll);
-    groupLayout->addWidget(rbDepartment);
+    groupLayout->addWidget(rbAll, 0, Qt::AlignLeft);
+    groupLayout->addWidget(rbDepartment, 0, Qt::AlignLeft);
     groupLayout->addWidget(edDepartment);
     layout->addWidget(group);
     layout->addStretch();
