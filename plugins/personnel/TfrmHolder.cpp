@@ -517,8 +517,11 @@ void TfrmHolder::btnOutputClick()
 {
     // What the two filters select, whatever a search or a refresh left in the grid; nothing
     // when the grid is empty.
-    if (!isOpen() || isEmpty())
+    if (!isOpen() || isEmpty()) {
+        sound(qz::PlaySoundError);
+        messageBox("NoHolderToPrint", 64);
         return;
+    }
     const bool onService = chkOnService->isChecked();
     showHolderReport(onService ? "HolderDataOnService.frf" : "HolderData.frf",
                      holderListQuery(departmentFilter(), onService, m_visibleDepartments));

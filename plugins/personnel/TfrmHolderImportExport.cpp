@@ -4,6 +4,7 @@
 #include "PersonnelWindows.h"
 
 #include "qz/Binders.h"
+#include "qz/records/ReadOnlyLook.h"
 #include "qz/plugin/SectionTexts.h"
 
 #include <QApplication>
@@ -113,11 +114,14 @@ QWidget* TfrmHolderImportExport::buildExportPage()
     edExportFile = new QLineEdit(page);
     edExportFile->setObjectName(QStringLiteral("edExportFile"));
     edExportFile->setReadOnly(true);
+    records::paintEditable(edExportFile, false);
     btnExportPath = new QPushButton(tr("Default"), page);
     btnExportPath->setObjectName(QStringLiteral("btnExportPath"));
     btnExportFile = new QPushButton(tr("..."), page);
     btnExportFile->setObjectName(QStringLiteral("btnExportFile"));
-    fileRow->addWidget(edExportFile, 1);
+    // The path on a row of its own, so that a long one shows whole.
+    layout->addWidget(edExportFile);
+    fileRow->addStretch();
     fileRow->addWidget(btnExportPath);
     fileRow->addWidget(btnExportFile);
     layout->addLayout(fileRow);
@@ -170,9 +174,11 @@ QWidget* TfrmHolderImportExport::buildImportPage()
     edImportFile = new QLineEdit(page);
     edImportFile->setObjectName(QStringLiteral("edImportFile"));
     edImportFile->setReadOnly(true);
+    records::paintEditable(edImportFile, false);
     btnImportFile = new QPushButton(tr("..."), page);
     btnImportFile->setObjectName(QStringLiteral("btnImportFile"));
-    fileRow->addWidget(edImportFile, 1);
+    layout->addWidget(edImportFile);
+    fileRow->addStretch();
     fileRow->addWidget(btnImportFile);
     layout->addLayout(fileRow);
 
@@ -233,7 +239,6 @@ QGroupBox* TfrmHolderImportExport::buildFieldList()
         auto* item = new QCheckBox(captions[code], gbFormat);
         item->setObjectName(QLatin1String(kItemNames[code]));
         item->setChecked(true);
-        item->setAutoFillBackground(true);
         item->installEventFilter(this);
         connect(item, &QCheckBox::toggled, this, [this, code](bool checked) {
             m_fields.setIncluded(code, checked);
@@ -262,14 +267,11 @@ void TfrmHolderImportExport::showFieldList()
         m_fieldLayout->removeWidget(item);
         m_fieldLayout->insertWidget(position, item);
     }
-    for (int code = 1; code <= kHolderFieldCount; ++code) {
-        QCheckBox* item = m_items[size_t(code)];
-        QPalette colours = item->palette();
-        const bool selected = code == m_selected;
-        colours.setColor(QPalette::Window, selected ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button));
-        colours.setColor(QPalette::WindowText, selected ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::ButtonText));
-        item->setPalette(colours);
-    }
+    // The selected field in the highlight colours, the others plain.
+    for (int code = 1; code <= kHolderFieldCount; ++code)
+        m_items[size_t(code)]->setStyleSheet(
+            code == m_selected ? QStringLiteral("QCheckBox { background: palette(highlight); color: palette(highlighted-text); }")
+                               : QString());
 }
 
 void TfrmHolderImportExport::selectField(int code)
@@ -440,6 +442,7 @@ void TfrmHolderImportExport::btnImportFileClick()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setNameFilters({tr("txt files(*.txt)"), tr("All Files (*)")});
+    dialog.setDirectory(QDir::homePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     m_importPath = dialog.selectedFiles().constFirst();

@@ -6,6 +6,7 @@
 #include "qz/Binders.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +51,10 @@ TfrmLabelPic::TfrmLabelPic(QSqlDatabase db, int rights, QWidget* parent)
     panelLayout->setContentsMargins(0, 0, 0, 0);
     imgPhoto = new QLabel(panel);
     imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
-    imgPhoto->setFixedSize(288, 358);
+    // 288 x 358 where the window has the room, smaller on a small screen.
+    imgPhoto->setMinimumSize(200, 249);
+    imgPhoto->setMaximumSize(288, 358);
+    imgPhoto->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     imgPhoto->setAlignment(Qt::AlignCenter);
     imgPhoto->setFrameShape(QFrame::Box);
     panelLayout->addWidget(imgPhoto, 0, Qt::AlignHCenter);
@@ -118,6 +122,7 @@ void TfrmLabelPic::btnOpenClick()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(photoFileFilter());
+    dialog.setDirectory(QDir::homePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     // Bitmaps, icons and other pictures are stored as JPEG of quality 70, JPEG files as they are.

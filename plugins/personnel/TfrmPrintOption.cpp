@@ -113,8 +113,11 @@ void TfrmPrintOption::btnPrintLabelClick()
         }
     }
     // An empty holder list in the holder window prints nothing.
-    if (!m_selection.holdersListed)
+    if (!m_selection.holdersListed) {
+        plugin::playCue(qz::PlaySoundError);
+        plugin::showSectionMessage("QZBasic", "NoHolderToPrint", 64);
         return;
+    }
     showHolderReport(cardLabelTemplate(orientation),
                      cardLabelQuery(orientation, batch, m_selection.departmentNo, m_selection.visibleDepartments));
     accept();

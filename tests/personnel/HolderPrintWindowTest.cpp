@@ -89,10 +89,11 @@ TEST_F(HolderPrintTest, HolderWindowPrintsWhatItsFiltersSelect)
     click(form, "btnOutput");
     EXPECT_EQ(reportHolders("HolderData"), QStringList({"H1", "H3", "H6"}));
 
-    // An empty list prints nothing.
+    // An empty list prints nothing and says so.
     chooseItem(form, "cmbDept", 3);
     click(form, "btnOutput");
     EXPECT_EQ(reportHolders("HolderData"), QStringList({"H1", "H3", "H6"})) << "the earlier report is not replaced";
+    EXPECT_EQ(shownMessages(), QStringList{"NoHolderToPrint"});
     closeWindow(form);
 }
 
@@ -160,6 +161,7 @@ TEST_F(HolderPrintTest, CardLabelsRefuseAListThatIsNotOneAndPrintNothingForAnEmp
         stayed = dialog->isVisible();
     });
     EXPECT_TRUE(stayed);
+    EXPECT_EQ(shownMessages(), QStringList({"BatchListInvalid", "NoHolderToPrint"}));
     EXPECT_FALSE(reportWritten("HolderCardLabelV"));
     closeWindow(form);
 }
