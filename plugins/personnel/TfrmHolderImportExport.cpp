@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -464,8 +465,14 @@ void TfrmHolderImportExport::btnImportClick()
         plugin::showSectionMessage(kSection, "ImportFileReadError", 16);
         return;
     }
-    QString text = QString::fromUtf8(file.readAll());
+    // UTF-8 as the export writes it; a file of an older system in a single-byte code page is
+    // read as Latin-1 rather than with its letters replaced.
+    const QByteArray bytes = file.readAll();
     file.close();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     const QChar separator = cbxSpaceChar->currentIndex() >= 0 ? cbxSpaceChar->currentText().at(0) : QLatin1Char(',');

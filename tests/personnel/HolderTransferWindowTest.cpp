@@ -216,6 +216,29 @@ TEST_F(HolderTransferTest, ExportWithoutHoldersOrFileKeepsTheOldFile)
     closeWindow(form);
 }
 
+TEST_F(HolderTransferTest, WritingHoldersNeedsAWriteRightAndOldFilesReadAsLatin1)
+{
+    logInUser("reader", {{"BasicDataHolderB", 0x02}});
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(enabled(form, "btnExport"));
+    EXPECT_FALSE(enabled(form, "btnImport"));
+    closeWindow(form);
+
+    logInUser("clerk", {{"BasicDataHolderB", 0x01}});
+    writeFile("latin1.txt", QByteArray("H1,J\xfcrgen\r\n"));
+    form = open();
+    ASSERT_NE(form, nullptr);
+    for (const char* item : {"chkEmail", "chkBirthday", "chkStartDate", "chkExpiredDate", "chkDefinable1",
+                             "chkDefinable2", "chkDescription"})
+        click(form, item);
+    showPage(form, 1);
+    chooseFile(form, "btnImportFile", filePath("latin1.txt"));
+    click(form, "btnImport");
+    EXPECT_EQ(rows("SELECT HolderName FROM HolderData"), QStringList{"Jürgen"});
+    closeWindow(form);
+}
+
 TEST_F(HolderTransferTest, CommandsWaitWhileARunGoesOn)
 {
     exec("INSERT INTO HolderData (HolderNo, HolderName, PunchCard) VALUES ('H1', 'a', 1), ('H2', 'b', 1), ('H3', 'c', 1)");
