@@ -101,6 +101,10 @@ TfrmHolderImportExport::TfrmHolderImportExport(QSqlDatabase db, int rights, QWid
             cbxDepartment->addItem(departments.value(1).toString().trimmed());
         }
     cbxDepartment->setCurrentIndex(cbxDepartment->count() > 0 ? 0 : -1);
+    // The department list counts only with "By Department"; otherwise it looks read-only.
+    records::paintEditable(cbxDepartment, false);
+    connect(rbDepartment, &QRadioButton::toggled, this,
+            [this](bool byDepartment) { records::paintEditable(cbxDepartment, byDepartment); });
     edExportFile->setText(defaultExportPath());
     setRunning(false);
     showFieldList();
@@ -376,8 +380,10 @@ void TfrmHolderImportExport::btnExportClick()
     QString departmentNo;
     if (rbDepartment->isChecked()) {
         const int index = cbxDepartment->currentIndex();
-        if (index < 0 || index >= m_departmentNumbers.size())
+        if (index < 0 || index >= m_departmentNumbers.size()) {
+            plugin::showSectionMessage(kSection, "ExportNoData", 64);
             return;
+        }
         departmentNo = m_departmentNumbers[index];
     }
     const ReportQuery statement = holderExportQuery(departmentNo, chkPunchCard->isChecked(), m_visibleDepartments);

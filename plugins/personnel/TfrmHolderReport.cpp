@@ -3,6 +3,7 @@
 #include "PersonnelWindows.h"
 
 #include "qz/Binders.h"
+#include "qz/plugin/SectionTexts.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -78,8 +79,10 @@ void TfrmHolderReport::btnViewClick()
     if (rbDepartment->isChecked()) {
         // No department to choose: nothing can be listed.
         const int index = edDepartment->currentIndex();
-        if (index < 0 || index >= m_departmentNumbers.size())
+        if (index < 0 || index >= m_departmentNumbers.size()) {
+            plugin::showSectionMessage("QZBasic", "NoHolderToPrint", 64);
             return;
+        }
         departmentNo = m_departmentNumbers[index];
     }
     showHolderReport("HolderData.frf", holderListQuery(departmentNo, false, m_visibleDepartments));
