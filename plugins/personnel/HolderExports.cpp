@@ -1,7 +1,11 @@
-// QZHolder: the personnel plug-in. Departments (with their tree), occupation titles and types,
-// and holders; the holder report and the text import and export are not built yet.
+// QZHolder: the personnel plug-in. Departments (with their tree), occupation titles and types
+// with their card-label pictures, holders with their card labels, the holder report and the
+// holder text import and export.
+#include "PersonnelWindows.h"
 #include "TfrmDepartment.h"
 #include "TfrmHolder.h"
+#include "TfrmHolderImportExport.h"
+#include "TfrmHolderReport.h"
 #include "TfrmOccupationTitle.h"
 #include "TfrmOccupationType.h"
 
@@ -17,13 +21,27 @@ const qz::plugin::Program kPrograms[] = {
     {"BasicDataOccupationTitleI", &createWindow<TfrmOccupationTitle>},
     {"BasicDataOccupationTypeI", &createWindow<TfrmOccupationType>},
     {"BasicDataHolderI", &createWindow<TfrmHolder>},
-    {"BasicDataHolderR", nullptr},
-    {"BasicDataHolderB", nullptr},
+    {"BasicDataHolderR", &createWindow<TfrmHolderReport>},
+    {"BasicDataHolderB", &createWindow<TfrmHolderImportExport>},
 };
 
 qz::plugin::PluginSurface g_surface("QZBasic", kPrograms);
 
 } // namespace
+
+namespace qz::personnel {
+
+QWidget* openProgramWindow(const char* programCode)
+{
+    return g_surface.open(programCode);
+}
+
+void trackWindow(QWidget* window)
+{
+    g_surface.track(window);
+}
+
+} // namespace qz::personnel
 
 QZ_PLUGIN_PROTOCOL_EXPORTS(g_surface);
 

@@ -1,6 +1,8 @@
 #include "TfrmHolder.h"
 
 #include "HolderPhoto.h"
+#include "PersonnelWindows.h"
+#include "TfrmPrintOption.h"
 
 #include "qz/Binders.h"
 #include "qz/pickers/HolderBatchPicker.h"
@@ -93,7 +95,7 @@ TfrmHolder::TfrmHolder(QSqlDatabase db, int rights, QWidget* parent)
     buildSearchPage();
     QToolButton* label = addToolButton("btnLabel");
     label->setText(tr("Card Label"));
-    connect(label, &QToolButton::clicked, this, [this] { notYetAvailable(); });
+    connect(label, &QToolButton::clicked, this, [this] { btnLabelClick(); });
     openRecords();
 }
 
@@ -509,9 +511,34 @@ bool TfrmHolder::deleteRecord(const QString& key)
     return true;
 }
 
+QString TfrmHolder::departmentFilter() const
+{
+    return records::textBeforeTrimmed(cmbDept->currentText(), QLatin1Char(':'));
+}
+
 void TfrmHolder::btnOutputClick()
 {
-    notYetAvailable();
+    // What the two filters select, whatever a search or a refresh left in the grid; nothing
+    // when the grid is empty.
+    if (!isOpen() || isEmpty()) {
+        sound(qz::PlaySoundError);
+        messageBox("NoHolderToPrint", 64);
+        return;
+    }
+    const bool onService = chkOnService->isChecked();
+    showHolderReport(onService ? "HolderDataOnService.frf" : "HolderData.frf",
+                     holderListQuery(departmentFilter(), onService, m_visibleDepartments));
+}
+
+void TfrmHolder::btnLabelClick()
+{
+    LabelSelection selection;
+    selection.batchTicked = chkBatch->isChecked();
+    selection.departmentNo = departmentFilter();
+    selection.holdersListed = isOpen() && !isEmpty();
+    selection.visibleDepartments = m_visibleDepartments;
+    TfrmPrintOption dialog(database(), selection, window());
+    dialog.exec();
 }
 
 void TfrmHolder::notYetAvailable()

@@ -39,6 +39,9 @@ private:
     void buildViewPanel();
     void buildSearchPage();
     void cmbDeptCloseUp();
+    void btnLabelClick();
+    // The department number of the department filter; empty for every department.
+    QString departmentFilter() const;
     void btnAdvSearchClick();
     void btnPunchCardClick(bool down);
     // byUser: a click on the box (sets the modified flag in add and edit mode).

@@ -1,9 +1,14 @@
 #include "TfrmOccupationType.h"
 
+#include "PersonnelWindows.h"
+#include "TfrmLabelPic.h"
+
 #include "qz/Binders.h"
+#include "qz/records/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QToolButton>
@@ -117,8 +122,15 @@ void TfrmOccupationType::modeEntered(records::Mode mode)
 
 void TfrmOccupationType::btnLabelPicClick()
 {
-    // The card-picture window comes with the card-label work.
-    messageBox("NotYetAvailable", 64);
+    // One picture window at a time; it takes this window's rights and this window makes way
+    // for it (closing the pictures brings a type window back).
+    static QPointer<TfrmLabelPic> pictures;
+    if (!pictures) {
+        pictures = new TfrmLabelPic(database(), rights());
+        trackWindow(pictures);
+    }
+    records::presentWindow(pictures);
+    close();
 }
 
 } // namespace qz::personnel

@@ -2,6 +2,13 @@
 // QZHolder as the main program runs it (see PluginFixture.h).
 #include "PluginFixture.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <functional>
+
 namespace personneltest {
 
 using namespace qztest;
@@ -10,5 +17,47 @@ class PersonnelTest : public qztest::PluginTest {
 protected:
     PersonnelTest() : PluginTest(QStringLiteral("QZHolder.so")) {}
 };
+
+// Runs drive on the next modal window once it is up (the click that opens it runs its handler
+// before the window is there).
+inline void whenModal(const std::function<void(QWidget*)>& drive)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, drive] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            drive(modal);
+        }
+    });
+    timer->start();
+}
+
+// Clicks a button that opens a file dialog and chooses the file there (an empty path cancels).
+inline void chooseFile(QWidget* form, const char* button, const QString& path)
+{
+    whenModal([path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted); // as its button does, without the overwrite question
+    });
+    click(form, button);
+}
+
+// Chooses an item of a combo box as the user's pick does.
+inline void chooseItem(QWidget* form, const char* name, int index)
+{
+    auto* box = form ? form->findChild<QComboBox*>(QLatin1String(name)) : nullptr;
+    ASSERT_NE(box, nullptr) << name;
+    ASSERT_LT(index, box->count());
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
 
 } // namespace personneltest

@@ -1,0 +1,25 @@
+#include "PersonnelWindows.h"
+
+#include "qz/Binders.h"
+#include "qz/records/RecordQueries.h"
+#include "qz/reportdata/ReportParameters.h"
+
+namespace qz::personnel {
+
+void showHolderReport(const char* templateName, const ReportQuery& query)
+{
+    if (qz::SelectReportLanguage)
+        qz::SelectReportLanguage("QZBasic");
+    for (const auto& [name, value] : query.parameters)
+        reportdata::addReportParameter(name, value);
+    if (qz::ShowReport)
+        qz::ShowReport(templateName, query.sql.toUtf8().constData());
+}
+
+QStringList visibleDepartments(QSqlDatabase& db)
+{
+    const QString user = qz::GetLoginUserID ? QString::fromUtf8(qz::GetLoginUserID()) : QString();
+    return records::userDepartments(db, user).value_or(QStringList{});
+}
+
+} // namespace qz::personnel

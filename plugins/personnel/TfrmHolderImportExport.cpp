@@ -1,0 +1,554 @@
+#include "TfrmHolderImportExport.h"
+
+#include "HolderReportQueries.h"
+#include "PersonnelWindows.h"
+
+#include "qz/Binders.h"
+#include "qz/records/ReadOnlyLook.h"
+#include "qz/plugin/SectionTexts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qz::personnel {
+
+namespace {
+
+constexpr const char* kSection = "QZBasic";
+// Export and import write holders: either needs the OK, Add or Edit right.
+constexpr int kWriteRights = 0x10 | 0x01 | 0x04;
+// A click this far from an item's left edge is on its box and changes its inclusion.
+constexpr int kBoxWidth = 25;
+// A holder file larger than this is not a holder file.
+constexpr qint64 kMaxImportBytes = 64 * 1024 * 1024;
+
+const char* const kItemNames[kHolderFieldCount + 1] = {
+    nullptr,         "chkHolderNo",  "chkHolderName", "chkEmail",       "chkBirthday",
+    "chkStartDate",  "chkExpiredDate", "chkDefinable1", "chkDefinable2", "chkDescription",
+};
+
+QString defaultExportPath()
+{
+    return QDir(QDir::homePath()).filePath(QStringLiteral("Holder.txt"));
+}
+
+// The line numbers of a list, the first twenty of them.
+QString lineList(const std::vector<int>& lines)
+{
+    QStringList numbers;
+    for (size_t i = 0; i < lines.size() && i < 20; ++i)
+        numbers << QString::number(lines[i]);
+    if (lines.size() > 20)
+        numbers << QStringLiteral("...");
+    return numbers.join(QStringLiteral(", "));
+}
+
+void letEventsRun()
+{
+    // Repaint and timers, but no clicks or keys: the run holds a transaction or a half-written file.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+TfrmHolderImportExport::TfrmHolderImportExport(QSqlDatabase db, int rights, QWidget* parent)
+    : QWidget(parent), m_db(std::move(db)), m_rights(rights)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmHolderImportExport"));
+    setWindowTitle(tr("Holder Import / Export"));
+    resize(525, 478);
+
+    auto* layout = new QHBoxLayout(this);
+    pgcHolder = new QTabWidget(this);
+    pgcHolder->setObjectName(QStringLiteral("pgcHolder"));
+    pgcHolder->addTab(buildExportPage(), tr("Export"));
+    pgcHolder->addTab(buildImportPage(), tr("Import"));
+    layout->addWidget(pgcHolder, 1);
+    // The field list serves both pages, so it stands beside them.
+    layout->addWidget(buildFieldList());
+    connect(pgcHolder, &QTabWidget::currentChanged, this, [this] { resetProgress(); });
+
+    m_visibleDepartments = visibleDepartments(m_db);
+    QSqlQuery departments(m_db);
+    if (departments.exec(QStringLiteral("SELECT DepartmentNo, DepartmentName FROM DepartmentData ORDER BY DepartmentNo")))
+        while (departments.next()) {
+            const QString number = departments.value(0).toString().trimmed();
+            if (!m_visibleDepartments.isEmpty() && !m_visibleDepartments.contains(number, Qt::CaseInsensitive))
+                continue;
+            m_departmentNumbers << number;
+            cbxDepartment->addItem(departments.value(1).toString().trimmed());
+        }
+    cbxDepartment->setCurrentIndex(cbxDepartment->count() > 0 ? 0 : -1);
+    // The department list counts only with "By Department"; otherwise it looks read-only.
+    records::paintEditable(cbxDepartment, false);
+    connect(rbDepartment, &QRadioButton::toggled, this,
+            [this](bool byDepartment) { records::paintEditable(cbxDepartment, byDepartment); });
+    edExportFile->setText(defaultExportPath());
+    setRunning(false);
+    showFieldList();
+}
+
+QWidget* TfrmHolderImportExport::buildExportPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tsExport"));
+    auto* layout = new QVBoxLayout(page);
+    auto* fileRow = new QHBoxLayout;
+    edExportFile = new QLineEdit(page);
+    edExportFile->setObjectName(QStringLiteral("edExportFile"));
+    edExportFile->setReadOnly(true);
+    records::paintEditable(edExportFile, false);
+    btnExportPath = new QPushButton(tr("Default"), page);
+    btnExportPath->setObjectName(QStringLiteral("btnExportPath"));
+    btnExportFile = new QPushButton(tr("..."), page);
+    btnExportFile->setObjectName(QStringLiteral("btnExportFile"));
+    // The path on a row of its own, so that a long one shows whole.
+    layout->addWidget(edExportFile);
+    fileRow->addStretch();
+    fileRow->addWidget(btnExportPath);
+    fileRow->addWidget(btnExportFile);
+    layout->addLayout(fileRow);
+
+    auto* group = new QGroupBox(tr("Department"), page);
+    group->setObjectName(QStringLiteral("gbDepartment"));
+    auto* groupLayout = new QVBoxLayout(group);
+    rbAll = new QRadioButton(tr("ALL Department"), group);
+    rbAll->setObjectName(QStringLiteral("rbAll"));
+    rbAll->setChecked(true);
+    rbDepartment = new QRadioButton(tr("By Department"), group);
+    rbDepartment->setObjectName(QStringLiteral("rbDepartment"));
+    cbxDepartment = new QComboBox(group);
+    cbxDepartment->setObjectName(QStringLiteral("cbxDepartment"));
+    groupLayout->addWidget(rbAll, 0, Qt::AlignLeft);
+    groupLayout->addWidget(rbDepartment, 0, Qt::AlignLeft);
+    groupLayout->addWidget(cbxDepartment);
+    layout->addWidget(group);
+    chkPunchCard = new QCheckBox(tr("Punch Card Only"), page);
+    chkPunchCard->setObjectName(QStringLiteral("chkPunchCard"));
+    chkPunchCard->setChecked(true);
+    layout->addWidget(chkPunchCard);
+    layout->addStretch();
+    pbExportProcess = new QProgressBar(page);
+    pbExportProcess->setObjectName(QStringLiteral("pbExportProcess"));
+    layout->addWidget(pbExportProcess);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnExport = new QPushButton(tr("Export"), page);
+    btnExport->setObjectName(QStringLiteral("btnExport"));
+    btnExportClose = new QPushButton(tr("Close"), page);
+    btnExportClose->setObjectName(QStringLiteral("btnExportClose"));
+    buttons->addWidget(btnExport);
+    buttons->addWidget(btnExportClose);
+    layout->addLayout(buttons);
+
+    connect(btnExportPath, &QPushButton::clicked, this, &TfrmHolderImportExport::btnExportPathClick);
+    connect(btnExportFile, &QPushButton::clicked, this, &TfrmHolderImportExport::btnExportFileClick);
+    connect(btnExport, &QPushButton::clicked, this, &TfrmHolderImportExport::btnExportClick);
+    connect(btnExportClose, &QPushButton::clicked, this, &QWidget::close);
+    return page;
+}
+
+QWidget* TfrmHolderImportExport::buildImportPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tsImport"));
+    auto* layout = new QVBoxLayout(page);
+    auto* fileRow = new QHBoxLayout;
+    edImportFile = new QLineEdit(page);
+    edImportFile->setObjectName(QStringLiteral("edImportFile"));
+    edImportFile->setReadOnly(true);
+    records::paintEditable(edImportFile, false);
+    btnImportFile = new QPushButton(tr("..."), page);
+    btnImportFile->setObjectName(QStringLiteral("btnImportFile"));
+    layout->addWidget(edImportFile);
+    fileRow->addStretch();
+    fileRow->addWidget(btnImportFile);
+    layout->addLayout(fileRow);
+
+    auto* group = new QGroupBox(tr("Condition"), page);
+    group->setObjectName(QStringLiteral("gbCondition"));
+    auto* groupLayout = new QGridLayout(group);
+    auto* separatorLabel = new QLabel(tr("Separator"), group);
+    separatorLabel->setObjectName(QStringLiteral("lblSpaceChar"));
+    cbxSpaceChar = new QComboBox(group);
+    cbxSpaceChar->setObjectName(QStringLiteral("cbxSpaceChar"));
+    cbxSpaceChar->addItems({QStringLiteral(","), QStringLiteral(";"), QStringLiteral(":")});
+    cbxSpaceChar->setCurrentIndex(0);
+    chkHolderCover = new QCheckBox(tr("HolderCover"), group);
+    chkHolderCover->setObjectName(QStringLiteral("chkHolderCover"));
+    groupLayout->addWidget(separatorLabel, 0, 0);
+    groupLayout->addWidget(cbxSpaceChar, 0, 1);
+    groupLayout->addWidget(chkHolderCover, 1, 0, 1, 2);
+    groupLayout->setColumnStretch(2, 1);
+    layout->addWidget(group);
+    // What the last import found and did, line numbers included.
+    lblImportResult = new QLabel(page);
+    lblImportResult->setObjectName(QStringLiteral("lblImportResult"));
+    lblImportResult->setWordWrap(true);
+    lblImportResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(lblImportResult);
+    layout->addStretch();
+    pbImportProcess = new QProgressBar(page);
+    pbImportProcess->setObjectName(QStringLiteral("pbImportProcess"));
+    layout->addWidget(pbImportProcess);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnImport = new QPushButton(tr("Import"), page);
+    btnImport->setObjectName(QStringLiteral("btnImport"));
+    btnImportClose = new QPushButton(tr("Close"), page);
+    btnImportClose->setObjectName(QStringLiteral("btnImportClose"));
+    buttons->addWidget(btnImport);
+    buttons->addWidget(btnImportClose);
+    layout->addLayout(buttons);
+
+    connect(btnImportFile, &QPushButton::clicked, this, &TfrmHolderImportExport::btnImportFileClick);
+    connect(btnImport, &QPushButton::clicked, this, &TfrmHolderImportExport::btnImportClick);
+    connect(btnImportClose, &QPushButton::clicked, this, &QWidget::close);
+    return page;
+}
+
+QGroupBox* TfrmHolderImportExport::buildFieldList()
+{
+    gbFormat = new QGroupBox(tr("Format"), this);
+    gbFormat->setObjectName(QStringLiteral("gbFormat"));
+    auto* layout = new QVBoxLayout(gbFormat);
+    m_fieldLayout = new QVBoxLayout;
+    m_fieldLayout->setSpacing(2);
+    const QString captions[kHolderFieldCount + 1] = {
+        QString(),          tr("HolderNo"),   tr("HolderName"), tr("Email"),       tr("Birthday"),
+        tr("StartDate"),    tr("ExpiredDate"), tr("Definable1"), tr("Definable2"), tr("Description"),
+    };
+    for (int code = 1; code <= kHolderFieldCount; ++code) {
+        auto* item = new QCheckBox(captions[code], gbFormat);
+        item->setObjectName(QLatin1String(kItemNames[code]));
+        item->setChecked(true);
+        item->installEventFilter(this);
+        connect(item, &QCheckBox::toggled, this, [this, code](bool checked) {
+            m_fields.setIncluded(code, checked);
+        });
+        m_items[size_t(code)] = item;
+    }
+    layout->addLayout(m_fieldLayout);
+    auto* moves = new QHBoxLayout;
+    btnUp = new QPushButton(tr("Up"), gbFormat);
+    btnUp->setObjectName(QStringLiteral("btnUp"));
+    btnDown = new QPushButton(tr("Down"), gbFormat);
+    btnDown->setObjectName(QStringLiteral("btnDown"));
+    moves->addWidget(btnUp);
+    moves->addWidget(btnDown);
+    layout->addLayout(moves);
+    layout->addStretch();
+    connect(btnUp, &QPushButton::clicked, this, &TfrmHolderImportExport::btnUpClick);
+    connect(btnDown, &QPushButton::clicked, this, &TfrmHolderImportExport::btnDownClick);
+    return gbFormat;
+}
+
+void TfrmHolderImportExport::showFieldList()
+{
+    for (int position = 0; position < kHolderFieldCount; ++position) {
+        QCheckBox* item = m_items[size_t(m_fields.codeAt(position))];
+        m_fieldLayout->removeWidget(item);
+        m_fieldLayout->insertWidget(position, item);
+    }
+    // The selected field in the highlight colours, the others plain.
+    for (int code = 1; code <= kHolderFieldCount; ++code)
+        m_items[size_t(code)]->setStyleSheet(
+            code == m_selected ? QStringLiteral("QCheckBox { background: palette(highlight); color: palette(highlighted-text); }")
+                               : QString());
+}
+
+void TfrmHolderImportExport::selectField(int code)
+{
+    resetProgress();
+    m_selected = code;
+    showFieldList();
+}
+
+bool TfrmHolderImportExport::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+        || event->type() == QEvent::MouseButtonDblClick) {
+        for (int code = 1; code <= kHolderFieldCount; ++code) {
+            if (watched != m_items[size_t(code)])
+                continue;
+            if (event->type() == QEvent::MouseButtonPress)
+                selectField(code);
+            // A click on the caption only selects the field; one on its box also includes or
+            // excludes it.
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool onBox = (layoutDirection() == Qt::LeftToRight ? mouse->position().x()
+                                                                     : m_items[size_t(code)]->width() - mouse->position().x())
+                               < kBoxWidth;
+            return !onBox;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmHolderImportExport::btnUpClick()
+{
+    plugin::playCue(qz::PlaySoundClick);
+    resetProgress();
+    m_fields.moveUp(m_selected);
+    showFieldList();
+}
+
+void TfrmHolderImportExport::btnDownClick()
+{
+    plugin::playCue(qz::PlaySoundClick);
+    resetProgress();
+    m_fields.moveDown(m_selected);
+    showFieldList();
+}
+
+void TfrmHolderImportExport::resetProgress()
+{
+    pbExportProcess->reset();
+    pbImportProcess->reset();
+}
+
+void TfrmHolderImportExport::setRunning(bool running)
+{
+    m_running = running;
+    const bool mayWrite = (m_rights & kWriteRights) != 0;
+    btnExport->setEnabled(!running && mayWrite);
+    btnImport->setEnabled(!running && mayWrite);
+    for (QWidget* control : std::initializer_list<QWidget*>{btnExportClose, btnImportClose, btnExportPath, btnExportFile,
+                                                            btnImportFile, btnUp, btnDown, gbFormat})
+        control->setEnabled(!running);
+}
+
+QString TfrmHolderImportExport::messageText(const char* key) const
+{
+    return plugin::sectionMessage(kSection, key);
+}
+
+void TfrmHolderImportExport::btnExportPathClick()
+{
+    plugin::playCue(qz::PlaySoundClick);
+    pbExportProcess->reset();
+    edExportFile->setText(defaultExportPath());
+}
+
+void TfrmHolderImportExport::btnExportFileClick()
+{
+    plugin::playCue(qz::PlaySoundClick);
+    pbExportProcess->reset();
+    QFileDialog dialog(this, tr("Export"));
+    dialog.setObjectName(QStringLiteral("svdExport"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setNameFilter(tr("txt files(*.txt)"));
+    dialog.selectFile(edExportFile->text());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString path = dialog.selectedFiles().constFirst();
+    if (!path.toUpper().contains(QLatin1String("TXT")))
+        path += QStringLiteral(".txt");
+    edExportFile->setText(path);
+}
+
+void TfrmHolderImportExport::btnExportClick()
+{
+    if (m_running)
+        return;
+    plugin::playCue(qz::PlaySoundClick);
+    const QString path = edExportFile->text().trimmed();
+    QString departmentNo;
+    if (rbDepartment->isChecked()) {
+        const int index = cbxDepartment->currentIndex();
+        if (index < 0 || index >= m_departmentNumbers.size()) {
+            plugin::showSectionMessage(kSection, "ExportNoData", 64);
+            return;
+        }
+        departmentNo = m_departmentNumbers[index];
+    }
+    const ReportQuery statement = holderExportQuery(departmentNo, chkPunchCard->isChecked(), m_visibleDepartments);
+    QSqlQuery holders(m_db);
+    holders.prepare(statement.sql);
+    for (const auto& [name, value] : statement.parameters)
+        holders.bindValue(QLatin1Char(':') + name, value);
+    if (!holders.exec()) {
+        plugin::playCue(qz::PlaySoundError);
+        plugin::showSectionMessage(kSection, "ExportReadError", 16);
+        return;
+    }
+    std::vector<QSqlRecord> rows;
+    while (holders.next())
+        rows.push_back(holders.record());
+    holders.finish();
+    pbExportProcess->setRange(0, std::max<int>(1, int(rows.size())));
+    if (rows.empty()) {
+        // The file is left as it was.
+        pbExportProcess->setValue(pbExportProcess->maximum());
+        plugin::showSectionMessage(kSection, "ExportNoData", 64);
+        return;
+    }
+    // The lines go to a temporary file that replaces the export file only once it is complete.
+    QSaveFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+        pbExportProcess->setValue(pbExportProcess->maximum());
+        plugin::playCue(qz::PlaySoundError);
+        plugin::showSectionMessage(kSection, "OpenExportFileError", 16);
+        return;
+    }
+    setRunning(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString order = m_fields.orderString();
+    int done = 0;
+    for (const QSqlRecord& row : rows) {
+        file.write((holderExportLine(row, order) + QStringLiteral("\r\n")).toUtf8());
+        pbExportProcess->setValue(++done);
+        letEventsRun();
+    }
+    const bool written = file.commit();
+    QApplication::restoreOverrideCursor();
+    setRunning(false);
+    pbExportProcess->setValue(pbExportProcess->maximum());
+    if (!written) {
+        plugin::playCue(qz::PlaySoundError);
+        plugin::showSectionMessage(kSection, "OpenExportFileError", 16);
+        return;
+    }
+    plugin::showSectionMessage(kSection, "ExportComplete", 64);
+}
+
+void TfrmHolderImportExport::btnImportFileClick()
+{
+    plugin::playCue(qz::PlaySoundClick);
+    pbImportProcess->reset();
+    lblImportResult->clear();
+    edImportFile->clear();
+    m_importPath.clear();
+    QFileDialog dialog(this, tr("Import"));
+    dialog.setObjectName(QStringLiteral("opdImport"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setNameFilters({tr("txt files(*.txt)"), tr("All Files (*)")});
+    dialog.setDirectory(QDir::homePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    m_importPath = dialog.selectedFiles().constFirst();
+    edImportFile->setText(m_importPath);
+}
+
+void TfrmHolderImportExport::btnImportClick()
+{
+    if (m_running)
+        return;
+    plugin::playCue(qz::PlaySoundClick);
+    if (m_importPath.isEmpty() || !QFile::exists(m_importPath)) {
+        plugin::showSectionMessage(kSection, "ImportFileMissing", 64);
+        return;
+    }
+    QFile file(m_importPath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxImportBytes) {
+        plugin::playCue(qz::PlaySoundError);
+        plugin::showSectionMessage(kSection, "ImportFileReadError", 16);
+        return;
+    }
+    // UTF-8 as the export writes it; a file of an older system in a single-byte code page is
+    // read as Latin-1 rather than with its letters replaced.
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QChar separator = cbxSpaceChar->currentIndex() >= 0 ? cbxSpaceChar->currentText().at(0) : QLatin1Char(',');
+    const HolderImportPlan plan = planHolderImport(holderFileLines(text), m_fields.orderString(), separator);
+
+    // The lines that cannot be taken as they are stand in the window; the user decides whether
+    // the others go in.
+    QStringList problems;
+    if (!plan.refusedLines.empty())
+        problems << messageText("ImportRefusedLines").arg(lineList(plan.refusedLines));
+    if (!plan.badValueLines.empty())
+        problems << messageText("ImportBadValueLines").arg(lineList(plan.badValueLines));
+    lblImportResult->setText(problems.join(QLatin1Char('\n')));
+    if (!problems.isEmpty()) {
+        plugin::playCue(qz::PlaySoundQuestion);
+        if (plugin::showSectionMessage(kSection, "ImportGoOn", 36) != 6) {
+            plugin::showSectionMessage(kSection, "ImportStopped", 64);
+            return;
+        }
+    }
+
+    setRunning(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    pbImportProcess->setRange(0, std::max<int>(1, int(plan.holders.size())));
+    QString error;
+    const std::optional<HolderImportResult> result = importHolders(
+        m_db, plan, chkHolderCover->isChecked(),
+        [this](int done) {
+            pbImportProcess->setValue(done);
+            letEventsRun();
+        },
+        &error);
+    QApplication::restoreOverrideCursor();
+    setRunning(false);
+    pbImportProcess->setValue(pbImportProcess->maximum());
+    if (!result) {
+        lblImportResult->setText(messageText("ImportFailedDetail").arg(error));
+        plugin::playCue(qz::PlaySoundError);
+        plugin::showSectionMessage(kSection, "ImportFailed", 16);
+        return;
+    }
+    problems.prepend(messageText("ImportSummary")
+                         .arg(result->added)
+                         .arg(result->overwritten)
+                         .arg(result->skipped)
+                         .arg(plan.refusedLines.size()));
+    lblImportResult->setText(problems.join(QLatin1Char('\n')));
+    plugin::showSectionMessage(kSection, "ImportComplete", 64);
+}
+
+void TfrmHolderImportExport::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (qz::SetupFormLanguage)
+        qz::SetupFormLanguage(this, kSection);
+    plugin::playCue(qz::PlaySoundOpen);
+}
+
+void TfrmHolderImportExport::closeEvent(QCloseEvent* event)
+{
+    // A run in progress holds a transaction or a half-written file: it finishes first.
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    plugin::playCue(qz::PlaySoundClose);
+    QWidget::closeEvent(event);
+}
+
+} // namespace qz::personnel

@@ -1,0 +1,137 @@
+#include "TfrmPrintOption.h"
+
+#include "PersonnelWindows.h"
+
+#include "qz/Binders.h"
+#include "qz/IniFile.h"
+#include "qz/pickers/BatchList.h"
+#include "qz/plugin/SectionTexts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qz::personnel {
+
+namespace {
+
+// A small sample of a label of the given shape: a framed card with a photo and lines of text.
+QPixmap labelSample(int width, int height)
+{
+    QPixmap sample(width, height);
+    sample.fill(QColor(0xdd, 0xe8, 0xf4));
+    QPainter painter(&sample);
+    painter.setPen(QColor(0x40, 0x50, 0x70));
+    painter.drawRect(0, 0, width - 1, height - 1);
+    const int photoWidth = std::min(width, height) / 3;
+    painter.fillRect(6, 6, photoWidth, photoWidth * 4 / 3, QColor(0xa0, 0xb0, 0xc8));
+    const bool portrait = height > width;
+    const int textLeft = portrait ? 6 : photoWidth + 14;
+    int top = portrait ? photoWidth * 4 / 3 + 14 : 10;
+    for (int line = 0; line < 3 && top < height - 6; ++line, top += 10)
+        painter.fillRect(textLeft, top, width - textLeft - 8, 4, QColor(0x70, 0x80, 0x98));
+    return sample;
+}
+
+} // namespace
+
+TfrmPrintOption::TfrmPrintOption(QSqlDatabase db, LabelSelection selection, QWidget* parent)
+    : QDialog(parent), m_db(std::move(db)), m_selection(std::move(selection))
+{
+    setObjectName(QStringLiteral("frmPrintOption"));
+    setWindowTitle(tr("Card Label"));
+    resize(583, 193);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* choices = new QGridLayout;
+    rabV = new QRadioButton(tr("Vertical"), this);
+    rabV->setObjectName(QStringLiteral("rabV"));
+    rabV->setChecked(true);
+    rabH = new QRadioButton(tr("Horizonal"), this);
+    rabH->setObjectName(QStringLiteral("rabH"));
+    auto* sampleV = new QLabel(this);
+    sampleV->setObjectName(QStringLiteral("imgV"));
+    sampleV->setPixmap(labelSample(97, 61)); // 968 x 608
+    auto* sampleH = new QLabel(this);
+    sampleH->setObjectName(QStringLiteral("imgH"));
+    sampleH->setPixmap(labelSample(61, 97)); // 608 x 968
+    choices->addWidget(rabV, 0, 0);
+    choices->addWidget(sampleV, 0, 1);
+    choices->addWidget(rabH, 0, 2);
+    choices->addWidget(sampleH, 0, 3);
+
+    auto* sizes = new QVBoxLayout;
+    auto* labV = new QLabel(tr("Vertical:968(W)*608(H) "), this);
+    labV->setObjectName(QStringLiteral("labV"));
+    auto* labH = new QLabel(tr("Horizonal:608(W)*968(H)"), this);
+    labH->setObjectName(QStringLiteral("labH"));
+    auto* labUnit = new QLabel(tr("Unit:Pixel"), this);
+    labUnit->setObjectName(QStringLiteral("labUnit"));
+    sizes->addWidget(labV);
+    sizes->addWidget(labH);
+    sizes->addWidget(labUnit);
+    choices->addLayout(sizes, 0, 4);
+    choices->setColumnStretch(5, 1);
+    layout->addLayout(choices);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* print = new QPushButton(tr("Print Label"), this);
+    print->setObjectName(QStringLiteral("btnPrintLabel"));
+    auto* exit = new QPushButton(tr("Exit"), this);
+    exit->setObjectName(QStringLiteral("btnExit"));
+    buttons->addWidget(print);
+    buttons->addWidget(exit);
+    layout->addLayout(buttons);
+
+    connect(print, &QPushButton::clicked, this, &TfrmPrintOption::btnPrintLabelClick);
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TfrmPrintOption::storedBatchText()
+{
+    const QString ini = (qz::GetProgramPath ? QString::fromUtf8(qz::GetProgramPath()) : QString()) + QStringLiteral("QZMain.ini");
+    return qz::IniFile::read(ini, QStringLiteral("QZHolderLabel"), QStringLiteral("BrowseHolder"));
+}
+
+void TfrmPrintOption::btnPrintLabelClick()
+{
+    const LabelOrientation orientation = rabV->isChecked() ? LabelOrientation::Vertical : LabelOrientation::Horizontal;
+    // The batch list when the box is ticked and a list was chosen; else the department filter.
+    std::optional<QStringList> batch;
+    const QString batchText = m_selection.batchTicked ? storedBatchText() : QString();
+    if (!batchText.trimmed().isEmpty()) {
+        batch = pickers::parseBatchList(batchText);
+        if (!batch) {
+            plugin::playCue(qz::PlaySoundError);
+            plugin::showSectionMessage("QZBasic", "BatchListInvalid", 16);
+            return;
+        }
+    }
+    // An empty holder list in the holder window prints nothing.
+    if (!m_selection.holdersListed) {
+        plugin::playCue(qz::PlaySoundError);
+        plugin::showSectionMessage("QZBasic", "NoHolderToPrint", 64);
+        return;
+    }
+    showHolderReport(cardLabelTemplate(orientation),
+                     cardLabelQuery(orientation, batch, m_selection.departmentNo, m_selection.visibleDepartments));
+    accept();
+}
+
+void TfrmPrintOption::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (qz::SetupFormLanguage)
+        qz::SetupFormLanguage(this, "QZBasic");
+    plugin::playCue(qz::PlaySoundOpen);
+}
+
+} // namespace qz::personnel

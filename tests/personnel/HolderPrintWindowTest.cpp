@@ -1,0 +1,169 @@
+// The holder list report, the holder window's Print and the card labels, checked through the
+// rows the report engine receives.
+#include "PersonnelFixture.h"
+
+#include "qz/IniFile.h"
+#include "qz/pickers/BatchList.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QRadioButton>
+
+using namespace personneltest;
+
+namespace {
+
+class HolderPrintTest : public PersonnelTest {
+protected:
+    void SetUp() override
+    {
+        PersonnelTest::SetUp();
+        exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Sales'), ('D2', 'Works'), "
+             "('D3', 'Empty')");
+        exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('T1', 'Clerk')");
+        exec("INSERT INTO OccupationType (TypeNo, TypeName, PicNoV, PicNoH) VALUES ('Y1', 'Both', 'PV', 'PH'), "
+             "('Y2', 'Upright', 'PV', ''), ('Y3', 'Gone', 'DELETED', 'DELETED')");
+        exec("INSERT INTO CardPicture (PicNo, PicName) VALUES ('PV', 'Vertical'), ('PH', 'Horizontal')");
+        exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, TitleNo, TypeNo, PunchCard) VALUES "
+             "('H1', 'Ann', 'D1', 'T1', 'Y1', 1), ('H2', 'Bob', 'D2', 'T1', 'Y2', 1), ('H3', 'Cy', 'D1', 'T1', 'Y1', 0), "
+             "('H4', 'Dee', 'D9', 'T1', 'Y1', 1), ('H5', 'Eve', 'D2', 'T1', 'Y1', 1), ('H6', 'Fay', 'D1', 'T1', 'Y3', 1)");
+    }
+    // One column of the rows a report received.
+    QStringList reportColumn(const QString& templateBase, int column) const
+    {
+        QStringList values;
+        for (const QJsonValue& row : reportRows(templateBase))
+            values << row.toArray().at(column).toString();
+        return values;
+    }
+    QStringList reportHolders(const QString& templateBase) const { return reportColumn(templateBase, 3); }
+    QStringList labelHolders(const QString& templateBase) const { return reportColumn(templateBase, 4); }
+    void storeBatch(const QString& text) const
+    {
+        ASSERT_TRUE(qz::IniFile::write(folder->path() + "QZMain.ini", "QZHolderLabel", "BrowseHolder", text));
+    }
+    // Opens the card-label dialog from the holder window and drives it.
+    void printLabels(QWidget* holders, const std::function<void(QWidget*)>& drive)
+    {
+        whenModal([drive](QWidget* dialog) {
+            ASSERT_EQ(dialog->objectName(), "frmPrintOption");
+            drive(dialog);
+            if (dialog->isVisible())
+                click(dialog, "btnExit");
+        });
+        click(holders, "btnLabel");
+    }
+};
+
+TEST_F(HolderPrintTest, ReportWindowListsAllOrOneDepartment)
+{
+    ASSERT_EQ(run("ShowHolderReport"), 1);
+    QWidget* form = window("frmHolderReport");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(comboItems(form, "edDepartment"), QStringList({"Sales", "Works", "Empty"}));
+    click(form, "btnView");
+    EXPECT_EQ(reportHolders("HolderData"), QStringList({"H1", "H3", "H6", "H2", "H5"}))
+        << "on and off service, ordered by department; a holder without department row is left out";
+    click(form, "rbDepartment");
+    chooseItem(form, "edDepartment", 1);
+    click(form, "btnView");
+    EXPECT_EQ(reportHolders("HolderData"), QStringList({"H2", "H5"}));
+    closeWindow(form);
+
+    logInUser("viewer", {{"BasicDataHolderR", 0x01}});
+    ASSERT_EQ(run("ShowHolderReport"), 1);
+    form = window("frmHolderReport");
+    EXPECT_FALSE(enabled(form, "btnView")) << "without the print right";
+    closeWindow(form);
+}
+
+TEST_F(HolderPrintTest, HolderWindowPrintsWhatItsFiltersSelect)
+{
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnOutput");
+    EXPECT_EQ(reportHolders("HolderDataOnService"), QStringList({"H1", "H6", "H2", "H5"}));
+    click(form, "chkOnService");
+    chooseItem(form, "cmbDept", 1);
+    click(form, "btnOutput");
+    EXPECT_EQ(reportHolders("HolderData"), QStringList({"H1", "H3", "H6"}));
+
+    // An empty list prints nothing and says so.
+    chooseItem(form, "cmbDept", 3);
+    click(form, "btnOutput");
+    EXPECT_EQ(reportHolders("HolderData"), QStringList({"H1", "H3", "H6"})) << "the earlier report is not replaced";
+    EXPECT_EQ(shownMessages(), QStringList{"NoHolderToPrint"});
+    closeWindow(form);
+}
+
+TEST_F(HolderPrintTest, CardLabelsFollowTheOrientationTheFilterAndTheBatchList)
+{
+    struct Case {
+        const char* what;
+        bool batch;
+        QString stored;  // the batch list in QZMain.ini
+        int department;  // item of the department filter
+        bool horizontal;
+        QStringList printed;
+    };
+    const Case cases[] = {
+        {"vertical, every department", false, "", 0, false, {"H1", "H2", "H5"}},
+        {"horizontal, every department", false, "", 0, true, {"H1", "H5"}},
+        {"one department", false, "", 2, false, {"H2", "H5"}},
+        {"batch list", true, qz::pickers::formatBatchList({"H5", "H3", "H2", "H4"}), 0, false, {"H2", "H5"}},
+        {"batch list ignored when the box is clear", false, qz::pickers::formatBatchList({"H5"}), 2, false, {"H2", "H5"}},
+        {"no batch list chosen yet: the department filter", true, "", 1, true, {"H1"}},
+        {"a list chosen empty prints no label", true, qz::pickers::formatBatchList({}), 0, false, {}},
+    };
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_NE(form, nullptr);
+    for (const Case& c : cases) {
+        storeBatch(c.stored);
+        auto* batch = form->findChild<QCheckBox*>("chkBatch");
+        if (batch->isChecked() != c.batch)
+            click(form, "chkBatch");
+        chooseItem(form, "cmbDept", c.department);
+        bool closed = false;
+        printLabels(form, [&](QWidget* dialog) {
+            EXPECT_TRUE(dialog->findChild<QRadioButton*>("rabV")->isChecked()) << "every opening starts vertical";
+            if (c.horizontal)
+                click(dialog, "rabH");
+            click(dialog, "btnPrintLabel");
+            closed = !dialog->isVisible();
+        });
+        EXPECT_TRUE(closed) << c.what;
+        const QString templ = c.horizontal ? "HolderCardLabelH" : "HolderCardLabelV";
+        EXPECT_TRUE(reportWritten(templ)) << c.what;
+        EXPECT_EQ(labelHolders(templ), c.printed) << c.what;
+    }
+    EXPECT_TRUE(shownMessages().isEmpty());
+    closeWindow(form);
+}
+
+TEST_F(HolderPrintTest, CardLabelsRefuseAListThatIsNotOneAndPrintNothingForAnEmptyGrid)
+{
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_NE(form, nullptr);
+    storeBatch("( 'H1') OR 1=1 --");
+    click(form, "chkBatch");
+    printLabels(form, [](QWidget* dialog) { click(dialog, "btnPrintLabel"); });
+    EXPECT_EQ(shownMessages(), QStringList{"BatchListInvalid"});
+    EXPECT_FALSE(reportWritten("HolderCardLabelV"));
+
+    click(form, "chkBatch");
+    chooseItem(form, "cmbDept", 3); // a department without holders
+    bool stayed = false;
+    printLabels(form, [&](QWidget* dialog) {
+        click(dialog, "btnPrintLabel");
+        stayed = dialog->isVisible();
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(shownMessages(), QStringList({"BatchListInvalid", "NoHolderToPrint"}));
+    EXPECT_FALSE(reportWritten("HolderCardLabelV"));
+    closeWindow(form);
+}
+
+} // namespace
