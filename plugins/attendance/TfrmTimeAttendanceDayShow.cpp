@@ -144,7 +144,7 @@ TfrmTimeAttendanceDayShow::TfrmTimeAttendanceDayShow(QSqlDatabase db, DayHandove
     const bool correct = (m_rights & kCorrectRight) != 0;
     for (QPushButton* action : m_actions)
         action->setEnabled(correct);
-    setFixedSize(sizeHint().expandedTo(QSize(1000, 640)));
+    setFixedSize(sizeHint());
 }
 
 void TfrmTimeAttendanceDayShow::buildWindow()
@@ -314,6 +314,12 @@ bool TfrmTimeAttendanceDayShow::openList(QSqlQueryModel& model, QTableView* grid
     while (model.canFetchMore())
         model.fetchMore();
     records::captionColumns(model, kAttendanceSection);
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const QString field = model.record().fieldName(column);
+        const bool wide = field == QLatin1String("AttendName") || field == QLatin1String("DoorName")
+                          || field == QLatin1String("IOStatus") || field == QLatin1String("IODate");
+        grid->setColumnWidth(column, wide ? 130 : 80);
+    }
     // The keys and the punch flag serve the commands; they are not shown.
     for (const char* hidden : {"DataNo", "CreatIOData"}) {
         const int column = fieldColumn(model, hidden);

@@ -53,6 +53,9 @@ public:
     void dgOverTimeDataCellClick(const QModelIndex& index);
     void dgIODataCellClick(const QModelIndex& index);
 
+    // The window's fixed size: it fits a small screen, the lists scroll.
+    QSize sizeHint() const override { return {1080, 660}; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

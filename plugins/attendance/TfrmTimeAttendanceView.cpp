@@ -438,6 +438,8 @@ void TfrmTimeAttendanceView::dgAttendDblClick(const QModelIndex& index)
             self->refreshKeepingRow();
     });
     attendanceSurface().track(dayView);
+    // Back from the day, the user is where the day was chosen.
+    connect(dayView, &QObject::destroyed, this, [this] { records::presentWindow(this); });
     records::presentWindow(dayView);
 }
 
