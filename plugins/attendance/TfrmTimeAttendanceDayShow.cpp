@@ -81,8 +81,12 @@ public:
     {
         bool ok = false;
         const int status = value.toInt(&ok);
-        if (ok && ((status >= 11 && status <= 16) || status == 21 || (status >= 23 && status <= 27)))
-            return messageText(QByteArray::number(status).constData());
+        if (ok && ((status >= 11 && status <= 16) || status == 21 || (status >= 23 && status <= 27))) {
+            // A status without a text in the language file keeps its number.
+            const QString name = messageText(QByteArray::number(status).constData());
+            if (!name.trimmed().isEmpty())
+                return name;
+        }
         return QStyledItemDelegate::displayText(value, locale);
     }
 };

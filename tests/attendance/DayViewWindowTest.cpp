@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
@@ -118,6 +119,9 @@ QString label(QWidget* form, const char* name)
 
 TEST_F(DayViewTest, TheDayShowsItsShiftStatusesPunchesAndCode)
 {
+    // A door event after the analysis: shown by its number, as it has no name of its own.
+    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) "
+         "VALUES ('H2', '2024-03-05', '09:10:00', 1, 1, 22, 0)");
     QWidget* day = openDay("H2");
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(label(day, "labHolderName"), "Late");
@@ -129,7 +133,12 @@ TEST_F(DayViewTest, TheDayShowsItsShiftStatusesPunchesAndCode)
     EXPECT_EQ(label(day, "labStartTime1"), "08:00");
     EXPECT_EQ(label(day, "labEndTime1"), "12:00");
     EXPECT_EQ(label(day, "labStartTime2"), ":");
-    EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList{"08:30:00"});
+    EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"08:30:00", "09:10:00"}));
+    auto* punches = day->findChild<QTableView*>("dgIOData");
+    auto* status = qobject_cast<QStyledItemDelegate*>(punches->itemDelegateForColumn(3));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->displayText(punches->model()->index(0, 3).data(), QLocale()), "Start Work");
+    EXPECT_EQ(status->displayText(punches->model()->index(1, 3).data(), QLocale()), "22");
     EXPECT_FALSE(day->findChild<QLabel*>("pnlDateShow")->isVisible());
     EXPECT_TRUE(day->windowTitle().contains(QLocale().toString(kDay, QLocale::ShortFormat)));
 
@@ -355,6 +364,49 @@ TEST_F(DayViewTest, WithoutTheCorrectionRightTheActionsAndConfirmationsAreClosed
     EXPECT_TRUE(enabled(day, "btnCloseNew"));
     clickCell(day, "dgLeaveData", 0, "Confirm");
     EXPECT_EQ(value("SELECT Confirm FROM LeaveData"), "0");
+    closeWindow(day);
+}
+
+TEST_F(DayViewTest, ADayOffShowsItsArrangementAndTheDayOffName)
+{
+    exec("UPDATE ArrangeData SET Day5 = '**' WHERE HolderNo = 'H5'");
+    QWidget* day = openDay("H5");
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->findChild<QComboBox*>("cmbShift")->currentText(), "**");
+    EXPECT_EQ(label(day, "labShiftName"), "Day Off");
+    EXPECT_EQ(label(day, "labStartTime1"), ":");
+    closeWindow(day);
+}
+
+TEST_F(DayViewTest, AnOvertimeConfirmationCreditsAndWithdrawsItsPatchTimeAndQueuesTheDay)
+{
+    exec("INSERT INTO AttendRule (HolderNo, BatchHoliday, BecomePatch) VALUES ('H1', 30, 1)");
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, BecomePatch, PatchTime) "
+         "VALUES ('H1', '2024-03-05', 'AJ', '18:00', '19:30', 90, 1, 90)");
+    QWidget* day = openDay("H1");
+    ASSERT_NE(day, nullptr);
+    ASSERT_EQ(gridColumn(day, "dgOverTimeData", "TotalOverTime"), QStringList{"1.5"});
+    clickCell(day, "dgOverTimeData", 0, "Confirm");
+    EXPECT_EQ(rows("SELECT Confirm FROM OverTimeData"), QStringList{"1"});
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "120");
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H1|5"});
+    clickCell(day, "dgOverTimeData", 0, "Confirm");
+    EXPECT_EQ(rows("SELECT Confirm FROM OverTimeData"), QStringList{"0"});
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "30");
+    closeWindow(day);
+}
+
+TEST_F(DayViewTest, AHolderWithoutACardGetsNoNewQuickPunch)
+{
+    QWidget* day = openDay("H3");
+    ASSERT_NE(day, nullptr);
+    script->answer("Yes");
+    click(day, "btnIO");
+    QWidget* quick = window("frmTimeAttendanceEasyIO");
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(lastMessage(), "NotFindCardAddValid");
+    EXPECT_FALSE(enabled(quick, "btnAdd"));
+    closeWindow(quick);
     closeWindow(day);
 }
 
