@@ -1,7 +1,8 @@
 // The day view opened from the result view, driven by its controls: what it shows of an
 // analysed day, the shift change, leave confirmation by the clicked row with its balance debits
 // and leave punches, the mail notice's link, and the quick punch entry whose saves and deletes
-// queue the day so that the re-analysis gives what a full analysis gives.
+// queue the day so that the re-analysis gives what a full analysis gives, and the corrected day
+// seen again in the result view after its Update.
 #include "AttendanceWindowFixture.h"
 
 #include "EngineDatabase.h"
@@ -10,6 +11,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -350,6 +354,46 @@ TEST_F(DayViewTest, QuickPunchSavesAndDeletesQueueTheDayThatReanalysesAsAFullAna
               QStringList({"AfterEditMustAnalyze", "AddIORecord", "DeleteRecord", "AddEditIOData"}));
     closeWindow(day);
     EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H5|5"}) << "the day view was told";
+}
+
+TEST_F(DayViewTest, ADayCorrectedByHandShowsItsNewCodeAfterTheUpdate)
+{
+    exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");
+    QWidget* day = openDay("H5");
+    ASSERT_NE(day, nullptr);
+    script->answer("Yes");
+    click(day, "btnIO");
+    QWidget* quick = window("frmTimeAttendanceEasyIO");
+    ASSERT_NE(quick, nullptr);
+    for (const auto& [time, status] : {std::pair{"07:58:00", "11=Start Work"}, std::pair{"12:02:00", "12=End Work"}}) {
+        click(quick, "btnAdd");
+        qztest::setText(quick, "edtIOTime", time);
+        quick->findChild<QComboBox*>("cmbIOStatus")->setEditText(status);
+        click(quick, "btnOk");
+    }
+    click(quick, "btnOutput");
+    ASSERT_TRUE(reportWritten("ReIODataBrowse"));
+    EXPECT_EQ(reportRows("ReIODataBrowse").size(), 2) << "the report lists the holder-day's punches";
+    click(quick, "btnExit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"07:58:00", "12:02:00"}));
+    click(day, "btnCloseNew");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* view = window("frmTimeAttendanceView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(gridColumn(view, "dgAttend", "Day5").at(4).left(2), "RM") << "the view shows the day changed by hand";
+
+    click(view, "btnUpdateModify");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* update = window("frmTimeAttendanceAnalyzeUpdate");
+    ASSERT_NE(update, nullptr);
+    click(update, "btnAnalysis");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view = window("frmTimeAttendanceView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"0"});
+    EXPECT_EQ(gridColumn(view, "dgAttend", "HolderNo").at(4), "H5");
+    EXPECT_EQ(gridColumn(view, "dgAttend", "Day5").at(4).left(2), "VV") << "punched in and out on time";
 }
 
 TEST_F(DayViewTest, WithoutTheCorrectionRightTheActionsAndConfirmationsAreClosed)
