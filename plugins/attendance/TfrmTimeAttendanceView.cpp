@@ -439,7 +439,10 @@ void TfrmTimeAttendanceView::dgAttendDblClick(const QModelIndex& index)
     });
     attendanceSurface().track(dayView);
     // Back from the day, the user is where the day was chosen.
-    connect(dayView, &QObject::destroyed, this, [this] { records::presentWindow(this); });
+    connect(dayView, &QObject::destroyed, this, [this] {
+        if (isVisible())
+            records::presentWindow(this);
+    });
     records::presentWindow(dayView);
 }
 

@@ -208,8 +208,9 @@ TEST_F(DayViewTest, APatchHolidayLeaveIsConfirmedOnlyWhenTheBalanceCoversIt)
         exec("DELETE FROM ReAnalyseData");
         exec("DELETE FROM AttendRule");
         exec("INSERT INTO AttendRule (HolderNo, BatchHoliday) VALUES ('H5', ?)", {c.balance});
-        exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime) "
-             "VALUES ('H5', '2024-03-05', 'BX', '08:00', '16:00', 480)");
+        // It asks for a punch too: a patch holiday leave writes none, confirmed or refused.
+        exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, CreatIOData, DeviceNo, DoorNo) "
+             "VALUES ('H5', '2024-03-05', 'BX', '08:00', '16:00', 480, 1, 1, 1)");
         QWidget* day = openDay("H5");
         ASSERT_NE(day, nullptr);
         const qsizetype shownBefore = shownMessages().size();
@@ -220,6 +221,7 @@ TEST_F(DayViewTest, APatchHolidayLeaveIsConfirmedOnlyWhenTheBalanceCoversIt)
         EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule WHERE HolderNo = 'H5'"), c.balanceAfter);
         EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), c.queued) << "the confirmation queues the day at once";
         EXPECT_EQ(shownMessages().mid(shownBefore), c.messages);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM IOData WHERE HolderNo = 'H5'"), "1") << "the device punch alone";
         closeWindow(day);
         EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), c.queued) << "a refusal leaves nothing to analyse";
     }
