@@ -4,6 +4,7 @@
 #include "AttendanceText.h"
 #include "AttendanceWidgets.h"
 #include "TfrmTimeAttendanceAnalyzeUpdate.h"
+#include "TfrmTimeAttendanceDayShow.h"
 
 #include "qz/Binders.h"
 #include "qz/plugin/PluginSurface.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -428,8 +430,53 @@ void TfrmTimeAttendanceView::dgAttendDblClick(const QModelIndex& index)
 {
     if (!index.isValid() || m_attend.dayOf(index.column()) == 0)
         return;
-    // The day view of the holder-day comes with the corrections.
-    messageBox("NotYetAvailable", 64);
+    // One day view at a time: while one is open it only comes to the front.
+    if (QWidget* open = TfrmTimeAttendanceDayShow::openInstance()) {
+        records::presentWindow(open);
+        return;
+    }
+    const QSqlRecord row = m_attend.record(index.row());
+    DayHandover day;
+    day.holderNo = row.value(QStringLiteral("HolderNo")).toString().trimmed();
+    day.holderName = row.value(QStringLiteral("HolderName")).toString().trimmed();
+    day.day = QDate(m_year, m_month, m_attend.dayOf(index.column()));
+    QString error;
+    if (!day.day.isValid() || !loadDayHandover(m_db, day, &error)) {
+        qWarning("qz.attendance: the day cannot be read: %s", qPrintable(error));
+        messageBox("DayViewLoadError", 16);
+        return;
+    }
+    m_day = day.day.day();
+    m_attend.setSelectedDay(m_day);
+    m_arrange.setSelectedDay(m_day);
+    QPointer<TfrmTimeAttendanceView> self(this);
+    auto* dayView = new TfrmTimeAttendanceDayShow(m_db, std::move(day), m_rights, [self] {
+        if (self)
+            self->refreshKeepingRow();
+    });
+    attendanceSurface().track(dayView);
+    // Back from the day, the user is where the day was chosen.
+    connect(dayView, &QObject::destroyed, this, [this] {
+        if (isVisible())
+            records::presentWindow(this);
+    });
+    records::presentWindow(dayView);
+}
+
+void TfrmTimeAttendanceView::refreshKeepingRow()
+{
+    const QModelIndex current = m_attendGrid->currentIndex();
+    const QVariant dataNo = current.isValid() ? m_attend.record(current.row()).value(0) : QVariant();
+    reload();
+    if (!current.isValid())
+        return;
+    while (m_attend.canFetchMore())
+        m_attend.fetchMore();
+    for (int row = 0; row < m_attend.rowCount(); ++row)
+        if (m_attend.record(row).value(0) == dataNo) {
+            m_attendGrid->setCurrentIndex(m_attend.index(row, current.column()));
+            break;
+        }
 }
 
 void TfrmTimeAttendanceView::dgAttendCellClick(const QModelIndex& index)

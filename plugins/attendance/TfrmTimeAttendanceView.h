@@ -46,6 +46,8 @@ public:
     void dgAttendDblClick(const QModelIndex& index);
     void dgAttendCellClick(const QModelIndex& index);
     void dgArrangeCellClick(const QModelIndex& index);
+    // Reads the month again and keeps the current result row (the day view after a change).
+    void refreshKeepingRow();
 
     // An attend type of the day cells: its name and picture (null: drawn as a coloured tile).
     struct AttendLook {

@@ -2,7 +2,7 @@
 // The sender of the attendance mail notices, kept in QZTimeAttendanceParameter.ini: address
 // (the parts before and after "@"), sender name and subject. A modal dialog of the main window;
 // closing it stores what was typed.
-#include "SenderSettings.h"
+#include "qz/SenderSettings.h"
 
 #include <QDialog>
 

@@ -4,6 +4,8 @@
 #include "EngineDatabase.h"
 
 #include "AttendanceText.h"
+#include "DayView.h"
+#include "ManualPunch.h"
 #include "MonthViewQueries.h"
 #include "ShiftChangeReview.h"
 #include "engine/AttendanceAnalyzer.h"
@@ -235,4 +237,89 @@ TEST(AnalysisProgress, StepsReportInOrderAndACancelLeavesTheTablesAsTheyWere)
     ASSERT_TRUE(AttendanceAnalyzer(db).analyse(request).ok);
     EXPECT_EQ(seen, std::vector<int>({10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
     EXPECT_NE(rows(db, tables), before);
+}
+
+TEST(DayViewRules, TheDayCodeIsMarkedChangedByHandKeepingTheSectionStatuses)
+{
+    qztest::EngineDatabase database;
+    ASSERT_TRUE(database.open());
+    QSqlDatabase& db = database.db();
+    run(db, "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day5, Day6) VALUES ('H1', 2024, 3, 'XXNCVV', '');\n");
+    struct Case { QString holder; QDate day; const char* expected; };
+    const Case cases[] = {
+        {"H1", {2024, 3, 5}, "RMNCVV"},
+        {"H1", {2024, 3, 6}, "RM"},
+        {"H2", {2024, 3, 5}, nullptr}, // no result row: nothing written
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_TRUE(markDayChanged(db, c.holder, c.day, &error)) << error.toStdString();
+        if (c.expected) {
+            EXPECT_EQ(rows(db, QStringLiteral("SELECT Day%1 FROM AttendResult WHERE HolderNo = 'H1'").arg(c.day.day())),
+                      QStringList{QString::fromLatin1(c.expected)});
+        }
+    }
+    EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM AttendResult"), QStringList{"1"});
+}
+
+TEST(DayViewRules, TheHandoverNamesTheShiftAndTheSlotsOfTheStoredCode)
+{
+    qztest::EngineDatabase database;
+    ASSERT_TRUE(database.open());
+    QSqlDatabase& db = database.db();
+    run(db, "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, StartCheck1) VALUES ('S1', 'Day', '08:00', '17:00', 1);\n"
+            "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day5, Day6) VALUES ('H1', 2024, 3, 'S1 ', '**');\n"
+            "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day5) VALUES ('H1', 2024, 3, 'LALAVV');\n");
+    DayHandover day;
+    day.holderNo = "H1";
+    day.day = {2024, 3, 5};
+    QString error;
+    ASSERT_TRUE(loadDayHandover(db, day, &error)) << error.toStdString();
+    EXPECT_EQ(day.arrangement, "S1");
+    EXPECT_EQ(day.shift.shiftName, "Day");
+    EXPECT_EQ(day.shift.startTimes[0], "08:00");
+    EXPECT_TRUE(day.shift.startChecks[0]);
+    EXPECT_FALSE(day.shift.endChecks[0]);
+    EXPECT_EQ(QStringList({day.slotNames[0], day.slotNames[1], day.slotNames[2], day.slotNames[3]}),
+              QStringList({"Late", "Late", "Normal", ""}));
+    DayHandover off;
+    off.holderNo = "H1";
+    off.day = {2024, 3, 6};
+    ASSERT_TRUE(loadDayHandover(db, off, &error));
+    EXPECT_EQ(off.arrangement, "**");
+    EXPECT_TRUE(off.shift.shiftNo.isEmpty());
+    EXPECT_TRUE(off.slotNames[0].isEmpty()) << "no result stored for the day";
+}
+
+TEST(DayViewRules, TheMailListGivesItsAddressesInOrder)
+{
+    struct Case { const char* stored; QStringList addresses; };
+    const Case cases[] = {
+        {"a@x.org[Ann];b@y.org[Bob];", {"a@x.org", "b@y.org"}},
+        {"a@x.org[Ann];b@y.org[Bob]", {"a@x.org", "b@y.org"}},
+        {"a@x.org;b@y.org[Bob];", {"a@x.org", "b@y.org"}}, // an entry without a name
+        {" ; ", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mailListAddresses(QString::fromLatin1(c.stored)), c.addresses) << c.stored;
+}
+
+TEST(DayViewRules, OpeningThePunchWindowsTidiesRulesAndHandEnteredPunchesOnly)
+{
+    qztest::EngineDatabase database;
+    ASSERT_TRUE(database.open());
+    QSqlDatabase& db = database.db();
+    run(db, "INSERT INTO HolderData (HolderNo, HolderName, PunchCard) VALUES ('H1', 'A', 1), ('H2', 'B', 0), ('H3', 'C', 1);\n"
+            "INSERT INTO AttendRule (HolderNo) VALUES ('H3'), ('GONE');\n"
+            "INSERT INTO IOData (HolderNo, IODate, IOTime, ManualCard) VALUES ('H1', '2024-03-05', '08:00:00', 1), "
+            "('ZZ', '2024-03-05', '08:00:00', 0), ('ZZ', '2024-03-05', '09:00:00', 1), ('', '2024-03-05', '10:00:00', 0), "
+            "('', '2024-03-05', '11:00:00', 1);\n");
+    QStringList added;
+    QString error;
+    ASSERT_TRUE(tidyPunchHolders(db, &added, &error)) << error.toStdString();
+    EXPECT_EQ(added, QStringList{"H1"});
+    EXPECT_EQ(rows(db, "SELECT HolderNo FROM AttendRule ORDER BY HolderNo"), QStringList({"H1", "H3"}));
+    EXPECT_EQ(rows(db, "SELECT HolderNo, IOTime FROM IOData ORDER BY IOTime"),
+              QStringList({"H1|08:00:00", "ZZ|08:00:00", "|10:00:00"}));
 }

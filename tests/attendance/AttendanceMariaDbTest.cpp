@@ -4,6 +4,7 @@
 #include "EngineDatabase.h"
 #include "TestMariaDb.h"
 
+#include "DayView.h"
 #include "ManualPunch.h"
 #include "MonthViewQueries.h"
 #include "PunchCopy.h"
@@ -15,6 +16,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 using namespace qz::attendance;
@@ -23,7 +25,8 @@ namespace {
 
 const char* const kConnection = "qz_attendance_windows_mariadb";
 const QStringList kTables = {"ArrangeData", "AttendResult", "ChangeShift", "ReAnalyseData", "HolderData",
-                             "DepartmentData", "IOData", "DeviceUnit", "DoorUnit", "CardData"};
+                             "DepartmentData", "IOData", "DeviceUnit", "DoorUnit", "CardData", "AttendType",
+                             "AttendRule", "LeaveData", "OverTimeData", "ShiftType"};
 
 class MariaDbAttendance : public ::testing::Test {
 protected:
@@ -169,4 +172,51 @@ TEST_F(MariaDbAttendance, PunchViewAndPunchCopyStatements)
     EXPECT_EQ(rows("SELECT HolderNo, CardNo, ManualCard, Reason FROM IOData WHERE IOTime = '07:00:00' ORDER BY HolderNo"),
               QStringList({"H1|1|0|", "H2|300|1|Bus"}));
     EXPECT_EQ(rows("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData"), QStringList({"H2|2024|3|5"}));
+}
+
+TEST_F(MariaDbAttendance, DayViewWritesListsAndTidying)
+{
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, QStringLiteral(
+        "INSERT INTO HolderData (HolderNo, HolderName, PunchCard) VALUES ('H1','A',1);\n"
+        "INSERT INTO AttendType (AttendNo, AttendName) VALUES ('SL','Sick'), ('LA','Late');\n"
+        "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1) VALUES ('S1','Day','08:00','17:00');\n"
+        "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day5) VALUES ('H1',2024,3,'S1');\n"
+        "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day5) VALUES ('H1',2024,3,'LALA');\n"
+        "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, AttendanceSelect) VALUES (1,'Main',1,1);\n"
+        "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo, IOStatus, ManualCard) VALUES "
+        "('H1','2024-03-05','08:10:00',1,11,0), ('ZZ','2024-03-05','09:00:00',1,11,0), ('ZZ','2024-03-05','09:30:00',1,11,1);\n"
+        "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime) VALUES ('H1','2024-03-05','SL','13:00','14:30',90);\n"
+        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime) VALUES ('H1','2024-03-05','SL','18:00','19:00',60);"),
+        &error)) << error.toStdString();
+    const QDate day(2024, 3, 5);
+    DayHandover handover;
+    handover.holderNo = "H1";
+    handover.day = day;
+    ASSERT_TRUE(loadDayHandover(db, handover, &error)) << error.toStdString();
+    EXPECT_EQ(handover.shift.shiftName, "Day");
+    EXPECT_EQ(handover.slotNames[0], "Late");
+    ASSERT_TRUE(markDayChanged(db, "H1", day, &error)) << error.toStdString();
+    ASSERT_TRUE(writeDayArrangement(db, "H1", day, "", &error)) << error.toStdString();
+    ASSERT_TRUE(queueDay(db, "H1", day, &error)) << error.toStdString();
+    EXPECT_EQ(rows("SELECT Day5 FROM AttendResult"), QStringList{"RMLA"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ArrangeData WHERE Day5 = ''"), QStringList{"1"});
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H1|5"});
+    const auto listed = [&](const DayStatement& statement) {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.prepare(statement.sql)) << q.lastError().text().toStdString();
+        for (const QVariant& v : statement.values)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        QStringList result;
+        while (q.next())
+            result << q.value(1).toString() + u'|' + q.value(q.record().indexOf("Confirm") >= 0 ? 4 : 3).toString();
+        return result;
+    };
+    EXPECT_EQ(listed(dayPunchesStatement("H1", day)), QStringList{"08:10:00|11"});
+    EXPECT_EQ(listed(dayLeaveStatement("H1", day)), QStringList{"Sick|1.5"});
+    EXPECT_EQ(listed(dayOverTimeStatement("H1", day)), QStringList{"Sick|1"});
+    ASSERT_TRUE(tidyPunchHolders(db, nullptr, &error)) << error.toStdString();
+    EXPECT_EQ(rows("SELECT HolderNo FROM AttendRule"), QStringList{"H1"});
+    EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData ORDER BY IOTime"), QStringList({"H1|08:10:00", "ZZ|09:00:00"}));
 }

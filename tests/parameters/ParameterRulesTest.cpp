@@ -3,7 +3,7 @@
 #include "AttendTypeRules.h"
 #include "MailList.h"
 #include "ParameterValues.h"
-#include "SenderSettings.h"
+#include "qz/SenderSettings.h"
 
 #include "qz/pickers/TargetChoice.h"
 

@@ -1,4 +1,4 @@
-#include "SenderSettings.h"
+#include "qz/SenderSettings.h"
 
 #include "qz/IniFile.h"
 

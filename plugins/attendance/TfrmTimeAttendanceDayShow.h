@@ -1,0 +1,106 @@
+#pragma once
+// The day view: one holder-day as the analysis left it, and the place where it is corrected.
+// The shift with its six sections and the start and end status the analysis found, the day
+// code's name, the punches on attendance doors, the leave and overtime records. From here the
+// user changes the day's shift, opens the quick punch, leave and overtime windows, confirms
+// leave and overtime (a click in their Confirm column) and mails the holder a notice of the
+// day. The window keeps the holder-day it was opened for; a changed day is queued for
+// re-analysis when the window closes (confirmations queue it at once).
+#include "DayView.h"
+
+#include <QSqlDatabase>
+#include <QSqlQueryModel>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace qz::attendance {
+
+class TfrmTimeAttendanceDayShow : public QWidget {
+    Q_OBJECT
+public:
+    // rights: the mask of the result view's program; refreshView runs when the window is left
+    // with its Close button after a change.
+    TfrmTimeAttendanceDayShow(QSqlDatabase db, DayHandover day, int rights, std::function<void()> refreshView = {},
+                              QWidget* parent = nullptr);
+
+    // The open day view, or nullptr: one at a time.
+    static TfrmTimeAttendanceDayShow* openInstance();
+
+    const DayHandover& day() const { return m_day; }
+    bool changed() const { return m_changed; }
+    void setChanged() { m_changed = true; }
+
+    // Reads the lists again.
+    void reloadPunches();
+    void reloadLeave();
+    void reloadOverTime();
+
+    void btnShiftClick();
+    void cmbShiftChange();
+    void btnIOClick();
+    void btnLeaveClick();
+    void btnOverTimeClick();
+    void btnMailNoticeClick();
+    void btnCloseNewClick();
+    void dgLeaveDataCellClick(const QModelIndex& index);
+    void dgOverTimeDataCellClick(const QModelIndex& index);
+    void dgIODataCellClick(const QModelIndex& index);
+
+    // The window's fixed size: it fits a small screen, the lists scroll.
+    QSize sizeHint() const override { return {1080, 660}; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    QTableView* buildGrid(const char* name, QSqlQueryModel* model);
+    void fillShiftBox();
+    void showShift();
+    void setShiftEditable(bool editable);
+    bool openList(QSqlQueryModel& model, QTableView* grid, const DayStatement& statement);
+    // Asks the question, marks the day changed by hand ("RM"); false on No or a failed write.
+    bool askToChange(const char* question);
+    QString lastSectionEnd() const;
+    void reportFailure(const char* key, const QString& error);
+
+    QSqlDatabase m_db;
+    DayHandover m_day;
+    int m_rights;
+    std::function<void()> m_refreshView;
+    bool m_changed = false;
+    bool m_shown = false;
+    bool m_shiftEditable = false;
+    QString m_email;
+
+    QSqlQueryModel m_punches;
+    QSqlQueryModel m_leave;
+    QSqlQueryModel m_overTime;
+    QWidget* m_shiftPanel = nullptr;
+    QLabel* m_holderName = nullptr;
+    QComboBox* m_shiftBox = nullptr;
+    QLabel* m_shiftName = nullptr;
+    QLabel* m_startTimes[6] = {};
+    QLabel* m_endTimes[6] = {};
+    QCheckBox* m_startChecks[6] = {};
+    QCheckBox* m_endChecks[6] = {};
+    QLabel* m_results[12] = {};
+    QLabel* m_resultName = nullptr;
+    QLabel* m_dateShow = nullptr;
+    QTableView* m_punchGrid = nullptr;
+    QTableView* m_leaveGrid = nullptr;
+    QTableView* m_overTimeGrid = nullptr;
+    QComboBox* m_mailMark = nullptr;
+    QPushButton* m_actions[5] = {};
+};
+
+} // namespace qz::attendance

@@ -1,0 +1,474 @@
+// The day view opened from the result view, driven by its controls: what it shows of an
+// analysed day, the shift change, leave confirmation by the clicked row with its balance debits
+// and leave punches, the mail notice's link, and the quick punch entry whose saves and deletes
+// queue the day so that the re-analysis gives what a full analysis gives, and the corrected day
+// seen again in the result view after its Update.
+#include "AttendanceWindowFixture.h"
+
+#include "EngineDatabase.h"
+
+#include "engine/AttendanceAnalyzer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+
+using namespace attendancetest;
+using qztest::clickRow;
+using qztest::gridColumnAt;
+using qztest::text;
+using qz::attendance::AnalysisRequest;
+using qz::attendance::AttendanceAnalyzer;
+
+// Takes the links handed to the desktop for "mailto" instead of a mail program.
+class MailRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+namespace {
+
+const QDate kDay(2024, 3, 5);
+
+QString golden(const char* name)
+{
+    return QStringLiteral(QZ_TEST_SOURCE_DIR) + "/tests/attendance/golden/" + name + "/input.sql";
+}
+
+class DayViewTest : public AttendanceWindowTest {
+protected:
+    void SetUp() override
+    {
+        AttendanceWindowTest::SetUp();
+        runScriptFile(golden("day_statuses"));
+        exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1001, 'H1'), (1002, 'H2')");
+        analyse();
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mail, "open");
+    }
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->objectName().startsWith(QLatin1String("frm")))
+                widget->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AttendanceWindowTest::TearDown();
+    }
+
+    void analyse()
+    {
+        AnalysisRequest request;
+        request.from = request.to = kDay;
+        ASSERT_TRUE(AttendanceAnalyzer(db).analyse(request).ok);
+    }
+
+    // The result view on the day's month, the day cell of a holder double-clicked.
+    QWidget* openDay(const QString& holder)
+    {
+        if (!window("frmTimeAttendanceView")) {
+            EXPECT_EQ(run("ShowTimeAttendanceViewR"), 1);
+            QWidget* view = window("frmTimeAttendanceView");
+            if (!view)
+                return nullptr;
+            setDate(view, "picSelectDate", kDay);
+        }
+        QWidget* view = window("frmTimeAttendanceView");
+        auto* grid = view->findChild<QTableView*>("dgAttend");
+        auto* model = qobject_cast<QSqlQueryModel*>(grid->model());
+        const int column = model->record().indexOf(QStringLiteral("Day%1").arg(kDay.day()));
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->record(row).value("HolderNo").toString().trimmed() == holder) {
+                const QModelIndex index = model->index(row, column);
+                grid->scrollTo(index);
+                const QPoint at = grid->visualRect(index).center();
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+                return window("frmTimeAttendanceDayShow");
+            }
+        ADD_FAILURE() << "no result row of " << holder.toStdString();
+        return nullptr;
+    }
+
+    QString dayCode(const QString& holder)
+    {
+        return value(QStringLiteral("SELECT Day5 FROM AttendResult WHERE HolderNo = '%1' AND YearNo = 2024 AND MonthNo = 3")
+                         .arg(holder));
+    }
+
+    MailRecorder mail;
+};
+
+QString label(QWidget* form, const char* name)
+{
+    auto* l = form->findChild<QLabel*>(QLatin1String(name));
+    return l ? l->text() : QStringLiteral("<missing>");
+}
+
+} // namespace
+
+TEST_F(DayViewTest, TheDayShowsItsShiftStatusesPunchesAndCode)
+{
+    // A door event after the analysis: shown by its number, as it has no name of its own.
+    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) "
+         "VALUES ('H2', '2024-03-05', '09:10:00', 1, 1, 22, 0)");
+    QWidget* day = openDay("H2");
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(label(day, "labHolderName"), "Late");
+    EXPECT_EQ(label(day, "labResultName"), "Late");
+    EXPECT_EQ(label(day, "pnlResult1"), "Late");
+    EXPECT_EQ(label(day, "pnlResult3"), "");
+    EXPECT_EQ(day->findChild<QComboBox*>("cmbShift")->currentText(), "D1");
+    EXPECT_EQ(label(day, "labShiftName"), "Morning");
+    EXPECT_EQ(label(day, "labStartTime1"), "08:00");
+    EXPECT_EQ(label(day, "labEndTime1"), "12:00");
+    EXPECT_EQ(label(day, "labStartTime2"), ":");
+    EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"08:30:00", "09:10:00"}));
+    auto* punches = day->findChild<QTableView*>("dgIOData");
+    auto* status = qobject_cast<QStyledItemDelegate*>(punches->itemDelegateForColumn(3));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->displayText(punches->model()->index(0, 3).data(), QLocale()), "Start Work");
+    EXPECT_EQ(status->displayText(punches->model()->index(1, 3).data(), QLocale()), "22");
+    EXPECT_FALSE(day->findChild<QLabel*>("pnlDateShow")->isVisible());
+    EXPECT_TRUE(day->windowTitle().contains(QLocale().toString(kDay, QLocale::ShortFormat)));
+
+    // Another double-click while the day is open only brings it to the front: the window keeps
+    // the holder-day it was opened for.
+    EXPECT_EQ(openDay("H5"), day);
+    EXPECT_EQ(label(day, "labHolderName"), "Late");
+    closeWindow(day);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"0"}) << "nothing was changed";
+
+    // A holder whose only punch is on a door that does not count shows the date instead.
+    day = openDay("H5");
+    ASSERT_NE(day, nullptr);
+    EXPECT_TRUE(gridColumn(day, "dgIOData", "IOTime").isEmpty());
+    EXPECT_TRUE(day->findChild<QLabel*>("pnlDateShow")->isVisible());
+    closeWindow(day);
+}
+
+TEST_F(DayViewTest, AShiftChangeMarksTheDayWritesTheArrangementAndQueuesTheDayOnClose)
+{
+    QWidget* day = openDay("H1");
+    ASSERT_NE(day, nullptr);
+    const QString before = dayCode("H1");
+    script->answer("No");
+    click(day, "btnShift");
+    EXPECT_FALSE(day->findChild<QComboBox*>("cmbShift")->isEnabled());
+    EXPECT_EQ(dayCode("H1"), before) << "No changes nothing";
+
+    script->answer("Yes");
+    click(day, "btnShift");
+    EXPECT_EQ(shownMessages(), QStringList({"AfterEditMustAnalyze", "ChangeShift", "ChangeShift"}));
+    EXPECT_EQ(dayCode("H1"), "RM" + before.mid(2)) << "the section statuses stay";
+    ASSERT_TRUE(day->findChild<QComboBox*>("cmbShift")->isEnabled());
+    chooseItem(day, "cmbShift", 0);
+    EXPECT_EQ(value("SELECT Day5 FROM ArrangeData WHERE HolderNo = 'H1' AND MonthNo = 3 AND Day5 IS NOT NULL"), "");
+    EXPECT_EQ(label(day, "labShiftName"), "");
+    EXPECT_EQ(label(day, "labStartTime1"), ":");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"0"});
+    click(day, "btnCloseNew");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window("frmTimeAttendanceDayShow"), nullptr);
+    EXPECT_EQ(rows("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData"), QStringList{"H1|2024|3|5"});
+    EXPECT_EQ(gridColumn(window("frmTimeAttendanceView"), "dgAttend", "Day5").first().left(2), "RM")
+        << "Close shows the result view again as stored";
+}
+
+TEST_F(DayViewTest, APatchHolidayLeaveIsConfirmedOnlyWhenTheBalanceCoversIt)
+{
+    struct Case {
+        int balance;
+        const char* confirmed;
+        const char* balanceAfter;
+        QStringList messages;
+        const char* queued;
+    };
+    const Case cases[] = {
+        {480, "1", "0", {}, "1"},
+        {479, "0", "479", {"PatchHolidayNotEnough"}, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.balance);
+        exec("DELETE FROM LeaveData");
+        exec("DELETE FROM ReAnalyseData");
+        exec("DELETE FROM AttendRule");
+        exec("INSERT INTO AttendRule (HolderNo, BatchHoliday) VALUES ('H5', ?)", {c.balance});
+        // It asks for a punch too: a patch holiday leave writes none, confirmed or refused.
+        exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, CreatIOData, DeviceNo, DoorNo) "
+             "VALUES ('H5', '2024-03-05', 'BX', '08:00', '16:00', 480, 1, 1, 1)");
+        QWidget* day = openDay("H5");
+        ASSERT_NE(day, nullptr);
+        const qsizetype shownBefore = shownMessages().size();
+        ASSERT_EQ(gridColumn(day, "dgLeaveData", "Confirm"), QStringList{"0"});
+        clickCell(day, "dgLeaveData", 0, "Confirm");
+        EXPECT_EQ(gridColumn(day, "dgLeaveData", "Confirm"), QStringList{c.confirmed});
+        EXPECT_EQ(value("SELECT Confirm FROM LeaveData"), c.confirmed);
+        EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule WHERE HolderNo = 'H5'"), c.balanceAfter);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), c.queued) << "the confirmation queues the day at once";
+        EXPECT_EQ(shownMessages().mid(shownBefore), c.messages);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM IOData WHERE HolderNo = 'H5'"), "1") << "the device punch alone";
+        closeWindow(day);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), c.queued) << "a refusal leaves nothing to analyse";
+    }
+}
+
+TEST_F(DayViewTest, AConfirmationActsOnTheClickedRowAndLeavesOneLeavePunch)
+{
+    exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, CreatIOData, DeviceNo, DoorNo) "
+         "VALUES ('H2', '2024-03-05', 'SL', '13:00', '14:00', 60, 0, 1, 1), "
+         "('H2', '2024-03-05', 'FP', '08:00', '08:00', 0, 1, 1, 1)");
+    QWidget* day = openDay("H2");
+    ASSERT_NE(day, nullptr);
+    ASSERT_EQ(gridColumn(day, "dgLeaveData", "AttendNo"), QStringList({"FP", "SL"}));
+    // The second row's record is confirmed, not the first of the day.
+    clickCell(day, "dgLeaveData", 1, "Confirm");
+    EXPECT_EQ(rows("SELECT AttendNo, Confirm FROM LeaveData ORDER BY AttendNo"), QStringList({"FP|0", "SL|1"}));
+    // Confirm, unconfirm, confirm the forgotten punch: one manual punch at its time.
+    for (int click = 0; click < 3; ++click)
+        clickCell(day, "dgLeaveData", 0, "Confirm");
+    EXPECT_EQ(rows("SELECT AttendNo, Confirm FROM LeaveData ORDER BY AttendNo"), QStringList({"FP|1", "SL|1"}));
+    EXPECT_EQ(rows("SELECT IOTime, IOStatus, ManualCard, CardNo FROM IOData WHERE HolderNo = 'H2' ORDER BY IOTime"),
+              QStringList({"08:00:00|11|1|1002", "08:30:00|11|0|NULL"}));
+    EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"08:00:00", "08:30:00"}));
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H2|5"});
+    closeWindow(day);
+}
+
+TEST_F(DayViewTest, TheMailNoticeLinkCarriesNamesMarksAndBodyIntact)
+{
+    exec("UPDATE HolderData SET HolderName = 'Zoë Müller & Co', Email = 'zoe@example.com' WHERE HolderNo = 'H2'");
+    exec("INSERT INTO AttendRule (HolderNo, MailList) VALUES ('H2', 'boss@example.com[Boss];hr@example.com[HR]')");
+    QWidget* day = openDay("H2");
+    ASSERT_NE(day, nullptr);
+    auto* mark = day->findChild<QComboBox*>("cmbMailMark");
+    ASSERT_NE(mark, nullptr);
+    QTest::keyClicks(mark->lineEdit(), "Late again? see #4 & reply");
+    click(day, "btnMailNotice");
+    ASSERT_EQ(mail.urls.size(), 1);
+    const QUrl url = mail.urls.first();
+    EXPECT_EQ(url.scheme(), "mailto");
+    EXPECT_EQ(url.path(), "zoe@example.com");
+    EXPECT_FALSE(url.hasFragment()) << "a # stays inside the subject";
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue("cc", QUrl::FullyDecoded), "boss@example.com,hr@example.com");
+    const QString date = QLocale().toString(kDay, QLocale::ShortFormat);
+    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded),
+              "Time Attendance System Notice H2 Zoë Müller & Co " + date + " Late Late again? see #4 & reply");
+    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded),
+              QStringList({"Late again? see #4 & reply", "", "Shift Data", "D1 : Morning", "08:00~12:00", "",
+                           "H2 Zoë Müller & Co Punch Card Record", date + " 08:30:00"})
+                  .join('\n'));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"0"}) << "a notice writes nothing";
+    closeWindow(day);
+}
+
+TEST_F(DayViewTest, TheMailNoticeUsesTheSenderSettingsOfTheParameters)
+{
+    folder->writeFile("QZTimeAttendanceParameter.ini",
+                      "[AutoSendMail]\nID=hr\nHost=example.com\nSenderName=HR Desk\nSubject=Attendance\n");
+    QWidget* day = openDay("H5");
+    ASSERT_NE(day, nullptr);
+    click(day, "btnMailNotice");
+    ASSERT_EQ(mail.urls.size(), 1);
+    const QUrlQuery query(mail.urls.first());
+    EXPECT_FALSE(query.hasQueryItem("cc"));
+    EXPECT_TRUE(query.queryItemValue("subject", QUrl::FullyDecoded).startsWith("Attendance H5 Absent 2024/3/5 "));
+    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded),
+              QStringList({"", "", "H5 Absent Punch Card Record", "No Record", "2024/3/5 Absent", "",
+                           "HR Desk <hr@example.com>"})
+                  .join('\n'));
+    closeWindow(day);
+}
+
+TEST_F(DayViewTest, QuickPunchSavesAndDeletesQueueTheDayThatReanalysesAsAFullAnalysis)
+{
+    exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");
+    // A device punch and a hand-entered punch of a holder no longer listed.
+    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) VALUES "
+         "('ZZ', '2024-03-05', '09:00:00', 1, 1, 11, 0), ('ZZ', '2024-03-05', '09:01:00', 1, 1, 11, 1)");
+    QWidget* day = openDay("H5");
+    ASSERT_NE(day, nullptr);
+    ASSERT_EQ(dayCode("H5").left(2), "XX");
+    script->answer("Yes");
+    click(day, "btnIO");
+    EXPECT_EQ(dayCode("H5").left(2), "RM");
+    QWidget* quick = window("frmTimeAttendanceEasyIO");
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(rows("SELECT HolderNo, IOTime, ManualCard FROM IOData WHERE HolderNo = 'ZZ'"),
+              QStringList{"ZZ|09:00:00|0"}) << "only hand-entered punches of unknown holders go";
+    EXPECT_EQ(text(quick, "edtHolderNo"), "H5");
+    EXPECT_TRUE(gridColumn(quick, "dgReIOData", "IOTime").isEmpty());
+
+    // The punches the holder forgot to make on a counting door.
+    const auto addPunch = [&](const QString& time, const QString& status) {
+        click(quick, "btnAdd");
+        EXPECT_EQ(text(quick, "edtCardNo"), "1005");
+        qztest::setText(quick, "edtIOTime", time);
+        quick->findChild<QComboBox*>("cmbIOStatus")->setEditText(status);
+        click(quick, "btnOk");
+    };
+    addPunch("07:55:00", "11=Start Work");
+    addPunch("12:05:00", "12=End Work");
+    EXPECT_EQ(gridColumn(quick, "dgReIOData", "IOTime"), QStringList({"07:55:00", "12:05:00"}));
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H5|5"});
+
+    const auto reanalysedEqualsFull = [this] {
+        ASSERT_TRUE(AttendanceAnalyzer(db).runQueue().ok);
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"0"});
+        const QString reanalysed = dayCode("H5");
+        const QStringList absent = rows("SELECT AttendNo, TotalTime FROM AbsentData WHERE HolderNo = 'H5'");
+        analyse();
+        EXPECT_EQ(dayCode("H5"), reanalysed);
+        EXPECT_EQ(rows("SELECT AttendNo, TotalTime FROM AbsentData WHERE HolderNo = 'H5'"), absent);
+    };
+    reanalysedEqualsFull();
+    EXPECT_EQ(dayCode("H5").left(2), "VV");
+
+    // Deleting the punch in queues the day again, and the day is open once more.
+    clickRow(quick, "dgReIOData", "H5");
+    script->answer("Yes");
+    click(quick, "btnDelete");
+    EXPECT_EQ(gridColumn(quick, "dgReIOData", "IOTime"), QStringList{"12:05:00"});
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H5|5"});
+    reanalysedEqualsFull();
+    EXPECT_NE(dayCode("H5").left(2), "VV");
+
+    click(quick, "btnExit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window("frmTimeAttendanceEasyIO"), nullptr);
+    EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList{"12:05:00"}) << "Exit reads the day's punches again";
+    EXPECT_EQ(shownMessages(),
+              QStringList({"AfterEditMustAnalyze", "AddIORecord", "DeleteRecord", "AddEditIOData"}));
+    closeWindow(day);
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H5|5"}) << "the day view was told";
+}
+
+TEST_F(DayViewTest, ADayCorrectedByHandShowsItsNewCodeAfterTheUpdate)
+{
+    exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");
+    QWidget* day = openDay("H5");
+    ASSERT_NE(day, nullptr);
+    script->answer("Yes");
+    click(day, "btnIO");
+    QWidget* quick = window("frmTimeAttendanceEasyIO");
+    ASSERT_NE(quick, nullptr);
+    for (const auto& [time, status] : {std::pair{"07:58:00", "11=Start Work"}, std::pair{"12:02:00", "12=End Work"}}) {
+        click(quick, "btnAdd");
+        qztest::setText(quick, "edtIOTime", time);
+        quick->findChild<QComboBox*>("cmbIOStatus")->setEditText(status);
+        click(quick, "btnOk");
+    }
+    click(quick, "btnOutput");
+    ASSERT_TRUE(reportWritten("ReIODataBrowse"));
+    EXPECT_EQ(reportRows("ReIODataBrowse").size(), 2) << "the report lists the holder-day's punches";
+    click(quick, "btnExit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"07:58:00", "12:02:00"}));
+    click(day, "btnCloseNew");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* view = window("frmTimeAttendanceView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(gridColumn(view, "dgAttend", "Day5").at(4).left(2), "RM") << "the view shows the day changed by hand";
+
+    click(view, "btnUpdateModify");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* update = window("frmTimeAttendanceAnalyzeUpdate");
+    ASSERT_NE(update, nullptr);
+    click(update, "btnAnalysis");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view = window("frmTimeAttendanceView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"0"});
+    EXPECT_EQ(gridColumn(view, "dgAttend", "HolderNo").at(4), "H5");
+    EXPECT_EQ(gridColumn(view, "dgAttend", "Day5").at(4).left(2), "VV") << "punched in and out on time";
+}
+
+TEST_F(DayViewTest, WithoutTheCorrectionRightTheActionsAndConfirmationsAreClosed)
+{
+    exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime) "
+         "VALUES ('H5', '2024-03-05', 'SL', '08:00', '12:00', 240)");
+    logInUser("clerk", {{"TimeAttendanceViewR", 0x3F}});
+    QWidget* day = openDay("H5");
+    ASSERT_NE(day, nullptr);
+    for (const char* action : {"btnShift", "btnIO", "btnLeave", "btnOverTime", "btnMailNotice"})
+        EXPECT_FALSE(enabled(day, action)) << action;
+    EXPECT_TRUE(enabled(day, "btnCloseNew"));
+    clickCell(day, "dgLeaveData", 0, "Confirm");
+    EXPECT_EQ(value("SELECT Confirm FROM LeaveData"), "0");
+    closeWindow(day);
+}
+
+TEST_F(DayViewTest, ADayOffShowsItsArrangementAndTheDayOffName)
+{
+    exec("UPDATE ArrangeData SET Day5 = '**' WHERE HolderNo = 'H5'");
+    QWidget* day = openDay("H5");
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->findChild<QComboBox*>("cmbShift")->currentText(), "**");
+    EXPECT_EQ(label(day, "labShiftName"), "Day Off");
+    EXPECT_EQ(label(day, "labStartTime1"), ":");
+    closeWindow(day);
+}
+
+TEST_F(DayViewTest, AnOvertimeConfirmationCreditsAndWithdrawsItsPatchTimeAndQueuesTheDay)
+{
+    exec("INSERT INTO AttendRule (HolderNo, BatchHoliday, BecomePatch) VALUES ('H1', 30, 1)");
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, BecomePatch, PatchTime) "
+         "VALUES ('H1', '2024-03-05', 'AJ', '18:00', '19:30', 90, 1, 90)");
+    QWidget* day = openDay("H1");
+    ASSERT_NE(day, nullptr);
+    ASSERT_EQ(gridColumn(day, "dgOverTimeData", "TotalOverTime"), QStringList{"1.5"});
+    clickCell(day, "dgOverTimeData", 0, "Confirm");
+    EXPECT_EQ(rows("SELECT Confirm FROM OverTimeData"), QStringList{"1"});
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "120");
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H1|5"});
+    clickCell(day, "dgOverTimeData", 0, "Confirm");
+    EXPECT_EQ(rows("SELECT Confirm FROM OverTimeData"), QStringList{"0"});
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "30");
+    closeWindow(day);
+}
+
+TEST_F(DayViewTest, AHolderWithoutACardGetsNoNewQuickPunch)
+{
+    QWidget* day = openDay("H3");
+    ASSERT_NE(day, nullptr);
+    script->answer("Yes");
+    click(day, "btnIO");
+    QWidget* quick = window("frmTimeAttendanceEasyIO");
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(lastMessage(), "NotFindCardAddValid");
+    EXPECT_FALSE(enabled(quick, "btnAdd"));
+    closeWindow(quick);
+    closeWindow(day);
+}
+
+TEST_F(DayViewTest, TheQuickLeaveAndOvertimeButtonsMarkTheDayOnlyOnYes)
+{
+    QWidget* day = openDay("H1");
+    ASSERT_NE(day, nullptr);
+    const QString before = dayCode("H1");
+    script->answer("No");
+    click(day, "btnLeave");
+    EXPECT_EQ(dayCode("H1"), before);
+    script->answer("Yes");
+    click(day, "btnOverTime");
+    EXPECT_EQ(dayCode("H1").left(2), "RM");
+    EXPECT_EQ(shownMessages(), QStringList({"AfterEditMustAnalyze", "AddLeave", "AddOverTime", "NotYetAvailable"}));
+    closeWindow(day);
+}
+
+#include "DayViewWindowTest.moc"
