@@ -262,15 +262,22 @@ QWidget* QuickEntryFrame::buildDataPage()
         }
         ++row;
     };
-    edtHolderNo = lineEdit(pnDataEdit, "edtHolderNo", 140);
-    edtHolderName = lineEdit(pnDataEdit, "edtHolderName");
-    addRow("lblHolderNo", tr("Holder No.:"), edtHolderNo, edtHolderName);
+    auto* holder = new QWidget(pnDataEdit);
+    auto* holderLayout = new QHBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    edtHolderNo = lineEdit(holder, "edtHolderNo", 140);
+    edtHolderName = lineEdit(holder, "edtHolderName");
+    holderLayout->addWidget(edtHolderNo);
+    holderLayout->addWidget(edtHolderName, 1);
+    addRow("lblHolderNo", tr("Holder No.:"), holder);
     m_date = new QDateEdit(pnDataEdit);
     m_date->setObjectName(QLatin1String(m_kind.dateName));
     m_date->setCalendarPopup(true);
+    m_date->setMaximumWidth(160);
     addRow("lblDate", tr("Date:"), m_date);
     cmbType = new QComboBox(pnDataEdit);
     cmbType->setObjectName(QStringLiteral("cmbType"));
+    cmbType->setMaximumWidth(320);
     addRow("lblType", tr("Type:"), cmbType);
     edtUnit = lineEdit(pnDataEdit, "edtUnit", 80);
     addRow("lblUnit", tr("Unit (minutes):"), edtUnit);
@@ -368,6 +375,8 @@ void QuickEntryFrame::setMode(Mode mode)
     for (QLineEdit* edit : {edtUnit, edtCountRatio, edtFromTime, edtToTime, edtReason})
         records::paintEditable(edit, editing && edit->isEnabled());
     for (QWidget* control : std::initializer_list<QWidget*>{cmbType, lstPhrase})
+        records::paintEditable(control, editing);
+    for (QWidget* control : m_extraEditable)
         records::paintEditable(control, editing);
     // A quick window works on the holder and day of the day view alone.
     edtHolderNo->setReadOnly(true);

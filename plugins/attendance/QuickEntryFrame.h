@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QDateEdit;
@@ -155,6 +156,8 @@ protected:
     QLineEdit* edtTotalTime = nullptr;
     QLineEdit* edtReason = nullptr;
     QListWidget* lstPhrase = nullptr;
+    // The fields a window adds that take input in add and edit mode.
+    std::vector<QWidget*> m_extraEditable;
 
 private:
     void buildWindow();

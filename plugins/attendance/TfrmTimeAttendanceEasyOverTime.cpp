@@ -66,6 +66,7 @@ void TfrmTimeAttendanceEasyOverTime::extraFields(QGridLayout* grid, int& row)
     grid->addWidget(label, row, 0);
     grid->addWidget(edtTotalPatch, row, 1, 1, 2);
     ++row;
+    m_extraEditable = {chkBecomePatch, edtPatchRatio};
     connect(edtPatchRatio, &QLineEdit::textEdited, this, &TfrmTimeAttendanceEasyOverTime::setModified);
     connect(edtPatchRatio, &QLineEdit::editingFinished, this, [this] {
         if (!m_busy && m_mode != Mode::View)
