@@ -559,7 +559,8 @@ void QuickEntryFrame::btnDeleteClick()
         playSound(qz::PlaySoundError);
         return;
     }
-    if (current("Confirm").toInt() == 1) {
+    // Any mark but 0 keeps the row, as the shared delete and every other leave window keep it.
+    if (current("Confirm").toInt() != 0) {
         playSound(qz::PlaySoundError);
         showMessage("NotDeleteConfrim", 64);
         return;

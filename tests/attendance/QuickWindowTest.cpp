@@ -10,6 +10,8 @@
 #include "qz/IniFile.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -391,6 +393,67 @@ TEST_F(QuickWindowTest, ReasonPhrasesAreKeptInTheListFile)
     script->answer("No");
     closeWindow(form);
     EXPECT_EQ(qz::IniFile::read(folder->path() + "QZList.ini", "TimeAttendanceOverTime", "Reason", "unset"), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QuickWindowTest, ARowMarkedTwoIsKeptLikeAConfirmedOne)
+{
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, Confirm) "
+         "VALUES ('H1', '2024-03-12', 'AJ', '17:00', '18:00', 60, 2)");
+    QWidget* form = openOverTime(kTwoSectionDay);
+    click(form, "btnEdit");
+    click(form, "btnDelete");
+    EXPECT_EQ(shownMessages(), QStringList({"NotEditConfrim", "NotDeleteConfrim"}));
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OverTimeData WHERE OverTimeDate = '2024-03-12'"), "1");
+    EXPECT_EQ(changed, 0);
+}
+
+TEST_F(QuickWindowTest, CancelAfterANoKeepsAddModeAndTheNextSaveAppends)
+{
+    QWidget* form = openOverTime(kTwoSectionDay);
+    click(form, "btnAdd");
+    chooseType(form, "AJ");
+    enterFields(form, "1", "1", "17:00", "18:00");
+    script->answer("No");
+    click(form, "btnCancel");
+    EXPECT_EQ(shownMessages(), QStringList{"SaveEdit"});
+    EXPECT_EQ(modeText(form), "Add Mode");
+    enterFields(form, "1", "1", "18:00", "18:30");
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT FromTime, ToTime, TotalTime FROM OverTimeData WHERE OverTimeDate = '2024-03-12'"),
+              QStringList{"18:00|18:30|30"});
+}
+
+TEST_F(QuickWindowTest, TitleClicksSortDescendingThenAscending)
+{
+    for (const char* from : {"18:00", "17:00", "19:00"})
+        exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime) "
+             "VALUES ('H1', '2024-03-12', 'AJ', ?, '20:00', 60)",
+             {QString::fromLatin1(from)});
+    QWidget* form = openOverTime(kTwoSectionDay);
+    EXPECT_EQ(gridColumn(form, "dgOverTimeData", "FromTime"), QStringList({"17:00", "18:00", "19:00"}));
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("dgOverTimeData"));
+    ASSERT_NE(grid, nullptr);
+    QHeaderView* header = grid->horizontalHeader();
+    int column = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal).toString() == "From")
+            column = c;
+    ASSERT_GE(column, 0);
+    const auto clickTitle = [&] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+    };
+    clickTitle();
+    EXPECT_EQ(gridColumn(form, "dgOverTimeData", "FromTime"), QStringList({"19:00", "18:00", "17:00"}));
+    clickTitle();
+    EXPECT_EQ(gridColumn(form, "dgOverTimeData", "FromTime"), QStringList({"17:00", "18:00", "19:00"}));
+    clickTitle();
+    EXPECT_EQ(gridColumn(form, "dgOverTimeData", "FromTime"), QStringList({"19:00", "18:00", "17:00"}));
 }
 
 } // namespace
