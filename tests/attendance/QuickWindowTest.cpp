@@ -457,3 +457,40 @@ TEST_F(QuickWindowTest, TitleClicksSortDescendingThenAscending)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QuickWindowTest, AnEarlyFirstPunchProposesAnHourOfOvertimeFromIt)
+{
+    exec("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, StartTime2, EndTime2, OtEarTime) "
+         "VALUES ('E1', 'Early', '08:00', '12:00', '13:00', '17:00', 30)");
+    exec("UPDATE ArrangeData SET Day16 = 'E1' WHERE HolderNo = 'H1'");
+    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+         "('H1', '2024-03-16', '06:20:00', 1, 1, 11), ('H1', '2024-03-16', '17:05:00', 1, 1, 12)");
+    QWidget* form = openOverTime(QDate(2024, 3, 16));
+    click(form, "btnAdd");
+    EXPECT_EQ(text(form, "edtFromTime"), "06:20");
+    EXPECT_EQ(text(form, "edtToTime"), "07:20");
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT AttendNo, FromTime, ToTime, TotalTime FROM OverTimeData WHERE OverTimeDate = '2024-03-16'"),
+              QStringList{"AJ|06:20|07:20|60"});
+}
+
+TEST_F(QuickWindowTest, ADayWithoutShiftTakesOnlyADayOff)
+{
+    QWidget* form = openLeave(kFreeDay, "08:00", "17:00");
+    click(form, "btnAdd");
+    EXPECT_EQ(text(form, "edtFromTime"), "00:00");
+    EXPECT_EQ(text(form, "edtToTime"), "00:00");
+    chooseType(form, "SL");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList{"ArrangeError"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM LeaveData WHERE LeaveDate = '2024-03-07'"), "0");
+    chooseType(form, "AH");
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT AttendNo, FromTime, ToTime, TotalTime FROM LeaveData WHERE LeaveDate = '2024-03-07'"),
+              QStringList{"AH|00:00|00:00|0"});
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H1|7"});
+}
+
+} // namespace

@@ -80,6 +80,7 @@ TfrmTimeAttendanceDeviceDoorPick::TfrmTimeAttendanceDeviceDoorPick(QSqlDatabase 
     buttons->addWidget(btnOK, 1);
     buttons->addWidget(btnExit);
     layout->addLayout(buttons);
+    layout->addStretch(1);
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("sbMain"));
