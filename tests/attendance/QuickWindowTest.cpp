@@ -300,6 +300,21 @@ TEST_F(QuickWindowTest, TheAnnualHolidayBalanceCountsAnEditedRowOnce)
     EXPECT_EQ(rows("SELECT TotalTime FROM LeaveData WHERE LeaveDate = '2024-03-12'"), QStringList{"480"});
 }
 
+TEST_F(QuickWindowTest, APatchHolidayLeaveBeyondTheBalanceChangesNothing)
+{
+    QWidget* form = openLeave(kTwoSectionDay, "08:00", "09:00");
+    click(form, "btnAdd");
+    chooseType(form, "BX");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList{"PatchHolidayNotEnough"});
+    EXPECT_EQ(modeText(form), "Add Mode");
+    EXPECT_EQ(text(form, "edtFromTime"), "08:00");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM LeaveData WHERE LeaveDate = '2024-03-12'"), "0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule WHERE HolderNo = 'H1'"), "0");
+    EXPECT_EQ(changed, 0);
+}
+
 TEST_F(QuickWindowTest, APickedDeviceAndDoorReachTheForgottenPunchLeave)
 {
     QWidget* form = openLeave(kTwoSectionDay, "08:00", "08:30");
