@@ -3,6 +3,7 @@
 // available" after the right check until they are built.
 #include "AttendancePlugin.h"
 #include "TfrmAttendanceIODataView.h"
+#include "QuickEntryFrame.h"
 #include "TfrmTimeAttendanceAnalyze.h"
 #include "TfrmTimeAttendanceIO.h"
 #include "TfrmTimeAttendanceView.h"
@@ -37,6 +38,8 @@ const qz::plugin::Program kPrograms[] = {
 };
 
 qz::plugin::PluginSurface g_surface(kAttendanceSection, kPrograms);
+// The quick windows of the day view and the pickers they open count as open windows here.
+const bool g_quickWindowsTracked = (setQuickWindowTracker([](QWidget* window) { g_surface.track(window); }), true);
 QDate g_viewStartDate;
 QPointer<QWidget> g_reanalysisWindow;
 

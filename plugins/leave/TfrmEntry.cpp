@@ -9,7 +9,9 @@
 #include "qz/IniFile.h"
 #include "qz/leave/LeaveRecords.h"
 #include "qz/leave/TimeRules.h"
+#include "qz/pickers/DeviceDoorPicker.h"
 #include "qz/pickers/PermittedDepartments.h"
+#include "qz/plugin/PluginSurface.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/RecordQueries.h"
@@ -383,10 +385,6 @@ QWidget* EntryWindow::buildDataPage()
             setModified();
             count(false);
         });
-    } else {
-        cmbDoor = new QComboBox(pnDataEdit);
-        cmbDoor->setObjectName(QStringLiteral("cmbDoor"));
-        addRow("lblDoor", tr("Punch Door:"), cmbDoor);
     }
     addRow("lblReason", tr("Reason:"), edtReason);
     lstPhrase = new QListWidget(pnDataEdit);
@@ -467,6 +465,8 @@ QWidget* EntryWindow::buildDataPage()
             playSound(qz::PlaySoundQuestion);
             m_punchWanted = showMessage("AddAttendanceIORec", 36) == 6;
         }
+        if (m_punchWanted)
+            openDevicePicker();
         cmbTypeCloseUp();
     });
     connect(m_date, &QDateEdit::dateChanged, this, [this] {
@@ -543,13 +543,6 @@ void EntryWindow::loadTypesAndPhrases()
     if (phrases.exec())
         while (phrases.next())
             lstPhrase->addItem(phrases.value(0).toString());
-    if (cmbDoor) {
-        QSqlQuery doors(m_db);
-        if (doors.exec(QStringLiteral("SELECT DoorNo, DoorName, DeviceNo FROM DoorUnit WHERE AttendanceSelect = 1 ORDER BY DoorNo")))
-            while (doors.next())
-                cmbDoor->addItem(doors.value(0).toString() + QStringLiteral(" = ") + doors.value(1).toString().trimmed(),
-                                 QStringList{doors.value(2).toString(), doors.value(0).toString()});
-    }
 }
 
 void EntryWindow::applyRights()
@@ -581,7 +574,7 @@ void EntryWindow::enterMode(Mode mode)
     }
     edtHolderNo->setReadOnly(mode != Mode::Add);
     records::paintEditable(edtHolderNo, mode == Mode::Add);
-    for (QWidget* control : std::initializer_list<QWidget*>{m_date, cmbType, cmbDoor, chkBecomePatch}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{m_date, cmbType, chkBecomePatch}) {
         if (!control)
             continue;
         control->setEnabled(editing);
@@ -677,6 +670,8 @@ void EntryWindow::clearEntry()
     m_totalMinutes = 0;
     m_patchTime = 0;
     m_punchWanted = false;
+    m_pickedDeviceNo.clear();
+    m_pickedDoorNo.clear();
     m_busy = false;
 }
 
@@ -706,11 +701,10 @@ void EntryWindow::showCurrent()
             m_patchTime = current("PatchTime").toDouble();
             edtTotalPatch->setText(hoursText(m_patchTime, 1));
         }
+        // A row that asks for a punch keeps its device and door until the picker gives others.
         m_punchWanted = current("CreatIOData").toInt() == 1;
-        if (cmbDoor && m_punchWanted) {
-            const QStringList stored{current("DeviceNo").toString().trimmed(), current("DoorNo").toString().trimmed()};
-            cmbDoor->setCurrentIndex(std::max(0, cmbDoor->findData(stored)));
-        }
+        m_pickedDeviceNo = m_punchWanted ? current("DeviceNo").toString().trimmed() : QString();
+        m_pickedDoorNo = m_punchWanted ? current("DoorNo").toString().trimmed() : QString();
         m_busy = false;
     }
     m_modified = false;
@@ -780,7 +774,6 @@ void EntryWindow::cmbTypeCloseUp()
             time->setEnabled(!dayOff);
             records::paintEditable(time, !dayOff && m_mode != Mode::View);
         }
-        cmbDoor->setEnabled(m_punchWanted && m_mode != Mode::View);
         if (dayOff)
             edtTotalTime->setText(QStringLiteral("0"));
     }
@@ -994,10 +987,9 @@ bool EntryWindow::save()
         record.countRatio = edtCountRatio->text().trimmed().toDouble();
         record.totalTime = m_totalMinutes;
         record.reason = edtReason->text();
-        const QStringList door = cmbDoor->currentData().toStringList();
-        record.createPunch = m_punchWanted && isPunchType() && door.size() == 2;
-        record.deviceNo = door.value(0);
-        record.doorNo = door.value(1);
+        record.createPunch = m_punchWanted && isPunchType();
+        record.deviceNo = m_pickedDeviceNo;
+        record.doorNo = m_pickedDoorNo;
         written = saveLeave(m_db, record, edited);
     } else {
         OverTimeRecord record;
@@ -1182,6 +1174,16 @@ void EntryWindow::btnCopyClick()
                                window->m_changedSinceOpen = true;
                                window->openList(dataNo);
                            });
+}
+
+void EntryWindow::openDevicePicker()
+{
+    auto* picker = pickers::TfrmTimeAttendanceDeviceDoorPick::open(
+        m_db, kLanguageSection, this, [this](const QString& deviceNo, const QString& doorNo) {
+            m_pickedDeviceNo = deviceNo;
+            m_pickedDoorNo = doorNo;
+        });
+    leaveSurface().track(picker);
 }
 
 void EntryWindow::btnPatchClick()

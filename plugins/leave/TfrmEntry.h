@@ -73,6 +73,8 @@ private:
     QVariant current(const char* column) const;
     QString typeCode() const;
     bool isPunchType() const;
+    // Opens a new device and door picker that hands its choice back to this window.
+    void openDevicePicker();
     // Counts the minutes of the fields; shows the refusal when asked to.
     bool count(bool showRefusal);
     bool save();
@@ -89,6 +91,9 @@ private:
     bool m_changedSinceOpen = false;
     bool m_busy = false;
     bool m_punchWanted = false; // the leave asks for a punch (WP, or FP answered Yes)
+    // The device and door of the punch, as the device and door picker handed them back.
+    QString m_pickedDeviceNo;
+    QString m_pickedDoorNo;
     QStringList m_restriction;
     QString m_holderFilter;
     QDate m_from;
@@ -124,7 +129,6 @@ private:
     QCheckBox* chkBecomePatch = nullptr;
     QLineEdit* edtPatchRatio = nullptr;
     QLineEdit* edtTotalPatch = nullptr;
-    QComboBox* cmbDoor = nullptr;
     QLineEdit* edtReason = nullptr;
     QListWidget* lstPhrase = nullptr;
     QLabel* labArrangeDate = nullptr;

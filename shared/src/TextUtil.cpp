@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace qz {
 
 QStringList splitCommaText(const QString& text)
@@ -47,6 +49,19 @@ QStringList splitCommaText(const QString& text)
         }
     }
     return items;
+}
+
+QString joinCommaText(const QStringList& items)
+{
+    if (items.size() == 1 && items.front().isEmpty())
+        return QStringLiteral("\"\"");
+    QStringList parts;
+    for (const QString& item : items) {
+        const bool quoted = std::any_of(item.begin(), item.end(),
+                                        [](QChar c) { return c <= u' ' || c == u',' || c == u'"'; });
+        parts << (quoted ? u'"' + QString(item).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"' : item);
+    }
+    return parts.join(u',');
 }
 
 QString pathInsideFolder(const QString& folder, const QString& name)

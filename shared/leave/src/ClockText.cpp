@@ -53,8 +53,10 @@ bool isTimeInSection(const Section& section, int time)
     return time >= section.start || time <= section.end;
 }
 
-bool isTimeOutsideWorkPeriod(const Section& section, int time)
+bool isTimeOutsideWorkPeriod(const Section& section, int time, bool startIsOutside)
 {
+    if (startIsOutside && time == section.start)
+        return true;
     // Seconds of the day: the section ends 86.4 seconds early.
     const double start = section.start * 60.0;
     const double end = section.end * 60.0 - 86.4;

@@ -37,6 +37,13 @@ QString inList(int count)
     return marks.join(QStringLiteral(", "));
 }
 
+// A text value that is stored as an empty text, never as NULL, when nothing was given.
+QString textOrEmpty(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isNull() ? QStringLiteral("") : trimmed;
+}
+
 double oneForZero(double value)
 {
     return value == 0 ? 1.0 : value;
@@ -223,8 +230,8 @@ WriteResult saveLeave(QSqlDatabase& db, const LeaveRecord& record, std::optional
                               record.totalTime,
                               record.reason,
                               record.createPunch ? 1 : 0,
-                              record.createPunch ? record.deviceNo.trimmed() : QStringLiteral("0"),
-                              record.createPunch ? record.doorNo.trimmed() : QStringLiteral("0")};
+                              record.createPunch ? textOrEmpty(record.deviceNo) : QStringLiteral("0"),
+                              record.createPunch ? textOrEmpty(record.doorNo) : QStringLiteral("0")};
     return saveRow(db, RecordKind::Leave, columns, values, holder, record.date, editedDataNo);
 }
 

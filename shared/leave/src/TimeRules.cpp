@@ -111,7 +111,7 @@ LeaveCount countLeaveTime(const ShiftDay& shift, const QString& fromText, const 
 
 OverTimeCount countOverTime(const ShiftDay& shift, const QString& fromText, const QString& toText,
                             const QString& unitText, const QString& ratioText, bool becomePatch,
-                            const QString& patchRatioText)
+                            const QString& patchRatioText, const OverTimeRule& rule)
 {
     OverTimeCount result;
     const std::optional<int> from = parseClock(fromText);
@@ -126,14 +126,15 @@ OverTimeCount countOverTime(const ShiftDay& shift, const QString& fromText, cons
             return result;
         if (shift.flexible) {
             const size_t last = shift.sections.size() - 1;
-            if (last > 0 && shift.sections[last].time.start / 60 <= *to / 60
+            if (rule.deductFlexibleBreaks && last > 0 && shift.sections[last].time.start / 60 <= *to / 60
                 && shift.sections[last - 1].time.end / 60 >= *from / 60) {
                 for (size_t j = 1; j < shift.sections.size(); ++j)
                     span -= (shift.sections[j].time.start - shift.sections[j - 1].time.end + kDay) % kDay;
             }
         } else {
             for (const ShiftSection& section : shift.sections)
-                if (!isTimeOutsideWorkPeriod(section.time, *from) || !isTimeOutsideWorkPeriod(section.time, *to))
+                if (!isTimeOutsideWorkPeriod(section.time, *from, rule.startIsOutside)
+                    || !isTimeOutsideWorkPeriod(section.time, *to, rule.startIsOutside))
                     return result;
         }
     }

@@ -36,8 +36,9 @@ bool isTimeInSection(const Section& section, int time);
 
 // Whether a time lies outside the section for the overtime rule: the section counts up to 86.4
 // seconds before its end, so with whole minutes its last minute is outside already (08:00 to
-// 17:00: 16:58 inside, 16:59 and 17:00 outside, 07:59 outside).
-bool isTimeOutsideWorkPeriod(const Section& section, int time);
+// 17:00: 16:58 inside, 16:59 and 17:00 outside, 07:59 outside). With startIsOutside the
+// section's first minute counts as outside too (08:00 outside 08:00 to 17:00).
+bool isTimeOutsideWorkPeriod(const Section& section, int time, bool startIsOutside = false);
 
 // One hour after the time: the next day's time when it passes midnight (23:30 gives 00:30).
 QString oneHourLater(int minutes);

@@ -46,8 +46,17 @@ struct OverTimeCount {
 // counts in full); a flexible shift takes any times and deducts its breaks when the interval
 // spans them. The patch time is TotalTime x patch ratio when becomePatch is set (a negative
 // ratio counts 1, a ratio of 0 gives 0).
+// Where the quick overtime window of the day view applies the rule otherwise.
+struct OverTimeRule {
+    // A time at a section's start counts as outside it: overtime may end when the work starts.
+    bool startIsOutside = false;
+    // A flexible shift's breaks are deducted from an interval that spans them.
+    bool deductFlexibleBreaks = true;
+};
+
 OverTimeCount countOverTime(const ShiftDay& shift, const QString& from, const QString& to, const QString& unit,
-                            const QString& ratio, bool becomePatch, const QString& patchRatio);
+                            const QString& ratio, bool becomePatch, const QString& patchRatio,
+                            const OverTimeRule& rule = {});
 
 struct ProposedTimes {
     bool proposed = false; // false: the times stay as they are

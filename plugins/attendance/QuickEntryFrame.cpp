@@ -1,0 +1,683 @@
+#include "QuickEntryFrame.h"
+
+#include "AttendancePlugin.h"
+
+#include "qz/Binders.h"
+#include "qz/IniFile.h"
+#include "qz/TextUtil.h"
+#include "qz/plugin/SectionTexts.h"
+#include "qz/records/ColumnCaptions.h"
+#include "qz/records/CommandBar.h"
+#include "qz/records/ReadOnlyLook.h"
+#include "qz/records/RecordQueries.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace qz::attendance {
+
+namespace {
+
+std::function<void(QWidget*)>& tracker()
+{
+    static std::function<void(QWidget*)> instance;
+    return instance;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, int width = 0)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    if (width > 0)
+        edit->setMaximumWidth(width);
+    return edit;
+}
+
+// Rights bits of the commands and the controls they enable: the toolbar button and its menu item.
+struct RightBit {
+    int bit;
+    const char* button;
+    const char* menu;
+};
+constexpr RightBit kRightBits[] = {
+    {0x01, "btnAdd", "mnuAdd"},       {0x02, "btnSearch", "mnuSearch"}, {0x04, "btnEdit", "mnuEdit"},
+    {0x08, "btnDelete", "mnuDelete"}, {0x10, "btnOk", "mnuOk"},         {0x20, "btnCancel", "mnuCancel"},
+    {0x40, "btnOutput", "mnuOutput"},
+};
+
+} // namespace
+
+void setQuickWindowTracker(std::function<void(QWidget*)> track)
+{
+    tracker() = std::move(track);
+}
+
+void trackQuickWindow(QWidget* window)
+{
+    if (tracker() && window)
+        tracker()(window);
+}
+
+QVariant ConfirmMarkModel::data(const QModelIndex& index, int role) const
+{
+    if (index.column() != m_column)
+        return QIdentityProxyModel::data(index, role);
+    const bool confirmed = QIdentityProxyModel::data(index, Qt::DisplayRole).toInt() == 1;
+    if (role == Qt::DisplayRole)
+        return QString();
+    if (role == Qt::DecorationRole)
+        return QApplication::style()->standardIcon(confirmed ? QStyle::SP_DialogApplyButton
+                                                             : QStyle::SP_DialogCancelButton);
+    if (role == Qt::ToolTipRole)
+        return confirmed ? QStringLiteral("1") : QStringLiteral("0");
+    return QIdentityProxyModel::data(index, role);
+}
+
+QuickEntryFrame::QuickEntryFrame(const QuickEntryKind& kind, QSqlDatabase db, const QuickDay& day, QuickHooks hooks)
+    : m_kind(kind), m_db(std::move(db)), m_day(day), m_hooks(std::move(hooks))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QLatin1String(kind.objectName));
+    setWindowTitle(QString::fromLatin1(kind.title));
+    resize(760, 520);
+    m_shown.setSourceModel(&m_list);
+}
+
+QuickEntryFrame::~QuickEntryFrame() = default;
+
+void QuickEntryFrame::open()
+{
+    buildWindow();
+    // Rules for holders on service, and the rules and rows of holders gone; a failure leaves the
+    // tables as they were and the window shows what there is.
+    if (const std::optional<QStringList> added = leave::repairRulesAndRecords(m_db, m_kind.kind))
+        for (const QString& holder : *added)
+            if (qz::AddProgramRunEdit)
+                qz::AddProgramRunEdit(m_kind.program, holder.toUtf8().constData());
+    loadTypesAndPhrases();
+    pgcMain->setCurrentWidget(tsView);
+    setMode(Mode::View);
+    if (qz::SetupFormLanguage)
+        qz::SetupFormLanguage(this, kAttendanceSection);
+    m_rights = qz::GetProgramRight ? qz::GetProgramRight(m_kind.program) : 0;
+    applyRightMask();
+    if (qz::GetDBGridView)
+        qz::GetDBGridView(m_grid, m_kind.layoutKey);
+    playSound(qz::PlaySoundOpen);
+
+    m_busy = true;
+    edtHolderNo->setText(m_day.holderNo.trimmed());
+    edtHolderName->setText(m_day.holderName.trimmed());
+    m_date->setDate(m_day.day);
+    m_busy = false;
+    reloadList();
+    m_changedSinceOpen = false;
+}
+
+void QuickEntryFrame::buildWindow()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    mnuMain = new QMenuBar(this);
+    mnuMain->setObjectName(QStringLiteral("mnuMain"));
+    const auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+    };
+    QMenu* data = mnuMain->addMenu(tr("&Data"));
+    data->setObjectName(QStringLiteral("mnuData"));
+    item(data, "mnuAdd", tr("Add"));
+    item(data, "mnuSearch", tr("Search"));
+    item(data, "mnuEdit", tr("Edit"));
+    item(data, "mnuDelete", tr("Delete"));
+    item(data, "mnuOutput", tr("Print"));
+    data->addSeparator();
+    item(data, "mnuFirst", tr("First"));
+    item(data, "mnuPrev", tr("Prior"));
+    item(data, "mnuNext", tr("Next"));
+    item(data, "mnuLast", tr("Last"));
+    QMenu* function = mnuMain->addMenu(tr("&Function"));
+    function->setObjectName(QStringLiteral("mnuFunction"));
+    item(function, "mnuOk", tr("Save"));
+    item(function, "mnuCancel", tr("Cancel"));
+    QAction* exit = mnuMain->addAction(tr("Exit"));
+    exit->setObjectName(QStringLiteral("mnuExit"));
+    layout->setMenuBar(mnuMain);
+
+    const records::CommandButton tools[] = {
+        {"btnAdd", tr("Add")},       {"btnEdit", tr("Edit")},       {"btnSearch", tr("Search")},
+        {"btnDelete", tr("Delete")}, {"btnOk", tr("Save")},         {"btnCancel", tr("Cancel")},
+        {nullptr, {}},               {"btnFirst", tr("First")},     {"btnPrev", tr("Prior")},
+        {"btnNext", tr("Next")},     {"btnLast", tr("Last")},       {nullptr, {}},
+        {"btnRefresh", tr("Refresh")}, {"btnOutput", tr("Print")},  {"btnExit", tr("Exit")},
+    };
+    QWidget* bar = records::addCommandBar(this, layout, tools, QSize(44, 38));
+    bar->setObjectName(QStringLiteral("tbEdit"));
+    // Search and Print have nothing to offer in a window of one holder-day.
+    for (const char* hidden : {"btnSearch", "btnOutput"})
+        if (auto* button = findChild<QToolButton*>(QLatin1String(hidden)))
+            button->hide();
+
+    pgcMain = new QTabWidget(this);
+    pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    tsData = buildDataPage();
+    tsView = new QWidget(pgcMain);
+    tsView->setObjectName(QStringLiteral("tsView"));
+    auto* viewLayout = new QVBoxLayout(tsView);
+    m_grid = new QTableView(tsView);
+    m_grid->setObjectName(QLatin1String(m_kind.gridName));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->setModel(&m_shown);
+    m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
+    viewLayout->addWidget(m_grid, 1);
+    pgcMain->addTab(tsData, tr("Data"));
+    pgcMain->addTab(tsView, tr("View"));
+    layout->addWidget(pgcMain, 1);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("sbMain"));
+    status->setSizeGripEnabled(false);
+    m_modePanel = new QLabel(status);
+    m_modePanel->setObjectName(QStringLiteral("sbMode"));
+    m_modePanel->setMinimumWidth(100);
+    m_modePanel->setAlignment(Qt::AlignCenter);
+    status->addWidget(m_modePanel);
+    layout->addWidget(status);
+
+    const std::pair<const char*, void (QuickEntryFrame::*)()> handlers[] = {
+        {"btnAdd", &QuickEntryFrame::btnAddClick},         {"btnEdit", &QuickEntryFrame::btnEditClick},
+        {"btnDelete", &QuickEntryFrame::btnDeleteClick},   {"btnOk", &QuickEntryFrame::btnOkClick},
+        {"btnCancel", &QuickEntryFrame::btnCancelClick},   {"btnRefresh", &QuickEntryFrame::btnRefreshClick},
+        {"btnExit", &QuickEntryFrame::btnExitClick},       {"btnAddPhrase", &QuickEntryFrame::btnAddPhraseClick},
+        {"btnRemovePhrase", &QuickEntryFrame::btnRemovePhraseClick},
+    };
+    for (const auto& [name, handler] : handlers)
+        if (auto* button = findChild<QAbstractButton*>(QLatin1String(name)))
+            connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+    const std::pair<const char*, int> moves[] = {{"btnFirst", 0}, {"btnPrev", -1}, {"btnNext", 1}, {"btnLast", 2}};
+    for (const auto& [name, step] : moves)
+        connect(findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked, this,
+                [this, step = step] { moveTo(step); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &QuickEntryFrame::titleClick);
+    connect(m_grid, &QTableView::doubleClicked, this, [this] { pgcMain->setCurrentWidget(tsData); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (m_busy || !showsRowIn(m_mode))
+            return;
+        if (m_mode == Mode::Edit)
+            askSaveEdit();
+        showRecord();
+    });
+}
+
+QWidget* QuickEntryFrame::buildDataPage()
+{
+    auto* page = new QWidget(pgcMain);
+    page->setObjectName(QStringLiteral("tsData"));
+    auto* layout = new QVBoxLayout(page);
+    pnDataEdit = new QWidget(page);
+    pnDataEdit->setObjectName(QStringLiteral("pnDataEdit"));
+    auto* grid = new QGridLayout(pnDataEdit);
+    int row = 0;
+    const auto addRow = [&](const char* labelName, const QString& caption, QWidget* field, QWidget* beside = nullptr) {
+        auto* text = new QLabel(caption, pnDataEdit);
+        text->setObjectName(QLatin1String(labelName));
+        grid->addWidget(text, row, 0);
+        if (beside) {
+            grid->addWidget(field, row, 1);
+            grid->addWidget(beside, row, 2);
+        } else {
+            grid->addWidget(field, row, 1, 1, 2);
+        }
+        ++row;
+    };
+    auto* holder = new QWidget(pnDataEdit);
+    auto* holderLayout = new QHBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    edtHolderNo = lineEdit(holder, "edtHolderNo", 140);
+    edtHolderName = lineEdit(holder, "edtHolderName");
+    holderLayout->addWidget(edtHolderNo);
+    holderLayout->addWidget(edtHolderName, 1);
+    addRow("lblHolderNo", tr("Holder No.:"), holder);
+    m_date = new QDateEdit(pnDataEdit);
+    m_date->setObjectName(QLatin1String(m_kind.dateName));
+    m_date->setCalendarPopup(true);
+    m_date->setMaximumWidth(160);
+    addRow("lblDate", tr("Date:"), m_date);
+    cmbType = new QComboBox(pnDataEdit);
+    cmbType->setObjectName(QStringLiteral("cmbType"));
+    cmbType->setMaximumWidth(320);
+    addRow("lblType", tr("Type:"), cmbType);
+    edtUnit = lineEdit(pnDataEdit, "edtUnit", 80);
+    addRow("lblUnit", tr("Unit (minutes):"), edtUnit);
+    edtCountRatio = lineEdit(pnDataEdit, "edtCountRatio", 80);
+    addRow("lblCountRatio", tr("Count Ratio:"), edtCountRatio);
+    edtFromTime = lineEdit(pnDataEdit, "edtFromTime", 80);
+    edtToTime = lineEdit(pnDataEdit, "edtToTime", 80);
+    for (QLineEdit* time : {edtFromTime, edtToTime}) {
+        time->setMaxLength(5);
+        time->setPlaceholderText(QStringLiteral("hh:mm"));
+    }
+    addRow("lblFromTime", tr("From:"), edtFromTime);
+    addRow("lblToTime", tr("To:"), edtToTime);
+    edtTotalTime = lineEdit(pnDataEdit, "edtTotalTime", 80);
+    edtTotalTime->setReadOnly(true);
+    addRow("lblTotalTime", tr("Total (hours):"), edtTotalTime);
+    extraFields(grid, row);
+    edtReason = lineEdit(pnDataEdit, "edtReason");
+    edtReason->setMaxLength(255);
+    addRow("lblReason", tr("Reason:"), edtReason);
+    lstPhrase = new QListWidget(pnDataEdit);
+    lstPhrase->setObjectName(QStringLiteral("lstPhrase"));
+    lstPhrase->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* phraseButtons = new QVBoxLayout;
+    auto* btnAddPhrase = new QPushButton(tr("AddPhrase"), pnDataEdit);
+    btnAddPhrase->setObjectName(QStringLiteral("btnAddPhrase"));
+    auto* btnRemovePhrase = new QPushButton(tr("DelPhrase"), pnDataEdit);
+    btnRemovePhrase->setObjectName(QStringLiteral("btnRemovePhrase"));
+    phraseButtons->addWidget(btnAddPhrase);
+    phraseButtons->addWidget(btnRemovePhrase);
+    phraseButtons->addStretch();
+    grid->addWidget(lstPhrase, row, 1);
+    grid->addLayout(phraseButtons, row, 2);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+    layout->addWidget(pnDataEdit, 1);
+
+    for (QLineEdit* edit : {edtUnit, edtCountRatio, edtFromTime, edtToTime, edtReason})
+        connect(edit, &QLineEdit::textEdited, this, &QuickEntryFrame::setModified);
+    for (QLineEdit* edit : {edtUnit, edtCountRatio, edtFromTime, edtToTime})
+        connect(edit, &QLineEdit::editingFinished, this, [this] {
+            if (!m_busy && m_mode != Mode::View)
+                timeFieldLeft();
+        });
+    // Enter moves from unit and ratio to From, from From to To; Enter in the reason saves.
+    for (QLineEdit* edit : {edtUnit, edtCountRatio})
+        connect(edit, &QLineEdit::returnPressed, edtFromTime, qOverload<>(&QWidget::setFocus));
+    connect(edtFromTime, &QLineEdit::returnPressed, edtToTime, qOverload<>(&QWidget::setFocus));
+    connect(edtReason, &QLineEdit::returnPressed, this, &QuickEntryFrame::btnOkClick);
+    connect(cmbType, &QComboBox::activated, this, [this] {
+        setModified();
+        typeChosen();
+    });
+    connect(lstPhrase, &QListWidget::itemDoubleClicked, this, &QuickEntryFrame::lstPhraseDblClick);
+    return page;
+}
+
+void QuickEntryFrame::loadTypesAndPhrases()
+{
+    QSqlQuery types(m_db);
+    types.prepare(QStringLiteral("SELECT AttendNo, AttendName, AttendUnit, CountRatio FROM AttendType "
+                                 "WHERE AttendGroup = ? ORDER BY AttendIndex, AttendNo"));
+    types.addBindValue(m_kind.attendGroup);
+    if (types.exec())
+        while (types.next()) {
+            const QString code = types.value(0).toString().trimmed();
+            cmbType->addItem(code + QStringLiteral(" : ") + types.value(1).toString().trimmed(),
+                             QVariantList{code, types.value(2), types.value(3)});
+        }
+    if (qz::GetProgramPath) {
+        const QString list = qz::IniFile::read(QString::fromUtf8(qz::GetProgramPath()) + QStringLiteral("QZList.ini"),
+                                               QLatin1String(m_kind.listSection), QStringLiteral("Reason"), QString());
+        lstPhrase->addItems(qz::splitCommaText(list));
+    }
+}
+
+void QuickEntryFrame::applyRightMask()
+{
+    for (const RightBit& right : kRightBits) {
+        const bool allowed = (m_rights & right.bit) != 0;
+        if (auto* button = findChild<QToolButton*>(QLatin1String(right.button)))
+            button->setEnabled(allowed);
+        if (auto* action = findChild<QAction*>(QLatin1String(right.menu)))
+            action->setEnabled(allowed);
+    }
+}
+
+void QuickEntryFrame::setMode(Mode mode)
+{
+    m_mode = mode;
+    const bool editing = mode != Mode::View;
+    m_modePanel->setText(
+        plugin::sectionFunction(kAttendanceSection, mode == Mode::Add ? "AddMode" : mode == Mode::Edit ? "EditMode" : "ViewMode"));
+    pnDataEdit->setEnabled(editing);
+    for (QLineEdit* edit : {edtUnit, edtCountRatio, edtFromTime, edtToTime, edtReason})
+        records::paintEditable(edit, editing && edit->isEnabled());
+    for (QWidget* control : std::initializer_list<QWidget*>{cmbType, lstPhrase})
+        records::paintEditable(control, editing);
+    for (QWidget* control : m_extraEditable)
+        records::paintEditable(control, editing);
+    // A quick window works on the holder and day of the day view alone.
+    edtHolderNo->setReadOnly(true);
+    edtHolderName->setReadOnly(true);
+    m_date->setEnabled(false);
+    for (QWidget* fixed : std::initializer_list<QWidget*>{edtHolderNo, edtHolderName, m_date, edtTotalTime})
+        records::paintEditable(fixed, false);
+    if (editing)
+        pgcMain->setCurrentWidget(tsData);
+}
+
+void QuickEntryFrame::setModified()
+{
+    if (!m_busy && m_mode != Mode::View)
+        m_modified = true;
+}
+
+void QuickEntryFrame::askSaveEdit()
+{
+    if (!m_modified)
+        return;
+    playSound(qz::PlaySoundQuestion);
+    if (showMessage("SaveEdit", 36) == 6) {
+        btnOkClick();
+        playSound(qz::PlaySoundOk);
+    } else {
+        showRecord();
+        playSound(qz::PlaySoundClick);
+    }
+    m_modified = false;
+}
+
+void QuickEntryFrame::reloadList(std::optional<qint64> keep)
+{
+    records::Statement statement{listSql(), {m_day.day, m_day.day, m_day.holderNo.trimmed()}};
+    if (!m_sort.isEmpty())
+        statement.sql += QStringLiteral(" ORDER BY ") + m_sort;
+    m_busy = true;
+    records::openModel(m_list, m_db, statement);
+    records::captionColumns(m_list, kAttendanceSection);
+    const QSqlRecord record = m_list.record();
+    const QStringList shown = shownColumns();
+    for (int i = 0; i < record.count(); ++i)
+        m_grid->setColumnHidden(i, !shown.contains(record.fieldName(i), Qt::CaseInsensitive));
+    m_shown.setMarkColumn(record.indexOf(QStringLiteral("Confirm")));
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (int position = 0; position < shown.size(); ++position) {
+        const int logical = record.indexOf(shown[position]);
+        if (logical >= 0)
+            header->moveSection(header->visualIndex(logical), position);
+    }
+    m_grid->resizeColumnsToContents();
+    int row = 0;
+    if (keep)
+        for (int r = 0; r < m_list.rowCount(); ++r)
+            if (m_list.record(r).value(QStringLiteral("DataNo")).toLongLong() == *keep)
+                row = r;
+    if (m_list.rowCount() > 0)
+        m_grid->setCurrentIndex(m_shown.index(row, std::max(0, record.indexOf(shown.value(0)))));
+    m_busy = false;
+    showRecord();
+}
+
+bool QuickEntryFrame::hasRow() const
+{
+    return m_list.rowCount() > 0 && m_grid->currentIndex().isValid();
+}
+
+QVariant QuickEntryFrame::current(const char* column) const
+{
+    if (!hasRow())
+        return {};
+    return m_list.record(m_grid->currentIndex().row()).value(QLatin1String(column));
+}
+
+QString QuickEntryFrame::typeCode() const
+{
+    return cmbType->currentData().toList().value(0).toString();
+}
+
+void QuickEntryFrame::fillTypeDefaults()
+{
+    const QVariantList type = cmbType->currentData().toList();
+    m_busy = true;
+    edtUnit->setText(type.isEmpty() ? QLatin1String(m_kind.unitWithoutType) : type.value(1).toString().trimmed());
+    edtCountRatio->setText(type.isEmpty() ? QStringLiteral("1")
+                                          : QString::number(std::round(type.value(2).toDouble() * 10) / 10));
+    m_busy = false;
+}
+
+void QuickEntryFrame::selectType(int index)
+{
+    m_busy = true;
+    cmbType->setCurrentIndex(index < cmbType->count() ? index : (cmbType->count() > 0 ? 0 : -1));
+    m_busy = false;
+}
+
+void QuickEntryFrame::setTimeFieldsEnabled(bool enabled)
+{
+    for (QLineEdit* time : {edtFromTime, edtToTime}) {
+        time->setEnabled(enabled);
+        records::paintEditable(time, enabled && m_mode != Mode::View);
+    }
+}
+
+void QuickEntryFrame::written()
+{
+    const QString key = QLocale().toString(m_day.day, QLocale::ShortFormat) + QStringLiteral("_") + m_day.holderNo.trimmed();
+    if (qz::AddProgramRunEdit)
+        qz::AddProgramRunEdit(m_kind.program, key.toUtf8().constData());
+    m_changedSinceOpen = true;
+    if (m_hooks.changed)
+        m_hooks.changed();
+}
+
+int QuickEntryFrame::showMessage(const char* key, int flags) const
+{
+    return plugin::showSectionMessage(kAttendanceSection, key, flags);
+}
+
+void QuickEntryFrame::playSound(void (*cue)())
+{
+    plugin::playCue(cue);
+}
+
+QString QuickEntryFrame::hoursText(double minutes)
+{
+    return QString::number(std::round(minutes / 60.0 * 10) / 10, 'f', 1).remove(QRegularExpression(QStringLiteral("\\.0$")));
+}
+
+void QuickEntryFrame::btnAddClick()
+{
+    askSaveEdit();
+    setMode(Mode::Add);
+    enterAddMode();
+}
+
+void QuickEntryFrame::btnEditClick()
+{
+    askSaveEdit();
+    if (m_list.rowCount() == 0) {
+        playSound(qz::PlaySoundError);
+        return;
+    }
+    if (m_mode == Mode::Edit) {
+        setMode(Mode::View);
+        showRecord();
+        return;
+    }
+    if (current("Confirm").toInt() != 0) {
+        playSound(qz::PlaySoundError);
+        showMessage("NotEditConfrim", 64);
+        return;
+    }
+    setMode(Mode::Edit);
+    loadDayArrangement();
+    showRecord();
+}
+
+void QuickEntryFrame::btnOkClick()
+{
+    save();
+}
+
+void QuickEntryFrame::btnCancelClick()
+{
+    askSaveEdit();
+}
+
+void QuickEntryFrame::btnRefreshClick()
+{
+    askSaveEdit();
+    reloadList();
+    setMode(Mode::View);
+}
+
+void QuickEntryFrame::btnDeleteClick()
+{
+    if (m_list.rowCount() == 0 || m_mode == Mode::Add) {
+        playSound(qz::PlaySoundError);
+        return;
+    }
+    // Any mark but 0 keeps the row, as the shared delete and every other leave window keep it.
+    if (current("Confirm").toInt() != 0) {
+        playSound(qz::PlaySoundError);
+        showMessage("NotDeleteConfrim", 64);
+        return;
+    }
+    playSound(qz::PlaySoundQuestion);
+    if (showMessage("DeleteRecord", 36) != 6)
+        return;
+    // The delete and the queue row of its holder-day are written together.
+    const leave::DeleteResult result = leave::deleteRecords(m_db, m_kind.kind, {current("DataNo").toLongLong()});
+    if (!result.ok) {
+        playSound(qz::PlaySoundError);
+        showMessage("DeleteError", 16);
+        return;
+    }
+    written();
+    if (!result.deleted.empty())
+        playSound(qz::PlaySoundRecycle);
+    m_modified = false;
+    reloadList();
+}
+
+void QuickEntryFrame::btnExitClick()
+{
+    // The hooks outlive the window, which close() hands to deletion.
+    const QuickHooks hooks = m_hooks;
+    if (close() && hooks.leftWithExit)
+        hooks.leftWithExit();
+}
+
+void QuickEntryFrame::btnAddPhraseClick()
+{
+    const QString reason = edtReason->text().trimmed();
+    if (!reason.isEmpty())
+        lstPhrase->addItem(reason);
+}
+
+void QuickEntryFrame::btnRemovePhraseClick()
+{
+    if (QListWidgetItem* item = lstPhrase->currentItem())
+        delete lstPhrase->takeItem(lstPhrase->row(item));
+}
+
+void QuickEntryFrame::lstPhraseDblClick()
+{
+    if (QListWidgetItem* item = lstPhrase->currentItem()) {
+        edtReason->setText(edtReason->text() + item->text());
+        setModified();
+    }
+}
+
+void QuickEntryFrame::titleClick(int column)
+{
+    const QString field = m_list.record().fieldName(column);
+    if (field.isEmpty())
+        return;
+    askSaveEdit();
+    // The field is one of the list's own columns, never typed text.
+    m_sort = m_sort.contains(QStringLiteral("DESC")) ? field : field + QStringLiteral(" DESC");
+    reloadList(current("DataNo").isValid() ? std::optional<qint64>(current("DataNo").toLongLong()) : std::nullopt);
+}
+
+void QuickEntryFrame::moveTo(int step)
+{
+    askSaveEdit();
+    const int count = m_shown.rowCount();
+    if (count == 0)
+        return;
+    const int now = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
+    const int target = step == 0 ? 0 : step == 2 ? count - 1 : std::clamp(now + step, 0, count - 1);
+    m_busy = true;
+    m_grid->setCurrentIndex(m_shown.index(target, std::max(0, m_grid->currentIndex().column())));
+    m_busy = false;
+    showRecord();
+}
+
+bool QuickEntryFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        if (auto* button = findChild<QToolButton*>(QStringLiteral("btnDelete")); button && button->isEnabled())
+            btnDeleteClick();
+        return true;
+    }
+    if (watched == m_grid->viewport() && event->type() == QEvent::Wheel) {
+        // One row per notch: down to the next row, up to the previous one.
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        const int count = m_shown.rowCount();
+        if (delta != 0 && count > 0) {
+            const int now = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
+            m_grid->setCurrentIndex(
+                m_shown.index(std::clamp(now + (delta < 0 ? 1 : -1), 0, count - 1), std::max(0, m_grid->currentIndex().column())));
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuickEntryFrame::writePhrases()
+{
+    QStringList phrases;
+    for (int i = 0; i < lstPhrase->count(); ++i)
+        phrases << lstPhrase->item(i)->text();
+    if (qz::GetProgramPath)
+        qz::IniFile::write(QString::fromUtf8(qz::GetProgramPath()) + QStringLiteral("QZList.ini"),
+                           QLatin1String(m_kind.listSection), QStringLiteral("Reason"), qz::joinCommaText(phrases));
+}
+
+void QuickEntryFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_changedSinceOpen)
+        showMessage(m_kind.changedMessage, 64);
+    if (qz::SetDBGridView)
+        qz::SetDBGridView(m_grid, m_kind.layoutKey);
+    askSaveEdit();
+    writePhrases();
+    playSound(qz::PlaySoundClose);
+    event->accept();
+}
+
+} // namespace qz::attendance

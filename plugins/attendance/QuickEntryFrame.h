@@ -1,0 +1,171 @@
+#pragma once
+// The frame that the quick leave and quick overtime windows of the day view share: a list page
+// with the holder's rows of the one day the day view shows, a data page with the fields of one
+// row, a toolbar and menu enabled by the rights of the window's program code, view, add and
+// edit modes with the save question, the reason phrases kept in QZList.ini, delete, sorting and
+// closing. The holder and the day are the copy the day view handed over when it opened the
+// window; nothing the day view does later changes them.
+#include "QuickWindows.h"
+
+#include "qz/leave/LeaveRecords.h"
+
+#include <QIdentityProxyModel>
+#include <QSqlDatabase>
+#include <QSqlQueryModel>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenuBar;
+class QTabWidget;
+class QTableView;
+
+namespace qz::attendance {
+
+// Counts a window that the quick windows open (the windows themselves, the device and door
+// picker) among the open windows of the plug-in that holds them. The plug-in sets it once;
+// without it the windows are not counted.
+void setQuickWindowTracker(std::function<void(QWidget*)> tracker);
+void trackQuickWindow(QWidget* window);
+
+// Shows the Confirm column as a check or a cross instead of its number.
+class ConfirmMarkModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    void setMarkColumn(int column) { m_column = column; }
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    int m_column = -1;
+};
+
+// What tells the two quick windows apart for the frame.
+struct QuickEntryKind {
+    leave::RecordKind kind;
+    const char* objectName;
+    const char* title;
+    const char* program;        // program code: rights and run log
+    const char* gridName;
+    const char* dateName;
+    const char* layoutKey;      // grid layout
+    const char* listSection;    // QZList.ini section of the phrases
+    const char* changedMessage; // shown at close after a save or delete
+    int attendGroup;
+    const char* unitWithoutType;
+};
+
+class QuickEntryFrame : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { View = 0, Add = 1, Edit = 2 };
+    ~QuickEntryFrame() override;
+
+    void btnAddClick();
+    void btnEditClick();
+    void btnDeleteClick();
+    void btnOkClick();
+    void btnCancelClick();
+    void btnRefreshClick();
+    void btnExitClick();
+    void btnAddPhraseClick();
+    void btnRemovePhraseClick();
+    void lstPhraseDblClick();
+    // The sort of the list by a clicked column title: descending first, then ascending.
+    void titleClick(int column);
+
+protected:
+    QuickEntryFrame(const QuickEntryKind& kind, QSqlDatabase db, const QuickDay& day, QuickHooks hooks);
+    // Builds the window, runs the opening steps and loads the list; the windows call it at the
+    // end of their constructors (extraFields then adds their own fields).
+    void open();
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // What each window adds or does in its own way.
+    virtual void extraFields(QGridLayout* grid, int& row) = 0;
+    virtual QString listSql() const = 0;
+    virtual QStringList shownColumns() const = 0;
+    virtual void showRecord() = 0;
+    virtual void enterAddMode() = 0;
+    virtual void loadDayArrangement() = 0;
+    virtual bool save() = 0;
+    // A type chosen from the list by the user.
+    virtual void typeChosen() = 0;
+    // A time, unit or ratio field was left.
+    virtual void timeFieldLeft() = 0;
+    // Whether a grid row becomes the shown record in the current mode.
+    virtual bool showsRowIn(Mode mode) const = 0;
+
+    void setMode(Mode mode);
+    void setModified();
+    void askSaveEdit();
+    // Reopens the list, keeping the row dataNo current when it is listed.
+    void reloadList(std::optional<qint64> keep = std::nullopt);
+    bool hasRow() const;
+    QVariant current(const char* column) const;
+    QString typeCode() const;
+    // Unit and ratio of the chosen type (the defaults without one).
+    void fillTypeDefaults();
+    void selectType(int index);
+    void setTimeFieldsEnabled(bool enabled);
+    // Records the write in the run log, sets the changed marks and tells the day view.
+    void written();
+    int showMessage(const char* key, int flags) const;
+    static void playSound(void (*cue)());
+    // Hours of minutes with one decimal, as the total fields show them.
+    static QString hoursText(double minutes);
+
+    const QuickEntryKind& m_kind;
+    QSqlDatabase m_db;
+    const QuickDay m_day;
+    const QuickHooks m_hooks;
+    int m_rights = 0;
+    Mode m_mode = Mode::View;
+    bool m_modified = false;
+    bool m_changedSinceOpen = false;
+    bool m_busy = false;
+
+    QSqlQueryModel m_list;
+    ConfirmMarkModel m_shown;
+    QString m_sort;
+
+    QMenuBar* mnuMain = nullptr;
+    QLabel* m_modePanel = nullptr;
+    QTabWidget* pgcMain = nullptr;
+    QWidget* tsView = nullptr;
+    QWidget* tsData = nullptr;
+    QTableView* m_grid = nullptr;
+    QWidget* pnDataEdit = nullptr;
+    QLineEdit* edtHolderNo = nullptr;
+    QLineEdit* edtHolderName = nullptr;
+    QDateEdit* m_date = nullptr;
+    QComboBox* cmbType = nullptr;
+    QLineEdit* edtUnit = nullptr;
+    QLineEdit* edtCountRatio = nullptr;
+    QLineEdit* edtFromTime = nullptr;
+    QLineEdit* edtToTime = nullptr;
+    QLineEdit* edtTotalTime = nullptr;
+    QLineEdit* edtReason = nullptr;
+    QListWidget* lstPhrase = nullptr;
+    // The fields a window adds that take input in add and edit mode.
+    std::vector<QWidget*> m_extraEditable;
+
+private:
+    void buildWindow();
+    QWidget* buildDataPage();
+    void loadTypesAndPhrases();
+    void applyRightMask();
+    void moveTo(int step);
+    void writePhrases();
+};
+
+} // namespace qz::attendance
