@@ -464,10 +464,21 @@ TEST_F(DayViewTest, TheQuickLeaveAndOvertimeButtonsMarkTheDayOnlyOnYes)
     script->answer("No");
     click(day, "btnLeave");
     EXPECT_EQ(dayCode("H1"), before);
+    EXPECT_EQ(window("frmTimeAttendanceEasyLeave"), nullptr);
     script->answer("Yes");
     click(day, "btnOverTime");
     EXPECT_EQ(dayCode("H1").left(2), "RM");
-    EXPECT_EQ(shownMessages(), QStringList({"AfterEditMustAnalyze", "AddLeave", "AddOverTime", "NotYetAvailable"}));
+    EXPECT_EQ(shownMessages(), QStringList({"AfterEditMustAnalyze", "AddLeave", "AddOverTime"}));
+    // The quick overtime window opens on the day view's holder; its Exit leaves the day view open.
+    QWidget* quick = window("frmTimeAttendanceEasyOverTime");
+    ASSERT_NE(quick, nullptr);
+    auto* holder = quick->findChild<QLineEdit*>(QStringLiteral("edtHolderNo"));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->text().trimmed(), QStringLiteral("H1"));
+    click(quick, "btnExit");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window("frmTimeAttendanceEasyOverTime"), nullptr);
+    EXPECT_NE(window("frmTimeAttendanceDayShow"), nullptr);
     closeWindow(day);
 }
 
