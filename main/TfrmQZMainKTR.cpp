@@ -75,6 +75,9 @@ TfrmQZMainKTR::TfrmQZMainKTR(const QString& programPath, QWidget* parent)
     // would make the main window as large as its largest child.
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // When a window closes, the one the user worked in before it comes back to the front (the
+    // day view after its quick windows, say), not the oldest window of the area.
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_mdi);
     createMenus();
     createStatusBar();

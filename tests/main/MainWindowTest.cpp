@@ -451,6 +451,40 @@ TEST_F(MainWindowTest, TilingKeepsTheMainWindowOnTheScreen)
     exitThroughMenu(window);
 }
 
+// Closing a window brings back the window the user worked in before it (a day view after the
+// quick window it opened), not the oldest window of the area.
+TEST_F(MainWindowTest, ClosingAWindowBringsBackTheOneUsedBeforeIt)
+{
+    LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+    QMdiArea* area = window.mdiArea();
+    std::vector<QMdiSubWindow*> subs;
+    for (const char* name : {"first", "second", "third"}) {
+        auto* widget = new QWidget;
+        widget->setObjectName(QLatin1String(name));
+        subs.push_back(area->addSubWindow(widget));
+        subs.back()->show();
+    }
+    area->setActiveSubWindow(subs[1]);
+    QCoreApplication::processEvents();
+
+    auto* quick = new QWidget;
+    quick->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* quickSub = area->addSubWindow(quick);
+    quickSub->setAttribute(Qt::WA_DeleteOnClose);
+    quickSub->show();
+    area->setActiveSubWindow(quickSub);
+    QCoreApplication::processEvents();
+    quickSub->close();
+    QCoreApplication::processEvents();
+    ASSERT_NE(area->activeSubWindow(), nullptr);
+    EXPECT_EQ(area->activeSubWindow()->widget()->objectName(), QStringLiteral("second"));
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).constLast(), subs[1]);
+    exitThroughMenu(window);
+}
+
 // The report design box: the shipped catalogue gives every shipped template its title and a
 // SELECT that the designer previews; Close closes the box with its frame.
 TEST_F(MainWindowTest, ReportDesignBoxShowsTheShippedCatalogueAndClosesWithItsFrame)
