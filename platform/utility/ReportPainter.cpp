@@ -3,6 +3,7 @@
 #include "qz/Jpeg.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -45,8 +46,12 @@ void paintItem(QPainter& painter, const FilledReport& report, const PlacedItem& 
         font.setPixelSize(std::max(1, int(item.fontSize * kUnitsPerPoint + 0.5)));
         font.setBold(item.bold);
         font.setItalic(item.italic);
+        const QRectF textRect = rect.adjusted(5, 0, -5, 0);
+        const TextFit fit = fitText(font, textRect, int(item.align) | Qt::TextWordWrap, item.text, painter.device());
+        font.setPixelSize(fit.pixelSize);
         painter.setFont(font);
-        painter.drawText(rect.adjusted(5, 0, -5, 0), int(item.align) | Qt::TextWordWrap, item.text);
+        const int flags = fit.flags;
+        painter.drawText(textRect, flags, item.text);
         break;
     }
     }
@@ -55,6 +60,28 @@ void paintItem(QPainter& painter, const FilledReport& report, const PlacedItem& 
 }
 
 } // namespace
+
+TextFit fitText(const QFont& font, const QRectF& rect, int flags, const QString& text, QPaintDevice* device)
+{
+    TextFit fit{std::max(1, font.pixelSize()), flags};
+    if (text.isEmpty())
+        return fit;
+    QFont trial = font;
+    const auto fits = [&] {
+        trial.setPixelSize(fit.pixelSize);
+        const QFontMetricsF metrics = device ? QFontMetricsF(trial, device) : QFontMetricsF(trial);
+        const QRectF needed = metrics.boundingRect(rect, fit.flags, text);
+        return needed.width() <= rect.width() + 0.5 && needed.height() <= rect.height() + 0.5;
+    };
+    // A text that does not fit its cell (a long word in a narrow column title, say) is set
+    // smaller, down to two thirds of its size, and then broken inside words rather than cut.
+    const int smallest = std::max(1, fit.pixelSize * 2 / 3);
+    while (!fits() && fit.pixelSize > smallest)
+        fit.pixelSize = std::max(smallest, fit.pixelSize * 9 / 10);
+    if (!fits())
+        fit.flags = (flags & ~int(Qt::TextWordWrap)) | Qt::TextWrapAnywhere;
+    return fit;
+}
 
 void paintReportPage(QPainter& painter, const FilledReport& report, int page, const QRectF& target)
 {

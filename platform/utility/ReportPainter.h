@@ -5,10 +5,22 @@
 #include <QImage>
 #include <QString>
 
+class QFont;
+class QPaintDevice;
 class QPainter;
 class QPagedPaintDevice;
+class QRectF;
 
 namespace qz::utility {
+
+// How a text item is set in its cell: at its own size where it fits; else smaller, down to two
+// thirds of that size; and where it still does not fit, broken inside words. Measured on device
+// (the screen's metrics when null).
+struct TextFit {
+    int pixelSize = 1;
+    int flags = 0;
+};
+TextFit fitText(const QFont& font, const QRectF& rect, int flags, const QString& text, QPaintDevice* device);
 
 // Paints the page into target (device coordinates), scaled to fit and keeping its proportions.
 void paintReportPage(QPainter& painter, const FilledReport& report, int page, const QRectF& target);

@@ -1,7 +1,11 @@
 // Laying out a template: page breaks and page numbers, repeated day cells with their marks,
 // labels across and down, and the faults a template is refused for.
 #include "ReportFiller.h"
+#include "ReportPainter.h"
 #include "ReportTemplate.h"
+
+#include <QFontMetricsF>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -135,3 +139,42 @@ TEST(ReportFillerTest, FaultyTemplatesAreRefusedWithTheReason)
 }
 
 } // namespace
+
+// A text set in a cell too narrow for it is made smaller and, where that is not enough, broken
+// inside words; a text that fits keeps its size.
+TEST(ReportFillerTest, TextTooWideForItsCellIsSetSmallerRatherThanCut)
+{
+    QImage device(200, 200, QImage::Format_RGB32);
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPixelSize(30);
+    font.setBold(true);
+    const int wrap = int(Qt::AlignCenter) | Qt::TextWordWrap;
+    const auto fitsIn = [&](const TextFit& fit, const QRectF& cell, const QString& text) {
+        QFont set = font;
+        set.setPixelSize(fit.pixelSize);
+        const QRectF needed = QFontMetricsF(set, &device).boundingRect(cell, fit.flags, text);
+        return needed.width() <= cell.width() + 0.5 && needed.height() <= cell.height() + 0.5;
+    };
+
+    const QRectF wide(0, 0, 600, 80);
+    const TextFit kept = fitText(font, wide, wrap, QStringLiteral("Sick Leave"), &device);
+    EXPECT_EQ(kept.pixelSize, 30);
+    EXPECT_EQ(kept.flags, wrap);
+
+    // "Forgotten Punch" over two lines in a cell a little narrower than "Forgotten".
+    const qreal word = QFontMetricsF(font, &device).horizontalAdvance(QStringLiteral("Forgotten"));
+    const QRectF narrow(0, 0, word * 0.85, 100);
+    const TextFit smaller = fitText(font, narrow, wrap, QStringLiteral("Forgotten Punch"), &device);
+    EXPECT_LT(smaller.pixelSize, 30);
+    EXPECT_GE(smaller.pixelSize, 20);
+    EXPECT_EQ(smaller.flags, wrap);
+    EXPECT_TRUE(fitsIn(smaller, narrow, QStringLiteral("Forgotten Punch")));
+
+    // A word three times too long is set at two thirds and broken inside itself.
+    const QRectF tiny(0, 0, word / 3, 200);
+    const TextFit broken = fitText(font, tiny, wrap, QStringLiteral("Forgotten"), &device);
+    EXPECT_EQ(broken.pixelSize, 20);
+    EXPECT_TRUE(broken.flags & Qt::TextWrapAnywhere);
+    EXPECT_FALSE(broken.flags & Qt::TextWordWrap);
+    EXPECT_TRUE(broken.flags & Qt::AlignCenter);
+}
