@@ -117,6 +117,8 @@ protected:
     void fillTypeDefaults();
     void selectType(int index);
     void setTimeFieldsEnabled(bool enabled);
+    // Times, unit, ratio and reason of the fields into the record.
+    void readEntryFields(leave::EntryRecord& record) const;
     // Records the write in the run log, sets the changed marks and tells the day view.
     void written();
     int showMessage(const char* key, int flags) const;
@@ -165,7 +167,6 @@ private:
     void loadTypesAndPhrases();
     void applyRightMask();
     void moveTo(int step);
-    void writePhrases();
 };
 
 } // namespace qz::attendance

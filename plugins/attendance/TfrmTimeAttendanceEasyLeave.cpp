@@ -3,6 +3,7 @@
 #include "AttendancePlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/leave/EntryWidgets.h"
 #include "qz/leave/TimeRules.h"
 #include "qz/pickers/DeviceDoorPicker.h"
 
@@ -80,12 +81,7 @@ void TfrmTimeAttendanceEasyLeave::showRecord()
         edtReason->clear();
         m_totalMinutes = 0;
     } else {
-        const QString code = current("AttendNo").toString().trimmed();
-        int index = -1;
-        for (int i = 0; i < cmbType->count(); ++i)
-            if (isCode(cmbType->itemData(i).toList().value(0).toString(), code.toLatin1().constData()))
-                index = i;
-        cmbType->setCurrentIndex(index);
+        cmbType->setCurrentIndex(leave::typeIndexOf(cmbType, current("AttendNo").toString().trimmed()));
         edtCountRatio->setText(QString::number(std::round(current("CountRatio").toDouble() * 10) / 10));
         edtUnit->setText(QString::number(current("Unit").toDouble()));
         edtFromTime->setText(current("FromTime").toString().trimmed());
@@ -254,21 +250,15 @@ bool TfrmTimeAttendanceEasyLeave::save()
         leave::checkLeaveBalance(m_db, holder->holderNo, code, m_totalMinutes, edited);
     if (!balance || !balance->passed) {
         playSound(qz::PlaySoundError);
-        showMessage(leave::balanceKindOf(code) == leave::BalanceKind::Special ? "Special Holiday Is Not Enough!!"
-                                                                              : "PatchHolidayNotEnough",
-                    16);
+        showMessage(leave::balanceShortKey(code), 16);
         return false;
     }
     leave::LeaveRecord record;
     record.holderNo = holder->holderNo;
     record.date = m_day.day;
     record.attendNo = code;
-    record.fromTime = edtFromTime->text().trimmed();
-    record.toTime = edtToTime->text().trimmed();
-    record.unit = edtUnit->text().trimmed().toDouble();
-    record.countRatio = edtCountRatio->text().trimmed().toDouble();
     record.totalTime = m_totalMinutes;
-    record.reason = edtReason->text();
+    readEntryFields(record);
     record.createPunch = m_createPunch;
     record.deviceNo = m_pickedDeviceNo;
     record.doorNo = m_pickedDoorNo;

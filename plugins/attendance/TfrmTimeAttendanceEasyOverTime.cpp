@@ -3,6 +3,7 @@
 #include "AttendancePlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/leave/EntryWidgets.h"
 #include "qz/leave/TimeRules.h"
 #include "qz/records/ReadOnlyLook.h"
 
@@ -115,12 +116,7 @@ void TfrmTimeAttendanceEasyOverTime::showRecord()
         m_totalMinutes = 0;
         m_patchMinutes = 0;
     } else {
-        const QString code = current("AttendNo").toString().trimmed();
-        int index = -1;
-        for (int i = 0; i < cmbType->count(); ++i)
-            if (cmbType->itemData(i).toList().value(0).toString().compare(code, Qt::CaseInsensitive) == 0)
-                index = i;
-        cmbType->setCurrentIndex(index);
+        cmbType->setCurrentIndex(leave::typeIndexOf(cmbType, current("AttendNo").toString().trimmed()));
         edtUnit->setText(QString::number(current("Unit").toDouble()));
         edtCountRatio->setText(oneDecimal(current("CountRatio").toDouble()));
         edtFromTime->setText(current("FromTime").toString().trimmed());
@@ -238,12 +234,8 @@ bool TfrmTimeAttendanceEasyOverTime::save()
     record.holderNo = holder->holderNo;
     record.date = m_day.day;
     record.attendNo = code;
-    record.fromTime = edtFromTime->text().trimmed();
-    record.toTime = edtToTime->text().trimmed();
-    record.unit = edtUnit->text().trimmed().toDouble();
-    record.countRatio = edtCountRatio->text().trimmed().toDouble();
     record.totalTime = m_totalMinutes;
-    record.reason = edtReason->text();
+    readEntryFields(record);
     record.becomePatch = chkBecomePatch->isChecked();
     record.patchRatio = edtPatchRatio->text().trimmed().toDouble();
     record.patchTime = std::trunc(m_patchMinutes);
