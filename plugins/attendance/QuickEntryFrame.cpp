@@ -450,9 +450,57 @@ void QuickEntryFrame::setTimeFieldsEnabled(bool enabled)
     }
 }
 
-void QuickEntryFrame::readEntryFields(leave::EntryRecord& record) const
+void QuickEntryFrame::fillEntryRecord(leave::EntryRecord& record, const leave::HolderLookup& holder,
+                                      int totalMinutes) const
 {
+    record.holderNo = holder.holderNo;
+    record.date = m_day.day;
+    record.attendNo = typeCode();
+    record.totalTime = totalMinutes;
     leave::readEntryFields({edtUnit, edtCountRatio, edtFromTime, edtToTime, edtReason}, record);
+}
+
+std::optional<leave::HolderLookup> QuickEntryFrame::holderToSave()
+{
+    if (m_mode == Mode::View) {
+        playSound(qz::PlaySoundError);
+        return std::nullopt;
+    }
+    const std::optional<leave::HolderLookup> holder = leave::lookupHolder(m_db, m_day.holderNo, {});
+    if (!holder || !holder->found) {
+        playSound(qz::PlaySoundError);
+        showMessage("NotFindHolder", 64);
+        return std::nullopt;
+    }
+    if (typeCode().isEmpty()) {
+        playSound(qz::PlaySoundError);
+        return std::nullopt;
+    }
+    return holder;
+}
+
+std::optional<qint64> QuickEntryFrame::editedDataNo() const
+{
+    if (m_mode != Mode::Edit)
+        return std::nullopt;
+    return current("DataNo").toLongLong();
+}
+
+bool QuickEntryFrame::saved(const leave::WriteResult& result)
+{
+    if (result.outcome != leave::WriteOutcome::Written) {
+        playSound(qz::PlaySoundError);
+        showMessage(result.outcome == leave::WriteOutcome::Confirmed ? "NotEditConfrim" : "SaveError",
+                    result.outcome == leave::WriteOutcome::Confirmed ? 64 : 16);
+        return false;
+    }
+    m_modified = false;
+    written();
+    if (m_mode == Mode::Add)
+        setMode(Mode::View);
+    reloadList(result.dataNo);
+    playSound(qz::PlaySoundOk);
+    return true;
 }
 
 void QuickEntryFrame::written()

@@ -220,21 +220,10 @@ void TfrmTimeAttendanceEasyLeave::openDevicePicker()
 
 bool TfrmTimeAttendanceEasyLeave::save()
 {
-    if (m_mode == Mode::View) {
-        playSound(qz::PlaySoundError);
+    const std::optional<leave::HolderLookup> holder = holderToSave();
+    if (!holder)
         return false;
-    }
-    const std::optional<leave::HolderLookup> holder = leave::lookupHolder(m_db, m_day.holderNo, {});
-    if (!holder || !holder->found) {
-        playSound(qz::PlaySoundError);
-        showMessage("NotFindHolder", 64);
-        return false;
-    }
     const QString code = typeCode();
-    if (code.isEmpty()) {
-        playSound(qz::PlaySoundError);
-        return false;
-    }
     if (!m_shift.arranged && !isDayOff()) {
         playSound(qz::PlaySoundError);
         showMessage("ArrangeError", 16);
@@ -243,9 +232,7 @@ bool TfrmTimeAttendanceEasyLeave::save()
     // The minutes always follow the fields as they are now.
     if (!countEasyLeaveTime(true))
         return false;
-    std::optional<qint64> edited;
-    if (m_mode == Mode::Edit)
-        edited = current("DataNo").toLongLong();
+    const std::optional<qint64> edited = editedDataNo();
     const std::optional<leave::BalanceCheck> balance =
         leave::checkLeaveBalance(m_db, holder->holderNo, code, m_totalMinutes, edited);
     if (!balance || !balance->passed) {
@@ -254,28 +241,12 @@ bool TfrmTimeAttendanceEasyLeave::save()
         return false;
     }
     leave::LeaveRecord record;
-    record.holderNo = holder->holderNo;
-    record.date = m_day.day;
-    record.attendNo = code;
-    record.totalTime = m_totalMinutes;
-    readEntryFields(record);
+    fillEntryRecord(record, *holder, m_totalMinutes);
     record.createPunch = m_createPunch;
     record.deviceNo = m_pickedDeviceNo;
     record.doorNo = m_pickedDoorNo;
     const leave::WriteResult result = leave::saveLeave(m_db, record, edited);
-    if (result.outcome != leave::WriteOutcome::Written) {
-        playSound(qz::PlaySoundError);
-        showMessage(result.outcome == leave::WriteOutcome::Confirmed ? "NotEditConfrim" : "SaveError",
-                    result.outcome == leave::WriteOutcome::Confirmed ? 64 : 16);
-        return false;
-    }
-    m_modified = false;
-    written();
-    if (m_mode == Mode::Add)
-        setMode(Mode::View);
-    reloadList(result.dataNo);
-    playSound(qz::PlaySoundOk);
-    return true;
+    return saved(result);
 }
 
 } // namespace qz::attendance
