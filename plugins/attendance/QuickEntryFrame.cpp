@@ -375,17 +375,7 @@ void QuickEntryFrame::setModified()
 
 void QuickEntryFrame::askSaveEdit()
 {
-    if (!m_modified)
-        return;
-    playSound(qz::PlaySoundQuestion);
-    if (showMessage("SaveEdit", 36) == 6) {
-        btnOkClick();
-        playSound(qz::PlaySoundOk);
-    } else {
-        showRecord();
-        playSound(qz::PlaySoundClick);
-    }
-    m_modified = false;
+    leave::askToSaveChanges(kAttendanceSection, m_modified, [this] { btnOkClick(); }, [this] { showRecord(); });
 }
 
 void QuickEntryFrame::reloadList(std::optional<qint64> keep)

@@ -784,17 +784,7 @@ void EntryWindow::setModified()
 
 void EntryWindow::offerSaveEdit()
 {
-    if (!m_modified)
-        return;
-    playSound(qz::PlaySoundQuestion);
-    if (showMessage("SaveEdit", 36) == 6) {
-        btnOkClick();
-        playSound(qz::PlaySoundOk);
-    } else {
-        showCurrent();
-        playSound(qz::PlaySoundClick);
-    }
-    m_modified = false;
+    askToSaveChanges(kLanguageSection, m_modified, [this] { btnOkClick(); }, [this] { showCurrent(); });
 }
 
 void EntryWindow::btnAddClick()

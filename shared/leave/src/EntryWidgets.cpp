@@ -3,6 +3,7 @@
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
 #include "qz/TextUtil.h"
+#include "qz/plugin/SectionTexts.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -90,6 +91,22 @@ void showColumnsInOrder(QTableView* grid, const QSqlRecord& record, const QStrin
             header->moveSection(header->visualIndex(logical), position);
     }
     grid->resizeColumnsToContents();
+}
+
+void askToSaveChanges(const char* section, bool& modified, const std::function<void()>& save,
+                      const std::function<void()>& revert)
+{
+    if (!modified)
+        return;
+    plugin::playCue(qz::PlaySoundQuestion);
+    if (plugin::showSectionMessage(section, "SaveEdit", 36) == 6) {
+        save();
+        plugin::playCue(qz::PlaySoundOk);
+    } else {
+        revert();
+        plugin::playCue(qz::PlaySoundClick);
+    }
+    modified = false;
 }
 
 QStringList readReasonPhrases(const char* section)

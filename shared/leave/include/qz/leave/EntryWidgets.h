@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -46,6 +48,12 @@ void readEntryFields(const EntryFields& fields, EntryRecord& record);
 
 // Shows only the shown columns of the grid's query, in the order given, sized to their content.
 void showColumnsInOrder(QTableView* grid, const QSqlRecord& record, const QStringList& shown);
+
+// The question an entry with unsaved changes asks before the window leaves it (message SaveEdit
+// of the language section): Yes saves, No shows the row as it is stored again. Either way the
+// entry counts as unchanged afterwards; nothing is asked when it is unchanged.
+void askToSaveChanges(const char* section, bool& modified, const std::function<void()>& save,
+                      const std::function<void()>& revert);
 
 // The reason phrases of a section of QZList.ini in the program folder (key Reason), and the
 // phrases of a list written back to it as comma text.
