@@ -3,8 +3,8 @@
 #include "AttendancePlugin.h"
 
 #include "qz/Binders.h"
-#include "qz/IniFile.h"
-#include "qz/TextUtil.h"
+#include "qz/leave/EntryWidgets.h"
+#include "qz/leave/TimeRules.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/CommandBar.h"
@@ -26,7 +26,6 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -49,14 +48,7 @@ std::function<void(QWidget*)>& tracker()
     return instance;
 }
 
-QLineEdit* lineEdit(QWidget* parent, const char* name, int width = 0)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    if (width > 0)
-        edit->setMaximumWidth(width);
-    return edit;
-}
+using leave::namedLineEdit;
 
 // Rights bits of the commands and the controls they enable: the toolbar button and its menu item.
 struct RightBit {
@@ -265,8 +257,8 @@ QWidget* QuickEntryFrame::buildDataPage()
     auto* holder = new QWidget(pnDataEdit);
     auto* holderLayout = new QHBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
-    edtHolderNo = lineEdit(holder, "edtHolderNo", 140);
-    edtHolderName = lineEdit(holder, "edtHolderName");
+    edtHolderNo = namedLineEdit(holder, "edtHolderNo", 140);
+    edtHolderName = namedLineEdit(holder, "edtHolderName");
     holderLayout->addWidget(edtHolderNo);
     holderLayout->addWidget(edtHolderName, 1);
     addRow("lblHolderNo", tr("Holder No.:"), holder);
@@ -279,23 +271,23 @@ QWidget* QuickEntryFrame::buildDataPage()
     cmbType->setObjectName(QStringLiteral("cmbType"));
     cmbType->setMaximumWidth(320);
     addRow("lblType", tr("Type:"), cmbType);
-    edtUnit = lineEdit(pnDataEdit, "edtUnit", 80);
+    edtUnit = namedLineEdit(pnDataEdit, "edtUnit", 80);
     addRow("lblUnit", tr("Unit (minutes):"), edtUnit);
-    edtCountRatio = lineEdit(pnDataEdit, "edtCountRatio", 80);
+    edtCountRatio = namedLineEdit(pnDataEdit, "edtCountRatio", 80);
     addRow("lblCountRatio", tr("Count Ratio:"), edtCountRatio);
-    edtFromTime = lineEdit(pnDataEdit, "edtFromTime", 80);
-    edtToTime = lineEdit(pnDataEdit, "edtToTime", 80);
+    edtFromTime = namedLineEdit(pnDataEdit, "edtFromTime", 80);
+    edtToTime = namedLineEdit(pnDataEdit, "edtToTime", 80);
     for (QLineEdit* time : {edtFromTime, edtToTime}) {
         time->setMaxLength(5);
         time->setPlaceholderText(QStringLiteral("hh:mm"));
     }
     addRow("lblFromTime", tr("From:"), edtFromTime);
     addRow("lblToTime", tr("To:"), edtToTime);
-    edtTotalTime = lineEdit(pnDataEdit, "edtTotalTime", 80);
+    edtTotalTime = namedLineEdit(pnDataEdit, "edtTotalTime", 80);
     edtTotalTime->setReadOnly(true);
     addRow("lblTotalTime", tr("Total (hours):"), edtTotalTime);
     extraFields(grid, row);
-    edtReason = lineEdit(pnDataEdit, "edtReason");
+    edtReason = namedLineEdit(pnDataEdit, "edtReason");
     edtReason->setMaxLength(255);
     addRow("lblReason", tr("Reason:"), edtReason);
     lstPhrase = new QListWidget(pnDataEdit);
@@ -337,21 +329,8 @@ QWidget* QuickEntryFrame::buildDataPage()
 
 void QuickEntryFrame::loadTypesAndPhrases()
 {
-    QSqlQuery types(m_db);
-    types.prepare(QStringLiteral("SELECT AttendNo, AttendName, AttendUnit, CountRatio FROM AttendType "
-                                 "WHERE AttendGroup = ? ORDER BY AttendIndex, AttendNo"));
-    types.addBindValue(m_kind.attendGroup);
-    if (types.exec())
-        while (types.next()) {
-            const QString code = types.value(0).toString().trimmed();
-            cmbType->addItem(code + QStringLiteral(" : ") + types.value(1).toString().trimmed(),
-                             QVariantList{code, types.value(2), types.value(3)});
-        }
-    if (qz::GetProgramPath) {
-        const QString list = qz::IniFile::read(QString::fromUtf8(qz::GetProgramPath()) + QStringLiteral("QZList.ini"),
-                                               QLatin1String(m_kind.listSection), QStringLiteral("Reason"), QString());
-        lstPhrase->addItems(qz::splitCommaText(list));
-    }
+    leave::fillTypeBox(cmbType, m_db, m_kind.attendGroup);
+    lstPhrase->addItems(leave::readReasonPhrases(m_kind.listSection));
 }
 
 void QuickEntryFrame::applyRightMask()
@@ -396,17 +375,7 @@ void QuickEntryFrame::setModified()
 
 void QuickEntryFrame::askSaveEdit()
 {
-    if (!m_modified)
-        return;
-    playSound(qz::PlaySoundQuestion);
-    if (showMessage("SaveEdit", 36) == 6) {
-        btnOkClick();
-        playSound(qz::PlaySoundOk);
-    } else {
-        showRecord();
-        playSound(qz::PlaySoundClick);
-    }
-    m_modified = false;
+    leave::askToSaveChanges(kAttendanceSection, m_modified, [this] { btnOkClick(); }, [this] { showRecord(); });
 }
 
 void QuickEntryFrame::reloadList(std::optional<qint64> keep)
@@ -419,16 +388,8 @@ void QuickEntryFrame::reloadList(std::optional<qint64> keep)
     records::captionColumns(m_list, kAttendanceSection);
     const QSqlRecord record = m_list.record();
     const QStringList shown = shownColumns();
-    for (int i = 0; i < record.count(); ++i)
-        m_grid->setColumnHidden(i, !shown.contains(record.fieldName(i), Qt::CaseInsensitive));
     m_shown.setMarkColumn(record.indexOf(QStringLiteral("Confirm")));
-    QHeaderView* header = m_grid->horizontalHeader();
-    for (int position = 0; position < shown.size(); ++position) {
-        const int logical = record.indexOf(shown[position]);
-        if (logical >= 0)
-            header->moveSection(header->visualIndex(logical), position);
-    }
-    m_grid->resizeColumnsToContents();
+    leave::showColumnsInOrder(m_grid, record, shown);
     int row = 0;
     if (keep)
         for (int r = 0; r < m_list.rowCount(); ++r)
@@ -454,16 +415,13 @@ QVariant QuickEntryFrame::current(const char* column) const
 
 QString QuickEntryFrame::typeCode() const
 {
-    return cmbType->currentData().toList().value(0).toString();
+    return leave::chosenTypeCode(cmbType);
 }
 
 void QuickEntryFrame::fillTypeDefaults()
 {
-    const QVariantList type = cmbType->currentData().toList();
     m_busy = true;
-    edtUnit->setText(type.isEmpty() ? QLatin1String(m_kind.unitWithoutType) : type.value(1).toString().trimmed());
-    edtCountRatio->setText(type.isEmpty() ? QStringLiteral("1")
-                                          : QString::number(std::round(type.value(2).toDouble() * 10) / 10));
+    leave::fillTypeDefaults(cmbType, edtUnit, edtCountRatio, QLatin1String(m_kind.unitWithoutType));
     m_busy = false;
 }
 
@@ -480,6 +438,59 @@ void QuickEntryFrame::setTimeFieldsEnabled(bool enabled)
         time->setEnabled(enabled);
         records::paintEditable(time, enabled && m_mode != Mode::View);
     }
+}
+
+void QuickEntryFrame::fillEntryRecord(leave::EntryRecord& record, const leave::HolderLookup& holder,
+                                      int totalMinutes) const
+{
+    record.holderNo = holder.holderNo;
+    record.date = m_day.day;
+    record.attendNo = typeCode();
+    record.totalTime = totalMinutes;
+    leave::readEntryFields({edtUnit, edtCountRatio, edtFromTime, edtToTime, edtReason}, record);
+}
+
+std::optional<leave::HolderLookup> QuickEntryFrame::holderToSave()
+{
+    if (m_mode == Mode::View) {
+        playSound(qz::PlaySoundError);
+        return std::nullopt;
+    }
+    const std::optional<leave::HolderLookup> holder = leave::lookupHolder(m_db, m_day.holderNo, {});
+    if (!holder || !holder->found) {
+        playSound(qz::PlaySoundError);
+        showMessage("NotFindHolder", 64);
+        return std::nullopt;
+    }
+    if (typeCode().isEmpty()) {
+        playSound(qz::PlaySoundError);
+        return std::nullopt;
+    }
+    return holder;
+}
+
+std::optional<qint64> QuickEntryFrame::editedDataNo() const
+{
+    if (m_mode != Mode::Edit)
+        return std::nullopt;
+    return current("DataNo").toLongLong();
+}
+
+bool QuickEntryFrame::saved(const leave::WriteResult& result)
+{
+    if (result.outcome != leave::WriteOutcome::Written) {
+        playSound(qz::PlaySoundError);
+        showMessage(result.outcome == leave::WriteOutcome::Confirmed ? "NotEditConfrim" : "SaveError",
+                    result.outcome == leave::WriteOutcome::Confirmed ? 64 : 16);
+        return false;
+    }
+    m_modified = false;
+    written();
+    if (m_mode == Mode::Add)
+        setMode(Mode::View);
+    reloadList(result.dataNo);
+    playSound(qz::PlaySoundOk);
+    return true;
 }
 
 void QuickEntryFrame::written()
@@ -504,7 +515,7 @@ void QuickEntryFrame::playSound(void (*cue)())
 
 QString QuickEntryFrame::hoursText(double minutes)
 {
-    return QString::number(std::round(minutes / 60.0 * 10) / 10, 'f', 1).remove(QRegularExpression(QStringLiteral("\\.0$")));
+    return leave::hoursText(minutes, 1);
 }
 
 void QuickEntryFrame::btnAddClick()
@@ -658,16 +669,6 @@ bool QuickEntryFrame::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void QuickEntryFrame::writePhrases()
-{
-    QStringList phrases;
-    for (int i = 0; i < lstPhrase->count(); ++i)
-        phrases << lstPhrase->item(i)->text();
-    if (qz::GetProgramPath)
-        qz::IniFile::write(QString::fromUtf8(qz::GetProgramPath()) + QStringLiteral("QZList.ini"),
-                           QLatin1String(m_kind.listSection), QStringLiteral("Reason"), qz::joinCommaText(phrases));
-}
-
 void QuickEntryFrame::closeEvent(QCloseEvent* event)
 {
     if (m_changedSinceOpen)
@@ -675,7 +676,7 @@ void QuickEntryFrame::closeEvent(QCloseEvent* event)
     if (qz::SetDBGridView)
         qz::SetDBGridView(m_grid, m_kind.layoutKey);
     askSaveEdit();
-    writePhrases();
+    leave::writeReasonPhrases(m_kind.listSection, lstPhrase);
     playSound(qz::PlaySoundClose);
     event->accept();
 }

@@ -117,6 +117,17 @@ protected:
     void fillTypeDefaults();
     void selectType(int index);
     void setTimeFieldsEnabled(bool enabled);
+    // What every save checks first: a mode that edits, the holder on file and a chosen type. The
+    // holder, or nothing after the refusal was shown.
+    std::optional<leave::HolderLookup> holderToSave();
+    // The row that an edit rewrites; nothing when adding.
+    std::optional<qint64> editedDataNo() const;
+    // Shows a refused write, or ends a save: back to view mode after an add, the list reopened
+    // on the row written.
+    bool saved(const leave::WriteResult& result);
+    // The part of a record both kinds share: the holder, the window's day, the chosen type, the
+    // minutes counted, and the times, unit, ratio and reason of the fields.
+    void fillEntryRecord(leave::EntryRecord& record, const leave::HolderLookup& holder, int totalMinutes) const;
     // Records the write in the run log, sets the changed marks and tells the day view.
     void written();
     int showMessage(const char* key, int flags) const;
@@ -165,7 +176,6 @@ private:
     void loadTypesAndPhrases();
     void applyRightMask();
     void moveTo(int step);
-    void writePhrases();
 };
 
 } // namespace qz::attendance

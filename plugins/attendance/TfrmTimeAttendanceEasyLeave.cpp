@@ -3,6 +3,7 @@
 #include "AttendancePlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/leave/EntryWidgets.h"
 #include "qz/leave/TimeRules.h"
 #include "qz/pickers/DeviceDoorPicker.h"
 
@@ -80,12 +81,7 @@ void TfrmTimeAttendanceEasyLeave::showRecord()
         edtReason->clear();
         m_totalMinutes = 0;
     } else {
-        const QString code = current("AttendNo").toString().trimmed();
-        int index = -1;
-        for (int i = 0; i < cmbType->count(); ++i)
-            if (isCode(cmbType->itemData(i).toList().value(0).toString(), code.toLatin1().constData()))
-                index = i;
-        cmbType->setCurrentIndex(index);
+        cmbType->setCurrentIndex(leave::typeIndexOf(cmbType, current("AttendNo").toString().trimmed()));
         edtCountRatio->setText(QString::number(std::round(current("CountRatio").toDouble() * 10) / 10));
         edtUnit->setText(QString::number(current("Unit").toDouble()));
         edtFromTime->setText(current("FromTime").toString().trimmed());
@@ -224,21 +220,10 @@ void TfrmTimeAttendanceEasyLeave::openDevicePicker()
 
 bool TfrmTimeAttendanceEasyLeave::save()
 {
-    if (m_mode == Mode::View) {
-        playSound(qz::PlaySoundError);
+    const std::optional<leave::HolderLookup> holder = holderToSave();
+    if (!holder)
         return false;
-    }
-    const std::optional<leave::HolderLookup> holder = leave::lookupHolder(m_db, m_day.holderNo, {});
-    if (!holder || !holder->found) {
-        playSound(qz::PlaySoundError);
-        showMessage("NotFindHolder", 64);
-        return false;
-    }
     const QString code = typeCode();
-    if (code.isEmpty()) {
-        playSound(qz::PlaySoundError);
-        return false;
-    }
     if (!m_shift.arranged && !isDayOff()) {
         playSound(qz::PlaySoundError);
         showMessage("ArrangeError", 16);
@@ -247,45 +232,21 @@ bool TfrmTimeAttendanceEasyLeave::save()
     // The minutes always follow the fields as they are now.
     if (!countEasyLeaveTime(true))
         return false;
-    std::optional<qint64> edited;
-    if (m_mode == Mode::Edit)
-        edited = current("DataNo").toLongLong();
+    const std::optional<qint64> edited = editedDataNo();
     const std::optional<leave::BalanceCheck> balance =
         leave::checkLeaveBalance(m_db, holder->holderNo, code, m_totalMinutes, edited);
     if (!balance || !balance->passed) {
         playSound(qz::PlaySoundError);
-        showMessage(leave::balanceKindOf(code) == leave::BalanceKind::Special ? "Special Holiday Is Not Enough!!"
-                                                                              : "PatchHolidayNotEnough",
-                    16);
+        showMessage(leave::balanceShortKey(code), 16);
         return false;
     }
     leave::LeaveRecord record;
-    record.holderNo = holder->holderNo;
-    record.date = m_day.day;
-    record.attendNo = code;
-    record.fromTime = edtFromTime->text().trimmed();
-    record.toTime = edtToTime->text().trimmed();
-    record.unit = edtUnit->text().trimmed().toDouble();
-    record.countRatio = edtCountRatio->text().trimmed().toDouble();
-    record.totalTime = m_totalMinutes;
-    record.reason = edtReason->text();
+    fillEntryRecord(record, *holder, m_totalMinutes);
     record.createPunch = m_createPunch;
     record.deviceNo = m_pickedDeviceNo;
     record.doorNo = m_pickedDoorNo;
     const leave::WriteResult result = leave::saveLeave(m_db, record, edited);
-    if (result.outcome != leave::WriteOutcome::Written) {
-        playSound(qz::PlaySoundError);
-        showMessage(result.outcome == leave::WriteOutcome::Confirmed ? "NotEditConfrim" : "SaveError",
-                    result.outcome == leave::WriteOutcome::Confirmed ? 64 : 16);
-        return false;
-    }
-    m_modified = false;
-    written();
-    if (m_mode == Mode::Add)
-        setMode(Mode::View);
-    reloadList(result.dataNo);
-    playSound(qz::PlaySoundOk);
-    return true;
+    return saved(result);
 }
 
 } // namespace qz::attendance

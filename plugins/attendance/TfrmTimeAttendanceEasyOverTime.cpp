@@ -3,6 +3,7 @@
 #include "AttendancePlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/leave/EntryWidgets.h"
 #include "qz/leave/TimeRules.h"
 #include "qz/records/ReadOnlyLook.h"
 
@@ -115,12 +116,7 @@ void TfrmTimeAttendanceEasyOverTime::showRecord()
         m_totalMinutes = 0;
         m_patchMinutes = 0;
     } else {
-        const QString code = current("AttendNo").toString().trimmed();
-        int index = -1;
-        for (int i = 0; i < cmbType->count(); ++i)
-            if (cmbType->itemData(i).toList().value(0).toString().compare(code, Qt::CaseInsensitive) == 0)
-                index = i;
-        cmbType->setCurrentIndex(index);
+        cmbType->setCurrentIndex(leave::typeIndexOf(cmbType, current("AttendNo").toString().trimmed()));
         edtUnit->setText(QString::number(current("Unit").toDouble()));
         edtCountRatio->setText(oneDecimal(current("CountRatio").toDouble()));
         edtFromTime->setText(current("FromTime").toString().trimmed());
@@ -216,54 +212,20 @@ void TfrmTimeAttendanceEasyOverTime::typeChosen()
 
 bool TfrmTimeAttendanceEasyOverTime::save()
 {
-    if (m_mode == Mode::View) {
-        playSound(qz::PlaySoundError);
+    const std::optional<leave::HolderLookup> holder = holderToSave();
+    if (!holder)
         return false;
-    }
-    const std::optional<leave::HolderLookup> holder = leave::lookupHolder(m_db, m_day.holderNo, {});
-    if (!holder || !holder->found) {
-        playSound(qz::PlaySoundError);
-        showMessage("NotFindHolder", 64);
-        return false;
-    }
-    const QString code = typeCode();
-    if (code.isEmpty()) {
-        playSound(qz::PlaySoundError);
-        return false;
-    }
     // Times the rule does not accept are refused with a message; the fields keep what was typed.
     if (!countEasyOverTimeTime(true))
         return false;
     leave::OverTimeRecord record;
-    record.holderNo = holder->holderNo;
-    record.date = m_day.day;
-    record.attendNo = code;
-    record.fromTime = edtFromTime->text().trimmed();
-    record.toTime = edtToTime->text().trimmed();
-    record.unit = edtUnit->text().trimmed().toDouble();
-    record.countRatio = edtCountRatio->text().trimmed().toDouble();
-    record.totalTime = m_totalMinutes;
-    record.reason = edtReason->text();
+    fillEntryRecord(record, *holder, m_totalMinutes);
     record.becomePatch = chkBecomePatch->isChecked();
     record.patchRatio = edtPatchRatio->text().trimmed().toDouble();
     record.patchTime = std::trunc(m_patchMinutes);
-    std::optional<qint64> edited;
-    if (m_mode == Mode::Edit)
-        edited = current("DataNo").toLongLong();
+    const std::optional<qint64> edited = editedDataNo();
     const leave::WriteResult result = leave::saveOverTime(m_db, record, edited);
-    if (result.outcome != leave::WriteOutcome::Written) {
-        playSound(qz::PlaySoundError);
-        showMessage(result.outcome == leave::WriteOutcome::Confirmed ? "NotEditConfrim" : "SaveError",
-                    result.outcome == leave::WriteOutcome::Confirmed ? 64 : 16);
-        return false;
-    }
-    m_modified = false;
-    written();
-    if (m_mode == Mode::Add)
-        setMode(Mode::View);
-    reloadList(result.dataNo);
-    playSound(qz::PlaySoundOk);
-    return true;
+    return saved(result);
 }
 
 } // namespace qz::attendance

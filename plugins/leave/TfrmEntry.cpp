@@ -6,7 +6,7 @@
 
 #include "qz/Binders.h"
 #include "qz/records/CommandBar.h"
-#include "qz/IniFile.h"
+#include "qz/leave/EntryWidgets.h"
 #include "qz/leave/LeaveRecords.h"
 #include "qz/leave/TimeRules.h"
 #include "qz/pickers/DeviceDoorPicker.h"
@@ -89,25 +89,6 @@ const EntryDefinition kOverTimeEntry{
      QStringLiteral("AttendTypeName"), QStringLiteral("Reason"), QStringLiteral("FromTime"), QStringLiteral("ToTime"),
      QStringLiteral("sTotalTime"), QStringLiteral("sPatchTime"), QStringLiteral("Confirm")}};
 
-// Items holding a blank, comma or quote are quoted, a quote doubled: the comma text that
-// qz::splitCommaText reads back.
-QString commaText(const QStringList& items)
-{
-    QStringList parts;
-    for (QString item : items) {
-        if (item.contains(u' ') || item.contains(u',') || item.contains(u'"') || item.isEmpty())
-            item = QStringLiteral("\"") + item.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QStringLiteral("\"");
-        parts << item;
-    }
-    return parts.join(u',');
-}
-
-QString hoursText(double minutes, int decimals)
-{
-    return QString::number(std::round(minutes / 60.0 * std::pow(10.0, decimals)) / std::pow(10.0, decimals), 'f', decimals)
-        .remove(QRegularExpression(QStringLiteral("\\.?0+$")));
-}
-
 records::Statement listStatement(const EntryDefinition& d, const QString& department, const QStringList& restriction,
                                  const QString& holder, const QDate& from, const QDate& to)
 {
@@ -136,15 +117,6 @@ records::Statement listStatement(const EntryDefinition& d, const QString& depart
     statement.values += permitted.values;
     statement.sql += QStringLiteral(" ORDER BY %1, HolderData.HolderNo, %2.FromTime").arg(date, t);
     return statement;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, int width = 0)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    if (width > 0)
-        edit->setMaximumWidth(width);
-    return edit;
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& caption)
@@ -322,9 +294,9 @@ QWidget* EntryWindow::buildDataPage()
     pnDataEdit = new QWidget(page);
     pnDataEdit->setObjectName(QStringLiteral("pnDataEdit"));
     auto* grid = new QGridLayout(pnDataEdit);
-    edtHolderNo = lineEdit(pnDataEdit, "edtHolderNo", 120);
+    edtHolderNo = namedLineEdit(pnDataEdit, "edtHolderNo", 120);
     edtHolderNo->setMaxLength(20);
-    edtHolderName = lineEdit(pnDataEdit, "edtHolderName");
+    edtHolderName = namedLineEdit(pnDataEdit, "edtHolderName");
     edtHolderName->setReadOnly(true);
     records::paintEditable(edtHolderName, false);
     auto* btnSelectHolder = new QPushButton(QStringLiteral("..."), pnDataEdit);
@@ -335,18 +307,18 @@ QWidget* EntryWindow::buildDataPage()
     m_date->setCalendarPopup(true);
     cmbType = new QComboBox(pnDataEdit);
     cmbType->setObjectName(QStringLiteral("cmbType"));
-    edtUnit = lineEdit(pnDataEdit, "edtUnit", 80);
-    edtCountRatio = lineEdit(pnDataEdit, "edtCountRatio", 80);
-    edtFromTime = lineEdit(pnDataEdit, "edtFromTime", 80);
-    edtToTime = lineEdit(pnDataEdit, "edtToTime", 80);
+    edtUnit = namedLineEdit(pnDataEdit, "edtUnit", 80);
+    edtCountRatio = namedLineEdit(pnDataEdit, "edtCountRatio", 80);
+    edtFromTime = namedLineEdit(pnDataEdit, "edtFromTime", 80);
+    edtToTime = namedLineEdit(pnDataEdit, "edtToTime", 80);
     for (QLineEdit* time : {edtFromTime, edtToTime}) {
         time->setMaxLength(5);
         time->setPlaceholderText(QStringLiteral("hh:mm"));
     }
-    edtTotalTime = lineEdit(pnDataEdit, "edtTotalTime", 80);
+    edtTotalTime = namedLineEdit(pnDataEdit, "edtTotalTime", 80);
     edtTotalTime->setReadOnly(true);
     records::paintEditable(edtTotalTime, false);
-    edtReason = lineEdit(pnDataEdit, "edtReason");
+    edtReason = namedLineEdit(pnDataEdit, "edtReason");
     edtReason->setMaxLength(255);
     int row = 0;
     auto addRow = [&](const char* name, const QString& caption, QWidget* field, QWidget* extra = nullptr) {
@@ -375,9 +347,9 @@ QWidget* EntryWindow::buildDataPage()
         chkBecomePatch = new QCheckBox(tr("Become Patch Holiday"), pnDataEdit);
         chkBecomePatch->setObjectName(QStringLiteral("chkBecomePatch"));
         grid->addWidget(chkBecomePatch, row++, 1, 1, 2);
-        edtPatchRatio = lineEdit(pnDataEdit, "edtPatchRatio", 80);
+        edtPatchRatio = namedLineEdit(pnDataEdit, "edtPatchRatio", 80);
         addRow("lblPatchRatio", tr("Patch Ratio:"), edtPatchRatio);
-        edtTotalPatch = lineEdit(pnDataEdit, "edtTotalPatch", 80);
+        edtTotalPatch = namedLineEdit(pnDataEdit, "edtTotalPatch", 80);
         edtTotalPatch->setReadOnly(true);
         records::paintEditable(edtTotalPatch, false);
         addRow("lblTotalPatch", tr("Patch (hours):"), edtTotalPatch);
@@ -527,16 +499,7 @@ void EntryWindow::buildDepartments()
 
 void EntryWindow::loadTypesAndPhrases()
 {
-    QSqlQuery types(m_db);
-    types.prepare(QStringLiteral("SELECT AttendNo, AttendName, AttendUnit, CountRatio FROM AttendType WHERE AttendGroup = ? "
-                                 "ORDER BY AttendIndex, AttendNo"));
-    types.addBindValue(m_definition.attendGroup);
-    if (types.exec())
-        while (types.next()) {
-            const QString code = types.value(0).toString().trimmed();
-            cmbType->addItem(code + QStringLiteral(" : ") + types.value(1).toString().trimmed(),
-                             QVariantList{code, types.value(2), types.value(3)});
-        }
+    fillTypeBox(cmbType, m_db, m_definition.attendGroup);
     QSqlQuery phrases(m_db);
     phrases.prepare(QStringLiteral("SELECT StringName FROM DefineString WHERE StringID LIKE ? ORDER BY StringID"));
     phrases.addBindValue(QLatin1String(m_definition.phrasePrefix) + QStringLiteral("%"));
@@ -612,20 +575,11 @@ void EntryWindow::openList(std::optional<qint64> keep)
     records::captionColumns(m_list, kLanguageSection);
     const QSqlRecord record = m_list.record();
     std::vector<int> marks;
-    for (int i = 0; i < record.count(); ++i) {
-        m_grid->setColumnHidden(i, !m_definition.shownColumns.contains(record.fieldName(i), Qt::CaseInsensitive));
+    for (int i = 0; i < record.count(); ++i)
         if (record.fieldName(i).compare(QStringLiteral("Confirm"), Qt::CaseInsensitive) == 0)
             marks.push_back(i);
-    }
     m_shown.setMarkColumns(marks);
-    // The shown columns in the window's order, whatever order the statement returns them in.
-    QHeaderView* header = m_grid->horizontalHeader();
-    for (int position = 0; position < m_definition.shownColumns.size(); ++position) {
-        const int logical = record.indexOf(m_definition.shownColumns[position]);
-        if (logical >= 0)
-            header->moveSection(header->visualIndex(logical), position);
-    }
-    m_grid->resizeColumnsToContents();
+    showColumnsInOrder(m_grid, record, m_definition.shownColumns);
     int row = 0;
     if (keep)
         for (int r = 0; r < m_shown.rowCount(); ++r)
@@ -684,10 +638,8 @@ void EntryWindow::showCurrent()
         edtHolderNo->setText(current("HolderNo").toString().trimmed());
         edtHolderName->setText(current("HolderName").toString().trimmed());
         m_date->setDate(current(m_definition.dateColumn).toDate());
-        const QString code = current("AttendNo").toString().trimmed();
-        for (int i = 0; i < cmbType->count(); ++i)
-            if (cmbType->itemData(i).toList().value(0).toString().compare(code, Qt::CaseInsensitive) == 0)
-                cmbType->setCurrentIndex(i);
+        if (const int type = typeIndexOf(cmbType, current("AttendNo").toString().trimmed()); type >= 0)
+            cmbType->setCurrentIndex(type);
         edtUnit->setText(QString::number(current("Unit").toDouble()));
         edtCountRatio->setText(QString::number(current("CountRatio").toDouble()));
         edtFromTime->setText(current("FromTime").toString().trimmed());
@@ -750,9 +702,14 @@ void EntryWindow::loadDay()
     }
 }
 
+EntryFields EntryWindow::entryFields() const
+{
+    return {edtUnit, edtCountRatio, edtFromTime, edtToTime, edtReason};
+}
+
 QString EntryWindow::typeCode() const
 {
-    return cmbType->currentData().toList().value(0).toString();
+    return chosenTypeCode(cmbType);
 }
 
 bool EntryWindow::isPunchType() const
@@ -764,10 +721,7 @@ bool EntryWindow::isPunchType() const
 
 void EntryWindow::cmbTypeCloseUp()
 {
-    const QVariantList type = cmbType->currentData().toList();
-    edtUnit->setText(type.isEmpty() ? QLatin1String(m_definition.unitWithoutType) : type.value(1).toString());
-    edtCountRatio->setText(type.isEmpty() ? QStringLiteral("1")
-                                          : QString::number(std::round(type.value(2).toDouble() * 10) / 10));
+    fillTypeDefaults(cmbType, edtUnit, edtCountRatio, QLatin1String(m_definition.unitWithoutType));
     if (!m_definition.overTime) {
         const bool dayOff = typeCode().compare(QStringLiteral("AH"), Qt::CaseInsensitive) == 0;
         for (QLineEdit* time : {edtFromTime, edtToTime}) {
@@ -830,17 +784,7 @@ void EntryWindow::setModified()
 
 void EntryWindow::offerSaveEdit()
 {
-    if (!m_modified)
-        return;
-    playSound(qz::PlaySoundQuestion);
-    if (showMessage("SaveEdit", 36) == 6) {
-        btnOkClick();
-        playSound(qz::PlaySoundOk);
-    } else {
-        showCurrent();
-        playSound(qz::PlaySoundClick);
-    }
-    m_modified = false;
+    askToSaveChanges(kLanguageSection, m_modified, [this] { btnOkClick(); }, [this] { showCurrent(); });
 }
 
 void EntryWindow::btnAddClick()
@@ -972,21 +916,15 @@ bool EntryWindow::save()
         const std::optional<BalanceCheck> balance = checkLeaveBalance(m_db, holder->holderNo, code, m_totalMinutes, edited);
         if (!balance || !balance->passed) {
             playSound(qz::PlaySoundError);
-            showMessage(balanceKindOf(code) == BalanceKind::Special ? "Special Holiday Is Not Enough!!"
-                                                                     : "PatchHolidayNotEnough",
-                        16);
+            showMessage(balanceShortKey(code), 16);
             return false;
         }
         LeaveRecord record;
         record.holderNo = holder->holderNo;
         record.date = m_date->date();
         record.attendNo = code;
-        record.fromTime = edtFromTime->text().trimmed();
-        record.toTime = edtToTime->text().trimmed();
-        record.unit = edtUnit->text().trimmed().toDouble();
-        record.countRatio = edtCountRatio->text().trimmed().toDouble();
         record.totalTime = m_totalMinutes;
-        record.reason = edtReason->text();
+        readEntryFields(entryFields(), record);
         record.createPunch = m_punchWanted && isPunchType();
         record.deviceNo = m_pickedDeviceNo;
         record.doorNo = m_pickedDoorNo;
@@ -996,12 +934,8 @@ bool EntryWindow::save()
         record.holderNo = holder->holderNo;
         record.date = m_date->date();
         record.attendNo = code;
-        record.fromTime = edtFromTime->text().trimmed();
-        record.toTime = edtToTime->text().trimmed();
-        record.unit = edtUnit->text().trimmed().toDouble();
-        record.countRatio = edtCountRatio->text().trimmed().toDouble();
         record.totalTime = m_totalMinutes;
-        record.reason = edtReason->text();
+        readEntryFields(entryFields(), record);
         record.becomePatch = chkBecomePatch->isChecked();
         record.patchRatio = edtPatchRatio->text().trimmed().toDouble();
         record.patchTime = m_patchTime;
@@ -1134,12 +1068,7 @@ void EntryWindow::closeEvent(QCloseEvent* event)
         qz::SetDBGridView(dgIOData, m_definition.punchLayoutKey);
     }
     // The quick leave and overtime windows of the day view offer these phrases.
-    QStringList phrases;
-    for (int i = 0; i < lstPhrase->count(); ++i)
-        phrases << lstPhrase->item(i)->text();
-    if (qz::GetProgramPath)
-        qz::IniFile::write(QString::fromUtf8(qz::GetProgramPath()) + QStringLiteral("QZList.ini"),
-                           QLatin1String(m_definition.listSection), QStringLiteral("Reason"), commaText(phrases));
+    writeReasonPhrases(m_definition.listSection, lstPhrase);
     playSound(qz::PlaySoundClose);
     event->accept();
 }

@@ -5,6 +5,7 @@
 // library's; the window gathers the fields, shows the results and asks the questions.
 #include "TfrmConfirm.h"
 
+#include "qz/leave/EntryWidgets.h"
 #include "qz/leave/ShiftDay.h"
 
 #include <QDate>
@@ -72,6 +73,8 @@ private:
     int currentSourceRow() const;
     QVariant current(const char* column) const;
     QString typeCode() const;
+    // The fields of the part of a record that leave and overtime share.
+    EntryFields entryFields() const;
     bool isPunchType() const;
     // Opens a new device and door picker that hands its choice back to this window.
     void openDevicePicker();

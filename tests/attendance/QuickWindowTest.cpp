@@ -31,6 +31,17 @@ const QDate kThreeSectionDay(2024, 3, 13); // S3: 08:00-10:00, 10:30-12:00 and 1
 const QDate kNightDay(2024, 3, 14);   // N1: 22:00-06:00
 const QDate kFlexibleDay(2024, 3, 15); // F1: flexible, 08:00-12:00 and 13:00-17:00
 
+struct MinuteCase {
+    const char* name;
+    QDate day;
+    const char* unit;
+    const char* ratio;
+    const char* from;
+    const char* to;
+    int total; // -1: refused with "NotValidTime"
+    const char* shown;
+};
+
 class QuickWindowTest : public PluginTest {
 protected:
     QuickWindowTest() : PluginTest(QStringLiteral("QZTimeAttendanceAbsence.so")) {}
@@ -93,6 +104,17 @@ protected:
         setText(form, "edtToTime", to);
     }
 
+    // Adds a row of the type with the case's fields and saves it; the total field then shows the
+    // case's hours.
+    static void addAndSave(QWidget* form, const char* type, const MinuteCase& c)
+    {
+        click(form, "btnAdd");
+        chooseType(form, QLatin1String(type));
+        enterFields(form, c.unit, c.ratio, c.from, c.to);
+        click(form, "btnOk");
+        EXPECT_EQ(text(form, "edtTotalTime"), c.shown);
+    }
+
     // The day code that the re-analysis of the queued days leaves, and the one a full analysis
     // of the same day then gives.
     std::pair<QString, QString> reanalysedAndFull(const QDate& day)
@@ -116,28 +138,13 @@ protected:
     int leftWithExit = 0;
 };
 
-struct MinuteCase {
-    const char* name;
-    QDate day;
-    const char* unit;
-    const char* ratio;
-    const char* from;
-    const char* to;
-    int total; // -1: refused with "NotValidTime"
-    const char* shown;
-};
-
 class QuickLeaveMinutes : public QuickWindowTest, public ::testing::WithParamInterface<MinuteCase> {};
 
 TEST_P(QuickLeaveMinutes, CountsOnlyTheMinutesInsideTheSectionsRoundedUpToTheUnit)
 {
     const MinuteCase& c = GetParam();
     QWidget* form = openLeave(c.day);
-    click(form, "btnAdd");
-    chooseType(form, "SL");
-    enterFields(form, c.unit, c.ratio, c.from, c.to);
-    click(form, "btnOk");
-    EXPECT_EQ(text(form, "edtTotalTime"), c.shown);
+    addAndSave(form, "SL", c);
     if (c.total < 0) {
         EXPECT_EQ(shownMessages(), QStringList{"NotValidTime"});
         EXPECT_EQ(modeText(form), "Add Mode");
@@ -168,11 +175,7 @@ TEST_P(QuickOverTimeMinutes, CountsTheWholeSpanWhenBothEndsLieOutsideTheShiftRou
 {
     const MinuteCase& c = GetParam();
     QWidget* form = openOverTime(c.day);
-    click(form, "btnAdd");
-    chooseType(form, "AJ");
-    enterFields(form, c.unit, c.ratio, c.from, c.to);
-    click(form, "btnOk");
-    EXPECT_EQ(text(form, "edtTotalTime"), c.shown);
+    addAndSave(form, "AJ", c);
     if (c.total < 0) {
         // Times that are not accepted are refused with a message, not silently.
         EXPECT_EQ(shownMessages(), QStringList{"NotValidTime"});

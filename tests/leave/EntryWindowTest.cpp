@@ -4,6 +4,7 @@
 #include "LeaveFixture.h"
 
 #include "qz/IniFile.h"
+#include "qz/TextUtil.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -163,6 +164,20 @@ TEST_F(EntryWindowTest, EditingMovesARecordAndQueuesBothDaysButNotAConfirmedOne)
     EXPECT_EQ(lastMessage(), "AddEditLeaveData");
     EXPECT_EQ(qz::IniFile::read(folder->path() + "QZList.ini", "TimeAttendanceLeave", "Reason"),
               "\"Family matters\",\"Doctor, dentist\"");
+}
+
+TEST_F(EntryWindowTest, ThePhrasesWrittenAtCloseReadBackWholeEvenWithATabInside)
+{
+    // A phrase with a tab was once written bare, and its reader then split it at the tab.
+    exec("INSERT INTO DefineString (StringID, StringName) VALUES ('L03', ?)", {QStringLiteral("Bus\tlate")});
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    closeWindow(form);
+    EXPECT_TRUE(shownMessages().isEmpty());
+    EXPECT_EQ(qz::IniFile::read(folder->path() + "QZList.ini", "TimeAttendanceLeave", "Reason"),
+              "\"Family matters\",\"Doctor, dentist\",\"Bus\tlate\"");
+    EXPECT_EQ(qz::splitCommaText(qz::IniFile::read(folder->path() + "QZList.ini", "TimeAttendanceLeave", "Reason")),
+              QStringList({"Family matters", "Doctor, dentist", "Bus\tlate"}));
 }
 
 TEST_F(EntryWindowTest, OverTimeTakesEachHoldersOwnPatchDefaults)

@@ -155,6 +155,11 @@ BalanceKind balanceKindOf(const QString& attendNo)
     return BalanceKind::None;
 }
 
+const char* balanceShortKey(const QString& attendNo)
+{
+    return balanceKindOf(attendNo) == BalanceKind::Special ? "Special Holiday Is Not Enough!!" : "PatchHolidayNotEnough";
+}
+
 std::optional<HolderLookup> lookupHolder(QSqlDatabase& db, const QString& typedNo, const QStringList& restriction,
                                          QString* error)
 {

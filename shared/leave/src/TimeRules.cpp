@@ -201,4 +201,17 @@ ProposedTimes proposeOverTimeTimes(const ShiftDay& shift, const std::vector<DayP
     return result;
 }
 
+QString hoursText(double minutes, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    QString text = QString::number(std::round(minutes / 60.0 * scale) / scale, 'f', decimals);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
+}
+
 } // namespace qz::leave

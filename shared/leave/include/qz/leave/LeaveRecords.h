@@ -17,6 +17,8 @@ enum class RecordKind { Leave, OverTime };
 // The leave types with a balance: SH draws on AttendRule.SpecialHoliday, BX on BatchHoliday.
 enum class BalanceKind { None, Special, Patch };
 BalanceKind balanceKindOf(const QString& attendNo);
+// The message key that refuses a leave whose balance does not cover it.
+const char* balanceShortKey(const QString& attendNo);
 
 struct HolderLookup {
     bool found = false;    // on file, and in a department the user may see
@@ -45,7 +47,8 @@ std::optional<BalanceCheck> checkLeaveBalance(QSqlDatabase& db, const QString& h
                                               int minutes, std::optional<qint64> editedDataNo,
                                               QString* error = nullptr);
 
-struct LeaveRecord {
+// What a leave and an overtime record both hold, as the entry windows fill it in.
+struct EntryRecord {
     QString holderNo;
     QDate date;
     QString attendNo;
@@ -55,21 +58,15 @@ struct LeaveRecord {
     double countRatio = 1;
     int totalTime = 0;
     QString reason;
+};
+
+struct LeaveRecord : EntryRecord {
     bool createPunch = false; // with the device and door of the punch
     QString deviceNo;
     QString doorNo;
 };
 
-struct OverTimeRecord {
-    QString holderNo;
-    QDate date;
-    QString attendNo;
-    QString fromTime;
-    QString toTime;
-    double unit = 1;
-    double countRatio = 1;
-    int totalTime = 0;
-    QString reason;
+struct OverTimeRecord : EntryRecord {
     bool becomePatch = false;
     double patchRatio = 1;
     double patchTime = 0;

@@ -21,6 +21,10 @@ enum class RuleOutcome {
 int unitOrOne(const QString& unitText);
 double ratioOrOne(const QString& ratioText);
 
+// Hours of minutes as the entry windows' total fields show them: rounded to the given number of
+// decimals (at least one), trailing zeros and a bare point dropped ("7.5", "12", "0.25").
+QString hoursText(double minutes, int decimals);
+
 struct LeaveCount {
     RuleOutcome outcome = RuleOutcome::NotValidTime;
     int minutes = 0;      // leave minutes inside the sections, before ratio and unit

@@ -1,0 +1,63 @@
+#pragma once
+// The controls that the leave and overtime entry windows of the leave plug-in and the quick
+// leave and quick overtime windows of the day view share: the type box over AttendType, the
+// unit and ratio a chosen type proposes, the fields read into a record, the grid columns a list
+// page shows, and the reason phrases of QZList.ini.
+#include "qz/leave/LeaveRecords.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QSqlRecord;
+class QTableView;
+class QWidget;
+
+namespace qz::leave {
+
+// A line edit with the object name (texts and layouts attach by it), at most width wide when
+// width is above 0.
+QLineEdit* namedLineEdit(QWidget* parent, const char* name, int width = 0);
+
+// Adds the types of an AttendType group to the box, in their order: "code : name", with the
+// code, unit and ratio as the item's data.
+void fillTypeBox(QComboBox* box, QSqlDatabase& db, int attendGroup);
+// The code of the chosen type; empty without one.
+QString chosenTypeCode(const QComboBox* box);
+// The item of a type code (compared without case); -1 when the box has none.
+int typeIndexOf(const QComboBox* box, const QString& code);
+// The unit and the ratio (to one decimal) of the chosen type; without a type unitWithoutType
+// and 1.
+void fillTypeDefaults(const QComboBox* box, QLineEdit* unit, QLineEdit* countRatio, const QString& unitWithoutType);
+
+// The fields every entry window has for the part of a record both kinds share.
+struct EntryFields {
+    QLineEdit* unit = nullptr;
+    QLineEdit* countRatio = nullptr;
+    QLineEdit* fromTime = nullptr;
+    QLineEdit* toTime = nullptr;
+    QLineEdit* reason = nullptr;
+};
+// Times, unit and ratio trimmed, the reason as typed.
+void readEntryFields(const EntryFields& fields, EntryRecord& record);
+
+// Shows only the shown columns of the grid's query, in the order given, sized to their content.
+void showColumnsInOrder(QTableView* grid, const QSqlRecord& record, const QStringList& shown);
+
+// The question an entry with unsaved changes asks before the window leaves it (message SaveEdit
+// of the language section): Yes saves, No shows the row as it is stored again. Either way the
+// entry counts as unchanged afterwards; nothing is asked when it is unchanged.
+void askToSaveChanges(const char* section, bool& modified, const std::function<void()>& save,
+                      const std::function<void()>& revert);
+
+// The reason phrases of a section of QZList.ini in the program folder (key Reason), and the
+// phrases of a list written back to it as comma text.
+QStringList readReasonPhrases(const char* section);
+void writeReasonPhrases(const char* section, const QListWidget* list);
+
+} // namespace qz::leave

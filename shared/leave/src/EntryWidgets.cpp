@@ -1,0 +1,131 @@
+#include "qz/leave/EntryWidgets.h"
+
+#include "qz/Binders.h"
+#include "qz/IniFile.h"
+#include "qz/TextUtil.h"
+#include "qz/plugin/SectionTexts.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+
+#include <cmath>
+
+namespace qz::leave {
+
+namespace {
+
+QString listFile()
+{
+    return qz::GetProgramPath ? QString::fromUtf8(qz::GetProgramPath()) + QStringLiteral("QZList.ini") : QString();
+}
+
+} // namespace
+
+QLineEdit* namedLineEdit(QWidget* parent, const char* name, int width)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    if (width > 0)
+        edit->setMaximumWidth(width);
+    return edit;
+}
+
+void fillTypeBox(QComboBox* box, QSqlDatabase& db, int attendGroup)
+{
+    QSqlQuery types(db);
+    types.prepare(QStringLiteral("SELECT AttendNo, AttendName, AttendUnit, CountRatio FROM AttendType "
+                                 "WHERE AttendGroup = ? ORDER BY AttendIndex, AttendNo"));
+    types.addBindValue(attendGroup);
+    if (types.exec())
+        while (types.next()) {
+            const QString code = types.value(0).toString().trimmed();
+            box->addItem(code + QStringLiteral(" : ") + types.value(1).toString().trimmed(),
+                         QVariantList{code, types.value(2), types.value(3)});
+        }
+}
+
+QString chosenTypeCode(const QComboBox* box)
+{
+    return box->currentData().toList().value(0).toString();
+}
+
+int typeIndexOf(const QComboBox* box, const QString& code)
+{
+    int index = -1;
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemData(i).toList().value(0).toString().compare(code, Qt::CaseInsensitive) == 0)
+            index = i;
+    return index;
+}
+
+void fillTypeDefaults(const QComboBox* box, QLineEdit* unit, QLineEdit* countRatio, const QString& unitWithoutType)
+{
+    const QVariantList type = box->currentData().toList();
+    unit->setText(type.isEmpty() ? unitWithoutType : type.value(1).toString().trimmed());
+    countRatio->setText(type.isEmpty() ? QStringLiteral("1") : QString::number(std::round(type.value(2).toDouble() * 10) / 10));
+}
+
+void readEntryFields(const EntryFields& fields, EntryRecord& record)
+{
+    record.fromTime = fields.fromTime->text().trimmed();
+    record.toTime = fields.toTime->text().trimmed();
+    record.unit = fields.unit->text().trimmed().toDouble();
+    record.countRatio = fields.countRatio->text().trimmed().toDouble();
+    record.reason = fields.reason->text();
+}
+
+void showColumnsInOrder(QTableView* grid, const QSqlRecord& record, const QStringList& shown)
+{
+    for (int i = 0; i < record.count(); ++i)
+        grid->setColumnHidden(i, !shown.contains(record.fieldName(i), Qt::CaseInsensitive));
+    // The statement may return the columns in any order; the grid shows them in the given one.
+    QHeaderView* header = grid->horizontalHeader();
+    for (int position = 0; position < shown.size(); ++position) {
+        const int logical = record.indexOf(shown[position]);
+        if (logical >= 0)
+            header->moveSection(header->visualIndex(logical), position);
+    }
+    grid->resizeColumnsToContents();
+}
+
+void askToSaveChanges(const char* section, bool& modified, const std::function<void()>& save,
+                      const std::function<void()>& revert)
+{
+    if (!modified)
+        return;
+    plugin::playCue(qz::PlaySoundQuestion);
+    if (plugin::showSectionMessage(section, "SaveEdit", 36) == 6) {
+        save();
+        plugin::playCue(qz::PlaySoundOk);
+    } else {
+        revert();
+        plugin::playCue(qz::PlaySoundClick);
+    }
+    modified = false;
+}
+
+QStringList readReasonPhrases(const char* section)
+{
+    const QString file = listFile();
+    if (file.isEmpty())
+        return {};
+    return qz::splitCommaText(qz::IniFile::read(file, QLatin1String(section), QStringLiteral("Reason"), QString()));
+}
+
+void writeReasonPhrases(const char* section, const QListWidget* list)
+{
+    const QString file = listFile();
+    if (file.isEmpty())
+        return;
+    QStringList phrases;
+    for (int i = 0; i < list->count(); ++i)
+        phrases << list->item(i)->text();
+    qz::IniFile::write(file, QLatin1String(section), QStringLiteral("Reason"), qz::joinCommaText(phrases));
+}
+
+} // namespace qz::leave
