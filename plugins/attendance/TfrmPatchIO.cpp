@@ -1,6 +1,7 @@
 #include "TfrmPatchIO.h"
 
 #include "AttendancePlugin.h"
+#include "AttendanceWidgets.h"
 
 #include "qz/Binders.h"
 #include "qz/records/ReadOnlyLook.h"
@@ -21,11 +22,7 @@ namespace qz::attendance {
 
 namespace {
 
-void play(void (*sound)())
-{
-    if (sound)
-        sound();
-}
+void play(void (*sound)()) { playSound(sound); }
 
 QLineEdit* readOnlyField(QWidget* parent, const char* name, const QString& text)
 {
@@ -74,10 +71,8 @@ TfrmPatchIO::TfrmPatchIO(QSqlDatabase db, int rights, const PunchPatch& punch, c
     m_start->setObjectName(QStringLiteral("picSDate"));
     m_end = new QDateEdit(dates);
     m_end->setObjectName(QStringLiteral("picEDate"));
-    for (QDateEdit* edit : {m_start, m_end}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    }
+    for (QDateEdit* edit : {m_start, m_end})
+        setupDateBox(edit);
     dateForm->addRow(tr("Start Date"), m_start);
     dateForm->addRow(tr("End Date"), m_end);
     layout->addWidget(dates);
@@ -111,15 +106,11 @@ void TfrmPatchIO::edtIOStatusChange()
 void TfrmPatchIO::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (qz::SetupFormLanguage)
-        qz::SetupFormLanguage(this, kAttendanceSection);
-    const QDate today = QDate::currentDate();
-    m_start->setDate(QDate(today.year(), today.month(), 1));
-    m_end->setDate(today);
-    play(qz::PlaySoundOpen);
+    firstShow(this, m_shown, [this] {
+        const QDate today = QDate::currentDate();
+        m_start->setDate(QDate(today.year(), today.month(), 1));
+        m_end->setDate(today);
+    });
 }
 
 void TfrmPatchIO::btnAddPatchClick()

@@ -2,7 +2,9 @@
 // The quick punch entry: the hand-entered punches of one holder on one day, opened from the day
 // view. Add, correct, delete and print them; every save and every delete queues the holder-day
 // for re-analysis and tells the day view that the day changed. The window keeps the holder-day
-// it was opened for.
+// it was opened for. The mouse wheel over the list moves its current row, a column title sorts
+// it, and a click on a cell names the status its text begins with in the grid's hint.
+#include "AttendanceWidgets.h"
 #include "ManualPunch.h"
 #include "QuickWindows.h"
 
@@ -41,14 +43,20 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    PunchEntryBoxes boxes() const;
     void fillBoxes();
     void loadList();
     void showPunchRecord();
     void fillDoorBox(const QVariant& selectDoor = {});
     void setMode(Mode mode);
     void moveTo(int row);
+    // Makes the listed punch with this DataNo current and shows it (none such: nothing).
+    void selectPunch(qint64 dataNo);
+    // The list sorted by the clicked column title: descending first, then ascending.
+    void titleClick(int column);
     bool askSaveEdit();
     // The holder's card; false (with the box shown and Add disabled) when the holder has none.
     bool lookUpCard();
@@ -68,6 +76,7 @@ private:
     QString m_card;
     qint64 m_loadedDataNo = 0;
     PunchListQuery m_listQuery;
+    QString m_sort; // the list's order after a column title click; empty: the list's own
 
     QSqlQueryModel m_list;
     QTabWidget* m_pages = nullptr;

@@ -33,7 +33,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
@@ -49,32 +48,9 @@ const char* const kListLayoutKey = "QZTimeAttendanceIOOfReIOBrowseData";
 const char* const kDayLayoutKey = "QZTimeAttendanceIOOfReIOData";
 const char* const kReportTemplate = "ReIODataBrowse.frf";
 
-void play(void (*sound)())
-{
-    if (sound)
-        sound();
-}
-
-QString functionText(const char* key)
-{
-    if (qz::SelectLanguage)
-        qz::SelectLanguage(kAttendanceSection);
-    return qz::GetFunctionString ? QString::fromUtf8(qz::GetFunctionString(key)) : QString::fromUtf8(key);
-}
-
-QString statusItem(int code)
-{
-    return QStringLiteral("%1=%2").arg(code).arg(messageText(QByteArray::number(code).constData()));
-}
+void play(void (*sound)()) { playSound(sound); }
 
 QString shortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
-
-void recordEdit(const QDate& day, const QString& holderNo)
-{
-    if (qz::AddProgramRunEdit)
-        qz::AddProgramRunEdit(kManualPunchProgram,
-                              (shortDate(day) + QLatin1Char('_') + holderNo.trimmed()).toUtf8().constData());
-}
 
 // File types named by their suffix alone: the save dialog then never reads the files of the
 // folders it lists (a device file there would block the window).
@@ -84,19 +60,6 @@ public:
     {
         return info.isDir() ? QFileIconProvider::type(info)
                             : QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
-    }
-};
-
-// The list's status column: the codes 11 to 16 with their names, other values as they are.
-class StatusDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant& value, const QLocale& locale) const override
-    {
-        const int code = value.toInt();
-        return std::find(std::begin(kPunchStatusCodes), std::end(kPunchStatusCodes), code) != std::end(kPunchStatusCodes)
-                   ? statusItem(code)
-                   : QStyledItemDelegate::displayText(value, locale);
     }
 };
 
@@ -180,8 +143,7 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     m_to = new QDateEdit(view);
     m_to->setObjectName(QStringLiteral("dtpToDate"));
     for (QDateEdit* edit : {m_from, m_to}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        setupDateBox(edit);
         connect(edit, &QDateEdit::dateChanged, this, [this] {
             m_listFrom = m_from->date();
             m_listTo = m_to->date();
@@ -212,28 +174,11 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     filter->addWidget(scan);
     viewLayout->addLayout(filter);
     auto* months = new QHBoxLayout;
-    for (int month = 1; month <= 12; ++month) {
-        auto* b = new QPushButton(QString::number(month), view);
-        b->setObjectName(QStringLiteral("btn%1").arg(month));
-        b->setAutoDefault(false);
-        b->setMaximumWidth(40);
-        months->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, month] {
-            const QDate first(m_from->date().year(), month, 1);
-            m_from->setDate(first);
-            m_to->setDate(first.addMonths(1).addDays(-1));
-        });
-    }
+    addMonthButtons(months, view, 40, [this](int month) { setMonthRange(m_from, m_to, month); });
     months->addStretch();
     viewLayout->addLayout(months);
     m_grid = new QTableView(view);
-    m_grid->setObjectName(QStringLiteral("dgReIOData"));
-    m_grid->setModel(&m_list);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->setItemDelegateForColumn(int(kPunchListColumns.indexOf(QStringLiteral("IOStatus"))), new StatusDelegate(m_grid));
+    setupPunchGrid(m_grid, &m_list);
     connect(m_grid, &QTableView::clicked, this, [this] {
         if (m_mode == Mode::View)
             showPunchRecord();
@@ -425,11 +370,14 @@ void TfrmTimeAttendanceIO::buildDepartmentTree()
     m_tree->setCurrentItem(root);
 }
 
+PunchEntryBoxes TfrmTimeAttendanceIO::boxes() const
+{
+    return {m_time, m_cardNo, m_status, m_device, m_door, m_reason};
+}
+
 void TfrmTimeAttendanceIO::fillBoxes()
 {
-    m_status->clear();
-    for (int code : kPunchStatusCodes)
-        m_status->addItem(statusItem(code));
+    fillPunchStatusBox(m_status);
     m_device->clear();
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
@@ -437,12 +385,7 @@ void TfrmTimeAttendanceIO::fillBoxes()
         while (query.next())
             m_device->addItem(QStringLiteral("%1=%2").arg(query.value(0).toString(), query.value(1).toString()));
     }
-    m_reason->clear();
-    if (query.exec(QStringLiteral("SELECT StringName FROM DefineString ORDER BY StringKey, StringID"))) {
-        m_reason->addItem(QString());
-        while (query.next())
-            m_reason->addItem(query.value(0).toString().trimmed());
-    }
+    fillPunchReasonBox(m_reason, m_db);
     m_holderBox->clear();
     m_holderBox->addItem(QString());
     if (query.exec(QStringLiteral("SELECT HolderNo, HolderName, DepartmentNo FROM HolderData WHERE PunchCard = 1 "
@@ -461,22 +404,19 @@ void TfrmTimeAttendanceIO::fillBoxes()
 void TfrmTimeAttendanceIO::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
+    if (!firstShow(this, m_shown, [this] {
+            if (qz::GetDBGridView) {
+                qz::GetDBGridView(m_grid, kListLayoutKey);
+                qz::GetDBGridView(m_dayGrid, kDayLayoutKey);
+            }
+            const QDate today = QDate::currentDate();
+            m_loading = true;
+            m_date->setDate(today);
+            m_to->setDate(today);
+            m_from->setDate(QDate(today.year(), today.month(), 1));
+            m_loading = false;
+        }))
         return;
-    m_shown = true;
-    if (qz::SetupFormLanguage)
-        qz::SetupFormLanguage(this, kAttendanceSection);
-    if (qz::GetDBGridView) {
-        qz::GetDBGridView(m_grid, kListLayoutKey);
-        qz::GetDBGridView(m_dayGrid, kDayLayoutKey);
-    }
-    const QDate today = QDate::currentDate();
-    m_loading = true;
-    m_date->setDate(today);
-    m_to->setDate(today);
-    m_from->setDate(QDate(today.year(), today.month(), 1));
-    m_loading = false;
-    play(qz::PlaySoundOpen);
     btnScanClick();
     dtpIODateCloseUp();
 }
@@ -521,21 +461,9 @@ void TfrmTimeAttendanceIO::runListQuery()
         return;
     const QString department = m_tree->currentItem() ? m_tree->currentItem()->data(0, Qt::UserRole).toString() : QString();
     m_listQuery = punchListQuery(department, m_holderFilter, m_allowedDepartments);
-    QSqlQuery query(m_db);
     QString error;
-    if (!openPunchList(query, m_listQuery, m_listFrom, m_listTo, &error)) {
-        m_list.clear();
+    if (!loadPunchList(m_list, m_grid, m_db, m_listQuery, m_listFrom, m_listTo, &error))
         return reportFailure("ReadError", error);
-    }
-    m_list.setQuery(std::move(query));
-    while (m_list.canFetchMore())
-        m_list.fetchMore();
-    records::captionColumns(m_list, kAttendanceSection);
-    // DataNo and the names of the joined rows are kept for the commands, not shown.
-    for (int column = kPunchListColumns.size(); column < m_list.columnCount(); ++column)
-        m_grid->setColumnHidden(column, true);
-    if (m_list.rowCount() > 0)
-        m_grid->selectRow(0);
     if (m_mode == Mode::View)
         showPunchRecord();
 }
@@ -554,12 +482,9 @@ void TfrmTimeAttendanceIO::showPunchRecord()
     const int row = currentRow();
     if (row < 0) {
         m_loadedDataNo = 0;
-        for (QLineEdit* edit : {m_holderNo, m_holderName, m_cardNo, m_time})
-            edit->clear();
-        m_status->setEditText(QString());
-        m_device->setCurrentIndex(-1);
-        m_door->clear();
-        m_reason->setEditText(QString());
+        m_holderNo->clear();
+        m_holderName->clear();
+        clearPunchFields(boxes());
         m_date->setDate(QDate::currentDate());
     } else {
         const QSqlRecord record = m_list.record(row);
@@ -567,20 +492,7 @@ void TfrmTimeAttendanceIO::showPunchRecord()
         m_holderNo->setText(record.value(QStringLiteral("HolderNo")).toString().trimmed());
         m_holderName->setText(record.value(QStringLiteral("HolderName")).toString().trimmed());
         m_date->setDate(record.value(QStringLiteral("IODate")).toDate());
-        m_time->setText(record.value(QStringLiteral("IOTime")).toString());
-        const QVariant card = record.value(QStringLiteral("CardNo"));
-        m_cardNo->setText(card.isNull() ? QString() : QString::number(card.toDouble(), 'f', 0));
-        m_reason->setEditText(record.value(QStringLiteral("Reason")).toString().trimmed());
-        const int status = record.value(QStringLiteral("IOStatus")).toInt();
-        m_status->setEditText(statusItem(status));
-        const QString device = record.value(QStringLiteral("DeviceNo")).toString().trimmed();
-        m_device->setCurrentIndex(-1);
-        for (int i = 0; i < m_device->count(); ++i) {
-            if (records::textBeforeTrimmed(m_device->itemText(i), QLatin1Char('=')) == device) {
-                m_device->setCurrentIndex(i);
-                break;
-            }
-        }
+        showPunchFields(boxes(), record);
         fillDoorBox();
     }
     m_loading = false;
@@ -785,40 +697,18 @@ void TfrmTimeAttendanceIO::btnOkClick()
             return;
         }
     }
-    const std::optional<int> status = parsePunchStatus(m_status->currentText());
-    if (!status) {
-        play(qz::PlaySoundError);
-        messageBox("InvalidIOStatus", 16);
-        m_status->setFocus();
+    ManualPunch punch;
+    if (!readPunchFields(boxes(), punch))
         return;
-    }
-    if (!normalisePunchTime(m_time->text())) {
-        play(qz::PlaySoundError);
-        messageBox("InvalidIOTime", 16);
-        m_time->setFocus();
-        return;
-    }
     if (m_mode == Mode::Edit && m_loadedDataNo <= 0)
         return play(qz::PlaySoundError);
-    ManualPunch punch;
     punch.dataNo = m_mode == Mode::Edit ? m_loadedDataNo : 0;
     punch.holderNo = holder;
-    if (!m_cardNo->text().trimmed().isEmpty())
-        punch.cardNo = m_cardNo->text().trimmed().toDouble();
     punch.date = m_date->date();
-    punch.time = m_time->text();
-    const QString device = records::textBeforeTrimmed(m_device->currentText(), QLatin1Char('='));
-    const QString door = records::textBeforeTrimmed(m_door->currentText(), QLatin1Char('='));
-    if (!device.isEmpty())
-        punch.deviceNo = device.toInt();
-    if (!door.isEmpty())
-        punch.doorNo = door.toInt();
-    punch.status = *status;
-    punch.reason = m_reason->currentText();
     QString error;
     if (!saveManualPunch(m_db, punch, &error))
         return reportFailure("SaveError", error);
-    recordEdit(punch.date, punch.holderNo);
+    recordPunchEdit(punch.date, punch.holderNo);
     m_modified = false;
     m_changedSinceOpen = true;
     m_loadedDataNo = punch.dataNo;
@@ -844,18 +734,12 @@ void TfrmTimeAttendanceIO::btnDeleteClick()
 {
     if (m_list.rowCount() == 0 || m_mode == Mode::Add)
         return play(qz::PlaySoundError);
-    play(qz::PlaySoundQuestion);
-    if (messageBox("DeleteRecord", 36) != 6)
-        return;
-    const QSqlRecord record = m_list.record(currentRow());
     QString error;
-    const std::optional<bool> deleted =
-        deleteManualPunch(m_db, record.value(QStringLiteral("DataNo")).toLongLong(), &error);
-    if (!deleted)
-        return reportFailure("DeleteError", error);
-    if (*deleted) {
-        recordEdit(record.value(QStringLiteral("IODate")).toDate(), record.value(QStringLiteral("HolderNo")).toString());
-        play(qz::PlaySoundRecycle);
+    switch (askDeletePunch(m_db, m_list.record(currentRow()), &error)) {
+    case PunchDelete::Declined: return;
+    case PunchDelete::Failed: return reportFailure("DeleteError", error);
+    case PunchDelete::Deleted:
+    case PunchDelete::Gone: break;
     }
     m_modified = false;
     setMode(Mode::View);

@@ -3,6 +3,7 @@
 // correct and delete them (device punches are never touched), the holder's shift and counting
 // punches of the entered day, the patch of a punch over a range, the printed report and the
 // workbook of the list. Every save and delete queues its holder-day for re-analysis.
+#include "AttendanceWidgets.h"
 #include "ManualPunch.h"
 
 #include <QSqlDatabase>
@@ -52,6 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    PunchEntryBoxes boxes() const;
     void buildDepartmentTree();
     void fillBoxes();
     void runListQuery();
