@@ -6,6 +6,7 @@
 #include "qz/Binders.h"
 #include "qz/Jpeg.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/ReadOnlyLook.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QBoxLayout>
@@ -189,6 +190,51 @@ bool loadPunchList(QSqlQueryModel& model, QTableView* grid, QSqlDatabase& db, co
     if (model.rowCount() > 0)
         grid->selectRow(0);
     return true;
+}
+
+const char* punchModeKey(PunchMode mode)
+{
+    return mode == PunchMode::Add ? "AddMode" : mode == PunchMode::Edit ? "EditMode" : "ViewMode";
+}
+
+int currentPunchRow(const QTableView* grid)
+{
+    return grid->currentIndex().isValid() ? grid->currentIndex().row() : (grid->model()->rowCount() > 0 ? 0 : -1);
+}
+
+void setPunchBoxesEditable(const PunchEntryBoxes& boxes, bool editing)
+{
+    boxes.time->setReadOnly(!editing);
+    for (QWidget* control : {static_cast<QWidget*>(boxes.status), static_cast<QWidget*>(boxes.device),
+                             static_cast<QWidget*>(boxes.door), static_cast<QWidget*>(boxes.reason)})
+        control->setEnabled(editing);
+    records::paintEditable(boxes.time, editing);
+    records::paintEditable(boxes.cardNo, false);
+}
+
+bool confirmSaveEdit(const std::function<bool()>& save)
+{
+    playSound(qz::PlaySoundQuestion);
+    if (messageBox("SaveEdit", 36) == 6) {
+        const bool saved = save();
+        playSound(qz::PlaySoundOk);
+        return saved;
+    }
+    playSound(qz::PlaySoundClick);
+    return true;
+}
+
+void addPunchReportVariables(const QString& dateText)
+{
+    if (qz::SelectReportLanguage)
+        qz::SelectReportLanguage(kAttendanceSection);
+    if (!qz::AddReportVariable)
+        return;
+    qz::AddReportVariable("YYMMDD", dateText.toUtf8().constData());
+    const char* const variables[] = {"StartWork", "EndWork", "LeaveOnDuty", "BackForDuty", "StartOT", "EndOT"};
+    for (int i = 0; i < 6; ++i)
+        qz::AddReportVariable(variables[i],
+                              messageText(QByteArray::number(kPunchStatusCodes[i]).constData()).toUtf8().constData());
 }
 
 void fillPunchStatusBox(QComboBox* box)

@@ -86,6 +86,13 @@ void setupPunchGrid(QTableView* grid, QAbstractItemModel* model);
 bool loadPunchList(QSqlQueryModel& model, QTableView* grid, QSqlDatabase& db, const PunchListQuery& list,
                    const QDate& from, const QDate& to, QString* error);
 
+// The modes of the punch windows.
+enum class PunchMode { View, Add, Edit };
+// The function key of a mode's status bar text.
+const char* punchModeKey(PunchMode mode);
+// The row the commands of a punch list act on: the current one, else the first; -1 for none.
+int currentPunchRow(const QTableView* grid);
+
 // The entry boxes of a hand-entered punch.
 struct PunchEntryBoxes {
     QLineEdit* time = nullptr;
@@ -102,12 +109,22 @@ void fillPunchReasonBox(QComboBox* box, QSqlDatabase& db);
 // Time, card, reason, status and device of a list record into the boxes (the device box is
 // left empty when none of its items is the record's device); the door list is the caller's.
 void showPunchFields(const PunchEntryBoxes& boxes, const QSqlRecord& record);
+// Time, status, device, door and reason usable (and the time painted editable) while editing;
+// the card box painted read-only.
+void setPunchBoxesEditable(const PunchEntryBoxes& boxes, bool editing);
 // Every box emptied, the door list cleared.
 void clearPunchFields(const PunchEntryBoxes& boxes);
 // The status, time, card, device, door and reason of the boxes into punch. A status without a
 // number or a time that is none gives the error sound and the stop box "InvalidIOStatus" or
 // "InvalidIOTime", puts the focus on that box and returns false.
 bool readPunchFields(const PunchEntryBoxes& boxes, ManualPunch& punch);
+// The "SaveEdit" question before changed entry fields are left. Yes runs save, which returns
+// whether the fields were stored, plays the OK sound and returns that; No plays the click sound
+// and returns true (the changes are left behind).
+bool confirmSaveEdit(const std::function<bool()>& save);
+// The report language of the plug-in's section and the variables of the punch list report: "YYMMDD" with the date text and the names of the six
+// statuses ("StartWork" .. "EndOT").
+void addPunchReportVariables(const QString& dateText);
 // Records the edit of a holder-day under the manual punch program.
 void recordPunchEdit(const QDate& day, const QString& holderNo);
 

@@ -252,7 +252,7 @@ void TfrmTimeAttendanceEasyIO::reportFailure(const char* key, const QString& err
 
 int TfrmTimeAttendanceEasyIO::currentRow() const
 {
-    return m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : (m_list.rowCount() > 0 ? 0 : -1);
+    return currentPunchRow(m_grid);
 }
 
 void TfrmTimeAttendanceEasyIO::loadList()
@@ -355,14 +355,9 @@ void TfrmTimeAttendanceEasyIO::setMode(Mode mode)
 {
     m_mode = mode;
     const bool editing = mode != Mode::View;
-    const char* modeKey = mode == Mode::Add ? "AddMode" : mode == Mode::Edit ? "EditMode" : "ViewMode";
-    m_statusBar->showMessage(functionText(modeKey));
-    m_time->setReadOnly(!editing);
-    for (QWidget* control : {static_cast<QWidget*>(m_status), static_cast<QWidget*>(m_device),
-                             static_cast<QWidget*>(m_door), static_cast<QWidget*>(m_reason)})
-        control->setEnabled(editing);
-    records::paintEditable(m_time, editing);
-    for (QLineEdit* fixed : {m_holderNo, m_holderName, m_cardNo})
+    m_statusBar->showMessage(functionText(punchModeKey(mode)));
+    setPunchBoxesEditable(boxes(), editing);
+    for (QLineEdit* fixed : {m_holderNo, m_holderName})
         records::paintEditable(fixed, false);
     if (!editing)
         m_modified = false;
@@ -372,14 +367,11 @@ bool TfrmTimeAttendanceEasyIO::askSaveEdit()
 {
     if (!m_modified || m_mode == Mode::View)
         return true;
-    play(qz::PlaySoundQuestion);
-    if (messageBox("SaveEdit", 36) == 6) {
+    // A refused save keeps the user where the values are.
+    return confirmSaveEdit([this] {
         btnOkClick();
-        play(qz::PlaySoundOk);
         return !m_modified;
-    }
-    play(qz::PlaySoundClick);
-    return true;
+    });
 }
 
 bool TfrmTimeAttendanceEasyIO::lookUpCard()
@@ -525,15 +517,7 @@ void TfrmTimeAttendanceEasyIO::btnOutputClick()
 {
     if (!(m_rights & 0x40))
         return play(qz::PlaySoundError);
-    if (qz::SelectReportLanguage)
-        qz::SelectReportLanguage(kAttendanceSection);
-    if (qz::AddReportVariable) {
-        qz::AddReportVariable("YYMMDD", shortDate(m_day.day).toUtf8().constData());
-        const char* const variables[] = {"StartWork", "EndWork", "LeaveOnDuty", "BackForDuty", "StartOT", "EndOT"};
-        for (int i = 0; i < 6; ++i)
-            qz::AddReportVariable(variables[i],
-                                  messageText(QByteArray::number(kPunchStatusCodes[i]).constData()).toUtf8().constData());
-    }
+    addPunchReportVariables(shortDate(m_day.day));
     reportdata::addReportParameter(QStringLiteral("holder"), m_listQuery.holderNo);
     const QDate range[2] = {m_day.day, m_day.day};
     if (qz::ShowDateReport)

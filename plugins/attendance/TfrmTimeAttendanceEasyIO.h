@@ -25,7 +25,7 @@ namespace qz::attendance {
 class TfrmTimeAttendanceEasyIO : public QWidget {
     Q_OBJECT
 public:
-    enum class Mode { View, Add, Edit };
+    using Mode = PunchMode;
 
     TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day, int rights, QuickHooks hooks, QWidget* parent = nullptr);
 

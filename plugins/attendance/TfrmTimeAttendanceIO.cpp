@@ -439,7 +439,7 @@ void TfrmTimeAttendanceIO::closeEvent(QCloseEvent* event)
 
 int TfrmTimeAttendanceIO::currentRow() const
 {
-    return m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : (m_list.rowCount() > 0 ? 0 : -1);
+    return currentPunchRow(m_grid);
 }
 
 void TfrmTimeAttendanceIO::btnScanClick()
@@ -530,18 +530,12 @@ void TfrmTimeAttendanceIO::setMode(Mode mode)
 {
     m_mode = mode;
     const bool editing = mode != Mode::View;
-    const char* modeKey = mode == Mode::Add ? "AddMode" : mode == Mode::Edit ? "EditMode" : "ViewMode";
-    m_statusBar->showMessage(functionText(modeKey));
+    m_statusBar->showMessage(functionText(punchModeKey(mode)));
     m_holderNo->setReadOnly(mode != Mode::Add);
-    m_time->setReadOnly(!editing);
-    for (QWidget* control : {static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_status),
-                             static_cast<QWidget*>(m_device), static_cast<QWidget*>(m_door),
-                             static_cast<QWidget*>(m_reason)})
-        control->setEnabled(editing);
+    m_date->setEnabled(editing);
+    setPunchBoxesEditable(boxes(), editing);
     records::paintEditable(m_holderNo, mode == Mode::Add);
-    records::paintEditable(m_time, editing);
     records::paintEditable(m_holderName, false);
-    records::paintEditable(m_cardNo, false);
     if (!editing)
         m_modified = false;
 }
@@ -550,14 +544,11 @@ bool TfrmTimeAttendanceIO::askSaveEdit()
 {
     if (!m_modified || m_mode == Mode::View)
         return true;
-    play(qz::PlaySoundQuestion);
-    if (messageBox("SaveEdit", 36) == 6) {
+    // A refused save keeps the user where the values are.
+    return confirmSaveEdit([this] {
         btnOkClick();
-        play(qz::PlaySoundOk);
-        return !m_modified; // a refused save keeps the user where the values are
-    }
-    play(qz::PlaySoundClick);
-    return true;
+        return !m_modified;
+    });
 }
 
 void TfrmTimeAttendanceIO::btnAddClick()
@@ -812,16 +803,7 @@ void TfrmTimeAttendanceIO::btnOutputClick()
 {
     if (!(m_rights & 0x40))
         return play(qz::PlaySoundError);
-    if (qz::SelectReportLanguage)
-        qz::SelectReportLanguage(kAttendanceSection);
-    if (qz::AddReportVariable) {
-        qz::AddReportVariable("YYMMDD",
-                              (shortDate(m_listFrom) + QLatin1Char('~') + shortDate(m_listTo)).toUtf8().constData());
-        const char* const variables[] = {"StartWork", "EndWork", "LeaveOnDuty", "BackForDuty", "StartOT", "EndOT"};
-        for (int i = 0; i < 6; ++i)
-            qz::AddReportVariable(variables[i],
-                                  messageText(QByteArray::number(kPunchStatusCodes[i]).constData()).toUtf8().constData());
-    }
+    addPunchReportVariables(shortDate(m_listFrom) + QLatin1Char('~') + shortDate(m_listTo));
     if (!m_listQuery.departmentNo.isEmpty())
         reportdata::addReportParameter(QStringLiteral("dept"), m_listQuery.departmentNo);
     if (!m_listQuery.holderNo.isEmpty())

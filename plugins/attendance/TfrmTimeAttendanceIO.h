@@ -27,7 +27,7 @@ namespace qz::attendance {
 class TfrmTimeAttendanceIO : public QWidget {
     Q_OBJECT
 public:
-    enum class Mode { View, Add, Edit };
+    using Mode = PunchMode;
 
     TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget* parent = nullptr);
 
