@@ -32,8 +32,6 @@ namespace {
 const char* const kStatusTemplate = "AttendanceIOData.frf";
 const char* const kNoStatusTemplate = "AttendanceIODataNoStatus.frf";
 
-void play(void (*sound)()) { playSound(sound); }
-
 QLineEdit* digitsEdit(QWidget* parent, const char* name, int maxLength)
 {
     auto* edit = new QLineEdit(parent);
@@ -355,7 +353,7 @@ QString TfrmAttendanceIODataView::statusText(int code) const
 
 void TfrmAttendanceIODataView::fail(const char* key)
 {
-    play(qz::PlaySoundError);
+    playSound(qz::PlaySoundError);
     if (key)
         messageBox(key, 16);
     btnView->setEnabled(true);
@@ -365,7 +363,7 @@ void TfrmAttendanceIODataView::btnViewClick()
 {
     btnView->setEnabled(false);
     m_dataFile->remove();
-    play(qz::PlaySoundClick);
+    playSound(qz::PlaySoundClick);
 
     PunchViewRequest request;
     request.from = dtStart->date();
@@ -460,7 +458,7 @@ void TfrmAttendanceIODataView::showEvent(QShowEvent* event)
 void TfrmAttendanceIODataView::closeEvent(QCloseEvent* event)
 {
     m_dataFile->remove();
-    play(qz::PlaySoundClose);
+    playSound(qz::PlaySoundClose);
     QWidget::closeEvent(event);
 }
 

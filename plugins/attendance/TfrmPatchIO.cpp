@@ -22,8 +22,6 @@ namespace qz::attendance {
 
 namespace {
 
-void play(void (*sound)()) { playSound(sound); }
-
 QLineEdit* readOnlyField(QWidget* parent, const char* name, const QString& text)
 {
     auto* edit = new QLineEdit(text, parent);
@@ -116,12 +114,12 @@ void TfrmPatchIO::showEvent(QShowEvent* event)
 void TfrmPatchIO::btnAddPatchClick()
 {
     if (m_start->date() > m_end->date()) {
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox("InvalidDate", 16);
         return;
     }
     if (!normalisePunchTime(m_time->text())) {
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox("InvalidIOTime", 16);
         m_time->setFocus();
         return;
@@ -136,13 +134,13 @@ void TfrmPatchIO::btnAddPatchClick()
     m_patch->setEnabled(true);
     if (!written) {
         qWarning("qz.attendance: punch patch: %s", qPrintable(error));
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox("SaveError", 16);
         return;
     }
     m_patched = true;
     messageBox("PatchIOOK", 64);
-    play(qz::PlaySoundClose);
+    playSound(qz::PlaySoundClose);
     accept();
 }
 

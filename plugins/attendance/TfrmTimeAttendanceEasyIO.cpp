@@ -36,8 +36,6 @@ namespace {
 const char* const kListLayoutKey = "QZTimeAttendanceIOOfReIOBrowseData";
 const char* const kReportTemplate = "ReIODataBrowse.frf";
 
-void play(void (*sound)()) { playSound(sound); }
-
 QString shortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
 
 // The grid's hint after a click on a cell: the name of the status whose code the cell's text
@@ -239,14 +237,14 @@ void TfrmTimeAttendanceEasyIO::closeEvent(QCloseEvent* event)
         messageBox("AddEditIOData", 64);
     if (qz::SetDBGridView && m_shown)
         qz::SetDBGridView(m_grid, kListLayoutKey);
-    play(qz::PlaySoundClose);
+    playSound(qz::PlaySoundClose);
     QWidget::closeEvent(event);
 }
 
 void TfrmTimeAttendanceEasyIO::reportFailure(const char* key, const QString& error)
 {
     qWarning("qz.attendance: quick punch: %s", qPrintable(error));
-    play(qz::PlaySoundError);
+    playSound(qz::PlaySoundError);
     messageBox(key, 16);
 }
 
@@ -386,7 +384,7 @@ bool TfrmTimeAttendanceEasyIO::lookUpCard()
         return false;
     }
     if (!query.next()) {
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox("NotFindCardAddValid", 64);
         setMode(Mode::View);
         m_add->setEnabled(false);
@@ -447,13 +445,13 @@ void TfrmTimeAttendanceEasyIO::markChanged()
 void TfrmTimeAttendanceEasyIO::btnOkClick()
 {
     if (m_mode == Mode::View)
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     QString error;
     const std::optional<bool> exists = holderExists(m_db, m_day.holderNo, &error);
     if (!exists)
         return reportFailure("SaveError", error);
     if (!*exists) {
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox("NotFindHolder", 16);
         return;
     }
@@ -461,7 +459,7 @@ void TfrmTimeAttendanceEasyIO::btnOkClick()
     if (!readPunchFields(boxes(), punch))
         return;
     if (m_mode == Mode::Edit && m_loadedDataNo <= 0)
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     punch.dataNo = m_mode == Mode::Edit ? m_loadedDataNo : 0;
     punch.holderNo = m_day.holderNo;
     punch.date = m_day.day;
@@ -477,13 +475,13 @@ void TfrmTimeAttendanceEasyIO::btnOkClick()
     loadList();
     if (editing)
         selectPunch(punch.dataNo);
-    play(qz::PlaySoundOk);
+    playSound(qz::PlaySoundOk);
 }
 
 void TfrmTimeAttendanceEasyIO::btnDeleteClick()
 {
     if (m_list.rowCount() == 0 || m_mode == Mode::Add)
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     QString error;
     switch (askDeletePunch(m_db, m_list.record(currentRow()), &error)) {
     case PunchDelete::Declined: return;
@@ -516,7 +514,7 @@ void TfrmTimeAttendanceEasyIO::btnRefreshClick()
 void TfrmTimeAttendanceEasyIO::btnOutputClick()
 {
     if (!(m_rights & 0x40))
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     addPunchReportVariables(shortDate(m_day.day));
     reportdata::addReportParameter(QStringLiteral("holder"), m_listQuery.holderNo);
     const QDate range[2] = {m_day.day, m_day.day};

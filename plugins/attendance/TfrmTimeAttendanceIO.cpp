@@ -48,8 +48,6 @@ const char* const kListLayoutKey = "QZTimeAttendanceIOOfReIOBrowseData";
 const char* const kDayLayoutKey = "QZTimeAttendanceIOOfReIOData";
 const char* const kReportTemplate = "ReIODataBrowse.frf";
 
-void play(void (*sound)()) { playSound(sound); }
-
 QString shortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
 
 // File types named by their suffix alone: the save dialog then never reads the files of the
@@ -214,7 +212,7 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     holderRowLayout->addWidget(pick);
     connect(pick, &QPushButton::clicked, this, [this] {
         if (m_mode != Mode::Add)
-            return play(qz::PlaySoundError);
+            return playSound(qz::PlaySoundError);
         const QString chosen = qz::SelectHolder ? QString::fromUtf8(qz::SelectHolder()) : QString();
         if (chosen.isEmpty())
             return;
@@ -344,7 +342,7 @@ bool TfrmTimeAttendanceIO::eventFilter(QObject* watched, QEvent* event)
 void TfrmTimeAttendanceIO::reportFailure(const char* key, const QString& error)
 {
     qWarning("qz.attendance: manual punch: %s", qPrintable(error));
-    play(qz::PlaySoundError);
+    playSound(qz::PlaySoundError);
     messageBox(key, 16);
 }
 
@@ -433,7 +431,7 @@ void TfrmTimeAttendanceIO::closeEvent(QCloseEvent* event)
         qz::SetDBGridView(m_grid, kListLayoutKey);
         qz::SetDBGridView(m_dayGrid, kDayLayoutKey);
     }
-    play(qz::PlaySoundClose);
+    playSound(qz::PlaySoundClose);
     QWidget::closeEvent(event);
 }
 
@@ -445,7 +443,7 @@ int TfrmTimeAttendanceIO::currentRow() const
 void TfrmTimeAttendanceIO::btnScanClick()
 {
     if (m_to->date() < m_from->date()) {
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox("InvalidDate", 16);
         m_to->setDate(m_from->date());
         return;
@@ -578,7 +576,7 @@ void TfrmTimeAttendanceIO::btnEditClick()
     if (!askSaveEdit())
         return;
     if (m_list.rowCount() == 0)
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     if (m_mode == Mode::Edit)
         return setMode(Mode::View);
     if (m_mode == Mode::Add)
@@ -604,7 +602,7 @@ void TfrmTimeAttendanceIO::edtHolderNoExit()
     if (!query.exec())
         return reportFailure("ReadError", query.lastError().text());
     if (!query.next()) {
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox("NotFindCard", 16);
         return;
     }
@@ -675,7 +673,7 @@ void TfrmTimeAttendanceIO::dtpIODateCloseUp()
 void TfrmTimeAttendanceIO::btnOkClick()
 {
     if (m_mode == Mode::View)
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     const QString holder = m_holderNo->text().trimmed();
     if (!m_holderVerified) {
         QString error;
@@ -683,7 +681,7 @@ void TfrmTimeAttendanceIO::btnOkClick()
         if (!exists)
             return reportFailure("SaveError", error);
         if (!*exists) {
-            play(qz::PlaySoundError);
+            playSound(qz::PlaySoundError);
             messageBox("NotFindHolder", 16);
             return;
         }
@@ -692,7 +690,7 @@ void TfrmTimeAttendanceIO::btnOkClick()
     if (!readPunchFields(boxes(), punch))
         return;
     if (m_mode == Mode::Edit && m_loadedDataNo <= 0)
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     punch.dataNo = m_mode == Mode::Edit ? m_loadedDataNo : 0;
     punch.holderNo = holder;
     punch.date = m_date->date();
@@ -718,13 +716,13 @@ void TfrmTimeAttendanceIO::btnOkClick()
         }
     }
     m_loadedDataNo = saved;
-    play(qz::PlaySoundOk);
+    playSound(qz::PlaySoundOk);
 }
 
 void TfrmTimeAttendanceIO::btnDeleteClick()
 {
     if (m_list.rowCount() == 0 || m_mode == Mode::Add)
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     QString error;
     switch (askDeletePunch(m_db, m_list.record(currentRow()), &error)) {
     case PunchDelete::Declined: return;
@@ -761,7 +759,7 @@ void TfrmTimeAttendanceIO::btnRecordCopyClick()
     if (!askSaveEdit())
         return;
     if (m_list.rowCount() == 0)
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     const QSqlRecord record = m_list.record(currentRow());
     PunchCopySource source;
     source.holderNo = record.value(QStringLiteral("HolderNo")).toString().trimmed();
@@ -781,7 +779,7 @@ void TfrmTimeAttendanceIO::btnPatchClick()
     if (!askSaveEdit())
         return;
     if (m_list.rowCount() == 0 || m_mode != Mode::View)
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     const QSqlRecord record = m_list.record(currentRow());
     PunchPatch patch;
     patch.holderNo = record.value(QStringLiteral("HolderNo")).toString().trimmed();
@@ -802,7 +800,7 @@ void TfrmTimeAttendanceIO::btnPatchClick()
 void TfrmTimeAttendanceIO::btnOutputClick()
 {
     if (!(m_rights & 0x40))
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     addPunchReportVariables(shortDate(m_listFrom) + QLatin1Char('~') + shortDate(m_listTo));
     if (!m_listQuery.departmentNo.isEmpty())
         reportdata::addReportParameter(QStringLiteral("dept"), m_listQuery.departmentNo);
