@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWheelEvent>
@@ -316,6 +317,53 @@ void recordPunchEdit(const QDate& day, const QString& holderNo)
                               (QLocale().toString(day, QLocale::ShortFormat) + QLatin1Char('_') + holderNo.trimmed())
                                   .toUtf8()
                                   .constData());
+}
+
+PunchEntryWindow::PunchEntryWindow(QSqlDatabase db, int rights, const char* logName, QWidget* parent,
+                                   Qt::WindowFlags flags)
+    : QWidget(parent, flags), m_db(std::move(db)), m_rights(rights), m_logName(logName)
+{
+}
+
+PunchEntryBoxes PunchEntryWindow::boxes() const
+{
+    return {m_time, m_cardNo, m_status, m_device, m_door, m_reason};
+}
+
+int PunchEntryWindow::currentRow() const
+{
+    return currentPunchRow(m_grid);
+}
+
+void PunchEntryWindow::showModeText(Mode mode)
+{
+    m_statusBar->showMessage(functionText(punchModeKey(mode)));
+}
+
+bool PunchEntryWindow::askSaveEdit()
+{
+    if (!m_modified || m_mode == Mode::View)
+        return true;
+    // A refused save keeps the user where the values are.
+    return confirmSaveEdit([this] {
+        savePunch();
+        return !m_modified;
+    });
+}
+
+void PunchEntryWindow::moveTo(int row)
+{
+    if (!askSaveEdit() || m_list.rowCount() == 0)
+        return;
+    m_grid->selectRow(std::clamp(row, 0, m_list.rowCount() - 1));
+    showPunchRecord();
+}
+
+void PunchEntryWindow::reportFailure(const char* key, const QString& error)
+{
+    qWarning("qz.attendance: %s: %s", m_logName, qPrintable(error));
+    playSound(qz::PlaySoundError);
+    messageBox(key, 16);
 }
 
 PunchDelete askDeletePunch(QSqlDatabase& db, const QSqlRecord& record, QString* error)

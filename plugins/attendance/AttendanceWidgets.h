@@ -8,7 +8,9 @@
 
 #include <QPixmap>
 #include <QSqlDatabase>
+#include <QSqlQueryModel>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -19,10 +21,10 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QSqlQuery;
-class QSqlQueryModel;
+class QStatusBar;
+class QTabWidget;
 class QTableView;
 class QWheelEvent;
-class QWidget;
 
 namespace qz::attendance {
 
@@ -127,6 +129,60 @@ bool confirmSaveEdit(const std::function<bool()>& save);
 void addPunchReportVariables(const QString& dateText);
 // Records the edit of a holder-day under the manual punch program.
 void recordPunchEdit(const QDate& day, const QString& holderNo);
+
+// What the manual and the quick punch windows share: the list of punches with its grid, the
+// entry boxes, the view, add and edit modes, the save question before changed fields are left
+// and the moves through the list. The windows build the controls and fill the members.
+class PunchEntryWindow : public QWidget {
+public:
+    using Mode = PunchMode;
+
+    Mode mode() const { return m_mode; }
+
+protected:
+    // logName names the window in the log lines of its failures.
+    PunchEntryWindow(QSqlDatabase db, int rights, const char* logName, QWidget* parent,
+                     Qt::WindowFlags flags = {});
+
+    // Stores the entry fields as Save does.
+    virtual void savePunch() = 0;
+    // Shows the current punch of the list in the entry fields.
+    virtual void showPunchRecord() = 0;
+
+    PunchEntryBoxes boxes() const;
+    int currentRow() const;
+    // The status bar text of the mode.
+    void showModeText(Mode mode);
+    // The "SaveEdit" question when fields were changed in add or edit mode; false when a save
+    // was asked for and refused (the user stays where the values are).
+    bool askSaveEdit();
+    // The save question, then the row (kept within the list) made current and shown.
+    void moveTo(int row);
+    // The failure in the log, the error sound and the stop box with the message key.
+    void reportFailure(const char* key, const QString& error);
+
+    QSqlDatabase m_db;
+    int m_rights;
+    const char* m_logName;
+    Mode m_mode = Mode::View;
+    bool m_modified = false;
+    bool m_loading = false;
+    bool m_shown = false;
+    bool m_changedSinceOpen = false;
+    qint64 m_loadedDataNo = 0; // the punch the entry fields were loaded from (edited by this key)
+    PunchListQuery m_listQuery;
+
+    QSqlQueryModel m_list;
+    QTabWidget* m_pages = nullptr;
+    QTableView* m_grid = nullptr;
+    QLineEdit* m_time = nullptr;
+    QLineEdit* m_cardNo = nullptr;
+    QComboBox* m_status = nullptr;
+    QComboBox* m_device = nullptr;
+    QComboBox* m_door = nullptr;
+    QComboBox* m_reason = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+};
 
 // The delete of a listed punch after the "DeleteRecord" question.
 enum class PunchDelete { Declined, Failed, Deleted, Gone };

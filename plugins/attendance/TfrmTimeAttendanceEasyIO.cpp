@@ -54,8 +54,8 @@ QString punchCellHint(const QModelIndex& index)
 
 TfrmTimeAttendanceEasyIO::TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day, int rights, QuickHooks hooks,
                                                    QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_db(std::move(db)), m_day(std::move(day)),
-      m_rights(rights), m_hooks(std::move(hooks))
+    : PunchEntryWindow(std::move(db), rights, "quick punch", parent, Qt::Window | Qt::WindowStaysOnTopHint),
+      m_day(std::move(day)), m_hooks(std::move(hooks))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmTimeAttendanceEasyIO"));
@@ -194,11 +194,6 @@ TfrmTimeAttendanceEasyIO::TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day
     resize(900, 460);
 }
 
-PunchEntryBoxes TfrmTimeAttendanceEasyIO::boxes() const
-{
-    return {m_time, m_cardNo, m_status, m_device, m_door, m_reason};
-}
-
 void TfrmTimeAttendanceEasyIO::fillBoxes()
 {
     fillPunchStatusBox(m_status);
@@ -239,18 +234,6 @@ void TfrmTimeAttendanceEasyIO::closeEvent(QCloseEvent* event)
         qz::SetDBGridView(m_grid, kListLayoutKey);
     playSound(qz::PlaySoundClose);
     QWidget::closeEvent(event);
-}
-
-void TfrmTimeAttendanceEasyIO::reportFailure(const char* key, const QString& error)
-{
-    qWarning("qz.attendance: quick punch: %s", qPrintable(error));
-    playSound(qz::PlaySoundError);
-    messageBox(key, 16);
-}
-
-int TfrmTimeAttendanceEasyIO::currentRow() const
-{
-    return currentPunchRow(m_grid);
 }
 
 void TfrmTimeAttendanceEasyIO::loadList()
@@ -296,14 +279,6 @@ bool TfrmTimeAttendanceEasyIO::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TfrmTimeAttendanceEasyIO::moveTo(int row)
-{
-    if (!askSaveEdit() || m_list.rowCount() == 0)
-        return;
-    m_grid->selectRow(std::clamp(row, 0, m_list.rowCount() - 1));
-    showPunchRecord();
 }
 
 void TfrmTimeAttendanceEasyIO::showPunchRecord()
@@ -353,23 +328,12 @@ void TfrmTimeAttendanceEasyIO::setMode(Mode mode)
 {
     m_mode = mode;
     const bool editing = mode != Mode::View;
-    m_statusBar->showMessage(functionText(punchModeKey(mode)));
+    showModeText(mode);
     setPunchBoxesEditable(boxes(), editing);
     for (QLineEdit* fixed : {m_holderNo, m_holderName})
         records::paintEditable(fixed, false);
     if (!editing)
         m_modified = false;
-}
-
-bool TfrmTimeAttendanceEasyIO::askSaveEdit()
-{
-    if (!m_modified || m_mode == Mode::View)
-        return true;
-    // A refused save keeps the user where the values are.
-    return confirmSaveEdit([this] {
-        btnOkClick();
-        return !m_modified;
-    });
 }
 
 bool TfrmTimeAttendanceEasyIO::lookUpCard()

@@ -22,11 +22,9 @@ class QTableView;
 
 namespace qz::attendance {
 
-class TfrmTimeAttendanceEasyIO : public QWidget {
+class TfrmTimeAttendanceEasyIO : public PunchEntryWindow {
     Q_OBJECT
 public:
-    using Mode = PunchMode;
-
     TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day, int rights, QuickHooks hooks, QWidget* parent = nullptr);
 
     void btnAddClick();
@@ -38,61 +36,36 @@ public:
     void btnOutputClick();
     void btnExitClick();
 
-    Mode mode() const { return m_mode; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void savePunch() override { btnOkClick(); }
+    void showPunchRecord() override;
 
 private:
-    PunchEntryBoxes boxes() const;
     void fillBoxes();
     void loadList();
-    void showPunchRecord();
     void fillDoorBox(const QVariant& selectDoor = {});
     void setMode(Mode mode);
-    void moveTo(int row);
     // Makes the listed punch with this DataNo current and shows it (none such: nothing).
     void selectPunch(qint64 dataNo);
     // The list sorted by the clicked column title: descending first, then ascending.
     void titleClick(int column);
-    bool askSaveEdit();
     // The holder's card; false (with the box shown and Add disabled) when the holder has none.
     bool lookUpCard();
-    int currentRow() const;
-    void reportFailure(const char* key, const QString& error);
     void markChanged();
 
-    QSqlDatabase m_db;
     QuickDay m_day;
-    int m_rights;
     QuickHooks m_hooks;
-    Mode m_mode = Mode::View;
-    bool m_modified = false;
-    bool m_loading = false;
-    bool m_shown = false;
-    bool m_changedSinceOpen = false;
     QString m_card;
-    qint64 m_loadedDataNo = 0;
-    PunchListQuery m_listQuery;
     QString m_sort; // the list's order after a column title click; empty: the list's own
 
-    QSqlQueryModel m_list;
-    QTabWidget* m_pages = nullptr;
-    QTableView* m_grid = nullptr;
     QLineEdit* m_holderNo = nullptr;
     QLineEdit* m_holderName = nullptr;
     QDateEdit* m_date = nullptr;
-    QLineEdit* m_time = nullptr;
-    QLineEdit* m_cardNo = nullptr;
-    QComboBox* m_status = nullptr;
-    QComboBox* m_device = nullptr;
-    QComboBox* m_door = nullptr;
-    QComboBox* m_reason = nullptr;
     QWidget* m_dataPanel = nullptr;
     QPushButton* m_add = nullptr;
-    QStatusBar* m_statusBar = nullptr;
 };
 
 } // namespace qz::attendance

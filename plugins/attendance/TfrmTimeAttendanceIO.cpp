@@ -71,7 +71,7 @@ QString withSeconds(const QString& clock)
 } // namespace
 
 TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget* parent)
-    : QWidget(parent), m_db(std::move(db)), m_rights(rights)
+    : PunchEntryWindow(std::move(db), rights, "manual punch", parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmTimeAttendanceIO"));
@@ -339,13 +339,6 @@ bool TfrmTimeAttendanceIO::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TfrmTimeAttendanceIO::reportFailure(const char* key, const QString& error)
-{
-    qWarning("qz.attendance: manual punch: %s", qPrintable(error));
-    playSound(qz::PlaySoundError);
-    messageBox(key, 16);
-}
-
 void TfrmTimeAttendanceIO::buildDepartmentTree()
 {
     m_tree->clear();
@@ -366,11 +359,6 @@ void TfrmTimeAttendanceIO::buildDepartmentTree()
     }
     m_tree->expandAll();
     m_tree->setCurrentItem(root);
-}
-
-PunchEntryBoxes TfrmTimeAttendanceIO::boxes() const
-{
-    return {m_time, m_cardNo, m_status, m_device, m_door, m_reason};
 }
 
 void TfrmTimeAttendanceIO::fillBoxes()
@@ -435,11 +423,6 @@ void TfrmTimeAttendanceIO::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-int TfrmTimeAttendanceIO::currentRow() const
-{
-    return currentPunchRow(m_grid);
-}
-
 void TfrmTimeAttendanceIO::btnScanClick()
 {
     if (m_to->date() < m_from->date()) {
@@ -464,14 +447,6 @@ void TfrmTimeAttendanceIO::runListQuery()
         return reportFailure("ReadError", error);
     if (m_mode == Mode::View)
         showPunchRecord();
-}
-
-void TfrmTimeAttendanceIO::moveTo(int row)
-{
-    if (!askSaveEdit() || m_list.rowCount() == 0)
-        return;
-    m_grid->selectRow(std::clamp(row, 0, m_list.rowCount() - 1));
-    showPunchRecord();
 }
 
 void TfrmTimeAttendanceIO::showPunchRecord()
@@ -528,7 +503,7 @@ void TfrmTimeAttendanceIO::setMode(Mode mode)
 {
     m_mode = mode;
     const bool editing = mode != Mode::View;
-    m_statusBar->showMessage(functionText(punchModeKey(mode)));
+    showModeText(mode);
     m_holderNo->setReadOnly(mode != Mode::Add);
     m_date->setEnabled(editing);
     setPunchBoxesEditable(boxes(), editing);
@@ -536,17 +511,6 @@ void TfrmTimeAttendanceIO::setMode(Mode mode)
     records::paintEditable(m_holderName, false);
     if (!editing)
         m_modified = false;
-}
-
-bool TfrmTimeAttendanceIO::askSaveEdit()
-{
-    if (!m_modified || m_mode == Mode::View)
-        return true;
-    // A refused save keeps the user where the values are.
-    return confirmSaveEdit([this] {
-        btnOkClick();
-        return !m_modified;
-    });
 }
 
 void TfrmTimeAttendanceIO::btnAddClick()
