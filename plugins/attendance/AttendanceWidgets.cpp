@@ -366,6 +366,35 @@ void PunchEntryWindow::reportFailure(const char* key, const QString& error)
     messageBox(key, 16);
 }
 
+std::optional<ManualPunch> PunchEntryWindow::enteredPunch(const QString& holderNo, const QDate& day,
+                                                          bool holderVerified)
+{
+    if (!holderVerified) {
+        QString error;
+        const std::optional<bool> exists = holderExists(m_db, holderNo, &error);
+        if (!exists) {
+            reportFailure("SaveError", error);
+            return std::nullopt;
+        }
+        if (!*exists) {
+            playSound(qz::PlaySoundError);
+            messageBox("NotFindHolder", 16);
+            return std::nullopt;
+        }
+    }
+    ManualPunch punch;
+    if (!readPunchFields(boxes(), punch))
+        return std::nullopt;
+    if (m_mode == Mode::Edit && m_loadedDataNo <= 0) {
+        playSound(qz::PlaySoundError);
+        return std::nullopt;
+    }
+    punch.dataNo = m_mode == Mode::Edit ? m_loadedDataNo : 0;
+    punch.holderNo = holderNo;
+    punch.date = day;
+    return punch;
+}
+
 PunchDelete askDeletePunch(QSqlDatabase& db, const QSqlRecord& record, QString* error)
 {
     playSound(qz::PlaySoundQuestion);

@@ -410,23 +410,11 @@ void TfrmTimeAttendanceEasyIO::btnOkClick()
 {
     if (m_mode == Mode::View)
         return playSound(qz::PlaySoundError);
+    std::optional<ManualPunch> entered = enteredPunch(m_day.holderNo, m_day.day, false);
+    if (!entered)
+        return;
+    ManualPunch& punch = *entered;
     QString error;
-    const std::optional<bool> exists = holderExists(m_db, m_day.holderNo, &error);
-    if (!exists)
-        return reportFailure("SaveError", error);
-    if (!*exists) {
-        playSound(qz::PlaySoundError);
-        messageBox("NotFindHolder", 16);
-        return;
-    }
-    ManualPunch punch;
-    if (!readPunchFields(boxes(), punch))
-        return;
-    if (m_mode == Mode::Edit && m_loadedDataNo <= 0)
-        return playSound(qz::PlaySoundError);
-    punch.dataNo = m_mode == Mode::Edit ? m_loadedDataNo : 0;
-    punch.holderNo = m_day.holderNo;
-    punch.date = m_day.day;
     // The save queues the holder-day (and a day the punch left) in its own transaction.
     if (!saveManualPunch(m_db, punch, &error))
         return reportFailure("SaveError", error);

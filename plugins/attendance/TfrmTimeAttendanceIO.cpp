@@ -639,25 +639,10 @@ void TfrmTimeAttendanceIO::btnOkClick()
     if (m_mode == Mode::View)
         return playSound(qz::PlaySoundError);
     const QString holder = m_holderNo->text().trimmed();
-    if (!m_holderVerified) {
-        QString error;
-        const std::optional<bool> exists = holderExists(m_db, holder, &error);
-        if (!exists)
-            return reportFailure("SaveError", error);
-        if (!*exists) {
-            playSound(qz::PlaySoundError);
-            messageBox("NotFindHolder", 16);
-            return;
-        }
-    }
-    ManualPunch punch;
-    if (!readPunchFields(boxes(), punch))
+    std::optional<ManualPunch> entered = enteredPunch(holder, m_date->date(), m_holderVerified);
+    if (!entered)
         return;
-    if (m_mode == Mode::Edit && m_loadedDataNo <= 0)
-        return playSound(qz::PlaySoundError);
-    punch.dataNo = m_mode == Mode::Edit ? m_loadedDataNo : 0;
-    punch.holderNo = holder;
-    punch.date = m_date->date();
+    ManualPunch& punch = *entered;
     QString error;
     if (!saveManualPunch(m_db, punch, &error))
         return reportFailure("SaveError", error);
