@@ -496,22 +496,18 @@ TEST_F(DayViewTest, TheQuickPunchGridMovesByTheWheelSortsByItsTitlesAndNamesTheC
     EXPECT_EQ(gridColumn(quick, "dgReIOData", "IOTime"), QStringList({"07:55:00", "11:30:00", "12:05:00"}));
 
     // The hint names the status that a clicked cell's text begins with, none for other texts.
-    const auto clickCell = [grid](int row, int column) {
-        const QModelIndex index = grid->model()->index(row, column);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-    };
     auto* statuses = quick->findChild<QComboBox*>("cmbIOStatus");
     const QString startWork = statuses->itemText(0).section('=', 1);
     const QString leaveOnDuty = statuses->itemText(2).section('=', 1);
     ASSERT_FALSE(startWork.isEmpty());
     ASSERT_FALSE(leaveOnDuty.isEmpty());
-    clickCell(1, timeColumn);
+    clickCell(quick, "dgReIOData", 1, "IOTime");
     EXPECT_EQ(grid->toolTip(), startWork) << "11:30:00 begins with the code of Start Work";
-    clickCell(0, timeColumn);
+    clickCell(quick, "dgReIOData", 0, "IOTime");
     EXPECT_EQ(grid->toolTip(), QString());
-    clickCell(1, qobject_cast<QSqlQueryModel*>(grid->model())->record().indexOf("IOStatus"));
+    clickCell(quick, "dgReIOData", 1, "IOStatus");
     EXPECT_EQ(grid->toolTip(), leaveOnDuty);
-    clickCell(1, 0);
+    clickCell(quick, "dgReIOData", 1, "HolderNo");
     EXPECT_EQ(grid->toolTip(), QString()) << "the holder's columns give no hint";
     closeWindow(quick);
     closeWindow(day);
