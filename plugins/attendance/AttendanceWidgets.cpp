@@ -10,6 +10,7 @@
 #include "qz/records/RecordQueries.h"
 
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -357,6 +358,20 @@ void PunchEntryWindow::moveTo(int row)
         return;
     m_grid->selectRow(std::clamp(row, 0, m_list.rowCount() - 1));
     showPunchRecord();
+}
+
+bool PunchEntryWindow::acceptClose(QCloseEvent* event, const std::function<void()>& storeLayouts)
+{
+    if (!askSaveEdit()) {
+        event->ignore();
+        return false;
+    }
+    if (m_changedSinceOpen)
+        messageBox("AddEditIOData", 64);
+    if (m_shown && storeLayouts)
+        storeLayouts();
+    playSound(qz::PlaySoundClose);
+    return true;
 }
 
 void PunchEntryWindow::reportFailure(const char* key, const QString& error)

@@ -2,8 +2,8 @@
 // Widget helpers of the attendance windows: the department box ("ALL : All Department" and the
 // departments the user may see), attend-type pictures from their blob column, the first showing
 // of a window, date boxes and month buttons, the rows a grid's mouse wheel and column titles
-// move and sort by, and the list and entry boxes of hand-entered punches that the manual and
-// the quick punch windows share.
+// move and sort by, and the list, entry boxes and base window of hand-entered punches that the
+// manual and the quick punch windows share.
 #include "ManualPunch.h"
 
 #include <QPixmap>
@@ -17,6 +17,7 @@
 
 class QAbstractItemModel;
 class QBoxLayout;
+class QCloseEvent;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -132,7 +133,7 @@ void recordPunchEdit(const QDate& day, const QString& holderNo);
 
 // What the manual and the quick punch windows share: the list of punches with its grid, the
 // entry boxes, the view, add and edit modes, the save question before changed fields are left
-// and the moves through the list. The windows build the controls and fill the members.
+// the moves through the list and the close. The windows build the controls and fill the members.
 class PunchEntryWindow : public QWidget {
 public:
     using Mode = PunchMode;
@@ -158,6 +159,10 @@ protected:
     bool askSaveEdit();
     // The save question, then the row (kept within the list) made current and shown.
     void moveTo(int row);
+    // What a punch window does as it closes: the save question (a refused save keeps it open:
+    // false, with the event ignored), "AddEditIOData" after changes, storeLayouts (the grid
+    // layouts) once the window was shown, and the closing sound.
+    bool acceptClose(QCloseEvent* event, const std::function<void()>& storeLayouts);
     // The failure in the log, the error sound and the stop box with the message key.
     void reportFailure(const char* key, const QString& error);
     // The punch of the entry fields for the holder and day, checked as Save checks it: the

@@ -224,16 +224,11 @@ void TfrmTimeAttendanceEasyIO::showEvent(QShowEvent* event)
 
 void TfrmTimeAttendanceEasyIO::closeEvent(QCloseEvent* event)
 {
-    if (!askSaveEdit()) {
-        event->ignore();
-        return;
-    }
-    if (m_changedSinceOpen)
-        messageBox("AddEditIOData", 64);
-    if (qz::SetDBGridView && m_shown)
-        qz::SetDBGridView(m_grid, kListLayoutKey);
-    playSound(qz::PlaySoundClose);
-    QWidget::closeEvent(event);
+    if (acceptClose(event, [this] {
+            if (qz::SetDBGridView)
+                qz::SetDBGridView(m_grid, kListLayoutKey);
+        }))
+        QWidget::closeEvent(event);
 }
 
 void TfrmTimeAttendanceEasyIO::loadList()

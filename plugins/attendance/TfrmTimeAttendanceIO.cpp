@@ -409,18 +409,13 @@ void TfrmTimeAttendanceIO::showEvent(QShowEvent* event)
 
 void TfrmTimeAttendanceIO::closeEvent(QCloseEvent* event)
 {
-    if (!askSaveEdit()) {
-        event->ignore();
-        return;
-    }
-    if (m_changedSinceOpen)
-        messageBox("AddEditIOData", 64);
-    if (qz::SetDBGridView && m_shown) {
-        qz::SetDBGridView(m_grid, kListLayoutKey);
-        qz::SetDBGridView(m_dayGrid, kDayLayoutKey);
-    }
-    playSound(qz::PlaySoundClose);
-    QWidget::closeEvent(event);
+    if (acceptClose(event, [this] {
+            if (qz::SetDBGridView) {
+                qz::SetDBGridView(m_grid, kListLayoutKey);
+                qz::SetDBGridView(m_dayGrid, kDayLayoutKey);
+            }
+        }))
+        QWidget::closeEvent(event);
 }
 
 void TfrmTimeAttendanceIO::btnScanClick()
