@@ -5,9 +5,27 @@
 
 #include "qz/Binders.h"
 #include "qz/Jpeg.h"
+#include "qz/records/ColumnCaptions.h"
+#include "qz/records/ReadOnlyLook.h"
+#include "qz/records/RecordQueries.h"
 
+#include <QBoxLayout>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace qz::attendance {
 
@@ -58,6 +76,354 @@ QPixmap loadJpegFromBlob(const QByteArray& blob)
     if (image.isNull())
         image = qz::decodePicture(blob);
     return QPixmap::fromImage(image);
+}
+
+void playSound(void (*sound)())
+{
+    if (sound)
+        sound();
+}
+
+bool firstShow(QWidget* window, bool& shown, const std::function<void()>& openSteps)
+{
+    if (shown)
+        return false;
+    shown = true;
+    if (qz::SetupFormLanguage)
+        qz::SetupFormLanguage(window, kAttendanceSection);
+    if (openSteps)
+        openSteps();
+    playSound(qz::PlaySoundOpen);
+    return true;
+}
+
+QString functionText(const char* key)
+{
+    if (qz::SelectLanguage)
+        qz::SelectLanguage(kAttendanceSection);
+    return qz::GetFunctionString ? QString::fromUtf8(qz::GetFunctionString(key)) : QString::fromUtf8(key);
+}
+
+void setupDateBox(QDateEdit* box)
+{
+    box->setCalendarPopup(true);
+    box->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+}
+
+void addMonthButtons(QBoxLayout* layout, QWidget* parent, int maxWidth, const std::function<void(int)>& chosen)
+{
+    for (int month = 1; month <= 12; ++month) {
+        auto* button = new QPushButton(QString::number(month), parent);
+        button->setObjectName(QStringLiteral("btn%1").arg(month));
+        button->setAutoDefault(false);
+        button->setMaximumWidth(maxWidth);
+        layout->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, parent, [chosen, month] { chosen(month); });
+    }
+}
+
+void setMonthRange(QDateEdit* from, QDateEdit* to, int month)
+{
+    const QDate first(from->date().year(), month, 1);
+    from->setDate(first);
+    to->setDate(first.addMonths(1).addDays(-1));
+}
+
+int wheelRowStep(const QWheelEvent* wheel)
+{
+    const int delta = wheel->angleDelta().y();
+    return delta < 0 ? 1 : delta > 0 ? -1 : 0;
+}
+
+QString titleClickSort(const QString& currentSort, const QString& field)
+{
+    return currentSort.contains(QStringLiteral("DESC")) ? field : field + QStringLiteral(" DESC");
+}
+
+QString punchStatusItem(int code)
+{
+    return QStringLiteral("%1=%2").arg(code).arg(messageText(QByteArray::number(code).constData()));
+}
+
+namespace {
+
+// The list's status column: the codes 11 to 16 with their names, other values as they are.
+class PunchStatusDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        const int code = value.toInt();
+        return std::find(std::begin(kPunchStatusCodes), std::end(kPunchStatusCodes), code) != std::end(kPunchStatusCodes)
+                   ? punchStatusItem(code)
+                   : QStyledItemDelegate::displayText(value, locale);
+    }
+};
+
+} // namespace
+
+void setupPunchGrid(QTableView* grid, QAbstractItemModel* model)
+{
+    grid->setObjectName(QStringLiteral("dgReIOData"));
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    grid->setItemDelegateForColumn(int(kPunchListColumns.indexOf(QStringLiteral("IOStatus"))),
+                                   new PunchStatusDelegate(grid));
+}
+
+bool loadPunchList(QSqlQueryModel& model, QTableView* grid, QSqlDatabase& db, const PunchListQuery& list,
+                   const QDate& from, const QDate& to, QString* error)
+{
+    QSqlQuery query(db);
+    if (!openPunchList(query, list, from, to, error)) {
+        model.clear();
+        return false;
+    }
+    model.setQuery(std::move(query));
+    while (model.canFetchMore())
+        model.fetchMore();
+    records::captionColumns(model, kAttendanceSection);
+    // DataNo and the names of the joined rows are kept for the commands, not shown.
+    for (int column = kPunchListColumns.size(); column < model.columnCount(); ++column)
+        grid->setColumnHidden(column, true);
+    if (model.rowCount() > 0)
+        grid->selectRow(0);
+    return true;
+}
+
+const char* punchModeKey(PunchMode mode)
+{
+    return mode == PunchMode::Add ? "AddMode" : mode == PunchMode::Edit ? "EditMode" : "ViewMode";
+}
+
+int currentPunchRow(const QTableView* grid)
+{
+    return grid->currentIndex().isValid() ? grid->currentIndex().row() : (grid->model()->rowCount() > 0 ? 0 : -1);
+}
+
+void setPunchBoxesEditable(const PunchEntryBoxes& boxes, bool editing)
+{
+    boxes.time->setReadOnly(!editing);
+    for (QWidget* control : {static_cast<QWidget*>(boxes.status), static_cast<QWidget*>(boxes.device),
+                             static_cast<QWidget*>(boxes.door), static_cast<QWidget*>(boxes.reason)})
+        control->setEnabled(editing);
+    records::paintEditable(boxes.time, editing);
+    records::paintEditable(boxes.cardNo, false);
+}
+
+bool confirmSaveEdit(const std::function<bool()>& save)
+{
+    playSound(qz::PlaySoundQuestion);
+    if (messageBox("SaveEdit", 36) == 6) {
+        const bool saved = save();
+        playSound(qz::PlaySoundOk);
+        return saved;
+    }
+    playSound(qz::PlaySoundClick);
+    return true;
+}
+
+void addPunchReportVariables(const QString& dateText)
+{
+    if (qz::SelectReportLanguage)
+        qz::SelectReportLanguage(kAttendanceSection);
+    if (!qz::AddReportVariable)
+        return;
+    qz::AddReportVariable("YYMMDD", dateText.toUtf8().constData());
+    const char* const variables[] = {"StartWork", "EndWork", "LeaveOnDuty", "BackForDuty", "StartOT", "EndOT"};
+    for (int i = 0; i < 6; ++i)
+        qz::AddReportVariable(variables[i],
+                              messageText(QByteArray::number(kPunchStatusCodes[i]).constData()).toUtf8().constData());
+}
+
+void fillPunchStatusBox(QComboBox* box)
+{
+    box->clear();
+    for (int code : kPunchStatusCodes)
+        box->addItem(punchStatusItem(code));
+}
+
+void fillPunchReasonBox(QComboBox* box, QSqlDatabase& db)
+{
+    box->clear();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (query.exec(QStringLiteral("SELECT StringName FROM DefineString ORDER BY StringKey, StringID"))) {
+        box->addItem(QString());
+        while (query.next())
+            box->addItem(query.value(0).toString().trimmed());
+    }
+}
+
+void showPunchFields(const PunchEntryBoxes& boxes, const QSqlRecord& record)
+{
+    boxes.time->setText(record.value(QStringLiteral("IOTime")).toString());
+    const QVariant card = record.value(QStringLiteral("CardNo"));
+    boxes.cardNo->setText(card.isNull() ? QString() : QString::number(card.toDouble(), 'f', 0));
+    boxes.reason->setEditText(record.value(QStringLiteral("Reason")).toString().trimmed());
+    boxes.status->setEditText(punchStatusItem(record.value(QStringLiteral("IOStatus")).toInt()));
+    const QString device = record.value(QStringLiteral("DeviceNo")).toString().trimmed();
+    boxes.device->setCurrentIndex(-1);
+    for (int i = 0; i < boxes.device->count(); ++i)
+        if (records::textBeforeTrimmed(boxes.device->itemText(i), QLatin1Char('=')) == device) {
+            boxes.device->setCurrentIndex(i);
+            break;
+        }
+}
+
+void clearPunchFields(const PunchEntryBoxes& boxes)
+{
+    boxes.time->clear();
+    boxes.cardNo->clear();
+    boxes.status->setEditText(QString());
+    boxes.device->setCurrentIndex(-1);
+    boxes.door->clear();
+    boxes.reason->setEditText(QString());
+}
+
+bool readPunchFields(const PunchEntryBoxes& boxes, ManualPunch& punch)
+{
+    const auto refuse = [](const char* key, QWidget* box) {
+        playSound(qz::PlaySoundError);
+        messageBox(key, 16);
+        box->setFocus();
+        return false;
+    };
+    const std::optional<int> status = parsePunchStatus(boxes.status->currentText());
+    if (!status)
+        return refuse("InvalidIOStatus", boxes.status);
+    if (!normalisePunchTime(boxes.time->text()))
+        return refuse("InvalidIOTime", boxes.time);
+    if (!boxes.cardNo->text().trimmed().isEmpty())
+        punch.cardNo = boxes.cardNo->text().trimmed().toDouble();
+    punch.time = boxes.time->text();
+    const QString device = records::textBeforeTrimmed(boxes.device->currentText(), QLatin1Char('='));
+    const QString door = records::textBeforeTrimmed(boxes.door->currentText(), QLatin1Char('='));
+    if (!device.isEmpty())
+        punch.deviceNo = device.toInt();
+    if (!door.isEmpty())
+        punch.doorNo = door.toInt();
+    punch.status = *status;
+    punch.reason = boxes.reason->currentText();
+    return true;
+}
+
+void recordPunchEdit(const QDate& day, const QString& holderNo)
+{
+    if (qz::AddProgramRunEdit)
+        qz::AddProgramRunEdit(kManualPunchProgram,
+                              (QLocale().toString(day, QLocale::ShortFormat) + QLatin1Char('_') + holderNo.trimmed())
+                                  .toUtf8()
+                                  .constData());
+}
+
+PunchEntryWindow::PunchEntryWindow(QSqlDatabase db, int rights, const char* logName, QWidget* parent,
+                                   Qt::WindowFlags flags)
+    : QWidget(parent, flags), m_db(std::move(db)), m_rights(rights), m_logName(logName)
+{
+}
+
+PunchEntryBoxes PunchEntryWindow::boxes() const
+{
+    return {m_time, m_cardNo, m_status, m_device, m_door, m_reason};
+}
+
+int PunchEntryWindow::currentRow() const
+{
+    return currentPunchRow(m_grid);
+}
+
+void PunchEntryWindow::showModeText(Mode mode)
+{
+    m_statusBar->showMessage(functionText(punchModeKey(mode)));
+}
+
+bool PunchEntryWindow::askSaveEdit()
+{
+    if (!m_modified || m_mode == Mode::View)
+        return true;
+    // A refused save keeps the user where the values are.
+    return confirmSaveEdit([this] {
+        savePunch();
+        return !m_modified;
+    });
+}
+
+void PunchEntryWindow::moveTo(int row)
+{
+    if (!askSaveEdit() || m_list.rowCount() == 0)
+        return;
+    m_grid->selectRow(std::clamp(row, 0, m_list.rowCount() - 1));
+    showPunchRecord();
+}
+
+bool PunchEntryWindow::acceptClose(QCloseEvent* event, const std::function<void()>& storeLayouts)
+{
+    if (!askSaveEdit()) {
+        event->ignore();
+        return false;
+    }
+    if (m_changedSinceOpen)
+        messageBox("AddEditIOData", 64);
+    if (m_shown && storeLayouts)
+        storeLayouts();
+    playSound(qz::PlaySoundClose);
+    return true;
+}
+
+void PunchEntryWindow::reportFailure(const char* key, const QString& error)
+{
+    qWarning("qz.attendance: %s: %s", m_logName, qPrintable(error));
+    playSound(qz::PlaySoundError);
+    messageBox(key, 16);
+}
+
+std::optional<ManualPunch> PunchEntryWindow::enteredPunch(const QString& holderNo, const QDate& day,
+                                                          bool holderVerified)
+{
+    if (!holderVerified) {
+        QString error;
+        const std::optional<bool> exists = holderExists(m_db, holderNo, &error);
+        if (!exists) {
+            reportFailure("SaveError", error);
+            return std::nullopt;
+        }
+        if (!*exists) {
+            playSound(qz::PlaySoundError);
+            messageBox("NotFindHolder", 16);
+            return std::nullopt;
+        }
+    }
+    ManualPunch punch;
+    if (!readPunchFields(boxes(), punch))
+        return std::nullopt;
+    if (m_mode == Mode::Edit && m_loadedDataNo <= 0) {
+        playSound(qz::PlaySoundError);
+        return std::nullopt;
+    }
+    punch.dataNo = m_mode == Mode::Edit ? m_loadedDataNo : 0;
+    punch.holderNo = holderNo;
+    punch.date = day;
+    return punch;
+}
+
+PunchDelete askDeletePunch(QSqlDatabase& db, const QSqlRecord& record, QString* error)
+{
+    playSound(qz::PlaySoundQuestion);
+    if (messageBox("DeleteRecord", 36) != 6)
+        return PunchDelete::Declined;
+    // The delete queues the holder-day too: a day that lost a punch must be analysed again.
+    const std::optional<bool> deleted = deleteManualPunch(db, record.value(QStringLiteral("DataNo")).toLongLong(), error);
+    if (!deleted)
+        return PunchDelete::Failed;
+    if (!*deleted)
+        return PunchDelete::Gone;
+    recordPunchEdit(record.value(QStringLiteral("IODate")).toDate(), record.value(QStringLiteral("HolderNo")).toString());
+    playSound(qz::PlaySoundRecycle);
+    return PunchDelete::Deleted;
 }
 
 } // namespace qz::attendance

@@ -1,15 +1,31 @@
 #pragma once
 // Widget helpers of the attendance windows: the department box ("ALL : All Department" and the
-// departments the user may see), attend-type pictures from their blob column, and the sky-blue
-// and white marks of grid columns.
+// departments the user may see), attend-type pictures from their blob column, the first showing
+// of a window, date boxes and month buttons, the rows a grid's mouse wheel and column titles
+// move and sort by, and the list, entry boxes and base window of hand-entered punches that the
+// manual and the quick punch windows share.
+#include "ManualPunch.h"
+
 #include <QPixmap>
 #include <QSqlDatabase>
+#include <QSqlQueryModel>
 #include <QStringList>
+#include <QWidget>
 
+#include <functional>
 #include <optional>
 
+class QAbstractItemModel;
+class QBoxLayout;
+class QCloseEvent;
 class QComboBox;
+class QDateEdit;
+class QLineEdit;
 class QSqlQuery;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+class QWheelEvent;
 
 namespace qz::attendance {
 
@@ -35,5 +51,152 @@ std::optional<QStringList> loginUserDepartments(QSqlDatabase& db);
 // A picture from the bytes of a blob column: a JPEG through the suite's decoder, else any
 // picture format the program reads; a null pixmap for an empty, unreadable or oversized blob.
 QPixmap loadJpegFromBlob(const QByteArray& blob);
+
+// Plays one of the suite's sounds when the sound library provides it.
+void playSound(void (*sound)());
+
+// The first showing of an attendance window: marks it shown, sets up the window's language
+// under the plug-in's section, runs the window's own opening steps (openSteps, may be empty)
+// and plays the opening sound. False, with nothing done, when the window was shown before.
+bool firstShow(QWidget* window, bool& shown, const std::function<void()>& openSteps = {});
+
+// The text of a function key (the mode names of the status bar) in the plug-in's section.
+QString functionText(const char* key);
+
+// A date box of the attendance windows: the calendar pops up, dates in the short format.
+void setupDateBox(QDateEdit* box);
+// The twelve month buttons "btn1" .. "btn12" appended to layout; a click hands its month to
+// chosen.
+void addMonthButtons(QBoxLayout* layout, QWidget* parent, int maxWidth, const std::function<void(int)>& chosen);
+// The whole month of from's year in the two boxes.
+void setMonthRange(QDateEdit* from, QDateEdit* to, int month);
+
+// The rows of a mouse-wheel turn over a grid: 1 (the next row) for a turn toward the user, -1
+// for one away from the user, 0 for none.
+int wheelRowStep(const QWheelEvent* wheel);
+// The ORDER BY text after a click on the title of field: descending first, and ascending when
+// the sort in force is a descending one.
+QString titleClickSort(const QString& currentSort, const QString& field);
+
+// A status as the status box shows it: the code, "=" and the text of its message key.
+QString punchStatusItem(int code);
+// The read-only grid of a punch list on model: whole rows, one at a time, the status column's
+// codes 11 to 16 with their names.
+void setupPunchGrid(QTableView* grid, QAbstractItemModel* model);
+// Opens the list on model for the period, captions its columns, hides those after the shown
+// ones (kept for the commands) and selects the first row. False, with the reason in error,
+// when the list cannot be read (the model is then empty).
+bool loadPunchList(QSqlQueryModel& model, QTableView* grid, QSqlDatabase& db, const PunchListQuery& list,
+                   const QDate& from, const QDate& to, QString* error);
+
+// The modes of the punch windows.
+enum class PunchMode { View, Add, Edit };
+// The function key of a mode's status bar text.
+const char* punchModeKey(PunchMode mode);
+// The row the commands of a punch list act on: the current one, else the first; -1 for none.
+int currentPunchRow(const QTableView* grid);
+
+// The entry boxes of a hand-entered punch.
+struct PunchEntryBoxes {
+    QLineEdit* time = nullptr;
+    QLineEdit* cardNo = nullptr;
+    QComboBox* status = nullptr;
+    QComboBox* device = nullptr; // items "DeviceNo=DeviceName"
+    QComboBox* door = nullptr;   // items "DoorNo=DoorName"
+    QComboBox* reason = nullptr;
+};
+// The six status items, for the codes 11 to 16.
+void fillPunchStatusBox(QComboBox* box);
+// An empty item, then the user-defined phrases.
+void fillPunchReasonBox(QComboBox* box, QSqlDatabase& db);
+// Time, card, reason, status and device of a list record into the boxes (the device box is
+// left empty when none of its items is the record's device); the door list is the caller's.
+void showPunchFields(const PunchEntryBoxes& boxes, const QSqlRecord& record);
+// Time, status, device, door and reason usable (and the time painted editable) while editing;
+// the card box painted read-only.
+void setPunchBoxesEditable(const PunchEntryBoxes& boxes, bool editing);
+// Every box emptied, the door list cleared.
+void clearPunchFields(const PunchEntryBoxes& boxes);
+// The status, time, card, device, door and reason of the boxes into punch. A status without a
+// number or a time that is none gives the error sound and the stop box "InvalidIOStatus" or
+// "InvalidIOTime", puts the focus on that box and returns false.
+bool readPunchFields(const PunchEntryBoxes& boxes, ManualPunch& punch);
+// The "SaveEdit" question before changed entry fields are left. Yes runs save, which returns
+// whether the fields were stored, plays the OK sound and returns that; No plays the click sound
+// and returns true (the changes are left behind).
+bool confirmSaveEdit(const std::function<bool()>& save);
+// The report language of the plug-in's section and the variables of the punch list report: "YYMMDD" with the date text and the names of the six
+// statuses ("StartWork" .. "EndOT").
+void addPunchReportVariables(const QString& dateText);
+// Records the edit of a holder-day under the manual punch program.
+void recordPunchEdit(const QDate& day, const QString& holderNo);
+
+// What the manual and the quick punch windows share: the list of punches with its grid, the
+// entry boxes, the view, add and edit modes, the save question before changed fields are left
+// the moves through the list and the close. The windows build the controls and fill the members.
+class PunchEntryWindow : public QWidget {
+public:
+    using Mode = PunchMode;
+
+    Mode mode() const { return m_mode; }
+
+protected:
+    // logName names the window in the log lines of its failures.
+    PunchEntryWindow(QSqlDatabase db, int rights, const char* logName, QWidget* parent,
+                     Qt::WindowFlags flags = {});
+
+    // Stores the entry fields as Save does.
+    virtual void savePunch() = 0;
+    // Shows the current punch of the list in the entry fields.
+    virtual void showPunchRecord() = 0;
+
+    PunchEntryBoxes boxes() const;
+    int currentRow() const;
+    // The status bar text of the mode.
+    void showModeText(Mode mode);
+    // The "SaveEdit" question when fields were changed in add or edit mode; false when a save
+    // was asked for and refused (the user stays where the values are).
+    bool askSaveEdit();
+    // The save question, then the row (kept within the list) made current and shown.
+    void moveTo(int row);
+    // What a punch window does as it closes: the save question (a refused save keeps it open:
+    // false, with the event ignored), "AddEditIOData" after changes, storeLayouts (the grid
+    // layouts) once the window was shown, and the closing sound.
+    bool acceptClose(QCloseEvent* event, const std::function<void()>& storeLayouts);
+    // The failure in the log, the error sound and the stop box with the message key.
+    void reportFailure(const char* key, const QString& error);
+    // The punch of the entry fields for the holder and day, checked as Save checks it: the
+    // holder must exist (asked unless holderVerified), status and time must read, an edit must
+    // know its punch. Nullopt, with the user told, when the save must stop.
+    std::optional<ManualPunch> enteredPunch(const QString& holderNo, const QDate& day, bool holderVerified);
+
+    QSqlDatabase m_db;
+    int m_rights;
+    const char* m_logName;
+    Mode m_mode = Mode::View;
+    bool m_modified = false;
+    bool m_loading = false;
+    bool m_shown = false;
+    bool m_changedSinceOpen = false;
+    qint64 m_loadedDataNo = 0; // the punch the entry fields were loaded from (edited by this key)
+    PunchListQuery m_listQuery;
+
+    QSqlQueryModel m_list;
+    QTabWidget* m_pages = nullptr;
+    QTableView* m_grid = nullptr;
+    QLineEdit* m_time = nullptr;
+    QLineEdit* m_cardNo = nullptr;
+    QComboBox* m_status = nullptr;
+    QComboBox* m_device = nullptr;
+    QComboBox* m_door = nullptr;
+    QComboBox* m_reason = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+};
+
+// The delete of a listed punch after the "DeleteRecord" question.
+enum class PunchDelete { Declined, Failed, Deleted, Gone };
+// Asks, then deletes the punch of record (queueing its day), records the edit and plays the
+// recycle sound. Failed: the reason in error, nothing said to the user yet.
+PunchDelete askDeletePunch(QSqlDatabase& db, const QSqlRecord& record, QString* error);
 
 } // namespace qz::attendance

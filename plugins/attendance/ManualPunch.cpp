@@ -4,6 +4,7 @@
 #include "qz/attendance/ReAnalysisQueue.h"
 
 #include <QRegularExpression>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -89,6 +90,31 @@ PunchListQuery punchListQuery(const QString& departmentNo, const QString& holder
         list.sql += QStringLiteral("AND IOData.HolderNo = :holder ");
     list.sql += QStringLiteral("ORDER BY HolderData.DepartmentNo, IOData.HolderNo, IOData.IODate, IOData.IOTime");
     return list;
+}
+
+bool sortPunchList(PunchListQuery& list, const QString& sort)
+{
+    // The list's columns with the tables they come from; the field is qualified so that the
+    // order names one column on every database (HolderNo is in IOData and HolderData).
+    static const QHash<QString, QString> tables{
+        {QStringLiteral("HolderNo"), QStringLiteral("IOData")},   {QStringLiteral("HolderName"), QStringLiteral("HolderData")},
+        {QStringLiteral("IODate"), QStringLiteral("IOData")},     {QStringLiteral("IOTime"), QStringLiteral("IOData")},
+        {QStringLiteral("Reason"), QStringLiteral("IOData")},     {QStringLiteral("CardNo"), QStringLiteral("IOData")},
+        {QStringLiteral("DeviceNo"), QStringLiteral("IOData")},   {QStringLiteral("DoorNo"), QStringLiteral("IOData")},
+        {QStringLiteral("IOStatus"), QStringLiteral("IOData")},   {QStringLiteral("DataNo"), QStringLiteral("IOData")},
+        {QStringLiteral("DeviceName"), QStringLiteral("DeviceUnit")}, {QStringLiteral("DoorName"), QStringLiteral("DoorUnit")},
+        {QStringLiteral("DepartmentName"), QStringLiteral("DepartmentData")},
+        {QStringLiteral("DepartmentNo"), QStringLiteral("DepartmentData")}};
+    const QStringList words = sort.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty() || words.size() > 2 || !tables.contains(words.first())
+        || (words.size() == 2 && words.last() != QLatin1String("DESC")))
+        return false;
+    const qsizetype order = list.sql.lastIndexOf(QStringLiteral("ORDER BY "));
+    if (order < 0)
+        return false;
+    list.sql = list.sql.left(order) + QStringLiteral("ORDER BY ") + tables.value(words.first()) + QLatin1Char('.')
+               + words.first() + (words.size() == 2 ? QStringLiteral(" DESC") : QString());
+    return true;
 }
 
 bool openPunchList(QSqlQuery& query, const PunchListQuery& list, const QDate& from, const QDate& to,

@@ -52,6 +52,10 @@ struct PunchListQuery {
 };
 PunchListQuery punchListQuery(const QString& departmentNo, const QString& holderNo,
                               const QStringList& allowedDepartments = {});
+// Orders the list by one of its columns instead of its own order: sort is the column's field
+// name as the list names it ("IOTime", "HolderName"), optionally followed by " DESC". False,
+// with the list unchanged, for any other text.
+bool sortPunchList(PunchListQuery& list, const QString& sort);
 // Opens the list on query for the period (both days whole).
 bool openPunchList(QSqlQuery& query, const PunchListQuery& list, const QDate& from, const QDate& to,
                    QString* error = nullptr);

@@ -1,6 +1,7 @@
 #include "TfrmAttendanceIOCopy.h"
 
 #include "AttendancePlugin.h"
+#include "AttendanceWidgets.h"
 
 #include "qz/Binders.h"
 #include "qz/leave/RecordCopy.h"
@@ -135,12 +136,7 @@ void TfrmAttendanceIOCopy::btnOkClick()
 void TfrmAttendanceIOCopy::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (qz::SetupFormLanguage)
-        qz::SetupFormLanguage(this, kAttendanceSection);
-    play(qz::PlaySoundOpen);
+    firstShow(this, m_shown);
 }
 
 void TfrmAttendanceIOCopy::closeEvent(QCloseEvent* event)

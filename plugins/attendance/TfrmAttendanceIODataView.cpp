@@ -1,6 +1,7 @@
 #include "TfrmAttendanceIODataView.h"
 
 #include "AttendancePlugin.h"
+#include "AttendanceWidgets.h"
 
 #include "qz/Binders.h"
 #include "qz/records/ReadOnlyLook.h"
@@ -31,12 +32,6 @@ namespace {
 const char* const kStatusTemplate = "AttendanceIOData.frf";
 const char* const kNoStatusTemplate = "AttendanceIODataNoStatus.frf";
 
-void play(void (*sound)())
-{
-    if (sound)
-        sound();
-}
-
 QLineEdit* digitsEdit(QWidget* parent, const char* name, int maxLength)
 {
     auto* edit = new QLineEdit(parent);
@@ -65,10 +60,8 @@ TfrmAttendanceIODataView::TfrmAttendanceIODataView(QSqlDatabase db, int /*rights
     dtStart->setObjectName(QStringLiteral("dtStart"));
     dtEnd = new QDateEdit(dates);
     dtEnd->setObjectName(QStringLiteral("dtEnd"));
-    for (QDateEdit* edit : {dtStart, dtEnd}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    }
+    for (QDateEdit* edit : {dtStart, dtEnd})
+        setupDateBox(edit);
     auto* startLabel = new QLabel(tr("From :"), dates);
     startLabel->setObjectName(QStringLiteral("lblStart"));
     auto* endLabel = new QLabel(tr("To :"), dates);
@@ -78,14 +71,7 @@ TfrmAttendanceIODataView::TfrmAttendanceIODataView(QSqlDatabase db, int /*rights
     datesLayout->addWidget(endLabel, 0, 2);
     datesLayout->addWidget(dtEnd, 0, 3);
     auto* months = new QHBoxLayout;
-    for (int month = 1; month <= 12; ++month) {
-        auto* button = new QPushButton(QString::number(month), dates);
-        button->setObjectName(QStringLiteral("btn%1").arg(month));
-        button->setAutoDefault(false);
-        button->setMaximumWidth(36);
-        months->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this, month] { btn1Click(month); });
-    }
+    addMonthButtons(months, dates, 36, [this](int month) { btn1Click(month); });
     datesLayout->addLayout(months, 1, 0, 1, 5);
     datesLayout->setColumnStretch(4, 1);
     outer->addWidget(dates);
@@ -282,9 +268,7 @@ void TfrmAttendanceIODataView::filterChosen()
 
 void TfrmAttendanceIODataView::btn1Click(int month)
 {
-    const QDate first(dtStart->date().year(), month, 1);
-    dtStart->setDate(first);
-    dtEnd->setDate(first.addMonths(1).addDays(-1));
+    setMonthRange(dtStart, dtEnd, month);
 }
 
 void TfrmAttendanceIODataView::setTimeWindow(bool on)
@@ -369,7 +353,7 @@ QString TfrmAttendanceIODataView::statusText(int code) const
 
 void TfrmAttendanceIODataView::fail(const char* key)
 {
-    play(qz::PlaySoundError);
+    playSound(qz::PlaySoundError);
     if (key)
         messageBox(key, 16);
     btnView->setEnabled(true);
@@ -379,7 +363,7 @@ void TfrmAttendanceIODataView::btnViewClick()
 {
     btnView->setEnabled(false);
     m_dataFile->remove();
-    play(qz::PlaySoundClick);
+    playSound(qz::PlaySoundClick);
 
     PunchViewRequest request;
     request.from = dtStart->date();
@@ -468,18 +452,13 @@ void TfrmAttendanceIODataView::btnHolderNameClick()
 void TfrmAttendanceIODataView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (qz::SetupFormLanguage)
-        qz::SetupFormLanguage(this, kAttendanceSection);
-    play(qz::PlaySoundOpen);
+    firstShow(this, m_shown);
 }
 
 void TfrmAttendanceIODataView::closeEvent(QCloseEvent* event)
 {
     m_dataFile->remove();
-    play(qz::PlaySoundClose);
+    playSound(qz::PlaySoundClose);
     QWidget::closeEvent(event);
 }
 

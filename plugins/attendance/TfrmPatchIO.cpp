@@ -1,6 +1,7 @@
 #include "TfrmPatchIO.h"
 
 #include "AttendancePlugin.h"
+#include "AttendanceWidgets.h"
 
 #include "qz/Binders.h"
 #include "qz/records/ReadOnlyLook.h"
@@ -20,12 +21,6 @@
 namespace qz::attendance {
 
 namespace {
-
-void play(void (*sound)())
-{
-    if (sound)
-        sound();
-}
 
 QLineEdit* readOnlyField(QWidget* parent, const char* name, const QString& text)
 {
@@ -74,10 +69,8 @@ TfrmPatchIO::TfrmPatchIO(QSqlDatabase db, int rights, const PunchPatch& punch, c
     m_start->setObjectName(QStringLiteral("picSDate"));
     m_end = new QDateEdit(dates);
     m_end->setObjectName(QStringLiteral("picEDate"));
-    for (QDateEdit* edit : {m_start, m_end}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    }
+    for (QDateEdit* edit : {m_start, m_end})
+        setupDateBox(edit);
     dateForm->addRow(tr("Start Date"), m_start);
     dateForm->addRow(tr("End Date"), m_end);
     layout->addWidget(dates);
@@ -111,26 +104,22 @@ void TfrmPatchIO::edtIOStatusChange()
 void TfrmPatchIO::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (qz::SetupFormLanguage)
-        qz::SetupFormLanguage(this, kAttendanceSection);
-    const QDate today = QDate::currentDate();
-    m_start->setDate(QDate(today.year(), today.month(), 1));
-    m_end->setDate(today);
-    play(qz::PlaySoundOpen);
+    firstShow(this, m_shown, [this] {
+        const QDate today = QDate::currentDate();
+        m_start->setDate(QDate(today.year(), today.month(), 1));
+        m_end->setDate(today);
+    });
 }
 
 void TfrmPatchIO::btnAddPatchClick()
 {
     if (m_start->date() > m_end->date()) {
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox("InvalidDate", 16);
         return;
     }
     if (!normalisePunchTime(m_time->text())) {
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox("InvalidIOTime", 16);
         m_time->setFocus();
         return;
@@ -145,13 +134,13 @@ void TfrmPatchIO::btnAddPatchClick()
     m_patch->setEnabled(true);
     if (!written) {
         qWarning("qz.attendance: punch patch: %s", qPrintable(error));
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox("SaveError", 16);
         return;
     }
     m_patched = true;
     messageBox("PatchIOOK", 64);
-    play(qz::PlaySoundClose);
+    playSound(qz::PlaySoundClose);
     accept();
 }
 

@@ -1,6 +1,7 @@
 #include "TfrmTimeAttendanceAnalyzeUpdate.h"
 
 #include "AttendancePlugin.h"
+#include "AttendanceWidgets.h"
 #include "TfrmTimeAttendanceView.h"
 
 #include "engine/AttendanceAnalyzer.h"
@@ -64,15 +65,8 @@ void TfrmTimeAttendanceAnalyzeUpdate::showQueueSize()
 void TfrmTimeAttendanceAnalyzeUpdate::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (qz::SetupFormLanguage)
-        qz::SetupFormLanguage(this, kAttendanceSection);
     // Update follows the Print bit of the analysis program's rights alone.
-    m_analysis->setEnabled((m_rights & kAnalyzeRight) != 0);
-    if (qz::PlaySoundOpen)
-        qz::PlaySoundOpen();
+    firstShow(this, m_shown, [this] { m_analysis->setEnabled((m_rights & kAnalyzeRight) != 0); });
 }
 
 void TfrmTimeAttendanceAnalyzeUpdate::btnAnalysisClick()

@@ -1,6 +1,7 @@
 #include "TfrmTimeAttendanceDayShow.h"
 
 #include "AttendancePlugin.h"
+#include "AttendanceWidgets.h"
 #include "QuickWindows.h"
 #include "TfrmTimeAttendanceEasyIO.h"
 
@@ -399,12 +400,8 @@ void TfrmTimeAttendanceDayShow::setShiftEditable(bool editable)
 void TfrmTimeAttendanceDayShow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
+    if (!firstShow(this, m_shown))
         return;
-    m_shown = true;
-    if (qz::SetupFormLanguage)
-        qz::SetupFormLanguage(this, kAttendanceSection);
-    play(qz::PlaySoundOpen);
     m_mailMark->clear();
     QSqlQuery query(m_db);
     query.setForwardOnly(true);

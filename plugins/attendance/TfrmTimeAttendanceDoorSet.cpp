@@ -1,6 +1,7 @@
 #include "TfrmTimeAttendanceDoorSet.h"
 
 #include "AttendancePlugin.h"
+#include "AttendanceWidgets.h"
 #include "SelectionDelegate.h"
 #include "ShiftChangeReview.h"
 
@@ -123,15 +124,10 @@ void TfrmTimeAttendanceDoorSet::btnDisSelectClick()
 void TfrmTimeAttendanceDoorSet::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (qz::SetupFormLanguage)
-        qz::SetupFormLanguage(this, kAttendanceSection);
-    if (qz::GetDBGridView)
-        qz::GetDBGridView(m_grid, kLayoutKey);
-    if (qz::PlaySoundOpen)
-        qz::PlaySoundOpen();
+    firstShow(this, m_shown, [this] {
+        if (qz::GetDBGridView)
+            qz::GetDBGridView(m_grid, kLayoutKey);
+    });
 }
 
 void TfrmTimeAttendanceDoorSet::closeEvent(QCloseEvent* event)

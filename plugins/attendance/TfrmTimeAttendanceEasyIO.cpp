@@ -1,6 +1,7 @@
 #include "TfrmTimeAttendanceEasyIO.h"
 
 #include "AttendancePlugin.h"
+#include "AttendanceWidgets.h"
 
 #include "qz/Binders.h"
 #include "qz/records/ColumnCaptions.h"
@@ -21,10 +22,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -35,50 +36,26 @@ namespace {
 const char* const kListLayoutKey = "QZTimeAttendanceIOOfReIOBrowseData";
 const char* const kReportTemplate = "ReIODataBrowse.frf";
 
-void play(void (*sound)())
-{
-    if (sound)
-        sound();
-}
-
-QString functionText(const char* key)
-{
-    if (qz::SelectLanguage)
-        qz::SelectLanguage(kAttendanceSection);
-    return qz::GetFunctionString ? QString::fromUtf8(qz::GetFunctionString(key)) : QString::fromUtf8(key);
-}
-
-QString statusItem(int code)
-{
-    return QStringLiteral("%1=%2").arg(code).arg(messageText(QByteArray::number(code).constData()));
-}
-
 QString shortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
 
-void recordEdit(const QString& key)
+// The grid's hint after a click on a cell: the name of the status whose code the cell's text
+// begins with (11 to 16); none for other texts and for the holder's number and name.
+QString punchCellHint(const QModelIndex& index)
 {
-    if (qz::AddProgramRunEdit)
-        qz::AddProgramRunEdit(kManualPunchProgram, key.toUtf8().constData());
+    if (!index.isValid() || index.column() < 2)
+        return {};
+    const QString code = index.data().toString().left(2);
+    const bool status = std::any_of(std::begin(kPunchStatusCodes), std::end(kPunchStatusCodes),
+                                    [&](int known) { return QString::number(known) == code; });
+    return status ? messageText(code.toUtf8().constData()) : QString();
 }
-
-class StatusDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant& value, const QLocale& locale) const override
-    {
-        const int code = value.toInt();
-        return std::find(std::begin(kPunchStatusCodes), std::end(kPunchStatusCodes), code) != std::end(kPunchStatusCodes)
-                   ? statusItem(code)
-                   : QStyledItemDelegate::displayText(value, locale);
-    }
-};
 
 } // namespace
 
 TfrmTimeAttendanceEasyIO::TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day, int rights, QuickHooks hooks,
                                                    QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_db(std::move(db)), m_day(std::move(day)),
-      m_rights(rights), m_hooks(std::move(hooks))
+    : PunchEntryWindow(std::move(db), rights, "quick punch", parent, Qt::Window | Qt::WindowStaysOnTopHint),
+      m_day(std::move(day)), m_hooks(std::move(hooks))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmTimeAttendanceEasyIO"));
@@ -117,20 +94,18 @@ TfrmTimeAttendanceEasyIO::TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day
     view->setObjectName(QStringLiteral("tsView"));
     auto* viewLayout = new QVBoxLayout(view);
     m_grid = new QTableView(view);
-    m_grid->setObjectName(QStringLiteral("dgReIOData"));
-    m_grid->setModel(&m_list);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->setItemDelegateForColumn(int(kPunchListColumns.indexOf(QStringLiteral("IOStatus"))), new StatusDelegate(m_grid));
-    connect(m_grid, &QTableView::clicked, this, [this] {
+    setupPunchGrid(m_grid, &m_list);
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (m_mode == Mode::View)
             showPunchRecord();
         else
             m_modified = true;
+        m_grid->setToolTip(punchCellHint(index));
     });
     connect(m_grid, &QTableView::doubleClicked, this, [this] { m_pages->setCurrentIndex(1); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmTimeAttendanceEasyIO::titleClick);
+    // The wheel moves the list's current row instead of scrolling the grid.
+    m_grid->viewport()->installEventFilter(this);
     viewLayout->addWidget(m_grid);
     m_pages->addTab(view, tr("View"));
 
@@ -204,7 +179,8 @@ TfrmTimeAttendanceEasyIO::TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day
     QString error;
     if (tidyPunchHolders(m_db, &addedRules, &error)) {
         for (const QString& holder : addedRules)
-            recordEdit(holder);
+            if (qz::AddProgramRunEdit)
+                qz::AddProgramRunEdit(kManualPunchProgram, holder.toUtf8().constData());
     } else {
         qWarning("qz.attendance: quick punch: %s", qPrintable(error));
     }
@@ -220,9 +196,7 @@ TfrmTimeAttendanceEasyIO::TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day
 
 void TfrmTimeAttendanceEasyIO::fillBoxes()
 {
-    m_status->clear();
-    for (int code : kPunchStatusCodes)
-        m_status->addItem(statusItem(code));
+    fillPunchStatusBox(m_status);
     // Only devices with an attendance door take a punch that counts.
     m_device->clear();
     QSqlQuery query(m_db);
@@ -232,25 +206,17 @@ void TfrmTimeAttendanceEasyIO::fillBoxes()
                                   "WHERE DoorUnit.AttendanceSelect = 1 ORDER BY DeviceUnit.DeviceNo")))
         while (query.next())
             m_device->addItem(QStringLiteral("%1=%2").arg(query.value(0).toString(), query.value(1).toString()));
-    m_reason->clear();
-    if (query.exec(QStringLiteral("SELECT StringName FROM DefineString ORDER BY StringKey, StringID"))) {
-        m_reason->addItem(QString());
-        while (query.next())
-            m_reason->addItem(query.value(0).toString().trimmed());
-    }
+    fillPunchReasonBox(m_reason, m_db);
 }
 
 void TfrmTimeAttendanceEasyIO::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
+    if (!firstShow(this, m_shown, [this] {
+            if (qz::GetDBGridView)
+                qz::GetDBGridView(m_grid, kListLayoutKey);
+        }))
         return;
-    m_shown = true;
-    if (qz::SetupFormLanguage)
-        qz::SetupFormLanguage(this, kAttendanceSection);
-    if (qz::GetDBGridView)
-        qz::GetDBGridView(m_grid, kListLayoutKey);
-    play(qz::PlaySoundOpen);
     // A holder without a card gets no new punch; the listed ones can still be corrected.
     if (m_list.rowCount() == 0)
         lookUpCard();
@@ -258,56 +224,56 @@ void TfrmTimeAttendanceEasyIO::showEvent(QShowEvent* event)
 
 void TfrmTimeAttendanceEasyIO::closeEvent(QCloseEvent* event)
 {
-    if (!askSaveEdit()) {
-        event->ignore();
-        return;
-    }
-    if (m_changedSinceOpen)
-        messageBox("AddEditIOData", 64);
-    if (qz::SetDBGridView && m_shown)
-        qz::SetDBGridView(m_grid, kListLayoutKey);
-    play(qz::PlaySoundClose);
-    QWidget::closeEvent(event);
-}
-
-void TfrmTimeAttendanceEasyIO::reportFailure(const char* key, const QString& error)
-{
-    qWarning("qz.attendance: quick punch: %s", qPrintable(error));
-    play(qz::PlaySoundError);
-    messageBox(key, 16);
-}
-
-int TfrmTimeAttendanceEasyIO::currentRow() const
-{
-    return m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : (m_list.rowCount() > 0 ? 0 : -1);
+    if (acceptClose(event, [this] {
+            if (qz::SetDBGridView)
+                qz::SetDBGridView(m_grid, kListLayoutKey);
+        }))
+        QWidget::closeEvent(event);
 }
 
 void TfrmTimeAttendanceEasyIO::loadList()
 {
     m_listQuery = punchListQuery(QString(), m_day.holderNo);
-    QSqlQuery query(m_db);
+    if (!m_sort.isEmpty())
+        sortPunchList(m_listQuery, m_sort);
     QString error;
-    if (!openPunchList(query, m_listQuery, m_day.day, m_day.day, &error)) {
-        m_list.clear();
+    if (!loadPunchList(m_list, m_grid, m_db, m_listQuery, m_day.day, m_day.day, &error))
         return reportFailure("ReadError", error);
-    }
-    m_list.setQuery(std::move(query));
-    while (m_list.canFetchMore())
-        m_list.fetchMore();
-    records::captionColumns(m_list, kAttendanceSection);
-    for (int column = kPunchListColumns.size(); column < m_list.columnCount(); ++column)
-        m_grid->setColumnHidden(column, true);
-    if (m_list.rowCount() > 0)
-        m_grid->selectRow(0);
     showPunchRecord();
 }
 
-void TfrmTimeAttendanceEasyIO::moveTo(int row)
+void TfrmTimeAttendanceEasyIO::selectPunch(qint64 dataNo)
 {
-    if (!askSaveEdit() || m_list.rowCount() == 0)
+    for (int row = 0; row < m_list.rowCount(); ++row)
+        if (m_list.record(row).value(QStringLiteral("DataNo")).toLongLong() == dataNo) {
+            m_grid->selectRow(row);
+            showPunchRecord();
+            break;
+        }
+}
+
+void TfrmTimeAttendanceEasyIO::titleClick(int column)
+{
+    const QString field = m_list.record().fieldName(column);
+    if (field.isEmpty() || !askSaveEdit())
         return;
-    m_grid->selectRow(std::clamp(row, 0, m_list.rowCount() - 1));
-    showPunchRecord();
+    const int row = currentRow();
+    const qint64 kept = row < 0 ? 0 : m_list.record(row).value(QStringLiteral("DataNo")).toLongLong();
+    m_sort = titleClickSort(m_sort, field);
+    loadList();
+    // The punch that was current stays current in the new order.
+    selectPunch(kept);
+}
+
+bool TfrmTimeAttendanceEasyIO::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid->viewport() && event->type() == QEvent::Wheel) {
+        const int step = wheelRowStep(static_cast<QWheelEvent*>(event));
+        if (step != 0 && m_list.rowCount() > 0)
+            moveTo(currentRow() + step);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmTimeAttendanceEasyIO::showPunchRecord()
@@ -319,27 +285,11 @@ void TfrmTimeAttendanceEasyIO::showPunchRecord()
     m_date->setDate(m_day.day);
     if (row < 0) {
         m_loadedDataNo = 0;
-        m_time->clear();
-        m_cardNo->clear();
-        m_status->setEditText(QString());
-        m_device->setCurrentIndex(-1);
-        m_door->clear();
-        m_reason->setEditText(QString());
+        clearPunchFields(boxes());
     } else {
         const QSqlRecord record = m_list.record(row);
         m_loadedDataNo = record.value(QStringLiteral("DataNo")).toLongLong();
-        m_time->setText(record.value(QStringLiteral("IOTime")).toString());
-        const QVariant card = record.value(QStringLiteral("CardNo"));
-        m_cardNo->setText(card.isNull() ? QString() : QString::number(card.toDouble(), 'f', 0));
-        m_reason->setEditText(record.value(QStringLiteral("Reason")).toString().trimmed());
-        m_status->setEditText(statusItem(record.value(QStringLiteral("IOStatus")).toInt()));
-        const QString device = record.value(QStringLiteral("DeviceNo")).toString().trimmed();
-        m_device->setCurrentIndex(-1);
-        for (int i = 0; i < m_device->count(); ++i)
-            if (records::textBeforeTrimmed(m_device->itemText(i), QLatin1Char('=')) == device) {
-                m_device->setCurrentIndex(i);
-                break;
-            }
+        showPunchFields(boxes(), record);
         fillDoorBox(record.value(QStringLiteral("DoorNo")));
     }
     m_loading = false;
@@ -373,31 +323,12 @@ void TfrmTimeAttendanceEasyIO::setMode(Mode mode)
 {
     m_mode = mode;
     const bool editing = mode != Mode::View;
-    const char* modeKey = mode == Mode::Add ? "AddMode" : mode == Mode::Edit ? "EditMode" : "ViewMode";
-    m_statusBar->showMessage(functionText(modeKey));
-    m_time->setReadOnly(!editing);
-    for (QWidget* control : {static_cast<QWidget*>(m_status), static_cast<QWidget*>(m_device),
-                             static_cast<QWidget*>(m_door), static_cast<QWidget*>(m_reason)})
-        control->setEnabled(editing);
-    records::paintEditable(m_time, editing);
-    for (QLineEdit* fixed : {m_holderNo, m_holderName, m_cardNo})
+    showModeText(mode);
+    setPunchBoxesEditable(boxes(), editing);
+    for (QLineEdit* fixed : {m_holderNo, m_holderName})
         records::paintEditable(fixed, false);
     if (!editing)
         m_modified = false;
-}
-
-bool TfrmTimeAttendanceEasyIO::askSaveEdit()
-{
-    if (!m_modified || m_mode == Mode::View)
-        return true;
-    play(qz::PlaySoundQuestion);
-    if (messageBox("SaveEdit", 36) == 6) {
-        btnOkClick();
-        play(qz::PlaySoundOk);
-        return !m_modified;
-    }
-    play(qz::PlaySoundClick);
-    return true;
 }
 
 bool TfrmTimeAttendanceEasyIO::lookUpCard()
@@ -412,7 +343,7 @@ bool TfrmTimeAttendanceEasyIO::lookUpCard()
         return false;
     }
     if (!query.next()) {
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox("NotFindCardAddValid", 64);
         setMode(Mode::View);
         m_add->setEnabled(false);
@@ -473,50 +404,16 @@ void TfrmTimeAttendanceEasyIO::markChanged()
 void TfrmTimeAttendanceEasyIO::btnOkClick()
 {
     if (m_mode == Mode::View)
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
+    std::optional<ManualPunch> entered = enteredPunch(m_day.holderNo, m_day.day, false);
+    if (!entered)
+        return;
+    ManualPunch& punch = *entered;
     QString error;
-    const std::optional<bool> exists = holderExists(m_db, m_day.holderNo, &error);
-    if (!exists)
-        return reportFailure("SaveError", error);
-    if (!*exists) {
-        play(qz::PlaySoundError);
-        messageBox("NotFindHolder", 16);
-        return;
-    }
-    const std::optional<int> status = parsePunchStatus(m_status->currentText());
-    if (!status) {
-        play(qz::PlaySoundError);
-        messageBox("InvalidIOStatus", 16);
-        m_status->setFocus();
-        return;
-    }
-    if (!normalisePunchTime(m_time->text())) {
-        play(qz::PlaySoundError);
-        messageBox("InvalidIOTime", 16);
-        m_time->setFocus();
-        return;
-    }
-    if (m_mode == Mode::Edit && m_loadedDataNo <= 0)
-        return play(qz::PlaySoundError);
-    ManualPunch punch;
-    punch.dataNo = m_mode == Mode::Edit ? m_loadedDataNo : 0;
-    punch.holderNo = m_day.holderNo;
-    if (!m_cardNo->text().trimmed().isEmpty())
-        punch.cardNo = m_cardNo->text().trimmed().toDouble();
-    punch.date = m_day.day;
-    punch.time = m_time->text();
-    const QString device = records::textBeforeTrimmed(m_device->currentText(), QLatin1Char('='));
-    const QString door = records::textBeforeTrimmed(m_door->currentText(), QLatin1Char('='));
-    if (!device.isEmpty())
-        punch.deviceNo = device.toInt();
-    if (!door.isEmpty())
-        punch.doorNo = door.toInt();
-    punch.status = *status;
-    punch.reason = m_reason->currentText();
     // The save queues the holder-day (and a day the punch left) in its own transaction.
     if (!saveManualPunch(m_db, punch, &error))
         return reportFailure("SaveError", error);
-    recordEdit(shortDate(punch.date) + u'_' + punch.holderNo.trimmed());
+    recordPunchEdit(punch.date, punch.holderNo);
     m_modified = false;
     markChanged();
     const bool editing = m_mode == Mode::Edit;
@@ -524,34 +421,20 @@ void TfrmTimeAttendanceEasyIO::btnOkClick()
         setMode(Mode::View);
     loadList();
     if (editing)
-        for (int row = 0; row < m_list.rowCount(); ++row)
-            if (m_list.record(row).value(QStringLiteral("DataNo")).toLongLong() == punch.dataNo) {
-                m_grid->selectRow(row);
-                showPunchRecord();
-                break;
-            }
-    play(qz::PlaySoundOk);
+        selectPunch(punch.dataNo);
+    playSound(qz::PlaySoundOk);
 }
 
 void TfrmTimeAttendanceEasyIO::btnDeleteClick()
 {
     if (m_list.rowCount() == 0 || m_mode == Mode::Add)
-        return play(qz::PlaySoundError);
-    play(qz::PlaySoundQuestion);
-    if (messageBox("DeleteRecord", 36) != 6)
-        return;
-    const QSqlRecord record = m_list.record(currentRow());
+        return playSound(qz::PlaySoundError);
     QString error;
-    // The delete queues the holder-day too: a day that lost a punch must be analysed again.
-    const std::optional<bool> deleted =
-        deleteManualPunch(m_db, record.value(QStringLiteral("DataNo")).toLongLong(), &error);
-    if (!deleted)
-        return reportFailure("DeleteError", error);
-    if (*deleted) {
-        recordEdit(shortDate(record.value(QStringLiteral("IODate")).toDate()) + u'_'
-                   + record.value(QStringLiteral("HolderNo")).toString().trimmed());
-        play(qz::PlaySoundRecycle);
-        markChanged();
+    switch (askDeletePunch(m_db, m_list.record(currentRow()), &error)) {
+    case PunchDelete::Declined: return;
+    case PunchDelete::Failed: return reportFailure("DeleteError", error);
+    case PunchDelete::Deleted: markChanged(); break;
+    case PunchDelete::Gone: break;
     }
     m_changedSinceOpen = true;
     m_modified = false;
@@ -578,16 +461,8 @@ void TfrmTimeAttendanceEasyIO::btnRefreshClick()
 void TfrmTimeAttendanceEasyIO::btnOutputClick()
 {
     if (!(m_rights & 0x40))
-        return play(qz::PlaySoundError);
-    if (qz::SelectReportLanguage)
-        qz::SelectReportLanguage(kAttendanceSection);
-    if (qz::AddReportVariable) {
-        qz::AddReportVariable("YYMMDD", shortDate(m_day.day).toUtf8().constData());
-        const char* const variables[] = {"StartWork", "EndWork", "LeaveOnDuty", "BackForDuty", "StartOT", "EndOT"};
-        for (int i = 0; i < 6; ++i)
-            qz::AddReportVariable(variables[i],
-                                  messageText(QByteArray::number(kPunchStatusCodes[i]).constData()).toUtf8().constData());
-    }
+        return playSound(qz::PlaySoundError);
+    addPunchReportVariables(shortDate(m_day.day));
     reportdata::addReportParameter(QStringLiteral("holder"), m_listQuery.holderNo);
     const QDate range[2] = {m_day.day, m_day.day};
     if (qz::ShowDateReport)

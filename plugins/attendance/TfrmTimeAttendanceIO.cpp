@@ -33,7 +33,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
@@ -49,32 +48,7 @@ const char* const kListLayoutKey = "QZTimeAttendanceIOOfReIOBrowseData";
 const char* const kDayLayoutKey = "QZTimeAttendanceIOOfReIOData";
 const char* const kReportTemplate = "ReIODataBrowse.frf";
 
-void play(void (*sound)())
-{
-    if (sound)
-        sound();
-}
-
-QString functionText(const char* key)
-{
-    if (qz::SelectLanguage)
-        qz::SelectLanguage(kAttendanceSection);
-    return qz::GetFunctionString ? QString::fromUtf8(qz::GetFunctionString(key)) : QString::fromUtf8(key);
-}
-
-QString statusItem(int code)
-{
-    return QStringLiteral("%1=%2").arg(code).arg(messageText(QByteArray::number(code).constData()));
-}
-
 QString shortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
-
-void recordEdit(const QDate& day, const QString& holderNo)
-{
-    if (qz::AddProgramRunEdit)
-        qz::AddProgramRunEdit(kManualPunchProgram,
-                              (shortDate(day) + QLatin1Char('_') + holderNo.trimmed()).toUtf8().constData());
-}
 
 // File types named by their suffix alone: the save dialog then never reads the files of the
 // folders it lists (a device file there would block the window).
@@ -84,19 +58,6 @@ public:
     {
         return info.isDir() ? QFileIconProvider::type(info)
                             : QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
-    }
-};
-
-// The list's status column: the codes 11 to 16 with their names, other values as they are.
-class StatusDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant& value, const QLocale& locale) const override
-    {
-        const int code = value.toInt();
-        return std::find(std::begin(kPunchStatusCodes), std::end(kPunchStatusCodes), code) != std::end(kPunchStatusCodes)
-                   ? statusItem(code)
-                   : QStyledItemDelegate::displayText(value, locale);
     }
 };
 
@@ -110,7 +71,7 @@ QString withSeconds(const QString& clock)
 } // namespace
 
 TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget* parent)
-    : QWidget(parent), m_db(std::move(db)), m_rights(rights)
+    : PunchEntryWindow(std::move(db), rights, "manual punch", parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmTimeAttendanceIO"));
@@ -180,8 +141,7 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     m_to = new QDateEdit(view);
     m_to->setObjectName(QStringLiteral("dtpToDate"));
     for (QDateEdit* edit : {m_from, m_to}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        setupDateBox(edit);
         connect(edit, &QDateEdit::dateChanged, this, [this] {
             m_listFrom = m_from->date();
             m_listTo = m_to->date();
@@ -212,28 +172,11 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     filter->addWidget(scan);
     viewLayout->addLayout(filter);
     auto* months = new QHBoxLayout;
-    for (int month = 1; month <= 12; ++month) {
-        auto* b = new QPushButton(QString::number(month), view);
-        b->setObjectName(QStringLiteral("btn%1").arg(month));
-        b->setAutoDefault(false);
-        b->setMaximumWidth(40);
-        months->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, month] {
-            const QDate first(m_from->date().year(), month, 1);
-            m_from->setDate(first);
-            m_to->setDate(first.addMonths(1).addDays(-1));
-        });
-    }
+    addMonthButtons(months, view, 40, [this](int month) { setMonthRange(m_from, m_to, month); });
     months->addStretch();
     viewLayout->addLayout(months);
     m_grid = new QTableView(view);
-    m_grid->setObjectName(QStringLiteral("dgReIOData"));
-    m_grid->setModel(&m_list);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->setItemDelegateForColumn(int(kPunchListColumns.indexOf(QStringLiteral("IOStatus"))), new StatusDelegate(m_grid));
+    setupPunchGrid(m_grid, &m_list);
     connect(m_grid, &QTableView::clicked, this, [this] {
         if (m_mode == Mode::View)
             showPunchRecord();
@@ -269,7 +212,7 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     holderRowLayout->addWidget(pick);
     connect(pick, &QPushButton::clicked, this, [this] {
         if (m_mode != Mode::Add)
-            return play(qz::PlaySoundError);
+            return playSound(qz::PlaySoundError);
         const QString chosen = qz::SelectHolder ? QString::fromUtf8(qz::SelectHolder()) : QString();
         if (chosen.isEmpty())
             return;
@@ -396,13 +339,6 @@ bool TfrmTimeAttendanceIO::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TfrmTimeAttendanceIO::reportFailure(const char* key, const QString& error)
-{
-    qWarning("qz.attendance: manual punch: %s", qPrintable(error));
-    play(qz::PlaySoundError);
-    messageBox(key, 16);
-}
-
 void TfrmTimeAttendanceIO::buildDepartmentTree()
 {
     m_tree->clear();
@@ -427,9 +363,7 @@ void TfrmTimeAttendanceIO::buildDepartmentTree()
 
 void TfrmTimeAttendanceIO::fillBoxes()
 {
-    m_status->clear();
-    for (int code : kPunchStatusCodes)
-        m_status->addItem(statusItem(code));
+    fillPunchStatusBox(m_status);
     m_device->clear();
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
@@ -437,12 +371,7 @@ void TfrmTimeAttendanceIO::fillBoxes()
         while (query.next())
             m_device->addItem(QStringLiteral("%1=%2").arg(query.value(0).toString(), query.value(1).toString()));
     }
-    m_reason->clear();
-    if (query.exec(QStringLiteral("SELECT StringName FROM DefineString ORDER BY StringKey, StringID"))) {
-        m_reason->addItem(QString());
-        while (query.next())
-            m_reason->addItem(query.value(0).toString().trimmed());
-    }
+    fillPunchReasonBox(m_reason, m_db);
     m_holderBox->clear();
     m_holderBox->addItem(QString());
     if (query.exec(QStringLiteral("SELECT HolderNo, HolderName, DepartmentNo FROM HolderData WHERE PunchCard = 1 "
@@ -461,51 +390,38 @@ void TfrmTimeAttendanceIO::fillBoxes()
 void TfrmTimeAttendanceIO::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
+    if (!firstShow(this, m_shown, [this] {
+            if (qz::GetDBGridView) {
+                qz::GetDBGridView(m_grid, kListLayoutKey);
+                qz::GetDBGridView(m_dayGrid, kDayLayoutKey);
+            }
+            const QDate today = QDate::currentDate();
+            m_loading = true;
+            m_date->setDate(today);
+            m_to->setDate(today);
+            m_from->setDate(QDate(today.year(), today.month(), 1));
+            m_loading = false;
+        }))
         return;
-    m_shown = true;
-    if (qz::SetupFormLanguage)
-        qz::SetupFormLanguage(this, kAttendanceSection);
-    if (qz::GetDBGridView) {
-        qz::GetDBGridView(m_grid, kListLayoutKey);
-        qz::GetDBGridView(m_dayGrid, kDayLayoutKey);
-    }
-    const QDate today = QDate::currentDate();
-    m_loading = true;
-    m_date->setDate(today);
-    m_to->setDate(today);
-    m_from->setDate(QDate(today.year(), today.month(), 1));
-    m_loading = false;
-    play(qz::PlaySoundOpen);
     btnScanClick();
     dtpIODateCloseUp();
 }
 
 void TfrmTimeAttendanceIO::closeEvent(QCloseEvent* event)
 {
-    if (!askSaveEdit()) {
-        event->ignore();
-        return;
-    }
-    if (m_changedSinceOpen)
-        messageBox("AddEditIOData", 64);
-    if (qz::SetDBGridView && m_shown) {
-        qz::SetDBGridView(m_grid, kListLayoutKey);
-        qz::SetDBGridView(m_dayGrid, kDayLayoutKey);
-    }
-    play(qz::PlaySoundClose);
-    QWidget::closeEvent(event);
-}
-
-int TfrmTimeAttendanceIO::currentRow() const
-{
-    return m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : (m_list.rowCount() > 0 ? 0 : -1);
+    if (acceptClose(event, [this] {
+            if (qz::SetDBGridView) {
+                qz::SetDBGridView(m_grid, kListLayoutKey);
+                qz::SetDBGridView(m_dayGrid, kDayLayoutKey);
+            }
+        }))
+        QWidget::closeEvent(event);
 }
 
 void TfrmTimeAttendanceIO::btnScanClick()
 {
     if (m_to->date() < m_from->date()) {
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox("InvalidDate", 16);
         m_to->setDate(m_from->date());
         return;
@@ -521,31 +437,11 @@ void TfrmTimeAttendanceIO::runListQuery()
         return;
     const QString department = m_tree->currentItem() ? m_tree->currentItem()->data(0, Qt::UserRole).toString() : QString();
     m_listQuery = punchListQuery(department, m_holderFilter, m_allowedDepartments);
-    QSqlQuery query(m_db);
     QString error;
-    if (!openPunchList(query, m_listQuery, m_listFrom, m_listTo, &error)) {
-        m_list.clear();
+    if (!loadPunchList(m_list, m_grid, m_db, m_listQuery, m_listFrom, m_listTo, &error))
         return reportFailure("ReadError", error);
-    }
-    m_list.setQuery(std::move(query));
-    while (m_list.canFetchMore())
-        m_list.fetchMore();
-    records::captionColumns(m_list, kAttendanceSection);
-    // DataNo and the names of the joined rows are kept for the commands, not shown.
-    for (int column = kPunchListColumns.size(); column < m_list.columnCount(); ++column)
-        m_grid->setColumnHidden(column, true);
-    if (m_list.rowCount() > 0)
-        m_grid->selectRow(0);
     if (m_mode == Mode::View)
         showPunchRecord();
-}
-
-void TfrmTimeAttendanceIO::moveTo(int row)
-{
-    if (!askSaveEdit() || m_list.rowCount() == 0)
-        return;
-    m_grid->selectRow(std::clamp(row, 0, m_list.rowCount() - 1));
-    showPunchRecord();
 }
 
 void TfrmTimeAttendanceIO::showPunchRecord()
@@ -554,12 +450,9 @@ void TfrmTimeAttendanceIO::showPunchRecord()
     const int row = currentRow();
     if (row < 0) {
         m_loadedDataNo = 0;
-        for (QLineEdit* edit : {m_holderNo, m_holderName, m_cardNo, m_time})
-            edit->clear();
-        m_status->setEditText(QString());
-        m_device->setCurrentIndex(-1);
-        m_door->clear();
-        m_reason->setEditText(QString());
+        m_holderNo->clear();
+        m_holderName->clear();
+        clearPunchFields(boxes());
         m_date->setDate(QDate::currentDate());
     } else {
         const QSqlRecord record = m_list.record(row);
@@ -567,20 +460,7 @@ void TfrmTimeAttendanceIO::showPunchRecord()
         m_holderNo->setText(record.value(QStringLiteral("HolderNo")).toString().trimmed());
         m_holderName->setText(record.value(QStringLiteral("HolderName")).toString().trimmed());
         m_date->setDate(record.value(QStringLiteral("IODate")).toDate());
-        m_time->setText(record.value(QStringLiteral("IOTime")).toString());
-        const QVariant card = record.value(QStringLiteral("CardNo"));
-        m_cardNo->setText(card.isNull() ? QString() : QString::number(card.toDouble(), 'f', 0));
-        m_reason->setEditText(record.value(QStringLiteral("Reason")).toString().trimmed());
-        const int status = record.value(QStringLiteral("IOStatus")).toInt();
-        m_status->setEditText(statusItem(status));
-        const QString device = record.value(QStringLiteral("DeviceNo")).toString().trimmed();
-        m_device->setCurrentIndex(-1);
-        for (int i = 0; i < m_device->count(); ++i) {
-            if (records::textBeforeTrimmed(m_device->itemText(i), QLatin1Char('=')) == device) {
-                m_device->setCurrentIndex(i);
-                break;
-            }
-        }
+        showPunchFields(boxes(), record);
         fillDoorBox();
     }
     m_loading = false;
@@ -618,34 +498,14 @@ void TfrmTimeAttendanceIO::setMode(Mode mode)
 {
     m_mode = mode;
     const bool editing = mode != Mode::View;
-    const char* modeKey = mode == Mode::Add ? "AddMode" : mode == Mode::Edit ? "EditMode" : "ViewMode";
-    m_statusBar->showMessage(functionText(modeKey));
+    showModeText(mode);
     m_holderNo->setReadOnly(mode != Mode::Add);
-    m_time->setReadOnly(!editing);
-    for (QWidget* control : {static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_status),
-                             static_cast<QWidget*>(m_device), static_cast<QWidget*>(m_door),
-                             static_cast<QWidget*>(m_reason)})
-        control->setEnabled(editing);
+    m_date->setEnabled(editing);
+    setPunchBoxesEditable(boxes(), editing);
     records::paintEditable(m_holderNo, mode == Mode::Add);
-    records::paintEditable(m_time, editing);
     records::paintEditable(m_holderName, false);
-    records::paintEditable(m_cardNo, false);
     if (!editing)
         m_modified = false;
-}
-
-bool TfrmTimeAttendanceIO::askSaveEdit()
-{
-    if (!m_modified || m_mode == Mode::View)
-        return true;
-    play(qz::PlaySoundQuestion);
-    if (messageBox("SaveEdit", 36) == 6) {
-        btnOkClick();
-        play(qz::PlaySoundOk);
-        return !m_modified; // a refused save keeps the user where the values are
-    }
-    play(qz::PlaySoundClick);
-    return true;
 }
 
 void TfrmTimeAttendanceIO::btnAddClick()
@@ -675,7 +535,7 @@ void TfrmTimeAttendanceIO::btnEditClick()
     if (!askSaveEdit())
         return;
     if (m_list.rowCount() == 0)
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     if (m_mode == Mode::Edit)
         return setMode(Mode::View);
     if (m_mode == Mode::Add)
@@ -701,7 +561,7 @@ void TfrmTimeAttendanceIO::edtHolderNoExit()
     if (!query.exec())
         return reportFailure("ReadError", query.lastError().text());
     if (!query.next()) {
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox("NotFindCard", 16);
         return;
     }
@@ -772,53 +632,16 @@ void TfrmTimeAttendanceIO::dtpIODateCloseUp()
 void TfrmTimeAttendanceIO::btnOkClick()
 {
     if (m_mode == Mode::View)
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     const QString holder = m_holderNo->text().trimmed();
-    if (!m_holderVerified) {
-        QString error;
-        const std::optional<bool> exists = holderExists(m_db, holder, &error);
-        if (!exists)
-            return reportFailure("SaveError", error);
-        if (!*exists) {
-            play(qz::PlaySoundError);
-            messageBox("NotFindHolder", 16);
-            return;
-        }
-    }
-    const std::optional<int> status = parsePunchStatus(m_status->currentText());
-    if (!status) {
-        play(qz::PlaySoundError);
-        messageBox("InvalidIOStatus", 16);
-        m_status->setFocus();
+    std::optional<ManualPunch> entered = enteredPunch(holder, m_date->date(), m_holderVerified);
+    if (!entered)
         return;
-    }
-    if (!normalisePunchTime(m_time->text())) {
-        play(qz::PlaySoundError);
-        messageBox("InvalidIOTime", 16);
-        m_time->setFocus();
-        return;
-    }
-    if (m_mode == Mode::Edit && m_loadedDataNo <= 0)
-        return play(qz::PlaySoundError);
-    ManualPunch punch;
-    punch.dataNo = m_mode == Mode::Edit ? m_loadedDataNo : 0;
-    punch.holderNo = holder;
-    if (!m_cardNo->text().trimmed().isEmpty())
-        punch.cardNo = m_cardNo->text().trimmed().toDouble();
-    punch.date = m_date->date();
-    punch.time = m_time->text();
-    const QString device = records::textBeforeTrimmed(m_device->currentText(), QLatin1Char('='));
-    const QString door = records::textBeforeTrimmed(m_door->currentText(), QLatin1Char('='));
-    if (!device.isEmpty())
-        punch.deviceNo = device.toInt();
-    if (!door.isEmpty())
-        punch.doorNo = door.toInt();
-    punch.status = *status;
-    punch.reason = m_reason->currentText();
+    ManualPunch& punch = *entered;
     QString error;
     if (!saveManualPunch(m_db, punch, &error))
         return reportFailure("SaveError", error);
-    recordEdit(punch.date, punch.holderNo);
+    recordPunchEdit(punch.date, punch.holderNo);
     m_modified = false;
     m_changedSinceOpen = true;
     m_loadedDataNo = punch.dataNo;
@@ -837,25 +660,19 @@ void TfrmTimeAttendanceIO::btnOkClick()
         }
     }
     m_loadedDataNo = saved;
-    play(qz::PlaySoundOk);
+    playSound(qz::PlaySoundOk);
 }
 
 void TfrmTimeAttendanceIO::btnDeleteClick()
 {
     if (m_list.rowCount() == 0 || m_mode == Mode::Add)
-        return play(qz::PlaySoundError);
-    play(qz::PlaySoundQuestion);
-    if (messageBox("DeleteRecord", 36) != 6)
-        return;
-    const QSqlRecord record = m_list.record(currentRow());
+        return playSound(qz::PlaySoundError);
     QString error;
-    const std::optional<bool> deleted =
-        deleteManualPunch(m_db, record.value(QStringLiteral("DataNo")).toLongLong(), &error);
-    if (!deleted)
-        return reportFailure("DeleteError", error);
-    if (*deleted) {
-        recordEdit(record.value(QStringLiteral("IODate")).toDate(), record.value(QStringLiteral("HolderNo")).toString());
-        play(qz::PlaySoundRecycle);
+    switch (askDeletePunch(m_db, m_list.record(currentRow()), &error)) {
+    case PunchDelete::Declined: return;
+    case PunchDelete::Failed: return reportFailure("DeleteError", error);
+    case PunchDelete::Deleted:
+    case PunchDelete::Gone: break;
     }
     m_modified = false;
     setMode(Mode::View);
@@ -886,7 +703,7 @@ void TfrmTimeAttendanceIO::btnRecordCopyClick()
     if (!askSaveEdit())
         return;
     if (m_list.rowCount() == 0)
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     const QSqlRecord record = m_list.record(currentRow());
     PunchCopySource source;
     source.holderNo = record.value(QStringLiteral("HolderNo")).toString().trimmed();
@@ -906,7 +723,7 @@ void TfrmTimeAttendanceIO::btnPatchClick()
     if (!askSaveEdit())
         return;
     if (m_list.rowCount() == 0 || m_mode != Mode::View)
-        return play(qz::PlaySoundError);
+        return playSound(qz::PlaySoundError);
     const QSqlRecord record = m_list.record(currentRow());
     PunchPatch patch;
     patch.holderNo = record.value(QStringLiteral("HolderNo")).toString().trimmed();
@@ -927,17 +744,8 @@ void TfrmTimeAttendanceIO::btnPatchClick()
 void TfrmTimeAttendanceIO::btnOutputClick()
 {
     if (!(m_rights & 0x40))
-        return play(qz::PlaySoundError);
-    if (qz::SelectReportLanguage)
-        qz::SelectReportLanguage(kAttendanceSection);
-    if (qz::AddReportVariable) {
-        qz::AddReportVariable("YYMMDD",
-                              (shortDate(m_listFrom) + QLatin1Char('~') + shortDate(m_listTo)).toUtf8().constData());
-        const char* const variables[] = {"StartWork", "EndWork", "LeaveOnDuty", "BackForDuty", "StartOT", "EndOT"};
-        for (int i = 0; i < 6; ++i)
-            qz::AddReportVariable(variables[i],
-                                  messageText(QByteArray::number(kPunchStatusCodes[i]).constData()).toUtf8().constData());
-    }
+        return playSound(qz::PlaySoundError);
+    addPunchReportVariables(shortDate(m_listFrom) + QLatin1Char('~') + shortDate(m_listTo));
     if (!m_listQuery.departmentNo.isEmpty())
         reportdata::addReportParameter(QStringLiteral("dept"), m_listQuery.departmentNo);
     if (!m_listQuery.holderNo.isEmpty())

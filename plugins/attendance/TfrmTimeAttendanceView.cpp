@@ -504,22 +504,17 @@ void TfrmTimeAttendanceView::dgArrangeCellClick(const QModelIndex& index)
 void TfrmTimeAttendanceView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (qz::SetupFormLanguage)
-        qz::SetupFormLanguage(this, kAttendanceSection);
-    if (qz::GetDBGridView) {
-        qz::GetDBGridView(m_arrangeGrid, kArrangeLayoutKey);
-        qz::GetDBGridView(m_attendGrid, kAttendLayoutKey);
-    }
-    if (!reanalysisWindow()) {
-        if (qz::PlaySoundQuestion)
-            qz::PlaySoundQuestion();
-        messageBox("AfterEditMustAnalyze", 64);
-    }
-    if (qz::PlaySoundOpen)
-        qz::PlaySoundOpen();
+    firstShow(this, m_shown, [this] {
+        if (qz::GetDBGridView) {
+            qz::GetDBGridView(m_arrangeGrid, kArrangeLayoutKey);
+            qz::GetDBGridView(m_attendGrid, kAttendLayoutKey);
+        }
+        if (!reanalysisWindow()) {
+            if (qz::PlaySoundQuestion)
+                qz::PlaySoundQuestion();
+            messageBox("AfterEditMustAnalyze", 64);
+        }
+    });
 }
 
 void TfrmTimeAttendanceView::closeEvent(QCloseEvent* event)

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQueryModel>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QWheelEvent>
 
 using namespace attendancetest;
 using qztest::clickRow;
@@ -439,6 +441,75 @@ TEST_F(DayViewTest, AnOvertimeConfirmationCreditsAndWithdrawsItsPatchTimeAndQueu
     clickCell(day, "dgOverTimeData", 0, "Confirm");
     EXPECT_EQ(rows("SELECT Confirm FROM OverTimeData"), QStringList{"0"});
     EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "30");
+    closeWindow(day);
+}
+
+TEST_F(DayViewTest, TheQuickPunchGridMovesByTheWheelSortsByItsTitlesAndNamesTheClickedStatus)
+{
+    exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");
+    QWidget* day = openDay("H5");
+    ASSERT_NE(day, nullptr);
+    script->answer("Yes");
+    click(day, "btnIO");
+    QWidget* quick = window("frmTimeAttendanceEasyIO");
+    ASSERT_NE(quick, nullptr);
+    for (const auto& [time, status] : {std::pair{"07:55:00", "11"}, {"12:05:00", "12"}, {"11:30:00", "13"}}) {
+        click(quick, "btnAdd");
+        qztest::setText(quick, "edtIOTime", QString::fromLatin1(time));
+        quick->findChild<QComboBox*>("cmbIOStatus")->setEditText(QString::fromLatin1(status));
+        click(quick, "btnOk");
+    }
+    auto* grid = quick->findChild<QTableView*>("dgReIOData");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(gridColumn(quick, "dgReIOData", "IOTime"), QStringList({"07:55:00", "11:30:00", "12:05:00"}));
+    ASSERT_EQ(text(quick, "edtIOTime"), "07:55:00");
+
+    // One row per wheel turn: toward the user down the list, away from the user up; the ends hold.
+    const auto turn = [grid](int delta) {
+        const QPoint at = grid->viewport()->rect().center();
+        QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(grid->viewport(), &wheel);
+    };
+    turn(-120);
+    EXPECT_EQ(text(quick, "edtIOTime"), "11:30:00");
+    turn(-120);
+    turn(-120);
+    EXPECT_EQ(text(quick, "edtIOTime"), "12:05:00");
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    turn(120);
+    EXPECT_EQ(text(quick, "edtIOTime"), "11:30:00");
+
+    // A title sorts by its column, descending first; the current punch stays current.
+    const int timeColumn = qobject_cast<QSqlQueryModel*>(grid->model())->record().indexOf("IOTime");
+    const auto clickTitle = [grid](int column) {
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+    };
+    clickTitle(timeColumn);
+    EXPECT_EQ(gridColumn(quick, "dgReIOData", "IOTime"), QStringList({"12:05:00", "11:30:00", "07:55:00"}));
+    EXPECT_EQ(text(quick, "edtIOTime"), "11:30:00");
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    clickTitle(timeColumn);
+    EXPECT_EQ(gridColumn(quick, "dgReIOData", "IOTime"), QStringList({"07:55:00", "11:30:00", "12:05:00"}));
+
+    // The hint names the status that a clicked cell's text begins with, none for other texts.
+    auto* statuses = quick->findChild<QComboBox*>("cmbIOStatus");
+    const QString startWork = statuses->itemText(0).section('=', 1);
+    const QString leaveOnDuty = statuses->itemText(2).section('=', 1);
+    ASSERT_FALSE(startWork.isEmpty());
+    ASSERT_FALSE(leaveOnDuty.isEmpty());
+    clickCell(quick, "dgReIOData", 1, "IOTime");
+    EXPECT_EQ(grid->toolTip(), startWork) << "11:30:00 begins with the code of Start Work";
+    clickCell(quick, "dgReIOData", 0, "IOTime");
+    EXPECT_EQ(grid->toolTip(), QString());
+    clickCell(quick, "dgReIOData", 1, "IOStatus");
+    EXPECT_EQ(grid->toolTip(), leaveOnDuty);
+    clickCell(quick, "dgReIOData", 1, "HolderNo");
+    EXPECT_EQ(grid->toolTip(), QString()) << "the holder's columns give no hint";
+    closeWindow(quick);
     closeWindow(day);
 }
 

@@ -250,6 +250,42 @@ TEST_F(ManualPunchTest, ListQueryFiltersByDepartmentHolderAndPeriod)
     EXPECT_EQ(list("d1", "h2 ", {}, 31), QStringList{"H2/2026-03-02"});
 }
 
+TEST_F(ManualPunchTest, ListSortsByOneOfItsColumnsAndRefusesOtherTexts)
+{
+    run(db(), "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'One');\n"
+              "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate');\n"
+              "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo) VALUES (1, 'Main', 1);\n");
+    for (const auto& [holder, time] : {std::pair{"H1", "09:00:00"}, {"H2", "07:00:00"}, {"H1", "08:00:00"}}) {
+        ManualPunch p = punch(holder, QDate(2026, 3, 2), time);
+        ASSERT_TRUE(saveManualPunch(db(), p));
+    }
+    const auto list = [&](const PunchListQuery& sorted) {
+        QSqlQuery query(db());
+        QString error;
+        EXPECT_TRUE(openPunchList(query, sorted, QDate(2026, 3, 1), QDate(2026, 3, 31), &error)) << error.toStdString();
+        QStringList result;
+        while (query.next())
+            result << query.value("HolderNo").toString() + "/" + query.value("IOTime").toString();
+        return result;
+    };
+    PunchListQuery byTime = punchListQuery("", "");
+    ASSERT_TRUE(sortPunchList(byTime, "IOTime DESC"));
+    EXPECT_EQ(list(byTime), (QStringList{"H1/09:00:00", "H1/08:00:00", "H2/07:00:00"}));
+    ASSERT_TRUE(sortPunchList(byTime, "IOTime"));
+    EXPECT_EQ(list(byTime), (QStringList{"H2/07:00:00", "H1/08:00:00", "H1/09:00:00"}));
+    // HolderNo is a column of IOData and of HolderData: the order still names one of them.
+    PunchListQuery byHolder = punchListQuery("", "");
+    ASSERT_TRUE(sortPunchList(byHolder, "HolderNo DESC"));
+    EXPECT_EQ(list(byHolder).first(), "H2/07:00:00");
+
+    const PunchListQuery plain = punchListQuery("", "");
+    for (const char* refused : {"", "IOTime; DROP TABLE IOData", "Nothing", "IOTime ASC DESC", "IOTime desc"}) {
+        PunchListQuery kept = plain;
+        EXPECT_FALSE(sortPunchList(kept, refused)) << refused;
+        EXPECT_EQ(kept.sql, plain.sql) << refused;
+    }
+}
+
 // A cell of a worksheet as a reader sees it: its type attribute, style and value.
 struct Cell {
     QString type;
