@@ -90,21 +90,11 @@ TfrmHolderImportExport::TfrmHolderImportExport(QSqlDatabase db, int rights, QWid
     layout->addWidget(buildFieldList());
     connect(pgcHolder, &QTabWidget::currentChanged, this, [this] { resetProgress(); });
 
-    m_visibleDepartments = visibleDepartments(m_db);
-    QSqlQuery departments(m_db);
-    if (departments.exec(QStringLiteral("SELECT DepartmentNo, DepartmentName FROM DepartmentData ORDER BY DepartmentNo")))
-        while (departments.next()) {
-            const QString number = departments.value(0).toString().trimmed();
-            if (!m_visibleDepartments.isEmpty() && !m_visibleDepartments.contains(number, Qt::CaseInsensitive))
-                continue;
-            m_departmentNumbers << number;
-            cbxDepartment->addItem(departments.value(1).toString().trimmed());
-        }
-    cbxDepartment->setCurrentIndex(cbxDepartment->count() > 0 ? 0 : -1);
+    m_departments.fill(m_db);
     // The department list counts only with "By Department"; otherwise it looks read-only.
-    records::paintEditable(cbxDepartment, false);
-    connect(rbDepartment, &QRadioButton::toggled, this,
-            [this](bool byDepartment) { records::paintEditable(cbxDepartment, byDepartment); });
+    records::paintEditable(m_departments.list(), false);
+    connect(m_departments.byDepartment(), &QRadioButton::toggled, this,
+            [this](bool byDepartment) { records::paintEditable(m_departments.list(), byDepartment); });
     edExportFile->setText(defaultExportPath());
     setRunning(false);
     showFieldList();
@@ -131,20 +121,7 @@ QWidget* TfrmHolderImportExport::buildExportPage()
     fileRow->addWidget(btnExportFile);
     layout->addLayout(fileRow);
 
-    auto* group = new QGroupBox(tr("Department"), page);
-    group->setObjectName(QStringLiteral("gbDepartment"));
-    auto* groupLayout = new QVBoxLayout(group);
-    rbAll = new QRadioButton(tr("ALL Department"), group);
-    rbAll->setObjectName(QStringLiteral("rbAll"));
-    rbAll->setChecked(true);
-    rbDepartment = new QRadioButton(tr("By Department"), group);
-    rbDepartment->setObjectName(QStringLiteral("rbDepartment"));
-    cbxDepartment = new QComboBox(group);
-    cbxDepartment->setObjectName(QStringLiteral("cbxDepartment"));
-    groupLayout->addWidget(rbAll, 0, Qt::AlignLeft);
-    groupLayout->addWidget(rbDepartment, 0, Qt::AlignLeft);
-    groupLayout->addWidget(cbxDepartment);
-    layout->addWidget(group);
+    layout->addWidget(m_departments.build(tr("Department"), "cbxDepartment", page));
     chkPunchCard = new QCheckBox(tr("Punch Card Only"), page);
     chkPunchCard->setObjectName(QStringLiteral("chkPunchCard"));
     chkPunchCard->setChecked(true);
@@ -377,16 +354,13 @@ void TfrmHolderImportExport::btnExportClick()
         return;
     plugin::playCue(qz::PlaySoundClick);
     const QString path = edExportFile->text().trimmed();
-    QString departmentNo;
-    if (rbDepartment->isChecked()) {
-        const int index = cbxDepartment->currentIndex();
-        if (index < 0 || index >= m_departmentNumbers.size()) {
-            plugin::showSectionMessage(kSection, "ExportNoData", 64);
-            return;
-        }
-        departmentNo = m_departmentNumbers[index];
+    const std::optional<QString> departmentNo = m_departments.chosen();
+    if (!departmentNo) {
+        plugin::showSectionMessage(kSection, "ExportNoData", 64);
+        return;
     }
-    const ReportQuery statement = holderExportQuery(departmentNo, chkPunchCard->isChecked(), m_visibleDepartments);
+    const ReportQuery statement =
+        holderExportQuery(*departmentNo, chkPunchCard->isChecked(), m_departments.visible());
     QSqlQuery holders(m_db);
     holders.prepare(statement.sql);
     for (const auto& [name, value] : statement.parameters)
