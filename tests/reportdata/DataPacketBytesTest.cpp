@@ -131,15 +131,20 @@ TEST(DataPacketBytesTest, EveryCharacterIsWrittenAsTheStreamWriterWroteIt)
     }
     for (qsizetype at = 0; at < all.size(); at += 97)
         records.append({all.mid(at, 97), all.mid(at, 1), all.mid(all.size() - 1 - at % 251, 12), QString()});
-    records.append({QString::fromUtf8("😀 ok \U0010FFFD \U00010000"), QString::fromUtf8("😀"),
-                    QStringLiteral("<&>\"'\r\n\t]]>"), QString()});
+    records.append({QStringLiteral("<&>\"'\r\n\t]]>"), QStringLiteral("&"), QStringLiteral(" \t "), QString()});
+    // Characters beyond the basic plane, in a record set of their own.
+    RecordSet planes = fields({{"Text", 20}, {"Pair", 1}});
+    planes.append({QString::fromUtf8("😀 ok \U0010FFFD \U00010000 <&>"), QString::fromUtf8("😀")});
+    planes.append({QStringLiteral("plain"), QStringLiteral("x")});
     ASSERT_GT(records.rowCount(), 600);
-    const QByteArray expected = referencePacket(records);
-    ASSERT_FALSE(expected.isEmpty());
-    QString error;
-    const QByteArray actual = written(records, &error);
-    ASSERT_EQ(actual.size(), expected.size()) << error.toStdString();
-    EXPECT_TRUE(actual == expected);
+    for (const RecordSet* set : {&records, &planes}) {
+        const QByteArray expected = referencePacket(*set);
+        ASSERT_FALSE(expected.isEmpty());
+        QString error;
+        const QByteArray actual = written(*set, &error);
+        ASSERT_EQ(actual.size(), expected.size()) << error.toStdString();
+        EXPECT_TRUE(actual == expected);
+    }
 }
 
 TEST(DataPacketBytesTest, ACharacterXmlCannotHoldFailsAndKeepsTheEarlierFile)
