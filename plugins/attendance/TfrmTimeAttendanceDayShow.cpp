@@ -487,23 +487,29 @@ void TfrmTimeAttendanceDayShow::cmbShiftChange()
     showShift();
 }
 
-void TfrmTimeAttendanceDayShow::btnIOClick()
+QuickHooks TfrmTimeAttendanceDayShow::quickHooks(void (TfrmTimeAttendanceDayShow::*reloadList)())
 {
-    if (!askToChange("AddIORecord"))
-        return;
+    // The quick window may outlive this one.
     QPointer<TfrmTimeAttendanceDayShow> self(this);
     QuickHooks hooks;
     hooks.changed = [self] {
         if (self)
             self->setChanged();
     };
-    hooks.leftWithExit = [self] {
+    hooks.leftWithExit = [self, reloadList] {
         if (self)
-            self->reloadPunches();
+            (self.data()->*reloadList)();
     };
+    return hooks;
+}
+
+void TfrmTimeAttendanceDayShow::btnIOClick()
+{
+    if (!askToChange("AddIORecord"))
+        return;
     const int rights = qz::GetProgramRight ? qz::GetProgramRight(kManualPunchProgram) : 0;
     auto* quick = new TfrmTimeAttendanceEasyIO(m_db, QuickDay{m_day.holderNo, m_day.holderName, m_day.day, {}, {}},
-                                               rights, std::move(hooks));
+                                               rights, quickHooks(&TfrmTimeAttendanceDayShow::reloadPunches));
     attendanceSurface().track(quick);
     records::presentWindow(quick);
 }
@@ -524,38 +530,19 @@ void TfrmTimeAttendanceDayShow::btnLeaveClick()
 {
     if (!askToChange("AddLeave"))
         return;
-    QPointer<TfrmTimeAttendanceDayShow> self(this);
-    QuickHooks hooks;
-    hooks.changed = [self] {
-        if (self)
-            self->setChanged();
-    };
-    hooks.leftWithExit = [self] {
-        if (self)
-            self->reloadLeave();
-    };
     const QString from = m_startTimes[0]->text().trimmed();
     openQuickLeave(m_db,
                    QuickDay{m_day.holderNo, m_day.holderName, m_day.day,
                             from == QLatin1String(":") ? QString() : from, lastSectionEnd()},
-                   std::move(hooks));
+                   quickHooks(&TfrmTimeAttendanceDayShow::reloadLeave));
 }
 
 void TfrmTimeAttendanceDayShow::btnOverTimeClick()
 {
     if (!askToChange("AddOverTime"))
         return;
-    QPointer<TfrmTimeAttendanceDayShow> self(this);
-    QuickHooks hooks;
-    hooks.changed = [self] {
-        if (self)
-            self->setChanged();
-    };
-    hooks.leftWithExit = [self] {
-        if (self)
-            self->reloadOverTime();
-    };
-    openQuickOverTime(m_db, QuickDay{m_day.holderNo, m_day.holderName, m_day.day, {}, {}}, std::move(hooks));
+    openQuickOverTime(m_db, QuickDay{m_day.holderNo, m_day.holderName, m_day.day, {}, {}},
+                      quickHooks(&TfrmTimeAttendanceDayShow::reloadOverTime));
 }
 
 leave::ConfirmResult TfrmTimeAttendanceDayShow::flipConfirmation(const QSqlQueryModel& model, int row,

@@ -23,6 +23,8 @@ class QTableView;
 
 namespace qz::attendance {
 
+struct QuickHooks;
+
 class TfrmTimeAttendanceDayShow : public QWidget {
     Q_OBJECT
 public:
@@ -78,6 +80,9 @@ private:
     // beep; otherwise flips the row's confirmation with write and logs it under program, or
     // tells why it was refused (refusedMessage) or failed. Refused for want of the right reads
     // as Unchanged.
+    // What a quick window opened from here does back: a saved change marks the day changed,
+    // leaving it with Exit reads this window's list again (reloadList).
+    QuickHooks quickHooks(void (TfrmTimeAttendanceDayShow::*reloadList)());
     leave::ConfirmResult flipConfirmation(const QSqlQueryModel& model, int row, ConfirmWrite write,
                                           const char* program, const char* refusedMessage);
 
