@@ -10,7 +10,6 @@
 #include "PunchCopy.h"
 #include "PunchDataView.h"
 #include "ShiftChangeReview.h"
-#include "qz/TemplateSchema.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 #include "qz/leave/RecordCopy.h"
 
@@ -30,17 +29,7 @@ const QStringList kTables = {"ArrangeData", "AttendResult", "ChangeShift", "ReAn
 
 class MariaDbAttendance : public qztest::MariaDbFixture {
 protected:
-    MariaDbAttendance() : MariaDbFixture(kConnection) {}
-
-    void SetUp() override
-    {
-        MariaDbFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        qztest::EngineDatabase templ;
-        ASSERT_TRUE(templ.open());
-        ASSERT_TRUE(recreateTables(templ.db(), kTables));
-    }
+    MariaDbAttendance() : MariaDbFixture(kConnection, kTables) {}
     QStringList rows(const QString& sql)
     {
         QString error;

@@ -4,7 +4,6 @@
 #include "EngineDatabase.h"
 #include "MariaDbFixture.h"
 
-#include "qz/TemplateSchema.h"
 #include "qz/punchimport/PunchImport.h"
 #include "qz/punchimport/SourceDatabase.h"
 
@@ -24,17 +23,7 @@ const QStringList kTables = {"DeviceUnit", "DoorUnit", "IOData"};
 
 class PunchImportMariaDb : public qztest::MariaDbFixture {
 protected:
-    PunchImportMariaDb() : MariaDbFixture(kConnection) {}
-
-    void SetUp() override
-    {
-        MariaDbFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        qztest::EngineDatabase templ;
-        ASSERT_TRUE(templ.open());
-        ASSERT_TRUE(recreateTables(templ.db(), kTables));
-    }
+    PunchImportMariaDb() : MariaDbFixture(kConnection, kTables) {}
 
     QString source(const char* script)
     {

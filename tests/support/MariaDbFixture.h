@@ -11,14 +11,20 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace qztest {
 
 class MariaDbFixture : public ::testing::Test {
 protected:
-    // connectionName names the test's own connection, removed again after each test.
-    explicit MariaDbFixture(const char* connectionName) : m_connection(QString::fromLatin1(connectionName)) {}
+    // connectionName names the test's own connection, removed again after each test; tables
+    // are made afresh from the template database before each test.
+    explicit MariaDbFixture(const char* connectionName, QStringList tables = {})
+        : m_connection(QString::fromLatin1(connectionName)), m_tables(std::move(tables))
+    {
+    }
 
     void SetUp() override
     {
@@ -26,6 +32,9 @@ protected:
             GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
         db = addTestMariaDb(m_connection);
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        if (!m_tables.isEmpty()) {
+            ASSERT_TRUE(recreateTemplateTables(m_tables));
+        }
     }
 
     void TearDown() override
@@ -56,10 +65,29 @@ protected:
         return true;
     }
 
+    // The same with the program folder's template database QZSource.db, read in place.
+    bool recreateTemplateTables(const QStringList& tables)
+    {
+        const QString name = m_connection + QStringLiteral("_template");
+        bool done = false;
+        {
+            QSqlDatabase templ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            templ.setDatabaseName(QStringLiteral(QZ_TEST_APP_DIR "/QZSource.db"));
+            templ.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (templ.open())
+                done = recreateTables(templ, tables);
+            else
+                ADD_FAILURE() << "template: " << templ.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return done;
+    }
+
     QSqlDatabase db;
 
 private:
     QString m_connection;
+    QStringList m_tables;
 };
 
 } // namespace qztest
