@@ -68,24 +68,28 @@ bool loadDayHandover(QSqlDatabase& db, DayHandover& day, QString* error)
     const QString dayColumn = QStringLiteral("Day%1").arg(day.day.day());
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM ArrangeData WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                      .arg(dayColumn));
-    query.addBindValue(day.holderNo);
-    query.addBindValue(day.day.year());
-    query.addBindValue(day.day.month());
-    if (!query.exec())
+    // The day's cell of the holder's month row in table ("" without a row); false when the
+    // statement fails.
+    const auto readDayCell = [&](QLatin1StringView table, QString* cell) {
+        query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                          .arg(dayColumn, table));
+        query.addBindValue(day.holderNo);
+        query.addBindValue(day.day.year());
+        query.addBindValue(day.day.month());
+        if (!query.exec())
+            return false;
+        *cell = query.next() ? query.value(0).toString() : QString();
+        return true;
+    };
+    QString arrangement;
+    if (!readDayCell(QLatin1StringView("ArrangeData"), &arrangement))
         return fail(error, query);
-    day.arrangement = query.next() ? query.value(0).toString().trimmed() : QString();
+    day.arrangement = arrangement.trimmed();
     day.shift = loadShiftSections(db, day.arrangement).value_or(ShiftSections{});
 
-    query.prepare(QStringLiteral("SELECT %1 FROM AttendResult WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                      .arg(dayColumn));
-    query.addBindValue(day.holderNo);
-    query.addBindValue(day.day.year());
-    query.addBindValue(day.day.month());
-    if (!query.exec())
+    QString codes;
+    if (!readDayCell(QLatin1StringView("AttendResult"), &codes))
         return fail(error, query);
-    const QString codes = query.next() ? query.value(0).toString() : QString();
     QHash<QString, QString> names;
     if (!query.exec(QStringLiteral("SELECT AttendNo, AttendName FROM AttendType")))
         return fail(error, query);
