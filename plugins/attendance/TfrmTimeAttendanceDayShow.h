@@ -75,14 +75,14 @@ private:
     bool askToChange(const char* question);
     QString lastSectionEnd() const;
     void reportFailure(const char* key, const QString& error);
+    // What a quick window opened from here does back: a saved change marks the day changed,
+    // leaving it with Exit reads this window's list again (reloadList).
+    QuickHooks quickHooks(void (TfrmTimeAttendanceDayShow::*reloadList)());
     using ConfirmWrite = leave::ConfirmResult (*)(QSqlDatabase&, qint64, bool);
     // A click on the Confirm column of a leave or overtime list: without the correcting right a
     // beep; otherwise flips the row's confirmation with write and logs it under program, or
     // tells why it was refused (refusedMessage) or failed. Refused for want of the right reads
     // as Unchanged.
-    // What a quick window opened from here does back: a saved change marks the day changed,
-    // leaving it with Exit reads this window's list again (reloadList).
-    QuickHooks quickHooks(void (TfrmTimeAttendanceDayShow::*reloadList)());
     leave::ConfirmResult flipConfirmation(const QSqlQueryModel& model, int row, ConfirmWrite write,
                                           const char* program, const char* refusedMessage);
 
