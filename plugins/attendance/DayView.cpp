@@ -68,24 +68,28 @@ bool loadDayHandover(QSqlDatabase& db, DayHandover& day, QString* error)
     const QString dayColumn = QStringLiteral("Day%1").arg(day.day.day());
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM ArrangeData WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                      .arg(dayColumn));
-    query.addBindValue(day.holderNo);
-    query.addBindValue(day.day.year());
-    query.addBindValue(day.day.month());
-    if (!query.exec())
+    // The day's cell of the holder's month row in table ("" without a row); false when the
+    // statement fails.
+    const auto readDayCell = [&](QLatin1StringView table, QString* cell) {
+        query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                          .arg(dayColumn, table));
+        query.addBindValue(day.holderNo);
+        query.addBindValue(day.day.year());
+        query.addBindValue(day.day.month());
+        if (!query.exec())
+            return false;
+        *cell = query.next() ? query.value(0).toString() : QString();
+        return true;
+    };
+    QString arrangement;
+    if (!readDayCell(QLatin1StringView("ArrangeData"), &arrangement))
         return fail(error, query);
-    day.arrangement = query.next() ? query.value(0).toString().trimmed() : QString();
+    day.arrangement = arrangement.trimmed();
     day.shift = loadShiftSections(db, day.arrangement).value_or(ShiftSections{});
 
-    query.prepare(QStringLiteral("SELECT %1 FROM AttendResult WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                      .arg(dayColumn));
-    query.addBindValue(day.holderNo);
-    query.addBindValue(day.day.year());
-    query.addBindValue(day.day.month());
-    if (!query.exec())
+    QString codes;
+    if (!readDayCell(QLatin1StringView("AttendResult"), &codes))
         return fail(error, query);
-    const QString codes = query.next() ? query.value(0).toString() : QString();
     QHash<QString, QString> names;
     if (!query.exec(QStringLiteral("SELECT AttendNo, AttendName FROM AttendType")))
         return fail(error, query);
@@ -168,26 +172,35 @@ DayStatement dayPunchesStatement(const QString& holderNo, const QDate& day)
             dayBounds(holderNo, day)};
 }
 
+namespace {
+
+// The leave or overtime records of the holder-day (table LeaveData or OverTimeData, dated by
+// dateColumn) with their type's name, their total in hours as totalAlias and their DataNo;
+// extraColumns go between Confirm and DataNo.
+DayStatement dayRecordsStatement(const QString& holderNo, const QDate& day, QLatin1StringView table,
+                                 QLatin1StringView dateColumn, QLatin1StringView totalAlias,
+                                 QLatin1StringView extraColumns)
+{
+    QString sql = QStringLiteral("SELECT %1.AttendNo, AttendType.AttendName, %1.FromTime, %1.ToTime, "
+                                 "ROUND(%1.TotalTime / 60.0, 2) AS %3, %1.Confirm, %4%1.DataNo FROM %1 "
+                                 "INNER JOIN AttendType ON %1.AttendNo = AttendType.AttendNo WHERE %1.HolderNo = ? "
+                                 "AND %1.%2 >= ? AND %1.%2 < ? ORDER BY %1.%2, %1.FromTime, %1.DataNo")
+                      .arg(table, dateColumn, totalAlias, extraColumns);
+    return {std::move(sql), dayBounds(holderNo, day)};
+}
+
+} // namespace
+
 DayStatement dayLeaveStatement(const QString& holderNo, const QDate& day)
 {
-    return {QStringLiteral("SELECT LeaveData.AttendNo, AttendType.AttendName, LeaveData.FromTime, LeaveData.ToTime, "
-                           "ROUND(LeaveData.TotalTime / 60.0, 2) AS TotalLeaveTime, LeaveData.Confirm, "
-                           "LeaveData.CreatIOData, LeaveData.DataNo FROM LeaveData INNER JOIN AttendType "
-                           "ON LeaveData.AttendNo = AttendType.AttendNo WHERE LeaveData.HolderNo = ? "
-                           "AND LeaveData.LeaveDate >= ? AND LeaveData.LeaveDate < ? "
-                           "ORDER BY LeaveData.LeaveDate, LeaveData.FromTime, LeaveData.DataNo"),
-            dayBounds(holderNo, day)};
+    return dayRecordsStatement(holderNo, day, QLatin1StringView("LeaveData"), QLatin1StringView("LeaveDate"),
+                               QLatin1StringView("TotalLeaveTime"), QLatin1StringView("LeaveData.CreatIOData, "));
 }
 
 DayStatement dayOverTimeStatement(const QString& holderNo, const QDate& day)
 {
-    return {QStringLiteral("SELECT OverTimeData.AttendNo, AttendType.AttendName, OverTimeData.FromTime, "
-                           "OverTimeData.ToTime, ROUND(OverTimeData.TotalTime / 60.0, 2) AS TotalOverTime, "
-                           "OverTimeData.Confirm, OverTimeData.DataNo FROM OverTimeData INNER JOIN AttendType "
-                           "ON OverTimeData.AttendNo = AttendType.AttendNo WHERE OverTimeData.HolderNo = ? "
-                           "AND OverTimeData.OverTimeDate >= ? AND OverTimeData.OverTimeDate < ? "
-                           "ORDER BY OverTimeData.OverTimeDate, OverTimeData.FromTime, OverTimeData.DataNo"),
-            dayBounds(holderNo, day)};
+    return dayRecordsStatement(holderNo, day, QLatin1StringView("OverTimeData"), QLatin1StringView("OverTimeDate"),
+                               QLatin1StringView("TotalOverTime"), QLatin1StringView());
 }
 
 QStringList mailListAddresses(const QString& mailList)

@@ -484,23 +484,29 @@ void TfrmTimeAttendanceDayShow::cmbShiftChange()
     showShift();
 }
 
-void TfrmTimeAttendanceDayShow::btnIOClick()
+QuickHooks TfrmTimeAttendanceDayShow::quickHooks(void (TfrmTimeAttendanceDayShow::*reloadList)())
 {
-    if (!askToChange("AddIORecord"))
-        return;
+    // The quick window may outlive this one.
     QPointer<TfrmTimeAttendanceDayShow> self(this);
     QuickHooks hooks;
     hooks.changed = [self] {
         if (self)
             self->setChanged();
     };
-    hooks.leftWithExit = [self] {
+    hooks.leftWithExit = [self, reloadList] {
         if (self)
-            self->reloadPunches();
+            (self.data()->*reloadList)();
     };
+    return hooks;
+}
+
+void TfrmTimeAttendanceDayShow::btnIOClick()
+{
+    if (!askToChange("AddIORecord"))
+        return;
     const int rights = qz::GetProgramRight ? qz::GetProgramRight(kManualPunchProgram) : 0;
     auto* quick = new TfrmTimeAttendanceEasyIO(m_db, QuickDay{m_day.holderNo, m_day.holderName, m_day.day, {}, {}},
-                                               rights, std::move(hooks));
+                                               rights, quickHooks(&TfrmTimeAttendanceDayShow::reloadPunches));
     attendanceSurface().track(quick);
     records::presentWindow(quick);
 }
@@ -521,38 +527,52 @@ void TfrmTimeAttendanceDayShow::btnLeaveClick()
 {
     if (!askToChange("AddLeave"))
         return;
-    QPointer<TfrmTimeAttendanceDayShow> self(this);
-    QuickHooks hooks;
-    hooks.changed = [self] {
-        if (self)
-            self->setChanged();
-    };
-    hooks.leftWithExit = [self] {
-        if (self)
-            self->reloadLeave();
-    };
     const QString from = m_startTimes[0]->text().trimmed();
     openQuickLeave(m_db,
                    QuickDay{m_day.holderNo, m_day.holderName, m_day.day,
                             from == QLatin1String(":") ? QString() : from, lastSectionEnd()},
-                   std::move(hooks));
+                   quickHooks(&TfrmTimeAttendanceDayShow::reloadLeave));
 }
 
 void TfrmTimeAttendanceDayShow::btnOverTimeClick()
 {
     if (!askToChange("AddOverTime"))
         return;
-    QPointer<TfrmTimeAttendanceDayShow> self(this);
-    QuickHooks hooks;
-    hooks.changed = [self] {
-        if (self)
-            self->setChanged();
-    };
-    hooks.leftWithExit = [self] {
-        if (self)
-            self->reloadOverTime();
-    };
-    openQuickOverTime(m_db, QuickDay{m_day.holderNo, m_day.holderName, m_day.day, {}, {}}, std::move(hooks));
+    openQuickOverTime(m_db, QuickDay{m_day.holderNo, m_day.holderName, m_day.day, {}, {}},
+                      quickHooks(&TfrmTimeAttendanceDayShow::reloadOverTime));
+}
+
+leave::ConfirmResult TfrmTimeAttendanceDayShow::flipConfirmation(const QSqlQueryModel& model, int row,
+                                                                 ConfirmWrite write, const char* program,
+                                                                 const char* refusedMessage)
+{
+    if ((m_rights & kCorrectRight) == 0) {
+        play(qz::PlaySoundError);
+        leave::ConfirmResult refused;
+        refused.outcome = leave::ConfirmOutcome::Unchanged;
+        return refused;
+    }
+    // The record of the clicked row, by its key.
+    const QSqlRecord record = model.record(row);
+    const bool confirm = record.value(QStringLiteral("Confirm")).toInt() == 0;
+    const leave::ConfirmResult result = write(m_db, record.value(QStringLiteral("DataNo")).toLongLong(), confirm);
+    switch (result.outcome) {
+    case leave::ConfirmOutcome::Changed:
+        logEdit(program, shortDate(result.date) + u'_' + result.holderNo);
+        if (result.balanceChange != 0)
+            logEdit(program, result.holderNo);
+        break;
+    case leave::ConfirmOutcome::Unchanged:
+        break;
+    case leave::ConfirmOutcome::BalanceRefused:
+        play(qz::PlaySoundError);
+        messageBox(refusedMessage, 16);
+        break;
+    case leave::ConfirmOutcome::Failed:
+        reportFailure("SaveError", result.error);
+        break;
+    }
+    return result;
 }
 
 void TfrmTimeAttendanceDayShow::dgLeaveDataCellClick(const QModelIndex& index)
@@ -563,34 +583,11 @@ void TfrmTimeAttendanceDayShow::dgLeaveDataCellClick(const QModelIndex& index)
     // refused or failed confirmation changes nothing, so it leaves nothing to analyse again.
     bool changed = !onConfirm;
     if (onConfirm) {
-        if ((m_rights & kCorrectRight) == 0) {
-            play(qz::PlaySoundError);
-        } else {
-            // The record of the clicked row, by its key.
-            const QSqlRecord record = m_leave.record(row);
-            const bool confirm = record.value(QStringLiteral("Confirm")).toInt() == 0;
-            const leave::ConfirmResult result =
-                leave::setLeaveConfirmed(m_db, record.value(QStringLiteral("DataNo")).toLongLong(), confirm);
-            switch (result.outcome) {
-            case leave::ConfirmOutcome::Changed:
-                logEdit(kLeaveProgram, shortDate(result.date) + u'_' + result.holderNo);
-                if (result.balanceChange != 0)
-                    logEdit(kLeaveProgram, result.holderNo);
-                break;
-            case leave::ConfirmOutcome::Unchanged:
-                break;
-            case leave::ConfirmOutcome::BalanceRefused:
-                play(qz::PlaySoundError);
-                messageBox("PatchHolidayNotEnough", 16);
-                break;
-            case leave::ConfirmOutcome::Failed:
-                reportFailure("SaveError", result.error);
-                break;
-            }
-            changed = result.outcome == leave::ConfirmOutcome::Changed;
-            if (changed && result.punch != leave::PunchEffect::None)
-                reloadPunches();
-        }
+        const leave::ConfirmResult result =
+            flipConfirmation(m_leave, row, leave::setLeaveConfirmed, kLeaveProgram, "PatchHolidayNotEnough");
+        changed = result.outcome == leave::ConfirmOutcome::Changed;
+        if (changed && result.punch != leave::PunchEffect::None)
+            reloadPunches();
     }
     reloadLeave();
     if (changed)
@@ -602,32 +599,8 @@ void TfrmTimeAttendanceDayShow::dgLeaveDataCellClick(const QModelIndex& index)
 void TfrmTimeAttendanceDayShow::dgOverTimeDataCellClick(const QModelIndex& index)
 {
     const int row = index.isValid() ? index.row() : -1;
-    if (row >= 0 && index.column() == fieldColumn(m_overTime, "Confirm")) {
-        if ((m_rights & kCorrectRight) == 0) {
-            play(qz::PlaySoundError);
-        } else {
-            const QSqlRecord record = m_overTime.record(row);
-            const bool confirm = record.value(QStringLiteral("Confirm")).toInt() == 0;
-            const leave::ConfirmResult result =
-                leave::setOverTimeConfirmed(m_db, record.value(QStringLiteral("DataNo")).toLongLong(), confirm);
-            switch (result.outcome) {
-            case leave::ConfirmOutcome::Changed:
-                logEdit(kOverTimeProgram, shortDate(result.date) + u'_' + result.holderNo);
-                if (result.balanceChange != 0)
-                    logEdit(kOverTimeProgram, result.holderNo);
-                break;
-            case leave::ConfirmOutcome::Unchanged:
-                break;
-            case leave::ConfirmOutcome::BalanceRefused:
-                play(qz::PlaySoundError);
-                messageBox("PatchCreditUsed", 16);
-                break;
-            case leave::ConfirmOutcome::Failed:
-                reportFailure("SaveError", result.error);
-                break;
-            }
-        }
-    }
+    if (row >= 0 && index.column() == fieldColumn(m_overTime, "Confirm"))
+        flipConfirmation(m_overTime, row, leave::setOverTimeConfirmed, kOverTimeProgram, "PatchCreditUsed");
     reloadOverTime();
     if (row >= 0 && row < m_overTime.rowCount())
         m_overTimeGrid->setCurrentIndex(m_overTime.index(row, index.column()));

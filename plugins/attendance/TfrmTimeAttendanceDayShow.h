@@ -7,6 +7,7 @@
 // day. The window keeps the holder-day it was opened for; a changed day is queued for
 // re-analysis when the window closes (confirmations queue it at once).
 #include "DayView.h"
+#include "qz/leave/Confirmation.h"
 
 #include <QSqlDatabase>
 #include <QSqlQueryModel>
@@ -21,6 +22,8 @@ class QPushButton;
 class QTableView;
 
 namespace qz::attendance {
+
+struct QuickHooks;
 
 class TfrmTimeAttendanceDayShow : public QWidget {
     Q_OBJECT
@@ -72,6 +75,16 @@ private:
     bool askToChange(const char* question);
     QString lastSectionEnd() const;
     void reportFailure(const char* key, const QString& error);
+    // What a quick window opened from here does back: a saved change marks the day changed,
+    // leaving it with Exit reads this window's list again (reloadList).
+    QuickHooks quickHooks(void (TfrmTimeAttendanceDayShow::*reloadList)());
+    using ConfirmWrite = leave::ConfirmResult (*)(QSqlDatabase&, qint64, bool);
+    // A click on the Confirm column of a leave or overtime list: without the correcting right a
+    // beep; otherwise flips the row's confirmation with write and logs it under program, or
+    // tells why it was refused (refusedMessage) or failed. Refused for want of the right reads
+    // as Unchanged.
+    leave::ConfirmResult flipConfirmation(const QSqlQueryModel& model, int row, ConfirmWrite write,
+                                          const char* program, const char* refusedMessage);
 
     QSqlDatabase m_db;
     DayHandover m_day;

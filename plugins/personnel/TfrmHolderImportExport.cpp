@@ -64,6 +64,34 @@ QString lineList(const std::vector<int>& lines)
     return numbers.join(QStringLiteral(", "));
 }
 
+QPushButton* namedButton(const QString& caption, const char* name, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+// The file of a page: the path, read-only, on a row of its own so that a long one shows whole.
+QLineEdit* pathEdit(const char* name, QWidget* page, QVBoxLayout* layout)
+{
+    auto* edit = new QLineEdit(page);
+    edit->setObjectName(QLatin1String(name));
+    edit->setReadOnly(true);
+    records::paintEditable(edit, false);
+    layout->addWidget(edit);
+    return edit;
+}
+
+// Buttons in a row at the right of the page.
+void addButtonRow(QVBoxLayout* layout, std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    layout->addLayout(row);
+}
+
 void letEventsRun()
 {
     // Repaint and timers, but no clicks or keys: the run holds a transaction or a half-written file.
@@ -90,21 +118,11 @@ TfrmHolderImportExport::TfrmHolderImportExport(QSqlDatabase db, int rights, QWid
     layout->addWidget(buildFieldList());
     connect(pgcHolder, &QTabWidget::currentChanged, this, [this] { resetProgress(); });
 
-    m_visibleDepartments = visibleDepartments(m_db);
-    QSqlQuery departments(m_db);
-    if (departments.exec(QStringLiteral("SELECT DepartmentNo, DepartmentName FROM DepartmentData ORDER BY DepartmentNo")))
-        while (departments.next()) {
-            const QString number = departments.value(0).toString().trimmed();
-            if (!m_visibleDepartments.isEmpty() && !m_visibleDepartments.contains(number, Qt::CaseInsensitive))
-                continue;
-            m_departmentNumbers << number;
-            cbxDepartment->addItem(departments.value(1).toString().trimmed());
-        }
-    cbxDepartment->setCurrentIndex(cbxDepartment->count() > 0 ? 0 : -1);
+    m_departments.fill(m_db);
     // The department list counts only with "By Department"; otherwise it looks read-only.
-    records::paintEditable(cbxDepartment, false);
-    connect(rbDepartment, &QRadioButton::toggled, this,
-            [this](bool byDepartment) { records::paintEditable(cbxDepartment, byDepartment); });
+    records::paintEditable(m_departments.list(), false);
+    connect(m_departments.byDepartment(), &QRadioButton::toggled, this,
+            [this](bool byDepartment) { records::paintEditable(m_departments.list(), byDepartment); });
     edExportFile->setText(defaultExportPath());
     setRunning(false);
     showFieldList();
@@ -115,36 +133,12 @@ QWidget* TfrmHolderImportExport::buildExportPage()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tsExport"));
     auto* layout = new QVBoxLayout(page);
-    auto* fileRow = new QHBoxLayout;
-    edExportFile = new QLineEdit(page);
-    edExportFile->setObjectName(QStringLiteral("edExportFile"));
-    edExportFile->setReadOnly(true);
-    records::paintEditable(edExportFile, false);
-    btnExportPath = new QPushButton(tr("Default"), page);
-    btnExportPath->setObjectName(QStringLiteral("btnExportPath"));
-    btnExportFile = new QPushButton(tr("..."), page);
-    btnExportFile->setObjectName(QStringLiteral("btnExportFile"));
-    // The path on a row of its own, so that a long one shows whole.
-    layout->addWidget(edExportFile);
-    fileRow->addStretch();
-    fileRow->addWidget(btnExportPath);
-    fileRow->addWidget(btnExportFile);
-    layout->addLayout(fileRow);
+    edExportFile = pathEdit("edExportFile", page, layout);
+    btnExportPath = namedButton(tr("Default"), "btnExportPath", page);
+    btnExportFile = namedButton(tr("..."), "btnExportFile", page);
+    addButtonRow(layout, {btnExportPath, btnExportFile});
 
-    auto* group = new QGroupBox(tr("Department"), page);
-    group->setObjectName(QStringLiteral("gbDepartment"));
-    auto* groupLayout = new QVBoxLayout(group);
-    rbAll = new QRadioButton(tr("ALL Department"), group);
-    rbAll->setObjectName(QStringLiteral("rbAll"));
-    rbAll->setChecked(true);
-    rbDepartment = new QRadioButton(tr("By Department"), group);
-    rbDepartment->setObjectName(QStringLiteral("rbDepartment"));
-    cbxDepartment = new QComboBox(group);
-    cbxDepartment->setObjectName(QStringLiteral("cbxDepartment"));
-    groupLayout->addWidget(rbAll, 0, Qt::AlignLeft);
-    groupLayout->addWidget(rbDepartment, 0, Qt::AlignLeft);
-    groupLayout->addWidget(cbxDepartment);
-    layout->addWidget(group);
+    layout->addWidget(m_departments.build(tr("Department"), "cbxDepartment", page));
     chkPunchCard = new QCheckBox(tr("Punch Card Only"), page);
     chkPunchCard->setObjectName(QStringLiteral("chkPunchCard"));
     chkPunchCard->setChecked(true);
@@ -153,15 +147,9 @@ QWidget* TfrmHolderImportExport::buildExportPage()
     pbExportProcess = new QProgressBar(page);
     pbExportProcess->setObjectName(QStringLiteral("pbExportProcess"));
     layout->addWidget(pbExportProcess);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnExport = new QPushButton(tr("Export"), page);
-    btnExport->setObjectName(QStringLiteral("btnExport"));
-    btnExportClose = new QPushButton(tr("Close"), page);
-    btnExportClose->setObjectName(QStringLiteral("btnExportClose"));
-    buttons->addWidget(btnExport);
-    buttons->addWidget(btnExportClose);
-    layout->addLayout(buttons);
+    btnExport = namedButton(tr("Export"), "btnExport", page);
+    btnExportClose = namedButton(tr("Close"), "btnExportClose", page);
+    addButtonRow(layout, {btnExport, btnExportClose});
 
     connect(btnExportPath, &QPushButton::clicked, this, &TfrmHolderImportExport::btnExportPathClick);
     connect(btnExportFile, &QPushButton::clicked, this, &TfrmHolderImportExport::btnExportFileClick);
@@ -175,17 +163,9 @@ QWidget* TfrmHolderImportExport::buildImportPage()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tsImport"));
     auto* layout = new QVBoxLayout(page);
-    auto* fileRow = new QHBoxLayout;
-    edImportFile = new QLineEdit(page);
-    edImportFile->setObjectName(QStringLiteral("edImportFile"));
-    edImportFile->setReadOnly(true);
-    records::paintEditable(edImportFile, false);
-    btnImportFile = new QPushButton(tr("..."), page);
-    btnImportFile->setObjectName(QStringLiteral("btnImportFile"));
-    layout->addWidget(edImportFile);
-    fileRow->addStretch();
-    fileRow->addWidget(btnImportFile);
-    layout->addLayout(fileRow);
+    edImportFile = pathEdit("edImportFile", page, layout);
+    btnImportFile = namedButton(tr("..."), "btnImportFile", page);
+    addButtonRow(layout, {btnImportFile});
 
     auto* group = new QGroupBox(tr("Condition"), page);
     group->setObjectName(QStringLiteral("gbCondition"));
@@ -213,15 +193,9 @@ QWidget* TfrmHolderImportExport::buildImportPage()
     pbImportProcess = new QProgressBar(page);
     pbImportProcess->setObjectName(QStringLiteral("pbImportProcess"));
     layout->addWidget(pbImportProcess);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnImport = new QPushButton(tr("Import"), page);
-    btnImport->setObjectName(QStringLiteral("btnImport"));
-    btnImportClose = new QPushButton(tr("Close"), page);
-    btnImportClose->setObjectName(QStringLiteral("btnImportClose"));
-    buttons->addWidget(btnImport);
-    buttons->addWidget(btnImportClose);
-    layout->addLayout(buttons);
+    btnImport = namedButton(tr("Import"), "btnImport", page);
+    btnImportClose = namedButton(tr("Close"), "btnImportClose", page);
+    addButtonRow(layout, {btnImport, btnImportClose});
 
     connect(btnImportFile, &QPushButton::clicked, this, &TfrmHolderImportExport::btnImportFileClick);
     connect(btnImport, &QPushButton::clicked, this, &TfrmHolderImportExport::btnImportClick);
@@ -252,10 +226,8 @@ QGroupBox* TfrmHolderImportExport::buildFieldList()
     }
     layout->addLayout(m_fieldLayout);
     auto* moves = new QHBoxLayout;
-    btnUp = new QPushButton(tr("Up"), gbFormat);
-    btnUp->setObjectName(QStringLiteral("btnUp"));
-    btnDown = new QPushButton(tr("Down"), gbFormat);
-    btnDown->setObjectName(QStringLiteral("btnDown"));
+    btnUp = namedButton(tr("Up"), "btnUp", gbFormat);
+    btnDown = namedButton(tr("Down"), "btnDown", gbFormat);
     moves->addWidget(btnUp);
     moves->addWidget(btnDown);
     layout->addLayout(moves);
@@ -377,16 +349,13 @@ void TfrmHolderImportExport::btnExportClick()
         return;
     plugin::playCue(qz::PlaySoundClick);
     const QString path = edExportFile->text().trimmed();
-    QString departmentNo;
-    if (rbDepartment->isChecked()) {
-        const int index = cbxDepartment->currentIndex();
-        if (index < 0 || index >= m_departmentNumbers.size()) {
-            plugin::showSectionMessage(kSection, "ExportNoData", 64);
-            return;
-        }
-        departmentNo = m_departmentNumbers[index];
+    const std::optional<QString> departmentNo = m_departments.chosen();
+    if (!departmentNo) {
+        plugin::showSectionMessage(kSection, "ExportNoData", 64);
+        return;
     }
-    const ReportQuery statement = holderExportQuery(departmentNo, chkPunchCard->isChecked(), m_visibleDepartments);
+    const ReportQuery statement =
+        holderExportQuery(*departmentNo, chkPunchCard->isChecked(), m_departments.visible());
     QSqlQuery holders(m_db);
     holders.prepare(statement.sql);
     for (const auto& [name, value] : statement.parameters)

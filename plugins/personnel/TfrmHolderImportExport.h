@@ -3,6 +3,7 @@
 // directions share; the export writes the chosen holders, the import adds new holders and, when
 // asked, overwrites existing ones.
 #include "HolderTextFile.h"
+#include "TfrmHolderReport.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -61,8 +62,7 @@ private:
     bool m_running = false;
     HolderFieldList m_fields;
     int m_selected = 1;
-    QStringList m_visibleDepartments;
-    QStringList m_departmentNumbers; // parallel to cbxDepartment's items
+    DepartmentChoice m_departments; // its list is cbxDepartment
     QString m_importPath;
 
     QTabWidget* pgcHolder = nullptr;
@@ -74,9 +74,6 @@ private:
     QLineEdit* edExportFile = nullptr;
     QPushButton* btnExportPath = nullptr;
     QPushButton* btnExportFile = nullptr;
-    QRadioButton* rbAll = nullptr;
-    QRadioButton* rbDepartment = nullptr;
-    QComboBox* cbxDepartment = nullptr;
     QCheckBox* chkPunchCard = nullptr;
     QProgressBar* pbExportProcess = nullptr;
     QPushButton* btnExport = nullptr;

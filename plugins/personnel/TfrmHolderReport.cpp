@@ -19,6 +19,51 @@ namespace {
 constexpr int kPrintRight = 0x40;
 }
 
+QGroupBox* DepartmentChoice::build(const QString& title, const char* listName, QWidget* parent)
+{
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(QStringLiteral("gbDepartment"));
+    auto* groupLayout = new QVBoxLayout(group);
+    m_all = new QRadioButton(TfrmHolderReport::tr("ALL Department"), group);
+    m_all->setObjectName(QStringLiteral("rbAll"));
+    m_all->setChecked(true);
+    m_byDepartment = new QRadioButton(TfrmHolderReport::tr("By Department"), group);
+    m_byDepartment->setObjectName(QStringLiteral("rbDepartment"));
+    m_list = new QComboBox(group);
+    m_list->setObjectName(QLatin1String(listName));
+    groupLayout->addWidget(m_all, 0, Qt::AlignLeft);
+    groupLayout->addWidget(m_byDepartment, 0, Qt::AlignLeft);
+    groupLayout->addWidget(m_list);
+    return group;
+}
+
+void DepartmentChoice::fill(QSqlDatabase& db)
+{
+    m_visible = visibleDepartments(db);
+    m_numbers.clear();
+    m_list->clear();
+    QSqlQuery departments(db);
+    if (departments.exec(QStringLiteral("SELECT DepartmentNo, DepartmentName FROM DepartmentData ORDER BY DepartmentNo")))
+        while (departments.next()) {
+            const QString number = departments.value(0).toString().trimmed();
+            if (!m_visible.isEmpty() && !m_visible.contains(number, Qt::CaseInsensitive))
+                continue;
+            m_numbers << number;
+            m_list->addItem(departments.value(1).toString().trimmed());
+        }
+    m_list->setCurrentIndex(m_list->count() > 0 ? 0 : -1);
+}
+
+std::optional<QString> DepartmentChoice::chosen() const
+{
+    if (!m_byDepartment->isChecked())
+        return QString();
+    const int index = m_list->currentIndex();
+    if (index < 0 || index >= m_numbers.size())
+        return std::nullopt;
+    return m_numbers[index];
+}
+
 TfrmHolderReport::TfrmHolderReport(QSqlDatabase db, int rights, QWidget* parent)
     : QWidget(parent), m_db(std::move(db))
 {
@@ -28,20 +73,7 @@ TfrmHolderReport::TfrmHolderReport(QSqlDatabase db, int rights, QWidget* parent)
     resize(430, 250);
 
     auto* layout = new QVBoxLayout(this);
-    auto* group = new QGroupBox(tr("Department Setting"), this);
-    group->setObjectName(QStringLiteral("gbDepartment"));
-    auto* groupLayout = new QVBoxLayout(group);
-    rbAll = new QRadioButton(tr("ALL Department"), group);
-    rbAll->setObjectName(QStringLiteral("rbAll"));
-    rbAll->setChecked(true);
-    rbDepartment = new QRadioButton(tr("By Department"), group);
-    rbDepartment->setObjectName(QStringLiteral("rbDepartment"));
-    edDepartment = new QComboBox(group);
-    edDepartment->setObjectName(QStringLiteral("edDepartment"));
-    groupLayout->addWidget(rbAll, 0, Qt::AlignLeft);
-    groupLayout->addWidget(rbDepartment, 0, Qt::AlignLeft);
-    groupLayout->addWidget(edDepartment);
-    layout->addWidget(group);
+    layout->addWidget(m_departments.build(tr("Department Setting"), "edDepartment", this));
     layout->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -53,18 +85,7 @@ TfrmHolderReport::TfrmHolderReport(QSqlDatabase db, int rights, QWidget* parent)
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    // The departments the user may see, by number; the list shows their names.
-    m_visibleDepartments = visibleDepartments(m_db);
-    QSqlQuery departments(m_db);
-    if (departments.exec(QStringLiteral("SELECT DepartmentNo, DepartmentName FROM DepartmentData ORDER BY DepartmentNo")))
-        while (departments.next()) {
-            const QString number = departments.value(0).toString().trimmed();
-            if (!m_visibleDepartments.isEmpty() && !m_visibleDepartments.contains(number, Qt::CaseInsensitive))
-                continue;
-            m_departmentNumbers << number;
-            edDepartment->addItem(departments.value(1).toString().trimmed());
-        }
-    edDepartment->setCurrentIndex(edDepartment->count() > 0 ? 0 : -1);
+    m_departments.fill(m_db);
     btnView->setEnabled((rights & kPrintRight) != 0);
 
     connect(btnView, &QPushButton::clicked, this, &TfrmHolderReport::btnViewClick);
@@ -75,17 +96,13 @@ void TfrmHolderReport::btnViewClick()
 {
     if (qz::PlaySoundOk)
         qz::PlaySoundOk();
-    QString departmentNo;
-    if (rbDepartment->isChecked()) {
+    const std::optional<QString> departmentNo = m_departments.chosen();
+    if (!departmentNo) {
         // No department to choose: nothing can be listed.
-        const int index = edDepartment->currentIndex();
-        if (index < 0 || index >= m_departmentNumbers.size()) {
-            plugin::showSectionMessage("QZBasic", "NoHolderToPrint", 64);
-            return;
-        }
-        departmentNo = m_departmentNumbers[index];
+        plugin::showSectionMessage("QZBasic", "NoHolderToPrint", 64);
+        return;
     }
-    showHolderReport("HolderData.frf", holderListQuery(departmentNo, false, m_visibleDepartments));
+    showHolderReport("HolderData.frf", holderListQuery(*departmentNo, false, m_departments.visible()));
 }
 
 void TfrmHolderReport::showEvent(QShowEvent* event)

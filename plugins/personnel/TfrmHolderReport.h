@@ -4,11 +4,42 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
+class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
 namespace qz::personnel {
+
+// The department choice of the holder list report and of the holder export: a group
+// (gbDepartment) with "ALL Department" (rbAll, checked), "By Department" (rbDepartment) and the
+// list of the departments the logged-in user may see, by number, showing their names.
+class DepartmentChoice {
+public:
+    // Builds the group with the given title; the list gets listName as its object name.
+    QGroupBox* build(const QString& title, const char* listName, QWidget* parent);
+    // Reads the departments the user may see into the list, the first one chosen.
+    void fill(QSqlDatabase& db);
+
+    // "" for all departments, the chosen department's number, or nothing when "By Department"
+    // is checked without a department to choose.
+    std::optional<QString> chosen() const;
+    // The departments the user may see; empty: every department.
+    const QStringList& visible() const { return m_visible; }
+
+    QRadioButton* all() const { return m_all; }
+    QRadioButton* byDepartment() const { return m_byDepartment; }
+    QComboBox* list() const { return m_list; }
+
+private:
+    QStringList m_visible;
+    QStringList m_numbers; // parallel to the list's items
+    QRadioButton* m_all = nullptr;
+    QRadioButton* m_byDepartment = nullptr;
+    QComboBox* m_list = nullptr;
+};
 
 class TfrmHolderReport : public QWidget {
     Q_OBJECT
@@ -23,12 +54,8 @@ protected:
 
 private:
     QSqlDatabase m_db;
-    QStringList m_visibleDepartments;
-    QStringList m_departmentNumbers; // parallel to edDepartment's items
+    DepartmentChoice m_departments; // its list is edDepartment
     bool m_shown = false;
-    QRadioButton* rbAll = nullptr;
-    QRadioButton* rbDepartment = nullptr;
-    QComboBox* edDepartment = nullptr;
     QPushButton* btnView = nullptr;
 };
 

@@ -2,7 +2,7 @@
 // punch data view and the punch copy
 // against a MariaDB server, when the test run provides one (tools/test.sh sets QZTEST_MYSQL_*).
 #include "EngineDatabase.h"
-#include "TestMariaDb.h"
+#include "MariaDbFixture.h"
 
 #include "DayView.h"
 #include "ManualPunch.h"
@@ -10,7 +10,6 @@
 #include "PunchCopy.h"
 #include "PunchDataView.h"
 #include "ShiftChangeReview.h"
-#include "qz/TemplateSchema.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 #include "qz/leave/RecordCopy.h"
 
@@ -28,32 +27,9 @@ const QStringList kTables = {"ArrangeData", "AttendResult", "ChangeShift", "ReAn
                              "DepartmentData", "IOData", "DeviceUnit", "DoorUnit", "CardData", "AttendType",
                              "AttendRule", "LeaveData", "OverTimeData", "ShiftType"};
 
-class MariaDbAttendance : public ::testing::Test {
+class MariaDbAttendance : public qztest::MariaDbFixture {
 protected:
-    void SetUp() override
-    {
-        if (!qztest::testMariaDbConfigured())
-            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
-        db = qztest::addTestMariaDb(kConnection);
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        qztest::EngineDatabase templ;
-        ASSERT_TRUE(templ.open());
-        for (const qz::TableDef& table : qz::readSqliteSchema(templ.db())) {
-            if (!kTables.contains(table.name))
-                continue;
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table.name));
-            for (const QString& sql : qz::createTableStatements(table, db))
-                ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
-        }
-    }
-    void TearDown() override
-    {
-        if (db.isValid())
-            db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(kConnection);
-    }
+    MariaDbAttendance() : MariaDbFixture(kConnection, kTables) {}
     QStringList rows(const QString& sql)
     {
         QString error;
@@ -61,7 +37,6 @@ protected:
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return result;
     }
-    QSqlDatabase db;
 };
 
 } // namespace

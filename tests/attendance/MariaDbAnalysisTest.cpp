@@ -1,7 +1,7 @@
 // The engine's SQL against a MariaDB server, when the test run provides one (tools/test.sh
 // starts it and sets QZTEST_MYSQL_*): golden cases run there and give the expected rows.
 #include "EngineDatabase.h"
-#include "TestMariaDb.h"
+#include "MariaDbFixture.h"
 
 #include "engine/AttendanceAnalyzer.h"
 #include "qz/TemplateSchema.h"
@@ -26,28 +26,16 @@ const QStringList kEngineTables = {"AttendType", "AttendRule", "ShiftType", "Arr
                                    "DepartmentData", "UserRightDept"};
 
 // One test that runs the cases in turn, so that no two of them share the server's tables at once.
-class MariaDbAnalysis : public ::testing::Test {
+class MariaDbAnalysis : public qztest::MariaDbFixture {
 protected:
-    void SetUp() override
-    {
-        if (!qztest::testMariaDbConfigured())
-            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
-        db = qztest::addTestMariaDb(kConnection);
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-    }
+    MariaDbAnalysis() : MariaDbFixture(kConnection) {}
+
     // Fresh engine tables in the server's dialect, with the seed rows of AttendType.
     void recreateTables()
     {
         qztest::EngineDatabase templ;
         ASSERT_TRUE(templ.open());
-        for (const qz::TableDef& table : qz::readSqliteSchema(templ.db())) {
-            if (!kEngineTables.contains(table.name))
-                continue;
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table.name));
-            for (const QString& sql : qz::createTableStatements(table, db))
-                ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
-        }
+        ASSERT_TRUE(MariaDbFixture::recreateTables(templ.db(), kEngineTables));
         QSqlQuery seeds(templ.db());
         ASSERT_TRUE(seeds.exec("SELECT AttendNo, AttendName, AttendIndex, AttendGroup, AttendUnit, CountRatio FROM AttendType"));
         while (seeds.next()) {
@@ -59,17 +47,8 @@ protected:
             ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
         }
     }
-    void TearDown() override
-    {
-        if (db.isValid())
-            db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(kConnection);
-    }
 
     void runCase(const QString& name);
-
-    QSqlDatabase db;
 };
 
 void MariaDbAnalysis::runCase(const QString& name)

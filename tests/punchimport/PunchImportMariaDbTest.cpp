@@ -2,9 +2,8 @@
 // QZTEST_MYSQL_*): two sources of one device, distinct doors kept, a second run appends nothing,
 // and a refused write leaves the server's tables as they were.
 #include "EngineDatabase.h"
-#include "TestMariaDb.h"
+#include "MariaDbFixture.h"
 
-#include "qz/TemplateSchema.h"
 #include "qz/punchimport/PunchImport.h"
 #include "qz/punchimport/SourceDatabase.h"
 
@@ -22,32 +21,9 @@ using namespace qz::punchimport;
 const char* const kConnection = "qz_punchimport_mariadb";
 const QStringList kTables = {"DeviceUnit", "DoorUnit", "IOData"};
 
-class PunchImportMariaDb : public ::testing::Test {
+class PunchImportMariaDb : public qztest::MariaDbFixture {
 protected:
-    void SetUp() override
-    {
-        if (!qztest::testMariaDbConfigured())
-            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
-        db = qztest::addTestMariaDb(kConnection);
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        qztest::EngineDatabase templ;
-        ASSERT_TRUE(templ.open());
-        for (const qz::TableDef& table : qz::readSqliteSchema(templ.db())) {
-            if (!kTables.contains(table.name))
-                continue;
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table.name));
-            for (const QString& sql : qz::createTableStatements(table, db))
-                ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
-        }
-    }
-    void TearDown() override
-    {
-        if (db.isValid())
-            db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(kConnection);
-    }
+    PunchImportMariaDb() : MariaDbFixture(kConnection, kTables) {}
 
     QString source(const char* script)
     {
@@ -70,7 +46,6 @@ protected:
 
     QStringList rows(const char* sql) { return qztest::queryRows(db, QString::fromUtf8(sql)); }
 
-    QSqlDatabase db;
     std::vector<std::unique_ptr<qztest::EngineDatabase>> m_files;
 };
 

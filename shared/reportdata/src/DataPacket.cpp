@@ -5,6 +5,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <string>
+#include <vector>
+
 namespace qz::reportdata {
 
 namespace {
@@ -15,15 +18,118 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-} // namespace
-
-bool writeDataPacket(const RecordSet& records, const QString& path, QString* error)
+// Appends text as an attribute value the way QXmlStreamWriter writes it: the markup characters
+// and the whitespace that attribute normalisation would change as references, everything else
+// as UTF-8. False when the text holds a character this fast path leaves to the stream writer:
+// one XML cannot hold, or a surrogate (characters beyond the basic plane are rare in reports).
+bool appendAttributeValue(std::string& out, QStringView text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-        return false;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80) {
+            switch (c) {
+            case u'<':
+                out.append("&lt;", 4);
+                break;
+            case u'>':
+                out.append("&gt;", 4);
+                break;
+            case u'&':
+                out.append("&amp;", 5);
+                break;
+            case u'"':
+                out.append("&quot;", 6);
+                break;
+            case u'\t':
+                out.append("&#9;", 4);
+                break;
+            case u'\n':
+                out.append("&#10;", 5);
+                break;
+            case u'\r':
+                out.append("&#13;", 5);
+                break;
+            default:
+                if (c < 0x20)
+                    return false;
+                out.push_back(char(c));
+            }
+        } else if (c < 0x800) {
+            const char bytes[2] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+            out.append(bytes, 2);
+        } else {
+            if ((c >= 0xD800 && c <= 0xDFFF) || c >= 0xFFFE)
+                return false;
+            const char bytes[3] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+            out.append(bytes, 3);
+        }
     }
+    return true;
+}
+
+// The whole file in memory, built directly: the stream writer spends most of its time on a
+// string, an encoder call and a device write per attribute, which a report of some thousand
+// rows of thirty fields feels. Nothing when a value needs the stream writer.
+std::optional<std::string> buildPacket(const RecordSet& records)
+{
+    const std::vector<Field>& fields = records.fields();
+    std::string out;
+    size_t estimate = 256 + fields.size() * 80;
+    for (int row = 0; row < records.rowCount(); ++row) {
+        estimate += 16;
+        for (size_t i = 0; i < fields.size(); ++i)
+            estimate += size_t(fields[i].name.size() + records.row(row).at(int(i)).size()) + 4;
+    }
+    out.reserve(estimate + estimate / 8);
+    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+               "<DATAPACKET Version=\"2.0\">\n"
+               "    <METADATA>\n");
+    if (fields.empty()) {
+        out.append("        <FIELDS/>\n");
+    } else {
+        out.append("        <FIELDS>\n");
+        for (const Field& field : fields) {
+            out.append("            <FIELD attrname=\"");
+            if (!appendAttributeValue(out, field.name))
+                return std::nullopt;
+            out.append("\" fieldtype=\"string.uni\" WIDTH=\"");
+            out.append(std::to_string(field.width));
+            out.append("\"/>\n");
+        }
+        out.append("        </FIELDS>\n");
+    }
+    out.append("        <PARAMS/>\n"
+               "    </METADATA>\n");
+    if (records.rowCount() == 0) {
+        out.append("    <ROWDATA/>\n");
+    } else {
+        // Field names are plain ASCII names (RecordSet checks them), written as they are.
+        std::vector<std::string> names;
+        names.reserve(fields.size());
+        for (const Field& field : fields)
+            names.push_back(' ' + field.name.toStdString() + "=\"");
+        out.append("    <ROWDATA>\n");
+        for (int row = 0; row < records.rowCount(); ++row) {
+            const QStringList& values = records.row(row);
+            out.append("        <ROW");
+            for (size_t i = 0; i < fields.size(); ++i) {
+                out.append(names[i]);
+                if (!appendAttributeValue(out, values.at(int(i))))
+                    return std::nullopt;
+                out.push_back('"');
+            }
+            out.append("/>\n");
+        }
+        out.append("    </ROWDATA>\n");
+    }
+    out.append("</DATAPACKET>\n");
+    return out;
+}
+
+// The stream writer's way, for the record sets the direct way leaves to it; it refuses the
+// characters XML cannot hold.
+bool streamPacket(const RecordSet& records, QIODevice& file)
+{
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
     xml.writeStartDocument(QStringLiteral("1.0"), true);
@@ -50,7 +156,24 @@ bool writeDataPacket(const RecordSet& records, const QString& path, QString* err
     xml.writeEndElement(); // ROWDATA
     xml.writeEndElement(); // DATAPACKET
     xml.writeEndDocument();
-    if (xml.hasError() || !file.commit()) {
+    return !xml.hasError();
+}
+
+} // namespace
+
+bool writeDataPacket(const RecordSet& records, const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    bool written = false;
+    if (const std::optional<std::string> packet = buildPacket(records))
+        written = file.write(packet->data(), qint64(packet->size())) == qint64(packet->size());
+    else
+        written = streamPacket(records, file);
+    if (!written || !file.commit()) {
         setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return false;
     }

@@ -1,0 +1,93 @@
+#pragma once
+// The set-up shared by the tests that run SQL on the test MariaDB server (see TestMariaDb.h):
+// a fixture that skips without a server and otherwise holds an open connection for the test,
+// and fresh copies of template tables in the server's dialect.
+#include "TestMariaDb.h"
+
+#include "qz/TemplateSchema.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <utility>
+
+#include <gtest/gtest.h>
+
+namespace qztest {
+
+class MariaDbFixture : public ::testing::Test {
+protected:
+    // connectionName names the test's own connection, removed again after each test; tables
+    // are made afresh from the template database before each test.
+    explicit MariaDbFixture(const char* connectionName, QStringList tables = {})
+        : m_connection(QString::fromLatin1(connectionName)), m_tables(std::move(tables))
+    {
+    }
+
+    void SetUp() override
+    {
+        if (!testMariaDbConfigured())
+            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
+        db = addTestMariaDb(m_connection);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        if (!m_tables.isEmpty()) {
+            ASSERT_TRUE(recreateTemplateTables(m_tables));
+        }
+    }
+
+    void TearDown() override
+    {
+        if (db.isValid())
+            db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+
+    // Drops the named tables on the server and creates them again, empty, as the template
+    // database (templ) defines them; other tables on the server are left alone. False, with the
+    // failing statement reported, when one cannot be created.
+    bool recreateTables(QSqlDatabase& templ, const QStringList& tables)
+    {
+        for (const qz::TableDef& table : qz::readSqliteSchema(templ)) {
+            if (!tables.contains(table.name))
+                continue;
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table.name));
+            for (const QString& sql : qz::createTableStatements(table, db)) {
+                if (!q.exec(sql)) {
+                    ADD_FAILURE() << sql.toStdString() << q.lastError().text().toStdString();
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The same with the program folder's template database QZSource.db, read in place.
+    bool recreateTemplateTables(const QStringList& tables)
+    {
+        const QString name = m_connection + QStringLiteral("_template");
+        bool done = false;
+        {
+            QSqlDatabase templ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            templ.setDatabaseName(QStringLiteral(QZ_TEST_APP_DIR "/QZSource.db"));
+            templ.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (templ.open())
+                done = recreateTables(templ, tables);
+            else
+                ADD_FAILURE() << "template: " << templ.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return done;
+    }
+
+    QSqlDatabase db;
+
+private:
+    QString m_connection;
+    QStringList m_tables;
+};
+
+} // namespace qztest
