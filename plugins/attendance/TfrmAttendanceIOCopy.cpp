@@ -3,22 +3,17 @@
 #include "AttendancePlugin.h"
 
 #include "qz/Binders.h"
-#include "qz/leave/RecordCopy.h"
-#include "qz/pickers/DepartmentHolderPicker.h"
-#include "qz/pickers/HolderBatchPicker.h"
-#include "qz/pickers/SourceHolderRow.h"
+#include "qz/pickers/OnServiceHolders.h"
 #include "qz/plugin/PluginSurface.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/WindowPlacement.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace qz::attendance {
 
@@ -50,18 +45,15 @@ TfrmAttendanceIOCopy* TfrmAttendanceIOCopy::open(QSqlDatabase db, const PunchCop
 }
 
 TfrmAttendanceIOCopy::TfrmAttendanceIOCopy(QSqlDatabase db, PunchCopySource source, const QString& holderName)
-    : m_db(std::move(db)), m_source(std::move(source))
+    : PickerWindow(std::move(db),
+                   {QStringLiteral("frmAttendanceIOCopy"), tr("IO Data Copy"), QSize(760, 540),
+                    QString::fromLatin1(kAttendanceSection), tr("HolderNo :"), &pickers::onServiceHolders,
+                    QStringLiteral("QZTimeAttendanceInputOfLeaveDataCopy"), {"btnOk", tr("Copy")},
+                    {"btnCancelNew", tr("Close")}})
+    , m_source(std::move(source))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("frmAttendanceIOCopy"));
-    setWindowTitle(tr("IO Data Copy"));
-    resize(760, 540);
-    auto* layout = new QVBoxLayout(this);
-    const pickers::SourceHolderRow holder = pickers::addSourceHolderRow(this, layout, tr("HolderNo :"));
-    edtHolderNo = holder.number;
-    edtHolderName = holder.name;
-    edtHolderNo->setText(m_source.holderNo.trimmed());
-    edtHolderName->setText(holderName.trimmed());
+    sourceHolder().number->setText(m_source.holderNo.trimmed());
+    sourceHolder().name->setText(holderName.trimmed());
 
     // The punch that is copied: its day, time and status.
     auto* punchRow = new QHBoxLayout;
@@ -77,37 +69,23 @@ TfrmAttendanceIOCopy::TfrmAttendanceIOCopy(QSqlDatabase db, PunchCopySource sour
     records::paintEditable(punch, false);
     punchRow->addWidget(punchLabel);
     punchRow->addWidget(punch, 1);
-    layout->addLayout(punchRow);
-
-    m_picker = new pickers::DepartmentHolderPicker(m_db, &pickers::onServiceHolders, QStringLiteral("QZTimeAttendanceInputOfLeaveDataCopy"),
-                                                   QString::fromLatin1(kAttendanceSection), this);
-    layout->addWidget(m_picker, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* copy = new QPushButton(tr("Copy"), this);
-    copy->setObjectName(QStringLiteral("btnOk"));
-    auto* closeButton = new QPushButton(tr("Close"), this);
-    closeButton->setObjectName(QStringLiteral("btnCancelNew"));
-    buttons->addWidget(copy);
-    buttons->addWidget(closeButton);
-    layout->addLayout(buttons);
-    connect(copy, &QPushButton::clicked, this, &TfrmAttendanceIOCopy::btnOkClick);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    addRowAbovePicker(punchRow);
+    connect(actionButton(), &QPushButton::clicked, this, &TfrmAttendanceIOCopy::btnOkClick);
 }
 
 void TfrmAttendanceIOCopy::btnOkClick()
 {
     // Nothing chosen: nothing to copy, the window goes.
-    if (m_picker->choice().isEmpty()) {
+    if (picker()->choice().isEmpty()) {
         close();
         return;
     }
     pickers::TargetRun run;
-    run.targetSet = leave::copyTargetStatement(m_picker->restriction(), m_picker->choice());
+    run.targetSet = pickers::onServiceTargets(picker()->restriction(), picker()->choice());
     run.showProgress = true;
     run.progressAbove = kProgressAbove;
     run.progressText = messageText("DataInitial");
-    const pickers::RunResult result = pickers::runOverTargets(m_db, run, m_picker->choice(), punchCopyWriter(m_db, m_source));
+    const pickers::RunResult result = pickers::runOverTargets(m_db, run, picker()->choice(), punchCopyWriter(m_db, m_source));
     switch (result.outcome) {
     case pickers::RunOutcome::Done:
         if (result.written > 0) {
@@ -141,13 +119,6 @@ void TfrmAttendanceIOCopy::showEvent(QShowEvent* event)
     if (qz::SetupFormLanguage)
         qz::SetupFormLanguage(this, kAttendanceSection);
     play(qz::PlaySoundOpen);
-}
-
-void TfrmAttendanceIOCopy::closeEvent(QCloseEvent* event)
-{
-    m_picker->saveLayout();
-    play(qz::PlaySoundClose);
-    QWidget::closeEvent(event);
 }
 
 } // namespace qz::attendance

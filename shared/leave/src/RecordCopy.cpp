@@ -2,7 +2,6 @@
 
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/ReAnalysisQueue.h"
-#include "qz/pickers/PermittedDepartments.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -74,33 +73,6 @@ std::optional<SourceRead> readCopySource(QSqlDatabase& db, RecordKind kind, qint
         result.source.values << query.value(2 + i);
     result.source.fromTime = query.value(QStringLiteral("FromTime")).toString();
     return result;
-}
-
-records::Statement copyTargetStatement(const QStringList& restriction, const pickers::TargetChoice& choice)
-{
-    records::Statement statement;
-    statement.sql = QStringLiteral("SELECT HolderData.HolderNo, HolderData.DepartmentNo FROM HolderData "
-                                   "WHERE HolderData.PunchCard = 1");
-    QStringList alternatives;
-    if (!choice.holders().empty()) {
-        alternatives << QStringLiteral("HolderData.HolderNo IN (%1)").arg(records::placeholders(int(choice.holders().size())));
-        for (const pickers::ChosenItem& holder : choice.holders())
-            statement.values << holder.number;
-    }
-    if (!choice.departments().empty()) {
-        alternatives << QStringLiteral("HolderData.DepartmentNo IN (%1)")
-                            .arg(records::placeholders(int(choice.departments().size())));
-        for (const pickers::ChosenItem& department : choice.departments())
-            statement.values << department.number;
-    }
-    if (alternatives.isEmpty())
-        alternatives << QStringLiteral("1 = 0");
-    statement.sql += QStringLiteral(" AND (%1)").arg(alternatives.join(QStringLiteral(" OR ")));
-    const records::Statement permitted = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
-    statement.sql += permitted.sql;
-    statement.values += permitted.values;
-    statement.sql += QStringLiteral(" ORDER BY HolderData.HolderNo");
-    return statement;
 }
 
 pickers::RowWriter copyWriter(QSqlDatabase& db, const CopySource& source, CopyWritten written)

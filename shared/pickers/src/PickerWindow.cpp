@@ -1,0 +1,72 @@
+#include "qz/pickers/PickerWindow.h"
+
+#include "qz/Binders.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qz::pickers {
+
+PickerWindow::PickerWindow(QSqlDatabase db, const PickerWindowSetup& setup, QWidget* parent)
+    : QWidget(parent), m_db(std::move(db)), m_section(setup.languageSection.toUtf8())
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(setup.objectName);
+    setWindowTitle(setup.title);
+    resize(setup.size);
+    m_body = new QVBoxLayout(this);
+    if (!setup.sourceCaption.isEmpty())
+        m_sourceHolder = addSourceHolderRow(this, m_body, setup.sourceCaption);
+    m_picker = new DepartmentHolderPicker(m_db, setup.holders, setup.layoutKey, setup.languageSection, this);
+    m_body->addWidget(m_picker, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_action = new QPushButton(setup.action.caption, this);
+    m_action->setObjectName(QLatin1String(setup.action.name));
+    auto* dismiss = new QPushButton(setup.dismiss.caption, this);
+    dismiss->setObjectName(QLatin1String(setup.dismiss.name));
+    buttons->addWidget(m_action);
+    buttons->addWidget(dismiss);
+    m_body->addLayout(buttons);
+    connect(dismiss, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void PickerWindow::addRowAbovePicker(QLayout* row)
+{
+    m_body->insertLayout(m_body->indexOf(m_picker), row);
+    // The row's controls follow the source holder's row when tabbing, as they stand.
+    QWidget* previous = m_sourceHolder.name;
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget* widget = row->itemAt(i)->widget();
+        if (!widget || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+void PickerWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (qz::SetupFormLanguage)
+        qz::SetupFormLanguage(this, m_section.constData());
+    if (qz::PlaySoundOpen)
+        qz::PlaySoundOpen();
+}
+
+void PickerWindow::closeEvent(QCloseEvent* event)
+{
+    m_picker->saveLayout();
+    if (qz::PlaySoundClose)
+        qz::PlaySoundClose();
+    QWidget::closeEvent(event);
+}
+
+} // namespace qz::pickers
