@@ -80,34 +80,16 @@ void TfrmAttendanceIOCopy::btnOkClick()
         close();
         return;
     }
-    pickers::TargetRun run;
-    run.targetSet = pickers::onServiceTargets(picker()->restriction(), picker()->choice());
-    run.showProgress = true;
-    run.progressAbove = kProgressAbove;
-    run.progressText = messageText("DataInitial");
-    const pickers::RunResult result = pickers::runOverTargets(m_db, run, picker()->choice(), punchCopyWriter(m_db, m_source));
-    switch (result.outcome) {
-    case pickers::RunOutcome::Done:
-        if (result.written > 0) {
-            if (m_copied)
-                m_copied();
-            play(qz::PlaySoundOk);
-            messageBox("AddEditIOData", 64);
-        }
-        close();
+    const std::optional<int> written = copyToChosen(kProgressAbove, punchCopyWriter(m_db, m_source));
+    if (!written)
         return;
-    case pickers::RunOutcome::Cancelled:
-        play(qz::PlaySoundError);
-        messageBox("RunCancelled", 64);
-        return;
-    case pickers::RunOutcome::Failed: {
-        play(qz::PlaySoundError);
-        const QString text = messageText("CopyFailed").arg(result.error);
-        if (qz::DisplayMessageBox)
-            qz::DisplayMessageBox(text.toUtf8().constData(), messageText("SystemMessage").toUtf8().constData(), 16);
-        return;
+    if (*written > 0) {
+        if (m_copied)
+            m_copied();
+        play(qz::PlaySoundOk);
+        messageBox("AddEditIOData", 64);
     }
-    }
+    close();
 }
 
 void TfrmAttendanceIOCopy::showEvent(QShowEvent* event)

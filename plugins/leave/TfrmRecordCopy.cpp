@@ -20,14 +20,6 @@ constexpr int kProgressAbove = 10;
 
 QPointer<RecordCopyWindow> g_copyWindows[2];
 
-void showFailure(const QString& error)
-{
-    const QString text = messageText("CopyFailed").arg(error);
-    const QString caption = messageText("SystemMessage");
-    if (qz::DisplayMessageBox)
-        qz::DisplayMessageBox(text.toUtf8().constData(), caption.toUtf8().constData(), 16);
-}
-
 pickers::PickerWindowSetup copyWindowSetup(RecordKind kind)
 {
     const bool leave = kind == RecordKind::Leave;
@@ -84,40 +76,24 @@ void RecordCopyWindow::btnOkClick()
         if (read)
             showMessage("CopySourceGone", 64);
         else
-            showFailure(error);
+            showCopyFailure(error);
         return;
     }
-    pickers::TargetRun run;
-    run.targetSet = pickers::onServiceTargets(picker()->restriction(), picker()->choice());
-    run.showProgress = true;
-    run.progressAbove = kProgressAbove;
-    run.progressText = messageText("DataInitial");
     const char* program = m_kind == RecordKind::Leave ? kLeaveProgram : kOverTimeProgram;
     // The run log takes the added rows once the copy has gone through as a whole.
     QStringList keys;
-    const pickers::RunResult result = pickers::runOverTargets(
-        m_db, run, picker()->choice(),
-        copyWriter(m_db, read->source, [&keys](const QString& holderNo, const QDate& date) {
-            keys << recordKey(date, holderNo);
-        }));
-    switch (result.outcome) {
-    case pickers::RunOutcome::Done:
-        for (const QString& key : keys)
-            logEdit(program, key);
-        if (m_requester && m_copied)
-            m_copied();
-        playSound(qz::PlaySoundOk);
-        close();
+    const std::optional<int> written =
+        copyToChosen(kProgressAbove, copyWriter(m_db, read->source, [&keys](const QString& holderNo, const QDate& date) {
+                         keys << recordKey(date, holderNo);
+                     }));
+    if (!written)
         return;
-    case pickers::RunOutcome::Cancelled:
-        playSound(qz::PlaySoundError);
-        showMessage("RunCancelled", 64);
-        return;
-    case pickers::RunOutcome::Failed:
-        playSound(qz::PlaySoundError);
-        showFailure(result.error);
-        return;
-    }
+    for (const QString& key : keys)
+        logEdit(program, key);
+    if (m_requester && m_copied)
+        m_copied();
+    playSound(qz::PlaySoundOk);
+    close();
 }
 
 TfrmTimeAttendanceLeaveCopy::TfrmTimeAttendanceLeaveCopy(QSqlDatabase db) : RecordCopyWindow(RecordKind::Leave, std::move(db)) {}

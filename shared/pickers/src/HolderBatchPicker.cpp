@@ -55,7 +55,6 @@ HolderBatchPicker::HolderBatchPicker(QSqlDatabase db, BatchPickerSettings settin
                     &onServiceHolders, settings.layoutKey, {"btnOk", tr("Copy")}, {"btnCancelNew", tr("Cancel")}},
                    parent)
     , m_settings(std::move(settings))
-    , m_section(m_settings.languageSection.toUtf8())
 {
     connect(actionButton(), &QPushButton::clicked, this, &HolderBatchPicker::btnOkClick);
 }
@@ -75,21 +74,6 @@ HolderBatchPicker* HolderBatchPicker::open(QSqlDatabase db, const BatchPickerSet
     }
     records::presentWindow(picker);
     return picker;
-}
-
-QString HolderBatchPicker::message(const char* key) const
-{
-    if (qz::SelectLanguage)
-        qz::SelectLanguage(m_section.constData());
-    return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(key)) : QString::fromLatin1(key);
-}
-
-void HolderBatchPicker::showBox(const char* key, int flags) const
-{
-    if (qz::SelectLanguage)
-        qz::SelectLanguage(m_section.constData());
-    if (qz::ShowMessageBox)
-        qz::ShowMessageBox(key, "SystemMessage", flags);
 }
 
 std::optional<QStringList> HolderBatchPicker::chosenHolders(QString* error)
@@ -128,7 +112,7 @@ void HolderBatchPicker::btnOkClick()
     if (!holders) {
         if (qz::PlaySoundError)
             qz::PlaySoundError();
-        showBox("ReadError", 16);
+        showMessage("ReadError", 16);
         return;
     }
     // The progress box follows the list; a Cancel there only stops the bar, the list is whole.
@@ -151,7 +135,7 @@ void HolderBatchPicker::btnOkClick()
     if (!written) {
         if (qz::PlaySoundError)
             qz::PlaySoundError();
-        showBox("BatchNotWritten", 16);
+        showMessage("BatchNotWritten", 16);
         return;
     }
     close();

@@ -1,6 +1,8 @@
 #include "qz/pickers/PickerWindow.h"
 
 #include "qz/Binders.h"
+#include "qz/pickers/OnServiceHolders.h"
+#include "qz/plugin/SectionTexts.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -49,6 +51,47 @@ void PickerWindow::addRowAbovePicker(QLayout* row)
     }
 }
 
+std::optional<int> PickerWindow::copyToChosen(int progressAbove, const RowWriter& write)
+{
+    TargetRun run;
+    run.targetSet = onServiceTargets(m_picker->restriction(), m_picker->choice());
+    run.showProgress = true;
+    run.progressAbove = progressAbove;
+    run.progressText = message("DataInitial");
+    const RunResult result = runOverTargets(m_db, run, m_picker->choice(), write);
+    switch (result.outcome) {
+    case RunOutcome::Done:
+        return result.written;
+    case RunOutcome::Cancelled:
+        plugin::playCue(qz::PlaySoundError);
+        showMessage("RunCancelled", 64);
+        return std::nullopt;
+    case RunOutcome::Failed:
+        plugin::playCue(qz::PlaySoundError);
+        showCopyFailure(result.error);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void PickerWindow::showCopyFailure(const QString& error) const
+{
+    const QString text = message("CopyFailed").arg(error);
+    const QString caption = message("SystemMessage");
+    if (qz::DisplayMessageBox)
+        qz::DisplayMessageBox(text.toUtf8().constData(), caption.toUtf8().constData(), 16);
+}
+
+QString PickerWindow::message(const char* key) const
+{
+    return plugin::sectionMessage(m_section.constData(), key);
+}
+
+int PickerWindow::showMessage(const char* key, int flags) const
+{
+    return plugin::showSectionMessage(m_section.constData(), key, flags);
+}
+
 void PickerWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -57,15 +100,13 @@ void PickerWindow::showEvent(QShowEvent* event)
     m_shown = true;
     if (qz::SetupFormLanguage)
         qz::SetupFormLanguage(this, m_section.constData());
-    if (qz::PlaySoundOpen)
-        qz::PlaySoundOpen();
+    plugin::playCue(qz::PlaySoundOpen);
 }
 
 void PickerWindow::closeEvent(QCloseEvent* event)
 {
     m_picker->saveLayout();
-    if (qz::PlaySoundClose)
-        qz::PlaySoundClose();
+    plugin::playCue(qz::PlaySoundClose);
     QWidget::closeEvent(event);
 }
 

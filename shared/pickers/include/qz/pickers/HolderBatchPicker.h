@@ -47,11 +47,8 @@ public:
 private:
     // The chosen holders, then the chosen departments' holders; nullopt when they cannot be read.
     std::optional<QStringList> chosenHolders(QString* error);
-    QString message(const char* key) const;
-    void showBox(const char* key, int flags) const;
 
     BatchPickerSettings m_settings;
-    QByteArray m_section;
 };
 
 } // namespace qz::pickers

@@ -12,12 +12,15 @@
 //   }
 #include "qz/pickers/DepartmentHolderPicker.h"
 #include "qz/pickers/SourceHolderRow.h"
+#include "qz/pickers/TargetRun.h"
 
 #include <QByteArray>
 #include <QSize>
 #include <QSqlDatabase>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QPushButton;
 class QVBoxLayout;
@@ -56,6 +59,17 @@ protected:
     QPushButton* actionButton() const { return m_action; }
     // The source holder's number and name; null edits without a source row.
     const SourceHolderRow& sourceHolder() const { return m_sourceHolder; }
+
+    // Runs write over the chosen holders on service in one transaction, a progress box
+    // ("DataInitial") following a run over more than progressAbove of them. A cancelled or
+    // failed run is reported here (the error sound with "RunCancelled", or with "CopyFailed"
+    // and the database's message) and gives nullopt; else the number of rows written.
+    std::optional<int> copyToChosen(int progressAbove, const RowWriter& write);
+    // The box of a copy that failed: "CopyFailed" with the database's message.
+    void showCopyFailure(const QString& error) const;
+    // A message text, and a message box under "SystemMessage", of the window's language section.
+    QString message(const char* key) const;
+    int showMessage(const char* key, int flags) const;
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
