@@ -4,6 +4,7 @@
 
 #include "qz/Binders.h"
 #include "qz/plugin/PluginSurface.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/WindowPlacement.h"
 
@@ -133,14 +134,10 @@ void RecordPatchWindow::btnAddPatchClick()
         playSound(qz::PlaySoundError);
         showMessage("InvalidDate", 64);
         return;
-    case PatchOutcome::Failed: {
+    case PatchOutcome::Failed:
         playSound(qz::PlaySoundError);
-        const QString text = messageText("PatchFailed").arg(result.error);
-        const QString caption = messageText("SystemMessage");
-        if (qz::DisplayMessageBox)
-            qz::DisplayMessageBox(text.toUtf8().constData(), caption.toUtf8().constData(), 16);
+        plugin::showSectionText(kLanguageSection, messageText("PatchFailed").arg(result.error), 16);
         return;
-    }
     case PatchOutcome::Done:
         if (m_requester && m_patched)
             m_patched();

@@ -76,10 +76,7 @@ std::optional<int> PickerWindow::copyToChosen(int progressAbove, const RowWriter
 
 void PickerWindow::showCopyFailure(const QString& error) const
 {
-    const QString text = message("CopyFailed").arg(error);
-    const QString caption = message("SystemMessage");
-    if (qz::DisplayMessageBox)
-        qz::DisplayMessageBox(text.toUtf8().constData(), caption.toUtf8().constData(), 16);
+    plugin::showSectionText(m_section.constData(), message("CopyFailed").arg(error), 16);
 }
 
 QString PickerWindow::message(const char* key) const
