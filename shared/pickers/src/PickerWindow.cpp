@@ -3,9 +3,9 @@
 #include "qz/Binders.h"
 #include "qz/pickers/OnServiceHolders.h"
 #include "qz/plugin/SectionTexts.h"
+#include "qz/records/ButtonRow.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,16 +24,9 @@ PickerWindow::PickerWindow(QSqlDatabase db, const PickerWindowSetup& setup, QWid
         m_sourceHolder = addSourceHolderRow(this, m_body, setup.sourceCaption);
     m_picker = new DepartmentHolderPicker(m_db, setup.holders, setup.layoutKey, setup.languageSection, this);
     m_body->addWidget(m_picker, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_action = new QPushButton(setup.action.caption, this);
-    m_action->setObjectName(QLatin1String(setup.action.name));
-    auto* dismiss = new QPushButton(setup.dismiss.caption, this);
-    dismiss->setObjectName(QLatin1String(setup.dismiss.name));
-    buttons->addWidget(m_action);
-    buttons->addWidget(dismiss);
-    m_body->addLayout(buttons);
-    connect(dismiss, &QPushButton::clicked, this, &QWidget::close);
+    const QList<QPushButton*> buttons = records::addButtonRow(this, m_body, {setup.action, setup.dismiss});
+    m_action = buttons.front();
+    connect(buttons.back(), &QPushButton::clicked, this, &QWidget::close);
 }
 
 void PickerWindow::addRowAbovePicker(QLayout* row)

@@ -13,6 +13,7 @@
 #include "qz/pickers/DepartmentHolderPicker.h"
 #include "qz/pickers/SourceHolderRow.h"
 #include "qz/pickers/TargetRun.h"
+#include "qz/records/CommandBar.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -27,11 +28,6 @@ class QVBoxLayout;
 
 namespace qz::pickers {
 
-struct PickerButton {
-    const char* name; // object name, the key of its language text
-    QString caption;  // shown before the language texts apply
-};
-
 struct PickerWindowSetup {
     QString objectName;      // the window's object name, the key of its language texts
     QString title;           // shown before the language texts apply
@@ -40,8 +36,8 @@ struct PickerWindowSetup {
     QString sourceCaption;   // caption of the source holder's row; empty: the window has none
     HolderListStatement holders; // the picker's holder list
     QString layoutKey;       // the picker's stored grid layout
-    PickerButton action;     // acts on the choice; the window connects it
-    PickerButton dismiss;    // closes the window
+    records::CommandButton action;  // acts on the choice; the window connects it
+    records::CommandButton dismiss; // closes the window
 };
 
 class PickerWindow : public QWidget {
