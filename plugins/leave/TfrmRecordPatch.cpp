@@ -5,6 +5,7 @@
 #include "qz/Binders.h"
 #include "qz/plugin/PluginSurface.h"
 #include "qz/plugin/SectionTexts.h"
+#include "qz/records/ButtonRow.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/WindowPlacement.h"
 
@@ -106,17 +107,11 @@ RecordPatchWindow::RecordPatchWindow(const CopySource& source, QSqlDatabase db, 
     layout->addLayout(grid);
     pnCtrl = new QWidget(this);
     pnCtrl->setObjectName(QStringLiteral("pnCtrl"));
-    auto* buttons = new QHBoxLayout(pnCtrl);
-    buttons->addStretch();
-    auto* add = new QPushButton(tr("Add"), pnCtrl);
-    add->setObjectName(QStringLiteral("btnAddPatch"));
-    auto* closeButton = new QPushButton(tr("Close"), pnCtrl);
-    closeButton->setObjectName(QStringLiteral("btnCloseNew"));
-    buttons->addWidget(add);
-    buttons->addWidget(closeButton);
+    const QList<QPushButton*> buttons = records::addButtonRow(
+        pnCtrl, new QVBoxLayout(pnCtrl), {{"btnAddPatch", tr("Add")}, {"btnCloseNew", tr("Close")}});
     layout->addWidget(pnCtrl);
-    connect(add, &QPushButton::clicked, this, &RecordPatchWindow::btnAddPatchClick);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(buttons.front(), &QPushButton::clicked, this, &RecordPatchWindow::btnAddPatchClick);
+    connect(buttons.back(), &QPushButton::clicked, this, &QWidget::close);
 }
 
 void RecordPatchWindow::btnAddPatchClick()
