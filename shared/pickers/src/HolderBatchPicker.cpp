@@ -4,6 +4,7 @@
 #include "qz/IniFile.h"
 #include "qz/pickers/BatchList.h"
 #include "qz/pickers/OnServiceHolders.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/WindowPlacement.h"
 
 #include <QHash>
@@ -110,8 +111,7 @@ void HolderBatchPicker::btnOkClick()
     QString error;
     const std::optional<QStringList> holders = chosenHolders(&error);
     if (!holders) {
-        if (qz::PlaySoundError)
-            qz::PlaySoundError();
+        plugin::playCue(qz::PlaySoundError);
         showMessage("ReadError", 16);
         return;
     }
@@ -133,8 +133,7 @@ void HolderBatchPicker::btnOkClick()
     if (progress && !cancelled && qz::CloseProcessForm)
         qz::CloseProcessForm(progress);
     if (!written) {
-        if (qz::PlaySoundError)
-            qz::PlaySoundError();
+        plugin::playCue(qz::PlaySoundError);
         showMessage("BatchNotWritten", 16);
         return;
     }
