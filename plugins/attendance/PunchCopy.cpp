@@ -3,37 +3,20 @@
 #include "qz/attendance/ReAnalysisQueue.h"
 #include "qz/records/RecordQueries.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace qz::attendance {
 
-namespace {
-
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QString* error)
-{
-    query.setForwardOnly(true);
-    if (query.prepare(sql)) {
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        if (query.exec())
-            return true;
-    }
-    if (error)
-        *error = query.lastError().text();
-    return false;
-}
-
-} // namespace
-
 std::optional<double> firstCardOf(QSqlDatabase& db, const QString& holderNo, QString* error, bool* failed)
 {
     *failed = false;
     QSqlQuery query(db);
-    if (!run(query,
-             QStringLiteral("SELECT CardNo FROM CardData WHERE HolderNo = ? AND CardNo IS NOT NULL ORDER BY CardNo"),
-             {holderNo}, error)) {
+    if (!records::runQuery(query,
+                           {QStringLiteral("SELECT CardNo FROM CardData WHERE HolderNo = ? AND CardNo IS NOT NULL "
+                                           "ORDER BY CardNo"),
+                            {holderNo}},
+                           error)) {
         *failed = true;
         return std::nullopt;
     }
@@ -47,8 +30,10 @@ pickers::RowWriter punchCopyWriter(QSqlDatabase& db, const PunchCopySource& sour
     return [&db, source](const QSqlRecord& row, QString* error) {
         const QString holderNo = records::trimmedValue(row, QStringLiteral("HolderNo"));
         QSqlQuery existing(db);
-        if (!run(existing, QStringLiteral("SELECT COUNT(*) FROM IOData WHERE HolderNo = ? AND IODate = ? AND IOTime = ?"),
-                 {holderNo, source.date, source.time}, error))
+        if (!records::runQuery(existing,
+                               {QStringLiteral("SELECT COUNT(*) FROM IOData WHERE HolderNo = ? AND IODate = ? AND IOTime = ?"),
+                                {holderNo, source.date, source.time}},
+                               error))
             return pickers::RowResult::Failed;
         if (existing.next() && existing.value(0).toInt() > 0)
             return pickers::RowResult::Skipped;
@@ -59,12 +44,12 @@ pickers::RowWriter punchCopyWriter(QSqlDatabase& db, const PunchCopySource& sour
         if (!card)
             return pickers::RowResult::Skipped;
         QSqlQuery insert(db);
-        if (!run(insert,
-                 QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, "
-                                "ManualCard, Reason) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-                 {holderNo, *card, source.date, source.time, source.deviceNo, source.doorNo, source.status,
-                  source.reason},
-                 error))
+        if (!records::runQuery(insert,
+                               {QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, "
+                                               "IOStatus, ManualCard, Reason) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+                                {holderNo, *card, source.date, source.time, source.deviceNo, source.doorNo,
+                                 source.status, source.reason}},
+                               error))
             return pickers::RowResult::Failed;
         if (!queueHolderDay(db, holderNo, source.date, error))
             return pickers::RowResult::Failed;

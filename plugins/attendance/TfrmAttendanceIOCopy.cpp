@@ -4,22 +4,17 @@
 #include "AttendanceWidgets.h"
 
 #include "qz/Binders.h"
-#include "qz/leave/RecordCopy.h"
-#include "qz/pickers/DepartmentHolderPicker.h"
-#include "qz/pickers/HolderBatchPicker.h"
-#include "qz/pickers/SourceHolderRow.h"
+#include "qz/pickers/OnServiceHolders.h"
 #include "qz/plugin/PluginSurface.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/WindowPlacement.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace qz::attendance {
 
@@ -51,18 +46,15 @@ TfrmAttendanceIOCopy* TfrmAttendanceIOCopy::open(QSqlDatabase db, const PunchCop
 }
 
 TfrmAttendanceIOCopy::TfrmAttendanceIOCopy(QSqlDatabase db, PunchCopySource source, const QString& holderName)
-    : m_db(std::move(db)), m_source(std::move(source))
+    : PickerWindow(std::move(db),
+                   {QStringLiteral("frmAttendanceIOCopy"), tr("IO Data Copy"), QSize(760, 540),
+                    QString::fromLatin1(kAttendanceSection), tr("HolderNo :"), &pickers::onServiceHolders,
+                    QStringLiteral("QZTimeAttendanceInputOfLeaveDataCopy"), {"btnOk", tr("Copy")},
+                    {"btnCancelNew", tr("Close")}})
+    , m_source(std::move(source))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("frmAttendanceIOCopy"));
-    setWindowTitle(tr("IO Data Copy"));
-    resize(760, 540);
-    auto* layout = new QVBoxLayout(this);
-    const pickers::SourceHolderRow holder = pickers::addSourceHolderRow(this, layout, tr("HolderNo :"));
-    edtHolderNo = holder.number;
-    edtHolderName = holder.name;
-    edtHolderNo->setText(m_source.holderNo.trimmed());
-    edtHolderName->setText(holderName.trimmed());
+    sourceHolder().number->setText(m_source.holderNo.trimmed());
+    sourceHolder().name->setText(holderName.trimmed());
 
     // The punch that is copied: its day, time and status.
     auto* punchRow = new QHBoxLayout;
@@ -78,72 +70,33 @@ TfrmAttendanceIOCopy::TfrmAttendanceIOCopy(QSqlDatabase db, PunchCopySource sour
     records::paintEditable(punch, false);
     punchRow->addWidget(punchLabel);
     punchRow->addWidget(punch, 1);
-    layout->addLayout(punchRow);
-
-    m_picker = new pickers::DepartmentHolderPicker(m_db, &pickers::onServiceHolders, QStringLiteral("QZTimeAttendanceInputOfLeaveDataCopy"),
-                                                   QString::fromLatin1(kAttendanceSection), this);
-    layout->addWidget(m_picker, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* copy = new QPushButton(tr("Copy"), this);
-    copy->setObjectName(QStringLiteral("btnOk"));
-    auto* closeButton = new QPushButton(tr("Close"), this);
-    closeButton->setObjectName(QStringLiteral("btnCancelNew"));
-    buttons->addWidget(copy);
-    buttons->addWidget(closeButton);
-    layout->addLayout(buttons);
-    connect(copy, &QPushButton::clicked, this, &TfrmAttendanceIOCopy::btnOkClick);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    addRowAbovePicker(punchRow);
+    connect(actionButton(), &QPushButton::clicked, this, &TfrmAttendanceIOCopy::btnOkClick);
 }
 
 void TfrmAttendanceIOCopy::btnOkClick()
 {
     // Nothing chosen: nothing to copy, the window goes.
-    if (m_picker->choice().isEmpty()) {
+    if (picker()->choice().isEmpty()) {
         close();
         return;
     }
-    pickers::TargetRun run;
-    run.targetSet = leave::copyTargetStatement(m_picker->restriction(), m_picker->choice());
-    run.showProgress = true;
-    run.progressAbove = kProgressAbove;
-    run.progressText = messageText("DataInitial");
-    const pickers::RunResult result = pickers::runOverTargets(m_db, run, m_picker->choice(), punchCopyWriter(m_db, m_source));
-    switch (result.outcome) {
-    case pickers::RunOutcome::Done:
-        if (result.written > 0) {
-            if (m_copied)
-                m_copied();
-            play(qz::PlaySoundOk);
-            messageBox("AddEditIOData", 64);
-        }
-        close();
+    const std::optional<int> written = copyToChosen(kProgressAbove, punchCopyWriter(m_db, m_source));
+    if (!written)
         return;
-    case pickers::RunOutcome::Cancelled:
-        play(qz::PlaySoundError);
-        messageBox("RunCancelled", 64);
-        return;
-    case pickers::RunOutcome::Failed: {
-        play(qz::PlaySoundError);
-        const QString text = messageText("CopyFailed").arg(result.error);
-        if (qz::DisplayMessageBox)
-            qz::DisplayMessageBox(text.toUtf8().constData(), messageText("SystemMessage").toUtf8().constData(), 16);
-        return;
+    if (*written > 0) {
+        if (m_copied)
+            m_copied();
+        play(qz::PlaySoundOk);
+        messageBox("AddEditIOData", 64);
     }
-    }
+    close();
 }
 
 void TfrmAttendanceIOCopy::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     firstShow(this, m_shown);
-}
-
-void TfrmAttendanceIOCopy::closeEvent(QCloseEvent* event)
-{
-    m_picker->saveLayout();
-    play(qz::PlaySoundClose);
-    QWidget::closeEvent(event);
 }
 
 } // namespace qz::attendance

@@ -4,20 +4,15 @@
 // opened for every request; it closes after a copy that went through.
 #include "PunchCopy.h"
 
+#include "qz/pickers/PickerWindow.h"
+
 #include <QSqlDatabase>
-#include <QWidget>
 
 #include <functional>
 
-class QLineEdit;
-
-namespace qz::pickers {
-class DepartmentHolderPicker;
-}
-
 namespace qz::attendance {
 
-class TfrmAttendanceIOCopy : public QWidget {
+class TfrmAttendanceIOCopy : public pickers::PickerWindow {
     Q_OBJECT
 public:
     // Called after a copy that wrote punches, while the window that asked for it still exists.
@@ -29,21 +24,15 @@ public:
     static TfrmAttendanceIOCopy* open(QSqlDatabase db, const PunchCopySource& source, const QString& holderName,
                                       QWidget* requester, Copied copied);
 
-    pickers::DepartmentHolderPicker* picker() const { return m_picker; }
     void btnOkClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
-    QSqlDatabase m_db;
     PunchCopySource m_source;
     Copied m_copied;
     bool m_shown = false;
-    QLineEdit* edtHolderNo = nullptr;
-    QLineEdit* edtHolderName = nullptr;
-    pickers::DepartmentHolderPicker* m_picker = nullptr;
 };
 
 } // namespace qz::attendance

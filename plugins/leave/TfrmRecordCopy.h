@@ -4,22 +4,16 @@
 // one transaction. At most one copy window of each kind exists; opened again it keeps its
 // choice and takes the new record.
 #include "qz/leave/LeaveRecords.h"
+#include "qz/pickers/PickerWindow.h"
 
 #include <QPointer>
 #include <QSqlDatabase>
-#include <QWidget>
 
 #include <functional>
 
-class QLineEdit;
-
-namespace qz::pickers {
-class DepartmentHolderPicker;
-}
-
 namespace qz::leave {
 
-class RecordCopyWindow : public QWidget {
+class RecordCopyWindow : public pickers::PickerWindow {
     Q_OBJECT
 public:
     // Called after a copy that went through, while the window that asked for it still exists.
@@ -29,24 +23,16 @@ public:
     static RecordCopyWindow* open(RecordKind kind, QSqlDatabase db, qint64 dataNo, const QString& holderNo,
                                   const QString& holderName, QWidget* requester, Copied copied);
 
-    pickers::DepartmentHolderPicker* picker() const { return m_picker; }
     void btnOkClick();
 
 protected:
     RecordCopyWindow(RecordKind kind, QSqlDatabase db);
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     RecordKind m_kind;
-    QSqlDatabase m_db;
     qint64 m_dataNo = 0;
     QPointer<QWidget> m_requester;
     Copied m_copied;
-    bool m_shown = false;
-    QLineEdit* edtHolderNo = nullptr;
-    QLineEdit* edtHolderName = nullptr;
-    pickers::DepartmentHolderPicker* m_picker = nullptr;
 };
 
 class TfrmTimeAttendanceLeaveCopy : public RecordCopyWindow {

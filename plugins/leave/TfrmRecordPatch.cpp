@@ -4,6 +4,8 @@
 
 #include "qz/Binders.h"
 #include "qz/plugin/PluginSurface.h"
+#include "qz/plugin/SectionTexts.h"
+#include "qz/records/ButtonRow.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/WindowPlacement.h"
 
@@ -105,17 +107,11 @@ RecordPatchWindow::RecordPatchWindow(const CopySource& source, QSqlDatabase db, 
     layout->addLayout(grid);
     pnCtrl = new QWidget(this);
     pnCtrl->setObjectName(QStringLiteral("pnCtrl"));
-    auto* buttons = new QHBoxLayout(pnCtrl);
-    buttons->addStretch();
-    auto* add = new QPushButton(tr("Add"), pnCtrl);
-    add->setObjectName(QStringLiteral("btnAddPatch"));
-    auto* closeButton = new QPushButton(tr("Close"), pnCtrl);
-    closeButton->setObjectName(QStringLiteral("btnCloseNew"));
-    buttons->addWidget(add);
-    buttons->addWidget(closeButton);
+    const QList<QPushButton*> buttons = records::addButtonRow(
+        pnCtrl, new QVBoxLayout(pnCtrl), {{"btnAddPatch", tr("Add")}, {"btnCloseNew", tr("Close")}});
     layout->addWidget(pnCtrl);
-    connect(add, &QPushButton::clicked, this, &RecordPatchWindow::btnAddPatchClick);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(buttons.front(), &QPushButton::clicked, this, &RecordPatchWindow::btnAddPatchClick);
+    connect(buttons.back(), &QPushButton::clicked, this, &QWidget::close);
 }
 
 void RecordPatchWindow::btnAddPatchClick()
@@ -133,14 +129,10 @@ void RecordPatchWindow::btnAddPatchClick()
         playSound(qz::PlaySoundError);
         showMessage("InvalidDate", 64);
         return;
-    case PatchOutcome::Failed: {
+    case PatchOutcome::Failed:
         playSound(qz::PlaySoundError);
-        const QString text = messageText("PatchFailed").arg(result.error);
-        const QString caption = messageText("SystemMessage");
-        if (qz::DisplayMessageBox)
-            qz::DisplayMessageBox(text.toUtf8().constData(), caption.toUtf8().constData(), 16);
+        plugin::showSectionText(kLanguageSection, messageText("PatchFailed").arg(result.error), 16);
         return;
-    }
     case PatchOutcome::Done:
         if (m_requester && m_patched)
             m_patched();

@@ -6,66 +6,35 @@
 #include "WindowSupport.h"
 
 #include "qz/Binders.h"
-#include "qz/pickers/DepartmentHolderPicker.h"
 
-#include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace qz::parameters {
 
 TfrmTimeAttendancePatchZero::TfrmTimeAttendancePatchZero(QSqlDatabase db, QWidget* parent)
-    : QWidget(parent), m_db(std::move(db))
+    : PickerWindow(std::move(db),
+                   {QStringLiteral("frmTimeAttendancePatchZero"), tr("TimeAttendance Patch Zero"), QSize(760, 500),
+                    QString::fromLatin1(kLanguageSection), QString(), &ruleHolderStatement,
+                    QStringLiteral("QZTimeAttendanceParameterOfAttendRuleCopy"), {"btnClearAll", tr("Clear")},
+                    {"btnCloseNew", tr("Close")}},
+                   parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("frmTimeAttendancePatchZero"));
-    setWindowTitle(tr("TimeAttendance Patch Zero"));
-    resize(760, 500);
-    auto* layout = new QVBoxLayout(this);
-    m_picker = new pickers::DepartmentHolderPicker(m_db, &ruleHolderStatement,
-                                                   QStringLiteral("QZTimeAttendanceParameterOfAttendRuleCopy"),
-                                                   QString::fromLatin1(kLanguageSection), this);
-    layout->addWidget(m_picker, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* clear = new QPushButton(tr("Clear"), this);
-    clear->setObjectName(QStringLiteral("btnClearAll"));
-    auto* closeButton = new QPushButton(tr("Close"), this);
-    closeButton->setObjectName(QStringLiteral("btnCloseNew"));
-    buttons->addWidget(clear);
-    buttons->addWidget(closeButton);
-    layout->addLayout(buttons);
-    connect(clear, &QPushButton::clicked, this, &TfrmTimeAttendancePatchZero::btnClearAllClick);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(actionButton(), &QPushButton::clicked, this, &TfrmTimeAttendancePatchZero::btnClearAllClick);
 }
 
 void TfrmTimeAttendancePatchZero::btnClearAllClick()
 {
-    if (!somethingChosen(*m_picker))
+    if (!somethingChosen(*picker()))
         return;
     playSound(qz::PlaySoundQuestion);
     if (showMessage("ZeroAllPatchHoliday", 36) != 6)
         return;
-    reportRun(pickers::runOverTargets(m_db, parameterRun(*m_picker), m_picker->choice(), patchZeroWriter(m_db)));
-}
-
-void TfrmTimeAttendancePatchZero::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (qz::SetupFormLanguage)
-        qz::SetupFormLanguage(this, kLanguageSection);
-    playSound(qz::PlaySoundOpen);
+    reportRun(pickers::runOverTargets(m_db, parameterRun(*picker()), picker()->choice(), patchZeroWriter(m_db)));
 }
 
 void TfrmTimeAttendancePatchZero::closeEvent(QCloseEvent* event)
 {
-    m_picker->saveLayout();
-    playSound(qz::PlaySoundClose);
-    QWidget::closeEvent(event);
+    PickerWindow::closeEvent(event);
     ParameterForms::instance().showRules(m_db);
 }
 

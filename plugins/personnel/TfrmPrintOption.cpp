@@ -6,9 +6,9 @@
 #include "qz/IniFile.h"
 #include "qz/pickers/BatchList.h"
 #include "qz/plugin/SectionTexts.h"
+#include "qz/records/ButtonRow.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -78,18 +78,10 @@ TfrmPrintOption::TfrmPrintOption(QSqlDatabase db, LabelSelection selection, QWid
     choices->setColumnStretch(5, 1);
     layout->addLayout(choices);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* print = new QPushButton(tr("Print Label"), this);
-    print->setObjectName(QStringLiteral("btnPrintLabel"));
-    auto* exit = new QPushButton(tr("Exit"), this);
-    exit->setObjectName(QStringLiteral("btnExit"));
-    buttons->addWidget(print);
-    buttons->addWidget(exit);
-    layout->addLayout(buttons);
-
-    connect(print, &QPushButton::clicked, this, &TfrmPrintOption::btnPrintLabelClick);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    const QList<QPushButton*> buttons =
+        records::addButtonRow(this, layout, {{"btnPrintLabel", tr("Print Label")}, {"btnExit", tr("Exit")}});
+    connect(buttons.front(), &QPushButton::clicked, this, &TfrmPrintOption::btnPrintLabelClick);
+    connect(buttons.back(), &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString TfrmPrintOption::storedBatchText()

@@ -139,7 +139,7 @@ TEST_F(MariaDbAttendance, PunchViewAndPunchCopyStatements)
     qz::pickers::TargetChoice choice;
     choice.chooseDepartment(QStringLiteral("D01"), QStringLiteral("Works"));
     qz::pickers::TargetRun run;
-    run.targetSet = qz::leave::copyTargetStatement({}, choice);
+    run.targetSet = qz::pickers::onServiceTargets({}, choice);
     const PunchCopySource source{QStringLiteral("H1"), {2024, 3, 5}, QStringLiteral("07:00:00"), 1, 1, 11, QStringLiteral("Bus")};
     const qz::pickers::RunResult result = qz::pickers::runOverTargets(db, run, choice, punchCopyWriter(db, source));
     ASSERT_EQ(result.outcome, qz::pickers::RunOutcome::Done) << result.error.toStdString();

@@ -36,6 +36,14 @@ int AttendanceWindowTest::runModal(const char* entry, const std::function<void(Q
     return result;
 }
 
+void AttendanceWindowTest::seedOfficeAndPlant(std::initializer_list<const char*> statements)
+{
+    ASSERT_TRUE(exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Office')"));
+    ASSERT_TRUE(exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D2', 'Plant')"));
+    for (const char* sql : statements)
+        ASSERT_TRUE(exec(QString::fromLatin1(sql)));
+}
+
 void AttendanceWindowTest::restrictUser(const QString& id, const QStringList& departments)
 {
     for (const QString& department : departments) {

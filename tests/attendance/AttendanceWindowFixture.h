@@ -7,6 +7,7 @@
 #include <QDate>
 
 #include <functional>
+#include <initializer_list>
 
 namespace attendancetest {
 
@@ -26,6 +27,9 @@ protected:
     // Restricts a user to departments (UserRightDept); windows opened afterwards apply it.
     void restrictUser(const QString& id, const QStringList& departments);
     void runScriptFile(const QString& path);
+    // Adds the departments D1 "Office" and D2 "Plant", then runs the statements in order; a
+    // statement that fails is a fatal failure.
+    void seedOfficeAndPlant(std::initializer_list<const char*> statements);
 };
 
 void setDate(QWidget* form, const char* name, const QDate& date);

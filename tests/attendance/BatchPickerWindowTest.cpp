@@ -3,15 +3,13 @@
 // SQL included) and is read back bound, a department adds its holders on service once, Cancel
 // keeps the stored list, and a Cancel in the progress box still stores every holder.
 #include "AttendanceWindowFixture.h"
+#include "ProgressBox.h"
 
 #include "qz/IniFile.h"
 #include "qz/pickers/BatchList.h"
 #include "qz/pickers/HolderBatchPicker.h"
 
-#include <QApplication>
-#include <QPushButton>
 #include <QSqlQuery>
-#include <QTimer>
 
 using namespace attendancetest;
 using qztest::clickNode;
@@ -26,13 +24,10 @@ protected:
     void SetUp() override
     {
         AttendanceWindowTest::SetUp();
-        for (const char* sql :
-             {"INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Office')",
-              "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D2', 'Plant')",
-              "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H2', 'Bob', 'D1', 1)",
-              "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H4', 'Dan', 'D1', 0)",
-              "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cid', 'D2', 1)"})
-            ASSERT_TRUE(exec(QString::fromLatin1(sql)));
+        ASSERT_NO_FATAL_FAILURE(seedOfficeAndPlant(
+            {"INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H2', 'Bob', 'D1', 1)",
+             "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H4', 'Dan', 'D1', 0)",
+             "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cid', 'D2', 1)"}));
         ASSERT_TRUE(exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, 'Mal', 'D1', 1)",
                          {kHostile}));
     }
@@ -113,21 +108,7 @@ TEST_F(BatchPickerWindowTest, ACancelInTheProgressBoxStillStoresEveryHolder)
     // Plant's ten holders and Bob: eleven, more than a list is written without a progress box.
     clickRow(picker, "dbgAttendRule", "H2", true);
     clickNode(picker, "trvDepartment", "Plant", true);
-    bool cancelled = false;
-    QTimer pressCancel;
-    pressCancel.setInterval(0);
-    QObject::connect(&pressCancel, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == "frmProcess" && widget->isVisible() && !cancelled)
-                if (auto* cancel = widget->findChild<QPushButton*>("btnCancel")) {
-                    cancelled = true;
-                    cancel->click();
-                }
-    });
-    pressCancel.start();
-    click(picker, "btnOk");
-    pressCancel.stop();
-    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(qztest::cancelProgressDuring([&] { click(picker, "btnOk"); }));
     const std::optional<QStringList> numbers = qz::pickers::parseBatchList(stored());
     ASSERT_TRUE(numbers.has_value());
     EXPECT_EQ(numbers->size(), 11);

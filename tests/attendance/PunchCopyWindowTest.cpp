@@ -2,10 +2,7 @@
 // carrying each holder's lowest card number, every copied holder-day is queued, holders who
 // have the punch or no card are left out, and a Cancel in the progress box adds nothing.
 #include "AttendanceWindowFixture.h"
-
-#include <QApplication>
-#include <QPushButton>
-#include <QTimer>
+#include "ProgressBox.h"
 
 using namespace attendancetest;
 using qztest::clickNode;
@@ -19,23 +16,20 @@ protected:
     void SetUp() override
     {
         AttendanceWindowTest::SetUp();
-        for (const char* sql :
-             {"INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Office')",
-              "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D2', 'Plant')",
-              "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'Ann', 'D1', 1)",
-              "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H2', 'Bob', 'D1', 1)",
-              "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cid', 'D2', 1)",
-              "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H4', 'Dan', 'D2', 1)",
-              "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H5', 'Eve', 'D2', 0)",
-              "INSERT INTO CardData (CardNo, HolderNo) VALUES (4711, 'H1')",
-              // Bob's higher card comes first in the table: the copy still takes the lowest.
-              "INSERT INTO CardData (CardNo, HolderNo) VALUES (900, 'H2')",
-              "INSERT INTO CardData (CardNo, HolderNo) VALUES (300, 'H2')",
-              "INSERT INTO CardData (CardNo, HolderNo) VALUES (55, 'H3')",
-              "INSERT INTO CardData (CardNo, HolderNo) VALUES (66, 'H5')",
-              "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate')",
-              "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, AttendanceSelect) VALUES (2, 'Main', 1, 1)"})
-            ASSERT_TRUE(exec(QString::fromLatin1(sql)));
+        ASSERT_NO_FATAL_FAILURE(seedOfficeAndPlant(
+            {"INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'Ann', 'D1', 1)",
+             "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H2', 'Bob', 'D1', 1)",
+             "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cid', 'D2', 1)",
+             "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H4', 'Dan', 'D2', 1)",
+             "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H5', 'Eve', 'D2', 0)",
+             "INSERT INTO CardData (CardNo, HolderNo) VALUES (4711, 'H1')",
+             // Bob's higher card comes first in the table: the copy still takes the lowest.
+             "INSERT INTO CardData (CardNo, HolderNo) VALUES (900, 'H2')",
+             "INSERT INTO CardData (CardNo, HolderNo) VALUES (300, 'H2')",
+             "INSERT INTO CardData (CardNo, HolderNo) VALUES (55, 'H3')",
+             "INSERT INTO CardData (CardNo, HolderNo) VALUES (66, 'H5')",
+             "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate')",
+             "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, AttendanceSelect) VALUES (2, 'Main', 1, 1)"}));
         ASSERT_TRUE(exec("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard, "
                          "Reason) VALUES ('H1', 4711, ?, '08:00:00', 1, 2, 11, 1, 'Bus')",
                          {QDate::currentDate()}));
@@ -98,21 +92,7 @@ TEST_F(PunchCopyWindowTest, CancelInTheProgressBoxAddsNoPunchAndNoQueueRow)
     auto [punches, copy] = openCopy();
     ASSERT_NE(copy, nullptr);
     clickNode(copy, "trvDepartment", "All Departments", true);
-    bool cancelled = false;
-    QTimer pressCancel;
-    pressCancel.setInterval(0);
-    QObject::connect(&pressCancel, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == "frmProcess" && widget->isVisible() && !cancelled)
-                if (auto* cancel = widget->findChild<QPushButton*>("btnCancel")) {
-                    cancelled = true;
-                    cancel->click();
-                }
-    });
-    pressCancel.start();
-    click(copy, "btnOk");
-    pressCancel.stop();
-    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(qztest::cancelProgressDuring([&] { click(copy, "btnOk"); }));
     EXPECT_EQ(shownMessages(), QStringList{"RunCancelled"});
     EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "1");
     EXPECT_EQ(rows("SELECT HolderNo FROM ReAnalyseData"), QStringList{"H9"});

@@ -28,15 +28,12 @@ protected:
     void SetUp() override
     {
         AttendanceWindowTest::SetUp();
-        for (const char* sql :
-             {"INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Office')",
-              "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D2', 'Plant')",
-              "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'Ann', 'D1', 1)",
-              "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H2', 'Bob', 'D2', 1)",
-              "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate')",
-              "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (2, 'Side')",
-              "INSERT INTO DefineString (StringID, StringName, StringKey) VALUES ('L1', 'Late bus', 1)"})
-            ASSERT_TRUE(exec(QString::fromLatin1(sql)));
+        ASSERT_NO_FATAL_FAILURE(seedOfficeAndPlant(
+            {"INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'Ann', 'D1', 1)",
+             "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H2', 'Bob', 'D2', 1)",
+             "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate')",
+             "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (2, 'Side')",
+             "INSERT INTO DefineString (StringID, StringName, StringKey) VALUES ('L1', 'Late bus', 1)"}));
         // H1 on day 1: three punches and an access event, the last punch in the minute 23:59.
         punch("H1", 1, kDay1, "08:00:00", 11, 1);
         punch("H1", 1, kDay1, "09:00:00", 22, 1);

@@ -392,7 +392,7 @@ protected:
     qz::pickers::TargetRun copyRun(const qz::pickers::TargetChoice& choice, bool progress = false)
     {
         qz::pickers::TargetRun run;
-        run.targetSet = copyTargetStatement({}, choice);
+        run.targetSet = qz::pickers::onServiceTargets({}, choice);
         run.showProgress = progress;
         return run;
     }

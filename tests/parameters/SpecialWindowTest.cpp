@@ -2,6 +2,7 @@
 // rules, Count and Clear over the chosen holders, the rules Count refuses, and the progress
 // box's Cancel.
 #include "ParameterWindowFixture.h"
+#include "ProgressBox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,9 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 using namespace parameterstest;
 
@@ -197,22 +196,10 @@ TEST_F(SpecialWindowTest, CancellingTheProgressBoxLeavesEveryBalanceAsItWas)
     clickRow(form, "dbgAttendRule", "H5", true);
     // With holders and departments chosen the run follows a progress box; Cancel is pressed
     // as soon as it shows.
-    bool cancelled = false;
-    QTimer pressCancel;
-    pressCancel.setInterval(0);
-    QObject::connect(&pressCancel, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == "frmProcess" && widget->isVisible() && !cancelled)
-                if (auto* cancel = widget->findChild<QPushButton*>("btnCancel")) {
-                    cancelled = true;
-                    cancel->click();
-                }
-    });
-    pressCancel.start();
-    script->answer("Yes");
-    click(form, "btnClearAll");
-    pressCancel.stop();
-    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(qztest::cancelProgressDuring([&] {
+        script->answer("Yes");
+        click(form, "btnClearAll");
+    }));
     EXPECT_EQ(lastMessage(), "RunCancelled");
     EXPECT_EQ(value("SELECT COUNT(*) FROM AttendRule WHERE SpecialHoliday <> 480"), "0");
     EXPECT_EQ(value("SELECT COUNT(*) FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceRulesI'"), "0");

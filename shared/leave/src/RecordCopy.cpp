@@ -2,10 +2,8 @@
 
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/ReAnalysisQueue.h"
-#include "qz/pickers/PermittedDepartments.h"
 
 #include <QHash>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -34,33 +32,17 @@ KindNames namesOf(RecordKind kind)
              QStringLiteral("PatchRatio"), QStringLiteral("BecomePatch"), QStringLiteral("PatchTime")}};
 }
 
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QString* error)
-{
-    if (!query.prepare(sql)) {
-        if (error)
-            *error = query.lastError().text();
-        return false;
-    }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<SourceRead> readCopySource(QSqlDatabase& db, RecordKind kind, qint64 dataNo, QString* error)
 {
     const KindNames names = namesOf(kind);
     QSqlQuery query(db);
-    if (!run(query,
-             QStringLiteral("SELECT HolderNo, %1, %2 FROM %3 WHERE DataNo = ?")
-                 .arg(names.dateColumn, names.copied.join(QStringLiteral(", ")), names.table),
-             {dataNo}, error))
+    if (!records::runQuery(query,
+                           {QStringLiteral("SELECT HolderNo, %1, %2 FROM %3 WHERE DataNo = ?")
+                                .arg(names.dateColumn, names.copied.join(QStringLiteral(", ")), names.table),
+                            {dataNo}},
+                           error))
         return std::nullopt;
     SourceRead result;
     if (!query.next())
@@ -76,54 +58,29 @@ std::optional<SourceRead> readCopySource(QSqlDatabase& db, RecordKind kind, qint
     return result;
 }
 
-records::Statement copyTargetStatement(const QStringList& restriction, const pickers::TargetChoice& choice)
-{
-    records::Statement statement;
-    statement.sql = QStringLiteral("SELECT HolderData.HolderNo, HolderData.DepartmentNo FROM HolderData "
-                                   "WHERE HolderData.PunchCard = 1");
-    QStringList alternatives;
-    if (!choice.holders().empty()) {
-        alternatives << QStringLiteral("HolderData.HolderNo IN (%1)").arg(records::placeholders(int(choice.holders().size())));
-        for (const pickers::ChosenItem& holder : choice.holders())
-            statement.values << holder.number;
-    }
-    if (!choice.departments().empty()) {
-        alternatives << QStringLiteral("HolderData.DepartmentNo IN (%1)")
-                            .arg(records::placeholders(int(choice.departments().size())));
-        for (const pickers::ChosenItem& department : choice.departments())
-            statement.values << department.number;
-    }
-    if (alternatives.isEmpty())
-        alternatives << QStringLiteral("1 = 0");
-    statement.sql += QStringLiteral(" AND (%1)").arg(alternatives.join(QStringLiteral(" OR ")));
-    const records::Statement permitted = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
-    statement.sql += permitted.sql;
-    statement.values += permitted.values;
-    statement.sql += QStringLiteral(" ORDER BY HolderData.HolderNo");
-    return statement;
-}
-
 pickers::RowWriter copyWriter(QSqlDatabase& db, const CopySource& source, CopyWritten written)
 {
     const KindNames names = namesOf(source.kind);
     return [&db, source, names, written = std::move(written)](const QSqlRecord& row, QString* error) {
         const QString holderNo = records::trimmedValue(row, QStringLiteral("HolderNo"));
         QSqlQuery existing(db);
-        if (!run(existing,
-                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE HolderNo = ? AND %2 = ? AND FromTime = ?")
-                     .arg(names.table, names.dateColumn),
-                 {holderNo, source.date, source.fromTime}, error))
+        if (!records::runQuery(existing,
+                               {QStringLiteral("SELECT COUNT(*) FROM %1 WHERE HolderNo = ? AND %2 = ? AND FromTime = ?")
+                                    .arg(names.table, names.dateColumn),
+                                {holderNo, source.date, source.fromTime}},
+                               error))
             return pickers::RowResult::Failed;
         if (existing.next() && existing.value(0).toInt() > 0)
             return pickers::RowResult::Skipped;
         QSqlQuery insert(db);
         QVariantList values{holderNo, source.date};
         values += source.values;
-        if (!run(insert,
-                 QStringLiteral("INSERT INTO %1 (HolderNo, %2, %3) VALUES (%4)")
-                     .arg(names.table, names.dateColumn, source.columns.join(QStringLiteral(", ")),
-                          records::placeholders(int(values.size()))),
-                 values, error))
+        if (!records::runQuery(insert,
+                               {QStringLiteral("INSERT INTO %1 (HolderNo, %2, %3) VALUES (%4)")
+                                    .arg(names.table, names.dateColumn, source.columns.join(QStringLiteral(", ")),
+                                         records::placeholders(int(values.size()))),
+                                values},
+                               error))
             return pickers::RowResult::Failed;
         if (!qz::attendance::queueHolderDay(db, holderNo, source.date, error))
             return pickers::RowResult::Failed;
@@ -152,9 +109,12 @@ PatchResult patchOverRange(QSqlDatabase& db, const CopySource& source, const Pat
     std::vector<QDate> addedDays;
     const bool ok = inWriteTransaction(db, [&] {
         QSqlQuery arrange(db);
-        if (!run(arrange, QStringLiteral("SELECT * FROM ArrangeData WHERE HolderNo = ? AND YearNo * 12 + MonthNo BETWEEN ? AND ?"),
-                 {source.holderNo, range.from.year() * 12 + range.from.month(), range.to.year() * 12 + range.to.month()},
-                 &result.error))
+        if (!records::runQuery(arrange,
+                               {QStringLiteral("SELECT * FROM ArrangeData WHERE HolderNo = ? AND YearNo * 12 + MonthNo "
+                                               "BETWEEN ? AND ?"),
+                                {source.holderNo, range.from.year() * 12 + range.from.month(),
+                                 range.to.year() * 12 + range.to.month()}},
+                               &result.error))
             return false;
         QHash<int, QSqlRecord> months;
         while (arrange.next())
@@ -172,13 +132,13 @@ PatchResult patchOverRange(QSqlDatabase& db, const CopySource& source, const Pat
             if (month != months.constEnd()
                 && records::trimmedValue(*month, QStringLiteral("Day%1").arg(day.day())).isEmpty())
                 continue;
-            if (!run(existing, existingSql, {source.holderNo, day, source.fromTime}, &result.error))
+            if (!records::runQuery(existing, {existingSql, {source.holderNo, day, source.fromTime}}, &result.error))
                 return false;
             if (existing.next() && existing.value(0).toInt() > 0)
                 continue;
             QVariantList row{source.holderNo, day};
             row += values;
-            if (!run(insert, insertSql, row, &result.error)
+            if (!records::runQuery(insert, {insertSql, row}, &result.error)
                 || !qz::attendance::queueHolderDay(db, source.holderNo, day, &result.error))
                 return false;
             addedDays.push_back(day);

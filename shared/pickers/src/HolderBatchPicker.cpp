@@ -3,17 +3,15 @@
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
 #include "qz/pickers/BatchList.h"
-#include "qz/pickers/PermittedDepartments.h"
+#include "qz/pickers/OnServiceHolders.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/WindowPlacement.h"
 
-#include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QHash>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -39,21 +37,6 @@ bool listed(const QStringList& holders, const QString& number)
 
 } // namespace
 
-records::Statement onServiceHolders(const QString& departmentNo, const QStringList& restriction)
-{
-    records::Statement statement;
-    statement.sql = QStringLiteral("SELECT HolderData.HolderNo, HolderData.HolderName, HolderData.DepartmentNo FROM "
-                                   "HolderData WHERE HolderData.PunchCard = 1");
-    if (!departmentNo.isEmpty()) {
-        statement.sql += QStringLiteral(" AND HolderData.DepartmentNo = ?");
-        statement.values << departmentNo;
-    }
-    const records::Statement permitted = departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
-    statement.sql += permitted.sql + QStringLiteral(" ORDER BY HolderData.HolderNo");
-    statement.values += permitted.values;
-    return statement;
-}
-
 BatchPickerSettings attendanceBatchPicker()
 {
     return {QStringLiteral("frmTimeAttendanceBatchShow"), QStringLiteral("TimeAttendance Batch Show"),
@@ -68,29 +51,13 @@ BatchPickerSettings holderLabelBatchPicker()
 }
 
 HolderBatchPicker::HolderBatchPicker(QSqlDatabase db, BatchPickerSettings settings, QWidget* parent)
-    : QWidget(parent)
-    , m_db(std::move(db))
+    : PickerWindow(std::move(db),
+                   {settings.objectName, settings.caption, QSize(720, 480), settings.languageSection, QString(),
+                    &onServiceHolders, settings.layoutKey, {"btnOk", tr("Copy")}, {"btnCancelNew", tr("Cancel")}},
+                   parent)
     , m_settings(std::move(settings))
-    , m_section(m_settings.languageSection.toUtf8())
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(m_settings.objectName);
-    setWindowTitle(m_settings.caption);
-    resize(720, 480);
-    auto* layout = new QVBoxLayout(this);
-    m_picker = new DepartmentHolderPicker(m_db, &onServiceHolders, m_settings.layoutKey, m_settings.languageSection, this);
-    layout->addWidget(m_picker, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* confirm = new QPushButton(tr("Copy"), this);
-    confirm->setObjectName(QStringLiteral("btnOk"));
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancelNew"));
-    buttons->addWidget(confirm);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(confirm, &QPushButton::clicked, this, &HolderBatchPicker::btnOkClick);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(actionButton(), &QPushButton::clicked, this, &HolderBatchPicker::btnOkClick);
 }
 
 HolderBatchPicker* HolderBatchPicker::open(QSqlDatabase db, const BatchPickerSettings& settings, QWidget* opener)
@@ -110,40 +77,22 @@ HolderBatchPicker* HolderBatchPicker::open(QSqlDatabase db, const BatchPickerSet
     return picker;
 }
 
-QString HolderBatchPicker::message(const char* key) const
-{
-    if (qz::SelectLanguage)
-        qz::SelectLanguage(m_section.constData());
-    return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(key)) : QString::fromLatin1(key);
-}
-
-void HolderBatchPicker::showBox(const char* key, int flags) const
-{
-    if (qz::SelectLanguage)
-        qz::SelectLanguage(m_section.constData());
-    if (qz::ShowMessageBox)
-        qz::ShowMessageBox(key, "SystemMessage", flags);
-}
-
 std::optional<QStringList> HolderBatchPicker::chosenHolders(QString* error)
 {
     QStringList holders;
-    for (const ChosenItem& holder : m_picker->choice().holders())
+    for (const ChosenItem& holder : picker()->choice().holders())
         holders << holder.number;
-    const std::vector<ChosenItem>& departments = m_picker->choice().departments();
+    const std::vector<ChosenItem>& departments = picker()->choice().departments();
     if (departments.empty())
         return holders;
     // Only holders on service of the chosen departments, and only of departments the user may see.
+    TargetChoice chosenDepartments = picker()->choice();
+    chosenDepartments.clearHolders();
+    const records::Statement statement = onServiceTargets(picker()->restriction(), chosenDepartments);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    const records::Statement permitted =
-        departmentCondition(QStringLiteral("DepartmentNo"), m_picker->restriction());
-    query.prepare(QStringLiteral("SELECT HolderNo FROM HolderData WHERE PunchCard = 1 AND DepartmentNo IN (%1)%2 "
-                                 "ORDER BY HolderNo")
-                      .arg(records::placeholders(int(departments.size())), permitted.sql));
-    for (const ChosenItem& department : departments)
-        query.addBindValue(department.number);
-    for (const QVariant& value : permitted.values)
+    query.prepare(statement.sql);
+    for (const QVariant& value : statement.values)
         query.addBindValue(value);
     if (!query.exec()) {
         *error = query.lastError().text();
@@ -162,9 +111,8 @@ void HolderBatchPicker::btnOkClick()
     QString error;
     const std::optional<QStringList> holders = chosenHolders(&error);
     if (!holders) {
-        if (qz::PlaySoundError)
-            qz::PlaySoundError();
-        showBox("ReadError", 16);
+        plugin::playCue(qz::PlaySoundError);
+        showMessage("ReadError", 16);
         return;
     }
     // The progress box follows the list; a Cancel there only stops the bar, the list is whole.
@@ -185,32 +133,11 @@ void HolderBatchPicker::btnOkClick()
     if (progress && !cancelled && qz::CloseProcessForm)
         qz::CloseProcessForm(progress);
     if (!written) {
-        if (qz::PlaySoundError)
-            qz::PlaySoundError();
-        showBox("BatchNotWritten", 16);
+        plugin::playCue(qz::PlaySoundError);
+        showMessage("BatchNotWritten", 16);
         return;
     }
     close();
-}
-
-void HolderBatchPicker::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (qz::SetupFormLanguage)
-        qz::SetupFormLanguage(this, m_section.constData());
-    if (qz::PlaySoundOpen)
-        qz::PlaySoundOpen();
-}
-
-void HolderBatchPicker::closeEvent(QCloseEvent* event)
-{
-    m_picker->saveLayout();
-    if (qz::PlaySoundClose)
-        qz::PlaySoundClose();
-    QWidget::closeEvent(event);
 }
 
 } // namespace qz::pickers

@@ -20,6 +20,14 @@ int showSectionMessage(const char* section, const char* key, int flags)
     return qz::ShowMessageBox ? qz::ShowMessageBox(key, "SystemMessage", flags) : 0;
 }
 
+int showSectionText(const char* section, const QString& text, int flags)
+{
+    const QString caption = sectionMessage(section, "SystemMessage");
+    return qz::DisplayMessageBox
+               ? qz::DisplayMessageBox(text.toUtf8().constData(), caption.toUtf8().constData(), flags)
+               : 0;
+}
+
 QString sectionMessage(const char* section, const char* key)
 {
     selectSection(section);

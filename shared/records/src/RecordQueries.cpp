@@ -7,28 +7,6 @@
 
 namespace qz::records {
 
-namespace {
-
-bool prepared(QSqlQuery& query, const Statement& statement, QString* error)
-{
-    query.setForwardOnly(true);
-    if (!query.prepare(statement.sql)) {
-        if (error)
-            *error = query.lastError().text();
-        return false;
-    }
-    for (const QVariant& value : statement.values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 QString placeholders(int count)
 {
     QStringList marks;
@@ -58,16 +36,34 @@ QString textBeforeTrimmed(const QString& text, QChar separator)
     return (at < 0 ? text : text.left(at)).trimmed();
 }
 
+bool runQuery(QSqlQuery& query, const Statement& statement, QString* error)
+{
+    query.setForwardOnly(true);
+    if (!query.prepare(statement.sql)) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    for (const QVariant& value : statement.values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 bool execStatement(QSqlDatabase& db, const Statement& statement, QString* error)
 {
     QSqlQuery query(db);
-    return prepared(query, statement, error);
+    return runQuery(query, statement, error);
 }
 
 std::optional<bool> hasRow(QSqlDatabase& db, const Statement& statement, QString* error)
 {
     QSqlQuery query(db);
-    if (!prepared(query, statement, error))
+    if (!runQuery(query, statement, error))
         return std::nullopt;
     return query.next();
 }

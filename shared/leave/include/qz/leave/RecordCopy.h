@@ -4,9 +4,9 @@
 // Cancel in the progress box rolls back. A holder that already has a record of the kind on that
 // date starting at the same time (of any type, confirmed or not) is left untouched. A copied
 // row takes every value of the source record, its count ratio included, is unconfirmed, and
-// its holder-day is queued for re-analysis.
+// its holder-day is queued for re-analysis. The copy's target set is pickers::onServiceTargets.
 #include "qz/leave/LeaveRecords.h"
-#include "qz/pickers/TargetChoice.h"
+#include "qz/pickers/OnServiceHolders.h"
 #include "qz/pickers/TargetRun.h"
 #include "qz/records/RecordQueries.h"
 
@@ -37,11 +37,6 @@ struct SourceRead {
 
 // The stored record DataNo of the kind; nullopt when the table cannot be read.
 std::optional<SourceRead> readCopySource(QSqlDatabase& db, RecordKind kind, qint64 dataNo, QString* error = nullptr);
-
-// The target set of a copy: the holders on service (PunchCard 1) of the user's departments
-// (restriction; empty: all) that were chosen themselves or through their department, with the
-// columns HolderNo and DepartmentNo, in holder order.
-records::Statement copyTargetStatement(const QStringList& restriction, const pickers::TargetChoice& choice);
 
 // Called for every row added (holder number trimmed): by the copy inside its transaction, by
 // the patch after its commit.

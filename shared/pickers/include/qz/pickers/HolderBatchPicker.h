@@ -9,20 +9,15 @@
 // The attendance reports and the personnel plug-in's holder window each open their own build:
 //
 //   pickers::HolderBatchPicker::open(db, pickers::attendanceBatchPicker(), reportWindow);
-#include "qz/pickers/DepartmentHolderPicker.h"
+#include "qz/pickers/PickerWindow.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <optional>
 
 namespace qz::pickers {
-
-// The picker's holder list for a node: the holders on service (PunchCard 1) of the department
-// (all departments for an empty number) within the user's departments, in holder order.
-records::Statement onServiceHolders(const QString& departmentNo, const QStringList& restriction);
 
 struct BatchPickerSettings {
     QString objectName;      // the window's object name, the key of its language texts
@@ -38,7 +33,7 @@ BatchPickerSettings attendanceBatchPicker();
 // The build of the holder window's Batch Setting for the card labels (section "QZHolderLabel").
 BatchPickerSettings holderLabelBatchPicker();
 
-class HolderBatchPicker : public QWidget {
+class HolderBatchPicker : public PickerWindow {
     Q_OBJECT
 public:
     HolderBatchPicker(QSqlDatabase db, BatchPickerSettings settings, QWidget* parent = nullptr);
@@ -47,25 +42,13 @@ public:
     // forward instead. The picker goes with opener when that window goes first.
     static HolderBatchPicker* open(QSqlDatabase db, const BatchPickerSettings& settings, QWidget* opener);
 
-    DepartmentHolderPicker* picker() const { return m_picker; }
-
     void btnOkClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The chosen holders, then the chosen departments' holders; nullopt when they cannot be read.
     std::optional<QStringList> chosenHolders(QString* error);
-    QString message(const char* key) const;
-    void showBox(const char* key, int flags) const;
 
-    QSqlDatabase m_db;
     BatchPickerSettings m_settings;
-    QByteArray m_section;
-    bool m_shown = false;
-    DepartmentHolderPicker* m_picker = nullptr;
 };
 
 } // namespace qz::pickers

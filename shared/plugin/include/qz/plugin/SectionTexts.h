@@ -8,6 +8,9 @@ namespace qz::plugin {
 // A message box with the text of the key and the caption "SystemMessage"; the pressed button
 // (0 when the language library is not bound).
 int showSectionMessage(const char* section, const char* key, int flags);
+// A message box with a text made by the caller (a message with values filled in) under the
+// section's caption "SystemMessage"; the pressed button (0 when the library is not bound).
+int showSectionText(const char* section, const QString& text, int flags);
 // The message or function text of a key; the key itself when the library is not bound.
 QString sectionMessage(const char* section, const char* key);
 QString sectionFunction(const char* section, const char* key);

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QSqlQuery;
 class QSqlQueryModel;
 class QSqlRecord;
 
@@ -34,6 +35,10 @@ QString trimmedValue(const QSqlRecord& record, const QString& column);
 
 // The trimmed text before the first separator; the whole text trimmed when it does not occur.
 QString textBeforeTrimmed(const QString& text, QChar separator);
+
+// Prepares the statement on query (read forward only), binds its values and runs it; on failure
+// error holds the database's message.
+bool runQuery(QSqlQuery& query, const Statement& statement, QString* error = nullptr);
 
 // Runs a statement; on failure error holds the database's message.
 bool execStatement(QSqlDatabase& db, const Statement& statement, QString* error = nullptr);

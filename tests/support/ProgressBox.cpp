@@ -1,0 +1,31 @@
+#include "ProgressBox.h"
+
+#include <QApplication>
+#include <QObject>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+namespace qztest {
+
+bool cancelProgressDuring(const std::function<void()>& action)
+{
+    bool cancelled = false;
+    // Fires whenever the run lets events through, as the progress box does at every step.
+    QTimer pressCancel;
+    pressCancel.setInterval(0);
+    QObject::connect(&pressCancel, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "frmProcess" && widget->isVisible() && !cancelled)
+                if (auto* cancel = widget->findChild<QPushButton*>("btnCancel")) {
+                    cancelled = true;
+                    cancel->click();
+                }
+    });
+    pressCancel.start();
+    action();
+    pressCancel.stop();
+    return cancelled;
+}
+
+} // namespace qztest

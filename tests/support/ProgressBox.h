@@ -1,0 +1,11 @@
+#pragma once
+// The utility library's progress box ("frmProcess") as the user meets it during a run.
+#include <functional>
+
+namespace qztest {
+
+// Runs action (a click that starts a run) and presses the progress box's Cancel as soon as a
+// box shows, once; true when Cancel was pressed.
+bool cancelProgressDuring(const std::function<void()>& action);
+
+} // namespace qztest
