@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace qz::personnel {
@@ -90,6 +91,17 @@ QString TfrmPrintOption::storedBatchText()
     return qz::IniFile::read(ini, QStringLiteral("QZHolderLabel"), QStringLiteral("BrowseHolder"));
 }
 
+bool TfrmPrintOption::hasLabel(const ReportQuery& query)
+{
+    QSqlQuery rows(m_db);
+    rows.setForwardOnly(true);
+    if (!rows.prepare(query.sql))
+        return true; // the report shows the engine's own message
+    for (const auto& [name, value] : query.parameters)
+        rows.bindValue(QLatin1Char(':') + name, value);
+    return !rows.exec() || rows.next();
+}
+
 void TfrmPrintOption::btnPrintLabelClick()
 {
     const LabelOrientation orientation = rabV->isChecked() ? LabelOrientation::Vertical : LabelOrientation::Horizontal;
@@ -110,8 +122,15 @@ void TfrmPrintOption::btnPrintLabelClick()
         plugin::showSectionMessage("QZBasic", "NoHolderToPrint", 64);
         return;
     }
-    showHolderReport(cardLabelTemplate(orientation),
-                     cardLabelQuery(orientation, batch, m_selection.departmentNo, m_selection.visibleDepartments));
+    const ReportQuery query = cardLabelQuery(orientation, batch, m_selection.departmentNo, m_selection.visibleDepartments);
+    // A holder gets a label only when his occupation type has a label picture for the
+    // orientation; when no holder of the choice has one, a blank preview would say nothing.
+    if (!hasLabel(query)) {
+        plugin::playCue(qz::PlaySoundError);
+        plugin::showSectionMessage("QZBasic", "NoLabelToPrint", 64);
+        return;
+    }
+    showHolderReport(cardLabelTemplate(orientation), query);
     accept();
 }
 

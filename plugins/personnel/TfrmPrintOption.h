@@ -34,6 +34,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Whether the label SELECT gives at least one holder (true where it cannot be read).
+    bool hasLabel(const ReportQuery& query);
+
     QSqlDatabase m_db;
     LabelSelection m_selection;
     bool m_shown = false;

@@ -114,7 +114,6 @@ TEST_F(HolderPrintTest, CardLabelsFollowTheOrientationTheFilterAndTheBatchList)
         {"batch list", true, qz::pickers::formatBatchList({"H5", "H3", "H2", "H4"}), 0, false, {"H2", "H5"}},
         {"batch list ignored when the box is clear", false, qz::pickers::formatBatchList({"H5"}), 2, false, {"H2", "H5"}},
         {"no batch list chosen yet: the department filter", true, "", 1, true, {"H1"}},
-        {"a list chosen empty prints no label", true, qz::pickers::formatBatchList({}), 0, false, {}},
     };
     ASSERT_EQ(run("ShowHolderForm"), 1);
     QWidget* form = window("frmHolder");
@@ -139,6 +138,23 @@ TEST_F(HolderPrintTest, CardLabelsFollowTheOrientationTheFilterAndTheBatchList)
         EXPECT_EQ(labelHolders(templ), c.printed) << c.what;
     }
     EXPECT_TRUE(shownMessages().isEmpty());
+
+    // A choice in which no holder gets a label (a list chosen empty; H3, not on service, and H6,
+    // whose type names a deleted picture) says so and prints nothing; the dialog stays open.
+    const QStringList lastPrinted = labelHolders("HolderCardLabelV");
+    for (const QString& stored : {qz::pickers::formatBatchList({}), qz::pickers::formatBatchList({"H3", "H6"})}) {
+        storeBatch(stored);
+        if (!form->findChild<QCheckBox*>("chkBatch")->isChecked())
+            click(form, "chkBatch");
+        bool stayed = false;
+        printLabels(form, [&](QWidget* dialog) {
+            click(dialog, "btnPrintLabel");
+            stayed = dialog->isVisible();
+        });
+        EXPECT_TRUE(stayed) << stored.toStdString();
+        EXPECT_EQ(labelHolders("HolderCardLabelV"), lastPrinted) << "no report: " << stored.toStdString();
+    }
+    EXPECT_EQ(shownMessages(), QStringList({"NoLabelToPrint", "NoLabelToPrint"}));
     closeWindow(form);
 }
 
