@@ -134,6 +134,23 @@ bool BindUtilityLibrary(BindingVariant variant)
 #undef XO
 #undef X
 
+void ClearBindings()
+{
+#define X(name, result, params) name = nullptr;
+#define XO X
+#include "qz/exports/CommonExports.def"
+#include "qz/exports/LanguageExports.def"
+#include "qz/exports/UserRightExports.def"
+#include "qz/exports/UtilityExports.def"
+#include "qz/exports/ComExports.def"
+#undef XO
+#undef X
+    RemoteControlDOTime = nullptr;
+    DeviceSetCardID = nullptr;
+    SetDBGridView2 = nullptr;
+    GetDBGridView2 = nullptr;
+}
+
 bool StoreHandlesAndBind(void* common, void* language, void* userRight, void* com, void* utility,
                          BindingVariant variant)
 {

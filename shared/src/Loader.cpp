@@ -99,6 +99,8 @@ bool FreeOutsideLibraries()
         if (isLoaded(handle))
             allFreed = (dlclose(handle) == 0) && allFreed;
     g_modules = {};
+    // Nothing may call into a library that is gone: every pointer into them is null again.
+    ClearBindings();
     return allFreed;
 }
 

@@ -246,10 +246,13 @@ TEST(LaunchPadCodes, EveryButtonNamesAProgramOfTheShippedMenu)
     const qz::IniFile menu(qztest::appDir() + "QZMenuKTR.ini");
     ProgramTable table;
     table.load([&](const QString& key) { return menu.value("Program", key); }, [](const QString& code) { return code; });
-    for (const Codes* codes : {&kStartBoxCodes, &kQuickFlowCodes})
-        for (const auto& [button, code] : *codes)
-            if (!code.startsWith("AccessImport"))
+    for (const Codes* codes : {&kStartBoxCodes, &kQuickFlowCodes}) {
+        for (const auto& [button, code] : *codes) {
+            if (!code.startsWith("AccessImport")) {
                 EXPECT_GE(table.findByCode(code), 0) << button.toStdString() << " -> " << code.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

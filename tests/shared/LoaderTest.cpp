@@ -79,6 +79,14 @@ TEST_F(LoaderTest, LoadsHandsOverBindsThenSetsUp)
     EXPECT_NE(qz::GetProgramRight, nullptr);
     EXPECT_NE(qz::StringDecode, nullptr);
     EXPECT_EQ(qz::CheckUtilityFormStatus(), 7);
+
+    // Unloading leaves no pointer into the libraries that are gone.
+    EXPECT_TRUE(qz::FreeOutsideLibraries());
+    EXPECT_EQ(qz::PlaySoundOpen, nullptr);
+    EXPECT_EQ(qz::ShowMessageBox, nullptr);
+    EXPECT_EQ(qz::GetProgramRight, nullptr);
+    EXPECT_EQ(qz::StringDecode, nullptr);
+    EXPECT_EQ(qz::CheckUtilityFormStatus(), 0);
 }
 
 struct UtilityChoice {

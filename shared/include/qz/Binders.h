@@ -41,6 +41,10 @@ bool BindUserRightLibrary();
 bool BindComLibrary(BindingVariant variant = BindingVariant::Standard);
 bool BindUtilityLibrary(BindingVariant variant = BindingVariant::Standard);
 
+// Sets every export pointer back to null, as before any binder ran (after the libraries they
+// point into were unloaded).
+void ClearBindings();
+
 // What a plug-in's SetGlobalFunction does: store the five handles, then run the five binders
 // in the order common, language, user-right, communication, utility. Returns whether all bound.
 bool StoreHandlesAndBind(void* common, void* language, void* userRight, void* com, void* utility,
