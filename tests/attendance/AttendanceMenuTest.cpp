@@ -3,6 +3,7 @@
 // MDI area, and the main window counts them as open forms.
 #include "EngineDatabase.h"
 #include "LoginDriver.h"
+#include "MainShell.h"
 #include "MessageScript.h"
 #include "ProgramFolder.h"
 #include "TfrmQZMainKTR.h"
@@ -22,22 +23,8 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
-QWidget* child(qzmain::TfrmQZMainKTR& main, const char* objectName)
-{
-    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList())
-        if (sub->widget() && sub->widget()->objectName() == QLatin1String(objectName) && sub->isVisible())
-            return sub->widget();
-    return nullptr;
-}
+using qztest::shownChild;
+using qztest::waitFor;
 
 TEST(AttendanceMenu, AMonthIsAnalysedAndBrowsedInsideTheMainWindow)
 {
@@ -85,29 +72,21 @@ TEST(AttendanceMenu, AMonthIsAnalysedAndBrowsedInsideTheMainWindow)
     poll.start();
     ASSERT_TRUE(main.RunProgram(main.FindProgramByCode("TimeAttendanceAnalyzeB")));
     EXPECT_TRUE(analysed);
-    QWidget* view = child(main, "frmTimeAttendanceView");
+    QWidget* view = shownChild(main, "frmTimeAttendanceView");
     ASSERT_NE(view, nullptr) << "the result view opens inside the main window";
     EXPECT_TRUE(main.AnyProgramFormOpen());
 
     view->findChild<QAbstractButton*>("btnUpdateModify")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QWidget* update = child(main, "frmTimeAttendanceAnalyzeUpdate");
+    QWidget* update = shownChild(main, "frmTimeAttendanceAnalyzeUpdate");
     ASSERT_NE(update, nullptr) << "the re-analysis window is a child of the main window";
-    EXPECT_EQ(child(main, "frmTimeAttendanceView"), nullptr);
+    EXPECT_EQ(shownChild(main, "frmTimeAttendanceView"), nullptr);
     EXPECT_TRUE(main.AnyProgramFormOpen()) << "the re-analysis window counts as an open form";
     update->findChild<QAbstractButton*>("btnAnalysis")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_NE(child(main, "frmTimeAttendanceView"), nullptr) << "the view comes back";
+    ASSERT_NE(shownChild(main, "frmTimeAttendanceView"), nullptr) << "the view comes back";
 
-    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList())
-        if (sub->widget() && sub->widget()->objectName().startsWith("frmTimeAttendance"))
-            sub->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(main.AnyProgramFormOpen());
-    script.answer("Yes");
-    main.mnuExitClick();
-    main.tmrExitTimer();
-    EXPECT_FALSE(main.isVisible());
+    qztest::closeProgramsAndExit(main, script);
 }
 
 } // namespace

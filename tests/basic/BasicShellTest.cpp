@@ -1,6 +1,7 @@
 // The shipped menu and QZBasic in the main window: both programs open inside it, a holiday and a
 // phrase kept there are found again after a restart.
 #include "LoginDriver.h"
+#include "MainShell.h"
 #include "MessageScript.h"
 #include "ProgramFolder.h"
 #include "TfrmQZMainKTR.h"
@@ -22,14 +23,7 @@ using qztest::LoginDriver;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+using qztest::waitFor;
 
 QWidget* subWindow(TfrmQZMainKTR& main, const char* objectName)
 {

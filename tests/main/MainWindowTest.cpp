@@ -1,6 +1,7 @@
 // The main window driven headless on a temporary program folder: first start, login, a plug-in
 // run from the menu, the refused and the allowed exit, and a second start.
 #include "LoginDriver.h"
+#include "MainShell.h"
 #include "MdiTiling.h"
 #include "MessageScript.h"
 #include "ProgramFolder.h"
@@ -55,17 +56,10 @@ using qztest::ProgramFolder;
 
 namespace {
 
+using qztest::waitFor;
+
 const QString kSureToCloseAll = "Programs are still running. Close them all and exit?";
 const QString kSureToLogout = "Log out and exit the system?";
-
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // children of the MDI area, the special-holiday window takes the rules window's place there,
 // and the main window counts the plug-in's windows as open forms.
 #include "LoginDriver.h"
+#include "MainShell.h"
 #include "MessageScript.h"
 #include "ProgramFolder.h"
 #include "TfrmQZMainKTR.h"
@@ -18,22 +19,8 @@ using qztest::ProgramFolder;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
-QWidget* child(qzmain::TfrmQZMainKTR& main, const char* objectName)
-{
-    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList())
-        if (sub->widget() && sub->widget()->objectName() == QLatin1String(objectName) && sub->isVisible())
-            return sub->widget();
-    return nullptr;
-}
+using qztest::shownChild;
+using qztest::waitFor;
 
 TEST(ParameterMenu, ShippedMenuOpensTheParameterWindowsInsideTheMainWindow)
 {
@@ -49,30 +36,22 @@ TEST(ParameterMenu, ShippedMenuOpensTheParameterWindowsInsideTheMainWindow)
     ASSERT_TRUE(waitFor([&] { return main.isStarted(); }));
 
     ASSERT_TRUE(main.RunProgram(main.FindProgramByCode("TimeAttendanceAttendTypeI")));
-    ASSERT_NE(child(main, "frmTimeAttendanceAttendType"), nullptr);
+    ASSERT_NE(shownChild(main, "frmTimeAttendanceAttendType"), nullptr);
     ASSERT_TRUE(main.RunProgram(main.FindProgramByCode("TimeAttendanceRulesI")));
-    QWidget* rules = child(main, "frmTimeAttendanceRules");
+    QWidget* rules = shownChild(main, "frmTimeAttendanceRules");
     ASSERT_NE(rules, nullptr);
     EXPECT_TRUE(main.AnyProgramFormOpen());
 
     rules->findChild<QAbstractButton*>("btnSpecial")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QWidget* special = child(main, "frmTimeAttendanceSpecial");
+    QWidget* special = shownChild(main, "frmTimeAttendanceSpecial");
     ASSERT_NE(special, nullptr) << "the special-holiday window is a child of the main window";
-    EXPECT_EQ(child(main, "frmTimeAttendanceRules"), nullptr);
+    EXPECT_EQ(shownChild(main, "frmTimeAttendanceRules"), nullptr);
     special->parentWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_NE(child(main, "frmTimeAttendanceRules"), nullptr) << "the rules window comes back inside the main window";
+    EXPECT_NE(shownChild(main, "frmTimeAttendanceRules"), nullptr) << "the rules window comes back inside the main window";
 
-    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList())
-        if (sub->widget() && sub->widget()->objectName().startsWith("frmTimeAttendance"))
-            sub->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(main.AnyProgramFormOpen());
-    script.answer("Yes");
-    main.mnuExitClick();
-    main.tmrExitTimer();
-    EXPECT_FALSE(main.isVisible());
+    qztest::closeProgramsAndExit(main, script);
 }
 
 } // namespace
