@@ -42,6 +42,14 @@ protected:
         return form;
     }
 
+    // Lists the records of the current month, as the user does with its month button and Start
+    // Search.
+    static void listThisMonth(QWidget* form)
+    {
+        click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
+        click(form, "btnScan");
+    }
+
     // Types the holder number and leaves the field with Enter, as the user does.
     static void enterHolder(QWidget* form, const QString& holder)
     {
@@ -145,8 +153,7 @@ TEST_F(EntryWindowTest, EditingMovesARecordAndQueuesBothDaysButNotAConfirmedOne)
     exec("UPDATE LeaveData SET Confirm = 1 WHERE LeaveDate = ?", {day(3)});
     QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
     ASSERT_NE(form, nullptr);
-    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
-    click(form, "btnScan");
+    listThisMonth(form);
     click(form, "btnLast");
     click(form, "btnEdit");
     EXPECT_EQ(shownMessages(), QStringList{"NotEditConfrim"});
@@ -209,8 +216,7 @@ TEST_F(EntryWindowTest, ExportReportsAFailedSaveAndWritesTheList)
     addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 1, 240);
     QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
     ASSERT_NE(form, nullptr);
-    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
-    click(form, "btnScan");
+    listThisMonth(form);
     // The save dialog is answered as the user answers it: a file name, then Save.
     const auto answerDialog = [](const QString& file) {
         auto* poll = new QTimer;
@@ -254,8 +260,7 @@ TEST_F(EntryWindowTest, DeleteQueuesTheDayAndRefusesAConfirmedRecord)
     exec("UPDATE LeaveData SET Confirm = 1 WHERE AttendNo = 'SL'");
     QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
     ASSERT_NE(form, nullptr);
-    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
-    click(form, "btnScan");
+    listThisMonth(form);
     click(form, "btnLast");
     click(form, "btnDelete");
     EXPECT_EQ(shownMessages(), QStringList{"NotDeleteConfrim"});
@@ -282,8 +287,7 @@ TEST_F(EntryWindowTest, CopyAddsTheCurrentLeaveToTheChosenHoldersAndLeavesTheOne
     exec("UPDATE LeaveData SET Confirm = 1 WHERE HolderNo = 'H2'");
     QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
     ASSERT_NE(form, nullptr);
-    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
-    click(form, "btnScan");
+    listThisMonth(form);
     click(form, "btnFirst");
     click(form, "btnCopy");
     QWidget* copy = window("frmTimeAttendanceLeaveCopy");
@@ -324,8 +328,7 @@ TEST_F(EntryWindowTest, PatchRepeatsTheCurrentLeaveOnTheArrangedDaysOfTheRange)
     exec("UPDATE LeaveData SET CountRatio = 1.5");
     QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
     ASSERT_NE(form, nullptr);
-    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
-    click(form, "btnScan");
+    listThisMonth(form);
     click(form, "btnFirst");
     click(form, "btnPatchLeave");
     QWidget* patch = window("frmPatchLeave");
@@ -364,8 +367,7 @@ TEST_F(EntryWindowTest, OverTimePatchUntickedWritesNoPatchMinutes)
          {day(2)});
     QWidget* form = openEntry("ShowTimeAttendanceOverTime", "frmTimeAttendanceOverTime");
     ASSERT_NE(form, nullptr);
-    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
-    click(form, "btnScan");
+    listThisMonth(form);
     click(form, "btnFirst");
     click(form, "btnPatchOvertime");
     QWidget* patch = window("frmPatchOvertime");
@@ -393,8 +395,7 @@ TEST_F(EntryWindowTest, OverTimeCopyKeepsItsChoiceWhenOpenedAgainAndCopiesTheRat
          {day(2)});
     QWidget* form = openEntry("ShowTimeAttendanceOverTime", "frmTimeAttendanceOverTime");
     ASSERT_NE(form, nullptr);
-    click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
-    click(form, "btnScan");
+    listThisMonth(form);
     click(form, "btnFirst");
     click(form, "btnCopy");
     QWidget* copy = window("frmTimeAttendanceOverTimeCopy");
