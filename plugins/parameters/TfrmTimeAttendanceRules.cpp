@@ -135,13 +135,7 @@ void TfrmTimeAttendanceRules::buildWindow()
         {"btnPatchZero", &TfrmTimeAttendanceRules::btnPatchZeroClick},
         {"btnRefresh", &TfrmTimeAttendanceRules::btnRefreshClick},
     };
-    QWidget* bar = records::addCommandBar(this, layout, buttons);
-    for (QToolButton* button : bar->findChildren<QToolButton*>()) {
-        if (const auto handler = handlers.value(button->objectName()))
-            connect(button, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
-        else
-            connect(button, &QToolButton::clicked, this, &QWidget::close);
-    }
+    records::connectCommands(records::addCommandBar(this, layout, buttons), this, handlers);
 
     auto* splitter = new QSplitter(this);
     auto* left = new QWidget(splitter);

@@ -88,13 +88,7 @@ void TfrmTimeAttendanceSpecial::buildWindow()
         {"btnClearAll", &TfrmTimeAttendanceSpecial::btnClearAllClick},
         {"btnOutput", &TfrmTimeAttendanceSpecial::btnOutputClick},
     };
-    QWidget* bar = records::addCommandBar(this, layout, buttons);
-    for (QToolButton* button : bar->findChildren<QToolButton*>()) {
-        if (const auto handler = handlers.value(button->objectName()))
-            connect(button, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
-        else
-            connect(button, &QToolButton::clicked, this, &QWidget::close);
-    }
+    records::connectCommands(records::addCommandBar(this, layout, buttons), this, handlers);
 
     auto* splitter = new QSplitter(this);
     pnlData = buildEditor();
