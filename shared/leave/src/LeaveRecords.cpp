@@ -218,48 +218,49 @@ std::optional<BalanceCheck> checkLeaveBalance(QSqlDatabase& db, const QString& h
     return result;
 }
 
+namespace {
+
+// The columns both record kinds store, with the day's column of the kind, and their values.
+QStringList entryColumns(const QString& dateColumn)
+{
+    return {QStringLiteral("HolderNo"), dateColumn, QStringLiteral("AttendNo"), QStringLiteral("FromTime"),
+            QStringLiteral("ToTime"), QStringLiteral("Unit"), QStringLiteral("CountRatio"), QStringLiteral("TotalTime"),
+            QStringLiteral("Reason")};
+}
+
+QVariantList entryValues(const EntryRecord& record)
+{
+    return {record.holderNo.trimmed(),
+            record.date,
+            record.attendNo.trimmed(),
+            record.fromTime,
+            record.toTime,
+            oneForZero(double(qint64(record.unit))),
+            oneForZero(record.countRatio),
+            record.totalTime,
+            record.reason};
+}
+
+} // namespace
+
 WriteResult saveLeave(QSqlDatabase& db, const LeaveRecord& record, std::optional<qint64> editedDataNo)
 {
-    const QStringList columns{QStringLiteral("HolderNo"), QStringLiteral("LeaveDate"), QStringLiteral("AttendNo"),
-                              QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("Unit"),
-                              QStringLiteral("CountRatio"), QStringLiteral("TotalTime"), QStringLiteral("Reason"),
-                              QStringLiteral("CreatIOData"), QStringLiteral("DeviceNo"), QStringLiteral("DoorNo")};
-    const QString holder = record.holderNo.trimmed();
-    const QVariantList values{holder,
-                              record.date,
-                              record.attendNo.trimmed(),
-                              record.fromTime,
-                              record.toTime,
-                              oneForZero(double(qint64(record.unit))),
-                              oneForZero(record.countRatio),
-                              record.totalTime,
-                              record.reason,
-                              record.createPunch ? 1 : 0,
-                              record.createPunch ? textOrEmpty(record.deviceNo) : QStringLiteral("0"),
-                              record.createPunch ? textOrEmpty(record.doorNo) : QStringLiteral("0")};
-    return saveRow(db, RecordKind::Leave, columns, values, holder, record.date, editedDataNo);
+    const QStringList columns = entryColumns(QStringLiteral("LeaveDate"))
+                                << QStringLiteral("CreatIOData") << QStringLiteral("DeviceNo") << QStringLiteral("DoorNo");
+    const QVariantList values = entryValues(record)
+                                << (record.createPunch ? 1 : 0)
+                                << (record.createPunch ? textOrEmpty(record.deviceNo) : QStringLiteral("0"))
+                                << (record.createPunch ? textOrEmpty(record.doorNo) : QStringLiteral("0"));
+    return saveRow(db, RecordKind::Leave, columns, values, record.holderNo.trimmed(), record.date, editedDataNo);
 }
 
 WriteResult saveOverTime(QSqlDatabase& db, const OverTimeRecord& record, std::optional<qint64> editedDataNo)
 {
-    const QStringList columns{QStringLiteral("HolderNo"), QStringLiteral("OverTimeDate"), QStringLiteral("AttendNo"),
-                              QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("Unit"),
-                              QStringLiteral("CountRatio"), QStringLiteral("TotalTime"), QStringLiteral("Reason"),
-                              QStringLiteral("BecomePatch"), QStringLiteral("PatchRatio"), QStringLiteral("PatchTime")};
-    const QString holder = record.holderNo.trimmed();
-    const QVariantList values{holder,
-                              record.date,
-                              record.attendNo.trimmed(),
-                              record.fromTime,
-                              record.toTime,
-                              oneForZero(double(qint64(record.unit))),
-                              oneForZero(record.countRatio),
-                              record.totalTime,
-                              record.reason,
-                              record.becomePatch ? 1 : 0,
-                              record.patchRatio,
-                              record.becomePatch ? record.patchTime : 0.0};
-    return saveRow(db, RecordKind::OverTime, columns, values, holder, record.date, editedDataNo);
+    const QStringList columns = entryColumns(QStringLiteral("OverTimeDate"))
+                                << QStringLiteral("BecomePatch") << QStringLiteral("PatchRatio") << QStringLiteral("PatchTime");
+    const QVariantList values = entryValues(record) << (record.becomePatch ? 1 : 0) << record.patchRatio
+                                                    << (record.becomePatch ? record.patchTime : 0.0);
+    return saveRow(db, RecordKind::OverTime, columns, values, record.holderNo.trimmed(), record.date, editedDataNo);
 }
 
 DeleteResult deleteRecords(QSqlDatabase& db, RecordKind kind, const std::vector<qint64>& dataNos)
