@@ -5,6 +5,7 @@
 
 #include "qz/Binders.h"
 #include "qz/Jpeg.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/RecordQueries.h"
@@ -80,8 +81,7 @@ QPixmap loadJpegFromBlob(const QByteArray& blob)
 
 void playSound(void (*sound)())
 {
-    if (sound)
-        sound();
+    plugin::playCue(sound);
 }
 
 bool firstShow(QWidget* window, bool& shown, const std::function<void()>& openSteps)

@@ -23,12 +23,6 @@ namespace {
 // A copy to more holders than this follows a progress box with a Cancel button.
 constexpr int kProgressAbove = 2;
 
-void play(void (*sound)())
-{
-    if (sound)
-        sound();
-}
-
 } // namespace
 
 TfrmAttendanceIOCopy* TfrmAttendanceIOCopy::open(QSqlDatabase db, const PunchCopySource& source,
@@ -87,7 +81,7 @@ void TfrmAttendanceIOCopy::btnOkClick()
     if (*written > 0) {
         if (m_copied)
             m_copied();
-        play(qz::PlaySoundOk);
+        playSound(qz::PlaySoundOk);
         messageBox("AddEditIOData", 64);
     }
     close();

@@ -49,12 +49,6 @@ constexpr int kCorrectRight = 0x40;
 
 QPointer<TfrmTimeAttendanceDayShow> g_openDayView;
 
-void play(void (*sound)())
-{
-    if (sound)
-        sound();
-}
-
 QString shortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
 
 void logEdit(const char* program, const QString& key)
@@ -435,14 +429,14 @@ void TfrmTimeAttendanceDayShow::closeEvent(QCloseEvent* event)
         if (!queueDay(m_db, m_day.holderNo, m_day.day, &error))
             reportFailure("SaveError", error);
     }
-    play(qz::PlaySoundClose);
+    playSound(qz::PlaySoundClose);
     QWidget::closeEvent(event);
 }
 
 void TfrmTimeAttendanceDayShow::reportFailure(const char* key, const QString& error)
 {
     qWarning("qz.attendance: day view: %s", qPrintable(error));
-    play(qz::PlaySoundError);
+    playSound(qz::PlaySoundError);
     messageBox(key, 16);
 }
 
@@ -547,7 +541,7 @@ leave::ConfirmResult TfrmTimeAttendanceDayShow::flipConfirmation(const QSqlQuery
                                                                  const char* refusedMessage)
 {
     if ((m_rights & kCorrectRight) == 0) {
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         leave::ConfirmResult refused;
         refused.outcome = leave::ConfirmOutcome::Unchanged;
         return refused;
@@ -565,7 +559,7 @@ leave::ConfirmResult TfrmTimeAttendanceDayShow::flipConfirmation(const QSqlQuery
     case leave::ConfirmOutcome::Unchanged:
         break;
     case leave::ConfirmOutcome::BalanceRefused:
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox(refusedMessage, 16);
         break;
     case leave::ConfirmOutcome::Failed:
@@ -665,7 +659,7 @@ void TfrmTimeAttendanceDayShow::btnMailNoticeClick()
     notice.nilText = messageText("NilRecord");
     // The desktop's mail program (or a handler installed for "mailto") takes the link.
     if (!QDesktopServices::openUrl(mailNoticeUrl(notice))) {
-        play(qz::PlaySoundError);
+        playSound(qz::PlaySoundError);
         messageBox("MailNoticeFailed", 16);
     }
 }

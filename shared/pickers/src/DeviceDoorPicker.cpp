@@ -1,6 +1,7 @@
 #include "qz/pickers/DeviceDoorPicker.h"
 
 #include "qz/Binders.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -23,12 +24,6 @@ QString numberOf(const QComboBox* box)
     return box->currentText().section(u'=', 0, 0).trimmed();
 }
 
-void playCue(void (*cue)())
-{
-    if (cue)
-        cue();
-}
-
 } // namespace
 
 TfrmTimeAttendanceDeviceDoorPick* TfrmTimeAttendanceDeviceDoorPick::open(QSqlDatabase db, const char* languageSection,
@@ -37,7 +32,7 @@ TfrmTimeAttendanceDeviceDoorPick* TfrmTimeAttendanceDeviceDoorPick::open(QSqlDat
     auto* picker = new TfrmTimeAttendanceDeviceDoorPick(std::move(db), receiver, std::move(delivery));
     if (qz::SetupFormLanguage)
         qz::SetupFormLanguage(picker, languageSection);
-    playCue(qz::PlaySoundQuestion);
+    plugin::playCue(qz::PlaySoundQuestion);
     picker->loadDevices();
     records::presentWindow(picker);
     return picker;
@@ -139,7 +134,7 @@ void TfrmTimeAttendanceDeviceDoorPick::btnExitClick()
 
 void TfrmTimeAttendanceDeviceDoorPick::closeEvent(QCloseEvent* event)
 {
-    playCue(qz::PlaySoundClose);
+    plugin::playCue(qz::PlaySoundClose);
     event->accept();
 }
 
