@@ -146,10 +146,13 @@ bool Run::devices(const std::vector<Row>& source)
         const int deviceNo = q.value(0).toInt();
         const int id = number(q.value(1));
         used.insert(deviceNo);
-        if (id != 0)
-            byId.insert(id, byId.value(id, deviceNo));
-        else if (!withoutId.contains(noIdKey(trimmed(q.value(2)), trimmed(q.value(3)))))
-            withoutId.insert(noIdKey(trimmed(q.value(2)), trimmed(q.value(3))), deviceNo);
+        // The first main device of an ID (or, without an ID, of a serial and name) is the match.
+        if (id != 0) {
+            if (!byId.contains(id))
+                byId.insert(id, deviceNo);
+        } else if (const QString key = noIdKey(trimmed(q.value(2)), trimmed(q.value(3))); !withoutId.contains(key)) {
+            withoutId.insert(key, deviceNo);
+        }
     }
 
     QSqlQuery update(m_main);
