@@ -620,6 +620,10 @@ void TfrmQZMainKTR::RebuildProgramCodeTable()
     addRow(902, QStringLiteral("UserLogoutB"), 0, 0);
     addRow(903, QStringLiteral("ReportDesignB"), 0, 0);
     addRow(904, QStringLiteral("ExitSystemB"), 0, 0);
+    // The day view's quick leave and quick overtime windows check rights of their own codes, which
+    // no menu row names; listed here, the rights window can grant them to users other than admin.
+    addRow(905, QStringLiteral("TimeAttendanceEasyLeaveI"), 0, 0);
+    addRow(906, QStringLiteral("TimeAttendanceEasyOvertimeI"), 0, 0);
 
     const qz::IniFile menu(m_programPath + QLatin1String("QZMenuKTR.ini"));
     int number = 1;

@@ -193,6 +193,10 @@ std::optional<QDate> parseHolderDate(const QString& text)
     }
     if (!date.isValid())
         return std::nullopt;
+    // Files of the older program carry 30 December 1899, its zero date, where a date is empty;
+    // read as a date it would, for one, expire every holder of the file.
+    if (date == QDate(1899, 12, 30))
+        return QDate();
     return date;
 }
 

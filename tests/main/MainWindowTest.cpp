@@ -76,7 +76,7 @@ protected:
         folder.writeFile("QZMain.ini", "[System]\nStartBox=0\nQuickStartBox=0\nPlaySound=0\n");
     }
 
-    int programCodeRows() const
+    int programCodeRows(const QString& where = {}) const
     {
         int rows = -1;
         {
@@ -84,7 +84,7 @@ protected:
             db.setDatabaseName(folder.path() + "KELMAR.db");
             if (db.open()) {
                 QSqlQuery q(db);
-                if (q.exec("SELECT COUNT(*) FROM ProgramCode") && q.next())
+                if (q.exec("SELECT COUNT(*) FROM ProgramCode " + where) && q.next())
                     rows = q.value(0).toInt();
             }
             db.close();
@@ -164,7 +164,11 @@ TEST_F(MainWindowTest, FirstStartRunsAPluginAndExitsInOrder)
     EXPECT_EQ(window.statusText(1), "admin-Administrator");
     EXPECT_EQ(window.windowTitle(), "Kelmar Time Attendance");
     EXPECT_EQ(window.workFlow()->tvProgram()->topLevelItemCount(), 1);
-    EXPECT_EQ(programCodeRows(), 4 + 4) << "fixed rows and the menu's codes";
+    EXPECT_EQ(programCodeRows(), 6 + 4) << "fixed rows and the menu's codes";
+    EXPECT_EQ(programCodeRows("WHERE ProgramCode IN ('TimeAttendanceEasyLeaveI', 'TimeAttendanceEasyOvertimeI') "
+                              "AND ProgramName LIKE 'Quick %'"),
+              2)
+        << "the quick windows' codes can be granted in the rights window";
     EXPECT_EQ(qz::IniFile::read(folder.path() + "QZMain.ini", "System", "MenuModify"), "0");
 
     // Run a program from the tree: it opens a window and enters Last Run, in the file and in the
@@ -258,7 +262,7 @@ TEST_F(MainWindowTest, SecondStartLogsInAndFindsEverythingUnchanged)
     second.show();
     ASSERT_TRUE(waitFor([&] { return second.isStarted() || second.startupFailed(); }));
     EXPECT_EQ(driver.dialogsSeen, QStringList({"frmLogin"}));
-    EXPECT_EQ(programCodeRows(), 8);
+    EXPECT_EQ(programCodeRows(), 10);
     EXPECT_EQ(folder.readFile("QZMain.ini"), settings);
     exitThroughMenu(second);
 }

@@ -3,6 +3,7 @@
 #include "HolderDatabase.h"
 #include "HolderTextFile.h"
 
+#include <QLocale>
 #include <QSqlRecord>
 
 #include <functional>
@@ -90,6 +91,13 @@ TEST(HolderLineTest, DatesReadIsoAndTheEmptyText)
 {
     EXPECT_EQ(parseHolderDate("1950-02-28"), QDate(1950, 2, 28));
     EXPECT_EQ(parseHolderDate(" "), QDate());
+    EXPECT_EQ(parseHolderDate("1899-12-30"), QDate()) << "the older program's empty date";
+    EXPECT_EQ(parseHolderDate("1899-12-31"), QDate(1899, 12, 31));
+    // Files of the older program: dates in the system's short format.
+    QString shortFormat = QLocale::system().dateFormat(QLocale::ShortFormat);
+    if (!shortFormat.contains("yyyy"))
+        shortFormat.replace("yy", "yyyy");
+    EXPECT_EQ(parseHolderDate(QLocale::system().toString(QDate(1990, 1, 2), shortFormat)), QDate(1990, 1, 2));
     for (const char* bad : {"1950-02-30", "yesterday", "1950-13-01", "12"})
         EXPECT_FALSE(parseHolderDate(bad).has_value()) << bad;
 }
