@@ -541,9 +541,4 @@ void TfrmHolder::btnLabelClick()
     dialog.exec();
 }
 
-void TfrmHolder::notYetAvailable()
-{
-    messageBox("NotYetAvailable", 64);
-}
-
 } // namespace qz::personnel

@@ -50,7 +50,6 @@ private:
     void btnClearClick();
     void setPunchCard(int value);
     void setPhoto(const QByteArray& bytes);
-    void notYetAvailable();
 
     HolderLookups m_lookups;
     QStringList m_visibleDepartments; // the user's departments; empty: all
