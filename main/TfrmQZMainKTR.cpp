@@ -379,6 +379,10 @@ void TfrmQZMainKTR::tmrStartTimer()
     m_workFlowWindow->setGeometry(0, 0, 895, 616);
     m_started = true;
     setEnabled(true);
+    // The quick-flow box was opened before the work flow was shown: it comes in front of the work
+    // flow, and back in front when the start box closes.
+    if (m_quickFlow)
+        m_mdi->setActiveSubWindow(m_quickFlow);
     playSound(qz::PlaySoundStart);
     QApplication::restoreOverrideCursor();
     if (LaunchPad::settingShowsPad(systemSetting("StartBox", QStringLiteral("1"), 4)))

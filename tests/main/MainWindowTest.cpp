@@ -483,6 +483,31 @@ TEST_F(MainWindowTest, ClosingAWindowBringsBackTheOneUsedBeforeIt)
     exitThroughMenu(window);
 }
 
+// At start the quick-flow box and then the start box come in front of the work-flow window.
+TEST_F(MainWindowTest, TheLaunchPadsStartInFrontOfTheWorkFlow)
+{
+    folder.writeFile("QZMain.ini", "[System]\nStartBox=1\nQuickStartBox=1\nPlaySound=0\n");
+    LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+    QCoreApplication::processEvents();
+    QStringList stacking; // back to front
+    for (QMdiSubWindow* sub : window.mdiArea()->subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible())
+            stacking << sub->widget()->objectName();
+    EXPECT_EQ(stacking.join(", ").toStdString(), "frmWorkFlow, frmKTRQuickFlow, frmStartBox");
+    QMdiSubWindow* startBox = window.mdiArea()->activeSubWindow();
+    ASSERT_NE(startBox, nullptr);
+    ASSERT_EQ(startBox->widget()->objectName(), "frmStartBox");
+    startBox->close();
+    QCoreApplication::processEvents();
+    ASSERT_NE(window.mdiArea()->activeSubWindow(), nullptr);
+    EXPECT_EQ(window.mdiArea()->activeSubWindow()->widget()->objectName(), "frmKTRQuickFlow")
+        << "closing the start box brings back the quick-flow box, not the work flow";
+    exitThroughMenu(window);
+}
+
 // The report design box: the shipped catalogue gives every shipped template its title and a
 // SELECT that the designer previews; Close closes the box with its frame.
 TEST_F(MainWindowTest, ReportDesignBoxShowsTheShippedCatalogueAndClosesWithItsFrame)
