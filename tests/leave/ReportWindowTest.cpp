@@ -50,6 +50,13 @@ protected:
         emit combo->activated(index);
     }
 
+    // The item a drop-down list shows.
+    static QString shownItem(QWidget* form, const char* name)
+    {
+        auto* combo = form->findChild<QComboBox*>(QLatin1String(name));
+        return combo ? combo->currentText() : QString();
+    }
+
     static QStringList items(QWidget* form, const char* name)
     {
         QStringList texts;
@@ -147,22 +154,6 @@ TEST_F(ReportWindowTest, OvertimeSummaryWritesHoursWithUpToTwoDecimals)
     ASSERT_NE(form, nullptr);
     click(form, "btnView");
     EXPECT_EQ(summaryCells("SumOverTime"), QStringList({"H1 1=1h/3x 2=.5h/1x", "H2 1=h/1x"}));
-}
-
-TEST_F(ReportWindowTest, AnOvertimeSumWithoutAnyTimeCountsAsNoHours)
-{
-    // A database whose overtime table allows records without a time.
-    exec("DROP TABLE OverTimeData");
-    exec("CREATE TABLE OverTimeData (DataNo INTEGER PRIMARY KEY AUTOINCREMENT, HolderNo VARCHAR(20), "
-         "OverTimeDate DATE, AttendNo VARCHAR(10), FromTime VARCHAR(5), ToTime VARCHAR(5), TotalTime INTEGER, "
-         "Confirm SMALLINT)");
-    addOverTime("H1", "AJ", day(2), QVariant());
-    addOverTime("H2", "AJ", day(2), 90);
-    QWidget* form = open("ShowTimeAttendanceOverTimeStatisticalRU", "frmSumOverTimeR");
-    ASSERT_NE(form, nullptr);
-    click(form, "btnView");
-    EXPECT_EQ(shownMessages(), QStringList());
-    EXPECT_EQ(summaryCells("SumOverTime"), QStringList({"H1 1=h/1x", "H2 1=1.5h/1x"}));
 }
 
 TEST_F(ReportWindowTest, AHolderOutsideTheUsersDepartmentsIsLeftOutOfTheSummary)
@@ -267,6 +258,109 @@ TEST_F(ReportWindowTest, TheSummaryDataFileLivesFromAViewThatFindsRecordsUntilTh
     EXPECT_EQ(checkFormStatus(), 0);
 }
 
+// The leave summary and the overtime summary, for the cases both must handle alike.
+struct SummaryKind {
+    const char* entry;
+    const char* form;
+    const char* reportTemplate;
+    const char* table;
+    const char* dateColumn;
+    const char* type;      // a visible type of the kind
+    int column;            // its cell
+    const char* noHours;   // the hours of a cell of 0 minutes
+};
+
+void PrintTo(const SummaryKind& k, std::ostream* os)
+{
+    *os << k.reportTemplate;
+}
+
+class SummaryKindTest : public ReportWindowTest, public ::testing::WithParamInterface<SummaryKind> {
+protected:
+    void add(const QString& holder, int d, const QVariant& total)
+    {
+        const SummaryKind& k = GetParam();
+        exec(QStringLiteral("INSERT INTO %1 (HolderNo, %2, AttendNo, TotalTime) VALUES (?, ?, ?, ?)")
+                 .arg(QLatin1String(k.table), QLatin1String(k.dateColumn)),
+             {holder, day(d), QLatin1String(k.type), total});
+    }
+
+    QString cell(const QString& holder, const QString& text) const
+    {
+        return QStringLiteral("%1 %2=%3").arg(holder).arg(GetParam().column).arg(text);
+    }
+
+    QStringList view(QWidget* form)
+    {
+        click(form, "btnView");
+        return summaryCells(GetParam().reportTemplate);
+    }
+};
+
+TEST_P(SummaryKindTest, ASumWithoutAnyTimeCountsAsNoHours)
+{
+    // A database whose records table allows records without a time.
+    const SummaryKind& k = GetParam();
+    exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(k.table)));
+    exec(QStringLiteral("CREATE TABLE %1 (DataNo INTEGER PRIMARY KEY AUTOINCREMENT, HolderNo VARCHAR(20), %2 DATE, "
+                        "AttendNo VARCHAR(10), FromTime VARCHAR(5), ToTime VARCHAR(5), TotalTime INTEGER, "
+                        "Confirm SMALLINT)")
+             .arg(QLatin1String(k.table), QLatin1String(k.dateColumn)));
+    add("H1", 2, QVariant());
+    add("H2", 2, 90);
+    add("H2", 3, QVariant());
+    QWidget* form = open(k.entry, k.form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(view(form), QStringList({cell("H1", QString(k.noHours) + "h/1x"), cell("H2", "1.5h/2x")}));
+    EXPECT_EQ(shownMessages(), QStringList());
+}
+
+TEST_P(SummaryKindTest, AOneDayPeriodSumsThatDaysRecords)
+{
+    add("H1", 2, 60);
+    add("H1", 3, 90);
+    add("H1", 4, 120);
+    add("H2", 3, 120);
+    add("H2", 4, 60);
+    QWidget* form = open(GetParam().entry, GetParam().form);
+    ASSERT_NE(form, nullptr);
+    form->findChild<QDateEdit*>("picSDate")->setDate(day(3));
+    form->findChild<QDateEdit*>("picEDate")->setDate(day(3));
+    EXPECT_EQ(view(form), QStringList({cell("H1", "1.5h/1x"), cell("H2", "2h/1x")}));
+    EXPECT_EQ(shownMessages(), QStringList());
+}
+
+TEST_P(SummaryKindTest, ByHolderSumsTheHolderShownInTheHolderBox)
+{
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H4', 'Di', 'D2', 1)");
+    add("H1", 2, 60);
+    add("H2", 2, 120);
+    add("H4", 2, 180);
+    QWidget* form = open(GetParam().entry, GetParam().form);
+    ASSERT_NE(form, nullptr);
+    click(form, "rbHolder");
+    // Without a pick the box shows the first holder of the department shown.
+    EXPECT_EQ(shownItem(form, "cmbHolder"), "H1=Ann");
+    EXPECT_EQ(view(form), QStringList({cell("H1", "1h/1x")}));
+    choose(form, "edDepartment", 1);
+    EXPECT_EQ(view(form), QStringList({cell("H2", "2h/1x")}));
+    choose(form, "cmbHolder", 1);
+    EXPECT_EQ(view(form), QStringList({cell("H4", "3h/1x")}));
+    // A department change shows that department's first holder in place of the earlier pick.
+    choose(form, "edDepartment", 0);
+    EXPECT_EQ(shownItem(form, "cmbHolder"), "H1=Ann");
+    EXPECT_EQ(view(form), QStringList({cell("H1", "1h/1x")}));
+    EXPECT_EQ(shownMessages(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SummaryKindTest,
+    ::testing::Values(SummaryKind{"ShowTimeAttendanceLeaveStatisticalRU", "frmSumAbsentR", "SumAbsent", "LeaveData",
+                                  "LeaveDate", "SL", 6, "0"},
+                      SummaryKind{"ShowTimeAttendanceOverTimeStatisticalRU", "frmSumOverTimeR", "SumOverTime",
+                                  "OverTimeData", "OverTimeDate", "AJ", 1, ""}),
+    [](const ::testing::TestParamInfo<SummaryKind>& info) { return std::string(info.param.reportTemplate); });
+
 TEST_F(ReportWindowTest, ViewNeedsThePrintRight)
 {
     logInUser(QStringLiteral("reader"), {{QStringLiteral("TimeAttendanceLeaveR"), 0x02},
@@ -280,25 +374,43 @@ TEST_F(ReportWindowTest, ViewNeedsThePrintRight)
     EXPECT_EQ(checkFormStatus(), 1);
 }
 
-struct BrowseCase {
+struct BrowseList {
     const char* entry;
     const char* form;
     const char* reportTemplate;
     const char* dateField;
-    const char* scope;      // the radio button
-    int department;         // position in edDepartment
-    int holder;             // position in cmbHolder, -1: none picked
-    const char* listed; // holder@day of month, in report order
 };
+
+const BrowseList kLeaveList{"ShowTimeAttendanceLeaveRU", "frmAbsentBrowseR", "AbsentBrowse", "LeaveDate"};
+const BrowseList kOverTimeList{"ShowTimeAttendanceOverTimeRU", "frmOverTimeBrowseR", "OverTimeBrowse", "OverTimeDate"};
+
+// Departments in the list: 0 Works (D1), 1 Office (D2), 2 Works (D3).
+struct BrowseCase {
+    const BrowseList* list;
+    const char* scope;    // the radio button
+    int department;       // position in edDepartment
+    int holder;           // position in cmbHolder, -1: none picked
+    const char* listed;   // holder@day of month, in report order
+    int earlierPick = -1; // a department whose first holder is picked before the department is chosen
+    int oneDay = 0;       // a period of this day alone; 0: the whole month
+};
+
+void PrintTo(const BrowseCase& c, std::ostream* os)
+{
+    *os << c.list->reportTemplate << ' ' << c.scope << " department " << c.department << " holder " << c.holder
+        << " after a pick in " << c.earlierPick << " day " << c.oneDay;
+}
 
 class BrowseScopeTest : public ReportWindowTest, public ::testing::WithParamInterface<BrowseCase> {};
 
 TEST_P(BrowseScopeTest, ListsTheRecordsOfTheChosenScope)
 {
     const BrowseCase& c = GetParam();
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName, Description, UnderNo) VALUES ('D3', 'Works', '', '')");
     exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H4', 'Di', 'D2', 1)");
     exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H5', 'Ed', 'D2', 0)");
-    for (const char* holder : {"H1", "H2", "H4", "H5"}) {
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H6', 'Fay', 'D3', 1)");
+    for (const char* holder : {"H1", "H2", "H4", "H5", "H6"}) {
         addLeave(holder, "SL", 3, 60);
         addOverTime(holder, "AJ", day(3), 60, 0);
     }
@@ -306,33 +418,54 @@ TEST_P(BrowseScopeTest, ListsTheRecordsOfTheChosenScope)
     addOverTime("H1", "AJ", day(2), 60, 1);
     addLeave("H1", "ZZ", 4, 60); // no such type
     addOverTime("H1", "ZZ", day(4), 60);
-    QWidget* form = open(c.entry, c.form);
+    QWidget* form = open(c.list->entry, c.list->form);
     ASSERT_NE(form, nullptr);
+    EXPECT_EQ(items(form, "edDepartment"), QStringList({"Works", "Office", "Works"}));
+    if (c.oneDay > 0) {
+        form->findChild<QDateEdit*>("picSDate")->setDate(day(c.oneDay));
+        form->findChild<QDateEdit*>("picEDate")->setDate(day(c.oneDay));
+    }
     click(form, c.scope);
+    if (c.earlierPick >= 0) {
+        choose(form, "edDepartment", c.earlierPick);
+        choose(form, "cmbHolder", 0);
+    }
     choose(form, "edDepartment", c.department);
     if (c.holder >= 0)
         choose(form, "cmbHolder", c.holder);
     click(form, "btnView");
-    ASSERT_TRUE(reportWritten(c.reportTemplate));
-    EXPECT_EQ(listedHolders(c.reportTemplate, c.dateField).join(' '), QString(c.listed));
-    EXPECT_EQ(report(c.reportTemplate).value("variables").toObject().value("yymmdd").toString().contains(" ~ "), true);
+    ASSERT_TRUE(reportWritten(c.list->reportTemplate));
+    EXPECT_EQ(listedHolders(c.list->reportTemplate, c.list->dateField).join(' '), QString(c.listed));
+    EXPECT_EQ(report(c.list->reportTemplate).value("variables").toObject().value("yymmdd").toString().contains(" ~ "),
+              true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scopes, BrowseScopeTest,
-    ::testing::Values(
-        BrowseCase{"ShowTimeAttendanceLeaveRU", "frmAbsentBrowseR", "AbsentBrowse", "LeaveDate", "rbAll", 0, -1,
-                   "H1@2 H1@3 H2@3 H4@3"},
-        BrowseCase{"ShowTimeAttendanceLeaveRU", "frmAbsentBrowseR", "AbsentBrowse", "LeaveDate", "rbDepartment", 1, -1,
-                   "H2@3 H4@3"},
-        BrowseCase{"ShowTimeAttendanceLeaveRU", "frmAbsentBrowseR", "AbsentBrowse", "LeaveDate", "rbHolder", 1, 1,
-                   "H4@3"},
-        BrowseCase{"ShowTimeAttendanceOverTimeRU", "frmOverTimeBrowseR", "OverTimeBrowse", "OverTimeDate", "rbAll", 0,
-                   -1, "H1@2 H1@3 H2@3 H4@3"},
-        BrowseCase{"ShowTimeAttendanceOverTimeRU", "frmOverTimeBrowseR", "OverTimeBrowse", "OverTimeDate",
-                   "rbDepartment", 0, -1, "H1@2 H1@3"},
-        BrowseCase{"ShowTimeAttendanceOverTimeRU", "frmOverTimeBrowseR", "OverTimeBrowse", "OverTimeDate", "rbHolder",
-                   1, 0, "H2@3"}));
+    ::testing::Values(BrowseCase{&kLeaveList, "rbAll", 0, -1, "H1@2 H1@3 H2@3 H4@3 H6@3"},
+                      BrowseCase{&kLeaveList, "rbDepartment", 1, -1, "H2@3 H4@3"},
+                      // Two departments named Works: each lists its own holders.
+                      BrowseCase{&kLeaveList, "rbDepartment", 0, -1, "H1@2 H1@3"},
+                      BrowseCase{&kLeaveList, "rbDepartment", 2, -1, "H6@3"},
+                      BrowseCase{&kLeaveList, "rbHolder", 1, 1, "H4@3"},
+                      // Without a pick: the first holder the box shows.
+                      BrowseCase{&kLeaveList, "rbHolder", 1, -1, "H2@3"},
+                      // A holder picked in one department, then another department chosen: the
+                      // holder the box shows now.
+                      BrowseCase{&kLeaveList, "rbHolder", 2, -1, "H6@3", 0},
+                      // One day: its records, not those of the day after (leave) or before (overtime).
+                      BrowseCase{&kLeaveList, "rbAll", 0, -1, "H1@2", -1, 2},
+                      BrowseCase{&kOverTimeList, "rbAll", 0, -1, "H1@2 H1@3 H2@3 H4@3 H6@3"},
+                      BrowseCase{&kOverTimeList, "rbDepartment", 0, -1, "H1@2 H1@3"},
+                      BrowseCase{&kOverTimeList, "rbDepartment", 2, -1, "H6@3"},
+                      BrowseCase{&kOverTimeList, "rbHolder", 1, 0, "H2@3"},
+                      BrowseCase{&kOverTimeList, "rbHolder", 0, -1, "H1@2 H1@3", 1},
+                      BrowseCase{&kOverTimeList, "rbHolder", 1, -1, "H2@3", 2},
+                      BrowseCase{&kOverTimeList, "rbAll", 0, -1, "H1@3 H2@3 H4@3 H6@3", -1, 3}),
+    [](const ::testing::TestParamInfo<BrowseCase>& info) {
+        return std::string(info.param.list->reportTemplate) + "_" + info.param.scope + "_"
+            + std::to_string(info.index);
+    });
 
 TEST_F(ReportWindowTest, TheListForAllDepartmentsKeepsToTheUsersDepartments)
 {
