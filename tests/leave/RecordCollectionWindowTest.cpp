@@ -1,6 +1,7 @@
 // The record-collection window of QZTimeAttendanceInput driven through its controls: sources
 // added and refused, the password typed, Convert with its counts and flags, a damaged source
-// that leaves the main database as it was and the window usable, the stored list, the right.
+// and a write the main database refuses midway, each leaving the window usable and nothing of
+// the failed source behind, the stored list, the right.
 #include "PluginFixture.h"
 
 #include <QCheckBox>
@@ -169,6 +170,79 @@ TEST_F(RecordCollectionWindowTest, ADamagedSourceStopsTheRunAndLeavesTheWindowUs
     click(form, "btnExit");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(checkFormStatus(), 0);
+}
+
+// A source that renames device ID 21 and brings device ID 22 with a door and three punches; the
+// main database refuses the punch of holder H3, the second of them.
+const QStringList kRefusedMidway = {
+    "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate renamed', 21)",
+    "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (2, 'Side', 22)",
+    "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In renamed', 1, 1)",
+    "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (3, 'Side in', 2, 1)",
+    "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H2', '2026-02-03', '08:00:00', 2, 3, 11)",
+    "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H3', '2026-02-03', '08:05:00', 2, 3, 11)",
+    "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H4', '2026-02-03', '08:10:00', 2, 3, 11)",
+};
+
+TEST_F(RecordCollectionWindowTest, AWriteRefusedMidwayUndoesThatSourceAndARunAfterwardsMergesIt)
+{
+    makeSource(sourcePath("north.db"), kFirst);
+    makeSource(sourcePath("south.db"), kRefusedMidway);
+    const auto contents = [this] {
+        return rows("SELECT DeviceNo || '|' || DeviceName || '|' || DeviceID FROM DeviceUnit ORDER BY DeviceNo")
+               + rows("SELECT DoorNo || '|' || DoorName || '|' || DeviceNo || '|' || DoorChannel FROM DoorUnit "
+                      "ORDER BY DoorNo")
+               + punches();
+    };
+    ASSERT_TRUE(exec("CREATE TRIGGER refuse_h3 BEFORE INSERT ON IOData WHEN NEW.HolderNo = 'H3' "
+                     "BEGIN SELECT RAISE(ABORT, 'holder H3 is locked'); END"));
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    addSource(form, sourcePath("north.db"));
+    addSource(form, sourcePath("south.db"));
+    checkAll(form);
+    takeSounds();
+    click(form, "btnConvert");
+
+    // One box: the language text with the database's reason, as an error.
+    const std::vector<ShownMessage> boxes = script->shown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].messageText.startsWith(QStringLiteral("The import of this source failed and was undone (")))
+        << boxes[0].messageText.toStdString();
+    EXPECT_TRUE(boxes[0].messageText.contains(QStringLiteral("holder H3 is locked"))) << boxes[0].messageText.toStdString();
+    EXPECT_EQ(boxes[0].icon, QStringLiteral("Critical"));
+    EXPECT_EQ(boxes[0].captionText, QStringLiteral("System Message"));
+    EXPECT_TRUE(takeSounds().contains(QStringLiteral("Error")));
+    // The first source stays whole; nothing of the second, not even its renames or the punch
+    // before the refused one.
+    const QStringList firstOnly = {"21|Gate|21", "1|In|21|1", "2|Out|21|2", "H1|2026-02-02|08:00:00|21|1",
+                                   "H1|2026-02-02|17:00:00|21|2"};
+    EXPECT_EQ(contents(), firstOnly);
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 1), QStringList({"1", "1"}));
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 2), QStringList({"1", "0"}));
+    expectCommandsEnabled(form);
+    click(form, "btnExit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window("frmDBConvert"), nullptr);
+    EXPECT_EQ(checkFormStatus(), 0);
+
+    // Without the trigger the stored list runs again: the second source is merged and the first
+    // one's rows are found, not doubled.
+    ASSERT_TRUE(exec("DROP TRIGGER refuse_h3"));
+    form = openWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 0), QStringList({sourcePath("north.db"), sourcePath("south.db")}));
+    checkAll(form);
+    click(form, "btnConvert");
+    EXPECT_EQ(script->shown().size(), 1u);
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 2), QStringList({"1", "1"}));
+    EXPECT_EQ(labelText(form, "pnlCount"),
+              QStringLiteral("Import finished. Punches appended: 3, already present: 2, failed: 0."));
+    EXPECT_EQ(contents(), QStringList({"21|Gate renamed|21", "22|Side|22", "1|In renamed|21|1", "2|Out|21|2",
+                                       "3|Side in|22|1", "H1|2026-02-02|08:00:00|21|1", "H1|2026-02-02|17:00:00|21|2",
+                                       "H2|2026-02-03|08:00:00|22|3", "H3|2026-02-03|08:05:00|22|3",
+                                       "H4|2026-02-03|08:10:00|22|3"}));
+    closeWindow(form);
 }
 
 TEST_F(RecordCollectionWindowTest, AddRefusesOtherFilesAndDuplicatesAndTheListIsStoredOnClose)

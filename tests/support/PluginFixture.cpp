@@ -82,8 +82,13 @@ void PluginTest::SetUp()
 
 void PluginTest::TearDown()
 {
-    for (const qztest::ShownMessage& box : script->shown())
-        EXPECT_NE(box.messageText, box.message) << "no text for " << box.message.toStdString();
+    // A box shown by its message key has a text in the language file; one whose text the
+    // plug-in made itself (DisplayMessageBox, a message with values filled in) has no key.
+    for (const qztest::ShownMessage& box : script->shown()) {
+        if (box.exportName != QLatin1String("DisplayMessageBox")) {
+            EXPECT_NE(box.messageText, box.message) << "no text for " << box.message.toStdString();
+        }
+    }
     EXPECT_EQ(script->pendingAnswers(), 0) << "every scripted answer was taken by a box";
     // The library's windows go before the library does.
     QList<QPointer<QWidget>> windows;

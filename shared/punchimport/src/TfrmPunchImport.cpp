@@ -382,7 +382,10 @@ void PunchImportWindow::btnConvertClick()
         if (result != ImportError::None) {
             qWarning("Punch import: %s", qPrintable(detail));
             plugin::playCue(PlaySoundError);
-            message(result == ImportError::SourceUnreadable ? "SourceNotDatabase" : "ImportDatabaseError", 16);
+            if (result == ImportError::SourceUnreadable)
+                message("SourceNotDatabase", 16);
+            else // the main database's own reason tells the user what to put right
+                plugin::showSectionText(kImportLanguageSection, text("ImportDatabaseError").arg(detail), 16);
             stopped = true;
             break;
         }
