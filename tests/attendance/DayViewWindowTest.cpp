@@ -1,8 +1,8 @@
 // The day view opened from the result view, driven by its controls: what it shows of an
-// analysed day, the shift change, leave confirmation by the clicked row with its balance debits
-// and leave punches, the mail notice's link, and the quick punch entry whose saves and deletes
-// queue the day so that the re-analysis gives what a full analysis gives, and the corrected day
-// seen again in the result view after its Update.
+// analysed day, the shift change, leave and overtime confirmation by the clicked row with the
+// patch and annual holiday debits and the leave punches, the mail notice's link, and the day's
+// own changes and the quick punch entry, whose queued days re-analyse to what a full analysis
+// gives, and the corrected day seen again in the result view after its Update.
 #include "AttendanceWindowFixture.h"
 
 #include "EngineDatabase.h"
@@ -191,39 +191,51 @@ TEST_F(DayViewTest, AShiftChangeMarksTheDayWritesTheArrangementAndQueuesTheDayOn
         << "Close shows the result view again as stored";
 }
 
-TEST_F(DayViewTest, APatchHolidayLeaveIsConfirmedOnlyWhenTheBalanceCoversIt)
+TEST_F(DayViewTest, APatchOrAnnualHolidayLeaveIsConfirmedOnlyWhenItsOwnBalanceCoversIt)
 {
+    // Each type draws on its own balance: the other balance covering the leave does not help,
+    // and it is never touched.
     struct Case {
-        int balance;
+        const char* type;
+        int annual;
+        int patch;
         const char* confirmed;
-        const char* balanceAfter;
+        const char* annualAfter;
+        const char* patchAfter;
         QStringList messages;
         const char* queued;
     };
     const Case cases[] = {
-        {480, "1", "0", {}, "1"},
-        {479, "0", "479", {"PatchHolidayNotEnough"}, "0"},
+        {"BX", 0, 480, "1", "0", "0", {}, "1"},
+        {"BX", 1000, 479, "0", "1000", "479", {"PatchHolidayNotEnough"}, "0"},
+        {"SH", 480, 0, "1", "0", "0", {}, "1"},
+        {"SH", 479, 1000, "0", "479", "1000", {"PatchHolidayNotEnough"}, "0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.balance);
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.annual) + "/" + std::to_string(c.patch));
         exec("DELETE FROM LeaveData");
         exec("DELETE FROM ReAnalyseData");
         exec("DELETE FROM AttendRule");
-        exec("INSERT INTO AttendRule (HolderNo, BatchHoliday) VALUES ('H5', ?)", {c.balance});
-        // It asks for a punch too: a patch holiday leave writes none, confirmed or refused.
+        exec("INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('H5', ?, ?)",
+             {c.annual, c.patch});
+        // It asks for a punch too: a balance leave writes none, confirmed or refused.
         exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, CreatIOData, DeviceNo, DoorNo) "
-             "VALUES ('H5', '2024-03-05', 'BX', '08:00', '16:00', 480, 1, 1, 1)");
+             "VALUES ('H5', '2024-03-05', ?, '08:00', '16:00', 480, 1, 1, 1)",
+             {QString::fromLatin1(c.type)});
         QWidget* day = openDay("H5");
         ASSERT_NE(day, nullptr);
+        const QString codeBefore = dayCode("H5");
         const qsizetype shownBefore = shownMessages().size();
         ASSERT_EQ(gridColumn(day, "dgLeaveData", "Confirm"), QStringList{"0"});
         clickCell(day, "dgLeaveData", 0, "Confirm");
         EXPECT_EQ(gridColumn(day, "dgLeaveData", "Confirm"), QStringList{c.confirmed});
         EXPECT_EQ(value("SELECT Confirm FROM LeaveData"), c.confirmed);
-        EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule WHERE HolderNo = 'H5'"), c.balanceAfter);
+        EXPECT_EQ(rows("SELECT SpecialHoliday, BatchHoliday FROM AttendRule WHERE HolderNo = 'H5'"),
+                  QStringList{QStringLiteral("%1|%2").arg(c.annualAfter, c.patchAfter)});
         EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), c.queued) << "the confirmation queues the day at once";
         EXPECT_EQ(shownMessages().mid(shownBefore), c.messages);
         EXPECT_EQ(value("SELECT COUNT(*) FROM IOData WHERE HolderNo = 'H5'"), "1") << "the device punch alone";
+        EXPECT_EQ(dayCode("H5"), codeBefore) << "a confirmation does not mark the day changed by hand";
         closeWindow(day);
         EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), c.queued) << "a refusal leaves nothing to analyse";
     }
