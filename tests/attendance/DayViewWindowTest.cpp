@@ -1,8 +1,8 @@
 // The day view opened from the result view, driven by its controls: what it shows of an
-// analysed day, the shift change, leave confirmation by the clicked row with its balance debits
-// and leave punches, the mail notice's link, and the quick punch entry whose saves and deletes
-// queue the day so that the re-analysis gives what a full analysis gives, and the corrected day
-// seen again in the result view after its Update.
+// analysed day, the shift change, leave and overtime confirmation by the clicked row with the
+// patch and annual holiday debits and the leave punches, the mail notice's link, and the day's
+// own changes and the quick punch entry, whose queued days re-analyse to what a full analysis
+// gives, and the corrected day seen again in the result view after its Update.
 #include "AttendanceWindowFixture.h"
 
 #include "EngineDatabase.h"
@@ -26,6 +26,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWheelEvent>
+
+#include <functional>
 
 using namespace attendancetest;
 using qztest::clickRow;
@@ -191,39 +193,51 @@ TEST_F(DayViewTest, AShiftChangeMarksTheDayWritesTheArrangementAndQueuesTheDayOn
         << "Close shows the result view again as stored";
 }
 
-TEST_F(DayViewTest, APatchHolidayLeaveIsConfirmedOnlyWhenTheBalanceCoversIt)
+TEST_F(DayViewTest, APatchOrAnnualHolidayLeaveIsConfirmedOnlyWhenItsOwnBalanceCoversIt)
 {
+    // Each type draws on its own balance: the other balance covering the leave does not help,
+    // and it is never touched.
     struct Case {
-        int balance;
+        const char* type;
+        int annual;
+        int patch;
         const char* confirmed;
-        const char* balanceAfter;
+        const char* annualAfter;
+        const char* patchAfter;
         QStringList messages;
         const char* queued;
     };
     const Case cases[] = {
-        {480, "1", "0", {}, "1"},
-        {479, "0", "479", {"PatchHolidayNotEnough"}, "0"},
+        {"BX", 0, 480, "1", "0", "0", {}, "1"},
+        {"BX", 1000, 479, "0", "1000", "479", {"PatchHolidayNotEnough"}, "0"},
+        {"SH", 480, 0, "1", "0", "0", {}, "1"},
+        {"SH", 479, 1000, "0", "479", "1000", {"PatchHolidayNotEnough"}, "0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.balance);
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.annual) + "/" + std::to_string(c.patch));
         exec("DELETE FROM LeaveData");
         exec("DELETE FROM ReAnalyseData");
         exec("DELETE FROM AttendRule");
-        exec("INSERT INTO AttendRule (HolderNo, BatchHoliday) VALUES ('H5', ?)", {c.balance});
-        // It asks for a punch too: a patch holiday leave writes none, confirmed or refused.
+        exec("INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('H5', ?, ?)",
+             {c.annual, c.patch});
+        // It asks for a punch too: a balance leave writes none, confirmed or refused.
         exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, CreatIOData, DeviceNo, DoorNo) "
-             "VALUES ('H5', '2024-03-05', 'BX', '08:00', '16:00', 480, 1, 1, 1)");
+             "VALUES ('H5', '2024-03-05', ?, '08:00', '16:00', 480, 1, 1, 1)",
+             {QString::fromLatin1(c.type)});
         QWidget* day = openDay("H5");
         ASSERT_NE(day, nullptr);
+        const QString codeBefore = dayCode("H5");
         const qsizetype shownBefore = shownMessages().size();
         ASSERT_EQ(gridColumn(day, "dgLeaveData", "Confirm"), QStringList{"0"});
         clickCell(day, "dgLeaveData", 0, "Confirm");
         EXPECT_EQ(gridColumn(day, "dgLeaveData", "Confirm"), QStringList{c.confirmed});
         EXPECT_EQ(value("SELECT Confirm FROM LeaveData"), c.confirmed);
-        EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule WHERE HolderNo = 'H5'"), c.balanceAfter);
+        EXPECT_EQ(rows("SELECT SpecialHoliday, BatchHoliday FROM AttendRule WHERE HolderNo = 'H5'"),
+                  QStringList{QStringLiteral("%1|%2").arg(c.annualAfter, c.patchAfter)});
         EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), c.queued) << "the confirmation queues the day at once";
         EXPECT_EQ(shownMessages().mid(shownBefore), c.messages);
         EXPECT_EQ(value("SELECT COUNT(*) FROM IOData WHERE HolderNo = 'H5'"), "1") << "the device punch alone";
+        EXPECT_EQ(dayCode("H5"), codeBefore) << "a confirmation does not mark the day changed by hand";
         closeWindow(day);
         EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), c.queued) << "a refusal leaves nothing to analyse";
     }
@@ -550,6 +564,100 @@ TEST_F(DayViewTest, TheQuickLeaveAndOvertimeButtonsMarkTheDayOnlyOnYes)
     QCoreApplication::processEvents();
     EXPECT_EQ(window("frmTimeAttendanceEasyOverTime"), nullptr);
     EXPECT_NE(window("frmTimeAttendanceDayShow"), nullptr);
+    closeWindow(day);
+}
+
+TEST_F(DayViewTest, TheDayViewsOwnChangesQueueTheDayThatReanalysesAsAFullAnalysis)
+{
+    // A second shift half an hour later than the first, a leave and an overtime not yet confirmed.
+    exec("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1, "
+         "LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1) "
+         "VALUES ('D2', 'Late morning', '08:30', '12:30', '07:30', '13:30', '08:35', '09:30', '12:25', '11:30', 1, 1)");
+    exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime) "
+         "VALUES ('H5', '2024-03-05', 'SL', '08:00', '12:00', 240)");
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime) "
+         "VALUES ('H1', '2024-03-05', 'AJ', '12:00', '14:00', 120)");
+    struct Case {
+        const char* holder;
+        const char* change;
+        std::function<void(QWidget*)> make;
+    };
+    const Case cases[] = {
+        {"H2", "shift", [this](QWidget* day) {
+             script->answer("Yes");
+             click(day, "btnShift");
+             ASSERT_EQ(comboItems(day, "cmbShift"), QStringList({"", "D1", "D2"}));
+             chooseItem(day, "cmbShift", 2);
+         }},
+        {"H5", "leave", [](QWidget* day) { clickCell(day, "dgLeaveData", 0, "Confirm"); }},
+        {"H1", "overtime", [](QWidget* day) { clickCell(day, "dgOverTimeData", 0, "Confirm"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const QString holder = QString::fromLatin1(c.holder);
+        // What the analysis leaves of the holder-day: its code string and its absence, leave and
+        // overtime records.
+        const auto outcome = [&] {
+            const QString where = QStringLiteral(" WHERE HolderNo = '%1' ORDER BY 1, 2, 3, 4").arg(holder);
+            return QStringList{dayCode(holder)}
+                   + rows("SELECT ArrangeTime, IOTime, AttendNo, TotalTime, Reason FROM AbsentData" + where)
+                   + rows("SELECT FromTime, ToTime, AttendNo, TotalTime, Confirm, Reason FROM LeaveData" + where)
+                   + rows("SELECT FromTime, ToTime, AttendNo, TotalTime, Confirm, Reason FROM OverTimeData" + where);
+        };
+        const QStringList before = outcome();
+        QWidget* day = openDay(holder);
+        ASSERT_NE(day, nullptr);
+        c.make(day);
+        click(day, "btnCloseNew");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(window("frmTimeAttendanceDayShow"), nullptr);
+        EXPECT_EQ(rows("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData"), QStringList{holder + "|2024|3|5"});
+
+        // The result view's Update re-analyses the queue.
+        QWidget* view = window("frmTimeAttendanceView");
+        ASSERT_NE(view, nullptr);
+        click(view, "btnUpdateModify");
+        QWidget* update = window("frmTimeAttendanceAnalyzeUpdate");
+        ASSERT_NE(update, nullptr);
+        click(update, "btnAnalysis");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"0"});
+        const QStringList reanalysed = outcome();
+        EXPECT_NE(reanalysed.first(), before.first()) << "the change counts in the re-analysis";
+        EXPECT_NE(reanalysed.first().left(2), "RM");
+
+        analyse();
+        EXPECT_EQ(outcome(), reanalysed) << "a full analysis of the day gives the same";
+    }
+}
+
+TEST_F(DayViewTest, ConfirmingTheSecondOvertimeOfTheDayConfirmsThatOne)
+{
+    exec("INSERT INTO AttendRule (HolderNo, BatchHoliday, BecomePatch) VALUES ('H1', 0, 1)");
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, BecomePatch, PatchTime) "
+         "VALUES ('H1', '2024-03-05', 'AJ', '12:00', '13:00', 60, 1, 60), "
+         "('H1', '2024-03-05', 'AJ', '17:00', '19:00', 120, 1, 120)");
+    const QString confirms = QStringLiteral("SELECT FromTime, Confirm FROM OverTimeData WHERE HolderNo = 'H1' "
+                                            "AND FromTime IN ('12:00', '17:00') ORDER BY FromTime");
+    QWidget* day = openDay("H1");
+    ASSERT_NE(day, nullptr);
+    ASSERT_EQ(gridColumn(day, "dgOverTimeData", "FromTime"), QStringList({"12:00", "17:00"}));
+
+    clickCell(day, "dgOverTimeData", 1, "Confirm");
+    EXPECT_EQ(rows(confirms), QStringList({"12:00|0", "17:00|1"}));
+    EXPECT_EQ(gridColumn(day, "dgOverTimeData", "Confirm"), QStringList({"0", "1"}));
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "120") << "the second overtime's patch time";
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H1|5"});
+
+    // The first row is confirmed by its own click; the second one's click takes back its own.
+    clickCell(day, "dgOverTimeData", 0, "Confirm");
+    EXPECT_EQ(rows(confirms), QStringList({"12:00|1", "17:00|1"}));
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "180");
+    clickCell(day, "dgOverTimeData", 1, "Confirm");
+    EXPECT_EQ(rows(confirms), QStringList({"12:00|1", "17:00|0"}));
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "60");
+    EXPECT_EQ(gridColumn(day, "dgOverTimeData", "Confirm"), QStringList({"1", "0"}));
+    EXPECT_EQ(shownMessages(), QStringList{"AfterEditMustAnalyze"}) << "no box";
     closeWindow(day);
 }
 
