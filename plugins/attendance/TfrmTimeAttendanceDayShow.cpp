@@ -8,6 +8,7 @@
 #include "qz/Binders.h"
 #include "qz/SenderSettings.h"
 #include "qz/leave/Confirmation.h"
+#include "qz/leave/LeaveRecords.h"
 #include "qz/plugin/PluginSurface.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ReadOnlyLook.h"
@@ -577,8 +578,10 @@ void TfrmTimeAttendanceDayShow::dgLeaveDataCellClick(const QModelIndex& index)
     // refused or failed confirmation changes nothing, so it leaves nothing to analyse again.
     bool changed = !onConfirm;
     if (onConfirm) {
+        // A short balance is named as the leave windows name it: patch holiday or annual holiday.
+        const char* shortBalance = leave::balanceShortKey(m_leave.record(row).value(QStringLiteral("AttendNo")).toString());
         const leave::ConfirmResult result =
-            flipConfirmation(m_leave, row, leave::setLeaveConfirmed, kLeaveProgram, "PatchHolidayNotEnough");
+            flipConfirmation(m_leave, row, leave::setLeaveConfirmed, kLeaveProgram, shortBalance);
         changed = result.outcome == leave::ConfirmOutcome::Changed;
         if (changed && result.punch != leave::PunchEffect::None)
             reloadPunches();

@@ -211,7 +211,7 @@ TEST_F(DayViewTest, APatchOrAnnualHolidayLeaveIsConfirmedOnlyWhenItsOwnBalanceCo
         {"BX", 0, 480, "1", "0", "0", {}, "1"},
         {"BX", 1000, 479, "0", "1000", "479", {"PatchHolidayNotEnough"}, "0"},
         {"SH", 480, 0, "1", "0", "0", {}, "1"},
-        {"SH", 479, 1000, "0", "479", "1000", {"PatchHolidayNotEnough"}, "0"},
+        {"SH", 479, 1000, "0", "479", "1000", {"Special Holiday Is Not Enough!!"}, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.annual) + "/" + std::to_string(c.patch));
