@@ -56,6 +56,10 @@ void DepartmentChoice::fill(QSqlDatabase& db)
 
 std::optional<QString> DepartmentChoice::chosen() const
 {
+    // Holders are listed through their department row among those the user may see: without
+    // one to choose, "ALL Department" selects no holder either.
+    if (m_numbers.isEmpty())
+        return std::nullopt;
     if (!m_byDepartment->isChecked())
         return QString();
     const int index = m_list->currentIndex();

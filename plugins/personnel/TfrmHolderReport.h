@@ -23,8 +23,8 @@ public:
     // Reads the departments the user may see into the list, the first one chosen.
     void fill(QSqlDatabase& db);
 
-    // "" for all departments, the chosen department's number, or nothing when "By Department"
-    // is checked without a department to choose.
+    // "" for all departments, the chosen department's number, or nothing when the list has no
+    // department to choose (then no holder can be selected either way).
     std::optional<QString> chosen() const;
     // The departments the user may see; empty: every department.
     const QStringList& visible() const { return m_visible; }

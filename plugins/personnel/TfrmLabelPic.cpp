@@ -127,11 +127,14 @@ void TfrmLabelPic::btnOpenClick()
         return;
     // Bitmaps, icons and other pictures are stored as JPEG of quality 70, JPEG files as they are.
     const QByteArray jpeg = photoFromFile(dialog.selectedFiles().constFirst());
-    setPicture(jpeg);
     if (jpeg.isEmpty()) {
+        // A file that is no picture changes nothing: the picture shown, which the next save
+        // stores, stays. Erase is the way to remove it.
         sound(qz::PlaySoundError);
         messageBox("PictureLoadError", 16);
+        return;
     }
+    setPicture(jpeg);
     setModified();
 }
 

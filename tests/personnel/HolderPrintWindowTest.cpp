@@ -77,6 +77,47 @@ TEST_F(HolderPrintTest, ReportWindowListsAllOrOneDepartment)
     closeWindow(form);
 }
 
+TEST_F(HolderPrintTest, ReportWindowOffersOnlyThePermittedDepartments)
+{
+    // A user limited to departments sees only those; limited to departments that do not exist,
+    // there is nothing to list whichever choice View is given.
+    struct Case {
+        const char* user;
+        QStringList permitted;
+        QStringList offered;
+        QStringList all;          // what View lists with "ALL Department"
+        QStringList byDepartment; // and with "By Department" on the first item
+    };
+    const Case cases[] = {
+        {"outsider", {"D7", "D8"}, {}, {}, {}}, // first: no report has been written yet
+        {"works", {"D2"}, {"Works"}, {"H2", "H5"}, {"H2", "H5"}},
+    };
+    for (const Case& c : cases) {
+        logInUser(c.user, {{"BasicDataHolderR", 0x40}});
+        for (const QString& department : c.permitted)
+            exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES (?, ?)", {c.user, department});
+        ASSERT_EQ(run("ShowHolderReport"), 1);
+        QWidget* form = window("frmHolderReport");
+        ASSERT_NE(form, nullptr) << c.user;
+        EXPECT_EQ(comboItems(form, "edDepartment"), c.offered) << c.user;
+        for (const char* choice : {"rbAll", "rbDepartment"}) {
+            click(form, choice);
+            const QStringList& expected = QByteArray(choice) == "rbAll" ? c.all : c.byDepartment;
+            const int before = int(script->shown().size());
+            click(form, "btnView");
+            if (expected.isEmpty()) {
+                EXPECT_EQ(int(script->shown().size()), before + 1) << c.user << ' ' << choice;
+                EXPECT_EQ(lastMessage(), "NoHolderToPrint") << c.user << ' ' << choice;
+                EXPECT_FALSE(reportWritten("HolderData")) << c.user << ' ' << choice << ": no empty report";
+            } else {
+                EXPECT_EQ(int(script->shown().size()), before) << c.user << ' ' << choice;
+                EXPECT_EQ(reportHolders("HolderData"), expected) << c.user << ' ' << choice;
+            }
+        }
+        closeWindow(form);
+    }
+}
+
 TEST_F(HolderPrintTest, HolderWindowPrintsWhatItsFiltersSelect)
 {
     ASSERT_EQ(run("ShowHolderForm"), 1);

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace personneltest;
 
 namespace {
@@ -70,6 +72,25 @@ void clickCaption(QWidget* form, const char* item)
     auto* box = form->findChild<QCheckBox*>(item);
     ASSERT_NE(box, nullptr) << item;
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+}
+
+// Leaves only the holder number and name in the field list, by clicks on the other boxes.
+void keepNumberAndName(QWidget* form)
+{
+    for (const char* item : {"chkEmail", "chkBirthday", "chkStartDate", "chkExpiredDate", "chkDefinable1",
+                             "chkDefinable2", "chkDescription"})
+        click(form, item);
+}
+
+// The commands a user needs after a run: none stays disabled.
+QStringList disabledCommands(QWidget* form)
+{
+    QStringList disabled;
+    for (const char* command : {"btnExport", "btnImport", "btnExportClose", "btnImportClose", "btnImportFile",
+                                "btnExportFile", "btnUp", "btnDown"})
+        if (!enabled(form, command))
+            disabled << command;
+    return disabled;
 }
 
 TEST_F(HolderTransferTest, ExportAndImportIntoAnEmptyDatabaseKeepEveryValue)
@@ -279,6 +300,111 @@ TEST_F(HolderTransferTest, CommandsWaitWhileARunGoesOn)
     }
     EXPECT_EQ(readFile("out.txt"), "H1,a,,,,,,,\r\nH2,b,,,,,,,\r\nH3,c,,,,,,,\r\n");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM HolderData"), QStringList{"5"});
+    closeWindow(form);
+}
+
+TEST_F(HolderTransferTest, AWriteTheDatabaseRefusesUndoesTheWholeImport)
+{
+    // The file adds H1 and H3 and names the existing H2; a trigger refuses one of the writes.
+    struct Case {
+        const char* what;
+        const char* trigger;
+        bool cover;
+        const char* reason;
+        QStringList afterRetry;
+    };
+    const Case cases[] = {
+        {"an added holder",
+         "CREATE TRIGGER refuse_holder BEFORE INSERT ON HolderData WHEN NEW.HolderNo = 'H3' "
+         "BEGIN SELECT RAISE(ABORT, 'holder H3 is locked'); END",
+         false, "holder H3 is locked", {"H1|First", "H2|Kept", "H3|Third"}},
+        {"an overwritten holder",
+         "CREATE TRIGGER refuse_holder BEFORE UPDATE ON HolderData WHEN NEW.HolderNo = 'H2' "
+         "BEGIN SELECT RAISE(ABORT, 'holder H2 is locked'); END",
+         true, "holder H2 is locked", {"H1|First", "H2|Changed", "H3|Third"}},
+    };
+    writeFile("three.txt", "H1,First\r\nH2,Changed\r\nH3,Third\r\n");
+    for (const Case& c : cases) {
+        exec("DELETE FROM HolderData");
+        exec("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H2', 'Kept')");
+        exec(c.trigger);
+        QWidget* form = open();
+        ASSERT_NE(form, nullptr);
+        keepNumberAndName(form);
+        showPage(form, 1);
+        if (c.cover)
+            click(form, "chkHolderCover");
+        chooseFile(form, "btnImportFile", filePath("three.txt"));
+        const int before = int(script->shown().size());
+        click(form, "btnImport");
+
+        ASSERT_EQ(int(script->shown().size()), before + 1) << c.what;
+        EXPECT_EQ(lastMessage(), "ImportFailed") << c.what;
+        EXPECT_EQ(script->shown().back().flags, 16) << c.what;
+        EXPECT_TRUE(importResult(form).contains(c.reason)) << c.what << ": " << importResult(form).toStdString();
+        EXPECT_EQ(rows("SELECT HolderNo, HolderName FROM HolderData ORDER BY HolderNo"), QStringList{"H2|Kept"})
+            << c.what << ": the lines before the refused one are undone too";
+        EXPECT_TRUE(disabledCommands(form).isEmpty()) << c.what << ": " << disabledCommands(form).join(',').toStdString();
+
+        // Once the database takes the holders, the same click imports the file.
+        exec("DROP TRIGGER refuse_holder");
+        click(form, "btnImport");
+        EXPECT_EQ(lastMessage(), "ImportComplete") << c.what;
+        EXPECT_EQ(rows("SELECT HolderNo, HolderName FROM HolderData ORDER BY HolderNo"), c.afterRetry) << c.what;
+        closeWindow(form);
+    }
+}
+
+TEST_F(HolderTransferTest, AnImportFileThatIsGoneOrCannotBeReadChangesNothing)
+{
+    struct Case {
+        const char* what;
+        bool choose; // false: the file dialog is cancelled
+        std::function<void(const QString&)> afterChoice;
+        const char* message;
+        int flags;
+    };
+    const Case cases[] = {
+        {"no file chosen", false, [](const QString&) {}, "ImportFileMissing", 64},
+        {"deleted after the choice", true, [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); },
+         "ImportFileMissing", 64},
+        {"replaced by a folder", true,
+         [](const QString& path) {
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QDir().mkdir(path));
+         },
+         "ImportFileReadError", 16},
+        {"grown past the size of a holder file", true,
+         [](const QString& path) {
+             // Sparse: the holder line stays at its start.
+             QFile file(path);
+             ASSERT_TRUE(file.resize(qint64(64) * 1024 * 1024 + 1));
+         },
+         "ImportFileReadError", 16},
+    };
+    exec("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H2', 'Kept')");
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    keepNumberAndName(form);
+    showPage(form, 1);
+    click(form, "chkHolderCover");
+    int file = 0;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("in%1.txt").arg(++file);
+        writeFile(name, "H1,New\r\nH2,Changed\r\n");
+        chooseFile(form, "btnImportFile", c.choose ? filePath(name) : QString());
+        EXPECT_EQ(text(form, "edImportFile"), c.choose ? filePath(name) : QString()) << c.what;
+        c.afterChoice(filePath(name));
+        const int before = int(script->shown().size());
+        click(form, "btnImport");
+
+        ASSERT_EQ(int(script->shown().size()), before + 1) << c.what;
+        EXPECT_EQ(lastMessage(), c.message) << c.what;
+        EXPECT_EQ(script->shown().back().flags, c.flags) << c.what;
+        EXPECT_EQ(rows("SELECT HolderNo, HolderName FROM HolderData ORDER BY HolderNo"), QStringList{"H2|Kept"}) << c.what;
+        EXPECT_TRUE(importResult(form).isEmpty()) << c.what << ": " << importResult(form).toStdString();
+        EXPECT_TRUE(disabledCommands(form).isEmpty()) << c.what;
+    }
     closeWindow(form);
 }
 

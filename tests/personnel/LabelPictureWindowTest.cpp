@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSqlQuery>
@@ -154,6 +155,53 @@ TEST_F(LabelPictureTest, ClosingThePicturesBringsTheTypesBackAndAPictureChoiceIs
     EXPECT_EQ(shownMessages(), QStringList{"SaveEdit"});
     EXPECT_EQ(rows("SELECT TypeNo, PicNoV FROM OccupationType ORDER BY TypeNo"), QStringList({"Y1|PV", "Y2|"}));
     closeWindow(types);
+}
+
+TEST_F(LabelPictureTest, AFileThatIsNoPictureLeavesThePictureAsItWas)
+{
+    const QByteArray stored = qz::encodeJpeg(sample(24, 16), 95);
+    ASSERT_TRUE(exec("INSERT INTO CardPicture (PicNo, PicName, Description, GBPhoto) VALUES ('P1', 'Blue', '', ?)",
+                     {stored}));
+    struct Case {
+        const char* file;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"notes.jpg", "not a picture at all\r\n"},
+        {"cut.jpg", stored.left(20)}, // a JPEG start without its picture
+        {"empty.bmp", QByteArray()},
+        {"text.png", "PNG in name only"},
+    };
+    QWidget* form = openPictures();
+    ASSERT_NE(form, nullptr);
+    auto* image = form->findChild<QLabel*>("imgPhoto");
+    ASSERT_NE(image, nullptr);
+    click(form, "btnFirst");
+    click(form, "btnEdit");
+    for (const Case& c : cases) {
+        {
+            QFile file(files.filePath(c.file));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        const int before = int(script->shown().size());
+        chooseFile(form, "btnOpen", files.filePath(c.file));
+        ASSERT_EQ(int(script->shown().size()), before + 1) << c.file;
+        EXPECT_EQ(lastMessage(), "PictureLoadError") << c.file;
+        EXPECT_EQ(script->shown().back().flags, 16) << c.file;
+        EXPECT_FALSE(image->pixmap().isNull()) << c.file << ": the stored picture is still shown";
+        click(form, "btnOk");
+        EXPECT_EQ(storedPicture("P1"), stored) << c.file;
+        ASSERT_EQ(modeText(form), "Edit Mode") << c.file;
+    }
+
+    // A picture loaded before the failed one is the one saved.
+    ASSERT_TRUE(sample(10, 30).save(files.filePath("tall.bmp"), "BMP"));
+    chooseFile(form, "btnOpen", files.filePath("tall.bmp"));
+    chooseFile(form, "btnOpen", files.filePath("notes.jpg"));
+    click(form, "btnOk");
+    EXPECT_EQ(storedPicture("P1"), qz::encodeJpeg(sample(10, 30), 70));
+    closeWindow(form);
 }
 
 } // namespace
