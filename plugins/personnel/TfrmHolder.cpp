@@ -404,7 +404,15 @@ void TfrmHolder::btnOpenClick()
     const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(), photoFileFilter());
     if (path.isEmpty())
         return;
-    setPhoto(photoFromFile(path));
+    const QByteArray jpeg = photoFromFile(path);
+    if (jpeg.isEmpty()) {
+        // A file that is no picture changes nothing: the photo shown, which the next save
+        // stores, stays. Clear is the way to remove it.
+        sound(qz::PlaySoundError);
+        messageBox("PictureLoadError", 16);
+        return;
+    }
+    setPhoto(jpeg);
 }
 
 void TfrmHolder::btnClearClick()

@@ -5,6 +5,8 @@
 #include "qz/Jpeg.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QLabel>
 #include <QSqlQuery>
@@ -134,6 +136,32 @@ TEST_F(PersonnelTest, HolderPhotoIsKeptOnSaveAndABrokenOneShowsNothing)
     ASSERT_EQ(text(form, "edNo"), "H2");
     EXPECT_FALSE(photoShown(form));
     EXPECT_TRUE(shownMessages().isEmpty()) << "a broken photo gives no message";
+}
+
+// Opening a file that is no picture says so and keeps the photo, which the save then stores as it was.
+TEST_F(PersonnelTest, AFileThatIsNoPictureLeavesThePhotoAsItWas)
+{
+    QSqlQuery insert(db);
+    insert.prepare("INSERT INTO HolderData (HolderNo, HolderName, Photo) VALUES ('H1', 'With photo', ?)");
+    insert.addBindValue(sampleJpeg());
+    ASSERT_TRUE(insert.exec());
+    QTemporaryDir files;
+    QFile notes(files.filePath("notes.jpg"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture at all");
+    notes.close();
+
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_EQ(text(form, "edNo"), "H1");
+    click(form, "btnEdit");
+    chooseFile(form, "btnOpen", notes.fileName());
+    EXPECT_EQ(shownMessages(), QStringList({"PictureLoadError"}));
+    EXPECT_TRUE(photoShown(form)) << "the stored photo is still shown";
+    click(form, "btnOk");
+    QSqlQuery photo(db);
+    ASSERT_TRUE(photo.exec("SELECT Photo FROM HolderData WHERE HolderNo = 'H1'") && photo.next());
+    EXPECT_EQ(photo.value(0).toByteArray(), sampleJpeg());
 }
 
 } // namespace
