@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -264,7 +265,9 @@ void PunchImportWindow::setFlag(int row, int column, bool on)
 void PunchImportWindow::btnOpenSourceClick()
 {
     plugin::playCue(PlaySoundOpen);
-    const QString file = QFileDialog::getOpenFileName(this, tr("Source database"), m_path->text(),
+    // Without a typed location the dialog starts in the home folder, not wherever the program runs.
+    const QString start = m_path->text().trimmed().isEmpty() ? QDir::homePath() : m_path->text();
+    const QString file = QFileDialog::getOpenFileName(this, tr("Source database"), start,
                                                       tr("Database File (*.mdb *.db)"));
     if (!file.isEmpty())
         m_path->setText(file);
