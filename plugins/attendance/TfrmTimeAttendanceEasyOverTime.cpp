@@ -167,7 +167,7 @@ void TfrmTimeAttendanceEasyOverTime::loadDayArrangement()
         leave::loadDayPunches(m_db, m_day.holderNo, m_day.day).value_or(std::vector<leave::DayPunch>());
     if (punches.empty())
         return;
-    const leave::ProposedTimes proposal = leave::proposeOverTimeTimes(m_shift, punches);
+    const leave::ProposedTimes proposal = leave::proposeOverTimeTimes(m_shift, punches, kQuickRule);
     if (!proposal.proposed)
         return;
     edtFromTime->setText(proposal.from);

@@ -193,6 +193,17 @@ TEST(Proposals, OverTimeFromShiftAndPunches)
     p = proposeOverTimeTimes(early, {punch("06:00"), punch("17:05")});
     EXPECT_EQ(p.from, QStringLiteral("06:00"));
     EXPECT_EQ(p.to, QStringLiteral("07:00"));
+    // Less than an hour before the shift: the proposal ends at the last minute outside the
+    // shift, so the overtime rule takes it.
+    early.otEarTime = 30;
+    p = proposeOverTimeTimes(early, {punch("07:23"), punch("17:05")});
+    EXPECT_EQ(p.from, QStringLiteral("07:23"));
+    EXPECT_EQ(p.to, QStringLiteral("07:59"));
+    EXPECT_EQ(countOverTime(early, p.from, p.to, "1", "1", false, "1").totalMinutes, 36);
+    const OverTimeRule startOutside{true, false};
+    p = proposeOverTimeTimes(early, {punch("07:23"), punch("17:05")}, startOutside);
+    EXPECT_EQ(p.to, QStringLiteral("08:00"));
+    EXPECT_EQ(countOverTime(early, p.from, p.to, "1", "1", false, "1", startOutside).totalMinutes, 37);
 
     // One hour after 23:30 is the next day's 00:30, which the rule counts as 60 minutes.
     p = proposeOverTimeTimes(shift({section("15:00", "23:30")}), {});

@@ -180,7 +180,8 @@ ProposedTimes proposeLeaveTimes(const ShiftDay& shift, const std::vector<DayPunc
     return result;
 }
 
-ProposedTimes proposeOverTimeTimes(const ShiftDay& shift, const std::vector<DayPunch>& punches)
+ProposedTimes proposeOverTimeTimes(const ShiftDay& shift, const std::vector<DayPunch>& punches,
+                                   const OverTimeRule& rule)
 {
     ProposedTimes result;
     if (!shift.arranged || shift.sections.empty())
@@ -194,8 +195,14 @@ ProposedTimes proposeOverTimeTimes(const ShiftDay& shift, const std::vector<DayP
     const int t = punches.front().minutes;
     if (t < 0)
         return result;
-    if (shift.otEarTime > 0 && first.time.start > t && minutesSpan(t, first.time.start) > shift.otEarTime)
-        result = {true, clockText(t), oneHourLater(t), false};
+    if (shift.otEarTime > 0 && first.time.start > t && minutesSpan(t, first.time.start) > shift.otEarTime) {
+        // An hour from the early punch, but never into the shift: a proposal the time rule
+        // would refuse helps nobody. It ends at the shift's start, or a minute before where the
+        // rule counts the start as inside.
+        const int lastOutside = rule.startIsOutside ? first.time.start : first.time.start - 1;
+        const bool hourFits = minutesSpan(t, lastOutside) >= 60;
+        result = {true, clockText(t), hourFits ? oneHourLater(t) : clockText(lastOutside), false};
+    }
     else if (shift.otLastTime > 0 && t > last.time.end && minutesSpan(last.time.start, t) > shift.otLastTime)
         result = {true, clockText(last.time.end), oneHourLater(last.time.end), false};
     return result;

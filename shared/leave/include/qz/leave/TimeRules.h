@@ -77,6 +77,7 @@ ProposedTimes proposeLeaveTimes(const ShiftDay& shift, const std::vector<DayPunc
 // Overtime: without punches one hour after the shift's end; a first punch more than OtEarTime
 // before the shift's start, one hour from that punch; a first punch more than OtLastTime after
 // the start of the last section and after its end, one hour from that end.
-ProposedTimes proposeOverTimeTimes(const ShiftDay& shift, const std::vector<DayPunch>& punches);
+ProposedTimes proposeOverTimeTimes(const ShiftDay& shift, const std::vector<DayPunch>& punches,
+                                   const OverTimeRule& rule = {});
 
 } // namespace qz::leave
