@@ -131,7 +131,7 @@ TfrmTimeAttendanceEasyIO::TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day
     m_date->setEnabled(false);
     m_time = new QLineEdit(m_dataPanel);
     m_time->setObjectName(QStringLiteral("edtIOTime"));
-    m_time->setPlaceholderText(QStringLiteral("HH:MM:SS"));
+    m_time->setInputMask(QStringLiteral("!90:00:00;_")); // as the manual punch window's time box
     m_cardNo = new QLineEdit(m_dataPanel);
     m_cardNo->setObjectName(QStringLiteral("edtCardNo"));
     m_cardNo->setReadOnly(true);
