@@ -528,6 +528,7 @@ void TfrmTimeAttendanceIO::btnAddClick()
     m_pages->setCurrentIndex(1);
     m_holderNo->setFocus();
     fillDoorBox();
+    dtpIODateCloseUp(); // the day panel no longer shows the previous holder's day
 }
 
 void TfrmTimeAttendanceIO::btnEditClick()
@@ -589,8 +590,11 @@ void TfrmTimeAttendanceIO::dtpIODateCloseUp()
             m_endChecks[i]->setChecked(false);
         }
     };
-    if (holder.isEmpty() || !day.isValid())
-        return resetShift();
+    if (holder.isEmpty() || !day.isValid()) {
+        resetShift();
+        m_dayPunches.clear(); // no holder, no punches of a day: not the last holder's
+        return;
+    }
     // The arrangement cell of the day (Day1 .. Day31) names the shift.
     QSqlQuery shift(m_db);
     shift.setForwardOnly(true);
@@ -660,6 +664,7 @@ void TfrmTimeAttendanceIO::btnOkClick()
         }
     }
     m_loadedDataNo = saved;
+    dtpIODateCloseUp(); // the day's punches show the one just saved
     playSound(qz::PlaySoundOk);
 }
 

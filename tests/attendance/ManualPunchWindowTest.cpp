@@ -4,6 +4,7 @@
 // report, and the punch patch window opened from the list.
 #include "AttendanceWindowFixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -93,6 +94,12 @@ TEST_F(ManualPunchWindowTest, AddingAPunchStoresItTrimmedAndQueuesItsDay)
     EXPECT_EQ(rows("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData"),
               QStringList{QStringLiteral("H1|%1|%2|%3").arg(today.year()).arg(today.month()).arg(today.day())});
     EXPECT_EQ(gridColumn(form, "dgReIOData", "HolderNo"), QStringList{"H1"});
+    EXPECT_EQ(gridColumn(form, "dgIOData", "IOTime"), QStringList{"08:30:00"}) << "the day panel shows the saved punch";
+    click(form, "btnAdd");
+    auto* dayGrid = form->findChild<QAbstractItemView*>("dgIOData");
+    ASSERT_NE(dayGrid, nullptr);
+    EXPECT_EQ(dayGrid->model()->rowCount(), 0) << "a new entry has no holder's day yet";
+    click(form, "btnCancel");
     EXPECT_TRUE(shownMessages().isEmpty());
     closeWindow(form);
     EXPECT_EQ(shownMessages(), QStringList{"AddEditIOData"});
