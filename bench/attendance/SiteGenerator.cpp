@@ -139,8 +139,9 @@ int main(int argc, char** argv)
         ++shiftNumber;
     }
 
-    QSqlQuery holder(db), rule(db), arrange(db), punch(db), leave(db), overtime(db);
+    QSqlQuery holder(db), card(db), rule(db), arrange(db), punch(db), leave(db), overtime(db);
     holder.prepare("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, ?, ?, ?)");
+    card.prepare("INSERT INTO CardData (CardNo, HolderNo) VALUES (?, ?)"); // the card the punches carry
     rule.prepare("INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES (?, ?)");
     QString arrangeSql = "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo";
     QString marks;
@@ -161,6 +162,7 @@ int main(int argc, char** argv)
         const QString no = QStringLiteral("H%1").arg(h, 6, 10, QChar(u'0'));
         exec(holder, {no, QStringLiteral("Holder %1").arg(h), QStringLiteral("D%1").arg((h - 1) % departments + 1, 3, 10, QChar(u'0')),
                       chance(0.02) ? 0 : 1});
+        exec(card, {100000.0 + h, no});
         const bool otNoArrange = chance(0.1);
         exec(rule, {no, otNoArrange ? 1 : 0});
         const Shift& main = shifts[size_t(between(0, int(shifts.size()) - 1))];
@@ -183,12 +185,12 @@ int main(int argc, char** argv)
             cells << s->no;
         }
         exec(arrange, cells);
-        const double card = 100000 + h;
+        const double cardNo = 100000 + h;
         auto addPunch = [&](const QDate& day, int minuteOfDay, int status) {
             QDate date = day.addDays(minuteOfDay >= 1440 ? 1 : 0);
             if (date.month() != first.month())
                 return;
-            exec(punch, {no, card, date, hms(minuteOfDay), between(1, 3), status});
+            exec(punch, {no, cardNo, date, hms(minuteOfDay), between(1, 3), status});
             ++punches;
         };
         for (int d = 1; d <= days; ++d) {
