@@ -111,12 +111,11 @@ ReportSelectionWindow::ReportSelectionWindow(QSqlDatabase db, int rights, const 
 
     const std::optional<pickers::PermittedDepartments> permitted =
         pickers::loadPermittedDepartments(m_db, pickers::loginUserId());
+    m_restriction = pickers::restrictionOf(permitted);
     edDepartment->blockSignals(true);
-    if (permitted) {
-        m_restriction = permitted->restriction;
+    if (permitted)
         for (const pickers::DepartmentEntry& department : permitted->departments)
             edDepartment->addItem(department.name, department.number);
-    }
     edDepartment->blockSignals(false);
     edDepartmentChange();
     paintScope();

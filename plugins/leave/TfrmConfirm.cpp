@@ -236,8 +236,7 @@ void ConfirmWindow::buildDepartments()
 {
     const std::optional<pickers::PermittedDepartments> permitted =
         pickers::loadPermittedDepartments(m_db, pickers::loginUserId());
-    // Unreadable rights show no department rather than every one.
-    m_restriction = permitted ? permitted->restriction : QStringList{QString()};
+    m_restriction = pickers::restrictionOf(permitted);
     cmbDepartment->addItem(QStringLiteral("ALL : ") + messageText("All Department"), QString());
     if (permitted)
         for (const pickers::DepartmentEntry& department : permitted->departments)

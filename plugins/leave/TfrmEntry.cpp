@@ -467,18 +467,9 @@ void EntryWindow::buildDepartments()
 {
     const std::optional<pickers::PermittedDepartments> permitted =
         pickers::loadPermittedDepartments(m_db, pickers::loginUserId());
-    // Unreadable rights show no department rather than every one.
-    m_restriction = permitted ? permitted->restriction : QStringList{QString()};
+    m_restriction = pickers::restrictionOf(permitted);
     m_busy = true;
-    auto* root = new QTreeWidgetItem(trvDepartment, {messageText("All Department")});
-    root->setData(0, kNumberRole, QString());
-    if (permitted)
-        for (const pickers::DepartmentEntry& department : permitted->departments) {
-            auto* node = new QTreeWidgetItem(root, {department.name});
-            node->setData(0, kNumberRole, department.number);
-        }
-    trvDepartment->expandAll();
-    trvDepartment->setCurrentItem(root);
+    pickers::fillDepartmentTree(trvDepartment, messageText("All Department"), kNumberRole, permitted);
     m_busy = false;
 
     // The holder filter offers the holders on service of the departments the user may see.

@@ -312,21 +312,14 @@ void TfrmTimeAttendanceRules::buildTree()
 {
     const std::optional<pickers::PermittedDepartments> permitted =
         pickers::loadPermittedDepartments(m_db, pickers::loginUserId());
-    // Unreadable rights show no department rather than every one.
-    m_restriction = permitted ? permitted->restriction : QStringList{QString()};
+    m_restriction = pickers::restrictionOf(permitted);
     m_busy = true;
-    auto* root = new QTreeWidgetItem(trvDepartment, {messageText("All Department")});
-    root->setData(0, kNumberRole, QString());
-    cmbDeptList->addItem(root->text(0), QString());
-    if (permitted) {
-        for (const pickers::DepartmentEntry& department : permitted->departments) {
-            auto* node = new QTreeWidgetItem(root, {department.name});
-            node->setData(0, kNumberRole, department.number);
+    const QString all = messageText("All Department");
+    pickers::fillDepartmentTree(trvDepartment, all, kNumberRole, permitted);
+    cmbDeptList->addItem(all, QString());
+    if (permitted)
+        for (const pickers::DepartmentEntry& department : permitted->departments)
             cmbDeptList->addItem(department.number + QStringLiteral(":") + department.name, department.number);
-        }
-    }
-    trvDepartment->expandAll();
-    trvDepartment->setCurrentItem(root);
     m_busy = false;
     trvDepartmentChange();
 }

@@ -479,3 +479,16 @@ TEST_F(ReportWindowTest, TheListForAllDepartmentsKeepsToTheUsersDepartments)
     click(form, "btnView");
     EXPECT_EQ(listedHolders("OverTimeBrowse", "OverTimeDate"), QStringList({"H1@2"}));
 }
+
+// Department rights that cannot be read keep the list to no department, never to every one.
+TEST_F(ReportWindowTest, UnreadableDepartmentRightsListNoHolder)
+{
+    logInUser(QStringLiteral("works"), {{QStringLiteral("TimeAttendanceOvertimeR"), 0x40}});
+    addOverTime("H1", "AJ", day(2), 60);
+    exec("DROP TABLE UserRightDept");
+    QWidget* form = open("ShowTimeAttendanceOverTimeRU", "frmOverTimeBrowseR");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(items(form, "edDepartment"), QStringList());
+    click(form, "btnView");
+    EXPECT_EQ(listedHolders("OverTimeBrowse", "OverTimeDate"), QStringList());
+}

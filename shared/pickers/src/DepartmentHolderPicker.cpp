@@ -116,20 +116,9 @@ QString DepartmentHolderPicker::message(const char* key, const QString& fallback
 void DepartmentHolderPicker::buildDepartments()
 {
     const std::optional<PermittedDepartments> permitted = loadPermittedDepartments(m_db, loginUserId());
-    auto* root = new QTreeWidgetItem(trvDepartment, {message("All Department", QStringLiteral("All Departments"))});
-    root->setData(0, kNumberRole, QString());
-    if (permitted) {
-        m_restriction = permitted->restriction;
-        for (const DepartmentEntry& department : permitted->departments) {
-            auto* node = new QTreeWidgetItem(root, {department.name});
-            node->setData(0, kNumberRole, department.number);
-        }
-    } else {
-        // Unreadable rights: show no department rather than every one.
-        m_restriction = QStringList{QString()};
-    }
-    trvDepartment->expandAll();
-    trvDepartment->setCurrentItem(root);
+    m_restriction = restrictionOf(permitted);
+    fillDepartmentTree(trvDepartment, message("All Department", QStringLiteral("All Departments")), kNumberRole,
+                       permitted);
     trvDepartmentChange();
 }
 

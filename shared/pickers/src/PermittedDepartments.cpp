@@ -3,6 +3,7 @@
 #include "qz/Binders.h"
 
 #include <QSqlQuery>
+#include <QTreeWidget>
 
 namespace qz::pickers {
 
@@ -32,6 +33,25 @@ std::optional<PermittedDepartments> loadPermittedDepartments(QSqlDatabase& db, c
     while (query.next())
         result.departments.push_back({query.value(0).toString().trimmed(), query.value(1).toString().trimmed()});
     return result;
+}
+
+QStringList restrictionOf(const std::optional<PermittedDepartments>& permitted)
+{
+    return permitted ? permitted->restriction : QStringList{QString()};
+}
+
+void fillDepartmentTree(QTreeWidget* tree, const QString& allText, int numberRole,
+                        const std::optional<PermittedDepartments>& permitted)
+{
+    auto* root = new QTreeWidgetItem(tree, {allText});
+    root->setData(0, numberRole, QString());
+    if (permitted)
+        for (const DepartmentEntry& department : permitted->departments) {
+            auto* node = new QTreeWidgetItem(root, {department.name});
+            node->setData(0, numberRole, department.number);
+        }
+    tree->expandAll();
+    tree->setCurrentItem(root);
 }
 
 records::Statement departmentCondition(const QString& column, const QStringList& restriction)

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class QTreeWidget;
+
 namespace qz::pickers {
 
 struct DepartmentEntry {
@@ -27,6 +29,15 @@ QString loginUserId();
 
 // The user's departments; nullopt when the tables cannot be read.
 std::optional<PermittedDepartments> loadPermittedDepartments(QSqlDatabase& db, const QString& userId);
+
+// The restriction to keep lists to: the user's departments, or, when the rights could not be
+// read, a department no row has, so unreadable rights show nothing rather than everything.
+QStringList restrictionOf(const std::optional<PermittedDepartments>& permitted);
+
+// Fills a department tree: a root "all" item (number "") holding one item per permitted
+// department, the number under numberRole; expanded, with the root current.
+void fillDepartmentTree(QTreeWidget* tree, const QString& allText, int numberRole,
+                        const std::optional<PermittedDepartments>& permitted);
 
 // " AND <column> IN (?, ...)" with its values for a restriction; empty for none.
 records::Statement departmentCondition(const QString& column, const QStringList& restriction);
