@@ -152,7 +152,7 @@ int main(int argc, char** argv)
         QSqlDatabase db = openFile(main, QStringLiteral("main"));
         QElapsedTimer timer;
         timer.start();
-        qz::punchimport::SourceDatabase sourceDb;
+        qz::punchimport::SourceDatabase sourceDb(QString{}); // the source is SQLite: no reader program
         QString error;
         if (sourceDb.open(source, QString(), &error) != qz::punchimport::SourceOpenError::None
             || qz::punchimport::importSource(db, sourceDb.db(), {}, &counts, &error) != qz::punchimport::ImportError::None) {

@@ -18,6 +18,9 @@ namespace {
 
 using namespace qz::punchimport;
 
+// The reader program of the built program folder, for Access sources.
+const QString kReader = QStringLiteral(QZ_TEST_APP_DIR "/QZMdbReader");
+
 const char* const kConnection = "qz_punchimport_mariadb";
 const QStringList kTables = {"DeviceUnit", "DoorUnit", "IOData"};
 
@@ -38,7 +41,7 @@ protected:
 
     ImportError import(const QString& file, ImportCounts* counts)
     {
-        SourceDatabase src;
+        SourceDatabase src(kReader);
         QString error;
         EXPECT_EQ(src.open(file, QString(), &error), SourceOpenError::None);
         return importSource(db, src.db(), {}, counts, &error);

@@ -16,6 +16,9 @@
 namespace {
 
 using namespace qz::punchimport;
+
+// The reader program of the built program folder, for Access sources.
+const QString kReader = QStringLiteral(QZ_TEST_APP_DIR "/QZMdbReader");
 using qztest::EngineDatabase;
 using qztest::queryRows;
 
@@ -83,7 +86,7 @@ protected:
 
     ImportError import(const QString& file, ImportCounts* counts, const PunchSelection& selection = {})
     {
-        SourceDatabase source;
+        SourceDatabase source(kReader);
         QString error;
         EXPECT_EQ(source.open(file, QString(), &error), SourceOpenError::None) << error.toStdString();
         const ImportError result = importSource(m_main.db(), source.db(), selection, counts, &error);
@@ -226,7 +229,7 @@ TEST_F(PunchImportTest, AFailedSourceLeavesTheMainDatabaseAsItWas)
         {QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/fixtures/mdb/jet4_users.mdb"), SourceOpenError::NotDatabase},
     };
     for (const auto& [file, expected] : files) {
-        SourceDatabase source;
+        SourceDatabase source(kReader);
         QString error;
         EXPECT_EQ(source.open(file, QStringLiteral("secret"), &error), expected) << file.toStdString();
         EXPECT_FALSE(error.isEmpty());

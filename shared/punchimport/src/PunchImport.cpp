@@ -62,10 +62,8 @@ QDate dateOf(const QVariant& value)
     return QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
 
-bool readRows(QSqlDatabase& db, const QString& sql, const QVariantList& values, int columns, std::vector<Row>* rows,
-              QString* error)
+bool execute(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
 {
-    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
         *error = q.lastError().text();
@@ -77,12 +75,34 @@ bool readRows(QSqlDatabase& db, const QString& sql, const QVariantList& values, 
         *error = q.lastError().text();
         return false;
     }
-    while (q.next()) {
-        Row row(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; ++i)
-            row[static_cast<size_t>(i)] = q.value(i);
-        rows->push_back(std::move(row));
-    }
+    return true;
+}
+
+Row currentRow(const QSqlQuery& q, int columns)
+{
+    Row row(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i)
+        row[static_cast<size_t>(i)] = q.value(i);
+    return row;
+}
+
+bool readRows(QSqlDatabase& db, const QString& sql, const QVariantList& values, int columns, std::vector<Row>* rows,
+              QString* error)
+{
+    QSqlQuery q(db);
+    if (!execute(q, sql, values, error))
+        return false;
+    while (q.next())
+        rows->push_back(currentRow(q, columns));
+    return true;
+}
+
+bool countRows(QSqlDatabase& db, const QString& sql, const QVariantList& values, int* count, QString* error)
+{
+    QSqlQuery q(db);
+    if (!execute(q, sql, values, error))
+        return false;
+    *count = q.next() ? q.value(0).toInt() : 0;
     return true;
 }
 
@@ -111,7 +131,10 @@ public:
 
     bool devices(const std::vector<Row>& source);
     bool doors(const std::vector<Row>& source);
-    bool punches(const std::vector<Row>& source);
+    // Reads the punches from source, an executed query over the source's IOData, row by row as
+    // it merges them, so that a source of any size takes the memory of one row; total (their
+    // count) drives the progress. A failed read of the source sets sourceFailed.
+    bool punches(QSqlQuery& source, int total, bool* sourceFailed);
 
 private:
     bool fail(const QSqlQuery& q)
@@ -282,7 +305,7 @@ bool Run::doors(const std::vector<Row>& source)
     return true;
 }
 
-bool Run::punches(const std::vector<Row>& source)
+bool Run::punches(QSqlQuery& source, int total, bool* sourceFailed)
 {
     // The duplicate test runs on the index over (HolderNo, IODate, IOTime).
     QSqlQuery exists(m_main);
@@ -296,10 +319,12 @@ bool Run::punches(const std::vector<Row>& source)
             "ManualCard) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
         return fail(insert);
     const auto col = [](const Row& row, const char* name) { return row[static_cast<size_t>(at(kPunchColumns, name))]; };
-    m_counts->punchesSelected += static_cast<int>(source.size());
-    for (size_t i = 0; i < source.size(); ++i) {
-        const Row& row = source[i];
-        advance(Pass::Punches, i + 1, source.size());
+    const int columns = static_cast<int>(kPunchColumns.size());
+    size_t done = 0;
+    while (source.next()) {
+        const Row row = currentRow(source, columns);
+        ++m_counts->punchesSelected;
+        advance(Pass::Punches, ++done, static_cast<size_t>(total));
         const int sourceDevice = number(col(row, "DeviceNo"));
         const int sourceDoor = number(col(row, "DoorNo"));
         int deviceNo = 0;
@@ -353,6 +378,10 @@ bool Run::punches(const std::vector<Row>& source)
             return fail(insert);
         ++m_counts->appended;
     }
+    if (source.lastError().type() != QSqlError::NoError) {
+        *sourceFailed = true;
+        return fail(source);
+    }
     return true;
 }
 
@@ -364,25 +393,25 @@ ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSe
     QString message;
     std::vector<Row> devices;
     std::vector<Row> doors;
-    std::vector<Row> punches;
-    const auto select = [](const QStringList& columns, const char* table, const char* order) {
-        return QStringLiteral("SELECT %1 FROM %2 %3").arg(columns.join(QLatin1String(", ")), QLatin1String(table),
-                                                         QLatin1String(order));
+    const auto select = [](const QStringList& columns, const char* table, const QString& rest) {
+        return QStringLiteral("SELECT %1 FROM %2 %3").arg(columns.join(QLatin1String(", ")), QLatin1String(table), rest);
     };
     // Dates of the sources are ISO text, possibly with a time part: the range ends before the
     // day after the last day.
+    const QString punchFilter = selection.all ? QString() : QStringLiteral("WHERE IODate >= ? AND IODate < ?");
     const QVariantList range = selection.all ? QVariantList{}
                                              : QVariantList{selection.from.toString(Qt::ISODate),
                                                             selection.to.addDays(1).toString(Qt::ISODate)};
+    int punchCount = 0;
+    QSqlQuery punches(source);
     const bool read =
-        readRows(source, select(kDeviceColumns, "DeviceUnit", "ORDER BY DeviceNo"), {},
+        readRows(source, select(kDeviceColumns, "DeviceUnit", QStringLiteral("ORDER BY DeviceNo")), {},
                  static_cast<int>(kDeviceColumns.size()), &devices, &message)
-        && readRows(source, select(kDoorColumns, "DoorUnit", "ORDER BY DoorNo"), {},
+        && readRows(source, select(kDoorColumns, "DoorUnit", QStringLiteral("ORDER BY DoorNo")), {},
                     static_cast<int>(kDoorColumns.size()), &doors, &message)
-        && readRows(source,
-                    selection.all ? select(kPunchColumns, "IOData", "ORDER BY DataNo")
-                                  : select(kPunchColumns, "IOData", "WHERE IODate >= ? AND IODate < ? ORDER BY DataNo"),
-                    range, static_cast<int>(kPunchColumns.size()), &punches, &message);
+        && countRows(source, QStringLiteral("SELECT COUNT(*) FROM IOData ") + punchFilter, range, &punchCount, &message)
+        && execute(punches, select(kPunchColumns, "IOData", punchFilter + QStringLiteral(" ORDER BY DataNo")), range,
+                   &message);
     if (!read) {
         if (error)
             *error = message;
@@ -390,14 +419,15 @@ ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSe
     }
 
     ImportCounts these;
+    bool sourceFailed = false;
     Run run(main, &these, &message, progress);
     const bool written = inWriteTransaction(main, [&] {
-        return run.devices(devices) && run.doors(doors) && run.punches(punches);
+        return run.devices(devices) && run.doors(doors) && run.punches(punches, punchCount, &sourceFailed);
     });
     if (!written) {
         if (error)
             *error = message.isEmpty() ? main.lastError().text() : message;
-        return ImportError::MainWriteFailed;
+        return sourceFailed ? ImportError::SourceUnreadable : ImportError::MainWriteFailed;
     }
     if (counts)
         *counts += these;

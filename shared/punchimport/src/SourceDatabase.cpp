@@ -1,6 +1,6 @@
 #include "qz/punchimport/SourceDatabase.h"
 
-#include "qz/mdb/MdbReader.h"
+#include "qz/mdb/ReaderProcess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,7 +37,11 @@ FileKind kindOf(const QString& path, QString* error)
 
 } // namespace
 
-SourceDatabase::SourceDatabase() : m_connection(QStringLiteral("punch-import-") + QUuid::createUuid().toString()) {}
+SourceDatabase::SourceDatabase(QString readerProgram)
+    : m_readerProgram(std::move(readerProgram)),
+      m_connection(QStringLiteral("punch-import-") + QUuid::createUuid().toString())
+{
+}
 
 SourceDatabase::~SourceDatabase()
 {
@@ -50,6 +54,7 @@ void SourceDatabase::close()
     if (m_db.isValid())
         m_db.close();
     m_db = QSqlDatabase();
+    m_copyFolder.reset();
 }
 
 SourceOpenError SourceDatabase::open(const QString& path, const QString& password, QString* error)
@@ -69,34 +74,35 @@ SourceOpenError SourceDatabase::open(const QString& path, const QString& passwor
     if (kind == FileKind::Other)
         return fail(SourceOpenError::NotDatabase);
 
+    // An Access file is read through its SQLite copy.
+    QString file = path;
+    if (kind == FileKind::Access) {
+        m_copyFolder = std::make_unique<QTemporaryDir>();
+        if (!m_copyFolder->isValid()) {
+            message = m_copyFolder->errorString();
+            return fail(SourceOpenError::NotDatabase);
+        }
+        file = m_copyFolder->filePath(QStringLiteral("source.db"));
+        if (!mdb::copyTablesToFile(m_readerProgram, path, kSourceTables, file, &message))
+            return fail(SourceOpenError::NotDatabase);
+    }
     m_db = QSqlDatabase::database(m_connection, false);
     if (!m_db.isValid())
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    if (kind == FileKind::Sqlite) {
-        m_db.setDatabaseName(path);
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!m_db.open()) {
-            message = m_db.lastError().text();
-            return fail(SourceOpenError::NotDatabase);
-        }
-        // The file must hold the three tables; a damaged file fails here too.
-        for (const QString& table : kSourceTables) {
-            QSqlQuery q(m_db);
-            if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table))) {
-                message = QStringLiteral("%1: %2").arg(path, q.lastError().text());
-                return fail(SourceOpenError::NotDatabase);
-            }
-        }
-        return SourceOpenError::None;
-    }
-    m_db.setDatabaseName(QStringLiteral(":memory:"));
-    m_db.setConnectOptions();
+    m_db.setDatabaseName(file);
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!m_db.open()) {
         message = m_db.lastError().text();
         return fail(SourceOpenError::NotDatabase);
     }
-    if (!mdb::copyTables(path, kSourceTables, m_db, &message))
-        return fail(SourceOpenError::NotDatabase);
+    // The file must hold the three tables; a damaged file fails here too.
+    for (const QString& table : kSourceTables) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table))) {
+            message = QStringLiteral("%1: %2").arg(path, q.lastError().text());
+            return fail(SourceOpenError::NotDatabase);
+        }
+    }
     return SourceOpenError::None;
 }
 

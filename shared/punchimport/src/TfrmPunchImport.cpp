@@ -1,6 +1,7 @@
 #include "qz/punchimport/TfrmPunchImport.h"
 
 #include "qz/Binders.h"
+#include "qz/mdb/ReaderProcess.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/punchimport/SourceDatabase.h"
 #include "qz/punchimport/SourceList.h"
@@ -40,10 +41,12 @@ int message(const char* key, int flags)
 
 QString text(const char* key) { return plugin::sectionMessage(kImportLanguageSection, key); }
 
-QString iniPath()
+QString programFile(const QString& name)
 {
-    return (GetProgramPath ? QString::fromUtf8(GetProgramPath()) : QString()) + QStringLiteral("QZMain.ini");
+    return (GetProgramPath ? QString::fromUtf8(GetProgramPath()) : QString()) + name;
 }
+
+QString iniPath() { return programFile(QStringLiteral("QZMain.ini")); }
 
 // The "1"/"0" cells of Connectioned and Finish are drawn as an OK or a cancel picture.
 class FlagDelegate : public QStyledItemDelegate {
@@ -366,7 +369,7 @@ void PunchImportWindow::btnConvertClick()
     int lastSelected = 0;
     bool stopped = false;
     for (int row = 0; row < m_sources->rowCount() && !stopped; ++row) {
-        SourceDatabase source;
+        SourceDatabase source(programFile(QLatin1String(mdb::kReaderProgram)));
         QString detail;
         const SourceOpenError opened =
             source.open(m_sources->item(row, LocationColumn)->text().trimmed(), password, &detail);

@@ -61,7 +61,9 @@ enum class ImportError {
 };
 
 // Imports one source into main in one write transaction: devices, doors, then the selected
-// punches. On an error nothing of this source is left in main; counts then stay untouched.
+// punches. The punches are read from the source as they are merged, so the memory a run takes
+// does not grow with the source. On an error (also a read of the source that fails midway)
+// nothing of this source is left in main; counts then stay untouched.
 ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSelection& selection,
                          ImportCounts* counts, QString* error, const Progress& progress = {});
 

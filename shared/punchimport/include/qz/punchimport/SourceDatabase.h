@@ -1,10 +1,14 @@
 #pragma once
 // A source database of the punch import, opened on a connection of its own and only read:
 // another main database of the suite as an SQLite file (opened read-only), or an Access .mdb
-// file with the same tables, whose DeviceUnit, DoorUnit and IOData libmdb copies into a
-// temporary in-memory SQLite database. The kind is told by the file's own signature.
+// file with the same tables, whose DeviceUnit, DoorUnit and IOData the reader program copies
+// into a temporary SQLite file (see qz/mdb/ReaderProcess.h). The kind is told by the file's own
+// signature.
 #include <QSqlDatabase>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace qz::punchimport {
 
@@ -16,21 +20,26 @@ enum class SourceOpenError {
 
 class SourceDatabase {
 public:
-    SourceDatabase();
+    // readerProgram: the path of the reader program that copies an Access file.
+    explicit SourceDatabase(QString readerProgram);
     ~SourceDatabase();
     SourceDatabase(const SourceDatabase&) = delete;
     SourceDatabase& operator=(const SourceDatabase&) = delete;
 
     // Opens the file at path (taken as given, never put into a connection string). The
     // password is that of an Access file; SQLite files have none, and libmdb reads a Jet 3 or
-    // Jet 4 file without checking it (see qz/mdb/MdbReader.h). error: the reason in plain words.
+    // Jet 4 file without checking it (see qz/mdb/MdbReader.h). An Access file that the reader
+    // cannot copy (damaged, or making the reader crash or pass its limits) is NotDatabase.
+    // error: the reason in plain words.
     SourceOpenError open(const QString& path, const QString& password, QString* error);
     void close();
     QSqlDatabase& db() { return m_db; }
 
 private:
+    QString m_readerProgram;
     QString m_connection;
     QSqlDatabase m_db;
+    std::unique_ptr<QTemporaryDir> m_copyFolder; // holds the copy of an Access file while open
 };
 
 } // namespace qz::punchimport
