@@ -6,7 +6,8 @@
 // source and merges it (every punch tested for a duplicate on the index, the new ones
 // appended); the floor inserts the same new punches once with one prepared INSERT in one
 // transaction on a second copy of the main database. Printed: rows, the import time, the floor
-// time and their ratio.
+// time and their ratio, and the peak resident memory of the import (which should not grow
+// with --source).
 //
 //   punch_import_bench [--main N] [--source N] [--folder DIR]
 #include "qz/WriteTransaction.h"
@@ -109,6 +110,27 @@ bool fill(const QString& file, qint64 count, const QDate& start, const QDate& du
 
 } // namespace
 
+// Linux keeps the peak resident set of a process (VmHWM); writing "5" to clear_refs starts it
+// again from the present size.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The peak resident set in MiB, or -1 when the system does not tell it.
+double peakMemoryMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -147,9 +169,11 @@ int main(int argc, char** argv)
 
     // The import.
     double importSeconds = 0;
+    double importPeakMiB = 0;
     qz::punchimport::ImportCounts counts;
     {
         QSqlDatabase db = openFile(main, QStringLiteral("main"));
+        resetPeakMemory();
         QElapsedTimer timer;
         timer.start();
         qz::punchimport::SourceDatabase sourceDb(QString{}); // the source is SQLite: no reader program
@@ -160,6 +184,7 @@ int main(int argc, char** argv)
             return 1;
         }
         importSeconds = timer.nsecsElapsed() / 1e9;
+        importPeakMiB = peakMemoryMiB();
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("main"));
@@ -202,5 +227,6 @@ int main(int argc, char** argv)
     std::printf("import            %.2f s\n", importSeconds);
     std::printf("floor             %.2f s (the appended punches inserted once in one transaction)\n", floorSeconds);
     std::printf("ratio             %.2f (goal: at most 3)\n", floorSeconds > 0 ? importSeconds / floorSeconds : 0.0);
+    std::printf("import peak RSS   %.0f MiB (the whole program while importing)\n", importPeakMiB);
     return 0;
 }

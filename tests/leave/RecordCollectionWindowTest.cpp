@@ -172,6 +172,31 @@ TEST_F(RecordCollectionWindowTest, ADamagedSourceStopsTheRunAndLeavesTheWindowUs
     EXPECT_EQ(checkFormStatus(), 0);
 }
 
+TEST_F(RecordCollectionWindowTest, ADamagedAccessSourceStopsTheRunWithTheSameMessage)
+{
+    // Access sources are read by the reader program of the program folder. On this file, cut
+    // short, libmdb allocates without end until the reader's memory limit stops it.
+    folder->copyFromApp({QStringLiteral("QZMdbReader")});
+    makeSource(sourcePath("good.db"), kFirst);
+    QFile sample(QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/fixtures/mdb/jet4_users.mdb"));
+    QFile cut(sourcePath("cut.mdb"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(sample.read(125351));
+    cut.close();
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    for (const char* name : {"good.db", "cut.mdb"})
+        addSource(form, sourcePath(name));
+    checkAll(form);
+    click(form, "btnConvert");
+
+    EXPECT_EQ(shownMessages(), QStringList({"SourceNotDatabase"}));
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 1), QStringList({"1", "0"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), QStringLiteral("2"));
+    expectCommandsEnabled(form);
+}
+
 // A source that renames device ID 21 and brings device ID 22 with a door and three punches; the
 // main database refuses the punch of holder H3, the second of them.
 const QStringList kRefusedMidway = {

@@ -213,11 +213,18 @@ TEST_F(PunchImportTest, AFailedSourceLeavesTheMainDatabaseAsItWas)
     QTemporaryDir dir;
 
     // Files that do not open: missing, not a database, a database without the suite's tables,
-    // an Access file without them.
+    // an Access file without them, a damaged Access file on which libmdb allocates without end.
+    const QString accessFile = QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/fixtures/mdb/jet4_users.mdb");
     QFile junk(dir.filePath(QStringLiteral("junk.db")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(2048, '\x5a'));
     junk.close();
+    QFile access(accessFile);
+    QFile cut(dir.filePath(QStringLiteral("cut.mdb")));
+    ASSERT_TRUE(access.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(access.read(125351));
+    cut.close();
     EngineDatabase foreign;
     ASSERT_TRUE(foreign.open());
     script(foreign, "DROP TABLE IOData;\n");
@@ -226,7 +233,8 @@ TEST_F(PunchImportTest, AFailedSourceLeavesTheMainDatabaseAsItWas)
         {QString(), SourceOpenError::NotFound},
         {junk.fileName(), SourceOpenError::NotDatabase},
         {foreign.fileName(), SourceOpenError::NotDatabase},
-        {QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/fixtures/mdb/jet4_users.mdb"), SourceOpenError::NotDatabase},
+        {accessFile, SourceOpenError::NotDatabase},
+        {cut.fileName(), SourceOpenError::NotDatabase},
     };
     for (const auto& [file, expected] : files) {
         SourceDatabase source(kReader);
@@ -244,6 +252,20 @@ TEST_F(PunchImportTest, AFailedSourceLeavesTheMainDatabaseAsItWas)
     }
     ImportCounts counts;
     EXPECT_EQ(import(lacking, &counts), ImportError::SourceUnreadable);
+
+    // A source whose punches fail to read midway (here the third one's value cannot be computed)
+    // is unreadable too, and the devices, doors and punches merged before it are undone.
+    const QString failing = source(kSourceA);
+    {
+        EngineDatabase& db = *m_sources.back();
+        script(db, "ALTER TABLE IOData RENAME TO IODataRows;\n"
+                   "CREATE VIEW IOData AS SELECT DataNo, HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, No1, No2, "
+                   "No3, CASE WHEN HolderNo = 'H2' THEN abs(-9223372036854775807 - 1) ELSE No4 END AS No4, IOStatus, "
+                   "ManualCard FROM IODataRows;\n");
+    }
+    EXPECT_EQ(import(failing, &counts), ImportError::SourceUnreadable);
+    EXPECT_TRUE(m_lastError.contains(QLatin1String("overflow"))) << m_lastError.toStdString();
+    EXPECT_EQ(snapshot(), before);
 
     // A write the main database refuses midway undoes the devices and doors already written.
     script(m_main, "CREATE TRIGGER refuse_punch BEFORE INSERT ON IOData BEGIN SELECT RAISE(ABORT, 'refused'); END;\n");

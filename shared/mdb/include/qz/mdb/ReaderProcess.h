@@ -15,7 +15,7 @@ inline constexpr char kReaderProgram[] = "QZMdbReader";
 
 // The limits of one run of the reader program.
 struct ReaderLimits {
-    qint64 memoryBytes = qint64(1) << 30; // address space of the reader process
+    qint64 memoryBytes = qint64(512) << 20; // address space of the reader process
     int timeoutMs = 5 * 60 * 1000;        // the reader is killed when it runs longer
 };
 
