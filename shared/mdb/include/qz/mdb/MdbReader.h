@@ -1,6 +1,8 @@
 #pragma once
 // Reads tables of an Access (Jet 3 or Jet 4) .mdb file with libmdb and copies them into a SQLite
 // database, so that the importers run their ordinary SQL over the copy. The file is only read.
+// libmdb may crash or run away on a damaged file, so only the reader program (mdbreader/) calls
+// this; the rest of the suite runs that program (qz/mdb/ReaderProcess.h).
 //
 // Column types of the copy: yes/no, byte, integer and long integer columns become INTEGER
 // (yes/no as 1 or 0), currency, single, double and decimal columns REAL, date/time columns TEXT
