@@ -28,6 +28,7 @@ struct AnalysisRequest {
 struct AnalysisSummary {
     bool ok = false;
     bool cancelled = false; // the progress callback cancelled; nothing was stored
+    bool busy = false;      // another workstation's analysis kept running; nothing was stored
     QString error;
     int holders = 0;
     int holderDays = 0;
@@ -50,8 +51,9 @@ struct QueuedDay {
 struct QueueSummary {
     bool ok = true;
     QString error;             // the failure that stopped the pass (its row stays queued)
+    bool busy = false;         // another workstation's analysis kept the pass waiting too long
     int processed = 0;         // rows analysed and removed from the queue
-    std::vector<QueuedDay> skipped; // rows whose year, month and day form no date; kept queued
+    std::vector<QueuedDay> removed; // rows whose year, month and day form no date; deleted
     int statements = 0;
 };
 
