@@ -174,8 +174,10 @@ TEST_F(MariaDbAnalysis, TwoWorkstationsAnalyseTheSameMonthAtOnce)
     month.from = QDate(2024, 3, 1);
     month.to = QDate(2024, 3, 31);
     ASSERT_TRUE(AttendanceAnalyzer(db).analyse(month).ok);
+    // Both analyses find stored strings to write again and rows to replace.
+    ASSERT_TRUE(qztest::runScript(db, "UPDATE AttendResult SET Day5 = '';\n"));
 
-    // The first analysis stops after its deletes, before it writes, until the second one runs.
+    // The first analysis stops after reading, before it writes, until the second one is held.
     std::mutex mutex;
     std::condition_variable changed;
     bool firstPaused = false, firstGoesOn = false;
@@ -185,7 +187,7 @@ TEST_F(MariaDbAnalysis, TwoWorkstationsAnalyseTheSameMonthAtOnce)
     std::thread one = otherWorkstation("qz_attendance_mariadb_one", &firstId, [&](QSqlDatabase& connection) {
         AnalysisRequest request = month;
         request.progress = [&](int percent) {
-            if (percent == 80) {
+            if (percent == 10) {
                 std::unique_lock lock(mutex);
                 firstPaused = true;
                 changed.notify_all();
