@@ -436,7 +436,7 @@ TEST_F(AttendanceWindowTest, UpdateUsesTheLanguageTextsAndRemovesADayThatDoesNot
     ASSERT_NE(update, nullptr);
     click(update, "btnAnalysis");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(rows("SELECT HolderNo, AttendNo, Reason FROM LeaveData"), QStringList({"H1|SL|Sick_by_rule"}));
+    EXPECT_EQ(rows("SELECT HolderNo, AttendNo, Reason FROM LeaveData"), QStringList({"H1|SL|Sick by rule"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList({"0"}));
     EXPECT_EQ(rows("SELECT Detail FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceAnalyzeB'"),
               QStringList({"2024-02-30_H2"}));
