@@ -30,10 +30,17 @@ public:
             return;
         }
         QSqlQuery query(db);
-        m_named = query.prepare(QStringLiteral("SELECT GET_LOCK(") + kName + QStringLiteral(", ?)"));
+        if (!query.prepare(QStringLiteral("SELECT GET_LOCK(") + kName + QStringLiteral(", ?)"))) {
+            m_error = query.lastError().text();
+            return;
+        }
         query.addBindValue(kAnalysisWaitSeconds);
-        m_named = m_named && query.exec() && query.next() && query.value(0).toInt() == 1;
-        m_held = m_named;
+        if (!query.exec() || !query.next()) {
+            m_error = query.lastError().text();
+            return;
+        }
+        m_held = query.value(0).toInt() == 1;
+        m_named = m_held;
     }
     ~AnalysisLock()
     {
@@ -46,11 +53,14 @@ public:
     AnalysisLock& operator=(const AnalysisLock&) = delete;
 
     bool held() const { return m_held; }
+    // Why the lock was not taken: empty when another analysis kept it for the whole wait.
+    QString error() const { return m_error; }
 
 private:
     // One name per database on the server, within the server's 64 characters.
     static inline const QString kName = QStringLiteral("LEFT(CONCAT('qz.analysis.', DATABASE()), 64)");
     QSqlDatabase& m_db;
+    QString m_error;
     bool m_named = false;
     bool m_held = false;
 };
@@ -127,8 +137,10 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
     }
     const AnalysisLock lock(m_db);
     if (!lock.held()) {
-        summary.busy = true;
-        summary.error = QStringLiteral("Another analysis did not end within %1 seconds").arg(kAnalysisWaitSeconds);
+        summary.busy = lock.error().isEmpty();
+        summary.error = summary.busy
+            ? QStringLiteral("Another analysis did not end within %1 seconds").arg(kAnalysisWaitSeconds)
+            : lock.error();
         return summary;
     }
     SqlSession session(m_db);
