@@ -15,7 +15,9 @@ CREATE TABLE LeaveData (
   DeviceNo VARCHAR(10) DEFAULT '0',
   DoorNo VARCHAR(10) DEFAULT '0',
   Confirm SMALLINT NOT NULL DEFAULT 0,
-  DelMark SMALLINT NOT NULL DEFAULT 0
+  DelMark SMALLINT NOT NULL DEFAULT 0,
+  -- 1 on a row the analysis wrote: while unconfirmed, every analysis of its day replaces it.
+  AutoMark SMALLINT NOT NULL DEFAULT 0
 );
 CREATE INDEX LeaveData_Date ON LeaveData (LeaveDate, HolderNo);
 CREATE INDEX LeaveData_Holder ON LeaveData (HolderNo, LeaveDate);
@@ -40,7 +42,9 @@ CREATE TABLE OverTimeData (
   DelMark SMALLINT NOT NULL DEFAULT 0,
   -- The patch-holiday minutes its confirmation credited to AttendRule.BatchHoliday; taking the
   -- confirmation back withdraws exactly these.
-  CreditedTime INTEGER NOT NULL DEFAULT 0
+  CreditedTime INTEGER NOT NULL DEFAULT 0,
+  -- 1 on a row the analysis wrote: while unconfirmed, every analysis of its day replaces it.
+  AutoMark SMALLINT NOT NULL DEFAULT 0
 );
 CREATE INDEX OverTimeData_Date ON OverTimeData (OverTimeDate, HolderNo);
 CREATE INDEX OverTimeData_Holder ON OverTimeData (HolderNo, OverTimeDate);

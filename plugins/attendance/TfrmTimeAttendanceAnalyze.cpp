@@ -33,7 +33,9 @@ namespace {
 QDate firstOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 QDate lastOfMonth(const QDate& d) { return QDate(d.year(), d.month(), d.daysInMonth()); }
 
-ReasonTexts reasonTexts()
+} // namespace
+
+ReasonTexts automaticRecordTexts()
 {
     ReasonTexts texts;
     texts.overtimeEarly = messageText("AutoOverTimeEarly");
@@ -42,8 +44,6 @@ ReasonTexts reasonTexts()
     texts.autoLeave = messageText("AutoLeave");
     return texts;
 }
-
-} // namespace
 
 TfrmTimeAttendanceAnalyze::TfrmTimeAttendanceAnalyze(QSqlDatabase db, int rights, QWidget* parent)
     : QDialog(parent), m_db(std::move(db)), m_rights(rights)
@@ -253,7 +253,7 @@ void TfrmTimeAttendanceAnalyze::btnAnalysisClick()
     request.shiftChange = m_autoCS->isChecked()     ? ShiftChangeMode::Automatic
                           : m_manualCS->isChecked() ? ShiftChangeMode::Proposals
                                                     : ShiftChangeMode::None;
-    request.texts = reasonTexts();
+    request.texts = automaticRecordTexts();
     request.progress = [this](int percent) { return runProgress(percent); };
 
     m_running = true;
@@ -279,7 +279,7 @@ void TfrmTimeAttendanceAnalyze::btnAnalysisClick()
         qWarning("qz.attendance: the analysis failed: %s", qPrintable(summary.error));
         if (qz::PlaySoundError)
             qz::PlaySoundError();
-        messageBox("AnalyzeError", 16);
+        messageBox(summary.busy ? "AnalyzeBusy" : "AnalyzeError", 16);
         return;
     }
     if (qz::PlaySoundOk)

@@ -16,6 +16,12 @@ class QPushButton;
 
 namespace qz::attendance {
 
+struct ReasonTexts;
+
+// The reasons of the automatic leave and overtime records from the language file; the analysis
+// and the re-analysis of queued days write the same texts.
+ReasonTexts automaticRecordTexts();
+
 class TfrmTimeAttendanceAnalyze : public QDialog {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "AttendancePlugin.h"
 #include "AttendanceWidgets.h"
+#include "TfrmTimeAttendanceAnalyze.h"
 #include "TfrmTimeAttendanceView.h"
 
 #include "engine/AttendanceAnalyzer.h"
@@ -76,7 +77,7 @@ void TfrmTimeAttendanceAnalyzeUpdate::btnAnalysisClick()
     m_running = true;
     m_top->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    const QueueSummary summary = AttendanceAnalyzer(m_db).runQueue({}, [this](int done, int total) {
+    const QueueSummary summary = AttendanceAnalyzer(m_db).runQueue(automaticRecordTexts(), [this](int done, int total) {
         m_progress->setValue(total > 0 ? done * 100 / total : 100);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
@@ -85,16 +86,27 @@ void TfrmTimeAttendanceAnalyzeUpdate::btnAnalysisClick()
     m_running = false;
     m_top->setEnabled(true);
     showQueueSize();
+    // A queue row without a valid date left the queue: the run log keeps what it named.
+    for (const QueuedDay& row : summary.removed) {
+        if (qz::AddProgramRunEdit)
+            qz::AddProgramRunEdit(kAnalyzeProgram, QStringLiteral("%1-%2-%3_%4")
+                                                       .arg(row.year, 4, 10, QLatin1Char('0'))
+                                                       .arg(row.month, 2, 10, QLatin1Char('0'))
+                                                       .arg(row.day, 2, 10, QLatin1Char('0'))
+                                                       .arg(row.holderNo.trimmed())
+                                                       .toUtf8()
+                                                       .constData());
+    }
     if (!summary.ok) {
         // The day that failed and the days after it stay queued; the window stays open.
         qWarning("qz.attendance: the re-analysis stopped: %s", qPrintable(summary.error));
         if (qz::PlaySoundError)
             qz::PlaySoundError();
-        messageBox("ReAnalyseError", 16);
+        messageBox(summary.busy ? "AnalyzeBusy" : "ReAnalyseError", 16);
         return;
     }
-    if (!summary.skipped.empty())
-        messageBox("ReAnalyseSkipped", 48);
+    if (!summary.removed.empty())
+        messageBox("ReAnalyseRemoved", 48);
     else if (qz::PlaySoundOk)
         qz::PlaySoundOk();
 

@@ -1,5 +1,5 @@
-// Whole runs: repeated analyses, re-analysis against full analysis, rollback after a failure,
-// the queue scope and the department rights.
+// Whole runs: repeated analyses, re-analysis of queued days against a full analysis of the
+// month, rollback after a failure, the queue scope and the department rights.
 #include "EngineDatabase.h"
 
 #include "engine/AttendanceAnalyzer.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace qz::attendance;
@@ -44,37 +45,24 @@ std::vector<RangeCase> analysedCases()
 // Everything the analysis writes, without the auto-numbers.
 QStringList snapshot(QSqlDatabase& db)
 {
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringLiteral("Day%1").arg(d);
+    const QString monthRows =
+        QStringLiteral("SELECT HolderNo, YearNo, MonthNo, ") + days.join(u", ") + QStringLiteral(" FROM %1 ORDER BY HolderNo, YearNo, MonthNo");
+    const QStringList statements{
+        monthRows.arg("AttendResult"),
+        "SELECT HolderNo, ArrangeDate, ArrangeTime, IODate, IOTime, AttendNo, TotalTime, Reason FROM AbsentData"
+        " ORDER BY HolderNo, ArrangeDate, AttendNo, ArrangeTime, IOTime",
+        "SELECT HolderNo, LeaveDate, FromTime, ToTime, AttendNo, Unit, TotalTime, Reason, Confirm FROM LeaveData"
+        " ORDER BY HolderNo, LeaveDate, FromTime, AttendNo",
+        "SELECT HolderNo, OverTimeDate, FromTime, ToTime, AttendNo, Unit, TotalTime, Reason, Confirm FROM OverTimeData"
+        " ORDER BY HolderNo, OverTimeDate, FromTime, AttendNo",
+        monthRows.arg("ArrangeData"),
+        "SELECT HolderNo, IODate, oShiftNo, cShiftNo FROM ChangeShift ORDER BY HolderNo, IODate"};
     QStringList all;
-    for (const char* sql :
-         {"SELECT * FROM AttendResult ORDER BY HolderNo, YearNo, MonthNo",
-          "SELECT HolderNo, ArrangeDate, ArrangeTime, IODate, IOTime, AttendNo, TotalTime, Reason FROM AbsentData"
-          " ORDER BY HolderNo, ArrangeDate, AttendNo, ArrangeTime, IOTime",
-          "SELECT HolderNo, LeaveDate, FromTime, ToTime, AttendNo, Unit, TotalTime, Reason, Confirm FROM LeaveData"
-          " ORDER BY HolderNo, LeaveDate, FromTime, AttendNo",
-          "SELECT HolderNo, OverTimeDate, FromTime, ToTime, AttendNo, Unit, TotalTime, Reason, Confirm FROM OverTimeData"
-          " ORDER BY HolderNo, OverTimeDate, FromTime, AttendNo",
-          "SELECT * FROM ArrangeData ORDER BY HolderNo, YearNo, MonthNo",
-          "SELECT HolderNo, IODate, oShiftNo, cShiftNo FROM ChangeShift ORDER BY HolderNo, IODate"}) {
-        all << QString::fromLatin1(sql) << qztest::queryRows(db, QString::fromLatin1(sql));
-    }
-    return all;
-}
-
-// What one holder-day holds after a run: its string and its records of that day (the analysis
-// writes keys trimmed).
-QStringList holderDay(QSqlDatabase& db, const QString& holder, const QDate& day)
-{
-    const QString h = u'\'' + holder.trimmed() + u'\'';
-    const QString d = u'\'' + day.toString(Qt::ISODate) + u'\'';
-    QStringList all;
-    all << qztest::queryRows(db, QStringLiteral("SELECT Day%1 FROM AttendResult WHERE HolderNo = %2 AND YearNo = %3 AND MonthNo = %4")
-                                     .arg(day.day()).arg(h).arg(day.year()).arg(day.month()));
-    all << qztest::queryRows(db, QStringLiteral("SELECT ArrangeTime, IODate, IOTime, AttendNo, TotalTime, Reason FROM AbsentData"
-                                                " WHERE HolderNo = %1 AND ArrangeDate = %2 ORDER BY DataNo").arg(h, d));
-    all << qztest::queryRows(db, QStringLiteral("SELECT FromTime, ToTime, AttendNo, TotalTime FROM LeaveData WHERE HolderNo = %1"
-                                                " AND LeaveDate = %2 ORDER BY DataNo").arg(h, d));
-    all << qztest::queryRows(db, QStringLiteral("SELECT FromTime, ToTime, AttendNo, TotalTime FROM OverTimeData WHERE HolderNo = %1"
-                                                " AND OverTimeDate = %2 ORDER BY DataNo").arg(h, d));
+    for (const QString& sql : statements)
+        all << sql << qztest::queryRows(db, sql);
     return all;
 }
 
@@ -122,30 +110,65 @@ TEST_P(AnalysedCase, TheBenchmarkFloorLeavesTheTablesOfOneAnalysis)
     });
 }
 
-TEST_P(AnalysedCase, ReanalysisOfADayEqualsAFullAnalysisOfThatDay)
+INSTANTIATE_TEST_SUITE_P(Golden, AnalysedCase, ::testing::ValuesIn(analysedCases()),
+                         [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+
+// Every golden case over the whole month of its runs: each day queued in turn for every holder
+// and the queue run must leave every table as a full analysis of the month leaves it, first
+// from the case's inputs, then again over those results.
+class GoldenMonth : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenMonth, ReanalysingEachQueuedDayGivesTheTablesOfAFullAnalysisOfTheMonth)
 {
-    qztest::EngineDatabase probe;
-    load(probe);
-    const QStringList holders =
-        qztest::queryRows(probe.db(), "SELECT HolderNo FROM HolderData WHERE PunchCard = 1 ORDER BY HolderNo");
-    for (QDate day = GetParam().from; day <= GetParam().to; day = day.addDays(1)) {
-        for (const QString& holder : holders) {
-            qztest::EngineDatabase full, single;
-            load(full);
-            load(single);
-            AnalysisRequest request;
-            request.from = request.to = day;
-            ASSERT_TRUE(AttendanceAnalyzer(full.db()).analyse(request).ok);
-            ASSERT_TRUE(AttendanceAnalyzer(single.db()).reanalyseHolderDay(holder, day).ok);
-            EXPECT_EQ(holderDay(single.db(), holder, day).join(u'\n').toStdString(),
-                      holderDay(full.db(), holder, day).join(u'\n').toStdString())
-                << holder.toStdString() << " " << day.toString(Qt::ISODate).toStdString();
-        }
+    const QString dir = goldenDir() + QString::fromStdString(GetParam()) + u'/';
+    auto load = [&](qztest::EngineDatabase& database) {
+        QString error;
+        ASSERT_TRUE(database.open());
+        ASSERT_TRUE(qztest::runScript(database.db(), qztest::readTextFile(dir + "input.sql"), &error)) << error.toStdString();
+    };
+    qztest::EngineDatabase full, queued;
+    ASSERT_NO_FATAL_FAILURE(load(full));
+    ASSERT_NO_FATAL_FAILURE(load(queued));
+    static const QRegularExpression from(QStringLiteral("from=(\\S+)"));
+    const auto m = from.match(qztest::readTextFile(dir + "run.txt"));
+    const QStringList arranged = qztest::queryRows(full.db(), "SELECT YearNo, MonthNo FROM ArrangeData ORDER BY YearNo DESC, MonthNo DESC");
+    const QDate first = m.hasMatch() ? QDate::fromString(m.captured(1), Qt::ISODate)
+                                     : QDate(arranged.value(0).section(u'|', 0, 0).toInt(), arranged.value(0).section(u'|', 1, 1).toInt(), 1);
+    ASSERT_TRUE(first.isValid());
+    AnalysisRequest month;
+    month.from = QDate(first.year(), first.month(), 1);
+    month.to = QDate(first.year(), first.month(), first.daysInMonth());
+    ASSERT_TRUE(AttendanceAnalyzer(full.db()).analyse(month).ok);
+    const QString expected = snapshot(full.db()).join(u'\n');
+
+    const QStringList holders = qztest::queryRows(queued.db(), "SELECT HolderNo FROM HolderData ORDER BY HolderNo");
+    auto queueAndRun = [&](const QDate& day) {
+        for (const QString& holder : holders)
+            ASSERT_TRUE(qztest::runScript(queued.db(), QStringLiteral("INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo)"
+                                                                      " VALUES ('%1', %2, %3, %4);\n")
+                                                           .arg(QString(holder).replace(u'_', u' ').trimmed())
+                                                           .arg(day.year()).arg(day.month()).arg(day.day())));
+        const QueueSummary run = AttendanceAnalyzer(queued.db()).runQueue();
+        ASSERT_TRUE(run.ok) << run.error.toStdString();
+    };
+    for (QDate day = month.from; day <= month.to; day = day.addDays(1))
+        ASSERT_NO_FATAL_FAILURE(queueAndRun(day));
+    EXPECT_EQ(snapshot(queued.db()).join(u'\n').toStdString(), expected.toStdString()) << "from the inputs";
+    for (QDate day = month.from; day <= month.to; day = day.addDays(1)) {
+        ASSERT_NO_FATAL_FAILURE(queueAndRun(day));
+        ASSERT_EQ(snapshot(queued.db()).join(u'\n').toStdString(), expected.toStdString())
+            << "over the month's results, " << day.toString(Qt::ISODate).toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Golden, AnalysedCase, ::testing::ValuesIn(analysedCases()),
-                         [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenMonth,
+                         ::testing::ValuesIn([] {
+                             std::vector<std::string> names;
+                             for (const QString& name : QDir(goldenDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+                                 names.push_back(name.toStdString());
+                             return names;
+                         }()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 class AnalysisRun : public ::testing::Test {
 protected:
@@ -158,6 +181,63 @@ protected:
     }
     qztest::EngineDatabase database;
 };
+
+// The automatic leave of an absent day, once a punch makes the day worked, and an automatic
+// overtime whose punch is gone: an analysis of the day, full or queued, removes them; confirmed
+// rows, rows entered by hand and automatic rows of other days stay.
+TEST(AutomaticRecords, AnAnalysisReplacesTheUnconfirmedAutomaticRowsOfItsDays)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(QSqlDatabase&)> run;
+    };
+    const QDate day(2024, 3, 5);
+    const Case cases[] = {
+        {"full analysis",
+         [&](QSqlDatabase& db) {
+             AnalysisRequest request;
+             request.from = request.to = day;
+             return AttendanceAnalyzer(db).analyse(request).ok;
+         }},
+        {"queued day",
+         [&](QSqlDatabase& db) {
+             return qztest::runScript(db, "INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES"
+                                          " ('H1', 2024, 3, 5), ('H2', 2024, 3, 5);\n")
+                 && AttendanceAnalyzer(db).runQueue().processed == 2;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qztest::EngineDatabase database;
+        ASSERT_TRUE(database.open());
+        QSqlDatabase& db = database.db();
+        ASSERT_TRUE(qztest::runScript(db, qztest::readTextFile(goldenDir() + "auto_leave/input.sql")));
+        AnalysisRequest request;
+        request.from = request.to = day;
+        ASSERT_TRUE(AttendanceAnalyzer(db).analyse(request).ok);
+        ASSERT_EQ(qztest::queryRows(db, "SELECT HolderNo, AttendNo, Confirm FROM LeaveData ORDER BY HolderNo"),
+                  (QStringList{"H1|SL|0", "H2|SL|0"}));
+        ASSERT_TRUE(qztest::runScript(
+            db, "UPDATE LeaveData SET Confirm = 1 WHERE HolderNo = 'H2';\n"
+                "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime) VALUES"
+                " ('H1', '2024-03-05', 'PL', '12:00', '13:00', 60);\n"
+                "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, AutoMark) VALUES"
+                " ('H1', '2024-03-06', 'SL', '08:00', '17:30', 510, 1);\n"
+                "INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, Confirm, AutoMark) VALUES"
+                " ('H1', '2024-03-05', 'AJ', '07:00', '08:00', 60, 0, 1), ('H1', '2024-03-05', 'AJ', '18:00', '19:00', 60, 0, 0),"
+                " ('H2', '2024-03-05', 'AJ', '07:00', '08:00', 60, 1, 1);\n"
+                "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES"
+                " ('H1', '2024-03-05', '07:55:00', 1, 1, 11), ('H1', '2024-03-05', '12:01:00', 1, 1, 12),"
+                " ('H1', '2024-03-05', '12:58:00', 1, 1, 11), ('H1', '2024-03-05', '17:31:00', 1, 1, 12);\n"));
+        ASSERT_TRUE(c.run(db));
+        EXPECT_EQ(qztest::queryRows(db, "SELECT Day5 FROM AttendResult WHERE HolderNo = 'H1'"),
+                  QStringList{"VVVVVVVVVV________________"});
+        EXPECT_EQ(qztest::queryRows(db, "SELECT HolderNo, LeaveDate, AttendNo, Confirm FROM LeaveData ORDER BY HolderNo, LeaveDate, AttendNo"),
+                  (QStringList{"H1|2024-03-05|PL|0", "H1|2024-03-06|SL|0", "H2|2024-03-05|SL|1"}));
+        EXPECT_EQ(qztest::queryRows(db, "SELECT HolderNo, FromTime, Confirm FROM OverTimeData ORDER BY HolderNo, FromTime"),
+                  (QStringList{"H1|18:00|0", "H2|07:00|1"}));
+    }
+}
 
 TEST_F(AnalysisRun, AFailedRunLeavesTheDataAsItWas)
 {

@@ -418,3 +418,28 @@ TEST_F(AttendanceWindowTest, UpdateAnalysesTheQueuedDaysAndBringsTheViewBack)
     EXPECT_EQ(gridColumn(view, "dgAttend", "HolderNo"), QStringList({"H1", "H2"}));
     EXPECT_EQ(shownMessages(), QStringList({"AfterEditMustAnalyze"})) << "no reminder after the re-analysis";
 }
+
+// The queue run writes the automatic records with the language file's texts, as the analysis
+// does, and a queued row whose date does not exist leaves the queue with a line in the run log.
+TEST_F(AttendanceWindowTest, UpdateUsesTheLanguageTextsAndRemovesADayThatDoesNotExist)
+{
+    const QString texts = QStringLiteral("Language/English/QZTimeAttendance.ini");
+    folder->writeFile(texts, folder->readFile(texts).replace("AutoLeave=Auto leave", "AutoLeave=Sick by rule"));
+    runScriptFile(golden("auto_leave"));
+    exec("INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES ('H1', 2024, 3, 5), ('H2', 2024, 2, 30)");
+    ASSERT_EQ(run("ShowTimeAttendanceViewR"), 1);
+    QWidget* view = window("frmTimeAttendanceView");
+    ASSERT_NE(view, nullptr);
+    click(view, "btnUpdateModify");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* update = window("frmTimeAttendanceAnalyzeUpdate");
+    ASSERT_NE(update, nullptr);
+    click(update, "btnAnalysis");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rows("SELECT HolderNo, AttendNo, Reason FROM LeaveData"), QStringList({"H1|SL|Sick by rule"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList({"0"}));
+    EXPECT_EQ(rows("SELECT Detail FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceAnalyzeB'"),
+              QStringList({"2024-02-30_H2"}));
+    EXPECT_EQ(shownMessages(), QStringList({"AfterEditMustAnalyze", "ReAnalyseRemoved"}));
+    EXPECT_NE(window("frmTimeAttendanceView"), nullptr) << "the view is back";
+}

@@ -67,10 +67,10 @@ bool runLine(QSqlDatabase& db, const QString& line, QString* message)
     if (command == QLatin1String("queue")) {
         const QueueSummary s = analyzer.runQueue();
         *message = s.error;
-        const int skipped = o.value("skipped", "0").toInt();
-        if (int(s.skipped.size()) != skipped)
-            *message += QStringLiteral(" skipped %1 rows, expected %2").arg(s.skipped.size()).arg(skipped);
-        return s.ok && int(s.skipped.size()) == skipped;
+        const int removed = o.value("removed", "0").toInt();
+        if (int(s.removed.size()) != removed)
+            *message += QStringLiteral(" removed %1 rows, expected %2").arg(s.removed.size()).arg(removed);
+        return s.ok && int(s.removed.size()) == removed;
     }
     *message = QStringLiteral("unknown command ") + command;
     return false;

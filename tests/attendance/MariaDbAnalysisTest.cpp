@@ -1,17 +1,25 @@
 // The engine's SQL against a MariaDB server, when the test run provides one (tools/test.sh
-// starts it and sets QZTEST_MYSQL_*): golden cases run there and give the expected rows.
+// starts it and sets QZTEST_MYSQL_*): golden cases run there and give the expected rows, and two
+// workstations that queue the same day or analyse the same month at once both succeed.
 #include "EngineDatabase.h"
 #include "MariaDbFixture.h"
 
 #include "engine/AttendanceAnalyzer.h"
 #include "qz/TemplateSchema.h"
+#include "qz/attendance/ReAnalysisQueue.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace qz::attendance;
 
@@ -49,6 +57,44 @@ protected:
     }
 
     void runCase(const QString& name);
+
+    // Runs work on a second workstation's connection in its own thread; its connection id is
+    // told first.
+    std::thread otherWorkstation(const QString& name, std::atomic<qint64>* connectionId,
+                                 std::function<void(QSqlDatabase&)> work)
+    {
+        return std::thread([=] {
+            {
+                QSqlDatabase other = qztest::addTestMariaDb(name);
+                if (other.open()) {
+                    QSqlQuery id(other);
+                    if (id.exec("SELECT CONNECTION_ID()") && id.next())
+                        *connectionId = id.value(0).toLongLong();
+                    work(other);
+                } else {
+                    *connectionId = -1;
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    }
+
+    // Waits until the connection runs a statement that the server holds (a lock wait), or
+    // until done is set.
+    void waitUntilHeld(const std::atomic<qint64>& connectionId, const std::atomic<bool>& done)
+    {
+        for (int i = 0; i < 3000 && !done; ++i) {
+            if (connectionId > 0) {
+                QSqlQuery q(db);
+                q.prepare("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND INFO IS NOT NULL"
+                          " AND TIME_MS > 300");
+                q.addBindValue(qint64(connectionId));
+                if (q.exec() && q.next() && q.value(0).toInt() > 0)
+                    return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
 };
 
 void MariaDbAnalysis::runCase(const QString& name)
@@ -92,6 +138,88 @@ TEST_F(MariaDbAnalysis, GoldenCasesGiveTheExpectedRows)
                              "auto_change_shift_without_arrangement", "month_start", "month_start_open_day",
                              "reanalysis_queue", "auto_leave", "trimmed_holder_keys"})
         runCase(QString::fromLatin1(name));
+}
+
+// Two desktops queue the same holder-day at the same moment: the second waits for the first and
+// both succeed with one queue row.
+TEST_F(MariaDbAnalysis, TwoWorkstationsQueueTheSameDayAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(recreateTables());
+    ASSERT_TRUE(db.transaction());
+    ASSERT_TRUE(queueHolderDay(db, "H1", QDate(2024, 3, 5)));
+    std::atomic<qint64> otherId{0};
+    std::atomic<bool> otherDone{false};
+    bool queued = false;
+    QString error;
+    std::thread other = otherWorkstation("qz_attendance_mariadb_queue", &otherId, [&](QSqlDatabase& connection) {
+        queued = queueHolderDay(connection, "h1", QDate(2024, 3, 5), &error);
+        otherDone = true;
+    });
+    waitUntilHeld(otherId, otherDone);
+    ASSERT_TRUE(db.commit());
+    other.join();
+    EXPECT_TRUE(queued) << error.toStdString();
+    EXPECT_EQ(qztest::queryRows(db, "SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H1|5"});
+}
+
+// Two desktops analyse the same month at once: the second waits for the first instead of
+// failing, and the tables hold one analysis' rows.
+TEST_F(MariaDbAnalysis, TwoWorkstationsAnalyseTheSameMonthAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(recreateTables());
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, qztest::readTextFile(QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/attendance/golden/auto_leave/input.sql")), &error))
+        << error.toStdString();
+    AnalysisRequest month;
+    month.from = QDate(2024, 3, 1);
+    month.to = QDate(2024, 3, 31);
+    ASSERT_TRUE(AttendanceAnalyzer(db).analyse(month).ok);
+    // Both analyses find stored strings to write again and rows to replace.
+    ASSERT_TRUE(qztest::runScript(db, "UPDATE AttendResult SET Day5 = '';\n"));
+
+    // The first analysis stops after reading, before it writes, until the second one is held.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool firstPaused = false, firstGoesOn = false;
+    AnalysisSummary first, second;
+    std::atomic<qint64> firstId{0}, secondId{0};
+    std::atomic<bool> firstDone{false}, secondDone{false};
+    std::thread one = otherWorkstation("qz_attendance_mariadb_one", &firstId, [&](QSqlDatabase& connection) {
+        AnalysisRequest request = month;
+        request.progress = [&](int percent) {
+            if (percent == 10) {
+                std::unique_lock lock(mutex);
+                firstPaused = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return firstGoesOn; });
+            }
+            return true;
+        };
+        first = AttendanceAnalyzer(connection).analyse(request);
+        firstDone = true;
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return firstPaused; });
+    }
+    std::thread two = otherWorkstation("qz_attendance_mariadb_two", &secondId, [&](QSqlDatabase& connection) {
+        second = AttendanceAnalyzer(connection).analyse(month);
+        secondDone = true;
+    });
+    waitUntilHeld(secondId, secondDone);
+    {
+        std::lock_guard lock(mutex);
+        firstGoesOn = true;
+    }
+    changed.notify_all();
+    one.join();
+    two.join();
+    EXPECT_TRUE(first.ok) << first.error.toStdString();
+    EXPECT_TRUE(second.ok) << second.error.toStdString();
+    EXPECT_EQ(qztest::queryRows(db, "SELECT HolderNo, ArrangeTime, AttendNo FROM AbsentData ORDER BY HolderNo, ArrangeTime"),
+              (QStringList{"H1|0|XX", "H2|08:00|NC", "H2|12:00|NC"}));
+    EXPECT_EQ(qztest::queryRows(db, "SELECT HolderNo, FromTime, AttendNo FROM LeaveData ORDER BY HolderNo"),
+              (QStringList{"H1|08:00|SL", "H2|08:00|SL"}));
 }
 
 } // namespace

@@ -380,6 +380,8 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
         });
 }
 
+// The automatic, unconfirmed rows that the run replaces are not read: what the run finds now
+// is written afresh instead of being kept out as a twin of an earlier result.
 void AnalysisLoader::loadLeave(AnalysisInput& in)
 {
     const ScopeFilter scope = absenceHolders(QStringLiteral("L.HolderNo"));
@@ -390,7 +392,8 @@ void AnalysisLoader::loadLeave(AnalysisInput& in)
                        " CASE WHEN L.Confirm = 1 AND TRIM(L.AttendNo) = 'AH' AND EXISTS (SELECT 1 FROM ")
             + spellings.sql + QStringLiteral(" V INNER JOIN IOData P ON P.HolderNo = V.K AND P.IODate = L.LeaveDate WHERE V.T = ")
             + key("L.HolderNo")
-            + QStringLiteral(") THEN 1 ELSE 0 END FROM LeaveData L WHERE L.LeaveDate >= ? AND L.LeaveDate <= ? AND ")
+            + QStringLiteral(") THEN 1 ELSE 0 END FROM LeaveData L WHERE L.LeaveDate >= ? AND L.LeaveDate <= ?"
+                             " AND NOT (L.AutoMark = 1 AND L.Confirm = 0) AND ")
             + scope.sql + QStringLiteral(" ORDER BY L.HolderNo, L.LeaveDate, L.FromTime"),
         spellings.values + QVariantList{m_from, m_to} + scope.values);
     while (q.next()) {
@@ -414,7 +417,7 @@ void AnalysisLoader::loadOvertime(AnalysisInput& in)
     const ScopeFilter scope = absenceHolders(QStringLiteral("O.HolderNo"));
     QSqlQuery q = m_session.run(
         QStringLiteral("SELECT O.HolderNo, O.OverTimeDate, O.AttendNo, O.FromTime, O.ToTime, O.Confirm FROM OverTimeData O"
-                       " WHERE O.OverTimeDate >= ? AND O.OverTimeDate <= ? AND ")
+                       " WHERE O.OverTimeDate >= ? AND O.OverTimeDate <= ? AND NOT (O.AutoMark = 1 AND O.Confirm = 0) AND ")
             + scope.sql + QStringLiteral(" ORDER BY O.HolderNo, O.OverTimeDate, O.FromTime"),
         QVariantList{m_from, m_to} + scope.values);
     while (q.next()) {

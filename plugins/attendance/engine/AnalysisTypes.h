@@ -129,7 +129,9 @@ struct AnalysisInput {
     std::vector<HolderMonth> holders; // AttendResult order
     QHash<QString, int> holderIndex;  // holderKey -> index
     std::vector<PunchRow> punches;    // attendance doors, holder, date, time order
-    std::vector<LeaveRow> leave;      // every row of the range in the absence scope
+    // Every row of the range in the absence scope but the automatic, unconfirmed ones, which
+    // the run replaces.
+    std::vector<LeaveRow> leave;
     std::vector<OverTimeRow> overtime;
 
     int shiftOf(const QString& shiftNo) const

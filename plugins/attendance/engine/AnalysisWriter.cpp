@@ -30,6 +30,17 @@ void AnalysisWriter::purge(bool emptyChangeShift)
     const ScopeFilter scope = m_loader.absenceHolders(QStringLiteral("HolderNo"));
     m_session.run(QStringLiteral("DELETE FROM AbsentData WHERE ArrangeDate >= ? AND ArrangeDate <= ? AND ") + scope.sql,
                   QVariantList{m_from, m_to} + scope.values);
+    // The automatic leave and overtime that an earlier analysis wrote and nobody confirmed give
+    // way to what this run finds; confirmed rows and rows entered by hand stay.
+    const ScopeFilter analysed = m_loader.analysedHolders(QStringLiteral("HolderNo"));
+    m_session.run(QStringLiteral("DELETE FROM LeaveData WHERE AutoMark = 1 AND Confirm = 0 AND LeaveDate >= ?"
+                                 " AND LeaveDate <= ? AND ")
+                      + analysed.sql,
+                  QVariantList{m_from, m_to} + analysed.values);
+    m_session.run(QStringLiteral("DELETE FROM OverTimeData WHERE AutoMark = 1 AND Confirm = 0 AND OverTimeDate >= ?"
+                                 " AND OverTimeDate <= ? AND ")
+                      + analysed.sql,
+                  QVariantList{m_from, m_to} + analysed.values);
     if (emptyChangeShift)
         m_session.run(QStringLiteral("DELETE FROM ChangeShift"));
 }
@@ -107,7 +118,7 @@ WriteCounts AnalysisWriter::write(const AnalysisOutput& out)
     if (!out.overtime.empty()) {
         QSqlQuery insert = m_session.prepare(QStringLiteral(
             "INSERT INTO OverTimeData (HolderNo, OverTimeDate, FromTime, ToTime, AttendNo, Unit, TotalTime, MealTimes,"
-            " MealPeriod, Reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            " MealPeriod, Reason, AutoMark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"));
         for (const OverTimeRecord& r : out.overtime) {
             m_session.exec(insert, {r.holderNo.trimmed(), r.overTimeDate, r.fromTime, r.toTime, r.attendNo, r.unit,
                                     r.totalTime, r.mealTimes, r.mealPeriod, text(r.reason)});
@@ -116,8 +127,8 @@ WriteCounts AnalysisWriter::write(const AnalysisOutput& out)
     }
     if (!out.leave.empty()) {
         QSqlQuery insert = m_session.prepare(QStringLiteral(
-            "INSERT INTO LeaveData (HolderNo, LeaveDate, FromTime, ToTime, AttendNo, Unit, TotalTime, Reason)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+            "INSERT INTO LeaveData (HolderNo, LeaveDate, FromTime, ToTime, AttendNo, Unit, TotalTime, Reason, AutoMark)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"));
         for (const LeaveRecord& r : out.leave) {
             m_session.exec(insert, {r.holderNo.trimmed(), r.leaveDate, r.fromTime, r.toTime, r.attendNo, r.unit,
                                     r.totalTime, text(r.reason)});

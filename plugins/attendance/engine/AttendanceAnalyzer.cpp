@@ -5,13 +5,86 @@
 #include "engine/AnalysisWriter.h"
 #include "engine/SqlSession.h"
 
+#include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace qz::attendance {
 
 namespace {
+
+// How long an analysis waits for another workstation's analysis to end.
+constexpr int kAnalysisWaitSeconds = 120;
+
+// On MariaDB two analyses writing the same days at once deadlock, and the server fails one of
+// them ("Failed to read auto-increment value"); a named lock of the database lets one analysis
+// run at a time. On SQLite the run's BEGIN IMMEDIATE already keeps a second writer waiting.
+class AnalysisLock {
+public:
+    explicit AnalysisLock(QSqlDatabase& db) : m_db(db)
+    {
+        if (qz::SqlDialect::of(db).kind() != qz::SqlDialect::MySQL) {
+            m_held = true;
+            return;
+        }
+        QSqlQuery query(db);
+        if (!query.prepare(QStringLiteral("SELECT GET_LOCK(") + kName + QStringLiteral(", ?)"))) {
+            m_error = query.lastError().text();
+            return;
+        }
+        query.addBindValue(kAnalysisWaitSeconds);
+        if (!query.exec() || !query.next()) {
+            m_error = query.lastError().text();
+            return;
+        }
+        m_held = query.value(0).toInt() == 1;
+        m_named = m_held;
+    }
+    ~AnalysisLock()
+    {
+        if (!m_named)
+            return;
+        QSqlQuery query(m_db);
+        query.exec(QStringLiteral("SELECT RELEASE_LOCK(") + kName + u')');
+    }
+    AnalysisLock(const AnalysisLock&) = delete;
+    AnalysisLock& operator=(const AnalysisLock&) = delete;
+
+    bool held() const { return m_held; }
+    // Why the lock was not taken: empty when another analysis kept it for the whole wait.
+    QString error() const { return m_error; }
+
+private:
+    // One name per database on the server, within the server's 64 characters.
+    static inline const QString kName = QStringLiteral("LEFT(CONCAT('qz.analysis.', DATABASE()), 64)");
+    QSqlDatabase& m_db;
+    QString m_error;
+    bool m_named = false;
+    bool m_held = false;
+};
+
+// A re-analysed holder-day is computed with everything a full analysis of its month reads (the
+// punches, leave and strings of the neighbouring days, night shifts across midnight) and only
+// that day's results are written; when it is the 1st, also the previous month's last day that
+// the day's morning punches complete, as the month's analysis writes it.
+void keepOnlyDay(AnalysisOutput& out, const QDate& day)
+{
+    std::vector<ResultRowWrite> results;
+    for (ResultRowWrite& row : out.results) {
+        const bool sameMonth = row.year == day.year() && row.month == day.month();
+        if (!sameMonth && day.day() != 1)
+            continue;
+        std::erase_if(row.days, [&](const auto& cell) { return sameMonth && cell.first != day.day(); });
+        if (!row.days.empty())
+            results.push_back(std::move(row));
+    }
+    out.results = std::move(results);
+    std::erase_if(out.absent, [&](const AbsentRecord& r) { return r.arrangeDate != day; });
+    std::erase_if(out.overtime, [&](const OverTimeRecord& r) { return r.overTimeDate != day; });
+    std::erase_if(out.leave, [&](const LeaveRecord& r) { return r.leaveDate != day; });
+}
 
 AnalysisScope scopeOf(const AnalysisRequest& request)
 {
@@ -62,17 +135,27 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         summary.error = QStringLiteral("The range must lie inside one calendar month");
         return summary;
     }
+    const AnalysisLock lock(m_db);
+    if (!lock.held()) {
+        summary.busy = lock.error().isEmpty();
+        summary.error = summary.busy
+            ? QStringLiteral("Another analysis did not end within %1 seconds").arg(kAnalysisWaitSeconds)
+            : lock.error();
+        return summary;
+    }
     SqlSession session(m_db);
     if (!qz::beginWriteTransaction(m_db, &summary.error))
         return summary;
     try {
-        AnalysisLoader loader(session, scope, from, to);
+        const bool reanalysis = scope.kind == AnalysisScope::Holder;
+        const QDate monthStart(from.year(), from.month(), 1);
+        AnalysisLoader loader(session, scope, reanalysis ? monthStart : from,
+                              reanalysis ? monthStart.addMonths(1).addDays(-1) : to);
         loader.createMissingResultRows();
         AnalysisInput input = loader.load();
         input.shiftChange = shiftChange;
         input.texts = texts;
         stepDone(10);
-        const bool reanalysis = scope.kind == AnalysisScope::Holder;
         AnalysisOutput output;
         if (replay) {
             output = m_lastOutput;
@@ -80,6 +163,10 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
             AnalysisEngine engine(input);
             engine.setProgress(progress);
             output = engine.run();
+        }
+        if (reanalysis) {
+            keepOnlyDay(output, from);
+            output.holderDays = int(input.holders.size());
         }
         AnalysisWriter writer(session, loader, from, to);
         writer.purge(!reanalysis);
@@ -142,9 +229,19 @@ QueueSummary AttendanceAnalyzer::runQueue(const ReasonTexts& texts,
     for (const QueuedDay& row : rows) {
         const QDate day(row.year, row.month, row.day);
         if (!day.isValid()) {
-            summary.skipped.push_back(row);
+            // Nothing can ever analyse such a row: it leaves the queue, and the caller logs it.
+            SqlSession session(m_db);
+            try {
+                session.run(QStringLiteral("DELETE FROM ReAnalyseData WHERE DataNo = ?"), {row.dataNo});
+            } catch (const std::exception& e) {
+                summary.ok = false;
+                summary.error = QString::fromStdString(e.what());
+                break;
+            }
+            summary.statements += session.statements();
+            summary.removed.push_back(row);
             if (rowDone)
-                rowDone(summary.processed + int(summary.skipped.size()), int(rows.size()));
+                rowDone(summary.processed + int(summary.removed.size()), int(rows.size()));
             continue;
         }
         AnalysisScope scope;
@@ -154,12 +251,13 @@ QueueSummary AttendanceAnalyzer::runQueue(const ReasonTexts& texts,
         summary.statements += run.statements;
         if (!run.ok) {
             summary.ok = false;
+            summary.busy = run.busy;
             summary.error = run.error;
             break;
         }
         ++summary.processed;
         if (rowDone)
-            rowDone(summary.processed + int(summary.skipped.size()), int(rows.size()));
+            rowDone(summary.processed + int(summary.removed.size()), int(rows.size()));
     }
     return summary;
 }

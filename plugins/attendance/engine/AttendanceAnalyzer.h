@@ -2,7 +2,8 @@
 // The analysis engine's entry points for the windows: a full analysis of a department choice
 // and a date range inside one calendar month, the re-analysis of one holder-day, and the run
 // over the queue of holder-days in ReAnalyseData. Every run is one transaction: it commits
-// everything or, after an error, leaves the data as it was.
+// everything or, after an error, leaves the data as it was. On MariaDB one analysis runs at a
+// time: a second waits for the first (a named lock) instead of deadlocking with it.
 #include "engine/AnalysisPeriod.h"
 #include "engine/AnalysisTypes.h"
 #include "engine/Clock.h"
@@ -28,6 +29,7 @@ struct AnalysisRequest {
 struct AnalysisSummary {
     bool ok = false;
     bool cancelled = false; // the progress callback cancelled; nothing was stored
+    bool busy = false;      // another workstation's analysis kept running; nothing was stored
     QString error;
     int holders = 0;
     int holderDays = 0;
@@ -50,8 +52,9 @@ struct QueuedDay {
 struct QueueSummary {
     bool ok = true;
     QString error;             // the failure that stopped the pass (its row stays queued)
+    bool busy = false;         // another workstation's analysis kept the pass waiting too long
     int processed = 0;         // rows analysed and removed from the queue
-    std::vector<QueuedDay> skipped; // rows whose year, month and day form no date; kept queued
+    std::vector<QueuedDay> removed; // rows whose year, month and day form no date; deleted
     int statements = 0;
 };
 
@@ -67,11 +70,13 @@ public:
 
     // Analyses the range and removes the analysed holders' queued days of the range.
     AnalysisSummary analyse(const AnalysisRequest& request);
-    // Analyses one holder-day as the queue run does (no change of shift, ChangeShift and the
+    // Analyses one holder-day as the queue run does: computed from the whole month as a full
+    // analysis computes it, only that day written (no change of shift, ChangeShift and the
     // queue untouched).
     AnalysisSummary reanalyseHolderDay(const QString& holderNo, const QDate& day, const ReasonTexts& texts = {});
-    // One run per queued row, each in its own transaction together with the removal of its row.
-    // rowDone is told the rows done and the rows queued after every row.
+    // One run per queued row, each in its own transaction together with the removal of its row;
+    // a row whose date does not exist is deleted and listed in removed. rowDone is told the
+    // rows done and the rows queued after every row.
     QueueSummary runQueue(const ReasonTexts& texts = {},
                           const std::function<void(int done, int total)>& rowDone = {});
 

@@ -1,5 +1,7 @@
 #include "qz/attendance/ReAnalysisQueue.h"
 
+#include "qz/SqlDialect.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -15,6 +17,23 @@ bool fail(QString* error, const QString& message)
     return false;
 }
 
+// Inserts the row unless the queue holds it, in the database's own form.
+QString insertOrIgnore(const QSqlDatabase& db)
+{
+    switch (qz::SqlDialect::of(db).kind()) {
+    case qz::SqlDialect::MySQL:
+        return QStringLiteral("INSERT IGNORE INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES (?, ?, ?, ?)");
+    case qz::SqlDialect::SQLServer:
+        return QStringLiteral("MERGE ReAnalyseData WITH (HOLDLOCK) AS T USING (SELECT ? AS HolderNo, ? AS YearNo,"
+                              " ? AS MonthNo, ? AS DayNo) AS S ON T.HolderNo = S.HolderNo AND T.YearNo = S.YearNo"
+                              " AND T.MonthNo = S.MonthNo AND T.DayNo = S.DayNo WHEN NOT MATCHED THEN INSERT"
+                              " (HolderNo, YearNo, MonthNo, DayNo) VALUES (S.HolderNo, S.YearNo, S.MonthNo, S.DayNo);");
+    case qz::SqlDialect::SQLite:
+        break;
+    }
+    return QStringLiteral("INSERT OR IGNORE INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES (?, ?, ?, ?)");
+}
+
 } // namespace
 
 bool queueHolderDay(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error)
@@ -24,28 +43,13 @@ bool queueHolderDay(QSqlDatabase& db, const QString& holderNo, const QDate& day,
         return fail(error, QStringLiteral("No holder number to queue"));
     if (!day.isValid())
         return fail(error, QStringLiteral("No valid day to queue"));
-    const QVariantList key{holder, day.year(), day.month(), day.day()};
-
-    // HolderNo compares without regard to case (the column's collation on SQLite, the default
-    // collation on MariaDB); trimming on write keeps stored keys comparable.
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT COUNT(*) FROM ReAnalyseData WHERE HolderNo = ? AND YearNo = ? "
-                                      "AND MonthNo = ? AND DayNo = ?")))
-        return fail(error, query.lastError().text());
-    for (const QVariant& value : key)
-        query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        return fail(error, query.lastError().text());
-    if (query.value(0).toInt() > 0)
-        return true;
-    query.finish();
-
+    // The row's unique key (HolderNo compared without regard to case: the column's collation on
+    // SQLite, the default collation on MariaDB) makes a twin, queued here or by another
+    // workstation at the same moment, a no-op instead of a duplicate.
     QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral("INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) "
-                                       "VALUES (?, ?, ?, ?)")))
+    if (!insert.prepare(insertOrIgnore(db)))
         return fail(error, insert.lastError().text());
-    for (const QVariant& value : key)
+    for (const QVariant& value : QVariantList{holder, day.year(), day.month(), day.day()})
         insert.addBindValue(value);
     if (!insert.exec())
         return fail(error, insert.lastError().text());
