@@ -89,16 +89,28 @@ std::optional<RuleValues> readRule(QSqlDatabase& db, const QString& holderNo)
     return ruleValuesOf(query.record());
 }
 
-bool saveRule(QSqlDatabase& db, const QString& holderNo, const RuleValues& values, QString* error)
+bool saveRule(QSqlDatabase& db, const QString& holderNo, const RuleValues& values, RuleFields fields, QString* error)
 {
-    return records::execStatement(
-        db,
-        {QStringLiteral("UPDATE AttendRule SET StandardWorkTime = ?, SpecialHoliday = ?, BatchHoliday = ?, "
-                        "BecomePatch = ?, PatchRatio = ?, OtNoArrange = ?, MailList = ? WHERE HolderNo = ?"),
-         {values.standardWorkTime, values.specialHoliday, values.batchHoliday, values.becomePatch ? 1 : 0,
-          values.patchRatio, values.otNoArrange ? 1 : 0, values.mailList.isNull() ? QStringLiteral("") : values.mailList,
-          holderNo.trimmed()}},
-        error);
+    records::Statement update{QStringLiteral("UPDATE AttendRule SET "), {}};
+    QStringList assignments;
+    const auto write = [&](RuleField field, const char* column, const QVariant& value) {
+        if (!fields.testFlag(field))
+            return;
+        assignments << QLatin1String(column) + QStringLiteral(" = ?");
+        update.values << value;
+    };
+    write(RuleField::StandardWorkTime, "StandardWorkTime", values.standardWorkTime);
+    write(RuleField::SpecialHoliday, "SpecialHoliday", values.specialHoliday);
+    write(RuleField::BatchHoliday, "BatchHoliday", values.batchHoliday);
+    write(RuleField::BecomePatch, "BecomePatch", values.becomePatch ? 1 : 0);
+    write(RuleField::PatchRatio, "PatchRatio", values.patchRatio);
+    write(RuleField::OtNoArrange, "OtNoArrange", values.otNoArrange ? 1 : 0);
+    write(RuleField::MailList, "MailList", values.mailList.isNull() ? QStringLiteral("") : values.mailList);
+    if (assignments.isEmpty())
+        return true;
+    update.sql += assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE HolderNo = ?");
+    update.values << holderNo.trimmed();
+    return records::execStatement(db, update, error);
 }
 
 pickers::RowResult writeRow(QSqlDatabase& db, const records::Statement& update, QString* error)

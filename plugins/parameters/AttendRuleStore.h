@@ -5,6 +5,7 @@
 #include "qz/pickers/TargetRun.h"
 #include "qz/records/RecordQueries.h"
 
+#include <QFlags>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
@@ -30,6 +31,18 @@ struct RuleValues {
 
 RuleValues ruleValuesOf(const QSqlRecord& row);
 
+// The fields of a rule, as the columns a save writes.
+enum class RuleField : unsigned {
+    StandardWorkTime = 0x01,
+    SpecialHoliday = 0x02,
+    BatchHoliday = 0x04,
+    BecomePatch = 0x08,
+    PatchRatio = 0x10,
+    OtNoArrange = 0x20,
+    MailList = 0x40,
+};
+Q_DECLARE_FLAGS(RuleFields, RuleField)
+
 // Deletes the rules of holders that no longer exist and gives every holder on service without a
 // rule an empty one (HolderNo only). One transaction; false with the database's message.
 bool synchroniseRules(QSqlDatabase& db, QString* error = nullptr);
@@ -48,8 +61,11 @@ records::Statement ruleHolderStatement(const QString& departmentNo, const QStrin
 records::Statement ruleTargetStatement(const QStringList& restriction);
 
 std::optional<RuleValues> readRule(QSqlDatabase& db, const QString& holderNo);
-// Writes the values into the holder's rule; false with the database's message.
-bool saveRule(QSqlDatabase& db, const QString& holderNo, const RuleValues& values, QString* error = nullptr);
+// Writes the given fields of the values into the holder's rule and leaves its other columns as
+// they are, so that balances which other windows changed meanwhile stay; false with the
+// database's message.
+bool saveRule(QSqlDatabase& db, const QString& holderNo, const RuleValues& values, RuleFields fields,
+              QString* error = nullptr);
 
 // The rule copy: every column of the source rule but the patch-holiday balance, which stays
 // each holder's own, and the week rule, which has its own copy.
@@ -63,3 +79,5 @@ pickers::RowWriter clearSpecialHolidayWriter(QSqlDatabase& db);
 pickers::RowResult writeRow(QSqlDatabase& db, const records::Statement& update, QString* error);
 
 } // namespace qz::parameters
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(qz::parameters::RuleFields)

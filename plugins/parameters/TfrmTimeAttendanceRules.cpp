@@ -428,6 +428,8 @@ void TfrmTimeAttendanceRules::showCurrentRule()
         chkOtNoArrange->setChecked(values.otNoArrange);
         m_mail = MailList::parse(values.mailList);
     }
+    m_shownFields = {edtStandardWorkTime->text(), edtSpecialHoliday->text(), edtBatchHoliday->text(),
+                     edtPatchRatio->text(), m_mail.joined(), chkBecomePatch->isChecked(), chkOtNoArrange->isChecked()};
     showMailList();
     m_modified = false;
 }
@@ -497,7 +499,15 @@ bool TfrmTimeAttendanceRules::saveRule()
     values.becomePatch = chkBecomePatch->isChecked();
     values.otNoArrange = chkOtNoArrange->isChecked();
     values.mailList = m_mail.joined();
-    if (!parameters::saveRule(m_db, m_shownHolder, values)) {
+    RuleFields changed;
+    changed.setFlag(RuleField::StandardWorkTime, edtStandardWorkTime->text() != m_shownFields.standardWorkTime);
+    changed.setFlag(RuleField::SpecialHoliday, edtSpecialHoliday->text() != m_shownFields.specialHoliday);
+    changed.setFlag(RuleField::BatchHoliday, edtBatchHoliday->text() != m_shownFields.batchHoliday);
+    changed.setFlag(RuleField::PatchRatio, edtPatchRatio->text() != m_shownFields.patchRatio);
+    changed.setFlag(RuleField::BecomePatch, values.becomePatch != m_shownFields.becomePatch);
+    changed.setFlag(RuleField::OtNoArrange, values.otNoArrange != m_shownFields.otNoArrange);
+    changed.setFlag(RuleField::MailList, values.mailList != m_shownFields.mailList);
+    if (!parameters::saveRule(m_db, m_shownHolder, values, changed)) {
         playSound(qz::PlaySoundError);
         showMessage("SaveError", 16);
         return false;

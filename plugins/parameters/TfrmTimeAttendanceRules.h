@@ -90,6 +90,13 @@ private:
     bool m_shown = false;
     QStringList m_restriction; // the user's departments; empty: all
     QString m_shownHolder;     // the holder whose rule the fields show
+    // The fields as the rule was shown: a save writes only the fields changed since, so that a
+    // balance another window changed meanwhile is not written back.
+    struct ShownFields {
+        QString standardWorkTime, specialHoliday, batchHoliday, patchRatio, mailList;
+        bool becomePatch = false, otNoArrange = false;
+    };
+    ShownFields m_shownFields;
     MailList m_mail;
 
     QSqlQueryModel m_rules;

@@ -21,6 +21,14 @@ QVariant cellText(const QString& text) { return text.isNull() ? QStringLiteral("
 // Holder keys compare trimmed and without regard to case.
 QString lookupKey(const QString& holderNo) { return holderNo.trimmed().toLower(); }
 
+// Every day column of a month row; removeMarkedLeaves passes over the days a month does not have.
+const QList<int> kAllDays = [] {
+    QList<int> days;
+    for (int day = 1; day <= kMonthDays; ++day)
+        days << day;
+    return days;
+}();
+
 QString dayAssignments(int year, int month)
 {
     QStringList parts;
@@ -256,27 +264,55 @@ std::optional<WeekRule> ArrangeStore::weekRule(const QString& holderNo)
     return ruleOf(query, 0);
 }
 
-std::optional<MonthDays> ArrangeStore::monthDays(const QString& holderNo, int year, int month)
+std::optional<QHash<QString, ArrangeStore::MonthRow>> ArrangeStore::monthRows(int year, int month,
+                                                                            const QString& holderNo)
 {
     QStringList columns;
     for (int day = 1; day <= kMonthDays; ++day)
         columns << dayColumn(day);
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT %1 FROM ArrangeData WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                      .arg(columns.join(QStringLiteral(", "))));
-    query.addBindValue(key(holderNo));
+    query.prepare(QStringLiteral("SELECT HolderNo, DataNo, %1 FROM ArrangeData WHERE YearNo = ? AND MonthNo = ?%2")
+                      .arg(columns.join(QStringLiteral(", ")),
+                           holderNo.isNull() ? QString() : QStringLiteral(" AND HolderNo = ?")));
     query.addBindValue(year);
     query.addBindValue(month);
+    if (!holderNo.isNull())
+        query.addBindValue(key(holderNo));
     if (!query.exec()) {
         m_error = query.lastError().text();
         return std::nullopt;
     }
-    if (!query.next())
+    QHash<QString, MonthRow> rows;
+    while (query.next()) {
+        MonthRow row;
+        row.dataNo = query.value(1).toLongLong();
+        for (int day = 0; day < kMonthDays; ++day)
+            row.days[size_t(day)] = query.value(2 + day).toString().trimmed();
+        rows.insert(lookupKey(query.value(0).toString()), row);
+    }
+    return rows;
+}
+
+std::optional<MonthDays> ArrangeStore::monthDays(const QString& holderNo, int year, int month)
+{
+    const auto rows = monthRows(year, month, holderNo);
+    if (!rows)
         return std::nullopt;
-    MonthDays days;
-    for (int day = 0; day < kMonthDays; ++day)
-        days[size_t(day)] = query.value(day).toString().trimmed();
-    return days;
+    const auto row = rows->constFind(lookupKey(holderNo));
+    if (row == rows->constEnd())
+        return std::nullopt;
+    return row->days;
+}
+
+bool ArrangeStore::removeMarkedLeaves(const QString& holderNo, int year, int month, const MonthDays& cells,
+                                      const QList<int>& days)
+{
+    for (int day : days)
+        if (dayExists(year, month, day) && isLeaveMark(cells[size_t(day - 1)])
+            && !exec(QStringLiteral("DELETE FROM LeaveData WHERE HolderNo = ? AND LeaveDate = ? AND AttendNo = ?"),
+                     {key(holderNo), QDate(year, month, day), kLeaveType}))
+            return false;
+    return true;
 }
 
 Outcome ArrangeStore::arrangeHolder(const QString& holderNo, int year, int month, const HolidayFlags& holidays)
@@ -306,32 +342,27 @@ StoreResult ArrangeStore::arrangeAll(const QStringList& holderNos, int year, int
         }
         while (read.next())
             rules.insert(lookupKey(read.value(0).toString()), ruleOf(read, 1));
-        // The month's rows by holder; each is then written by its row number.
-        QHash<QString, qint64> rows;
-        read.prepare(QStringLiteral("SELECT HolderNo, DataNo FROM ArrangeData WHERE YearNo = ? AND MonthNo = ?"));
-        read.addBindValue(year);
-        read.addBindValue(month);
-        if (!read.exec()) {
-            m_error = read.lastError().text();
-            return false;
-        }
-        while (read.next())
-            rows.insert(lookupKey(read.value(0).toString()), read.value(1).toLongLong());
         read.finish();
+        // The month's rows by holder; each is then written by its row number.
+        const std::optional<QHash<QString, MonthRow>> rows = monthRows(year, month);
+        if (!rows)
+            return false;
 
         QSqlQuery update(m_db);
         update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 WHERE DataNo = ?").arg(dayAssignments(year, month)));
         int done = 0;
         for (const QString& holderNo : holderNos) {
             const auto rule = rules.constFind(lookupKey(holderNo));
-            const auto row = rows.constFind(lookupKey(holderNo));
-            if (rule != rules.constEnd() && row != rows.constEnd()) {
+            const auto row = rows->constFind(lookupKey(holderNo));
+            if (rule != rules.constEnd() && row != rows->constEnd()) {
+                if (!removeMarkedLeaves(holderNo, year, month, row->days, kAllDays))
+                    return false;
                 MonthDays days;
                 applyWeekRule(*rule, year, month, holidays, days);
                 for (int day = 1; day <= kMonthDays; ++day)
                     if (dayExists(year, month, day))
                         update.addBindValue(cellText(days[size_t(day - 1)]));
-                update.addBindValue(*row);
+                update.addBindValue(row->dataNo);
                 if (!update.exec()) {
                     m_error = update.lastError().text();
                     return false;
@@ -358,13 +389,23 @@ Outcome ArrangeStore::setCell(const QString& holderNo, int year, int month, int 
 {
     if (!dayExists(year, month, day))
         return Outcome::NoDay;
-    int affected = 0;
-    if (!exec(QStringLiteral("UPDATE ArrangeData SET %1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                  .arg(dayColumn(day)),
-              {cellText(text), key(holderNo), year, month}, &affected))
-        return Outcome::Failed;
-    if (affected == 0 && !monthDays(holderNo, year, month))
-        return Outcome::NoRow;
+    Outcome outcome = Outcome::Done;
+    const bool ok = transaction([&] {
+        const std::optional<QHash<QString, MonthRow>> rows = monthRows(year, month, holderNo);
+        if (!rows)
+            return false;
+        const auto row = rows->constFind(lookupKey(holderNo));
+        if (row == rows->constEnd()) {
+            outcome = Outcome::NoRow;
+            return false;
+        }
+        return removeMarkedLeaves(holderNo, year, month, row->days, {day})
+            && exec(QStringLiteral("UPDATE ArrangeData SET %1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                        .arg(dayColumn(day)),
+                    {cellText(text), key(holderNo), year, month});
+    });
+    if (!ok)
+        return outcome == Outcome::NoRow ? outcome : Outcome::Failed;
     log(logDetail);
     return Outcome::Done;
 }
@@ -417,25 +458,7 @@ Outcome ArrangeStore::markLeave(const QString& holderNo, int year, int month, in
 
 Outcome ArrangeStore::clearCell(const QString& holderNo, int year, int month, int day)
 {
-    if (!dayExists(year, month, day))
-        return Outcome::NoDay;
-    const std::optional<MonthDays> days = monthDays(holderNo, year, month);
-    if (!days)
-        return Outcome::NoRow;
-    const bool marked = isLeaveMark((*days)[size_t(day - 1)]);
-    const bool ok = transaction([&] {
-        if (marked
-            && !exec(QStringLiteral("DELETE FROM LeaveData WHERE HolderNo = ? AND LeaveDate = ? AND AttendNo = ?"),
-                     {key(holderNo), QDate(year, month, day), kLeaveType}))
-            return false;
-        return exec(QStringLiteral("UPDATE ArrangeData SET %1 = '' WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                        .arg(dayColumn(day)),
-                    {key(holderNo), year, month});
-    });
-    if (!ok)
-        return Outcome::Failed;
-    log(key(holderNo));
-    return Outcome::Done;
+    return setCell(holderNo, year, month, day, QString(), key(holderNo));
 }
 
 namespace {
@@ -466,10 +489,16 @@ StoreResult ArrangeStore::clearDayForAll(const QStringList& holderNos, int year,
         return result;
     }
     result.ok = transaction([&] {
+        const std::optional<QHash<QString, MonthRow>> rows = monthRows(year, month);
+        if (!rows)
+            return false;
         QSqlQuery update(m_db);
         update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 = '' WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
                            .arg(dayColumn(day)));
         for (const QString& holderNo : holderNos) {
+            const auto row = rows->constFind(lookupKey(holderNo));
+            if (row != rows->constEnd() && !removeMarkedLeaves(holderNo, year, month, row->days, {day}))
+                return false;
             update.addBindValue(key(holderNo));
             update.addBindValue(year);
             update.addBindValue(month);
@@ -490,10 +519,16 @@ StoreResult ArrangeStore::clearMonthForAll(const QStringList& holderNos, int yea
 {
     StoreResult result;
     result.ok = transaction([&] {
+        const std::optional<QHash<QString, MonthRow>> rows = monthRows(year, month);
+        if (!rows)
+            return false;
         QSqlQuery update(m_db);
         update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
                            .arg(emptyMonthAssignments()));
         for (const QString& holderNo : holderNos) {
+            const auto row = rows->constFind(lookupKey(holderNo));
+            if (row != rows->constEnd() && !removeMarkedLeaves(holderNo, year, month, row->days, kAllDays))
+                return false;
             update.addBindValue(key(holderNo));
             update.addBindValue(year);
             update.addBindValue(month);
@@ -516,15 +551,23 @@ bool ArrangeStore::copyMonthDays(const QString& holderNo, int year, int month, c
 {
     QStringList assignments;
     QVariantList values;
+    QList<int> overwritten;
     for (int day = 1; day <= kMonthDays; ++day) {
         const QString& cell = source[size_t(day - 1)];
         if (isLeaveMark(cell))
             continue;
         assignments << dayColumn(day) + QStringLiteral(" = ?");
         values << cellText(cell);
+        overwritten << day;
     }
     if (assignments.isEmpty())
         return true;
+    const std::optional<QHash<QString, MonthRow>> rows = monthRows(year, month, holderNo);
+    if (!rows)
+        return false;
+    const auto row = rows->constFind(lookupKey(holderNo));
+    if (row != rows->constEnd() && !removeMarkedLeaves(holderNo, year, month, row->days, overwritten))
+        return false;
     values << key(holderNo) << year << month;
     return exec(QStringLiteral("UPDATE ArrangeData SET %1 WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
                     .arg(assignments.join(QStringLiteral(", "))),

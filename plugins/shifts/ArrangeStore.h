@@ -6,6 +6,8 @@
 #include "WeekRule.h"
 
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -68,7 +70,9 @@ public:
     StoreResult arrangeAll(const QStringList& holderNos, int year, int month, const HolidayFlags& holidays,
                            const Progress& progress = {});
 
-    // Arrangement cells. Writing a cell refuses a day the month does not have.
+    // Arrangement cells. Writing a cell refuses a day the month does not have. Every write that
+    // overwrites a leave mark removes its AH leave in the same transaction: the mark and its leave
+    // go together.
     Outcome setCell(const QString& holderNo, int year, int month, int day, const QString& text,
                     const QString& logDetail);
     // F6: the leave mark "**" and a confirmed AH leave of that day, in one transaction. An AH
@@ -93,7 +97,8 @@ public:
 
     // One target row of the arrangement copy: the source days written into the holder's month,
     // but a leave mark of the source is not copied (it goes with the source holder's own AH
-    // leave), so the target keeps its own cell there. False on a database error.
+    // leave), so the target keeps its own cell there. A leave mark of the target that a source day
+    // overwrites goes with its AH leave. False on a database error.
     bool copyMonthDays(const QString& holderNo, int year, int month, const MonthDays& source);
     // One target row of the week-rule copy: the seven weekdays and both switches.
     bool copyWeekRule(const QString& holderNo, const WeekRule& source);
@@ -102,6 +107,18 @@ public:
     static QString weekColumnName(WeekColumn column);
 
 private:
+    // A holder's row of a month: its row number and its day cells.
+    struct MonthRow {
+        qint64 dataNo = 0;
+        MonthDays days;
+    };
+    // The month's rows by holder (trimmed, without regard to case): every holder's, or only the
+    // given holder's; nullopt on a read error.
+    std::optional<QHash<QString, MonthRow>> monthRows(int year, int month, const QString& holderNo = QString());
+    // Deletes the AH leave of each of the days whose cell holds a leave mark, before the mark is
+    // overwritten.
+    bool removeMarkedLeaves(const QString& holderNo, int year, int month, const MonthDays& cells,
+                            const QList<int>& days);
     bool exec(const QString& sql, const QVariantList& values, int* affected = nullptr);
     // Runs body in one write transaction; records the failure.
     template <typename F>

@@ -28,6 +28,20 @@ bool isEmptyTime(const QString& text)
     return trimmed.isEmpty() || trimmed == QLatin1String(":");
 }
 
+bool isClockTime(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() != 5 || trimmed[2] != u':')
+        return false;
+    for (int i : {0, 1, 3, 4})
+        if (trimmed[i] < u'0' || trimmed[i] > u'9')
+            return false;
+    const ClockTime clock = clockOf(trimmed);
+    return clock.hour <= 23 && clock.minute <= 59;
+}
+
+bool isEmptyOrClockTime(const QString& text) { return isEmptyTime(text) || isClockTime(text); }
+
 ClockTime clockOf(const QString& text)
 {
     return {numberOrZero(text.mid(0, 2)), numberOrZero(text.mid(3, 2))};
@@ -45,6 +59,9 @@ int minutesSpan(const ClockTime& start, const ClockTime& end)
 
 std::optional<SectionFault> sectionFault(const ShiftSections& sections)
 {
+    for (const SectionTimes& section : sections)
+        if (!isEmptyOrClockTime(section.start) || !isEmptyOrClockTime(section.end))
+            return SectionFault::NotClockTime;
     for (const SectionTimes& section : sections) {
         const bool noStart = isEmptyTime(section.start);
         const bool noEnd = isEmptyTime(section.end);

@@ -19,6 +19,10 @@ struct ClockTime {
 
 // Whether a stored or typed time is empty (blank, or ":" once trimmed).
 bool isEmptyTime(const QString& text);
+// Whether a typed or stored time is a time of day: "HH:MM" from 00:00 to 23:59.
+bool isClockTime(const QString& text);
+// Whether a time may be stored: empty, or a time of day.
+bool isEmptyOrClockTime(const QString& text);
 // Hour from characters 1-2, minute from 4-5; blank or non-numeric parts count as 0.
 ClockTime clockOf(const QString& text);
 // "HH:MM", two digits each.
@@ -35,9 +39,10 @@ using ShiftSections = std::array<SectionTimes, kSections>;
 // Minutes of a period; a period whose end hour is below its start hour ends on the next day.
 int minutesSpan(const ClockTime& start, const ClockTime& end);
 
-// Why the sections of a shift cannot be stored, or nullopt when they can. A section has both a
-// start and an end or neither, and a required punch needs its time.
-enum class SectionFault { StartOrEndMissing, RequiredTimeMissing };
+// Why the sections of a shift cannot be stored, or nullopt when they can. Every time entered is a
+// time of day, a section has both a start and an end or neither, and a required punch needs its
+// time.
+enum class SectionFault { NotClockTime, StartOrEndMissing, RequiredTimeMissing };
 std::optional<SectionFault> sectionFault(const ShiftSections& sections);
 
 // TotalTime: the sum of the sections' minutes, up to the first section without a start.

@@ -530,7 +530,16 @@ bool TfrmTimeAttendanceShiftAdvanceSetup::storeCurrent()
     }
     for (int k = 0; k < kSections; ++k)
         for (int i = 0; i < 6; ++i) {
-            const QString typed = m_thresholds[size_t(k)][size_t(i)]->text();
+            QLineEdit* edit = m_thresholds[size_t(k)][size_t(i)];
+            const QString typed = edit->text();
+            if (!isEmptyOrClockTime(typed)) {
+                if (qz::PlaySoundError)
+                    qz::PlaySoundError();
+                messageBox("NotValidTime", 16);
+                m_pages->setCurrentIndex(1);
+                edit->setFocus();
+                return false;
+            }
             *thresholdField(rules.thresholds[size_t(k)], i) = isEmptyTime(typed) ? kEmptyTime : typed;
         }
     if (const std::optional<int> section = thresholdOrderFault(*sections, rules.thresholds)) {

@@ -203,7 +203,7 @@ bool TfrmTimeAttendanceShiftSetup::acceptRecord()
     }
     if (const std::optional<SectionFault> fault = sectionFault(sections)) {
         sound(qz::PlaySoundError);
-        messageBox(*fault == SectionFault::RequiredTimeMissing ? "NotValidTime" : "SectionStartAndEnd", 16);
+        messageBox(*fault == SectionFault::StartOrEndMissing ? "SectionStartAndEnd" : "NotValidTime", 16);
         return false;
     }
     m_recomputed.clear();

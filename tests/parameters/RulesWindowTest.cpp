@@ -79,6 +79,34 @@ TEST_F(RulesWindowTest, BalancesShowInHoursAndTypedHoursAreSavedAsMinutes)
     EXPECT_EQ(text(form, "edtSpecialHoliday"), "16");
 }
 
+TEST_F(RulesWindowTest, SavingWritesOnlyTheFieldsChangedSoBalancesChangedElsewhereStay)
+{
+    QWidget* form = openRules();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnEdit");
+    EXPECT_EQ(text(form, "edtSpecialHoliday"), "16");
+    EXPECT_EQ(text(form, "edtBatchHoliday"), "1.5");
+    // While H1's rule is shown, another desktop confirms an annual leave and a patch holiday
+    // leave, which debit both balances.
+    exec("UPDATE AttendRule SET SpecialHoliday = 480, BatchHoliday = 30 WHERE HolderNo = 'H1'");
+
+    setText(form, "edtStandardWorkTime", "9");
+    click(form, "btnOk");
+    EXPECT_EQ(value("SELECT StandardWorkTime, SpecialHoliday, BatchHoliday, PatchRatio, MailList FROM AttendRule "
+                    "WHERE HolderNo = 'H1'"),
+              "540|480|30|1.5|a@b.com[A];");
+    EXPECT_EQ(text(form, "edtSpecialHoliday"), "8") << "the saved rule is shown as stored";
+
+    // A balance the user types is written; the other stays as another window left it.
+    exec("UPDATE AttendRule SET SpecialHoliday = 420, BatchHoliday = 60 WHERE HolderNo = 'H1'");
+    setText(form, "edtBatchHoliday", "2");
+    script->answer("Yes");
+    click(form, "btnNext");
+    EXPECT_EQ(lastMessage(), "SaveEdit");
+    EXPECT_EQ(value("SELECT StandardWorkTime, SpecialHoliday, BatchHoliday FROM AttendRule WHERE HolderNo = 'H1'"),
+              "540|420|120");
+}
+
 TEST_F(RulesWindowTest, LeavingAChangedRuleAsksAndAFailedSaveStaysOnIt)
 {
     QWidget* form = openRules();

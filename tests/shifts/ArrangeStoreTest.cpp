@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qz::shifts;
 
 namespace {
@@ -210,13 +212,57 @@ TEST_F(ArrangeStoreTest, LeaveMarkMatrix)
     EXPECT_EQ(cell("H1", 5, 2027, 4), "");
     EXPECT_EQ(cell("H1", 6, 2027, 4), "");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM LeaveData WHERE HolderNo = 'H1'"), QStringList({"0"}));
-    // The clear buttons empty marks without touching their leave.
-    EXPECT_EQ(store().clearMonthForAll({"H2", "H3"}, 2027, 4).rows, 2);
-    EXPECT_EQ(cell("H2", 6, 2027, 4), "");
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM LeaveData"), QStringList({"2"}));
     // A holder without a row for the month: nothing is written, the leave neither.
     EXPECT_EQ(store().markLeave("H9", 2027, 4, 5), Outcome::NoRow);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM LeaveData"), QStringList({"2"}));
+}
+
+TEST_F(ArrangeStoreTest, EveryWriteOverAMarkRemovesItsLeave)
+{
+    // Each command overwrites H1's marked day 5; H1's marked day 6 (except where the command
+    // covers the month) and H2's marked day 5 (where the command names H1 alone) keep theirs.
+    const struct {
+        const char* name;
+        std::function<bool(ArrangeStore&)> run;
+        QStringList leavesLeft;
+    } cases[] = {
+        {"double-click or paste", [](ArrangeStore& s) { return s.setCell("H1", 2027, 4, 5, "D1", "D1") == Outcome::Done; },
+         {"H1|2027-04-06", "H2|2027-04-05"}},
+        {"clear the day", [](ArrangeStore& s) { return s.clearDayForAll({"H1"}, 2027, 4, 5).ok; },
+         {"H1|2027-04-06", "H2|2027-04-05"}},
+        {"clear the day for everyone", [](ArrangeStore& s) { return s.clearDayForAll({"H1", "H2"}, 2027, 4, 5).ok; },
+         {"H1|2027-04-06"}},
+        {"clear the holder's month", [](ArrangeStore& s) { return s.clearMonth("H1", 2027, 4) == Outcome::Done; },
+         {"H2|2027-04-05"}},
+        {"clear everyone's month", [](ArrangeStore& s) { return s.clearMonthForAll({"H1", "H2"}, 2027, 4).ok; }, {}},
+        {"Arrange All", [](ArrangeStore& s) { return s.arrangeAll({"H1"}, 2027, 4, {}).ok; }, {"H2|2027-04-05"}},
+        {"copy", [](ArrangeStore& s) {
+             MonthDays source;
+             source.fill(QString());
+             source[4] = "D1";
+             source[5] = "**";
+             return s.copyMonthDays("H1", 2027, 4, source);
+         },
+         {"H1|2027-04-06", "H2|2027-04-05"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM ArrangeData");
+        exec("DELETE FROM LeaveData");
+        ASSERT_TRUE(store().createMonthRows(2027, 4).ok);
+        exec("UPDATE AttendRule SET Arrange1 = 'D1'");
+        for (const auto& [holder, day] : std::initializer_list<std::pair<const char*, int>>{{"H1", 5}, {"H1", 6}, {"H2", 5}})
+            ASSERT_EQ(store().markLeave(holder, 2027, 4, day), Outcome::Done);
+        ArrangeStore writer = store();
+        ASSERT_TRUE(c.run(writer)) << writer.lastError().toStdString();
+        EXPECT_NE(cell("H1", 5, 2027, 4), "**");
+        EXPECT_EQ(rows("SELECT HolderNo, LeaveDate FROM LeaveData WHERE AttendNo = 'AH' ORDER BY HolderNo, LeaveDate"),
+                  c.leavesLeft);
+        // Every mark left still has its leave.
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM ArrangeData WHERE Day5 = '**' OR Day6 = '**'"),
+                  QStringList({QString::number(c.leavesLeft.size())}))
+            << "rows with a mark left";
+    }
 }
 
 TEST_F(ArrangeStoreTest, WeekRuleCells)

@@ -44,6 +44,19 @@ TEST(ShiftTime, ASectionHasBothTimesOrNeither)
     EXPECT_EQ(sectionFault(sections({{"08:00", "12:00", true, true}, {" : ", "", false, false}})), std::nullopt);
 }
 
+TEST(ShiftTime, OnlyTimesOfDayAreTimes)
+{
+    for (const char* time : {"00:00", "23:59", "08:30"})
+        EXPECT_TRUE(isClockTime(QString::fromLatin1(time))) << time;
+    for (const char* time : {"24:00", "12:60", "25:70", "99:99", "8:", "08:5", "08-30", "", "  :  "})
+        EXPECT_FALSE(isClockTime(QString::fromLatin1(time))) << time;
+    EXPECT_TRUE(isEmptyOrClockTime(kEmptyTime));
+    // A section time that is no time of day is refused before anything else is checked.
+    EXPECT_EQ(sectionFault(sections({{"08:00", "12:00", true, true}, {"99:99", "99:99", true, true}})),
+              SectionFault::NotClockTime);
+    EXPECT_EQ(sectionFault(sections({{"25:70", kEmptyTime, true, false}})), SectionFault::NotClockTime);
+}
+
 TEST(ShiftTime, PresetsOfTheGeneralShift)
 {
     EXPECT_EQ(presetThresholds(kGeneral, 0),

@@ -133,6 +133,55 @@ TEST_F(ShiftWindowTest, ANewShiftStoresItsPresetsAndAHalfSectionIsRefused)
               QStringList({"480|480|20:50|22:05|22:55|05:55|05:30|08:10|  :  "}));
 }
 
+TEST_F(ShiftWindowTest, SectionTimesOutsideTheDayAreRefused)
+{
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnEdit");
+    const struct {
+        const char* edit;
+        const char* time;
+    } cases[] = {{"edtTypeStartTime1", "25:70"}, {"edtTypeEndTime1", "99:99"}, {"edtTypeEndTime1", "24:00"},
+                 {"edtTypeStartTime1", "08:60"}};
+    for (const auto& c : cases) {
+        setText(form, "edtTypeStartTime1", "08:00");
+        setText(form, "edtTypeEndTime1", "12:00");
+        setText(form, c.edit, c.time);
+        click(form, "btnOk");
+        EXPECT_EQ(lastMessage(), "NotValidTime") << c.edit << " " << c.time;
+    }
+    EXPECT_EQ(shownMessages().size(), 4);
+    EXPECT_EQ(rows("SELECT StartTime1, EndTime1, TotalTime FROM ShiftType WHERE ShiftNo = 'D1'"),
+              QStringList({"08:00|12:00|240"}));
+}
+
+TEST_F(ShiftWindowTest, AdvancedThresholdsOutsideTheDayAreRefused)
+{
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    exec("UPDATE ShiftType SET EffectiveStartTime1 = '07:00', LaterLate1 = '08:05', LaterAbsent1 = '09:00', "
+         "AdvanceEarly1 = '11:55', AdvanceAbsent1 = '11:00', EffectiveEndTime1 = '13:00'");
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        click(dialog, "btnEdit");
+        // The effective end keeps its place after the section's end, but there is no 25th hour.
+        setText(dialog, "edtEffectiveEndTime1", "25:00");
+        click(dialog, "btnOK");
+        setText(dialog, "edtEffectiveEndTime1", "13:30");
+        click(dialog, "btnOK");
+        click(dialog, "btnExit");
+        ran = true;
+    });
+    click(form, "btnAdvance");
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(shownMessages(), QStringList({"NotValidTime"}));
+    EXPECT_EQ(rows("SELECT EffectiveEndTime1 FROM ShiftType WHERE ShiftNo = 'D1'"), QStringList({"13:30"}));
+}
+
 TEST_F(ShiftWindowTest, ChangedTimesOfferToPresetTheirThresholdsAgain)
 {
     EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
@@ -242,6 +291,41 @@ TEST_F(ShiftWindowTest, MonthRowsArrangeAndLeaveMarks)
     EXPECT_EQ(shownMessages().last(), "Notifiaction");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ArrangeData WHERE YearNo = 2027 AND MonthNo = 5"), QStringList({"3"}));
     EXPECT_EQ(rows("SELECT KeepArrange FROM AttendRule WHERE HolderNo = 'H3'"), QStringList({"1"}));
+}
+
+TEST_F(ShiftWindowTest, ALeaveMarkThatACommandOverwritesTakesItsLeaveWithIt)
+{
+    exec("INSERT INTO AttendRule (HolderNo, Arrange1, KeepArrange) VALUES ('H1', 'D1', 1), ('H2', '', 1)");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    const auto selectDay = [&](const char* holder, int day) { selectCell(form, "dgdArrange", holder, 2 + day - 1); };
+    for (const auto& [holder, day] : std::initializer_list<std::pair<const char*, int>>{{"H1", 5}, {"H1", 6}, {"H2", 5}, {"H2", 12}}) {
+        selectDay(holder, day);
+        key(form, "dgdArrange", Qt::Key_F6);
+    }
+    const QString leaves = "SELECT HolderNo, LeaveDate FROM LeaveData WHERE AttendNo = 'AH' ORDER BY HolderNo, LeaveDate";
+    EXPECT_EQ(rows(leaves), QStringList({"H1|2027-04-05", "H1|2027-04-06", "H2|2027-04-05", "H2|2027-04-12"}));
+
+    // The shift chosen in the shift list replaces a marked day, and the day's leave goes.
+    selectDay("H1", 6);
+    clickRow(form, "dbgDepartShift", "D1", true);
+    EXPECT_EQ(cell("H1", 6, 2027, 4), "D1");
+    EXPECT_EQ(rows(leaves), QStringList({"H1|2027-04-05", "H2|2027-04-05", "H2|2027-04-12"}));
+
+    // Clearing day 5 for everyone takes both leaves of that day.
+    selectDay("H1", 5);
+    script->answer("OK");
+    click(form, "btnArrangeClearDayAll");
+    EXPECT_EQ(cell("H1", 5, 2027, 4), "");
+    EXPECT_EQ(rows(leaves), QStringList({"H2|2027-04-12"}));
+
+    // Arrange All fills H2's month from its week rule, which leaves the day empty.
+    script->answer("OK");
+    click(form, "btnArrangeAll");
+    EXPECT_EQ(cell("H2", 12, 2027, 4), "");
+    EXPECT_EQ(cell("H1", 12, 2027, 4), "D1");
+    EXPECT_EQ(rows(leaves), QStringList());
+    EXPECT_EQ(shownMessages(), QStringList({"Notifiaction", "ClearDayAllMonthArrangeRecord", "ArrangeAllByBaseShift"}));
 }
 
 TEST_F(ShiftWindowTest, ArrangeCopyWritesTheChosenDepartmentsMonth)
