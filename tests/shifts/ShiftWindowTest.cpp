@@ -427,7 +427,7 @@ TEST_F(ShiftWindowTest, TheHolderBoxReportAndCopySourceKeepToTheUsersDepartments
     });
     click(form, "btnArrangeCopy");
     EXPECT_EQ(sources, QStringList({"H1 : Ann", "H2 : Bob"}));
-    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(shownMessages(), QStringList({"Notifiaction"})); // the month's rows were made
 }
 
 // Department rights that cannot be read list no department and no holder, never all of them,
@@ -438,7 +438,7 @@ TEST_F(ShiftWindowTest, UnreadableDepartmentRightsListNothingAndSaySo)
     exec("DROP TABLE UserRightDept");
     QWidget* form = openArrangement(2027, 4);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(shownMessages(), QStringList({"DepartmentRightError"}));
+    EXPECT_EQ(shownMessages(), QStringList({"DepartmentRightError", "Notifiaction"}));
     EXPECT_EQ(treeTexts(form, "trvDepartment").size(), 1);
     EXPECT_EQ(gridColumnAt(form, "dgdArrange"), QStringList());
     EXPECT_EQ(gridColumnAt(form, "dbgDepartShift"), QStringList());
@@ -470,6 +470,6 @@ TEST_F(ShiftWindowTest, UnreadableDepartmentRightsListNothingAndSaySo)
     report->findChild<QSpinBox*>("edtMM")->setValue(4);
     click(report, "btnView");
     EXPECT_EQ(reportRows("ArrangePrint").size(), 0);
-    EXPECT_EQ(shownMessages(),
-              QStringList({"DepartmentRightError", "DepartmentRightError", "DepartmentRightError"}));
+    EXPECT_EQ(shownMessages(), QStringList({"DepartmentRightError", "Notifiaction", "DepartmentRightError",
+                                            "DepartmentRightError"}));
 }
