@@ -6,6 +6,7 @@
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/RecordQueries.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,19 +74,12 @@ HolderPicker::HolderPicker(const QString& layoutKey, bool onServiceByDefault, QW
     const QString stored = qz::IniFile::read(programIni(), QStringLiteral("SelectHolderForm"), QStringLiteral("ShowPunchCard"));
     m_chkShowPunch->setChecked(stored.isEmpty() ? onServiceByDefault : stored.trimmed().toInt() != 0);
 
-    // The departments this user may see; no row means all of them.
+    // The departments this user may see; no row means all of them. Rights that cannot be read
+    // keep the lists to a department no row has, so nothing is listed rather than everything.
     QSqlDatabase* db = mainConnection();
-    // An empty id is still a value: a null text would bind as NULL and match no row.
-    QString user = qz::GetLoginUserID ? QString::fromUtf8(qz::GetLoginUserID()) : QString();
-    if (user.isNull())
-        user = QStringLiteral("");
     if (db) {
-        QSqlQuery rights(*db);
-        rights.prepare(QStringLiteral("SELECT DepartmentNo FROM UserRightDept WHERE UserID = ? ORDER BY DepartmentNo"));
-        rights.addBindValue(user);
-        if (rights.exec())
-            while (rights.next())
-                m_permitted << rights.value(0).toString().trimmed();
+        const QString user = qz::GetLoginUserID ? QString::fromUtf8(qz::GetLoginUserID()) : QString();
+        m_permitted = qz::records::userDepartments(*db, user).value_or(QStringList{QString()});
     }
     auto* root = new QTreeWidgetItem(m_trvDepartment, {messageText(this, "AllDepartment", QStringLiteral("All Departments"))});
     if (db) {

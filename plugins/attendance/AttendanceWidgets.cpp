@@ -5,6 +5,7 @@
 
 #include "qz/Binders.h"
 #include "qz/Jpeg.h"
+#include "qz/leave/LeaveRecords.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ReadOnlyLook.h"
@@ -382,20 +383,20 @@ void PunchEntryWindow::reportFailure(const char* key, const QString& error)
 }
 
 std::optional<ManualPunch> PunchEntryWindow::enteredPunch(const QString& holderNo, const QDate& day,
-                                                          bool holderVerified)
+                                                          const QStringList& allowedDepartments)
 {
-    if (!holderVerified) {
-        QString error;
-        const std::optional<bool> exists = holderExists(m_db, holderNo, &error);
-        if (!exists) {
-            reportFailure("SaveError", error);
-            return std::nullopt;
-        }
-        if (!*exists) {
-            playSound(qz::PlaySoundError);
-            messageBox("NotFindHolder", 16);
-            return std::nullopt;
-        }
+    // Read again at every save: a holder outside the user's departments is refused whatever the
+    // lists offered.
+    QString error;
+    const std::optional<leave::HolderLookup> holder = leave::lookupHolder(m_db, holderNo, allowedDepartments, &error);
+    if (!holder) {
+        reportFailure("SaveError", error);
+        return std::nullopt;
+    }
+    if (!holder->found) {
+        playSound(qz::PlaySoundError);
+        messageBox("NotFindHolder", 16);
+        return std::nullopt;
     }
     ManualPunch punch;
     if (!readPunchFields(boxes(), punch))

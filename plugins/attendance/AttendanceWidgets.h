@@ -166,9 +166,10 @@ protected:
     // The failure in the log, the error sound and the stop box with the message key.
     void reportFailure(const char* key, const QString& error);
     // The punch of the entry fields for the holder and day, checked as Save checks it: the
-    // holder must exist (asked unless holderVerified), status and time must read, an edit must
-    // know its punch. Nullopt, with the user told, when the save must stop.
-    std::optional<ManualPunch> enteredPunch(const QString& holderNo, const QDate& day, bool holderVerified);
+    // holder must exist in one of allowedDepartments (empty: any department), status and time
+    // must read, an edit must know its punch. Nullopt, with the user told, when the save must stop.
+    std::optional<ManualPunch> enteredPunch(const QString& holderNo, const QDate& day,
+                                            const QStringList& allowedDepartments);
 
     QSqlDatabase m_db;
     int m_rights;

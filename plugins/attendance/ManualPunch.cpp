@@ -135,13 +135,6 @@ bool openPunchList(QSqlQuery& query, const PunchListQuery& list, const QDate& fr
     return true;
 }
 
-std::optional<bool> holderExists(QSqlDatabase& db, const QString& holderNo, QString* error)
-{
-    return records::hasRow(db, {QStringLiteral("SELECT HolderNo FROM HolderData WHERE HolderNo = ?"),
-                                {holderNo.trimmed()}},
-                           error);
-}
-
 bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error)
 {
     const QString holder = punch.holderNo.trimmed();

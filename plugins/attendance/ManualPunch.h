@@ -60,9 +60,6 @@ bool sortPunchList(PunchListQuery& list, const QString& sort);
 bool openPunchList(QSqlQuery& query, const PunchListQuery& list, const QDate& from, const QDate& to,
                    QString* error = nullptr);
 
-// Whether a holder with this number exists.
-std::optional<bool> holderExists(QSqlDatabase& db, const QString& holderNo, QString* error = nullptr);
-
 // Stores the punch: a new one is appended (its DataNo set on return), an existing one is found
 // by its DataNo and changed only while it is a hand-entered punch. The holder-day is queued
 // (for a changed day also the day it left), all in one transaction. False, with the reason in

@@ -405,7 +405,8 @@ void TfrmTimeAttendanceEasyIO::btnOkClick()
 {
     if (m_mode == Mode::View)
         return playSound(qz::PlaySoundError);
-    std::optional<ManualPunch> entered = enteredPunch(m_day.holderNo, m_day.day, false);
+    // The holder is the day view's, which lists only the user's departments.
+    std::optional<ManualPunch> entered = enteredPunch(m_day.holderNo, m_day.day, {});
     if (!entered)
         return;
     ManualPunch& punch = *entered;

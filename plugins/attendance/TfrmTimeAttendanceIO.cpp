@@ -7,6 +7,7 @@
 
 #include "qz/Binders.h"
 #include "qz/WriteTransaction.h"
+#include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/reportdata/ReportParameters.h"
@@ -342,23 +343,11 @@ bool TfrmTimeAttendanceIO::eventFilter(QObject* watched, QEvent* event)
 void TfrmTimeAttendanceIO::buildDepartmentTree()
 {
     m_tree->clear();
-    auto* root = new QTreeWidgetItem(m_tree, {messageText("All Department")});
-    const std::optional<QStringList> allowed = loginUserDepartments(m_db);
-    m_allowedDepartments = allowed.value_or(QStringList{QStringLiteral("\x01")}); // unreadable: nothing
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT DepartmentNo, DepartmentName FROM DepartmentData ORDER BY DepartmentNo")))
-        return reportFailure("ReadError", query.lastError().text());
-    while (query.next()) {
-        const QString number = query.value(0).toString().trimmed();
-        if (!m_allowedDepartments.isEmpty() &&
-            !m_allowedDepartments.contains(number, Qt::CaseInsensitive))
-            continue;
-        auto* node = new QTreeWidgetItem(root, {query.value(1).toString().trimmed()});
-        node->setData(0, Qt::UserRole, number);
-    }
-    m_tree->expandAll();
-    m_tree->setCurrentItem(root);
+    // Rights that cannot be read list no department and no holder.
+    const std::optional<pickers::PermittedDepartments> permitted =
+        pickers::loadLoginUserDepartments(m_db, kAttendanceSection);
+    m_allowedDepartments = pickers::restrictionOf(permitted);
+    pickers::fillDepartmentTree(m_tree, messageText("All Department"), Qt::UserRole, permitted);
 }
 
 void TfrmTimeAttendanceIO::fillBoxes()
@@ -522,7 +511,6 @@ void TfrmTimeAttendanceIO::btnAddClick()
     m_status->setEditText(m_status->itemText(0));
     m_loading = false;
     m_loadedDataNo = 0;
-    m_holderVerified = false;
     setMode(Mode::Add);
     m_modified = false;
     m_pages->setCurrentIndex(1);
@@ -541,7 +529,6 @@ void TfrmTimeAttendanceIO::btnEditClick()
         return setMode(Mode::View);
     if (m_mode == Mode::Add)
         showPunchRecord();
-    m_holderVerified = false;
     setMode(Mode::Edit);
     m_pages->setCurrentIndex(1);
     dtpIODateCloseUp();
@@ -554,11 +541,17 @@ void TfrmTimeAttendanceIO::edtHolderNoExit()
     if (m_mode != Mode::Add || holder.isEmpty())
         return;
     m_holderNo->setText(holder);
+    // A holder of a department the user may not see is not found, as one that does not exist.
+    const records::Statement permitted =
+        pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), m_allowedDepartments);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT HolderData.HolderName, CardData.CardNo FROM CardData INNER JOIN HolderData "
-                                 "ON CardData.HolderNo = HolderData.HolderNo WHERE CardData.HolderNo = ?"));
+                                 "ON CardData.HolderNo = HolderData.HolderNo WHERE CardData.HolderNo = ?")
+                  + permitted.sql);
     query.addBindValue(holder);
+    for (const QVariant& value : permitted.values)
+        query.addBindValue(value);
     if (!query.exec())
         return reportFailure("ReadError", query.lastError().text());
     if (!query.next()) {
@@ -570,7 +563,6 @@ void TfrmTimeAttendanceIO::edtHolderNoExit()
     const QVariant card = query.value(1);
     if (!card.isNull())
         m_cardNo->setText(QString::number(card.toDouble(), 'f', 0));
-    m_holderVerified = true;
     m_modified = true;
     dtpIODateCloseUp();
 }
@@ -638,7 +630,7 @@ void TfrmTimeAttendanceIO::btnOkClick()
     if (m_mode == Mode::View)
         return playSound(qz::PlaySoundError);
     const QString holder = m_holderNo->text().trimmed();
-    std::optional<ManualPunch> entered = enteredPunch(holder, m_date->date(), m_holderVerified);
+    std::optional<ManualPunch> entered = enteredPunch(holder, m_date->date(), m_allowedDepartments);
     if (!entered)
         return;
     ManualPunch& punch = *entered;

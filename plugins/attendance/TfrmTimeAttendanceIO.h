@@ -57,7 +57,6 @@ private:
     void setMode(Mode mode);
     void fillDoorBox();
 
-    bool m_holderVerified = false;
     QStringList m_allowedDepartments;
     QString m_holderFilter;
     QDate m_listFrom;

@@ -1,7 +1,7 @@
 #include "PersonnelWindows.h"
 
 #include "qz/Binders.h"
-#include "qz/records/RecordQueries.h"
+#include "qz/pickers/PermittedDepartments.h"
 #include "qz/reportdata/ReportParameters.h"
 
 namespace qz::personnel {
@@ -18,8 +18,7 @@ void showHolderReport(const char* templateName, const ReportQuery& query)
 
 QStringList visibleDepartments(QSqlDatabase& db)
 {
-    const QString user = qz::GetLoginUserID ? QString::fromUtf8(qz::GetLoginUserID()) : QString();
-    return records::userDepartments(db, user).value_or(QStringList{});
+    return pickers::restrictionOf(pickers::loadLoginUserDepartments(db, "QZBasic"));
 }
 
 } // namespace qz::personnel

@@ -20,7 +20,8 @@ void trackWindow(QWidget* window);
 // of the personnel windows.
 void showHolderReport(const char* templateName, const ReportQuery& query);
 
-// The departments the logged-in user may see; empty: every department.
+// The departments the logged-in user may see; empty: every department. Rights that cannot be
+// read are said in a box and give a list no department is in, so nothing is listed.
 QStringList visibleDepartments(QSqlDatabase& db);
 
 } // namespace qz::personnel

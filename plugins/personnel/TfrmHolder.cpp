@@ -257,8 +257,7 @@ void TfrmHolder::prepareData()
                                      {text("DefineDepartmentName"), text("DefineTitleName"), text("DefineTypeName")},
                                      QDate::currentDate());
     // A user limited to some departments sees and assigns only those.
-    const QString user = qz::GetLoginUserID ? QString::fromUtf8(qz::GetLoginUserID()) : QString();
-    m_visibleDepartments = records::userDepartments(database(), user).value_or(QStringList{});
+    m_visibleDepartments = visibleDepartments(database());
     if (!m_visibleDepartments.isEmpty()) {
         CodeList visible;
         for (int i = 0; i < m_lookups.departments.numbers.size(); ++i)

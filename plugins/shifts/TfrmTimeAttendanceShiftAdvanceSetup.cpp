@@ -4,6 +4,7 @@
 #include "ShiftPlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/RecordQueries.h"
@@ -173,16 +174,15 @@ TfrmTimeAttendanceShiftAdvanceSetup::TfrmTimeAttendanceShiftAdvanceSetup(QSqlDat
     buildDepartmentPage(departments);
     layout->addWidget(m_pages);
 
-    // The department rows of every shift for the user's departments; orphans of all go.
-    const QString user = qz::GetLoginUserID ? QString::fromUtf8(qz::GetLoginUserID()) : QString();
-    m_departments = records::userDepartments(m_db, user).value_or(QStringList());
-    QStringList targets = m_departments;
-    if (targets.isEmpty()) {
-        QSqlQuery all(m_db);
-        all.exec(QStringLiteral("SELECT DepartmentNo FROM DepartmentData ORDER BY DepartmentNo"));
-        while (all.next())
-            targets << all.value(0).toString().trimmed();
-    }
+    // The department rows of every shift for the user's departments (none when the rights
+    // cannot be read); orphans of all go.
+    const std::optional<pickers::PermittedDepartments> permitted =
+        pickers::loadLoginUserDepartments(m_db, kShiftSection);
+    m_departments = pickers::restrictionOf(permitted);
+    QStringList targets;
+    if (permitted)
+        for (const pickers::DepartmentEntry& department : permitted->departments)
+            targets << department.number;
     m_store.completeDepartmentShifts(targets);
 
     QStringList columns = {QStringLiteral("ShiftNo"), QStringLiteral("ShiftName")};

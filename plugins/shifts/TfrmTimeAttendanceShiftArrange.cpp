@@ -7,6 +7,7 @@
 
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
+#include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/reportdata/ReportParameters.h"
 
@@ -256,11 +257,13 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
         if (qz::AddProgramRunEdit)
             qz::AddProgramRunEdit(kShiftSetupProgram, detail.toUtf8().constData());
     }).ensureDefaultShift(text("GeneralShift"));
-    m_userId = qz::GetLoginUserID ? QString::fromUtf8(qz::GetLoginUserID()) : QString();
-    m_userDepartments = records::userDepartments(m_db, m_userId).value_or(QStringList());
+    // Rights that cannot be read list no department and no holder.
+    const std::optional<pickers::PermittedDepartments> permitted =
+        pickers::loadLoginUserDepartments(m_db, kShiftSection);
+    m_userDepartments = pickers::restrictionOf(permitted);
     m_store.purgeOrphans();
     m_store.createMissingWeekRules();
-    buildDepartmentTree();
+    buildDepartmentTree(permitted);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { trvDepartmentChange(); });
     connect(m_yearBox, &QSpinBox::valueChanged, this, [this](int value) {
         m_year = value;
@@ -304,28 +307,16 @@ void TfrmTimeAttendanceShiftArrange::addNavigation(QWidget* bar, const char* fir
     }
 }
 
-void TfrmTimeAttendanceShiftArrange::buildDepartmentTree()
+void TfrmTimeAttendanceShiftArrange::buildDepartmentTree(const std::optional<pickers::PermittedDepartments>& permitted)
 {
     m_tree->clear();
     m_departmentNumbers = {QString()};
     auto* root = new QTreeWidgetItem(m_tree, {text("All Department")});
-    QString sql = QStringLiteral("SELECT DepartmentNo, DepartmentName FROM DepartmentData");
-    QVariantList values;
-    if (!m_userDepartments.isEmpty()) {
-        sql += QStringLiteral(" WHERE DepartmentNo IN (%1)").arg(records::placeholders(int(m_userDepartments.size())));
-        for (const QString& department : m_userDepartments)
-            values << department;
-    }
-    sql += QStringLiteral(" ORDER BY DepartmentNo");
-    QSqlQuery query(m_db);
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    query.exec();
-    while (query.next()) {
-        new QTreeWidgetItem(root, {query.value(1).toString().trimmed()});
-        m_departmentNumbers << query.value(0).toString().trimmed();
-    }
+    if (permitted)
+        for (const pickers::DepartmentEntry& department : permitted->departments) {
+            new QTreeWidgetItem(root, {department.name});
+            m_departmentNumbers << department.number;
+        }
     m_tree->expandAll();
     m_tree->setCurrentItem(root);
 }
@@ -455,8 +446,13 @@ void TfrmTimeAttendanceShiftArrange::loadShiftList()
 
 records::Statement TfrmTimeAttendanceShiftArrange::scopeCondition(const QString& holderColumn) const
 {
-    if (m_search && !m_search->isEmpty())
-        return {QStringLiteral(" AND %1 = ?").arg(holderColumn), {*m_search}};
+    if (m_search && !m_search->isEmpty()) {
+        // The typed holder, whatever the selected department, but only within the user's.
+        records::Statement scope = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), m_userDepartments);
+        scope.sql.prepend(QStringLiteral(" AND %1 = ?").arg(holderColumn));
+        scope.values.prepend(*m_search);
+        return scope;
+    }
     const QTreeWidgetItem* item = m_tree->currentItem();
     const int index = m_search || !item || !item->parent()
         ? 0
@@ -761,7 +757,9 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeOutputClick()
     if (!holder.isEmpty()) {
         sql += QStringLiteral(" AND T1.HolderNo = :holder");
         qz::reportdata::addReportParameter(QStringLiteral("holder"), holder);
-    } else if (index == 0 && !m_userDepartments.isEmpty()) {
+    }
+    // Under the root node the report keeps to the user's departments, a typed holder included.
+    if (index == 0 && !m_userDepartments.isEmpty()) {
         QStringList names;
         for (int i = 0; i < m_userDepartments.size(); ++i) {
             names << QStringLiteral(":d%1").arg(i);

@@ -6,6 +6,7 @@
 // taken as leave AH.
 #include "ArrangeStore.h"
 
+#include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QPointer>
@@ -73,7 +74,7 @@ protected:
 private:
     QPushButton* toolButton(QWidget* bar, const char* name, const QString& caption, void (TfrmTimeAttendanceShiftArrange::*handler)());
     void addNavigation(QWidget* bar, const char* first, const char* prev, const char* next, const char* last);
-    void buildDepartmentTree();
+    void buildDepartmentTree(const std::optional<pickers::PermittedDepartments>& permitted);
     void loadShiftList();
     void markMonthColumns();
     void ensureMonthRows();
@@ -99,7 +100,6 @@ private:
     QSqlDatabase m_db;
     int m_rights;
     ArrangeStore m_store;
-    QString m_userId;
     QStringList m_userDepartments; // empty: all
     int m_year = 0;
     int m_month = 0;

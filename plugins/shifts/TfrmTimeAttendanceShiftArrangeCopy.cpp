@@ -74,7 +74,16 @@ ArrangeCopyDialog::ArrangeCopyDialog(Kind kind, QSqlDatabase db, const QString& 
     }
     layout->addLayout(source);
 
-    // The source holder box lists the target set's holders.
+    m_picker = new pickers::DepartmentHolderPicker(
+        m_db,
+        [kind, year, month](const QString& departmentNo, const QStringList& restriction) {
+            return holderList(kind, year, month, departmentNo, restriction);
+        },
+        monthCopy ? QStringLiteral("QZAllMonthArrangeDataCopy") : QStringLiteral("QZAttendRuleDataCopy"),
+        QString::fromLatin1(kShiftSection), this);
+
+    // The source holder box lists the target set's holders, of the user's departments as the
+    // picker read them.
     QSqlQuery query(m_db);
     const records::Statement set = targetSet();
     query.prepare(set.sql);
@@ -92,13 +101,6 @@ ArrangeCopyDialog::ArrangeCopyDialog(Kind kind, QSqlDatabase db, const QString& 
             qz::PlaySoundError();
     });
 
-    m_picker = new pickers::DepartmentHolderPicker(
-        m_db,
-        [kind, year, month](const QString& departmentNo, const QStringList& restriction) {
-            return holderList(kind, year, month, departmentNo, restriction);
-        },
-        monthCopy ? QStringLiteral("QZAllMonthArrangeDataCopy") : QStringLiteral("QZAttendRuleDataCopy"),
-        QString::fromLatin1(kShiftSection), this);
     layout->addWidget(m_picker, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -123,19 +125,23 @@ ArrangeCopyDialog::ArrangeCopyDialog(Kind kind, QSqlDatabase db, const QString& 
 records::Statement ArrangeCopyDialog::targetSet() const
 {
     // Every row of the copy month (whatever the holder's PunchCard), or every week rule of the
-    // holders on service; HolderNo first, then DepartmentNo and HolderName.
+    // holders on service, of the departments the user may see; HolderNo first, then DepartmentNo
+    // and HolderName.
+    const records::Statement permitted =
+        pickers::departmentCondition(QStringLiteral("DepartmentData.DepartmentNo"), m_picker->restriction());
     if (m_kind == Kind::Month)
         return {QStringLiteral("SELECT ArrangeData.HolderNo, DepartmentData.DepartmentNo, HolderData.HolderName FROM "
                                "(DepartmentData INNER JOIN HolderData ON DepartmentData.DepartmentNo = "
                                "HolderData.DepartmentNo) INNER JOIN ArrangeData ON HolderData.HolderNo = "
-                               "ArrangeData.HolderNo WHERE ArrangeData.YearNo = ? AND ArrangeData.MonthNo = ? "
-                               "ORDER BY ArrangeData.HolderNo"),
-                {m_year, m_month}};
+                               "ArrangeData.HolderNo WHERE ArrangeData.YearNo = ? AND ArrangeData.MonthNo = ?")
+                    + permitted.sql + QStringLiteral(" ORDER BY ArrangeData.HolderNo"),
+                QVariantList{m_year, m_month} + permitted.values};
     return {QStringLiteral("SELECT AttendRule.HolderNo, DepartmentData.DepartmentNo, HolderData.HolderName FROM "
                            "(DepartmentData INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo) "
                            "INNER JOIN AttendRule ON HolderData.HolderNo = AttendRule.HolderNo WHERE "
-                           "HolderData.PunchCard = 1 ORDER BY AttendRule.HolderNo"),
-            {}};
+                           "HolderData.PunchCard = 1")
+                + permitted.sql + QStringLiteral(" ORDER BY AttendRule.HolderNo"),
+            permitted.values};
 }
 
 QString ArrangeCopyDialog::chosenSource() const

@@ -4,8 +4,8 @@
 #include "ShiftStore.h"
 
 #include "qz/Binders.h"
+#include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ReadOnlyLook.h"
-#include "qz/records/RecordQueries.h"
 #include "qz/reportdata/ReportParameters.h"
 
 #include <QCloseEvent>
@@ -98,22 +98,16 @@ TfrmTimeAttendanceShiftArrangeR::TfrmTimeAttendanceShiftArrangeR(QSqlDatabase db
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    // The departments the user may see.
-    const QString user = qz::GetLoginUserID ? QString::fromUtf8(qz::GetLoginUserID()) : QString();
-    m_userDepartments = records::userDepartments(m_db, user).value_or(QStringList());
-    QString sql = QStringLiteral("SELECT DepartmentNo, DepartmentName FROM DepartmentData");
-    if (!m_userDepartments.isEmpty())
-        sql += QStringLiteral(" WHERE DepartmentNo IN (%1)").arg(records::placeholders(int(m_userDepartments.size())));
-    QSqlQuery query(m_db);
-    query.prepare(sql + QStringLiteral(" ORDER BY DepartmentNo"));
-    for (const QString& department : m_userDepartments)
-        query.addBindValue(department);
-    query.exec();
+    // The departments the user may see; rights that cannot be read list none.
+    const std::optional<pickers::PermittedDepartments> permitted =
+        pickers::loadLoginUserDepartments(m_db, kShiftSection);
+    m_userDepartments = pickers::restrictionOf(permitted);
     m_departments->blockSignals(true);
-    while (query.next()) {
-        m_departmentNumbers << query.value(0).toString().trimmed();
-        m_departments->addItem(query.value(1).toString().trimmed());
-    }
+    if (permitted)
+        for (const pickers::DepartmentEntry& department : permitted->departments) {
+            m_departmentNumbers << department.number;
+            m_departments->addItem(department.name);
+        }
     m_departments->blockSignals(false);
     edDepartmentChange();
     paintScope();

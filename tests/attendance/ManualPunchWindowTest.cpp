@@ -206,3 +206,27 @@ TEST_F(ManualPunchWindowTest, ThePatchRefusesAStartAfterTheEndThenPatchesTheRang
 }
 
 } // namespace
+
+// A holder of a department the user may not see is not found when typed, and Save refuses the
+// punch; the user's own holders are still added.
+TEST_F(ManualPunchWindowTest, AddRefusesAHolderOfADepartmentTheUserMayNotSee)
+{
+    ASSERT_TRUE(exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D2', 'Plant')"));
+    ASSERT_TRUE(exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D2', 1)"));
+    ASSERT_TRUE(exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (4712, 'H3')"));
+    logInUser("clerk", {{"TimeAttendanceIOI", 0x7F}});
+    restrictUser("clerk", {"D1"});
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    addPunch(form, "H3", "08:30:00", "12=End work");
+    EXPECT_EQ(shownMessages(), (QStringList{"NotFindCard", "NotFindHolder"}));
+    EXPECT_EQ(qztest::text(form, "edtHolderName"), "");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
+
+    setText(form, "edtHolderNo", "H1");
+    QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData"), QStringList{"H1|08:30:00"});
+    closeWindow(form);
+}

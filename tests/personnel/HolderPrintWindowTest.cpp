@@ -224,3 +224,26 @@ TEST_F(HolderPrintTest, CardLabelsRefuseAListThatIsNotOneAndPrintNothingForAnEmp
 }
 
 } // namespace
+
+// Department rights that cannot be read offer no department and list no holder, never all of
+// them, and the user is told: the holder report and the holder window.
+TEST_F(HolderPrintTest, UnreadableDepartmentRightsListNoHolderAndSaySo)
+{
+    exec("DROP TABLE UserRightDept");
+    ASSERT_EQ(run("ShowHolderReport"), 1);
+    QWidget* form = window("frmHolderReport");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(comboItems(form, "edDepartment"), QStringList());
+    click(form, "btnView");
+    EXPECT_FALSE(reportWritten("HolderData"));
+    EXPECT_EQ(shownMessages(), (QStringList{"DepartmentRightError", "NoHolderToPrint"}));
+    closeWindow(form);
+
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    form = window("frmHolder");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(gridColumn(form, "HolderNo"), QStringList());
+    EXPECT_EQ(comboItems(form, "cmbDept"), QStringList{""});
+    EXPECT_EQ(shownMessages(), (QStringList{"DepartmentRightError", "NoHolderToPrint", "DepartmentRightError"}));
+    closeWindow(form);
+}

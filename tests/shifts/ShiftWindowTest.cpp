@@ -477,3 +477,83 @@ TEST_F(ShiftWindowTest, ArrangementReportOfADepartment)
     EXPECT_EQ(rows[0].toArray()[1].toString().trimmed(), "H1");
     EXPECT_EQ(rows[0].toArray()[4].toString().trimmed(), "D1");
 }
+
+// A user whose department rights leave out a department finds none of its holders through the
+// holder box, neither in the lists nor in the month report, and is not offered one as the
+// source of an arrangement copy.
+TEST_F(ShiftWindowTest, TheHolderBoxReportAndCopySourceKeepToTheUsersDepartments)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Office')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D02', 1)");
+    logInUser("works", {{"TimeAttendanceShiftArrangeI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D01')");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    auto* box = form->findChild<QLineEdit*>("edtHolderNo");
+    box->setText("H3");
+    emit box->returnPressed();
+    EXPECT_EQ(gridColumnAt(form, "dgdArrange"), QStringList());
+    EXPECT_EQ(gridColumnAt(form, "dgdAttendRule"), QStringList());
+    click(form, "btnArrangeOutput");
+    EXPECT_TRUE(reportWritten("ArrangePrint"));
+    EXPECT_EQ(reportRows("ArrangePrint").size(), 0);
+
+    box->setText("");
+    emit box->returnPressed();
+    EXPECT_EQ(gridColumnAt(form, "dgdArrange"), QStringList({"H1", "H2"}));
+    selectCell(form, "dgdArrange", "H1", 2);
+    QStringList sources;
+    QTimer::singleShot(0, [&] {
+        QWidget* copy = QApplication::activeModalWidget();
+        ASSERT_NE(copy, nullptr);
+        sources = comboItems(copy, "cmbHolder");
+        click(copy, "btnCloseNew");
+    });
+    click(form, "btnArrangeCopy");
+    EXPECT_EQ(sources, QStringList({"H1 : Ann", "H2 : Bob"}));
+    EXPECT_EQ(shownMessages(), QStringList({"Notifiaction"})); // the month's rows were made
+}
+
+// Department rights that cannot be read list no department and no holder, never all of them,
+// and the user is told: the arrangement window with its month report, the advanced rules'
+// department shifts and the arrangement report.
+TEST_F(ShiftWindowTest, UnreadableDepartmentRightsListNothingAndSaySo)
+{
+    exec("DROP TABLE UserRightDept");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shownMessages(), QStringList({"DepartmentRightError", "Notifiaction"}));
+    EXPECT_EQ(treeTexts(form, "trvDepartment").size(), 1);
+    EXPECT_EQ(gridColumnAt(form, "dgdArrange"), QStringList());
+    EXPECT_EQ(gridColumnAt(form, "dbgDepartShift"), QStringList());
+    click(form, "btnArrangeOutput");
+    EXPECT_TRUE(reportWritten("ArrangePrint"));
+    EXPECT_EQ(reportRows("ArrangePrint").size(), 0);
+    closeWindow(form);
+
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* setup = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(setup, nullptr);
+    QStringList departmentShifts{"<not shown>"};
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        departmentShifts = gridColumnAt(dialog, "dgdSet");
+        click(dialog, "btnExit");
+    });
+    click(setup, "btnAdvance");
+    EXPECT_EQ(departmentShifts, QStringList());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM DepartmentShift"), QStringList({"1"}));
+    closeWindow(setup);
+
+    EXPECT_EQ(run("ShowTimeAttendanceShiftArrangeR"), 1);
+    QWidget* report = window("frmTimeAttendanceShiftArrangeR");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(comboItems(report, "edDepartment"), QStringList());
+    report->findChild<QSpinBox*>("edtYY")->setValue(2027);
+    report->findChild<QSpinBox*>("edtMM")->setValue(4);
+    click(report, "btnView");
+    EXPECT_EQ(reportRows("ArrangePrint").size(), 0);
+    EXPECT_EQ(shownMessages(), QStringList({"DepartmentRightError", "Notifiaction", "DepartmentRightError",
+                                            "DepartmentRightError"}));
+}

@@ -87,4 +87,27 @@ TEST_F(HolderPickerTest, ShowsOnlyTheUsersDepartmentsAndCancelChoosesNothing)
     EXPECT_TRUE(seen.isEmpty()) << "the search keeps to the user's departments";
 }
 
+// Department rights that cannot be read list no department and no holder, never all of them.
+TEST_F(HolderPickerTest, UnreadableDepartmentRightsListNoHolder)
+{
+    QSqlQuery q(database());
+    ASSERT_TRUE(q.exec("ALTER TABLE UserRightDept RENAME TO UserRightDeptAway"));
+    int departmentNodes = -1;
+    QStringList listed{"<not shown>"};
+    QStringList found{"<not shown>"};
+    ModalScript script("frmSelectHolder", [&](QDialog& dialog) {
+        departmentNodes = dialog.findChild<QTreeWidget*>("trvDepartment")->topLevelItem(0)->childCount();
+        listed = shownHolders(dialog);
+        dialog.findChild<QLineEdit*>("edtHolderNo")->setText("H1");
+        dialog.findChild<QAbstractButton*>("btnScan")->click();
+        found = shownHolders(dialog);
+        dialog.findChild<QAbstractButton*>("btnCancel")->click();
+    });
+    EXPECT_STREQ(utility().SelectHolderPro(), "");
+    ASSERT_TRUE(q.exec("ALTER TABLE UserRightDeptAway RENAME TO UserRightDept"));
+    EXPECT_EQ(departmentNodes, 0);
+    EXPECT_EQ(listed, QStringList());
+    EXPECT_EQ(found, QStringList());
+}
+
 } // namespace

@@ -35,6 +35,20 @@ std::optional<PermittedDepartments> loadPermittedDepartments(QSqlDatabase& db, c
     return result;
 }
 
+std::optional<PermittedDepartments> loadLoginUserDepartments(QSqlDatabase& db, const char* languageSection)
+{
+    std::optional<PermittedDepartments> permitted = loadPermittedDepartments(db, loginUserId());
+    if (!permitted) {
+        if (qz::SelectLanguage)
+            qz::SelectLanguage(languageSection);
+        if (qz::PlaySoundError)
+            qz::PlaySoundError();
+        if (qz::ShowMessageBox)
+            qz::ShowMessageBox("DepartmentRightError", "SystemMessage", 16);
+    }
+    return permitted;
+}
+
 QStringList restrictionOf(const std::optional<PermittedDepartments>& permitted)
 {
     return permitted ? permitted->restriction : QStringList{QString()};

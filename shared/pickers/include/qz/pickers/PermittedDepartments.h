@@ -30,6 +30,11 @@ QString loginUserId();
 // The user's departments; nullopt when the tables cannot be read.
 std::optional<PermittedDepartments> loadPermittedDepartments(QSqlDatabase& db, const QString& userId);
 
+// The logged-in user's departments for a window whose texts live in languageSection. When they
+// cannot be read the user hears the error sound and the box "DepartmentRightError" says that no
+// department is listed; nullopt then, as above.
+std::optional<PermittedDepartments> loadLoginUserDepartments(QSqlDatabase& db, const char* languageSection);
+
 // The restriction to keep lists to: the user's departments, or, when the rights could not be
 // read, a department no row has, so unreadable rights show nothing rather than everything.
 QStringList restrictionOf(const std::optional<PermittedDepartments>& permitted);
