@@ -31,7 +31,8 @@ struct RuleValues {
 RuleValues ruleValuesOf(const QSqlRecord& row);
 
 // Deletes the rules of holders that no longer exist and gives every holder on service without a
-// rule an empty one (HolderNo only). One transaction; false with the database's message.
+// rule the default one that every window creates. One transaction; false with the database's
+// message.
 bool synchroniseRules(QSqlDatabase& db, QString* error = nullptr);
 
 // The rules window's list: every AttendRule column with HolderName and DepartmentName, for the
