@@ -325,7 +325,7 @@ TEST_F(LeaveStore, TwoStationsConfirmingOneRecordAtOnceChangeTheBalanceOnce)
         records.push_back(addOverTime(true, 30));
         patchMinutes += 30;
     }
-    clearQueue();
+    // The entries queued their days already, so a second confirmation would find its queue row.
 
     std::barrier<> together(2);
     StationRun one;
