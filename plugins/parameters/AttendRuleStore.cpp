@@ -1,7 +1,7 @@
 #include "AttendRuleStore.h"
 
 #include "qz/WriteTransaction.h"
-#include "qz/attendance/HolderRules.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/pickers/PermittedDepartments.h"
 
 #include <QSqlQuery>

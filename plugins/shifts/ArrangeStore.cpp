@@ -1,7 +1,7 @@
 #include "ArrangeStore.h"
 
 #include "qz/WriteTransaction.h"
-#include "qz/attendance/HolderRules.h"
+#include "qz/attendance/AttendRules.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "qz/leave/LeaveRecords.h"
 
 #include "qz/WriteTransaction.h"
-#include "qz/attendance/HolderRules.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 
 #include <QSqlError>

@@ -1,4 +1,4 @@
-#include "qz/attendance/HolderRules.h"
+#include "qz/attendance/AttendRules.h"
 
 #include <QSet>
 #include <QSqlError>
