@@ -17,7 +17,11 @@ CREATE TABLE LeaveData (
   Confirm SMALLINT NOT NULL DEFAULT 0,
   DelMark SMALLINT NOT NULL DEFAULT 0,
   -- 1 on a row the analysis wrote: while unconfirmed, every analysis of its day replaces it.
-  AutoMark SMALLINT NOT NULL DEFAULT 0
+  AutoMark SMALLINT NOT NULL DEFAULT 0,
+  -- The IOData row (DataNo) that the confirmation of a leave with CreatIOData 1 wrote, 0 when it
+  -- wrote none; taking the confirmation back removes this punch alone. NULL while unconfirmed,
+  -- and for leave confirmed before the column was kept.
+  PunchDataNo INTEGER
 );
 CREATE INDEX LeaveData_Date ON LeaveData (LeaveDate, HolderNo);
 CREATE INDEX LeaveData_Holder ON LeaveData (HolderNo, LeaveDate);

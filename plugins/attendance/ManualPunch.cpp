@@ -1,6 +1,7 @@
 #include "ManualPunch.h"
 
 #include "qz/WriteTransaction.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 
 #include <QRegularExpression>
@@ -354,37 +355,23 @@ void writePunchWorkbook(reportdata::Workbook& book, const QList<QSqlRecord>& row
 
 bool tidyPunchHolders(QSqlDatabase& db, QStringList* addedRules, QString* error)
 {
-    QStringList added;
+    std::optional<QStringList> added;
     const bool ok = inWriteTransaction(db, [&] {
+        if (!removeRulesOfGoneHolders(db, error))
+            return false;
+        added = addMissingRules(db, error);
+        if (!added)
+            return false;
         QSqlQuery query(db);
-        const auto run = [&](const QString& sql) {
-            if (query.exec(sql))
-                return true;
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        };
-        if (!run(QStringLiteral("DELETE FROM AttendRule WHERE HolderNo NOT IN (SELECT HolderNo FROM HolderData)"))
-            || !run(QStringLiteral("SELECT HolderNo FROM HolderData WHERE PunchCard = 1 AND HolderNo NOT IN "
-                                   "(SELECT HolderNo FROM AttendRule) ORDER BY HolderNo")))
-            return false;
-        while (query.next())
-            added << query.value(0).toString().trimmed();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO AttendRule (HolderNo) VALUES (?)"));
-        for (const QString& holder : added) {
-            insert.addBindValue(holder);
-            if (!insert.exec()) {
-                if (error)
-                    *error = insert.lastError().text();
-                return false;
-            }
-        }
-        return run(QStringLiteral("DELETE FROM IOData WHERE ManualCard = 1 AND (HolderNo IS NULL OR HolderNo NOT IN "
-                                  "(SELECT HolderNo FROM HolderData))"));
+        if (query.exec(QStringLiteral("DELETE FROM IOData WHERE ManualCard = 1 AND (HolderNo IS NULL OR ")
+                       + holderGone(QStringLiteral("IOData.HolderNo")) + u')'))
+            return true;
+        if (error)
+            *error = query.lastError().text();
+        return false;
     });
     if (ok && addedRules)
-        *addedRules = added;
+        *addedRules = *added;
     return ok;
 }
 

@@ -72,10 +72,11 @@ bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error = null
 std::optional<bool> deleteManualPunch(QSqlDatabase& db, qint64 dataNo, QString* error = nullptr);
 
 // Tidies the tables the punch windows rely on when they open, in one transaction: removes the
-// attendance rules of holders that no longer exist, appends an empty rule for every punching
-// holder without one (their numbers in addedRules, trimmed), and removes the hand-entered
-// punches of holders that no longer exist. Device punches (ManualCard 0) are kept whatever
-// their holder number says: a card not yet given to a holder still punches.
+// attendance rules of holders that no longer exist, gives every punching holder without a rule
+// the default one (their numbers in addedRules, trimmed), and removes the hand-entered punches
+// of holders that no longer exist. Holder numbers are compared trimmed and without regard to
+// case. Device punches (ManualCard 0) are kept whatever their holder number says: a card not
+// yet given to a holder still punches.
 bool tidyPunchHolders(QSqlDatabase& db, QStringList* addedRules = nullptr, QString* error = nullptr);
 
 // The patch: the punch copied onto every day of [from, to] whose arrangement cell is not empty

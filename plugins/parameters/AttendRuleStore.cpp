@@ -1,6 +1,7 @@
 #include "AttendRuleStore.h"
 
 #include "qz/WriteTransaction.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/pickers/PermittedDepartments.h"
 
 #include <QSqlQuery>
@@ -49,15 +50,7 @@ RuleValues ruleValuesOf(const QSqlRecord& row)
 bool synchroniseRules(QSqlDatabase& db, QString* error)
 {
     return inWriteTransaction(db, [&] {
-        return records::execStatement(
-                   db, {QStringLiteral("DELETE FROM AttendRule WHERE HolderNo NOT IN (SELECT HolderNo FROM HolderData)"), {}},
-                   error)
-            && records::execStatement(
-                   db,
-                   {QStringLiteral("INSERT INTO AttendRule (HolderNo) SELECT TRIM(HolderNo) FROM HolderData "
-                                   "WHERE PunchCard = 1 AND TRIM(HolderNo) NOT IN (SELECT HolderNo FROM AttendRule)"),
-                    {}},
-                   error);
+        return attendance::removeRulesOfGoneHolders(db, error) && attendance::addMissingRules(db, error).has_value();
     });
 }
 

@@ -44,7 +44,8 @@ enum class RuleField : unsigned {
 Q_DECLARE_FLAGS(RuleFields, RuleField)
 
 // Deletes the rules of holders that no longer exist and gives every holder on service without a
-// rule an empty one (HolderNo only). One transaction; false with the database's message.
+// rule the default one that every window creates. One transaction; false with the database's
+// message.
 bool synchroniseRules(QSqlDatabase& db, QString* error = nullptr);
 
 // The rules window's list: every AttendRule column with HolderName and DepartmentName, for the

@@ -1,6 +1,7 @@
 #include "ArrangeStore.h"
 
 #include "qz/WriteTransaction.h"
+#include "qz/attendance/AttendRules.h"
 
 #include <QDate>
 #include <QHash>
@@ -131,30 +132,16 @@ bool ArrangeStore::purgeOrphans()
         return exec(QStringLiteral("DELETE FROM ArrangeData WHERE NOT EXISTS "
                                    "(SELECT 1 FROM HolderData H WHERE UPPER(TRIM(H.HolderNo)) = UPPER(TRIM(ArrangeData.HolderNo)))"),
                     {})
-            && exec(QStringLiteral("DELETE FROM AttendRule WHERE NOT EXISTS "
-                                   "(SELECT 1 FROM HolderData H WHERE UPPER(TRIM(H.HolderNo)) = UPPER(TRIM(AttendRule.HolderNo)))"),
-                    {});
+            && attendance::removeRulesOfGoneHolders(m_db, &m_error);
     });
 }
 
 bool ArrangeStore::insertMissingWeekRules(int* rows)
 {
-    QSqlQuery missing(m_db);
-    if (!missing.exec(QStringLiteral(
-            "SELECT H.HolderNo FROM HolderData H WHERE H.PunchCard = 1 AND NOT EXISTS "
-            "(SELECT 1 FROM AttendRule R WHERE R.HolderNo = TRIM(H.HolderNo)) ORDER BY H.HolderNo"))) {
-        m_error = missing.lastError().text();
+    const std::optional<QStringList> added = attendance::addMissingRules(m_db, &m_error);
+    if (!added)
         return false;
-    }
-    QSqlQuery insert(m_db);
-    insert.prepare(QStringLiteral("INSERT INTO AttendRule (HolderNo, KeepArrange) VALUES (?, 1)"));
-    while (missing.next()) {
-        const QString holder = key(missing.value(0).toString());
-        insert.addBindValue(holder);
-        if (!insert.exec()) {
-            m_error = insert.lastError().text();
-            return false;
-        }
+    for (const QString& holder : *added) {
         log(holder);
         ++*rows;
     }

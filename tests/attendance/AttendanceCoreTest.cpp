@@ -323,3 +323,22 @@ TEST(DayViewRules, OpeningThePunchWindowsTidiesRulesAndHandEnteredPunchesOnly)
     EXPECT_EQ(rows(db, "SELECT HolderNo, IOTime FROM IOData ORDER BY IOTime"),
               QStringList({"H1|08:00:00", "ZZ|08:00:00", "|10:00:00"}));
 }
+
+TEST(DayViewRules, TheTidyFindsAHolderStoredWithABlankAndGivesNewHoldersTheDefaultRule)
+{
+    // 'H7 ' was stored with a trailing blank; its rule, balances and hand-entered punch carry the
+    // trimmed number and belong to it. The new holder's rule is arranged by the week rule.
+    qztest::EngineDatabase database;
+    ASSERT_TRUE(database.open());
+    QSqlDatabase& db = database.db();
+    run(db, "INSERT INTO HolderData (HolderNo, HolderName, PunchCard) VALUES ('H7 ', 'G', 1), ('N1', 'N', 1);\n"
+            "INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('h7', 300, 120);\n"
+            "INSERT INTO IOData (HolderNo, IODate, IOTime, ManualCard) VALUES ('H7', '2024-03-05', '08:00:00', 1);\n");
+    QStringList added;
+    QString error;
+    ASSERT_TRUE(tidyPunchHolders(db, &added, &error)) << error.toStdString();
+    EXPECT_EQ(added, QStringList{"N1"});
+    EXPECT_EQ(rows(db, "SELECT HolderNo, SpecialHoliday, BatchHoliday, KeepArrange FROM AttendRule ORDER BY HolderNo"),
+              QStringList({"h7|300|120|0", "N1|0|0|1"}));
+    EXPECT_EQ(rows(db, "SELECT HolderNo, IOTime FROM IOData"), QStringList{"H7|08:00:00"});
+}

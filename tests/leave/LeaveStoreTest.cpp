@@ -12,8 +12,13 @@
 
 #include "TestMariaDb.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+
+#include <barrier>
+#include <set>
+#include <thread>
 
 using namespace qz::leave;
 
@@ -169,6 +174,51 @@ TEST_F(LeaveStore, ForgottenPunchLeaveWritesOneManualPunch)
     EXPECT_EQ(punches().last(), QStringLiteral("17:30:00|1|11|3|7|1001"));
 }
 
+TEST_F(LeaveStore, TakingBackRemovesOnlyThePunchItsConfirmationWrote)
+{
+    // A clerk entered the 08:00 punch by hand before the leave was confirmed: it stays.
+    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, "
+                                           "IOStatus, ManualCard) VALUES ('H1', 1001, ?, '08:00:00', 1, 1, 11, 1)"),
+                            {kDay}));
+    const qint64 leave = addLeave(QStringLiteral("FP"), 240, kDay, QStringLiteral("H1"), true);
+    EXPECT_EQ(setLeaveConfirmed(db(), leave, true).punch, PunchEffect::Kept);
+    EXPECT_EQ(setLeaveConfirmed(db(), leave, false).punch, PunchEffect::None);
+    EXPECT_EQ(punches(), QStringList{QStringLiteral("08:00:00|1|11|1|1|1001")});
+}
+
+TEST_F(LeaveStore, TwoLeavesSharingOnePunchKeepItUntilTheLastIsTakenBack)
+{
+    // Two FP leaves at 08:00: the first confirmation writes the punch, the second finds it.
+    // Whichever is taken back first, the punch stays while the other is still confirmed.
+    for (const bool writerFirst : {false, true}) {
+        SCOPED_TRACE(writerFirst ? "the writer taken back first" : "the other taken back first");
+        ASSERT_TRUE(m_data.exec(QStringLiteral("DELETE FROM IOData")));
+        const qint64 writer = addLeave(QStringLiteral("FP"), 240, kDay, QStringLiteral("H1"), true);
+        const qint64 other = addLeave(QStringLiteral("FP"), 240, kDay, QStringLiteral("H1"), true);
+        EXPECT_EQ(setLeaveConfirmed(db(), writer, true).punch, PunchEffect::Added);
+        EXPECT_EQ(setLeaveConfirmed(db(), other, true).punch, PunchEffect::Kept);
+        const qint64 first = writerFirst ? writer : other;
+        const qint64 last = writerFirst ? other : writer;
+        EXPECT_EQ(setLeaveConfirmed(db(), first, false).punch, writerFirst ? PunchEffect::Kept : PunchEffect::None);
+        EXPECT_EQ(punches(), QStringList{QStringLiteral("08:00:00|1|11|3|7|1001")});
+        EXPECT_EQ(setLeaveConfirmed(db(), last, false).punch, PunchEffect::Removed);
+        EXPECT_TRUE(punches().isEmpty());
+    }
+}
+
+TEST_F(LeaveStore, LeaveConfirmedBeforeItsPunchWasKeptRemovesThePunchAtItsTime)
+{
+    // Confirmed by an earlier version, which kept no punch number: taking it back removes the
+    // manual punch at its time, as it did then.
+    const qint64 leave = addLeave(QStringLiteral("FP"), 240, kDay, QStringLiteral("H1"), true);
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE LeaveData SET Confirm = 1 WHERE DataNo = ?"), {leave}));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, "
+                                           "IOStatus, ManualCard) VALUES ('H1', 1001, ?, '08:00:00', 3, 7, 11, 1)"),
+                            {kDay}));
+    EXPECT_EQ(setLeaveConfirmed(db(), leave, false).punch, PunchEffect::Removed);
+    EXPECT_TRUE(punches().isEmpty());
+}
+
 TEST_F(LeaveStore, ConfirmUnconfirmConfirmKeepsBalanceAndOnePunch)
 {
     ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 0, 600));
@@ -210,6 +260,95 @@ TEST_F(LeaveStore, DatabaseFailureLeavesEverythingAsItWas)
     EXPECT_EQ(confirmOf("LeaveData", leave), QStringLiteral("0"));
     EXPECT_EQ(confirmOf("LeaveData", punchLeave), QStringLiteral("0"));
     EXPECT_TRUE(punches().isEmpty());
+}
+
+namespace {
+
+// What each of two stations got, confirming the same records at the same moment.
+struct StationRun {
+    std::vector<ConfirmOutcome> outcomes;
+    QString error;
+};
+
+// One station: a connection of its own to the fixture's database, then the records in turn,
+// each started together with the other station.
+void confirmAsStation(const QString& connection, [[maybe_unused]] const QString& sqliteFile, const std::vector<qint64>& records,
+                      std::barrier<>& together, StationRun* run)
+{
+    {
+#ifdef QZ_TEST_MARIADB
+        QSqlDatabase db = qztest::addTestMariaDb(connection);
+#else
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(sqliteFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+#endif
+        if (!db.open())
+            run->error = db.lastError().text();
+        for (size_t i = 0; i < records.size(); ++i) {
+            together.arrive_and_wait();
+            if (!run->error.isEmpty())
+                continue;
+            // Leave and overtime records alternate: even positions are leave.
+            const ConfirmResult result =
+                i % 2 == 0 ? setLeaveConfirmed(db, records[i], true) : setOverTimeConfirmed(db, records[i], true);
+            run->outcomes.push_back(result.outcome);
+            if (result.outcome == ConfirmOutcome::Failed)
+                run->error = result.error;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+} // namespace
+
+TEST_F(LeaveStore, TwoStationsConfirmingOneRecordAtOnceChangeTheBalanceOnce)
+{
+    // Leave and overtime alternate: BX leaves of 60 minutes debit the patch holiday, every fourth
+    // leave is an FP leave that writes a punch instead, and each overtime credits 30 minutes.
+    constexpr int kTries = 40;
+    ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 0, kTries * 60));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE AttendRule SET BecomePatch = 1")));
+    std::vector<qint64> records;
+    int punchLeaves = 0;
+    int patchMinutes = 0;
+    for (int i = 0; i < kTries; ++i) {
+        const QDate day = kDay.addDays(i);
+        if (i % 4 == 0) {
+            records.push_back(addLeave(QStringLiteral("FP"), 240, day, QStringLiteral("H1"), true));
+            ++punchLeaves;
+        } else {
+            records.push_back(addLeave(QStringLiteral("BX"), 60, day));
+            patchMinutes -= 60;
+        }
+        records.push_back(addOverTime(true, 30));
+        patchMinutes += 30;
+    }
+    // The entries queued their days already, so a second confirmation would find its queue row.
+
+    std::barrier<> together(2);
+    StationRun one;
+    StationRun two;
+    std::thread first(confirmAsStation, QStringLiteral("station_one"), m_data.file(), std::cref(records),
+                      std::ref(together), &one);
+    std::thread second(confirmAsStation, QStringLiteral("station_two"), m_data.file(), std::cref(records),
+                       std::ref(together), &two);
+    first.join();
+    second.join();
+    ASSERT_TRUE(one.error.isEmpty()) << one.error.toStdString();
+    ASSERT_TRUE(two.error.isEmpty()) << two.error.toStdString();
+    ASSERT_EQ(one.outcomes.size(), records.size());
+    ASSERT_EQ(two.outcomes.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        // One station confirms, the other finds the record confirmed already.
+        const std::set<ConfirmOutcome> both{one.outcomes[i], two.outcomes[i]};
+        EXPECT_EQ(both, (std::set<ConfirmOutcome>{ConfirmOutcome::Changed, ConfirmOutcome::Unchanged})) << "record " << i;
+    }
+    EXPECT_EQ(balance("BatchHoliday"), QString::number(kTries * 60 + patchMinutes));
+    EXPECT_EQ(m_data.value(QStringLiteral("SELECT SUM(CreditedTime) FROM OverTimeData")), QString::number(kTries * 30));
+    EXPECT_EQ(punches().size(), punchLeaves);
+    EXPECT_EQ(queue().size(), kTries);
 }
 
 TEST_F(LeaveStore, OverTimeWithdrawsWhatItCredited)
@@ -331,6 +470,32 @@ TEST_F(LeaveStore, OpeningRepairsRulesAndOrphanRecords)
     EXPECT_EQ(m_data.rows(QStringLiteral("SELECT HolderNo FROM AttendRule ORDER BY HolderNo")),
               (QStringList{QStringLiteral("H1"), QStringLiteral("H2")}));
     EXPECT_EQ(m_data.rows(QStringLiteral("SELECT HolderNo FROM LeaveData")), QStringList{QStringLiteral("H1")});
+}
+
+TEST_F(LeaveStore, OpeningKeepsTheRuleAndRecordsOfAHolderStoredWithABlankAndGivesNewHoldersTheDefaultRule)
+{
+    // A holder number stored with a trailing blank names the same holder as its trimmed rule and
+    // records; a new holder's rule is arranged by the week rule (KeepArrange 1).
+    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) "
+                                           "VALUES ('H7 ', 'Gil', 'D1', 1)")));
+    ASSERT_TRUE(m_data.addRule(QStringLiteral("H7"), 300, 120));
+    ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 0, 0));
+    addLeave(QStringLiteral("SL"), 60, kDay, QStringLiteral("H7"));
+    addOverTime(false, 0, QStringLiteral("H7"));
+    for (const RecordKind kind : {RecordKind::Leave, RecordKind::OverTime}) {
+        const std::optional<QStringList> added = repairRulesAndRecords(db(), kind);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(*added, kind == RecordKind::Leave ? QStringList{QStringLiteral("H2")} : QStringList());
+    }
+    EXPECT_EQ(m_data.rows(QStringLiteral("SELECT HolderNo, SpecialHoliday, BatchHoliday, KeepArrange FROM AttendRule "
+                                         "ORDER BY HolderNo")),
+              (QStringList{QStringLiteral("H1|0|0|0"), QStringLiteral("H2|0|0|1"), QStringLiteral("H7|300|120|0")}));
+    EXPECT_EQ(m_data.value(QStringLiteral("SELECT COUNT(*) FROM LeaveData WHERE HolderNo = 'H7'")), QStringLiteral("1"));
+    EXPECT_EQ(m_data.value(QStringLiteral("SELECT COUNT(*) FROM OverTimeData WHERE HolderNo = 'H7'")), QStringLiteral("1"));
+    const std::optional<HolderLookup> found = lookupHolder(db(), QStringLiteral("h7"), {QStringLiteral("D1")});
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->found);
+    EXPECT_TRUE(found->hasRule);
 }
 
 TEST_F(LeaveStore, ShiftDayReadsOnlyTheSectionsOfItsOwnShift)

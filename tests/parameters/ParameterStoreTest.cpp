@@ -98,6 +98,16 @@ TEST_F(ParameterStoreTest, RulesFollowTheHolders)
     EXPECT_EQ(data.value("SELECT COUNT(*) FROM AttendRule"), "2");
 }
 
+TEST_F(ParameterStoreTest, NewRulesAreArrangedByTheWeekRuleAndABlankInTheHolderNumberKeepsTheRule)
+{
+    ASSERT_TRUE(data.addHolder("N1", "New on service", "D1", 1));
+    ASSERT_TRUE(data.addHolder("K1 ", "Stored with a blank", "D2", 1));
+    ASSERT_TRUE(data.addRule("K1", 1234, 56));
+    ASSERT_TRUE(synchroniseRules(data.db()));
+    EXPECT_EQ(data.rows("SELECT HolderNo, SpecialHoliday, BatchHoliday, KeepArrange FROM AttendRule ORDER BY HolderNo"),
+              (QStringList{"K1|1234|56|0", "N1|0|0|1"}));
+}
+
 TEST_F(ParameterStoreTest, ListsKeepToTheUsersDepartments)
 {
     addStaff();

@@ -69,6 +69,98 @@ std::optional<QString> leavePunchTime(const QString& attendNo, const QString& fr
     return clockText(*minutes) + QStringLiteral(":00");
 }
 
+// The guarded change of the record's Confirm is the first write of a confirmation: of two
+// stations changing one record at once, the second changes no row (on MariaDB it waits for the
+// first one's commit) and then writes nothing else.
+bool passGate(Step& step, const QString& table, qint64 dataNo, bool confirm, ConfirmResult& result)
+{
+    if (!step(QStringLiteral("UPDATE %1 SET Confirm = ? WHERE DataNo = ? AND Confirm = ?").arg(table),
+              {confirm ? 1 : 0, dataNo, confirm ? 0 : 1}))
+        return false;
+    if (step.query().numRowsAffected() != 1) {
+        result.outcome = ConfirmOutcome::Unchanged;
+        return false;
+    }
+    return true;
+}
+
+struct LeavePunchRow {
+    QString holderNo;
+    QDate date;
+    QString time;
+    QVariant punchDataNo;
+};
+
+// Writes the leave's punch on confirming. The punch it wrote, or 0 when it wrote none, is kept
+// on the leave row, so taking the confirmation back removes that punch and no other.
+bool addLeavePunch(Step& step, qint64 dataNo, const LeavePunchRow& leave, int deviceNo, int doorNo,
+                   ConfirmResult& result)
+{
+    qint64 written = 0;
+    if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate >= ? AND IODate <= ? "
+                             "AND IOTime = ? AND ManualCard = 1"),
+              {leave.holderNo, leave.date, leave.date, leave.time}))
+        return false;
+    if (step.query().next()) {
+        result.punch = PunchEffect::Kept;
+    } else {
+        if (!step(QStringLiteral("SELECT CardNo FROM CardData WHERE HolderNo = ? ORDER BY CardNo"), {leave.holderNo}))
+            return false;
+        if (!step.query().next()) {
+            result.punch = PunchEffect::NoCard;
+        } else {
+            const QVariant cardNo = step.query().value(0);
+            if (!step(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, "
+                                     "IOStatus, ManualCard) VALUES (?, ?, ?, ?, ?, ?, ?, 1)"),
+                      {leave.holderNo, cardNo, leave.date, leave.time, deviceNo, doorNo, kStartWork}))
+                return false;
+            written = step.query().lastInsertId().toLongLong();
+            result.punch = PunchEffect::Added;
+        }
+    }
+    return step(QStringLiteral("UPDATE LeaveData SET PunchDataNo = ? WHERE DataNo = ?"), {written, dataNo});
+}
+
+// Removes the punch that the leave's confirmation wrote on taking it back. Another confirmed
+// leave of the holder-day that found this punch in place when it was confirmed keeps it, and
+// takes it over as its own. A leave confirmed before the leaves kept their punch (no number
+// stored) removes the first manual punch at its time, as confirmations did then.
+bool removeLeavePunch(Step& step, qint64 dataNo, const LeavePunchRow& leave, ConfirmResult& result)
+{
+    qint64 punchNo = leave.punchDataNo.toLongLong();
+    if (leave.punchDataNo.isNull()) {
+        if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate >= ? AND IODate <= ? "
+                                 "AND IOTime = ? AND ManualCard = 1 ORDER BY DataNo"),
+                  {leave.holderNo, leave.date, leave.date, leave.time}))
+            return false;
+        punchNo = step.query().next() ? step.query().value(0).toLongLong() : 0;
+    }
+    if (punchNo > 0) {
+        if (!step(QStringLiteral("SELECT DataNo, AttendNo, FromTime, ToTime FROM LeaveData WHERE HolderNo = ? "
+                                 "AND LeaveDate >= ? AND LeaveDate <= ? AND Confirm = 1 AND CreatIOData = 1 "
+                                 "AND PunchDataNo = 0 AND DataNo <> ? ORDER BY DataNo"),
+                  {leave.holderNo, leave.date, leave.date, dataNo}))
+            return false;
+        qint64 heir = 0;
+        while (heir == 0 && step.query().next())
+            if (leavePunchTime(step.query().value(1).toString().trimmed(), step.query().value(2).toString(),
+                               step.query().value(3).toString())
+                == leave.time)
+                heir = step.query().value(0).toLongLong();
+        if (heir != 0) {
+            if (!step(QStringLiteral("UPDATE LeaveData SET PunchDataNo = ? WHERE DataNo = ?"), {punchNo, heir}))
+                return false;
+            result.punch = PunchEffect::Kept;
+        } else {
+            if (!step(QStringLiteral("DELETE FROM IOData WHERE DataNo = ? AND ManualCard = 1"), {punchNo}))
+                return false;
+            if (step.query().numRowsAffected() == 1)
+                result.punch = PunchEffect::Removed;
+        }
+    }
+    return step(QStringLiteral("UPDATE LeaveData SET PunchDataNo = NULL WHERE DataNo = ?"), {dataNo});
+}
+
 } // namespace
 
 ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm)
@@ -79,16 +171,16 @@ ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm)
         result.error = transaction.error();
         return result;
     }
-    Step read(db, result);
-    if (!read(QStringLiteral("SELECT HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, CreatIOData, "
-                             "DeviceNo, DoorNo, Confirm FROM LeaveData WHERE DataNo = ?"),
+    Step step(db, result);
+    if (!passGate(step, QStringLiteral("LeaveData"), dataNo, confirm, result))
+        return result;
+    if (!step(QStringLiteral("SELECT HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, CreatIOData, "
+                             "DeviceNo, DoorNo, PunchDataNo FROM LeaveData WHERE DataNo = ?"),
               {dataNo}))
         return result;
-    if (!read.query().next()) {
-        result.outcome = ConfirmOutcome::Unchanged;
+    if (!step.query().next())
         return result;
-    }
-    const QSqlQuery& row = read.query();
+    const QSqlQuery& row = step.query();
     result.holderNo = row.value(0).toString().trimmed();
     result.date = row.value(1).toDate();
     result.attendNo = row.value(2).toString().trimmed();
@@ -98,16 +190,7 @@ ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm)
     const bool createPunch = row.value(6).toInt() == 1;
     const int deviceNo = row.value(7).toString().trimmed().toInt();
     const int doorNo = row.value(8).toString().trimmed().toInt();
-    if ((row.value(9).toInt() != 0) == confirm) {
-        result.outcome = ConfirmOutcome::Unchanged;
-        return result;
-    }
-    read.query().finish();
-
-    Step step(db, result);
-    if (!step(QStringLiteral("UPDATE LeaveData SET Confirm = ? WHERE DataNo = ? AND Confirm = ?"),
-              {confirm ? 1 : 0, dataNo, confirm ? 0 : 1}))
-        return result;
+    const QVariant punchDataNo = row.value(9);
 
     const BalanceKind balance = balanceKindOf(result.attendNo);
     if (balance != BalanceKind::None && total > 0) {
@@ -135,38 +218,10 @@ ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm)
     const std::optional<QString> punchTime =
         createPunch ? leavePunchTime(result.attendNo, fromTime, toTime) : std::nullopt;
     if (punchTime && result.date.isValid()) {
-        Step punch(db, result);
-        if (!punch(QStringLiteral("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate >= ? AND IODate <= ? "
-                                  "AND IOTime = ? AND ManualCard = 1 ORDER BY DataNo"),
-                   {result.holderNo, result.date, result.date, *punchTime}))
+        const LeavePunchRow leave{result.holderNo, result.date, *punchTime, punchDataNo};
+        if (confirm ? !addLeavePunch(step, dataNo, leave, deviceNo, doorNo, result)
+                    : !removeLeavePunch(step, dataNo, leave, result))
             return result;
-        const bool present = punch.query().next();
-        const qint64 presentNo = present ? punch.query().value(0).toLongLong() : 0;
-        punch.query().finish();
-        if (!confirm) {
-            if (present) {
-                if (!punch(QStringLiteral("DELETE FROM IOData WHERE DataNo = ?"), {presentNo}))
-                    return result;
-                result.punch = PunchEffect::Removed;
-            }
-        } else if (present) {
-            result.punch = PunchEffect::Kept;
-        } else {
-            if (!punch(QStringLiteral("SELECT CardNo FROM CardData WHERE HolderNo = ? ORDER BY CardNo"),
-                       {result.holderNo}))
-                return result;
-            if (!punch.query().next()) {
-                result.punch = PunchEffect::NoCard;
-            } else {
-                const QVariant cardNo = punch.query().value(0);
-                punch.query().finish();
-                if (!punch(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, "
-                                          "IOStatus, ManualCard) VALUES (?, ?, ?, ?, ?, ?, ?, 1)"),
-                           {result.holderNo, cardNo, result.date, *punchTime, deviceNo, doorNo, kStartWork}))
-                    return result;
-                result.punch = PunchEffect::Added;
-            }
-        }
     }
 
     if (!qz::attendance::queueHolderDay(db, result.holderNo, result.date, &result.error))
@@ -182,28 +237,22 @@ ConfirmResult setOverTimeConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm
         result.error = transaction.error();
         return result;
     }
-    Step read(db, result);
-    if (!read(QStringLiteral("SELECT HolderNo, OverTimeDate, AttendNo, BecomePatch, PatchTime, CreditedTime, Confirm "
+    Step step(db, result);
+    if (!passGate(step, QStringLiteral("OverTimeData"), dataNo, confirm, result))
+        return result;
+    if (!step(QStringLiteral("SELECT HolderNo, OverTimeDate, AttendNo, BecomePatch, PatchTime, CreditedTime "
                              "FROM OverTimeData WHERE DataNo = ?"),
               {dataNo}))
         return result;
-    if (!read.query().next()) {
-        result.outcome = ConfirmOutcome::Unchanged;
+    if (!step.query().next())
         return result;
-    }
-    result.holderNo = read.query().value(0).toString().trimmed();
-    result.date = read.query().value(1).toDate();
-    result.attendNo = read.query().value(2).toString().trimmed();
-    const bool becomePatch = read.query().value(3).toInt() == 1;
-    const int patchMinutes = int(std::llround(read.query().value(4).toDouble()));
-    const int credited = read.query().value(5).toInt();
-    if ((read.query().value(6).toInt() != 0) == confirm) {
-        result.outcome = ConfirmOutcome::Unchanged;
-        return result;
-    }
-    read.query().finish();
+    result.holderNo = step.query().value(0).toString().trimmed();
+    result.date = step.query().value(1).toDate();
+    result.attendNo = step.query().value(2).toString().trimmed();
+    const bool becomePatch = step.query().value(3).toInt() == 1;
+    const int patchMinutes = int(std::llround(step.query().value(4).toDouble()));
+    const int credited = step.query().value(5).toInt();
 
-    Step step(db, result);
     int nowCredited = 0;
     if (confirm) {
         if (becomePatch && patchMinutes > 0) {
@@ -233,8 +282,7 @@ ConfirmResult setOverTimeConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm
             result.balanceChange = -credited;
         }
     }
-    if (!step(QStringLiteral("UPDATE OverTimeData SET Confirm = ?, CreditedTime = ? WHERE DataNo = ? AND Confirm = ?"),
-              {confirm ? 1 : 0, nowCredited, dataNo, confirm ? 0 : 1}))
+    if (!step(QStringLiteral("UPDATE OverTimeData SET CreditedTime = ? WHERE DataNo = ?"), {nowCredited, dataNo}))
         return result;
     if (!qz::attendance::queueHolderDay(db, result.holderNo, result.date, &result.error))
         return result;

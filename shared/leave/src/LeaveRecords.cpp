@@ -1,6 +1,7 @@
 #include "qz/leave/LeaveRecords.h"
 
 #include "qz/WriteTransaction.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 
 #include <QSqlError>
@@ -169,7 +170,10 @@ std::optional<HolderLookup> lookupHolder(QSqlDatabase& db, const QString& typedN
         return result;
     QString sql = QStringLiteral("SELECT HolderData.HolderNo, HolderData.HolderName, AttendRule.HolderNo, "
                                  "AttendRule.BecomePatch, AttendRule.PatchRatio FROM HolderData LEFT JOIN AttendRule "
-                                 "ON AttendRule.HolderNo = HolderData.HolderNo WHERE HolderData.HolderNo = ?");
+                                 "ON %1 WHERE %2")
+                      .arg(qz::attendance::sameHolderNo(QStringLiteral("AttendRule.HolderNo"),
+                                                        QStringLiteral("HolderData.HolderNo")),
+                           qz::attendance::sameHolderNo(QStringLiteral("HolderData.HolderNo"), QStringLiteral("?")));
     QVariantList values{number};
     if (!restriction.isEmpty()) {
         sql += QStringLiteral(" AND HolderData.DepartmentNo IN (%1)").arg(inList(int(restriction.size())));
@@ -312,35 +316,17 @@ DeleteResult deleteRecords(QSqlDatabase& db, RecordKind kind, const std::vector<
 std::optional<QStringList> repairRulesAndRecords(QSqlDatabase& db, RecordKind kind, QString* error)
 {
     const TableNames names = namesOf(kind);
-    QStringList added;
+    std::optional<QStringList> added;
     const bool ok = inWriteTransaction(db, [&] {
         QSqlQuery query(db);
-        if (!run(query, QStringLiteral("DELETE FROM AttendRule WHERE NOT EXISTS (SELECT 1 FROM HolderData "
-                                       "WHERE HolderData.HolderNo = AttendRule.HolderNo)"),
-                 {}, error))
+        if (!qz::attendance::removeRulesOfGoneHolders(db, error)
+            || !run(query,
+                    QStringLiteral("DELETE FROM %1 WHERE ").arg(names.table)
+                        + qz::attendance::holderGone(names.table + QStringLiteral(".HolderNo")),
+                    {}, error))
             return false;
-        if (!run(query, QStringLiteral("DELETE FROM %1 WHERE NOT EXISTS (SELECT 1 FROM HolderData "
-                                       "WHERE HolderData.HolderNo = %1.HolderNo)")
-                            .arg(names.table),
-                 {}, error))
-            return false;
-        if (!run(query, QStringLiteral("SELECT HolderData.HolderNo FROM HolderData LEFT JOIN AttendRule "
-                                       "ON AttendRule.HolderNo = HolderData.HolderNo WHERE HolderData.PunchCard = 1 "
-                                       "AND AttendRule.HolderNo IS NULL ORDER BY HolderData.HolderNo"),
-                 {}, error))
-            return false;
-        QStringList missing;
-        while (query.next())
-            missing << query.value(0).toString().trimmed();
-        QSqlQuery insert(db);
-        for (const QString& holder : missing) {
-            if (holder.isEmpty())
-                continue;
-            if (!run(insert, QStringLiteral("INSERT INTO AttendRule (HolderNo) VALUES (?)"), {holder}, error))
-                return false;
-            added << holder;
-        }
-        return true;
+        added = qz::attendance::addMissingRules(db, error);
+        return added.has_value();
     });
     if (!ok)
         return std::nullopt;

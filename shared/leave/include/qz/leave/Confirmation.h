@@ -2,13 +2,17 @@
 // Confirming and un-confirming leave and overtime, the one implementation that every window
 // which confirms applies. Each record is confirmed in one transaction together with its side
 // effects and the re-analysis queue row of its holder-day, so a refusal or a failure leaves
-// the record, the balances and the punches as they were:
+// the record, the balances and the punches as they were. The change of the record's Confirm
+// comes first and is the gate: when two stations change one record at once, the later one
+// finds it changed already (Unchanged) and writes nothing else.
 // - a confirmed BX leave debits AttendRule.BatchHoliday, an SH leave SpecialHoliday, with one
 //   guarded UPDATE that refuses when the balance does not cover the leave; un-confirming adds
 //   the minutes back;
 // - a confirmed FP or WP leave that asks for a punch adds a manual punch (start work, status 11)
-//   at its From (FP) or To (WP) time with the holder's first card; un-confirming removes that
-//   manual punch. A device punch at the same time is never touched;
+//   at its From (FP) or To (WP) time with the holder's first card, unless a manual punch is at
+//   that time already; the leave row keeps which punch it wrote (LeaveData.PunchDataNo, 0 for
+//   none), and un-confirming removes that punch alone. A punch entered by hand or by another
+//   leave is never removed, and a device punch is never touched;
 // - a confirmed overtime whose record and whose holder's rule both say "becomes patch holiday"
 //   credits its patch minutes to BatchHoliday and stores them in CreditedTime; un-confirming
 //   withdraws exactly the stored minutes.
@@ -22,7 +26,8 @@ namespace qz::leave {
 
 enum class ConfirmOutcome {
     Changed,        // the record's confirmation changed with its side effects
-    Unchanged,      // already in that state, or the record is gone
+    Unchanged,      // already in that state (another station may have changed it first), or the
+                    // record is gone; nothing was written
     BalanceRefused, // the balance does not cover the debit; nothing changed
     Failed,         // a database error; nothing changed
 };
@@ -30,8 +35,9 @@ enum class ConfirmOutcome {
 enum class PunchEffect {
     None,
     Added,      // a leave punch was written
-    Kept,       // the leave punch of an earlier confirmation is there already
-    Removed,    // the leave punch was removed
+    Kept,       // confirming: a manual punch is at the leave's time already; taking back: another
+                // confirmed leave that relies on the punch keeps it
+    Removed,    // the punch that the leave's confirmation wrote was removed
     NoCard,     // the holder has no card: the leave is confirmed without a punch
 };
 

@@ -29,7 +29,7 @@ struct HolderLookup {
     double patchRatio = 1; // the rule's; 1 without a rule
 };
 
-// The holder of a typed number (trimmed), limited to the departments of restriction (empty:
+// The holder of a typed number, both numbers compared trimmed and without regard to case, limited to the departments of restriction (empty:
 // every department). nullopt when the tables cannot be read.
 std::optional<HolderLookup> lookupHolder(QSqlDatabase& db, const QString& typedNo, const QStringList& restriction,
                                          QString* error = nullptr);
@@ -108,7 +108,8 @@ DeleteResult deleteRecords(QSqlDatabase& db, RecordKind kind, const std::vector<
 
 // What the entry windows do when they open: AttendRule rows of holders no longer on file and
 // the kind's records of such holders are removed, and every holder on service without a rule
-// gets one with the defaults. The numbers of the holders given a rule.
+// gets the default one (holder numbers compared trimmed and without regard to case). The
+// numbers of the holders given a rule.
 std::optional<QStringList> repairRulesAndRecords(QSqlDatabase& db, RecordKind kind, QString* error = nullptr);
 
 } // namespace qz::leave

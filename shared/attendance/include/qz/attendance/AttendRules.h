@@ -1,0 +1,36 @@
+#pragma once
+// The attendance rules of the holders (AttendRule, one row per holder) as the windows that open
+// on holders keep them: the rules, leave, overtime, punch and arrangement windows all create the
+// missing rows here, with one set of defaults, and remove the rows of holders gone. Holder
+// numbers are compared as the analysis compares them, trimmed and without regard to case, so a
+// number stored with a blank around it still finds its holder.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace qz::attendance {
+
+// The SQL condition that two holder-number expressions name the same holder.
+QString sameHolderNo(const QString& left, const QString& right);
+
+// The SQL condition that table (a fixed name) has no row whose HolderNo names the same holder as
+// the SQL expression holderNo. The first test uses the table's key and settles nearly every row;
+// only a number without an exact twin is compared trimmed and in upper case.
+QString noRowOfHolder(const QString& table, const QString& holderNo);
+
+// The SQL condition that the SQL expression holderNo names no holder on file.
+QString holderGone(const QString& holderNo);
+
+// Deletes the AttendRule rows of holders no longer on file. Runs on db as it is: inside the
+// caller's write transaction.
+bool removeRulesOfGoneHolders(QSqlDatabase& db, QString* error = nullptr);
+
+// Gives every holder on service (PunchCard 1) without a rule an AttendRule row: the trimmed
+// HolderNo, KeepArrange 1 (the holder is arranged by the week rule, which is empty until the
+// user fills it in) and the table's defaults for the rest. Runs on db as it is: inside the
+// caller's write transaction. The numbers given a rule, in holder order; nullopt on failure.
+std::optional<QStringList> addMissingRules(QSqlDatabase& db, QString* error = nullptr);
+
+} // namespace qz::attendance

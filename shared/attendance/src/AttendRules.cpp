@@ -1,0 +1,83 @@
+#include "qz/attendance/AttendRules.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace qz::attendance {
+
+namespace {
+
+bool run(QSqlQuery& query, const QString& sql, QString* error)
+{
+    if (query.exec(sql))
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    return false;
+}
+
+} // namespace
+
+QString sameHolderNo(const QString& left, const QString& right)
+{
+    return QStringLiteral("UPPER(TRIM(%1)) = UPPER(TRIM(%2))").arg(left, right);
+}
+
+QString noRowOfHolder(const QString& table, const QString& holderNo)
+{
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 Twin WHERE Twin.HolderNo = %2) AND NOT EXISTS "
+                          "(SELECT 1 FROM %1 Twin WHERE %3)")
+        .arg(table, holderNo, sameHolderNo(QStringLiteral("Twin.HolderNo"), holderNo));
+}
+
+QString holderGone(const QString& holderNo)
+{
+    return noRowOfHolder(QStringLiteral("HolderData"), holderNo);
+}
+
+bool removeRulesOfGoneHolders(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery query(db);
+    return run(query, QStringLiteral("DELETE FROM AttendRule WHERE ") + holderGone(QStringLiteral("AttendRule.HolderNo")),
+               error);
+}
+
+std::optional<QStringList> addMissingRules(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery missing(db);
+    if (!run(missing,
+             QStringLiteral("SELECT H.HolderNo FROM HolderData H WHERE H.PunchCard = 1 AND %1 ORDER BY H.HolderNo")
+                 .arg(noRowOfHolder(QStringLiteral("AttendRule"), QStringLiteral("H.HolderNo"))),
+             error))
+        return std::nullopt;
+    // Two stored numbers that differ only in blanks or case name one holder: one rule.
+    QStringList holders;
+    QSet<QString> keys;
+    while (missing.next()) {
+        const QString holder = missing.value(0).toString().trimmed();
+        const QString key = holder.toCaseFolded();
+        if (!holder.isEmpty() && !keys.contains(key)) {
+            keys.insert(key);
+            holders << holder;
+        }
+    }
+    QSqlQuery insert(db);
+    if (!insert.prepare(QStringLiteral("INSERT INTO AttendRule (HolderNo, KeepArrange) VALUES (?, 1)"))) {
+        if (error)
+            *error = insert.lastError().text();
+        return std::nullopt;
+    }
+    for (const QString& holder : holders) {
+        insert.addBindValue(holder);
+        if (!insert.exec()) {
+            if (error)
+                *error = insert.lastError().text();
+            return std::nullopt;
+        }
+    }
+    return holders;
+}
+
+} // namespace qz::attendance
