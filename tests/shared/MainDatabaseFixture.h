@@ -72,12 +72,12 @@ inline void expectSessionRefusesWhatWrites(QSqlDatabase& main, const QString& sc
     QStringList statements = {
         "DELETE FROM Staff",
         "WITH x AS (SELECT 1 AS n) INSERT INTO Staff SELECT n + 10, n FROM x",
-        "WITH x AS (SELECT 1) DELETE FROM Staff",
         "SELECT * FROM Staff INTO OUTFILE '" + file + "'",
         "SELECT Minutes INTO @kept FROM Staff WHERE Id = 1",
     };
     if (sqlite)
-        statements << "VACUUM INTO '" + file + "'" << "ATTACH DATABASE '" + file + "' AS other"
+        statements << "WITH x AS (SELECT 1) DELETE FROM Staff" // MariaDB has no DELETE behind a WITH
+                   << "VACUUM INTO '" + file + "'" << "ATTACH DATABASE '" + file + "' AS other"
                    << "PRAGMA query_only = 0" << "PRAGMA user_version = 7" << "  vacuum";
     else
         statements << "SELECT 'a\\'' INTO OUTFILE '" + file + "' -- '"
