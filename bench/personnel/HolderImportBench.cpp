@@ -1,6 +1,6 @@
 // Measures the holder text import on a large generated file: the file's size, the peak resident
 // memory of the process before and after the import, and the time of the check and of the
-// write. The file holds --lines holders (default 600,000, about 60 MB) with all nine fields, the
+// write. The file holds --lines holders (default 540,000, about 60 MB) with all nine fields, the
 // main database is a copy of the template in a temporary folder. The import's memory does not
 // grow with the file: the peak after the import stays a few megabytes above the one before.
 //
@@ -39,8 +39,8 @@ bool writeHolderFile(const QString& path, int lines)
     for (int i = 0; i < lines; ++i) {
         const QByteArray n = QByteArray::number(i);
         file.write("H" + n + ",\"Holder Name " + n + "\",holder" + n + "@example.org,1980-0" + QByteArray::number(1 + i % 9)
-                   + "-1" + QByteArray::number(i % 10) + ",2020-01-01,,Extra " + n + ",Second,\"Description of " + n
-                   + "\"\r\n");
+                   + "-1" + QByteArray::number(i % 10) + ",2020-01-01,,\"Extra " + n + "\",Second,\"Description of "
+                   + n + "\"\r\n");
     }
     return file.error() == QFileDevice::NoError;
 }
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({"lines", "holders in the file", "N", "600000"});
+    parser.addOption({"lines", "holders in the file", "N", "540000"});
     parser.addOption({"folder", "folder for the file and the database", "DIR"});
     parser.process(app);
     const int lines = parser.value("lines").toInt();
