@@ -21,9 +21,10 @@ QString nextConnectionName()
     return QStringLiteral("qz_read_only_%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-// The words of a statement outside its quoted names and texts and its comments, upper-cased.
-// MariaDB reads a backslash in a text as an escape and runs the text of a "/*!" comment, so a
-// block comment's words count; "#" begins a comment there.
+// The words of a statement outside its quoted names and texts and its line comments,
+// upper-cased. The words of block comments count, since MariaDB runs the text of a "/*!"
+// comment; MariaDB also reads a backslash in a quoted text as an escape, and "#" begins a line
+// comment there.
 QStringList statementWords(const QString& sql, SqlDialect::Kind kind)
 {
     const bool mysql = kind == SqlDialect::MySQL;

@@ -8,8 +8,9 @@
 // INTO OUTFILE writes one on the server): statements run through prepare(), which refuses
 // everything that is not a plain read before it runs.
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
+
+class QSqlQuery;
 
 namespace qz {
 
