@@ -305,23 +305,22 @@ std::optional<ReportData> loadReportData(const ReportJob& job, QString* error)
     if (statement.isEmpty())
         return ReportData{};
     const StatementScan scan = scanStatement(statement);
-    if (!(statement.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
-          || statement.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive))
-        || scan.severalStatements)
+    if (scan.severalStatements)
         return fail(QStringLiteral("a report is filled by one SELECT statement"));
     QSqlDatabase* db = mainConnection();
     if (!db)
         return fail(QStringLiteral("there is no database connection"));
     // The statement comes from a catalogue or a template: it runs where nothing can be written,
-    // whatever it says.
+    // and only when it reads, whatever it says.
     const qz::ReadOnlySession session(*db);
     if (!session.isOpen())
         return fail(session.error());
 
     QSqlQuery query(session.database());
     query.setForwardOnly(true);
-    if (!query.prepare(statement))
-        return fail(query.lastError().text());
+    QString refusal;
+    if (!session.prepare(query, statement, &refusal))
+        return fail(refusal);
     for (const QString& name : scan.placeholders) {
         const auto value = job.parameters.find(name.toLower());
         if (value == job.parameters.end())

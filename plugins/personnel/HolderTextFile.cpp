@@ -2,12 +2,14 @@
 
 #include "qz/WriteTransaction.h"
 
+#include <QIODevice>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace qz::personnel {
 
@@ -62,6 +64,10 @@ QString codeDigits(const QString& order, qsizetype index)
 {
     return order.mid(index, 1);
 }
+
+// The file is read in blocks of this size, and written this many holders at a time.
+constexpr qint64 kReadBlock = 64 * 1024;
+constexpr size_t kImportBatch = 1000;
 
 } // namespace
 
@@ -200,134 +206,313 @@ std::optional<QDate> parseHolderDate(const QString& text)
     return date;
 }
 
-QStringList holderFileLines(const QString& text)
+bool HolderLine::hasUnreadableDate() const
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    return text.split(lineBreak);
+    return std::any_of(dates.cbegin(), dates.cend(), [](const std::optional<QDate>& date) { return !date; });
 }
 
-HolderImportPlan planHolderImport(const QStringList& lines, const QString& order, QChar separator)
+HolderLine readHolderLine(const QString& text, const QString& order, QChar separator)
+{
+    HolderLine holder;
+    holder.dates.fill(QDate());
+    const QString line = text.trimmed();
+    if (line.isEmpty())
+        return holder;
+    holder.kind = HolderLine::Kind::Refused;
+    if (text.size() > kMaxHolderLineChars)
+        return holder;
+    const QStringList parts = splitHolderLine(line, separator);
+    if (order.isEmpty() || parts.size() != order.size())
+        return holder;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const int code = codeDigits(order, i).toInt();
+        if (!validCode(code))
+            continue;
+        const QString value = parts[i].trimmed();
+        if (isHolderDateField(code))
+            holder.dates[size_t(code)] = parseHolderDate(value);
+        else if (value.size() > kFields[code - 1].width)
+            return holder;
+        else
+            holder.texts[size_t(code)] = value;
+    }
+    if (!holder.texts[1].isEmpty())
+        holder.kind = HolderLine::Kind::Holder;
+    return holder;
+}
+
+HolderFileReader::HolderFileReader(QIODevice& device)
+    : m_device(device)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    char block[kReadBlock];
+    for (;;) {
+        const qint64 read = m_device.read(block, kReadBlock);
+        if (read < 0)
+            m_failed = true;
+        if (read <= 0)
+            break;
+        // The decoder checks the bytes as it turns them into text.
+        const QString text = utf8.decode(QByteArrayView(block, read));
+        if (utf8.hasError()) {
+            m_latin1 = true;
+            break;
+        }
+    }
+    if (!m_failed)
+        rewind();
+}
+
+bool HolderFileReader::rewind()
+{
+    if (!m_device.seek(0)) {
+        m_failed = true;
+        return false;
+    }
+    m_decoder.emplace(QStringDecoder::Utf8);
+    m_text.clear();
+    m_pos = 0;
+    m_atStart = true;
+    m_skipLineFeed = false;
+    m_lineNo = 0;
+    return true;
+}
+
+// Decodes the next block of the device into m_text; false at the end and when reading failed.
+bool HolderFileReader::fill()
+{
+    m_text.clear();
+    m_pos = 0;
+    QByteArray block(kReadBlock, Qt::Uninitialized);
+    while (m_text.isEmpty() && !m_failed) {
+        const qint64 read = m_device.read(block.data(), kReadBlock);
+        if (read < 0)
+            m_failed = true;
+        if (read <= 0)
+            break;
+        const QByteArrayView bytes(block.constData(), read);
+        m_text = m_latin1 ? QString::fromLatin1(bytes) : QString(m_decoder->decode(bytes));
+        if (m_atStart && !m_text.isEmpty()) {
+            m_atStart = false;
+            if (m_text.startsWith(QChar(0xFEFF)))
+                m_text.remove(0, 1);
+        }
+    }
+    return !m_text.isEmpty();
+}
+
+std::optional<QString> HolderFileReader::readLine()
+{
+    QString line;
+    bool started = false;
+    while (m_pos < m_text.size() || fill()) {
+        if (m_skipLineFeed) {
+            m_skipLineFeed = false;
+            if (m_text.at(m_pos) == QLatin1Char('\n')) {
+                ++m_pos;
+                continue;
+            }
+        }
+        qsizetype end = m_pos;
+        while (end < m_text.size() && m_text.at(end) != QLatin1Char('\r') && m_text.at(end) != QLatin1Char('\n'))
+            ++end;
+        // A line longer than any holder line keeps only what shows that it is too long.
+        const qsizetype room = kMaxHolderLineChars + 1 - line.size();
+        line += QStringView(m_text).mid(m_pos, std::min(end - m_pos, std::max<qsizetype>(room, 0)));
+        started = started || end > m_pos;
+        if (end < m_text.size()) {
+            m_skipLineFeed = m_text.at(end) == QLatin1Char('\r');
+            m_pos = end + 1;
+            ++m_lineNo;
+            return line;
+        }
+        m_pos = end;
+    }
+    if (m_failed || !started)
+        return std::nullopt;
+    ++m_lineNo;
+    return line;
+}
+
+std::optional<HolderImportPlan> planHolderImport(HolderFileReader& file, const QString& order, QChar separator)
 {
     HolderImportPlan plan;
     plan.order = order;
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        const QString line = lines[n].trimmed();
-        if (line.isEmpty())
+    plan.separator = separator;
+    if (!file.rewind())
+        return std::nullopt;
+    while (const std::optional<QString> line = file.readLine()) {
+        const HolderLine holder = readHolderLine(*line, order, separator);
+        if (holder.kind == HolderLine::Kind::Refused)
+            plan.refusedLines.push_back(file.lineNo());
+        if (holder.kind != HolderLine::Kind::Holder)
             continue;
-        const int lineNo = int(n + 1);
-        const QStringList parts = splitHolderLine(line, separator);
-        if (order.isEmpty() || parts.size() != order.size()) {
-            plan.refusedLines.push_back(lineNo);
-            continue;
-        }
-        HolderLine holder;
-        holder.lineNo = lineNo;
-        bool refused = false;
-        bool badValue = false;
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            const int code = codeDigits(order, i).toInt();
-            if (!validCode(code))
-                continue;
-            const QString value = parts[i].trimmed();
-            if (isHolderDateField(code)) {
-                const std::optional<QDate> date = parseHolderDate(value);
-                if (date)
-                    holder.dates[size_t(code)] = *date;
-                else
-                    badValue = true;
-            } else if (value.size() > kFields[code - 1].width) {
-                refused = true;
-            } else {
-                holder.texts[size_t(code)] = value;
-            }
-        }
-        if (refused || holder.texts[1].isEmpty()) {
-            plan.refusedLines.push_back(lineNo);
-            continue;
-        }
-        if (badValue)
-            plan.badValueLines.push_back(lineNo);
-        plan.holders.push_back(std::move(holder));
+        ++plan.holders;
+        if (holder.hasUnreadableDate())
+            plan.badValueLines.push_back(file.lineNo());
     }
+    if (file.failed())
+        return std::nullopt;
     return plan;
 }
 
-std::optional<HolderImportResult> importHolders(QSqlDatabase& db, const HolderImportPlan& plan, bool overwrite,
-                                                const std::function<void(int)>& progress, QString* error)
-{
-    // The columns the file carries, beside the number.
-    std::vector<int> carried;
-    for (const QChar digit : plan.order) {
-        const int code = digit.digitValue();
-        if (validCode(code) && code != 1)
-            carried.push_back(code);
+namespace {
+
+// The writes of one import: the holder lookup and the insert and update for the columns the
+// file carries, each prepared once.
+class HolderWriter {
+public:
+    HolderWriter(QSqlDatabase& db, const QString& order)
+        : m_db(db), m_find(db), m_insert(db), m_update(db)
+    {
+        for (const QChar digit : order) {
+            const int code = digit.digitValue();
+            if (validCode(code) && code != 1)
+                m_carried.push_back(code);
+        }
+        m_find.prepare(QStringLiteral("SELECT HolderNo FROM HolderData WHERE HolderNo = ?"));
+        // A new holder is not on service until the holder window puts it there.
+        QStringList columns{QStringLiteral("HolderNo"), QStringLiteral("PunchCard")};
+        for (const int code : m_carried)
+            columns << holderFieldColumn(code);
+        m_insert.prepare(QStringLiteral("INSERT INTO HolderData (%1) VALUES (%2)")
+                             .arg(columns.join(QStringLiteral(", ")), placeholders(columns.size())));
+        prepareUpdate(m_update, m_carried);
     }
-    const auto valueOf = [](const HolderLine& holder, int code) {
+
+    // Adds, overwrites or skips the holder of a line; false, with the database's message in
+    // error(), when the database refused.
+    bool write(const HolderLine& holder, bool overwrite, HolderImportResult& result)
+    {
+        const QString& number = holder.texts[1];
+        m_find.addBindValue(number);
+        if (!m_find.exec())
+            return fail(m_find);
+        const bool exists = m_find.next();
+        m_find.finish();
+        if (exists && !overwrite) {
+            ++result.skipped;
+            return true;
+        }
+        if (exists) {
+            ++result.overwritten;
+            return overwriteHolder(holder);
+        }
+        ++result.added;
+        m_insert.addBindValue(number);
+        m_insert.addBindValue(0);
+        for (const int code : m_carried)
+            m_insert.addBindValue(valueOf(holder, code));
+        return m_insert.exec() || fail(m_insert);
+    }
+
+    QString error() const { return m_error; }
+
+private:
+    static QString placeholders(qsizetype count)
+    {
+        QStringList marks;
+        for (qsizetype i = 0; i < count; ++i)
+            marks << QStringLiteral("?");
+        return marks.join(QStringLiteral(", "));
+    }
+
+    static bool prepareUpdate(QSqlQuery& query, const std::vector<int>& codes)
+    {
+        QStringList assignments;
+        for (const int code : codes)
+            assignments << holderFieldColumn(code) + QStringLiteral(" = ?");
+        return query.prepare(
+            QStringLiteral("UPDATE HolderData SET %1 WHERE HolderNo = ?").arg(assignments.join(QStringLiteral(", "))));
+    }
+
+    static QVariant valueOf(const HolderLine& holder, int code)
+    {
         if (isHolderDateField(code)) {
-            const QDate date = holder.dates[size_t(code)];
+            const QDate date = holder.dates[size_t(code)].value_or(QDate());
             return date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>());
         }
         // An empty text is stored as such, not as NULL.
         const QString& text = holder.texts[size_t(code)];
         return QVariant(text.isNull() ? QStringLiteral("") : text);
-    };
+    }
 
+    // The carried columns of an existing holder; a date the line could not read keeps the stored one.
+    bool overwriteHolder(const HolderLine& holder)
+    {
+        std::vector<int> codes;
+        for (const int code : m_carried)
+            if (!isHolderDateField(code) || holder.dates[size_t(code)])
+                codes.push_back(code);
+        if (codes.empty())
+            return true;
+        QSqlQuery other(m_db);
+        QSqlQuery& update = codes.size() == m_carried.size() ? m_update : other;
+        if (&update == &other && !prepareUpdate(other, codes))
+            return fail(other);
+        for (const int code : codes)
+            update.addBindValue(valueOf(holder, code));
+        update.addBindValue(holder.texts[1]);
+        return update.exec() || fail(update);
+    }
+
+    bool fail(const QSqlQuery& query)
+    {
+        m_error = query.lastError().text();
+        return false;
+    }
+
+    QSqlDatabase& m_db;
+    std::vector<int> m_carried; // the columns the file carries, beside the number
+    QSqlQuery m_find;
+    QSqlQuery m_insert;
+    QSqlQuery m_update;
+    QString m_error;
+};
+
+} // namespace
+
+std::optional<HolderImportResult> importHolders(QSqlDatabase& db, HolderFileReader& file, const HolderImportPlan& plan,
+                                                bool overwrite, const std::function<void(int)>& progress, QString* error)
+{
     HolderImportResult result;
     QString failure;
     const bool done = inWriteTransaction(db, [&] {
-        QSqlQuery find(db);
-        find.prepare(QStringLiteral("SELECT HolderNo FROM HolderData WHERE HolderNo = ?"));
+        HolderWriter writer(db, plan.order);
+        if (!file.rewind()) {
+            failure = QStringLiteral("the file could not be read again");
+            return false;
+        }
+        std::vector<HolderLine> batch;
+        batch.reserve(kImportBatch);
         int count = 0;
-        for (const HolderLine& holder : plan.holders) {
-            const QString number = holder.texts[1];
-            find.addBindValue(number);
-            if (!find.exec()) {
-                failure = find.lastError().text();
-                return false;
-            }
-            const bool exists = find.next();
-            find.finish();
-            QSqlQuery write(db);
-            if (exists && !overwrite) {
-                ++result.skipped;
-            } else if (exists) {
-                if (!carried.empty()) {
-                    QStringList assignments;
-                    for (const int code : carried)
-                        assignments << holderFieldColumn(code) + QStringLiteral(" = ?");
-                    write.prepare(QStringLiteral("UPDATE HolderData SET %1 WHERE HolderNo = ?")
-                                      .arg(assignments.join(QStringLiteral(", "))));
-                    for (const int code : carried)
-                        write.addBindValue(valueOf(holder, code));
-                    write.addBindValue(number);
-                    if (!write.exec()) {
-                        failure = write.lastError().text();
-                        return false;
-                    }
+        bool atEnd = false;
+        while (!atEnd) {
+            while (batch.size() < kImportBatch) {
+                const std::optional<QString> line = file.readLine();
+                if (!line) {
+                    atEnd = true;
+                    break;
                 }
-                ++result.overwritten;
-            } else {
-                // A new holder is not on service until the holder window puts it there.
-                QStringList columns{QStringLiteral("HolderNo"), QStringLiteral("PunchCard")};
-                for (const int code : carried)
-                    columns << holderFieldColumn(code);
-                QStringList marks;
-                for (qsizetype i = 0; i < columns.size(); ++i)
-                    marks << QStringLiteral("?");
-                write.prepare(QStringLiteral("INSERT INTO HolderData (%1) VALUES (%2)")
-                                  .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-                write.addBindValue(number);
-                write.addBindValue(0);
-                for (const int code : carried)
-                    write.addBindValue(valueOf(holder, code));
-                if (!write.exec()) {
-                    failure = write.lastError().text();
+                HolderLine holder = readHolderLine(*line, plan.order, plan.separator);
+                if (holder.kind == HolderLine::Kind::Holder)
+                    batch.push_back(std::move(holder));
+            }
+            for (const HolderLine& holder : batch) {
+                if (!writer.write(holder, overwrite, result)) {
+                    failure = writer.error();
                     return false;
                 }
-                ++result.added;
+                ++count;
+                if (progress)
+                    progress(count);
             }
-            if (progress)
-                progress(++count);
+            batch.clear();
+        }
+        // The file was changed after it was checked: what was asked is not what it holds now.
+        if (file.failed() || count != plan.holders) {
+            failure = QStringLiteral("the file changed or could not be read while it was imported");
+            return false;
         }
         return true;
     });

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class QIODevice;
 class QSqlRecord;
 
 namespace qz::personnel {
@@ -57,27 +59,71 @@ QStringList splitHolderLine(const QString& line, QChar separator);
 // date (YYYY-MM-DD, or the system's short date format).
 std::optional<QDate> parseHolderDate(const QString& text);
 
-// One holder read from the file.
+// The longest line a holder file can hold; a longer line is refused, and only this much of it
+// is kept while it is read.
+inline constexpr qsizetype kMaxHolderLineChars = 4096;
+
+// What one line of the file gives.
 struct HolderLine {
-    int lineNo = 0;
-    std::array<QString, kHolderFieldCount + 1> texts;  // by field code; texts of dates unused
-    std::array<QDate, kHolderFieldCount + 1> dates;    // by field code; null: no date
+    enum class Kind {
+        Empty,   // passed over
+        Refused, // another number of values than fields, no holder number, a value too long
+        Holder,
+    };
+    Kind kind = Kind::Empty;
+    std::array<QString, kHolderFieldCount + 1> texts; // by field code; texts of dates unused
+    // By field code: a null QDate is no date (or a field the line does not carry), nullopt a
+    // text that is not a date.
+    std::array<std::optional<QDate>, kHolderFieldCount + 1> dates;
+
+    bool hasUnreadableDate() const;
+};
+HolderLine readHolderLine(const QString& line, const QString& order, QChar separator);
+
+// A holder file read one line at a time, so that a large file is never held whole. The text is
+// UTF-8 as the export writes it; a file that is not UTF-8 (an older system's single-byte code
+// page) is read as Latin-1 rather than with its letters replaced. A line ends at a carriage
+// return, a line feed or both.
+class HolderFileReader {
+public:
+    // Reads the device through once to tell its encoding, then stands at the first line.
+    explicit HolderFileReader(QIODevice& device);
+
+    // Back to the first line; false when the device cannot go back.
+    bool rewind();
+    // The next line without its line break (at most kMaxHolderLineChars + 1 characters of it);
+    // nullopt at the end of the file and when reading failed.
+    std::optional<QString> readLine();
+    // The number of the line read last, counting from 1.
+    int lineNo() const { return m_lineNo; }
+    bool failed() const { return m_failed; }
+
+private:
+    bool fill();
+
+    QIODevice& m_device;
+    bool m_latin1 = false;
+    bool m_failed = false;
+    std::optional<QStringDecoder> m_decoder;
+    QString m_text; // the decoded block being read
+    qsizetype m_pos = 0;
+    bool m_atStart = true;
+    bool m_skipLineFeed = false; // the last line ended with a carriage return
+    int m_lineNo = 0;
 };
 
-// What a file holds before anything is written: the holders to write, in file order, the
-// refused lines (another number of values than fields, no holder number, a value longer than
-// its column) and the lines imported with a date that could not be read (that date is left
-// empty). Line numbers count from 1; empty lines are passed over.
+// What a file holds before anything is written, from one reading of it: the number of holders
+// to write, the refused lines and the lines with a date that could not be read (a new holder
+// gets no date there, an existing one keeps its stored date). Line numbers count from 1; empty
+// lines are passed over. nullopt when the file cannot be read.
 struct HolderImportPlan {
     QString order;
-    std::vector<HolderLine> holders;
+    QChar separator;
+    int holders = 0;
     std::vector<int> refusedLines;
     std::vector<int> badValueLines;
 };
-HolderImportPlan planHolderImport(const QStringList& lines, const QString& order, QChar separator);
-
-// The lines of a file's text: a line ends at a carriage return, a line feed or both.
-QStringList holderFileLines(const QString& text);
+std::optional<HolderImportPlan> planHolderImport(HolderFileReader& file, const QString& order, QChar separator);
 
 struct HolderImportResult {
     int added = 0;
@@ -85,13 +131,14 @@ struct HolderImportResult {
     int skipped = 0; // holders that exist, not overwritten
 };
 
-// Writes the planned holders in one transaction: a new number adds a holder (not on service,
-// without department, title or type: the holder window assigns them); an existing one is
-// overwritten in the columns the file carries when overwrite is set, else skipped. progress is
-// called after each holder with the number done. nullopt, with the data as it was and the
-// database's message in error, when a write failed.
-std::optional<HolderImportResult> importHolders(QSqlDatabase& db, const HolderImportPlan& plan, bool overwrite,
-                                                const std::function<void(int)>& progress = {},
+// Reads the file again from its first line and writes its holders in one transaction, a
+// bounded batch of lines at a time: a new number adds a holder (not on service, without
+// department, title or type: the holder window assigns them); an existing one is overwritten in
+// the columns the file carries when overwrite is set, else skipped. progress is called after
+// each holder with the number done. nullopt, with the data as it was and the reason in error,
+// when a write failed or the file no longer reads as it was planned.
+std::optional<HolderImportResult> importHolders(QSqlDatabase& db, HolderFileReader& file, const HolderImportPlan& plan,
+                                                bool overwrite, const std::function<void(int)>& progress = {},
                                                 QString* error = nullptr);
 
 } // namespace qz::personnel

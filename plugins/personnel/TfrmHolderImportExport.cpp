@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -440,26 +439,23 @@ void TfrmHolderImportExport::btnImportClick()
         plugin::showSectionMessage(kSection, "ImportFileReadError", 16);
         return;
     }
-    // UTF-8 as the export writes it; a file of an older system in a single-byte code page is
-    // read as Latin-1 rather than with its letters replaced.
-    const QByteArray bytes = file.readAll();
-    file.close();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    // The file is read line by line, once to check it and once more to write it.
+    HolderFileReader reader(file);
     const QChar separator = cbxSpaceChar->currentIndex() >= 0 ? cbxSpaceChar->currentText().at(0) : QLatin1Char(',');
-    const HolderImportPlan plan = planHolderImport(holderFileLines(text), m_fields.orderString(), separator);
+    const std::optional<HolderImportPlan> plan = planHolderImport(reader, m_fields.orderString(), separator);
+    if (!plan) {
+        plugin::playCue(qz::PlaySoundError);
+        plugin::showSectionMessage(kSection, "ImportFileReadError", 16);
+        return;
+    }
 
     // The lines that cannot be taken as they are stand in the window; the user decides whether
     // the others go in.
     QStringList problems;
-    if (!plan.refusedLines.empty())
-        problems << messageText("ImportRefusedLines").arg(lineList(plan.refusedLines));
-    if (!plan.badValueLines.empty())
-        problems << messageText("ImportBadValueLines").arg(lineList(plan.badValueLines));
+    if (!plan->refusedLines.empty())
+        problems << messageText("ImportRefusedLines").arg(lineList(plan->refusedLines));
+    if (!plan->badValueLines.empty())
+        problems << messageText("ImportBadValueLines").arg(lineList(plan->badValueLines));
     lblImportResult->setText(problems.join(QLatin1Char('\n')));
     if (!problems.isEmpty()) {
         plugin::playCue(qz::PlaySoundQuestion);
@@ -471,10 +467,10 @@ void TfrmHolderImportExport::btnImportClick()
 
     setRunning(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    pbImportProcess->setRange(0, std::max<int>(1, int(plan.holders.size())));
+    pbImportProcess->setRange(0, std::max(1, plan->holders));
     QString error;
     const std::optional<HolderImportResult> result = importHolders(
-        m_db, plan, chkHolderCover->isChecked(),
+        m_db, reader, *plan, chkHolderCover->isChecked(),
         [this](int done) {
             pbImportProcess->setValue(done);
             letEventsRun();
@@ -493,7 +489,7 @@ void TfrmHolderImportExport::btnImportClick()
                          .arg(result->added)
                          .arg(result->overwritten)
                          .arg(result->skipped)
-                         .arg(plan.refusedLines.size()));
+                         .arg(plan->refusedLines.size()));
     lblImportResult->setText(problems.join(QLatin1Char('\n')));
     plugin::showSectionMessage(kSection, "ImportComplete", 64);
 }

@@ -11,6 +11,12 @@ bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
+
+// The program ini holds the encoded database login and password (and those of import sources).
+bool holdsDatabaseCredentials(const QString& path)
+{
+    return sameName(QFileInfo(path).fileName(), QStringLiteral("QZMain.ini"));
+}
 } // namespace
 
 IniFile::IniFile(const QString& path)
@@ -91,10 +97,11 @@ bool IniFile::save(QString* error) const
             *error = file.errorString();
         return false;
     }
+    const bool ownerOnly = !QFileInfo::exists(m_path) || holdsDatabaseCredentials(m_path);
     const std::optional<QFileDevice::Permissions> permissions =
         m_permissions ? m_permissions
-        : QFileInfo::exists(m_path) ? std::nullopt
-                                    : std::optional(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        : ownerOnly   ? std::optional(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                      : std::nullopt;
     if (permissions)
         file.setPermissions(*permissions);
     const QByteArray eol = m_crlf ? "\r\n" : "\n";

@@ -3,6 +3,7 @@
 #include "HolderDatabase.h"
 #include "HolderTextFile.h"
 
+#include <QBuffer>
 #include <QLocale>
 #include <QSqlRecord>
 
@@ -13,6 +14,29 @@ using namespace qz::personnel;
 namespace {
 
 using HolderTextFileTest = personneltest::HolderDatabaseTest;
+
+// A holder file in memory and its reader.
+struct MemoryFile {
+    explicit MemoryFile(const QByteArray& content)
+        : bytes(content), buffer(&bytes), reader((buffer.open(QIODevice::ReadOnly), buffer))
+    {
+    }
+    // The lines ended as the export ends them.
+    explicit MemoryFile(const QStringList& lines) : MemoryFile(lines.join("\r\n").toUtf8()) {}
+
+    QByteArray bytes;
+    QBuffer buffer;
+    HolderFileReader reader;
+};
+
+// Plans and imports a file in one go.
+std::optional<HolderImportResult> import(QSqlDatabase& db, MemoryFile& file, const QString& order, bool overwrite,
+                                         const std::function<void(int)>& progress = {}, QString* error = nullptr)
+{
+    const std::optional<HolderImportPlan> plan = planHolderImport(file.reader, order, ',');
+    EXPECT_TRUE(plan.has_value());
+    return plan ? importHolders(db, file.reader, *plan, overwrite, progress, error) : std::nullopt;
+}
 
 TEST(HolderFieldListTest, OrderStringFollowsPositionsAndInclusion)
 {
@@ -104,25 +128,65 @@ TEST(HolderLineTest, DatesReadIsoAndTheEmptyText)
 
 TEST(HolderLineTest, PlanRefusesLinesAndCountsBadDates)
 {
-    const QStringList lines = {
-        "H1,Ann,1990-01-02",           // 1: good
-        "",                            // 2: passed over
-        "H2,Bob",                      // 3: too few values
-        ",Nobody,1990-01-02",          // 4: no holder number
-        "H3,Cy,1990-02-31",            // 5: bad date: imported without it
-        QString(21, 'N') + ",Long,",   // 6: number longer than its column
+    MemoryFile file({
+        "H1,Ann,1990-01-02",            // 1: good
+        "",                             // 2: passed over
+        "H2,Bob",                       // 3: too few values
+        ",Nobody,1990-01-02",           // 4: no holder number
+        "H3,Cy,1990-02-31",             // 5: bad date: imported without it
+        QString(21, 'N') + ",Long,",    // 6: number longer than its column
         "H4," + QString(41, 'x') + ",", // 7: name longer than its column
-        "H5,Dee,",                     // 8: good, no birthday
-    };
-    const HolderImportPlan plan = planHolderImport(lines, "124", ',');
-    EXPECT_EQ(plan.refusedLines, (std::vector<int>{3, 4, 6, 7}));
-    EXPECT_EQ(plan.badValueLines, (std::vector<int>{5}));
-    ASSERT_EQ(plan.holders.size(), 3u);
-    EXPECT_EQ(plan.holders[0].dates[4], QDate(1990, 1, 2));
-    EXPECT_EQ(plan.holders[1].lineNo, 5);
-    EXPECT_FALSE(plan.holders[1].dates[4].isValid()) << "a bad date does not keep the previous line's value";
-    EXPECT_FALSE(plan.holders[2].dates[4].isValid());
-    EXPECT_EQ(holderFileLines("a\r\nb\rc\nd"), QStringList({"a", "b", "c", "d"}));
+        "H5,Dee,",                      // 8: good, no birthday
+    });
+    const std::optional<HolderImportPlan> plan = planHolderImport(file.reader, "124", ',');
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(plan->refusedLines, (std::vector<int>{3, 4, 6, 7}));
+    EXPECT_EQ(plan->badValueLines, (std::vector<int>{5}));
+    EXPECT_EQ(plan->holders, 3);
+
+    EXPECT_EQ(readHolderLine("H1,Ann,1990-01-02", "124", ',').dates[4], QDate(1990, 1, 2));
+    const HolderLine bad = readHolderLine("H3,Cy,1990-02-31", "124", ',');
+    EXPECT_EQ(bad.kind, HolderLine::Kind::Holder);
+    EXPECT_FALSE(bad.dates[4].has_value()) << "a bad date is not read as another value";
+    EXPECT_EQ(readHolderLine("H5,Dee,", "124", ',').dates[4], QDate());
+    EXPECT_EQ(readHolderLine("H5,Dee,", "12", ',').kind, HolderLine::Kind::Refused);
+    EXPECT_EQ(readHolderLine(" ", "12", ',').kind, HolderLine::Kind::Empty);
+}
+
+TEST(HolderFileReaderTest, ReadsLinesBlockByBlock)
+{
+    // Line breaks of every kind, a carriage return and its line feed in two blocks, lines longer
+    // than any holder line, a letter of two bytes cut by a block's end, a byte order mark.
+    const qsizetype block = 64 * 1024;
+    QByteArray bytes = "\xEF\xBB\xBF" "a\r\nb\rc\nd\n\n";
+    bytes += "e" + QByteArray(block - bytes.size() - 2, 'x') + "\r";
+    ASSERT_EQ(bytes.size(), block);
+    bytes += "\n" + QByteArray(block - 4, 'y') + "\nz\xC3";
+    ASSERT_EQ(bytes.size(), 2 * block);
+    bytes += "\xA9\ng";
+    MemoryFile file(bytes);
+    QStringList lines;
+    std::vector<int> numbers;
+    while (const std::optional<QString> line = file.reader.readLine()) {
+        lines << line->left(3) + QString::number(line->size());
+        numbers.push_back(file.reader.lineNo());
+    }
+    EXPECT_FALSE(file.reader.failed());
+    const QString longest = QString::number(kMaxHolderLineChars + 1);
+    EXPECT_EQ(lines, QStringList({"a1", "b1", "c1", "d1", "0", "exx" + longest, "yyy" + longest,
+                                  QString::fromUtf8("zé2"), "g1"}));
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+    // Read again from the start, as the import does after its check.
+    ASSERT_TRUE(file.reader.rewind());
+    EXPECT_EQ(file.reader.readLine(), "a");
+    EXPECT_EQ(file.reader.lineNo(), 1);
+
+    // A byte that is not UTF-8, even far into the file, makes the whole file Latin-1.
+    MemoryFile latin1("H1,J\xfcrgen\n" + QByteArray(100000, ' ') + "\nH2,\xe9");
+    EXPECT_EQ(latin1.reader.readLine(), QString::fromUtf8("H1,Jürgen"));
+    latin1.reader.readLine();
+    EXPECT_EQ(latin1.reader.readLine(), QString::fromUtf8("H2,é"));
 }
 
 TEST_F(HolderTextFileTest, ExportedLinesReadBackWhole)
@@ -144,12 +208,10 @@ TEST_F(HolderTextFileTest, ImportAddsAndOverwritesOnlyWhenAsked)
 {
     exec("INSERT INTO HolderData (HolderNo, HolderName, Email, DepartmentNo, PunchCard, Birthday) "
          "VALUES ('H1', 'Old', 'old@x', 'D1', 1, '1960-06-06')");
-    const QStringList lines = {"h1,New,1970-07-07", "H2,Second,", "H2,\"Second again\",1980-08-08"};
-    const HolderImportPlan plan = planHolderImport(lines, "124", ',');
-    ASSERT_TRUE(plan.refusedLines.empty());
+    MemoryFile file(QStringList{"h1,New,1970-07-07", "H2,Second,", "H2,\"Second again\",1980-08-08"});
 
     int progressCalls = 0;
-    std::optional<HolderImportResult> kept = importHolders(db, plan, false, [&](int) { ++progressCalls; });
+    std::optional<HolderImportResult> kept = import(db, file, "124", false, [&](int) { ++progressCalls; });
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->added, 1);
     EXPECT_EQ(kept->overwritten, 0);
@@ -158,13 +220,39 @@ TEST_F(HolderTextFileTest, ImportAddsAndOverwritesOnlyWhenAsked)
     EXPECT_EQ(rows("SELECT HolderNo, HolderName, Email, DepartmentNo, PunchCard, Birthday FROM HolderData ORDER BY HolderNo"),
               QStringList({"H1|Old|old@x|D1|1|1960-06-06", "H2|Second|||0|NULL"}));
 
-    const std::optional<HolderImportResult> covered = importHolders(db, plan, true);
-    ASSERT_TRUE(covered.has_value());
+    QString error;
+    const std::optional<HolderImportResult> covered = import(db, file, "124", true, {}, &error);
+    ASSERT_TRUE(covered.has_value()) << error.toStdString();
     EXPECT_EQ(covered->added, 0);
     EXPECT_EQ(covered->overwritten, 3);
     // Columns the file does not carry (e-mail, department, on service) keep their values.
     EXPECT_EQ(rows("SELECT HolderNo, HolderName, Email, DepartmentNo, PunchCard, Birthday FROM HolderData ORDER BY HolderNo"),
               QStringList({"H1|New|old@x|D1|1|1970-07-07", "H2|Second again|||0|1980-08-08"}));
+}
+
+TEST_F(HolderTextFileTest, AFileOfManyBatchesIsWrittenWholeAndAFileChangedMeanwhileNotAtAll)
+{
+    QStringList lines;
+    for (int i = 0; i < 2500; ++i)
+        lines << QStringLiteral("N%1,\"Name %1\"").arg(i, 4, 10, QLatin1Char('0'));
+    MemoryFile file(lines);
+    int lastProgress = 0;
+    const std::optional<HolderImportResult> result = import(db, file, "12", false, [&](int done) { lastProgress = done; });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->added, 2500);
+    EXPECT_EQ(lastProgress, 2500);
+    EXPECT_EQ(rows("SELECT COUNT(*), MIN(HolderName), MAX(HolderName) FROM HolderData"),
+              QStringList{"2500|Name 0000|Name 2499"});
+
+    // A line added to the file after it was checked and before it is written.
+    exec("DELETE FROM HolderData");
+    const std::optional<HolderImportPlan> plan = planHolderImport(file.reader, "12", ',');
+    ASSERT_TRUE(plan.has_value());
+    file.bytes.append("\r\nEXTRA,Extra");
+    QString error;
+    EXPECT_FALSE(importHolders(db, file.reader, *plan, false, {}, &error).has_value());
+    EXPECT_TRUE(error.contains("changed")) << error.toStdString();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM HolderData"), QStringList{"0"});
 }
 
 #ifndef QZ_TEST_MARIADB
@@ -173,9 +261,9 @@ TEST_F(HolderTextFileTest, AFailedWriteLeavesTheDatabaseAsItWas)
     exec("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Old')");
     exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON HolderData WHEN NEW.HolderNo = 'BAD' "
          "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
-    const HolderImportPlan plan = planHolderImport({"H1,Changed", "H2,New", "BAD,Bad"}, "12", ',');
+    MemoryFile file(QStringList{"H1,Changed", "H2,New", "BAD,Bad"});
     QString error;
-    EXPECT_FALSE(importHolders(db, plan, true, {}, &error).has_value());
+    EXPECT_FALSE(import(db, file, "12", true, {}, &error).has_value());
     EXPECT_TRUE(error.contains("refused by the test")) << error.toStdString();
     EXPECT_EQ(rows("SELECT HolderNo, HolderName FROM HolderData"), QStringList({"H1|Old"}));
 }

@@ -161,6 +161,31 @@ TEST_F(HolderTransferTest, RefusedLinesAreNamedAndStoppingWritesNothing)
     closeWindow(form);
 }
 
+TEST_F(HolderTransferTest, AnUnreadableDateKeepsTheStoredOneWhenOverwriting)
+{
+    exec("INSERT INTO HolderData (HolderNo, HolderName, Birthday, StartDate) VALUES ('H1', 'Old', '1960-06-06', "
+         "'2020-01-01')");
+    writeFile("dates.txt", "H1;New;1990-02-31;2021-03-04\r\nH2;Fresh;someday;2022-05-06\r\n");
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    for (const char* item : {"chkEmail", "chkExpiredDate", "chkDefinable1", "chkDefinable2", "chkDescription"})
+        click(form, item); // number, name, birthday, start date remain
+    showPage(form, 1);
+    chooseItem(form, "cbxSpaceChar", 1);
+    click(form, "chkHolderCover");
+    chooseFile(form, "btnImportFile", filePath("dates.txt"));
+    script->answer("Yes");
+    click(form, "btnImport");
+
+    EXPECT_EQ(shownMessages(), QStringList({"ImportGoOn", "ImportComplete"}));
+    EXPECT_EQ(rows("SELECT HolderNo, HolderName, Birthday, StartDate FROM HolderData ORDER BY HolderNo"),
+              QStringList({"H1|New|1960-06-06|2021-03-04", "H2|Fresh|NULL|2022-05-06"}))
+        << "the stored birthday stays; the readable values of the same line are written";
+    EXPECT_EQ(importResult(form), "Added: 1, overwritten: 1, skipped (already there): 0, refused: 0.\n"
+                                  "Lines with a date that cannot be read (imported without that date): 1, 2");
+    closeWindow(form);
+}
+
 TEST_F(HolderTransferTest, HolderCoverDecidesOverExistingHolders)
 {
     struct Case {

@@ -196,9 +196,9 @@ TEST_F(ReportExportsTest, FailuresShowTheEngineErrorBox)
         {"not a SELECT", [] { utility().ShowReport("List.frf", "DELETE FROM Staff"); }, "SELECT"},
         {"two statements", [] { utility().ShowReport("List.frf", "SELECT 1; DELETE FROM Staff"); }, "SELECT"},
         {"DELETE behind a WITH",
-         [] { utility().ShowReport("List.frf", "WITH x AS (SELECT 1) DELETE FROM Staff"); }, "readonly"},
+         [] { utility().ShowReport("List.frf", "WITH x AS (SELECT 1) DELETE FROM Staff"); }, "writes nothing"},
         {"UPDATE behind a WITH",
-         [] { utility().ShowReport("List.frf", "WITH x AS (SELECT 1) UPDATE Staff SET Minutes = 0"); }, "readonly"},
+         [] { utility().ShowReport("List.frf", "WITH x AS (SELECT 1) UPDATE Staff SET Minutes = 0"); }, "writes nothing"},
         {"missing data file", [] { utility().ShowCustomReport("List.frf", "Gone.xml"); }, "Gone.xml"},
         {"data file elsewhere", [] { utility().ShowCustomReport("List.frf", "../KELMAR.db"); }, "KELMAR"},
     };

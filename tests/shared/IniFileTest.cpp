@@ -118,6 +118,27 @@ TEST(IniFile, NewFilesAreOwnerOnlyAndExistingFilesKeepTheirMode)
     EXPECT_EQ(fileMode(folder.path() + "Shared.ini"), 0644u);
 }
 
+TEST(IniFile, TheProgramIniIsOwnerOnlyAfterEveryWrite)
+{
+    // Written with an old mode, as a copy or an older installation left it, and rewritten.
+    ProgramFolder folder;
+    const mode_t before = umask(022);
+    folder.writeFile("QZMain.ini", "[Database]\nDatabasePassword=ABCD\n");
+    ASSERT_TRUE(QFile::setPermissions(folder.path() + "QZMain.ini", QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(IniFile::write(folder.path() + "QZMain.ini", "System", "PlaySound", "1"));
+    EXPECT_EQ(fileMode(folder.path() + "QZMain.ini"), 0600u);
+    IniFile ini(folder.path() + "QZMain.ini");
+    ini.setValue("Database", "DatabasePassword", "EF01");
+    ASSERT_TRUE(ini.save());
+    umask(before);
+    EXPECT_EQ(fileMode(folder.path() + "QZMain.ini"), 0600u) << "kept across the atomic rewrite";
+    EXPECT_EQ(IniFile::read(folder.path() + "QZMain.ini", "Database", "DatabasePassword"), "EF01");
+
+    // The program folder the build lays out.
+    EXPECT_EQ(fileMode(qztest::appDir() + "QZMain.ini"), 0600u);
+}
+
 TEST(IniFile, OnlyRegularFilesWithinTheLimitAreReadAndAnUnreadFileIsNeverOverwritten)
 {
     ProgramFolder folder;

@@ -9,6 +9,7 @@
 #include "qz/MainDatabase.h"
 #include "qz/ReadOnlySession.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -54,6 +55,58 @@ inline void expectSessionOnlyReads(QSqlDatabase& main)
     EXPECT_EQ(setup.value(0).toInt(), 2);
     EXPECT_EQ(setup.value(1).toInt(), 555);
     EXPECT_FALSE(main.tables().contains("Other", Qt::CaseInsensitive));
+    setup.exec("DROP TABLE Staff");
+}
+
+// A read-only session refuses, before it runs, every statement that writes something: a file,
+// a database, a setting or a variable. A plain SELECT still runs. scratch is a folder where no
+// file may appear.
+inline void expectSessionRefusesWhatWrites(QSqlDatabase& main, const QString& scratch)
+{
+    const bool sqlite = main.driverName() == "QSQLITE";
+    QSqlQuery setup(main);
+    setup.exec("DROP TABLE IF EXISTS Staff");
+    ASSERT_TRUE(setup.exec("CREATE TABLE Staff (Id INT PRIMARY KEY, Minutes INT)"));
+    ASSERT_TRUE(setup.exec("INSERT INTO Staff VALUES (1, 480), (2, 75)"));
+    const QString file = scratch + "/written";
+    QStringList statements = {
+        "DELETE FROM Staff",
+        "WITH x AS (SELECT 1 AS n) INSERT INTO Staff SELECT n + 10, n FROM x",
+        "SELECT * FROM Staff INTO OUTFILE '" + file + "'",
+        "SELECT Minutes INTO @kept FROM Staff WHERE Id = 1",
+    };
+    if (sqlite)
+        statements << "WITH x AS (SELECT 1) DELETE FROM Staff" // MariaDB has no DELETE behind a WITH
+                   << "VACUUM INTO '" + file + "'" << "ATTACH DATABASE '" + file + "' AS other"
+                   << "PRAGMA query_only = 0" << "PRAGMA user_version = 7" << "  vacuum";
+    else
+        statements << "SELECT 'a\\'' INTO OUTFILE '" + file + "' -- '"
+                   << "SELECT * FROM Staff /*!INTO OUTFILE '" + file + "' */"
+                   << "SET SESSION TRANSACTION READ WRITE";
+    {
+        qz::ReadOnlySession session(main);
+        ASSERT_TRUE(session.isOpen()) << session.error().toStdString();
+        for (const QString& sql : statements) {
+            QSqlQuery q(session.database());
+            QString error;
+            EXPECT_FALSE(session.prepare(q, sql, &error) && q.exec()) << sql.toStdString();
+            EXPECT_TRUE(error.contains("writes nothing")) << sql.toStdString() << ": " << error.toStdString();
+            EXPECT_FALSE(QFile::exists(file)) << sql.toStdString();
+        }
+        QSqlQuery q(session.database());
+        QString error;
+        ASSERT_TRUE(session.prepare(q, "  select SUM(Minutes) AS Total, 'INTO' FROM Staff -- into", &error))
+            << error.toStdString();
+        ASSERT_TRUE(q.exec() && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 555);
+    }
+    ASSERT_TRUE(setup.exec("SELECT COUNT(*), SUM(Minutes) FROM Staff") && setup.next());
+    EXPECT_EQ(setup.value(0).toInt(), 2);
+    EXPECT_EQ(setup.value(1).toInt(), 555);
+    if (sqlite) {
+        ASSERT_TRUE(setup.exec("PRAGMA user_version") && setup.next());
+        EXPECT_EQ(setup.value(0).toInt(), 0);
+    }
     setup.exec("DROP TABLE Staff");
 }
 

@@ -307,6 +307,12 @@ TEST_F(MainDatabaseTest, AReadOnlySessionOnlyReads)
     qztest::expectSessionOnlyReads(main);
 }
 
+TEST_F(MainDatabaseTest, AReadOnlySessionRefusesWhatWritesBeforeItRuns)
+{
+    ASSERT_TRUE(qz::OpenMainDatabase(&main));
+    qztest::expectSessionRefusesWhatWrites(main, folder.path());
+}
+
 TEST(SqlDialect, QuotesDoubleAQuoteInsideAName)
 {
     EXPECT_EQ(qz::SqlDialect(qz::SqlDialect::SQLite).quote("a\"b"), "\"a\"\"b\"");

@@ -2,6 +2,8 @@
 // (tools/test.sh starts it and sets QZTEST_MYSQL_*).
 #include "MainDatabaseFixture.h"
 
+#include <QTemporaryDir>
+
 #include <cstdlib>
 
 using qztest::MainDatabaseTest;
@@ -59,6 +61,13 @@ TEST_F(MariaDbTest, SyncCreatesTablesInTheServersDialect)
 TEST_F(MariaDbTest, AReadOnlySessionOnlyReads)
 {
     qztest::expectSessionOnlyReads(main);
+}
+
+TEST_F(MariaDbTest, AReadOnlySessionRefusesWhatWritesBeforeItRuns)
+{
+    // An OUTFILE is written by the server, which runs on this machine.
+    QTemporaryDir scratch;
+    qztest::expectSessionRefusesWhatWrites(main, scratch.path());
 }
 
 } // namespace

@@ -39,7 +39,8 @@ public:
 
     // Permissions given to the file when it is saved. Without them an existing file keeps its
     // own and a new file is created owner-only, since ini files of the suite can hold
-    // database credentials.
+    // database credentials; the program ini (QZMain.ini), which holds them, is always saved
+    // owner-only, an existing one that others could read included.
     void setFilePermissions(QFileDevice::Permissions permissions) { m_permissions = permissions; }
 
     // One-call forms of GetPrivateProfileString and WritePrivateProfileString.
