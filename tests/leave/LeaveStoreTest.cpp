@@ -426,6 +426,36 @@ TEST_F(LeaveStore, MovedRecordQueuesBothDays)
     EXPECT_EQ(deleteRecords(db(), RecordKind::Leave, {leave}).confirmedKept, 1);
 }
 
+TEST_F(LeaveStore, AnAutomaticRecordSavedByTheClerkIsNoLongerReplacedByTheAnalysis)
+{
+    const qint64 leave = addLeave(QStringLiteral("SL"), 240);
+    const qint64 overTime = addOverTime(false, 0);
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE LeaveData SET AutoMark = 1")));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE OverTimeData SET AutoMark = 1")));
+
+    LeaveRecord leaveEdit;
+    leaveEdit.holderNo = QStringLiteral("H1");
+    leaveEdit.date = kDay;
+    leaveEdit.attendNo = QStringLiteral("SL");
+    leaveEdit.fromTime = QStringLiteral("08:00");
+    leaveEdit.toTime = QStringLiteral("12:00");
+    leaveEdit.totalTime = 240;
+    leaveEdit.reason = QStringLiteral("Doctor's note handed in");
+    EXPECT_EQ(saveLeave(db(), leaveEdit, leave).outcome, WriteOutcome::Written);
+    OverTimeRecord overTimeEdit;
+    overTimeEdit.holderNo = QStringLiteral("H1");
+    overTimeEdit.date = kDay;
+    overTimeEdit.attendNo = QStringLiteral("AJ");
+    overTimeEdit.fromTime = QStringLiteral("18:00");
+    overTimeEdit.toTime = QStringLiteral("19:30");
+    overTimeEdit.totalTime = 90;
+    EXPECT_EQ(saveOverTime(db(), overTimeEdit, overTime).outcome, WriteOutcome::Written);
+
+    EXPECT_EQ(m_data.value(QStringLiteral("SELECT AutoMark FROM LeaveData WHERE DataNo = ?"), {leave}), QStringLiteral("0"));
+    EXPECT_EQ(m_data.value(QStringLiteral("SELECT AutoMark FROM OverTimeData WHERE DataNo = ?"), {overTime}),
+              QStringLiteral("0"));
+}
+
 TEST_F(LeaveStore, DeletedDayOffFreesOnlyTheDayOffMark)
 {
     ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day2, Day3) "

@@ -118,6 +118,8 @@ WriteResult saveRow(QSqlDatabase& db, RecordKind kind, const QStringList& column
         QStringList assignments;
         for (const QString& column : columns)
             assignments << column + QStringLiteral(" = ?");
+        // A record the clerk has saved is the clerk's: the next analysis of its day keeps it.
+        assignments << QStringLiteral("AutoMark = 0");
         QVariantList bound = values;
         bound << *editedDataNo;
         if (!run(query, QStringLiteral("UPDATE %1 SET %2 WHERE DataNo = ? AND Confirm = 0")
