@@ -4,6 +4,7 @@
 #include "TfrmAbout.h"
 #include "TfrmProcess.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -85,8 +86,13 @@ TEST(AboutText, VersionCarriesTheIsoBuildDate)
     EXPECT_EQ(isoBuildDate("Jan  5 2024"), "2024-01-05");
     EXPECT_EQ(isoBuildDate("Dec 31 1999"), "1999-12-31");
     EXPECT_EQ(isoBuildDate("Foo 31 1999"), "");
-    EXPECT_EQ(aboutVersionText(), " 1.0 [" + isoBuildDate(__DATE__) + "]");
-    EXPECT_FALSE(isoBuildDate(__DATE__).isEmpty());
+    // The program and this test may be compiled on either side of a midnight.
+    const QString text = aboutVersionText();
+    ASSERT_TRUE(text.startsWith(" 1.0 [") && text.endsWith("]")) << text.toStdString();
+    const QDate built = QDate::fromString(text.mid(6, 10), Qt::ISODate);
+    const QDate tested = QDate::fromString(isoBuildDate(__DATE__), Qt::ISODate);
+    ASSERT_TRUE(tested.isValid());
+    EXPECT_TRUE(built.isValid() && qAbs(built.daysTo(tested)) <= 1) << text.toStdString();
 }
 
 TEST(AboutText, LinksAreBuiltAsEncodedUrls)
