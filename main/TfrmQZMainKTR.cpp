@@ -706,8 +706,14 @@ void TfrmQZMainKTR::mnuExitClick()
 {
     m_panels[2]->clear();
     if (qz::GetProgramRight("ExitSystemB") == 0) {
+        // The refusal names the right as the rights window lists it, so the user knows what to
+        // ask the administrator for.
         selectShellLanguage(this);
-        showMessage("NoProgramRight", "SystemMessage", 16);
+        const QString right = programCaption(QStringLiteral("ExitSystemB"));
+        const QString message = text(qz::GetMessageString, "NoExitRight").arg(right);
+        if (qz::DisplayMessageBox)
+            qz::DisplayMessageBox(message.toUtf8().constData(),
+                                  text(qz::GetMessageString, "SystemMessage").toUtf8().constData(), 16);
         return;
     }
     // The logout question comes last: once it is answered Yes the program ends, so a refused
@@ -767,14 +773,16 @@ void TfrmQZMainKTR::releaseForeignWidgets()
 
 void TfrmQZMainKTR::closeEvent(QCloseEvent* event)
 {
-    if (m_quickFlow) {
-        m_quickFlow->close();
-        QThread::msleep(100);
-    }
+    // A close that is not yet allowed asks as the Exit menu does and leaves every window open;
+    // the quick-flow box goes only when the program really ends.
     if (!m_closingAllowed) {
         event->ignore();
         mnuExitClick();
         return;
+    }
+    if (m_quickFlow) {
+        m_quickFlow->close();
+        QThread::msleep(100);
     }
     releaseForeignWidgets();
     if (m_librariesLoaded) {

@@ -2,6 +2,7 @@
 
 #include "ShellCalls.h"
 
+#include <QKeyEvent>
 #include <QShowEvent>
 
 namespace qzmain {
@@ -39,6 +40,15 @@ void TfrmStartBox::showEvent(QShowEvent* event)
     // open it at start.
     readShowSetting();
     playSound(qz::PlaySoundOpen);
+}
+
+void TfrmStartBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        closeWindow();
+        return;
+    }
+    LaunchPad::keyPressEvent(event);
 }
 
 } // namespace qzmain

@@ -12,6 +12,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape closes the box.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace qzmain

@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
@@ -102,6 +103,15 @@ ReportPreview::ReportPreview(const FilledReport& report, QWidget* parent)
     m_view->setReport(report);
     updatePageControls();
     resize(900, 700);
+}
+
+void ReportPreview::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ReportPreview::updatePageControls()

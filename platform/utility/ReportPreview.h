@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -41,6 +42,10 @@ public:
 
     // Writes the report to path; a failure is shown in an error box. True when saved.
     bool savePdf(const QString& path);
+
+protected:
+    // Escape closes the preview, as its Close button does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void print();

@@ -7,6 +7,7 @@
 #include "TfrmQZMainKTR.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -66,12 +67,14 @@ void type(QWidget* form, const char* name, const QString& text)
     emit edit->textEdited(text);
 }
 
+// Leaves through System > Exit, answers the logout question and waits for the exit timer.
 void exitProgram(TfrmQZMainKTR& main, qztest::MessageScript& script)
 {
+    auto* exit = main.findChild<QAction*>(QStringLiteral("mnuExit"));
+    ASSERT_NE(exit, nullptr);
     script.answer("Yes");
-    main.mnuExitClick();
-    main.tmrExitTimer();
-    EXPECT_FALSE(main.isVisible());
+    exit->trigger();
+    EXPECT_TRUE(waitFor([&] { return !main.isVisible(); }));
 }
 
 TEST(BasicShellTest, HolidaysAndPhrasesKeptFromTheMenuSurviveARestart)

@@ -565,6 +565,8 @@ protected:
     void SetUp() override
     {
         LeaveStore::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(m_data.addHolder(QStringLiteral("H3"), QStringLiteral("Cid"), QStringLiteral("D1")));
         ASSERT_TRUE(m_data.addHolder(QStringLiteral("H4"), QStringLiteral("Dan"), QStringLiteral("D2")));
         ASSERT_TRUE(m_data.addHolder(QStringLiteral("H5"), QStringLiteral("Eve"), QStringLiteral("D2"), 0));

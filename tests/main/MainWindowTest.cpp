@@ -34,6 +34,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -91,6 +92,20 @@ protected:
         }
         QSqlDatabase::removeDatabase("probe");
         return rows;
+    }
+
+    // Runs one statement on the program folder's database beside the running window.
+    void execSql(const QString& sql) const
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "writer");
+            db.setDatabaseName(folder.path() + "KELMAR.db");
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("writer");
     }
 
     // Runs a program node of the work-flow tree as a double-click does.
@@ -245,6 +260,69 @@ TEST_F(MainWindowTest, ExitWithoutOpenProgramsAsksOnlyToLogOut)
     trigger(window, "mnuExit");
     EXPECT_EQ(boxesSinceLastLook(), QStringList({kSureToLogout}));
     ASSERT_TRUE(waitFor([&] { return !window.isVisible(); }));
+}
+
+// A user without the right to exit is told which right is missing, by the Exit menu and by the
+// close box alike; the refusal leaves the quick-flow box open.
+TEST_F(MainWindowTest, ARefusedExitNamesTheMissingRightAndKeepsTheQuickFlowBox)
+{
+    TfrmQZMainKTR window(folder.path());
+    {
+        LoginDriver driver("admin", "correct horse");
+        window.show();
+        ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+    }
+    // A clerk with the administrator's password and no rights at all.
+    execSql("INSERT INTO UserData (UserID, UserName, PasswordHash, Administrator) "
+            "SELECT 'clerk', 'Clara Clerk', PasswordHash, 0 FROM UserData WHERE UserID = 'admin'");
+    {
+        LoginDriver driver("clerk", "correct horse", "Clara Clerk");
+        trigger(window, "mnuReLogin");
+        ASSERT_TRUE(waitFor([&] { return window.statusText(1) == "clerk-Clara Clerk"; }));
+    }
+    trigger(window, "mnuQuickBox");
+    ASSERT_NE(qztest::shownChild(window, "frmKTRQuickFlow"), nullptr);
+    boxesSinceLastLook();
+
+    const QString refusal = "You have no right to exit the system. The right needed is \"Exit System\".";
+    trigger(window, "mnuExit");
+    EXPECT_EQ(boxesSinceLastLook(), QStringList({refusal}));
+    EXPECT_EQ(script.shown().back().flags, 16);
+    EXPECT_FALSE(window.tmrExit()->isActive());
+
+    window.close();
+    EXPECT_EQ(boxesSinceLastLook(), QStringList({refusal}));
+    EXPECT_TRUE(window.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_NE(qztest::shownChild(window, "frmKTRQuickFlow"), nullptr) << "the refused close keeps the quick-flow box";
+    EXPECT_EQ(QString::fromUtf8(qz::GetLoginUserID()), "clerk");
+
+    // Granted the right, the clerk leaves through the menu.
+    execSql("INSERT INTO UserRight (UserID, ProgramCode, RightMask) VALUES ('clerk', 'ExitSystemB', 1)");
+    exitThroughMenu(window);
+    EXPECT_EQ(boxesSinceLastLook(), QStringList({kSureToLogout}));
+}
+
+// Escape closes the start box, as its close button does.
+TEST_F(MainWindowTest, EscapeClosesTheStartBox)
+{
+    LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+    trigger(window, "mnuStartBox");
+    QWidget* startBox = qztest::shownChild(window, "frmStartBox");
+    ASSERT_NE(startBox, nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && (focus == startBox || startBox->isAncestorOf(focus))) << "the opened box has the keyboard";
+
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(qztest::shownChild(window, "frmStartBox"), nullptr);
+    for (QMdiSubWindow* sub : window.mdiArea()->subWindowList())
+        EXPECT_TRUE(sub->widget() != nullptr) << "no empty frame stays behind";
+    EXPECT_EQ(boxesSinceLastLook(), QStringList());
+    exitThroughMenu(window);
 }
 
 TEST_F(MainWindowTest, SecondStartLogsInAndFindsEverythingUnchanged)

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace reportstest;
@@ -149,6 +150,32 @@ TEST_F(ReportWindowsTest, PreviewAndDesignerOpenInsideTheMainWindow)
     closeAndDelete(main.findChild<QWidget*>("frmReportPreview"));
     EXPECT_EQ(utility().CheckFormStatus(), 0);
     EXPECT_TRUE(area->subWindowList().isEmpty()) << "closing a window closes its frame";
+}
+
+// Escape pressed in the preview closes it with its frame.
+TEST_F(ReportWindowsTest, EscapeClosesThePreview)
+{
+    writeTemplate("Paged.frf", kPagedTemplate);
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1000, 700);
+    main.show();
+    QApplication::setActiveWindow(&main);
+
+    utility().ShowReport("Paged.frf", "SELECT Name FROM Staff ORDER BY Id");
+    auto* preview = main.findChild<QWidget*>("frmReportPreview");
+    ASSERT_NE(preview, nullptr);
+    preview->findChild<QPushButton*>("btnNext")->click();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && (focus == preview || preview->isAncestorOf(focus))) << "the preview has the keyboard";
+
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main.findChild<QWidget*>("frmReportPreview"), nullptr);
+    EXPECT_TRUE(area->subWindowList().isEmpty()) << "closing the preview closes its frame";
+    EXPECT_EQ(utility().CheckFormStatus(), 0);
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 } // namespace
