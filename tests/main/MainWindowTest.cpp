@@ -310,6 +310,8 @@ TEST_F(MainWindowTest, EscapeClosesTheStartBox)
     TfrmQZMainKTR window(folder.path());
     window.show();
     ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+    window.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; }));
     trigger(window, "mnuStartBox");
     QWidget* startBox = qztest::shownChild(window, "frmStartBox");
     ASSERT_NE(startBox, nullptr);

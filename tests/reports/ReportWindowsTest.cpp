@@ -161,7 +161,8 @@ TEST_F(ReportWindowsTest, EscapeClosesThePreview)
     main.setCentralWidget(area);
     main.resize(1000, 700);
     main.show();
-    QApplication::setActiveWindow(&main);
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
 
     utility().ShowReport("Paged.frf", "SELECT Name FROM Staff ORDER BY Id");
     auto* preview = main.findChild<QWidget*>("frmReportPreview");
