@@ -126,6 +126,19 @@ TEST_F(EntryWindowTest, TimesTypedAsDigitsAfterAClickIntoTheEmptyBoxesAreStoredW
     EXPECT_EQ(rows("SELECT FromTime, ToTime, TotalTime FROM LeaveData"), QStringList{"08:00|15:30|390"});
 }
 
+TEST_F(EntryWindowTest, ADayOffSavedWithEmptyTimeBoxesStoresEmptyTimes)
+{
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    enterHolder(form, QStringLiteral("H1"));
+    setDate(form, "dtpLeaveDate", day(1));
+    choose(form, "cmbType", QStringLiteral("AH"));
+    click(form, "btnOk");
+    EXPECT_TRUE(shownMessages().isEmpty());
+    EXPECT_EQ(rows("SELECT AttendNo, FromTime, ToTime, TotalTime FROM LeaveData"), QStringList{"AH|||0"});
+}
+
 TEST_F(EntryWindowTest, SaveRefusesWhatTheRulesDoNotAllow)
 {
     exec("INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('H1', 100, 0)");

@@ -29,7 +29,7 @@ QString listFile()
 // A time box left empty reads as its mask's bare colon; it is stored as an empty text.
 QString timeText(const QLineEdit* time)
 {
-    return isBlankTime(time->text()) ? QString() : time->text().trimmed();
+    return isBlankTime(time->text()) ? QStringLiteral("") : time->text().trimmed();
 }
 
 } // namespace
