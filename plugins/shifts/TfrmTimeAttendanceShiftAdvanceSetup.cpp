@@ -7,8 +7,8 @@
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ReadOnlyLook.h"
-#include "qz/records/TimeBox.h"
 #include "qz/records/RecordQueries.h"
+#include "qz/records/TimeBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
