@@ -275,12 +275,8 @@ QWidget* QuickEntryFrame::buildDataPage()
     addRow("lblUnit", tr("Unit (minutes):"), edtUnit);
     edtCountRatio = namedLineEdit(pnDataEdit, "edtCountRatio", 80);
     addRow("lblCountRatio", tr("Count Ratio:"), edtCountRatio);
-    edtFromTime = namedLineEdit(pnDataEdit, "edtFromTime", 80);
-    edtToTime = namedLineEdit(pnDataEdit, "edtToTime", 80);
-    for (QLineEdit* time : {edtFromTime, edtToTime}) {
-        time->setMaxLength(5);
-        time->setPlaceholderText(QStringLiteral("hh:mm"));
-    }
+    edtFromTime = leave::namedTimeEdit(pnDataEdit, "edtFromTime");
+    edtToTime = leave::namedTimeEdit(pnDataEdit, "edtToTime");
     addRow("lblFromTime", tr("From:"), edtFromTime);
     addRow("lblToTime", tr("To:"), edtToTime);
     edtTotalTime = namedLineEdit(pnDataEdit, "edtTotalTime", 80);

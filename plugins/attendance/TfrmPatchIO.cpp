@@ -5,6 +5,7 @@
 
 #include "qz/Binders.h"
 #include "qz/records/ReadOnlyLook.h"
+#include "qz/records/TimeBox.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -46,7 +47,7 @@ TfrmPatchIO::TfrmPatchIO(QSqlDatabase db, int rights, const PunchPatch& punch, c
     form->addRow(tr("Holder Name"), readOnlyField(this, "edtHolderName", holderName));
     m_time = new QLineEdit(this);
     m_time->setObjectName(QStringLiteral("edtIOTime"));
-    m_time->setInputMask(QStringLiteral("!90:00:00;_"));
+    records::setTimeMask(m_time, QStringLiteral("!90:00:00;_"));
     m_time->setText(punch.time);
     form->addRow(tr("Time"), m_time);
     auto* statusRow = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "qz/Binders.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ReadOnlyLook.h"
+#include "qz/records/TimeBox.h"
 #include "qz/reportdata/ReportParameters.h"
 
 #include <QCloseEvent>
@@ -131,7 +132,7 @@ TfrmTimeAttendanceEasyIO::TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day
     m_date->setEnabled(false);
     m_time = new QLineEdit(m_dataPanel);
     m_time->setObjectName(QStringLiteral("edtIOTime"));
-    m_time->setInputMask(QStringLiteral("!90:00:00;_")); // as the manual punch window's time box
+    records::setTimeMask(m_time, QStringLiteral("!90:00:00;_")); // as the manual punch window's time box
     m_cardNo = new QLineEdit(m_dataPanel);
     m_cardNo->setObjectName(QStringLiteral("edtCardNo"));
     m_cardNo->setReadOnly(true);

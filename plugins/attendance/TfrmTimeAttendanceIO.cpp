@@ -10,6 +10,7 @@
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ReadOnlyLook.h"
+#include "qz/records/TimeBox.h"
 #include "qz/reportdata/ReportParameters.h"
 
 #include <QCheckBox>
@@ -240,7 +241,7 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     field("labIODate", tr("Date"), m_date);
     m_time = new QLineEdit(data);
     m_time->setObjectName(QStringLiteral("edtIOTime"));
-    m_time->setInputMask(QStringLiteral("!90:00:00;_"));
+    records::setTimeMask(m_time, QStringLiteral("!90:00:00;_"));
     field("labIOTime", tr("Time"), m_time);
     m_cardNo = new QLineEdit(data);
     m_cardNo->setObjectName(QStringLiteral("edtCardNo"));

@@ -309,12 +309,8 @@ QWidget* EntryWindow::buildDataPage()
     cmbType->setObjectName(QStringLiteral("cmbType"));
     edtUnit = namedLineEdit(pnDataEdit, "edtUnit", 80);
     edtCountRatio = namedLineEdit(pnDataEdit, "edtCountRatio", 80);
-    edtFromTime = namedLineEdit(pnDataEdit, "edtFromTime", 80);
-    edtToTime = namedLineEdit(pnDataEdit, "edtToTime", 80);
-    for (QLineEdit* time : {edtFromTime, edtToTime}) {
-        time->setMaxLength(5);
-        time->setPlaceholderText(QStringLiteral("hh:mm"));
-    }
+    edtFromTime = namedTimeEdit(pnDataEdit, "edtFromTime");
+    edtToTime = namedTimeEdit(pnDataEdit, "edtToTime");
     edtTotalTime = namedLineEdit(pnDataEdit, "edtTotalTime", 80);
     edtTotalTime->setReadOnly(true);
     records::paintEditable(edtTotalTime, false);

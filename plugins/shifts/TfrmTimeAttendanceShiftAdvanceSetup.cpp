@@ -8,6 +8,7 @@
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/RecordQueries.h"
+#include "qz/records/TimeBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -325,7 +326,7 @@ void TfrmTimeAttendanceShiftAdvanceSetup::buildThresholdPage(QWidget* page)
         for (int i = 0; i < 6; ++i) {
             auto* edit = new QLineEdit(sections);
             edit->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(kThresholdNames[i])).arg(k + 1));
-            edit->setInputMask(QStringLiteral("99:99"));
+            records::setTimeMask(edit, QStringLiteral("99:99"));
             edit->setMaximumWidth(70);
             connect(edit, &QLineEdit::textEdited, this, &TfrmTimeAttendanceShiftAdvanceSetup::setModified);
             m_thresholds[size_t(k)][size_t(i)] = edit;

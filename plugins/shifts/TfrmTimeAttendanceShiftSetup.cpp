@@ -6,6 +6,7 @@
 #include "ShiftStore.h"
 
 #include "qz/Binders.h"
+#include "qz/records/TimeBox.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -95,7 +96,7 @@ TfrmTimeAttendanceShiftSetup::TfrmTimeAttendanceShiftSetup(QSqlDatabase db, int 
         const auto time = [&](const QString& name) {
             auto* edit = new QLineEdit(box);
             edit->setObjectName(name);
-            edit->setInputMask(QStringLiteral("99:99"));
+            records::setTimeMask(edit, QStringLiteral("99:99"));
             edit->setMaximumWidth(70);
             connect(edit, &QLineEdit::textEdited, this, [this] {
                 setModified();

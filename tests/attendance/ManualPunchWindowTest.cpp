@@ -19,6 +19,7 @@
 #include <functional>
 
 using namespace attendancetest;
+using qztest::clickAndType;
 using qztest::setText;
 
 namespace {
@@ -103,6 +104,22 @@ TEST_F(ManualPunchWindowTest, AddingAPunchStoresItTrimmedAndQueuesItsDay)
     EXPECT_TRUE(shownMessages().isEmpty());
     closeWindow(form);
     EXPECT_EQ(shownMessages(), QStringList{"AddEditIOData"});
+}
+
+TEST_F(ManualPunchWindowTest, ATimeTypedAsDigitsAfterAClickIntoTheEmptyBoxIsStoredWithItsColons)
+{
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    setText(form, "edtHolderNo", "H1");
+    QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);
+    clickAndType(form, "edtIOTime", "085500");
+    auto* status = form->findChild<QComboBox*>("cmbIOStatus");
+    ASSERT_NE(status, nullptr);
+    status->setEditText("12=End work");
+    click(form, "btnOk");
+    EXPECT_TRUE(shownMessages().isEmpty());
+    EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData"), QStringList{"H1|08:55:00"});
 }
 
 TEST_F(ManualPunchWindowTest, AStatusWithoutANumberIsRefusedAndNothingIsStored)

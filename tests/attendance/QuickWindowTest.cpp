@@ -379,6 +379,23 @@ TEST_F(QuickWindowTest, ConfirmedRowsCanBeNeitherEditedNorDeleted)
     EXPECT_EQ(value("SELECT COUNT(*) FROM LeaveData WHERE LeaveDate = '2024-03-05'"), "1");
 }
 
+TEST_F(QuickWindowTest, TimesTypedAsDigitsAfterAClickIntoTheEmptyBoxesAreStoredWithTheirColons)
+{
+    QWidget* form = openLeave(kTwoSectionDay);
+    click(form, "btnAdd");
+    chooseType(form, "SL");
+    setText(form, "edtUnit", "30");
+    setText(form, "edtCountRatio", "1");
+    clickAndType(form, "edtFromTime", "1000");
+    clickAndType(form, "edtToTime", "1530");
+    QTest::keyClick(form->findChild<QLineEdit*>("edtToTime"), Qt::Key_Return);
+    EXPECT_EQ(text(form, "edtTotalTime"), "4.5");
+    click(form, "btnOk");
+    EXPECT_TRUE(shownMessages().isEmpty());
+    EXPECT_EQ(rows("SELECT FromTime, ToTime, TotalTime FROM LeaveData WHERE AttendNo = 'SL'"),
+              QStringList{"10:00|15:30|270"});
+}
+
 TEST_F(QuickWindowTest, ReasonPhrasesAreKeptInTheListFile)
 {
     QWidget* form = openOverTime(kTwoSectionDay);

@@ -106,6 +106,39 @@ TEST_F(EntryWindowTest, ALeaveIsCountedAgainstTheShiftAndQueuesItsDay)
     EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList{"H1"});
 }
 
+TEST_F(EntryWindowTest, TimesTypedAsDigitsAfterAClickIntoTheEmptyBoxesAreStoredWithTheirColons)
+{
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    enterHolder(form, QStringLiteral("H1"));
+    setDate(form, "dtpLeaveDate", day(2));
+    choose(form, "cmbType", QStringLiteral("SL"));
+    ASSERT_EQ(text(form, "edtToTime"), "17:00") << "the shift's end is proposed";
+    // The proposed times are emptied, then typed anew.
+    setText(form, "edtFromTime", QString());
+    setText(form, "edtToTime", QString());
+    clickAndType(form, "edtFromTime", QStringLiteral("0800"));
+    clickAndType(form, "edtToTime", QStringLiteral("1530"));
+    QTest::keyClick(form->findChild<QLineEdit*>("edtToTime"), Qt::Key_Return);
+    click(form, "btnOk");
+    EXPECT_TRUE(shownMessages().isEmpty());
+    EXPECT_EQ(rows("SELECT FromTime, ToTime, TotalTime FROM LeaveData"), QStringList{"08:00|15:30|390"});
+}
+
+TEST_F(EntryWindowTest, ADayOffSavedWithEmptyTimeBoxesStoresEmptyTimes)
+{
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    enterHolder(form, QStringLiteral("H1"));
+    setDate(form, "dtpLeaveDate", day(1));
+    choose(form, "cmbType", QStringLiteral("AH"));
+    click(form, "btnOk");
+    EXPECT_TRUE(shownMessages().isEmpty());
+    EXPECT_EQ(rows("SELECT AttendNo, FromTime, ToTime, TotalTime FROM LeaveData"), QStringList{"AH|||0"});
+}
+
 TEST_F(EntryWindowTest, SaveRefusesWhatTheRulesDoNotAllow)
 {
     exec("INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('H1', 100, 0)");

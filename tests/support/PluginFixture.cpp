@@ -419,6 +419,13 @@ void mouseClick(QWidget* form, const char* name)
     sendMouse(target, QEvent::MouseButtonRelease);
 }
 
+void clickAndType(QWidget* form, const char* name, const QString& keys)
+{
+    mouseClick(form, name);
+    if (auto* target = form ? form->findChild<QWidget*>(QLatin1String(name)) : nullptr)
+        QTest::keyClicks(target, keys);
+}
+
 void mouseDoubleClick(QWidget* form, const char* name)
 {
     auto* target = form ? form->findChild<QWidget*>(QLatin1String(name)) : nullptr;

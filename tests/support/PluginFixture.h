@@ -102,5 +102,7 @@ QStringList comboItems(QWidget* form, const char* name);
 // A mouse click or double-click on a control, as the user's mouse gives it.
 void mouseClick(QWidget* form, const char* name);
 void mouseDoubleClick(QWidget* form, const char* name);
+// A mouse click into a box, then the keys typed where the click left the cursor.
+void clickAndType(QWidget* form, const char* name, const QString& keys);
 
 } // namespace qztest

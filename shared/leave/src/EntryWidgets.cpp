@@ -3,7 +3,9 @@
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
 #include "qz/TextUtil.h"
+#include "qz/leave/ClockText.h"
 #include "qz/plugin/SectionTexts.h"
+#include "qz/records/TimeBox.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -24,6 +26,12 @@ QString listFile()
     return qz::GetProgramPath ? QString::fromUtf8(qz::GetProgramPath()) + QStringLiteral("QZList.ini") : QString();
 }
 
+// A time box left empty reads as its mask's bare colon; it is stored as an empty text.
+QString timeText(const QLineEdit* time)
+{
+    return isBlankTime(time->text()) ? QStringLiteral("") : time->text().trimmed();
+}
+
 } // namespace
 
 QLineEdit* namedLineEdit(QWidget* parent, const char* name, int width)
@@ -32,6 +40,13 @@ QLineEdit* namedLineEdit(QWidget* parent, const char* name, int width)
     edit->setObjectName(QLatin1String(name));
     if (width > 0)
         edit->setMaximumWidth(width);
+    return edit;
+}
+
+QLineEdit* namedTimeEdit(QWidget* parent, const char* name)
+{
+    QLineEdit* edit = namedLineEdit(parent, name, 80);
+    records::setTimeMask(edit, QStringLiteral("99:99"));
     return edit;
 }
 
@@ -72,8 +87,8 @@ void fillTypeDefaults(const QComboBox* box, QLineEdit* unit, QLineEdit* countRat
 
 void readEntryFields(const EntryFields& fields, EntryRecord& record)
 {
-    record.fromTime = fields.fromTime->text().trimmed();
-    record.toTime = fields.toTime->text().trimmed();
+    record.fromTime = timeText(fields.fromTime);
+    record.toTime = timeText(fields.toTime);
     record.unit = fields.unit->text().trimmed().toDouble();
     record.countRatio = fields.countRatio->text().trimmed().toDouble();
     record.reason = fields.reason->text();

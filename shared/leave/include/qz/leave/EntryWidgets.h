@@ -23,6 +23,8 @@ namespace qz::leave {
 // A line edit with the object name (texts and layouts attach by it), at most width wide when
 // width is above 0.
 QLineEdit* namedLineEdit(QWidget* parent, const char* name, int width = 0);
+// A From or To box: a named line edit with the time mask "99:99" ("1530" gives 15:30).
+QLineEdit* namedTimeEdit(QWidget* parent, const char* name);
 
 // Adds the types of an AttendType group to the box, in their order: "code : name", with the
 // code, unit and ratio as the item's data.
@@ -43,7 +45,7 @@ struct EntryFields {
     QLineEdit* toTime = nullptr;
     QLineEdit* reason = nullptr;
 };
-// Times, unit and ratio trimmed, the reason as typed.
+// Times (empty when left blank), unit and ratio trimmed, the reason as typed.
 void readEntryFields(const EntryFields& fields, EntryRecord& record);
 
 // Shows only the shown columns of the grid's query, in the order given, sized to their content.
