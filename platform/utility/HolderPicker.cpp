@@ -12,13 +12,18 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace qz::utility {
 
@@ -30,6 +35,12 @@ QString placeholders(int count)
     for (int i = 0; i < count; ++i)
         marks << QStringLiteral("?");
     return marks.join(u',');
+}
+
+void sound(void (*cue)())
+{
+    if (cue)
+        cue();
 }
 
 } // namespace
@@ -56,6 +67,19 @@ HolderPicker::HolderPicker(const QString& layoutKey, bool onServiceByDefault, QW
     btnScan->setObjectName(QStringLiteral("btnScan"));
     m_chkShowPunch = new QCheckBox(QStringLiteral("Show PunchCard Holder"), this);
     m_chkShowPunch->setObjectName(QStringLiteral("chkShowPunch"));
+    auto* moves = new QHBoxLayout;
+    const auto addButton = [&](const char* name, const char* caption) {
+        auto* button = new QPushButton(QString::fromLatin1(caption), this);
+        button->setObjectName(QString::fromLatin1(name));
+        moves->addWidget(button);
+        return button;
+    };
+    auto* btnRefresh = addButton("btnRefresh", "&Refresh");
+    auto* btnFirst = addButton("btnFirst", "&First");
+    auto* btnPrev = addButton("btnPrev", "&Prior");
+    auto* btnNext = addButton("btnNext", "&Next");
+    auto* btnLast = addButton("btnLast", "&Last");
+    moves->addStretch();
     auto* buttons = new QDialogButtonBox(this);
     auto* btnOk = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -68,7 +92,8 @@ HolderPicker::HolderPicker(const QString& layoutKey, bool onServiceByDefault, QW
     layout->addWidget(btnScan, 0, 2);
     layout->addWidget(m_dgHolderData, 1, 1, 1, 2);
     layout->addWidget(m_chkShowPunch, 2, 1);
-    layout->addWidget(buttons, 3, 0, 1, 3);
+    layout->addLayout(moves, 3, 0, 1, 3);
+    layout->addWidget(buttons, 4, 0, 1, 3);
     layout->setColumnStretch(1, 1);
 
     const QString stored = qz::IniFile::read(programIni(), QStringLiteral("SelectHolderForm"), QStringLiteral("ShowPunchCard"));
@@ -109,6 +134,13 @@ HolderPicker::HolderPicker(const QString& layoutKey, bool onServiceByDefault, QW
     connect(btnOk, &QPushButton::clicked, this, &HolderPicker::btnOkClick);
     connect(m_dgHolderData, &QTableView::doubleClicked, this, &HolderPicker::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnRefresh, &QPushButton::clicked, this, &HolderPicker::btnRefreshClick);
+    connect(btnFirst, &QPushButton::clicked, this, [this] { moveClick(-2); });
+    connect(btnPrev, &QPushButton::clicked, this, [this] { moveClick(-1); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { moveClick(1); });
+    connect(btnLast, &QPushButton::clicked, this, [this] { moveClick(2); });
+    connect(m_dgHolderData->horizontalHeader(), &QHeaderView::sectionClicked, this, &HolderPicker::dgHolderDataTitleClick);
+    m_dgHolderData->viewport()->installEventFilter(this);
 
     loadHolders(QString(), QString());
     if (qz::GetDBGridView)
@@ -130,12 +162,10 @@ QString HolderPicker::programIni() const
 }
 
 // Holders with a department, of the departments the user may see, narrowed to one department,
-// one holder number and holders on service as asked; every value bound.
-void HolderPicker::loadHolders(const QString& department, const QString& holderNo)
+// one holder number and holders on service as asked; every value bound. everyHolder: every
+// holder the user may see, in department order, whatever the switch says.
+void HolderPicker::loadHolders(const QString& department, const QString& holderNo, bool everyHolder)
 {
-    QSqlDatabase* db = mainConnection();
-    if (!db)
-        return;
     QString sql = QStringLiteral("SELECT HolderData.HolderNo, HolderData.HolderName FROM DepartmentData "
                                  "INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo WHERE 1 = 1");
     QVariantList values;
@@ -152,12 +182,23 @@ void HolderPicker::loadHolders(const QString& department, const QString& holderN
         sql += QStringLiteral(" AND HolderData.HolderNo = ?");
         values << holderNo;
     }
-    if (m_chkShowPunch->isChecked())
+    if (m_chkShowPunch->isChecked() && !everyHolder)
         sql += QStringLiteral(" AND HolderData.PunchCard = 1");
-    sql += QStringLiteral(" ORDER BY HolderData.HolderNo");
+    m_listSql = sql;
+    m_listValues = values;
+    m_order = everyHolder ? QStringLiteral("HolderData.DepartmentNo, HolderData.HolderNo")
+                          : QStringLiteral("HolderData.HolderNo");
+    showList();
+}
+
+void HolderPicker::showList()
+{
+    QSqlDatabase* db = mainConnection();
+    if (!db)
+        return;
     QSqlQuery query(*db);
-    query.prepare(sql);
-    for (const QVariant& value : values)
+    query.prepare(m_listSql + QStringLiteral(" ORDER BY ") + m_order);
+    for (const QVariant& value : m_listValues)
         query.addBindValue(value);
     query.exec();
     m_holders->setQuery(std::move(query));
@@ -182,11 +223,65 @@ void HolderPicker::btnScanClick()
     loadHolders(QString(), m_edtHolderNo->text().trimmed());
 }
 
+void HolderPicker::btnRefreshClick()
+{
+    sound(qz::PlaySoundOk);
+    loadHolders(QString(), QString(), true);
+}
+
+// -2 first, -1 prior, 1 next, 2 last.
+void HolderPicker::moveClick(int step)
+{
+    sound(qz::PlaySoundClick);
+    moveBy(step);
+}
+
+void HolderPicker::moveBy(int step)
+{
+    if (step == 2)
+        while (m_holders->canFetchMore())
+            m_holders->fetchMore();
+    const int rows = m_holders->rowCount();
+    if (rows == 0)
+        return;
+    const QModelIndex current = m_dgHolderData->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    const int target = step == -2 ? 0 : step == 2 ? rows - 1 : std::clamp(row + step, 0, rows - 1);
+    m_dgHolderData->selectRow(target);
+}
+
+// The first click on a title sorts by it descending, the next one ascending, and so on.
+void HolderPicker::dgHolderDataTitleClick(int column)
+{
+    sound(qz::PlaySoundClick);
+    const QString field = m_holders->record().fieldName(column);
+    if (field.isEmpty())
+        return;
+    const QString by = QStringLiteral("HolderData.") + field;
+    m_order = m_order.contains(QLatin1String("DESC")) ? by : by + QStringLiteral(" DESC");
+    showList();
+}
+
+bool HolderPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    // The wheel moves the current holder, one per notch.
+    if (watched == m_dgHolderData->viewport() && event->type() == QEvent::Wheel) {
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta != 0)
+            moveBy(delta < 0 ? 1 : -1);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void HolderPicker::btnOkClick()
 {
     const QModelIndex current = m_dgHolderData->currentIndex();
-    if (!current.isValid())
+    if (m_holders->rowCount() == 0 || !current.isValid()) {
+        sound(qz::PlaySoundQuestion);
+        m_selected.clear();
         return;
+    }
     m_selected = m_holders->data(m_holders->index(current.row(), 0)).toString().trimmed().left(20);
     accept();
 }

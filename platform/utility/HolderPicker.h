@@ -4,6 +4,7 @@
 // to holders on service. OK hands back the chosen holder's number.
 #include <QDialog>
 #include <QStringList>
+#include <QVariantList>
 
 class QCheckBox;
 class QLineEdit;
@@ -28,14 +29,26 @@ public:
     void chkShowPunchClick();
     void btnScanClick();
     void btnOkClick();
+    void btnRefreshClick();
+    void dgHolderDataTitleClick(int column);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void loadHolders(const QString& department, const QString& holderNo);
+    void loadHolders(const QString& department, const QString& holderNo, bool everyHolder = false);
+    // Runs the list's statement in the list's order.
+    void showList();
+    void moveClick(int step);
+    void moveBy(int step);
     QString programIni() const;
 
     QString m_layoutKey;
     QString m_selected;
     QStringList m_permitted; // departments the user may see; empty: all
+    QString m_listSql;       // the holder list's statement without its order
+    QVariantList m_listValues;
+    QString m_order;         // the holder list's ORDER BY
     QTreeWidget* m_trvDepartment;
     QTableView* m_dgHolderData;
     QSqlQueryModel* m_holders;

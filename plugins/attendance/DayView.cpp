@@ -1,5 +1,7 @@
 #include "DayView.h"
 
+#include "engine/ClockText.h"
+
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 
@@ -57,6 +59,8 @@ std::optional<ShiftSections> loadShiftSections(QSqlDatabase& db, const QString& 
         shift.endTimes[k] = query.value(QStringLiteral("EndTime%1").arg(k + 1)).toString();
         shift.startChecks[k] = query.value(QStringLiteral("StartCheck%1").arg(k + 1)).toInt() != 0;
         shift.endChecks[k] = query.value(QStringLiteral("EndCheck%1").arg(k + 1)).toInt() != 0;
+        shift.effectiveStartTimes[k] = query.value(QStringLiteral("EffectiveStartTime%1").arg(k + 1)).toString();
+        shift.effectiveEndTimes[k] = query.value(QStringLiteral("EffectiveEndTime%1").arg(k + 1)).toString();
     }
     return shift;
 }
@@ -163,13 +167,41 @@ bool queueDay(QSqlDatabase& db, const QString& holderNo, const QDate& day, QStri
     return inWriteTransaction(db, [&] { return queueHolderDay(db, holderNo, day, error); });
 }
 
-DayStatement dayPunchesStatement(const QString& holderNo, const QDate& day)
+QString nextMorningUntil(const ShiftSections& shift)
 {
-    return {QStringLiteral("SELECT IOData.IODate, IOData.IOTime, DoorUnit.DoorName, IOData.IOStatus FROM IOData "
-                           "INNER JOIN DoorUnit ON IOData.DoorNo = DoorUnit.DoorNo WHERE IOData.HolderNo = ? "
-                           "AND IOData.IODate >= ? AND IOData.IODate < ? AND DoorUnit.AttendanceSelect = 1 "
-                           "ORDER BY IOData.IOTime"),
-            dayBounds(holderNo, day)};
+    int last = -1;
+    for (int k = 0; k < 6; ++k) {
+        const QString end = shift.endTimes[k].trimmed();
+        if (end.isEmpty() || end == QLatin1String(":"))
+            break;
+        last = k;
+    }
+    if (last < 0)
+        return {};
+    const QString start = shift.effectiveStartTimes[last].trimmed();
+    const QString end = shift.effectiveEndTimes[last].trimmed();
+    if (start.isEmpty() || start == QLatin1String(":") || end.isEmpty() || end == QLatin1String(":"))
+        return {};
+    const ClockTime from = parseClockTrimmed(start);
+    const ClockTime until = parseClockTrimmed(end);
+    // As the analysis reads it: an effective end hour below the start hour lies on the next day.
+    if (!from.valid() || !until.valid() || until.hour >= from.hour)
+        return {};
+    return clockText(until.hour, until.minute);
+}
+
+DayStatement dayPunchesStatement(const QString& holderNo, const QDate& day, const QString& nextMorningUntil)
+{
+    QString sql = QStringLiteral("SELECT IOData.IODate, IOData.IOTime, DoorUnit.DoorName, IOData.IOStatus FROM IOData "
+                                 "INNER JOIN DoorUnit ON IOData.DoorNo = DoorUnit.DoorNo WHERE IOData.HolderNo = ? "
+                                 "AND (IOData.IODate >= ? AND IOData.IODate < ?%1) AND DoorUnit.AttendanceSelect = 1 "
+                                 "ORDER BY IOData.IODate, IOData.IOTime");
+    QVariantList values = dayBounds(holderNo, day);
+    if (nextMorningUntil.isEmpty())
+        return {sql.arg(QString()), values};
+    // Punch times are stored "HH:MM:SS": every second of the last minute counts.
+    values << day.addDays(1) << day.addDays(2) << nextMorningUntil + QStringLiteral(":59");
+    return {sql.arg(QStringLiteral(" OR IOData.IODate >= ? AND IOData.IODate < ? AND IOData.IOTime <= ?")), values};
 }
 
 namespace {

@@ -24,7 +24,15 @@ struct ShiftSections {
     std::array<QString, 6> endTimes{};
     std::array<bool, 6> startChecks{};
     std::array<bool, 6> endChecks{};
+    std::array<QString, 6> effectiveStartTimes{};
+    std::array<QString, 6> effectiveEndTimes{};
 };
+
+// The clock time ("HH:MM") up to which the next morning's punches belong to the day: the
+// effective end of the shift's last section when that section's span runs past midnight;
+// empty when the shift ends on its own day. The last section is the one before the first
+// section without an end time.
+QString nextMorningUntil(const ShiftSections& shift);
 
 // One holder-day as the result view hands it to the day view: the window takes its own copy,
 // so a later double-click on another day changes nothing in a window already open.
@@ -63,13 +71,14 @@ bool writeDayArrangement(QSqlDatabase& db, const QString& holderNo, const QDate&
 bool queueDay(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error = nullptr);
 
 // The lists of the day view, each with the holder and the day's bounds bound: the punches on
-// attendance doors by time; leave and overtime with their DataNo (the row a confirmation acts
+// attendance doors by date and time, with the next morning's up to nextMorningUntil (inclusive)
+// when it is given; leave and overtime with their DataNo (the row a confirmation acts
 // on) and their totals in hours.
 struct DayStatement {
     QString sql;
     QVariantList values;
 };
-DayStatement dayPunchesStatement(const QString& holderNo, const QDate& day);
+DayStatement dayPunchesStatement(const QString& holderNo, const QDate& day, const QString& nextMorningUntil = {});
 DayStatement dayLeaveStatement(const QString& holderNo, const QDate& day);
 DayStatement dayOverTimeStatement(const QString& holderNo, const QDate& day);
 

@@ -87,6 +87,20 @@ public:
     }
 };
 
+// Punch dates: a punch of the next morning that ends a night shift is marked as such.
+class PunchDateDelegate : public QStyledItemDelegate {
+public:
+    PunchDateDelegate(const QDate& day, QObject* parent) : QStyledItemDelegate(parent), m_day(day) {}
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        const QString date = QStyledItemDelegate::displayText(value, locale);
+        return value.toDate() > m_day ? date + u' ' + messageText("NextDay") : date;
+    }
+
+private:
+    QDate m_day;
+};
+
 // The Confirm column: a tick for a confirmed record, a cross otherwise.
 class ConfirmDelegate : public QStyledItemDelegate {
 public:
@@ -254,6 +268,7 @@ void TfrmTimeAttendanceDayShow::buildWindow()
         return layout;
     };
     m_punchGrid = buildGrid("dgIOData", &m_punches);
+    m_punchGrid->setItemDelegateForColumn(0, new PunchDateDelegate(m_day.day, m_punchGrid));
     m_punchGrid->setItemDelegateForColumn(3, new StatusDelegate(m_punchGrid));
     m_dateShow = new QLabel(this);
     m_dateShow->setObjectName(QStringLiteral("pnlDateShow"));
@@ -331,7 +346,7 @@ bool TfrmTimeAttendanceDayShow::openList(QSqlQueryModel& model, QTableView* grid
 
 void TfrmTimeAttendanceDayShow::reloadPunches()
 {
-    openList(m_punches, m_punchGrid, dayPunchesStatement(m_day.holderNo, m_day.day));
+    openList(m_punches, m_punchGrid, dayPunchesStatement(m_day.holderNo, m_day.day, nextMorningUntil(m_day.shift)));
     if (m_punches.rowCount() == 0) {
         m_dateShow->setText(shortDate(m_day.day));
         m_dateShow->show();

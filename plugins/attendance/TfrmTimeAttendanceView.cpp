@@ -293,16 +293,20 @@ void TfrmTimeAttendanceView::reload()
         qWarning("qz.attendance: the month cannot be read: %s", qPrintable(error));
         messageBox("ViewLoadError", 16);
     }
-    for (QTableView* grid : {m_attendGrid, m_arrangeGrid}) {
-        grid->hideColumn(0);
-        grid->setColumnWidth(1, 90);
-        grid->setColumnWidth(2, 120);
-        // Shift numbers are wider than the two-letter day codes.
-        for (int d = 1; d <= 31; ++d)
-            grid->setColumnWidth(m_attend.dayColumn(d), grid == m_attendGrid ? 26 : 38);
-    }
+    for (QTableView* grid : {m_attendGrid, m_arrangeGrid})
+        sizeColumns(grid);
     showTitles();
     showStatus();
+}
+
+void TfrmTimeAttendanceView::sizeColumns(QTableView* grid)
+{
+    grid->hideColumn(0);
+    grid->setColumnWidth(1, 90);
+    grid->setColumnWidth(2, 120);
+    // Shift numbers are wider than the two-letter day codes.
+    for (int d = 1; d <= 31; ++d)
+        grid->setColumnWidth(m_attend.dayColumn(d), grid == m_attendGrid ? 26 : 38);
 }
 
 void TfrmTimeAttendanceView::showTitles()
@@ -448,6 +452,16 @@ void TfrmTimeAttendanceView::dgAttendDblClick(const QModelIndex& index)
     }
     m_day = day.day.day();
     m_attend.setSelectedDay(m_day);
+    // The arrangement page shows the chosen holder alone until the next load of the month.
+    MonthFilter holder;
+    holder.kind = MonthFilter::Holder;
+    holder.holderNo = day.holderNo;
+    if (!m_arrange.open(m_db, arrangeRowsStatement(m_year, m_month, holder, {}), &error)) {
+        m_arrange.clear();
+        qWarning("qz.attendance: the holder's arrangement cannot be read: %s", qPrintable(error));
+        messageBox("ViewLoadError", 16);
+    }
+    sizeColumns(m_arrangeGrid);
     m_arrange.setSelectedDay(m_day);
     QPointer<TfrmTimeAttendanceView> self(this);
     auto* dayView = new TfrmTimeAttendanceDayShow(m_db, std::move(day), m_rights, [self] {

@@ -69,6 +69,7 @@ private:
     MonthFilter currentFilter() const;
     // Reads both grids for the shown month with the current filter.
     void reload();
+    void sizeColumns(QTableView* grid);
     void showTitles();
     void move(int step);
     void showStatus();

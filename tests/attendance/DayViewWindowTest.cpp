@@ -662,3 +662,47 @@ TEST_F(DayViewTest, ConfirmingTheSecondOvertimeOfTheDayConfirmsThatOne)
 }
 
 #include "DayViewWindowTest.moc"
+
+TEST_F(DayViewTest, TheArrangementPageShowsTheDoubleClickedHolderUntilTheNextLoad)
+{
+    QWidget* day = openDay("H2");
+    ASSERT_NE(day, nullptr);
+    QWidget* view = window("frmTimeAttendanceView");
+    EXPECT_EQ(gridColumn(view, "dgArrange", "HolderNo"), QStringList({"H2"}));
+    EXPECT_EQ(gridColumn(view, "dgArrange", "Day5"), QStringList({"D1"}));
+    closeWindow(day);
+    click(view, "btnRefresh");
+    EXPECT_EQ(gridColumn(view, "dgArrange", "HolderNo"), QStringList({"H1", "H2", "H3", "H4", "H5"}));
+}
+
+TEST_F(DayViewTest, ANightShiftDayListsTheNextMorningsPunchesUpToItsEndMarkedAsNextDay)
+{
+    exec("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1, "
+         "LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1) VALUES ('N1', 'Night', "
+         "'22:00', '06:00', '21:00', '07:00', '22:05', '23:00', '05:55', '05:00', 1, 1)");
+    exec("UPDATE ArrangeData SET Day5 = 'N1' WHERE HolderNo = 'H5'");
+    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+         "('H5', '2024-03-04', '23:00:00', 1, 1, 11), ('H5', '2024-03-05', '21:55:00', 1, 1, 11), "
+         "('H5', '2024-03-06', '06:05:00', 1, 1, 12), ('H5', '2024-03-06', '07:00:30', 1, 1, 12), "
+         "('H5', '2024-03-06', '07:01:00', 1, 1, 11), ('H1', '2024-03-06', '06:00:00', 1, 1, 11)");
+    QWidget* day = openDay("H5");
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"21:55:00", "06:05:00", "07:00:30"}));
+    auto* punches = day->findChild<QTableView*>("dgIOData");
+    auto* dates = qobject_cast<QStyledItemDelegate*>(punches->itemDelegateForColumn(0));
+    ASSERT_NE(dates, nullptr);
+    QStringList shown;
+    for (int row = 0; row < punches->model()->rowCount(); ++row)
+        shown << dates->displayText(punches->model()->index(row, 0).data(), QLocale());
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_FALSE(shown.at(0).contains("(next day)")) << shown.at(0).toStdString();
+    EXPECT_TRUE(shown.at(1).endsWith("(next day)")) << shown.at(1).toStdString();
+    EXPECT_TRUE(shown.at(2).endsWith("(next day)")) << shown.at(2).toStdString();
+    closeWindow(day);
+
+    // A day shift keeps to its own day.
+    day = openDay("H1");
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"07:50:00", "12:03:00"}));
+    closeWindow(day);
+}

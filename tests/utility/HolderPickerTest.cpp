@@ -1,14 +1,21 @@
-// The holder pickers: the user's departments, the on-service switch, the search, OK and Cancel.
+// The holder pickers: the user's departments, the on-service switch, the search, the list's
+// refresh, moves, title sort and wheel, OK and Cancel.
 #include "UtilityEnvironment.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 using namespace utilitytest;
 
@@ -40,6 +47,8 @@ protected:
             numbers << model->index(row, 0).data().toString();
         return numbers;
     }
+    static int currentRow(QDialog& dialog) { return dialog.findChild<QTableView*>("dgHolderData")->currentIndex().row(); }
+    static void click(QDialog& dialog, const char* button) { dialog.findChild<QAbstractButton*>(button)->click(); }
 };
 
 TEST_F(HolderPickerTest, ListsHoldersWithADepartmentAndReturnsTheChosenOne)
@@ -108,6 +117,62 @@ TEST_F(HolderPickerTest, UnreadableDepartmentRightsListNoHolder)
     EXPECT_EQ(departmentNodes, 0);
     EXPECT_EQ(listed, QStringList());
     EXPECT_EQ(found, QStringList());
+}
+
+TEST_F(HolderPickerTest, RefreshMovesSortsByTitleAndWheelAndAnEmptyListRefusesOk)
+{
+    QTemporaryDir folder;
+    const QString soundLog = folder.filePath("sounds.log");
+    qputenv("QZ_SOUND_LOG", QFile::encodeName(soundLog));
+    bool openAfterEmptyOk = false;
+    QStringList refreshed;
+    QList<int> rows;
+    QStringList descending;
+    QStringList ascending;
+    ModalScript script("frmSelectHolder", [&](QDialog& dialog) {
+        auto* punch = dialog.findChild<QCheckBox*>("chkShowPunch");
+        if (!punch->isChecked())
+            punch->click();
+        dialog.findChild<QLineEdit*>("edtHolderNo")->setText("NOBODY");
+        click(dialog, "btnScan");
+        click(dialog, "btnOk");
+        openAfterEmptyOk = dialog.isVisible();
+        click(dialog, "btnRefresh");
+        refreshed = shownHolders(dialog);
+        for (const char* button : {"btnLast", "btnPrev", "btnFirst", "btnNext"}) {
+            click(dialog, button);
+            rows << currentRow(dialog);
+        }
+        auto* grid = dialog.findChild<QTableView*>("dgHolderData");
+        for (const int delta : {-120, 120, 120}) {
+            const QPointF at(grid->viewport()->rect().center());
+            QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(grid->viewport(), &wheel);
+            rows << currentRow(dialog);
+        }
+        QHeaderView* header = grid->horizontalHeader();
+        const QPoint nameTitle(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameTitle);
+        descending = shownHolders(dialog);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameTitle);
+        ascending = shownHolders(dialog);
+        click(dialog, "btnLast");
+        click(dialog, "btnOk");
+    });
+    const QString chosen = QString::fromUtf8(utility().SelectHolderPro());
+    qunsetenv("QZ_SOUND_LOG");
+    EXPECT_TRUE(script.ran());
+    EXPECT_EQ(chosen, "O'B");
+    EXPECT_TRUE(openAfterEmptyOk) << "OK with no holder listed keeps the picker open";
+    EXPECT_EQ(refreshed, QStringList({"H1", "H2", "O'B"})) << "every holder with a department, punching or not";
+    EXPECT_EQ(rows, QList<int>({2, 1, 0, 1, 2, 1, 0}));
+    EXPECT_EQ(descending, QStringList({"O'B", "H2", "H1"})) << "the first title click sorts descending";
+    EXPECT_EQ(ascending, QStringList({"H1", "H2", "O'B"}));
+    QFile log(soundLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts),
+              QStringList({"Question", "Ok", "Click", "Click", "Click", "Click", "Click", "Click", "Click"}));
 }
 
 } // namespace
