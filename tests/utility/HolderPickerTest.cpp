@@ -48,7 +48,15 @@ protected:
         return numbers;
     }
     static int currentRow(QDialog& dialog) { return dialog.findChild<QTableView*>("dgHolderData")->currentIndex().row(); }
-    static void click(QDialog& dialog, const char* button) { dialog.findChild<QAbstractButton*>(button)->click(); }
+    static void click(QDialog& dialog, const char* name)
+    {
+        auto* button = dialog.findChild<QAbstractButton*>(name);
+        if (!button) {
+            ADD_FAILURE() << "no button " << name;
+            return;
+        }
+        button->click();
+    }
 };
 
 TEST_F(HolderPickerTest, ListsHoldersWithADepartmentAndReturnsTheChosenOne)
