@@ -189,6 +189,12 @@ TEST_F(MariaDbAttendance, DayViewWritesListsAndTidying)
         return result;
     };
     EXPECT_EQ(listed(dayPunchesStatement("H1", day)), QStringList{"08:10:00|11"});
+    // A night shift's day also lists the next morning's punches up to the end of its last minute.
+    QSqlQuery morning(db);
+    ASSERT_TRUE(morning.exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo, IOStatus, ManualCard) VALUES "
+                             "('H1','2024-03-06','07:00:30',1,12,0), ('H1','2024-03-06','07:01:00',1,11,0)"));
+    EXPECT_EQ(listed(dayPunchesStatement("H1", day, "07:00")), QStringList({"08:10:00|11", "07:00:30|12"}));
+    ASSERT_TRUE(morning.exec("DELETE FROM IOData WHERE IODate > '2024-03-05'"));
     EXPECT_EQ(listed(dayLeaveStatement("H1", day)), QStringList{"Sick|1.5"});
     EXPECT_EQ(listed(dayOverTimeStatement("H1", day)), QStringList{"Sick|1"});
     ASSERT_TRUE(tidyPunchHolders(db, nullptr, &error)) << error.toStdString();
