@@ -551,14 +551,14 @@ TEST_F(QuickWindowTest, SaveWithoutATypeSaysWhatIsMissing)
 TEST_F(QuickWindowTest, ABalanceThatCannotBeReadShowsTheDatabasesReason)
 {
     QWidget* form = openLeave(kTwoSectionDay, "08:00", "09:00");
-    exec("ALTER TABLE AttendRule RENAME TO AttendRuleAway");
+    exec("ALTER TABLE AttendRule RENAME COLUMN SpecialHoliday TO SpecialHolidayAway");
     click(form, "btnAdd");
     chooseType(form, "SH");
     click(form, "btnOk");
     const auto shown = script->shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].messageText.startsWith("The holder's holiday balance could not be read (")) << shown[0].messageText.toStdString();
-    EXPECT_TRUE(shown[0].messageText.contains("AttendRule")) << shown[0].messageText.toStdString();
+    EXPECT_TRUE(shown[0].messageText.contains("SpecialHoliday")) << shown[0].messageText.toStdString();
     EXPECT_EQ(shown[0].flags, 16);
     EXPECT_EQ(modeText(form), "Add Mode");
     EXPECT_EQ(value("SELECT COUNT(*) FROM LeaveData WHERE LeaveDate = '2024-03-12'"), "0");
