@@ -321,6 +321,17 @@ void recordPunchEdit(const QDate& day, const QString& holderNo)
                                   .constData());
 }
 
+void showPunchesWritten(const QString& lead, int written, int skipped)
+{
+    QStringList lines;
+    if (!lead.isEmpty())
+        lines << lead;
+    lines << messageText("PunchesWrittenSkipped").arg(written).arg(skipped);
+    if (written > 0)
+        lines << messageText("AddEditIOData");
+    plugin::showSectionText(kAttendanceSection, lines.join(QLatin1Char('\n')), 64);
+}
+
 PunchEntryWindow::PunchEntryWindow(QSqlDatabase db, int rights, const char* logName, QWidget* parent,
                                    Qt::WindowFlags flags)
     : QWidget(parent, flags), m_db(std::move(db)), m_rights(rights), m_logName(logName)

@@ -130,6 +130,9 @@ bool confirmSaveEdit(const std::function<bool()>& save);
 void addPunchReportVariables(const QString& dateText);
 // Records the edit of a holder-day under the manual punch program.
 void recordPunchEdit(const QDate& day, const QString& holderNo);
+// The information box after punches were written for many days or holders: the lead text, how
+// many punches were written and skipped and, when any was written, that the days need analysing.
+void showPunchesWritten(const QString& lead, int written, int skipped);
 
 // What the manual and the quick punch windows share: the list of punches with its grid, the
 // entry boxes, the view, add and edit modes, the save question before changed fields are left

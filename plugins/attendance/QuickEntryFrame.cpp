@@ -460,6 +460,7 @@ std::optional<leave::HolderLookup> QuickEntryFrame::holderToSave()
     }
     if (typeCode().isEmpty()) {
         playSound(qz::PlaySoundError);
+        showMessage("ChooseType", 16);
         return std::nullopt;
     }
     return holder;

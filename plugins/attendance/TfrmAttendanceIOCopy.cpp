@@ -75,15 +75,24 @@ void TfrmAttendanceIOCopy::btnOkClick()
         close();
         return;
     }
-    const std::optional<int> written = copyToChosen(kProgressAbove, punchCopyWriter(m_db, m_source));
+    // Holders that have the punch already or no card are skipped; the box counts them.
+    int skipped = 0;
+    const pickers::RowWriter write = punchCopyWriter(m_db, m_source);
+    const std::optional<int> written =
+        copyToChosen(kProgressAbove, [&](const QSqlRecord& row, QString* error) {
+            const pickers::RowResult result = write(row, error);
+            if (result == pickers::RowResult::Skipped)
+                ++skipped;
+            return result;
+        });
     if (!written)
         return;
     if (*written > 0) {
         if (m_copied)
             m_copied();
         playSound(qz::PlaySoundOk);
-        messageBox("AddEditIOData", 64);
     }
+    showPunchesWritten({}, *written, skipped);
     close();
 }
 

@@ -140,7 +140,8 @@ void TfrmPatchIO::btnAddPatchClick()
         return;
     }
     m_patched = true;
-    messageBox("PatchIOOK", 64);
+    showPunchesWritten(messageText("PatchIOOK"), *written,
+                       static_cast<int>(patch.from.daysTo(patch.to)) + 1 - *written);
     playSound(qz::PlaySoundClose);
     accept();
 }

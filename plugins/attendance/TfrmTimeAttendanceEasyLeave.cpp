@@ -233,13 +233,8 @@ bool TfrmTimeAttendanceEasyLeave::save()
     if (!countEasyLeaveTime(true))
         return false;
     const std::optional<qint64> edited = editedDataNo();
-    const std::optional<leave::BalanceCheck> balance =
-        leave::checkLeaveBalance(m_db, holder->holderNo, code, m_totalMinutes, edited);
-    if (!balance || !balance->passed) {
-        playSound(qz::PlaySoundError);
-        showMessage(leave::balanceShortKey(code), 16);
+    if (!leave::leaveBalanceAllows(kAttendanceSection, m_db, holder->holderNo, code, m_totalMinutes, edited))
         return false;
-    }
     leave::LeaveRecord record;
     fillEntryRecord(record, *holder, m_totalMinutes);
     record.createPunch = m_createPunch;

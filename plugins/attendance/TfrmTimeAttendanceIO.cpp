@@ -547,8 +547,9 @@ void TfrmTimeAttendanceIO::edtHolderNoExit()
         pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), m_allowedDepartments);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT HolderData.HolderName, CardData.CardNo FROM CardData INNER JOIN HolderData "
-                                 "ON CardData.HolderNo = HolderData.HolderNo WHERE CardData.HolderNo = ?")
+    // The holder is read from HolderData, so a holder without a card still shows its name.
+    query.prepare(QStringLiteral("SELECT HolderData.HolderName, CardData.CardNo FROM HolderData LEFT JOIN CardData "
+                                 "ON CardData.HolderNo = HolderData.HolderNo WHERE HolderData.HolderNo = ?")
                   + permitted.sql);
     query.addBindValue(holder);
     for (const QVariant& value : permitted.values)
@@ -562,8 +563,12 @@ void TfrmTimeAttendanceIO::edtHolderNoExit()
     }
     m_holderName->setText(query.value(0).toString().trimmed());
     const QVariant card = query.value(1);
-    if (!card.isNull())
+    if (!card.isNull()) {
         m_cardNo->setText(QString::number(card.toDouble(), 'f', 0));
+    } else {
+        // The punch can still be saved, without a card number.
+        messageBox("NotFindCard", 64);
+    }
     m_modified = true;
     dtpIODateCloseUp();
 }

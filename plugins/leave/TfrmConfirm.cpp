@@ -356,6 +356,8 @@ bool ConfirmWindow::setConfirmed(int row, bool confirm)
             playSound(qz::PlaySoundError);
             showMessage("HolderWithoutCard", 48);
         }
+        if (result.patchNotCredited)
+            showMessage("PatchNotCredited", 64);
         return true;
     case ConfirmOutcome::Unchanged:
         return true;

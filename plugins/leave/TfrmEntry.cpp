@@ -900,12 +900,8 @@ bool EntryWindow::save()
 
     WriteResult written;
     if (!m_definition.overTime) {
-        const std::optional<BalanceCheck> balance = checkLeaveBalance(m_db, holder->holderNo, code, m_totalMinutes, edited);
-        if (!balance || !balance->passed) {
-            playSound(qz::PlaySoundError);
-            showMessage(balanceShortKey(code), 16);
+        if (!leaveBalanceAllows(kLanguageSection, m_db, holder->holderNo, code, m_totalMinutes, edited))
             return false;
-        }
         LeaveRecord record;
         record.holderNo = holder->holderNo;
         record.date = m_date->date();

@@ -215,7 +215,13 @@ TEST_F(ManualPunchWindowTest, ThePatchRefusesAStartAfterTheEndThenPatchesTheRang
     });
     click(form, "btnPatch");
     EXPECT_TRUE(driven);
-    EXPECT_EQ(shownMessages(), (QStringList{"InvalidDate", "PatchIOOK"}));
+    // Three days written, today skipped, and the days need analysing.
+    ASSERT_EQ(shownMessages().size(), 2);
+    EXPECT_EQ(script->shown()[1].messageText,
+              "The punch patch is finished.\nPunches written: 3. Skipped, as the punch was there already or could "
+              "not be made: 1.\nManual punches were changed. Run the re-analysis (Update in the result view) so "
+              "that the results show them.");
+    EXPECT_EQ(script->shown()[1].flags, 64);
     // Three new days; today already held the punch.
     EXPECT_EQ(value("SELECT COUNT(*) FROM IOData WHERE HolderNo = 'H1' AND IOTime = '08:00:00'"), "4");
     EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "3");
@@ -245,5 +251,28 @@ TEST_F(ManualPunchWindowTest, AddRefusesAHolderOfADepartmentTheUserMayNotSee)
     QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);
     click(form, "btnOk");
     EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData"), QStringList{"H1|08:30:00"});
+    closeWindow(form);
+}
+
+// A holder without a card gets one information box, the holder's name, and the punch is saved
+// without a card number.
+TEST_F(ManualPunchWindowTest, AHolderWithoutACardIsNamedAndTheBoxIsShownOnceAsInformation)
+{
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    setText(form, "edtHolderNo", "H2");
+    QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);
+    EXPECT_EQ(qztest::text(form, "edtHolderName"), "Bob");
+    clickAndType(form, "edtIOTime", "083000");
+    auto* status = form->findChild<QComboBox*>("cmbIOStatus");
+    ASSERT_NE(status, nullptr);
+    status->setEditText("11=Start work");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList{"NotFindCard"});
+    const auto shown = script->shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].flags, 64);
+    EXPECT_EQ(rows("SELECT HolderNo, IOTime, COALESCE(CardNo, 0) FROM IOData"), QStringList{"H2|08:30:00|0"});
     closeWindow(form);
 }

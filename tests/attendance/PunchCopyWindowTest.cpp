@@ -11,6 +11,10 @@ using qztest::treeTexts;
 
 namespace {
 
+const QString kSkipped = QStringLiteral("Skipped, as the punch was there already or could not be made");
+const QString kAnalyse =
+    QStringLiteral("Manual punches were changed. Run the re-analysis (Update in the result view) so that the results show them.");
+
 class PunchCopyWindowTest : public AttendanceWindowTest {
 protected:
     void SetUp() override
@@ -54,6 +58,17 @@ protected:
         return {punches, copy};
     }
 
+    // The texts of the information boxes shown so far.
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const auto& box : script->shown()) {
+            EXPECT_EQ(box.flags, 64) << box.messageText.toStdString();
+            texts << box.messageText;
+        }
+        return texts;
+    }
+
     QString today(const char* holder) const
     {
         const QDate day = QDate::currentDate();
@@ -73,7 +88,8 @@ TEST_F(PunchCopyWindowTest, CopiesAreHandMadeWithTheLowestCardAndEveryCopiedDayI
     clickRow(copy, "dbgAttendRule", "H1", true);
     EXPECT_EQ(treeTexts(copy, "trvSelect"), (QStringList{"Holder", "  H2 : Bob", "  H1 : Ann", "Department", "  Plant"}));
     click(copy, "btnOk");
-    EXPECT_EQ(shownMessages(), QStringList{"AddEditIOData"});
+    // Ann has the punch and Dan no card: both are skipped.
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Punches written: 2. %1: 2.\n%2").arg(kSkipped, kAnalyse)});
     EXPECT_EQ(window("frmAttendanceIOCopy"), nullptr);
     EXPECT_EQ(rows("SELECT HolderNo, CardNo, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard, Reason FROM IOData "
                    "ORDER BY HolderNo"),
@@ -103,6 +119,21 @@ TEST_F(PunchCopyWindowTest, CancelInTheProgressBoxAddsNoPunchAndNoQueueRow)
     EXPECT_EQ(window("frmAttendanceIOCopy"), nullptr);
     EXPECT_EQ(shownMessages(), QStringList{"RunCancelled"});
     EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "1");
+    closeWindow(punches);
+}
+
+// A copy that writes nothing says so and does not ask for an analysis.
+TEST_F(PunchCopyWindowTest, ACopyThatWritesNothingCountsTheSkippedHolders)
+{
+    auto [punches, copy] = openCopy();
+    ASSERT_NE(copy, nullptr);
+    clickRow(copy, "dbgAttendRule", "H1", true);
+    clickRow(copy, "dbgAttendRule", "H4", true);
+    click(copy, "btnOk");
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Punches written: 0. %1: 2.").arg(kSkipped)});
+    EXPECT_EQ(window("frmAttendanceIOCopy"), nullptr);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
     closeWindow(punches);
 }
 

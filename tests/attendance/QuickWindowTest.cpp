@@ -529,3 +529,38 @@ TEST_F(QuickWindowTest, ADayWithoutShiftTakesOnlyADayOff)
 }
 
 } // namespace
+
+// With no type to choose, Save names what is missing and writes nothing, in both windows.
+TEST_F(QuickWindowTest, SaveWithoutATypeSaysWhatIsMissing)
+{
+    exec("UPDATE AttendType SET AttendGroup = 9");
+    for (QWidget* form : {openLeave(kTwoSectionDay, "08:00", "09:00"), openOverTime(kTwoSectionDay)}) {
+        SCOPED_TRACE(form->objectName().toStdString());
+        click(form, "btnAdd");
+        click(form, "btnOk");
+        EXPECT_EQ(lastMessage(), "ChooseType");
+        EXPECT_EQ(modeText(form), "Add Mode");
+    }
+    EXPECT_EQ(shownMessages(), (QStringList{"ChooseType", "ChooseType"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM LeaveData WHERE LeaveDate = '2024-03-12'"), "0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OverTimeData WHERE OverTimeDate = '2024-03-12'"), "0");
+    EXPECT_EQ(changed, 0);
+}
+
+// A balance that cannot be read is refused with the database's reason, not as a short balance.
+TEST_F(QuickWindowTest, ABalanceThatCannotBeReadShowsTheDatabasesReason)
+{
+    QWidget* form = openLeave(kTwoSectionDay, "08:00", "09:00");
+    exec("ALTER TABLE AttendRule RENAME COLUMN SpecialHoliday TO SpecialHolidayAway");
+    click(form, "btnAdd");
+    chooseType(form, "SH");
+    click(form, "btnOk");
+    const auto shown = script->shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].messageText.startsWith("The holder's holiday balance could not be read (")) << shown[0].messageText.toStdString();
+    EXPECT_TRUE(shown[0].messageText.contains("SpecialHoliday")) << shown[0].messageText.toStdString();
+    EXPECT_EQ(shown[0].flags, 16);
+    EXPECT_EQ(modeText(form), "Add Mode");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM LeaveData WHERE LeaveDate = '2024-03-12'"), "0");
+    EXPECT_EQ(changed, 0);
+}

@@ -174,3 +174,22 @@ TEST_F(ConfirmWindowTest, AUserWithDepartmentsSeesOnlyTheirRecords)
     EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList{"H1"});
     closeWindow(form);
 }
+
+// An overtime ticked "Become Patch" whose holder's rule does not turn overtime into patch
+// holiday is confirmed with a box saying that nothing was credited.
+TEST_F(ConfirmWindowTest, ConfirmingAPatchOverTimeAgainstTheRuleSaysNothingWasCredited)
+{
+    exec("INSERT INTO AttendRule (HolderNo, BatchHoliday, BecomePatch) VALUES ('H1', 30, 0)");
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, BecomePatch, "
+         "PatchTime) VALUES ('H1', ?, 'AJ', '18:00', '19:00', 60, 1, 90)",
+         {day(1)});
+    QWidget* form = openConfirm("ShowTimeAttendanceOverTimeConfirm", "frmTimeAttendanceOverTimeConfirm");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnConfirmAll");
+    EXPECT_EQ(shownMessages(), QStringList{"PatchNotCredited"});
+    EXPECT_EQ(script->shown().at(0).flags, 64);
+    EXPECT_EQ(rows("SELECT Confirm, CreditedTime FROM OverTimeData"), QStringList{"1|0"});
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "30");
+    script->answer("OK");
+    closeWindow(form);
+}

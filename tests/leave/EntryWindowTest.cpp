@@ -165,6 +165,30 @@ TEST_F(EntryWindowTest, SaveRefusesWhatTheRulesDoNotAllow)
     EXPECT_EQ(lastMessage(), "SaveEdit");
 }
 
+// A balance that cannot be read is refused with the database's reason, not as a short balance.
+TEST_F(EntryWindowTest, ABalanceThatCannotBeReadShowsTheDatabasesReason)
+{
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    exec("ALTER TABLE AttendRule RENAME COLUMN SpecialHoliday TO SpecialHolidayAway");
+    click(form, "btnAdd");
+    enterHolder(form, QStringLiteral("H1"));
+    setDate(form, "dtpLeaveDate", day(2));
+    choose(form, "cmbType", QStringLiteral("SH"));
+    enterTimes(form, QStringLiteral("08:00"), QStringLiteral("12:00"));
+    click(form, "btnOk");
+    const auto shown = script->shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].messageText.startsWith("The holder's holiday balance could not be read ("))
+        << shown[0].messageText.toStdString();
+    EXPECT_EQ(shown[0].flags, 16);
+    EXPECT_EQ(modeText(form), "Add Mode");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM LeaveData"), "0");
+    exec("ALTER TABLE AttendRule RENAME COLUMN SpecialHolidayAway TO SpecialHoliday");
+    script->answer("No");
+    closeWindow(form);
+}
+
 TEST_F(EntryWindowTest, TypedHolderOutsideTheUsersDepartmentsIsNotFound)
 {
     logInUser(QStringLiteral("works"), {{QStringLiteral("TimeAttendanceLeaveI"), 0x7F}});

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSqlError>
@@ -351,6 +352,28 @@ TEST_F(RecordCollectionWindowTest, ConvertNeedsTheOkRightAndEveryShowIsLogged)
     EXPECT_EQ(run("ShowTimeAttendanceRecordCollection"), 1);
     EXPECT_EQ(lastMessage(), QStringLiteral("NoProgramRight"));
     EXPECT_EQ(window("frmDBConvert"), nullptr);
+}
+
+// A folder given as a source is named as a folder; a door whose device is not in the source is
+// counted in the summary.
+TEST_F(RecordCollectionWindowTest, AFolderSourceSaysSoAndDoorsNotCopiedAreCounted)
+{
+    makeSource(sourcePath("north.db"), QStringList(kFirst) << "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, "
+                                                               "DoorChannel) VALUES (3, 'Lost', 7, 1)");
+    ASSERT_TRUE(QDir(m_sources.path()).mkdir(QStringLiteral("archive.db")));
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    addSource(form, sourcePath("north.db"));
+    addSource(form, sourcePath("archive.db"));
+    checkAll(form);
+    click(form, "btnConvert");
+    EXPECT_EQ(shownMessages(), QStringList({"SourceIsFolder"}));
+    EXPECT_TRUE(script->shown().at(0).messageText.contains(QStringLiteral("is a folder")));
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 2), QStringList({"1", "0"}));
+    EXPECT_EQ(labelText(form, "pnlCount"), QStringLiteral("Punches appended: 2, already present: 0, failed: 0. "
+                                                          "Doors not copied, as their device is not in the source: 1."));
+    EXPECT_EQ(rows("SELECT DoorName FROM DoorUnit ORDER BY DoorNo"), QStringList({"In", "Out"}));
+    expectCommandsEnabled(form);
 }
 
 } // namespace

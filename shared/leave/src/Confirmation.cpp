@@ -263,6 +263,8 @@ ConfirmResult setOverTimeConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm
                 return result;
             if (step.query().numRowsAffected() == 1)
                 nowCredited = patchMinutes;
+            else
+                result.patchNotCredited = true;
         }
         result.balanceChange = nowCredited;
     } else if (credited > 0) {

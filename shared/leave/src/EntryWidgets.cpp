@@ -108,6 +108,21 @@ void showColumnsInOrder(QTableView* grid, const QSqlRecord& record, const QStrin
     grid->resizeColumnsToContents();
 }
 
+bool leaveBalanceAllows(const char* section, QSqlDatabase& db, const QString& holderNo, const QString& attendNo,
+                        int minutes, std::optional<qint64> editedDataNo)
+{
+    QString error;
+    const std::optional<BalanceCheck> balance = checkLeaveBalance(db, holderNo, attendNo, minutes, editedDataNo, &error);
+    if (balance && balance->passed)
+        return true;
+    plugin::playCue(qz::PlaySoundError);
+    if (balance)
+        plugin::showSectionMessage(section, balanceShortKey(attendNo), 16);
+    else
+        plugin::showSectionText(section, plugin::sectionMessage(section, "BalanceReadError").arg(error), 16);
+    return false;
+}
+
 void askToSaveChanges(const char* section, bool& modified, const std::function<void()>& save,
                       const std::function<void()>& revert)
 {

@@ -14,11 +14,15 @@ namespace {
 
 const QStringList kSourceTables = {QStringLiteral("DeviceUnit"), QStringLiteral("DoorUnit"), QStringLiteral("IOData")};
 
-enum class FileKind { Unreadable, Sqlite, Access, Other };
+enum class FileKind { Unreadable, Folder, Sqlite, Access, Other };
 
 FileKind kindOf(const QString& path, QString* error)
 {
     QFile file(path);
+    if (!path.isEmpty() && QFileInfo(path).isDir()) {
+        *error = QStringLiteral("%1 is a folder.").arg(path);
+        return FileKind::Folder;
+    }
     if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         *error = path.isEmpty()              ? QStringLiteral("The location is empty.")
                  : !QFileInfo::exists(path) ? QStringLiteral("%1 does not exist.").arg(path)
@@ -71,6 +75,8 @@ SourceOpenError SourceDatabase::open(const QString& path, const QString& passwor
     const FileKind kind = kindOf(path, &message);
     if (kind == FileKind::Unreadable)
         return fail(SourceOpenError::NotFound);
+    if (kind == FileKind::Folder)
+        return fail(SourceOpenError::Folder);
     if (kind == FileKind::Other)
         return fail(SourceOpenError::NotDatabase);
 

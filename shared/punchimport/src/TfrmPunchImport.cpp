@@ -348,7 +348,11 @@ void PunchImportWindow::showProgress(Pass pass, int done, int total)
 
 QString PunchImportWindow::countsText(const ImportCounts& counts) const
 {
-    return text("ImportCounts").arg(counts.appended).arg(counts.skipped).arg(counts.failed);
+    QString shown = text("ImportCounts").arg(counts.appended).arg(counts.skipped).arg(counts.failed);
+    // Doors whose device is not in the source are not copied; their punches count as failed.
+    if (counts.doorsFailed > 0)
+        shown += QLatin1Char(' ') + text("ImportDoorsFailed").arg(counts.doorsFailed);
+    return shown;
 }
 
 void PunchImportWindow::btnConvertClick()
@@ -376,7 +380,10 @@ void PunchImportWindow::btnConvertClick()
         if (opened != SourceOpenError::None) {
             qWarning("Punch import: %s", qPrintable(detail));
             plugin::playCue(PlaySoundError);
-            message(opened == SourceOpenError::NotFound ? "SourceNotFound" : "SourceNotDatabase", 48);
+            message(opened == SourceOpenError::NotFound ? "SourceNotFound"
+                    : opened == SourceOpenError::Folder ? "SourceIsFolder"
+                                                        : "SourceNotDatabase",
+                    48);
             stopped = true;
             break;
         }

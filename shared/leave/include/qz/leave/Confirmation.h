@@ -48,6 +48,9 @@ struct ConfirmResult {
     QString attendNo;
     int balanceChange = 0; // minutes added to (positive) or taken from (negative) a balance
     PunchEffect punch = PunchEffect::None;
+    // Confirming an overtime that asks for patch holiday whose holder's rule does not turn
+    // overtime into patch holiday: confirmed, nothing credited.
+    bool patchNotCredited = false;
     QString error;
 };
 

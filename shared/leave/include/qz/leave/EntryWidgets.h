@@ -57,6 +57,13 @@ void showColumnsInOrder(QTableView* grid, const QSqlRecord& record, const QStrin
 void askToSaveChanges(const char* section, bool& modified, const std::function<void()>& save,
                       const std::function<void()>& revert);
 
+// The balance check of a leave before it is saved: true when the leave may be saved. A balance
+// that does not cover the leave is refused with the type's message (balanceShortKey); a balance
+// that could not be read with "BalanceReadError" and the database's reason. Both with the error
+// sound, in the language section.
+bool leaveBalanceAllows(const char* section, QSqlDatabase& db, const QString& holderNo, const QString& attendNo,
+                        int minutes, std::optional<qint64> editedDataNo);
+
 // The reason phrases of a section of QZList.ini in the program folder (key Reason), and the
 // phrases of a list written back to it as comma text.
 QStringList readReasonPhrases(const char* section);

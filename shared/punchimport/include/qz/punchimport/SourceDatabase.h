@@ -15,6 +15,7 @@ namespace qz::punchimport {
 enum class SourceOpenError {
     None,
     NotFound,    // no readable file at the location (also an empty location)
+    Folder,      // the location is a folder, not a file
     NotDatabase, // not an SQLite or Access database, or one without the tables of the suite
 };
 
