@@ -143,9 +143,8 @@ PunchImportWindow::PunchImportWindow(QSqlDatabase db, int rights, Variant varian
     m_from->setObjectName(QStringLiteral("dtpFrom"));
     m_to = new QDateEdit(this);
     m_to->setObjectName(QStringLiteral("dtpTo"));
-    for (QDateEdit* edit : {m_from, m_to}) {
+    for (QDateEdit* edit : {m_from, m_to})
         qz::records::setupDateBox(edit);
-    }
     auto* fromLabel = new QLabel(tr("From :"), this);
     fromLabel->setObjectName(QStringLiteral("lblFrom"));
     auto* toLabel = new QLabel(tr("To :"), this);
