@@ -539,13 +539,16 @@ void TfrmQZMainKTR::HelpItemClick(int tag)
     else
         return;
     const QString path = m_programPath + QLatin1String("Help/") + language + u'/' + name;
-    if (!QFileInfo::exists(path)) {
+    // A missing document, or one that no program on this desktop opens, is named to the user.
+    const auto refuse = [this, &path](const char* key) {
         selectShellLanguage(this);
-        const QString message = text(qz::GetMessageString, "NotFindFile") + u':' + path;
+        const QString message = text(qz::GetMessageString, key) + u':' + path;
         qz::DisplayMessageBox(message.toUtf8().constData(), text(qz::GetMessageString, "SystemMessage").toUtf8().constData(), 16);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    if (!QFileInfo::exists(path))
+        refuse("NotFindFile");
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        refuse("NoFileViewer");
 }
 
 void TfrmQZMainKTR::fillCodeMenu(QMenu* menu, QStringList& list, const char* section, int count,

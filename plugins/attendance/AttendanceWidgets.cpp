@@ -105,12 +105,6 @@ QString functionText(const char* key)
     return qz::GetFunctionString ? QString::fromUtf8(qz::GetFunctionString(key)) : QString::fromUtf8(key);
 }
 
-void setupDateBox(QDateEdit* box)
-{
-    box->setCalendarPopup(true);
-    box->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-}
-
 void addMonthButtons(QBoxLayout* layout, QWidget* parent, int maxWidth, const std::function<void(int)>& chosen)
 {
     for (int month = 1; month <= 12; ++month) {

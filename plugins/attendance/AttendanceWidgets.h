@@ -63,8 +63,6 @@ bool firstShow(QWidget* window, bool& shown, const std::function<void()>& openSt
 // The text of a function key (the mode names of the status bar) in the plug-in's section.
 QString functionText(const char* key);
 
-// A date box of the attendance windows: the calendar pops up, dates in the short format.
-void setupDateBox(QDateEdit* box);
 // The twelve month buttons "btn1" .. "btn12" appended to layout; a click hands its month to
 // chosen.
 void addMonthButtons(QBoxLayout* layout, QWidget* parent, int maxWidth, const std::function<void(int)>& chosen);

@@ -8,6 +8,7 @@
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/CommandBar.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/RecordQueries.h"
 
@@ -264,7 +265,7 @@ QWidget* QuickEntryFrame::buildDataPage()
     addRow("lblHolderNo", tr("Holder No.:"), holder);
     m_date = new QDateEdit(pnDataEdit);
     m_date->setObjectName(QLatin1String(m_kind.dateName));
-    m_date->setCalendarPopup(true);
+    qz::records::setupDateBox(m_date);
     m_date->setMaximumWidth(160);
     addRow("lblDate", tr("Date:"), m_date);
     cmbType = new QComboBox(pnDataEdit);

@@ -4,6 +4,7 @@
 #include "AttendanceWidgets.h"
 
 #include "qz/Binders.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/reportdata/ReportDataFile.h"
 
@@ -61,7 +62,7 @@ TfrmAttendanceIODataView::TfrmAttendanceIODataView(QSqlDatabase db, int /*rights
     dtEnd = new QDateEdit(dates);
     dtEnd->setObjectName(QStringLiteral("dtEnd"));
     for (QDateEdit* edit : {dtStart, dtEnd})
-        setupDateBox(edit);
+        qz::records::setupDateBox(edit);
     auto* startLabel = new QLabel(tr("From :"), dates);
     startLabel->setObjectName(QStringLiteral("lblStart"));
     auto* endLabel = new QLabel(tr("To :"), dates);

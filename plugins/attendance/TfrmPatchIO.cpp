@@ -4,6 +4,7 @@
 #include "AttendanceWidgets.h"
 
 #include "qz/Binders.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/TimeBox.h"
 
@@ -71,7 +72,7 @@ TfrmPatchIO::TfrmPatchIO(QSqlDatabase db, int rights, const PunchPatch& punch, c
     m_end = new QDateEdit(dates);
     m_end->setObjectName(QStringLiteral("picEDate"));
     for (QDateEdit* edit : {m_start, m_end})
-        setupDateBox(edit);
+        qz::records::setupDateBox(edit);
     dateForm->addRow(tr("Start Date"), m_start);
     dateForm->addRow(tr("End Date"), m_end);
     layout->addWidget(dates);

@@ -13,6 +13,7 @@
 #include "qz/TextUtil.h"
 #include "qz/TitleWidth.h"
 #include "qz/plugin/PluginSurface.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/WindowPlacement.h"
 
 #include <QApplication>
@@ -82,8 +83,7 @@ void TfrmTimeAttendanceAnalyze::buildWindow()
     const auto datePicker = [this](const char* name) {
         auto* picker = new QDateEdit(m_top);
         picker->setObjectName(QLatin1String(name));
-        picker->setCalendarPopup(true);
-        picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        qz::records::setupDateBox(picker);
         return picker;
     };
     m_from = datePicker("picFrom");

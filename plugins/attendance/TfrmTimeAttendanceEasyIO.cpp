@@ -5,6 +5,7 @@
 
 #include "qz/Binders.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/TimeBox.h"
 #include "qz/reportdata/ReportParameters.h"
@@ -128,7 +129,7 @@ TfrmTimeAttendanceEasyIO::TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day
     m_holderName->setReadOnly(true);
     m_date = new QDateEdit(m_dataPanel);
     m_date->setObjectName(QStringLiteral("dtpIODate"));
-    m_date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    qz::records::setupDateBox(m_date);
     m_date->setEnabled(false);
     m_time = new QLineEdit(m_dataPanel);
     m_time->setObjectName(QStringLiteral("edtIOTime"));

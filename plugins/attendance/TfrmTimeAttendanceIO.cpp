@@ -9,6 +9,7 @@
 #include "qz/WriteTransaction.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/TimeBox.h"
 #include "qz/reportdata/ReportParameters.h"
@@ -143,7 +144,7 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     m_to = new QDateEdit(view);
     m_to->setObjectName(QStringLiteral("dtpToDate"));
     for (QDateEdit* edit : {m_from, m_to}) {
-        setupDateBox(edit);
+        qz::records::setupDateBox(edit);
         connect(edit, &QDateEdit::dateChanged, this, [this] {
             m_listFrom = m_from->date();
             m_listTo = m_to->date();
@@ -229,8 +230,7 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     field("labHolderName", tr("Holder Name"), m_holderName);
     m_date = new QDateEdit(data);
     m_date->setObjectName(QStringLiteral("dtpIODate"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    qz::records::setupDateBox(m_date);
     connect(m_date, &QDateEdit::dateChanged, this, [this] {
         if (m_loading)
             return;

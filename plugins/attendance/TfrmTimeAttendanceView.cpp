@@ -10,6 +10,7 @@
 #include "qz/plugin/PluginSurface.h"
 #include "qz/punchimport/TfrmPunchImport.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -160,8 +161,7 @@ void TfrmTimeAttendanceView::buildWindow()
     m_holder->setMaximumWidth(140);
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("picSelectDate"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    qz::records::setupDateBox(m_date);
     choice->addWidget(label("labDepartment", tr("Department :")), 0, 0);
     choice->addWidget(m_department, 0, 1);
     choice->addWidget(label("labHolderNo", tr("Holder No :")), 0, 2);

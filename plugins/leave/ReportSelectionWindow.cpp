@@ -4,6 +4,7 @@
 
 #include "qz/Binders.h"
 #include "qz/pickers/PermittedDepartments.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 
 #include <QCloseEvent>
@@ -40,12 +41,12 @@ ReportSelectionWindow::ReportSelectionWindow(QSqlDatabase db, int rights, const 
     lblSDate->setObjectName(QStringLiteral("lblSDate"));
     picSDate = new QDateEdit(period);
     picSDate->setObjectName(QStringLiteral("picSDate"));
-    picSDate->setCalendarPopup(true);
+    qz::records::setupDateBox(picSDate);
     auto* lblEDate = new QLabel(tr("To :"), period);
     lblEDate->setObjectName(QStringLiteral("lblEDate"));
     picEDate = new QDateEdit(period);
     picEDate->setObjectName(QStringLiteral("picEDate"));
-    picEDate->setCalendarPopup(true);
+    qz::records::setupDateBox(picEDate);
     range->addWidget(lblSDate);
     range->addWidget(picSDate, 1);
     range->addWidget(lblEDate);

@@ -8,6 +8,7 @@
 #include "qz/leave/LeaveRecords.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QCloseEvent>
@@ -148,12 +149,12 @@ void ConfirmWindow::buildWindow()
     cmbDepartment->setMinimumWidth(200);
     dtpFromDate = new QDateEdit(search);
     dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
-    dtpFromDate->setCalendarPopup(true);
+    qz::records::setupDateBox(dtpFromDate);
     auto* lblTo = new QLabel(QStringLiteral("~"), search);
     lblTo->setObjectName(QStringLiteral("lblTo"));
     dtpToDate = new QDateEdit(search);
     dtpToDate->setObjectName(QStringLiteral("dtpToDate"));
-    dtpToDate->setCalendarPopup(true);
+    qz::records::setupDateBox(dtpToDate);
     searchLayout->addWidget(lblDepartment);
     searchLayout->addWidget(cmbDepartment);
     searchLayout->addSpacing(8);

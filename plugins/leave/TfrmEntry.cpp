@@ -13,6 +13,7 @@
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/plugin/PluginSurface.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/RecordQueries.h"
 #include "qz/reportdata/Workbook.h"
@@ -194,10 +195,10 @@ void EntryWindow::buildWindow()
     auto* search = new QHBoxLayout;
     dtpFromDate = new QDateEdit(tsView);
     dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
-    dtpFromDate->setCalendarPopup(true);
+    qz::records::setupDateBox(dtpFromDate);
     dtpToDate = new QDateEdit(tsView);
     dtpToDate->setObjectName(QStringLiteral("dtpToDate"));
-    dtpToDate->setCalendarPopup(true);
+    qz::records::setupDateBox(dtpToDate);
     search->addWidget(dtpFromDate);
     search->addWidget(label(tsView, "lblTo", QStringLiteral("~")));
     search->addWidget(dtpToDate);
@@ -304,7 +305,7 @@ QWidget* EntryWindow::buildDataPage()
     btnSelectHolder->setFixedWidth(30);
     m_date = new QDateEdit(pnDataEdit);
     m_date->setObjectName(QLatin1String(m_definition.dateName));
-    m_date->setCalendarPopup(true);
+    qz::records::setupDateBox(m_date);
     cmbType = new QComboBox(pnDataEdit);
     cmbType->setObjectName(QStringLiteral("cmbType"));
     edtUnit = namedLineEdit(pnDataEdit, "edtUnit", 80);

@@ -6,6 +6,7 @@
 #include "qz/plugin/PluginSurface.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/ButtonRow.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/WindowPlacement.h"
 
@@ -95,10 +96,10 @@ RecordPatchWindow::RecordPatchWindow(const CopySource& source, QSqlDatabase db, 
     const QDate today = QDate::currentDate();
     picSDate = new QDateEdit(QDate(today.year(), today.month(), 1), this);
     picSDate->setObjectName(QStringLiteral("picSDate"));
-    picSDate->setCalendarPopup(true);
+    qz::records::setupDateBox(picSDate);
     picEDate = new QDateEdit(today, this);
     picEDate->setObjectName(QStringLiteral("picEDate"));
-    picEDate->setCalendarPopup(true);
+    qz::records::setupDateBox(picEDate);
     auto* range = new QHBoxLayout;
     range->addWidget(picSDate);
     range->addWidget(new QLabel(QStringLiteral("~"), this));

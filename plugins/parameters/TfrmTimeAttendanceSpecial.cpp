@@ -7,6 +7,7 @@
 #include "WindowSupport.h"
 
 #include "qz/records/CommandBar.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 
 #include "qz/Binders.h"
@@ -141,8 +142,7 @@ QWidget* TfrmTimeAttendanceSpecial::buildEditor()
     edtRuleName = edit("edtRuleName", 200);
     dtpBaseDate = new QDateEdit(QDate::currentDate(), panel);
     dtpBaseDate->setObjectName(QStringLiteral("dtpBaseDate"));
-    dtpBaseDate->setCalendarPopup(true);
-    dtpBaseDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    qz::records::setupDateBox(dtpBaseDate);
     connect(dtpBaseDate, &QDateEdit::userDateChanged, this, &TfrmTimeAttendanceSpecial::setModified);
 
     int row = 0;

@@ -6,6 +6,7 @@
 
 #include "qz/Binders.h"
 #include "qz/pickers/HolderBatchPicker.h"
+#include "qz/records/DateBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,8 +57,7 @@ QDateEdit* datePicker(QWidget* parent, const char* name)
 {
     auto* picker = new QDateEdit(QDate::currentDate(), parent);
     picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    qz::records::setupDateBox(picker);
     return picker;
 }
 

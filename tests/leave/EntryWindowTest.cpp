@@ -126,6 +126,22 @@ TEST_F(EntryWindowTest, TimesTypedAsDigitsAfterAClickIntoTheEmptyBoxesAreStoredW
     EXPECT_EQ(rows("SELECT FromTime, ToTime, TotalTime FROM LeaveData"), QStringList{"08:00|15:30|390"});
 }
 
+TEST_F(EntryWindowTest, AWholeDateTypedIntoTheDateBoxIsTheLeavesDay)
+{
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    enterHolder(form, QStringLiteral("H1"));
+    setDate(form, "dtpLeaveDate", QDate(1990, 1, 1));
+    typeOverAll(form, "dtpLeaveDate", day(2).toString(Qt::ISODate));
+    EXPECT_EQ(form->findChild<QDateEdit*>("dtpLeaveDate")->text(), day(2).toString(Qt::ISODate));
+    EXPECT_EQ(labelText(form, "labShiftName"), "Day");
+    choose(form, "cmbType", QStringLiteral("SL"));
+    click(form, "btnOk");
+    EXPECT_TRUE(shownMessages().isEmpty());
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H1|2"});
+}
+
 TEST_F(EntryWindowTest, ADayOffSavedWithEmptyTimeBoxesStoresEmptyTimes)
 {
     QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");

@@ -690,6 +690,26 @@ TEST_F(MainWindowTest, EveryHelpItemOfTheShippedMenuOpensItsDocument)
     exitThroughMenu(window);
 }
 
+TEST_F(MainWindowTest, HelpThatNoProgramOpensSaysSoAndNamesTheDocument)
+{
+    folder.copyFromApp({"QZMenuKTR.ini", "Help"});
+    LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+
+    // No handler is set for files, and the test desktop opens none.
+    auto* help = window.findChild<QMenu*>("mnuHelp");
+    ASSERT_NE(help, nullptr);
+    QAction* topics = help->actions().value(0);
+    ASSERT_NE(topics, nullptr);
+    ASSERT_EQ(topics->text(), "Help Topics");
+    topics->trigger();
+    EXPECT_EQ(boxesSinceLastLook(),
+              QStringList({"No program on this computer opens this file:" + folder.path() + "Help/English/MainKTR.pdf"}));
+    exitThroughMenu(window);
+}
+
 TEST(SingleInstance, ASecondInstanceIsRefusedUntilTheFirstEnds)
 {
     QTemporaryDir runtime;

@@ -5,6 +5,7 @@
 #include "qz/Jpeg.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QImage>
@@ -59,6 +60,19 @@ TEST_F(PersonnelTest, HolderWindowOpensOnHoldersOnServiceAndAddsWithTheLists)
                    "ExpiredDate, Photo FROM HolderData WHERE HolderNo = 'o''brien'"),
               QStringList({"O'Brien|1|1|1|1|1|1|NULL|NULL"}));
     EXPECT_EQ(text(form, "edNo"), "O'Brien");
+}
+
+TEST_F(PersonnelTest, AWholeDateTypedIntoTheBirthdayBoxIsSaved)
+{
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    click(form, "btnAdd");
+    setText(form, "edNo", "H7");
+    setText(form, "edName", "Pat");
+    typeOverAll(form, "dtBirthday", QStringLiteral("1990-05-17"));
+    EXPECT_EQ(form->findChild<QDateEdit*>("dtBirthday")->text(), "1990-05-17");
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT Birthday FROM HolderData WHERE HolderNo = 'H7'"), QStringList({"1990-05-17"}));
 }
 
 TEST_F(PersonnelTest, HolderWindowListsOnlyTheUsersDepartments)

@@ -426,6 +426,16 @@ void clickAndType(QWidget* form, const char* name, const QString& keys)
         QTest::keyClicks(target, keys);
 }
 
+void typeOverAll(QWidget* form, const char* name, const QString& keys)
+{
+    auto* target = form ? form->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+    ASSERT_NE(target, nullptr) << name;
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(target, keys);
+    QTest::keyClick(target, Qt::Key_Tab);
+}
+
 void mouseDoubleClick(QWidget* form, const char* name)
 {
     auto* target = form ? form->findChild<QWidget*>(QLatin1String(name)) : nullptr;

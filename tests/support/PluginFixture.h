@@ -104,5 +104,7 @@ void mouseClick(QWidget* form, const char* name);
 void mouseDoubleClick(QWidget* form, const char* name);
 // A mouse click into a box, then the keys typed where the click left the cursor.
 void clickAndType(QWidget* form, const char* name, const QString& keys);
+// Selects the whole text of a box with Ctrl+A, types the keys over it and leaves with Tab.
+void typeOverAll(QWidget* form, const char* name, const QString& keys);
 
 } // namespace qztest

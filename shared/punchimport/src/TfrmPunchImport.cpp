@@ -6,6 +6,7 @@
 #include "qz/punchimport/SourceDatabase.h"
 #include "qz/punchimport/SourceList.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/DateBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -142,10 +143,8 @@ PunchImportWindow::PunchImportWindow(QSqlDatabase db, int rights, Variant varian
     m_from->setObjectName(QStringLiteral("dtpFrom"));
     m_to = new QDateEdit(this);
     m_to->setObjectName(QStringLiteral("dtpTo"));
-    for (QDateEdit* edit : {m_from, m_to}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
+    for (QDateEdit* edit : {m_from, m_to})
+        qz::records::setupDateBox(edit);
     auto* fromLabel = new QLabel(tr("From :"), this);
     fromLabel->setObjectName(QStringLiteral("lblFrom"));
     auto* toLabel = new QLabel(tr("To :"), this);

@@ -1,0 +1,13 @@
+#pragma once
+// The one way a date box is set up: a calendar drop-down, the ISO display format (yyyy-MM-dd) in
+// every window, and typing that takes a whole date: digits typed over the selected text fill the
+// date from its first section, and a "-" typed right after the digits that filled a section (and
+// so already moved on to the next one) is passed over, so "1990-05-17" gives that date.
+
+class QDateEdit;
+
+namespace qz::records {
+
+void setupDateBox(QDateEdit* box);
+
+} // namespace qz::records
