@@ -1,7 +1,8 @@
 // The manual punch window through ShowTimeAttendanceIO, driven by its controls: adding a punch
 // queues its holder-day, an edit after the list was read again writes the punch it was loaded
-// from, a status without a number is refused, the workbook export reports a failed save, the
-// report, and the punch patch window opened from the list.
+// from, a status without a number is refused, the list's title sort, wheel, status hint and
+// Delete key, the workbook export reports a failed save, the report, and the punch patch window
+// opened from the list.
 #include "AttendanceWindowFixture.h"
 
 #include <QAbstractItemView>

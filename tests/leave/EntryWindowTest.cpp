@@ -1,6 +1,7 @@
 // The leave and overtime entry windows through the plug-in's exports, driven by their
 // controls: minutes counted against the arranged shift, the refusals of the save, balances,
-// the holder's own defaults, moved records queueing both days, and the phrases kept at close.
+// the holder's own defaults, moved records queueing both days, the phrases kept at close, and
+// the title sort and mouse wheel of the lists.
 #include "LeaveFixture.h"
 
 #include "qz/IniFile.h"
