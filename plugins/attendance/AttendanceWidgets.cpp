@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -326,6 +327,22 @@ void showPunchesWritten(const QString& lead, int written, int skipped)
     plugin::showSectionText(kAttendanceSection, lines.join(QLatin1Char('\n')), 64);
 }
 
+namespace {
+
+// The grid's hint after a click on a cell: the name of the status whose code the cell's text
+// begins with (11 to 16); none for other texts and for the holder's number and name.
+QString punchCellHint(const QModelIndex& index)
+{
+    if (!index.isValid() || index.column() < 2)
+        return {};
+    const QString code = index.data().toString().left(2);
+    const bool status = std::any_of(std::begin(kPunchStatusCodes), std::end(kPunchStatusCodes),
+                                    [&](int known) { return QString::number(known) == code; });
+    return status ? messageText(code.toUtf8().constData()) : QString();
+}
+
+} // namespace
+
 PunchEntryWindow::PunchEntryWindow(QSqlDatabase db, int rights, const char* logName, QWidget* parent,
                                    Qt::WindowFlags flags)
     : QWidget(parent, flags), m_db(std::move(db)), m_rights(rights), m_logName(logName)
@@ -364,6 +381,61 @@ void PunchEntryWindow::moveTo(int row)
         return;
     m_grid->selectRow(std::clamp(row, 0, m_list.rowCount() - 1));
     showPunchRecord();
+}
+
+void PunchEntryWindow::setupListGrid()
+{
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (m_mode == Mode::View)
+            showPunchRecord();
+        else
+            m_modified = true;
+        m_grid->setToolTip(punchCellHint(index));
+    });
+    connect(m_grid, &QTableView::doubleClicked, this, [this] { m_pages->setCurrentIndex(1); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &PunchEntryWindow::titleClick);
+    m_grid->installEventFilter(this);
+    // The wheel moves the list's current row instead of scrolling the grid.
+    m_grid->viewport()->installEventFilter(this);
+}
+
+bool PunchEntryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        if (auto* button = findChild<QPushButton*>(QStringLiteral("btnDelete")); button && button->isEnabled())
+            button->click();
+        return true;
+    }
+    if (watched == m_grid->viewport() && event->type() == QEvent::Wheel) {
+        const int step = wheelRowStep(static_cast<QWheelEvent*>(event));
+        if (step != 0 && m_list.rowCount() > 0)
+            moveTo(currentRow() + step);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PunchEntryWindow::selectPunch(qint64 dataNo)
+{
+    for (int row = 0; row < m_list.rowCount(); ++row)
+        if (m_list.record(row).value(QStringLiteral("DataNo")).toLongLong() == dataNo) {
+            m_grid->selectRow(row);
+            showPunchRecord();
+            break;
+        }
+}
+
+void PunchEntryWindow::titleClick(int column)
+{
+    const QString field = m_list.record().fieldName(column);
+    if (field.isEmpty() || !askSaveEdit())
+        return;
+    const int row = currentRow();
+    const qint64 kept = row < 0 ? 0 : m_list.record(row).value(QStringLiteral("DataNo")).toLongLong();
+    m_sort = titleClickSort(m_sort, field);
+    reloadList();
+    selectPunch(kept);
 }
 
 bool PunchEntryWindow::acceptClose(QCloseEvent* event, const std::function<void()>& storeLayouts)

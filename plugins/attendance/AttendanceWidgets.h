@@ -150,6 +150,17 @@ protected:
     virtual void savePunch() = 0;
     // Shows the current punch of the list in the entry fields.
     virtual void showPunchRecord() = 0;
+    // Opens the list again, in the order m_sort when that is set.
+    virtual void reloadList() = 0;
+
+    // What the list's grid does, once m_grid and m_pages exist: a click shows the row in view
+    // mode (elsewhere it marks the fields changed) and names in the grid's hint the status its
+    // cell's text begins with; a double click opens the data page; the wheel moves the current
+    // row; the Delete key acts as btnDelete while that is enabled; a column title sorts the list.
+    void setupListGrid();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Makes the listed punch with this DataNo current and shows it (none such: nothing).
+    void selectPunch(qint64 dataNo);
 
     PunchEntryBoxes boxes() const;
     int currentRow() const;
@@ -182,6 +193,7 @@ protected:
     bool m_changedSinceOpen = false;
     qint64 m_loadedDataNo = 0; // the punch the entry fields were loaded from (edited by this key)
     PunchListQuery m_listQuery;
+    QString m_sort; // the list's order after a column title click; empty: the list's own
 
     QSqlQueryModel m_list;
     QTabWidget* m_pages = nullptr;
@@ -193,6 +205,11 @@ protected:
     QComboBox* m_door = nullptr;
     QComboBox* m_reason = nullptr;
     QStatusBar* m_statusBar = nullptr;
+
+private:
+    // The list sorted by the clicked column title: descending first, then ascending; the punch
+    // that was current stays current.
+    void titleClick(int column);
 };
 
 // The delete of a listed punch after the "DeleteRecord" question.

@@ -15,7 +15,6 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -27,9 +26,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <QWheelEvent>
-
-#include <algorithm>
 
 namespace qz::attendance {
 
@@ -39,18 +35,6 @@ const char* const kListLayoutKey = "QZTimeAttendanceIOOfReIOBrowseData";
 const char* const kReportTemplate = "ReIODataBrowse.frf";
 
 QString shortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
-
-// The grid's hint after a click on a cell: the name of the status whose code the cell's text
-// begins with (11 to 16); none for other texts and for the holder's number and name.
-QString punchCellHint(const QModelIndex& index)
-{
-    if (!index.isValid() || index.column() < 2)
-        return {};
-    const QString code = index.data().toString().left(2);
-    const bool status = std::any_of(std::begin(kPunchStatusCodes), std::end(kPunchStatusCodes),
-                                    [&](int known) { return QString::number(known) == code; });
-    return status ? messageText(code.toUtf8().constData()) : QString();
-}
 
 } // namespace
 
@@ -97,17 +81,7 @@ TfrmTimeAttendanceEasyIO::TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day
     auto* viewLayout = new QVBoxLayout(view);
     m_grid = new QTableView(view);
     setupPunchGrid(m_grid, &m_list);
-    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (m_mode == Mode::View)
-            showPunchRecord();
-        else
-            m_modified = true;
-        m_grid->setToolTip(punchCellHint(index));
-    });
-    connect(m_grid, &QTableView::doubleClicked, this, [this] { m_pages->setCurrentIndex(1); });
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmTimeAttendanceEasyIO::titleClick);
-    // The wheel moves the list's current row instead of scrolling the grid.
-    m_grid->viewport()->installEventFilter(this);
+    setupListGrid();
     viewLayout->addWidget(m_grid);
     m_pages->addTab(view, tr("View"));
 
@@ -192,7 +166,7 @@ TfrmTimeAttendanceEasyIO::TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day
     fillBoxes();
     m_pages->setCurrentIndex(0);
     setMode(Mode::View);
-    loadList();
+    reloadList();
     resize(900, 460);
 }
 
@@ -233,7 +207,7 @@ void TfrmTimeAttendanceEasyIO::closeEvent(QCloseEvent* event)
         QWidget::closeEvent(event);
 }
 
-void TfrmTimeAttendanceEasyIO::loadList()
+void TfrmTimeAttendanceEasyIO::reloadList()
 {
     m_listQuery = punchListQuery(QString(), m_day.holderNo);
     if (!m_sort.isEmpty())
@@ -242,40 +216,6 @@ void TfrmTimeAttendanceEasyIO::loadList()
     if (!loadPunchList(m_list, m_grid, m_db, m_listQuery, m_day.day, m_day.day, &error))
         return reportFailure("ReadError", error);
     showPunchRecord();
-}
-
-void TfrmTimeAttendanceEasyIO::selectPunch(qint64 dataNo)
-{
-    for (int row = 0; row < m_list.rowCount(); ++row)
-        if (m_list.record(row).value(QStringLiteral("DataNo")).toLongLong() == dataNo) {
-            m_grid->selectRow(row);
-            showPunchRecord();
-            break;
-        }
-}
-
-void TfrmTimeAttendanceEasyIO::titleClick(int column)
-{
-    const QString field = m_list.record().fieldName(column);
-    if (field.isEmpty() || !askSaveEdit())
-        return;
-    const int row = currentRow();
-    const qint64 kept = row < 0 ? 0 : m_list.record(row).value(QStringLiteral("DataNo")).toLongLong();
-    m_sort = titleClickSort(m_sort, field);
-    loadList();
-    // The punch that was current stays current in the new order.
-    selectPunch(kept);
-}
-
-bool TfrmTimeAttendanceEasyIO::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_grid->viewport() && event->type() == QEvent::Wheel) {
-        const int step = wheelRowStep(static_cast<QWheelEvent*>(event));
-        if (step != 0 && m_list.rowCount() > 0)
-            moveTo(currentRow() + step);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmTimeAttendanceEasyIO::showPunchRecord()
@@ -422,7 +362,7 @@ void TfrmTimeAttendanceEasyIO::btnOkClick()
     const bool editing = m_mode == Mode::Edit;
     if (!editing)
         setMode(Mode::View);
-    loadList();
+    reloadList();
     if (editing)
         selectPunch(punch.dataNo);
     playSound(qz::PlaySoundOk);
@@ -442,7 +382,7 @@ void TfrmTimeAttendanceEasyIO::btnDeleteClick()
     m_changedSinceOpen = true;
     m_modified = false;
     setMode(Mode::View);
-    loadList();
+    reloadList();
 }
 
 void TfrmTimeAttendanceEasyIO::btnCancelClick()
@@ -458,7 +398,7 @@ void TfrmTimeAttendanceEasyIO::btnRefreshClick()
     if (!askSaveEdit())
         return;
     setMode(Mode::View);
-    loadList();
+    reloadList();
 }
 
 void TfrmTimeAttendanceEasyIO::btnOutputClick()

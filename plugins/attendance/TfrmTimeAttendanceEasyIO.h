@@ -2,8 +2,7 @@
 // The quick punch entry: the hand-entered punches of one holder on one day, opened from the day
 // view. Add, correct, delete and print them; every save and every delete queues the holder-day
 // for re-analysis and tells the day view that the day changed. The window keeps the holder-day
-// it was opened for. The mouse wheel over the list moves its current row, a column title sorts
-// it, and a click on a cell names the status its text begins with in the grid's hint.
+// it was opened for.
 #include "AttendanceWidgets.h"
 #include "ManualPunch.h"
 #include "QuickWindows.h"
@@ -39,19 +38,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void savePunch() override { btnOkClick(); }
     void showPunchRecord() override;
+    void reloadList() override;
 
 private:
     void fillBoxes();
-    void loadList();
     void fillDoorBox(const QVariant& selectDoor = {});
     void setMode(Mode mode);
-    // Makes the listed punch with this DataNo current and shows it (none such: nothing).
-    void selectPunch(qint64 dataNo);
-    // The list sorted by the clicked column title: descending first, then ascending.
-    void titleClick(int column);
     // The holder's card; false (with the box shown and Add disabled) when the holder has none.
     bool lookUpCard();
     void markChanged();
@@ -59,7 +53,6 @@ private:
     QuickDay m_day;
     QuickHooks m_hooks;
     QString m_card;
-    QString m_sort; // the list's order after a column title click; empty: the list's own
 
     QLineEdit* m_holderNo = nullptr;
     QLineEdit* m_holderName = nullptr;

@@ -180,13 +180,7 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     viewLayout->addLayout(months);
     m_grid = new QTableView(view);
     setupPunchGrid(m_grid, &m_list);
-    connect(m_grid, &QTableView::clicked, this, [this] {
-        if (m_mode == Mode::View)
-            showPunchRecord();
-        else
-            m_modified = true;
-    });
-    connect(m_grid, &QTableView::doubleClicked, this, [this] { m_pages->setCurrentIndex(1); });
+    setupListGrid();
     viewLayout->addWidget(m_grid, 1);
     m_pages->addTab(view, tr("View"));
 
@@ -338,7 +332,7 @@ bool TfrmTimeAttendanceIO::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return PunchEntryWindow::eventFilter(watched, event);
 }
 
 void TfrmTimeAttendanceIO::buildDepartmentTree()
@@ -423,10 +417,16 @@ void TfrmTimeAttendanceIO::btnScanClick()
 
 void TfrmTimeAttendanceIO::runListQuery()
 {
-    if (!askSaveEdit())
-        return;
+    if (askSaveEdit())
+        reloadList();
+}
+
+void TfrmTimeAttendanceIO::reloadList()
+{
     const QString department = m_tree->currentItem() ? m_tree->currentItem()->data(0, Qt::UserRole).toString() : QString();
     m_listQuery = punchListQuery(department, m_holderFilter, m_allowedDepartments);
+    if (!m_sort.isEmpty())
+        sortPunchList(m_listQuery, m_sort);
     QString error;
     if (!loadPunchList(m_list, m_grid, m_db, m_listQuery, m_listFrom, m_listTo, &error))
         return reportFailure("ReadError", error);

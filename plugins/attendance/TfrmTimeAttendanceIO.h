@@ -49,6 +49,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void savePunch() override { btnOkClick(); }
     void showPunchRecord() override;
+    void reloadList() override;
 
 private:
     void buildDepartmentTree();

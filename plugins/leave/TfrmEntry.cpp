@@ -43,6 +43,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace qz::leave {
 
@@ -229,9 +230,13 @@ void EntryWindow::buildWindow()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
     m_grid->setModel(&m_shown);
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setSortIndicatorShown(true);
     m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_grid->setSortingEnabled(true);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &EntryWindow::titleClick);
     m_grid->installEventFilter(this);
+    // The wheel moves the list's current row instead of scrolling the grid.
+    m_grid->viewport()->installEventFilter(this);
     viewLayout->addWidget(m_grid, 1);
     tsData = buildDataPage();
     pgcMain->addTab(tsView, tr("View"));
@@ -396,6 +401,7 @@ QWidget* EntryWindow::buildDataPage()
     m_punches.setHorizontalHeaderLabels({records::fieldCaption(kLanguageSection, QStringLiteral("IOTime")),
                                          records::fieldCaption(kLanguageSection, QStringLiteral("DoorName"))});
     dgIOData->setModel(&m_punches);
+    dgIOData->viewport()->installEventFilter(this);
     shiftLayout->addWidget(dgIOData, 8, 0, 1, 4);
     shiftLayout->setRowStretch(8, 1);
     layout->addWidget(shift, 1);
@@ -1021,8 +1027,31 @@ void EntryWindow::moveTo(int step)
     showCurrent();
 }
 
+void EntryWindow::titleClick(int column)
+{
+    // Descending unless the list is sorted descending now, whichever column that was: the first
+    // click on a title sorts descending, the next one ascending.
+    m_sortDescending = !m_sortDescending;
+    const Qt::SortOrder order = m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_grid->horizontalHeader()->setSortIndicator(column, order);
+    m_shown.sort(column, order);
+}
+
 bool EntryWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Wheel && (watched == m_grid->viewport() || watched == dgIOData->viewport())) {
+        // One row per notch, down to the next one: the list's record (the save question first)
+        // or the day's punch.
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta != 0 && watched == m_grid->viewport()) {
+            moveTo(delta < 0 ? 1 : -1);
+        } else if (delta != 0 && m_punches.rowCount() > 0) {
+            const int now = dgIOData->currentIndex().isValid() ? dgIOData->currentIndex().row() : 0;
+            const int row = std::clamp(now + (delta < 0 ? 1 : -1), 0, m_punches.rowCount() - 1);
+            dgIOData->setCurrentIndex(m_punches.index(row, 0));
+        }
+        return true;
+    }
     if ((watched == edtFromTime || watched == edtToTime) && event->type() == QEvent::FocusIn)
         m_timeTarget = static_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::MouseButtonDblClick && m_timeTarget && m_mode != Mode::View)

@@ -70,6 +70,8 @@ private:
     void showCurrent();
     void clearEntry();
     void moveTo(int step);
+    // The list sorted by the clicked column title: descending, then ascending, then descending.
+    void titleClick(int column);
     int currentSourceRow() const;
     QVariant current(const char* column) const;
     QString typeCode() const;
@@ -93,6 +95,7 @@ private:
     bool m_modified = false;
     bool m_changedSinceOpen = false;
     bool m_busy = false;
+    bool m_sortDescending = false; // the list's order after the last title click
     bool m_punchWanted = false; // the leave asks for a punch (WP, or FP answered Yes)
     // The device and door of the punch, as the device and door picker handed them back.
     QString m_pickedDeviceNo;

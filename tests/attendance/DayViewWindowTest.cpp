@@ -527,6 +527,39 @@ TEST_F(DayViewTest, TheQuickPunchGridMovesByTheWheelSortsByItsTitlesAndNamesTheC
     closeWindow(day);
 }
 
+TEST_F(DayViewTest, TheDeleteKeyInTheQuickPunchGridDeletesTheCurrentPunchAfterTheQuestion)
+{
+    exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");
+    QWidget* day = openDay("H5");
+    ASSERT_NE(day, nullptr);
+    script->answer("Yes");
+    click(day, "btnIO");
+    QWidget* quick = window("frmTimeAttendanceEasyIO");
+    ASSERT_NE(quick, nullptr);
+    for (const char* time : {"07:55:00", "12:05:00"}) {
+        click(quick, "btnAdd");
+        qztest::setText(quick, "edtIOTime", QString::fromLatin1(time));
+        quick->findChild<QComboBox*>("cmbIOStatus")->setEditText(QStringLiteral("11"));
+        click(quick, "btnOk");
+    }
+    auto* grid = quick->findChild<QTableView*>("dgReIOData");
+    ASSERT_NE(grid, nullptr);
+    click(quick, "btnLast");
+    ASSERT_EQ(text(quick, "edtIOTime"), "12:05:00");
+    const int before = int(shownMessages().size());
+    script->answer("No");
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(shownMessages().mid(before), QStringList{"DeleteRecord"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData WHERE HolderNo = 'H5'"), "3") << "the device punch of 10:00 and two added";
+    script->answer("Yes");
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(shownMessages().mid(before), QStringList({"DeleteRecord", "DeleteRecord"}));
+    EXPECT_EQ(rows("SELECT IOTime FROM IOData WHERE HolderNo = 'H5' ORDER BY IOTime"),
+              QStringList({"07:55:00", "10:00:00"}));
+    closeWindow(quick);
+    closeWindow(day);
+}
+
 TEST_F(DayViewTest, AHolderWithoutACardGetsNoNewQuickPunch)
 {
     QWidget* day = openDay("H3");

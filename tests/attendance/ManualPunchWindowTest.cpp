@@ -1,7 +1,8 @@
 // The manual punch window through ShowTimeAttendanceIO, driven by its controls: adding a punch
 // queues its holder-day, an edit after the list was read again writes the punch it was loaded
-// from, a status without a number is refused, the workbook export reports a failed save, the
-// report, and the punch patch window opened from the list.
+// from, a status without a number is refused, the list's title sort, wheel, status hint and
+// Delete key, the workbook export reports a failed save, the report, and the punch patch window
+// opened from the list.
 #include "AttendanceWindowFixture.h"
 
 #include <QAbstractItemView>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,7 +22,10 @@
 
 using namespace attendancetest;
 using qztest::clickAndType;
+using qztest::clickTitle;
 using qztest::setText;
+using qztest::text;
+using qztest::turnWheel;
 
 namespace {
 
@@ -150,6 +155,82 @@ TEST_F(ManualPunchWindowTest, AnEditAfterTheListWasReadAgainWritesThePunchItWasL
     click(form, "btnOk");
     EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData ORDER BY HolderNo"),
               (QStringList{"H1|07:00:00", "H2|09:20:00"}));
+    closeWindow(form);
+}
+
+TEST_F(ManualPunchWindowTest, TheListSortsByItsTitlesMovesByTheWheelNamesTheClickedStatusAndDeletesByKey)
+{
+    const QDate today = QDate::currentDate();
+    insertPunch("H1", today, "07:55:00");
+    insertPunch("H1", today, "12:05:00");
+    insertPunch("H2", today, "11:30:00");
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    auto* grid = form->findChild<QTableView*>("dgReIOData");
+    ASSERT_NE(grid, nullptr);
+
+    // A title sorts by its column, descending first, then ascending; the current punch stays current.
+    click(form, "btnFirst");
+    const QString current = text(form, "edtIOTime");
+    clickTitle(form, "dgReIOData", "IOTime");
+    EXPECT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"12:05:00", "11:30:00", "07:55:00"}));
+    EXPECT_EQ(text(form, "edtIOTime"), current);
+    EXPECT_EQ(gridColumn(form, "dgReIOData", "IOTime").value(grid->currentIndex().row()), current);
+    clickTitle(form, "dgReIOData", "HolderNo");
+    EXPECT_EQ(gridColumn(form, "dgReIOData", "HolderNo"), QStringList({"H1", "H1", "H2"}));
+    clickTitle(form, "dgReIOData", "IOTime");
+    EXPECT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"12:05:00", "11:30:00", "07:55:00"}));
+    clickTitle(form, "dgReIOData", "IOTime");
+    EXPECT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"07:55:00", "11:30:00", "12:05:00"}));
+
+    // One row per wheel turn: toward the user down the list, away from the user up; the ends hold.
+    click(form, "btnFirst");
+    turnWheel(form, "dgReIOData", -120);
+    EXPECT_EQ(text(form, "edtIOTime"), "11:30:00");
+    EXPECT_EQ(text(form, "edtHolderNo"), "H2");
+    turnWheel(form, "dgReIOData", -120);
+    turnWheel(form, "dgReIOData", -120);
+    EXPECT_EQ(text(form, "edtIOTime"), "12:05:00");
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    turnWheel(form, "dgReIOData", 120);
+    EXPECT_EQ(text(form, "edtIOTime"), "11:30:00");
+
+    // The hint names the status that a clicked cell's text begins with, none for other texts.
+    auto* statuses = form->findChild<QComboBox*>("cmbIOStatus");
+    ASSERT_NE(statuses, nullptr);
+    const QString startWork = statuses->itemText(0).section('=', 1);
+    ASSERT_FALSE(startWork.isEmpty());
+    clickCell(form, "dgReIOData", 1, "IOStatus");
+    EXPECT_EQ(grid->toolTip(), startWork);
+    clickCell(form, "dgReIOData", 1, "IOTime");
+    EXPECT_EQ(grid->toolTip(), startWork) << "11:30:00 begins with the code of Start Work";
+    clickCell(form, "dgReIOData", 0, "IOTime");
+    EXPECT_EQ(grid->toolTip(), QString());
+    clickCell(form, "dgReIOData", 1, "HolderNo");
+    EXPECT_EQ(grid->toolTip(), QString()) << "the holder's columns give no hint";
+
+    // The Delete key asks as Delete does and removes the current punch only on Yes.
+    script->answer("No");
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(shownMessages(), QStringList{"DeleteRecord"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "3");
+    script->answer("Yes");
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(shownMessages(), QStringList({"DeleteRecord", "DeleteRecord"}));
+    EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData ORDER BY IOTime"), QStringList({"H1|07:55:00", "H1|12:05:00"}));
+    closeWindow(form);
+}
+
+TEST_F(ManualPunchWindowTest, TheDeleteKeyDoesNothingWithoutTheRightToDelete)
+{
+    insertPunch("H1", QDate::currentDate(), "07:55:00");
+    logInUser("clerk", {{"TimeAttendanceIOI", 0x01 | 0x04 | 0x10 | 0x20}});
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(enabled(form, "btnDelete"));
+    QTest::keyClick(form->findChild<QTableView*>("dgReIOData"), Qt::Key_Delete);
+    EXPECT_TRUE(shownMessages().isEmpty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "1");
     closeWindow(form);
 }
 

@@ -491,6 +491,36 @@ TEST_F(QuickWindowTest, TitleClicksSortDescendingThenAscending)
     EXPECT_EQ(gridColumn(form, "dgOverTimeData", "FromTime"), QStringList({"19:00", "18:00", "17:00"}));
 }
 
+TEST_F(QuickWindowTest, TheWheelMovesTheListAndTheDeleteKeyDeletesAfterTheQuestion)
+{
+    for (const char* from : {"17:00", "18:00", "19:00"})
+        exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime) "
+             "VALUES ('H1', '2024-03-12', 'AJ', ?, '20:00', 60)",
+             {QString::fromLatin1(from)});
+    QWidget* form = openOverTime(kTwoSectionDay);
+    ASSERT_EQ(gridColumn(form, "dgOverTimeData", "FromTime"), QStringList({"17:00", "18:00", "19:00"}));
+    click(form, "btnFirst");
+    turnWheel(form, "dgOverTimeData", -120);
+    EXPECT_EQ(text(form, "edtFromTime"), "18:00");
+    turnWheel(form, "dgOverTimeData", -120);
+    turnWheel(form, "dgOverTimeData", -120);
+    EXPECT_EQ(text(form, "edtFromTime"), "19:00");
+    turnWheel(form, "dgOverTimeData", 120);
+    EXPECT_EQ(text(form, "edtFromTime"), "18:00");
+
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("dgOverTimeData"));
+    ASSERT_NE(grid, nullptr);
+    const int before = int(shownMessages().size());
+    script->answer("No");
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(shownMessages().mid(before), QStringList{"DeleteRecord"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OverTimeData WHERE FromTime = '18:00'"), "1");
+    script->answer("Yes");
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OverTimeData WHERE FromTime = '18:00'"), "0");
+    EXPECT_EQ(gridColumn(form, "dgOverTimeData", "FromTime"), QStringList({"17:00", "19:00"}));
+}
+
 } // namespace
 
 namespace {

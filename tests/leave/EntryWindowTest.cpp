@@ -1,6 +1,7 @@
 // The leave and overtime entry windows through the plug-in's exports, driven by their
 // controls: minutes counted against the arranged shift, the refusals of the save, balances,
-// the holder's own defaults, moved records queueing both days, and the phrases kept at close.
+// the holder's own defaults, moved records queueing both days, the phrases kept at close, and
+// the title sort and mouse wheel of the lists.
 #include "LeaveFixture.h"
 
 #include "qz/IniFile.h"
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QLocale>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTimer>
 
 using namespace leavetest;
@@ -322,6 +324,64 @@ TEST_F(EntryWindowTest, ExportReportsAFailedSaveAndWritesTheList)
     EXPECT_EQ(lastMessage(), "LeaveDataExportOK");
     EXPECT_TRUE(QFile::exists(written));
     qputenv("HOME", home);
+    closeWindow(form);
+}
+
+TEST_F(EntryWindowTest, TitlesSortTheListDescendingFirstAndTheWheelMovesTheListAndThePunches)
+{
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 2, 240, 0, QStringLiteral("08:00"), QStringLiteral("12:00"));
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 3, 240, 0, QStringLiteral("13:00"), QStringLiteral("17:00"));
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 4, 120, 0, QStringLiteral("10:00"), QStringLiteral("12:00"));
+    exec("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, AttendanceSelect) VALUES (1, 'Main', 1, 1)");
+    for (const char* time : {"07:55:00", "12:05:00", "16:58:00"})
+        exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) "
+             "VALUES ('H1', ?, ?, 1, 1, 11, 0)",
+             {day(2), QString::fromLatin1(time)});
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    listThisMonth(form);
+
+    // Every title click turns the order over, whichever column it sorts: descending first.
+    clickTitle(form, "dgLeaveData", "FromTime");
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "FromTime"), QStringList({"13:00", "10:00", "08:00"}));
+    clickTitle(form, "dgLeaveData", "ToTime");
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "ToTime"), QStringList({"12:00", "12:00", "17:00"}));
+    clickTitle(form, "dgLeaveData", "FromTime");
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "FromTime"), QStringList({"13:00", "10:00", "08:00"}));
+    clickTitle(form, "dgLeaveData", "FromTime");
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "FromTime"), QStringList({"08:00", "10:00", "13:00"}));
+
+    // One record per wheel notch over the list, down to the next; the ends hold.
+    click(form, "btnFirst");
+    EXPECT_EQ(text(form, "edtFromTime"), "08:00");
+    turnWheel(form, "dgLeaveData", -120);
+    EXPECT_EQ(text(form, "edtFromTime"), "10:00");
+    turnWheel(form, "dgLeaveData", -120);
+    turnWheel(form, "dgLeaveData", -120);
+    EXPECT_EQ(text(form, "edtFromTime"), "13:00");
+    turnWheel(form, "dgLeaveData", 120);
+    turnWheel(form, "dgLeaveData", 120);
+    EXPECT_EQ(text(form, "edtFromTime"), "08:00");
+
+    // Over the day's punches the wheel moves one punch per notch.
+    auto* punches = form->findChild<QTableView*>("dgIOData");
+    ASSERT_NE(punches, nullptr);
+    ASSERT_EQ(punches->model()->rowCount(), 3);
+    turnWheel(form, "dgIOData", -120);
+    turnWheel(form, "dgIOData", -120);
+    EXPECT_EQ(punches->currentIndex().row(), 2);
+    turnWheel(form, "dgIOData", 120);
+    EXPECT_EQ(punches->currentIndex().row(), 1);
+    EXPECT_EQ(text(form, "edtFromTime"), "08:00") << "the punches move, not the list";
+
+    // In edit mode a changed record is offered for saving before the wheel leaves it.
+    click(form, "btnEdit");
+    setText(form, "edtReason", "Flu");
+    script->answer("No");
+    turnWheel(form, "dgLeaveData", -120);
+    EXPECT_EQ(shownMessages(), QStringList{"SaveEdit"});
+    EXPECT_EQ(text(form, "edtFromTime"), "10:00");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM LeaveData WHERE Reason = 'Flu'"), "0");
     closeWindow(form);
 }
 

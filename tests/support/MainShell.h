@@ -4,6 +4,7 @@
 #include "MessageScript.h"
 #include "TfrmQZMainKTR.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMdiArea>
@@ -33,7 +34,8 @@ inline QWidget* shownChild(qzmain::TfrmQZMainKTR& main, const char* objectName)
     return nullptr;
 }
 
-// Closes the attendance windows still open, then leaves through Exit, answering its question.
+// Closes the attendance windows still open, then leaves through System > Exit as a user does:
+// answers the logout question and waits until the exit timer has taken the main window away.
 inline void closeProgramsAndExit(qzmain::TfrmQZMainKTR& main, MessageScript& script)
 {
     for (QMdiSubWindow* sub : main.mdiArea()->subWindowList())
@@ -41,10 +43,11 @@ inline void closeProgramsAndExit(qzmain::TfrmQZMainKTR& main, MessageScript& scr
             sub->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(main.AnyProgramFormOpen());
+    auto* exit = main.findChild<QAction*>(QStringLiteral("mnuExit"));
+    ASSERT_NE(exit, nullptr);
     script.answer("Yes");
-    main.mnuExitClick();
-    main.tmrExitTimer();
-    EXPECT_FALSE(main.isVisible());
+    exit->trigger();
+    EXPECT_TRUE(waitFor([&] { return !main.isVisible(); }));
 }
 
 } // namespace qztest

@@ -30,6 +30,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <dlfcn.h>
 
@@ -323,6 +324,27 @@ QStringList gridColumn(QWidget* form, const char* gridName, const QString& field
 QStringList gridColumn(QWidget* form, const QString& field)
 {
     return gridColumn(form, "dgView", field);
+}
+
+void clickTitle(QWidget* form, const char* gridName, const QString& field)
+{
+    QTableView* grid = findGrid(form, gridName);
+    const int column = grid ? fieldColumn(grid, field) : -1;
+    ASSERT_GE(column, 0) << field.toStdString();
+    QHeaderView* header = grid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                             header->height() / 2));
+}
+
+void turnWheel(QWidget* form, const char* gridName, int delta)
+{
+    QTableView* grid = findGrid(form, gridName);
+    ASSERT_NE(grid, nullptr);
+    const QPoint at = grid->viewport()->rect().center();
+    QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(grid->viewport(), &wheel);
 }
 
 QStringList gridTitles(QWidget* form, const char* gridName)

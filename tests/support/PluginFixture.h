@@ -95,6 +95,10 @@ void clickRow(QWidget* form, const char* grid, const QString& firstColumn, bool 
 void clickNode(QWidget* form, const char* tree, const QString& nodeText, bool doubleClick = false);
 // The texts of a tree's nodes, depth first, children indented by two blanks.
 QStringList treeTexts(QWidget* form, const char* tree);
+// A click on the title of a grid's column, by the field name of its query, as the mouse gives it.
+void clickTitle(QWidget* form, const char* grid, const QString& field);
+// A turn of the mouse wheel over a grid: a negative delta toward the user, a positive one away.
+void turnWheel(QWidget* form, const char* grid, int delta);
 // The titles of a grid's shown columns.
 QStringList gridTitles(QWidget* form, const char* grid);
 // The items of a combo box.
