@@ -1,6 +1,7 @@
 #include "qz/pickers/PermittedDepartments.h"
 
 #include "qz/Binders.h"
+#include "qz/plugin/SectionTexts.h"
 
 #include <QSqlQuery>
 #include <QTreeWidget>
@@ -39,12 +40,8 @@ std::optional<PermittedDepartments> loadLoginUserDepartments(QSqlDatabase& db, c
 {
     std::optional<PermittedDepartments> permitted = loadPermittedDepartments(db, loginUserId());
     if (!permitted) {
-        if (qz::SelectLanguage)
-            qz::SelectLanguage(languageSection);
-        if (qz::PlaySoundError)
-            qz::PlaySoundError();
-        if (qz::ShowMessageBox)
-            qz::ShowMessageBox("DepartmentRightError", "SystemMessage", 16);
+        plugin::playCue(qz::PlaySoundError);
+        plugin::showSectionMessage(languageSection, "DepartmentRightError", 16);
     }
     return permitted;
 }
