@@ -65,9 +65,8 @@ QString codeDigits(const QString& order, qsizetype index)
     return order.mid(index, 1);
 }
 
-// The file is read in blocks of this size, and written this many holders at a time.
+// The file is read in blocks of this size.
 constexpr qint64 kReadBlock = 64 * 1024;
-constexpr size_t kImportBatch = 1000;
 
 } // namespace
 
@@ -483,31 +482,19 @@ std::optional<HolderImportResult> importHolders(QSqlDatabase& db, HolderFileRead
             failure = QStringLiteral("the file could not be read again");
             return false;
         }
-        std::vector<HolderLine> batch;
-        batch.reserve(kImportBatch);
+        // One line in memory at a time: each holder is written as its line is read.
         int count = 0;
-        bool atEnd = false;
-        while (!atEnd) {
-            while (batch.size() < kImportBatch) {
-                const std::optional<QString> line = file.readLine();
-                if (!line) {
-                    atEnd = true;
-                    break;
-                }
-                HolderLine holder = readHolderLine(*line, plan.order, plan.separator);
-                if (holder.kind == HolderLine::Kind::Holder)
-                    batch.push_back(std::move(holder));
+        while (const std::optional<QString> line = file.readLine()) {
+            const HolderLine holder = readHolderLine(*line, plan.order, plan.separator);
+            if (holder.kind != HolderLine::Kind::Holder)
+                continue;
+            if (!writer.write(holder, overwrite, result)) {
+                failure = writer.error();
+                return false;
             }
-            for (const HolderLine& holder : batch) {
-                if (!writer.write(holder, overwrite, result)) {
-                    failure = writer.error();
-                    return false;
-                }
-                ++count;
-                if (progress)
-                    progress(count);
-            }
-            batch.clear();
+            ++count;
+            if (progress)
+                progress(count);
         }
         // The file was changed after it was checked: what was asked is not what it holds now.
         if (file.failed() || count != plan.holders) {

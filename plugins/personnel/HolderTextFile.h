@@ -131,8 +131,8 @@ struct HolderImportResult {
     int skipped = 0; // holders that exist, not overwritten
 };
 
-// Reads the file again from its first line and writes its holders in one transaction, a
-// bounded batch of lines at a time: a new number adds a holder (not on service, without
+// Reads the file again from its first line and writes its holders in one transaction, each as
+// its line is read: a new number adds a holder (not on service, without
 // department, title or type: the holder window assigns them); an existing one is overwritten in
 // the columns the file carries when overwrite is set, else skipped. progress is called after
 // each holder with the number done. nullopt, with the data as it was and the reason in error,

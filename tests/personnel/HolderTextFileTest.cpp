@@ -230,7 +230,7 @@ TEST_F(HolderTextFileTest, ImportAddsAndOverwritesOnlyWhenAsked)
               QStringList({"H1|New|old@x|D1|1|1970-07-07", "H2|Second again|||0|1980-08-08"}));
 }
 
-TEST_F(HolderTextFileTest, AFileOfManyBatchesIsWrittenWholeAndAFileChangedMeanwhileNotAtAll)
+TEST_F(HolderTextFileTest, AFileOfManyHoldersIsWrittenWholeAndAFileChangedMeanwhileNotAtAll)
 {
     QStringList lines;
     for (int i = 0; i < 2500; ++i)
