@@ -6,6 +6,7 @@
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/ListMoves.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QApplication>
@@ -257,8 +258,7 @@ void HolderPicker::dgHolderDataTitleClick(int column)
     const QString field = m_holders->record().fieldName(column);
     if (field.isEmpty())
         return;
-    const QString by = QStringLiteral("HolderData.") + field;
-    m_order = m_order.contains(QLatin1String("DESC")) ? by : by + QStringLiteral(" DESC");
+    m_order = qz::records::titleClickSort(m_order, QStringLiteral("HolderData.") + field);
     showList();
 }
 
@@ -266,9 +266,8 @@ bool HolderPicker::eventFilter(QObject* watched, QEvent* event)
 {
     // The wheel moves the current holder, one per notch.
     if (watched == m_dgHolderData->viewport() && event->type() == QEvent::Wheel) {
-        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-        if (delta != 0)
-            moveBy(delta < 0 ? 1 : -1);
+        if (const int step = qz::records::wheelRowStep(static_cast<QWheelEvent*>(event)))
+            moveBy(step);
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -8,6 +8,7 @@
 #include "qz/leave/LeaveRecords.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/ListMoves.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/RecordQueries.h"
 
@@ -123,17 +124,6 @@ void setMonthRange(QDateEdit* from, QDateEdit* to, int month)
     const QDate first(from->date().year(), month, 1);
     from->setDate(first);
     to->setDate(first.addMonths(1).addDays(-1));
-}
-
-int wheelRowStep(const QWheelEvent* wheel)
-{
-    const int delta = wheel->angleDelta().y();
-    return delta < 0 ? 1 : delta > 0 ? -1 : 0;
-}
-
-QString titleClickSort(const QString& currentSort, const QString& field)
-{
-    return currentSort.contains(QStringLiteral("DESC")) ? field : field + QStringLiteral(" DESC");
 }
 
 QString punchStatusItem(int code)
@@ -408,7 +398,7 @@ bool PunchEntryWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == m_grid->viewport() && event->type() == QEvent::Wheel) {
-        const int step = wheelRowStep(static_cast<QWheelEvent*>(event));
+        const int step = records::wheelRowStep(static_cast<QWheelEvent*>(event));
         if (step != 0 && m_list.rowCount() > 0)
             moveTo(currentRow() + step);
         return true;
@@ -433,7 +423,7 @@ void PunchEntryWindow::titleClick(int column)
         return;
     const int row = currentRow();
     const qint64 kept = row < 0 ? 0 : m_list.record(row).value(QStringLiteral("DataNo")).toLongLong();
-    m_sort = titleClickSort(m_sort, field);
+    m_sort = records::titleClickSort(m_sort, field);
     reloadList();
     selectPunch(kept);
 }

@@ -25,7 +25,6 @@ class QSqlQuery;
 class QStatusBar;
 class QTabWidget;
 class QTableView;
-class QWheelEvent;
 
 namespace qz::attendance {
 
@@ -69,12 +68,6 @@ void addMonthButtons(QBoxLayout* layout, QWidget* parent, int maxWidth, const st
 // The whole month of from's year in the two boxes.
 void setMonthRange(QDateEdit* from, QDateEdit* to, int month);
 
-// The rows of a mouse-wheel turn over a grid: 1 (the next row) for a turn toward the user, -1
-// for one away from the user, 0 for none.
-int wheelRowStep(const QWheelEvent* wheel);
-// The ORDER BY text after a click on the title of field: descending first, and ascending when
-// the sort in force is a descending one.
-QString titleClickSort(const QString& currentSort, const QString& field);
 
 // A status as the status box shows it: the code, "=" and the text of its message key.
 QString punchStatusItem(int code);

@@ -14,6 +14,7 @@
 #include "qz/plugin/PluginSurface.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/DateBox.h"
+#include "qz/records/ListMoves.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/RecordQueries.h"
 #include "qz/reportdata/Workbook.h"
@@ -1042,12 +1043,12 @@ bool EntryWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Wheel && (watched == m_grid->viewport() || watched == dgIOData->viewport())) {
         // One row per notch, down to the next one: the list's record (the save question first)
         // or the day's punch.
-        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-        if (delta != 0 && watched == m_grid->viewport()) {
-            moveTo(delta < 0 ? 1 : -1);
-        } else if (delta != 0 && m_punches.rowCount() > 0) {
+        const int step = records::wheelRowStep(static_cast<QWheelEvent*>(event));
+        if (step != 0 && watched == m_grid->viewport()) {
+            moveTo(step);
+        } else if (step != 0 && m_punches.rowCount() > 0) {
             const int now = dgIOData->currentIndex().isValid() ? dgIOData->currentIndex().row() : 0;
-            const int row = std::clamp(now + (delta < 0 ? 1 : -1), 0, m_punches.rowCount() - 1);
+            const int row = std::clamp(now + step, 0, m_punches.rowCount() - 1);
             dgIOData->setCurrentIndex(m_punches.index(row, 0));
         }
         return true;
