@@ -211,14 +211,18 @@ private:
             return;
         FilledPage& target = m_result.pages[page == size_t(-1) ? m_result.pages.size() - 1 : page];
         for (const ReportItem& item : band->items) {
-            for (int copy = 1; copy <= item.repeat; ++copy) {
-                const QString number = QString::number(copy);
+            const std::vector<int>& copies = placedCopies(item);
+            const double total = double(copies.size()) * item.step;
+            const double scale = item.span > 0 && total > item.span ? item.span / total : 1.0;
+            for (size_t slot = 0; slot < copies.size(); ++slot) {
+                const QString number = QString::number(copies[slot]);
                 auto numbered = [&](const QString& text) {
                     return item.repeat > 1 ? QString(text).replace(QLatin1Char('%'), number) : text;
                 };
                 PlacedItem placed;
                 placed.type = item.type;
-                placed.rect = item.rect.translated(x + (copy - 1) * item.step, m_y);
+                placed.rect = QRectF(item.rect.x() + x + double(slot) * item.step * scale, item.rect.y() + m_y,
+                                     item.rect.width() * scale, item.rect.height());
                 placed.align = item.align;
                 placed.fontSize = item.fontSize > 0 ? item.fontSize : m_report.fontSize;
                 placed.bold = item.bold;
@@ -230,14 +234,44 @@ private:
                     if (shade != item.shades.end())
                         placed.fill = shade->second;
                 }
-                if (item.type == ItemType::Text)
+                if (item.type == ItemType::Text) {
                     placed.text = resolve(numbered(item.text), scope);
-                else if (item.type == ItemType::Picture)
+                    const auto entry = item.texts.find(placed.text);
+                    if (entry != item.texts.end())
+                        placed.text = resolve(numbered(entry->second), scope);
+                } else if (item.type == ItemType::Picture) {
                     placed.picture = picture(numbered(item.field), item.file, scope);
+                }
                 target.items.push_back(std::move(placed));
             }
         }
         m_y += band->height;
+    }
+
+    // The copies of an item, by number: every one, or under "onlyFilled" those whose numbered
+    // field holds a value in at least one row, so that a table prints only the columns in use.
+    const std::vector<int>& placedCopies(const ReportItem& item)
+    {
+        auto known = m_copies.find(&item);
+        if (known != m_copies.end())
+            return known->second;
+        std::vector<int> copies;
+        for (int copy = 1; copy <= item.repeat; ++copy) {
+            const QString field = QString(item.onlyFilled).replace(QLatin1Char('%'), QString::number(copy));
+            if (item.onlyFilled.isEmpty() || filledInSomeRow(field))
+                copies.push_back(copy);
+        }
+        return m_copies.emplace(&item, std::move(copies)).first->second;
+    }
+
+    bool filledInSomeRow(const QString& field) const
+    {
+        const int column = m_data.fieldIndex(field);
+        for (size_t row = 0; column >= 0 && row < m_data.rows.size(); ++row) {
+            if (!valueText(m_data.rows[row].value(column)).trimmed().isEmpty())
+                return true;
+        }
+        return false;
     }
 
     QByteArray picture(const QString& field, const QString& file, const Scope& scope)
@@ -357,6 +391,7 @@ private:
     int m_labelColumn = 0;
     std::vector<int> m_groupColumns;
     std::map<QString, QByteArray> m_files;
+    std::map<const ReportItem*, std::vector<int>> m_copies;
     FilledReport m_result;
 };
 

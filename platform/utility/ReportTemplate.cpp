@@ -77,6 +77,12 @@ ReportItem parseItem(const QJsonObject& object, const QString& where)
     item.rect = QRectF(number(object, "x", 0, where), number(object, "y", 0, where),
                        number(object, "width", 0, where), number(object, "height", 0, where));
     item.text = text(object, "text", where);
+    const QJsonObject texts = object.value(QLatin1String("texts")).toObject();
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        if (!it.value().isString())
+            fault(QStringLiteral("%1: the entries of \"texts\" must be texts").arg(where));
+        item.texts[it.key()] = it.value().toString();
+    }
     item.field = text(object, "field", where);
     item.file = text(object, "file", where);
     if (item.type == ItemType::Picture && item.field.isEmpty() == item.file.isEmpty())
@@ -111,6 +117,8 @@ ReportItem parseItem(const QJsonObject& object, const QString& where)
         fault(QStringLiteral("%1: \"repeat\" must be a whole number from 1 to 100").arg(where));
     item.repeat = int(repeat);
     item.step = number(object, "step", item.rect.width(), where);
+    item.onlyFilled = text(object, "onlyFilled", where);
+    item.span = number(object, "span", 0, where);
     return item;
 }
 

@@ -20,6 +20,7 @@ struct ReportItem {
     ItemType type = ItemType::Text;
     QRectF rect;                       // millimetres inside the band
     QString text;                      // text items: literal text with [ ] expressions
+    std::map<QString, QString> texts;  // text items: a resolved text found here prints its entry
     QString field;                     // picture items: field holding the picture bytes
     QString file;                      // picture items: file under the program folder
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
@@ -32,6 +33,9 @@ struct ReportItem {
     std::map<QString, QColor> shades;
     int repeat = 1;                    // copies placed step millimetres apart to the right,
     double step = 0;                   // "%" in text, field and shadeBy being the copy's number
+    QString onlyFilled;                // set: only the copies whose field of this name holds a
+                                       // value in some row are placed, side by side
+    double span = 0;                   // set: the copies placed shrink to fit this width
 };
 
 struct ReportBand {

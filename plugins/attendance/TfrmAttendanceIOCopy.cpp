@@ -6,13 +6,13 @@
 #include "qz/Binders.h"
 #include "qz/pickers/OnServiceHolders.h"
 #include "qz/plugin/PluginSurface.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 
@@ -58,7 +58,7 @@ TfrmAttendanceIOCopy::TfrmAttendanceIOCopy(QSqlDatabase db, PunchCopySource sour
     punch->setObjectName(QStringLiteral("edtPunch"));
     punch->setReadOnly(true);
     punch->setText(QStringLiteral("%1  %2  %3=%4")
-                       .arg(QLocale().toString(m_source.date, QLocale::ShortFormat), m_source.time.trimmed())
+                       .arg(records::dateText(m_source.date), m_source.time.trimmed())
                        .arg(m_source.status)
                        .arg(messageText(QByteArray::number(m_source.status).constData())));
     records::paintEditable(punch, false);

@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -412,7 +411,7 @@ void TfrmAttendanceIODataView::btnViewClick()
                              : 0;
     const reportdata::RecordSet records = punchReportRecords(
         reducePunches(*punches, reduction),
-        [](const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); },
+        [](const QDate& date) { return records::dateText(date); },
         [this](int code) { return statusText(code); });
     if (progress && qz::IncProcessFormPosition)
         qz::IncProcessFormPosition(progress, int(punches->size()));

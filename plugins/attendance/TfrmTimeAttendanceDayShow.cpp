@@ -11,6 +11,7 @@
 #include "qz/leave/LeaveRecords.h"
 #include "qz/plugin/PluginSurface.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/WindowPlacement.h"
 
@@ -93,8 +94,10 @@ public:
     PunchDateDelegate(const QDate& day, QObject* parent) : QStyledItemDelegate(parent), m_day(day) {}
     QString displayText(const QVariant& value, const QLocale& locale) const override
     {
-        const QString date = QStyledItemDelegate::displayText(value, locale);
-        return value.toDate() > m_day ? date + u' ' + messageText("NextDay") : date;
+        const QDate day = value.toDate();
+        if (!day.isValid())
+            return QStyledItemDelegate::displayText(value, locale);
+        return day > m_day ? records::dateText(day) + u' ' + messageText("NextDay") : records::dateText(day);
     }
 
 private:
@@ -348,7 +351,7 @@ void TfrmTimeAttendanceDayShow::reloadPunches()
 {
     openList(m_punches, m_punchGrid, dayPunchesStatement(m_day.holderNo, m_day.day, nextMorningUntil(m_day.shift)));
     if (m_punches.rowCount() == 0) {
-        m_dateShow->setText(shortDate(m_day.day));
+        m_dateShow->setText(records::dateText(m_day.day));
         m_dateShow->show();
     } else {
         m_dateShow->clear();
@@ -425,7 +428,7 @@ void TfrmTimeAttendanceDayShow::showEvent(QShowEvent* event)
     }
     m_mailMark->setCurrentIndex(-1);
     m_mailMark->setEditText(QString());
-    setWindowTitle(windowTitle() + QStringLiteral("  << ") + shortDate(m_day.day) + QStringLiteral(" >>"));
+    setWindowTitle(windowTitle() + QStringLiteral("  << ") + records::dateText(m_day.day) + QStringLiteral(" >>"));
     if (qz::GetDBGridView) {
         qz::GetDBGridView(m_leaveGrid, kLeaveLayoutKey);
         qz::GetDBGridView(m_overTimeGrid, kOverTimeLayoutKey);

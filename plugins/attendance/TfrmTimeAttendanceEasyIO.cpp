@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,7 +33,6 @@ namespace {
 const char* const kListLayoutKey = "QZTimeAttendanceIOOfReIOBrowseData";
 const char* const kReportTemplate = "ReIODataBrowse.frf";
 
-QString shortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
 
 } // namespace
 
@@ -405,7 +403,7 @@ void TfrmTimeAttendanceEasyIO::btnOutputClick()
 {
     if (!(m_rights & 0x40))
         return playSound(qz::PlaySoundError);
-    addPunchReportVariables(shortDate(m_day.day));
+    addPunchReportVariables(records::dateText(m_day.day));
     reportdata::addReportParameter(QStringLiteral("holder"), m_listQuery.holderNo);
     const QDate range[2] = {m_day.day, m_day.day};
     if (qz::ShowDateReport)

@@ -27,7 +27,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -51,7 +50,6 @@ const char* const kListLayoutKey = "QZTimeAttendanceIOOfReIOBrowseData";
 const char* const kDayLayoutKey = "QZTimeAttendanceIOOfReIOData";
 const char* const kReportTemplate = "ReIODataBrowse.frf";
 
-QString shortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
 
 // File types named by their suffix alone: the save dialog then never reads the files of the
 // folders it lists (a device file there would block the window).
@@ -576,7 +574,7 @@ void TfrmTimeAttendanceIO::edtHolderNoExit()
 void TfrmTimeAttendanceIO::dtpIODateCloseUp()
 {
     const QDate day = m_date->date();
-    m_arrangeDate->setText(shortDate(day));
+    m_arrangeDate->setText(records::dateText(day));
     const QString holder = m_holderNo->text().trimmed();
     const auto resetShift = [this] {
         m_shiftNo->clear();
@@ -748,7 +746,7 @@ void TfrmTimeAttendanceIO::btnOutputClick()
 {
     if (!(m_rights & 0x40))
         return playSound(qz::PlaySoundError);
-    addPunchReportVariables(shortDate(m_listFrom) + QLatin1Char('~') + shortDate(m_listTo));
+    addPunchReportVariables(records::dateText(m_listFrom) + QLatin1Char('~') + records::dateText(m_listTo));
     if (!m_listQuery.departmentNo.isEmpty())
         reportdata::addReportParameter(QStringLiteral("dept"), m_listQuery.departmentNo);
     if (!m_listQuery.holderNo.isEmpty())

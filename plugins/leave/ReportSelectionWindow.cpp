@@ -14,7 +14,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -193,9 +192,7 @@ std::optional<SummaryRequest> ReportSelectionWindow::selection(RecordKind kind) 
 
 QString ReportSelectionWindow::periodText() const
 {
-    const QLocale locale;
-    return locale.toString(picSDate->date(), QLocale::ShortFormat) + QStringLiteral(" ~ ")
-        + locale.toString(picEDate->date(), QLocale::ShortFormat);
+    return qz::records::dateText(picSDate->date()) + QStringLiteral(" ~ ") + qz::records::dateText(picEDate->date());
 }
 
 void ReportSelectionWindow::closeEvent(QCloseEvent* event)

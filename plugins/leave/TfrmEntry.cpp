@@ -661,7 +661,7 @@ void EntryWindow::showCurrent()
 void EntryWindow::loadDay()
 {
     const QDate date = m_date->date();
-    labArrangeDate->setText(QLocale().toString(date, QLocale::ShortFormat));
+    labArrangeDate->setText(qz::records::dateText(date));
     m_shift = ShiftDay();
     m_punches.removeRows(0, m_punches.rowCount());
     const QString holder = edtHolderNo->text().trimmed();

@@ -5,6 +5,7 @@
 #include "PluginFixture.h"
 
 #include <QDate>
+#include <QLocale>
 
 #include <functional>
 #include <initializer_list>
@@ -30,6 +31,18 @@ protected:
     // Adds the departments D1 "Office" and D2 "Plant", then runs the statements in order; a
     // statement that fails is a fatal failure.
     void seedOfficeAndPlant(std::initializer_list<const char*> statements);
+};
+
+// The default locale of a user's desktop, for as long as the object lives.
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(m_before); }
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+
+private:
+    QLocale m_before;
 };
 
 void setDate(QWidget* form, const char* name, const QDate& date);

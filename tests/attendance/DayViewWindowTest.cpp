@@ -148,7 +148,7 @@ TEST_F(DayViewTest, TheDayShowsItsShiftStatusesPunchesAndCode)
     EXPECT_EQ(status->displayText(punches->model()->index(0, 3).data(), QLocale()), "Start Work");
     EXPECT_EQ(status->displayText(punches->model()->index(1, 3).data(), QLocale()), "22");
     EXPECT_FALSE(day->findChild<QLabel*>("pnlDateShow")->isVisible());
-    EXPECT_TRUE(day->windowTitle().contains(QLocale().toString(kDay, QLocale::ShortFormat)));
+    EXPECT_TRUE(day->windowTitle().contains(kDay.toString(Qt::ISODate))) << day->windowTitle().toStdString();
 
     // Another double-click while the day is open only brings it to the front: the window keeps
     // the holder-day it was opened for.

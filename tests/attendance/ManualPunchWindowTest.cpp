@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTableView>
 #include <QTest>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@
 using namespace attendancetest;
 using qztest::clickAndType;
 using qztest::clickTitle;
+using qztest::labelText;
 using qztest::setText;
 using qztest::text;
 using qztest::turnWheel;
@@ -125,6 +127,24 @@ TEST_F(ManualPunchWindowTest, ATimeTypedAsDigitsAfterAClickIntoTheEmptyBoxIsStor
     click(form, "btnOk");
     EXPECT_TRUE(shownMessages().isEmpty());
     EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData"), QStringList{"H1|08:55:00"});
+}
+
+TEST_F(ManualPunchWindowTest, TheDayPanelShowsItsDateAsTheDateBoxDoes)
+{
+    // A locale whose short date differs from the date boxes' ("3/2/26").
+    const LocaleScope usDates(QLocale(QLocale::English, QLocale::UnitedStates));
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    setText(form, "edtHolderNo", "H1");
+    QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);
+    setDate(form, "dtpIODate", QDate(2026, 3, 2));
+    const QString panel = labelText(form, "labArrangeDate");
+    const QString box = form->findChild<QDateEdit*>("dtpIODate")->text();
+    EXPECT_EQ(panel, "2026-03-02");
+    EXPECT_EQ(box, panel);
+    click(form, "btnCancel");
+    closeWindow(form);
 }
 
 TEST_F(ManualPunchWindowTest, AStatusWithoutANumberIsRefusedAndNothingIsStored)

@@ -101,7 +101,7 @@ protected:
         for (const QJsonValue& row : reportRows(templateBase)) {
             const QJsonArray values = row.toArray();
             const QString stamp = values.at(0).toString();
-            const QString day = stamp.section(QStringLiteral("    "), 0, 0) == QLocale().toString(kDay1, QLocale::ShortFormat)
+            const QString day = stamp.section(QStringLiteral("    "), 0, 0) == kDay1.toString(Qt::ISODate)
                                     ? QStringLiteral("d1")
                                     : QStringLiteral("d2");
             lines << QStringLiteral("%1 %2 %3 %4").arg(values.at(1).toString(), day,
@@ -192,6 +192,25 @@ INSTANTIATE_TEST_SUITE_P(
         ViewCase{"WindowKeepsItsEndMinute", "rbAll", nullptr, {}, Reduce::Earliest, "0730", "0800",
                  {"H1 d1 08:00:00 Start Work", "H2 d1 07:30:00 Start Work"}}),
     [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PunchDataViewTest, TheTimesLineUpWhateverTheDate)
+{
+    // A locale whose short date grows with the day and month ("3/2/26", "12/13/26").
+    const LocaleScope usDates(QLocale(QLocale::English, QLocale::UnitedStates));
+    punch("H2", 2, QDate(2026, 12, 13), "06:45:00", 11, 2);
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    setDate(form, "dtStart", kDay1);
+    setDate(form, "dtEnd", QDate(2026, 12, 31));
+    click(form, "btnView");
+    QStringList printed;
+    for (const QJsonValue& row : reportRows("AttendanceIODataNoStatus"))
+        printed << row.toArray().at(0).toString();
+    // Dates of one width in the date boxes' format: the times start at one place.
+    EXPECT_EQ(printed, QStringList({"2026-03-02    08:00:00", "2026-03-02    07:30:00", "2026-03-03    08:05:00",
+                                    "2026-12-13    06:45:00"}));
+    closeWindow(form);
+}
 
 TEST_F(PunchDataViewTest, OnlyTheStatusTemplatePrintsTheStatus)
 {

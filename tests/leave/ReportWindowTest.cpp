@@ -143,6 +143,62 @@ TEST_F(ReportWindowTest, LeaveSummarySumsTheMinutesOfEveryRecordBeforeTurningThe
     EXPECT_EQ(report("SumAbsent").value("template").toString(), "SumAbsent.frf");
 }
 
+TEST_F(ReportWindowTest, TheSummaryPrintsOnlyTheTypeColumnsInUse)
+{
+    // Of the visible leave types only SH and SL have records in the period.
+    addLeave("H1", "SH", 2, 60);
+    addLeave("H2", "SL", 3, 90);
+    QWidget* form = open("ShowTimeAttendanceLeaveStatisticalRU", "frmSumAbsentR");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnView");
+    // The data keeps a column per visible type; the page prints the two in use, titles over cells.
+    EXPECT_EQ(summaryCells("SumAbsent"), QStringList({"H1 2=1h/1x", "H2 6=1.5h/1x"}));
+    const QJsonArray page = report("SumAbsent").value("pages").toArray().at(0).toArray();
+    QStringList printed;
+    for (const QJsonValue& text : page)
+        printed << text.toString();
+    const auto after = [&](const QString& first, const QString& second) {
+        return printed.indexOf(second, printed.indexOf(first) + 1) > printed.indexOf(first);
+    };
+    EXPECT_TRUE(after("Holder Name", "Annual Holiday") && after("Annual Holiday", "Sick Leave"))
+        << printed.join('|').toStdString();
+    EXPECT_TRUE(after("Ann", "1h/1x") && after("Bob", "1.5h/1x")) << printed.join('|').toStdString();
+    const QJsonObject variables = report("SumAbsent").value("variables").toObject();
+    for (int k = 1; k <= 29; ++k) {
+        const QString name = variables.value(QStringLiteral("lab%1").arg(k)).toString();
+        if (k != 2 && k != 6 && !name.isEmpty())
+            EXPECT_FALSE(printed.contains(name)) << name.toStdString();
+    }
+    EXPECT_EQ(variables.value("lab1").toString(), "Day Off");
+    // Blank: each holder's cell of the other type and the note of types left out, no more.
+    EXPECT_EQ(printed.count(QString()), 3) << printed.join('|').toStdString();
+}
+
+TEST_F(ReportWindowTest, TheLeaveListPrintsConfirmedAsAWordAndLabelsItsSubtotals)
+{
+    addLeave("H1", "SL", 2, 60);
+    addLeave("H1", "SL", 3, 90);
+    exec("UPDATE LeaveData SET Confirm = 1 WHERE LeaveDate = ?", {day(2)});
+    QWidget* form = open("ShowTimeAttendanceLeaveRU", "frmAbsentBrowseR");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnView");
+    ASSERT_TRUE(reportWritten("AbsentBrowse"));
+    QStringList printed;
+    for (const QJsonValue& text : report("AbsentBrowse").value("pages").toArray().at(0).toArray())
+        printed << text.toString();
+    const auto row = [&](int d) {
+        const int at = printed.indexOf(day(d).toString(Qt::ISODate));
+        return at < 0 ? QStringList() : printed.mid(at, 7);
+    };
+    EXPECT_EQ(row(2), QStringList({day(2).toString(Qt::ISODate), "SL Sick Leave", "08:00", "12:00", "1", "Confirmed", ""}));
+    EXPECT_EQ(row(3), QStringList({day(3).toString(Qt::ISODate), "SL Sick Leave", "08:00", "12:00", "1.50", "", ""}));
+    EXPECT_TRUE(printed.contains("Subtotal H1   Records: 2   Hours: 2.50")) << printed.join('|').toStdString();
+    // The period in the date boxes' format.
+    const QDate last = day(1).addMonths(1).addDays(-1);
+    EXPECT_EQ(report("AbsentBrowse").value("variables").toObject().value("yymmdd").toString(),
+              day(1).toString(Qt::ISODate) + " ~ " + last.toString(Qt::ISODate));
+}
+
 TEST_F(ReportWindowTest, OvertimeSummaryWritesHoursWithUpToTwoDecimals)
 {
     addOverTime("H1", "AJ", day(2), 20);

@@ -88,6 +88,55 @@ TEST(ReportFillerTest, RepeatedDayCellsTakeTheirNumberAndMark)
     }
 }
 
+TEST(ReportFillerTest, OnlyTheColumnsInUseArePlacedSideBySideWithinTheirSpan)
+{
+    // Up to four type columns of 20 mm at x 30; titles in the header, cells in the rows.
+    const ReportTemplate report = parsed(R"({
+      "page": {"margins": 10},
+      "bands": [
+        {"type": "pageHeader", "height": 5, "items": [
+          {"type": "text", "x": 30, "width": 18, "height": 5, "repeat": 4, "step": 20, "onlyFilled": "T%",
+           "span": 50, "text": "[$lab%]"}]},
+        {"type": "detail", "height": 5, "items": [
+          {"type": "text", "width": 30, "height": 5, "text": "[Name]"},
+          {"type": "text", "x": 30, "width": 18, "height": 5, "repeat": 4, "step": 20, "onlyFilled": "T%",
+           "text": "[T%]"}]}]})");
+    FillContext context;
+    context.variables = {{"lab1", "One"}, {"lab2", "Two"}, {"lab3", "Three"}, {"lab4", "Four"}};
+    const ReportData data = rows({"Name", "T1", "T2", "T3", "T4"}, {{"A", "", "", "a3", ""}, {"B", "", "b2", "", ""}});
+    const FilledReport filled = fillReport(report, data, context);
+
+    ASSERT_EQ(filled.pages.size(), 1u);
+    EXPECT_EQ(texts(filled.pages[0]), QStringList({"Two", "Three", "A", "", "a3", "B", "b2", ""}));
+    const std::vector<PlacedItem>& items = filled.pages[0].items;
+    // Two columns fit the span: full width, side by side.
+    EXPECT_EQ(items[0].rect, QRectF(40, 10, 18, 5));
+    EXPECT_EQ(items[1].rect, QRectF(60, 10, 18, 5));
+    EXPECT_EQ(items[3].rect, QRectF(40, 15, 18, 5));
+    EXPECT_EQ(items[4].rect, QRectF(60, 15, 18, 5));
+
+    // Three in use need 60 mm: the titles shrink to the 50 mm of their span.
+    const FilledReport three =
+        fillReport(report, rows({"Name", "T1", "T2", "T3", "T4"}, {{"A", "a1", "a2", "a3", ""}}), context);
+    const std::vector<PlacedItem>& titles = three.pages[0].items;
+    ASSERT_EQ(texts(three.pages[0]).mid(0, 3), QStringList({"One", "Two", "Three"}));
+    EXPECT_NEAR(titles[2].rect.right(), 40 + 2 * 50.0 / 3 + 18 * 50.0 / 60, 1e-9);
+    EXPECT_LE(titles[2].rect.right(), 40 + 50.0);
+}
+
+TEST(ReportFillerTest, AValueFoundInTheItemsTextsPrintsItsEntry)
+{
+    const ReportTemplate report = parsed(R"({
+      "bands": [{"type": "detail", "height": 5, "items": [
+        {"type": "text", "width": 30, "height": 5, "text": "[Confirm]", "texts": {"1": "[@Confirmed]", "0": ""}}]}]})");
+    FillContext context;
+    context.caption = [](const QString& key) { return key == "Confirmed" ? QStringLiteral("Done") : key; };
+    const FilledReport filled = fillReport(report, rows({"Confirm"}, {{1}, {0}, {7}}), context);
+
+    ASSERT_EQ(filled.pages.size(), 1u);
+    EXPECT_EQ(texts(filled.pages[0]), QStringList({"Done", "", "7"}));
+}
+
 TEST(ReportFillerTest, LabelsGoAcrossThenDownWithTheirPictures)
 {
     // A4 less 10 mm margins is 190 x 277 mm: two labels across, four down.
@@ -130,6 +179,7 @@ TEST(ReportFillerTest, FaultyTemplatesAreRefusedWithTheReason)
         {R"({"bands": [{"type": "detail", "items": [{"type": "text", "fill": "nocolour"}]}]})", "nocolour"},
         {R"({"bands": [{"type": "detail", "items": [{"type": "text", "repeat": 1.5}]}]})", "repeat"},
         {R"({"labels": {"width": 300, "height": 50}})", "labels"},
+        {R"({"bands": [{"type": "detail", "items": [{"type": "text", "texts": {"1": 2}}]}]})", "texts"},
     };
     for (const auto& [text, reason] : cases) {
         QString error;

@@ -9,6 +9,8 @@ namespace qz::records {
 
 namespace {
 
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
 // A date box rejects a digit typed over its whole text (the digit alone is no date), and it moves
 // to the next section by itself once a section is full, so the separator typed next skips a
 // further section. The filter starts a typed date at the first section and drops that separator.
@@ -46,8 +48,13 @@ private:
 void setupDateBox(QDateEdit* box)
 {
     box->setCalendarPopup(true);
-    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    box->setDisplayFormat(kDateFormat);
     box->installEventFilter(new WholeDateTyping(box));
+}
+
+QString dateText(const QDate& date)
+{
+    return date.toString(kDateFormat);
 }
 
 } // namespace qz::records
