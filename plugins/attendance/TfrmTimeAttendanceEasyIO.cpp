@@ -33,7 +33,6 @@ namespace {
 const char* const kListLayoutKey = "QZTimeAttendanceIOOfReIOBrowseData";
 const char* const kReportTemplate = "ReIODataBrowse.frf";
 
-
 } // namespace
 
 TfrmTimeAttendanceEasyIO::TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day, int rights, QuickHooks hooks,

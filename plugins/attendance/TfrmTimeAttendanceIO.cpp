@@ -50,7 +50,6 @@ const char* const kListLayoutKey = "QZTimeAttendanceIOOfReIOBrowseData";
 const char* const kDayLayoutKey = "QZTimeAttendanceIOOfReIOData";
 const char* const kReportTemplate = "ReIODataBrowse.frf";
 
-
 // File types named by their suffix alone: the save dialog then never reads the files of the
 // folders it lists (a device file there would block the window).
 class SuffixIconProvider : public QFileIconProvider {
