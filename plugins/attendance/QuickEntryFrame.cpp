@@ -83,7 +83,7 @@ QVariant ConfirmMarkModel::data(const QModelIndex& index, int role) const
 }
 
 QuickEntryFrame::QuickEntryFrame(const QuickEntryKind& kind, QSqlDatabase db, const QuickDay& day, QuickHooks hooks)
-    : RecordEntryWindow(kind, std::move(db), 0, QSize(760, 520), nullptr), m_kind(kind), m_day(day),
+    : RecordEntryWindow(kind, std::move(db), 0, QSize(760, 520), nullptr), m_definition(kind), m_day(day),
       m_hooks(std::move(hooks))
 {
 }
@@ -95,7 +95,7 @@ void QuickEntryFrame::open()
     buildWindow();
     // Rules for holders on service, and the rules and rows of holders gone; a failure leaves the
     // tables as they were and the window shows what there is.
-    if (const std::optional<QStringList> added = leave::repairRulesAndRecords(m_db, m_kind.kind))
+    if (const std::optional<QStringList> added = leave::repairRulesAndRecords(m_db, m_definition.kind))
         for (const QString& holder : *added)
             if (qz::AddProgramRunEdit)
                 qz::AddProgramRunEdit(m_kind.program, holder.toUtf8().constData());
@@ -105,7 +105,7 @@ void QuickEntryFrame::open()
     if (qz::SetupFormLanguage)
         qz::SetupFormLanguage(this, kAttendanceSection);
     m_rights = qz::GetProgramRight ? qz::GetProgramRight(m_kind.program) : 0;
-    applyRights(kRightControls);
+    enableByRights(kRightControls);
     if (qz::GetDBGridView)
         qz::GetDBGridView(m_grid, m_kind.layoutKey);
     playSound(qz::PlaySoundOpen);
@@ -228,7 +228,7 @@ QWidget* QuickEntryFrame::buildDataPage()
     holderLayout->addWidget(edtHolderName, 1);
     addRow("lblHolderNo", tr("Holder No.:"), holder);
     m_date = new QDateEdit(pnDataEdit);
-    m_date->setObjectName(QLatin1String(m_kind.dateName));
+    m_date->setObjectName(QLatin1String(m_definition.dateName));
     qz::records::setupDateBox(m_date);
     m_date->setMaximumWidth(160);
     addRow("lblDate", tr("Date:"), m_date);
@@ -290,8 +290,8 @@ QWidget* QuickEntryFrame::buildDataPage()
 
 void QuickEntryFrame::loadTypesAndPhrases()
 {
-    leave::fillTypeBox(cmbType, m_db, m_kind.attendGroup);
-    lstPhrase->addItems(leave::readReasonPhrases(m_kind.listSection));
+    leave::fillTypeBox(cmbType, m_db, m_definition.attendGroup);
+    lstPhrase->addItems(leave::readReasonPhrases(m_definition.listSection));
 }
 
 void QuickEntryFrame::setMode(Mode mode)
@@ -353,7 +353,7 @@ QString QuickEntryFrame::typeCode() const
 void QuickEntryFrame::fillTypeDefaults()
 {
     m_busy = true;
-    leave::fillTypeDefaults(cmbType, edtUnit, edtCountRatio, QLatin1String(m_kind.unitWithoutType));
+    leave::fillTypeDefaults(cmbType, edtUnit, edtCountRatio, QLatin1String(m_definition.unitWithoutType));
     m_busy = false;
 }
 
@@ -467,7 +467,7 @@ void QuickEntryFrame::btnDeleteClick()
     if (!deleteAnswered(m_list.rowCount() > 0 && m_mode != Mode::Add, current("Confirm").toInt() != 0))
         return;
     // The delete and the queue row of its holder-day are written together.
-    const leave::DeleteResult result = leave::deleteRecords(m_db, m_kind.kind, {current("DataNo").toLongLong()});
+    const leave::DeleteResult result = leave::deleteRecords(m_db, m_definition.kind, {current("DataNo").toLongLong()});
     if (!result.ok) {
         playSound(qz::PlaySoundError);
         showMessage("DeleteError", 16);
@@ -523,7 +523,7 @@ void QuickEntryFrame::titleClick(int column)
 void QuickEntryFrame::closing()
 {
     offerSaveEdit();
-    leave::writeReasonPhrases(m_kind.listSection, lstPhrase);
+    leave::writeReasonPhrases(m_definition.listSection, lstPhrase);
 }
 
 } // namespace qz::attendance

@@ -110,7 +110,7 @@ protected:
     // Hours of minutes with one decimal, as the total fields show them.
     static QString hoursText(double minutes);
 
-    const QuickEntryKind& m_kind; // the frame's own fields beside the window's
+    const QuickEntryKind& m_definition;
     const QuickDay m_day;
     const QuickHooks m_hooks;
 

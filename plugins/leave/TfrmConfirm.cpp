@@ -184,7 +184,7 @@ void ConfirmWindow::applyRights()
         {"btnConfirmAll", kAddRight},    {"btnCancelAll", kAddRight},     {"btnDelete", kDeleteRight},
         {"btnMarkAll", kDeleteRight},    {"btnCancelMark", kDeleteRight}, {"btnMultiDel", kDeleteRight},
     };
-    RecordListWindow::applyRights(rights);
+    enableByRights(rights);
 }
 
 void ConfirmWindow::btnScanClick()

@@ -434,7 +434,7 @@ void EntryWindow::applyRights()
         {"btnEdit", kEditRight},     {"btnDelete", kDeleteRight}, {"btnOk", kOkRight},
         {"btnCancel", kCancelRight},
     };
-    RecordListWindow::applyRights(rights);
+    enableByRights(rights);
 }
 
 void EntryWindow::setMode(Mode mode)

@@ -135,7 +135,7 @@ bool RecordListWindow::takePeriod()
     return true;
 }
 
-void RecordListWindow::applyRights(std::span<const RightControl> rights)
+void RecordListWindow::enableByRights(std::span<const RightControl> rights)
 {
     for (const RightControl& right : rights) {
         const bool allowed = (m_rights & right.bit) != 0;

@@ -77,7 +77,7 @@ protected:
     // To set to From.
     bool takePeriod();
     // Enables each control that exists by its bit of the window's rights.
-    void applyRights(std::span<const RightControl> rights);
+    void enableByRights(std::span<const RightControl> rights);
     // Connects First, Prior, Next and Last to the moves through the list.
     void connectMoves();
 
