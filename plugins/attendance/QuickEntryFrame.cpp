@@ -14,13 +14,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,13 +27,11 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <cmath>
 
@@ -52,15 +48,10 @@ std::function<void(QWidget*)>& tracker()
 using leave::namedLineEdit;
 
 // Rights bits of the commands and the controls they enable: the toolbar button and its menu item.
-struct RightBit {
-    int bit;
-    const char* button;
-    const char* menu;
-};
-constexpr RightBit kRightBits[] = {
-    {0x01, "btnAdd", "mnuAdd"},       {0x02, "btnSearch", "mnuSearch"}, {0x04, "btnEdit", "mnuEdit"},
-    {0x08, "btnDelete", "mnuDelete"}, {0x10, "btnOk", "mnuOk"},         {0x20, "btnCancel", "mnuCancel"},
-    {0x40, "btnOutput", "mnuOutput"},
+constexpr leave::RightControl kRightControls[] = {
+    {"btnAdd", 0x01},    {"mnuAdd", 0x01},    {"btnSearch", 0x02}, {"mnuSearch", 0x02}, {"btnEdit", 0x04},
+    {"mnuEdit", 0x04},   {"btnDelete", 0x08}, {"mnuDelete", 0x08}, {"btnOk", 0x10},     {"mnuOk", 0x10},
+    {"btnCancel", 0x20}, {"mnuCancel", 0x20}, {"btnOutput", 0x40}, {"mnuOutput", 0x40},
 };
 
 } // namespace
@@ -92,13 +83,9 @@ QVariant ConfirmMarkModel::data(const QModelIndex& index, int role) const
 }
 
 QuickEntryFrame::QuickEntryFrame(const QuickEntryKind& kind, QSqlDatabase db, const QuickDay& day, QuickHooks hooks)
-    : m_kind(kind), m_db(std::move(db)), m_day(day), m_hooks(std::move(hooks))
+    : RecordEntryWindow(kind, std::move(db), 0, QSize(760, 520), nullptr), m_definition(kind), m_day(day),
+      m_hooks(std::move(hooks))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QLatin1String(kind.objectName));
-    setWindowTitle(QString::fromLatin1(kind.title));
-    resize(760, 520);
-    m_shown.setSourceModel(&m_list);
 }
 
 QuickEntryFrame::~QuickEntryFrame() = default;
@@ -108,7 +95,7 @@ void QuickEntryFrame::open()
     buildWindow();
     // Rules for holders on service, and the rules and rows of holders gone; a failure leaves the
     // tables as they were and the window shows what there is.
-    if (const std::optional<QStringList> added = leave::repairRulesAndRecords(m_db, m_kind.kind))
+    if (const std::optional<QStringList> added = leave::repairRulesAndRecords(m_db, m_definition.kind))
         for (const QString& holder : *added)
             if (qz::AddProgramRunEdit)
                 qz::AddProgramRunEdit(m_kind.program, holder.toUtf8().constData());
@@ -118,7 +105,7 @@ void QuickEntryFrame::open()
     if (qz::SetupFormLanguage)
         qz::SetupFormLanguage(this, kAttendanceSection);
     m_rights = qz::GetProgramRight ? qz::GetProgramRight(m_kind.program) : 0;
-    applyRightMask();
+    enableByRights(kRightControls);
     if (qz::GetDBGridView)
         qz::GetDBGridView(m_grid, m_kind.layoutKey);
     playSound(qz::PlaySoundOpen);
@@ -184,30 +171,12 @@ void QuickEntryFrame::buildWindow()
     tsView = new QWidget(pgcMain);
     tsView->setObjectName(QStringLiteral("tsView"));
     auto* viewLayout = new QVBoxLayout(tsView);
-    m_grid = new QTableView(tsView);
-    m_grid->setObjectName(QLatin1String(m_kind.gridName));
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionsClickable(true);
-    m_grid->setModel(&m_shown);
-    m_grid->installEventFilter(this);
-    m_grid->viewport()->installEventFilter(this);
-    viewLayout->addWidget(m_grid, 1);
+    viewLayout->addWidget(buildListGrid(tsView, &m_shown), 1);
     pgcMain->addTab(tsData, tr("Data"));
     pgcMain->addTab(tsView, tr("View"));
     layout->addWidget(pgcMain, 1);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("sbMain"));
-    status->setSizeGripEnabled(false);
-    m_modePanel = new QLabel(status);
-    m_modePanel->setObjectName(QStringLiteral("sbMode"));
-    m_modePanel->setMinimumWidth(100);
-    m_modePanel->setAlignment(Qt::AlignCenter);
-    status->addWidget(m_modePanel);
-    layout->addWidget(status);
+    addModeBar(layout);
 
     const std::pair<const char*, void (QuickEntryFrame::*)()> handlers[] = {
         {"btnAdd", &QuickEntryFrame::btnAddClick},         {"btnEdit", &QuickEntryFrame::btnEditClick},
@@ -219,17 +188,14 @@ void QuickEntryFrame::buildWindow()
     for (const auto& [name, handler] : handlers)
         if (auto* button = findChild<QAbstractButton*>(QLatin1String(name)))
             connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
-    const std::pair<const char*, int> moves[] = {{"btnFirst", 0}, {"btnPrev", -1}, {"btnNext", 1}, {"btnLast", 2}};
-    for (const auto& [name, step] : moves)
-        connect(findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked, this,
-                [this, step = step] { moveTo(step); });
+    connectMoves();
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &QuickEntryFrame::titleClick);
     connect(m_grid, &QTableView::doubleClicked, this, [this] { pgcMain->setCurrentWidget(tsData); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (m_busy || !showsRowIn(m_mode))
             return;
         if (m_mode == Mode::Edit)
-            askSaveEdit();
+            offerSaveEdit();
         showRecord();
     });
 }
@@ -239,9 +205,7 @@ QWidget* QuickEntryFrame::buildDataPage()
     auto* page = new QWidget(pgcMain);
     page->setObjectName(QStringLiteral("tsData"));
     auto* layout = new QVBoxLayout(page);
-    pnDataEdit = new QWidget(page);
-    pnDataEdit->setObjectName(QStringLiteral("pnDataEdit"));
-    auto* grid = new QGridLayout(pnDataEdit);
+    QGridLayout* grid = addDataPanel(page);
     int row = 0;
     const auto addRow = [&](const char* labelName, const QString& caption, QWidget* field, QWidget* beside = nullptr) {
         auto* text = new QLabel(caption, pnDataEdit);
@@ -264,7 +228,7 @@ QWidget* QuickEntryFrame::buildDataPage()
     holderLayout->addWidget(edtHolderName, 1);
     addRow("lblHolderNo", tr("Holder No.:"), holder);
     m_date = new QDateEdit(pnDataEdit);
-    m_date->setObjectName(QLatin1String(m_kind.dateName));
+    m_date->setObjectName(QLatin1String(m_definition.dateName));
     qz::records::setupDateBox(m_date);
     m_date->setMaximumWidth(160);
     addRow("lblDate", tr("Date:"), m_date);
@@ -326,19 +290,8 @@ QWidget* QuickEntryFrame::buildDataPage()
 
 void QuickEntryFrame::loadTypesAndPhrases()
 {
-    leave::fillTypeBox(cmbType, m_db, m_kind.attendGroup);
-    lstPhrase->addItems(leave::readReasonPhrases(m_kind.listSection));
-}
-
-void QuickEntryFrame::applyRightMask()
-{
-    for (const RightBit& right : kRightBits) {
-        const bool allowed = (m_rights & right.bit) != 0;
-        if (auto* button = findChild<QToolButton*>(QLatin1String(right.button)))
-            button->setEnabled(allowed);
-        if (auto* action = findChild<QAction*>(QLatin1String(right.menu)))
-            action->setEnabled(allowed);
-    }
+    leave::fillTypeBox(cmbType, m_db, m_definition.attendGroup);
+    lstPhrase->addItems(leave::readReasonPhrases(m_definition.listSection));
 }
 
 void QuickEntryFrame::setMode(Mode mode)
@@ -362,17 +315,6 @@ void QuickEntryFrame::setMode(Mode mode)
         records::paintEditable(fixed, false);
     if (editing)
         pgcMain->setCurrentWidget(tsData);
-}
-
-void QuickEntryFrame::setModified()
-{
-    if (!m_busy && m_mode != Mode::View)
-        m_modified = true;
-}
-
-void QuickEntryFrame::askSaveEdit()
-{
-    leave::askToSaveChanges(kAttendanceSection, m_modified, [this] { btnOkClick(); }, [this] { showRecord(); });
 }
 
 void QuickEntryFrame::reloadList(std::optional<qint64> keep)
@@ -403,13 +345,6 @@ bool QuickEntryFrame::hasRow() const
     return m_list.rowCount() > 0 && m_grid->currentIndex().isValid();
 }
 
-QVariant QuickEntryFrame::current(const char* column) const
-{
-    if (!hasRow())
-        return {};
-    return m_list.record(m_grid->currentIndex().row()).value(QLatin1String(column));
-}
-
 QString QuickEntryFrame::typeCode() const
 {
     return leave::chosenTypeCode(cmbType);
@@ -418,7 +353,7 @@ QString QuickEntryFrame::typeCode() const
 void QuickEntryFrame::fillTypeDefaults()
 {
     m_busy = true;
-    leave::fillTypeDefaults(cmbType, edtUnit, edtCountRatio, QLatin1String(m_kind.unitWithoutType));
+    leave::fillTypeDefaults(cmbType, edtUnit, edtCountRatio, QLatin1String(m_definition.unitWithoutType));
     m_busy = false;
 }
 
@@ -501,16 +436,6 @@ void QuickEntryFrame::written()
         m_hooks.changed();
 }
 
-int QuickEntryFrame::showMessage(const char* key, int flags) const
-{
-    return plugin::showSectionMessage(kAttendanceSection, key, flags);
-}
-
-void QuickEntryFrame::playSound(void (*cue)())
-{
-    plugin::playCue(cue);
-}
-
 QString QuickEntryFrame::hoursText(double minutes)
 {
     return leave::hoursText(minutes, 1);
@@ -518,67 +443,31 @@ QString QuickEntryFrame::hoursText(double minutes)
 
 void QuickEntryFrame::btnAddClick()
 {
-    askSaveEdit();
+    offerSaveEdit();
     setMode(Mode::Add);
     enterAddMode();
 }
 
-void QuickEntryFrame::btnEditClick()
+void QuickEntryFrame::editEntered()
 {
-    askSaveEdit();
-    if (m_list.rowCount() == 0) {
-        playSound(qz::PlaySoundError);
-        return;
-    }
-    if (m_mode == Mode::Edit) {
-        setMode(Mode::View);
-        showRecord();
-        return;
-    }
-    if (current("Confirm").toInt() != 0) {
-        playSound(qz::PlaySoundError);
-        showMessage("NotEditConfrim", 64);
-        return;
-    }
-    setMode(Mode::Edit);
     loadDayArrangement();
     showRecord();
 }
 
-void QuickEntryFrame::btnOkClick()
-{
-    save();
-}
-
-void QuickEntryFrame::btnCancelClick()
-{
-    askSaveEdit();
-}
-
 void QuickEntryFrame::btnRefreshClick()
 {
-    askSaveEdit();
+    offerSaveEdit();
     reloadList();
     setMode(Mode::View);
 }
 
 void QuickEntryFrame::btnDeleteClick()
 {
-    if (m_list.rowCount() == 0 || m_mode == Mode::Add) {
-        playSound(qz::PlaySoundError);
-        return;
-    }
     // Any mark but 0 keeps the row, as the shared delete and every other leave window keep it.
-    if (current("Confirm").toInt() != 0) {
-        playSound(qz::PlaySoundError);
-        showMessage("NotDeleteConfrim", 64);
-        return;
-    }
-    playSound(qz::PlaySoundQuestion);
-    if (showMessage("DeleteRecord", 36) != 6)
+    if (!deleteAnswered(m_list.rowCount() > 0 && m_mode != Mode::Add, current("Confirm").toInt() != 0))
         return;
     // The delete and the queue row of its holder-day are written together.
-    const leave::DeleteResult result = leave::deleteRecords(m_db, m_kind.kind, {current("DataNo").toLongLong()});
+    const leave::DeleteResult result = leave::deleteRecords(m_db, m_definition.kind, {current("DataNo").toLongLong()});
     if (!result.ok) {
         playSound(qz::PlaySoundError);
         showMessage("DeleteError", 16);
@@ -625,58 +514,16 @@ void QuickEntryFrame::titleClick(int column)
     const QString field = m_list.record().fieldName(column);
     if (field.isEmpty())
         return;
-    askSaveEdit();
+    offerSaveEdit();
     // The field is one of the list's own columns, never typed text.
     m_sort = m_sort.contains(QStringLiteral("DESC")) ? field : field + QStringLiteral(" DESC");
     reloadList(current("DataNo").isValid() ? std::optional<qint64>(current("DataNo").toLongLong()) : std::nullopt);
 }
 
-void QuickEntryFrame::moveTo(int step)
+void QuickEntryFrame::closing()
 {
-    askSaveEdit();
-    const int count = m_shown.rowCount();
-    if (count == 0)
-        return;
-    const int now = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
-    const int target = step == 0 ? 0 : step == 2 ? count - 1 : std::clamp(now + step, 0, count - 1);
-    m_busy = true;
-    m_grid->setCurrentIndex(m_shown.index(target, std::max(0, m_grid->currentIndex().column())));
-    m_busy = false;
-    showRecord();
-}
-
-bool QuickEntryFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_grid && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        if (auto* button = findChild<QToolButton*>(QStringLiteral("btnDelete")); button && button->isEnabled())
-            btnDeleteClick();
-        return true;
-    }
-    if (watched == m_grid->viewport() && event->type() == QEvent::Wheel) {
-        // One row per notch: down to the next row, up to the previous one.
-        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-        const int count = m_shown.rowCount();
-        if (delta != 0 && count > 0) {
-            const int now = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
-            m_grid->setCurrentIndex(
-                m_shown.index(std::clamp(now + (delta < 0 ? 1 : -1), 0, count - 1), std::max(0, m_grid->currentIndex().column())));
-        }
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void QuickEntryFrame::closeEvent(QCloseEvent* event)
-{
-    if (m_changedSinceOpen)
-        showMessage(m_kind.changedMessage, 64);
-    if (qz::SetDBGridView)
-        qz::SetDBGridView(m_grid, m_kind.layoutKey);
-    askSaveEdit();
-    leave::writeReasonPhrases(m_kind.listSection, lstPhrase);
-    playSound(qz::PlaySoundClose);
-    event->accept();
+    offerSaveEdit();
+    leave::writeReasonPhrases(m_definition.listSection, lstPhrase);
 }
 
 } // namespace qz::attendance

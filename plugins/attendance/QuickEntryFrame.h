@@ -8,26 +8,17 @@
 #include "QuickWindows.h"
 
 #include "qz/leave/LeaveRecords.h"
+#include "qz/leave/RecordWindows.h"
 
 #include <QIdentityProxyModel>
-#include <QSqlDatabase>
-#include <QSqlQueryModel>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
-class QComboBox;
-class QDateEdit;
 class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMenuBar;
-class QTabWidget;
-class QTableView;
 
 namespace qz::attendance {
 
@@ -48,32 +39,23 @@ private:
     int m_column = -1;
 };
 
-// What tells the two quick windows apart for the frame.
-struct QuickEntryKind {
+// What tells the two quick windows apart for the frame; its changed message is shown at close
+// after a save or delete.
+struct QuickEntryKind : leave::RecordWindowKind {
     leave::RecordKind kind;
-    const char* objectName;
-    const char* title;
-    const char* program;        // program code: rights and run log
-    const char* gridName;
     const char* dateName;
-    const char* layoutKey;      // grid layout
-    const char* listSection;    // QZList.ini section of the phrases
-    const char* changedMessage; // shown at close after a save or delete
+    const char* listSection; // QZList.ini section of the phrases
     int attendGroup;
     const char* unitWithoutType;
 };
 
-class QuickEntryFrame : public QWidget {
+class QuickEntryFrame : public leave::RecordEntryWindow {
     Q_OBJECT
 public:
-    enum class Mode { View = 0, Add = 1, Edit = 2 };
     ~QuickEntryFrame() override;
 
     void btnAddClick();
-    void btnEditClick();
-    void btnDeleteClick();
-    void btnOkClick();
-    void btnCancelClick();
+    void btnDeleteClick() override;
     void btnRefreshClick();
     void btnExitClick();
     void btnAddPhraseClick();
@@ -87,17 +69,15 @@ protected:
     // Builds the window, runs the opening steps and loads the list; the windows call it at the
     // end of their constructors (extraFields then adds their own fields).
     void open();
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void editEntered() override;
+    void closing() override;
 
     // What each window adds or does in its own way.
     virtual void extraFields(QGridLayout* grid, int& row) = 0;
     virtual QString listSql() const = 0;
     virtual QStringList shownColumns() const = 0;
-    virtual void showRecord() = 0;
     virtual void enterAddMode() = 0;
     virtual void loadDayArrangement() = 0;
-    virtual bool save() = 0;
     // A type chosen from the list by the user.
     virtual void typeChosen() = 0;
     // A time, unit or ratio field was left.
@@ -105,13 +85,10 @@ protected:
     // Whether a grid row becomes the shown record in the current mode.
     virtual bool showsRowIn(Mode mode) const = 0;
 
-    void setMode(Mode mode);
-    void setModified();
-    void askSaveEdit();
+    void setMode(Mode mode) override;
     // Reopens the list, keeping the row dataNo current when it is listed.
     void reloadList(std::optional<qint64> keep = std::nullopt);
     bool hasRow() const;
-    QVariant current(const char* column) const;
     QString typeCode() const;
     // Unit and ratio of the chosen type (the defaults without one).
     void fillTypeDefaults();
@@ -130,43 +107,17 @@ protected:
     void fillEntryRecord(leave::EntryRecord& record, const leave::HolderLookup& holder, int totalMinutes) const;
     // Records the write in the run log, sets the changed marks and tells the day view.
     void written();
-    int showMessage(const char* key, int flags) const;
-    static void playSound(void (*cue)());
     // Hours of minutes with one decimal, as the total fields show them.
     static QString hoursText(double minutes);
 
-    const QuickEntryKind& m_kind;
-    QSqlDatabase m_db;
+    const QuickEntryKind& m_definition;
     const QuickDay m_day;
     const QuickHooks m_hooks;
-    int m_rights = 0;
-    Mode m_mode = Mode::View;
-    bool m_modified = false;
-    bool m_changedSinceOpen = false;
-    bool m_busy = false;
 
-    QSqlQueryModel m_list;
     ConfirmMarkModel m_shown;
     QString m_sort;
 
     QMenuBar* mnuMain = nullptr;
-    QLabel* m_modePanel = nullptr;
-    QTabWidget* pgcMain = nullptr;
-    QWidget* tsView = nullptr;
-    QWidget* tsData = nullptr;
-    QTableView* m_grid = nullptr;
-    QWidget* pnDataEdit = nullptr;
-    QLineEdit* edtHolderNo = nullptr;
-    QLineEdit* edtHolderName = nullptr;
-    QDateEdit* m_date = nullptr;
-    QComboBox* cmbType = nullptr;
-    QLineEdit* edtUnit = nullptr;
-    QLineEdit* edtCountRatio = nullptr;
-    QLineEdit* edtFromTime = nullptr;
-    QLineEdit* edtToTime = nullptr;
-    QLineEdit* edtTotalTime = nullptr;
-    QLineEdit* edtReason = nullptr;
-    QListWidget* lstPhrase = nullptr;
     // The fields a window adds that take input in add and edit mode.
     std::vector<QWidget*> m_extraEditable;
 
@@ -174,8 +125,6 @@ private:
     void buildWindow();
     QWidget* buildDataPage();
     void loadTypesAndPhrases();
-    void applyRightMask();
-    void moveTo(int step);
 };
 
 } // namespace qz::attendance

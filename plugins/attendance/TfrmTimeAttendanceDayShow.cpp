@@ -574,6 +574,8 @@ leave::ConfirmResult TfrmTimeAttendanceDayShow::flipConfirmation(const QSqlQuery
         logEdit(program, shortDate(result.date) + u'_' + result.holderNo);
         if (result.balanceChange != 0)
             logEdit(program, result.holderNo);
+        if (result.patchNotCredited)
+            messageBox("PatchNotCredited", 64);
         break;
     case leave::ConfirmOutcome::Unchanged:
         break;

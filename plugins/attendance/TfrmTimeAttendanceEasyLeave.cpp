@@ -15,15 +15,11 @@ namespace qz::attendance {
 
 namespace {
 
-const QuickEntryKind kEasyLeave{leave::RecordKind::Leave,
-                                "frmTimeAttendanceEasyLeave",
-                                "Leave Input",
-                                "TimeAttendanceEasyLeaveI",
-                                "dgLeaveData",
+const QuickEntryKind kEasyLeave{{"frmTimeAttendanceEasyLeave", "Leave Input", "TimeAttendanceEasyLeaveI", "dgLeaveData",
+                                 "QZTimeAttendanceInputOfLeaveData", kAttendanceSection, "AddEditLeaveData", 64},
+                                leave::RecordKind::Leave,
                                 "dtpLeaveDate",
-                                "QZTimeAttendanceInputOfLeaveData",
                                 "TimeAttendanceLeave",
-                                "AddEditLeaveData",
                                 3,
                                 "60"};
 

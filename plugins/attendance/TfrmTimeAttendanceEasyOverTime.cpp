@@ -19,15 +19,12 @@ namespace qz::attendance {
 
 namespace {
 
-const QuickEntryKind kEasyOverTime{leave::RecordKind::OverTime,
-                                   "frmTimeAttendanceEasyOverTime",
-                                   "OverTime Input",
-                                   "TimeAttendanceEasyOvertimeI",
-                                   "dgOverTimeData",
+const QuickEntryKind kEasyOverTime{{"frmTimeAttendanceEasyOverTime", "OverTime Input", "TimeAttendanceEasyOvertimeI",
+                                    "dgOverTimeData", "QZTimeAttendanceInputOfOverTimeData", kAttendanceSection,
+                                    "AddEditOvertimeData", 64},
+                                   leave::RecordKind::OverTime,
                                    "dtpOverTimeDate",
-                                   "QZTimeAttendanceInputOfOverTimeData",
                                    "TimeAttendanceOverTime",
-                                   "AddEditOvertimeData",
                                    1,
                                    "30"};
 

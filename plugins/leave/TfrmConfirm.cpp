@@ -8,33 +8,25 @@
 #include "qz/leave/LeaveRecords.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
-#include "qz/records/DateBox.h"
+#include "qz/records/ListMoves.h"
 #include "qz/records/RecordQueries.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace qz::leave {
 
-struct ConfirmDefinition {
+// Its changed message is the reminder to analyse again.
+struct ConfirmDefinition : RecordWindowKind {
     bool overTime;
-    const char* objectName;
-    const char* title;
-    const char* program;
-    const char* gridName;
-    const char* layoutKey;
-    const char* reminder;
     const char* table;
     const char* dateColumn;
     QStringList shownColumns;
@@ -43,47 +35,36 @@ struct ConfirmDefinition {
 namespace {
 
 const ConfirmDefinition kLeaveConfirm{
-    false, "frmTimeAttendanceLeaveConfirm", "Leave Data Confirm", kLeaveConfirmProgram, "dgLeaveData",
-    "QZTimeAttendanceInputOfConfirmLeaveData", "ReAnalyseLeave", "LeaveData", "LeaveDate",
+    {"frmTimeAttendanceLeaveConfirm", "Leave Data Confirm", kLeaveConfirmProgram, "dgLeaveData",
+     "QZTimeAttendanceInputOfConfirmLeaveData", kLanguageSection, "ReAnalyseLeave", 16},
+    false, "LeaveData", "LeaveDate",
     {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("LeaveDate"), QStringLiteral("AttendTypeName"),
      QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("sTotalTime"), QStringLiteral("Reason"),
      QStringLiteral("DelMark"), QStringLiteral("Confirm")}};
 
 const ConfirmDefinition kOverTimeConfirm{
-    true, "frmTimeAttendanceOverTimeConfirm", "OverTime Data Confirm", kOverTimeConfirmProgram, "dgOverTimeData",
-    "QZTimeAttendanceInputOfConfirmOverTimeData", "ReAnalyseOvertime", "OverTimeData", "OverTimeDate",
+    {"frmTimeAttendanceOverTimeConfirm", "OverTime Data Confirm", kOverTimeConfirmProgram, "dgOverTimeData",
+     "QZTimeAttendanceInputOfConfirmOverTimeData", kLanguageSection, "ReAnalyseOvertime", 16},
+    true, "OverTimeData", "OverTimeDate",
     {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("OverTimeDate"),
      QStringLiteral("AttendTypeName"), QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("sTotalTime"),
      QStringLiteral("sPatchTime"), QStringLiteral("Reason"), QStringLiteral("DelMark"), QStringLiteral("Confirm")}};
 
 // The listed records of the period, of one department or of all the user may see, in date,
-// department, holder and time order. Every value is bound.
+// department, holder and time order.
 records::Statement listStatement(const ConfirmDefinition& d, const QString& department, const QStringList& restriction,
                                  const QDate& from, const QDate& to)
 {
     const QString t = QLatin1String(d.table);
     const QString date = t + QStringLiteral(".") + QLatin1String(d.dateColumn);
-    records::Statement statement;
-    statement.sql = QStringLiteral("SELECT %1.DataNo, %1.HolderNo, HolderData.HolderName, %2, AttendType.AttendName AS AttendTypeName, "
-                                   "%1.FromTime, %1.ToTime, ROUND(%1.TotalTime / 60.0, 1) AS sTotalTime, ")
-                        .arg(t, date);
+    QString columns = QStringLiteral("%1.DataNo, %1.HolderNo, HolderData.HolderName, %2, AttendType.AttendName AS AttendTypeName, "
+                                     "%1.FromTime, %1.ToTime, ROUND(%1.TotalTime / 60.0, 1) AS sTotalTime, ")
+                          .arg(t, date);
     if (d.overTime)
-        statement.sql += QStringLiteral("ROUND(%1.PatchTime / 60.0, 1) AS sPatchTime, ").arg(t);
-    statement.sql += QStringLiteral("%1.Reason, %1.DelMark, %1.Confirm, %1.AttendNo FROM ((%1 INNER JOIN HolderData "
-                                    "ON %1.HolderNo = HolderData.HolderNo) INNER JOIN AttendType ON %1.AttendNo = "
-                                    "AttendType.AttendNo) INNER JOIN DepartmentData ON HolderData.DepartmentNo = "
-                                    "DepartmentData.DepartmentNo WHERE %2 >= ? AND %2 <= ?")
-                         .arg(t, date);
-    statement.values << from << to;
-    if (!department.isEmpty()) {
-        statement.sql += QStringLiteral(" AND DepartmentData.DepartmentNo = ?");
-        statement.values << department;
-    }
-    const records::Statement permitted = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
-    statement.sql += permitted.sql;
-    statement.values += permitted.values;
-    statement.sql += QStringLiteral(" ORDER BY %1, DepartmentData.DepartmentNo, %2.HolderNo, %2.FromTime").arg(date, t);
-    return statement;
+        columns += QStringLiteral("ROUND(%1.PatchTime / 60.0, 1) AS sPatchTime, ").arg(t);
+    columns += QStringLiteral("%1.Reason, %1.DelMark, %1.Confirm, %1.AttendNo").arg(t);
+    return periodListStatement(columns, d.table, d.dateColumn, department, restriction, QString(), from, to,
+                               QStringLiteral("%1, DepartmentData.DepartmentNo, %2.HolderNo, %2.FromTime").arg(date, t));
 }
 
 } // namespace
@@ -103,13 +84,8 @@ QVariant MarkColumnsModel::data(const QModelIndex& index, int role) const
 }
 
 ConfirmWindow::ConfirmWindow(const ConfirmDefinition& definition, QSqlDatabase db, int rights, QWidget* parent)
-    : QWidget(parent), m_definition(definition), m_db(std::move(db)), m_rights(rights)
+    : RecordListWindow(definition, std::move(db), rights, QSize(980, 560), parent), m_definition(definition)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QLatin1String(definition.objectName));
-    setWindowTitle(QString::fromLatin1(definition.title));
-    resize(980, 560);
-    m_shown.setSourceModel(&m_list);
     buildWindow();
     buildDepartments();
     if (qz::SetupFormLanguage)
@@ -120,11 +96,9 @@ ConfirmWindow::ConfirmWindow(const ConfirmDefinition& definition, QSqlDatabase d
     dtpToDate->setDate(today);
     btnScanClick();
     if (qz::GetDBGridView)
-        qz::GetDBGridView(m_grid, definition.layoutKey);
+        qz::GetDBGridView(m_grid, m_kind.layoutKey);
     playSound(qz::PlaySoundOpen);
 }
-
-ConfirmWindow::~ConfirmWindow() = default;
 
 void ConfirmWindow::buildWindow()
 {
@@ -147,45 +121,14 @@ void ConfirmWindow::buildWindow()
     cmbDepartment = new QComboBox(search);
     cmbDepartment->setObjectName(QStringLiteral("cmbDepartment"));
     cmbDepartment->setMinimumWidth(200);
-    dtpFromDate = new QDateEdit(search);
-    dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
-    qz::records::setupDateBox(dtpFromDate);
-    auto* lblTo = new QLabel(QStringLiteral("~"), search);
-    lblTo->setObjectName(QStringLiteral("lblTo"));
-    dtpToDate = new QDateEdit(search);
-    dtpToDate->setObjectName(QStringLiteral("dtpToDate"));
-    qz::records::setupDateBox(dtpToDate);
     searchLayout->addWidget(lblDepartment);
     searchLayout->addWidget(cmbDepartment);
     searchLayout->addSpacing(8);
-    searchLayout->addWidget(dtpFromDate);
-    searchLayout->addWidget(lblTo);
-    searchLayout->addWidget(dtpToDate);
-    for (int month = 1; month <= 12; ++month) {
-        auto* button = new QPushButton(QString::number(month), search);
-        button->setObjectName(QStringLiteral("btn%1").arg(month));
-        button->setFixedWidth(28);
-        searchLayout->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this, month] { btn1Click(month); });
-    }
-    auto* btnScan = new QPushButton(tr("Start Search"), search);
-    btnScan->setObjectName(QStringLiteral("btnScan"));
-    searchLayout->addWidget(btnScan);
-    searchLayout->addStretch();
+    addPeriod(search, searchLayout, "btn%1");
+    addSearchButton(search, searchLayout);
     layout->addWidget(search);
 
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QLatin1String(m_definition.gridName));
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(false);
-    m_grid->horizontalHeader()->setSectionsClickable(true);
-    m_grid->setModel(&m_shown);
-    m_grid->installEventFilter(this);
-    m_grid->viewport()->installEventFilter(this);
-    layout->addWidget(m_grid, 1);
+    layout->addWidget(buildListGrid(this, &m_shown), 1);
 
     auto* actions = new QWidget(this);
     actions->setObjectName(QStringLiteral("pnlActions"));
@@ -217,18 +160,7 @@ void ConfirmWindow::buildWindow()
     on("btnRefresh", &ConfirmWindow::btnRefreshClick);
     if (auto* exit = findChild<QToolButton*>(QStringLiteral("btnExit")))
         connect(exit, &QToolButton::clicked, this, &QWidget::close);
-    const std::pair<const char*, int> moves[] = {{"btnFirst", 0}, {"btnPrev", -1}, {"btnNext", 1}, {"btnLast", 2}};
-    for (const auto& [name, step] : moves) {
-        auto* button = findChild<QToolButton*>(QLatin1String(name));
-        connect(button, &QToolButton::clicked, this, [this, step = step] {
-            const int count = m_shown.rowCount();
-            if (count == 0)
-                return;
-            const int current = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
-            const int target = step == 0 ? 0 : step == 2 ? count - 1 : std::clamp(current + step, 0, count - 1);
-            selectShownRow(target);
-        });
-    }
+    connectMoves();
     connect(m_grid, &QTableView::clicked, this, &ConfirmWindow::gridCellClick);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ConfirmWindow::sortByTitle);
 }
@@ -247,38 +179,18 @@ void ConfirmWindow::buildDepartments()
 
 void ConfirmWindow::applyRights()
 {
-    const auto allow = [this](const char* name, int bit) {
-        if (auto* button = findChild<QAbstractButton*>(QLatin1String(name)))
-            button->setEnabled((m_rights & bit) != 0);
-    };
     // Confirming needs Add; marking and deleting need Delete, in the grid as on the buttons.
-    allow("btnConfirmAll", kAddRight);
-    allow("btnCancelAll", kAddRight);
-    allow("btnDelete", kDeleteRight);
-    allow("btnMarkAll", kDeleteRight);
-    allow("btnCancelMark", kDeleteRight);
-    allow("btnMultiDel", kDeleteRight);
+    const RightControl rights[] = {
+        {"btnConfirmAll", kAddRight},    {"btnCancelAll", kAddRight},     {"btnDelete", kDeleteRight},
+        {"btnMarkAll", kDeleteRight},    {"btnCancelMark", kDeleteRight}, {"btnMultiDel", kDeleteRight},
+    };
+    enableByRights(rights);
 }
 
 void ConfirmWindow::btnScanClick()
 {
-    if (dtpToDate->date() < dtpFromDate->date()) {
-        playSound(qz::PlaySoundError);
-        showMessage("InvalidDate", 16);
-        dtpToDate->setDate(dtpFromDate->date());
-        return;
-    }
-    m_from = dtpFromDate->date();
-    m_to = dtpToDate->date();
-    openList();
-}
-
-void ConfirmWindow::btn1Click(int month)
-{
-    const int year = dtpFromDate->date().year();
-    const QDate first(year, month, 1);
-    dtpFromDate->setDate(first);
-    dtpToDate->setDate(QDate(year, month, first.daysInMonth()));
+    if (takePeriod())
+        openList();
 }
 
 void ConfirmWindow::btnRefreshClick()
@@ -322,25 +234,15 @@ QVariant ConfirmWindow::cell(int row, const char* column) const
     return m_list.record(row).value(QLatin1String(column));
 }
 
-int ConfirmWindow::columnOf(const char* column) const
-{
-    return m_list.record().indexOf(QLatin1String(column));
-}
-
-void ConfirmWindow::selectShownRow(int row)
-{
-    m_grid->setCurrentIndex(m_shown.index(row, columnOf("HolderNo")));
-}
-
 void ConfirmWindow::sortByTitle(int column)
 {
     const QString field = m_list.record().fieldName(column);
     if (field.compare(QStringLiteral("Confirm"), Qt::CaseInsensitive) == 0
         || field.compare(QStringLiteral("DelMark"), Qt::CaseInsensitive) == 0)
         return;
-    // The first click on a column sorts it descending, the next ascending.
-    const bool descending = !(m_shown.sortColumn() == column && m_shown.sortOrder() == Qt::DescendingOrder);
-    m_shown.sort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    // Descending unless the sort in force is a descending one, whichever column that was.
+    m_sort = records::titleClickSort(m_sort, field);
+    m_shown.sort(column, m_sort.endsWith(QStringLiteral(" DESC")) ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 bool ConfirmWindow::setConfirmed(int row, bool confirm)
@@ -390,7 +292,7 @@ void ConfirmWindow::gridCellClick(const QModelIndex& index)
             playSound(qz::PlaySoundError);
             return;
         }
-        m_changed = true;
+        m_changedSinceOpen = true;
         setConfirmed(row, cell(row, "Confirm").toInt() == 0);
         openList();
     } else if (field.compare(QStringLiteral("DelMark"), Qt::CaseInsensitive) == 0) {
@@ -401,7 +303,7 @@ void ConfirmWindow::gridCellClick(const QModelIndex& index)
         QString error;
         const qint64 dataNo = cell(row, "DataNo").toLongLong();
         if (setDeleteMarks(m_db, m_definition.overTime, {dataNo}, cell(row, "DelMark").toInt() == 0, &error)) {
-            m_changed = true;
+            m_changedSinceOpen = true;
             logEdit(m_definition.program, recordKey(cell(row, m_definition.dateColumn).toDate(),
                                                     cell(row, "HolderNo").toString()));
         } else {
@@ -424,7 +326,7 @@ void ConfirmWindow::setAllConfirmed(bool confirm)
     }
     for (const int row : rows)
         setConfirmed(row, confirm);
-    m_changed = true;
+    m_changedSinceOpen = true;
     openList();
 }
 
@@ -490,21 +392,10 @@ void ConfirmWindow::btnDeleteClick()
 {
     if ((m_rights & kDeleteRight) == 0)
         return;
-    const QModelIndex current = m_grid->currentIndex();
-    if (m_shown.rowCount() == 0 || !current.isValid()) {
-        playSound(qz::PlaySoundError);
+    const int row = m_shown.rowCount() > 0 ? currentSourceRow() : -1;
+    if (!deleteAnswered(row >= 0, row >= 0 && cell(row, "Confirm").toInt() == 1))
         return;
-    }
-    const int row = sourceRow(current.row());
-    if (cell(row, "Confirm").toInt() == 1) {
-        playSound(qz::PlaySoundError);
-        showMessage("NotDeleteConfrim", 16);
-        return;
-    }
-    playSound(qz::PlaySoundQuestion);
-    if (showMessage("DeleteRecord", 36) != 6)
-        return;
-    m_changed = true;
+    m_changedSinceOpen = true;
     deleteRows({cell(row, "DataNo").toLongLong()});
 }
 
@@ -517,7 +408,7 @@ void ConfirmWindow::btnMultiDelClick()
     playSound(qz::PlaySoundQuestion);
     if (showMessage("DeleteAllMarkedRecord", 36) != 6)
         return;
-    m_changed = true;
+    m_changedSinceOpen = true;
     std::vector<qint64> marked;
     for (int shown = 0; shown < m_shown.rowCount(); ++shown) {
         const int row = sourceRow(shown);
@@ -527,36 +418,7 @@ void ConfirmWindow::btnMultiDelClick()
     deleteRows(marked);
 }
 
-bool ConfirmWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_grid->viewport() && event->type() == QEvent::Wheel) {
-        // One record per notch of the wheel.
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        const int count = m_shown.rowCount();
-        if (count > 0) {
-            const int current = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
-            selectShownRow(std::clamp(current + (wheel->angleDelta().y() < 0 ? 1 : -1), 0, count - 1));
-        }
-        return true;
-    }
-    if (watched == m_grid && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        if (auto* button = findChild<QToolButton*>(QStringLiteral("btnDelete")); button && button->isEnabled())
-            btnDeleteClick();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void ConfirmWindow::closeEvent(QCloseEvent* event)
-{
-    if (qz::SetDBGridView)
-        qz::SetDBGridView(m_grid, m_definition.layoutKey);
-    if (m_changed)
-        showMessage(m_definition.reminder, 64);
-    playSound(qz::PlaySoundClose);
-    event->accept();
-}
+ConfirmWindow::~ConfirmWindow() = default;
 
 TfrmTimeAttendanceLeaveConfirm::TfrmTimeAttendanceLeaveConfirm(QSqlDatabase db, int rights, QWidget* parent)
     : ConfirmWindow(kLeaveConfirm, std::move(db), rights, parent)

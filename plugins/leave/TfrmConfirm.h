@@ -4,19 +4,14 @@
 // column) or all at once, marked for deletion (a click into the DelMark column, Mark All) and
 // deleted one at a time or all marked together. Every change goes through the leave rules
 // library, which writes it with its balance, punch and queue effects in one transaction.
-#include <QDate>
+#include "qz/leave/RecordWindows.h"
+
 #include <QSortFilterProxyModel>
-#include <QSqlDatabase>
-#include <QSqlQueryModel>
 #include <QStringList>
-#include <QWidget>
 
 #include <vector>
 
 class QComboBox;
-class QDateEdit;
-class QLabel;
-class QTableView;
 
 namespace qz::leave {
 
@@ -33,26 +28,23 @@ private:
     std::vector<int> m_markColumns;
 };
 
-class ConfirmWindow : public QWidget {
+class ConfirmWindow : public RecordListWindow {
     Q_OBJECT
 public:
     ~ConfirmWindow() override;
 
     void btnScanClick();
-    void btn1Click(int month);
     void btnConfirmAllClick();
     void btnCancelAllClick();
     void btnMarkAllClick();
     void btnCancelMarkClick();
     void btnMultiDelClick();
-    void btnDeleteClick();
+    void btnDeleteClick() override;
     void btnRefreshClick();
     void gridCellClick(const QModelIndex& index);
 
 protected:
     ConfirmWindow(const ConfirmDefinition& definition, QSqlDatabase db, int rights, QWidget* parent);
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
@@ -66,34 +58,22 @@ private:
     void deleteRows(const std::vector<qint64>& dataNos);
     int sourceRow(int shownRow) const;
     QVariant cell(int sourceRow, const char* column) const;
-    int columnOf(const char* column) const;
-    void selectShownRow(int row);
     void sortByTitle(int column);
 
     const ConfirmDefinition& m_definition;
-    QSqlDatabase m_db;
-    int m_rights;
-    bool m_changed = false;
+    QString m_sort; // the list's sort after the last title click: a field, " DESC" when descending
     QStringList m_restriction; // the user's departments; empty: all
-    QDate m_from;
-    QDate m_to;
-
-    QSqlQueryModel m_list;
     MarkColumnsModel m_shown;
-
     QComboBox* cmbDepartment = nullptr;
-    QDateEdit* dtpFromDate = nullptr;
-    QDateEdit* dtpToDate = nullptr;
-    QTableView* m_grid = nullptr;
 };
 
-class TfrmTimeAttendanceLeaveConfirm : public ConfirmWindow {
+class TfrmTimeAttendanceLeaveConfirm final : public ConfirmWindow {
     Q_OBJECT
 public:
     TfrmTimeAttendanceLeaveConfirm(QSqlDatabase db, int rights, QWidget* parent = nullptr);
 };
 
-class TfrmTimeAttendanceOverTimeConfirm : public ConfirmWindow {
+class TfrmTimeAttendanceOverTimeConfirm final : public ConfirmWindow {
     Q_OBJECT
 public:
     TfrmTimeAttendanceOverTimeConfirm(QSqlDatabase db, int rights, QWidget* parent = nullptr);

@@ -20,7 +20,6 @@
 #include "qz/reportdata/Workbook.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -29,7 +28,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,7 +36,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -48,23 +45,17 @@
 
 namespace qz::leave {
 
-struct EntryDefinition {
+struct EntryDefinition : RecordWindowKind {
     bool overTime;
-    const char* objectName;
-    const char* title;
-    const char* program;
-    const char* gridName;
     const char* dateName;
     const char* exportName;
     const char* patchName;
-    const char* layoutKey;
     const char* punchLayoutKey;
     const char* table;
     const char* dateColumn;
     int attendGroup;
     const char* phrasePrefix;
     const char* listSection;
-    const char* changedMessage;
     const char* exportOk;
     const char* exportFile;
     const char* unitWithoutType;
@@ -76,18 +67,20 @@ namespace {
 constexpr int kNumberRole = Qt::UserRole;
 
 const EntryDefinition kLeaveEntry{
-    false, "frmTimeAttendanceLeave", "Leave Input", kLeaveProgram, "dgLeaveData", "dtpLeaveDate", "btnLeaveExport",
-    "btnPatchLeave", "QZTimeAttendanceInputOfLeaveData", "QZTimeAttendanceInputOfLeaveIOData", "LeaveData",
-    "LeaveDate", 3, "L", "TimeAttendanceLeave", "AddEditLeaveData", "LeaveDataExportOK", "-Leave Data Export", "60",
+    {"frmTimeAttendanceLeave", "Leave Input", kLeaveProgram, "dgLeaveData", "QZTimeAttendanceInputOfLeaveData",
+     kLanguageSection, "AddEditLeaveData", 16},
+    false, "dtpLeaveDate", "btnLeaveExport", "btnPatchLeave", "QZTimeAttendanceInputOfLeaveIOData", "LeaveData",
+    "LeaveDate", 3, "L", "TimeAttendanceLeave", "LeaveDataExportOK", "-Leave Data Export", "60",
     {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("LeaveDate"), QStringLiteral("AttendTypeName"),
      QStringLiteral("Reason"), QStringLiteral("FromTime"), QStringLiteral("ToTime"), QStringLiteral("sTotalTime"),
      QStringLiteral("Confirm")}};
 
 const EntryDefinition kOverTimeEntry{
-    true, "frmTimeAttendanceOverTime", "OverTime Input", kOverTimeProgram, "dgOverTimeData", "dtpOverTimeDate",
-    "btnOvertimeExport", "btnPatchOvertime", "QZTimeAttendanceInputOfOverTimeData",
-    "QZTimeAttendanceInputOfOverTimeIOData", "OverTimeData", "OverTimeDate", 1, "O", "TimeAttendanceOverTime",
-    "AddEditOvertimeData", "OvertimeDataExportOK", "-Overtime Data Export", "30",
+    {"frmTimeAttendanceOverTime", "OverTime Input", kOverTimeProgram, "dgOverTimeData",
+     "QZTimeAttendanceInputOfOverTimeData", kLanguageSection, "AddEditOvertimeData", 16},
+    true, "dtpOverTimeDate", "btnOvertimeExport", "btnPatchOvertime", "QZTimeAttendanceInputOfOverTimeIOData",
+    "OverTimeData", "OverTimeDate", 1, "O", "TimeAttendanceOverTime", "OvertimeDataExportOK", "-Overtime Data Export",
+    "30",
     {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("OverTimeDate"),
      QStringLiteral("AttendTypeName"), QStringLiteral("Reason"), QStringLiteral("FromTime"), QStringLiteral("ToTime"),
      QStringLiteral("sTotalTime"), QStringLiteral("sPatchTime"), QStringLiteral("Confirm")}};
@@ -96,30 +89,12 @@ records::Statement listStatement(const EntryDefinition& d, const QString& depart
                                  const QString& holder, const QDate& from, const QDate& to)
 {
     const QString t = QLatin1String(d.table);
-    const QString date = t + QStringLiteral(".") + QLatin1String(d.dateColumn);
-    records::Statement statement;
-    statement.sql = QStringLiteral("SELECT %1.*, ROUND(%1.TotalTime / 60.0, 2) AS sTotalTime, ").arg(t);
+    QString columns = QStringLiteral("%1.*, ROUND(%1.TotalTime / 60.0, 2) AS sTotalTime, ").arg(t);
     if (d.overTime)
-        statement.sql += QStringLiteral("ROUND(%1.PatchTime / 60.0, 1) AS sPatchTime, ").arg(t);
-    statement.sql += QStringLiteral("HolderData.HolderName, AttendType.AttendName AS AttendTypeName FROM ((%1 INNER JOIN HolderData "
-                                    "ON %1.HolderNo = HolderData.HolderNo) INNER JOIN AttendType ON %1.AttendNo = "
-                                    "AttendType.AttendNo) INNER JOIN DepartmentData ON HolderData.DepartmentNo = "
-                                    "DepartmentData.DepartmentNo WHERE %2 >= ? AND %2 <= ?")
-                         .arg(t, date);
-    statement.values << from << to;
-    if (!department.isEmpty()) {
-        statement.sql += QStringLiteral(" AND DepartmentData.DepartmentNo = ?");
-        statement.values << department;
-    }
-    if (!holder.isEmpty()) {
-        statement.sql += QStringLiteral(" AND %1.HolderNo = ?").arg(t);
-        statement.values << holder;
-    }
-    const records::Statement permitted = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
-    statement.sql += permitted.sql;
-    statement.values += permitted.values;
-    statement.sql += QStringLiteral(" ORDER BY %1, HolderData.HolderNo, %2.FromTime").arg(date, t);
-    return statement;
+        columns += QStringLiteral("ROUND(%1.PatchTime / 60.0, 1) AS sPatchTime, ").arg(t);
+    columns += QStringLiteral("HolderData.HolderName, AttendType.AttendName AS AttendTypeName");
+    return periodListStatement(columns, d.table, d.dateColumn, department, restriction, holder, from, to,
+                               QStringLiteral("%1.%2, HolderData.HolderNo, %1.FromTime").arg(t, QLatin1String(d.dateColumn)));
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& caption)
@@ -132,13 +107,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption)
 } // namespace
 
 EntryWindow::EntryWindow(const EntryDefinition& definition, QSqlDatabase db, int rights, QWidget* parent)
-    : QWidget(parent), m_definition(definition), m_db(std::move(db)), m_rights(rights)
+    : RecordEntryWindow(definition, std::move(db), rights, QSize(1060, 660), parent), m_definition(definition)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QLatin1String(definition.objectName));
-    setWindowTitle(QString::fromLatin1(definition.title));
-    resize(1060, 660);
-    m_shown.setSourceModel(&m_list);
     buildWindow();
     // Rules of holders on service are made, rules and records of holders gone are removed; a
     // failure leaves the tables as they were and the window shows what there is.
@@ -162,7 +132,7 @@ EntryWindow::EntryWindow(const EntryDefinition& definition, QSqlDatabase db, int
         qz::GetDBGridView(dgIOData, definition.punchLayoutKey);
     }
     pgcMain->setCurrentWidget(tsView);
-    enterMode(Mode::View);
+    setMode(Mode::View);
     playSound(qz::PlaySoundOpen);
 }
 
@@ -195,50 +165,17 @@ void EntryWindow::buildWindow()
     tsView->setObjectName(QStringLiteral("tsView"));
     auto* viewLayout = new QVBoxLayout(tsView);
     auto* search = new QHBoxLayout;
-    dtpFromDate = new QDateEdit(tsView);
-    dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
-    qz::records::setupDateBox(dtpFromDate);
-    dtpToDate = new QDateEdit(tsView);
-    dtpToDate->setObjectName(QStringLiteral("dtpToDate"));
-    qz::records::setupDateBox(dtpToDate);
-    search->addWidget(dtpFromDate);
-    search->addWidget(label(tsView, "lblTo", QStringLiteral("~")));
-    search->addWidget(dtpToDate);
-    for (int month = 1; month <= 12; ++month) {
-        auto* button = new QPushButton(QString::number(month), tsView);
-        button->setObjectName(QStringLiteral("btnMonth%1").arg(month));
-        button->setFixedWidth(28);
-        search->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this, month] {
-            const QDate first(dtpFromDate->date().year(), month, 1);
-            dtpFromDate->setDate(first);
-            dtpToDate->setDate(QDate(first.year(), month, first.daysInMonth()));
-        });
-    }
+    addPeriod(tsView, search, "btnMonth%1");
     cmbHolder = new QComboBox(tsView);
     cmbHolder->setObjectName(QStringLiteral("cmbHolder"));
     cmbHolder->setMinimumWidth(160);
     search->addWidget(cmbHolder);
-    auto* btnScan = new QPushButton(tr("Start Search"), tsView);
-    btnScan->setObjectName(QStringLiteral("btnScan"));
-    search->addWidget(btnScan);
-    search->addStretch();
+    addSearchButton(tsView, search);
     viewLayout->addLayout(search);
-    m_grid = new QTableView(tsView);
-    m_grid->setObjectName(QLatin1String(m_definition.gridName));
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->setModel(&m_shown);
-    m_grid->horizontalHeader()->setSectionsClickable(true);
+    viewLayout->addWidget(buildListGrid(tsView, &m_shown), 1);
     m_grid->horizontalHeader()->setSortIndicatorShown(true);
     m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &EntryWindow::titleClick);
-    m_grid->installEventFilter(this);
-    // The wheel moves the list's current row instead of scrolling the grid.
-    m_grid->viewport()->installEventFilter(this);
-    viewLayout->addWidget(m_grid, 1);
     tsData = buildDataPage();
     pgcMain->addTab(tsView, tr("View"));
     pgcMain->addTab(tsData, tr("Data"));
@@ -247,15 +184,7 @@ void EntryWindow::buildWindow()
     splitter->setSizes({180, 880});
     layout->addWidget(splitter, 1);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("sbMain"));
-    status->setSizeGripEnabled(false);
-    m_modePanel = new QLabel(status);
-    m_modePanel->setObjectName(QStringLiteral("sbMode"));
-    m_modePanel->setFixedWidth(100);
-    m_modePanel->setAlignment(Qt::AlignCenter);
-    status->addWidget(m_modePanel);
-    layout->addWidget(status);
+    addModeBar(layout);
 
     const QHash<QString, void (EntryWindow::*)()> handlers = {
         {"btnAdd", &EntryWindow::btnAddClick},         {"btnEdit", &EntryWindow::btnEditClick},
@@ -271,10 +200,7 @@ void EntryWindow::buildWindow()
     connect(findChild<QToolButton*>(QLatin1String(m_definition.patchName)), &QToolButton::clicked, this,
             &EntryWindow::btnPatchClick);
     connect(findChild<QToolButton*>(QStringLiteral("btnExit")), &QToolButton::clicked, this, &QWidget::close);
-    const std::pair<const char*, int> moves[] = {{"btnFirst", 0}, {"btnPrev", -1}, {"btnNext", 1}, {"btnLast", 2}};
-    for (const auto& [name, step] : moves)
-        connect(findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked, this,
-                [this, step = step] { moveTo(step); });
+    connectMoves();
     connect(trvDepartment, &QTreeWidget::currentItemChanged, this, [this] {
         if (m_busy)
             return;
@@ -287,7 +213,7 @@ void EntryWindow::buildWindow()
     connect(dtpToDate, &QDateEdit::dateChanged, this, [this] { m_to = dtpToDate->date(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!m_busy && m_mode == Mode::View)
-            showCurrent();
+            showRecord();
     });
     connect(m_grid, &QTableView::doubleClicked, this, [this] { pgcMain->setCurrentWidget(tsData); });
 }
@@ -298,9 +224,7 @@ QWidget* EntryWindow::buildDataPage()
     page->setObjectName(QStringLiteral("tsData"));
     auto* layout = new QHBoxLayout(page);
 
-    pnDataEdit = new QWidget(page);
-    pnDataEdit->setObjectName(QStringLiteral("pnDataEdit"));
-    auto* grid = new QGridLayout(pnDataEdit);
+    QGridLayout* grid = addDataPanel(page);
     edtHolderNo = namedLineEdit(pnDataEdit, "edtHolderNo", 120);
     edtHolderNo->setMaxLength(20);
     edtHolderName = namedLineEdit(pnDataEdit, "edtHolderName");
@@ -505,20 +429,15 @@ void EntryWindow::loadTypesAndPhrases()
 
 void EntryWindow::applyRights()
 {
-    const auto allow = [this](const char* name, int bit) {
-        if (auto* button = findChild<QAbstractButton*>(QLatin1String(name)))
-            button->setEnabled((m_rights & bit) != 0);
+    const RightControl rights[] = {
+        {"btnAdd", kAddRight},       {"btnCopy", kAddRight},   {m_definition.patchName, kAddRight},
+        {"btnEdit", kEditRight},     {"btnDelete", kDeleteRight}, {"btnOk", kOkRight},
+        {"btnCancel", kCancelRight},
     };
-    allow("btnAdd", kAddRight);
-    allow("btnCopy", kAddRight);
-    allow(m_definition.patchName, kAddRight);
-    allow("btnEdit", kEditRight);
-    allow("btnDelete", kDeleteRight);
-    allow("btnOk", kOkRight);
-    allow("btnCancel", kCancelRight);
+    enableByRights(rights);
 }
 
-void EntryWindow::enterMode(Mode mode)
+void EntryWindow::setMode(Mode mode)
 {
     m_mode = mode;
     m_modified = false;
@@ -545,14 +464,8 @@ void EntryWindow::enterMode(Mode mode)
 
 void EntryWindow::btnScanClick()
 {
-    if (dtpToDate->date() < dtpFromDate->date()) {
-        playSound(qz::PlaySoundError);
-        showMessage("InvalidDate", 16);
-        dtpToDate->setDate(dtpFromDate->date());
+    if (!takePeriod())
         return;
-    }
-    m_from = dtpFromDate->date();
-    m_to = dtpToDate->date();
     offerSaveEdit();
     openList();
 }
@@ -583,19 +496,7 @@ void EntryWindow::openList(std::optional<qint64> keep)
     if (m_shown.rowCount() > 0)
         m_grid->setCurrentIndex(m_shown.index(row, record.indexOf(QStringLiteral("HolderNo"))));
     m_busy = false;
-    showCurrent();
-}
-
-int EntryWindow::currentSourceRow() const
-{
-    const QModelIndex index = m_grid->currentIndex();
-    return index.isValid() ? m_shown.mapToSource(index).row() : -1;
-}
-
-QVariant EntryWindow::current(const char* column) const
-{
-    const int row = currentSourceRow();
-    return row < 0 ? QVariant() : m_list.record(row).value(QLatin1String(column));
+    showRecord();
 }
 
 void EntryWindow::clearEntry()
@@ -624,7 +525,7 @@ void EntryWindow::clearEntry()
     m_busy = false;
 }
 
-void EntryWindow::showCurrent()
+void EntryWindow::showRecord()
 {
     if (currentSourceRow() < 0) {
         clearEntry();
@@ -771,21 +672,10 @@ bool EntryWindow::count(bool showRefusal)
     return true;
 }
 
-void EntryWindow::setModified()
-{
-    if (!m_busy && m_mode != Mode::View)
-        m_modified = true;
-}
-
-void EntryWindow::offerSaveEdit()
-{
-    askToSaveChanges(kLanguageSection, m_modified, [this] { btnOkClick(); }, [this] { showCurrent(); });
-}
-
 void EntryWindow::btnAddClick()
 {
     offerSaveEdit();
-    enterMode(Mode::Add);
+    setMode(Mode::Add);
     clearEntry();
     edtUnit->clear();
     edtCountRatio->clear();
@@ -794,39 +684,18 @@ void EntryWindow::btnAddClick()
     edtHolderNo->setFocus();
 }
 
-void EntryWindow::btnEditClick()
+void EntryWindow::editEntered()
 {
-    offerSaveEdit();
-    if (m_list.rowCount() == 0) {
-        playSound(qz::PlaySoundError);
-        return;
-    }
-    if (m_mode == Mode::Edit) {
-        enterMode(Mode::View);
-        showCurrent();
-        return;
-    }
-    if (current("Confirm").toInt() != 0) {
-        playSound(qz::PlaySoundError);
-        showMessage("NotEditConfrim", 16);
-        return;
-    }
-    enterMode(Mode::Edit);
-    showCurrent();
+    showRecord();
     cmbTypeCloseUp();
     m_modified = false;
     cmbType->setFocus();
 }
 
-void EntryWindow::btnCancelClick()
-{
-    offerSaveEdit();
-}
-
 void EntryWindow::btnRefreshClick()
 {
     offerSaveEdit();
-    enterMode(Mode::View);
+    setMode(Mode::View);
     openList();
 }
 
@@ -941,31 +810,16 @@ bool EntryWindow::save()
     m_changedSinceOpen = true;
     m_modified = false;
     if (m_mode == Mode::Add)
-        enterMode(Mode::View);
+        setMode(Mode::View);
     openList(written.dataNo);
     playSound(qz::PlaySoundOk);
     pgcMain->setCurrentWidget(tsView);
     return true;
 }
 
-void EntryWindow::btnOkClick()
-{
-    save();
-}
-
 void EntryWindow::btnDeleteClick()
 {
-    if (m_list.rowCount() == 0 || m_mode == Mode::Add) {
-        playSound(qz::PlaySoundError);
-        return;
-    }
-    if (current("Confirm").toInt() != 0) {
-        playSound(qz::PlaySoundError);
-        showMessage("NotDeleteConfrim", 16);
-        return;
-    }
-    playSound(qz::PlaySoundQuestion);
-    if (showMessage("DeleteRecord", 36) != 6)
+    if (!deleteAnswered(m_list.rowCount() > 0 && m_mode != Mode::Add, current("Confirm").toInt() != 0))
         return;
     m_changedSinceOpen = true;
     const DeleteResult result = deleteRecords(m_db, m_definition.overTime ? RecordKind::OverTime : RecordKind::Leave,
@@ -1014,18 +868,10 @@ void EntryWindow::btnExportClick()
     showMessage(m_definition.exportOk, 64);
 }
 
-void EntryWindow::moveTo(int step)
+void EntryWindow::wheelTurned(int step)
 {
-    offerSaveEdit();
-    const int count = m_shown.rowCount();
-    if (count == 0)
-        return;
-    const int now = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
-    const int target = step == 0 ? 0 : step == 2 ? count - 1 : std::clamp(now + step, 0, count - 1);
-    m_busy = true;
-    m_grid->setCurrentIndex(m_shown.index(target, m_list.record().indexOf(QStringLiteral("HolderNo"))));
-    m_busy = false;
-    showCurrent();
+    // The list's record, the save question first.
+    moveTo(step);
 }
 
 void EntryWindow::titleClick(int column)
@@ -1040,13 +886,10 @@ void EntryWindow::titleClick(int column)
 
 bool EntryWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Wheel && (watched == m_grid->viewport() || watched == dgIOData->viewport())) {
-        // One row per notch, down to the next one: the list's record (the save question first)
-        // or the day's punch.
+    if (event->type() == QEvent::Wheel && watched == dgIOData->viewport()) {
+        // One punch per notch, down to the next one.
         const int step = records::wheelRowStep(static_cast<QWheelEvent*>(event));
-        if (step != 0 && watched == m_grid->viewport()) {
-            moveTo(step);
-        } else if (step != 0 && m_punches.rowCount() > 0) {
+        if (step != 0 && m_punches.rowCount() > 0) {
             const int now = dgIOData->currentIndex().isValid() ? dgIOData->currentIndex().row() : 0;
             const int row = std::clamp(now + step, 0, m_punches.rowCount() - 1);
             dgIOData->setCurrentIndex(m_punches.index(row, 0));
@@ -1063,28 +906,16 @@ bool EntryWindow::eventFilter(QObject* watched, QEvent* event)
             count(false);
             return true;
         }
-    if (watched == m_grid && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        if (auto* button = findChild<QToolButton*>(QStringLiteral("btnDelete")); button && button->isEnabled())
-            btnDeleteClick();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    return RecordEntryWindow::eventFilter(watched, event);
 }
 
-void EntryWindow::closeEvent(QCloseEvent* event)
+void EntryWindow::closing()
 {
-    if (m_changedSinceOpen)
-        showMessage(m_definition.changedMessage, 64);
     offerSaveEdit();
-    if (qz::SetDBGridView) {
-        qz::SetDBGridView(m_grid, m_definition.layoutKey);
+    if (qz::SetDBGridView)
         qz::SetDBGridView(dgIOData, m_definition.punchLayoutKey);
-    }
     // The quick leave and overtime windows of the day view offer these phrases.
     writeReasonPhrases(m_definition.listSection, lstPhrase);
-    playSound(qz::PlaySoundClose);
-    event->accept();
 }
 
 TfrmTimeAttendanceLeave::TfrmTimeAttendanceLeave(QSqlDatabase db, int rights, QWidget* parent)

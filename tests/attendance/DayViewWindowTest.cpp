@@ -458,6 +458,24 @@ TEST_F(DayViewTest, AnOvertimeConfirmationCreditsAndWithdrawsItsPatchTimeAndQueu
     closeWindow(day);
 }
 
+// An overtime ticked "Become Patch" of a holder whose rule does not turn overtime into patch
+// holiday is confirmed with the box that says nothing was credited, as in the confirmation window.
+TEST_F(DayViewTest, ConfirmingAPatchOvertimeAgainstTheRuleSaysNothingWasCredited)
+{
+    exec("INSERT INTO AttendRule (HolderNo, BatchHoliday, BecomePatch) VALUES ('H1', 30, 0)");
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, BecomePatch, PatchTime) "
+         "VALUES ('H1', '2024-03-05', 'AJ', '18:00', '19:30', 90, 1, 90)");
+    QWidget* day = openDay("H1");
+    ASSERT_NE(day, nullptr);
+    const qsizetype shownBefore = shownMessages().size();
+    clickCell(day, "dgOverTimeData", 0, "Confirm");
+    EXPECT_EQ(shownMessages().mid(shownBefore), QStringList{"PatchNotCredited"});
+    EXPECT_EQ(script->shown().back().flags, 64);
+    EXPECT_EQ(rows("SELECT Confirm, CreditedTime FROM OverTimeData"), QStringList{"1|0"});
+    EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule"), "30");
+    closeWindow(day);
+}
+
 TEST_F(DayViewTest, TheQuickPunchGridMovesByTheWheelSortsByItsTitlesAndNamesTheClickedStatus)
 {
     exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");

@@ -193,3 +193,23 @@ TEST_F(ConfirmWindowTest, ConfirmingAPatchOverTimeAgainstTheRuleSaysNothingWasCr
     script->answer("OK");
     closeWindow(form);
 }
+
+// A title click sorts descending unless the sort in force is a descending one, whichever column
+// that was; the Confirm and DelMark titles leave the order alone.
+TEST_F(ConfirmWindowTest, TitlesSortDescendingUnlessTheSortInForceIsDescending)
+{
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 1, 60);
+    addLeave(QStringLiteral("H2"), QStringLiteral("SL"), 2, 60);
+    QWidget* form = openConfirm("ShowTimeAttendanceLeaveConfirm", "frmTimeAttendanceLeaveConfirm");
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList({"H1", "H2"}));
+    clickTitle(form, "dgLeaveData", "HolderNo");
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList({"H2", "H1"}));
+    clickTitle(form, "dgLeaveData", "Confirm");
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList({"H2", "H1"}));
+    clickTitle(form, "dgLeaveData", "LeaveDate");
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList({"H1", "H2"}));
+    clickTitle(form, "dgLeaveData", "HolderNo");
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList({"H2", "H1"}));
+    closeWindow(form);
+}
