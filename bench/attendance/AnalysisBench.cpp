@@ -357,19 +357,23 @@ QSqlDatabase openCopy(const QString& site, const QString& copy, const QString& c
 // The site copied into the MariaDB test database, its tables replaced.
 QSqlDatabase copyToMariaDb(const QString& site)
 {
-    QSqlDatabase source = QSqlDatabase::addDatabase("QSQLITE", "bench_source");
-    source.setDatabaseName(site);
-    source.setConnectOptions("QSQLITE_OPEN_READONLY");
     QSqlDatabase server = QSqlDatabase::contains("bench_mariadb") ? QSqlDatabase::database("bench_mariadb") : openMariaDb();
-    if (!source.open() || !server.open()) {
+    if (!server.open()) {
         std::fprintf(stderr, "cannot reach the MariaDB test database: %s\n", qPrintable(server.lastError().text()));
         std::exit(1);
     }
     QElapsedTimer copy;
     copy.start();
-    if (!copySite(source, server))
-        std::exit(1);
-    source.close();
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase("QSQLITE", "bench_source");
+        source.setDatabaseName(site);
+        source.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (!source.open() || !copySite(source, server)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(site));
+            std::exit(1);
+        }
+    }
+    QSqlDatabase::removeDatabase("bench_source");
     std::printf("site copied to MariaDB in %.1f s\n", copy.elapsed() / 1000.0);
     return server;
 }

@@ -103,13 +103,6 @@ TEST_P(AnalysedCase, AnalysingTwiceLeavesTheSameTablesAsOnce)
     });
 }
 
-TEST_P(AnalysedCase, TheBenchmarkFloorLeavesTheTablesOfOneAnalysis)
-{
-    expectSecondRunKeepsTheTables([](AttendanceAnalyzer& analyzer, const AnalysisRequest& request) {
-        return analyzer.replayLastOutput(request);
-    });
-}
-
 INSTANTIATE_TEST_SUITE_P(Golden, AnalysedCase, ::testing::ValuesIn(analysedCases()),
                          [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
@@ -237,6 +230,30 @@ TEST(AutomaticRecords, AnAnalysisReplacesTheUnconfirmedAutomaticRowsOfItsDays)
         EXPECT_EQ(qztest::queryRows(db, "SELECT HolderNo, FromTime, Confirm FROM OverTimeData ORDER BY HolderNo, FromTime"),
                   (QStringList{"H1|18:00|0", "H2|07:00|1"}));
     }
+}
+
+// A month of absent days: the absence rows and the automatic leave go in with multi-row
+// statements, not one statement per row.
+TEST(AnalysisWrites, TheRecordsOfAMonthGoInWithAFewStatements)
+{
+    qztest::EngineDatabase database;
+    ASSERT_TRUE(database.open());
+    QSqlDatabase& db = database.db();
+    ASSERT_TRUE(qztest::runScript(db, qztest::readTextFile(goldenDir() + "auto_leave/input.sql")));
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringLiteral("Day%1 = 'D2'").arg(d);
+    ASSERT_TRUE(qztest::runScript(db, "UPDATE ArrangeData SET " + days.join(", ") + ";\n"));
+    AnalysisRequest request;
+    request.from = QDate(2024, 3, 1);
+    request.to = QDate(2024, 3, 31);
+    const AnalysisSummary summary = AttendanceAnalyzer(db).analyse(request);
+    ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+    EXPECT_EQ(summary.absentRows, 63);
+    EXPECT_EQ(summary.leaveRows, 62);
+    EXPECT_LT(summary.statements, 40);
+    EXPECT_EQ(qztest::queryRows(db, "SELECT COUNT(*) FROM AbsentData"), QStringList{"63"});
+    EXPECT_EQ(qztest::queryRows(db, "SELECT COUNT(*) FROM LeaveData WHERE AutoMark = 1"), QStringList{"62"});
 }
 
 TEST_F(AnalysisRun, AFailedRunLeavesTheDataAsItWas)

@@ -140,6 +140,43 @@ TEST_F(MariaDbAnalysis, GoldenCasesGiveTheExpectedRows)
         runCase(QString::fromLatin1(name));
 }
 
+// The rows the server read on this connection so far through indexes and table scans.
+qint64 rowsRead(QSqlDatabase& db)
+{
+    QSqlQuery status(db);
+    EXPECT_TRUE(status.exec("SHOW SESSION STATUS WHERE Variable_name IN ('Handler_read_next', 'Handler_read_prev',"
+                            " 'Handler_read_rnd_next')"));
+    qint64 rows = 0;
+    while (status.next())
+        rows += status.value(1).toLongLong();
+    return rows;
+}
+
+// Analysing a month again, when every holder already has his month row, reads a number of rows
+// that grows with the holders, not with their square: no statement of the run reads the whole
+// month's rows once per holder.
+TEST_F(MariaDbAnalysis, ASecondAnalysisReadsRowsInProportionToTheHolders)
+{
+    ASSERT_NO_FATAL_FAILURE(recreateTables());
+    constexpr int holders = 300;
+    QString script = "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Office');\n";
+    for (int h = 1; h <= holders; ++h)
+        script += QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard)"
+                                 " VALUES ('H%1', 'Holder %1', 'D1', 1);\n")
+                      .arg(h);
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, script, &error)) << error.toStdString();
+    AnalysisRequest month;
+    month.from = QDate(2024, 3, 1);
+    month.to = QDate(2024, 3, 31);
+    AttendanceAnalyzer analyzer(db);
+    ASSERT_TRUE(analyzer.analyse(month).ok);
+    const qint64 before = rowsRead(db);
+    const AnalysisSummary again = analyzer.analyse(month);
+    ASSERT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_LT(rowsRead(db) - before, 20 * holders);
+}
+
 // Two desktops queue the same holder-day at the same moment: the second waits for the first and
 // both succeed with one queue row.
 TEST_F(MariaDbAnalysis, TwoWorkstationsQueueTheSameDayAtOnce)
