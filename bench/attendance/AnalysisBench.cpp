@@ -402,6 +402,23 @@ int main(int argc, char** argv)
         parser.showHelp(1);
     const bool mariadb = parser.isSet("mariadb");
 
+    // An untimed analysis of a scratch copy first: what a process does once (loading drivers,
+    // time-zone and locale data) is then not counted against the analysis, and its output gives
+    // the rows the floor writes.
+    AnalysisOutput output;
+    {
+        QSqlDatabase scratch = openCopy(site, site + ".warm", "bench_warm");
+        AttendanceAnalyzer warmUp(scratch);
+        const AnalysisSummary warm = warmUp.analyse(request);
+        if (!warm.ok) {
+            std::fprintf(stderr, "analysis failed: %s\n", qPrintable(warm.error));
+            return 1;
+        }
+        output = warmUp.lastOutput();
+        scratch.close();
+    }
+    QSqlDatabase::removeDatabase("bench_warm");
+
     QSqlDatabase db = mariadb ? copyToMariaDb(site) : openCopy(site, site + ".run", "bench_run");
     if (mariadb) {
         QSqlQuery pool(db);
@@ -419,7 +436,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "analysis failed: %s\n", qPrintable(run.error));
         return 1;
     }
-    const AnalysisOutput output = analyzer.lastOutput();
     timer.restart();
     cpu = cpuMs();
     const AnalysisSummary again = analyzer.analyse(request);
@@ -438,11 +454,9 @@ int main(int argc, char** argv)
     const qint64 floorMs = timer.elapsed();
     const double floorCpu = cpuMs() - cpu;
     fresh.close();
-    if (!mariadb) {
-        for (const QString& copy : {site + ".run", site + ".floor"})
-            for (const QString& suffix : {QString(), QString("-wal"), QString("-shm")})
-                QFile::remove(copy + suffix);
-    }
+    for (const QString& copy : {site + ".warm", site + ".run", site + ".floor"})
+        for (const QString& suffix : {QString(), QString("-wal"), QString("-shm")})
+            QFile::remove(copy + suffix);
 
     const int written = run.resultRows + run.arrangeCells + run.changeShiftRows + run.absentRows + run.overtimeRows
         + run.leaveRows;
