@@ -355,19 +355,18 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
                        " WHERE U.AttendanceSelect = 1 AND I.IODate >= ? AND I.IODate <= ? AND ")
             + scope.sql + QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime"),
         QVariantList{m_from, m_to} + scope.values);
-    QString lastHolder;
     int lastIndex = -1;
     std::vector<bool> passed(in.holders.size(), false); // holders whose run of punches has ended
     bool split = false;
     // The rows come in holder and date order: a holder's key is looked up and a date converted
     // once per run of equal values, not per punch.
-    QVariant lastDateValue;
+    QVariant lastHolder, lastDateValue;
     QDate lastDate;
     while (q.next()) {
         const QVariant holderNo = q.value(0);
-        if (holderNo.toString() != lastHolder) {
-            lastHolder = holderNo.toString();
-            const int index = in.holderOf(lastHolder);
+        if (holderNo != lastHolder) {
+            lastHolder = holderNo;
+            const int index = in.holderOf(holderNo.toString());
             split = split || (index != -1 && (index == lastIndex || passed[size_t(index)]));
             if (lastIndex != -1)
                 passed[size_t(lastIndex)] = true;
