@@ -225,7 +225,7 @@ FloorFigures runFloor(QSqlDatabase& db, const AnalysisRequest& request, const An
     for (int d = 1; d <= 31; ++d)
         dayColumns << "Day" + QString::number(d);
     RowInserter results(db, "AttendResult", QStringList{"HolderNo", "YearNo", "MonthNo"} + dayColumns);
-    std::map<QString, QSqlQuery> updates; // rows of another month that exist: one UPDATE each
+    std::map<QString, QSqlQuery> updates; // of rows that exist, by their set of changed columns
     for (const ResultRowWrite& row : out.results) {
         if (row.year == from.year() && row.month == from.month()) {
             QVariantList values{row.holderNo, row.year, row.month};
@@ -257,27 +257,40 @@ FloorFigures runFloor(QSqlDatabase& db, const AnalysisRequest& request, const An
     results.flush();
     figures.statements += results.statements();
 
-    // Arrangement cells: an existing row gets its changed cells, a holder without a row gets it whole.
+    // Arrangement cells: an existing row gets its changed cells in one UPDATE, a holder without a
+    // row gets it whole.
     std::map<QString, QVariantList> newArrangeRows;
-    QSqlQuery cellUpdate(db);
+    std::map<QString, std::map<int, QString>> changedCells;
     for (const ArrangeCellWrite& cell : out.arrangeCells) {
-        if (!cell.rowExists) {
-            QVariantList& row = newArrangeRows[cell.holderNo];
-            if (row.isEmpty()) {
-                row << cell.holderNo << cell.year << cell.month;
-                for (int d = 1; d <= 31; ++d)
-                    row << QString("");
-            }
-            row[2 + cell.day] = textOf(cell.shiftNo);
+        if (cell.rowExists) {
+            changedCells[cell.holderNo][cell.day] = cell.shiftNo;
             continue;
         }
-        cellUpdate.prepare("UPDATE ArrangeData SET Day" + QString::number(cell.day)
-                           + " = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?");
-        cellUpdate.addBindValue(textOf(cell.shiftNo));
-        cellUpdate.addBindValue(cell.holderNo);
-        cellUpdate.addBindValue(cell.year);
-        cellUpdate.addBindValue(cell.month);
-        cellUpdate.exec();
+        QVariantList& row = newArrangeRows[cell.holderNo];
+        if (row.isEmpty()) {
+            row << cell.holderNo << cell.year << cell.month;
+            for (int d = 1; d <= 31; ++d)
+                row << QString("");
+        }
+        row[2 + cell.day] = textOf(cell.shiftNo);
+    }
+    for (const auto& [holder, cells] : changedCells) {
+        QStringList sets;
+        QVariantList values;
+        for (const auto& [day, shiftNo] : cells) {
+            sets << "Day" + QString::number(day) + " = ?";
+            values << textOf(shiftNo);
+        }
+        const QString sql = "UPDATE ArrangeData SET " + sets.join(", ") + " WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?";
+        auto it = updates.find(sql);
+        if (it == updates.end()) {
+            it = updates.emplace(sql, QSqlQuery(db)).first;
+            it->second.prepare(sql);
+        }
+        values << holder << from.year() << from.month();
+        for (int i = 0; i < values.size(); ++i)
+            it->second.bindValue(i, values.at(i));
+        it->second.exec();
         ++figures.statements;
     }
     RowInserter arrangeRows(db, "ArrangeData", QStringList{"HolderNo", "YearNo", "MonthNo"} + dayColumns);
