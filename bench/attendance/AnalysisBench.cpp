@@ -1,13 +1,15 @@
-// Times one full analysis on a database and its floor: the same reads and the same writes in
-// one transaction on the same database, without the computation. The floor is rolled back, so
-// the database afterwards holds exactly one analysis.
+// Times one full analysis of a site, a second analysis of the same range over its results (a
+// re-analysis of an analysed month) and the floor of the work: on a second, fresh copy of the
+// site, plain SELECTs of the same inputs and the rows the analysis wrote, written once with
+// multi-row INSERTs in one transaction that commits. No code of the analysis runs in the floor.
 //
 //   analysis_bench --db FILE --from YYYY-MM-DD --to YYYY-MM-DD [--department NO] [--auto-change-shift]
 //                  [--mariadb]
 //
-// With --mariadb the site of FILE is first copied into the MariaDB database named by
-// QZTEST_MYSQL_PORT, _USER, _PASS and _DB (its tables of the same names are replaced), and the
-// analysis runs there.
+// FILE itself is not changed: the runs work on copies. With --mariadb the site of FILE is
+// copied into the MariaDB database named by QZTEST_MYSQL_PORT, _USER, _PASS and _DB (its tables
+// of the same names are replaced) for the analyses, and copied afresh for the floor. The
+// server's buffer pool should hold the site (tools/bench-mariadb.sh starts such a server).
 #include "engine/AttendanceAnalyzer.h"
 
 #include "qz/SqlDialect.h"
@@ -25,6 +27,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 
 using namespace qz::attendance;
 
@@ -94,6 +98,299 @@ bool copySite(const QSqlDatabase& source, QSqlDatabase& target)
     return true;
 }
 
+// Reads every row of a plain SELECT and every value of it, as a program that uses the rows
+// would; returns the number of rows.
+int readAll(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+        std::exit(1);
+    }
+    int rows = 0;
+    qsizetype length = 0;
+    while (q.next()) {
+        const int columns = q.record().count();
+        for (int i = 0; i < columns; ++i)
+            length += q.value(i).toString().size();
+        ++rows;
+    }
+    return length >= 0 ? rows : 0;
+}
+
+// Multi-row INSERTs of at most 100 rows and 999 bound values a statement (the smallest limit of
+// host parameters SQLite is built with), each statement size prepared once.
+class RowInserter {
+public:
+    RowInserter(QSqlDatabase& db, const QString& table, const QStringList& columns)
+        : m_db(db), m_prefix("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES "),
+          m_row("(" + QStringList(columns.size(), "?").join(", ") + ")"), m_columns(int(columns.size())),
+          m_perStatement(qMin(100, 999 / m_columns))
+    {
+    }
+    int statements() const { return m_statements; }
+
+    void add(const QVariantList& row)
+    {
+        m_values += row;
+        if (m_values.size() == m_perStatement * m_columns)
+            flush();
+    }
+    void flush()
+    {
+        const int rows = int(m_values.size() / m_columns);
+        if (rows == 0)
+            return;
+        auto it = m_prepared.find(rows);
+        if (it == m_prepared.end()) {
+            it = m_prepared.emplace(rows, QSqlQuery(m_db)).first;
+            it->second.prepare(m_prefix + QStringList(rows, m_row).join(", "));
+        }
+        for (int i = 0; i < m_values.size(); ++i)
+            it->second.bindValue(i, m_values.at(i));
+        if (!it->second.exec()) {
+            std::fprintf(stderr, "floor insert: %s\n", qPrintable(it->second.lastError().text()));
+            std::exit(1);
+        }
+        ++m_statements;
+        m_values.clear();
+    }
+
+private:
+    QSqlDatabase& m_db;
+    QString m_prefix, m_row;
+    int m_columns, m_perStatement;
+    std::map<int, QSqlQuery> m_prepared;
+    QVariantList m_values;
+    int m_statements = 0;
+};
+
+QVariant textOf(const QString& s)
+{
+    return s.isNull() ? QVariant(QString("")) : QVariant(s);
+}
+
+QVariant dateOf(const QDate& d)
+{
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+}
+
+struct FloorFigures {
+    int reads = 0;
+    int statements = 0;
+};
+
+// The least a plain program does for the analysis' result on a fresh copy of the site: read the
+// same inputs with plain SELECTs, then write the rows the analysis wrote, each once, in one
+// transaction that commits. A holder's month row goes in whole with its day strings.
+FloorFigures runFloor(QSqlDatabase& db, const AnalysisRequest& request, const AnalysisOutput& out)
+{
+    FloorFigures figures;
+    const QDate from = request.from, to = request.to;
+    const QVariantList month{from.year(), from.month()};
+    figures.reads += readAll(db, "SELECT * FROM ShiftType ORDER BY ShiftNo");
+    figures.reads += readAll(db, "SELECT AttendNo, AttendUnit, CountRatio, AttendGroup FROM AttendType ORDER BY AttendIndex");
+    figures.reads += readAll(db, "SELECT H.HolderNo, H.DepartmentNo, R.OtNoArrange FROM HolderData H"
+                                 " LEFT JOIN AttendRule R ON R.HolderNo = H.HolderNo WHERE H.PunchCard = 1");
+    figures.reads += readAll(db, "SELECT * FROM AttendResult WHERE YearNo = ? AND MonthNo = ?", month);
+    figures.reads += readAll(db, "SELECT * FROM ArrangeData WHERE YearNo = ? AND MonthNo = ?", month);
+    if (from.day() == 1) {
+        const QDate previous = from.addDays(-1);
+        const QString column = "Day" + QString::number(previous.day());
+        const QVariantList previousMonth{previous.year(), previous.month()};
+        figures.reads += readAll(db, "SELECT HolderNo, " + column + " FROM ArrangeData WHERE YearNo = ? AND MonthNo = ?",
+                                 previousMonth);
+        figures.reads += readAll(db, "SELECT HolderNo, " + column + " FROM AttendResult WHERE YearNo = ? AND MonthNo = ?",
+                                 previousMonth);
+        figures.reads += readAll(db, "SELECT HolderNo, IODate, IOTime FROM IOData WHERE IODate >= ? AND IODate <= ?",
+                                 {previous, from});
+    }
+    figures.reads += readAll(db, "SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U"
+                                 " ON U.DoorNo = I.DoorNo WHERE U.AttendanceSelect = 1 AND I.IODate >= ? AND I.IODate <= ?"
+                                 " ORDER BY I.HolderNo, I.IODate, I.IOTime",
+                             {from, to});
+    figures.reads += readAll(db, "SELECT HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, Reason, Confirm"
+                                 " FROM LeaveData WHERE LeaveDate >= ? AND LeaveDate <= ?",
+                             {from, to});
+    figures.reads += readAll(db, "SELECT HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, Confirm FROM OverTimeData"
+                                 " WHERE OverTimeDate >= ? AND OverTimeDate <= ?",
+                             {from, to});
+
+    qz::WriteTransaction transaction(db);
+    QStringList dayColumns;
+    for (int d = 1; d <= 31; ++d)
+        dayColumns << "Day" + QString::number(d);
+    RowInserter results(db, "AttendResult", QStringList{"HolderNo", "YearNo", "MonthNo"} + dayColumns);
+    std::map<QString, QSqlQuery> updates; // of rows that exist, by their set of changed columns
+    for (const ResultRowWrite& row : out.results) {
+        if (row.year == from.year() && row.month == from.month()) {
+            QVariantList values{row.holderNo, row.year, row.month};
+            for (int d = 1; d <= 31; ++d)
+                values << QString("");
+            for (const auto& [day, text] : row.days)
+                values[2 + day] = textOf(text);
+            results.add(values);
+            continue;
+        }
+        QStringList sets;
+        QVariantList values;
+        for (const auto& [day, text] : row.days) {
+            sets << "Day" + QString::number(day) + " = ?";
+            values << textOf(text);
+        }
+        const QString sql = "UPDATE AttendResult SET " + sets.join(", ") + " WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?";
+        auto it = updates.find(sql);
+        if (it == updates.end()) {
+            it = updates.emplace(sql, QSqlQuery(db)).first;
+            it->second.prepare(sql);
+        }
+        values << row.holderNo << row.year << row.month;
+        for (int i = 0; i < values.size(); ++i)
+            it->second.bindValue(i, values.at(i));
+        it->second.exec();
+        ++figures.statements;
+    }
+    results.flush();
+    figures.statements += results.statements();
+
+    // Arrangement cells: an existing row gets its changed cells in one UPDATE, a holder without a
+    // row gets it whole.
+    std::map<QString, QVariantList> newArrangeRows;
+    std::map<QString, std::map<int, QString>> changedCells;
+    for (const ArrangeCellWrite& cell : out.arrangeCells) {
+        if (cell.rowExists) {
+            changedCells[cell.holderNo][cell.day] = cell.shiftNo;
+            continue;
+        }
+        QVariantList& row = newArrangeRows[cell.holderNo];
+        if (row.isEmpty()) {
+            row << cell.holderNo << cell.year << cell.month;
+            for (int d = 1; d <= 31; ++d)
+                row << QString("");
+        }
+        row[2 + cell.day] = textOf(cell.shiftNo);
+    }
+    for (const auto& [holder, cells] : changedCells) {
+        QStringList sets;
+        QVariantList values;
+        for (const auto& [day, shiftNo] : cells) {
+            sets << "Day" + QString::number(day) + " = ?";
+            values << textOf(shiftNo);
+        }
+        const QString sql = "UPDATE ArrangeData SET " + sets.join(", ") + " WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?";
+        auto it = updates.find(sql);
+        if (it == updates.end()) {
+            it = updates.emplace(sql, QSqlQuery(db)).first;
+            it->second.prepare(sql);
+        }
+        values << holder << from.year() << from.month();
+        for (int i = 0; i < values.size(); ++i)
+            it->second.bindValue(i, values.at(i));
+        it->second.exec();
+        ++figures.statements;
+    }
+    RowInserter arrangeRows(db, "ArrangeData", QStringList{"HolderNo", "YearNo", "MonthNo"} + dayColumns);
+    for (const auto& [holder, row] : newArrangeRows)
+        arrangeRows.add(row);
+    arrangeRows.flush();
+    figures.statements += arrangeRows.statements();
+
+    RowInserter changeShift(db, "ChangeShift", {"HolderNo", "IODate", "oShiftNo", "cShiftNo", "ChangeShift"});
+    for (const ChangeShiftRecord& r : out.changeShift)
+        changeShift.add({r.holderNo, r.day, textOf(r.oldShiftNo), textOf(r.newShiftNo), 0});
+    changeShift.flush();
+    RowInserter absent(db, "AbsentData",
+                       {"HolderNo", "ArrangeDate", "ArrangeTime", "IODate", "IOTime", "AttendNo", "TotalTime", "Reason"});
+    for (const AbsentRecord& r : out.absent)
+        absent.add({r.holderNo.trimmed(), dateOf(r.arrangeDate), textOf(r.arrangeTime.trimmed()), dateOf(r.ioDate),
+                    textOf(r.ioTime.trimmed()), textOf(r.attendNo), r.totalTime, textOf(r.reason)});
+    absent.flush();
+    RowInserter overtime(db, "OverTimeData",
+                         {"HolderNo", "OverTimeDate", "FromTime", "ToTime", "AttendNo", "Unit", "TotalTime", "MealTimes",
+                          "MealPeriod", "Reason", "AutoMark"});
+    for (const OverTimeRecord& r : out.overtime)
+        overtime.add({r.holderNo.trimmed(), r.overTimeDate, r.fromTime, r.toTime, r.attendNo, r.unit, r.totalTime,
+                      r.mealTimes, r.mealPeriod, textOf(r.reason), 1});
+    overtime.flush();
+    RowInserter leave(db, "LeaveData",
+                      {"HolderNo", "LeaveDate", "FromTime", "ToTime", "AttendNo", "Unit", "TotalTime", "Reason", "AutoMark"});
+    for (const LeaveRecord& r : out.leave)
+        leave.add({r.holderNo.trimmed(), r.leaveDate, r.fromTime, r.toTime, r.attendNo, r.unit, r.totalTime,
+                   textOf(r.reason), 1});
+    leave.flush();
+    figures.statements += changeShift.statements() + absent.statements() + overtime.statements() + leave.statements();
+    if (!transaction.commit()) {
+        std::fprintf(stderr, "floor commit: %s\n", qPrintable(transaction.error()));
+        std::exit(1);
+    }
+    return figures;
+}
+
+// The processor time of this process in milliseconds: on SQLite all the work of a run is done
+// here, so a busy machine changes the wall time of a run but hardly this figure.
+double cpuMs()
+{
+    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Reads the file once so that the timed runs start with it in the page cache.
+void warmUp(const QString& file)
+{
+    QFile warm(file);
+    if (warm.open(QIODevice::ReadOnly))
+        while (!warm.read(1 << 20).isEmpty()) {
+        }
+}
+
+// A copy of the site file for one run, opened as the main program opens its database.
+QSqlDatabase openCopy(const QString& site, const QString& copy, const QString& connection)
+{
+    QFile::remove(copy);
+    if (!QFile::copy(site, copy)) {
+        std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(site), qPrintable(copy));
+        std::exit(1);
+    }
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    warmUp(copy);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
+    db.setDatabaseName(copy);
+    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+    if (!db.open()) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(copy));
+        std::exit(1);
+    }
+    QSqlQuery(db).exec("PRAGMA journal_mode=WAL");
+    return db;
+}
+
+// The site copied into the MariaDB test database, its tables replaced.
+QSqlDatabase copyToMariaDb(const QString& site)
+{
+    QSqlDatabase server = QSqlDatabase::contains("bench_mariadb") ? QSqlDatabase::database("bench_mariadb") : openMariaDb();
+    if (!server.open()) {
+        std::fprintf(stderr, "cannot reach the MariaDB test database: %s\n", qPrintable(server.lastError().text()));
+        std::exit(1);
+    }
+    QElapsedTimer copy;
+    copy.start();
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase("QSQLITE", "bench_source");
+        source.setDatabaseName(site);
+        source.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (!source.open() || !copySite(source, server)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(site));
+            std::exit(1);
+        }
+    }
+    QSqlDatabase::removeDatabase("bench_source");
+    std::printf("site copied to MariaDB in %.1f s\n", copy.elapsed() / 1000.0);
+    return server;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,63 +410,86 @@ int main(int argc, char** argv)
     request.to = QDate::fromString(parser.value("to"), Qt::ISODate);
     request.departmentNo = parser.value("department");
     request.shiftChange = parser.isSet("auto-change-shift") ? ShiftChangeMode::Automatic : ShiftChangeMode::None;
-    if (parser.value("db").isEmpty() || !request.from.isValid() || !request.to.isValid())
+    const QString site = parser.value("db");
+    if (site.isEmpty() || !request.from.isValid() || !request.to.isValid() || !QFile::exists(site))
         parser.showHelp(1);
+    const bool mariadb = parser.isSet("mariadb");
 
-    // Both timed runs start with the file in the page cache.
-    QFile warm(parser.value("db"));
-    if (warm.open(QIODevice::ReadOnly))
-        while (!warm.read(1 << 20).isEmpty()) {
-        }
-
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
-    db.setDatabaseName(parser.value("db"));
-    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
-    if (!db.open()) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(parser.value("db")));
-        return 1;
-    }
-    QSqlQuery(db).exec("PRAGMA journal_mode=WAL"); // as the main program opens its database
-    if (parser.isSet("mariadb")) {
-        QSqlDatabase server = openMariaDb();
-        if (!server.open()) {
-            std::fprintf(stderr, "cannot reach the MariaDB test database: %s\n", qPrintable(server.lastError().text()));
+    // An untimed analysis of a scratch copy first: what a process does once (loading drivers,
+    // time-zone and locale data) is then not counted against the analysis, and its output gives
+    // the rows the floor writes.
+    AnalysisOutput output;
+    {
+        QSqlDatabase scratch = openCopy(site, site + ".warm", "bench_warm");
+        AttendanceAnalyzer warmUp(scratch);
+        const AnalysisSummary warm = warmUp.analyse(request);
+        if (!warm.ok) {
+            std::fprintf(stderr, "analysis failed: %s\n", qPrintable(warm.error));
             return 1;
         }
-        QElapsedTimer copy;
-        copy.start();
-        if (!copySite(db, server))
-            return 1;
-        std::printf("site copied to MariaDB in %.1f s\n", copy.elapsed() / 1000.0);
-        db.close();
-        db = server;
+        output = warmUp.lastOutput();
+        scratch.close();
     }
+    QSqlDatabase::removeDatabase("bench_warm");
 
+    QSqlDatabase db = mariadb ? copyToMariaDb(site) : openCopy(site, site + ".run", "bench_run");
+    if (mariadb) {
+        QSqlQuery pool(db);
+        if (pool.exec("SELECT @@innodb_buffer_pool_size") && pool.next())
+            std::printf("MariaDB buffer pool %lld MB\n", pool.value(0).toLongLong() >> 20);
+    }
     AttendanceAnalyzer analyzer(db);
     QElapsedTimer timer;
     timer.start();
+    double cpu = cpuMs();
     const AnalysisSummary run = analyzer.analyse(request);
     const qint64 runMs = timer.elapsed();
+    const double runCpu = cpuMs() - cpu;
     if (!run.ok) {
         std::fprintf(stderr, "analysis failed: %s\n", qPrintable(run.error));
         return 1;
     }
     timer.restart();
-    const AnalysisSummary floor = analyzer.replayLastOutput(request);
-    const qint64 floorMs = timer.elapsed();
-    if (!floor.ok) {
-        std::fprintf(stderr, "floor run failed: %s\n", qPrintable(floor.error));
+    cpu = cpuMs();
+    const AnalysisSummary again = analyzer.analyse(request);
+    const qint64 againMs = timer.elapsed();
+    const double againCpu = cpuMs() - cpu;
+    if (!again.ok) {
+        std::fprintf(stderr, "re-analysis failed: %s\n", qPrintable(again.error));
         return 1;
     }
+    db.close();
+
+    QSqlDatabase fresh = mariadb ? copyToMariaDb(site) : openCopy(site, site + ".floor", "bench_floor");
+    timer.restart();
+    cpu = cpuMs();
+    const FloorFigures floor = runFloor(fresh, request, output);
+    const qint64 floorMs = timer.elapsed();
+    const double floorCpu = cpuMs() - cpu;
+    fresh.close();
+    for (const QString& copy : {site + ".warm", site + ".run", site + ".floor"})
+        for (const QString& suffix : {QString(), QString("-wal"), QString("-shm")})
+            QFile::remove(copy + suffix);
+
     const int written = run.resultRows + run.arrangeCells + run.changeShiftRows + run.absentRows + run.overtimeRows
         + run.leaveRows;
     std::printf("holders %d, holder-days %d, punches %d\n", run.holders, run.holderDays, run.punches);
-    std::printf("rows written %d (AttendResult %d, AbsentData %d, OverTimeData %d, LeaveData %d, ArrangeData %d)\n",
-                written, run.resultRows, run.absentRows, run.overtimeRows, run.leaveRows, run.arrangeCells);
-    std::printf("analysis: %.3f s wall, %d SQL statements (%d besides the row writes)\n", runMs / 1000.0,
-                run.statements, run.statements - written);
-    std::printf("floor (same reads and writes, one transaction): %.3f s, %d SQL statements\n", floorMs / 1000.0,
-                floor.statements);
-    std::printf("analysis / floor: %.2f\n", floorMs > 0 ? double(runMs) / double(floorMs) : 0.0);
+    std::printf("rows written %d (AttendResult %d, AbsentData %d, OverTimeData %d, LeaveData %d, ArrangeData %d,"
+                " ChangeShift %d)\n",
+                written, run.resultRows, run.absentRows, run.overtimeRows, run.leaveRows, run.arrangeCells,
+                run.changeShiftRows);
+    std::printf("analysis: %.3f s wall, %.3f s processor, %d SQL statements\n", runMs / 1000.0, runCpu / 1000.0,
+                run.statements);
+    std::printf("re-analysis of the analysed range: %.3f s wall, %.3f s processor, %d SQL statements\n",
+                againMs / 1000.0, againCpu / 1000.0, again.statements);
+    std::printf("floor (fresh copy: plain reads of %d rows, the rows written once, one transaction): %.3f s wall,"
+                " %.3f s processor, %d write statements\n",
+                floor.reads, floorMs / 1000.0, floorCpu / 1000.0, floor.statements);
+    std::printf("analysis / floor: %.2f wall, %.2f processor\n", floorMs > 0 ? double(runMs) / double(floorMs) : 0.0,
+                floorCpu > 0 ? runCpu / floorCpu : 0.0);
+    std::printf("re-analysis / analysis: %.2f\n", runMs > 0 ? double(againMs) / double(runMs) : 0.0);
+    std::printf("per holder: analysis %.3f ms, re-analysis %.3f ms, floor %.3f ms\n",
+                run.holders ? double(runMs) / run.holders : 0.0, run.holders ? double(againMs) / run.holders : 0.0,
+                run.holders ? double(floorMs) / run.holders : 0.0);
     return 0;
 }

@@ -3,10 +3,13 @@
 // punches per working holder-day with late, early and missing punches, confirmed leave on about
 // 4 % and confirmed overtime on about 15 % of the working holder-days. The same seed gives the
 // same site. With --leave-year, every holder also gets a year of leave and overtime records of
-// all leave and overtime types, about a fifth of them unconfirmed (the summaries' data).
+// all leave and overtime types, about a fifth of them unconfirmed (the summaries' data). No two
+// punches of one holder fall on the same second unless --same-second-punches asks for them, and
+// every holder's rule holds the special and batch holiday balances that his leave of those types
+// needs.
 //
 //   make_attendance_site --out FILE --holders N [--month YYYY-MM] [--seed S] [--template FILE]
-//                        [--leave-year YYYY]
+//                        [--leave-year YYYY] [--same-second-punches]
 #include "qz/WriteTransaction.h"
 
 #include <QCommandLineParser>
@@ -14,6 +17,8 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -39,9 +44,9 @@ QString hm(int minutes)
     return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QChar(u'0')).arg(minutes % 60, 2, 10, QChar(u'0'));
 }
 
-QString hms(int minutes)
+QString hms(int minutes, int seconds)
 {
-    return hm(minutes) + QStringLiteral(":00");
+    return hm(minutes) + QStringLiteral(":%1").arg(seconds, 2, 10, QChar(u'0'));
 }
 
 bool exec(QSqlQuery& q, const QVariantList& values)
@@ -68,10 +73,12 @@ int main(int argc, char** argv)
     parser.addOption({"seed", "Random seed.", "n", "1"});
     parser.addOption({"template", "Template database.", "file", QZ_BENCH_TEMPLATE});
     parser.addOption({"leave-year", "Add a year of leave and overtime records of every type.", "yyyy"});
+    parser.addOption({"same-second-punches", "Let two punches of a holder fall on the same second."});
     parser.process(app);
     const QString out = parser.value("out");
     const int holders = parser.value("holders").toInt();
     const QDate first = QDate::fromString(parser.value("month") + "-01", Qt::ISODate);
+    const bool sameSecondPunches = parser.isSet("same-second-punches");
     if (out.isEmpty() || holders <= 0 || !first.isValid()) {
         parser.showHelp(1);
     }
@@ -157,6 +164,8 @@ int main(int argc, char** argv)
     overtime.prepare("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, Confirm)"
                      " VALUES (?, ?, 'AJ', ?, ?, ?, 1)");
     long punches = 0, leaves = 0, overtimes = 0, workingDays = 0;
+    // The leave minutes of each holder that the special (SH) and batch (BX) balances must cover.
+    QHash<QString, int> specialNeeded, batchNeeded;
     const int days = first.daysInMonth();
     for (int h = 1; h <= holders; ++h) {
         const QString no = QStringLiteral("H%1").arg(h, 6, 10, QChar(u'0'));
@@ -186,11 +195,18 @@ int main(int argc, char** argv)
         }
         exec(arrange, cells);
         const double cardNo = 100000 + h;
+        // The punches of this holder so far, by date and minute of day: a second punch in the same
+        // minute takes the next free second.
+        QHash<QPair<QDate, int>, int> punchesInMinute;
         auto addPunch = [&](const QDate& day, int minuteOfDay, int status) {
             QDate date = day.addDays(minuteOfDay >= 1440 ? 1 : 0);
             if (date.month() != first.month())
                 return;
-            exec(punch, {no, cardNo, date, hms(minuteOfDay), between(1, 3), status});
+            int& taken = punchesInMinute[{date, ((minuteOfDay % 1440) + 1440) % 1440}];
+            if (!sameSecondPunches && taken == 60)
+                return; // the minute has no free second left
+            exec(punch, {no, cardNo, date, hms(minuteOfDay, sameSecondPunches ? 0 : taken), between(1, 3), status});
+            ++taken;
             ++punches;
         };
         for (int d = 1; d <= days; ++d) {
@@ -224,6 +240,7 @@ int main(int argc, char** argv)
                 addPunch(day, s->startMin + between(0, s->lengthMin), 11);
             if (onLeave) {
                 exec(leave, {no, day, hm(s->startMin), hm(s->startMin + s->lengthMin), s->lengthMin});
+                specialNeeded[no] += s->lengthMin;
                 ++leaves;
             }
             if (chance(0.15)) {
@@ -256,8 +273,12 @@ int main(int argc, char** argv)
                 if (chance(0.04)) {
                     const int start = 8 * 60 + between(0, 4) * 30;
                     const int length = between(1, 16) * 30;
-                    exec(yearLeave, {no, day, leaveTypes[between(0, int(leaveTypes.size()) - 1)], hm(start),
-                                     hm(start + length), length, chance(0.2) ? 0 : 1});
+                    const QString& type = leaveTypes[between(0, int(leaveTypes.size()) - 1)];
+                    exec(yearLeave, {no, day, type, hm(start), hm(start + length), length, chance(0.2) ? 0 : 1});
+                    if (type == QLatin1String("SH"))
+                        specialNeeded[no] += length;
+                    else if (type == QLatin1String("BX"))
+                        batchNeeded[no] += length;
                     ++yearLeaves;
                 }
                 if (chance(0.15)) {
@@ -269,6 +290,14 @@ int main(int argc, char** argv)
                 }
             }
         }
+    }
+    // Confirmed leave of these types was debited from a balance that held it; the unconfirmed rows
+    // still need theirs to pass the balance check of their confirmation.
+    q.prepare("UPDATE AttendRule SET SpecialHoliday = ?, BatchHoliday = ? WHERE HolderNo = ?");
+    for (int h = 1; h <= holders; ++h) {
+        const QString no = QStringLiteral("H%1").arg(h, 6, 10, QChar(u'0'));
+        if (specialNeeded.contains(no) || batchNeeded.contains(no))
+            exec(q, {specialNeeded.value(no), batchNeeded.value(no), no});
     }
     if (!transaction.commit()) {
         std::fprintf(stderr, "the site was not written: %s\n", qPrintable(transaction.error()));

@@ -3,7 +3,8 @@
 // report data file), against their floor: one grouped SELECT of the same sums per holder and
 // type, read to the end. Printed per summary: records in the period, holders, the summary time
 // and its data-file part, the floor time and their ratio with and without the data file
-// (medians of the runs).
+// (medians of the runs). One untimed run of both warms the caches first, and the timed runs
+// alternate which of the two goes first, so neither always meets the other's leftovers.
 //
 //   make_attendance_site --out site.db --holders 2000 --leave-year 2024
 //   leave_summary_bench --db site.db [--year 2024] [--runs 5]
@@ -94,7 +95,8 @@ int main(int argc, char** argv)
     for (RecordKind kind : {RecordKind::Leave, RecordKind::OverTime}) {
         std::vector<double> summaryTimes, fileTimes, floorTimes;
         size_t holders = 0;
-        for (int run = 0; run < runs; ++run) {
+        // One summary with its data file; false after a failure.
+        auto timeSummary = [&](bool timed) {
             QElapsedTimer timer;
             timer.start();
             SummaryRequest request;
@@ -105,24 +107,38 @@ int main(int argc, char** argv)
             const std::optional<SummaryResult> summary = summariseRecords(db, request, &error);
             if (!summary) {
                 std::fprintf(stderr, "summary: %s\n", qPrintable(error));
-                return 1;
+                return false;
             }
             const qint64 summed = timer.nsecsElapsed();
             const qz::reportdata::RecordSet records =
                 summaryRecordSet(*summary, kind, 29, QStringLiteral("h"), QStringLiteral("x"));
             if (!qz::reportdata::writeDataPacket(records, folder.filePath(QStringLiteral("Sum.xml")), &error)) {
                 std::fprintf(stderr, "data file: %s\n", qPrintable(error));
-                return 1;
+                return false;
             }
-            summaryTimes.push_back(timer.nsecsElapsed() / 1e6);
-            fileTimes.push_back((timer.nsecsElapsed() - summed) / 1e6);
+            if (timed) {
+                summaryTimes.push_back(timer.nsecsElapsed() / 1e6);
+                fileTimes.push_back((timer.nsecsElapsed() - summed) / 1e6);
+            }
             holders = summary->lines.size();
-
-            timer.restart();
+            return true;
+        };
+        auto timeFloor = [&](bool timed) {
+            QElapsedTimer timer;
+            timer.start();
             long groups = 0;
             if (!floorSums(db, kind, from, to, &groups))
+                return false;
+            if (timed)
+                floorTimes.push_back(timer.nsecsElapsed() / 1e6);
+            return true;
+        };
+        if (!timeSummary(false) || !timeFloor(false))
+            return 1;
+        for (int run = 0; run < runs; ++run) {
+            const bool summaryFirst = run % 2 == 0;
+            if (!(summaryFirst ? timeSummary(true) && timeFloor(true) : timeFloor(true) && timeSummary(true)))
                 return 1;
-            floorTimes.push_back(timer.nsecsElapsed() / 1e6);
         }
         const double summaryMs = median(summaryTimes), floorMs = median(floorTimes);
         const double fileMs = median(fileTimes);

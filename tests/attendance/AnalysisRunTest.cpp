@@ -42,30 +42,6 @@ std::vector<RangeCase> analysedCases()
     return cases;
 }
 
-// Everything the analysis writes, without the auto-numbers.
-QStringList snapshot(QSqlDatabase& db)
-{
-    QStringList days;
-    for (int d = 1; d <= 31; ++d)
-        days << QStringLiteral("Day%1").arg(d);
-    const QString monthRows =
-        QStringLiteral("SELECT HolderNo, YearNo, MonthNo, ") + days.join(u", ") + QStringLiteral(" FROM %1 ORDER BY HolderNo, YearNo, MonthNo");
-    const QStringList statements{
-        monthRows.arg("AttendResult"),
-        "SELECT HolderNo, ArrangeDate, ArrangeTime, IODate, IOTime, AttendNo, TotalTime, Reason FROM AbsentData"
-        " ORDER BY HolderNo, ArrangeDate, AttendNo, ArrangeTime, IOTime",
-        "SELECT HolderNo, LeaveDate, FromTime, ToTime, AttendNo, Unit, TotalTime, Reason, Confirm FROM LeaveData"
-        " ORDER BY HolderNo, LeaveDate, FromTime, AttendNo",
-        "SELECT HolderNo, OverTimeDate, FromTime, ToTime, AttendNo, Unit, TotalTime, Reason, Confirm FROM OverTimeData"
-        " ORDER BY HolderNo, OverTimeDate, FromTime, AttendNo",
-        monthRows.arg("ArrangeData"),
-        "SELECT HolderNo, IODate, oShiftNo, cShiftNo FROM ChangeShift ORDER BY HolderNo, IODate"};
-    QStringList all;
-    for (const QString& sql : statements)
-        all << sql << qztest::queryRows(db, sql);
-    return all;
-}
-
 class AnalysedCase : public ::testing::TestWithParam<RangeCase> {
 protected:
     void load(qztest::EngineDatabase& database)
@@ -89,10 +65,10 @@ protected:
         request.from = GetParam().from;
         request.to = GetParam().to;
         ASSERT_TRUE(analyzer.analyse(request).ok);
-        const QStringList once = snapshot(database.db());
+        const QStringList once = qztest::analysisTables(database.db());
         const AnalysisSummary second = secondRun(analyzer, request);
         ASSERT_TRUE(second.ok) << second.error.toStdString();
-        EXPECT_EQ(snapshot(database.db()).join(u'\n').toStdString(), once.join(u'\n').toStdString());
+        EXPECT_EQ(qztest::analysisTables(database.db()).join(u'\n').toStdString(), once.join(u'\n').toStdString());
     }
 };
 
@@ -100,13 +76,6 @@ TEST_P(AnalysedCase, AnalysingTwiceLeavesTheSameTablesAsOnce)
 {
     expectSecondRunKeepsTheTables([](AttendanceAnalyzer& analyzer, const AnalysisRequest& request) {
         return analyzer.analyse(request);
-    });
-}
-
-TEST_P(AnalysedCase, TheBenchmarkFloorLeavesTheTablesOfOneAnalysis)
-{
-    expectSecondRunKeepsTheTables([](AttendanceAnalyzer& analyzer, const AnalysisRequest& request) {
-        return analyzer.replayLastOutput(request);
     });
 }
 
@@ -139,7 +108,7 @@ TEST_P(GoldenMonth, ReanalysingEachQueuedDayGivesTheTablesOfAFullAnalysisOfTheMo
     month.from = QDate(first.year(), first.month(), 1);
     month.to = QDate(first.year(), first.month(), first.daysInMonth());
     ASSERT_TRUE(AttendanceAnalyzer(full.db()).analyse(month).ok);
-    const QString expected = snapshot(full.db()).join(u'\n');
+    const QString expected = qztest::analysisTables(full.db()).join(u'\n');
 
     const QStringList holders = qztest::queryRows(queued.db(), "SELECT HolderNo FROM HolderData ORDER BY HolderNo");
     auto queueAndRun = [&](const QDate& day) {
@@ -153,10 +122,10 @@ TEST_P(GoldenMonth, ReanalysingEachQueuedDayGivesTheTablesOfAFullAnalysisOfTheMo
     };
     for (QDate day = month.from; day <= month.to; day = day.addDays(1))
         ASSERT_NO_FATAL_FAILURE(queueAndRun(day));
-    EXPECT_EQ(snapshot(queued.db()).join(u'\n').toStdString(), expected.toStdString()) << "from the inputs";
+    EXPECT_EQ(qztest::analysisTables(queued.db()).join(u'\n').toStdString(), expected.toStdString()) << "from the inputs";
     for (QDate day = month.from; day <= month.to; day = day.addDays(1)) {
         ASSERT_NO_FATAL_FAILURE(queueAndRun(day));
-        ASSERT_EQ(snapshot(queued.db()).join(u'\n').toStdString(), expected.toStdString())
+        ASSERT_EQ(qztest::analysisTables(queued.db()).join(u'\n').toStdString(), expected.toStdString())
             << "over the month's results, " << day.toString(Qt::ISODate).toStdString();
     }
 }
@@ -239,6 +208,30 @@ TEST(AutomaticRecords, AnAnalysisReplacesTheUnconfirmedAutomaticRowsOfItsDays)
     }
 }
 
+// A month of absent days: the absence rows and the automatic leave go in with multi-row
+// statements, not one statement per row.
+TEST(AnalysisWrites, TheRecordsOfAMonthGoInWithAFewStatements)
+{
+    qztest::EngineDatabase database;
+    ASSERT_TRUE(database.open());
+    QSqlDatabase& db = database.db();
+    ASSERT_TRUE(qztest::runScript(db, qztest::readTextFile(goldenDir() + "auto_leave/input.sql")));
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringLiteral("Day%1 = 'D2'").arg(d);
+    ASSERT_TRUE(qztest::runScript(db, "UPDATE ArrangeData SET " + days.join(", ") + ";\n"));
+    AnalysisRequest request;
+    request.from = QDate(2024, 3, 1);
+    request.to = QDate(2024, 3, 31);
+    const AnalysisSummary summary = AttendanceAnalyzer(db).analyse(request);
+    ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+    EXPECT_EQ(summary.absentRows, 63);
+    EXPECT_EQ(summary.leaveRows, 62);
+    EXPECT_LT(summary.statements, 40);
+    EXPECT_EQ(qztest::queryRows(db, "SELECT COUNT(*) FROM AbsentData"), QStringList{"63"});
+    EXPECT_EQ(qztest::queryRows(db, "SELECT COUNT(*) FROM LeaveData WHERE AutoMark = 1"), QStringList{"62"});
+}
+
 TEST_F(AnalysisRun, AFailedRunLeavesTheDataAsItWas)
 {
     ASSERT_TRUE(qztest::runScript(database.db(),
@@ -249,13 +242,13 @@ TEST_F(AnalysisRun, AFailedRunLeavesTheDataAsItWas)
                                   "INSERT INTO AbsentData (HolderNo, ArrangeDate, AttendNo) VALUES ('H1', '2024-03-05', 'XX');\n"
                                   "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H5', '2024-03-05', '08:00:00', 1);\n"
                                   "INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES ('H1', 2024, 3, 5);\n"));
-    const QStringList before = snapshot(database.db());
+    const QStringList before = qztest::analysisTables(database.db());
     AnalysisRequest request;
     request.from = request.to = QDate(2024, 3, 5);
     const AnalysisSummary summary = AttendanceAnalyzer(database.db()).analyse(request);
     EXPECT_FALSE(summary.ok);
     EXPECT_TRUE(summary.error.contains("BAD")) << summary.error.toStdString();
-    EXPECT_EQ(snapshot(database.db()), before);
+    EXPECT_EQ(qztest::analysisTables(database.db()), before);
     EXPECT_EQ(qztest::queryRows(database.db(), "SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"1"});
 }
 

@@ -87,6 +87,29 @@ bool EngineDatabase::open()
     return m_db.open();
 }
 
+QStringList analysisTables(QSqlDatabase& db)
+{
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringLiteral("Day%1").arg(d);
+    const QString monthRows =
+        QStringLiteral("SELECT HolderNo, YearNo, MonthNo, ") + days.join(u", ") + QStringLiteral(" FROM %1 ORDER BY HolderNo, YearNo, MonthNo");
+    const QStringList statements{
+        monthRows.arg("AttendResult"),
+        "SELECT HolderNo, ArrangeDate, ArrangeTime, IODate, IOTime, AttendNo, TotalTime, Reason FROM AbsentData"
+        " ORDER BY HolderNo, ArrangeDate, AttendNo, ArrangeTime, IOTime",
+        "SELECT HolderNo, LeaveDate, FromTime, ToTime, AttendNo, Unit, TotalTime, Reason, Confirm FROM LeaveData"
+        " ORDER BY HolderNo, LeaveDate, FromTime, AttendNo",
+        "SELECT HolderNo, OverTimeDate, FromTime, ToTime, AttendNo, Unit, TotalTime, Reason, Confirm FROM OverTimeData"
+        " ORDER BY HolderNo, OverTimeDate, FromTime, AttendNo",
+        monthRows.arg("ArrangeData"),
+        "SELECT HolderNo, IODate, oShiftNo, cShiftNo FROM ChangeShift ORDER BY HolderNo, IODate"};
+    QStringList all;
+    for (const QString& sql : statements)
+        all << sql << queryRows(db, sql);
+    return all;
+}
+
 void expectGoldenRows(QSqlDatabase& db, const QString& expectedFile, bool print)
 {
     QString sql;

@@ -18,6 +18,8 @@ QString readTextFile(const QString& path);
 // followed by the rows it must return ("|" between columns); "#" lines are comments. With print,
 // what each statement returned is printed too.
 void expectGoldenRows(QSqlDatabase& db, const QString& expectedFile, bool print = false);
+// Everything the analysis writes, without the auto-numbers, as statements and their rows.
+QStringList analysisTables(QSqlDatabase& db);
 
 class EngineDatabase {
 public:

@@ -8,6 +8,7 @@
 #include "qz/TemplateSchema.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -132,12 +133,77 @@ void MariaDbAnalysis::runCase(const QString& name)
     qztest::expectGoldenRows(db, dir + "expected.txt");
 }
 
+const char* const kGoldenCases[] = {"day_statuses", "night_shift", "leave_and_overtime", "auto_overtime",
+                                    "auto_change_shift", "auto_change_shift_without_arrangement", "month_start",
+                                    "month_start_open_day", "reanalysis_queue", "auto_leave", "trimmed_holder_keys"};
+
 TEST_F(MariaDbAnalysis, GoldenCasesGiveTheExpectedRows)
 {
-    for (const char* name : {"day_statuses", "night_shift", "leave_and_overtime", "auto_overtime", "auto_change_shift",
-                             "auto_change_shift_without_arrangement", "month_start", "month_start_open_day",
-                             "reanalysis_queue", "auto_leave", "trimmed_holder_keys"})
+    for (const char* name : kGoldenCases)
         runCase(QString::fromLatin1(name));
+}
+
+// The range of each golden case that starts with a full analysis, analysed a second time over
+// its own results, leaves every table as the first analysis left it.
+TEST_F(MariaDbAnalysis, AnalysingTwiceLeavesTheSameTablesAsOnce)
+{
+    static const QRegularExpression firstRun(QStringLiteral("^analyse from=(\\S+) to=(\\S+)"));
+    for (const char* name : kGoldenCases) {
+        SCOPED_TRACE(name);
+        const QString dir = QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/attendance/golden/") + QString::fromLatin1(name) + u'/';
+        const auto range = firstRun.match(qztest::readTextFile(dir + "run.txt"));
+        if (!range.hasMatch())
+            continue;
+        ASSERT_NO_FATAL_FAILURE(recreateTables());
+        QString error;
+        ASSERT_TRUE(qztest::runScript(db, qztest::readTextFile(dir + "input.sql"), &error)) << error.toStdString();
+        AnalysisRequest request;
+        request.from = QDate::fromString(range.captured(1), Qt::ISODate);
+        request.to = QDate::fromString(range.captured(2), Qt::ISODate);
+        AttendanceAnalyzer analyzer(db);
+        ASSERT_TRUE(analyzer.analyse(request).ok);
+        const QString once = qztest::analysisTables(db).join(u'\n');
+        const AnalysisSummary again = analyzer.analyse(request);
+        ASSERT_TRUE(again.ok) << again.error.toStdString();
+        EXPECT_EQ(qztest::analysisTables(db).join(u'\n').toStdString(), once.toStdString());
+    }
+}
+
+// The rows the server read on this connection so far through indexes and table scans.
+qint64 rowsRead(QSqlDatabase& db)
+{
+    QSqlQuery status(db);
+    EXPECT_TRUE(status.exec("SHOW SESSION STATUS WHERE Variable_name IN ('Handler_read_next', 'Handler_read_prev',"
+                            " 'Handler_read_rnd_next')"));
+    qint64 rows = 0;
+    while (status.next())
+        rows += status.value(1).toLongLong();
+    return rows;
+}
+
+// Analysing a month again, when every holder already has his month row, reads a number of rows
+// that grows with the holders, not with their square: no statement of the run reads the whole
+// month's rows once per holder.
+TEST_F(MariaDbAnalysis, ASecondAnalysisReadsRowsInProportionToTheHolders)
+{
+    ASSERT_NO_FATAL_FAILURE(recreateTables());
+    constexpr int holders = 300;
+    QString script = "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Office');\n";
+    for (int h = 1; h <= holders; ++h)
+        script += QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard)"
+                                 " VALUES ('H%1', 'Holder %1', 'D1', 1);\n")
+                      .arg(h);
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, script, &error)) << error.toStdString();
+    AnalysisRequest month;
+    month.from = QDate(2024, 3, 1);
+    month.to = QDate(2024, 3, 31);
+    AttendanceAnalyzer analyzer(db);
+    ASSERT_TRUE(analyzer.analyse(month).ok);
+    const qint64 before = rowsRead(db);
+    const AnalysisSummary again = analyzer.analyse(month);
+    ASSERT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_LT(rowsRead(db) - before, 20 * holders);
 }
 
 // Two desktops queue the same holder-day at the same moment: the second waits for the first and

@@ -145,11 +145,15 @@ ScopeFilter AnalysisLoader::absenceHolders(const QString& holderColumn) const
 void AnalysisLoader::createMissingResultRows()
 {
     // One row per holder key: holder numbers that differ only in blanks or case are one holder.
+    // A row is found under the key as stored or trimmed, each an equality on the unique
+    // (HolderNo, YearNo, MonthNo) index: an IN list over two expressions of the outer row makes
+    // MariaDB read the whole month per holder instead.
     QString sql = QStringLiteral(
         "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo) SELECT MIN(TRIM(H.HolderNo)), ?, ? FROM HolderData H"
-        " WHERE H.PunchCard = 1 AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE A.HolderNo IN (H.HolderNo,"
-        " TRIM(H.HolderNo)) AND A.YearNo = ? AND A.MonthNo = ?)");
-    QVariantList values{m_from.year(), m_from.month(), m_from.year(), m_from.month()};
+        " WHERE H.PunchCard = 1 AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE A.HolderNo = H.HolderNo"
+        " AND A.YearNo = ? AND A.MonthNo = ?) AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE"
+        " A.HolderNo = TRIM(H.HolderNo) AND A.YearNo = ? AND A.MonthNo = ?)");
+    QVariantList values{m_from.year(), m_from.month(), m_from.year(), m_from.month(), m_from.year(), m_from.month()};
     if (m_scope.kind == AnalysisScope::Holder) {
         const ScopeFilter holder = inList(QStringLiteral("H.HolderNo"), m_holderSpellings);
         sql += QStringLiteral(" AND ") + holder.sql;
@@ -351,26 +355,31 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
                        " WHERE U.AttendanceSelect = 1 AND I.IODate >= ? AND I.IODate <= ? AND ")
             + scope.sql + QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime"),
         QVariantList{m_from, m_to} + scope.values);
-    QString lastHolder;
     int lastIndex = -1;
     std::vector<bool> passed(in.holders.size(), false); // holders whose run of punches has ended
     bool split = false;
+    // The rows come in holder and date order: a holder's key is looked up and a date converted
+    // once per run of equal values, not per punch.
+    QVariant lastHolder, lastDateValue;
+    QDate lastDate;
     while (q.next()) {
-        PunchRow p;
-        const QString holderNo = q.value(0).toString();
+        const QVariant holderNo = q.value(0);
         if (holderNo != lastHolder) {
-            const int index = in.holderOf(holderNo);
+            lastHolder = holderNo;
+            const int index = in.holderOf(holderNo.toString());
             split = split || (index != -1 && (index == lastIndex || passed[size_t(index)]));
             if (lastIndex != -1)
                 passed[size_t(lastIndex)] = true;
-            lastHolder = holderNo;
             lastIndex = index;
         }
-        p.holder = lastIndex;
-        p.date = dateOf(q.value(1));
-        p.time = q.value(2).toString();
-        if (p.holder != -1)
-            in.punches.push_back(std::move(p));
+        if (lastIndex == -1)
+            continue;
+        const QVariant date = q.value(1);
+        if (date != lastDateValue) {
+            lastDateValue = date;
+            lastDate = dateOf(date);
+        }
+        in.punches.push_back({lastIndex, lastDate, q.value(2).toString()});
     }
     // The punches of a holder whose key is stored in two spellings ("H1" and "H1 ") arrive in
     // two runs, each in time order; the analysis needs each holder's punches in one.

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <map>
+
 namespace qz::attendance {
 
 namespace {
@@ -22,6 +24,57 @@ QString dayColumn(int day)
 {
     return QStringLiteral("Day") + QString::number(day);
 }
+
+// Appends rows to one table with multi-row INSERTs: up to 100 rows a statement, and never more
+// than 999 bound values (the smallest limit of host parameters that SQLite builds have), so a
+// row costs no round trip of its own on a server. Each statement size is prepared once.
+class RowBatch {
+public:
+    // columns: the bound columns; constants: columns with their SQL literal, the same for
+    // every row.
+    RowBatch(SqlSession& session, const QString& table, const QStringList& columns,
+             const QList<QPair<QString, QString>>& constants = {})
+        : m_session(session), m_columns(int(columns.size())), m_perStatement(qMin(100, 999 / m_columns))
+    {
+        QStringList names = columns;
+        QStringList row(columns.size(), QStringLiteral("?"));
+        for (const auto& [column, literal] : constants) {
+            names << column;
+            row << literal;
+        }
+        m_prefix = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u", ")
+            + QStringLiteral(") VALUES ");
+        m_row = u'(' + row.join(u", ") + u')';
+    }
+
+    void add(const QVariantList& row)
+    {
+        m_values += row;
+        if (m_values.size() == qsizetype(m_perStatement) * m_columns)
+            flush();
+    }
+
+    // Writes the rows still held.
+    void flush()
+    {
+        const int rows = int(m_values.size() / m_columns);
+        if (rows == 0)
+            return;
+        auto it = m_statements.find(rows);
+        if (it == m_statements.end())
+            it = m_statements.emplace(rows, m_session.prepare(m_prefix + QStringList(rows, m_row).join(u", "))).first;
+        m_session.exec(it->second, m_values);
+        m_values.clear();
+    }
+
+private:
+    SqlSession& m_session;
+    int m_columns;
+    int m_perStatement;
+    QString m_prefix, m_row;
+    std::map<int, QSqlQuery> m_statements; // by rows per statement
+    QVariantList m_values;
+};
 
 } // namespace
 
@@ -96,45 +149,48 @@ WriteCounts AnalysisWriter::write(const AnalysisOutput& out)
         }
         ++counts.arrangeCells;
     }
-    if (!out.changeShift.empty()) {
-        QSqlQuery insert = m_session.prepare(QStringLiteral(
-            "INSERT INTO ChangeShift (HolderNo, IODate, oShiftNo, cShiftNo, ChangeShift) VALUES (?, ?, ?, ?, 0)"));
-        for (const ChangeShiftRecord& r : out.changeShift) {
-            m_session.exec(insert, {r.holderNo, r.day, text(r.oldShiftNo), text(r.newShiftNo)});
-            ++counts.changeShiftRows;
-        }
+    RowBatch changeShift(m_session, QStringLiteral("ChangeShift"),
+                         {QStringLiteral("HolderNo"), QStringLiteral("IODate"), QStringLiteral("oShiftNo"),
+                          QStringLiteral("cShiftNo")},
+                         {{QStringLiteral("ChangeShift"), QStringLiteral("0")}});
+    for (const ChangeShiftRecord& r : out.changeShift) {
+        changeShift.add({r.holderNo, r.day, text(r.oldShiftNo), text(r.newShiftNo)});
+        ++counts.changeShiftRows;
     }
-    if (!out.absent.empty()) {
-        QSqlQuery insert = m_session.prepare(QStringLiteral(
-            "INSERT INTO AbsentData (HolderNo, ArrangeDate, ArrangeTime, IODate, IOTime, AttendNo, TotalTime, Reason)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const AbsentRecord& r : out.absent) {
-            m_session.exec(insert, {r.holderNo.trimmed(), dateOrNull(r.arrangeDate), text(r.arrangeTime.trimmed()),
-                                    dateOrNull(r.ioDate), text(r.ioTime.trimmed()), text(r.attendNo), r.totalTime,
-                                    text(r.reason)});
-            ++counts.absentRows;
-        }
+    changeShift.flush();
+    RowBatch absent(m_session, QStringLiteral("AbsentData"),
+                    {QStringLiteral("HolderNo"), QStringLiteral("ArrangeDate"), QStringLiteral("ArrangeTime"),
+                     QStringLiteral("IODate"), QStringLiteral("IOTime"), QStringLiteral("AttendNo"),
+                     QStringLiteral("TotalTime"), QStringLiteral("Reason")});
+    for (const AbsentRecord& r : out.absent) {
+        absent.add({r.holderNo.trimmed(), dateOrNull(r.arrangeDate), text(r.arrangeTime.trimmed()), dateOrNull(r.ioDate),
+                    text(r.ioTime.trimmed()), text(r.attendNo), r.totalTime, text(r.reason)});
+        ++counts.absentRows;
     }
-    if (!out.overtime.empty()) {
-        QSqlQuery insert = m_session.prepare(QStringLiteral(
-            "INSERT INTO OverTimeData (HolderNo, OverTimeDate, FromTime, ToTime, AttendNo, Unit, TotalTime, MealTimes,"
-            " MealPeriod, Reason, AutoMark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"));
-        for (const OverTimeRecord& r : out.overtime) {
-            m_session.exec(insert, {r.holderNo.trimmed(), r.overTimeDate, r.fromTime, r.toTime, r.attendNo, r.unit,
-                                    r.totalTime, r.mealTimes, r.mealPeriod, text(r.reason)});
-            ++counts.overtimeRows;
-        }
+    absent.flush();
+    RowBatch overtime(m_session, QStringLiteral("OverTimeData"),
+                      {QStringLiteral("HolderNo"), QStringLiteral("OverTimeDate"), QStringLiteral("FromTime"),
+                       QStringLiteral("ToTime"), QStringLiteral("AttendNo"), QStringLiteral("Unit"),
+                       QStringLiteral("TotalTime"), QStringLiteral("MealTimes"), QStringLiteral("MealPeriod"),
+                       QStringLiteral("Reason")},
+                      {{QStringLiteral("AutoMark"), QStringLiteral("1")}});
+    for (const OverTimeRecord& r : out.overtime) {
+        overtime.add({r.holderNo.trimmed(), r.overTimeDate, r.fromTime, r.toTime, r.attendNo, r.unit, r.totalTime,
+                      r.mealTimes, r.mealPeriod, text(r.reason)});
+        ++counts.overtimeRows;
     }
-    if (!out.leave.empty()) {
-        QSqlQuery insert = m_session.prepare(QStringLiteral(
-            "INSERT INTO LeaveData (HolderNo, LeaveDate, FromTime, ToTime, AttendNo, Unit, TotalTime, Reason, AutoMark)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"));
-        for (const LeaveRecord& r : out.leave) {
-            m_session.exec(insert, {r.holderNo.trimmed(), r.leaveDate, r.fromTime, r.toTime, r.attendNo, r.unit,
-                                    r.totalTime, text(r.reason)});
-            ++counts.leaveRows;
-        }
+    overtime.flush();
+    RowBatch leave(m_session, QStringLiteral("LeaveData"),
+                   {QStringLiteral("HolderNo"), QStringLiteral("LeaveDate"), QStringLiteral("FromTime"),
+                    QStringLiteral("ToTime"), QStringLiteral("AttendNo"), QStringLiteral("Unit"),
+                    QStringLiteral("TotalTime"), QStringLiteral("Reason")},
+                   {{QStringLiteral("AutoMark"), QStringLiteral("1")}});
+    for (const LeaveRecord& r : out.leave) {
+        leave.add({r.holderNo.trimmed(), r.leaveDate, r.fromTime, r.toTime, r.attendNo, r.unit, r.totalTime,
+                   text(r.reason)});
+        ++counts.leaveRows;
     }
+    leave.flush();
     return counts;
 }
 

@@ -2,7 +2,7 @@
 // Stores the output of one run: replaces the absence rows and the unconfirmed automatic leave
 // and overtime of the range, empties the review of shift changes, writes the changed day
 // strings and arrangement cells and appends the records.
-// One statement per written row; the caller holds the transaction.
+// The records go in with multi-row INSERTs; the caller holds the transaction.
 #include "engine/AnalysisLoader.h"
 #include "engine/AnalysisTypes.h"
 #include "engine/SqlSession.h"

@@ -104,13 +104,8 @@ AnalysisScope scopeOf(const AnalysisRequest& request)
 
 AnalysisSummary AttendanceAnalyzer::analyse(const AnalysisRequest& request)
 {
-    return execute(scopeOf(request), request.from, request.to, request.shiftChange, request.texts, 0, false,
+    return execute(scopeOf(request), request.from, request.to, request.shiftChange, request.texts, 0,
                    request.progress);
-}
-
-AnalysisSummary AttendanceAnalyzer::replayLastOutput(const AnalysisRequest& request)
-{
-    return execute(scopeOf(request), request.from, request.to, request.shiftChange, request.texts, 0, true);
 }
 
 AnalysisSummary AttendanceAnalyzer::reanalyseHolderDay(const QString& holderNo, const QDate& day,
@@ -119,12 +114,12 @@ AnalysisSummary AttendanceAnalyzer::reanalyseHolderDay(const QString& holderNo, 
     AnalysisScope scope;
     scope.kind = AnalysisScope::Holder;
     scope.holderNo = holderNo;
-    return execute(scope, day, day, ShiftChangeMode::None, texts, 0, false);
+    return execute(scope, day, day, ShiftChangeMode::None, texts, 0);
 }
 
 AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QDate& from, const QDate& to,
                                             ShiftChangeMode shiftChange, const ReasonTexts& texts, qint64 queueRow,
-                                            bool replay, const ProgressCallback& progress)
+                                            const ProgressCallback& progress)
 {
     const auto stepDone = [&progress](int percent) {
         if (progress && !progress(percent))
@@ -156,14 +151,9 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         input.shiftChange = shiftChange;
         input.texts = texts;
         stepDone(10);
-        AnalysisOutput output;
-        if (replay) {
-            output = m_lastOutput;
-        } else {
-            AnalysisEngine engine(input);
-            engine.setProgress(progress);
-            output = engine.run();
-        }
+        AnalysisEngine engine(input);
+        engine.setProgress(progress);
+        AnalysisOutput output = engine.run();
         if (reanalysis) {
             keepOnlyDay(output, from);
             output.holderDays = int(input.holders.size());
@@ -178,9 +168,7 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         else if (!reanalysis)
             writer.dequeueRange();
         stepDone(100);
-        if (replay)
-            m_db.rollback();
-        else if (!m_db.commit())
+        if (!m_db.commit())
             throw SqlFailure(m_db.lastError().text().toStdString());
         summary.ok = true;
         summary.holders = int(input.holders.size());
@@ -247,7 +235,7 @@ QueueSummary AttendanceAnalyzer::runQueue(const ReasonTexts& texts,
         AnalysisScope scope;
         scope.kind = AnalysisScope::Holder;
         scope.holderNo = row.holderNo;
-        const AnalysisSummary run = execute(scope, day, day, ShiftChangeMode::None, texts, row.dataNo, false);
+        const AnalysisSummary run = execute(scope, day, day, ShiftChangeMode::None, texts, row.dataNo);
         summary.statements += run.statements;
         if (!run.ok) {
             summary.ok = false;

@@ -80,16 +80,13 @@ public:
     QueueSummary runQueue(const ReasonTexts& texts = {},
                           const std::function<void(int done, int total)>& rowDone = {});
 
-    // For benchmarks: the output of the last successful run, and a run that reads the same
-    // inputs and writes that output again without computing (the floor of a run). The floor
-    // rolls back instead of committing, so the database keeps what the analysis left.
+    // For benchmarks: the output of the last successful run (the rows a floor writes).
     const AnalysisOutput& lastOutput() const { return m_lastOutput; }
-    AnalysisSummary replayLastOutput(const AnalysisRequest& request);
 
 private:
     AnalysisSummary execute(const AnalysisScope& scope, const QDate& from, const QDate& to,
                             ShiftChangeMode shiftChange, const ReasonTexts& texts, qint64 queueRow,
-                            bool replay, const ProgressCallback& progress = {});
+                            const ProgressCallback& progress = {});
 
     QSqlDatabase m_db;
     AnalysisOutput m_lastOutput;
