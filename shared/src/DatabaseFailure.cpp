@@ -15,7 +15,6 @@ namespace {
 struct ConnectionState {
     QSqlError lastFailure;
     bool writeTransaction = false;
-    bool closedByLoss = false; // a reopening failed; the next statement tries again
 };
 
 QMutex g_mutex;
@@ -87,27 +86,10 @@ bool reopenConnection(QSqlDatabase& db)
         return false;
     if (db.isOpen())
         DriverOpenState::markClosed(db.driver());
-    const bool open = db.open();
-    {
-        const QMutexLocker lock(&g_mutex);
-        state(db).closedByLoss = !open;
-    }
-    if (!open)
-        noteFailure(db, db.lastError());
-    return open;
-}
-
-bool reopenIfLost(QSqlDatabase& db)
-{
-    bool closedByLoss = false;
-    {
-        const QMutexLocker lock(&g_mutex);
-        const ConnectionState found = g_states.value(db.driver());
-        closedByLoss = found.closedByLoss && !found.writeTransaction;
-    }
-    if (!closedByLoss || db.isOpen())
+    if (db.open())
         return true;
-    return reopenConnection(db);
+    noteFailure(db, db.lastError());
+    return false;
 }
 
 bool mayRepeat(QSqlDatabase& db)

@@ -31,10 +31,10 @@ bool begin(QSqlDatabase& db, QString* message)
 
 bool beginWriteTransaction(QSqlDatabase& db, QString* error)
 {
-    // A write transaction starts an action: a connection lost before it is opened again, and a
-    // start that finds the connection gone runs once more on the reopened one.
+    // A write transaction starts an action: a start that finds the connection lost (since the
+    // last action, or a reopening that failed then) runs once more on a reopened one.
     QString message;
-    const bool started = repeatOnce(db, [&] { return reopenIfLost(db) && begin(db, &message); });
+    const bool started = repeatOnce(db, [&] { return begin(db, &message); });
     if (!started && error)
         *error = message.isEmpty() ? lastFailure(db).text() : message;
     return started;

@@ -2,9 +2,9 @@
 // Failed statements on a database server that several workstations share. Two kinds need more
 // than the window's own message: a lost connection (the server restarted, or the connection was
 // killed; the driver keeps reporting it open) and a conflict with another workstation's writes
-// (a deadlock, a lock wait time-out, an auto-increment value the server could not read). A lost
-// connection is opened again with the same settings before the next statement that the shared
-// helpers run outside a write transaction; an action that is safe to repeat runs once more.
+// (a deadlock, a lock wait time-out, an auto-increment value the server could not read). When an
+// action of the shared helpers fails so outside a write transaction, a lost connection is opened
+// again with the same settings, and the action runs once more where that is safe.
 // SQLite reports neither kind: its "database is locked" is waited out by the busy timeout.
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -29,12 +29,9 @@ void forgetFailure(const QSqlDriver* driver);
 
 // Opens db again with the settings it was opened with. The lost handle is not closed: the rows
 // that open windows' grids still read belong to it, and closing it would free them under the
-// grids. False, with the failure noted, when the server still cannot be reached.
+// grids. False, with the failure noted, when the server still cannot be reached; the connection
+// is closed then, and the next failed statement on it tries again.
 bool reopenConnection(QSqlDatabase& db);
-// Before a statement outside a write transaction: opens db again when its last reopening
-// failed. False when it stays closed.
-bool reopenIfLost(QSqlDatabase& db);
-
 // Whether a WriteTransaction is under way on db's connection. Inside one a lost connection is
 // never reopened: the statements after the loss would run outside the transaction.
 bool writeTransactionOpen(const QSqlDatabase& db);
