@@ -14,6 +14,7 @@
 #include "qz/TitleWidth.h"
 #include "qz/plugin/PluginSurface.h"
 #include "qz/records/DateBox.h"
+#include "qz/records/RecordQueries.h"
 #include "qz/records/WindowPlacement.h"
 
 #include <QApplication>
@@ -279,7 +280,8 @@ void TfrmTimeAttendanceAnalyze::btnAnalysisClick()
         qWarning("qz.attendance: the analysis failed: %s", qPrintable(summary.error));
         if (qz::PlaySoundError)
             qz::PlaySoundError();
-        messageBox(summary.busy ? "AnalyzeBusy" : "AnalyzeError", 16);
+        if (!records::showDatabaseFailure(kAttendanceSection, m_db))
+            messageBox(summary.busy ? "AnalyzeBusy" : "AnalyzeError", 16);
         return;
     }
     if (qz::PlaySoundOk)

@@ -9,6 +9,7 @@
 
 #include "qz/Binders.h"
 #include "qz/plugin/PluginSurface.h"
+#include "qz/records/RecordQueries.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,7 +103,8 @@ void TfrmTimeAttendanceAnalyzeUpdate::btnAnalysisClick()
         qWarning("qz.attendance: the re-analysis stopped: %s", qPrintable(summary.error));
         if (qz::PlaySoundError)
             qz::PlaySoundError();
-        messageBox(summary.busy ? "AnalyzeBusy" : "ReAnalyseError", 16);
+        if (!records::showDatabaseFailure(kAttendanceSection, m_db))
+            messageBox(summary.busy ? "AnalyzeBusy" : "ReAnalyseError", 16);
         return;
     }
     if (!summary.removed.empty())

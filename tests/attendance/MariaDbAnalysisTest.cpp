@@ -5,6 +5,7 @@
 #include "MariaDbFixture.h"
 
 #include "engine/AttendanceAnalyzer.h"
+#include "qz/DatabaseFailure.h"
 #include "qz/TemplateSchema.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 
@@ -286,6 +287,62 @@ TEST_F(MariaDbAnalysis, TwoWorkstationsAnalyseTheSameMonthAtOnce)
               (QStringList{"H1|0|XX", "H2|08:00|NC", "H2|12:00|NC"}));
     EXPECT_EQ(qztest::queryRows(db, "SELECT HolderNo, FromTime, AttendNo FROM LeaveData ORDER BY HolderNo"),
               (QStringList{"H1|08:00|SL", "H2|08:00|SL"}));
+}
+
+// The server ends the analysis' connection after it has read its input: the run was rolled back
+// by the server, and it runs once more on a reopened connection. When the second run loses its
+// connection too, the failure is reported and nothing of either run is stored; the next
+// analysis reopens the connection and works, and one that loses it once is stored once.
+TEST_F(MariaDbAnalysis, AnAnalysisWhoseConnectionIsLostRunsOnceMoreAndIsNeverHalfWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(recreateTables());
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, qztest::readTextFile(QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/attendance/golden/auto_leave/input.sql")), &error))
+        << error.toStdString();
+    QSqlDatabase server = qztest::addTestMariaDb("qz_attendance_mariadb_server");
+    ASSERT_TRUE(server.open());
+    auto killAfterReading = [&](int* kills) {
+        return [&, kills](int percent) {
+            if (percent == 10 && *kills > 0) {
+                --*kills;
+                QSqlQuery id(db);
+                EXPECT_TRUE(id.exec("SELECT CONNECTION_ID()") && id.next());
+                EXPECT_TRUE(QSqlQuery(server).exec(QString("KILL CONNECTION %1").arg(id.value(0).toLongLong())));
+            }
+            return true;
+        };
+    };
+    AnalysisRequest month;
+    month.from = QDate(2024, 3, 1);
+    month.to = QDate(2024, 3, 31);
+
+    int kills = 2;
+    month.progress = killAfterReading(&kills);
+    const AnalysisSummary lost = AttendanceAnalyzer(db).analyse(month);
+    EXPECT_FALSE(lost.ok);
+    EXPECT_EQ(kills, 0) << "it ran twice";
+    EXPECT_EQ(qz::classifyFailure(qz::lastFailure(db)), qz::DatabaseFailure::ConnectionLost);
+    EXPECT_EQ(qztest::queryRows(server, "SELECT COUNT(*) FROM AbsentData"), QStringList{"0"});
+    EXPECT_EQ(qztest::queryRows(server, "SELECT COUNT(*) FROM LeaveData"), QStringList{"0"});
+
+    const AnalysisSummary next = AttendanceAnalyzer(db).analyse(month);
+    EXPECT_TRUE(next.ok) << next.error.toStdString();
+    const QStringList absent{"H1|0|XX", "H2|08:00|NC", "H2|12:00|NC"};
+    const QStringList leave{"H1|08:00|SL", "H2|08:00|SL"};
+    const QString absentRows = "SELECT HolderNo, ArrangeTime, AttendNo FROM AbsentData ORDER BY HolderNo, ArrangeTime";
+    const QString leaveRows = "SELECT HolderNo, FromTime, AttendNo FROM LeaveData ORDER BY HolderNo";
+    EXPECT_EQ(qztest::queryRows(server, absentRows), absent);
+    EXPECT_EQ(qztest::queryRows(server, leaveRows), leave);
+
+    kills = 1;
+    const AnalysisSummary again = AttendanceAnalyzer(db).analyse(month);
+    EXPECT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_EQ(kills, 0);
+    EXPECT_EQ(qztest::queryRows(server, absentRows), absent);
+    EXPECT_EQ(qztest::queryRows(server, leaveRows), leave);
+    server.close();
+    server = QSqlDatabase();
+    QSqlDatabase::removeDatabase("qz_attendance_mariadb_server");
 }
 
 } // namespace

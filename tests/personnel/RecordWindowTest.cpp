@@ -114,6 +114,21 @@ TEST_F(PersonnelTest, AFailedWriteIsShownAndTheWindowKeepsItsMode)
     EXPECT_EQ(rows("SELECT TitleNo, TitleName FROM OccupationTitle"), QStringList({"T1|One"}));
 }
 
+TEST_F(PersonnelTest, AListThatCannotBeReadSaysSoInsteadOfShowingNoRows)
+{
+    exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('T1', 'One')");
+    ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+    QWidget* form = window("frmOccupationTitle");
+    exec("ALTER TABLE OccupationTitle RENAME TO OccupationTitleAway");
+    click(form, "btnRefresh");
+    ASSERT_EQ(shownMessages(), QStringList({"ReadError"}));
+    EXPECT_EQ(script->shown().back().flags, 16);
+    exec("ALTER TABLE OccupationTitleAway RENAME TO OccupationTitle");
+    click(form, "btnRefresh");
+    EXPECT_EQ(shownMessages().size(), 1);
+    EXPECT_EQ(gridColumn(form, "TitleNo"), QStringList({"T1"}));
+}
+
 TEST_F(PersonnelTest, SortDirectionAlternatesOverAllColumns)
 {
     exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('1', 'b'), ('2', 'c'), ('3', 'a')");

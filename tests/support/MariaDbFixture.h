@@ -17,6 +17,44 @@
 
 namespace qztest {
 
+// Drops the named tables on the server (db) and creates them again, empty, as the template
+// database (templ) defines them; other tables on the server are left alone. False, with the
+// failing statement reported, when one cannot be created.
+inline bool recreateTables(QSqlDatabase& db, QSqlDatabase& templ, const QStringList& tables)
+{
+    for (const qz::TableDef& table : qz::readSqliteSchema(templ)) {
+        if (!tables.contains(table.name))
+            continue;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table.name));
+        for (const QString& sql : qz::createTableStatements(table, db)) {
+            if (!q.exec(sql)) {
+                ADD_FAILURE() << sql.toStdString() << q.lastError().text().toStdString();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The same with the program folder's template database QZSource.db, read in place through a
+// connection of the given name.
+inline bool recreateTemplateTables(QSqlDatabase& db, const QString& templateConnection, const QStringList& tables)
+{
+    bool done = false;
+    {
+        QSqlDatabase templ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), templateConnection);
+        templ.setDatabaseName(QStringLiteral(QZ_TEST_APP_DIR "/QZSource.db"));
+        templ.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (templ.open())
+            done = recreateTables(db, templ, tables);
+        else
+            ADD_FAILURE() << "template: " << templ.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(templateConnection);
+    return done;
+}
+
 class MariaDbFixture : public ::testing::Test {
 protected:
     // connectionName names the test's own connection, removed again after each test; tables
@@ -45,42 +83,11 @@ protected:
         QSqlDatabase::removeDatabase(m_connection);
     }
 
-    // Drops the named tables on the server and creates them again, empty, as the template
-    // database (templ) defines them; other tables on the server are left alone. False, with the
-    // failing statement reported, when one cannot be created.
-    bool recreateTables(QSqlDatabase& templ, const QStringList& tables)
-    {
-        for (const qz::TableDef& table : qz::readSqliteSchema(templ)) {
-            if (!tables.contains(table.name))
-                continue;
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table.name));
-            for (const QString& sql : qz::createTableStatements(table, db)) {
-                if (!q.exec(sql)) {
-                    ADD_FAILURE() << sql.toStdString() << q.lastError().text().toStdString();
-                    return false;
-                }
-            }
-        }
-        return true;
-    }
-
-    // The same with the program folder's template database QZSource.db, read in place.
+    // See the free functions below.
+    bool recreateTables(QSqlDatabase& templ, const QStringList& tables) { return qztest::recreateTables(db, templ, tables); }
     bool recreateTemplateTables(const QStringList& tables)
     {
-        const QString name = m_connection + QStringLiteral("_template");
-        bool done = false;
-        {
-            QSqlDatabase templ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            templ.setDatabaseName(QStringLiteral(QZ_TEST_APP_DIR "/QZSource.db"));
-            templ.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (templ.open())
-                done = recreateTables(templ, tables);
-            else
-                ADD_FAILURE() << "template: " << templ.lastError().text().toStdString();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return done;
+        return qztest::recreateTemplateTables(db, m_connection + QStringLiteral("_template"), tables);
     }
 
     QSqlDatabase db;

@@ -5,6 +5,7 @@
 #include "engine/AnalysisWriter.h"
 #include "engine/SqlSession.h"
 
+#include "qz/DatabaseFailure.h"
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 
@@ -31,11 +32,13 @@ public:
         }
         QSqlQuery query(db);
         if (!query.prepare(QStringLiteral("SELECT GET_LOCK(") + kName + QStringLiteral(", ?)"))) {
-            m_error = query.lastError().text();
+            qz::noteFailure(db, query.lastError());
+            m_error = query.lastError().isValid() ? query.lastError().text() : qz::lastFailure(db).text();
             return;
         }
         query.addBindValue(kAnalysisWaitSeconds);
         if (!query.exec() || !query.next()) {
+            qz::noteFailure(db, query.lastError());
             m_error = query.lastError().text();
             return;
         }
@@ -100,12 +103,29 @@ AnalysisScope scopeOf(const AnalysisRequest& request)
     return scope;
 }
 
+// A run that a lost connection or a conflict with another workstation failed was rolled back
+// as a whole and reads its input afresh: it runs once more (on the reopened connection).
+template <typename Run>
+AnalysisSummary runOnceMore(QSqlDatabase& db, Run&& run)
+{
+    qz::forgetFailure(db.driver());
+    AnalysisSummary summary = run();
+    if (summary.ok || summary.cancelled || summary.busy || !qz::mayRepeat(db))
+        return summary;
+    const int statements = summary.statements;
+    summary = run();
+    summary.statements += statements;
+    return summary;
+}
+
 } // namespace
 
 AnalysisSummary AttendanceAnalyzer::analyse(const AnalysisRequest& request)
 {
-    return execute(scopeOf(request), request.from, request.to, request.shiftChange, request.texts, 0,
-                   request.progress);
+    return runOnceMore(m_db, [&] {
+        return execute(scopeOf(request), request.from, request.to, request.shiftChange, request.texts, 0,
+                       request.progress);
+    });
 }
 
 AnalysisSummary AttendanceAnalyzer::reanalyseHolderDay(const QString& holderNo, const QDate& day,
@@ -114,7 +134,7 @@ AnalysisSummary AttendanceAnalyzer::reanalyseHolderDay(const QString& holderNo, 
     AnalysisScope scope;
     scope.kind = AnalysisScope::Holder;
     scope.holderNo = holderNo;
-    return execute(scope, day, day, ShiftChangeMode::None, texts, 0);
+    return runOnceMore(m_db, [&] { return execute(scope, day, day, ShiftChangeMode::None, texts, 0); });
 }
 
 AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QDate& from, const QDate& to,
@@ -139,8 +159,11 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         return summary;
     }
     SqlSession session(m_db);
-    if (!qz::beginWriteTransaction(m_db, &summary.error))
+    qz::WriteTransaction transaction(m_db);
+    if (!transaction.isOpen()) {
+        summary.error = transaction.error();
         return summary;
+    }
     try {
         const bool reanalysis = scope.kind == AnalysisScope::Holder;
         const QDate monthStart(from.year(), from.month(), 1);
@@ -168,8 +191,8 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         else if (!reanalysis)
             writer.dequeueRange();
         stepDone(100);
-        if (!m_db.commit())
-            throw SqlFailure(m_db.lastError().text().toStdString());
+        if (!transaction.commit())
+            throw SqlFailure(transaction.error().toStdString());
         summary.ok = true;
         summary.holders = int(input.holders.size());
         summary.holderDays = output.holderDays;
@@ -182,11 +205,11 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         summary.leaveRows = counts.leaveRows;
         m_lastOutput = std::move(output);
     } catch (const AnalysisCancelled& e) {
-        m_db.rollback();
+        transaction.rollback();
         summary.cancelled = true;
         summary.error = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
-        m_db.rollback();
+        transaction.rollback();
         summary.ok = false;
         summary.error = QString::fromStdString(e.what());
     }
@@ -199,8 +222,10 @@ QueueSummary AttendanceAnalyzer::runQueue(const ReasonTexts& texts,
 {
     QueueSummary summary;
     std::vector<QueuedDay> rows;
-    {
+    // The queue is read once more after a lost connection or a conflict (a read repeats safely).
+    const bool read = qz::repeatOnce(m_db, [&] {
         SqlSession session(m_db);
+        rows.clear();
         try {
             QSqlQuery q = session.run(QStringLiteral(
                 "SELECT DataNo, HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData ORDER BY DataNo"));
@@ -208,12 +233,17 @@ QueueSummary AttendanceAnalyzer::runQueue(const ReasonTexts& texts,
                 rows.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt(),
                                 q.value(3).toInt(), q.value(4).toInt()});
         } catch (const std::exception& e) {
-            summary.ok = false;
             summary.error = QString::fromStdString(e.what());
-            return summary;
+            return false;
         }
         summary.statements += session.statements();
+        return true;
+    });
+    if (!read) {
+        summary.ok = false;
+        return summary;
     }
+    summary.error.clear();
     for (const QueuedDay& row : rows) {
         const QDate day(row.year, row.month, row.day);
         if (!day.isValid()) {
@@ -235,7 +265,8 @@ QueueSummary AttendanceAnalyzer::runQueue(const ReasonTexts& texts,
         AnalysisScope scope;
         scope.kind = AnalysisScope::Holder;
         scope.holderNo = row.holderNo;
-        const AnalysisSummary run = execute(scope, day, day, ShiftChangeMode::None, texts, row.dataNo);
+        const AnalysisSummary run = runOnceMore(
+            m_db, [&] { return execute(scope, day, day, ShiftChangeMode::None, texts, row.dataNo); });
         summary.statements += run.statements;
         if (!run.ok) {
             summary.ok = false;

@@ -1,5 +1,7 @@
 #include "engine/SqlSession.h"
 
+#include "qz/DatabaseFailure.h"
+
 #include <QSqlError>
 
 namespace qz::attendance {
@@ -8,8 +10,10 @@ QSqlQuery SqlSession::prepare(const QString& sql)
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
+    if (!query.prepare(sql)) {
+        qz::noteFailure(m_db, query.lastError());
         throw SqlFailure((query.lastError().text() + QLatin1String(" [") + sql + u']').toStdString());
+    }
     return query;
 }
 
@@ -18,9 +22,11 @@ void SqlSession::exec(QSqlQuery& query, const QVariantList& values)
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     ++m_statements;
-    if (!query.exec())
+    if (!query.exec()) {
+        qz::noteFailure(m_db, query.lastError());
         throw SqlFailure((query.lastError().text() + QLatin1String(" [") + query.lastQuery() + u']')
                              .toStdString());
+    }
 }
 
 QSqlQuery SqlSession::run(const QString& sql, const QVariantList& values)

@@ -9,7 +9,8 @@
 
 namespace qz::attendance {
 
-// A failed statement; the run rolls back and reports the text.
+// A failed statement; the run rolls back and reports the text. The failure is noted on the
+// connection (qz/DatabaseFailure.h), which tells a lost connection or a conflict.
 class SqlFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -9,10 +9,13 @@
 namespace qz {
 
 // Starts a write transaction on db. False when one is already open or the lock cannot be had
-// within the busy timeout; then nothing was started.
+// within the busy timeout; then nothing was started. A connection to a server that was lost
+// before is opened again first (qz/DatabaseFailure.h).
 bool beginWriteTransaction(QSqlDatabase& db, QString* error = nullptr);
 
 // A write transaction that rolls back when it goes out of scope without a successful commit.
+// While it is open, the shared helpers never reopen a lost connection under it: its statements
+// after the loss fail, and it ends rolled back (the server dropped it with the connection).
 class WriteTransaction {
 public:
     explicit WriteTransaction(QSqlDatabase& db);

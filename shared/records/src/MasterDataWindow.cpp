@@ -251,7 +251,8 @@ int MasterDataWindow::messageBox(const char* key, int flags)
 void MasterDataWindow::reportWriteError(const char* key)
 {
     sound(qz::PlaySoundError);
-    messageBox(key, 16);
+    if (!showDatabaseFailure(m_table.languageSection, m_db))
+        messageBox(key, 16);
 }
 
 void MasterDataWindow::paintEditable(QWidget* control, bool editable)
@@ -336,6 +337,9 @@ bool MasterDataWindow::reopen(const Statement& statement)
     if (m_sorted.rowCount() > 0)
         m_grid->setCurrentIndex(m_sorted.index(0, 0));
     m_busy = false;
+    // An empty list that a failure left is not an empty table: the user is told.
+    if (!m_open)
+        reportWriteError("ReadError");
     return m_open;
 }
 

@@ -1,11 +1,61 @@
 #include "qz/records/RecordQueries.h"
 
+#include "qz/Binders.h"
+#include "qz/DatabaseFailure.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
 namespace qz::records {
+
+namespace {
+
+// The connection a query runs on (the copies of a connection share its driver).
+QSqlDatabase connectionOf(const QSqlQuery& query)
+{
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driver() == query.driver())
+            return db;
+    }
+    return {};
+}
+
+// Prepares the statement on query, binds its values and runs it. A statement that failed runs
+// once more when that is safe: after a conflict (the server undid it), after a lost connection
+// found before it ran (the prepare failed) or, for a read, after any lost connection; never
+// inside a write transaction (qz::mayRepeat). On failure error holds the database's message.
+bool runStatement(QSqlQuery& query, const Statement& statement, bool read, QString* error)
+{
+    bool executed = false;
+    const auto attempt = [&] {
+        executed = false;
+        if (!query.prepare(statement.sql))
+            return false;
+        for (const QVariant& value : statement.values)
+            query.addBindValue(value);
+        executed = true;
+        return query.exec();
+    };
+    forgetFailure(query.driver());
+    if (attempt())
+        return true;
+    QSqlDatabase db = connectionOf(query);
+    const DatabaseFailure failure = noteFailure(db, query.lastError());
+    const bool repeatable = failure == DatabaseFailure::Conflict || !executed || read;
+    if (repeatable && mayRepeat(db)) {
+        if (attempt())
+            return true;
+        noteFailure(db, query.lastError());
+    }
+    if (error)
+        *error = query.lastError().isValid() ? query.lastError().text() : lastFailure(db).text();
+    return false;
+}
+
+} // namespace
 
 QString placeholders(int count)
 {
@@ -39,19 +89,7 @@ QString textBeforeTrimmed(const QString& text, QChar separator)
 bool runQuery(QSqlQuery& query, const Statement& statement, QString* error)
 {
     query.setForwardOnly(true);
-    if (!query.prepare(statement.sql)) {
-        if (error)
-            *error = query.lastError().text();
-        return false;
-    }
-    for (const QVariant& value : statement.values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
-        return false;
-    }
-    return true;
+    return runStatement(query, statement, false, error);
 }
 
 bool execStatement(QSqlDatabase& db, const Statement& statement, QString* error)
@@ -63,7 +101,8 @@ bool execStatement(QSqlDatabase& db, const Statement& statement, QString* error)
 std::optional<bool> hasRow(QSqlDatabase& db, const Statement& statement, QString* error)
 {
     QSqlQuery query(db);
-    if (!runQuery(query, statement, error))
+    query.setForwardOnly(true);
+    if (!runStatement(query, statement, true, error))
         return std::nullopt;
     return query.next();
 }
@@ -71,17 +110,7 @@ std::optional<bool> hasRow(QSqlDatabase& db, const Statement& statement, QString
 bool openModel(QSqlQueryModel& model, QSqlDatabase& db, const Statement& statement, QString* error)
 {
     QSqlQuery query(db);
-    if (!query.prepare(statement.sql)) {
-        if (error)
-            *error = query.lastError().text();
-        model.clear();
-        return false;
-    }
-    for (const QVariant& value : statement.values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
+    if (!runStatement(query, statement, true, error)) {
         model.clear();
         return false;
     }
@@ -96,13 +125,33 @@ bool openModel(QSqlQueryModel& model, QSqlDatabase& db, const Statement& stateme
     return true;
 }
 
+bool showDatabaseFailure(const char* section, const QSqlDatabase& db)
+{
+    const QSqlError failure = lastFailure(db);
+    const DatabaseFailure kind = classifyFailure(failure);
+    const char* key = kind == DatabaseFailure::ConnectionLost ? "DatabaseUnreachable"
+        : kind == DatabaseFailure::Conflict                   ? "DatabaseConflict"
+                                                              : nullptr;
+    if (!key || !qz::DisplayMessageBox)
+        return false;
+    if (qz::SelectLanguage)
+        qz::SelectLanguage(section);
+    const auto message = [](const char* k) {
+        return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(k)) : QString::fromLatin1(k);
+    };
+    const QString detail = failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
+    const QString text = message(key) + QStringLiteral("\n\n") + detail.trimmed();
+    qz::DisplayMessageBox(text.toUtf8().constData(), message("SystemMessage").toUtf8().constData(), 16);
+    return true;
+}
+
 std::optional<QStringList> userDepartments(QSqlDatabase& db, const QString& userId)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT DepartmentNo FROM UserRightDept WHERE UserID = ? ORDER BY DepartmentNo"));
-    query.addBindValue(userId.isNull() ? QStringLiteral("") : userId); // a null text would bind as NULL
-    if (!query.exec())
+    const Statement statement{QStringLiteral("SELECT DepartmentNo FROM UserRightDept WHERE UserID = ? ORDER BY DepartmentNo"),
+                              {userId.isNull() ? QStringLiteral("") : userId}}; // a null text would bind as NULL
+    if (!runStatement(query, statement, true, nullptr))
         return std::nullopt;
     QStringList departments;
     while (query.next())

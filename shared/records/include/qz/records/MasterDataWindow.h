@@ -169,7 +169,8 @@ protected:
     void enterMode(Mode mode);
     bool offerSaveEdit();
     int messageBox(const char* key, int flags);
-    // A failed database write: the error sound and the "SaveError" box; the data is unchanged.
+    // A failed database action: the error sound and the box of key ("SaveError" by default; the
+    // data is unchanged), or the box of a lost connection or a conflict with another workstation.
     void reportWriteError(const char* key = "SaveError");
     void sound(void (*cue)()) const;
     // The suite's one read-only look (ReadOnlyLook.h).

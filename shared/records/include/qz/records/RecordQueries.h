@@ -37,7 +37,10 @@ QString trimmedValue(const QSqlRecord& record, const QString& column);
 QString textBeforeTrimmed(const QString& text, QChar separator);
 
 // Prepares the statement on query (read forward only), binds its values and runs it; on failure
-// error holds the database's message.
+// error holds the database's message. A statement that a lost connection kept from running, or
+// that a conflict with another workstation failed, runs once more outside a write transaction
+// (a lost connection is opened again first); reads (hasRow, openModel, userDepartments) also
+// after a connection lost while they ran.
 bool runQuery(QSqlQuery& query, const Statement& statement, QString* error = nullptr);
 
 // Runs a statement; on failure error holds the database's message.
@@ -50,6 +53,12 @@ std::optional<bool> hasRow(QSqlDatabase& db, const Statement& statement, QString
 // sort need them all). False, with the model emptied, when it fails.
 bool openModel(QSqlQueryModel& model, QSqlDatabase& db, const Statement& statement,
                QString* error = nullptr);
+
+// After a failed action on db: when its last failure was a lost connection or a conflict with
+// another workstation, shows "DatabaseUnreachable" or "DatabaseConflict" of the language section
+// with the database's own text below it, and returns true; false for any other failure, which
+// the caller reports with its own message.
+bool showDatabaseFailure(const char* section, const QSqlDatabase& db);
 
 // The departments a user may see (UserRightDept); an empty list means every department.
 // nullopt when the rows cannot be read.

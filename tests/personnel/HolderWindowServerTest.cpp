@@ -1,0 +1,169 @@
+// The holder window on a MariaDB server that ends its connection (as a restart does), that
+// cannot be reached for a while, or whose rows another workstation keeps locked.
+#include "PersonnelFixture.h"
+
+#include "MariaDbFixture.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace personneltest;
+
+namespace {
+
+const QString kServer = QStringLiteral("qz_holder_window_server");
+const QString kOther = QStringLiteral("qz_holder_window_other");
+
+class HolderWindowOnServer : public PersonnelTest {
+protected:
+    void SetUp() override
+    {
+        if (!qztest::testMariaDbConfigured())
+            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
+        PersonnelTest::SetUp();
+        server = qztest::addTestMariaDb(kServer);
+        ASSERT_TRUE(server.open()) << server.lastError().text().toStdString();
+        ASSERT_TRUE(qztest::recreateTemplateTables(server, kServer + QStringLiteral("_template"),
+                                                   {"HolderData", "DepartmentData", "OccupationTitle",
+                                                    "OccupationType", "CardData", "DeviceUnit", "UserRightDept"}));
+        ASSERT_EQ(lend(&server), 1);
+        other = qztest::addTestMariaDb(kOther);
+        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (!qztest::testMariaDbConfigured())
+            return;
+        PersonnelTest::TearDown();
+        for (QSqlDatabase* connection : {&server, &other}) {
+            connection->close();
+            *connection = QSqlDatabase();
+        }
+        QSqlDatabase::removeDatabase(kServer);
+        QSqlDatabase::removeDatabase(kOther);
+    }
+
+    // Ends the window's connection from the other session, as a server restart does.
+    void endConnection()
+    {
+        QSqlQuery id(server);
+        ASSERT_TRUE(id.exec("SELECT CONNECTION_ID()") && id.next()) << id.lastError().text().toStdString();
+        ASSERT_TRUE(onOther(QString("KILL CONNECTION %1").arg(id.value(0).toLongLong())));
+    }
+
+    bool onOther(const QString& sql)
+    {
+        QSqlQuery query(other);
+        const bool done = query.exec(sql);
+        EXPECT_TRUE(done) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+        return done;
+    }
+
+    QStringList onServer(const QString& sql)
+    {
+        QStringList found;
+        QSqlQuery query(other);
+        EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+        while (query.next())
+            found << query.value(0).toString();
+        return found;
+    }
+
+    QSqlDatabase server; // the connection lent to the plug-in
+    QSqlDatabase other;  // another workstation
+};
+
+TEST_F(HolderWindowOnServer, AfterTheServerEndedTheConnectionTheListAndTheSavesWorkAgain)
+{
+    onOther("INSERT INTO HolderData (HolderNo, HolderName, PunchCard) VALUES ('H1', 'One', 1)");
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(gridColumn(form, "HolderNo"), QStringList({"H1"}));
+
+    endConnection();
+    onOther("INSERT INTO HolderData (HolderNo, HolderName, PunchCard) VALUES ('H2', 'Two', 1)");
+    click(form, "btnRefresh");
+    EXPECT_EQ(gridColumn(form, "HolderNo"), QStringList({"H1", "H2"}));
+
+    endConnection();
+    click(form, "btnAdd");
+    setText(form, "edNo", "H3");
+    setText(form, "edName", "Three");
+    click(form, "btnOk");
+    EXPECT_EQ(modeText(form), "View Mode");
+
+    endConnection();
+    click(form, "btnFirst");
+    click(form, "btnEdit");
+    setText(form, "edName", "One changed");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(onServer("SELECT CONCAT(HolderNo, '|', HolderName) FROM HolderData ORDER BY HolderNo"),
+              QStringList({"H1|One changed", "H2|Two", "H3|Three"}));
+}
+
+TEST_F(HolderWindowOnServer, WhileTheServerCannotBeReachedTheWindowSaysSoAndKeepsTheTypedRow)
+{
+    onOther("INSERT INTO HolderData (HolderNo, HolderName, PunchCard) VALUES ('H1', 'One', 1)");
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_NE(form, nullptr);
+    const int port = server.port();
+    const QString unreachable = QStringLiteral("The database server cannot be reached.\n\n");
+
+    click(form, "btnAdd");
+    setText(form, "edNo", "H2");
+    setText(form, "edName", "Two");
+    endConnection();
+    server.setPort(1); // nothing listens there: the server is down
+    click(form, "btnOk");
+    ASSERT_EQ(shownMessages().size(), 1);
+    EXPECT_TRUE(shownMessages().back().startsWith(unreachable)) << shownMessages().back().toStdString();
+    EXPECT_EQ(modeText(form), "Add Mode");
+    EXPECT_EQ(text(form, "edNo"), "H2") << "the typed row stays for another try";
+
+    server.setPort(port); // the server is back
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages().size(), 1);
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(gridColumn(form, "HolderNo"), QStringList({"H1", "H2"}));
+
+    endConnection();
+    server.setPort(1);
+    click(form, "btnRefresh");
+    ASSERT_EQ(shownMessages().size(), 2);
+    EXPECT_TRUE(shownMessages().back().startsWith(unreachable)) << "an empty list after a failure says why";
+    server.setPort(port);
+    click(form, "btnRefresh");
+    EXPECT_EQ(shownMessages().size(), 2);
+    EXPECT_EQ(gridColumn(form, "HolderNo"), QStringList({"H1", "H2"}));
+    EXPECT_EQ(onServer("SELECT HolderNo FROM HolderData ORDER BY HolderNo"), QStringList({"H1", "H2"}));
+}
+
+TEST_F(HolderWindowOnServer, ARowAnotherWorkstationKeepsLockedIsToldAsSuchAndSavedOnceItIsFree)
+{
+    onOther("INSERT INTO HolderData (HolderNo, HolderName, PunchCard) VALUES ('H1', 'One', 1)");
+    ASSERT_TRUE(QSqlQuery(server).exec("SET SESSION innodb_lock_wait_timeout = 1"));
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_NE(form, nullptr);
+    onOther("START TRANSACTION");
+    onOther("UPDATE HolderData SET HolderName = 'Elsewhere' WHERE HolderNo = 'H1'");
+
+    click(form, "btnEdit");
+    setText(form, "edName", "One changed");
+    click(form, "btnOk");
+    ASSERT_EQ(shownMessages().size(), 1);
+    EXPECT_TRUE(shownMessages().back().startsWith("Another workstation is changing the same data; try again.\n\n"))
+        << shownMessages().back().toStdString();
+    EXPECT_EQ(modeText(form), "Edit Mode");
+
+    onOther("COMMIT");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages().size(), 1);
+    EXPECT_EQ(onServer("SELECT HolderName FROM HolderData"), QStringList({"One changed"}));
+}
+
+} // namespace
