@@ -3,6 +3,8 @@
 #include "TfrmUserEdit.h"
 #include "Texts.h"
 
+#include "qz/records/WindowPlacement.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -439,6 +441,7 @@ void TfrmUserRight::btnUndoClick()
 void TfrmUserRight::btnAddUserClick()
 {
     TfrmUserEdit form(TfrmUserEdit::Mode::NewUser, m_store, {}, actingIsAdministrator(), this);
+    qz::records::placeDialog(&form);
     if (form.exec() != QDialog::Accepted)
         return;
     logEdit(form.savedUser().id);
@@ -451,6 +454,7 @@ void TfrmUserRight::btnPasswordClick()
     if (!user || !mayChange(*user))
         return;
     TfrmUserEdit form(TfrmUserEdit::Mode::Password, m_store, user->id, false, this);
+    qz::records::placeDialog(&form);
     if (form.exec() == QDialog::Accepted)
         logEdit(user->id);
 }
