@@ -207,6 +207,33 @@ TEST_F(ShiftWindowTest, ChangedTimesOfferToPresetTheirThresholdsAgain)
               QStringList({"09:00|210|09:05|14:40"}));
 }
 
+// The shift grids and the advanced rules show captions, not field names: each section's start
+// and end punch columns say which they are.
+TEST_F(ShiftWindowTest, ShiftGridsAndRulesShowCaptionsNotFieldNames)
+{
+    QStringList expected = {"Shift No.", "Shift Name"};
+    for (int k = 1; k <= 6; ++k)
+        expected << QStringLiteral("Start Punch %1").arg(k) << QStringLiteral("Start%1").arg(k)
+                 << QStringLiteral("End%1").arg(k) << QStringLiteral("End Punch %1").arg(k);
+    ASSERT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(gridTitles(form, "dgView").mid(0, expected.size()), expected);
+    QStringList advancedTitles;
+    QString flexibleCaption;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        advancedTitles = gridTitles(dialog, "dgdType");
+        flexibleCaption = dialog->findChild<QCheckBox*>("chkFlexibleShift")->text();
+        click(dialog, "btnExit");
+    });
+    click(form, "btnAdvance");
+    for (const QString& title : advancedTitles)
+        EXPECT_TRUE(expected.contains(title) || title == "Total (min)") << title.toStdString();
+    EXPECT_EQ(flexibleCaption, "Flexible Shift");
+}
+
 // The advanced rules open centred in the main window's MDI area like the windows, shrunk into
 // it, never over the menu bar.
 TEST_F(ShiftWindowTest, AdvancedRulesOpenCentredBelowTheMenuBar)
