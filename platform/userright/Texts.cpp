@@ -57,6 +57,15 @@ QString fieldText(const char* field, const char* fallback)
     return QString::fromUtf8(qz::GetTableNameString(field));
 }
 
+QString programText(const QString& code, const QString& fallback)
+{
+    if (!qz::GetProgramString)
+        return fallback;
+    // The language answers a code it has no caption for with the code itself.
+    const QString caption = QString::fromUtf8(qz::GetProgramString(code.toUtf8().constData())).trimmed();
+    return caption.isEmpty() || caption == code ? fallback : caption;
+}
+
 void localize(QWidget* form)
 {
     if (qz::SetupFormLanguage)

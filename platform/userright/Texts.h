@@ -29,6 +29,9 @@ int showMessage(const char* key, int flags);
 // when the language library is not bound.
 QString formText(const char* key, const char* fallback);
 QString fieldText(const char* field, const char* fallback);
+// The caption of a program code from the group [Programs] of the language files; the fallback
+// when the language has none.
+QString programText(const QString& code, const QString& fallback);
 
 // Gives the window and its controls their texts by object name.
 void localize(QWidget* form);

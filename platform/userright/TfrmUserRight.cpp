@@ -3,6 +3,8 @@
 #include "TfrmUserEdit.h"
 #include "Texts.h"
 
+#include "qz/records/WindowPlacement.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -147,14 +149,16 @@ void TfrmUserRight::buildControls()
     userLayout->addLayout(userButtons);
     userLayout->addLayout(userFields);
 
-    auto* rightBoxes = new QVBoxLayout;
+    // The rights boxes in one row under the list, so that the list's three columns have the
+    // panel's whole width.
+    auto* rightBoxes = new QHBoxLayout;
     for (QCheckBox* box : chkRights)
         rightBoxes->addWidget(box);
-    rightBoxes->addWidget(labAdministratorRights);
     rightBoxes->addStretch();
-    auto* rightLayout = new QHBoxLayout(pnlRight);
+    auto* rightLayout = new QVBoxLayout(pnlRight);
     rightLayout->addWidget(dgRight, 1);
     rightLayout->addLayout(rightBoxes);
+    rightLayout->addWidget(labAdministratorRights);
 
     auto* deptEntry = new QHBoxLayout;
     deptEntry->addWidget(cmbDept, 1);
@@ -169,7 +173,7 @@ void TfrmUserRight::buildControls()
     access->addWidget(pnlDept, 1);
     auto* panes = new QHBoxLayout;
     panes->addWidget(pnlUser, 1);
-    panes->addLayout(access, 2);
+    panes->addLayout(access, 3);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(btnSave);
@@ -178,7 +182,7 @@ void TfrmUserRight::buildControls()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(panes);
     layout->addLayout(bottom);
-    // Wide enough for the three columns of the rights list beside the rights boxes.
+    // Wide enough for the three columns of the rights list.
     resize(1100, 600);
 
     connect(dgUser, &QTableWidget::itemSelectionChanged, this, &TfrmUserRight::dgUserSelectionChanged);
@@ -295,7 +299,7 @@ void TfrmUserRight::loadAccess()
             QTableWidgetItem* code = readOnlyItem(entry.first.code);
             code->setData(kMaskRole, entry.second);
             dgRight->setItem(row, 0, code);
-            dgRight->setItem(row, 1, readOnlyItem(entry.first.name));
+            dgRight->setItem(row, 1, readOnlyItem(programText(entry.first.code, entry.first.name)));
             dgRight->setItem(row, 2, readOnlyItem(rightsSummary(entry.second)));
             ++row;
         }
@@ -439,6 +443,7 @@ void TfrmUserRight::btnUndoClick()
 void TfrmUserRight::btnAddUserClick()
 {
     TfrmUserEdit form(TfrmUserEdit::Mode::NewUser, m_store, {}, actingIsAdministrator(), this);
+    qz::records::placeDialog(&form);
     if (form.exec() != QDialog::Accepted)
         return;
     logEdit(form.savedUser().id);
@@ -451,6 +456,7 @@ void TfrmUserRight::btnPasswordClick()
     if (!user || !mayChange(*user))
         return;
     TfrmUserEdit form(TfrmUserEdit::Mode::Password, m_store, user->id, false, this);
+    qz::records::placeDialog(&form);
     if (form.exec() == QDialog::Accepted)
         logEdit(user->id);
 }

@@ -4,6 +4,8 @@
 #include "SearchDataForm.h"
 #include "UtilityRuntime.h"
 
+#include "qz/records/WindowPlacement.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -76,6 +78,7 @@ void DataSearch::show(QSqlQueryModel* dataSet, const QString& baseSelect)
         },
         QApplication::activeWindow());
     trackForm(form);
+    qz::records::placeDialog(form);
     form->exec();
     delete form.data();
 }

@@ -8,6 +8,7 @@
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ListMoves.h"
 #include "qz/records/RecordQueries.h"
+#include "qz/records/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -288,6 +289,7 @@ void HolderPicker::btnOkClick()
 QString pickHolder(const QString& layoutKey, bool onServiceByDefault)
 {
     HolderPicker picker(layoutKey, onServiceByDefault, QApplication::activeWindow());
+    qz::records::placeDialog(&picker);
     picker.exec();
     return picker.selectedHolderNo();
 }

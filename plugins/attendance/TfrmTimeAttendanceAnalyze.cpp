@@ -303,6 +303,7 @@ void TfrmTimeAttendanceAnalyze::openReview()
         return;
     TfrmWizardSetup review(m_db, this);
     attendanceSurface().track(&review);
+    records::placeDialog(&review);
     review.exec();
 }
 

@@ -12,6 +12,7 @@
 #include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/TimeBox.h"
+#include "qz/records/WindowPlacement.h"
 #include "qz/reportdata/ReportParameters.h"
 
 #include <QCheckBox>
@@ -734,6 +735,7 @@ void TfrmTimeAttendanceIO::btnPatchClick()
     patch.doorNo = record.value(QStringLiteral("DoorNo"));
     patch.reason = record.value(QStringLiteral("Reason")).toString().trimmed();
     TfrmPatchIO dialog(m_db, m_rights, patch, record.value(QStringLiteral("HolderName")).toString().trimmed(), this);
+    records::placeDialog(&dialog);
     dialog.exec();
     if (dialog.patched()) {
         m_changedSinceOpen = true;

@@ -11,6 +11,7 @@
 #include "qz/records/ColumnCaptions.h"
 
 #include "qz/records/ReadOnlyLook.h"
+#include "qz/records/WindowPlacement.h"
 
 #include "qz/Binders.h"
 #include "qz/pickers/PermittedDepartments.h"
@@ -629,6 +630,7 @@ void TfrmTimeAttendanceRules::btnSpecialClick()
 void TfrmTimeAttendanceRules::btnSenderSettingClick()
 {
     auto* settings = new TfrmSenderSetting(window());
+    records::placeDialog(settings);
     settings->open();
 }
 

@@ -76,19 +76,30 @@ ReportQuery holderExportQuery(const QString& departmentNo, bool onServiceOnly, c
                        QStringLiteral(" ORDER BY T1.DepartmentNo, T1.HolderName, T1.HolderNo"));
 }
 
-ReportQuery cardLabelQuery(LabelOrientation orientation, const std::optional<QStringList>& batch,
-                           const QString& departmentNo, const QStringList& visibleDepartments)
+namespace {
+
+QString pictureColumn(LabelOrientation orientation)
 {
-    const QString picture = orientation == LabelOrientation::Vertical ? QStringLiteral("PicNoV") : QStringLiteral("PicNoH");
+    return orientation == LabelOrientation::Vertical ? QStringLiteral("PicNoV") : QStringLiteral("PicNoH");
+}
+
+// The holders of a card-label choice: on service, with department, title and type rows, whose
+// type names an existing picture of the orientation (withPicture) or names none (!withPicture).
+ReportQuery labelHolderQuery(const QString& selectList, LabelOrientation orientation, bool withPicture,
+                             const std::optional<QStringList>& batch, const QString& departmentNo,
+                             const QStringList& visibleDepartments)
+{
+    const QString picture = pictureColumn(orientation);
     ReportQuery query;
-    query.sql = QStringLiteral(
-        "SELECT DepartmentData.DepartmentName, OccupationTitle.TitleName, OccupationType.TypeName, "
-        "OccupationType.%1, HolderData.*, CardPicture.GBPhoto, CardPicture.PicNo "
-        "FROM OccupationType, OccupationTitle, DepartmentData, HolderData, CardPicture "
-        "WHERE HolderData.DepartmentNo = DepartmentData.DepartmentNo "
-        "AND HolderData.TitleNo = OccupationTitle.TitleNo AND OccupationType.%1 = CardPicture.PicNo "
-        "AND HolderData.TypeNo = OccupationType.TypeNo AND HolderData.PunchCard = 1")
-                    .arg(picture);
+    query.sql = QStringLiteral("SELECT %1 FROM OccupationType, OccupationTitle, DepartmentData, HolderData%2 "
+                               "WHERE HolderData.DepartmentNo = DepartmentData.DepartmentNo "
+                               "AND HolderData.TitleNo = OccupationTitle.TitleNo AND %3 "
+                               "AND HolderData.TypeNo = OccupationType.TypeNo AND HolderData.PunchCard = 1")
+                    .arg(selectList, withPicture ? QStringLiteral(", CardPicture") : QString(),
+                         (withPicture ? QStringLiteral("OccupationType.%1 = CardPicture.PicNo")
+                                      : QStringLiteral("NOT EXISTS (SELECT 1 FROM CardPicture "
+                                                       "WHERE CardPicture.PicNo = OccupationType.%1)"))
+                             .arg(picture));
     if (batch) {
         appendBatch(query, QStringLiteral("HolderData.HolderNo"), *batch);
     } else if (!allDepartments(departmentNo)) {
@@ -98,6 +109,25 @@ ReportQuery cardLabelQuery(LabelOrientation orientation, const std::optional<QSt
     appendInList(query, QStringLiteral("HolderData.DepartmentNo"), visibleDepartments, QStringLiteral("ud"));
     query.sql += QStringLiteral(" ORDER BY HolderData.DepartmentNo, HolderData.HolderNo");
     return query;
+}
+
+} // namespace
+
+ReportQuery cardLabelQuery(LabelOrientation orientation, const std::optional<QStringList>& batch,
+                           const QString& departmentNo, const QStringList& visibleDepartments)
+{
+    return labelHolderQuery(QStringLiteral("DepartmentData.DepartmentName, OccupationTitle.TitleName, "
+                                           "OccupationType.TypeName, OccupationType.%1, HolderData.*, "
+                                           "CardPicture.GBPhoto, CardPicture.PicNo")
+                                .arg(pictureColumn(orientation)),
+                            orientation, true, batch, departmentNo, visibleDepartments);
+}
+
+ReportQuery labelPictureMissingQuery(LabelOrientation orientation, const std::optional<QStringList>& batch,
+                                     const QString& departmentNo, const QStringList& visibleDepartments)
+{
+    return labelHolderQuery(QStringLiteral("HolderData.HolderNo, HolderData.HolderName"), orientation, false, batch,
+                            departmentNo, visibleDepartments);
 }
 
 const char* cardLabelTemplate(LabelOrientation orientation)

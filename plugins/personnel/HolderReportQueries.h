@@ -33,6 +33,11 @@ enum class LabelOrientation { Vertical, Horizontal };
 ReportQuery cardLabelQuery(LabelOrientation orientation, const std::optional<QStringList>& batch,
                            const QString& departmentNo, const QStringList& visibleDepartments);
 
+// The holders the same choice leaves out only because their occupation type names no existing
+// picture of the orientation: their HolderNo and HolderName.
+ReportQuery labelPictureMissingQuery(LabelOrientation orientation, const std::optional<QStringList>& batch,
+                                     const QString& departmentNo, const QStringList& visibleDepartments);
+
 // The template of each orientation.
 const char* cardLabelTemplate(LabelOrientation orientation);
 

@@ -3,6 +3,7 @@
 #include "TfrmDepartmentView.h"
 
 #include "qz/Binders.h"
+#include "qz/records/WindowPlacement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -127,6 +128,7 @@ void TfrmDepartment::btnTreeViewClick()
     const QToolButton* edit = toolButton("btnEdit");
     const QToolButton* ok = toolButton("btnOk");
     TfrmDepartmentView tree(database(), edit && edit->isEnabled() && ok && ok->isEnabled(), this);
+    records::placeDialog(&tree);
     tree.exec();
     if (tree.changed())
         btnRefreshClick();

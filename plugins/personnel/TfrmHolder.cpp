@@ -7,6 +7,7 @@
 #include "qz/Binders.h"
 #include "qz/pickers/HolderBatchPicker.h"
 #include "qz/records/DateBox.h"
+#include "qz/records/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -545,6 +546,7 @@ void TfrmHolder::btnLabelClick()
     selection.holdersListed = isOpen() && !isEmpty();
     selection.visibleDepartments = m_visibleDepartments;
     TfrmPrintOption dialog(database(), selection, window());
+    records::placeDialog(&dialog);
     dialog.exec();
 }
 

@@ -56,10 +56,10 @@ TfrmPrintOption::TfrmPrintOption(QSqlDatabase db, LabelSelection selection, QWid
     rabH->setObjectName(QStringLiteral("rabH"));
     auto* sampleV = new QLabel(this);
     sampleV->setObjectName(QStringLiteral("imgV"));
-    sampleV->setPixmap(labelSample(97, 61)); // 968 x 608
+    sampleV->setPixmap(labelSample(61, 97)); // a vertical label stands upright
     auto* sampleH = new QLabel(this);
     sampleH->setObjectName(QStringLiteral("imgH"));
-    sampleH->setPixmap(labelSample(61, 97)); // 608 x 968
+    sampleH->setPixmap(labelSample(97, 61)); // a horizontal label lies on its side
     choices->addWidget(rabV, 0, 0);
     choices->addWidget(sampleV, 0, 1);
     choices->addWidget(rabH, 0, 2);
@@ -102,6 +102,21 @@ bool TfrmPrintOption::hasLabel(const ReportQuery& query)
     return !rows.exec() || rows.next();
 }
 
+QStringList TfrmPrintOption::pictureMissing(const ReportQuery& query)
+{
+    QSqlQuery rows(m_db);
+    rows.setForwardOnly(true);
+    QStringList holders;
+    if (!rows.prepare(query.sql))
+        return holders;
+    for (const auto& [name, value] : query.parameters)
+        rows.bindValue(QLatin1Char(':') + name, value);
+    if (rows.exec())
+        while (rows.next())
+            holders << rows.value(0).toString().trimmed() + QLatin1Char(' ') + rows.value(1).toString().trimmed();
+    return holders;
+}
+
 void TfrmPrintOption::btnPrintLabelClick()
 {
     const LabelOrientation orientation = rabV->isChecked() ? LabelOrientation::Vertical : LabelOrientation::Horizontal;
@@ -130,6 +145,13 @@ void TfrmPrintOption::btnPrintLabelClick()
         plugin::showSectionMessage("QZBasic", "NoLabelToPrint", 64);
         return;
     }
+    // The holders whose type has no picture of this orientation are named before the others print.
+    const QStringList leftOut = pictureMissing(labelPictureMissingQuery(orientation, batch, m_selection.departmentNo,
+                                                                        m_selection.visibleDepartments));
+    if (!leftOut.isEmpty())
+        plugin::showSectionText("QZBasic",
+                                plugin::sectionMessage("QZBasic", "LabelPictureMissing").arg(leftOut.join(QStringLiteral(", "))),
+                                64);
     showHolderReport(cardLabelTemplate(orientation), query);
     accept();
 }

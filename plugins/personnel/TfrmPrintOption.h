@@ -36,6 +36,8 @@ protected:
 private:
     // Whether the label SELECT gives at least one holder (true where it cannot be read).
     bool hasLabel(const ReportQuery& query);
+    // "number name" of each holder the query lists (none where it cannot be read).
+    QStringList pictureMissing(const ReportQuery& query);
 
     QSqlDatabase m_db;
     LabelSelection m_selection;

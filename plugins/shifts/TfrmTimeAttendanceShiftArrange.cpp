@@ -9,6 +9,7 @@
 #include "qz/IniFile.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/WindowPlacement.h"
 #include "qz/reportdata/ReportParameters.h"
 
 #include <QAction>
@@ -790,6 +791,7 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeCopyClick()
     // The source holder and the copy month are taken together, now.
     ArrangeCopyDialog copy(ArrangeCopyDialog::Kind::Month, m_db, currentHolder(m_arrangeGrid, m_arrangement), m_year,
                            m_month, this);
+    records::placeDialog(&copy);
     copy.exec();
     loadArrangementLists();
 }
@@ -800,6 +802,7 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleCopyClick()
         return;
     ArrangeCopyDialog copy(ArrangeCopyDialog::Kind::WeekRule, m_db, currentHolder(m_weekGrid, m_weekRules), m_year,
                            m_month, this);
+    records::placeDialog(&copy);
     copy.exec();
     loadArrangementLists();
 }
@@ -824,6 +827,7 @@ void TfrmTimeAttendanceShiftArrange::btnWidthClick()
     layout->addWidget(close);
     if (qz::SetupFormLanguage)
         qz::SetupFormLanguage(&dialog, kShiftSection);
+    records::placeDialog(&dialog);
     dialog.exec();
     // Closing by any means sets the width of the 31 day columns.
     for (int day = 1; day <= kMonthDays; ++day)

@@ -7,6 +7,7 @@
 
 #include "qz/Binders.h"
 #include "qz/records/TimeBox.h"
+#include "qz/records/WindowPlacement.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -308,6 +309,7 @@ void TfrmTimeAttendanceShiftSetup::btnAdvanceClick()
     const QString key = currentKey();
     {
         TfrmTimeAttendanceShiftAdvanceSetup dialog(database(), rights(), key, this);
+        records::placeDialog(&dialog);
         dialog.exec();
     }
     reopen(currentStatement());

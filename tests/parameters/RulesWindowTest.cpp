@@ -79,6 +79,19 @@ TEST_F(RulesWindowTest, BalancesShowInHoursAndTypedHoursAreSavedAsMinutes)
     EXPECT_EQ(text(form, "edtSpecialHoliday"), "16");
 }
 
+// The rules and the rule copy name their fields with captions, not with the columns' names.
+TEST_F(RulesWindowTest, FieldsAreCaptionedNotNamedByTheirColumns)
+{
+    QWidget* rules = openRules();
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(labelText(rules, "lblPatchRatio"), "Patch Ratio:");
+    EXPECT_EQ(labelText(rules, "lblBatchHoliday"), "Patch Holiday:");
+    click(rules, "btnAttendRuleCopy");
+    QWidget* copy = window("frmTimeAttendanceRulesCopy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(labelText(copy, "lblHolderNo"), "Holder No. :");
+}
+
 TEST_F(RulesWindowTest, SavingWritesOnlyTheFieldsChangedSoBalancesChangedElsewhereStay)
 {
     QWidget* form = openRules();

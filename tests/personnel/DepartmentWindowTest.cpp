@@ -3,6 +3,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -112,6 +115,31 @@ TEST_F(DepartmentWindowTest, TreeShowsWhatTheTopLevelReachesAlsoWithACycleInTheD
     click(form, "btnTreeView");
     EXPECT_EQ(lines, QStringList({"0:All Departments", "1:Alpha", "2:Beta", "3:Gamma", "1:Delta"}));
     EXPECT_TRUE(editable) << "with the Edit right departments can be moved";
+}
+
+// The tree opens centred in the main window's MDI area like the windows, shrunk into it, never
+// over the menu bar.
+TEST_F(DepartmentWindowTest, TheTreeOpensCentredBelowTheMenuBar)
+{
+    QMainWindow main;
+    main.menuBar()->addMenu(QStringLiteral("System"));
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(900, 500);
+    main.show();
+    ASSERT_EQ(run("ShowDepartmentForm"), 1);
+    QWidget* form = main.findChild<QWidget*>("frmDepartment");
+    ASSERT_NE(form, nullptr);
+    const QRect areaOnScreen(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    QRect placed;
+    whenModal([&](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), "frmDepartmentView");
+        placed = dialog->frameGeometry();
+        dialog->findChild<QAbstractButton*>("btnExit")->click();
+    });
+    click(form, "btnTreeView");
+    EXPECT_TRUE(areaOnScreen.contains(placed)) << "inside the MDI area, below the menu bar";
+    EXPECT_LE((placed.center() - areaOnScreen.center()).manhattanLength(), 2) << "centred";
 }
 
 TEST_F(DepartmentWindowTest, WithoutTheOkRightRefreshAndTheTreeSaveNothing)

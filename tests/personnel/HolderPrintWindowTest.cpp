@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QJsonArray>
+#include <QLabel>
+#include <QPixmap>
 #include <QRadioButton>
 
 using namespace personneltest;
@@ -147,14 +149,15 @@ TEST_F(HolderPrintTest, CardLabelsFollowTheOrientationTheFilterAndTheBatchList)
         int department;  // item of the department filter
         bool horizontal;
         QStringList printed;
+        QString leftOut; // the holders named for want of a picture of the orientation
     };
     const Case cases[] = {
-        {"vertical, every department", false, "", 0, false, {"H1", "H2", "H5"}},
-        {"horizontal, every department", false, "", 0, true, {"H1", "H5"}},
-        {"one department", false, "", 2, false, {"H2", "H5"}},
-        {"batch list", true, qz::pickers::formatBatchList({"H5", "H3", "H2", "H4"}), 0, false, {"H2", "H5"}},
-        {"batch list ignored when the box is clear", false, qz::pickers::formatBatchList({"H5"}), 2, false, {"H2", "H5"}},
-        {"no batch list chosen yet: the department filter", true, "", 1, true, {"H1"}},
+        {"vertical, every department", false, "", 0, false, {"H1", "H2", "H5"}, "H6 Fay"},
+        {"horizontal, every department", false, "", 0, true, {"H1", "H5"}, "H6 Fay, H2 Bob"},
+        {"one department", false, "", 2, false, {"H2", "H5"}, ""},
+        {"batch list", true, qz::pickers::formatBatchList({"H5", "H3", "H2", "H4"}), 0, false, {"H2", "H5"}, ""},
+        {"batch list ignored when the box is clear", false, qz::pickers::formatBatchList({"H5"}), 2, false, {"H2", "H5"}, ""},
+        {"no batch list chosen yet: the department filter", true, "", 1, true, {"H1"}, "H6 Fay"},
     };
     ASSERT_EQ(run("ShowHolderForm"), 1);
     QWidget* form = window("frmHolder");
@@ -166,8 +169,13 @@ TEST_F(HolderPrintTest, CardLabelsFollowTheOrientationTheFilterAndTheBatchList)
             click(form, "chkBatch");
         chooseItem(form, "cmbDept", c.department);
         bool closed = false;
+        const size_t shownBefore = script->shown().size();
         printLabels(form, [&](QWidget* dialog) {
             EXPECT_TRUE(dialog->findChild<QRadioButton*>("rabV")->isChecked()) << "every opening starts vertical";
+            const QPixmap vertical = dialog->findChild<QLabel*>("imgV")->pixmap();
+            const QPixmap horizontal = dialog->findChild<QLabel*>("imgH")->pixmap();
+            EXPECT_GT(vertical.height(), vertical.width()) << "the vertical sample stands upright";
+            EXPECT_GT(horizontal.width(), horizontal.height()) << "the horizontal sample lies on its side";
             if (c.horizontal)
                 click(dialog, "rabH");
             click(dialog, "btnPrintLabel");
@@ -177,8 +185,17 @@ TEST_F(HolderPrintTest, CardLabelsFollowTheOrientationTheFilterAndTheBatchList)
         const QString templ = c.horizontal ? "HolderCardLabelH" : "HolderCardLabelV";
         EXPECT_TRUE(reportWritten(templ)) << c.what;
         EXPECT_EQ(labelHolders(templ), c.printed) << c.what;
+        const std::vector<qztest::ShownMessage> shown = script->shown();
+        if (c.leftOut.isEmpty()) {
+            EXPECT_EQ(shown.size(), shownBefore) << c.what << ": nobody left out, no box";
+        } else {
+            ASSERT_EQ(shown.size(), shownBefore + 1) << c.what;
+            EXPECT_EQ(shown.back().messageText, "These holders get no card label, because their occupation type has "
+                                                "no label picture for this orientation: " + c.leftOut)
+                << c.what;
+            EXPECT_EQ(shown.back().flags, 64) << c.what;
+        }
     }
-    EXPECT_TRUE(shownMessages().isEmpty());
 
     // A choice in which no holder gets a label (a list chosen empty; H3, not on service, and H6,
     // whose type names a deleted picture) says so and prints nothing; the dialog stays open.
@@ -195,7 +212,7 @@ TEST_F(HolderPrintTest, CardLabelsFollowTheOrientationTheFilterAndTheBatchList)
         EXPECT_TRUE(stayed) << stored.toStdString();
         EXPECT_EQ(labelHolders("HolderCardLabelV"), lastPrinted) << "no report: " << stored.toStdString();
     }
-    EXPECT_EQ(shownMessages(), QStringList({"NoLabelToPrint", "NoLabelToPrint"}));
+    EXPECT_EQ(shownMessages().mid(3), QStringList({"NoLabelToPrint", "NoLabelToPrint"}));
     closeWindow(form);
 }
 

@@ -11,6 +11,9 @@
 #include <QKeyEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
@@ -202,6 +205,63 @@ TEST_F(ShiftWindowTest, ChangedTimesOfferToPresetTheirThresholdsAgain)
     EXPECT_EQ(shownMessages(), QStringList({"RecomputeThresholds", "RecomputeThresholds"}));
     EXPECT_EQ(rows("SELECT StartTime1, TotalTime, LaterLate1, EffectiveEndTime1 FROM ShiftType WHERE ShiftNo = 'D1'"),
               QStringList({"09:00|210|09:05|14:40"}));
+}
+
+// The shift grids and the advanced rules show captions, not field names: each section's start
+// and end punch columns say which they are.
+TEST_F(ShiftWindowTest, ShiftGridsAndRulesShowCaptionsNotFieldNames)
+{
+    QStringList expected = {"Shift No.", "Shift Name"};
+    for (int k = 1; k <= 6; ++k)
+        expected << QStringLiteral("Start Punch %1").arg(k) << QStringLiteral("Start%1").arg(k)
+                 << QStringLiteral("End%1").arg(k) << QStringLiteral("End Punch %1").arg(k);
+    ASSERT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(gridTitles(form, "dgView").mid(0, expected.size()), expected);
+    QStringList advancedTitles;
+    QString flexibleCaption;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        advancedTitles = gridTitles(dialog, "dgdType");
+        flexibleCaption = dialog->findChild<QCheckBox*>("chkFlexibleShift")->text();
+        click(dialog, "btnExit");
+    });
+    click(form, "btnAdvance");
+    for (const QString& title : advancedTitles)
+        EXPECT_TRUE(expected.contains(title) || title == "Total (min)") << title.toStdString();
+    EXPECT_EQ(flexibleCaption, "Flexible Shift");
+}
+
+// The advanced rules open centred in the main window's MDI area like the windows, shrunk into
+// it, never over the menu bar.
+TEST_F(ShiftWindowTest, AdvancedRulesOpenCentredBelowTheMenuBar)
+{
+    QMainWindow main;
+    main.menuBar()->addMenu(QStringLiteral("System"));
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1100, 640);
+    main.show();
+    ASSERT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = main.findChild<QWidget*>("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    const QRect areaOnScreen(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    QRect placed;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), "frmTimeAttendanceShiftAdvanceSetup");
+        placed = dialog->frameGeometry();
+        click(dialog, "btnExit");
+    });
+    click(form, "btnAdvance");
+    EXPECT_TRUE(areaOnScreen.contains(placed)) << "inside the MDI area";
+    EXPECT_GE(placed.top(), main.menuBar()->mapToGlobal(QPoint(0, main.menuBar()->height())).y())
+        << "below the menu bar";
+    EXPECT_LE(std::abs(placed.center().x() - areaOnScreen.center().x()), 2) << "centred";
+    EXPECT_LE(std::abs(placed.center().y() - areaOnScreen.center().y()), 2) << "centred";
 }
 
 TEST_F(ShiftWindowTest, AdvancedRulesTypingCountsAsAChangeAndOrderIsChecked)

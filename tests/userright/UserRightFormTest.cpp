@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -112,6 +113,43 @@ TEST_F(UserRightFormTest, OpensInsideTheMainWindow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(api.CheckFormStatus(), 0);
     EXPECT_TRUE(area->subWindowList().isEmpty()) << "closing the window closes its frame";
+}
+
+// Every program of the rights list shows its caption from the language files beside its code,
+// also where the stored name is empty, and the three columns are wide enough to read at the size
+// the window opens with inside a main window of a 1366 x 768 desktop.
+TEST_F(UserRightFormTest, RightsListShowsCaptionsInColumnsWideEnoughToRead)
+{
+    exec("INSERT INTO ProgramCode (ProgramCode, ProgramName) VALUES ('ExitSystemB', ''), "
+         "('TimeAttendanceEasyOvertimeI', 'Quick Overtime of the Day View'), "
+         "('TimeAttendanceFlexibleWorkingTimeR', 'Flexible Working Time')");
+    addRight("clerk", "TimeAttendanceEasyOvertimeI", 0x7F);
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1366, 768);
+    main.show();
+    ASSERT_TRUE(logIn("boss", "b0ss-pass"));
+    ASSERT_EQ(api.ShowUserRightForm(), 1);
+    auto* window = main.findChild<QWidget*>("frmUserRight");
+    ASSERT_NE(window, nullptr);
+    selectRow(*window, "dgUser", "clerk");
+    QCoreApplication::processEvents();
+
+    auto* rights = window->findChild<QTableWidget*>("dgRight");
+    ASSERT_NE(rights, nullptr);
+    QStringList shown;
+    for (int row = 0; row < rights->rowCount(); ++row)
+        shown << rights->item(row, 0)->text() + " | " + rights->item(row, 1)->text();
+    EXPECT_THAT(shown, ::testing::IsSupersetOf({QString("ExitSystemB | Exit System"),
+                                                QString("TimeAttendanceEasyOvertimeI | Quick Overtime of the Day View"),
+                                                QString("TimeAttendanceFlexibleWorkingTimeR | Flexible Working Time")}));
+    const QHeaderView* header = rights->horizontalHeader();
+    EXPECT_LE(header->length(), rights->viewport()->width()) << "every column in sight";
+    const auto* view = static_cast<const QAbstractItemView*>(rights);
+    for (int column = 0; column < rights->columnCount(); ++column)
+        EXPECT_GE(header->sectionSize(column), view->sizeHintForColumn(column)) << "column " << column;
+    click(*window, "btnClose");
 }
 
 // With a department table the numbers are chosen from it; without one they are typed.

@@ -114,6 +114,7 @@ void PluginSurface::runModal(size_t index, int rights)
                 dialog->setParent(widget, dialog->windowFlags());
                 break;
             }
+        qz::records::placeDialog(dialog);
         dialog->exec();
     }
     delete window.data();

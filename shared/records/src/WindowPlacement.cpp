@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMargins>
 #include <QMdiSubWindow>
 #include <QScreen>
 
@@ -56,6 +57,16 @@ void placeOnScreen(QWidget* window, const QSize& content)
     window->setGeometry(centredIn(content, screen->availableGeometry()));
 }
 
+// What the window manager's frame adds around a top-level window's content, as the main
+// window shows it (nothing before the main window has a frame).
+QMargins frameMargins(const QWidget* main)
+{
+    const QRect frame = main->frameGeometry();
+    const QRect inner = main->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
 } // namespace
 
 QRect centredIn(const QSize& size, const QRect& area)
@@ -63,6 +74,21 @@ QRect centredIn(const QSize& size, const QRect& area)
     const int width = std::min(size.width(), area.width());
     const int height = std::min(size.height(), area.height());
     return {area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width, height};
+}
+
+void placeDialog(QWidget* dialog)
+{
+    if (!dialog)
+        return;
+    const QSize content = contentSize(dialog);
+    QMdiArea* area = mainMdiArea();
+    if (!area) {
+        placeOnScreen(dialog, content);
+        return;
+    }
+    const QWidget* viewport = area->viewport();
+    const QRect areaOnScreen(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    dialog->setGeometry(centredIn(content, areaOnScreen - frameMargins(area->window())));
 }
 
 void presentWindow(QWidget* window)
