@@ -1,5 +1,7 @@
 #include "qz/attendance/AttendRules.h"
 
+#include "qz/SqlDialect.h"
+
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,21 +65,28 @@ std::optional<QStringList> addMissingRules(QSqlDatabase& db, QString* error)
             holders << holder;
         }
     }
+    // A rule that another workstation adds meanwhile is kept as it is, and not counted here.
     QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral("INSERT INTO AttendRule (HolderNo, KeepArrange) VALUES (?, 1)"))) {
+    if (!insert.prepare(SqlDialect::of(db).insertOrIgnore(QStringLiteral("AttendRule"),
+                                                         {QStringLiteral("HolderNo"), QStringLiteral("KeepArrange")},
+                                                         {QStringLiteral("HolderNo")}))) {
         if (error)
             *error = insert.lastError().text();
         return std::nullopt;
     }
+    QStringList added;
     for (const QString& holder : holders) {
         insert.addBindValue(holder);
+        insert.addBindValue(1);
         if (!insert.exec()) {
             if (error)
                 *error = insert.lastError().text();
             return std::nullopt;
         }
+        if (insert.numRowsAffected() > 0)
+            added << holder;
     }
-    return holders;
+    return added;
 }
 
 } // namespace qz::attendance
