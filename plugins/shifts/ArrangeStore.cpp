@@ -263,6 +263,7 @@ std::optional<QHash<QString, ArrangeStore::MonthRow>> ArrangeStore::monthRows(in
     for (int day = 1; day <= kMonthDays; ++day)
         columns << dayColumn(day);
     QSqlQuery query(m_db);
+    query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT HolderNo, DataNo, %1 FROM ArrangeData WHERE YearNo = ? AND MonthNo = ?%2")
                       .arg(columns.join(QStringLiteral(", ")),
                            holderNo.isNull() ? QString() : QStringLiteral(" AND HolderNo = ?")));
@@ -328,6 +329,7 @@ StoreResult ArrangeStore::arrangeAll(const QStringList& holderNos, int year, int
         // The rules and the month's rows of every holder in two reads.
         QHash<QString, WeekRule> rules;
         QSqlQuery read(m_db);
+        read.setForwardOnly(true);
         if (!read.exec(QStringLiteral("SELECT HolderNo, %1 FROM AttendRule").arg(kRuleColumns))) {
             m_error = read.lastError().text();
             return false;
