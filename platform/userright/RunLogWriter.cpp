@@ -16,7 +16,6 @@ constexpr int kDetailLength = 255;
 bool RunLogWriter::prepare(const QSqlDatabase& db)
 {
     m_insert = QSqlQuery(db);
-    m_connectionName = db.connectionName();
     m_prepared = m_insert.prepare(
         QStringLiteral("INSERT INTO ProgramRun (UserID, ProgramCode, RunTime, Detail) VALUES (?, ?, ?, ?)"));
     if (!m_prepared)
@@ -27,7 +26,8 @@ bool RunLogWriter::prepare(const QSqlDatabase& db)
 bool RunLogWriter::exec(const QVariantList& values)
 {
     for (const QVariant& value : values)
-        m_insert.addBindValue(value);
+        // A null text would bind as NULL; the text columns are NOT NULL and take '' instead.
+        m_insert.addBindValue(value.toString().isNull() ? QVariant(QStringLiteral("")) : value);
     if (m_insert.exec())
         return true;
     m_error = m_insert.lastError().text();
@@ -52,7 +52,8 @@ bool RunLogWriter::add(const QSqlDatabase& db, const QString& userId, const QStr
 {
     const QVariantList values{userId.trimmed(), programCode.trimmed().left(kProgramCodeLength),
                               now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), detail.left(kDetailLength)};
-    if (!m_prepared || m_connectionName != db.connectionName())
+    // Another connection (or one of the same name made anew) has a driver of its own.
+    if (!m_prepared || m_insert.driver() != db.driver())
         return prepare(db) && exec(values);
     // A statement prepared before the connection was closed and opened again no longer runs:
     // it is prepared once more.

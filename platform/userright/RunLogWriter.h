@@ -23,7 +23,6 @@ private:
     QDateTime now();
 
     QSqlQuery m_insert;
-    QString m_connectionName;
     bool m_prepared = false;
     QDateTime m_clockBase;
     QElapsedTimer m_clockAge;
