@@ -1,6 +1,5 @@
 #include "RunLogWriter.h"
 
-#include <QSqlError>
 #include <QVariant>
 
 namespace qz::userright {
@@ -18,8 +17,6 @@ bool RunLogWriter::prepare(const QSqlDatabase& db)
     m_insert = QSqlQuery(db);
     m_prepared = m_insert.prepare(
         QStringLiteral("INSERT INTO ProgramRun (UserID, ProgramCode, RunTime, Detail) VALUES (?, ?, ?, ?)"));
-    if (!m_prepared)
-        m_error = m_insert.lastError().text();
     return m_prepared;
 }
 
@@ -28,10 +25,7 @@ bool RunLogWriter::exec(const QVariantList& values)
     for (const QVariant& value : values)
         // A null text would bind as NULL; the text columns are NOT NULL and take '' instead.
         m_insert.addBindValue(value.toString().isNull() ? QVariant(QStringLiteral("")) : value);
-    if (m_insert.exec())
-        return true;
-    m_error = m_insert.lastError().text();
-    return false;
+    return m_insert.exec();
 }
 
 QDateTime RunLogWriter::now()

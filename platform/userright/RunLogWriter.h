@@ -13,9 +13,9 @@ namespace qz::userright {
 
 class RunLogWriter {
 public:
-    // Adds one row on db. The program code and the detail are cut to their column sizes.
+    // Adds one row on db; false when it cannot be written. The program code and the detail are
+    // cut to their column sizes.
     bool add(const QSqlDatabase& db, const QString& userId, const QString& programCode, const QString& detail);
-    const QString& lastError() const { return m_error; }
 
 private:
     bool prepare(const QSqlDatabase& db);
@@ -26,7 +26,6 @@ private:
     bool m_prepared = false;
     QDateTime m_clockBase;
     QElapsedTimer m_clockAge;
-    QString m_error;
 };
 
 // The writer of this library's run-log rows, shared by its exports and its windows.
