@@ -16,6 +16,7 @@
 #include "qz/Jpeg.h"
 #include "qz/Loader.h"
 #include "qz/MainDatabase.h"
+#include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 
 #include <QApplication>
@@ -606,21 +607,21 @@ void TfrmQZMainKTR::RebuildProgramCodeTable()
     QSqlQuery query(m_conn);
     qz::WriteTransaction transaction(m_conn);
     query.exec(QStringLiteral("DELETE FROM ProgramCode"));
-    QSqlQuery find(m_conn);
-    find.prepare(QStringLiteral("SELECT COUNT(*) FROM ProgramCode WHERE ProgramCode = ?"));
+    // A code already present keeps its first row.
     QSqlQuery insert(m_conn);
-    insert.prepare(QStringLiteral("INSERT INTO ProgramCode (ProgramCodeNo, ProgramCode, ProgramName, ProgramMain, "
-                                  "ProgramMainNo, Selected) VALUES (?, ?, ?, ?, ?, 0)"));
+    insert.prepare(qz::SqlDialect::of(m_conn).insertOrIgnore(
+        QStringLiteral("ProgramCode"),
+        {QStringLiteral("ProgramCodeNo"), QStringLiteral("ProgramCode"), QStringLiteral("ProgramName"),
+         QStringLiteral("ProgramMain"), QStringLiteral("ProgramMainNo"), QStringLiteral("Selected")},
+        {QStringLiteral("ProgramCode")}));
     auto addRow = [&](int number, const QString& code, int isMain, int mainNumber) {
         const QString trimmed = code.trimmed();
-        find.addBindValue(trimmed);
-        if (!find.exec() || !find.next() || find.value(0).toInt() > 0)
-            return; // a code already present keeps its first row
         insert.addBindValue(number);
         insert.addBindValue(trimmed);
         insert.addBindValue(text(qz::GetProgramString, trimmed.toUtf8().constData()));
         insert.addBindValue(isMain);
         insert.addBindValue(mainNumber);
+        insert.addBindValue(0);
         insert.exec();
     };
     addRow(901, QStringLiteral("UserLoginB"), 0, 0);

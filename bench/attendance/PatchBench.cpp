@@ -3,8 +3,9 @@
 // with the holders, a year of arrangements (weekends left empty) and two device punches on
 // about a tenth of the days, some of them at the patched time. The floor reads the same
 // arrangement and punch rows per holder and inserts the same punch and queue rows with plain
-// prepared INSERTs, one transaction per holder, on a second copy of the site. Printed: rows
-// written, the patch time, the floor time and their ratio (medians of the runs).
+// prepared INSERTs, one committed transaction per holder (plain BEGIN IMMEDIATE and COMMIT), on a
+// fresh copy of the site. Printed: rows written, the patch time, the floor time and their ratio
+// (medians of the runs).
 //
 //   punch_patch_bench [--holders N] [--year YYYY] [--runs N]
 #include "ManualPunch.h"
@@ -102,7 +103,10 @@ bool fillSite(const QString& file, int holders, int year)
 int floorForHolder(QSqlDatabase& db, const QString& holder, const QDate& from, const QDate& to)
 {
     int written = 0;
-    qz::inWriteTransaction(db, [&] {
+    QSqlQuery transaction(db);
+    if (!transaction.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return -1;
+    {
         QSqlQuery query(db);
         query.setForwardOnly(true);
         QString cells;
@@ -146,9 +150,8 @@ int floorForHolder(QSqlDatabase& db, const QString& holder, const QDate& from, c
             queue.exec();
             ++written;
         }
-        return true;
-    });
-    return written;
+    }
+    return transaction.exec(QStringLiteral("COMMIT")) ? written : -1;
 }
 
 } // namespace
@@ -193,7 +196,12 @@ int main(int argc, char** argv)
                 timer.start();
                 for (int i = 0; i < holders; ++i) {
                     if (floor) {
-                        written += floorForHolder(db, holderNo(i), from, to);
+                        const int rows = floorForHolder(db, holderNo(i), from, to);
+                        if (rows < 0) {
+                            std::fprintf(stderr, "floor failed: %s\n", qPrintable(db.lastError().text()));
+                            return 1;
+                        }
+                        written += rows;
                     } else {
                         PunchPatch patch;
                         patch.holderNo = holderNo(i);

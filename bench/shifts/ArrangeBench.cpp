@@ -1,29 +1,36 @@
 // Times the month's arrangement of a large site: the creation of the month rows (with the missing
 // week rules) and Arrange All, each as the arrangement window runs it, one run-log row per
-// changed row included. Its floor is writing the same ArrangeData rows once, in one transaction.
+// changed row included (written as the user-right library writes them). Its floor writes the
+// same rows once (the arranged month rows with their days, the new week rules and the run-log
+// rows) with plain prepared INSERTs in one committed transaction. Each run and each floor works
+// on a fresh copy of the site.
 //
 //   arrange_bench [--holders N] [--year Y --month M] [--runs R] [--no-log]
 //
-// The site is made in a temporary copy of the template database: N holders on service (and a
-// tenth as many not on service) in 20 departments, 10 shift types, week rules with a mix of
-// shifts, free days, VacationArrange and KeepArrange, and a holiday in the month.
+// The site is made in a copy of the template database: N holders on service (and a tenth as
+// many not on service) in 20 departments, 10 shift types, week rules with a mix of shifts, free
+// days, VacationArrange and KeepArrange, and a holiday in the month. Printed: each run's times
+// and the medians.
 #include "ArrangeStore.h"
+#include "RunLogWriter.h"
 
 #include "qz/WriteTransaction.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace qz::shifts;
 
@@ -110,78 +117,135 @@ QStringList holdersOnService(QSqlDatabase& db)
     return holders;
 }
 
-// The run log as the user-right library writes it: one ProgramRun row per changed row.
-RunLog programRunLog(QSqlDatabase& db, QSqlQuery& insert)
+QSqlDatabase openSite(const QString& file, const QString& name)
 {
-    insert = QSqlQuery(db);
-    insert.prepare(QStringLiteral("INSERT INTO ProgramRun (UserID, ProgramCode, RunTime, Detail) VALUES (?, ?, ?, ?)"));
-    return [&insert](const QString& detail) {
-        insert.addBindValue(QStringLiteral("admin"));
-        insert.addBindValue(QStringLiteral("TimeAttendanceShiftArrangeI"));
-        insert.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        insert.addBindValue(detail);
-        insert.exec();
-    };
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    if (db.open()) {
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
+    return db;
 }
 
-struct Figures {
-    double create = 0, arrange = 0, floor = 0;
-    int rows = 0;
-};
+using Rows = std::vector<QVariantList>;
 
-bool runOnce(QSqlDatabase& db, int year, int month, bool withLog, Figures* figures)
+Rows readRows(QSqlDatabase& db, const QString& sql)
 {
-    QSqlQuery clear(db);
-    run(clear, QStringLiteral("DELETE FROM ArrangeData"));
-    run(clear, QStringLiteral("DELETE FROM ProgramRun"));
-    run(clear, QStringLiteral("DELETE FROM AttendRule WHERE Arrange7 = 'new'"));
-    QSqlQuery logInsert;
-    ArrangeStore store(db, withLog ? programRunLog(db, logInsert) : RunLog());
-
-    QElapsedTimer timer;
-    timer.start();
-    const StoreResult created = store.createMonthRows(year, month);
-    figures->create = timer.nsecsElapsed() / 1e9;
-    timer.restart();
-    const std::optional<HolidayFlags> holidays = store.holidays(year);
-    const StoreResult arranged = holidays ? store.arrangeAll(holdersOnService(db), year, month, *holidays) : StoreResult{false, false, 0, store.lastError()};
-    figures->arrange = timer.nsecsElapsed() / 1e9;
-    if (!created.ok || !arranged.ok) {
-        std::fprintf(stderr, "run failed: %s%s\n", qPrintable(created.error), qPrintable(arranged.error));
-        return false;
-    }
-    figures->rows = arranged.rows;
-
-    // The floor: the same ArrangeData rows written once, in one transaction.
-    QStringList columns = {QStringLiteral("HolderNo"), QStringLiteral("YearNo"), QStringLiteral("MonthNo")};
-    for (int day = 1; day <= kMonthDays; ++day)
-        columns << ArrangeStore::dayColumn(day);
-    std::vector<QVariantList> rows;
+    Rows rows;
     QSqlQuery read(db);
-    run(read, QStringLiteral("SELECT %1 FROM ArrangeData ORDER BY HolderNo").arg(columns.join(QStringLiteral(", "))));
+    read.setForwardOnly(true);
+    if (!run(read, sql))
+        return rows;
+    const int columns = read.record().count();
     while (read.next()) {
         QVariantList row;
-        for (int i = 0; i < columns.size(); ++i)
+        for (int i = 0; i < columns; ++i)
             row << read.value(i);
         rows.push_back(row);
     }
-    read.finish();
-    run(clear, QStringLiteral("DELETE FROM ArrangeData"));
-    timer.restart();
+    return rows;
+}
+
+QString arrangeColumns()
+{
+    QStringList columns = {QStringLiteral("HolderNo"), QStringLiteral("YearNo"), QStringLiteral("MonthNo")};
+    for (int day = 1; day <= kMonthDays; ++day)
+        columns << ArrangeStore::dayColumn(day);
+    return columns.join(QStringLiteral(", "));
+}
+
+// The rows a run leaves behind: what the floor writes.
+struct Output {
+    Rows arranged, rules, log;
+};
+
+bool runProgram(const QString& file, int year, int month, bool withLog, double* seconds, int* arranged, Output* out)
+{
+    bool ok = false;
     {
-        qz::WriteTransaction transaction(db);
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO ArrangeData (%1) VALUES (%2)")
-                           .arg(columns.join(QStringLiteral(", ")), QStringList(columns.size(), QStringLiteral("?")).join(',')));
-        for (const QVariantList& row : rows) {
-            for (const QVariant& value : row)
-                insert.addBindValue(value);
-            insert.exec();
-        }
-        transaction.commit();
+        QSqlDatabase db = openSite(file, QStringLiteral("program"));
+        qz::userright::RunLogWriter runLog;
+        ArrangeStore store(db, withLog ? RunLog([&](const QString& detail) {
+            runLog.add(db, QStringLiteral("admin"), QStringLiteral("TimeAttendanceShiftArrangeI"), detail);
+        })
+                                       : RunLog());
+        QElapsedTimer timer;
+        timer.start();
+        const StoreResult created = store.createMonthRows(year, month);
+        const std::optional<HolidayFlags> holidays = store.holidays(year);
+        const StoreResult done = holidays ? store.arrangeAll(holdersOnService(db), year, month, *holidays)
+                                          : StoreResult{false, false, 0, store.lastError()};
+        *seconds = timer.nsecsElapsed() / 1e9;
+        ok = created.ok && done.ok;
+        if (!ok)
+            std::fprintf(stderr, "run failed: %s%s\n", qPrintable(created.error), qPrintable(done.error));
+        *arranged = done.rows;
+        out->arranged = readRows(db, QStringLiteral("SELECT %1 FROM ArrangeData ORDER BY HolderNo").arg(arrangeColumns()));
+        out->rules = readRows(db, QStringLiteral("SELECT HolderNo, KeepArrange FROM AttendRule ORDER BY HolderNo"));
+        out->log = readRows(db, QStringLiteral("SELECT UserID, ProgramCode, RunTime, Detail FROM ProgramRun ORDER BY DataNo"));
+        db.close();
     }
-    figures->floor = timer.nsecsElapsed() / 1e9;
-    return true;
+    QSqlDatabase::removeDatabase(QStringLiteral("program"));
+    return ok;
+}
+
+// The floor: the run's rows written once into a fresh copy of the site with plain statements.
+bool runFloor(const QString& file, const QString& site, const Output& out, double* seconds)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = openSite(file, QStringLiteral("floor"));
+        // The week rules the site already holds are not written again.
+        QSet<QString> siteRules;
+        {
+            QSqlDatabase source = openSite(site, QStringLiteral("site"));
+            for (const QVariantList& row : readRows(source, QStringLiteral("SELECT HolderNo FROM AttendRule")))
+                siteRules.insert(row[0].toString());
+            source.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("site"));
+        Rows rules;
+        for (const QVariantList& row : out.rules)
+            if (!siteRules.contains(row[0].toString()))
+                rules.push_back(row);
+
+        QElapsedTimer timer;
+        timer.start();
+        QSqlQuery sql(db);
+        ok = run(sql, QStringLiteral("BEGIN IMMEDIATE"));
+        const auto insertAll = [&](const QString& statement, const Rows& rows) {
+            QSqlQuery insert(db);
+            if (!insert.prepare(statement))
+                return false;
+            for (const QVariantList& row : rows) {
+                for (const QVariant& value : row)
+                    insert.addBindValue(value);
+                if (!insert.exec())
+                    return false;
+            }
+            return true;
+        };
+        const QString marks = QStringList(3 + kMonthDays, QStringLiteral("?")).join(QStringLiteral(", "));
+        ok = ok && insertAll(QStringLiteral("INSERT INTO ArrangeData (%1) VALUES (%2)").arg(arrangeColumns(), marks),
+                             out.arranged)
+            && insertAll(QStringLiteral("INSERT INTO AttendRule (HolderNo, KeepArrange) VALUES (?, ?)"), rules)
+            && insertAll(QStringLiteral("INSERT INTO ProgramRun (UserID, ProgramCode, RunTime, Detail) VALUES (?, ?, ?, ?)"),
+                         out.log)
+            && run(sql, QStringLiteral("COMMIT"));
+        *seconds = timer.nsecsElapsed() / 1e9;
+        if (!ok)
+            std::fprintf(stderr, "floor failed: %s\n", qPrintable(db.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("floor"));
+    return ok;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
@@ -203,33 +267,43 @@ int main(int argc, char** argv)
     const int runs = std::max(1, parser.value("runs").toInt());
 
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("KELMAR.db"));
-    if (!QFile::copy(QStringLiteral(QZ_BENCH_TEMPLATE), file)) {
+    const QString site = dir.filePath(QStringLiteral("site.db"));
+    if (!QFile::copy(QStringLiteral(QZ_BENCH_TEMPLATE), site)) {
         std::fprintf(stderr, "cannot copy the template database\n");
         return 1;
     }
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-    db.setDatabaseName(file);
-    if (!db.open()) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
-        return 1;
-    }
-    QSqlQuery pragma(db);
-    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    pragma.finish();
-    if (!makeSite(db, holders, year, month))
-        return 1;
-
-    std::printf("arrange_bench: %d holders on service, %04d-%02d, SQLite\n", holders, year, month);
-    std::printf("run  month rows (s)  arrange all (s)  work (s)  floor (s)  ratio\n");
-    for (int r = 1; r <= runs; ++r) {
-        Figures f;
-        if (!runOnce(db, year, month, !parser.isSet("no-log"), &f))
+    QFile::setPermissions(site, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        QSqlDatabase db = openSite(site, QStringLiteral("bench"));
+        if (!db.isOpen() || !makeSite(db, holders, year, month))
             return 1;
-        const double work = f.create + f.arrange;
-        std::printf("%3d  %14.3f  %15.3f  %8.3f  %9.3f  %5.2f   (%d rows arranged)\n", r, f.create, f.arrange, work,
-                    f.floor, f.floor > 0 ? work / f.floor : 0.0, f.rows);
+        db.close();
     }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+
+    const bool withLog = !parser.isSet("no-log");
+    std::printf("arrange_bench: %d holders on service, %04d-%02d, SQLite%s\n", holders, year, month,
+                withLog ? "" : ", no run log");
+    std::printf("run  month rows + arrange all (s)  floor (s)  ratio\n");
+    std::vector<double> works, floors;
+    for (int r = 1; r <= runs; ++r) {
+        const QString programCopy = dir.filePath(QStringLiteral("program%1.db").arg(r));
+        const QString floorCopy = dir.filePath(QStringLiteral("floor%1.db").arg(r));
+        if (!QFile::copy(site, programCopy) || !QFile::copy(site, floorCopy))
+            return 1;
+        double work = 0, floor = 0;
+        int arranged = 0;
+        Output out;
+        if (!runProgram(programCopy, year, month, withLog, &work, &arranged, &out)
+            || !runFloor(floorCopy, site, out, &floor))
+            return 1;
+        QFile::remove(programCopy);
+        QFile::remove(floorCopy);
+        works.push_back(work);
+        floors.push_back(floor);
+        std::printf("%3d  %31.3f  %9.3f  %5.2f   (%d rows arranged, %zu run-log rows)\n", r, work, floor,
+                    work / floor, arranged, out.log.size());
+    }
+    std::printf("median  %27.3f  %9.3f  %5.2f\n", median(works), median(floors), median(works) / median(floors));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "TfrmUserRight.h"
 
+#include "RunLogWriter.h"
 #include "TfrmUserEdit.h"
 #include "Texts.h"
 
@@ -73,6 +74,7 @@ QString departmentCaption(const QString& number, const QString& name)
 
 TfrmUserRight::TfrmUserRight(const QSqlDatabase& db, int rights, QWidget* parent)
     : QWidget(parent)
+    , m_db(db)
     , m_store(db)
     , m_rights(rights)
 {
@@ -523,8 +525,7 @@ void TfrmUserRight::btnSaveUserClick()
 
 void TfrmUserRight::logEdit(const QString& userId)
 {
-    m_store.addRun(actingUserId(), QLatin1String(kUserRightProgram), userId,
-                   QDateTime::currentDateTime());
+    runLogWriter().add(m_db, actingUserId(), QLatin1String(kUserRightProgram), userId);
 }
 
 void TfrmUserRight::closeEvent(QCloseEvent* event)

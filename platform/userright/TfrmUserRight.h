@@ -59,6 +59,7 @@ private:
     QString rightsSummary(int mask) const;
     void logEdit(const QString& userId);
 
+    QSqlDatabase m_db;
     UserStore m_store;
     const int m_rights;
     std::vector<UserRecord> m_users;

@@ -1,6 +1,7 @@
 // QZUserRight: login, change of user and logout, the logged-in user, rights masks per program
 // code and the run log, plus the user-right window that the menu runs as a program. One instance
 // serves the process, so a login is seen by every module. No exception leaves an export.
+#include "RunLogWriter.h"
 #include "Session.h"
 #include "TfrmLogin.h"
 #include "TfrmUserEdit.h"
@@ -88,8 +89,7 @@ void addRun(const char* programCode, const char* detail)
     if (!db)
         return;
     const std::optional<LoginUser> user = Session::instance().user();
-    UserStore(*db).addRun(user ? user->id : QString(), textArgument(programCode),
-                          textArgument(detail), QDateTime::currentDateTime());
+    runLogWriter().add(*db, user ? user->id : QString(), textArgument(programCode), textArgument(detail));
 }
 
 } // namespace

@@ -12,10 +12,6 @@ namespace qz::userright {
 
 namespace {
 
-// Column sizes of the schema; longer run-log texts are cut so MariaDB's strict mode accepts them.
-constexpr int kProgramCodeLength = 50;
-constexpr int kDetailLength = 255;
-
 using Transaction = qz::WriteTransaction;
 
 QString key(const QString& text)
@@ -301,17 +297,6 @@ bool UserStore::departmentChoices(std::vector<NamedCode>& departments, bool& ava
         departments.push_back(
             {query.value(0).toString().trimmed(), query.value(1).toString().trimmed()});
     return true;
-}
-
-bool UserStore::addRun(const QString& userId, const QString& programCode, const QString& detail,
-                       const QDateTime& at)
-{
-    QSqlQuery query(m_db);
-    return run(query,
-               QStringLiteral("INSERT INTO ProgramRun (UserID, ProgramCode, RunTime, Detail) "
-                              "VALUES (?, ?, ?, ?)"),
-               {key(userId), key(programCode).left(kProgramCodeLength),
-                at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), detail.left(kDetailLength)});
 }
 
 } // namespace qz::userright

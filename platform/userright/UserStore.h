@@ -79,8 +79,6 @@ public:
     // The departments of table DepartmentData; available is false when that table is missing.
     bool departmentChoices(std::vector<NamedCode>& departments, bool& available);
 
-    bool addRun(const QString& userId, const QString& programCode, const QString& detail,
-                const QDateTime& at);
 
 private:
     bool fail(const QString& error);

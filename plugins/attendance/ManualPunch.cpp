@@ -289,6 +289,7 @@ std::optional<int> patchPunches(QSqlDatabase& db, const PunchPatch& patch, QStri
         const QVariant card = orNull(patch.cardNo, QMetaType(QMetaType::Double));
         const int device = patch.deviceNo.toString().trimmed().isEmpty() ? 0 : patch.deviceNo.toInt();
         const int door = patch.doorNo.toString().trimmed().isEmpty() ? 0 : patch.doorNo.toInt();
+        ReAnalysisQueueWriter queue(db);
         for (QDate day = patch.from; day <= patch.to; day = day.addDays(1)) {
             const auto month = arranged.find({day.year(), day.month()});
             if (month != arranged.end() && month->second.at(day.day() - 1).isEmpty())
@@ -305,7 +306,7 @@ std::optional<int> patchPunches(QSqlDatabase& db, const PunchPatch& patch, QStri
             insert.addBindValue(door);
             if (!insert.exec())
                 return fail(&problem, insert.lastError().text());
-            if (!queueHolderDay(db, holder, day, &problem))
+            if (!queue.queue(holder, day, &problem))
                 return false;
             ++written;
         }

@@ -1,5 +1,6 @@
 #include "ShiftChangeReview.h"
 
+#include "qz/SqlDialect.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 #include "qz/records/RecordQueries.h"
 
@@ -47,18 +48,16 @@ bool ShiftChangeReview::writeCell(const ShiftProposal& p, const QString& shiftNo
     // The column name is built from the day number of a valid date (1..31), never from input.
     const QString column = QStringLiteral("Day%1").arg(p.day.day());
     const QVariantList key{p.holderNo, p.day.year(), p.day.month()};
-    const std::optional<bool> exists = records::hasRow(
-        m_db, {QStringLiteral("SELECT 1 FROM ArrangeData WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?"), key}, error);
-    if (!exists)
-        return false;
-    const records::Statement write =
-        *exists ? records::Statement{QStringLiteral("UPDATE ArrangeData SET %1 = ? WHERE HolderNo = ? AND YearNo = ? "
-                                                    "AND MonthNo = ?").arg(column),
-                                     QVariantList{shiftNo} + key}
-                : records::Statement{QStringLiteral("INSERT INTO ArrangeData (%1, HolderNo, YearNo, MonthNo) "
-                                                    "VALUES (?, ?, ?, ?)").arg(column),
-                                     QVariantList{shiftNo} + key};
-    return records::execStatement(m_db, write, error) && queueHolderDay(m_db, p.holderNo, p.day, error);
+    // The holder's month row is made when it is missing (one row, should another workstation
+    // make it at the same moment), then the day is written into it.
+    const QStringList keyColumns{QStringLiteral("HolderNo"), QStringLiteral("YearNo"), QStringLiteral("MonthNo")};
+    const records::Statement monthRow{
+        SqlDialect::of(m_db).insertOrIgnore(QStringLiteral("ArrangeData"), keyColumns, keyColumns), key};
+    const records::Statement write{
+        QStringLiteral("UPDATE ArrangeData SET %1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?").arg(column),
+        QVariantList{shiftNo} + key};
+    return records::execStatement(m_db, monthRow, error) && records::execStatement(m_db, write, error)
+        && queueHolderDay(m_db, p.holderNo, p.day, error);
 }
 
 bool ShiftChangeReview::toggle(qint64 dataNo, QString* error)

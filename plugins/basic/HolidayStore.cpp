@@ -1,5 +1,6 @@
 #include "HolidayStore.h"
 
+#include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 
 #include <QSqlError>
@@ -67,30 +68,20 @@ HolidayStore::Result HolidayStore::add(const QDate& date, const QString& name, Q
 {
     if (!date.isValid())
         return Result::Failed;
-    // The test and the insert in one write transaction: on SQLite nobody writes in between; on
-    // other databases the unique key on the date refuses a second row.
-    qz::WriteTransaction transaction(m_db);
-    if (!transaction.isOpen())
-        return failed(transaction.error(), error);
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT HolidayNo FROM HolidayData WHERE YearNo = ? AND MonthNo = ? AND DayNo = ?"));
-    query.addBindValue(date.year());
-    query.addBindValue(date.month());
-    query.addBindValue(date.day());
-    if (!run(query, error))
-        return Result::Failed;
-    if (query.next())
-        return Result::DateTaken;
-    query.finish();
+    // The unique key on the date decides: a date that has a holiday, stored here or by another
+    // workstation at the same moment, adds no row.
     QSqlQuery insert(m_db);
-    insert.prepare(QStringLiteral("INSERT INTO HolidayData (YearNo, MonthNo, DayNo, HolidayName) VALUES (?, ?, ?, ?)"));
+    insert.prepare(SqlDialect::of(m_db).insertOrIgnore(
+        QStringLiteral("HolidayData"),
+        {QStringLiteral("YearNo"), QStringLiteral("MonthNo"), QStringLiteral("DayNo"), QStringLiteral("HolidayName")},
+        {QStringLiteral("YearNo"), QStringLiteral("MonthNo"), QStringLiteral("DayNo")}));
     insert.addBindValue(date.year());
     insert.addBindValue(date.month());
     insert.addBindValue(date.day());
     insert.addBindValue(storedText(name));
     if (!run(insert, error))
         return Result::Failed;
-    return transaction.commit() ? Result::Done : failed(transaction.error(), error);
+    return insert.numRowsAffected() > 0 ? Result::Done : Result::DateTaken;
 }
 
 HolidayStore::Result HolidayStore::rename(int holidayNo, const QString& name, QString* error)

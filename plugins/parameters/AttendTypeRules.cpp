@@ -1,5 +1,6 @@
 #include "AttendTypeRules.h"
 
+#include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 
 #include <QSqlError>
@@ -57,18 +58,18 @@ bool ensureBasicTypes(QSqlDatabase& db, const QString& dayOffName, const QString
             *error = transaction.error();
         return false;
     }
+    // A type that exists (added meanwhile by another workstation too) is left as it is.
+    const QString insertSql = SqlDialect::of(db).insertOrIgnore(
+        QStringLiteral("AttendType"),
+        {QStringLiteral("AttendNo"), QStringLiteral("AttendName"), QStringLiteral("AttendIndex"),
+         QStringLiteral("AttendGroup"), QStringLiteral("Visible"), QStringLiteral("AbsenceVisible"),
+         QStringLiteral("AttendUnit"), QStringLiteral("CountRatio"), QStringLiteral("Remarks"),
+         QStringLiteral("CheckMark")},
+        {QStringLiteral("AttendNo")});
     for (const BasicType& type : created) {
-        const std::optional<bool> exists =
-            records::hasRow(db, {QStringLiteral("SELECT AttendNo FROM AttendType WHERE AttendNo = ?"), {type.code}}, error);
-        if (!exists)
-            return false;
-        if (*exists)
-            continue;
-        const records::Statement insert{
-            QStringLiteral("INSERT INTO AttendType (AttendNo, AttendName, AttendIndex, AttendGroup, Visible, "
-                           "AbsenceVisible, AttendUnit, CountRatio, Remarks, CheckMark) "
-                           "VALUES (?, ?, ?, ?, 1, 0, 30, 1.0, '', 1)"),
-            {type.code, type.name.isEmpty() ? type.code : type.name, type.index, type.group}};
+        const records::Statement insert{insertSql,
+                                        {type.code, type.name.isEmpty() ? type.code : type.name, type.index,
+                                         type.group, 1, 0, 30, 1.0, QString(QLatin1String("")), 1}};
         if (!records::execStatement(db, insert, error))
             return false;
     }

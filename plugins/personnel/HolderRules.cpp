@@ -1,5 +1,7 @@
 #include "HolderRules.h"
 
+#include "qz/SqlDialect.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -37,8 +39,12 @@ CodeList prepareLookup(QSqlDatabase& db, const LookupTable& t, const QString& de
         if (!loadLookup(db, t, list))
             return false;
         if (list.numbers.isEmpty()) {
-            const Statement insert{QStringLiteral("INSERT INTO %1 (%2, %3, Description) VALUES (?, ?, ?)")
-                                       .arg(t.table, t.keyColumn, t.nameColumn),
+            // Another workstation that adds the default row at the same moment leaves one row.
+            const Statement insert{SqlDialect::of(db).insertOrIgnore(
+                                       QLatin1String(t.table),
+                                       {QLatin1String(t.keyColumn), QLatin1String(t.nameColumn),
+                                        QStringLiteral("Description")},
+                                       {QLatin1String(t.keyColumn)}),
                                    {QStringLiteral("1"), defaultName + QStringLiteral(" #1"), QString(QLatin1String(""))}};
             if (!records::execStatement(db, insert) || !loadLookup(db, t, list) || list.numbers.isEmpty())
                 return false;

@@ -1,5 +1,6 @@
 #include "ArrangeStore.h"
 
+#include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/AttendRules.h"
 
@@ -106,22 +107,18 @@ bool ArrangeStore::ensureAttendTypes()
         int index, group;
     };
     const Type types[] = {{"AH", "Day Off", 11, 3}, {"AJ", "Overtime", 21, 1}};
+    // A type that exists, in any letter case, is left as it is.
+    const QString insert = SqlDialect::of(m_db).insertOrIgnore(
+        QStringLiteral("AttendType"),
+        {QStringLiteral("AttendNo"), QStringLiteral("AttendName"), QStringLiteral("AttendIndex"),
+         QStringLiteral("AttendGroup"), QStringLiteral("Visible"), QStringLiteral("AttendUnit"),
+         QStringLiteral("CountRatio"), QStringLiteral("CheckMark")},
+        {QStringLiteral("AttendNo")});
     return transaction([&] {
-        for (const Type& type : types) {
-            QSqlQuery query(m_db);
-            query.prepare(QStringLiteral("SELECT AttendNo FROM AttendType WHERE UPPER(TRIM(AttendNo)) = ?"));
-            query.addBindValue(QString::fromLatin1(type.no));
-            if (!query.exec()) {
-                m_error = query.lastError().text();
+        for (const Type& type : types)
+            if (!exec(insert, {QString::fromLatin1(type.no), QString::fromLatin1(type.name), type.index, type.group, 1,
+                               30, 1, 1}))
                 return false;
-            }
-            if (query.next())
-                continue;
-            if (!exec(QStringLiteral("INSERT INTO AttendType (AttendNo, AttendName, AttendIndex, AttendGroup, "
-                                     "Visible, AttendUnit, CountRatio, CheckMark) VALUES (?, ?, ?, ?, 1, 30, 1, 1)"),
-                      {QString::fromLatin1(type.no), QString::fromLatin1(type.name), type.index, type.group}))
-                return false;
-        }
         return true;
     });
 }
@@ -185,8 +182,14 @@ StoreResult ArrangeStore::createMonthRows(int year, int month)
             m_error = missing.lastError().text();
             return false;
         }
+        // A row that another workstation creates for the month meanwhile is kept, not counted and
+        // not logged here: opening a new month on two workstations at once stores one row a holder.
+        const QStringList columns{QStringLiteral("HolderNo"), QStringLiteral("YearNo"), QStringLiteral("MonthNo")};
         QSqlQuery insert(m_db);
-        insert.prepare(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES (?, ?, ?)"));
+        if (!insert.prepare(SqlDialect::of(m_db).insertOrIgnore(QStringLiteral("ArrangeData"), columns, columns))) {
+            m_error = insert.lastError().text();
+            return false;
+        }
         while (missing.next()) {
             const QString holder = key(missing.value(0).toString());
             insert.addBindValue(holder);
@@ -196,6 +199,8 @@ StoreResult ArrangeStore::createMonthRows(int year, int month)
                 m_error = insert.lastError().text();
                 return false;
             }
+            if (insert.numRowsAffected() == 0)
+                continue;
             log(holder);
             ++result.rows;
         }
@@ -258,6 +263,7 @@ std::optional<QHash<QString, ArrangeStore::MonthRow>> ArrangeStore::monthRows(in
     for (int day = 1; day <= kMonthDays; ++day)
         columns << dayColumn(day);
     QSqlQuery query(m_db);
+    query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT HolderNo, DataNo, %1 FROM ArrangeData WHERE YearNo = ? AND MonthNo = ?%2")
                       .arg(columns.join(QStringLiteral(", ")),
                            holderNo.isNull() ? QString() : QStringLiteral(" AND HolderNo = ?")));
@@ -323,6 +329,7 @@ StoreResult ArrangeStore::arrangeAll(const QStringList& holderNos, int year, int
         // The rules and the month's rows of every holder in two reads.
         QHash<QString, WeekRule> rules;
         QSqlQuery read(m_db);
+        read.setForwardOnly(true);
         if (!read.exec(QStringLiteral("SELECT HolderNo, %1 FROM AttendRule").arg(kRuleColumns))) {
             m_error = read.lastError().text();
             return false;

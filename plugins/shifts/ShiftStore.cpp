@@ -1,5 +1,6 @@
 #include "ShiftStore.h"
 
+#include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 
 #include <QSqlError>
@@ -61,7 +62,7 @@ std::optional<int> thresholdOrderFault(const ShiftSections& sections,
 
 ShiftStore::ShiftStore(QSqlDatabase db, RunLog log) : m_db(std::move(db)), m_log(std::move(log)) {}
 
-bool ShiftStore::exec(const QString& sql, const QVariantList& values)
+bool ShiftStore::exec(const QString& sql, const QVariantList& values, int* affected)
 {
     QSqlQuery query(m_db);
     query.prepare(sql);
@@ -71,6 +72,8 @@ bool ShiftStore::exec(const QString& sql, const QVariantList& values)
         m_error = query.lastError().text();
         return false;
     }
+    if (affected)
+        *affected = query.numRowsAffected();
     return true;
 }
 
@@ -83,16 +86,26 @@ bool ShiftStore::ensureDefaultShift(const QString& name)
     }
     if (count.value(0).toInt() > 0)
         return true;
-    if (!exec(QStringLiteral(
-                  "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, StartCheck1, EndCheck1, "
-                  "EffectiveStartTime1, EffectiveEndTime1, LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, "
-                  "StartTime2, EndTime2, StartCheck2, EndCheck2, EffectiveStartTime2, EffectiveEndTime2, LaterLate2, "
-                  "LaterAbsent2, AdvanceEarly2, AdvanceAbsent2, TotalTime, FlexibleTime) VALUES ('01', ?, "
-                  "'08:00', '12:00', 1, 1, '07:30', '12:30', '08:15', '08:30', '11:30', '11:15', "
-                  "'13:00', '17:30', 1, 1, '12:30', '18:00', '13:15', '13:30', '17:15', '17:00', 510, 510)"),
-              {name}))
+    // Two workstations that open an empty table at once store one default shift.
+    const QStringList columns{
+        QStringLiteral("ShiftNo"), QStringLiteral("ShiftName"), QStringLiteral("StartTime1"), QStringLiteral("EndTime1"),
+        QStringLiteral("StartCheck1"), QStringLiteral("EndCheck1"), QStringLiteral("EffectiveStartTime1"),
+        QStringLiteral("EffectiveEndTime1"), QStringLiteral("LaterLate1"), QStringLiteral("LaterAbsent1"),
+        QStringLiteral("AdvanceEarly1"), QStringLiteral("AdvanceAbsent1"), QStringLiteral("StartTime2"),
+        QStringLiteral("EndTime2"), QStringLiteral("StartCheck2"), QStringLiteral("EndCheck2"),
+        QStringLiteral("EffectiveStartTime2"), QStringLiteral("EffectiveEndTime2"), QStringLiteral("LaterLate2"),
+        QStringLiteral("LaterAbsent2"), QStringLiteral("AdvanceEarly2"), QStringLiteral("AdvanceAbsent2"),
+        QStringLiteral("TotalTime"), QStringLiteral("FlexibleTime")};
+    int added = 0;
+    if (!exec(SqlDialect::of(m_db).insertOrIgnore(QStringLiteral("ShiftType"), columns, {QStringLiteral("ShiftNo")}),
+              {QStringLiteral("01"), name, QStringLiteral("08:00"), QStringLiteral("12:00"), 1, 1,
+               QStringLiteral("07:30"), QStringLiteral("12:30"), QStringLiteral("08:15"), QStringLiteral("08:30"),
+               QStringLiteral("11:30"), QStringLiteral("11:15"), QStringLiteral("13:00"), QStringLiteral("17:30"), 1, 1,
+               QStringLiteral("12:30"), QStringLiteral("18:00"), QStringLiteral("13:15"), QStringLiteral("13:30"),
+               QStringLiteral("17:15"), QStringLiteral("17:00"), 510, 510},
+              &added))
         return false;
-    if (m_log)
+    if (added > 0 && m_log)
         m_log(QStringLiteral("01"));
     return true;
 }
@@ -122,16 +135,16 @@ StoreResult ShiftStore::completeDepartmentShifts(const QStringList& departmentNo
             return false;
         }
         QSqlQuery insert(m_db);
-        insert.prepare(QStringLiteral("INSERT INTO DepartmentShift (ShiftNo, DepartmentNo, ShiftSelect) "
-                                      "SELECT ?, ?, 1 WHERE NOT EXISTS (SELECT 1 FROM DepartmentShift "
-                                      "WHERE ShiftNo = ? AND DepartmentNo = ?)"));
+        insert.prepare(SqlDialect::of(m_db).insertOrIgnore(
+            QStringLiteral("DepartmentShift"),
+            {QStringLiteral("ShiftNo"), QStringLiteral("DepartmentNo"), QStringLiteral("ShiftSelect")},
+            {QStringLiteral("ShiftNo"), QStringLiteral("DepartmentNo")}));
         while (shifts.next()) {
             const QString shiftNo = shifts.value(0).toString().trimmed();
             bool added = false;
             for (const QString& department : departmentNos) {
                 const QString departmentNo = department.trimmed();
-                for (const QVariant& value : {QVariant(shiftNo), QVariant(departmentNo), QVariant(shiftNo),
-                                              QVariant(departmentNo)})
+                for (const QVariant& value : {QVariant(shiftNo), QVariant(departmentNo), QVariant(1)})
                     insert.addBindValue(value);
                 if (!insert.exec()) {
                     m_error = insert.lastError().text();

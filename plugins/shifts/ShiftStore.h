@@ -57,7 +57,7 @@ public:
     std::optional<ShiftSections> sections(const QString& shiftNo);
 
 private:
-    bool exec(const QString& sql, const QVariantList& values);
+    bool exec(const QString& sql, const QVariantList& values, int* affected = nullptr);
 
     QSqlDatabase m_db;
     RunLog m_log;

@@ -89,4 +89,37 @@ QString SqlDialect::columnDefinition(const ColumnDef& column) const
     return quote(column.name) + u' ' + columnType(column);
 }
 
+QString SqlDialect::insertOrIgnore(const QString& table, const QStringList& columns,
+                                   const QStringList& keyColumns) const
+{
+    QStringList names, marks;
+    for (const QString& column : columns) {
+        names << quote(column);
+        marks << QStringLiteral("?");
+    }
+    switch (m_kind) {
+    case MySQL:
+        return QStringLiteral("INSERT IGNORE INTO %1 (%2) VALUES (%3)")
+            .arg(quote(table), names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    case SQLServer: {
+        // HOLDLOCK keeps the key range locked from the match to the insert.
+        QStringList bound, matched, inserted;
+        for (const QString& name : names) {
+            bound << QStringLiteral("? AS ") + name;
+            inserted << QStringLiteral("S.") + name;
+        }
+        for (const QString& key : keyColumns)
+            matched << QStringLiteral("T.%1 = S.%1").arg(quote(key));
+        return QStringLiteral("MERGE %1 WITH (HOLDLOCK) AS T USING (SELECT %2) AS S ON %3 "
+                              "WHEN NOT MATCHED THEN INSERT (%4) VALUES (%5);")
+            .arg(quote(table), bound.join(QLatin1String(", ")), matched.join(QLatin1String(" AND ")),
+                 names.join(QLatin1String(", ")), inserted.join(QLatin1String(", ")));
+    }
+    case SQLite:
+        break;
+    }
+    return QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
+        .arg(quote(table), names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+}
+
 } // namespace qz

@@ -19,7 +19,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <functional>
+#include <thread>
 
 using namespace qz::shifts;
 
@@ -91,6 +93,20 @@ protected:
         return result;
     }
 
+    // A connection of another workstation to the same database, made in the thread that uses it.
+    QSqlDatabase openOtherWorkstation(const QString& name)
+    {
+#ifdef QZ_TEST_MARIADB
+        QSqlDatabase other = qztest::addTestMariaDb(name);
+#else
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);
+        other.setDatabaseName(dir.filePath("KELMAR.db"));
+        other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=30000");
+#endif
+        other.open();
+        return other;
+    }
+
     QString cell(const char* holder, int day, int year = 2027, int month = 3)
     {
         const QStringList found = rows(QStringLiteral("SELECT Day%1 FROM ArrangeData WHERE HolderNo = '%2' AND "
@@ -127,6 +143,51 @@ TEST_F(ArrangeStoreTest, MonthRowsAreCreatedOnce)
     EXPECT_TRUE(logged.isEmpty());
     EXPECT_EQ(store().missingMonthRows(2027, 3), 0);
     EXPECT_EQ(store().missingMonthRows(2027, 4), 3);
+}
+
+// Two workstations choose the same new month at the same moment, month after month: both
+// succeed, each holder gets one row a month and one week rule, and every row is logged once.
+TEST_F(ArrangeStoreTest, TwoWorkstationsOpenTheSameNewMonthAtOnce)
+{
+    for (int i = 0; i < 150; ++i)
+        exec(QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
+                            "('M%1', 'Many', 'D01', 1)").arg(i, 3, 10, QLatin1Char('0')));
+    const int holders = 153;
+    const int months = 24;
+    std::barrier together(2);
+    struct Workstation {
+        QList<StoreResult> results;
+        QStringList logged;
+    } workstations[2];
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w)
+        threads.emplace_back([&, w] {
+            const QString name = QStringLiteral("arrange_workstation_%1").arg(w);
+            {
+                QSqlDatabase connection = openOtherWorkstation(name);
+                ArrangeStore other(connection, [&, w](const QString& detail) { workstations[w].logged << detail; });
+                for (int m = 0; m < months; ++m) {
+                    together.arrive_and_wait();
+                    workstations[w].results << other.createMonthRows(2030 + m / 12, m % 12 + 1);
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    int created = 0;
+    for (const Workstation& workstation : workstations) {
+        ASSERT_EQ(workstation.results.size(), months);
+        for (const StoreResult& result : workstation.results) {
+            EXPECT_TRUE(result.ok) << result.error.toStdString();
+            created += result.rows;
+        }
+    }
+    EXPECT_EQ(created, holders * months + holders);
+    EXPECT_EQ(workstations[0].logged.size() + workstations[1].logged.size(), created);
+    EXPECT_EQ(rows("SELECT COUNT(*), COUNT(DISTINCT HolderNo) FROM ArrangeData WHERE YearNo >= 2030"),
+              QStringList({QStringLiteral("%1|%2").arg(holders * months).arg(holders)}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM AttendRule"), QStringList({QString::number(holders)}));
 }
 
 TEST_F(ArrangeStoreTest, OrphansGoAndAttendTypesStay)

@@ -1,5 +1,7 @@
 #include "qz/attendance/AttendRules.h"
 
+#include "qz/SqlDialect.h"
+
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,38 +48,50 @@ bool removeRulesOfGoneHolders(QSqlDatabase& db, QString* error)
 
 std::optional<QStringList> addMissingRules(QSqlDatabase& db, QString* error)
 {
-    QSqlQuery missing(db);
-    if (!run(missing,
-             QStringLiteral("SELECT H.HolderNo FROM HolderData H WHERE H.PunchCard = 1 AND %1 ORDER BY H.HolderNo")
-                 .arg(noRowOfHolder(QStringLiteral("AttendRule"), QStringLiteral("H.HolderNo"))),
-             error))
+    // Two stored numbers that differ only in blanks or case name one holder: one rule. The rules'
+    // numbers and the holders on service are read once each and matched here, which keeps the
+    // work linear in the number of holders.
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!run(query, QStringLiteral("SELECT HolderNo FROM AttendRule"), error))
         return std::nullopt;
-    // Two stored numbers that differ only in blanks or case name one holder: one rule.
-    QStringList holders;
     QSet<QString> keys;
-    while (missing.next()) {
-        const QString holder = missing.value(0).toString().trimmed();
+    while (query.next())
+        keys.insert(query.value(0).toString().trimmed().toCaseFolded());
+    if (!run(query, QStringLiteral("SELECT HolderNo FROM HolderData WHERE PunchCard = 1 ORDER BY HolderNo"), error))
+        return std::nullopt;
+    QStringList holders;
+    while (query.next()) {
+        const QString holder = query.value(0).toString().trimmed();
         const QString key = holder.toCaseFolded();
         if (!holder.isEmpty() && !keys.contains(key)) {
             keys.insert(key);
             holders << holder;
         }
     }
+    query.finish();
+    // A rule that another workstation adds meanwhile is kept as it is, and not counted here.
     QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral("INSERT INTO AttendRule (HolderNo, KeepArrange) VALUES (?, 1)"))) {
+    if (!insert.prepare(SqlDialect::of(db).insertOrIgnore(QStringLiteral("AttendRule"),
+                                                         {QStringLiteral("HolderNo"), QStringLiteral("KeepArrange")},
+                                                         {QStringLiteral("HolderNo")}))) {
         if (error)
             *error = insert.lastError().text();
         return std::nullopt;
     }
+    QStringList added;
     for (const QString& holder : holders) {
         insert.addBindValue(holder);
+        insert.addBindValue(1);
         if (!insert.exec()) {
             if (error)
                 *error = insert.lastError().text();
             return std::nullopt;
         }
+        if (insert.numRowsAffected() > 0)
+            added << holder;
     }
-    return holders;
+    return added;
 }
 
 } // namespace qz::attendance

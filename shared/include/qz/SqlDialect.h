@@ -1,8 +1,10 @@
 #pragma once
 // The few places where SQL differs between the embedded SQLite file, MariaDB/MySQL and SQL
-// Server: identifier quoting, column types of the template vocabulary, auto-numbers.
+// Server: identifier quoting, column types of the template vocabulary, auto-numbers, and the
+// insert that adds nothing when its row would repeat a key.
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace qz {
 
@@ -21,6 +23,12 @@ public:
     QString columnType(const ColumnDef& column) const;
     // "<name> <type...>" as used in CREATE TABLE and ALTER TABLE ... ADD.
     QString columnDefinition(const ColumnDef& column) const;
+    // An insert of one row whose values are all bound, in the order of columns, that adds
+    // nothing when a row with the same value of one of the table's unique keys is stored
+    // (INSERT OR IGNORE, INSERT IGNORE, or a MERGE on keyColumns): two workstations that add
+    // the same row at once both succeed and one row is stored. The statement's changed-row count
+    // is 1 when the row was added and 0 when it was there.
+    QString insertOrIgnore(const QString& table, const QStringList& columns, const QStringList& keyColumns) const;
 
 private:
     Kind m_kind;

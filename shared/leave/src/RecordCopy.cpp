@@ -127,6 +127,7 @@ PatchResult patchOverRange(QSqlDatabase& db, const CopySource& source, const Pat
         const QString insertSql = QStringLiteral("INSERT INTO %1 (HolderNo, %2, %3) VALUES (%4)")
                                       .arg(names.table, names.dateColumn, source.columns.join(QStringLiteral(", ")),
                                            records::placeholders(int(values.size()) + 2));
+        qz::attendance::ReAnalysisQueueWriter queue(db);
         for (QDate day = range.from; day <= range.to; day = day.addDays(1)) {
             const auto month = months.constFind(day.year() * 12 + day.month());
             if (month != months.constEnd()
@@ -139,7 +140,7 @@ PatchResult patchOverRange(QSqlDatabase& db, const CopySource& source, const Pat
             QVariantList row{source.holderNo, day};
             row += values;
             if (!records::runQuery(insert, {insertSql, row}, &result.error)
-                || !qz::attendance::queueHolderDay(db, source.holderNo, day, &result.error))
+                || !queue.queue(source.holderNo, day, &result.error))
                 return false;
             addedDays.push_back(day);
         }
