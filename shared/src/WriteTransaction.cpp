@@ -13,6 +13,12 @@ namespace {
 bool begin(QSqlDatabase& db, QString* message)
 {
     if (SqlDialect::of(db).kind() != SqlDialect::SQLite) {
+        // These servers commit an open transaction when a new one begins; SQLite refuses the
+        // nested BEGIN itself.
+        if (writeTransactionOpen(db)) {
+            *message = QStringLiteral("A write transaction is already open");
+            return false;
+        }
         if (db.transaction())
             return true;
         *message = db.lastError().text();

@@ -141,6 +141,24 @@ TEST_F(MariaDbTest, AWriteTransactionWhoseConnectionIsKilledIsRolledBackAndTheNe
     EXPECT_EQ(main.connectionName(), QString::fromLatin1(qz::kMainConnectionName));
 }
 
+// A BEGIN sent inside a transaction commits it on MariaDB; a start inside one is refused, so
+// the rollback of the outer transaction still takes back what it wrote.
+TEST_F(MariaDbTest, AWriteTransactionStartedInsideAnotherIsRefusedAndTheOuterOneStillRollsBack)
+{
+    QSqlQuery setup(main);
+    ASSERT_TRUE(setup.exec("DROP TABLE IF EXISTS Alpha"));
+    ASSERT_TRUE(setup.exec("CREATE TABLE Alpha (AlphaNo VARCHAR(10) PRIMARY KEY)"));
+    ServerSession server;
+    {
+        qz::WriteTransaction transaction(main);
+        ASSERT_TRUE(transaction.isOpen());
+        QSqlQuery insert(main);
+        ASSERT_TRUE(insert.exec("INSERT INTO Alpha VALUES ('A1')"));
+        EXPECT_FALSE(qz::beginWriteTransaction(main));
+    }
+    EXPECT_EQ(server.rows("SELECT AlphaNo FROM Alpha"), QStringList());
+}
+
 TEST_F(MariaDbTest, ReadsRunAgainOnTheReopenedConnectionAndAModelReadBeforeKeepsItsRows)
 {
     QSqlQuery setup(main);
