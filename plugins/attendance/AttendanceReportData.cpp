@@ -2,7 +2,6 @@
 
 #include <QDate>
 
-#include <algorithm>
 #include <cmath>
 
 namespace qz::attendance {
@@ -72,14 +71,6 @@ HoursMinutesText hoursAndMinutes(double totalMinutes)
 {
     const double hours = std::floor(totalMinutes / 60.0);
     return {oneDecimal(hours), oneDecimal(totalMinutes - hours * 60.0)};
-}
-
-qint64 PatchYearRow::net(int firstMonth, int lastMonth) const
-{
-    qint64 total = 0;
-    for (int month = std::max(firstMonth, 1); month <= std::min(lastMonth, 12); ++month)
-        total += credits[size_t(month - 1)] - debits[size_t(month - 1)];
-    return total;
 }
 
 void PatchYear::addCredit(const QString& holderNo, int month, qint64 minutes)

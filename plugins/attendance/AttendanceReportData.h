@@ -59,13 +59,15 @@ HoursMinutesText hoursAndMinutes(double totalMinutes);
 struct PatchYearRow {
     std::array<qint64, 12> credits{}; // MonInc1..12: overtime that became patch holiday
     std::array<qint64, 12> debits{};  // MonDec1..12: patch holiday taken as leave
-    // The credits minus the debits of the months firstMonth to lastMonth (none when the first
-    // lies after the last).
-    qint64 net(int firstMonth, int lastMonth) const;
+};
+
+// Holder numbers compared as the database compares them: without regard to case.
+struct HolderNoLess {
+    bool operator()(const QString& a, const QString& b) const { return a.compare(b, Qt::CaseInsensitive) < 0; }
 };
 
 // The patch-holiday minutes of one year for every holder that has a rule row or a counted
-// record, keyed by holder number (compared as stored after trimming).
+// record, keyed by trimmed holder number.
 class PatchYear {
 public:
     // Adds minutes to the credits (overtime) or debits (leave) of a month 1..12.
@@ -74,10 +76,10 @@ public:
     // Gives a holder a row of zeros when it has none yet.
     void addHolder(const QString& holderNo);
 
-    const std::map<QString, PatchYearRow>& rows() const { return m_rows; }
+    const std::map<QString, PatchYearRow, HolderNoLess>& rows() const { return m_rows; }
 
 private:
-    std::map<QString, PatchYearRow> m_rows;
+    std::map<QString, PatchYearRow, HolderNoLess> m_rows;
 };
 
 } // namespace qz::attendance

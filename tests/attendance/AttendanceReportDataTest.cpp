@@ -116,9 +116,8 @@ TEST(PatchYear, SumsCreditsAndDebitsPerHolderAndMonth)
     EXPECT_EQ(h1.credits[0], 150);
     EXPECT_EQ(h1.credits[11], 60);
     EXPECT_EQ(h1.debits[11], 45);
-    EXPECT_EQ(h1.net(1, 12), 165);
-    EXPECT_EQ(h1.net(2, 12), 15);
-    EXPECT_EQ(h1.net(1, 11), 150);
-    EXPECT_EQ(h1.net(12, 1), 0); // a first month after the last counts nothing
-    EXPECT_EQ(year.rows().at(QStringLiteral("H2")).net(1, 12), 0);
+    year.addDebit(QStringLiteral("h2"), 3, 15); // holder numbers compare without regard to case
+    ASSERT_EQ(year.rows().size(), 2u);
+    EXPECT_EQ(year.rows().at(QStringLiteral("H2")).debits[2], 15);
+    EXPECT_EQ(year.rows().at(QStringLiteral("H2")).credits, (std::array<qint64, 12>{}));
 }

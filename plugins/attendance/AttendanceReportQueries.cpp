@@ -1,0 +1,224 @@
+#include "AttendanceReportQueries.h"
+
+#include "qz/pickers/BatchList.h"
+#include "qz/pickers/PermittedDepartments.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <cmath>
+
+namespace qz::attendance {
+
+namespace {
+
+using records::Statement;
+
+// The join of the holders' attendance rows with the holders and their departments.
+const QString kHolderJoin = QStringLiteral(
+    " FROM DepartmentData, HolderData, AttendResult"
+    " WHERE AttendResult.HolderNo = HolderData.HolderNo AND HolderData.DepartmentNo = DepartmentData.DepartmentNo"
+    " AND HolderData.PunchCard = 1 AND AttendResult.YearNo = ? AND AttendResult.MonthNo = ?");
+const QString kHolderOrder = QStringLiteral(" ORDER BY DepartmentData.DepartmentNo, AttendResult.HolderNo");
+
+bool addTextFields(reportdata::RecordSet& records, const QStringList& names, int width)
+{
+    for (const QString& name : names)
+        if (!records.addField(name, width))
+            return false;
+    return true;
+}
+
+QStringList numbered(const QString& prefix, int last)
+{
+    QStringList names;
+    for (int n = 1; n <= last; ++n)
+        names << prefix + QString::number(n);
+    return names;
+}
+
+const QStringList kHolderFields = {QStringLiteral("DepartmentName"), QStringLiteral("DepartmentNo"),
+                                   QStringLiteral("HolderNo"), QStringLiteral("HolderName")};
+
+// The four holder values of a report row whose first columns are DepartmentName,
+// DepartmentNo, HolderNo and HolderName.
+QStringList holderValues(const QSqlQuery& query)
+{
+    QStringList values;
+    for (int column = 0; column < 4; ++column)
+        values << query.value(column).toString().trimmed();
+    return values;
+}
+
+// The report rows of a month for the selection, the given AttendResult columns after the four
+// holder columns.
+Statement monthStatement(int year, int month, const QString& dayColumns, const ReportSelection& selection)
+{
+    const Statement condition = selection.condition(QStringLiteral("AttendResult.HolderNo"));
+    Statement statement{QStringLiteral("SELECT DepartmentData.DepartmentName, DepartmentData.DepartmentNo,"
+                                       " AttendResult.HolderNo, HolderData.HolderName, ")
+                            + dayColumns + kHolderJoin + condition.sql + kHolderOrder,
+                        {year, month}};
+    statement.values += condition.values;
+    return statement;
+}
+
+bool failed(QSqlQuery& query, const Statement& statement, QString* error)
+{
+    query.setForwardOnly(true);
+    return !records::runQuery(query, statement, error);
+}
+
+} // namespace
+
+records::Statement ReportSelection::condition(const QString& holderColumn) const
+{
+    switch (kind) {
+    case Kind::All:
+        return pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
+    case Kind::Department:
+        return {QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {departmentNo}};
+    case Kind::Batch: {
+        Statement statement{QStringLiteral(" AND ") + pickers::batchCondition(holderColumn, holderNos.size()), {}};
+        for (const QString& holderNo : holderNos)
+            statement.values << holderNo;
+        return statement;
+    }
+    }
+    return {};
+}
+
+std::optional<std::vector<AttendTypeName>> readLegendTypes(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery query(db);
+    if (failed(query, {QStringLiteral("SELECT AttendNo, AttendName FROM AttendType WHERE Visible > 0 ORDER BY AttendIndex"), {}},
+               error))
+        return std::nullopt;
+    std::vector<AttendTypeName> types;
+    while (query.next())
+        types.push_back({query.value(0).toString().trimmed(), query.value(1).toString().trimmed()});
+    return types;
+}
+
+std::optional<reportdata::RecordSet> readDayReport(QSqlDatabase& db, const QDate& date,
+                                                   const ReportSelection& selection, QString* error)
+{
+    QSqlQuery query(db);
+    if (failed(query, {QStringLiteral("SELECT AttendNo, AttendName FROM AttendType"), {}}, error))
+        return std::nullopt;
+    QHash<QString, QString> namesByCode;
+    while (query.next())
+        namesByCode.insert(query.value(0).toString().trimmed(), query.value(1).toString().trimmed());
+
+    // The day's column: one of the fixed names Day1..Day31.
+    const QString dayColumn = QStringLiteral("AttendResult.Day") + QString::number(date.day());
+    if (failed(query, monthStatement(date.year(), date.month(), dayColumn, selection), error))
+        return std::nullopt;
+    reportdata::RecordSet records;
+    addTextFields(records, kHolderFields + numbered(QStringLiteral("Status"), kDayStatusCount), 20);
+    while (query.next()) {
+        QStringList values = holderValues(query);
+        for (const QString& status : dayStatuses(query.value(4).toString(), namesByCode))
+            values << status;
+        records.append(values);
+    }
+    return records;
+}
+
+std::optional<reportdata::RecordSet> readMonthReport(QSqlDatabase& db, int year, int month,
+                                                     const ReportSelection& selection, QString* error)
+{
+    const QStringList days = numbered(QStringLiteral("Day"), 31);
+    QSqlQuery query(db);
+    if (failed(query, monthStatement(year, month, QStringLiteral("AttendResult.") + days.join(QStringLiteral(", AttendResult.")),
+                                     selection),
+               error))
+        return std::nullopt;
+    reportdata::RecordSet records;
+    addTextFields(records, kHolderFields, 20);
+    addTextFields(records, days, 4);
+    while (query.next()) {
+        QStringList values = holderValues(query);
+        for (int day = 1; day <= 31; ++day)
+            values << monthDayCode(query.value(3 + day).toString());
+        records.append(values);
+    }
+    return records;
+}
+
+std::optional<PatchYear> readPatchYear(QSqlDatabase& db, int year, int firstMonth, int lastMonth, QString* error)
+{
+    PatchYear patch;
+    QSqlQuery query(db);
+    if (failed(query, {QStringLiteral("SELECT HolderNo FROM AttendRule"), {}}, error))
+        return std::nullopt;
+    while (query.next())
+        patch.addHolder(query.value(0).toString());
+
+    // A first month after the last leaves an empty range: no record counts.
+    const QDate from(year, firstMonth, 1);
+    const QDate lastMonthStart(year, lastMonth, 1);
+    const QDate to(year, lastMonth, lastMonthStart.daysInMonth());
+    // One sum per holder and day; the month is taken from the day here, which keeps the SQL
+    // the same on every database.
+    const Statement credits{QStringLiteral("SELECT HolderNo, OverTimeDate, SUM(PatchTime) FROM OverTimeData"
+                                           " WHERE Confirm = 1 AND BecomePatch = 1 AND OverTimeDate >= ? AND OverTimeDate <= ?"
+                                           " GROUP BY HolderNo, OverTimeDate"),
+                            {from, to}};
+    if (failed(query, credits, error))
+        return std::nullopt;
+    while (query.next())
+        patch.addCredit(query.value(0).toString(), query.value(1).toDate().month(),
+                        std::llround(query.value(2).toDouble()));
+    const Statement debits{QStringLiteral("SELECT HolderNo, LeaveDate, SUM(TotalTime) FROM LeaveData"
+                                          " WHERE Confirm = 1 AND (AttendNo = 'BX' OR AttendNo = 'SH')"
+                                          " AND LeaveDate >= ? AND LeaveDate <= ? GROUP BY HolderNo, LeaveDate"),
+                           {from, to}};
+    if (failed(query, debits, error))
+        return std::nullopt;
+    while (query.next())
+        patch.addDebit(query.value(0).toString(), query.value(1).toDate().month(),
+                       std::llround(query.value(2).toDouble()));
+    return patch;
+}
+
+std::optional<reportdata::RecordSet> readPatchReport(QSqlDatabase& db, int year, const PatchYear& patch,
+                                                     const ReportSelection& selection, QString* error)
+{
+    const Statement condition = selection.condition(QStringLiteral("AttendRule.HolderNo"));
+    Statement statement{QStringLiteral("SELECT DepartmentData.DepartmentName, DepartmentData.DepartmentNo,"
+                                       " AttendRule.HolderNo, HolderData.HolderName, AttendRule.SpecialHoliday, AttendRule.BatchHoliday"
+                                       " FROM DepartmentData, HolderData, AttendRule"
+                                       " WHERE AttendRule.HolderNo = HolderData.HolderNo AND HolderData.DepartmentNo = DepartmentData.DepartmentNo"
+                                       " AND HolderData.PunchCard = 1")
+                            + condition.sql + QStringLiteral(" ORDER BY DepartmentData.DepartmentNo, AttendRule.HolderNo"),
+                        condition.values};
+    QSqlQuery query(db);
+    if (failed(query, statement, error))
+        return std::nullopt;
+    reportdata::RecordSet records;
+    QStringList months;
+    for (int month = 1; month <= 12; ++month)
+        months << QStringLiteral("MonInc") + QString::number(month) << QStringLiteral("MonDec") + QString::number(month);
+    addTextFields(records, kHolderFields + QStringList{QStringLiteral("SpecialHoliday"), QStringLiteral("BatchHoliday"),
+                                                       QStringLiteral("YearNo")}
+                               + months + QStringList{QStringLiteral("TotalPatchTime")},
+                  20);
+    const PatchYearRow none;
+    while (query.next()) {
+        const QString holderNo = query.value(2).toString().trimmed();
+        const auto found = patch.rows().find(holderNo);
+        const PatchYearRow& row = found == patch.rows().end() ? none : found->second;
+        const QString balance = query.value(5).toString().trimmed();
+        QStringList values = holderValues(query);
+        values << query.value(4).toString().trimmed() << balance << QString::number(year);
+        for (size_t month = 0; month < 12; ++month)
+            values << QString::number(row.credits[month]) << QString::number(row.debits[month]);
+        values << balance;
+        records.append(values);
+    }
+    return records;
+}
+
+} // namespace qz::attendance
