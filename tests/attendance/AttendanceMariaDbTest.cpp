@@ -1,9 +1,10 @@
 // The SQL of the queue writer, the review of shift changes, the month view's statements, the
-// punch data view and the punch copy
+// punch data view, the punch copy and the attendance reports' reads
 // against a MariaDB server, when the test run provides one (tools/test.sh sets QZTEST_MYSQL_*).
 #include "EngineDatabase.h"
 #include "MariaDbFixture.h"
 
+#include "AttendanceReportQueries.h"
 #include "DayView.h"
 #include "ManualPunch.h"
 #include "MonthViewQueries.h"
@@ -200,4 +201,40 @@ TEST_F(MariaDbAttendance, DayViewWritesListsAndTidying)
     ASSERT_TRUE(tidyPunchHolders(db, nullptr, &error)) << error.toStdString();
     EXPECT_EQ(rows("SELECT HolderNo FROM AttendRule"), QStringList{"H1"});
     EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData ORDER BY IOTime"), QStringList({"H1|08:10:00", "ZZ|09:00:00"}));
+}
+
+TEST_F(MariaDbAttendance, AttendanceReportReads)
+{
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, QStringLiteral(
+        "INSERT INTO AttendType (AttendNo, AttendName, AttendIndex, Visible) VALUES ('VV','Normal',1,1), ('LA','Late',2,0);\n"
+        "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01','Works'), ('D02','Office');\n"
+        "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','A','D01',1), ('H2','B','D02',1), ('H3','C','D01',0);\n"
+        "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day1, Day31) VALUES ('H1',2024,12,'VVLA','LA'), ('H2',2024,12,'LA','VV'), ('H3',2024,12,'VV','VV');\n"
+        "INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('H1',480,300), ('H2',0,0);\n"
+        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, Confirm) VALUES ('H1','2024-01-01',1,120,1), ('h1','2024-01-01',1,30,1), ('H1','2025-01-01',1,999,1);\n"
+        "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime, Confirm) VALUES ('H1','2024-12-31','BX',45,1);"),
+        &error)) << error.toStdString();
+
+    const ReportSelection batch{ReportSelection::Kind::Batch, {}, {}, {"h1", "H2"}};
+    const auto day = readDayReport(db, QDate(2024, 12, 1), batch, &error);
+    ASSERT_TRUE(day) << error.toStdString();
+    ASSERT_EQ(day->rowCount(), 2);
+    EXPECT_EQ(day->row(0).mid(2, 4), QStringList({"H1", "A", "Normal", "LA"}));
+    const auto month = readMonthReport(db, 2024, 12, {ReportSelection::Kind::All, {"D02"}, {}, {}}, &error);
+    ASSERT_TRUE(month) << error.toStdString();
+    ASSERT_EQ(month->rowCount(), 1);
+    EXPECT_EQ(month->value(0, "Day31"), "VV");
+    const auto legend = readLegendTypes(db, &error);
+    ASSERT_TRUE(legend) << error.toStdString();
+    EXPECT_EQ(attendTypeLegend(*legend), "[VV]Normal   ");
+
+    const auto patch = readPatchYear(db, 2024, 1, 12, &error);
+    ASSERT_TRUE(patch) << error.toStdString();
+    const auto report = readPatchReport(db, 2024, *patch, {ReportSelection::Kind::Department, {}, "D01", {}}, &error);
+    ASSERT_TRUE(report) << error.toStdString();
+    ASSERT_EQ(report->rowCount(), 1);
+    EXPECT_EQ(report->value(0, "MonInc1"), "150");
+    EXPECT_EQ(report->value(0, "MonDec12"), "45");
+    EXPECT_EQ(report->value(0, "TotalPatchTime"), "300");
 }
