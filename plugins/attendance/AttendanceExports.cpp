@@ -2,7 +2,9 @@
 // windows they open; the reports and working-time windows of the other programs say "not yet
 // available" after the right check until they are built.
 #include "AttendancePlugin.h"
+#include "TfrmAttendanceDay.h"
 #include "TfrmAttendanceIODataView.h"
+#include "TfrmAttendanceMonth.h"
 #include "QuickEntryFrame.h"
 #include "TfrmTimeAttendanceAnalyze.h"
 #include "TfrmTimeAttendanceIO.h"
@@ -27,8 +29,8 @@ const qz::plugin::Program kPrograms[] = {
     {kViewProgram, &createWindow<TfrmTimeAttendanceView>},
     {kAbsenceViewProgram, nullptr},
     {kWorkingTimeProgram, nullptr},
-    {kDayReportProgram, nullptr},
-    {kMonthReportProgram, nullptr},
+    {kDayReportProgram, &createWindow<TfrmAttendanceDay>},
+    {kMonthReportProgram, &createWindow<TfrmAttendanceMonth>},
     {kStatisticsProgram, nullptr},
     {kSpecialPatchProgram, nullptr},
     {kSupervisorProgram, nullptr},
