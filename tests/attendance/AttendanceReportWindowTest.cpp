@@ -1,0 +1,149 @@
+// The daily and monthly attendance reports through their exports, driven by their controls:
+// the holders of all departments, one department and a batch (an empty batch is no data, an
+// unreadable one says so), the rows and variables the engine receives, and the Print right.
+#include "AttendanceWindowFixture.h"
+
+#include "qz/IniFile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace attendancetest;
+
+namespace {
+
+class AttendanceReportWindowTest : public AttendanceWindowTest {
+protected:
+    void SetUp() override
+    {
+        AttendanceWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(seedOfficeAndPlant(
+            {"INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'Ann', 'D1', 1)",
+             "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H2', 'Bob', 'D2', 1)",
+             "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D1', 0)",
+             "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day2, Day30) VALUES ('H1', 2026, 4, 'LALAVV', 'VV')",
+             "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day2, Day30) VALUES ('H2', 2026, 4, 'VV', 'XX')",
+             "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day2, Day30) VALUES ('H3', 2026, 4, 'VV', 'VV')"}));
+    }
+
+    QWidget* open(const char* entry, const char* name)
+    {
+        EXPECT_EQ(run(entry), 1);
+        QWidget* form = window(name);
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+
+    static void choose(QWidget* form, const char* radio)
+    {
+        auto* button = form->findChild<QRadioButton*>(QLatin1String(radio));
+        ASSERT_NE(button, nullptr) << radio;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        ASSERT_TRUE(button->isChecked()) << radio;
+    }
+
+    void storeBatch(const QString& list)
+    {
+        ASSERT_TRUE(qz::IniFile::write(folder->path() + "QZMain.ini", "TimeAttendanceAnalyze", "BrowseHolder", list));
+    }
+
+    // Each report row's first values joined by "|".
+    QStringList printed(const QString& templateBase, int columns) const
+    {
+        QStringList lines;
+        for (const QJsonValue& row : reportRows(templateBase)) {
+            QStringList values;
+            for (int i = 0; i < columns; ++i)
+                values << row.toArray().at(i).toString();
+            lines << values.join(u'|');
+        }
+        return lines;
+    }
+
+    QJsonObject variables(const QString& templateBase) const
+    {
+        QFile file(QString::fromLocal8Bit(qgetenv("QZ_REPORT_OUTPUT")) + u'/' + templateBase + QStringLiteral(".json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object().value("variables").toObject();
+    }
+};
+
+} // namespace
+
+TEST_F(AttendanceReportWindowTest, TheDayReportPrintsTheStatusesOfTheChosenHolders)
+{
+    QWidget* form = open("ShowTimeAttendanceDayR", "frmAttendanceDay");
+    ASSERT_NE(form, nullptr);
+    setDate(form, "picSelectDate", QDate(2026, 4, 2));
+    click(form, "btnView");
+    EXPECT_EQ(printed("AttendanceDay", 7), QStringList({"Office|D1|H1|Ann|Late|LA|VV", "Plant|D2|H2|Bob|Normal||"}));
+    EXPECT_EQ(variables("AttendanceDay").value("labyymmdd").toString(), "2026/4/2 ");
+    EXPECT_TRUE(variables("AttendanceDay").value("sattendtype").toString().startsWith("[AH]Day Off   "));
+
+    choose(form, "rbDepartment");
+    chooseItem(form, "edDepartment", 1);
+    click(form, "btnView");
+    EXPECT_EQ(printed("AttendanceDay", 4), QStringList({"Plant|D2|H2|Bob"}));
+
+    // A batch: the holders stored by the picker; none chosen is no data; a damaged list says so.
+    storeBatch("( 'H1','H3','')");
+    click(form, "btnBatchSelect");
+    QWidget* picker = window("frmTimeAttendanceBatchShow");
+    ASSERT_NE(picker, nullptr) << "Batch Select opens the attendance batch picker";
+    closeWindow(picker);
+    click(form, "btnView");
+    EXPECT_EQ(printed("AttendanceDay", 4), QStringList({"Office|D1|H1|Ann"}));
+    EXPECT_TRUE(shownMessages().isEmpty());
+    storeBatch("( '')");
+    click(form, "btnView");
+    storeBatch("('H1') OR 1=1");
+    click(form, "btnView");
+    EXPECT_EQ(shownMessages(), QStringList({"ReportNoData", "BatchListInvalid"}));
+    EXPECT_EQ(script->shown().front().flags, 16);
+}
+
+TEST_F(AttendanceReportWindowTest, TheDayReportNeedsThePrintRight)
+{
+    logInUser("clerk", {{"TimeAttendanceDayR", 0x3F}});
+    QWidget* form = open("ShowTimeAttendanceDayR", "frmAttendanceDay");
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(enabled(form, "btnView"));
+}
+
+TEST_F(AttendanceReportWindowTest, TheMonthReportPrintsDayCodesUnderTheWeekdayHeader)
+{
+    QWidget* form = open("ShowTimeAttendanceMonthR", "frmAttendanceMonth");
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(run("ShowTimeAttendanceMonthR"), 1);
+    EXPECT_EQ(window("frmAttendanceMonth"), form) << "one month window";
+    form->findChild<QScrollBar*>("sbYY")->setValue(2026);
+    form->findChild<QScrollBar*>("sbMM")->setValue(4);
+    click(form, "btnView");
+    const QJsonArray rows = reportRows("AttendanceMonth");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).toArray().at(2).toString(), "H1");
+    EXPECT_EQ(rows.at(0).toArray().at(4 + 1).toString(), "LA"); // Day2
+    EXPECT_EQ(rows.at(1).toArray().at(4 + 29).toString(), "XX"); // Day30
+    const QJsonObject vars = variables("AttendanceMonth");
+    // April 2026: the 4th is a Saturday, the 5th a Sunday; it has no 31st.
+    EXPECT_EQ(vars.value("labday4").toString(), "2");
+    EXPECT_EQ(vars.value("labday5").toString(), "2");
+    EXPECT_EQ(vars.value("labday6").toString(), "0");
+    EXPECT_EQ(vars.value("labwday5").toString(), "Sun");
+    EXPECT_EQ(vars.value("lab30").toString(), "30");
+    EXPECT_EQ(vars.value("lab31").toString(), "");
+    EXPECT_EQ(vars.value("labday31").toString(), "0");
+    EXPECT_EQ(vars.value("labyymm").toString(), "2026/4 ");
+
+    form->findChild<QScrollBar*>("sbMM")->setValue(5);
+    click(form, "btnView");
+    EXPECT_EQ(shownMessages(), QStringList({"ReportNoData"}));
+    EXPECT_EQ(script->shown().front().flags, 64);
+}
