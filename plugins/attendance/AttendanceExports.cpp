@@ -5,6 +5,7 @@
 #include "TfrmAttendanceDay.h"
 #include "TfrmAttendanceIODataView.h"
 #include "TfrmAttendanceMonth.h"
+#include "TfrmSpeciaPatch.h"
 #include "QuickEntryFrame.h"
 #include "TfrmTimeAttendanceAnalyze.h"
 #include "TfrmTimeAttendanceIO.h"
@@ -32,7 +33,7 @@ const qz::plugin::Program kPrograms[] = {
     {kDayReportProgram, &createWindow<TfrmAttendanceDay>},
     {kMonthReportProgram, &createWindow<TfrmAttendanceMonth>},
     {kStatisticsProgram, nullptr},
-    {kSpecialPatchProgram, nullptr},
+    {kSpecialPatchProgram, &createWindow<TfrmSpeciaPatch>},
     {kSupervisorProgram, nullptr},
     {kManualPunchProgram, &createWindow<TfrmTimeAttendanceIO>},
     {kFlexibleWorkingTimeProgram, nullptr},

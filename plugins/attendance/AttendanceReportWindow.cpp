@@ -44,7 +44,7 @@ AttendanceReportWindow::AttendanceReportWindow(QSqlDatabase db, const QString& d
     m_dataFile = new reportdata::ReportDataFile(reportdata::ReportDataFile::programReportFolder(), dataName, this);
 }
 
-void AttendanceReportWindow::buildFrame(QBoxLayout* periodRow)
+void AttendanceReportWindow::buildFrame(QBoxLayout* periodRow, const char* closeName)
 {
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(periodRow);
@@ -76,7 +76,7 @@ void AttendanceReportWindow::buildFrame(QBoxLayout* periodRow)
     btnView = new QPushButton(tr("View(&V)"), this);
     btnView->setObjectName(QStringLiteral("btnView"));
     auto* closeButton = new QPushButton(tr("Close"), this);
-    closeButton->setObjectName(QStringLiteral("btnCloseNew"));
+    closeButton->setObjectName(QLatin1String(closeName));
     buttons->addWidget(btnView);
     buttons->addWidget(closeButton);
     outer->addLayout(buttons);

@@ -35,9 +35,9 @@ protected:
     // dataName: the data file's name ("AttendanceDay"), also the template's ("AttendanceDay.frf").
     AttendanceReportWindow(QSqlDatabase db, const QString& dataName, QWidget* parent);
 
-    // Adds the period controls (above the selection) and the buttons; called by the report's
-    // constructor once its own controls exist.
-    void buildFrame(QBoxLayout* periodRow);
+    // Adds the period controls (above the selection) and the buttons, the close button under
+    // closeName; called by the report's constructor once its own controls exist.
+    void buildFrame(QBoxLayout* periodRow, const char* closeName = "btnCloseNew");
     QPushButton* viewButton() const { return btnView; }
     QSqlDatabase& database() { return m_db; }
 

@@ -119,3 +119,29 @@ TEST_F(ReportQueries, ThePatchYearCountsConfirmedPatchRecordsOfTheChosenMonths)
     EXPECT_EQ(records->value(0, QStringLiteral("MonDec12")), QStringLiteral("45"));
     EXPECT_EQ(records->value(0, QStringLiteral("TotalPatchTime")), QStringLiteral("300"));
 }
+
+TEST_F(ReportQueries, TwoWorkstationsViewingThePatchReportAtOnceKeepTheirOwnYears)
+{
+    QString error;
+    ASSERT_TRUE(qztest::runScript(database.db(), QStringLiteral(
+        "INSERT INTO AttendRule (HolderNo) VALUES ('H1');\n"
+        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, Confirm) VALUES "
+        "('H1','2023-05-01',1,60,1), ('H1','2024-05-01',1,90,1);"), &error)) << qPrintable(error);
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("second_workstation"));
+    other.setDatabaseName(database.fileName());
+    ASSERT_TRUE(other.open());
+    {
+        const auto first = readPatchYear(database.db(), 2024, 1, 12, &error);
+        const auto second = readPatchYear(other, 2023, 1, 12, &error);
+        ASSERT_TRUE(first && second) << qPrintable(error);
+        const auto firstReport = readPatchReport(database.db(), 2024, *first, {}, &error);
+        const auto secondReport = readPatchReport(other, 2023, *second, {}, &error);
+        ASSERT_TRUE(firstReport && secondReport) << qPrintable(error);
+        EXPECT_EQ(firstReport->value(0, QStringLiteral("MonInc5")), QStringLiteral("90"));
+        EXPECT_EQ(secondReport->value(0, QStringLiteral("MonInc5")), QStringLiteral("60"));
+        EXPECT_EQ(secondReport->value(0, QStringLiteral("YearNo")), QStringLiteral("2023"));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("second_workstation"));
+}

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace attendancetest;
@@ -146,4 +147,32 @@ TEST_F(AttendanceReportWindowTest, TheMonthReportPrintsDayCodesUnderTheWeekdayHe
     click(form, "btnView");
     EXPECT_EQ(shownMessages(), QStringList({"ReportNoData"}));
     EXPECT_EQ(script->shown().front().flags, 64);
+}
+
+TEST_F(AttendanceReportWindowTest, TheSpecialPatchReportSumsTheChosenMonthsBesideTheBalances)
+{
+    ASSERT_TRUE(exec("INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('H1', 480, 300), ('H2', 0, 60)"));
+    ASSERT_TRUE(exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, Confirm) VALUES "
+                     "('H1', '2025-01-01', 1, 120, 1), ('H1', '2024-12-31', 1, 999, 1), ('H2', '2025-07-01', 1, 30, 1)"));
+    ASSERT_TRUE(exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime, Confirm) VALUES "
+                     "('H1', '2025-12-31', 'BX', 45, 1), ('H1', '2026-01-01', 'BX', 999, 1)"));
+    QWidget* form = open("ShowTimeAttendanceSpeciaPatchR", "frmSpeciaPatch");
+    ASSERT_NE(form, nullptr);
+    form->findChild<QSpinBox*>("updYear")->setValue(2025);
+    click(form, "btnView");
+    const QJsonArray rows = reportRows("AttendanceSpeciaPatch");
+    ASSERT_EQ(rows.size(), 2);
+    const auto field = [&](int row, int column) { return rows.at(row).toArray().at(column).toString(); };
+    // HolderNo, SpecialHoliday, BatchHoliday, YearNo, MonInc1, MonDec1 ... MonInc12, MonDec12, TotalPatchTime
+    EXPECT_EQ(QStringList({field(0, 2), field(0, 4), field(0, 5), field(0, 6), field(0, 7), field(0, 30), field(0, 31)}),
+              QStringList({"H1", "480", "300", "2025", "120", "45", "300"}));
+    EXPECT_EQ(field(1, 7 + 12), "30"); // H2's July credit
+    EXPECT_EQ(variables("AttendanceSpeciaPatch").value("labyy").toString(), "2025. 1~12 ");
+
+    form->findChild<QSpinBox*>("updMonthFrom")->setValue(2);
+    form->findChild<QSpinBox*>("updMonthTo")->setValue(11);
+    click(form, "btnView");
+    EXPECT_EQ(reportRows("AttendanceSpeciaPatch").at(0).toArray().at(7).toString(), "0");
+    EXPECT_EQ(reportRows("AttendanceSpeciaPatch").at(1).toArray().at(19).toString(), "30");
+    EXPECT_TRUE(shownMessages().isEmpty());
 }
