@@ -331,9 +331,13 @@ TEST_F(ResultViewTest, DayColumnsFollowTheMonthWithWeekendsAndHolidays)
     EXPECT_EQ(gridColumn(view, "dgAttend", "HolderNo"), QStringList({"H1", "H2"})) << "H3 punches no card";
     EXPECT_EQ(gridColumn(view, "dgAttend", "Day1"), QStringList({"VV", "LA0102"}));
     EXPECT_EQ(gridColumn(view, "dgArrange", "Day1"), QStringList({"S1", "S2"}));
-    // The day view and the month report come with later windows: they say so.
+    // Monthly Report opens the month report's one window; a second press brings it forward.
     click(view, "btnMonthlyReport");
-    EXPECT_EQ(shownMessages(), QStringList({"AfterEditMustAnalyze", "NotYetAvailable"}));
+    QWidget* month = window("frmAttendanceMonth");
+    ASSERT_NE(month, nullptr);
+    click(view, "btnMonthlyReport");
+    EXPECT_EQ(window("frmAttendanceMonth"), month);
+    EXPECT_EQ(shownMessages(), QStringList({"AfterEditMustAnalyze"}));
 }
 
 TEST_F(ResultViewTest, AUserRestrictedToOneDepartmentSeesOnlyIt)
