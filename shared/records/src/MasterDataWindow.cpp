@@ -573,8 +573,8 @@ bool MasterDataWindow::updateRecord()
     const QString key = keyEdit()->text();
     // Only the columns the save changes are written, each guarded by the value read: another
     // user's change of another column stays, and one of the same column is not overwritten
-    // unseen. A column the list does not read (a picture) counts as changed when its value
-    // differs from the one shown.
+    // unseen. A column the list does not read (a picture, a figure derived from other columns)
+    // is written, unchecked, when its value differs from the one shown.
     std::vector<ChangedColumn> changes;
     for (const auto& [column, value] : editedValues()) {
         const int read = m_shownRow.indexOf(column);
@@ -586,8 +586,7 @@ bool MasterDataWindow::updateRecord()
         const auto shown = std::find_if(m_shownValues.cbegin(), m_shownValues.cend(),
                                         [&column](const auto& v) { return v.first == column; });
         if (shown == m_shownValues.cend() || shown->second != value)
-            changes.push_back({column, shown != m_shownValues.cend() ? storedValue(shown->second) : QVariant(),
-                               storedValue(value)});
+            changes.push_back({column, QVariant(), storedValue(value), false});
     }
     const int keyIndex = m_shownRow.indexOf(m_table.keyColumn);
     const QVariant keyValue = keyIndex >= 0 ? m_shownRow.value(keyIndex) : QVariant(key);

@@ -107,6 +107,8 @@ RowUpdate updateReadRow(QSqlDatabase& db, const QString& table, const std::vecto
     for (const ChangedColumn& change : changes) {
         assignments << change.column + QStringLiteral(" = ?");
         written << change.written;
+        if (!change.guarded)
+            continue;
         QStringList either;
         addCondition(either, conditionValues, change.column, change.read);
         addCondition(either, conditionValues, change.column, change.written);

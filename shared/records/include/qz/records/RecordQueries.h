@@ -53,6 +53,7 @@ struct ChangedColumn {
     QString column;
     QVariant read;
     QVariant written;
+    bool guarded = true; // false: a column the window did not read with the row, written unchecked
 };
 
 // What became of the save of a row that the window read earlier.
@@ -64,9 +65,9 @@ enum class RowUpdate {
 };
 
 // Saves an edited row without holding a lock while it is edited: writes only the changed columns
-// of the row whose key columns hold the key values, on the condition that each of them still holds
-// the value read (or already the value written). Two users' edits of different columns both stay;
-// a column another user changed in between is not overwritten. With no changed column only
+// of the row whose key columns hold the key values, on the condition that each guarded one still
+// holds the value read (or already the value written). Two users' edits of different columns both
+// stay; a column another user changed in between is not overwritten. With no changed column only
 // whether the row still exists is checked. Table and column names are constants of the code.
 RowUpdate updateReadRow(QSqlDatabase& db, const QString& table, const std::vector<std::pair<QString, QVariant>>& key,
                         const std::vector<ChangedColumn>& changes, QString* error = nullptr);
