@@ -582,6 +582,7 @@ void TfrmHoliday::enterEditMode()
     m_labYY->setText(record.value(QStringLiteral("YearNo")).toString());
     m_labMM->setText(record.value(QStringLiteral("MonthNo")).toString());
     m_labDD->setText(record.value(QStringLiteral("DayNo")).toString());
+    m_editName = record.value(QStringLiteral("HolidayName"));
     m_name->setText(records::trimmedValue(record, QStringLiteral("HolidayName")));
 }
 
@@ -611,7 +612,7 @@ bool TfrmHoliday::saveHoliday(Locate& saved)
     QString error;
     using Result = HolidayStore::Result;
     const Result result = m_mode == Mode::Add ? m_store.add(m_entryDate, m_name->text(), &error)
-                                               : m_store.rename(m_editNo, m_name->text(), &error);
+                                               : m_store.rename(m_editNo, m_editName, m_name->text(), &error);
     switch (result) {
     case Result::Done:
         if (qz::AddProgramRunEdit)
@@ -627,6 +628,15 @@ bool TfrmHoliday::saveHoliday(Locate& saved)
         messageBox("HolidayDeleted", 16);
         saved = {0, m_entryDate, 0};
         return true;
+    case Result::Changed:
+        // Yes shows the name stored now, still in edit mode; No keeps the typed name.
+        if (qz::PlaySoundQuestion)
+            qz::PlaySoundQuestion();
+        if (messageBox("RecordChanged", 36) == 6) {
+            loadHolidayYear(m_entryDate.year(), {m_editNo, QDate(), currentRow()});
+            enterEditMode();
+        }
+        return false;
     case Result::Failed:
         break;
     }

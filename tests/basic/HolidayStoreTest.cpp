@@ -124,14 +124,28 @@ TEST_F(HolidayStoreTest, RenameAndRemoveKeepTheDateAndNoticeRowsDeletedElsewhere
     ASSERT_EQ(store.add(QDate(2024, 7, 4), "Independence", nullptr), Result::Done);
     const int number = holidayNo(2024, 7, 4);
     ASSERT_GT(number, 0);
-    EXPECT_EQ(store.rename(number, " Independence Day ", nullptr), Result::Done);
-    EXPECT_EQ(store.rename(number, "Independence Day", nullptr), Result::Done) << "an unchanged name is saved";
+    EXPECT_EQ(store.rename(number, "Independence", " Independence Day ", nullptr), Result::Done);
+    EXPECT_EQ(store.rename(number, "Independence Day", "Independence Day", nullptr), Result::Done)
+        << "an unchanged name is saved";
     EXPECT_EQ(holidays(), QStringList({"2024-7-4 Independence Day"}));
 
     EXPECT_EQ(HolidayStore(other).remove(number, nullptr), Result::Done);
-    EXPECT_EQ(store.rename(number, "Late change", nullptr), Result::Missing);
+    EXPECT_EQ(store.rename(number, "Independence Day", "Late change", nullptr), Result::Missing);
     EXPECT_EQ(store.remove(number, nullptr), Result::Missing);
     EXPECT_TRUE(holidays().isEmpty());
+}
+
+TEST_F(HolidayStoreTest, ARenameOverANameChangedElsewhereIsRefusedUnlessBothGaveTheSameName)
+{
+    HolidayStore store(db);
+    ASSERT_EQ(store.add(QDate(2024, 7, 4), "Independence", nullptr), Result::Done);
+    const int number = holidayNo(2024, 7, 4);
+    EXPECT_EQ(HolidayStore(other).rename(number, "Independence", "Theirs", nullptr), Result::Done);
+    EXPECT_EQ(store.rename(number, "Independence", "Mine", nullptr), Result::Changed);
+    EXPECT_EQ(holidays(), QStringList({"2024-7-4 Theirs"}));
+    EXPECT_EQ(store.rename(number, "Independence", "Theirs", nullptr), Result::Done)
+        << "the name stored is the one given: no change is lost";
+    EXPECT_EQ(holidays(), QStringList({"2024-7-4 Theirs"}));
 }
 
 TEST_F(HolidayStoreTest, StoredYearsAndTheListStatement)
@@ -166,7 +180,7 @@ TEST_F(HolidayStoreTest, DatabaseErrorsAreReportedAsFailures)
     QString error;
     EXPECT_EQ(store.add(QDate(2024, 12, 26), "Boxing Day", &error), Result::Failed);
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(store.rename(number, "X", nullptr), Result::Failed);
+    EXPECT_EQ(store.rename(number, "Christmas", "X", nullptr), Result::Failed);
     EXPECT_EQ(store.remove(number, nullptr), Result::Failed);
     std::optional<int> earliest;
     std::optional<int> latest;
