@@ -23,13 +23,6 @@ bool run(QSqlQuery& query, QString* error)
     return false;
 }
 
-HolidayStore::Result failed(const QString& message, QString* error)
-{
-    if (error)
-        *error = message;
-    return HolidayStore::Result::Failed;
-}
-
 // The trimmed text; an empty text is stored as an empty text, never as NULL.
 QString storedText(const QString& text)
 {
