@@ -5,6 +5,7 @@
 
 #include "qz/Binders.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/ModeBar.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/reportdata/ReportParameters.h"
 
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSqlRecord>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -171,18 +171,9 @@ void TfrmHoliday::buildWindow()
     body->addWidget(buildPages(), 1);
     layout->addLayout(body, 1);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("sbMain"));
-    status->setSizeGripEnabled(false);
-    m_modePanel = new QLabel(status);
-    m_modePanel->setObjectName(QStringLiteral("sbMode"));
-    m_modePanel->setMinimumWidth(100);
-    m_modePanel->setAlignment(Qt::AlignCenter);
-    m_infoPanel = new QLabel(status);
-    m_infoPanel->setObjectName(QStringLiteral("sbInfo"));
-    status->addWidget(m_modePanel);
-    status->addWidget(m_infoPanel, 1);
-    layout->addWidget(status);
+    const records::ModeBar modeBar = records::addModeBar(this, layout, true);
+    m_modePanel = modeBar.mode;
+    m_infoPanel = modeBar.info;
 }
 
 QWidget* TfrmHoliday::buildCalendar()

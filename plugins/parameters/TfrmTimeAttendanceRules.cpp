@@ -7,6 +7,7 @@
 #include "WindowSupport.h"
 
 #include "qz/records/CommandBar.h"
+#include "qz/records/ModeBar.h"
 
 #include "qz/records/ColumnCaptions.h"
 
@@ -28,7 +29,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QSqlRecord>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -165,15 +165,7 @@ void TfrmTimeAttendanceRules::buildWindow()
     splitter->setStretchFactor(1, 3);
     layout->addWidget(splitter, 1);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("sbMain"));
-    status->setSizeGripEnabled(false);
-    m_modePanel = new QLabel(status);
-    m_modePanel->setObjectName(QStringLiteral("sbMode"));
-    m_modePanel->setFixedWidth(100);
-    m_modePanel->setAlignment(Qt::AlignCenter);
-    status->addWidget(m_modePanel);
-    layout->addWidget(status);
+    m_modePanel = records::addModeBar(this, layout, false).mode;
 
     connect(trvDepartment, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem*, QTreeWidgetItem* previous) {
         if (m_busy)

@@ -7,6 +7,7 @@
 #include "WindowSupport.h"
 
 #include "qz/records/CommandBar.h"
+#include "qz/records/ModeBar.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -111,15 +111,7 @@ void TfrmTimeAttendanceSpecial::buildWindow()
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("sbMain"));
-    status->setSizeGripEnabled(false);
-    m_modePanel = new QLabel(status);
-    m_modePanel->setObjectName(QStringLiteral("sbMode"));
-    m_modePanel->setFixedWidth(100);
-    m_modePanel->setAlignment(Qt::AlignCenter);
-    status->addWidget(m_modePanel);
-    layout->addWidget(status);
+    m_modePanel = records::addModeBar(this, layout, false).mode;
     connect(cmbRule, &QComboBox::activated, this, &TfrmTimeAttendanceSpecial::cmbRuleChange);
 }
 

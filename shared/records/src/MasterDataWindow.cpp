@@ -1,6 +1,7 @@
 #include "qz/records/MasterDataWindow.h"
 
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/ModeBar.h"
 #include "qz/records/ReadOnlyLook.h"
 
 #include "qz/Binders.h"
@@ -18,7 +19,6 @@
 #include <QMenuBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -195,18 +195,9 @@ void MasterDataWindow::buildFrame()
     m_pages->addTab(viewPage, tr("View"));
     layout->addWidget(m_pages, 1);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName("sbMain");
-    status->setSizeGripEnabled(false);
-    m_modePanel = new QLabel(status);
-    m_modePanel->setObjectName("sbMode");
-    m_modePanel->setFixedWidth(100);
-    m_modePanel->setAlignment(Qt::AlignCenter);
-    m_infoPanel = new QLabel(status);
-    m_infoPanel->setObjectName("sbInfo");
-    status->addWidget(m_modePanel);
-    status->addWidget(m_infoPanel, 1);
-    layout->addWidget(status);
+    const ModeBar modeBar = addModeBar(this, layout, true);
+    m_modePanel = modeBar.mode;
+    m_infoPanel = modeBar.info;
 }
 
 QLineEdit* MasterDataWindow::addTextField(const char* labelName, const char* editName, const QString& column,
