@@ -3,14 +3,9 @@
 // removed, the stored years and the list statement.
 #include "HolidayStore.h"
 
-#include "ProgramFolder.h"
-#include "TestMariaDb.h"
+#include "TwoWorkstations.h"
 
-#include "qz/TemplateSchema.h"
-
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using qz::basic::HolidayStore;
@@ -18,56 +13,9 @@ using Result = qz::basic::HolidayStore::Result;
 
 namespace {
 
-class HolidayStoreTest : public ::testing::Test {
+class HolidayStoreTest : public qztest::TwoWorkstations {
 protected:
-    void SetUp() override
-    {
-#ifdef QZ_TEST_MARIADB
-        if (!qztest::testMariaDbConfigured())
-            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
-        db = qztest::addTestMariaDb("holidays_one");
-        other = qztest::addTestMariaDb("holidays_two");
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        exec(db, "DROP TABLE IF EXISTS HolidayData");
-        {
-            QSqlDatabase templ = QSqlDatabase::addDatabase("QSQLITE", "holidays_template");
-            templ.setDatabaseName(qztest::appDir() + "QZSource.db");
-            templ.setConnectOptions("QSQLITE_OPEN_READONLY");
-            ASSERT_TRUE(templ.open());
-            for (const qz::TableDef& table : qz::readSqliteSchema(templ))
-                if (table.name == "HolidayData")
-                    for (const QString& statement : qz::createTableStatements(table, db))
-                        exec(db, statement);
-            templ.close();
-        }
-        QSqlDatabase::removeDatabase("holidays_template");
-#else
-        ASSERT_TRUE(QFile::copy(qztest::appDir() + "QZSource.db", dir.filePath("KELMAR.db")));
-        QFile::setPermissions(dir.filePath("KELMAR.db"), QFile::ReadOwner | QFile::WriteOwner);
-        db = QSqlDatabase::addDatabase("QSQLITE", "holidays_one");
-        other = QSqlDatabase::addDatabase("QSQLITE", "holidays_two");
-        db.setDatabaseName(dir.filePath("KELMAR.db"));
-        other.setDatabaseName(dir.filePath("KELMAR.db"));
-        ASSERT_TRUE(db.open());
-#endif
-        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
-    }
-
-    void TearDown() override
-    {
-        for (QSqlDatabase* connection : {&db, &other}) {
-            const QString name = connection->connectionName();
-            connection->close();
-            *connection = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-        }
-    }
-
-    static void exec(QSqlDatabase& on, const QString& sql)
-    {
-        QSqlQuery query(on);
-        ASSERT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
-    }
+    HolidayStoreTest() : TwoWorkstations("holidays", {"HolidayData"}) {}
 
     QStringList holidays()
     {
@@ -89,10 +37,6 @@ protected:
         query.addBindValue(day);
         return query.exec() && query.next() ? query.value(0).toInt() : 0;
     }
-
-    QTemporaryDir dir;
-    QSqlDatabase db;
-    QSqlDatabase other;
 };
 
 TEST_F(HolidayStoreTest, OneRowPerDate)

@@ -3,15 +3,9 @@
 // already written.
 #include "qz/records/RecordQueries.h"
 
-#include "ProgramFolder.h"
-#include "TestMariaDb.h"
+#include "TwoWorkstations.h"
 
-#include "qz/TemplateSchema.h"
-
-#include <QFile>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using qz::records::ChangedColumn;
@@ -20,56 +14,16 @@ using qz::records::updateReadRow;
 
 namespace {
 
-class RowUpdateTest : public ::testing::Test {
+class RowUpdateTest : public qztest::TwoWorkstations {
 protected:
+    RowUpdateTest() : TwoWorkstations("rowupdate", {"OccupationTitle"}) {}
+
     void SetUp() override
     {
-#ifdef QZ_TEST_MARIADB
-        if (!qztest::testMariaDbConfigured())
-            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
-        db = qztest::addTestMariaDb("rowupdate_one");
-        other = qztest::addTestMariaDb("rowupdate_two");
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        exec(db, "DROP TABLE IF EXISTS OccupationTitle");
-        {
-            QSqlDatabase templ = QSqlDatabase::addDatabase("QSQLITE", "rowupdate_template");
-            templ.setDatabaseName(qztest::appDir() + "QZSource.db");
-            templ.setConnectOptions("QSQLITE_OPEN_READONLY");
-            ASSERT_TRUE(templ.open());
-            for (const qz::TableDef& table : qz::readSqliteSchema(templ))
-                if (table.name == "OccupationTitle")
-                    for (const QString& statement : qz::createTableStatements(table, db))
-                        exec(db, statement);
-            templ.close();
-        }
-        QSqlDatabase::removeDatabase("rowupdate_template");
-#else
-        ASSERT_TRUE(QFile::copy(qztest::appDir() + "QZSource.db", dir.filePath("KELMAR.db")));
-        QFile::setPermissions(dir.filePath("KELMAR.db"), QFile::ReadOwner | QFile::WriteOwner);
-        db = QSqlDatabase::addDatabase("QSQLITE", "rowupdate_one");
-        other = QSqlDatabase::addDatabase("QSQLITE", "rowupdate_two");
-        db.setDatabaseName(dir.filePath("KELMAR.db"));
-        other.setDatabaseName(dir.filePath("KELMAR.db"));
-        ASSERT_TRUE(db.open());
-#endif
-        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        TwoWorkstations::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         exec(db, "INSERT INTO OccupationTitle (TitleNo, TitleName, Description) VALUES ('T1', 'One', NULL)");
-    }
-
-    void TearDown() override
-    {
-        for (QSqlDatabase* connection : {&db, &other}) {
-            const QString name = connection->connectionName();
-            connection->close();
-            *connection = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-        }
-    }
-
-    static void exec(QSqlDatabase& on, const QString& sql)
-    {
-        QSqlQuery query(on);
-        ASSERT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
     }
 
     // The row as both workstations read it before either saves.
@@ -96,12 +50,6 @@ protected:
                                                      query.value(2).isNull() ? "NULL" : query.value(2).toString());
         return result;
     }
-
-#ifndef QZ_TEST_MARIADB
-    QTemporaryDir dir;
-#endif
-    QSqlDatabase db;
-    QSqlDatabase other;
 };
 
 TEST_F(RowUpdateTest, ARowTheOtherDeletedIsGoneWithOrWithoutChanges)
