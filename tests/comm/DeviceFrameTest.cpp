@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct FrameCase {
     Transport transport;
     std::optional<std::string> frame;
 };
+
+void PrintTo(const FrameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DeviceFrameBuild : public testing::TestWithParam<FrameCase> {};
 
@@ -102,6 +108,11 @@ struct ReplyCase {
     int status;
     std::string body;
 };
+
+void PrintTo(const ReplyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DeviceFrameReply : public testing::TestWithParam<ReplyCase> {};
 

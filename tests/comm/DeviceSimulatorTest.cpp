@@ -224,6 +224,20 @@ TEST(DeviceSimulatorRoundTrip, CountsEarlierRecordsAndDeletes)
     }
 }
 
+TEST(DeviceSimulatorRoundTrip, RawExchange)
+{
+    SimController sim(2, 1);
+    const std::optional<std::string> frame = buildRequestFrame(2, 1, "XYZ 1", true, Transport::Serial);
+    ASSERT_TRUE(frame);
+    ReplyAssembler assembler(ReplyKind::Raw, Transport::Serial);
+    for (const std::string& piece : sim.answer(*frame, Link::Serial))
+        assembler.add(piece);
+    const ReplyCheck reply = checkReply(ReplyKind::Raw, Transport::Serial, 2, 1, assembler.reply());
+    EXPECT_EQ(reply.status, kStatusOk);
+    EXPECT_EQ(reply.body, "\nXYZ 1\r");
+    EXPECT_EQ(sim.commands().back(), "XYZ 1");
+}
+
 TEST(DeviceSimulatorRoundTrip, Type31AndModuleControllersAnswer)
 {
     for (int type : {31, 101, 104, 105, 106, 107, 201, 203}) {

@@ -223,8 +223,15 @@ std::string SimController::frameReply(const std::string& command, const std::str
 
 std::vector<std::string> SimController::answer(std::string_view frame, Link link)
 {
+    if (faults.silent || frame.empty())
+        return {};
+    // A raw request (no frame start byte) is echoed as a raw reply: LF, the text, CR.
+    if (frame.front() != wire::SOH && frame.front() != wire::TAB && frame.back() == wire::CR) {
+        m_commands.emplace_back(frame.substr(0, frame.size() - 1));
+        return {std::string(1, wire::LF) + std::string(frame)};
+    }
     const std::optional<std::string> command = commandOf(frame);
-    if (!command || faults.silent)
+    if (!command)
         return {};
     m_commands.push_back(*command);
     const std::string reply = frameReply(*command, replyBody(*command), link);

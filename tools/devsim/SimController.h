@@ -69,6 +69,7 @@ public:
 
     // Answers one request frame (CR included): the reply in the pieces it goes out in, or no
     // piece when the frame is not for this controller, is damaged, or the controller is silent.
+    // A raw request is echoed after an LF.
     std::vector<std::string> answer(std::string_view frame, Link link);
 
     // Only the reply body for a command text, as the controller computes it.
