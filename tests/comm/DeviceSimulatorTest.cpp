@@ -138,24 +138,32 @@ TEST(DeviceSimulatorRoundTrip, CardsOfEveryFamily)
     }
 }
 
-TEST(DeviceSimulatorRoundTrip, SingleFieldCardCommandsAndRemoteControlAreAccepted)
+TEST(DeviceSimulatorRoundTrip, SingleFieldCardCommandsAndRemoteControlOfEveryFamily)
 {
-    SimController family2(2, 3);
-    family2.setModelText("KM-V5");
-    const DeviceProfile f2{2, 5, false};
-    SimController family3(3, 4);
-    const DeviceProfile f3{3, 0, false};
-    const std::vector<std::pair<SimController*, std::string>> commands = {
-        {&family2, sent(setCardApbBody(f2, 0, 1))},      {&family2, sent(setCardStatusBody(f2, 9, 1))},
-        {&family2, sent(setCardAppSetBody(f2, 9, 64))},  {&family2, sent(setAllCardApbBody(2, 0))},
-        {&family3, sent(setCardApbBody(f3, 9, 2))},      {&family3, sent(setCardAppSetBody(f3, 9, 250))},
-        {&family2, sent(openDoorBody(2, 4, 9999))},      {&family3, sent(outputBody(3, 144, 1))},
-        {&family2, sent(emergencyBodies(2, 1, "1010000000000000", 2)->first)},
-        {&family3, sent(localAllBodies(3)->second)},     {&family3, sent(alarmBody(3, 6))},
-    };
-    for (const auto& [sim, command] : commands) {
-        EXPECT_EQ(roundTrip(*sim, command).status, kStatusOk) << command;
-        EXPECT_EQ(sim->commands().back(), command);
+    for (const DeviceProfile& device : {DeviceProfile{1, 0, false}, DeviceProfile{9, 0, false}, DeviceProfile{2, 4, false},
+                                        DeviceProfile{2, 5, false}, DeviceProfile{3, 0, false}, DeviceProfile{51, 0, false}}) {
+        const int type = device.deviceTypeNo;
+        SimController sim(type, 3);
+        sim.setModelText(device.protocolVersion >= 5 ? "KM-V5" : "KM-V4");
+        std::vector<std::optional<std::string>> bodies = {
+            setCardApbBody(device, 0, 1),   setCardApbBody(device, 9, 2),   setCardStatusBody(device, 9, 1),
+            setCardAppSetBody(device, 9, 4), setAllCardApbBody(type, 0),   openDoorBody(type, 4, 999),
+            setDoorBody(type, 4, 1),        localDoorBody(type),            outputBody(type, 4, 1),
+            outputBody(type, 144, 0),       alarmBody(type, 6),
+        };
+        if (const std::optional<CommandPair> release = localAllBodies(type))
+            bodies.insert(bodies.end(), {release->first, release->second});
+        if (const std::optional<CommandPair> emergency = emergencyBodies(type, 1, "1111000000000001", 2))
+            bodies.insert(bodies.end(), {emergency->first, emergency->second});
+        int sentCount = 0;
+        for (const std::optional<std::string>& body : bodies) {
+            if (!body)
+                continue;
+            ++sentCount;
+            EXPECT_EQ(roundTrip(sim, *body).status, kStatusOk) << type << " " << *body;
+            EXPECT_EQ(sim.commands().back(), *body);
+        }
+        EXPECT_GT(sentCount, 0) << type;
     }
 }
 
