@@ -3,7 +3,6 @@
 // settings read back by the main program's start-up; compaction, language, font and menu forms.
 #include "MessageScript.h"
 #include "ProgramFolder.h"
-#include "TestMariaDb.h"
 #include "TfrmQZSetupKTR.h"
 
 #include "qz/Binders.h"
