@@ -17,6 +17,7 @@
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
@@ -123,6 +124,69 @@ TEST_F(SetupWindowTest, WithoutSettingsThePagesShowTheDefaults)
     EXPECT_EQ(control<QLineEdit>("edMySQLPassword")->echoMode(), QLineEdit::Password);
 }
 
+TEST_F(SetupWindowTest, TheStoredTypeSelectsItsPage)
+{
+    const struct {
+        const char* settings;
+        const char* radio;
+        const char* page;
+        bool integratedSecurity;
+    } cases[] = {
+        {"DatabaseType=2\nSecurityType=1\n", "rabMySQL", "tabMySQL", false},
+        {"DatabaseType=1\n", "rabSQLServer", "tabSQLServer", true},
+        {"DatabaseType=7\nSecurityType=1\n", "rabAccess", "tabAccess", false},
+    };
+    for (const auto& c : cases) {
+        window->close();
+        folder.writeFile("QZMain.ini", QByteArray("[System]\nPlaySound=0\n[Database]\n") + c.settings);
+        window = std::make_unique<TfrmQZSetupKTR>(folder.path());
+        ASSERT_FALSE(window->loadFailed());
+        window->show();
+        EXPECT_TRUE(control<QRadioButton>(c.radio)->isChecked()) << c.settings;
+        EXPECT_EQ(control("chkWinSec")->isChecked(), c.integratedSecurity) << c.settings;
+        EXPECT_EQ(control<QLineEdit>("edSQLID")->isEnabled(), !c.integratedSecurity) << c.settings;
+        click("rabDatabase");
+        click("btnNextStep");
+        click("btnDatabaseNext");
+        EXPECT_TRUE(control<QWidget>(c.page)->isVisible()) << c.settings;
+    }
+    click("chkWinSec");
+    EXPECT_FALSE(control<QLineEdit>("edSQLPassword")->isEnabled());
+    click("chkWinSec");
+    EXPECT_TRUE(control<QLineEdit>("edSQLPassword")->isEnabled());
+}
+
+TEST_F(SetupWindowTest, AMissingFormLibraryIsNamedAndTheToolEnds)
+{
+    const struct {
+        const char* library;
+        const char* standIn; // a library without the expected entries, under the name
+        const char* shown;
+    } cases[] = {
+        {"QZMenuDesigned.so", nullptr, "Load QZMenuDesigned.dll file error!"},
+        {"QZSystem.so", "QZMenuDesigned.so", "Load QZSystem.dll function error!"},
+    };
+    for (const auto& c : cases) {
+        // A folder of its own: a library loaded before from another path stays resolvable by name.
+        ProgramFolder other;
+        other.copyFromApp({"QZCommon.so", "QZLanguage.so", "QZUserRight.so", "QZCom.so", "QZUtility.so", "QZSystem.so",
+                           "QZMenuDesigned.so", "QZLanguage.ini", "Language"});
+        QFile::remove(other.path() + c.library);
+        if (c.standIn)
+            other.copyFile(qztest::appDir() + c.standIn, c.library);
+        QString shown;
+        whenModal([&shown](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            box->accept();
+        });
+        TfrmQZSetupKTR failed(other.path());
+        EXPECT_TRUE(failed.loadFailed());
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 TEST_F(SetupWindowTest, CreatesTheSqliteDatabaseAndTheMainProgramOpensIt)
 {
     openDatabasePage("rabAccess");
@@ -206,8 +270,10 @@ TEST_F(SetupWindowTest, CompactionKeepsEveryRow)
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec("CREATE TABLE Holder (HolderNo TEXT PRIMARY KEY, Note TEXT)"));
+        ASSERT_TRUE(db.transaction());
         for (int i = 0; i < 300; ++i)
             ASSERT_TRUE(q.exec(QString("INSERT INTO Holder VALUES ('%1', '%2')").arg(i).arg(QString(300, u'n'))));
+        ASSERT_TRUE(db.commit());
         ASSERT_TRUE(q.exec("DELETE FROM Holder WHERE CAST(HolderNo AS INTEGER) >= 100"));
     }
     QSqlDatabase::removeDatabase("fill");
