@@ -10,13 +10,8 @@ namespace {
 
 const QString kDatabase = QStringLiteral("Database");
 
-// Every key of the program ini stored encoded: the main database and the import sources.
-const std::array<std::pair<const char*, const char*>, 13> kEncodedKeys = {{
-    {"Database", "DatabaseID"},
-    {"Database", "DatabasePassword"},
-    {"Database", "DatabaseIP"},
-    {"Database", "DatabasePath"},
-    {"Database", "DatabaseName"},
+// The keys of the program ini stored encoded besides [Database]: the import sources.
+const std::array<std::pair<const char*, const char*>, 8> kImportSourceKeys = {{
     {"PELVADatabase", "DatabaseID"},
     {"PELVADatabase", "DatabasePassword"},
     {"PELVADatabase", "DatabaseName"},
@@ -75,9 +70,7 @@ bool saveDatabaseSettings(IniFile& ini, const DatabaseSettings& settings, const 
         QString text;
     };
     std::vector<Plain> others;
-    for (const auto& [section, key] : kEncodedKeys) {
-        if (kDatabase == QLatin1String(section))
-            continue;
+    for (const auto& [section, key] : kImportSourceKeys) {
         const QString stored = ini.value(QLatin1String(section), QLatin1String(key));
         if (stored.isEmpty())
             continue;

@@ -516,9 +516,9 @@ bool TfrmQZSetupKTR::TestConnection()
         QString reason;
         bool created = false;
         withConnection(false, [&](QSqlDatabase& db) {
-            reason = db.lastError().text();
-            created = db.open() && qz::setup::createServerDatabase(db, m_settings.databaseName, &reason);
-            if (!db.isOpen())
+            if (db.open())
+                created = qz::setup::createServerDatabase(db, m_settings.databaseName, &reason);
+            else
                 reason = db.lastError().text();
         });
         if (!created) {
