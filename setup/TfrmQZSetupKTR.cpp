@@ -41,8 +41,11 @@ void play(qz::types::PlaySoundStart_t sound)
         sound();
 }
 
+// The keys are the setup tool's own: its section is made current before every box.
 int message(const char* key, int flags)
 {
+    if (qz::SelectLanguage)
+        qz::SelectLanguage(kSection);
     return qz::ShowMessageBox ? qz::ShowMessageBox(key, "SystemMessage", flags) : 0;
 }
 

@@ -21,6 +21,15 @@ QString caption(const QString& code)
     return text.isEmpty() ? code : text;
 }
 
+// The designer's own message, looked up in its own section.
+void showMenuFileError()
+{
+    if (SelectLanguage)
+        SelectLanguage(kSection);
+    if (ShowMessageBox)
+        ShowMessageBox("MenuFileError", "SystemMessage", 16);
+}
+
 } // namespace
 
 TfrmMenuSetup::TfrmMenuSetup(QWidget* parent) : QDialog(parent)
@@ -48,8 +57,8 @@ TfrmMenuSetup::TfrmMenuSetup(QWidget* parent) : QDialog(parent)
     QString error;
     if (GetMenuIniFile && m_layout.load(QString::fromUtf8(GetMenuIniFile()), &error))
         fillTree();
-    else if (ShowMessageBox)
-        ShowMessageBox("MenuFileError", "SystemMessage", 16);
+    else
+        showMenuFileError();
 }
 
 void TfrmMenuSetup::fillTree()
@@ -86,8 +95,7 @@ void TfrmMenuSetup::btnOkClick()
 {
     QString error;
     if (!m_layout.save(&error)) {
-        if (ShowMessageBox)
-            ShowMessageBox("MenuFileError", "SystemMessage", 16);
+        showMenuFileError();
         return;
     }
     accept();

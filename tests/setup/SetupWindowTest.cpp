@@ -259,6 +259,8 @@ TEST_F(SetupWindowTest, AFailedServerTestSaysSoWithoutAskingToCreate)
     type("edMySQLIP", "127.0.0.1:1"); // nothing listens there
     click("btnTestMySQL");
     EXPECT_EQ(shownMessages(), QStringList{"DatabaseConnectError"});
+    EXPECT_EQ(script.shown().back().messageText, "The database cannot be reached with these settings.")
+        << "the setup tool's own text, not its key";
     EXPECT_FALSE(control("btnSaveMySQL")->isVisible());
 }
 
