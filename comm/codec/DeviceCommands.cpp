@@ -58,6 +58,25 @@ std::optional<std::string> family2Entry(const DeviceProfile& device, int entry)
     return padded(entry, sevenDigitEntries(device) ? 7 : 4);
 }
 
+// The card entry text of a card command: the entry number in its family's width, or nothing
+// when the entry is outside the family's range or the family keeps no cards.
+std::optional<std::string> cardEntryText(const DeviceProfile& device, int entry)
+{
+    switch (familyOf(device.deviceTypeNo)) {
+    case Family::One:
+        return within(entry, 1, 2000) ? std::optional<std::string>(padded(entry, 4)) : std::nullopt;
+    case Family::Two:
+        return family2Entry(device, entry);
+    case Family::Three:
+        return entry >= 1 ? std::optional<std::string>(padded(entry, 6)) : std::nullopt;
+    case Family::Five:
+        return within(entry, 1, 250) ? std::optional<std::string>(padded(entry, 6)) : std::nullopt;
+    case Family::Other:
+        break;
+    }
+    return std::nullopt;
+}
+
 // Decimal digits of a field; nothing when the field is empty or holds anything else.
 std::optional<std::uint64_t> decimal(std::string_view field)
 {
@@ -488,28 +507,22 @@ bool isBlankName(std::string_view name)
 std::optional<std::string> setCardDataBody(const DeviceProfile& device, int entry, std::string_view card,
                                            std::string_view name)
 {
+    const std::optional<std::string> entryText = cardEntryText(device, entry);
+    if (!entryText)
+        return std::nullopt;
     switch (familyOf(device.deviceTypeNo)) {
     case Family::One:
-        if (!within(entry, 1, 2000))
-            return std::nullopt;
-        return "HA" + padded(entry, 4) + card10(card) + "100001";
+        return "HA" + *entryText + card10(card) + "100001";
     case Family::Two: {
-        const std::optional<std::string> entryText = family2Entry(device, entry);
-        if (!entryText)
-            return std::nullopt;
         std::string body = "HA" + *entryText + card16(card) + "01000000";
         if (device.rModel && !isBlankName(name))
             body += name16(name);
         return body;
     }
     case Family::Three:
-        if (entry < 1)
-            return std::nullopt;
-        return "HB" + padded(entry, 6) + "1001" + card10(card) + "----------0" + name16(name);
+        return "HB" + *entryText + "1001" + card10(card) + "----------0" + name16(name);
     case Family::Five:
-        if (!within(entry, 1, 250))
-            return std::nullopt;
-        return "HA" + padded(entry, 6) + card16(card) + name16(name);
+        return "HA" + *entryText + card16(card) + name16(name);
     case Family::Other:
         break;
     }
@@ -518,14 +531,16 @@ std::optional<std::string> setCardDataBody(const DeviceProfile& device, int entr
 
 std::optional<std::string> setCardDataAllBody(const DeviceProfile& device, int entry, const CardEntry& fields)
 {
+    const std::optional<std::string> entryText = cardEntryText(device, entry);
+    if (!entryText)
+        return std::nullopt;
     switch (familyOf(device.deviceTypeNo)) {
     case Family::One:
-        if (!within(entry, 1, 2000) || !within(fields.applicationSet, 1, 4))
+        if (!within(fields.applicationSet, 1, 4))
             return std::nullopt;
-        return "HA" + padded(entry, 4) + card10(fields.card) + digit(fields.applicationSet) + code4(fields.code) + "1";
+        return "HA" + *entryText + card10(fields.card) + digit(fields.applicationSet) + code4(fields.code) + "1";
     case Family::Two: {
-        const std::optional<std::string> entryText = family2Entry(device, entry);
-        if (!entryText || !within(fields.applicationSet, 1, 64) || !within(fields.apbState, 0, 2))
+        if (!within(fields.applicationSet, 1, 64) || !within(fields.apbState, 0, 2))
             return std::nullopt;
         std::string body = "HA" + *entryText + card16(fields.card) + padded(fields.applicationSet, 2) + "0"
             + code4(fields.code) + digit(fields.apbState);
@@ -534,14 +549,10 @@ std::optional<std::string> setCardDataAllBody(const DeviceProfile& device, int e
         return body;
     }
     case Family::Three:
-        if (entry < 1)
-            return std::nullopt;
-        return "HB" + padded(entry, 6) + digit(fields.statusDigit) + padded(fields.applicationSet, 3)
+        return "HB" + *entryText + digit(fields.statusDigit) + padded(fields.applicationSet, 3)
             + card10(fields.card) + code10(fields.code) + digit(fields.apbState) + name16(fields.name);
     case Family::Five:
-        if (!within(entry, 1, 250))
-            return std::nullopt;
-        return "HA" + padded(entry, 6) + card16(fields.card) + name16(fields.name);
+        return "HA" + *entryText + card16(fields.card) + name16(fields.name);
     case Family::Other:
         break;
     }
@@ -550,27 +561,11 @@ std::optional<std::string> setCardDataAllBody(const DeviceProfile& device, int e
 
 std::optional<std::string> getCardDataBody(const DeviceProfile& device, int entry)
 {
-    switch (familyOf(device.deviceTypeNo)) {
-    case Family::One:
-        if (!within(entry, 1, 2000))
-            return std::nullopt;
-        return "HA" + padded(entry, 4);
-    case Family::Two:
-        if (const std::optional<std::string> entryText = family2Entry(device, entry))
-            return "HB" + *entryText;
+    const std::optional<std::string> entryText = cardEntryText(device, entry);
+    if (!entryText)
         return std::nullopt;
-    case Family::Three:
-        if (entry < 1)
-            return std::nullopt;
-        return "HB" + padded(entry, 6);
-    case Family::Five:
-        if (!within(entry, 1, 250))
-            return std::nullopt;
-        return "HA" + padded(entry, 6);
-    case Family::Other:
-        break;
-    }
-    return std::nullopt;
+    const Family family = familyOf(device.deviceTypeNo);
+    return (family == Family::Two || family == Family::Three ? "HB" : "HA") + *entryText;
 }
 
 std::optional<CardReading> decodeCardData(int deviceTypeNo, std::string_view body)
@@ -679,27 +674,11 @@ std::optional<std::string> setAllCardApbBody(int deviceTypeNo, int state)
 
 std::optional<std::string> cardDeleteBody(const DeviceProfile& device, int entry)
 {
-    switch (familyOf(device.deviceTypeNo)) {
-    case Family::One:
-        if (!within(entry, 1, 2000))
-            return std::nullopt;
-        return "HC" + padded(entry, 4);
-    case Family::Two:
-        if (const std::optional<std::string> entryText = family2Entry(device, entry))
-            return "HJ" + *entryText;
+    const std::optional<std::string> entryText = cardEntryText(device, entry);
+    if (!entryText)
         return std::nullopt;
-    case Family::Three:
-        if (entry < 1)
-            return std::nullopt;
-        return "HJ" + padded(entry, 6);
-    case Family::Five:
-        if (!within(entry, 1, 250))
-            return std::nullopt;
-        return "HC" + padded(entry, 6);
-    case Family::Other:
-        break;
-    }
-    return std::nullopt;
+    const Family family = familyOf(device.deviceTypeNo);
+    return (family == Family::Two || family == Family::Three ? "HJ" : "HC") + *entryText;
 }
 
 std::optional<std::string> allCardDeleteBody(int deviceTypeNo)
