@@ -45,6 +45,7 @@ if [ "$(label_count mariadb)" -gt 0 ]; then
 CREATE DATABASE IF NOT EXISTS qztest CHARACTER SET utf8mb4;
 CREATE USER IF NOT EXISTS 'qztest'@'127.0.0.1' IDENTIFIED BY 'qztest';
 GRANT ALL ON qztest.* TO 'qztest'@'127.0.0.1';
+GRANT ALL ON `qzsetup\_%`.* TO 'qztest'@'127.0.0.1';
 SQL
   setsid mariadbd --no-defaults --user=root --datadir="$d/data" --socket="$d/sock" \
     --pid-file="$d/pid" --port=53306 --bind-address=127.0.0.1 --skip-name-resolve \

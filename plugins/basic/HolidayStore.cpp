@@ -23,13 +23,6 @@ bool run(QSqlQuery& query, QString* error)
     return false;
 }
 
-HolidayStore::Result failed(const QString& message, QString* error)
-{
-    if (error)
-        *error = message;
-    return HolidayStore::Result::Failed;
-}
-
 // The trimmed text; an empty text is stored as an empty text, never as NULL.
 QString storedText(const QString& text)
 {
@@ -84,28 +77,24 @@ HolidayStore::Result HolidayStore::add(const QDate& date, const QString& name, Q
     return insert.numRowsAffected() > 0 ? Result::Done : Result::DateTaken;
 }
 
-HolidayStore::Result HolidayStore::rename(int holidayNo, const QString& name, QString* error)
+HolidayStore::Result HolidayStore::rename(int holidayNo, const QVariant& readName, const QString& name, QString* error)
 {
-    // Whether the row is still there is asked first: an update that leaves the name as it was
-    // counts no changed row on every database.
-    qz::WriteTransaction transaction(m_db);
-    if (!transaction.isOpen())
-        return failed(transaction.error(), error);
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT HolidayNo FROM HolidayData WHERE HolidayNo = ?"));
-    query.addBindValue(holidayNo);
-    if (!run(query, error))
-        return Result::Failed;
-    if (!query.next())
+    // An unchanged name writes nothing; the row is only looked for.
+    std::vector<records::ChangedColumn> changes;
+    if (storedText(name) != readName.toString().trimmed())
+        changes.push_back({QStringLiteral("HolidayName"), readName, storedText(name)});
+    switch (records::updateReadRow(m_db, QStringLiteral("HolidayData"), {{QStringLiteral("HolidayNo"), holidayNo}},
+                                   changes, error)) {
+    case records::RowUpdate::Saved:
+        return Result::Done;
+    case records::RowUpdate::Gone:
         return Result::Missing;
-    query.finish();
-    QSqlQuery update(m_db);
-    update.prepare(QStringLiteral("UPDATE HolidayData SET HolidayName = ? WHERE HolidayNo = ?"));
-    update.addBindValue(storedText(name));
-    update.addBindValue(holidayNo);
-    if (!run(update, error))
-        return Result::Failed;
-    return transaction.commit() ? Result::Done : failed(transaction.error(), error);
+    case records::RowUpdate::Changed:
+        return Result::Changed;
+    case records::RowUpdate::Failed:
+        break;
+    }
+    return Result::Failed;
 }
 
 HolidayStore::Result HolidayStore::remove(int holidayNo, QString* error)

@@ -30,13 +30,15 @@ public:
         Done,
         DateTaken, // adding: the date has a holiday already (stored meanwhile elsewhere)
         Missing,   // renaming or deleting: the holiday is gone (deleted meanwhile elsewhere)
+        Changed,   // renaming: the name was changed meanwhile elsewhere; nothing was written
         Failed,    // the database refused; nothing was changed
     };
 
     // Adds a holiday on a date; the name is stored trimmed and may be empty.
     Result add(const QDate& date, const QString& name, QString* error = nullptr);
-    // Gives the holiday with this number a new name; its date stays.
-    Result rename(int holidayNo, const QString& name, QString* error = nullptr);
+    // Gives the holiday with this number a new name, provided its name is still the one read
+    // (readName, as the row held it); its date stays.
+    Result rename(int holidayNo, const QVariant& readName, const QString& name, QString* error = nullptr);
     Result remove(int holidayNo, QString* error = nullptr);
 
 private:

@@ -5,6 +5,7 @@
 
 #include "qz/Binders.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/ModeBar.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/reportdata/ReportParameters.h"
 
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSqlRecord>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -171,18 +171,9 @@ void TfrmHoliday::buildWindow()
     body->addWidget(buildPages(), 1);
     layout->addLayout(body, 1);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("sbMain"));
-    status->setSizeGripEnabled(false);
-    m_modePanel = new QLabel(status);
-    m_modePanel->setObjectName(QStringLiteral("sbMode"));
-    m_modePanel->setMinimumWidth(100);
-    m_modePanel->setAlignment(Qt::AlignCenter);
-    m_infoPanel = new QLabel(status);
-    m_infoPanel->setObjectName(QStringLiteral("sbInfo"));
-    status->addWidget(m_modePanel);
-    status->addWidget(m_infoPanel, 1);
-    layout->addWidget(status);
+    const records::ModeBar modeBar = records::addModeBar(this, layout, true);
+    m_modePanel = modeBar.mode;
+    m_infoPanel = modeBar.info;
 }
 
 QWidget* TfrmHoliday::buildCalendar()
@@ -582,6 +573,7 @@ void TfrmHoliday::enterEditMode()
     m_labYY->setText(record.value(QStringLiteral("YearNo")).toString());
     m_labMM->setText(record.value(QStringLiteral("MonthNo")).toString());
     m_labDD->setText(record.value(QStringLiteral("DayNo")).toString());
+    m_editName = record.value(QStringLiteral("HolidayName"));
     m_name->setText(records::trimmedValue(record, QStringLiteral("HolidayName")));
 }
 
@@ -611,7 +603,7 @@ bool TfrmHoliday::saveHoliday(Locate& saved)
     QString error;
     using Result = HolidayStore::Result;
     const Result result = m_mode == Mode::Add ? m_store.add(m_entryDate, m_name->text(), &error)
-                                               : m_store.rename(m_editNo, m_name->text(), &error);
+                                               : m_store.rename(m_editNo, m_editName, m_name->text(), &error);
     switch (result) {
     case Result::Done:
         if (qz::AddProgramRunEdit)
@@ -627,6 +619,15 @@ bool TfrmHoliday::saveHoliday(Locate& saved)
         messageBox("HolidayDeleted", 16);
         saved = {0, m_entryDate, 0};
         return true;
+    case Result::Changed:
+        // Yes shows the name stored now, still in edit mode; No keeps the typed name.
+        if (qz::PlaySoundQuestion)
+            qz::PlaySoundQuestion();
+        if (messageBox("RecordChanged", 36) == 6) {
+            loadHolidayYear(m_entryDate.year(), {m_editNo, QDate(), currentRow()});
+            enterEditMode();
+        }
+        return false;
     case Result::Failed:
         break;
     }

@@ -113,6 +113,7 @@ private:
     MonthSlots m_slots;
     // The holiday being edited, or the date being added.
     int m_editNo = 0;
+    QVariant m_editName; // the name of the edited holiday as read
     QDate m_entryDate;
     // index[month][day]: the list row of that date's holiday plus one; 0 for none.
     std::array<std::array<int, 32>, 13> m_index{};

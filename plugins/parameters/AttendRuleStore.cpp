@@ -72,25 +72,29 @@ records::Statement ruleTargetStatement(const QStringList& restriction)
                     QString(), restriction);
 }
 
-std::optional<RuleValues> readRule(QSqlDatabase& db, const QString& holderNo)
+std::optional<QSqlRecord> readRuleRow(QSqlDatabase& db, const QString& holderNo)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT * FROM AttendRule WHERE HolderNo = ?"));
     query.addBindValue(holderNo.trimmed());
     if (!query.exec() || !query.next())
         return std::nullopt;
-    return ruleValuesOf(query.record());
+    return query.record();
 }
 
-bool saveRule(QSqlDatabase& db, const QString& holderNo, const RuleValues& values, RuleFields fields, QString* error)
+std::optional<RuleValues> readRule(QSqlDatabase& db, const QString& holderNo)
 {
-    records::Statement update{QStringLiteral("UPDATE AttendRule SET "), {}};
-    QStringList assignments;
+    const std::optional<QSqlRecord> row = readRuleRow(db, holderNo);
+    return row ? std::optional<RuleValues>(ruleValuesOf(*row)) : std::nullopt;
+}
+
+records::RowUpdate saveRule(QSqlDatabase& db, const QSqlRecord& read, const RuleValues& values, RuleFields fields,
+                            QString* error)
+{
+    std::vector<records::ChangedColumn> changes;
     const auto write = [&](RuleField field, const char* column, const QVariant& value) {
-        if (!fields.testFlag(field))
-            return;
-        assignments << QLatin1String(column) + QStringLiteral(" = ?");
-        update.values << value;
+        if (fields.testFlag(field))
+            changes.push_back({QLatin1String(column), read.value(QLatin1String(column)), value});
     };
     write(RuleField::StandardWorkTime, "StandardWorkTime", values.standardWorkTime);
     write(RuleField::SpecialHoliday, "SpecialHoliday", values.specialHoliday);
@@ -99,11 +103,8 @@ bool saveRule(QSqlDatabase& db, const QString& holderNo, const RuleValues& value
     write(RuleField::PatchRatio, "PatchRatio", values.patchRatio);
     write(RuleField::OtNoArrange, "OtNoArrange", values.otNoArrange ? 1 : 0);
     write(RuleField::MailList, "MailList", values.mailList.isNull() ? QStringLiteral("") : values.mailList);
-    if (assignments.isEmpty())
-        return true;
-    update.sql += assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE HolderNo = ?");
-    update.values << holderNo.trimmed();
-    return records::execStatement(db, update, error);
+    return records::updateReadRow(db, QStringLiteral("AttendRule"),
+                                  {{QStringLiteral("HolderNo"), read.value(QStringLiteral("HolderNo"))}}, changes, error);
 }
 
 pickers::RowResult writeRow(QSqlDatabase& db, const records::Statement& update, QString* error)

@@ -61,12 +61,15 @@ records::Statement ruleHolderStatement(const QString& departmentNo, const QStrin
 // DepartmentNo.
 records::Statement ruleTargetStatement(const QStringList& restriction);
 
+// The holder's rule row as stored now; nullopt when it cannot be read or is missing.
+std::optional<QSqlRecord> readRuleRow(QSqlDatabase& db, const QString& holderNo);
 std::optional<RuleValues> readRule(QSqlDatabase& db, const QString& holderNo);
-// Writes the given fields of the values into the holder's rule and leaves its other columns as
-// they are, so that balances which other windows changed meanwhile stay; false with the
-// database's message.
-bool saveRule(QSqlDatabase& db, const QString& holderNo, const RuleValues& values, RuleFields fields,
-              QString* error = nullptr);
+// Writes the given fields of the values into the rule read (its HolderNo names it) and leaves
+// its other columns as they are, so that balances which other windows changed meanwhile stay;
+// a field another user changed since the rule was read is not overwritten (Changed), a rule
+// that is gone is reported (Gone). Failed with the database's message.
+records::RowUpdate saveRule(QSqlDatabase& db, const QSqlRecord& read, const RuleValues& values, RuleFields fields,
+                            QString* error = nullptr);
 
 // The rule copy: every column of the source rule but the patch-holiday balance, which stays
 // each holder's own, and the week rule, which has its own copy.

@@ -209,17 +209,18 @@ bool insertSpecialRule(QSqlDatabase& db, const SeniorityRule& rule, QString* err
         error);
 }
 
-bool updateSpecialRule(QSqlDatabase& db, const SeniorityRule& rule, QString* error)
+records::RowUpdate updateSpecialRule(QSqlDatabase& db, const SeniorityRule& read, const SeniorityRule& rule,
+                                     QString* error)
 {
-    QStringList assignments;
-    for (const QString& column : kColumns.split(QStringLiteral(", ")).mid(1))
-        assignments << column + QStringLiteral(" = ?");
-    QVariantList values = valuesAfterNumber(rule);
-    values << rule.ruleNo.trimmed();
-    return records::execStatement(
-        db,
-        {QStringLiteral("UPDATE SpecialRule SET %1 WHERE RuleNo = ?").arg(assignments.join(QStringLiteral(", "))), values},
-        error);
+    const QStringList columns = kColumns.split(QStringLiteral(", ")).mid(1);
+    const QVariantList before = valuesAfterNumber(read);
+    const QVariantList after = valuesAfterNumber(rule);
+    std::vector<records::ChangedColumn> changes;
+    for (int i = 0; i < columns.size(); ++i)
+        if (before[i] != after[i])
+            changes.push_back({columns[i], before[i], after[i]});
+    return records::updateReadRow(db, QStringLiteral("SpecialRule"), {{QStringLiteral("RuleNo"), read.ruleNo.trimmed()}},
+                                  changes, error);
 }
 
 bool deleteSpecialRule(QSqlDatabase& db, const QString& ruleNo, QString* error)

@@ -8,6 +8,7 @@
 // PerYear years add IncDay days (a part of a step counts as that part); a holiday day has DayHr
 // hours; the balance never goes above MaxNo days.
 #include "qz/pickers/TargetRun.h"
+#include "qz/records/RecordQueries.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -68,7 +69,10 @@ pickers::RowWriter countWriter(QSqlDatabase& db, const SeniorityRule& rule);
 std::optional<std::vector<SeniorityRule>> loadSpecialRules(QSqlDatabase& db);
 std::optional<bool> specialRuleExists(QSqlDatabase& db, const QString& ruleNo);
 bool insertSpecialRule(QSqlDatabase& db, const SeniorityRule& rule, QString* error = nullptr);
-bool updateSpecialRule(QSqlDatabase& db, const SeniorityRule& rule, QString* error = nullptr);
+// Saves the edit of a rule read as read: only the columns whose values differ are written, and
+// only while another user has not changed them since (see records::updateReadRow).
+records::RowUpdate updateSpecialRule(QSqlDatabase& db, const SeniorityRule& read, const SeniorityRule& rule,
+                                     QString* error = nullptr);
 bool deleteSpecialRule(QSqlDatabase& db, const QString& ruleNo, QString* error = nullptr);
 
 // A date column's value as a date (DATE columns arrive as dates or as ISO text).

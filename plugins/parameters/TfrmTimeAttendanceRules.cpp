@@ -7,6 +7,7 @@
 #include "WindowSupport.h"
 
 #include "qz/records/CommandBar.h"
+#include "qz/records/ModeBar.h"
 
 #include "qz/records/ColumnCaptions.h"
 
@@ -28,7 +29,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QSqlRecord>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -165,15 +165,7 @@ void TfrmTimeAttendanceRules::buildWindow()
     splitter->setStretchFactor(1, 3);
     layout->addWidget(splitter, 1);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("sbMain"));
-    status->setSizeGripEnabled(false);
-    m_modePanel = new QLabel(status);
-    m_modePanel->setObjectName(QStringLiteral("sbMode"));
-    m_modePanel->setFixedWidth(100);
-    m_modePanel->setAlignment(Qt::AlignCenter);
-    status->addWidget(m_modePanel);
-    layout->addWidget(status);
+    m_modePanel = records::addModeBar(this, layout, false).mode;
 
     connect(trvDepartment, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem*, QTreeWidgetItem* previous) {
         if (m_busy)
@@ -420,15 +412,26 @@ void TfrmTimeAttendanceRules::showCurrentRule()
         pnlDepartment->setText(records::trimmedValue(row, QStringLiteral("DepartmentName")));
         pnlHolder->setText(holder + QStringLiteral(" - ") + records::trimmedValue(row, QStringLiteral("HolderName")));
         // The rule as stored now: the list may have been read before another window changed it.
-        const RuleValues values = readRule(m_db, holder).value_or(ruleValuesOf(row));
-        edtStandardWorkTime->setText(hoursText(values.standardWorkTime));
-        edtSpecialHoliday->setText(hoursText(values.specialHoliday));
-        edtBatchHoliday->setText(hoursText(values.batchHoliday));
-        edtPatchRatio->setText(shortestText(values.patchRatio, 1));
-        chkBecomePatch->setChecked(values.becomePatch);
-        chkOtNoArrange->setChecked(values.otNoArrange);
-        m_mail = MailList::parse(values.mailList);
+        showRule(readRuleRow(m_db, holder).value_or(row));
+        return;
     }
+    m_shownRule = QSqlRecord();
+    m_shownFields = {};
+    showMailList();
+    m_modified = false;
+}
+
+void TfrmTimeAttendanceRules::showRule(const QSqlRecord& rule)
+{
+    m_shownRule = rule;
+    const RuleValues values = ruleValuesOf(rule);
+    edtStandardWorkTime->setText(hoursText(values.standardWorkTime));
+    edtSpecialHoliday->setText(hoursText(values.specialHoliday));
+    edtBatchHoliday->setText(hoursText(values.batchHoliday));
+    edtPatchRatio->setText(shortestText(values.patchRatio, 1));
+    chkBecomePatch->setChecked(values.becomePatch);
+    chkOtNoArrange->setChecked(values.otNoArrange);
+    m_mail = MailList::parse(values.mailList);
     m_shownFields = {edtStandardWorkTime->text(), edtSpecialHoliday->text(), edtBatchHoliday->text(),
                      edtPatchRatio->text(), m_mail.joined(), chkBecomePatch->isChecked(), chkOtNoArrange->isChecked()};
     showMailList();
@@ -508,10 +511,28 @@ bool TfrmTimeAttendanceRules::saveRule()
     changed.setFlag(RuleField::BecomePatch, values.becomePatch != m_shownFields.becomePatch);
     changed.setFlag(RuleField::OtNoArrange, values.otNoArrange != m_shownFields.otNoArrange);
     changed.setFlag(RuleField::MailList, values.mailList != m_shownFields.mailList);
-    if (!parameters::saveRule(m_db, m_shownHolder, values, changed)) {
+    switch (parameters::saveRule(m_db, m_shownRule, values, changed)) {
+    case records::RowUpdate::Failed:
         playSound(qz::PlaySoundError);
         showMessage("SaveError", 16);
         return false;
+    case records::RowUpdate::Gone:
+        // Nothing is left to save: the list loses the rule and the window leaves edit mode.
+        playSound(qz::PlaySoundError);
+        showMessage("RecordDeleted", 16);
+        enterMode(Mode::View);
+        reloadKeepingPosition();
+        return true;
+    case records::RowUpdate::Changed:
+        // Yes shows the rule as stored now, still in edit mode; No keeps the typed values.
+        playSound(qz::PlaySoundQuestion);
+        if (showMessage("RecordChanged", 36) == 6) {
+            if (const std::optional<QSqlRecord> stored = readRuleRow(m_db, m_shownHolder))
+                showRule(*stored);
+        }
+        return false;
+    case records::RowUpdate::Saved:
+        break;
     }
     if (qz::AddProgramRunEdit)
         qz::AddProgramRunEdit(kRulesProgram, m_shownHolder.toUtf8().constData());

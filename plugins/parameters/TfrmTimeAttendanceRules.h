@@ -8,6 +8,7 @@
 #include <QSortFilterProxyModel>
 #include <QSqlDatabase>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QWidget>
 
@@ -68,6 +69,8 @@ private:
     // Opens the rule list of the selected node; stays on the holder when it is listed.
     void openRuleList(const QString& keepHolder = {});
     void showCurrentRule();
+    // Shows a rule row in the fields and keeps it as the rule read.
+    void showRule(const QSqlRecord& rule);
     void showMailList();
     // Whether the window may leave the rule shown: nothing changed, or the user answered the
     // save question and (after Yes) the save went through.
@@ -97,6 +100,7 @@ private:
         bool becomePatch = false, otNoArrange = false;
     };
     ShownFields m_shownFields;
+    QSqlRecord m_shownRule; // the rule the fields show, as read
     MailList m_mail;
 
     QSqlQueryModel m_rules;

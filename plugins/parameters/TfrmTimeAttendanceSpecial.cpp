@@ -7,6 +7,7 @@
 #include "WindowSupport.h"
 
 #include "qz/records/CommandBar.h"
+#include "qz/records/ModeBar.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -111,15 +111,7 @@ void TfrmTimeAttendanceSpecial::buildWindow()
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("sbMain"));
-    status->setSizeGripEnabled(false);
-    m_modePanel = new QLabel(status);
-    m_modePanel->setObjectName(QStringLiteral("sbMode"));
-    m_modePanel->setFixedWidth(100);
-    m_modePanel->setAlignment(Qt::AlignCenter);
-    status->addWidget(m_modePanel);
-    layout->addWidget(status);
+    m_modePanel = records::addModeBar(this, layout, false).mode;
     connect(cmbRule, &QComboBox::activated, this, &TfrmTimeAttendanceSpecial::cmbRuleChange);
 }
 
@@ -372,11 +364,32 @@ bool TfrmTimeAttendanceSpecial::saveRule()
             return false;
         }
     }
-    const bool written = m_mode == Mode::New ? insertSpecialRule(m_db, *rule) : updateSpecialRule(m_db, *rule);
-    if (!written) {
+    const records::RowUpdate result = m_mode == Mode::New
+        ? (insertSpecialRule(m_db, *rule) ? records::RowUpdate::Saved : records::RowUpdate::Failed)
+        : updateSpecialRule(m_db, *currentRule(), *rule);
+    switch (result) {
+    case records::RowUpdate::Failed:
         playSound(qz::PlaySoundError);
         showMessage("SaveError", 16);
         return false;
+    case records::RowUpdate::Gone:
+        // Nothing is left to save: the list loses the rule and the window leaves edit mode.
+        playSound(qz::PlaySoundError);
+        showMessage("RecordDeleted", 16);
+        loadRules(QString());
+        enterMode(Mode::View);
+        showCurrentRule();
+        return false;
+    case records::RowUpdate::Changed:
+        // Yes shows the rule as stored now, still in edit mode; No keeps the typed values.
+        playSound(qz::PlaySoundQuestion);
+        if (showMessage("RecordChanged", 36) == 6) {
+            loadRules(rule->ruleNo);
+            showCurrentRule();
+        }
+        return false;
+    case records::RowUpdate::Saved:
+        break;
     }
     playSound(qz::PlaySoundOk);
     // The saved rule stays the current one, so Count reads what the editor shows.

@@ -182,30 +182,47 @@ StoreResult ShiftStore::setShiftSelect(const QString& shiftNo, const QStringList
     return result;
 }
 
-bool ShiftStore::storeRules(const QString& shiftNo, const ShiftRules& r)
+namespace {
+
+// The columns of the advanced rules and their values; stored: the times as a save writes them
+// (an empty time in its stored form), else as given.
+std::vector<std::pair<QString, QVariant>> ruleColumns(const ShiftRules& r, bool stored)
 {
-    QStringList assignments = {QStringLiteral("FlexibleShift = ?"), QStringLiteral("FlexibleTime = ?"),
-                               QStringLiteral("OtEar = ?"),         QStringLiteral("OtEarTime = ?"),
-                               QStringLiteral("OtEarType = ?"),     QStringLiteral("OtLast = ?"),
-                               QStringLiteral("OtLastTime = ?"),    QStringLiteral("OtLastType = ?"),
-                               QStringLiteral("AutoLeave = ?"),     QStringLiteral("AutoLeaveType = ?")};
-    QVariantList values = {r.flexibleShift, r.flexibleTime, r.otEar, r.otEarTime, r.otEarType,
-                           r.otLast, r.otLastTime, r.otLastType, r.autoLeave, r.autoLeaveType};
+    std::vector<std::pair<QString, QVariant>> columns = {
+        {QStringLiteral("FlexibleShift"), r.flexibleShift}, {QStringLiteral("FlexibleTime"), r.flexibleTime},
+        {QStringLiteral("OtEar"), r.otEar},                 {QStringLiteral("OtEarTime"), r.otEarTime},
+        {QStringLiteral("OtEarType"), r.otEarType},         {QStringLiteral("OtLast"), r.otLast},
+        {QStringLiteral("OtLastTime"), r.otLastTime},       {QStringLiteral("OtLastType"), r.otLastType},
+        {QStringLiteral("AutoLeave"), r.autoLeave},         {QStringLiteral("AutoLeaveType"), r.autoLeaveType}};
     for (int k = 0; k < kSections; ++k) {
         SectionThresholds t = r.thresholds[size_t(k)];
         for (int i = 0; i < 6; ++i) {
-            assignments << QStringLiteral("%1%2 = ?").arg(QLatin1String(kThresholdColumns[i])).arg(k + 1);
             const QString& text = *thresholdField(t, i);
-            values << (isEmptyTime(text) ? kEmptyTime : text);
+            columns.emplace_back(QStringLiteral("%1%2").arg(QLatin1String(kThresholdColumns[i])).arg(k + 1),
+                                 stored && isEmptyTime(text) ? kEmptyTime : text);
         }
     }
-    values << shiftNo.trimmed();
-    if (!exec(QStringLiteral("UPDATE ShiftType SET %1 WHERE ShiftNo = ?").arg(assignments.join(QStringLiteral(", "))),
-              values))
-        return false;
-    if (m_log)
+    return columns;
+}
+
+} // namespace
+
+records::RowUpdate ShiftStore::storeRules(const QString& shiftNo, const ShiftRules& read, const ShiftRules& rules)
+{
+    const auto asRead = ruleColumns(read, false);
+    const auto before = ruleColumns(read, true);
+    const auto after = ruleColumns(rules, true);
+    std::vector<records::ChangedColumn> changes;
+    for (size_t i = 0; i < after.size(); ++i)
+        if (before[i].second != after[i].second)
+            changes.push_back({after[i].first, asRead[i].second, after[i].second});
+    m_error.clear();
+    const records::RowUpdate result =
+        records::updateReadRow(m_db, QStringLiteral("ShiftType"), {{QStringLiteral("ShiftNo"), shiftNo.trimmed()}},
+                               changes, &m_error);
+    if (result == records::RowUpdate::Saved && m_log)
         m_log(shiftNo.trimmed());
-    return true;
+    return result;
 }
 
 std::optional<ShiftRules> ShiftStore::rules(const QString& shiftNo)

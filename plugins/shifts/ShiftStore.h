@@ -5,6 +5,8 @@
 #include "ArrangeStore.h"
 #include "ShiftTime.h"
 
+#include "qz/records/RecordQueries.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -51,8 +53,9 @@ public:
     StoreResult completeDepartmentShifts(const QStringList& departmentNos);
     // Sets ShiftSelect of the shift's rows of these departments, in one transaction.
     StoreResult setShiftSelect(const QString& shiftNo, const QStringList& departmentNos, int value);
-    // The advanced rules of a shift.
-    bool storeRules(const QString& shiftNo, const ShiftRules& rules);
+    // Saves the edit of a shift's advanced rules read as read: only the columns whose values
+    // differ are written, and only while another user has not changed them since.
+    records::RowUpdate storeRules(const QString& shiftNo, const ShiftRules& read, const ShiftRules& rules);
     std::optional<ShiftRules> rules(const QString& shiftNo);
     std::optional<ShiftSections> sections(const QString& shiftNo);
 

@@ -186,12 +186,7 @@ TfrmTimeAttendanceShiftAdvanceSetup::TfrmTimeAttendanceShiftAdvanceSetup(QSqlDat
             targets << department.number;
     m_store.completeDepartmentShifts(targets);
 
-    QStringList columns = {QStringLiteral("ShiftNo"), QStringLiteral("ShiftName")};
-    for (int k = 1; k <= kSections; ++k)
-        columns << QStringLiteral("StartTime%1").arg(k) << QStringLiteral("EndTime%1").arg(k);
-    records::openModel(m_shifts, m_db, {QStringLiteral("SELECT %1 FROM ShiftType ORDER BY ShiftNo").arg(columns.join(", ")), {}});
-    records::captionColumns(m_shifts, kShiftSection);
-    m_shiftGrid->resizeColumnsToContents();
+    loadShiftList();
     connect(m_shiftGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) {
                 if (m_loading || now.row() == before.row())
@@ -423,6 +418,7 @@ void TfrmTimeAttendanceShiftAdvanceSetup::showCurrentRecord()
     const QString shiftNo = currentShift();
     const std::optional<ShiftRules> rules = shiftNo.isEmpty() ? std::nullopt : m_store.rules(shiftNo);
     const std::optional<ShiftSections> sections = shiftNo.isEmpty() ? std::nullopt : m_store.sections(shiftNo);
+    m_shownRules = rules;
     m_loading = true;
     if (rules && sections) {
         m_flexible->setChecked(rules->flexibleShift != 0);
@@ -447,6 +443,16 @@ void TfrmTimeAttendanceShiftAdvanceSetup::showCurrentRecord()
     m_loading = false;
     m_modified = false;
     loadDepartmentShifts();
+}
+
+void TfrmTimeAttendanceShiftAdvanceSetup::loadShiftList()
+{
+    QStringList columns = {QStringLiteral("ShiftNo"), QStringLiteral("ShiftName")};
+    for (int k = 1; k <= kSections; ++k)
+        columns << QStringLiteral("StartTime%1").arg(k) << QStringLiteral("EndTime%1").arg(k);
+    records::openModel(m_shifts, m_db, {QStringLiteral("SELECT %1 FROM ShiftType ORDER BY ShiftNo").arg(columns.join(", ")), {}});
+    records::captionColumns(m_shifts, kShiftSection);
+    m_shiftGrid->resizeColumnsToContents();
 }
 
 void TfrmTimeAttendanceShiftAdvanceSetup::loadDepartmentShifts()
@@ -501,16 +507,18 @@ bool TfrmTimeAttendanceShiftAdvanceSetup::offerSaveEdit()
 bool TfrmTimeAttendanceShiftAdvanceSetup::storeCurrent()
 {
     const QString shiftNo = currentShift();
+    // Sections that cannot be read without an error belong to a shift deleted meanwhile: the save
+    // below says so.
     const std::optional<ShiftSections> sections = m_store.sections(shiftNo);
-    if (!sections) {
+    if (!m_shownRules || (!sections && !m_store.lastError().isEmpty())) {
         messageBox("SaveError", 16);
         return false;
     }
     ShiftRules rules;
     rules.flexibleShift = m_flexible->isChecked() ? 1 : 0;
     rules.flexibleTime = m_flexibleTime->value();
-    // A rule whose type list has no choice keeps what is stored.
-    const std::optional<ShiftRules> stored = m_store.rules(shiftNo);
+    // A rule whose type list has no choice keeps what was read, and so is not written.
+    const std::optional<ShiftRules>& stored = m_shownRules;
     if (stored)
         rules = ShiftRules{rules.flexibleShift, rules.flexibleTime, stored->otEar, stored->otEarTime, stored->otEarType,
                            stored->otLast, stored->otLastTime, stored->otLastType, stored->autoLeave,
@@ -543,7 +551,7 @@ bool TfrmTimeAttendanceShiftAdvanceSetup::storeCurrent()
             }
             *thresholdField(rules.thresholds[size_t(k)], i) = isEmptyTime(typed) ? kEmptyTime : typed;
         }
-    if (const std::optional<int> section = thresholdOrderFault(*sections, rules.thresholds)) {
+    if (const std::optional<int> section = sections ? thresholdOrderFault(*sections, rules.thresholds) : std::nullopt) {
         if (qz::PlaySoundError)
             qz::PlaySoundError();
         messageBox("ThresholdOutOfOrder", 16);
@@ -551,11 +559,37 @@ bool TfrmTimeAttendanceShiftAdvanceSetup::storeCurrent()
         m_thresholds[size_t(*section)][0]->setFocus();
         return false;
     }
-    if (!m_store.storeRules(shiftNo, rules)) {
+    switch (m_store.storeRules(shiftNo, *m_shownRules, rules)) {
+    case records::RowUpdate::Failed:
         messageBox("SaveError", 16);
         return false;
+    case records::RowUpdate::Gone: {
+        // Nothing is left to save: the list loses the shift and the dialog leaves edit mode.
+        if (qz::PlaySoundError)
+            qz::PlaySoundError();
+        messageBox("RecordDeleted", 16);
+        const int row = m_shiftGrid->currentIndex().row();
+        m_loading = true;
+        loadShiftList();
+        m_shiftGrid->setCurrentIndex(m_shifts.index(std::clamp(row, 0, std::max(0, m_shifts.rowCount() - 1)), 0));
+        m_loading = false;
+        showCurrentRecord();
+        enterMode(false);
+        return false;
     }
-    m_bar->show(*sections, rules.thresholds);
+    case records::RowUpdate::Changed:
+        // Yes shows the rules as stored now, still in edit mode; No keeps the typed values.
+        if (qz::PlaySoundQuestion)
+            qz::PlaySoundQuestion();
+        if (messageBox("RecordChanged", 36) == 6)
+            showCurrentRecord();
+        return false;
+    case records::RowUpdate::Saved:
+        break;
+    }
+    m_shownRules = rules;
+    if (sections)
+        m_bar->show(*sections, rules.thresholds);
     m_modified = false;
     if (qz::PlaySoundOk)
         qz::PlaySoundOk();

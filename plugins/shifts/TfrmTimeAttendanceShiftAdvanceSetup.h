@@ -48,6 +48,8 @@ private:
     void enterMode(bool edit);
     void moveTo(int row);
     void showCurrentRecord();
+    // The list of shifts, read again.
+    void loadShiftList();
     void loadDepartmentShifts();
     // "SaveEdit" for a changed shift; Yes runs OK. False when OK refused the save.
     bool offerSaveEdit();
@@ -64,6 +66,7 @@ private:
     bool m_loading = false;
     QStringList m_departments; // the user's departments; empty: all
     ShiftStore m_store;
+    std::optional<ShiftRules> m_shownRules; // the rules of the shown shift, as read
 
     QSqlQueryModel m_shifts;
     QSqlQueryModel m_departmentShifts;

@@ -43,30 +43,6 @@ QString programPath()
     return GetProgramPath ? QString::fromUtf8(GetProgramPath()) : QString();
 }
 
-// A [Database] value stored encoded: empty stays empty, else the decoded text. A value that is
-// not whole blocks of upper-case hex digits, or that decodes to nothing, to broken UTF-8 or to
-// control characters (typed by hand, cut, or encoded under another key) is refused: taken as
-// it decodes it would open another database, or create a new empty one.
-bool decodeSetting(const QString& stored, QString* plain)
-{
-    plain->clear();
-    if (stored.isEmpty())
-        return true;
-    static const QRegularExpression blocks(QStringLiteral("^(?:[0-9A-F]{16})+$"));
-    if (!StringDecode || !blocks.match(stored).hasMatch())
-        return false;
-    char buffer[512] = {};
-    StringDecode(stored.toLatin1().constData(), buffer);
-    const QByteArray bytes(buffer);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    *plain = utf8.decode(bytes);
-    const bool readable = !bytes.isEmpty() && !utf8.hasError()
-        && std::none_of(plain->cbegin(), plain->cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
-    if (!readable)
-        plain->clear();
-    return readable;
-}
-
 // Refuses a SQLite file that cannot be written before it is opened: its folder must take the
 // journal files, an existing file must be a writable regular file. A new file is created
 // owner-only; the journal files SQLite creates next to it take its mode.
@@ -138,6 +114,83 @@ bool parseType(const QString& text, int* value)
 
 } // namespace
 
+// A [Database] value stored encoded: empty stays empty, else the decoded text. A value that is
+// not whole blocks of upper-case hex digits, or that decodes to nothing, to broken UTF-8 or to
+// control characters (typed by hand, cut, or encoded under another key) is refused: taken as
+// it decodes it would open another database, or create a new empty one.
+bool decodeSetting(const QString& stored, QString* plain)
+{
+    plain->clear();
+    if (stored.isEmpty())
+        return true;
+    static const QRegularExpression blocks(QStringLiteral("^(?:[0-9A-F]{16})+$"));
+    if (!StringDecode || !blocks.match(stored).hasMatch())
+        return false;
+    char buffer[512] = {};
+    StringDecode(stored.toLatin1().constData(), buffer);
+    const QByteArray bytes(buffer);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    *plain = utf8.decode(bytes);
+    const bool readable = !bytes.isEmpty() && !utf8.hasError()
+        && std::none_of(plain->cbegin(), plain->cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (!readable)
+        plain->clear();
+    return readable;
+}
+
+bool ConfigureDatabaseConnection(QSqlDatabase* connection, const QString& connectionName, MainDatabaseSettings& s,
+                                 const char** badKey)
+{
+    QString host;
+    int port = -1;
+    splitHostPort(s.serverAddress, &host, &port);
+    switch (s.databaseType) {
+    case 0:
+        *connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        connection->setDatabaseName(s.databasePath);
+        connection->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        s.connectionString = QStringLiteral("SQLite;Data Source=") + s.databasePath;
+        break;
+    case 1: {
+        if (!safeOdbcValue(host)) {
+            *badKey = "DatabaseIP";
+            return false;
+        }
+        if (!safeOdbcValue(s.databaseName)) {
+            *badKey = "DatabaseName";
+            return false;
+        }
+        *connection = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+        QString odbc = QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;TDS_Version=7.4;ClientCharset=UTF-8;")
+                           .arg(host).arg(port > 0 ? port : 1433).arg(s.databaseName);
+        if (s.securityType == 0) {
+            odbc += QLatin1String("Trusted_Connection=Yes;");
+        } else {
+            connection->setUserName(s.login);
+            connection->setPassword(s.password);
+        }
+        connection->setDatabaseName(odbc);
+        s.connectionString = odbc;
+        break;
+    }
+    case 2:
+        *connection = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
+        connection->setHostName(host);
+        if (port > 0)
+            connection->setPort(port);
+        connection->setDatabaseName(s.databaseName);
+        connection->setUserName(s.login);
+        connection->setPassword(s.password);
+        connection->setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+        s.connectionString = QStringLiteral("MySQL;Server=%1;Database=%2;User=%3").arg(s.serverAddress, s.databaseName, s.login);
+        break;
+    default:
+        *badKey = "DatabaseType";
+        return false;
+    }
+    return true;
+}
+
 bool OpenMainDatabase(QSqlDatabase* connection, QString* reasonOut)
 {
     QString ignored;
@@ -177,50 +230,10 @@ bool OpenMainDatabase(QSqlDatabase* connection, QString* reasonOut)
     *connection = QSqlDatabase();
     QSqlDatabase::removeDatabase(QLatin1String(kMainConnectionName));
 
-    QString host;
-    int port = -1;
-    splitHostPort(s.serverAddress, &host, &port);
-    switch (s.databaseType) {
-    case 0:
-        if (!prepareSqliteFile(s.databasePath, &reason))
-            return false;
-        *connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kMainConnectionName));
-        connection->setDatabaseName(s.databasePath);
-        connection->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        s.connectionString = QStringLiteral("SQLite;Data Source=") + s.databasePath;
-        break;
-    case 1: {
-        if (!safeOdbcValue(host))
-            return unreadable("DatabaseIP");
-        if (!safeOdbcValue(s.databaseName))
-            return unreadable("DatabaseName");
-        *connection = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QLatin1String(kMainConnectionName));
-        QString odbc = QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;TDS_Version=7.4;ClientCharset=UTF-8;")
-                           .arg(host).arg(port > 0 ? port : 1433).arg(s.databaseName);
-        if (s.securityType == 0) {
-            odbc += QLatin1String("Trusted_Connection=Yes;");
-        } else {
-            connection->setUserName(s.login);
-            connection->setPassword(s.password);
-        }
-        connection->setDatabaseName(odbc);
-        s.connectionString = odbc;
-        break;
-    }
-    case 2:
-        *connection = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QLatin1String(kMainConnectionName));
-        connection->setHostName(host);
-        if (port > 0)
-            connection->setPort(port);
-        connection->setDatabaseName(s.databaseName);
-        connection->setUserName(s.login);
-        connection->setPassword(s.password);
-        connection->setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
-        s.connectionString = QStringLiteral("MySQL;Server=%1;Database=%2;User=%3").arg(s.serverAddress, s.databaseName, s.login);
-        break;
-    default:
-        return unreadable("DatabaseType");
-    }
+    if (s.databaseType == 0 && !prepareSqliteFile(s.databasePath, &reason))
+        return false;
+    if (const char* key = nullptr; !ConfigureDatabaseConnection(connection, QLatin1String(kMainConnectionName), s, &key))
+        return unreadable(key);
     if (!connection->isValid() || !connection->open()) {
         reason = connection->lastError().text();
         qCWarning(lcDatabase) << "main database does not open:" << reason;

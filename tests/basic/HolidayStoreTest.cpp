@@ -3,14 +3,9 @@
 // removed, the stored years and the list statement.
 #include "HolidayStore.h"
 
-#include "ProgramFolder.h"
-#include "TestMariaDb.h"
+#include "TwoWorkstations.h"
 
-#include "qz/TemplateSchema.h"
-
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using qz::basic::HolidayStore;
@@ -18,56 +13,9 @@ using Result = qz::basic::HolidayStore::Result;
 
 namespace {
 
-class HolidayStoreTest : public ::testing::Test {
+class HolidayStoreTest : public qztest::TwoWorkstations {
 protected:
-    void SetUp() override
-    {
-#ifdef QZ_TEST_MARIADB
-        if (!qztest::testMariaDbConfigured())
-            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
-        db = qztest::addTestMariaDb("holidays_one");
-        other = qztest::addTestMariaDb("holidays_two");
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        exec(db, "DROP TABLE IF EXISTS HolidayData");
-        {
-            QSqlDatabase templ = QSqlDatabase::addDatabase("QSQLITE", "holidays_template");
-            templ.setDatabaseName(qztest::appDir() + "QZSource.db");
-            templ.setConnectOptions("QSQLITE_OPEN_READONLY");
-            ASSERT_TRUE(templ.open());
-            for (const qz::TableDef& table : qz::readSqliteSchema(templ))
-                if (table.name == "HolidayData")
-                    for (const QString& statement : qz::createTableStatements(table, db))
-                        exec(db, statement);
-            templ.close();
-        }
-        QSqlDatabase::removeDatabase("holidays_template");
-#else
-        ASSERT_TRUE(QFile::copy(qztest::appDir() + "QZSource.db", dir.filePath("KELMAR.db")));
-        QFile::setPermissions(dir.filePath("KELMAR.db"), QFile::ReadOwner | QFile::WriteOwner);
-        db = QSqlDatabase::addDatabase("QSQLITE", "holidays_one");
-        other = QSqlDatabase::addDatabase("QSQLITE", "holidays_two");
-        db.setDatabaseName(dir.filePath("KELMAR.db"));
-        other.setDatabaseName(dir.filePath("KELMAR.db"));
-        ASSERT_TRUE(db.open());
-#endif
-        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
-    }
-
-    void TearDown() override
-    {
-        for (QSqlDatabase* connection : {&db, &other}) {
-            const QString name = connection->connectionName();
-            connection->close();
-            *connection = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-        }
-    }
-
-    static void exec(QSqlDatabase& on, const QString& sql)
-    {
-        QSqlQuery query(on);
-        ASSERT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
-    }
+    HolidayStoreTest() : TwoWorkstations("holidays", {"HolidayData"}) {}
 
     QStringList holidays()
     {
@@ -89,10 +37,6 @@ protected:
         query.addBindValue(day);
         return query.exec() && query.next() ? query.value(0).toInt() : 0;
     }
-
-    QTemporaryDir dir;
-    QSqlDatabase db;
-    QSqlDatabase other;
 };
 
 TEST_F(HolidayStoreTest, OneRowPerDate)
@@ -124,14 +68,28 @@ TEST_F(HolidayStoreTest, RenameAndRemoveKeepTheDateAndNoticeRowsDeletedElsewhere
     ASSERT_EQ(store.add(QDate(2024, 7, 4), "Independence", nullptr), Result::Done);
     const int number = holidayNo(2024, 7, 4);
     ASSERT_GT(number, 0);
-    EXPECT_EQ(store.rename(number, " Independence Day ", nullptr), Result::Done);
-    EXPECT_EQ(store.rename(number, "Independence Day", nullptr), Result::Done) << "an unchanged name is saved";
+    EXPECT_EQ(store.rename(number, "Independence", " Independence Day ", nullptr), Result::Done);
+    EXPECT_EQ(store.rename(number, "Independence Day", "Independence Day", nullptr), Result::Done)
+        << "an unchanged name is saved";
     EXPECT_EQ(holidays(), QStringList({"2024-7-4 Independence Day"}));
 
     EXPECT_EQ(HolidayStore(other).remove(number, nullptr), Result::Done);
-    EXPECT_EQ(store.rename(number, "Late change", nullptr), Result::Missing);
+    EXPECT_EQ(store.rename(number, "Independence Day", "Late change", nullptr), Result::Missing);
     EXPECT_EQ(store.remove(number, nullptr), Result::Missing);
     EXPECT_TRUE(holidays().isEmpty());
+}
+
+TEST_F(HolidayStoreTest, ARenameOverANameChangedElsewhereIsRefusedUnlessBothGaveTheSameName)
+{
+    HolidayStore store(db);
+    ASSERT_EQ(store.add(QDate(2024, 7, 4), "Independence", nullptr), Result::Done);
+    const int number = holidayNo(2024, 7, 4);
+    EXPECT_EQ(HolidayStore(other).rename(number, "Independence", "Theirs", nullptr), Result::Done);
+    EXPECT_EQ(store.rename(number, "Independence", "Mine", nullptr), Result::Changed);
+    EXPECT_EQ(holidays(), QStringList({"2024-7-4 Theirs"}));
+    EXPECT_EQ(store.rename(number, "Independence", "Theirs", nullptr), Result::Done)
+        << "the name stored is the one given: no change is lost";
+    EXPECT_EQ(holidays(), QStringList({"2024-7-4 Theirs"}));
 }
 
 TEST_F(HolidayStoreTest, StoredYearsAndTheListStatement)
@@ -166,7 +124,7 @@ TEST_F(HolidayStoreTest, DatabaseErrorsAreReportedAsFailures)
     QString error;
     EXPECT_EQ(store.add(QDate(2024, 12, 26), "Boxing Day", &error), Result::Failed);
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(store.rename(number, "X", nullptr), Result::Failed);
+    EXPECT_EQ(store.rename(number, "Christmas", "X", nullptr), Result::Failed);
     EXPECT_EQ(store.remove(number, nullptr), Result::Failed);
     std::optional<int> earliest;
     std::optional<int> latest;

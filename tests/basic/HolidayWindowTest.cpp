@@ -182,6 +182,34 @@ TEST_F(HolidayWindowTest, ADateStoredMeanwhileElsewhereIsRefusedWithAMessage)
     EXPECT_EQ(slot(form, "pnDay", 26)->toolTip(), "Boxing Day") << "Cancel reloads the year";
 }
 
+TEST_F(HolidayWindowTest, ANameChangedMeanwhileElsewhereOffersToReload)
+{
+    struct Case {
+        const char* answer;
+        QString nameShown;
+    };
+    const Case cases[] = {{"Yes", "Boxing Day"}, {"No", "St Stephen"}};
+    for (const Case& c : cases) {
+        exec("DELETE FROM HolidayData");
+        exec("INSERT INTO HolidayData (YearNo, MonthNo, DayNo, HolidayName) VALUES (2024, 12, 26, 'Second Day')");
+        QWidget* form = openOn(2024, 12);
+        ASSERT_NE(form, nullptr);
+        mouseDoubleClick(form, "pnDay26");
+        setText(form, "edtHolidayName", "St Stephen");
+        elsewhere("UPDATE HolidayData SET HolidayName = 'Boxing Day'");
+        const int before = int(script->shown().size());
+        script->answer(c.answer);
+        click(form, "btnOk");
+        EXPECT_EQ(shownMessages().mid(before), QStringList({"RecordChanged"})) << c.answer;
+        EXPECT_EQ(script->shown().back().flags, 36) << c.answer;
+        EXPECT_EQ(modeText(form), "Edit Mode") << c.answer;
+        EXPECT_EQ(text(form, "edtHolidayName"), c.nameShown) << c.answer;
+        EXPECT_EQ(rows("SELECT HolidayName FROM HolidayData"), QStringList({"Boxing Day"})) << c.answer;
+        click(form, "btnCancel");
+        closeWindow(form);
+    }
+}
+
 TEST_F(HolidayWindowTest, ASaveErrorIsShownAndTheEntryStays)
 {
     exec("CREATE TRIGGER NoHolidays BEFORE INSERT ON HolidayData BEGIN SELECT RAISE(ABORT, 'full'); END");

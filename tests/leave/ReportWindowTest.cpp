@@ -166,8 +166,9 @@ TEST_F(ReportWindowTest, TheSummaryPrintsOnlyTheTypeColumnsInUse)
     const QJsonObject variables = report("SumAbsent").value("variables").toObject();
     for (int k = 1; k <= 29; ++k) {
         const QString name = variables.value(QStringLiteral("lab%1").arg(k)).toString();
-        if (k != 2 && k != 6 && !name.isEmpty())
+        if (k != 2 && k != 6 && !name.isEmpty()) {
             EXPECT_FALSE(printed.contains(name)) << name.toStdString();
+        }
     }
     EXPECT_EQ(variables.value("lab1").toString(), "Day Off");
     // Blank: each holder's cell of the other type and the note of types left out, no more.

@@ -140,7 +140,8 @@ TEST_F(AttendTypeWindowTest, EditingKeepsWhatTheStatisticsSetupChoseAndThePictur
     click(form, "btnOk");
     EXPECT_EQ(value("SELECT Visible, AttendIndex, Remarks, LENGTH(Picture) FROM AttendType WHERE AttendNo = 'WP'"),
               "2|40|outside the office|11");
-    EXPECT_EQ(modeText(form), "Edit Mode") << "OK keeps the window in edit mode";
+    EXPECT_EQ(modeText(form), "View Mode") << "OK shows the saved row in view mode";
+    click(form, "btnEdit");
     click(form, "chkVisible");
     click(form, "btnClearPicture");
     click(form, "btnOk");

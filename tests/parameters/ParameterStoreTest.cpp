@@ -275,8 +275,17 @@ TEST_F(ParameterStoreTest, SeniorityRulesAreKeptWithEmptyBoundsAndUniqueNumbers)
     SeniorityRule changed = back;
     changed.maxDays = 30;
     changed.ruleName = QStringLiteral("Changed");
-    ASSERT_TRUE(updateSpecialRule(data.db(), changed));
+    ASSERT_EQ(updateSpecialRule(data.db(), back, changed), qz::records::RowUpdate::Saved);
     EXPECT_EQ(data.value("SELECT RuleName, MaxNo FROM SpecialRule"), "Changed|30");
+    // A save over a rule changed since it was read: a column changed by both is refused, one
+    // changed only here is written.
+    SeniorityRule other = back;
+    other.ruleName = QStringLiteral("Other");
+    EXPECT_EQ(updateSpecialRule(data.db(), back, other), qz::records::RowUpdate::Changed);
+    SeniorityRule dated = back;
+    dated.baseDate = QDate(2025, 1, 1);
+    EXPECT_EQ(updateSpecialRule(data.db(), back, dated), qz::records::RowUpdate::Saved);
+    EXPECT_EQ(data.value("SELECT RuleName, MaxNo, BaseDate FROM SpecialRule"), "Changed|30|2025-01-01");
     ASSERT_TRUE(deleteSpecialRule(data.db(), QStringLiteral("R1")));
     EXPECT_EQ(data.value("SELECT COUNT(*) FROM SpecialRule"), "0");
 }

@@ -111,13 +111,46 @@ TEST_F(RulesWindowTest, SavingWritesOnlyTheFieldsChangedSoBalancesChangedElsewhe
     EXPECT_EQ(text(form, "edtSpecialHoliday"), "8") << "the saved rule is shown as stored";
 
     // A balance the user types is written; the other stays as another window left it.
-    exec("UPDATE AttendRule SET SpecialHoliday = 420, BatchHoliday = 60 WHERE HolderNo = 'H1'");
+    exec("UPDATE AttendRule SET SpecialHoliday = 420 WHERE HolderNo = 'H1'");
     setText(form, "edtBatchHoliday", "2");
     script->answer("Yes");
     click(form, "btnNext");
     EXPECT_EQ(lastMessage(), "SaveEdit");
     EXPECT_EQ(value("SELECT StandardWorkTime, SpecialHoliday, BatchHoliday FROM AttendRule WHERE HolderNo = 'H1'"),
               "540|420|120");
+}
+
+TEST_F(RulesWindowTest, SavingAFieldChangedElsewhereOffersToReloadAndADeletedRuleIsNamed)
+{
+    QWidget* form = openRules();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnEdit");
+    setText(form, "edtStandardWorkTime", "9");
+    exec("UPDATE AttendRule SET StandardWorkTime = 600 WHERE HolderNo = 'H1'");
+    script->answer("No");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"RecordChanged"}));
+    EXPECT_EQ(script->shown().back().flags, 36);
+    EXPECT_EQ(modeText(form), "Edit Mode");
+    EXPECT_EQ(text(form, "edtStandardWorkTime"), "9") << "No keeps the typed value";
+    script->answer("Yes");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"RecordChanged", "RecordChanged"}));
+    EXPECT_EQ(modeText(form), "Edit Mode");
+    EXPECT_EQ(text(form, "edtStandardWorkTime"), "10") << "Yes shows the rule as stored";
+    EXPECT_EQ(value("SELECT StandardWorkTime FROM AttendRule WHERE HolderNo = 'H1'"), "600");
+    setText(form, "edtStandardWorkTime", "9");
+    click(form, "btnOk");
+    EXPECT_EQ(value("SELECT StandardWorkTime FROM AttendRule WHERE HolderNo = 'H1'"), "540") << "the reloaded rule saves";
+
+    setText(form, "edtStandardWorkTime", "7");
+    exec("DELETE FROM AttendRule WHERE HolderNo = 'H1'");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages().last(), "RecordDeleted");
+    EXPECT_EQ(script->shown().back().flags, 16);
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(gridColumnAt(form, "dbgAttendRule"), (QStringList{"H2", "H3"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM AttendRule WHERE HolderNo = 'H1'"), "0");
 }
 
 TEST_F(RulesWindowTest, LeavingAChangedRuleAsksAndAFailedSaveStaysOnIt)

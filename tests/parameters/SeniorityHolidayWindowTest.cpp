@@ -152,6 +152,37 @@ TEST_F(SpecialWindowTest, TheSavedRuleStaysCurrentSoCountUsesItsParametersAndBra
     EXPECT_EQ(value("SELECT SpecialHoliday FROM AttendRule WHERE HolderNo = 'H1'"), "480") << "one day of Z9, not 20 of A1";
 }
 
+TEST_F(SpecialWindowTest, ARuleChangedOrDeletedElsewhereIsNamedOnSave)
+{
+    exec("INSERT INTO SpecialRule (RuleNo, RuleName, BaseDate, OverYear, PerYear, IncDay, DayHr, YearDay, MaxNo, LastNo) "
+         "VALUES ('A1', 'First', '2024-01-01', 99, 1, 0, 8, 365, 60, 0), "
+         "('B2', 'Second', '2024-01-01', 99, 1, 0, 8, 365, 60, 0)");
+    QWidget* form = openSpecial();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnEdit");
+    setText(form, "edtRuleName", "Mine");
+    exec("UPDATE SpecialRule SET RuleName = 'Theirs', DayHr = 7 WHERE RuleNo = 'A1'");
+    script->answer("No");
+    click(form, "btnSave");
+    EXPECT_EQ(shownMessages(), QStringList({"RecordChanged"}));
+    EXPECT_EQ(text(form, "edtRuleName"), "Mine") << "No keeps the typed value";
+    script->answer("Yes");
+    click(form, "btnSave");
+    EXPECT_EQ(modeText(form), "Edit Mode");
+    EXPECT_EQ(text(form, "edtRuleName"), "Theirs") << "Yes shows the rule as stored";
+    EXPECT_EQ(text(form, "edtDayHr"), "7");
+    EXPECT_EQ(value("SELECT RuleName, DayHr FROM SpecialRule WHERE RuleNo = 'A1'"), "Theirs|7");
+
+    setText(form, "edtRuleName", "Gone");
+    exec("DELETE FROM SpecialRule WHERE RuleNo = 'A1'");
+    click(form, "btnSave");
+    EXPECT_EQ(shownMessages().last(), "RecordDeleted");
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(text(form, "edtRuleNo"), "B2");
+    EXPECT_EQ(comboItems(form, "cmbRule"), QStringList({"B2=Second"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SpecialRule"), "1");
+}
+
 TEST_F(SpecialWindowTest, ADuplicateRuleNumberIsRefusedAndNavigationOffersToSave)
 {
     QWidget* form = openSpecial();

@@ -150,7 +150,9 @@ TEST_F(HolderWindowOnServer, ARowAnotherWorkstationKeepsLockedIsToldAsSuchAndSav
     QWidget* form = window("frmHolder");
     ASSERT_NE(form, nullptr);
     onOther("START TRANSACTION");
-    onOther("UPDATE HolderData SET HolderName = 'Elsewhere' WHERE HolderNo = 'H1'");
+    // The other workstation changes another column, so once its lock is gone the save is no
+    // conflict of values.
+    onOther("UPDATE HolderData SET Email = 'h1@site' WHERE HolderNo = 'H1'");
 
     click(form, "btnEdit");
     setText(form, "edName", "One changed");
@@ -163,7 +165,7 @@ TEST_F(HolderWindowOnServer, ARowAnotherWorkstationKeepsLockedIsToldAsSuchAndSav
     onOther("COMMIT");
     click(form, "btnOk");
     EXPECT_EQ(shownMessages().size(), 1);
-    EXPECT_EQ(onServer("SELECT HolderName FROM HolderData"), QStringList({"One changed"}));
+    EXPECT_EQ(onServer("SELECT CONCAT(HolderName, '|', Email) FROM HolderData"), QStringList({"One changed|h1@site"}));
 }
 
 } // namespace

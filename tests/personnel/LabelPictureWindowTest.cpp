@@ -105,7 +105,8 @@ TEST_F(LabelPictureTest, PicturesAreStoredAsJpegAndJpegFilesAsTheyAre)
     setText(form, "edtDescription", "changed");
     click(form, "btnOk");
     EXPECT_EQ(storedPicture("P1"), jpegBytes);
-    ASSERT_EQ(modeText(form), "Edit Mode") << "OK keeps the row in edit mode";
+    ASSERT_EQ(modeText(form), "View Mode") << "OK shows the saved row in view mode";
+    click(form, "btnEdit");
     click(form, "btnClear");
     click(form, "btnOk");
     EXPECT_EQ(rows("SELECT GBPhoto IS NULL FROM CardPicture WHERE PicNo = 'P1'"), QStringList{"1"});
@@ -192,7 +193,8 @@ TEST_F(LabelPictureTest, AFileThatIsNoPictureLeavesThePictureAsItWas)
         EXPECT_FALSE(image->pixmap().isNull()) << c.file << ": the stored picture is still shown";
         click(form, "btnOk");
         EXPECT_EQ(storedPicture("P1"), stored) << c.file;
-        ASSERT_EQ(modeText(form), "Edit Mode") << c.file;
+        ASSERT_EQ(modeText(form), "View Mode") << c.file;
+        click(form, "btnEdit");
     }
 
     // A picture loaded before the failed one is the one saved.

@@ -129,6 +129,105 @@ TEST_F(PersonnelTest, AListThatCannotBeReadSaysSoInsteadOfShowingNoRows)
     EXPECT_EQ(gridColumn(form, "TitleNo"), QStringList({"T1"}));
 }
 
+TEST_F(PersonnelTest, OkInEditModeSavesAndShowsTheRowInViewMode)
+{
+    exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('T1', 'One'), ('T2', 'Two')");
+    ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+    QWidget* form = window("frmOccupationTitle");
+    click(form, "btnNext");
+    click(form, "btnEdit");
+    setText(form, "edTitleName", "Two changed");
+    click(form, "btnOk");
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(text(form, "edTitleNo"), "T2") << "the saved row stays the current one";
+    EXPECT_EQ(rows("SELECT TitleName FROM OccupationTitle ORDER BY TitleNo"), QStringList({"One", "Two changed"}));
+    EXPECT_TRUE(shownMessages().isEmpty());
+}
+
+// Another workstation deletes the row being edited; the save is made by OK or by the save
+// question of a move.
+TEST_F(PersonnelTest, SavingARowAnotherUserDeletedSaysSoLeavesEditModeAndRefreshesTheList)
+{
+    struct Case {
+        const char* command;
+        QStringList answers;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"btnOk", {}, {"RecordDeleted"}},
+        {"btnNext", {"Yes"}, {"SaveEdit", "RecordDeleted"}},
+    };
+    for (const Case& c : cases) {
+        exec("DELETE FROM OccupationTitle");
+        exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('T1', 'One'), ('T2', 'Two'), ('T3', 'Three')");
+        ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+        QWidget* form = window("frmOccupationTitle");
+        click(form, "btnNext");
+        click(form, "btnEdit");
+        setText(form, "edTitleName", "Two changed");
+        exec("DELETE FROM OccupationTitle WHERE TitleNo = 'T2'");
+        const int before = int(script->shown().size());
+        for (const QString& answer : c.answers)
+            script->answer(answer);
+        click(form, c.command);
+        EXPECT_EQ(shownMessages().mid(before), c.shown) << c.command;
+        EXPECT_EQ(script->shown().back().flags, 16) << c.command;
+        EXPECT_EQ(modeText(form), "View Mode") << c.command;
+        EXPECT_EQ(gridColumn(form, "TitleNo"), QStringList({"T1", "T3"})) << c.command;
+        EXPECT_NE(text(form, "edTitleName"), "Two changed") << c.command;
+        EXPECT_EQ(rows("SELECT TitleNo, TitleName FROM OccupationTitle ORDER BY TitleNo"),
+                  QStringList({"T1|One", "T3|Three"})) << c.command;
+        closeWindow(form);
+    }
+}
+
+TEST_F(PersonnelTest, EditsOfDifferentColumnsByTwoUsersAreBothKept)
+{
+    exec("INSERT INTO OccupationTitle (TitleNo, TitleName, Description) VALUES ('T1', 'One', NULL)");
+    ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+    QWidget* form = window("frmOccupationTitle");
+    click(form, "btnEdit");
+    setText(form, "edDescription", "Mine");
+    exec("UPDATE OccupationTitle SET TitleName = 'Theirs' WHERE TitleNo = 'T1'");
+    click(form, "btnOk");
+    EXPECT_TRUE(shownMessages().isEmpty());
+    EXPECT_EQ(rows("SELECT TitleNo, TitleName, Description FROM OccupationTitle"), QStringList({"T1|Theirs|Mine"}));
+    EXPECT_EQ(text(form, "edTitleName"), "Theirs") << "the window shows the row as stored";
+}
+
+TEST_F(PersonnelTest, SavingAColumnAnotherUserChangedMeanwhileOffersToReload)
+{
+    struct Case {
+        const char* answer;
+        QString mode;
+        QString nameShown;
+    };
+    const Case cases[] = {
+        {"Yes", "Edit Mode", "Theirs"},
+        {"No", "Edit Mode", "Mine"},
+    };
+    for (const Case& c : cases) {
+        exec("DELETE FROM OccupationTitle");
+        exec("INSERT INTO OccupationTitle (TitleNo, TitleName, Description) VALUES ('T1', 'One', 'd')");
+        ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+        QWidget* form = window("frmOccupationTitle");
+        click(form, "btnEdit");
+        setText(form, "edTitleName", "Mine");
+        exec("UPDATE OccupationTitle SET TitleName = 'Theirs', Description = 'e' WHERE TitleNo = 'T1'");
+        const int before = int(script->shown().size());
+        script->answer(c.answer);
+        click(form, "btnOk");
+        EXPECT_EQ(shownMessages().mid(before), QStringList({"RecordChanged"})) << c.answer;
+        EXPECT_EQ(script->shown().back().flags, 36) << c.answer;
+        EXPECT_EQ(modeText(form), c.mode) << c.answer;
+        EXPECT_EQ(text(form, "edTitleNo"), "T1") << c.answer;
+        EXPECT_EQ(text(form, "edTitleName"), c.nameShown) << c.answer;
+        EXPECT_EQ(text(form, "edDescription"), c.nameShown == "Theirs" ? "e" : "d") << c.answer;
+        EXPECT_EQ(rows("SELECT TitleName, Description FROM OccupationTitle"), QStringList({"Theirs|e"})) << c.answer;
+        closeWindow(form);
+    }
+}
+
 TEST_F(PersonnelTest, SortDirectionAlternatesOverAllColumns)
 {
     exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('1', 'b'), ('2', 'c'), ('3', 'a')");

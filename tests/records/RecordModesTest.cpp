@@ -43,7 +43,7 @@ const RuleCase kRules[] = {
     {"SecondEditLeavesEditMode", Command::Edit, kEdit, false, Gate::OfferSave, Mode::View},
     {"OkInViewIsRefused", Command::Ok, kView, false, Gate::Refuse, Mode::View},
     {"OkInAddEndsInView", Command::Ok, kAdd, false, Gate::Proceed, Mode::View},
-    {"OkInEditStaysInEdit", Command::Ok, kEdit, false, Gate::Proceed, Mode::Edit},
+    {"OkInEditEndsInView", Command::Ok, kEdit, false, Gate::Proceed, Mode::View},
     {"CancelInViewIsRefused", Command::Cancel, kView, false, Gate::Refuse, Mode::View},
     {"CancelInAdd", Command::Cancel, kAdd, false, Gate::Proceed, Mode::View},
     {"CancelInEdit", Command::Cancel, kEdit, false, Gate::Proceed, Mode::View},

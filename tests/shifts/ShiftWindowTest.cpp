@@ -198,7 +198,8 @@ TEST_F(ShiftWindowTest, ChangedTimesOfferToPresetTheirThresholdsAgain)
     click(form, "btnOk");
     EXPECT_EQ(rows("SELECT EndTime1, TotalTime, LaterLate1, EffectiveEndTime1 FROM ShiftType WHERE ShiftNo = 'D1'"),
               QStringList({"12:30|270|08:30|13:00"}));
-    // Yes presets the changed section from its new times (OK kept the window in edit mode).
+    // Yes presets the changed section from its new times.
+    click(form, "btnEdit");
     setText(form, "edtTypeStartTime1", "09:00");
     script->answer("Yes");
     click(form, "btnOk");
@@ -292,6 +293,36 @@ TEST_F(ShiftWindowTest, AdvancedRulesTypingCountsAsAChangeAndOrderIsChecked)
     EXPECT_EQ(shownMessages(), QStringList({"ThresholdOutOfOrder", "SaveEdit"}));
     EXPECT_EQ(rows("SELECT LaterLate1, FlexibleShift, EffectiveEndTime1 FROM ShiftType WHERE ShiftNo = 'D1'"),
               QStringList({"08:10|1|13:00"}));
+}
+
+TEST_F(ShiftWindowTest, AdvancedRulesChangedOrDeletedElsewhereAreNamedOnOk)
+{
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    exec("UPDATE ShiftType SET EffectiveStartTime1 = '07:00', LaterLate1 = '08:05', LaterAbsent1 = '09:00', "
+         "AdvanceEarly1 = '11:55', AdvanceAbsent1 = '11:00', EffectiveEndTime1 = '13:00'");
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        click(dialog, "btnEdit");
+        setText(dialog, "edtLaterLate1", "08:10");
+        exec("UPDATE ShiftType SET LaterLate1 = '08:20', FlexibleShift = 1 WHERE ShiftNo = 'D1'");
+        script->answer("Yes");
+        click(dialog, "btnOK");
+        EXPECT_EQ(text(dialog, "edtLaterLate1"), "08:20") << "Yes shows the rules as stored";
+        setText(dialog, "edtLaterLate1", "08:15");
+        exec("DELETE FROM ShiftType WHERE ShiftNo = 'D1'");
+        click(dialog, "btnOK");
+        EXPECT_EQ(modeText(dialog), "View Mode");
+        click(dialog, "btnExit");
+        ran = true;
+    });
+    click(form, "btnAdvance");
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(shownMessages(), QStringList({"RecordChanged", "RecordDeleted"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ShiftType"), QStringList({"0"}));
 }
 
 TEST_F(ShiftWindowTest, MonthRowsArrangeAndLeaveMarks)

@@ -9,6 +9,8 @@
 
 namespace qz {
 
+struct MainDatabaseSettings;
+
 inline constexpr char kMainConnectionName[] = "qz_main";
 inline constexpr char kTemplateConnectionName[] = "qz_template";
 
@@ -18,6 +20,16 @@ inline constexpr char kTemplateConnectionName[] = "qz_template";
 // module refuses; then reason (when given) says which, for the user.
 // A relative DatabasePath is a file of the program folder; a new SQLite file is owner-only.
 bool OpenMainDatabase(QSqlDatabase* connection, QString* reason = nullptr);
+
+// Makes *connection a connection of that name to the database the settings name, not yet opened
+// (the setup tool tests with it what the main program opens). False for settings that cannot be
+// used; badKey then names the [Database] key at fault.
+bool ConfigureDatabaseConnection(QSqlDatabase* connection, const QString& connectionName, MainDatabaseSettings& settings,
+                                 const char** badKey);
+
+// A [Database] value stored encoded: empty stays empty, else the decoded text. False for a value
+// that does not decode to readable text under the machine's key.
+bool decodeSetting(const QString& stored, QString* plain);
 
 // Opens the template database QZSource.db of the program folder, read-only.
 QSqlDatabase OpenTemplateDatabase(const QString& programPath);

@@ -5,6 +5,7 @@
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/DateBox.h"
+#include "qz/records/ModeBar.h"
 #include "qz/records/ListMoves.h"
 
 #include <QAbstractProxyModel>
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlRecord>
-#include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -288,15 +288,7 @@ QGridLayout* RecordEntryWindow::addDataPanel(QWidget* page)
 
 void RecordEntryWindow::addModeBar(QBoxLayout* layout)
 {
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("sbMain"));
-    status->setSizeGripEnabled(false);
-    m_modePanel = new QLabel(status);
-    m_modePanel->setObjectName(QStringLiteral("sbMode"));
-    m_modePanel->setMinimumWidth(100);
-    m_modePanel->setAlignment(Qt::AlignCenter);
-    status->addWidget(m_modePanel);
-    layout->addWidget(status);
+    m_modePanel = records::addModeBar(this, layout, false).mode;
 }
 
 void RecordEntryWindow::setModified()

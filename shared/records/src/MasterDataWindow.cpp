@@ -1,6 +1,7 @@
 #include "qz/records/MasterDataWindow.h"
 
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/ModeBar.h"
 #include "qz/records/ReadOnlyLook.h"
 
 #include "qz/Binders.h"
@@ -18,13 +19,14 @@
 #include <QMenuBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace qz::records {
 
@@ -36,6 +38,35 @@ QVariant storedValue(const QVariant& value)
     if (value.typeId() == QMetaType::QString && value.toString().isNull())
         return QString(QLatin1String(""));
     return value;
+}
+
+// Whether a stored value already is the value a save would write: texts trimmed, an empty text
+// and NULL alike, dates, numbers and bytes by value, whichever type the driver gave the stored one.
+bool holdsValue(const QVariant& stored, const QVariant& value)
+{
+    const auto empty = [](const QVariant& v) {
+        return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+    };
+    if (empty(stored) || empty(value))
+        return empty(stored) && empty(value);
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return stored.toDate() == value.toDate();
+    case QMetaType::QByteArray:
+        return stored.toByteArray() == value.toByteArray();
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double: {
+        bool number = false;
+        const double storedNumber = stored.toDouble(&number);
+        return number && storedNumber == value.toDouble();
+    }
+    default:
+        return stored.toString().trimmed() == value.toString();
+    }
 }
 
 enum NavigationTarget { First, Prev, Next, Last };
@@ -164,18 +195,9 @@ void MasterDataWindow::buildFrame()
     m_pages->addTab(viewPage, tr("View"));
     layout->addWidget(m_pages, 1);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName("sbMain");
-    status->setSizeGripEnabled(false);
-    m_modePanel = new QLabel(status);
-    m_modePanel->setObjectName("sbMode");
-    m_modePanel->setFixedWidth(100);
-    m_modePanel->setAlignment(Qt::AlignCenter);
-    m_infoPanel = new QLabel(status);
-    m_infoPanel->setObjectName("sbInfo");
-    status->addWidget(m_modePanel);
-    status->addWidget(m_infoPanel, 1);
-    layout->addWidget(status);
+    const ModeBar modeBar = addModeBar(this, layout, true);
+    m_modePanel = modeBar.mode;
+    m_infoPanel = modeBar.info;
 }
 
 QLineEdit* MasterDataWindow::addTextField(const char* labelName, const char* editName, const QString& column,
@@ -429,6 +451,8 @@ void MasterDataWindow::showCurrentRecord()
                 m_fields[i].edit->setText(trimmedValue(row, m_fields[i].column));
         showExtra(row);
     }
+    m_shownRow = row;
+    m_shownValues = editedValues();
     m_modified = false;
     m_busy = false;
 }
@@ -526,35 +550,80 @@ bool MasterDataWindow::insertRecord()
     return true;
 }
 
+std::vector<std::pair<QString, QVariant>> MasterDataWindow::editedValues() const
+{
+    std::vector<std::pair<QString, QVariant>> values;
+    for (size_t i = 1; i < m_fields.size(); ++i)
+        values.emplace_back(m_fields[i].column, m_fields[i].edit->text());
+    for (auto& value : extraValues())
+        values.push_back(std::move(value));
+    return values;
+}
+
 bool MasterDataWindow::updateRecord()
 {
     trimEdits();
     if (!inputAccepted())
         return false;
     const QString key = keyEdit()->text();
-    QStringList assignments;
-    QVariantList values;
-    for (size_t i = 1; i < m_fields.size(); ++i) {
-        assignments << m_fields[i].column + QStringLiteral(" = ?");
-        values << storedValue(m_fields[i].edit->text());
+    // Only the columns the save changes are written, each guarded by the value read: another
+    // user's change of another column stays, and one of the same column is not overwritten
+    // unseen. A column the list does not read (a picture, a figure derived from other columns)
+    // is written, unchecked, when its value differs from the one shown.
+    std::vector<ChangedColumn> changes;
+    for (const auto& [column, value] : editedValues()) {
+        const int read = m_shownRow.indexOf(column);
+        if (read >= 0) {
+            if (!holdsValue(m_shownRow.value(read), value))
+                changes.push_back({column, m_shownRow.value(read), storedValue(value)});
+            continue;
+        }
+        const auto shown = std::find_if(m_shownValues.cbegin(), m_shownValues.cend(),
+                                        [&column](const auto& v) { return v.first == column; });
+        if (shown == m_shownValues.cend() || shown->second != value)
+            changes.push_back({column, QVariant(), storedValue(value), false});
     }
-    for (const auto& [column, value] : extraValues()) {
-        assignments << column + QStringLiteral(" = ?");
-        values << storedValue(value);
-    }
-    values << key;
-    const Statement update{QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                               .arg(m_table.table, assignments.join(QStringLiteral(", ")), m_table.keyColumn),
-                           values};
-    if (!execStatement(m_db, update)) {
+    const int keyIndex = m_shownRow.indexOf(m_table.keyColumn);
+    const QVariant keyValue = keyIndex >= 0 ? m_shownRow.value(keyIndex) : QVariant(key);
+    switch (updateReadRow(m_db, m_table.table, {{m_table.keyColumn, keyValue}}, changes)) {
+    case RowUpdate::Failed:
         reportWriteError();
         return false;
+    case RowUpdate::Gone: {
+        // Nothing is left to save: the list loses the row and the window leaves edit mode.
+        sound(qz::PlaySoundError);
+        messageBox("RecordDeleted", 16);
+        const int row = m_grid->currentIndex().row();
+        reopen(m_statement);
+        if (m_sorted.rowCount() > 0)
+            m_grid->setCurrentIndex(m_sorted.index(std::clamp(row, 0, m_sorted.rowCount() - 1), 0));
+        recordsChanged();
+        enterMode(Mode::View);
+        showCurrentRecord();
+        return false;
+    }
+    case RowUpdate::Changed:
+        // Yes shows the row as stored now, still in edit mode; No keeps the typed values.
+        sound(qz::PlaySoundQuestion);
+        if (messageBox("RecordChanged", 36) == 6) {
+            reopen(m_statement);
+            enterMode(locateKey(key) ? Mode::Edit : Mode::View);
+            showCurrentRecord();
+        }
+        return false;
+    case RowUpdate::Saved:
+        break;
     }
     if (qz::AddProgramRunEdit && !m_table.programCode.isEmpty())
         qz::AddProgramRunEdit(m_table.programCode.toUtf8().constData(), key.toUtf8().constData());
     recordsChanged();
     reopen(m_statement);
-    locateKey(key);
+    if (!locateKey(key)) {
+        // The saved row left the list's condition: the window does not go on with another row.
+        enterMode(Mode::View);
+        showCurrentRecord();
+        return false;
+    }
     m_modified = false;
     return true;
 }

@@ -20,10 +20,9 @@ CommandRule ruleFor(Command command, const WindowState& s, bool refreshWhileEdit
         // A second Edit leaves edit mode; Edit in add mode edits the current row.
         return {Gate::OfferSave, s.mode == Mode::Edit ? Mode::View : Mode::Edit};
     case Command::Ok:
-        if (s.mode == Mode::Add)
+        // A saved row is shown in view mode, whether it was added or edited.
+        if (s.mode == Mode::Add || (s.mode == Mode::Edit && s.open))
             return {Gate::Proceed, Mode::View};
-        if (s.mode == Mode::Edit && s.open)
-            return {Gate::Proceed, Mode::Edit};
         return {Gate::Refuse, s.mode};
     case Command::Cancel:
         return s.mode == Mode::View ? CommandRule{Gate::Refuse, s.mode} : CommandRule{Gate::Proceed, Mode::View};

@@ -107,6 +107,70 @@ std::optional<bool> hasRow(QSqlDatabase& db, const Statement& statement, QString
     return query.next();
 }
 
+namespace {
+
+// "column = ?" with its value, or "column IS NULL" for a null value (which "=" never matches).
+void addCondition(QStringList& conditions, QVariantList& values, const QString& column, const QVariant& value)
+{
+    if (value.isNull()) {
+        conditions << column + QStringLiteral(" IS NULL");
+    } else {
+        conditions << column + QStringLiteral(" = ?");
+        values << value;
+    }
+}
+
+} // namespace
+
+RowUpdate updateReadRow(QSqlDatabase& db, const QString& table, const std::vector<std::pair<QString, QVariant>>& key,
+                        const std::vector<ChangedColumn>& changes, QString* error)
+{
+    QStringList keyConditions;
+    QVariantList keyValues;
+    for (const auto& [column, value] : key)
+        addCondition(keyConditions, keyValues, column, value);
+    const Statement exists{QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, keyConditions.join(QStringLiteral(" AND "))),
+                           keyValues};
+    const auto existing = [&]() {
+        const std::optional<bool> found = hasRow(db, exists, error);
+        return !found ? RowUpdate::Failed : *found ? RowUpdate::Changed : RowUpdate::Gone;
+    };
+    if (changes.empty()) {
+        const RowUpdate found = existing();
+        return found == RowUpdate::Changed ? RowUpdate::Saved : found;
+    }
+    QStringList assignments;
+    QVariantList written;
+    QStringList conditions = keyConditions;
+    QVariantList conditionValues = keyValues;
+    for (const ChangedColumn& change : changes) {
+        assignments << change.column + QStringLiteral(" = ?");
+        written << change.written;
+        if (!change.guarded)
+            continue;
+        QStringList either;
+        addCondition(either, conditionValues, change.column, change.read);
+        addCondition(either, conditionValues, change.column, change.written);
+        conditions << QStringLiteral("(%1)").arg(either.join(QStringLiteral(" OR ")));
+    }
+    const QString where = conditions.join(QStringLiteral(" AND "));
+    QSqlQuery update(db);
+    if (!runQuery(update,
+                  {QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, assignments.join(QStringLiteral(", ")), where),
+                   written + conditionValues},
+                  error))
+        return RowUpdate::Failed;
+    if (update.numRowsAffected() > 0)
+        return RowUpdate::Saved;
+    // MariaDB counts the rows an UPDATE changed, not those it matched: a row that already held
+    // every value written is matched all the same.
+    const std::optional<bool> matched =
+        hasRow(db, {QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, where), conditionValues}, error);
+    if (!matched)
+        return RowUpdate::Failed;
+    return *matched ? RowUpdate::Saved : existing();
+}
+
 bool openModel(QSqlQueryModel& model, QSqlDatabase& db, const Statement& statement, QString* error)
 {
     QSqlQuery query(db);

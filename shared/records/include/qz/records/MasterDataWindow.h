@@ -23,13 +23,18 @@
 //
 // The first field is the key: read-only in edit mode, tested for duplicates on insert. Writes
 // are single-row statements with bound values; a failed write shows "SaveError" (or
-// "DeleteError") and leaves the window in its mode. The mode rules are in RecordModes.h.
+// "DeleteError") and leaves the window in its mode. A save in edit mode writes only the columns
+// whose stored values it changes, and only while nobody else changed them since the row was
+// shown; a row another user deleted or changed meanwhile is reported ("RecordDeleted",
+// "RecordChanged").
+// The mode rules are in RecordModes.h.
 #include "qz/records/RecordModes.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QWidget>
 
 #include <utility>
@@ -45,7 +50,6 @@ class QTableView;
 class QToolButton;
 class QHBoxLayout;
 class QGridLayout;
-class QSqlRecord;
 
 namespace qz::records {
 
@@ -203,6 +207,9 @@ private:
     const Field* missingField() const;
     bool insertRecord();
     bool updateRecord();
+    // The columns and values an update would write: the data edits after the key, then the
+    // window's extra values.
+    std::vector<std::pair<QString, QVariant>> editedValues() const;
     void navigate(int target);
     void currentRowChanged();
     CommandRule rule(Command command) const;
@@ -218,6 +225,10 @@ private:
     bool m_sortDescending = false;
     Statement m_statement;
     std::vector<Field> m_fields;
+    // The row last shown and what the window showed of it: a save compares against them (the
+    // values shown stand for the columns the row does not hold).
+    QSqlRecord m_shownRow;
+    std::vector<std::pair<QString, QVariant>> m_shownValues;
 
     QSqlQueryModel m_model;
     QSortFilterProxyModel m_sorted;

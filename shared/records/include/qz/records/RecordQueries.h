@@ -10,6 +10,8 @@
 #include <QVariantList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QSqlQuery;
 class QSqlQueryModel;
@@ -48,6 +50,30 @@ bool execStatement(QSqlDatabase& db, const Statement& statement, QString* error 
 
 // Whether a statement returns a row; nullopt when it fails.
 std::optional<bool> hasRow(QSqlDatabase& db, const Statement& statement, QString* error = nullptr);
+
+// A column that a save of an edited row changes: the value read with the row and the value written.
+struct ChangedColumn {
+    QString column;
+    QVariant read;
+    QVariant written;
+    bool guarded = true; // false: a column the window did not read with the row, written unchecked
+};
+
+// What became of the save of a row that the window read earlier.
+enum class RowUpdate {
+    Saved,   // written, or the row already held the values written
+    Gone,    // no row has the key any more: another user deleted it
+    Changed, // another user changed a column of the save since the row was read
+    Failed,  // the database refused; error holds its message
+};
+
+// Saves an edited row without holding a lock while it is edited: writes only the changed columns
+// of the row whose key columns hold the key values, on the condition that each guarded one still
+// holds the value read (or already the value written). Two users' edits of different columns both
+// stay; a column another user changed in between is not overwritten. With no changed column only
+// whether the row still exists is checked. Table and column names are constants of the code.
+RowUpdate updateReadRow(QSqlDatabase& db, const QString& table, const std::vector<std::pair<QString, QVariant>>& key,
+                        const std::vector<ChangedColumn>& changes, QString* error = nullptr);
 
 // Opens the model on the statement and fetches every row (navigation to the last row and the
 // sort need them all). False, with the model emptied, when it fails.

@@ -1,0 +1,100 @@
+#pragma once
+// The bytes between the library and a controller: request frames for every device type, the
+// CRC-16/ARC and XOR checksums, the assembly of a reply from received bytes, and the checks a
+// reply must pass before its body is handed to the caller. Pure code without any I/O, shared by
+// the transports and their tests.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qz::device {
+
+// Communication status codes of a request.
+inline constexpr int kStatusNotDone = 0;
+inline constexpr int kStatusOk = 1;
+inline constexpr int kStatusFraming = 2;
+inline constexpr int kStatusCrc = 3;
+inline constexpr int kStatusXor = 4;
+inline constexpr int kStatusTimeout = 5;
+inline constexpr int kStatusSend = 6;
+
+// Size of the buffer a reply is collected in, and of the buffer a request frame is built in.
+inline constexpr std::size_t kFrameBufferSize = 1024;
+
+inline constexpr char kSOH = 0x01;
+inline constexpr char kSTX = 0x02;
+inline constexpr char kETX = 0x03;
+inline constexpr char kEOT = 0x04;
+inline constexpr char kTAB = 0x09;
+inline constexpr char kLF = 0x0A;
+inline constexpr char kSI = 0x0F;
+inline constexpr char kCR = 0x0D;
+
+enum class ReplyKind { Crc, Module, Type31, Raw };
+enum class Transport { Serial, TcpClient, TcpServer, Udp };
+
+// CRC-16/ARC over bytes (reflected 0x8005, initial 0, no final XOR).
+std::uint16_t crc16Arc(std::string_view bytes);
+// XOR of seed and every byte.
+std::uint8_t xorChecksum(std::uint8_t seed, std::string_view bytes);
+// Upper-case hexadecimal digits, high nibble first: two for a byte, four for a word.
+std::string hexByte(std::uint8_t value);
+std::string hexWord(std::uint16_t value);
+
+// The address text a device's requests start with ("%03d", "%04d", "A%02d", ...; empty for
+// type 31), or nothing when the type has no frame kind or the address is out of its range.
+std::optional<std::string> addressText(int deviceTypeNo, int deviceId);
+// The reply kind of a device type; nothing for a type without a frame kind.
+std::optional<ReplyKind> replyKindOf(int deviceTypeNo);
+
+// A command of only blanks (or none) is not sent: the request only listens for a reply.
+bool isListenOnly(std::string_view command);
+
+// The request frame for a command to a device, or nothing (status 6) when the type has no
+// frame kind on this transport, the address is out of range or the frame would not fit the
+// frame buffer. With raw set the command goes out unchanged followed by CR.
+std::optional<std::string> buildRequestFrame(int deviceTypeNo, int deviceId, std::string_view command,
+                                             bool raw, Transport transport);
+
+// Collects received bytes into a reply of one kind: the kind's start byte restarts the buffer,
+// the reply is complete at a CR once it holds the kind's minimum length, and a buffer that
+// fills before that overflows (status 2).
+class ReplyAssembler {
+public:
+    enum class State { Collecting, Complete, Overflow };
+
+    ReplyAssembler(ReplyKind kind, Transport transport);
+
+    // Adds one byte; once complete or overflowed further bytes are ignored.
+    State add(char byte);
+    State add(std::string_view bytes);
+    State state() const { return m_state; }
+    bool hasBytes() const { return !m_buffer.empty(); }
+    const std::string& reply() const { return m_buffer; }
+    void reset();
+
+private:
+    std::size_t minimumLength() const;
+
+    ReplyKind m_kind;
+    Transport m_transport;
+    std::string m_buffer;
+    State m_state = State::Collecting;
+};
+
+struct ReplyCheck {
+    int status = kStatusFraming;
+    std::string body; // the reply body, only with status 1
+};
+
+// Checks a complete reply (CR included) for a device and extracts its body.
+ReplyCheck checkReply(ReplyKind kind, Transport transport, int deviceTypeNo, int deviceId,
+                      std::string_view reply);
+
+// The link query a TCP server sends a newly accepted link, and the link id of its answer
+// (nothing when the answer is not one).
+std::string linkQuery();
+std::optional<int> linkIdOfAnswer(std::string_view answer);
+
+} // namespace qz::device

@@ -1,0 +1,112 @@
+#pragma once
+// The setup tool's window: a wizard of pages (setup, database type, one page per database
+// type, driver) to choose, test, create and save the main database, and to run the language,
+// font and menu forms, the compaction of a database file and the driver report.
+#include "DatabaseSettings.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QSqlDatabase>
+#include <QWidget>
+
+#include <functional>
+
+namespace qzsetup {
+
+class TfrmQZSetupKTR : public QWidget {
+    Q_OBJECT
+public:
+    // programPath ends with "/". Loads the outside libraries and the two form libraries; a
+    // failure is shown and the window closes when it is shown.
+    explicit TfrmQZSetupKTR(const QString& programPath, QWidget* parent = nullptr);
+    ~TfrmQZSetupKTR() override;
+
+    bool loadFailed() const { return m_loadFailed; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void btnNextStepClick();
+    void btnDatabaseNextClick();
+    void btnDatabaseHomeClick();
+    void btnOpenAccessClick();
+    void btnTestAccessClick();
+    void btnTestMSSQLClick();
+    void btnTestMySQLClick();
+    void btnSaveClick();
+    void chkWinSecClick();
+    void ReadDatabaseSettings();
+    void ShowDriverStatus();
+    void runLanguage();
+    void runMenu();
+    void runCompact();
+
+    // Tests the members of the selected type; true when the database opened.
+    bool TestConnection();
+    void connectionSucceeded();
+    void connectionFailed();
+    // Runs work with a private connection of the members, removed again afterwards.
+    void withConnection(bool withDatabase, const std::function<void(QSqlDatabase&)>& work);
+    // The file of the SQLite page: a relative name is a file of the program folder.
+    QString databaseFile() const;
+    QString chooseDatabaseFile();
+    void showError(const QString& text);
+    void buildPages();
+
+    QString m_programPath;
+    bool m_loadFailed = false;
+    bool m_shown = false;
+    void* m_system = nullptr;
+    void* m_menuDesigned = nullptr;
+    void (*m_showLanguageSelectForm)() = nullptr;
+    void (*m_showLanguageFontForm)() = nullptr;
+    void (*m_showMenuSetup)() = nullptr;
+    QString m_iniFile;
+    qz::setup::DatabaseSettings m_settings;
+    QString m_serialInfoCaption;
+    QString m_serialDateCaption;
+
+    QStackedWidget* pages = nullptr;
+    QWidget* tabSetup = nullptr;
+    QWidget* tabDatabase = nullptr;
+    QWidget* tabAccess = nullptr;
+    QWidget* tabSQLServer = nullptr;
+    QWidget* tabMySQL = nullptr;
+    QWidget* tabDriver = nullptr;
+    QRadioButton* rabDriver = nullptr;
+    QRadioButton* rabDatabase = nullptr;
+    QRadioButton* rabLanguage = nullptr;
+    QRadioButton* rabMenu = nullptr;
+    QRadioButton* rabCompact = nullptr;
+    QRadioButton* rabAccess = nullptr;
+    QRadioButton* rabSQLServer = nullptr;
+    QRadioButton* rabMySQL = nullptr;
+    QCheckBox* chkRand = nullptr;
+    QLineEdit* edAccessPath = nullptr;
+    QLineEdit* edSQLIP = nullptr;
+    QCheckBox* chkWinSec = nullptr;
+    QLineEdit* edSQLID = nullptr;
+    QLineEdit* edSQLPassword = nullptr;
+    QLineEdit* edSQLDatabase = nullptr;
+    QLineEdit* edMySQLIP = nullptr;
+    QLineEdit* edMySQLID = nullptr;
+    QLineEdit* edMySQLPassword = nullptr;
+    QLineEdit* edMySQLDatabase = nullptr;
+    QPushButton* btnSaveAccess = nullptr;
+    QPushButton* btnSaveMSSQL = nullptr;
+    QPushButton* btnSaveMySQL = nullptr;
+    QLabel* lblSerialInfo = nullptr;
+    QLabel* lblSerialDate = nullptr;
+    QLabel* lblSerialDevices = nullptr;
+};
+
+} // namespace qzsetup

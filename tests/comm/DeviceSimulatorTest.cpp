@@ -1,0 +1,409 @@
+// The library's codec against the controller simulator, which frames and answers with wire
+// code of its own: every command of every family makes a round trip, spoiled replies give
+// their status, and the simulator answers on a pseudo-terminal, TCP (both directions) and UDP.
+#include "DeviceCommands.h"
+#include "DeviceFrame.h"
+#include "SimLine.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace qz::device;
+using qz::devsim::Faults;
+using qz::devsim::Link;
+using qz::devsim::SimController;
+using qz::devsim::SimLine;
+using qz::devsim::SimTime;
+
+namespace {
+
+const SimTime kWhen{2008, 11, 24, 5, 27, 37};
+
+// Sends a command to a simulated controller in the library's frame and checks the reply as
+// the library does.
+ReplyCheck roundTrip(SimController& sim, const std::string& command, Transport transport = Transport::Serial)
+{
+    const int type = sim.deviceTypeNo();
+    const std::optional<std::string> frame = buildRequestFrame(type, sim.address(), command, false, transport);
+    if (!frame)
+        return ReplyCheck{kStatusSend, {}};
+    const ReplyKind kind = *replyKindOf(type);
+    ReplyAssembler assembler(kind, transport);
+    for (const std::string& piece : sim.answer(*frame, transport == Transport::Serial ? Link::Serial : Link::Network))
+        assembler.add(piece);
+    if (assembler.state() == ReplyAssembler::State::Collecting)
+        return ReplyCheck{kStatusTimeout, {}};
+    if (assembler.state() == ReplyAssembler::State::Overflow)
+        return ReplyCheck{kStatusFraming, {}};
+    return checkReply(kind, transport, type, sim.address(), assembler.reply());
+}
+
+std::string sent(const std::optional<std::string>& body)
+{
+    EXPECT_TRUE(body);
+    return body.value_or("");
+}
+
+} // namespace
+
+TEST(DeviceSimulatorWire, OwnCrcHasTheStandardCheckValue)
+{
+    EXPECT_EQ(qz::devsim::wire::crc16("123456789"), 0xBB3D);
+}
+
+TEST(DeviceSimulatorRoundTrip, ClockOfEveryFamily)
+{
+    for (int type : {1, 2, 3, 5, 9, 51, 81}) {
+        SimController sim(type, type == 1 || type == 9 ? 999 : 9999);
+        sim.setModelText("KM-V5");
+        EXPECT_EQ(roundTrip(sim, sent(setClockBody(type, {2099, 12, 31, 23, 59, 58}))).status, kStatusOk) << type;
+        const ReplyCheck reply = roundTrip(sim, std::string(kReadClockBody));
+        ASSERT_EQ(reply.status, kStatusOk) << type;
+        const std::optional<ClockReading> clock = decodeClock(reply.body);
+        ASSERT_TRUE(clock) << type;
+        EXPECT_EQ(clock->converted, 6);
+        EXPECT_EQ(clock->fields, (ClockFields{2099, 12, 31, 23, 59, 58})) << type;
+    }
+}
+
+TEST(DeviceSimulatorRoundTrip, VersionOfAType2Controller)
+{
+    SimController sim(2, 1);
+    sim.setModelText("km-300r3");
+    const ReplyCheck reply = roundTrip(sim, std::string(kVersionBody), Transport::TcpClient);
+    ASSERT_EQ(reply.status, kStatusOk);
+    const VersionReading version = decodeVersion(reply.body);
+    EXPECT_EQ(version.modelText, "KM-300R3");
+    EXPECT_TRUE(version.rModel);
+    EXPECT_EQ(version.protocolVersion, 3);
+}
+
+TEST(DeviceSimulatorRoundTrip, CardsOfEveryFamily)
+{
+    struct Case {
+        DeviceProfile device;
+        std::string model;
+        int entry;
+        std::string expectedCard;
+        std::optional<std::string> expectedName;
+    };
+    const std::vector<Case> cases = {
+        {{1, 0, false}, "", 2000, "4000000001", std::nullopt},
+        {{2, 4, true}, "KM-V4", 12345, "0000004000000001", std::nullopt},
+        {{2, 5, false}, "KM-V5", 63000, "0000004000000001", std::nullopt},
+        {{3, 0, false}, "", 1234567 / 10, "4000000001", "Ann Lee         "},
+        {{81, 0, false}, "", 1, "4000000001", "Ann Lee         "},
+        {{5, 0, false}, "", 250, "0000004000000001", "Ann Lee         "},
+    };
+    for (const Case& c : cases) {
+        SimController sim(c.device.deviceTypeNo, 12);
+        sim.setModelText(c.model);
+        const int type = c.device.deviceTypeNo;
+        EXPECT_EQ(roundTrip(sim, sent(setCardDataBody(c.device, c.entry, "4000000001", "Ann Lee"))).status, kStatusOk) << type;
+        ReplyCheck reply = roundTrip(sim, sent(getCardDataBody(c.device, c.entry)));
+        ASSERT_EQ(reply.status, kStatusOk) << type;
+        std::optional<CardReading> card = decodeCardData(type, reply.body);
+        ASSERT_TRUE(card) << type << " " << reply.body;
+        EXPECT_EQ(card->cardNumber, c.expectedCard) << type;
+        EXPECT_EQ(card->name, c.expectedName) << type;
+
+        CardEntry full;
+        full.card = "77";
+        full.name = "Bo";
+        full.applicationSet = 1;
+        full.apbState = 2;
+        full.statusDigit = 1;
+        full.code = "1234";
+        EXPECT_EQ(roundTrip(sim, sent(setCardDataAllBody(c.device, c.entry, full))).status, kStatusOk) << type;
+        reply = roundTrip(sim, sent(getCardDataBody(c.device, c.entry)));
+        card = decodeCardData(type, reply.body);
+        ASSERT_TRUE(card) << type;
+        EXPECT_EQ(card->cardNumber.substr(card->cardNumber.size() - 2), "77") << type;
+
+        EXPECT_EQ(roundTrip(sim, sent(cardDeleteBody(c.device, c.entry))).status, kStatusOk) << type;
+        EXPECT_TRUE(sim.cards().empty()) << type;
+        EXPECT_EQ(roundTrip(sim, sent(setCardDataBody(c.device, c.entry, "1", ""))).status, kStatusOk);
+        EXPECT_EQ(roundTrip(sim, sent(allCardDeleteBody(type))).status, kStatusOk);
+        EXPECT_TRUE(sim.cards().empty()) << type;
+    }
+}
+
+TEST(DeviceSimulatorRoundTrip, SingleFieldCardCommandsAndRemoteControlOfEveryFamily)
+{
+    for (const DeviceProfile& device : {DeviceProfile{1, 0, false}, DeviceProfile{9, 0, false}, DeviceProfile{2, 4, false},
+                                        DeviceProfile{2, 5, false}, DeviceProfile{3, 0, false}, DeviceProfile{51, 0, false}}) {
+        const int type = device.deviceTypeNo;
+        SimController sim(type, 3);
+        sim.setModelText(device.protocolVersion >= 5 ? "KM-V5" : "KM-V4");
+        std::vector<std::optional<std::string>> bodies = {
+            setCardApbBody(device, 0, 1),   setCardApbBody(device, 9, 2),   setCardStatusBody(device, 9, 1),
+            setCardAppSetBody(device, 9, 4), setAllCardApbBody(type, 0),   openDoorBody(type, 4, 999),
+            setDoorBody(type, 4, 1),        localDoorBody(type),            outputBody(type, 4, 1),
+            outputBody(type, 144, 0),       alarmBody(type, 6),
+        };
+        if (const std::optional<CommandPair> release = localAllBodies(type))
+            bodies.insert(bodies.end(), {release->first, release->second});
+        if (const std::optional<CommandPair> emergency = emergencyBodies(type, 1, "1111000000000001", 2))
+            bodies.insert(bodies.end(), {emergency->first, emergency->second});
+        int sentCount = 0;
+        for (const std::optional<std::string>& body : bodies) {
+            if (!body)
+                continue;
+            ++sentCount;
+            EXPECT_EQ(roundTrip(sim, *body).status, kStatusOk) << type << " " << *body;
+            EXPECT_EQ(sim.commands().back(), *body);
+        }
+        EXPECT_GT(sentCount, 0) << type;
+    }
+}
+
+TEST(DeviceSimulatorRoundTrip, EventsOfEveryFamilyAreReadAndRemoved)
+{
+    struct Case {
+        DeviceProfile device;
+        std::string model;
+        EventRead mode;
+        std::string record;
+        int event;
+        int door;
+        std::uint32_t card;
+    };
+    const std::vector<Case> cases = {
+        {{1, 0, false}, "", EventRead::Remove, qz::devsim::family1Record(kWhen, 1234, 22), 23, 1, 1234},
+        {{2, 5, false}, "KM-V5", EventRead::Remove,
+         qz::devsim::type2ImRecord(6, kWhen, "0001234", 'B', 0, 1, "S000001"), 21, 2, 1234},
+        {{2, 5, false}, "KM-V5", EventRead::Keep, qz::devsim::type2ImRecord(1, kWhen, "0000", 'C', 3, 5, "S000002"), 47, 20, 0},
+        {{2, 4, false}, "KM-V4", EventRead::Remove, qz::devsim::type2IaRecord(2, kWhen, "0042", 'A', 1, 1), 11, 2, 42},
+        {{3, 0, false}, "", EventRead::Remove, qz::devsim::family3Record(2, kWhen, 4000000000u, 11, -1), 11, 2, 4000000000u},
+        {{5, 0, false}, "", EventRead::Remove, qz::devsim::type5Record(kWhen, 77, 2), 12, 0, 77},
+    };
+    for (const Case& c : cases) {
+        const int type = c.device.deviceTypeNo;
+        SimController sim(type, 5);
+        sim.setModelText(c.model);
+        sim.addEvent(c.record);
+        const ReplyCheck reply = roundTrip(sim, sent(readEventBody(c.device, c.mode)), Transport::TcpClient);
+        ASSERT_EQ(reply.status, kStatusOk) << c.record;
+        const std::optional<EventRecord> record = decodeEvent(c.device, c.mode, reply.body);
+        ASSERT_TRUE(record) << c.record;
+        EXPECT_TRUE(record->complete);
+        EXPECT_EQ(record->year, 2008);
+        EXPECT_EQ(record->second, 37);
+        EXPECT_EQ(record->event, c.event) << c.record;
+        EXPECT_EQ(record->door, c.door) << c.record;
+        EXPECT_EQ(record->card, c.card) << c.record;
+        EXPECT_EQ(sim.events().size(), 1u);
+        EXPECT_EQ(roundTrip(sim, sent(acknowledgeEventBody(c.device, record->sequence))).status, kStatusOk);
+        EXPECT_TRUE(sim.events().empty()) << c.record;
+        // An empty event memory answers an empty record, which no decoder accepts.
+        EXPECT_FALSE(decodeEvent(c.device, c.mode, roundTrip(sim, sent(readEventBody(c.device, c.mode))).body));
+    }
+}
+
+TEST(DeviceSimulatorRoundTrip, CountsEarlierRecordsAndDeletes)
+{
+    for (int type : {3, 5}) {
+        SimController sim(type, 1);
+        sim.addEvent(type == 3 ? qz::devsim::family3Record(1, kWhen, 5, 12, 0) : qz::devsim::type5Record(kWhen, 5, 2));
+        sim.addEvent(type == 3 ? qz::devsim::family3Record(2, kWhen, 6, 11, 0) : qz::devsim::type5Record(kWhen, 6, 1));
+        ReplyCheck reply = roundTrip(sim, sent(eventCountBody(type)));
+        ASSERT_EQ(reply.status, kStatusOk);
+        EXPECT_EQ(decodeEventCount(type, reply.body), 2) << type;
+        reply = roundTrip(sim, sent(previousEventBody(type, 2)));
+        const std::optional<EventRecord> earlier = decodePreviousEvent(type, reply.body);
+        ASSERT_TRUE(earlier) << type;
+        EXPECT_EQ(earlier->card, 6u);
+        EXPECT_EQ(earlier->event, 11);
+        EXPECT_EQ(roundTrip(sim, sent(deleteOneEventBody(type))).status, kStatusOk);
+        // Type 5 deletes one record and all records with the same "ID"; the simulator empties it.
+        EXPECT_EQ(sim.events().size(), type == 3 ? 1u : 0u) << type;
+        EXPECT_EQ(roundTrip(sim, sent(deleteAllEventsBody(type))).status, kStatusOk);
+        EXPECT_TRUE(sim.events().empty()) << type;
+    }
+}
+
+TEST(DeviceSimulatorRoundTrip, RawExchange)
+{
+    SimController sim(2, 1);
+    const std::optional<std::string> frame = buildRequestFrame(2, 1, "XYZ 1", true, Transport::Serial);
+    ASSERT_TRUE(frame);
+    ReplyAssembler assembler(ReplyKind::Raw, Transport::Serial);
+    for (const std::string& piece : sim.answer(*frame, Link::Serial))
+        assembler.add(piece);
+    const ReplyCheck reply = checkReply(ReplyKind::Raw, Transport::Serial, 2, 1, assembler.reply());
+    EXPECT_EQ(reply.status, kStatusOk);
+    EXPECT_EQ(reply.body, "\nXYZ 1\r");
+    EXPECT_EQ(sim.commands().back(), "XYZ 1");
+}
+
+TEST(DeviceSimulatorRoundTrip, Type31AndModuleControllersAnswer)
+{
+    for (int type : {31, 101, 104, 105, 106, 107, 201, 203}) {
+        SimController sim(type, 7);
+        for (Transport transport : {Transport::Serial, Transport::TcpClient}) {
+            const ReplyCheck reply = roundTrip(sim, "DB", transport);
+            EXPECT_EQ(reply.status, kStatusOk) << type;
+            EXPECT_EQ(reply.body, "OK") << type;
+        }
+    }
+}
+
+TEST(DeviceSimulatorFaults, EverySpoiledReplyGivesItsStatus)
+{
+    struct Case {
+        const char* what;
+        int type;
+        Transport transport;
+        Faults faults;
+        int status;
+    };
+    const auto with = [](auto change) {
+        Faults faults;
+        change(faults);
+        return faults;
+    };
+    const std::vector<Case> cases = {
+        {"crc bad", 1, Transport::Serial, with([](Faults& f) { f.badChecksum = true; }), kStatusCrc},
+        {"crc low byte first", 3, Transport::Serial, with([](Faults& f) { f.lowByteFirst = true; }), kStatusCrc},
+        {"crc wrong address", 2, Transport::Serial, with([](Faults& f) { f.wrongAddress = true; }), kStatusFraming},
+        {"module bad xor", 101, Transport::Serial, with([](Faults& f) { f.badChecksum = true; }), kStatusXor},
+        {"module bad xor udp", 101, Transport::Udp, with([](Faults& f) { f.badChecksum = true; }), kStatusFraming},
+        {"module wrong address", 105, Transport::Serial, with([](Faults& f) { f.wrongAddress = true; }), kStatusFraming},
+        {"type31 bad xor", 31, Transport::Serial, with([](Faults& f) { f.badChecksum = true; }), kStatusXor},
+        {"noise before etx", 1, Transport::Serial, with([](Faults& f) { f.noiseBefore = true; }), kStatusOk},
+        {"noise before stx", 31, Transport::Serial, with([](Faults& f) { f.noiseBefore = true; }), kStatusOk},
+        {"split reply", 2, Transport::TcpClient, with([](Faults& f) { f.splitReply = true; }), kStatusOk},
+        {"silent", 2, Transport::Serial, with([](Faults& f) { f.silent = true; }), kStatusTimeout},
+    };
+    for (const Case& c : cases) {
+        SimController sim(c.type, 1);
+        sim.setModelText("KM-V5");
+        sim.faults = c.faults;
+        EXPECT_EQ(roundTrip(sim, "AB", c.transport).status, c.status) << c.what;
+    }
+}
+
+namespace {
+
+// Reads from fd until the assembler has a whole reply or nothing comes for a generous while.
+std::string receive(int fd, ReplyKind kind, Transport transport)
+{
+    ReplyAssembler assembler(kind, transport);
+    char buffer[256];
+    pollfd wait{fd, POLLIN, 0};
+    while (assembler.state() == ReplyAssembler::State::Collecting && ::poll(&wait, 1, 5000) > 0) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        assembler.add(std::string_view(buffer, std::size_t(count)));
+    }
+    return assembler.reply();
+}
+
+void sendAll(int fd, const std::string& bytes)
+{
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+}
+
+sockaddr_in loopback(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+} // namespace
+
+TEST(DeviceSimulatorLine, AnswersOnAPseudoTerminalAtSerialPace)
+{
+    SimLine line;
+    SimController& sim = line.add(1, 1);
+    sim.faults.pace9600 = true;
+    sim.faults.splitReply = true;
+    std::string path;
+    ASSERT_TRUE(line.openPty(path)) << line.error();
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios settings{};
+    ::tcgetattr(fd, &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(fd, TCSANOW, &settings);
+    sendAll(fd, *buildRequestFrame(1, 1, "AB", false, Transport::Serial));
+    const std::string reply = receive(fd, ReplyKind::Crc, Transport::Serial);
+    const ReplyCheck check = checkReply(ReplyKind::Crc, Transport::Serial, 1, 1, reply);
+    EXPECT_EQ(check.status, kStatusOk);
+    EXPECT_EQ(check.body, "200801010000001");
+    ::close(fd);
+}
+
+TEST(DeviceSimulatorLine, AnswersOnTcpAndUdp)
+{
+    SimLine tcpLine;
+    tcpLine.add(3, 12);
+    int tcpPort = 0;
+    ASSERT_TRUE(tcpLine.listenTcp(tcpPort)) << tcpLine.error();
+    const int tcp = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(tcpPort);
+    ASSERT_EQ(::connect(tcp, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    sendAll(tcp, *buildRequestFrame(3, 12, "ID", false, Transport::TcpClient));
+    EXPECT_EQ(checkReply(ReplyKind::Crc, Transport::TcpClient, 3, 12, receive(tcp, ReplyKind::Crc, Transport::TcpClient)).body,
+              "000000");
+    ::close(tcp);
+
+    SimLine udpLine;
+    udpLine.add(101, 2);
+    int udpPort = 0;
+    ASSERT_TRUE(udpLine.listenUdp(udpPort)) << udpLine.error();
+    const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+    address = loopback(udpPort);
+    ASSERT_EQ(::connect(udp, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    sendAll(udp, *buildRequestFrame(101, 2, "DB", false, Transport::Udp));
+    EXPECT_EQ(checkReply(ReplyKind::Module, Transport::Udp, 101, 2, receive(udp, ReplyKind::Module, Transport::Udp)).status,
+              kStatusOk);
+    ::close(udp);
+}
+
+TEST(DeviceSimulatorLine, DialsATcpServerPortAndGivesItsLinkId)
+{
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    SimLine line;
+    line.add(2, 1).setModelText("KM-V5");
+    ASSERT_TRUE(line.dialTcp("127.0.0.1", ntohs(address.sin_port), 42)) << line.error();
+    const int link = ::accept(server, nullptr, nullptr);
+    ASSERT_GE(link, 0);
+    sendAll(link, linkQuery());
+    std::string answer;
+    char buffer[32];
+    pollfd wait{link, POLLIN, 0};
+    while (answer.size() < 11 && ::poll(&wait, 1, 5000) > 0) {
+        const ssize_t count = ::read(link, buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        answer.append(buffer, std::size_t(count));
+    }
+    EXPECT_EQ(linkIdOfAnswer(answer), 42);
+    sendAll(link, *buildRequestFrame(2, 1, "DB", false, Transport::TcpServer));
+    EXPECT_EQ(checkReply(ReplyKind::Crc, Transport::TcpServer, 2, 1, receive(link, ReplyKind::Crc, Transport::TcpServer)).body,
+              "KM-V5");
+    line.close();
+    ::close(link);
+    ::close(server);
+}

@@ -1,0 +1,111 @@
+#pragma once
+// A controller simulator for tests and manual trials: it answers request frames as a
+// controller of one device type does, keeping cards, a clock and an event memory, and can
+// spoil its replies on purpose. It frames, checks and answers with wire code of its own,
+// written from the protocol tables, so that a fault of the library's codec cannot hide behind
+// the same fault here.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::devsim {
+
+// The simulator's own wire code.
+namespace wire {
+inline constexpr char SOH = 0x01, STX = 0x02, ETX = 0x03, EOT = 0x04, TAB = 0x09, LF = 0x0A, CR = 0x0D;
+// CRC-16/ARC computed bit by bit (the library uses a table).
+std::uint16_t crc16(std::string_view bytes);
+std::uint8_t xorOf(std::string_view bytes);
+std::string hex2(unsigned value);
+std::string hex4(unsigned value);
+} // namespace wire
+
+// How the simulator is reached: a serial line, or a network link (TCP, UDP), on which module
+// replies carry two filler characters before their checksum.
+enum class Link { Serial, Network };
+
+// Faults a test can ask for.
+struct Faults {
+    bool badChecksum = false;  // CRC or XOR digits of the reply spoiled
+    bool wrongAddress = false; // the reply names the next address
+    bool lowByteFirst = false; // CRC digits written low byte first
+    bool silent = false;       // no reply at all
+    bool splitReply = false;   // the reply arrives in two pieces
+    bool noiseBefore = false;  // stray bytes (with a CR) before the reply's start byte
+    int delayMs = 0;           // wait before answering
+    bool pace9600 = false;     // bytes go out at the speed of a 9600-baud line
+};
+
+class SimController {
+public:
+    SimController(int deviceTypeNo, int address);
+
+    int deviceTypeNo() const { return m_typeNo; }
+    int address() const { return m_address; }
+
+    // Type 2: the model text its "DB" query answers; a "V5" model takes seven-digit card entries
+    // and reports "IM" records, a "V4" model four-digit entries and "IA" records.
+    void setModelText(const std::string& model);
+    int protocolVersion() const;
+
+    using Clock = std::array<int, 6>;
+    void setClock(const Clock& clock) { m_clock = clock; }
+    const Clock& clock() const { return m_clock; }
+
+    // Card memory: the stored entry text (the write body after the entry number) by entry.
+    const std::map<long long, std::string>& cards() const { return m_cards; }
+    // Event memory: raw record texts, oldest first (see the record builders below).
+    void addEvent(const std::string& record) { m_events.push_back(record); }
+    const std::deque<std::string>& events() const { return m_events; }
+    // Every command text the simulator accepted, in order.
+    const std::vector<std::string>& commands() const { return m_commands; }
+
+    Faults faults;
+
+    // Answers one request frame (CR included): the reply in the pieces it goes out in, or no
+    // piece when the frame is not for this controller, is damaged, or the controller is silent.
+    // A raw request is echoed after an LF.
+    std::vector<std::string> answer(std::string_view frame, Link link);
+
+    // Only the reply body for a command text, as the controller computes it.
+    std::string replyBody(const std::string& command);
+
+private:
+    std::optional<std::string> commandOf(std::string_view frame) const;
+    std::string frameReply(const std::string& command, const std::string& body, Link link) const;
+    int entryWidth() const;
+    std::string cardCommand(const std::string& command);
+    std::string eventCommand(const std::string& command);
+
+    int m_typeNo;
+    int m_address;
+    std::string m_model;
+    Clock m_clock{2008, 1, 1, 0, 0, 0};
+    std::map<long long, std::string> m_cards;
+    std::deque<std::string> m_events;
+    std::vector<std::string> m_commands;
+};
+
+// Event records as the controllers report them.
+struct SimTime {
+    int year, month, day, hour, minute, second;
+};
+// Family 1: 20 characters, a device event code and a 4-digit card.
+std::string family1Record(const SimTime& when, int card, int deviceCode);
+// Type 2 "IM" record (version 5): reader, time, card text (4 or 7 digits), kind letter, point,
+// kind code and the 7-character sequence.
+std::string type2ImRecord(int reader, const SimTime& when, const std::string& cardText, char kind, int point, int code,
+                          const std::string& sequence);
+// Type 2 "IA" record (version 4): as the "IM" record without the sequence.
+std::string type2IaRecord(int reader, const SimTime& when, const std::string& cardText, char kind, int point, int code);
+// Family 3: 29 characters; extra -1 is written as "-".
+std::string family3Record(int door, const SimTime& when, std::uint32_t card, int event, int extra);
+// Type 5: 25 characters, a 6-digit card and the event digit.
+std::string type5Record(const SimTime& when, int card, int eventDigit);
+
+} // namespace qz::devsim

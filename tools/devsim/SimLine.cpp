@@ -1,0 +1,262 @@
+#include "SimLine.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace qz::devsim {
+
+namespace {
+
+void pause(int milliseconds)
+{
+    if (milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Waits for input on fd or the wake pipe; false when the line is to stop.
+bool waitReadable(int fd, int wake)
+{
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    while (true) {
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || (fds[1].revents & POLLIN))
+            return false;
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
+            return true;
+    }
+}
+
+bool isLinkQuery(const std::string& frame)
+{
+    return frame.rfind("QZC", 0) == 0;
+}
+
+sockaddr_in loopback(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+} // namespace
+
+SimLine::~SimLine()
+{
+    close();
+}
+
+SimController& SimLine::add(int deviceTypeNo, int address)
+{
+    m_controllers.push_back(std::make_unique<SimController>(deviceTypeNo, address));
+    return *m_controllers.back();
+}
+
+bool SimLine::start(int fd, bool listening, bool datagrams, Link link, int linkId)
+{
+    if (::pipe(m_wake) != 0) {
+        m_error = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_stop = false;
+    m_thread = std::thread([=, this] {
+        if (datagrams)
+            serveDatagrams(fd);
+        else
+            serveStream(fd, listening, link, linkId);
+    });
+    return true;
+}
+
+bool SimLine::openPty(std::string& devicePath)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        m_error = std::strerror(errno);
+        if (master >= 0)
+            ::close(master);
+        return false;
+    }
+    termios settings{};
+    ::tcgetattr(master, &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(master, TCSANOW, &settings);
+    devicePath = ::ptsname(master);
+    return start(master, false, false, Link::Serial, 0);
+}
+
+bool SimLine::listenTcp(int& port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address = loopback(port);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        m_error = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    port = ntohs(address.sin_port);
+    return start(fd, true, false, Link::Network, 0);
+}
+
+bool SimLine::listenUdp(int& port)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address = loopback(port);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        m_error = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    port = ntohs(address.sin_port);
+    return start(fd, false, true, Link::Network, 0);
+}
+
+bool SimLine::dialTcp(const std::string& host, int port, int linkId)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(port);
+    if (fd < 0 || ::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1
+        || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        m_error = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    return start(fd, false, false, Link::Network, linkId);
+}
+
+void SimLine::close()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stop = true;
+    const char stop = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_wake[1], &stop, 1);
+    m_thread.join();
+    ::close(m_fd);
+    ::close(m_wake[0]);
+    ::close(m_wake[1]);
+    m_fd = -1;
+}
+
+std::vector<std::string> SimLine::answersFor(const std::string& frame, Link link, Faults& faults)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& controller : m_controllers) {
+        std::vector<std::string> pieces = controller->answer(frame, link);
+        if (!pieces.empty()) {
+            faults = controller->faults;
+            return pieces;
+        }
+    }
+    return {};
+}
+
+void SimLine::writePieces(int fd, const std::vector<std::string>& pieces, const Faults& faults)
+{
+    pause(faults.delayMs);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            pause(30); // a split reply arrives in two reads
+        const std::string& piece = pieces[i];
+        if (faults.pace9600) {
+            // Ten bits a byte at 9600 baud: about one byte a millisecond.
+            for (char byte : piece) {
+                [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+                std::this_thread::sleep_for(std::chrono::microseconds(1042));
+            }
+        } else {
+            [[maybe_unused]] const ssize_t written = ::write(fd, piece.data(), piece.size());
+        }
+    }
+}
+
+void SimLine::answerStream(int fd, std::string& pending, Link link, int linkId)
+{
+    std::size_t end;
+    while ((end = pending.find(wire::CR)) != std::string::npos) {
+        const std::string frame = pending.substr(0, end + 1);
+        pending.erase(0, end + 1);
+        if (isLinkQuery(frame)) {
+            char answer[12];
+            std::snprintf(answer, sizeof answer, "Qt01%04d000", linkId);
+            [[maybe_unused]] const ssize_t written = ::write(fd, answer, 11);
+            continue;
+        }
+        Faults faults;
+        const std::vector<std::string> pieces = answersFor(frame, link, faults);
+        writePieces(fd, pieces, faults);
+    }
+}
+
+void SimLine::serveStream(int fd, bool listening, Link link, int linkId)
+{
+    int peer = listening ? -1 : fd;
+    std::string pending;
+    char buffer[1024];
+    while (!m_stop) {
+        if (peer < 0) {
+            if (!waitReadable(fd, m_wake[0]))
+                return;
+            peer = ::accept(fd, nullptr, nullptr);
+            pending.clear();
+            continue;
+        }
+        if (!waitReadable(peer, m_wake[0]))
+            break;
+        const ssize_t count = ::read(peer, buffer, sizeof buffer);
+        if (count <= 0) {
+            if (peer != fd)
+                ::close(peer);
+            if (!listening)
+                break;
+            peer = -1;
+            continue;
+        }
+        pending.append(buffer, std::size_t(count));
+        answerStream(peer, pending, link, linkId);
+    }
+    if (peer >= 0 && peer != fd)
+        ::close(peer);
+}
+
+void SimLine::serveDatagrams(int fd)
+{
+    char buffer[2048];
+    while (!m_stop && waitReadable(fd, m_wake[0])) {
+        sockaddr_in sender{};
+        socklen_t length = sizeof sender;
+        const ssize_t count = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &length);
+        if (count <= 0)
+            continue;
+        Faults faults;
+        const std::vector<std::string> pieces = answersFor(std::string(buffer, std::size_t(count)), Link::Network, faults);
+        pause(faults.delayMs);
+        for (const std::string& piece : pieces)
+            ::sendto(fd, piece.data(), piece.size(), 0, reinterpret_cast<sockaddr*>(&sender), length);
+    }
+}
+
+} // namespace qz::devsim
