@@ -7,6 +7,7 @@
 #include "TfrmAttendanceMonth.h"
 #include "TfrmSpeciaPatch.h"
 #include "QuickEntryFrame.h"
+#include "TfrmTimeAttendanceAbsenceView.h"
 #include "TfrmTimeAttendanceAnalyze.h"
 #include "TfrmTimeAttendanceIO.h"
 #include "TfrmTimeAttendanceView.h"
@@ -28,7 +29,7 @@ namespace {
 const qz::plugin::Program kPrograms[] = {
     {kAnalyzeProgram, &createWindow<TfrmTimeAttendanceAnalyze>, true},
     {kViewProgram, &createWindow<TfrmTimeAttendanceView>},
-    {kAbsenceViewProgram, nullptr},
+    {kAbsenceViewProgram, &createWindow<TfrmTimeAttendanceAbsenceView>},
     {kWorkingTimeProgram, nullptr},
     {kDayReportProgram, &createWindow<TfrmAttendanceDay>},
     {kMonthReportProgram, &createWindow<TfrmAttendanceMonth>},

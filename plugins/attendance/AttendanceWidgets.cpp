@@ -16,14 +16,19 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileIconProvider>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -124,6 +129,39 @@ void setMonthRange(QDateEdit* from, QDateEdit* to, int month)
     const QDate first(from->date().year(), month, 1);
     from->setDate(first);
     to->setDate(first.addMonths(1).addDays(-1));
+}
+
+namespace {
+
+// File types named by their suffix alone: the save dialog then never reads the files of the
+// folders it lists (a device file there would block the window).
+class SuffixIconProvider : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QFileIconProvider::type(info)
+                            : QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+};
+
+} // namespace
+
+QString askExportFile(QWidget* parent, const QString& proposedName)
+{
+    QFileDialog dialog(parent, QObject::tr("Export Excel"));
+    dialog.setObjectName(QStringLiteral("svdExport"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    SuffixIconProvider icons;
+    dialog.setIconProvider(&icons);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialog.setNameFilters({QObject::tr("Excel (*.xlsx)"), QObject::tr("All Files (*)")});
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
+    dialog.selectFile(proposedName + QStringLiteral(".xlsx"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst().trimmed();
 }
 
 QString punchStatusItem(int code)

@@ -67,6 +67,9 @@ QString functionText(const char* key);
 void addMonthButtons(QBoxLayout* layout, QWidget* parent, int maxWidth, const std::function<void(int)>& chosen);
 // The whole month of from's year in the two boxes.
 void setMonthRange(QDateEdit* from, QDateEdit* to, int month);
+// The save dialog "svdExport" of an Excel export, proposing proposedName + ".xlsx" in the user's
+// documents folder; the chosen path, trimmed, or empty when the user cancelled.
+QString askExportFile(QWidget* parent, const QString& proposedName);
 
 
 // A status as the status box shows it: the code, "=" and the text of its message key.

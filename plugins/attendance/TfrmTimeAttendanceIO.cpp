@@ -19,10 +19,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileIconProvider>
-#include <QMimeDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,7 +28,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QSqlError>
-#include <QStandardPaths>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -50,17 +45,6 @@ namespace {
 const char* const kListLayoutKey = "QZTimeAttendanceIOOfReIOBrowseData";
 const char* const kDayLayoutKey = "QZTimeAttendanceIOOfReIOData";
 const char* const kReportTemplate = "ReIODataBrowse.frf";
-
-// File types named by their suffix alone: the save dialog then never reads the files of the
-// folders it lists (a device file there would block the window).
-class SuffixIconProvider : public QFileIconProvider {
-public:
-    QString type(const QFileInfo& info) const override
-    {
-        return info.isDir() ? QFileIconProvider::type(info)
-                            : QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
-    }
-};
 
 // The time texts of a shift section are HH:MM; the time field takes them with seconds.
 QString withSeconds(const QString& clock)
@@ -762,20 +746,7 @@ void TfrmTimeAttendanceIO::btnOutputClick()
 
 void TfrmTimeAttendanceIO::btnExportClick()
 {
-    QFileDialog dialog(this, tr("Export Excel"));
-    dialog.setObjectName(QStringLiteral("svdExport"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    SuffixIconProvider icons;
-    dialog.setIconProvider(&icons);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-    dialog.setNameFilters({tr("Excel (*.xlsx)"), tr("All Files (*)")});
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
-    dialog.selectFile(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString path = dialog.selectedFiles().constFirst().trimmed();
+    const QString path = askExportFile(this, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
     if (path.isEmpty())
         return;
     QList<QSqlRecord> rows;

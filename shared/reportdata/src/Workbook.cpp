@@ -2,11 +2,18 @@
 
 #include "qz/Binders.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace qz::reportdata {
 
@@ -129,7 +136,12 @@ int Workbook::writeQuery(QSqlQuery& query, const QStringList& headerKeys, const 
 
 bool Workbook::save(const QString& path, QString* error) const
 {
-    lxw_workbook* book = workbook_new(path.toUtf8().constData());
+    // The workbook is written beside the chosen name and renamed to it once complete, so a
+    // failed save leaves neither a broken file nor a damaged earlier one under that name.
+    const QFileInfo target(path);
+    const QString partial = target.dir().filePath(
+        QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
+    lxw_workbook* book = workbook_new(partial.toUtf8().constData());
     if (!book) {
         if (error)
             *error = QStringLiteral("cannot create the workbook %1").arg(path);
@@ -167,13 +179,13 @@ bool Workbook::save(const QString& path, QString* error) const
     }
     // Closing writes the file; it also frees the workbook, so it runs whatever happened above.
     const lxw_error closed = workbook_close(book);
-    if (closed != LXW_NO_ERROR) {
-        if (problem.isEmpty())
-            problem = QString::fromUtf8(lxw_strerror(closed));
-    } else if (!problem.isEmpty()) {
-        QFile::remove(path); // written, but without the cells that failed
-    }
+    if (closed != LXW_NO_ERROR && problem.isEmpty())
+        problem = QString::fromUtf8(lxw_strerror(closed));
+    // rename replaces an earlier file of that name in one step.
+    if (problem.isEmpty() && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
+        problem = QString::fromLocal8Bit(std::strerror(errno));
     if (!problem.isEmpty()) {
+        QFile::remove(partial);
         if (error)
             *error = QStringLiteral("cannot save %1: %2").arg(path, problem);
         return false;

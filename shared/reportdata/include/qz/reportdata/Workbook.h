@@ -51,8 +51,9 @@ public:
     int writeQuery(QSqlQuery& query, const QStringList& headerKeys = {},
                    const CaptionLookup& caption = tableCaption, bool numbers = false);
 
-    // Writes the workbook to path (an empty workbook gets one empty sheet). False, with the
-    // reason in error, when the file cannot be written.
+    // Writes the workbook to path (an empty workbook gets one empty sheet), replacing a file of
+    // that name only once the new one is complete. False, with the reason in error, when the
+    // file cannot be written; a file of that name is then left as it was.
     bool save(const QString& path, QString* error = nullptr) const;
 
 private:
