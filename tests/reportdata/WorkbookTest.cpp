@@ -4,6 +4,7 @@
 
 #include "qz/reportdata/Workbook.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -96,6 +97,26 @@ TEST(WorkbookTest, SaveIntoAMissingFolderIsReported)
     EXPECT_FALSE(book.save(path, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(WorkbookTest, AFailedSaveLeavesAnEarlierFileOfThatNameAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("export.xlsx");
+    Workbook earlier;
+    earlier.setText(0, 0, "earlier");
+    ASSERT_TRUE(earlier.save(path));
+
+    // Two sheets of one name: the workbook cannot be written.
+    Workbook broken;
+    broken.addSheet("Absence");
+    broken.setText(0, 0, "x");
+    broken.addSheet("Absence");
+    QString error;
+    EXPECT_FALSE(broken.save(path, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(readZipMember(path, "xl/sharedStrings.xml").value_or(QByteArray()).contains("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"export.xlsx"}) << "no partial file left";
 }
 
 } // namespace

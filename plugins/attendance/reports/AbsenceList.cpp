@@ -95,7 +95,6 @@ AbsenceQuery absenceReportQuery(const AbsenceFilter& filter, const QString& sort
 
 bool openAbsenceList(QSqlQuery& query, const AbsenceQuery& list, const QDate& from, const QDate& to, QString* error)
 {
-    query.setForwardOnly(true);
     bool opened = query.prepare(list.sql);
     if (opened) {
         query.bindValue(QStringLiteral(":date1"), from);

@@ -1,0 +1,231 @@
+// The absence view through its export, driven by its controls: the month of the chosen
+// department with its total, the search by holder and type, the period check, the departments
+// the user may see, the report in the order of the last title click, the Print right and the
+// workbook export with its failure.
+#include "AttendanceWindowFixture.h"
+
+#include "qz/records/DateBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace attendancetest;
+using qztest::clickNode;
+using qztest::clickTitle;
+using qztest::labelText;
+using qztest::treeTexts;
+
+namespace {
+
+// Runs drive on the next modal window once it is up.
+void whenModal(const std::function<void(QWidget*)>& drive)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, drive] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            drive(modal);
+        }
+    });
+    timer->start();
+}
+
+class AbsenceViewWindowTest : public AttendanceWindowTest {
+protected:
+    // The window opens on the current month.
+    const QDate first{QDate::currentDate().year(), QDate::currentDate().month(), 1};
+    const QDate last = first.addMonths(1).addDays(-1);
+
+    void SetUp() override
+    {
+        AttendanceWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(seedOfficeAndPlant(
+            {"INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
+             "('H1', 'Ann', 'D1', 1), ('H2', 'Bob', 'D2', 1), ('H3', 'Cy', 'D1', 0), ('H4', 'Dee', 'D1', 1)"}));
+        // Listed: H1's LA and XX, H4's EA (Office), H2's SH (Plant); never: a normal day, a
+        // type the view does not show, a holder off service.
+        const struct { const char* holder; QDate day; const char* code; int minutes; } records[] = {
+            {"H1", first, "LA", 30}, {"H1", last, "XX", 120}, {"H4", first.addDays(2), "EA", 15},
+            {"H2", first.addDays(1), "SH", 480}, {"H1", first.addDays(3), "VV", 5}, {"H1", first.addDays(4), "CS", 5},
+            {"H3", first, "LA", 10}};
+        for (const auto& r : records)
+            ASSERT_TRUE(exec("INSERT INTO AbsentData (HolderNo, ArrangeDate, AttendNo, TotalTime) VALUES (?, ?, ?, ?)",
+                             {r.holder, r.day, r.code, r.minutes}));
+    }
+
+    QWidget* open()
+    {
+        EXPECT_EQ(run("ShowTimeAttendanceAbsenceViewR"), 1);
+        QWidget* form = window("frmTimeAttendanceAbsenceView");
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+
+    static void choose(QWidget* form, const char* box, const QString& item)
+    {
+        auto* combo = form->findChild<QComboBox*>(QLatin1String(box));
+        ASSERT_NE(combo, nullptr) << box;
+        const int index = combo->findText(item);
+        ASSERT_GE(index, 0) << item.toStdString();
+        chooseItem(form, box, index);
+    }
+
+    static QStringList listed(QWidget* form)
+    {
+        QStringList rows;
+        const QStringList holders = gridColumn(form, "dgdAbsentData", "HolderNo");
+        const QStringList codes = gridColumn(form, "dgdAbsentData", "AttendNo");
+        for (int i = 0; i < holders.size(); ++i)
+            rows << holders.at(i) + u'|' + codes.value(i);
+        return rows;
+    }
+
+    static QStringList totals(QWidget* form) { return {labelText(form, "pnlHr"), labelText(form, "pnlMin")}; }
+
+    QStringList printedHolders() const
+    {
+        QStringList holders;
+        for (const QJsonValue& row : reportRows("TimeAttendanceAbsenceView"))
+            holders << row.toArray().at(0).toString() + u'|' + row.toArray().at(9).toString();
+        return holders;
+    }
+};
+
+} // namespace
+
+TEST_F(AbsenceViewWindowTest, TheMonthOfTheChosenDepartmentIsListedWithItsTotal)
+{
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(treeTexts(form, "trvDepartment"), QStringList({"All Departments", "  Office", "  Plant"}));
+    EXPECT_EQ(listed(form), QStringList({"H1|LA", "H1|XX", "H4|EA", "H2|SH"}));
+    EXPECT_EQ(totals(form), QStringList({"10", "45"})); // 645 minutes
+
+    clickNode(form, "trvDepartment", "Office");
+    EXPECT_EQ(listed(form), QStringList({"H1|LA", "H1|XX", "H4|EA"}));
+    EXPECT_EQ(comboItems(form, "cmbHolder"), QStringList({"", "H1 : Ann", "H4 : Dee"}));
+    choose(form, "cmbHolder", "H1 : Ann");
+    click(form, "btnScan");
+    EXPECT_EQ(listed(form), QStringList({"H1|LA", "H1|XX"}));
+    EXPECT_EQ(totals(form), QStringList({"2", "30"})); // 150 minutes
+
+    // The holder stays chosen where the new list has it; the type narrows both lists.
+    clickNode(form, "trvDepartment", "All Departments");
+    choose(form, "cmbType", "XX : Absent");
+    click(form, "btnScan");
+    EXPECT_EQ(listed(form), QStringList({"H1|XX"}));
+    clickNode(form, "trvDepartment", "Plant");
+    EXPECT_EQ(form->findChild<QComboBox*>("cmbHolder")->currentText(), "");
+    EXPECT_TRUE(listed(form).isEmpty());
+    choose(form, "cmbType", "");
+    click(form, "btnScan");
+    EXPECT_EQ(listed(form), QStringList({"H2|SH"}));
+    EXPECT_TRUE(shownMessages().isEmpty()) << "a department change says nothing";
+
+    // A period without records, then an end before the start.
+    setDate(form, "dtStart", last.addDays(1));
+    setDate(form, "dtEnd", last.addDays(1));
+    click(form, "btnScan");
+    EXPECT_TRUE(listed(form).isEmpty());
+    EXPECT_EQ(totals(form), QStringList({"0", "0"}));
+    setDate(form, "dtEnd", last);
+    click(form, "btnScan");
+    EXPECT_EQ(form->findChild<QDateEdit*>("dtEnd")->date(), last.addDays(1));
+    EXPECT_EQ(shownMessages(), QStringList({"NoMatchData", "InvalidDate"}));
+    ASSERT_EQ(script->shown().size(), 2u);
+    EXPECT_EQ(script->shown().at(0).flags, 64);
+    EXPECT_EQ(script->shown().at(1).flags, 16);
+    closeWindow(form);
+}
+
+TEST_F(AbsenceViewWindowTest, AUserSeesOnlyTheDepartmentsOfTheRights)
+{
+    logInUser("clerk", {{"TimeAttendanceAbsenceViewR", 0x40}});
+    restrictUser("clerk", {"D2"});
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(treeTexts(form, "trvDepartment"), QStringList({"All Departments", "  Plant"}));
+    EXPECT_EQ(listed(form), QStringList({"H2|SH"}));
+    EXPECT_EQ(comboItems(form, "cmbHolder"), QStringList({"", "H2 : Bob"}));
+    click(form, "btnScan");
+    click(form, "btnOutput");
+    EXPECT_EQ(printedHolders(), QStringList({"H2|SH"}));
+    closeWindow(form);
+}
+
+TEST_F(AbsenceViewWindowTest, ThePrintFollowsTheLastTitleClickOnce)
+{
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    clickTitle(form, "dgdAbsentData", "HolderNo");
+    EXPECT_EQ(gridColumn(form, "dgdAbsentData", "HolderNo"), QStringList({"H4", "H2", "H1", "H1"}));
+    click(form, "btnOutput");
+    EXPECT_EQ(printedHolders(), QStringList({"H4|EA", "H1|LA", "H1|XX", "H2|SH"}));
+    QFile data(QString::fromLocal8Bit(qgetenv("QZ_REPORT_OUTPUT")) + "/TimeAttendanceAbsenceView.json");
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+    const QJsonObject variables = QJsonDocument::fromJson(data.readAll()).object().value("variables").toObject();
+    EXPECT_EQ(variables.value("labyymmdd").toString(),
+              qz::records::dateText(first) + " ~ " + qz::records::dateText(last) + " ");
+    EXPECT_EQ(variables.value("stotalhour").toString(), "10");
+    EXPECT_EQ(variables.value("stotalmin").toString(), "45");
+
+    // Without a new click the report is in its own order again; the grid stays sorted.
+    click(form, "btnOutput");
+    EXPECT_EQ(printedHolders(), QStringList({"H1|LA", "H4|EA", "H1|XX", "H2|SH"}));
+    EXPECT_EQ(gridColumn(form, "dgdAbsentData", "HolderNo"), QStringList({"H4", "H2", "H1", "H1"}));
+    clickTitle(form, "dgdAbsentData", "ArrangeDate");
+    EXPECT_EQ(gridColumn(form, "dgdAbsentData", "AttendNo"), QStringList({"LA", "SH", "EA", "XX"}));
+    click(form, "btnOutput");
+    EXPECT_EQ(printedHolders(), QStringList({"H1|LA", "H4|EA", "H1|XX", "H2|SH"}));
+    closeWindow(form);
+}
+
+TEST_F(AbsenceViewWindowTest, PrintingNeedsThePrintRightSearchAndExportDoNot)
+{
+    logInUser("clerk", {{"TimeAttendanceAbsenceViewR", 0x3F}});
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(enabled(form, "btnOutput"));
+    EXPECT_TRUE(enabled(form, "btnScan"));
+    EXPECT_TRUE(enabled(form, "btnExport"));
+    closeWindow(form);
+}
+
+TEST_F(AbsenceViewWindowTest, TheExportSaysWhenTheWorkbookCannotBeWritten)
+{
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    QTemporaryDir dir;
+    const auto exportTo = [&](const QString& path) {
+        whenModal([path](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith("_Absence Data Export.xlsx"));
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        });
+        click(form, "btnExport");
+    };
+    // A folder holds the chosen name: the workbook cannot be written there.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken.xlsx"));
+    exportTo(dir.filePath("taken.xlsx"));
+    EXPECT_EQ(shownMessages(), QStringList{"ExportFailed"});
+    exportTo(dir.filePath("absence.xlsx"));
+    EXPECT_EQ(shownMessages(), QStringList({"ExportFailed", "DataExportOK"}));
+    QFile book(dir.filePath("absence.xlsx"));
+    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+    EXPECT_EQ(book.read(2), "PK");
+    closeWindow(form);
+}
