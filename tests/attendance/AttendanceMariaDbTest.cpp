@@ -4,6 +4,7 @@
 #include "EngineDatabase.h"
 #include "MariaDbFixture.h"
 
+#include "AbsenceList.h"
 #include "AttendanceReportQueries.h"
 #include "DayView.h"
 #include "ManualPunch.h"
@@ -26,7 +27,7 @@ namespace {
 const char* const kConnection = "qz_attendance_windows_mariadb";
 const QStringList kTables = {"ArrangeData", "AttendResult", "ChangeShift", "ReAnalyseData", "HolderData",
                              "DepartmentData", "IOData", "DeviceUnit", "DoorUnit", "CardData", "AttendType",
-                             "AttendRule", "LeaveData", "OverTimeData", "ShiftType"};
+                             "AttendRule", "LeaveData", "OverTimeData", "ShiftType", "AbsentData"};
 
 class MariaDbAttendance : public qztest::MariaDbFixture {
 protected:
@@ -237,4 +238,42 @@ TEST_F(MariaDbAttendance, AttendanceReportReads)
     EXPECT_EQ(report->value(0, "MonInc1"), "150");
     EXPECT_EQ(report->value(0, "MonDec12"), "45");
     EXPECT_EQ(report->value(0, "TotalPatchTime"), "300");
+}
+
+TEST_F(MariaDbAttendance, AbsenceListReads)
+{
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, QStringLiteral(
+        "INSERT INTO AttendType (AttendNo, AttendName, AttendIndex, AttendGroup, AbsenceVisible) VALUES "
+        "('VV','Normal',1,0,1), ('LA','Late',2,0,1), ('SH','Annual',3,3,1), ('CS','Changed',4,0,0);\n"
+        "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01','Works'), ('D02','Office');\n"
+        "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','A','D01',1), ('H2','B','D02',1), ('H3','C','D01',0);\n"
+        "INSERT INTO AbsentData (HolderNo, ArrangeDate, AttendNo, TotalTime) VALUES ('H1','2024-12-01','LA',30), "
+        "('h1','2024-12-31','SH',480), ('H2','2024-12-02','LA',10), ('H1','2024-12-03','VV',5), ('H1','2024-12-04','CS',5), "
+        "('H3','2024-12-05','LA',5), ('H1','2025-01-01','LA',5);"),
+        &error)) << error.toStdString();
+
+    const auto listed = [&](const AbsenceQuery& list) {
+        QSqlQuery query(db);
+        EXPECT_TRUE(openAbsenceList(query, list, {2024, 12, 1}, {2024, 12, 31}, &error)) << error.toStdString();
+        QStringList rows;
+        while (query.next())
+            rows << query.value("HolderNo").toString() + '|' + query.value("AttendNo").toString();
+        return rows;
+    };
+    EXPECT_EQ(listed(absenceListQuery({})), QStringList({"H2|LA", "H1|LA", "h1|SH"}));
+    EXPECT_EQ(listed(absenceListQuery({{}, {"D01"}, "H1", "SH"})), QStringList({"h1|SH"}));
+    EXPECT_EQ(listed(absenceReportQuery({"D01", {}, {}, {}}, "TotalTime DESC")), QStringList({"h1|SH", "H1|LA"}));
+
+    QSqlQuery holders(db);
+    ASSERT_TRUE(qz::records::runQuery(holders, absenceHolderStatement({{}, {"D01"}, {}, {}}), &error)) << error.toStdString();
+    ASSERT_TRUE(holders.next());
+    EXPECT_EQ(holders.value(0).toString(), "H1");
+    EXPECT_FALSE(holders.next());
+    QSqlQuery types(db);
+    ASSERT_TRUE(qz::records::runQuery(types, absenceTypeStatement(), &error)) << error.toStdString();
+    QStringList codes;
+    while (types.next())
+        codes << types.value(0).toString();
+    EXPECT_EQ(codes, QStringList({"LA", "VV", "SH"}));
 }
