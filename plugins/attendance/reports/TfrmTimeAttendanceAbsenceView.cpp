@@ -177,6 +177,7 @@ TfrmTimeAttendanceAbsenceView::TfrmTimeAttendanceAbsenceView(QSqlDatabase db, in
     rightLayout->addLayout(totals);
 
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({160, 840});
     outer->addWidget(splitter, 1);
     resize(1000, 600);
 }
@@ -192,6 +193,8 @@ void TfrmTimeAttendanceAbsenceView::showEvent(QShowEvent* event)
         dtEnd->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
         fillWithBlank(cmbType, m_typeCodes, m_db, absenceTypeStatement());
         trvDepartmentChange();
+        // Columns fit their titles and the first records until the user's own layout is stored.
+        dgdAbsentData->resizeColumnsToContents();
         connect(trvDepartment, &QTreeWidget::currentItemChanged, this,
                 &TfrmTimeAttendanceAbsenceView::trvDepartmentChange);
         if (qz::GetDBGridView)
