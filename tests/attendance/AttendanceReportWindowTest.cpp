@@ -176,3 +176,18 @@ TEST_F(AttendanceReportWindowTest, TheSpecialPatchReportSumsTheChosenMonthsBesid
     EXPECT_EQ(reportRows("AttendanceSpeciaPatch").at(1).toArray().at(19).toString(), "30");
     EXPECT_TRUE(shownMessages().isEmpty());
 }
+
+TEST_F(AttendanceReportWindowTest, TheChosenDepartmentIsTheListEntryEvenWhenTwoShareAName)
+{
+    ASSERT_TRUE(exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D3', 'Office')"));
+    ASSERT_TRUE(exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H5', 'Eve', 'D3', 1)"));
+    ASSERT_TRUE(exec("INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day2) VALUES ('H5', 2026, 4, 'VV')"));
+    QWidget* form = open("ShowTimeAttendanceDayR", "frmAttendanceDay");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(comboItems(form, "edDepartment"), QStringList({"Office", "Plant", "Office"}));
+    setDate(form, "picSelectDate", QDate(2026, 4, 2));
+    choose(form, "rbDepartment");
+    chooseItem(form, "edDepartment", 2);
+    click(form, "btnView");
+    EXPECT_EQ(printed("AttendanceDay", 4), QStringList({"Office|D3|H5|Eve"}));
+}
