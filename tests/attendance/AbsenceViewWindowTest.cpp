@@ -175,7 +175,10 @@ TEST_F(AbsenceViewWindowTest, ThePrintFollowsTheLastTitleClickOnce)
     EXPECT_EQ(printedHolders(), QStringList({"H4|EA", "H1|LA", "H1|XX", "H2|SH"}));
     QFile data(QString::fromLocal8Bit(qgetenv("QZ_REPORT_OUTPUT")) + "/TimeAttendanceAbsenceView.json");
     ASSERT_TRUE(data.open(QIODevice::ReadOnly));
-    const QJsonObject variables = QJsonDocument::fromJson(data.readAll()).object().value("variables").toObject();
+    const QJsonObject written = QJsonDocument::fromJson(data.readAll()).object();
+    const QJsonObject variables = written.value("variables").toObject();
+    EXPECT_TRUE(QJsonDocument(written.value("pages").toArray()).toJson().contains("Total: 10 h 45 min"));
+    EXPECT_TRUE(QFile::exists(QString::fromLocal8Bit(qgetenv("QZ_REPORT_OUTPUT")) + "/TimeAttendanceAbsenceView.pdf"));
     EXPECT_EQ(variables.value("labyymmdd").toString(),
               qz::records::dateText(first) + " ~ " + qz::records::dateText(last) + " ");
     EXPECT_EQ(variables.value("stotalhour").toString(), "10");
