@@ -6,6 +6,7 @@
 #include "TfrmAttendanceIODataView.h"
 #include "TfrmAttendanceMonth.h"
 #include "TfrmSpeciaPatch.h"
+#include "TfrmTimeAttendanceWorkingTime.h"
 #include "QuickEntryFrame.h"
 #include "TfrmTimeAttendanceAnalyze.h"
 #include "TfrmTimeAttendanceIO.h"
@@ -29,7 +30,7 @@ const qz::plugin::Program kPrograms[] = {
     {kAnalyzeProgram, &createWindow<TfrmTimeAttendanceAnalyze>, true},
     {kViewProgram, &createWindow<TfrmTimeAttendanceView>},
     {kAbsenceViewProgram, nullptr},
-    {kWorkingTimeProgram, nullptr},
+    {kWorkingTimeProgram, &createWindow<TfrmTimeAttendanceWorkingTime>},
     {kDayReportProgram, &createWindow<TfrmAttendanceDay>},
     {kMonthReportProgram, &createWindow<TfrmAttendanceMonth>},
     {kStatisticsProgram, nullptr},

@@ -72,12 +72,12 @@ protected:
 
 TEST_F(AttendanceWindowTest, ProgramsOfLaterWindowsCheckTheRightFirst)
 {
-    logInUser("clerk", {{"TimeAttendanceWorkingTimeR", 0x02}, {"TimeAttendanceSupervisorR", 0x40}});
-    EXPECT_EQ(run("ShowTimeAttendanceWorkingTimeR"), 1);
+    logInUser("clerk", {{"TimeAttendanceAbsenceViewR", 0x02}, {"TimeAttendanceSupervisorR", 0x40}});
+    EXPECT_EQ(run("ShowTimeAttendanceAbsenceViewR"), 1);
     EXPECT_EQ(run("ShowTimeAttendanceMonthR"), 1);
     EXPECT_EQ(run("ShowTimeAttendanceSupervisorR"), 1);
     EXPECT_EQ(shownMessages(), QStringList({"NotYetAvailable", "NoProgramRight", "NotYetAvailable"}));
-    for (const char* entry : {"ShowTimeAttendanceAbsenceViewR", "ShowTimeAttendanceDayR",
+    for (const char* entry : {"ShowTimeAttendanceWorkingTimeR", "ShowTimeAttendanceDayR",
                               "ShowTimeAttendanceAttendStatisticalR", "ShowTimeAttendanceSpeciaPatchR",
                               "ShowTimeAttendanceIODataViewR", "ShowTimeAttendanceFlexibleWorkingTimeR",
                               "ShowTimeAttendanceIO", "ShowTimeAttendanceViewR", "ShowTimeAttendanceAnalyze"})
