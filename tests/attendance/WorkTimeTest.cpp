@@ -1,5 +1,6 @@
 // The working time: the day rule over the sections of a shift, and WorkTimeData computed from a
 // small site for a year, a date range and a scope.
+#include "SupervisorMonths.h"
 #include "WorkTimeComputation.h"
 #include "WorkTimeRules.h"
 
@@ -9,6 +10,13 @@
 #include <gtest/gtest.h>
 
 using namespace qz::worktime;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -96,7 +104,7 @@ protected:
             sql += QStringLiteral(", Day%1").arg(d);
             values += QStringLiteral(", '%1'").arg(QString::fromLatin1(cell).replace(u'\'', QStringLiteral("''")));
         }
-        run(qPrintable(sql + values + u')'));
+        run(qPrintable(sql + values + QStringLiteral(");")));
     }
     void punch(const char* holder, const char* date, const char* time, int door = 1)
     {
@@ -267,4 +275,48 @@ TEST_F(WorkTime, ACancelLeavesTheTableAsItWas)
         EXPECT_TRUE(outcome.cancelled);
         EXPECT_EQ(rows(), before) << cancelAt;
     }
+}
+
+TEST_F(WorkTime, TheSupervisorMonthsSumTheShownTypesOfTheChosenDays)
+{
+    run("UPDATE AttendType SET Visible = 0 WHERE AttendNo = 'WP';\n"
+        "UPDATE AttendType SET Visible = 3 WHERE AttendNo = 'SL';\n"
+        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, TotalTime, Confirm) VALUES "
+        "('H1', '2024-03-14', 'AJ', 600, 1), ('H1', '2024-03-15', 'AJ', 60, 1), ('h1 ', '2024-03-31', 'JJ', 30, 0), "
+        "('H1', '2024-04-02', 'AJ', 100, 1), ('H2', '2024-04-02', 'AJ', 60, 1);\n"
+        "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime, Confirm) VALUES "
+        "('H1', '2024-03-15', 'SL', 480, 1), ('H1', '2024-03-20', 'SH', 60, 0), ('H1', '2024-03-21', 'SH', 30, 1), "
+        "('H1', '2024-03-22', 'WP', 480, 1), ('H1', '2024-05-10', 'SH', 480, 1);");
+    QString types = QStringLiteral("INSERT INTO AttendType (AttendNo, AttendName, AttendGroup, Visible) VALUES ");
+    QString leave = QStringLiteral("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime) VALUES ");
+    for (int i = 1; i <= 11; ++i) {
+        types += QStringLiteral("%1('Q%2', 'Type %2', 3, 2)").arg(i == 1 ? "" : ", ").arg(i, 2, 10, QChar(u'0'));
+        leave += QStringLiteral("%1('H1', '2024-04-05', 'Q%2', 60)").arg(i == 1 ? "" : ", ").arg(i, 2, 10, QChar(u'0'));
+    }
+    run(qPrintable(types + u';'));
+    run(qPrintable(leave + u';'));
+
+    QString error;
+    const auto months = readSupervisorMonths(database.db(), QStringLiteral("H1"), QDate(2024, 3, 15), QDate(2024, 4, 30), &error);
+    ASSERT_TRUE(months) << qPrintable(error);
+    const auto variables = supervisorVariables(*months, 3, 4);
+    QStringList set;
+    for (const auto& [name, value] : variables) {
+        if (!value.isEmpty())
+            set << name + u'=' + value;
+    }
+    EXPECT_EQ(variables.size(), 2 * 12 + 2 * 144u);
+    EXPECT_EQ(set, QStringList({"OTTotal3=1.5", "OT3=OverTime", "OTTotal4=1.7", "OT4=OverTime", "LeaveTotal3_1=1.5",
+                                "Leave3_1=Annual Holiday", "LeaveTotal3_2=8", "Leave3_2=Sick Leave",
+                                "LeaveTotal4_1=1", "Leave4_1=Type 01", "LeaveTotal4_2=1", "Leave4_2=Type 02",
+                                "LeaveTotal4_3=1", "Leave4_3=Type 03", "LeaveTotal4_4=1", "Leave4_4=Type 04",
+                                "LeaveTotal4_5=1", "Leave4_5=Type 05", "LeaveTotal4_6=1", "Leave4_6=Type 06",
+                                "LeaveTotal4_7=1", "Leave4_7=Type 07", "LeaveTotal4_8=1", "Leave4_8=Type 08",
+                                "LeaveTotal4_9=1", "Leave4_9=Type 09", "LeaveTotal4_10=1", "Leave4_10=Type 10"}));
+    // A month of the range without overtime reads 0 and names none.
+    const auto quiet = supervisorVariables(*readSupervisorMonths(database.db(), QStringLiteral("H2"), QDate(2024, 3, 1),
+                                                                 QDate(2024, 3, 31)),
+                                           3, 3);
+    EXPECT_EQ(quiet[4], std::make_pair(QStringLiteral("OTTotal3"), QStringLiteral("0")));
+    EXPECT_EQ(quiet[5], std::make_pair(QStringLiteral("OT3"), QString()));
 }
