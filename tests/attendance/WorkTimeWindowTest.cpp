@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QRadioButton>
