@@ -6,6 +6,7 @@
 #include "TfrmAttendanceIODataView.h"
 #include "TfrmAttendanceMonth.h"
 #include "TfrmSpeciaPatch.h"
+#include "TfrmTimeAttendanceSupervisor.h"
 #include "TfrmTimeAttendanceWorkingTime.h"
 #include "QuickEntryFrame.h"
 #include "TfrmTimeAttendanceAnalyze.h"
@@ -35,7 +36,7 @@ const qz::plugin::Program kPrograms[] = {
     {kMonthReportProgram, &createWindow<TfrmAttendanceMonth>},
     {kStatisticsProgram, nullptr},
     {kSpecialPatchProgram, &createWindow<TfrmSpeciaPatch>},
-    {kSupervisorProgram, nullptr},
+    {kSupervisorProgram, &createWindow<TfrmTimeAttendanceSupervisor>},
     {kManualPunchProgram, &createWindow<TfrmTimeAttendanceIO>},
     {kFlexibleWorkingTimeProgram, nullptr},
     {kPunchDataViewProgram, &createWindow<TfrmAttendanceIODataView>},

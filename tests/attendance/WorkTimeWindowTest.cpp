@@ -9,7 +9,10 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -212,5 +215,51 @@ TEST_F(WorkTimeWindowTest, TheExportWritesTheStoredRowsInHours)
     exportTo(dir.filePath("range.xlsx"));
     EXPECT_EQ(sheetRows(dir.filePath("range.xlsx")),
               QStringList({"Holder No.|Holder Name|Year|Worked Total|Arranged Total", "H1|Ann|2026|2.2|1.5"}));
+    closeWindow(form);
+}
+
+TEST_F(WorkTimeWindowTest, TheSupervisorReportRecomputesOnlyItsHolderAndPrintsTheMonthsHours)
+{
+    ASSERT_TRUE(exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D3', 'Store')"));
+    ASSERT_TRUE(exec("INSERT INTO WorkTimeData (HolderNo, YearNo, ArrangeTime1, ActualTime3, SumActualTime) VALUES "
+                     "('H1', 2026, 99, 0, 0), ('H2', 2026, 0, 7, 0), ('H9', 2026, 0, 0, 0)"));
+    ASSERT_TRUE(exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, TotalTime) VALUES "
+                     "('H1', '2026-03-05', 'AJ', 90), ('H1', '2026-03-01', 'AJ', 600)"));
+    ASSERT_TRUE(exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime) VALUES ('H1', '2026-03-10', 'SH', 60)"));
+    EXPECT_EQ(run("ShowTimeAttendanceSupervisorR"), 1);
+    QWidget* form = window("frmTimeAttendanceSupervisor");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM WorkTimeData WHERE HolderNo = 'H9'"), "0"); // its holder is gone
+    EXPECT_EQ(comboItems(form, "cmbHolder"), QStringList({"H1=Ann"}));
+    chooseItem(form, "cmbDepartment", 2);
+    EXPECT_TRUE(form->findChild<QWidget*>("pnlMsgNoHolder")->isVisible());
+    EXPECT_EQ(qztest::labelText(form, "pnlMsgNoHolder"), "No holder of this department is on service.");
+    click(form, "btnView");
+    chooseItem(form, "cmbDepartment", 0);
+    setDate(form, "dtpStart", QDate(2026, 3, 2));
+    setDate(form, "dtpEnd", QDate(2027, 4, 15));
+    chooseItem(form, "cmbHolder", 0);
+    click(form, "btnView");
+    EXPECT_EQ(shownMessages(), QStringList({"WorkTimeNoChoice", "WorkTimeOneYear"}));
+    EXPECT_EQ(form->findChild<QDateEdit*>("dtpEnd")->date(), QDate(2026, 3, 2));
+
+    setDate(form, "dtpEnd", QDate(2026, 4, 15));
+    click(form, "btnView");
+    EXPECT_EQ(shownMessages().size(), 2);
+    // The holder's whole months are computed anew; every other row keeps its months and gets
+    // the sum of the chosen ones.
+    EXPECT_EQ(rows("SELECT HolderNo, ArrangeTime1, ArrangeTime3, ActualTime3, ActualTime4, SumActualTime FROM WorkTimeData "
+                   "ORDER BY HolderNo"),
+              QStringList({"H1|0|15810|525|390|915", "H2|0|0|7|0|7"}));
+    EXPECT_EQ(printed("AttendanceSupervisor", {"HolderNo", "ArrangeTime3", "ActualTime3", "ActualTime4"}),
+              QStringList({"H1|15810|525|390"}));
+    QFile file(QString::fromLocal8Bit(qgetenv("QZ_REPORT_OUTPUT")) + "/AttendanceSupervisor.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject variables = QJsonDocument::fromJson(file.readAll()).object().value("variables").toObject();
+    QStringList shown;
+    for (const char* name : {"ottotal2", "ottotal3", "ot3", "leave3_1", "leavetotal3_1", "leave3_2", "ottotal4", "ot4"})
+        shown << QString::fromLatin1(name) + '=' + variables.value(name).toString();
+    EXPECT_EQ(shown, QStringList({"ottotal2=", "ottotal3=1.5", "ot3=OverTime", "leave3_1=Annual Holiday", "leavetotal3_1=1",
+                                  "leave3_2=", "ottotal4=0", "ot4="}));
     closeWindow(form);
 }

@@ -4,6 +4,7 @@
 #include "AttendanceWidgets.h"
 #include "AttendanceReportWindow.h"
 #include "WorkTimeReport.h"
+#include "WorkTimeRun.h"
 
 #include "qz/Binders.h"
 #include "qz/plugin/SectionTexts.h"
@@ -181,22 +182,10 @@ void TfrmTimeAttendanceWorkingTime::fillDepartments()
 
 void TfrmTimeAttendanceWorkingTime::cmbDepartmentChange()
 {
-    cmbHolder->clear();
-    m_holderNos.clear();
     const int index = cmbDepartment->currentIndex();
-    if (index < 0 || size_t(index) >= m_departments.size())
-        return;
-    QSqlQuery query(m_db);
-    if (!records::runQuery(query, {QStringLiteral("SELECT HolderNo, HolderName FROM HolderData WHERE "
-                                                  "UPPER(TRIM(DepartmentNo)) = UPPER(?) AND PunchCard = 1 "
-                                                  "ORDER BY HolderNo"),
-                                   {m_departments[size_t(index)].number}}))
-        return;
-    while (query.next()) {
-        const QString holderNo = query.value(0).toString().trimmed();
-        m_holderNos << holderNo;
-        cmbHolder->addItem(holderNo + u':' + query.value(1).toString().trimmed());
-    }
+    fillHolderBox(cmbHolder, m_holderNos, m_db,
+                  index >= 0 && size_t(index) < m_departments.size() ? m_departments[size_t(index)].number : QString(),
+                  u':');
 }
 
 std::optional<worktime::WorkTimePeriod> TfrmTimeAttendanceWorkingTime::period()
@@ -239,38 +228,6 @@ std::optional<worktime::WorkTimeScope> TfrmTimeAttendanceWorkingTime::scope()
     return chosen;
 }
 
-bool TfrmTimeAttendanceWorkingTime::compute(const worktime::WorkTimePeriod& period,
-                                            const worktime::WorkTimeScope& scope)
-{
-    int progress = 0;
-    worktime::WorkTimeComputation computation(m_db);
-    computation.setProgress([&progress](int done, int total) {
-        if (progress == 0 && qz::ShowProcessForm)
-            progress = qz::ShowProcessForm(0, total, messageText("WorkTimeProcess").toUtf8().constData());
-        if (progress > 0 && qz::CancelProcessForm && qz::CancelProcessForm(progress) == 1)
-            return false;
-        if (progress > 0 && qz::IncProcessFormPosition)
-            qz::IncProcessFormPosition(progress, 1);
-        return true;
-    });
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const worktime::WorkTimeOutcome outcome = computation.run(period, scope);
-    QApplication::restoreOverrideCursor();
-    if (progress > 0 && qz::CloseProcessForm)
-        qz::CloseProcessForm(progress);
-    if (outcome.cancelled)
-        return false;
-    if (!outcome.ok) {
-        qWarning("qz.attendance: the working time failed: %s", qPrintable(outcome.error));
-        if (!records::showDatabaseFailure(kAttendanceSection, m_db))
-            showError("WorkTimeFailed", outcome.error);
-        return false;
-    }
-    if (outcome.skippedTimes > 0)
-        plugin::showSectionText(kAttendanceSection, messageText("WorkTimeSkippedTimes").arg(outcome.skippedTimes), 64);
-    return true;
-}
-
 void TfrmTimeAttendanceWorkingTime::btnViewClick()
 {
     m_dataFile->remove();
@@ -278,7 +235,7 @@ void TfrmTimeAttendanceWorkingTime::btnViewClick()
     if (!chosenPeriod)
         return;
     const std::optional<worktime::WorkTimeScope> chosenScope = scope();
-    if (!chosenScope || !compute(*chosenPeriod, *chosenScope))
+    if (!chosenScope || !runWorkTime(m_db, *chosenPeriod, *chosenScope))
         return;
     QString error;
     const auto rows = worktime::readWorkTimeRows(m_db, chosenPeriod->from.year(), chosenPeriod->to.year(),

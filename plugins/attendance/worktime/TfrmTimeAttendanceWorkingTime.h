@@ -44,9 +44,6 @@ private:
     std::optional<worktime::WorkTimePeriod> period();
     // The scope of the radio buttons; nullopt after a box that says why there is none.
     std::optional<worktime::WorkTimeScope> scope();
-    // Computes the period and scope with the progress window; false after the box that says
-    // why nothing was written.
-    bool compute(const worktime::WorkTimePeriod& period, const worktime::WorkTimeScope& scope);
     void fillDepartments();
 
     QSqlDatabase m_db;

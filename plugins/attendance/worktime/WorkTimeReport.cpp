@@ -34,7 +34,7 @@ std::optional<reportdata::RecordSet> readWorkTimeRows(QSqlDatabase& db, int firs
     const QStringList times = timeColumns();
     records::Statement statement{
         QStringLiteral("SELECT D.DepartmentNo, D.DepartmentName, H.HolderNo, H.HolderName, W.YearNo, W.")
-            + times.join(QStringLiteral(", W."))
+            + times.join(QStringLiteral(", W.")) + QStringLiteral(", H.StartDate")
             + QStringLiteral(" FROM WorkTimeData W INNER JOIN HolderData H ON H.HolderNo = W.HolderNo "
                              "INNER JOIN DepartmentData D ON D.DepartmentNo = H.DepartmentNo "
                              "WHERE W.YearNo >= ? AND W.YearNo <= ? AND H.PunchCard = 1"),
@@ -69,12 +69,15 @@ std::optional<reportdata::RecordSet> readWorkTimeRows(QSqlDatabase& db, int firs
     rows.addField(QStringLiteral("YearNo"), 4);
     for (const QString& column : times)
         rows.addField(column, 10);
+    rows.addField(QStringLiteral("StartDate"), 10);
+    const int startDate = 5 + int(times.size());
     while (query.next()) {
         QStringList values;
         for (int i = 0; i < 4; ++i)
             values << query.value(i).toString().trimmed();
-        for (int i = 4; i < 5 + int(times.size()); ++i)
+        for (int i = 4; i < startDate; ++i)
             values << QString::number(query.value(i).toLongLong());
+        values << query.value(startDate).toString().left(10);
         rows.append(values);
     }
     return rows;

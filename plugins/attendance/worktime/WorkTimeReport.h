@@ -12,7 +12,8 @@
 namespace qz::worktime {
 
 // Fields DepartmentNo, DepartmentName, HolderNo, HolderName, YearNo, SumArrangeTime,
-// SumActualTime, ArrangeTime1..12, ActualTime1..12 (minutes), in department, holder and year
+// SumActualTime, ArrangeTime1..12, ActualTime1..12 (minutes), StartDate (the holder's start of
+// service, yyyy-MM-dd), in department, holder and year
 // order, of the years firstYear..lastYear. nullopt with the database's message in error.
 std::optional<reportdata::RecordSet> readWorkTimeRows(QSqlDatabase& db, int firstYear, int lastYear,
                                                       const WorkTimeScope& scope, QString* error = nullptr);
