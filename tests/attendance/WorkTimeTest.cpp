@@ -255,7 +255,7 @@ TEST_F(WorkTime, ARangeAcrossTheYearEndIsComputedYearByYearWithAnyNumberOfShifts
                                    row("H2", 2024, {}, {})}));
 }
 
-TEST_F(WorkTime, ACancelLeavesTheTableAsItWas)
+TEST_F(WorkTime, ACancelOrAFailureLeavesTheTableAsItWas)
 {
     arrange("H1", 2024, 3, "D1");
     punch("H1", "2024-03-04", "08:00");
@@ -275,6 +275,15 @@ TEST_F(WorkTime, ACancelLeavesTheTableAsItWas)
         EXPECT_TRUE(outcome.cancelled);
         EXPECT_EQ(rows(), before) << cancelAt;
     }
+
+    // A statement the database refuses halfway leaves the table as it was and says why.
+    run("CREATE TRIGGER WorkTimeRefused BEFORE UPDATE ON WorkTimeData WHEN NEW.HolderNo = 'H2' "
+        "BEGIN SELECT RAISE(ABORT, 'refused here'); END;");
+    const WorkTimeOutcome failed = WorkTimeComputation(database.db()).run(WorkTimePeriod::wholeYear(2024), {});
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.cancelled);
+    EXPECT_TRUE(failed.error.contains("refused here")) << qPrintable(failed.error);
+    EXPECT_EQ(rows(), before);
 }
 
 TEST_F(WorkTime, TheSupervisorMonthsSumTheShownTypesOfTheChosenDays)
