@@ -1,9 +1,10 @@
 // Times the working-time computation of a year against its floor on a synthetic site in a copy
 // of the template database: departments of 50 holders, a two-section shift arranged on every
-// weekday of the year, and four punches (arrival, lunch out and in, leaving) on each of those
-// days at an attendance door, about 1,040 punches per holder. The floor reads the same punches
-// and arrangement rows once and writes the same WorkTimeData rows once, in one transaction.
-// Printed: the holders and punches, the time, the floor and their ratio (medians of the runs).
+// weekday of the year, and four punches (arrival, lunch out and in, leaving, their minutes and
+// seconds varying) on each of those days at an attendance door, about 1,040 punches per holder.
+// The floor reads the same punches and arrangement rows once and writes the same WorkTimeData
+// rows once, in one transaction. Printed: the holders and punches, the time, the floor and
+// their ratio (medians of the runs).
 //
 //   worktime_bench [--holders N] [--runs N]
 #include "WorkTimeComputation.h"
@@ -90,7 +91,7 @@ bool fillSite(QSqlDatabase& db, int holders, int* punches)
          && arrange.prepare("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo" + days + ") VALUES (?, ?, ?"
                             + QStringLiteral(", ?").repeated(31) + ")")
          && punch.prepare("INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES (?, ?, ?, 1)");
-    const QStringList times = {"07:55:12", "12:02:40", "12:58:03", "17:41:55"};
+    const int starts[] = {7 * 60 + 35, 12 * 60, 12 * 60 + 35, 17 * 60 + 30}; // minutes of the day
     *punches = 0;
     for (int h = 0; ok && h < holders; ++h) {
         const QString no = QStringLiteral("H%1").arg(h, 6, 10, QLatin1Char('0'));
@@ -107,9 +108,14 @@ bool fillSite(QSqlDatabase& db, int holders, int* punches)
                 const bool workday = date.isValid() && date.dayOfWeek() <= 5;
                 arrange.addBindValue(workday ? QStringLiteral("D1") : QString());
                 for (int i = 0; ok && workday && i < 4; ++i) {
+                    // Minutes and seconds vary from holder to holder and day to day.
+                    const int spread = (h * 7 + day * 3 + i) % 20;
                     punch.addBindValue(no);
                     punch.addBindValue(date);
-                    punch.addBindValue(times[i]);
+                    punch.addBindValue(QStringLiteral("%1:%2:%3")
+                                           .arg(starts[i] / 60, 2, 10, QLatin1Char('0'))
+                                           .arg(starts[i] % 60 + spread, 2, 10, QLatin1Char('0'))
+                                           .arg((h + day * 11 + i * 17) % 60, 2, 10, QLatin1Char('0')));
                     ok = punch.exec();
                     ++*punches;
                 }

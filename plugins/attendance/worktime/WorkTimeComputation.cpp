@@ -227,18 +227,43 @@ private:
             values << m_scope.holderNo.trimmed();
         }
         QSqlQuery q = m_session.run(sql, values);
+        // Punches come in runs of one holder and one day: their texts are looked up once a run.
+        QString holderText, dayText;
+        int holder = -1;
+        QDate day;
         while (q.next()) {
-            const int holder = m_holderIndex.value(holderKey(q.value(0).toString()), -1);
+            const QString holderValue = q.value(0).toString();
+            if (holderValue != holderText) {
+                holderText = holderValue;
+                holder = m_holderIndex.value(holderKey(holderValue), -1);
+            }
             if (holder < 0 || !m_holders[size_t(holder)].inScope)
                 continue;
-            const std::optional<int> minute = leave::parseClock(q.value(2).toString());
-            const QDate day = dateOf(q.value(1));
+            const QVariant dayValue = q.value(1);
+            if (dayValue.metaType().id() != QMetaType::QString) {
+                day = dateOf(dayValue);
+            } else if (dayValue.toString() != dayText) {
+                dayText = dayValue.toString();
+                day = dateOf(dayValue);
+            }
+            const std::optional<int> minute = clockOf(q.value(2).toString());
             if (!minute || !day.isValid()) {
                 ++outcome.skippedTimes;
                 continue;
             }
             m_punches.push_back({holder, int(day.toJulianDay()), *minute});
         }
+    }
+
+    // The minute of the day of a punch's time text; the texts repeat, so each is parsed once.
+    std::optional<int> clockOf(const QString& text)
+    {
+        const auto known = m_clocks.constFind(text);
+        if (known != m_clocks.cend())
+            return *known;
+        const std::optional<int> minute = leave::parseClock(text);
+        m_clocks.insert(text, minute);
+        return minute;
     }
 
     // The shift arranged for a holder-day: null when the day is unarranged (no arrangement row
@@ -361,6 +386,7 @@ private:
     std::vector<WorkShift> m_shifts;
     QHash<QString, qint16> m_shiftIndex;
     QHash<QString, qint16> m_cellCache;
+    QHash<QString, std::optional<int>> m_clocks;
     const WorkShift m_noSections;
     QHash<qint64, int> m_arrangeIndex;
     std::vector<std::array<qint16, 32>> m_arrangements;
