@@ -99,6 +99,7 @@ TfrmTimeAttendanceSupervisor::TfrmTimeAttendanceSupervisor(QSqlDatabase db, int 
     connect(cmbDepartment, &QComboBox::currentIndexChanged, this, &TfrmTimeAttendanceSupervisor::cmbDepartmentChange);
     connect(btnView, &QPushButton::clicked, this, &TfrmTimeAttendanceSupervisor::btnViewClick);
     connect(btnCloseNew, &QPushButton::clicked, this, &QWidget::close);
+    setFixedSize(sizeHint()); // a window of fixed size, as large as its content
 }
 
 void TfrmTimeAttendanceSupervisor::cmbDepartmentChange()

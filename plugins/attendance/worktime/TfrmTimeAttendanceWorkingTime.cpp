@@ -147,6 +147,7 @@ TfrmTimeAttendanceWorkingTime::TfrmTimeAttendanceWorkingTime(QSqlDatabase db, in
     connect(btnExport, &QPushButton::clicked, this, &TfrmTimeAttendanceWorkingTime::btnExportClick);
     connect(btnCloseNew, &QPushButton::clicked, this, &QWidget::close);
     rbYearClick();
+    setFixedSize(sizeHint()); // a window of fixed size, as large as its content
 }
 
 bool TfrmTimeAttendanceWorkingTime::byDate() const
