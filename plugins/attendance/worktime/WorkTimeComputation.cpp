@@ -305,11 +305,16 @@ private:
     void workedMinutes(int holder, size_t& next)
     {
         int dayOpen = -1, first = 0, last = 0;
+        int punchDay = -1, nightEnd = -1; // the end of the night shift of the day before punchDay
         for (; next < m_punches.size() && m_punches[next].holder == holder; ++next) {
             const Punch& p = m_punches[next];
+            if (p.day != punchDay) {
+                punchDay = p.day;
+                const WorkShift* previous = shiftOf(holder, p.day - 1);
+                nightEnd = previous != nullptr ? previous->nextDayEnd() : -1;
+            }
             int day = p.day, minute = p.minute;
-            const WorkShift* previous = shiftOf(holder, p.day - 1);
-            if (previous != nullptr && previous->nextDayEnd() >= 0 && p.minute <= previous->nextDayEnd()) {
+            if (nightEnd >= 0 && p.minute <= nightEnd) {
                 day = p.day - 1;
                 minute += 1440;
             }
