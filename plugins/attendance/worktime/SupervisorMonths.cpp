@@ -1,12 +1,13 @@
 #include "SupervisorMonths.h"
 
+#include "WorkTimeReport.h"
+
 #include "qz/records/RecordQueries.h"
 
 #include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <cmath>
 
 namespace qz::worktime {
 
@@ -80,7 +81,7 @@ std::optional<std::array<SupervisorMonth, 13>> readSupervisorMonths(QSqlDatabase
 
 QString hoursText(int minutes)
 {
-    return QString::number(std::round(minutes / 6.0) / 10.0);
+    return QString::number(workHours(minutes));
 }
 
 std::vector<std::pair<QString, QString>> supervisorVariables(const std::array<SupervisorMonth, 13>& months,

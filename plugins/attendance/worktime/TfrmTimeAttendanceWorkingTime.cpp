@@ -10,8 +10,6 @@
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/DateBox.h"
-#include "qz/records/ReadOnlyLook.h"
-#include "qz/records/RecordQueries.h"
 #include "qz/reportdata/ReportDataFile.h"
 
 #include <QApplication>
@@ -27,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -38,7 +35,7 @@ namespace {
 const QString kYearTemplate = QStringLiteral("AttendanceWorkingTime");
 const QString kDateTemplate = QStringLiteral("AttendanceWorkingTimeByDate");
 
-QString messageCaption(const QString& key)
+QString columnCaption(const QString& key)
 {
     return records::fieldCaption(kAttendanceSection, key);
 }
@@ -250,8 +247,8 @@ void TfrmTimeAttendanceWorkingTime::btnViewClick()
     if (!m_dataFile->save(*rows, &error))
         return showError("ReportFileError", error);
     addReportVariable(QStringLiteral("labYY"),
-                      byDate() ? dtpStart->date().toString(Qt::ISODate) + QStringLiteral(" ~ ")
-                                     + dtpEnd->date().toString(Qt::ISODate)
+                      byDate() ? records::dateText(dtpStart->date()) + QStringLiteral(" ~ ")
+                                     + records::dateText(dtpEnd->date())
                                : cmbYear->currentText());
     if (qz::SelectReportLanguage)
         qz::SelectReportLanguage(kAttendanceSection);
@@ -288,7 +285,7 @@ void TfrmTimeAttendanceWorkingTime::btnExportClick()
                                                  *chosenScope, &error);
     if (!rows)
         return showError("ReportReadError", error);
-    if (!worktime::workTimeWorkbook(*rows, byDate(), messageCaption).save(path, &error)) {
+    if (!worktime::workTimeWorkbook(*rows, byDate(), columnCaption).save(path, &error)) {
         qWarning("qz.attendance: the working-time workbook was not written: %s", qPrintable(error));
         playSound(qz::PlaySoundError);
         messageBox("ExportFailed", 16);
