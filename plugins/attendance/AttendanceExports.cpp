@@ -6,6 +6,8 @@
 #include "TfrmAttendanceIODataView.h"
 #include "TfrmAttendanceMonth.h"
 #include "TfrmSpeciaPatch.h"
+#include "TfrmTimeAttendanceSupervisor.h"
+#include "TfrmTimeAttendanceWorkingTime.h"
 #include "QuickEntryFrame.h"
 #include "TfrmTimeAttendanceAbsenceView.h"
 #include "TfrmTimeAttendanceAnalyze.h"
@@ -30,12 +32,12 @@ const qz::plugin::Program kPrograms[] = {
     {kAnalyzeProgram, &createWindow<TfrmTimeAttendanceAnalyze>, true},
     {kViewProgram, &createWindow<TfrmTimeAttendanceView>},
     {kAbsenceViewProgram, &createWindow<TfrmTimeAttendanceAbsenceView>},
-    {kWorkingTimeProgram, nullptr},
+    {kWorkingTimeProgram, &createWindow<TfrmTimeAttendanceWorkingTime>},
     {kDayReportProgram, &createWindow<TfrmAttendanceDay>},
     {kMonthReportProgram, &createWindow<TfrmAttendanceMonth>},
     {kStatisticsProgram, nullptr},
     {kSpecialPatchProgram, &createWindow<TfrmSpeciaPatch>},
-    {kSupervisorProgram, nullptr},
+    {kSupervisorProgram, &createWindow<TfrmTimeAttendanceSupervisor>},
     {kManualPunchProgram, &createWindow<TfrmTimeAttendanceIO>},
     {kFlexibleWorkingTimeProgram, nullptr},
     {kPunchDataViewProgram, &createWindow<TfrmAttendanceIODataView>},

@@ -72,13 +72,13 @@ protected:
 
 TEST_F(AttendanceWindowTest, ProgramsOfLaterWindowsCheckTheRightFirst)
 {
-    logInUser("clerk", {{"TimeAttendanceWorkingTimeR", 0x02}, {"TimeAttendanceSupervisorR", 0x40}});
-    EXPECT_EQ(run("ShowTimeAttendanceWorkingTimeR"), 1);
+    logInUser("clerk", {{"TimeAttendanceAbsenceViewR", 0x02}, {"TimeAttendanceAttendStatisticalR", 0x40}});
+    EXPECT_EQ(run("ShowTimeAttendanceAbsenceViewR"), 1);
     EXPECT_EQ(run("ShowTimeAttendanceMonthR"), 1);
-    EXPECT_EQ(run("ShowTimeAttendanceSupervisorR"), 1);
+    EXPECT_EQ(run("ShowTimeAttendanceAttendStatisticalR"), 1);
     EXPECT_EQ(shownMessages(), QStringList({"NotYetAvailable", "NoProgramRight", "NotYetAvailable"}));
-    for (const char* entry : {"ShowTimeAttendanceAbsenceViewR", "ShowTimeAttendanceDayR",
-                              "ShowTimeAttendanceAttendStatisticalR", "ShowTimeAttendanceSpeciaPatchR",
+    for (const char* entry : {"ShowTimeAttendanceWorkingTimeR", "ShowTimeAttendanceDayR",
+                              "ShowTimeAttendanceSupervisorR", "ShowTimeAttendanceSpeciaPatchR",
                               "ShowTimeAttendanceIODataViewR", "ShowTimeAttendanceFlexibleWorkingTimeR",
                               "ShowTimeAttendanceIO", "ShowTimeAttendanceViewR", "ShowTimeAttendanceAnalyze"})
         EXPECT_EQ(run(entry), 1) << entry;

@@ -107,7 +107,7 @@ void AnalysisEngine::computeWindows(int shift, const QDate& day, bool touchSlots
             o.effectiveEnd = (s.effectiveEnd.hour < s.effectiveStart.hour && k == count)
                 ? at(next, s.effectiveEnd) : at(day, s.effectiveEnd);
             o.start = at(day, s.start) > at(day, s.end) ? at(day, s.start) : at(next, s.start);
-            if (s.end.hour < s.start.hour) {
+            if (endsNextDay(s.start.hour, s.end.hour)) {
                 o.end = k == count ? at(next, s.end) : at(day, s.end);
                 m_nightSection = true;
             } else {

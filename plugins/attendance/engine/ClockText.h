@@ -19,6 +19,14 @@ struct ClockTime {
 ClockTime parseClock(const QString& text);        // characters read as stored
 ClockTime parseClockTrimmed(const QString& text);  // each character pair trimmed first
 
+// A shift section whose end hour lies before its start hour (22:00 to 06:00) ends on the next
+// day: the analysis matches the punches after midnight up to that end to the shift's own day,
+// and so does the working time.
+inline bool endsNextDay(int startHour, int endHour)
+{
+    return endHour < startHour;
+}
+
 // Minutes from h1:m1 forward to h2:m2 on a 24-hour dial: (end - start + 1440) mod 1440.
 int clockMinutesBetween(int h1, int m1, int h2, int m2);
 

@@ -1,0 +1,447 @@
+#include "WorkTimeComputation.h"
+
+#include "WorkTimeRules.h"
+#include "engine/AnalysisTypes.h"
+#include "engine/SqlSession.h"
+#include "qz/SqlDialect.h"
+#include "qz/WriteTransaction.h"
+#include "qz/leave/ClockText.h"
+#include "qz/records/RecordQueries.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+#include <vector>
+
+namespace qz::worktime {
+
+using attendance::holderKey;
+using attendance::SqlFailure;
+using attendance::SqlSession;
+
+WorkTimePeriod WorkTimePeriod::wholeMonths(const QDate& from, const QDate& to)
+{
+    const QDate last(to.year(), to.month(), 1);
+    return {QDate(from.year(), from.month(), 1), last.addDays(last.daysInMonth() - 1)};
+}
+
+namespace {
+
+// Cells of an arrangement row as shift indexes.
+constexpr qint16 kEmptyCell = -1; // no shift: the day is unarranged
+constexpr qint16 kNoShift = -2;   // a leave mark or a number of no shift type
+
+struct Holder {
+    QString holderNo; // trimmed, as written into WorkTimeData
+    bool inScope = false;
+};
+
+struct Punch {
+    int holder;
+    int day; // Julian day
+    int minute;
+    bool operator<(const Punch& o) const
+    {
+        return std::tie(holder, day, minute) < std::tie(o.holder, o.day, o.minute);
+    }
+};
+
+struct Months {
+    std::array<int, 13> arranged{};
+    std::array<int, 13> actual{};
+};
+
+QDate dateOf(const QVariant& v)
+{
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+qint64 monthKey(int holder, int year, int month)
+{
+    return qint64(holder) * 100000 + year * 12 + month;
+}
+
+class Run {
+public:
+    Run(SqlSession& session, const WorkTimePeriod& period, const WorkTimeScope& scope,
+        const WorkTimeProgress& progress)
+        : m_session(session), m_period(period), m_scope(scope), m_progress(progress)
+    {
+    }
+
+    bool execute(WorkTimeOutcome& outcome)
+    {
+        loadHolders();
+        addMissingRows();
+        loadShifts();
+        loadArrangements();
+        loadPunches(outcome);
+        if (!step())
+            return false;
+        std::sort(m_punches.begin(), m_punches.end());
+        computeAndWrite();
+        if (m_cancelled)
+            return false;
+        rewriteYearSums();
+        outcome.holders = int(m_scopeHolders.size());
+        return true;
+    }
+
+private:
+    bool step()
+    {
+        ++m_done;
+        if (m_progress && !m_progress(m_done, m_total))
+            m_cancelled = true;
+        return !m_cancelled;
+    }
+
+    // Every holder on service; those of the scope are computed.
+    void loadHolders()
+    {
+        QSqlQuery q = m_session.run(
+            QStringLiteral("SELECT HolderNo, DepartmentNo FROM HolderData WHERE PunchCard = 1 ORDER BY HolderNo"));
+        QSet<QString> departments;
+        for (const QString& d : m_scope.userDepartments)
+            departments.insert(holderKey(d));
+        while (q.next()) {
+            Holder h;
+            h.holderNo = q.value(0).toString().trimmed();
+            const QString key = holderKey(h.holderNo);
+            if (h.holderNo.isEmpty() || m_holderIndex.contains(key))
+                continue;
+            const QString department = holderKey(q.value(1).toString());
+            switch (m_scope.kind) {
+            case WorkTimeScope::AllDepartments:
+                h.inScope = departments.isEmpty() || departments.contains(department);
+                break;
+            case WorkTimeScope::Department:
+                h.inScope = department == holderKey(m_scope.departmentNo);
+                break;
+            case WorkTimeScope::Holder:
+                h.inScope = key == holderKey(m_scope.holderNo);
+                break;
+            }
+            m_holderIndex.insert(key, int(m_holders.size()));
+            if (h.inScope)
+                m_scopeHolders.push_back(int(m_holders.size()));
+            m_holders.push_back(std::move(h));
+        }
+        m_total = int(m_scopeHolders.size()) + 1;
+    }
+
+    // Each holder on service gets a row for each year of the period, whatever the scope.
+    void addMissingRows()
+    {
+        const QStringList columns = {QStringLiteral("HolderNo"), QStringLiteral("YearNo")};
+        QSqlQuery insert = m_session.prepare(
+            SqlDialect::of(m_session.db()).insertOrIgnore(QStringLiteral("WorkTimeData"), columns, columns));
+        for (int year = m_period.from.year(); year <= m_period.to.year(); ++year) {
+            for (const Holder& h : m_holders)
+                m_session.exec(insert, {h.holderNo, year});
+        }
+    }
+
+    void loadShifts()
+    {
+        QString columns = QStringLiteral("ShiftNo, FlexibleShift, TotalTime");
+        for (int k = 1; k <= 6; ++k)
+            columns += QStringLiteral(", StartTime%1, EndTime%1").arg(k);
+        QSqlQuery q = m_session.run(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ShiftType"));
+        while (q.next()) {
+            std::array<QString, 7> starts, ends;
+            for (int k = 1; k <= 6; ++k) {
+                starts[size_t(k)] = q.value(1 + 2 * k).toString();
+                ends[size_t(k)] = q.value(2 + 2 * k).toString();
+            }
+            const QString key = holderKey(q.value(0).toString());
+            if (key.isEmpty() || m_shiftIndex.contains(key))
+                continue;
+            m_shiftIndex.insert(key, qint16(m_shifts.size()));
+            m_shifts.push_back(WorkShift::fromTexts(q.value(1).toInt() == 1, q.value(2).toInt(), starts, ends));
+        }
+    }
+
+    qint16 cellShift(const QString& cell)
+    {
+        const auto cached = m_cellCache.constFind(cell);
+        if (cached != m_cellCache.cend())
+            return *cached;
+        const QString trimmed = cell.trimmed();
+        const qint16 index = trimmed.isEmpty() ? kEmptyCell : m_shiftIndex.value(holderKey(trimmed), kNoShift);
+        m_cellCache.insert(cell, index);
+        return index;
+    }
+
+    // The rows of the period's months and of the month before it (its last day's night shift
+    // may reach into the period's first day).
+    void loadArrangements()
+    {
+        const QDate first = m_period.from.addDays(-1);
+        QString sql = QStringLiteral("SELECT HolderNo, YearNo, MonthNo");
+        for (int d = 1; d <= 31; ++d)
+            sql += QStringLiteral(", Day") + QString::number(d);
+        sql += QStringLiteral(" FROM ArrangeData WHERE YearNo >= ? AND YearNo <= ?");
+        QVariantList values = {first.year(), m_period.to.year()};
+        if (m_scope.kind == WorkTimeScope::Holder) {
+            sql += QStringLiteral(" AND HolderNo = ?");
+            values << m_scope.holderNo.trimmed();
+        }
+        const int firstMonth = first.year() * 12 + first.month();
+        const int lastMonth = m_period.to.year() * 12 + m_period.to.month();
+        QSqlQuery q = m_session.run(sql, values);
+        while (q.next()) {
+            const int holder = m_holderIndex.value(holderKey(q.value(0).toString()), -1);
+            const int year = q.value(1).toInt(), month = q.value(2).toInt();
+            if (holder < 0 || !m_holders[size_t(holder)].inScope || year * 12 + month < firstMonth
+                || year * 12 + month > lastMonth || month < 1 || month > 12)
+                continue;
+            std::array<qint16, 32> cells{};
+            for (int d = 1; d <= 31; ++d)
+                cells[size_t(d)] = cellShift(q.value(2 + d).toString());
+            m_arrangeIndex.insert(monthKey(holder, year, month), int(m_arrangements.size()));
+            m_arrangements.push_back(cells);
+        }
+    }
+
+    // The punches at attendance doors from the day before the period to the day after it (a
+    // night shift of the last day ends on the next one).
+    void loadPunches(WorkTimeOutcome& outcome)
+    {
+        QString sql = QStringLiteral(
+            "SELECT IOData.HolderNo, IOData.IODate, IOData.IOTime FROM IOData INNER JOIN DoorUnit "
+            "ON DoorUnit.DoorNo = IOData.DoorNo WHERE DoorUnit.AttendanceSelect = 1 "
+            "AND IOData.IODate >= ? AND IOData.IODate <= ?");
+        QVariantList values = {m_period.from.addDays(-1), m_period.to.addDays(1)};
+        if (m_scope.kind == WorkTimeScope::Holder) {
+            sql += QStringLiteral(" AND IOData.HolderNo = ?");
+            values << m_scope.holderNo.trimmed();
+        }
+        QSqlQuery q = m_session.run(sql, values);
+        // Punches come in runs of one holder and one day: their texts are looked up once a run.
+        QString holderText, dayText;
+        int holder = -1;
+        QDate day;
+        while (q.next()) {
+            const QString holderValue = q.value(0).toString();
+            if (holderValue != holderText) {
+                holderText = holderValue;
+                holder = m_holderIndex.value(holderKey(holderValue), -1);
+            }
+            if (holder < 0 || !m_holders[size_t(holder)].inScope)
+                continue;
+            const QVariant dayValue = q.value(1);
+            if (dayValue.metaType().id() != QMetaType::QString) {
+                day = dateOf(dayValue);
+            } else if (dayValue.toString() != dayText) {
+                dayText = dayValue.toString();
+                day = dateOf(dayValue);
+            }
+            const std::optional<int> minute = clockOf(q.value(2).toString());
+            if (!minute || !day.isValid()) {
+                ++outcome.skippedTimes;
+                continue;
+            }
+            m_punches.push_back({holder, int(day.toJulianDay()), *minute});
+        }
+    }
+
+    // The minute of the day of a punch's time text; the texts repeat, so each is parsed once.
+    std::optional<int> clockOf(const QString& text)
+    {
+        const auto known = m_clocks.constFind(text);
+        if (known != m_clocks.cend())
+            return *known;
+        const std::optional<int> minute = leave::parseClock(text);
+        m_clocks.insert(text, minute);
+        return minute;
+    }
+
+    // The shift arranged for a holder-day: null when the day is unarranged (no arrangement row
+    // for its month or an empty cell), a shift without sections for a leave mark or a number
+    // of no shift type.
+    const WorkShift* shiftOf(int holder, int julianDay) const
+    {
+        const QDate day = QDate::fromJulianDay(julianDay);
+        const auto row = m_arrangeIndex.constFind(monthKey(holder, day.year(), day.month()));
+        if (row == m_arrangeIndex.cend())
+            return nullptr;
+        const qint16 cell = m_arrangements[size_t(*row)][size_t(day.day())];
+        if (cell == kEmptyCell)
+            return nullptr;
+        return cell == kNoShift ? &m_noSections : &m_shifts[size_t(cell)];
+    }
+
+    Months& monthsOf(int year) { return m_years[size_t(year - m_period.from.year())]; }
+
+    void closeDay(int holder, int julianDay, int first, int last)
+    {
+        if (julianDay < m_period.from.toJulianDay() || julianDay > m_period.to.toJulianDay())
+            return;
+        const QDate day = QDate::fromJulianDay(julianDay);
+        monthsOf(day.year()).actual[size_t(day.month())] += dayMinutes(shiftOf(holder, julianDay), first, last);
+    }
+
+    void arrangedMinutes(int holder)
+    {
+        for (QDate day = m_period.from; day <= m_period.to; day = day.addDays(1)) {
+            const WorkShift* shift = shiftOf(holder, int(day.toJulianDay()));
+            if (shift != nullptr && shift != &m_noSections)
+                monthsOf(day.year()).arranged[size_t(day.month())] += shift->totalTime;
+        }
+    }
+
+    // Walks the holder's punches in time order; a punch after midnight up to the end of the
+    // previous day's night shift belongs to that day, one day later on its timeline.
+    void workedMinutes(int holder, size_t& next)
+    {
+        int dayOpen = -1, first = 0, last = 0;
+        int punchDay = -1, nightEnd = -1; // the end of the night shift of the day before punchDay
+        for (; next < m_punches.size() && m_punches[next].holder == holder; ++next) {
+            const Punch& p = m_punches[next];
+            if (p.day != punchDay) {
+                punchDay = p.day;
+                const WorkShift* previous = shiftOf(holder, p.day - 1);
+                nightEnd = previous != nullptr ? previous->nextDayEnd() : -1;
+            }
+            int day = p.day, minute = p.minute;
+            if (nightEnd >= 0 && p.minute <= nightEnd) {
+                day = p.day - 1;
+                minute += 1440;
+            }
+            if (day != dayOpen) {
+                if (dayOpen != -1)
+                    closeDay(holder, dayOpen, first, last);
+                dayOpen = day;
+                first = minute;
+            }
+            last = minute;
+        }
+        if (dayOpen != -1)
+            closeDay(holder, dayOpen, first, last);
+    }
+
+    void computeAndWrite()
+    {
+        QString sql = QStringLiteral("UPDATE WorkTimeData SET ");
+        for (int m = 1; m <= 12; ++m)
+            sql += QStringLiteral("ArrangeTime%1 = ?, ActualTime%1 = ?, ").arg(m);
+        sql += QStringLiteral("SumArrangeTime = ?, SumActualTime = ? WHERE HolderNo = ? AND YearNo = ?");
+        QSqlQuery update = m_session.prepare(sql);
+        const int years = m_period.to.year() - m_period.from.year() + 1;
+        size_t next = 0;
+        for (int holder : m_scopeHolders) {
+            while (next < m_punches.size() && m_punches[next].holder < holder)
+                ++next;
+            m_years.assign(size_t(years), Months());
+            arrangedMinutes(holder);
+            workedMinutes(holder, next);
+            for (int year = m_period.from.year(); year <= m_period.to.year(); ++year) {
+                const Months& months = monthsOf(year);
+                QVariantList values;
+                int sumArranged = 0, sumActual = 0;
+                for (int m = 1; m <= 12; ++m) {
+                    values << months.arranged[size_t(m)] << months.actual[size_t(m)];
+                    sumArranged += months.arranged[size_t(m)];
+                    sumActual += months.actual[size_t(m)];
+                }
+                values << sumArranged << sumActual << m_holders[size_t(holder)].holderNo << year;
+                m_session.exec(update, values);
+            }
+            if (!step())
+                return;
+        }
+    }
+
+    // SumActualTime of every row of each year: its worked minutes over the period's months.
+    void rewriteYearSums()
+    {
+        for (int year = m_period.from.year(); year <= m_period.to.year(); ++year) {
+            const int firstMonth = year == m_period.from.year() ? m_period.from.month() : 1;
+            const int lastMonth = year == m_period.to.year() ? m_period.to.month() : 12;
+            QStringList terms;
+            for (int m = firstMonth; m <= lastMonth; ++m)
+                terms << QStringLiteral("ActualTime") + QString::number(m);
+            m_session.run(QStringLiteral("UPDATE WorkTimeData SET SumActualTime = ") + terms.join(u" + ")
+                              + QStringLiteral(" WHERE YearNo = ?"),
+                          {year});
+        }
+    }
+
+    SqlSession& m_session;
+    const WorkTimePeriod m_period;
+    const WorkTimeScope& m_scope;
+    const WorkTimeProgress& m_progress;
+    int m_done = 0;
+    int m_total = 1;
+    bool m_cancelled = false;
+
+    std::vector<Holder> m_holders;
+    QHash<QString, int> m_holderIndex;
+    std::vector<int> m_scopeHolders; // in holder number order
+    std::vector<WorkShift> m_shifts;
+    QHash<QString, qint16> m_shiftIndex;
+    QHash<QString, qint16> m_cellCache;
+    QHash<QString, std::optional<int>> m_clocks;
+    const WorkShift m_noSections;
+    QHash<qint64, int> m_arrangeIndex;
+    std::vector<std::array<qint16, 32>> m_arrangements;
+    std::vector<Punch> m_punches;
+    std::vector<Months> m_years; // the holder in progress, per year of the period
+};
+
+} // namespace
+
+WorkTimeOutcome WorkTimeComputation::run(const WorkTimePeriod& period, const WorkTimeScope& scope)
+{
+    WorkTimeOutcome outcome;
+    if (!period.from.isValid() || !period.to.isValid() || period.to < period.from) {
+        outcome.error = QStringLiteral("The period ends before it starts");
+        return outcome;
+    }
+    WriteTransaction transaction(m_db);
+    if (!transaction.isOpen()) {
+        outcome.error = transaction.error();
+        return outcome;
+    }
+    SqlSession session(m_db);
+    try {
+        Run run(session, period, scope, m_progress);
+        if (!run.execute(outcome)) {
+            transaction.rollback();
+            outcome.cancelled = true;
+            outcome.skippedTimes = 0;
+            return outcome;
+        }
+    } catch (const SqlFailure& failure) {
+        transaction.rollback();
+        outcome.error = QString::fromStdString(failure.what());
+        return outcome;
+    }
+    if (!transaction.commit()) {
+        outcome.error = transaction.error();
+        return outcome;
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+bool purgeOrphanWorkTimeRows(QSqlDatabase& db, QString* error)
+{
+    return records::execStatement(
+        db,
+        {QStringLiteral("DELETE FROM WorkTimeData WHERE NOT EXISTS (SELECT 1 FROM HolderData "
+                        "WHERE HolderData.HolderNo = WorkTimeData.HolderNo)"),
+         {}},
+        error);
+}
+
+} // namespace qz::worktime

@@ -1,0 +1,331 @@
+// The working time: the day rule over the sections of a shift, and WorkTimeData computed from a
+// small site for a year, a date range and a scope.
+#include "SupervisorMonths.h"
+#include "WorkTimeComputation.h"
+#include "WorkTimeRules.h"
+
+#include "EngineDatabase.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace qz::worktime;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+int clock(const char* text)
+{
+    const QString t = QString::fromLatin1(text);
+    return t.section(u':', 0, 0).toInt() * 60 + t.section(u':', 1, 1).toInt();
+}
+
+WorkShift shift(bool flexible, std::initializer_list<std::pair<const char*, const char*>> sections)
+{
+    std::array<QString, 7> starts, ends;
+    for (int k = 1; k <= 6; ++k)
+        starts[size_t(k)] = ends[size_t(k)] = QStringLiteral("  :  ");
+    int k = 1;
+    for (const auto& [start, end] : sections) {
+        starts[size_t(k)] = QString::fromLatin1(start);
+        ends[size_t(k)] = QString::fromLatin1(end);
+        ++k;
+    }
+    return WorkShift::fromTexts(flexible, 0, starts, ends);
+}
+
+} // namespace
+
+TEST(WorkTimeDayRule, CountsTheSpanInsideTheShiftWithoutTheGaps)
+{
+    const WorkShift fixed = shift(false, {{"08:00", "12:00"}, {"13:00", "17:30"}});
+    const WorkShift flexible = shift(true, {{"08:00", "12:00"}, {"13:00", "17:30"}});
+    const WorkShift lateGap = shift(true, {{"08:00", "12:00"}, {"13:45", "17:30"}});
+    const WorkShift noSections = shift(false, {});
+    const WorkShift night = shift(false, {{"22:00", "06:00"}});
+    const struct {
+        const char* name;
+        const WorkShift* shift;
+        int first, last, minutes;
+    } cases[] = {
+        {"early first punch moves to the start", &fixed, clock("07:50"), clock("17:45"), 525},
+        {"late last punch ends at the shift's end", &fixed, clock("08:10"), clock("18:20"), 500},
+        {"late first punch caps the last minute", &fixed, clock("09:05"), clock("17:40"), 445},
+        {"gap not spanned from its own hour", &fixed, clock("12:30"), clock("17:30"), 300},
+        {"afternoon only", &fixed, clock("14:00"), clock("17:30"), 210},
+        {"one punch before the shift", &fixed, clock("07:55"), clock("07:55"), 0},
+        {"one punch inside the shift", &fixed, clock("10:00"), clock("10:00"), 0},
+        {"flexible day less its gap", &flexible, clock("08:00"), clock("17:00"), 480},
+        {"unarranged day counts its span", nullptr, clock("09:00"), clock("15:30"), 390},
+        {"a leave mark or unknown shift counts nothing", &noSections, clock("09:00"), clock("15:30"), 0},
+        {"a gap longer than the day never goes below 0", &lateGap, clock("11:59"), clock("13:00"), 0},
+        {"night shift to its end next morning", &night, clock("22:00"), clock("06:00") + 1440, 480},
+        {"night shift left early", &night, clock("21:50"), clock("05:00") + 1440, 420},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dayMinutes(c.shift, c.first, c.last), c.minutes) << c.name;
+    EXPECT_EQ(night.nextDayEnd(), clock("06:00"));
+    EXPECT_EQ(fixed.nextDayEnd(), -1);
+}
+
+namespace {
+
+class WorkTime : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(database.open());
+        run("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01','Works'), ('D02','Office');\n"
+            "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','Ann','D01',1), "
+            "('H2','Bob','D02',1), ('H3','Cy','D01',0);\n"
+            "INSERT INTO DoorUnit (DoorNo, AttendanceSelect) VALUES (1, 1), (2, 0);\n"
+            "INSERT INTO ShiftType (ShiftNo, TotalTime, FlexibleShift, StartTime1, EndTime1, StartTime2, EndTime2, "
+            "StartTime3, EndTime3) VALUES ('D1', 510, 0, '08:00', '12:00', '13:00', '17:30', '  :  ', '  :  '), "
+            "('N''1', 480, 0, '22:00', '06:00', '  :  ', '  :  ', '  :  ', '  :  ');");
+    }
+    void run(const char* script)
+    {
+        QString error;
+        ASSERT_TRUE(qztest::runScript(database.db(), QString::fromUtf8(script), &error)) << qPrintable(error);
+    }
+    // One ArrangeData row with the cell on every day of the month.
+    void arrange(const char* holder, int year, int month, const char* cell)
+    {
+        QString sql = QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo");
+        QString values = QStringLiteral(") VALUES ('%1', %2, %3").arg(QString::fromLatin1(holder)).arg(year).arg(month);
+        const int days = QDate(year, month, 1).daysInMonth();
+        for (int d = 1; d <= days; ++d) {
+            sql += QStringLiteral(", Day%1").arg(d);
+            values += QStringLiteral(", '%1'").arg(QString::fromLatin1(cell).replace(u'\'', QStringLiteral("''")));
+        }
+        run(qPrintable(sql + values + QStringLiteral(");")));
+    }
+    void punch(const char* holder, const char* date, const char* time, int door = 1)
+    {
+        QSqlQuery q(database.db());
+        q.prepare(QStringLiteral("INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES (?, ?, ?, ?)"));
+        q.addBindValue(QString::fromLatin1(holder));
+        q.addBindValue(QDate::fromString(QString::fromLatin1(date), Qt::ISODate));
+        q.addBindValue(QString::fromLatin1(time));
+        q.addBindValue(door);
+        ASSERT_TRUE(q.exec());
+    }
+    WorkTimeOutcome compute(const WorkTimePeriod& period, const WorkTimeScope& scope = {})
+    {
+        WorkTimeComputation computation(database.db());
+        const WorkTimeOutcome outcome = computation.run(period, scope);
+        EXPECT_TRUE(outcome.ok) << qPrintable(outcome.error);
+        return outcome;
+    }
+    // HolderNo|YearNo|ArrangeTime1..12|ActualTime1..12|SumArrangeTime|SumActualTime
+    QStringList rows()
+    {
+        QString columns = QStringLiteral("HolderNo, YearNo");
+        for (int m = 1; m <= 12; ++m)
+            columns += QStringLiteral(", ArrangeTime%1").arg(m);
+        for (int m = 1; m <= 12; ++m)
+            columns += QStringLiteral(", ActualTime%1").arg(m);
+        return qztest::queryRows(database.db(), QStringLiteral("SELECT ") + columns
+                                     + QStringLiteral(", SumArrangeTime, SumActualTime FROM WorkTimeData "
+                                                      "ORDER BY HolderNo, YearNo"));
+    }
+    static QString row(const char* holder, int year, std::map<int, int> arranged, std::map<int, int> actual)
+    {
+        QStringList values = {QString::fromLatin1(holder), QString::number(year)};
+        int sumArranged = 0, sumActual = 0;
+        for (int m = 1; m <= 12; ++m) {
+            values << QString::number(arranged[m]);
+            sumArranged += arranged[m];
+        }
+        for (int m = 1; m <= 12; ++m) {
+            values << QString::number(actual[m]);
+            sumActual += actual[m];
+        }
+        return (values << QString::number(sumArranged) << QString::number(sumActual)).join(u'|');
+    }
+
+    qztest::EngineDatabase database;
+};
+
+} // namespace
+
+TEST_F(WorkTime, DateModeFillsTheRangeMonthsAndZeroesTheOthers)
+{
+    for (int month = 2; month <= 6; ++month)
+        arrange("H1", 2024, month, "D1");
+    run("INSERT INTO WorkTimeData (HolderNo, YearNo, ArrangeTime1, ActualTime12, SumArrangeTime) "
+        "VALUES ('H1', 2024, 999, 999, 999);");
+    punch("H1", "2024-02-20", "08:00:00");
+    punch("H1", "2024-02-20", "17:30:00");
+    punch("H1", "2024-03-09", "08:00:00"); // the day before the range
+    punch("H1", "2024-03-09", "17:30:00");
+    punch("H1", "2024-03-10", "07:50:00");
+    punch("H1", "2024-03-10", "12:05:00", 2); // a door that does not count
+    punch("H1", "2024-03-10", "17:45:00");
+    punch("H1", "2024-04-15", "8:10:00"); // an hour of one digit is read as such
+    punch("H1", "2024-04-15", "18:20:00");
+    punch("H1", "2024-05-20", "09:05:00");
+    punch("H1", "2024-05-20", "17:40:00");
+    punch("H1", "2024-05-21", "08:00:00");
+    punch("H1", "2024-05-21", "17:30:00");
+
+    compute({QDate(2024, 3, 10), QDate(2024, 5, 20)});
+    EXPECT_EQ(rows(), QStringList({row("H1", 2024, {{3, 22 * 510}, {4, 30 * 510}, {5, 20 * 510}},
+                                       {{3, 525}, {4, 500}, {5, 445}}),
+                                   row("H2", 2024, {}, {})}));
+}
+
+TEST_F(WorkTime, YearModeCountsEachMonthAndADayWithoutArrangementIsUnarranged)
+{
+    arrange("H1", 2024, 1, "D1");
+    run("UPDATE ArrangeData SET Day6 = '', Day7 = '**' WHERE HolderNo = 'H1';");
+    arrange("H1", 2024, 3, "N'1");
+    for (const char* time : {"08:00", "17:30"})
+        punch("H1", "2024-01-05", time);
+    for (const char* time : {"09:00", "15:30"}) {
+        punch("H1", "2024-01-06", time); // empty cell: the whole span
+        punch("H1", "2024-01-07", time); // leave mark: nothing
+        punch("H1", "2024-02-05", time); // no arrangement row for February: the whole span
+    }
+    punch("H1", "2024-03-31", "22:00"); // a night shift into April's first morning
+    punch("H1", "2024-04-01", "06:00");
+    punch("H1", "2024-04-01", "06:30"); // after the night's end: April's own unarranged day
+    punch("H1", "2024-04-01", "07:00");
+    punch("H2", "2024-07-01", "25:00:00"); // no time of day: left out and counted
+    punch("H2", "2024-07-01", "x");
+
+    const WorkTimeOutcome outcome = compute(WorkTimePeriod::wholeYear(2024));
+    EXPECT_EQ(outcome.skippedTimes, 2);
+    EXPECT_EQ(outcome.holders, 2);
+    EXPECT_EQ(rows(), QStringList({row("H1", 2024, {{1, 29 * 510}, {3, 31 * 480}},
+                                       {{1, 510 + 390}, {2, 390}, {3, 480}, {4, 30}}),
+                                   row("H2", 2024, {}, {})}));
+}
+
+TEST_F(WorkTime, TheScopeLimitsTheRowsComputedAndEveryRowGetsItsYearSum)
+{
+    arrange("H1", 2024, 3, "D1");
+    arrange("H2", 2024, 3, "D1");
+    for (const char* holder : {"H1", "H2"}) {
+        punch(holder, "2024-03-04", "08:00");
+        punch(holder, "2024-03-04", "17:30");
+    }
+    run("INSERT INTO WorkTimeData (HolderNo, YearNo, ActualTime1, ActualTime3, SumActualTime) "
+        "VALUES ('H2', 2024, 100, 7, 0), ('H9', 2024, 1, 1, 1);");
+
+    WorkTimeScope department;
+    department.kind = WorkTimeScope::Department;
+    department.departmentNo = QStringLiteral(" d01");
+    compute(WorkTimePeriod::wholeYear(2024), department);
+    QStringList expected = {row("H1", 2024, {{3, 31 * 510}}, {{3, 510}}), row("H2", 2024, {}, {{1, 100}, {3, 7}}),
+                            row("H9", 2024, {}, {{1, 1}, {3, 1}})};
+    EXPECT_EQ(rows(), expected);
+
+    ASSERT_TRUE(purgeOrphanWorkTimeRows(database.db()));
+    WorkTimeScope holder;
+    holder.kind = WorkTimeScope::Holder;
+    holder.holderNo = QStringLiteral("h2 ");
+    compute(WorkTimePeriod::wholeMonths(QDate(2024, 3, 15), QDate(2024, 3, 20)), holder);
+    EXPECT_EQ(rows(), QStringList({row("H1", 2024, {{3, 31 * 510}}, {{3, 510}}),
+                                   row("H2", 2024, {{3, 31 * 510}}, {{3, 510}})}));
+}
+
+TEST_F(WorkTime, ARangeAcrossTheYearEndIsComputedYearByYearWithAnyNumberOfShifts)
+{
+    QString shifts = QStringLiteral("INSERT INTO ShiftType (ShiftNo, TotalTime, FlexibleShift, StartTime1, EndTime1) VALUES ");
+    for (int i = 1; i <= 120; ++i)
+        shifts += QStringLiteral("%1('S%2', %3, 1, '08:00', '16:00')").arg(i == 1 ? "" : ", ").arg(i, 3, 10, QChar(u'0')).arg(i);
+    run(qPrintable(shifts + u';'));
+    arrange("H1", 2023, 12, "s120");
+    arrange("H1", 2024, 1, "D1");
+    punch("H1", "2023-12-28", "08:00");
+    punch("H1", "2023-12-28", "16:30");
+    punch("H1", "2024-01-03", "08:00");
+    punch("H1", "2024-01-03", "17:30");
+
+    compute({QDate(2023, 12, 20), QDate(2024, 1, 10)});
+    EXPECT_EQ(rows(), QStringList({row("H1", 2023, {{12, 12 * 120}}, {{12, 510}}),
+                                   row("H1", 2024, {{1, 10 * 510}}, {{1, 510}}), row("H2", 2023, {}, {}),
+                                   row("H2", 2024, {}, {})}));
+}
+
+TEST_F(WorkTime, ACancelOrAFailureLeavesTheTableAsItWas)
+{
+    arrange("H1", 2024, 3, "D1");
+    punch("H1", "2024-03-04", "08:00");
+    punch("H1", "2024-03-04", "17:30");
+    run("INSERT INTO WorkTimeData (HolderNo, YearNo, ArrangeTime3, ActualTime3, SumActualTime) "
+        "VALUES ('H1', 2024, 5, 6, 7);");
+    const QStringList before = rows();
+
+    for (int cancelAt : {1, 2, 3}) {
+        WorkTimeComputation computation(database.db());
+        computation.setProgress([cancelAt](int done, int total) {
+            EXPECT_EQ(total, 3);
+            return done < cancelAt;
+        });
+        const WorkTimeOutcome outcome = computation.run(WorkTimePeriod::wholeYear(2024), {});
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_TRUE(outcome.cancelled);
+        EXPECT_EQ(rows(), before) << cancelAt;
+    }
+
+    // A statement the database refuses halfway leaves the table as it was and says why.
+    run("CREATE TRIGGER WorkTimeRefused BEFORE UPDATE ON WorkTimeData WHEN NEW.HolderNo = 'H2' "
+        "BEGIN SELECT RAISE(ABORT, 'refused here'); END;");
+    const WorkTimeOutcome failed = WorkTimeComputation(database.db()).run(WorkTimePeriod::wholeYear(2024), {});
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.cancelled);
+    EXPECT_TRUE(failed.error.contains("refused here")) << qPrintable(failed.error);
+    EXPECT_EQ(rows(), before);
+}
+
+TEST_F(WorkTime, TheSupervisorMonthsSumTheShownTypesOfTheChosenDays)
+{
+    run("UPDATE AttendType SET Visible = 0 WHERE AttendNo = 'WP';\n"
+        "UPDATE AttendType SET Visible = 3 WHERE AttendNo = 'SL';\n"
+        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, TotalTime, Confirm) VALUES "
+        "('H1', '2024-03-14', 'AJ', 600, 1), ('H1', '2024-03-15', 'AJ', 60, 1), ('h1 ', '2024-03-31', 'JJ', 30, 0), "
+        "('H1', '2024-04-02', 'AJ', 100, 1), ('H2', '2024-04-02', 'AJ', 60, 1);\n"
+        "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime, Confirm) VALUES "
+        "('H1', '2024-03-15', 'SL', 480, 1), ('H1', '2024-03-20', 'SH', 60, 0), ('H1', '2024-03-21', 'SH', 30, 1), "
+        "('H1', '2024-03-22', 'WP', 480, 1), ('H1', '2024-05-10', 'SH', 480, 1);");
+    QString types = QStringLiteral("INSERT INTO AttendType (AttendNo, AttendName, AttendGroup, Visible) VALUES ");
+    QString leave = QStringLiteral("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime) VALUES ");
+    for (int i = 1; i <= 11; ++i) {
+        types += QStringLiteral("%1('Q%2', 'Type %2', 3, 2)").arg(i == 1 ? "" : ", ").arg(i, 2, 10, QChar(u'0'));
+        leave += QStringLiteral("%1('H1', '2024-04-05', 'Q%2', 60)").arg(i == 1 ? "" : ", ").arg(i, 2, 10, QChar(u'0'));
+    }
+    run(qPrintable(types + u';'));
+    run(qPrintable(leave + u';'));
+
+    QString error;
+    const auto months = readSupervisorMonths(database.db(), QStringLiteral("H1"), QDate(2024, 3, 15), QDate(2024, 4, 30), &error);
+    ASSERT_TRUE(months) << qPrintable(error);
+    const auto variables = supervisorVariables(*months, 3, 4);
+    QStringList set;
+    for (const auto& [name, value] : variables) {
+        if (!value.isEmpty())
+            set << name + u'=' + value;
+    }
+    EXPECT_EQ(variables.size(), 2 * 12 + 2 * 144u);
+    EXPECT_EQ(set, QStringList({"OTTotal3=1.5", "OT3=OverTime", "OTTotal4=1.7", "OT4=OverTime", "LeaveTotal3_1=1.5",
+                                "Leave3_1=Annual Holiday", "LeaveTotal3_2=8", "Leave3_2=Sick Leave",
+                                "LeaveTotal4_1=1", "Leave4_1=Type 01", "LeaveTotal4_2=1", "Leave4_2=Type 02",
+                                "LeaveTotal4_3=1", "Leave4_3=Type 03", "LeaveTotal4_4=1", "Leave4_4=Type 04",
+                                "LeaveTotal4_5=1", "Leave4_5=Type 05", "LeaveTotal4_6=1", "Leave4_6=Type 06",
+                                "LeaveTotal4_7=1", "Leave4_7=Type 07", "LeaveTotal4_8=1", "Leave4_8=Type 08",
+                                "LeaveTotal4_9=1", "Leave4_9=Type 09", "LeaveTotal4_10=1", "Leave4_10=Type 10"}));
+    // A month of the range without overtime reads 0 and names none.
+    const auto quiet = supervisorVariables(*readSupervisorMonths(database.db(), QStringLiteral("H2"), QDate(2024, 3, 1),
+                                                                 QDate(2024, 3, 31)),
+                                           3, 3);
+    EXPECT_EQ(quiet[4], std::make_pair(QStringLiteral("OTTotal3"), QStringLiteral("0")));
+    EXPECT_EQ(quiet[5], std::make_pair(QStringLiteral("OT3"), QString()));
+}

@@ -1,0 +1,265 @@
+// The working-time window through its export, driven by its controls: a year and a date range
+// computed and printed (the engine's headless rows), the range check, the scope of one
+// department, and the workbook of the stored rows read back in hours.
+#include "AttendanceWindowFixture.h"
+#include "ZipReader.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+using namespace attendancetest;
+using qztest::typeOverAll;
+
+namespace {
+
+// Runs drive on the next modal window once it is up.
+void whenModal(const std::function<void(QWidget*)>& drive)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, drive] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            drive(modal);
+        }
+    });
+    timer->start();
+}
+
+// The first sheet of a workbook, a row per line with its cells joined by "|" (texts resolved).
+QStringList sheetRows(const QString& path)
+{
+    const std::optional<QByteArray> sheet = reportdatatest::readZipMember(path, "xl/worksheets/sheet1.xml");
+    const std::optional<QByteArray> strings = reportdatatest::readZipMember(path, "xl/sharedStrings.xml");
+    if (!sheet || !strings)
+        return {};
+    QStringList shared;
+    for (QXmlStreamReader xml(*strings); !xml.atEnd();) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("t"))
+            shared << xml.readElementText();
+    }
+    QStringList rows;
+    QString type;
+    for (QXmlStreamReader xml(*sheet); !xml.atEnd();) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("row")) {
+            rows << QString();
+        } else if (xml.name() == QLatin1String("c")) {
+            type = xml.attributes().value("t").toString();
+        } else if (xml.name() == QLatin1String("v")) {
+            const QString value = xml.readElementText();
+            QString& row = rows.last();
+            row += (row.isEmpty() ? "" : "|") + (type == "s" ? shared.value(value.toInt()) : value);
+        }
+    }
+    return rows;
+}
+
+class WorkTimeWindowTest : public AttendanceWindowTest {
+protected:
+    void SetUp() override
+    {
+        AttendanceWindowTest::SetUp();
+        QString arrange = "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo";
+        QString cells = ") VALUES ('H1', 2026, 3";
+        for (int d = 1; d <= 31; ++d) {
+            arrange += QStringLiteral(", Day%1").arg(d);
+            cells += ", 'S1'";
+        }
+        const QByteArray arrangement = (arrange + cells + ")").toUtf8();
+        ASSERT_NO_FATAL_FAILURE(seedOfficeAndPlant(
+            {"INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'Ann', 'D1', 1)",
+             "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H2', 'Bob', 'D2', 1)",
+             "INSERT INTO DoorUnit (DoorNo, AttendanceSelect) VALUES (1, 1)",
+             "INSERT INTO ShiftType (ShiftNo, TotalTime, FlexibleShift, StartTime1, EndTime1, StartTime2, EndTime2) "
+             "VALUES ('S1', 510, 0, '08:00', '12:00', '13:00', '17:30')",
+             arrangement.constData(),
+             "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H1', '2026-03-02', '07:50:00', 1)",
+             "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H1', '2026-03-02', '17:45:00', 1)",
+             "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H1', '2026-04-01', '09:00:00', 1)",
+             "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H1', '2026-04-01', '15:30:00', 1)",
+             "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H2', '2026-04-01', '31:00:00', 1)"}));
+    }
+
+    QWidget* open()
+    {
+        EXPECT_EQ(run("ShowTimeAttendanceWorkingTimeR"), 1);
+        QWidget* form = window("frmTimeAttendanceWorkingTime");
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+
+    static void choose(QWidget* form, const char* radio)
+    {
+        auto* button = form->findChild<QRadioButton*>(QLatin1String(radio));
+        ASSERT_NE(button, nullptr) << radio;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        ASSERT_TRUE(button->isChecked()) << radio;
+    }
+
+    // The named fields of each report row, joined by "|".
+    QStringList printed(const QString& templateBase, const QStringList& fields) const
+    {
+        static const QStringList head = {"DepartmentNo", "DepartmentName", "HolderNo", "HolderName", "YearNo",
+                                         "SumArrangeTime", "SumActualTime"};
+        const auto column = [](const QString& field) {
+            if (head.contains(field))
+                return int(head.indexOf(field));
+            return field.startsWith("Arrange") ? 6 + field.mid(11).toInt() : 18 + field.mid(10).toInt();
+        };
+        QStringList lines;
+        for (const QJsonValue& row : reportRows(templateBase)) {
+            QStringList values;
+            for (const QString& field : fields)
+                values << row.toArray().at(column(field)).toString();
+            lines << values.join(u'|');
+        }
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(WorkTimeWindowTest, AYearIsComputedAndPrintedForTheChosenScope)
+{
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(comboItems(form, "cmbDepartment"), QStringList({"Office", "Plant"}));
+    typeOverAll(form, "cmbYear", "2026");
+    click(form, "btnView");
+    // The punch whose time is none is left out, and the window says so.
+    ASSERT_EQ(shownMessages().size(), 1);
+    EXPECT_EQ(script->shown()[0].messageText, "Punches left out because their time is no time of day: 1.");
+    const QStringList fields = {"DepartmentNo", "HolderNo", "YearNo", "SumArrangeTime", "SumActualTime",
+                                "ArrangeTime3", "ActualTime3", "ActualTime4"};
+    EXPECT_EQ(printed("AttendanceWorkingTime", fields),
+              QStringList({"D1|H1|2026|15810|915|15810|525|390", "D2|H2|2026|0|0|0|0|0"}));
+    EXPECT_EQ(rows("SELECT HolderNo, ArrangeTime3, ActualTime3, ActualTime4, SumActualTime FROM WorkTimeData"),
+              QStringList({"H1|15810|525|390|915", "H2|0|0|0|0"}));
+
+    // One department: only its holders are computed and printed.
+    ASSERT_TRUE(exec("UPDATE WorkTimeData SET ActualTime3 = 7"));
+    choose(form, "rbDepartment");
+    chooseItem(form, "cmbDepartment", 1);
+    click(form, "btnView");
+    EXPECT_EQ(printed("AttendanceWorkingTime", fields), QStringList({"D2|H2|2026|0|0|0|0|0"}));
+    EXPECT_EQ(rows("SELECT HolderNo, ActualTime3, SumActualTime FROM WorkTimeData"),
+              QStringList({"H1|7|397", "H2|0|0"}));
+    closeWindow(form);
+}
+
+TEST_F(WorkTimeWindowTest, ADateRangeEndingBeforeItsStartIsRefused)
+{
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    choose(form, "rbDate");
+    setDate(form, "dtpStart", QDate(2026, 3, 10));
+    setDate(form, "dtpEnd", QDate(2026, 3, 5));
+    click(form, "btnView");
+    EXPECT_EQ(shownMessages(), QStringList({"WorkTimeDateInvalid"}));
+    EXPECT_EQ(form->findChild<QDateEdit*>("dtpEnd")->date(), QDate(2026, 3, 10));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM WorkTimeData"), "0");
+
+    setDate(form, "dtpEnd", QDate(2026, 3, 31));
+    click(form, "btnView");
+    EXPECT_EQ(printed("AttendanceWorkingTimeByDate", {"HolderNo", "SumArrangeTime", "SumActualTime"}),
+              QStringList({"H1|11220|0", "H2|0|0"}));
+    closeWindow(form);
+}
+
+TEST_F(WorkTimeWindowTest, TheExportWritesTheStoredRowsInHours)
+{
+    ASSERT_TRUE(exec("INSERT INTO WorkTimeData (HolderNo, YearNo, ArrangeTime1, ActualTime1, ActualTime12, "
+                     "SumArrangeTime, SumActualTime) VALUES ('H1', 2026, 90, 100, 30, 90, 130)"));
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    typeOverAll(form, "cmbYear", "2026");
+    QTemporaryDir dir;
+    const auto exportTo = [&](const QString& path) {
+        whenModal([path](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        });
+        click(form, "btnExport");
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken.xlsx"));
+    exportTo(dir.filePath("taken.xlsx"));
+    EXPECT_EQ(shownMessages(), QStringList({"ExportFailed"}));
+    exportTo(dir.filePath("year.xlsx"));
+    EXPECT_EQ(shownMessages(), QStringList({"ExportFailed", "DataExportOK"}));
+    const QStringList sheet = sheetRows(dir.filePath("year.xlsx"));
+    ASSERT_EQ(sheet.size(), 2);
+    EXPECT_EQ(sheet[0].split(u'|').size(), 29);
+    EXPECT_TRUE(sheet[0].startsWith("Holder No.|Holder Name|Year|Worked Total|Arranged Total|Worked 1|Arranged 1"))
+        << sheet[0].toStdString();
+    // Months 2 to 11 hold no minutes.
+    EXPECT_EQ(sheet[1], "H1|Ann|2026|2.2|1.5|1.7|1.5|" + QStringList(20, "0").join(u'|') + "|0.5|0");
+
+    choose(form, "rbDate");
+    exportTo(dir.filePath("range.xlsx"));
+    EXPECT_EQ(sheetRows(dir.filePath("range.xlsx")),
+              QStringList({"Holder No.|Holder Name|Year|Worked Total|Arranged Total", "H1|Ann|2026|2.2|1.5"}));
+    closeWindow(form);
+}
+
+TEST_F(WorkTimeWindowTest, TheSupervisorReportRecomputesOnlyItsHolderAndPrintsTheMonthsHours)
+{
+    ASSERT_TRUE(exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D3', 'Store')"));
+    ASSERT_TRUE(exec("INSERT INTO WorkTimeData (HolderNo, YearNo, ArrangeTime1, ActualTime3, SumActualTime) VALUES "
+                     "('H1', 2026, 99, 0, 0), ('H2', 2026, 0, 7, 0), ('H9', 2026, 0, 0, 0)"));
+    ASSERT_TRUE(exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, TotalTime) VALUES "
+                     "('H1', '2026-03-05', 'AJ', 90), ('H1', '2026-03-01', 'AJ', 600)"));
+    ASSERT_TRUE(exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime) VALUES ('H1', '2026-03-10', 'SH', 60)"));
+    EXPECT_EQ(run("ShowTimeAttendanceSupervisorR"), 1);
+    QWidget* form = window("frmTimeAttendanceSupervisor");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM WorkTimeData WHERE HolderNo = 'H9'"), "0"); // its holder is gone
+    EXPECT_EQ(comboItems(form, "cmbHolder"), QStringList({"H1=Ann"}));
+    chooseItem(form, "cmbDepartment", 2);
+    EXPECT_TRUE(form->findChild<QWidget*>("pnlMsgNoHolder")->isVisible());
+    EXPECT_EQ(qztest::labelText(form, "pnlMsgNoHolder"), "No holder of this department is on service.");
+    click(form, "btnView");
+    chooseItem(form, "cmbDepartment", 0);
+    setDate(form, "dtpStart", QDate(2026, 3, 2));
+    setDate(form, "dtpEnd", QDate(2027, 4, 15));
+    chooseItem(form, "cmbHolder", 0);
+    click(form, "btnView");
+    EXPECT_EQ(shownMessages(), QStringList({"WorkTimeNoChoice", "WorkTimeOneYear"}));
+    EXPECT_EQ(form->findChild<QDateEdit*>("dtpEnd")->date(), QDate(2026, 3, 2));
+
+    setDate(form, "dtpEnd", QDate(2026, 4, 15));
+    click(form, "btnView");
+    EXPECT_EQ(shownMessages().size(), 2);
+    // The holder's whole months are computed anew; every other row keeps its months and gets
+    // the sum of the chosen ones.
+    EXPECT_EQ(rows("SELECT HolderNo, ArrangeTime1, ArrangeTime3, ActualTime3, ActualTime4, SumActualTime FROM WorkTimeData "
+                   "ORDER BY HolderNo"),
+              QStringList({"H1|0|15810|525|390|915", "H2|0|0|7|0|7"}));
+    EXPECT_EQ(printed("AttendanceSupervisor", {"HolderNo", "ArrangeTime3", "ActualTime3", "ActualTime4"}),
+              QStringList({"H1|15810|525|390"}));
+    QFile file(QString::fromLocal8Bit(qgetenv("QZ_REPORT_OUTPUT")) + "/AttendanceSupervisor.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject variables = QJsonDocument::fromJson(file.readAll()).object().value("variables").toObject();
+    QStringList shown;
+    for (const char* name : {"ottotal2", "ottotal3", "ot3", "leave3_1", "leavetotal3_1", "leave3_2", "ottotal4", "ot4"})
+        shown << QString::fromLatin1(name) + '=' + variables.value(name).toString();
+    EXPECT_EQ(shown, QStringList({"ottotal2=", "ottotal3=1.5", "ot3=OverTime", "leave3_1=Annual Holiday", "leavetotal3_1=1",
+                                  "leave3_2=", "ottotal4=0", "ot4="}));
+    closeWindow(form);
+}
