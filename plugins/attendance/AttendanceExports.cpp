@@ -3,6 +3,7 @@
 // available" after the right check until they are built.
 #include "AttendancePlugin.h"
 #include "TfrmAttendanceDay.h"
+#include "TfrmAttendanceStatistical.h"
 #include "TfrmAttendanceIODataView.h"
 #include "TfrmAttendanceMonth.h"
 #include "TfrmSpeciaPatch.h"
@@ -32,7 +33,7 @@ const qz::plugin::Program kPrograms[] = {
     {kWorkingTimeProgram, nullptr},
     {kDayReportProgram, &createWindow<TfrmAttendanceDay>},
     {kMonthReportProgram, &createWindow<TfrmAttendanceMonth>},
-    {kStatisticsProgram, nullptr},
+    {kStatisticsProgram, &createWindow<TfrmAttendanceStatistical>},
     {kSpecialPatchProgram, &createWindow<TfrmSpeciaPatch>},
     {kSupervisorProgram, nullptr},
     {kManualPunchProgram, &createWindow<TfrmTimeAttendanceIO>},
