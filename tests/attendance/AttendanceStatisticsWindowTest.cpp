@@ -8,11 +8,13 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -197,4 +199,43 @@ TEST_F(StatisticsWindowTest, TheSetupReplacesTheWindowAndItsSavedOrderReopensIt)
               QStringList({"AH=1", "XX=2", "SH=3"}));
     EXPECT_EQ(value("SELECT MAX(AttendIndex) || '/' || COUNT(*) FROM AttendType"), "16/16");
     EXPECT_EQ(checkFormStatus(), 0);
+}
+
+TEST_F(StatisticsWindowTest, TheNormalDayGetsNoTimeValueFromTheSwitches)
+{
+    // "VV" is the last type; it shows its time value and no count.
+    ASSERT_TRUE(exec("UPDATE AttendType SET Visible = 1 WHERE AttendNo = 'VV'"));
+    QWidget* form = openStatistics();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAttendTypeSetup");
+    QWidget* setup = window("frmAttendTypeSetup");
+    ASSERT_NE(setup, nullptr);
+    auto* grid = setup->findChild<QTableView*>("dgdAttendType");
+    ASSERT_NE(grid, nullptr);
+    const int last = grid->model()->rowCount() - 1;
+    ASSERT_EQ(grid->model()->index(last, 1).data().toString(), "Normal");
+    const auto doubleClick = [grid](int row, int column) {
+        const QModelIndex index = grid->model()->index(row, column);
+        grid->scrollTo(index);
+        const QPoint at = grid->visualRect(index).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    };
+    const auto titleClick = [grid](int column) {
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+    };
+    // A double click turns the time value of the normal day off, never on, and says why.
+    doubleClick(last, 2);
+    doubleClick(last, 2);
+    EXPECT_EQ(shownMessages(), QStringList({"AttendNotice", "AttendNotice"}));
+    EXPECT_EQ(grid->model()->index(last, 2).data(Qt::AccessibleTextRole).toString(), "0");
+    // A title click sets the whole column from the current row: the counts go on for every type.
+    titleClick(3);
+    click(setup, "btnOK");
+    EXPECT_EQ(value("SELECT Visible FROM AttendType WHERE AttendNo = 'VV'"), "2");
+    EXPECT_EQ(rows("SELECT AttendNo || '=' || Visible FROM AttendType WHERE Visible <> 2 ORDER BY AttendNo"),
+              QStringList({"AJ=3", "SH=3"}));
+    closeWindow(setup);
 }

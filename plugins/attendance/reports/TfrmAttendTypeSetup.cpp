@@ -71,8 +71,6 @@ TfrmAttendTypeSetup::TfrmAttendTypeSetup(QSqlDatabase db, QWidget* parent) : QWi
     setObjectName(QStringLiteral("frmAttendTypeSetup"));
     setWindowTitle(tr("Setup"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // Left by Exit alone, which opens the statistics again.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     auto* outer = new QHBoxLayout(this);
     dgdAttendType = new QTableView(this);
@@ -80,6 +78,7 @@ TfrmAttendTypeSetup::TfrmAttendTypeSetup(QSqlDatabase db, QWidget* parent) : QWi
     dgdAttendType->setModel(&m_model);
     dgdAttendType->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgdAttendType->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgdAttendType->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgdAttendType->setMinimumWidth(420);
     m_model.setHorizontalHeaderLabels({records::fieldCaption(kAttendanceSection, QStringLiteral("AttendIndex")),
                                        records::fieldCaption(kAttendanceSection, QStringLiteral("AttendName")),

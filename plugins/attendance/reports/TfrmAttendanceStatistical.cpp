@@ -175,6 +175,7 @@ TfrmAttendanceStatistical::TfrmAttendanceStatistical(QSqlDatabase db, int /*righ
     dtStart->setDate(QDate(today.year(), today.month(), 1));
     dtEnd->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
     dtStartChange();
+    resize(1000, 560);
 }
 
 void TfrmAttendanceStatistical::buildViewPage(QWidget* page)
@@ -419,7 +420,8 @@ void TfrmAttendanceStatistical::fillDisplaySet()
             items << new QStandardItem(cell);
         m_model.appendRow(items);
     }
-    sbMain->showMessage(messageText("RecorNumber") + QString::number(m_shownRows.size()));
+    dgdAttendType->resizeColumnsToContents();
+    sbMain->showMessage(messageText("RecorNumber") + QLatin1Char(' ') + QString::number(m_shownRows.size()));
     moveTo(0);
     buildExportSample();
 }
