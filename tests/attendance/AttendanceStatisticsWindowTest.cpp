@@ -68,6 +68,9 @@ protected:
         return rows;
     }
 
+    // Thousands are grouped as the desktop's locale groups them.
+    LocaleScope locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+
     QJsonObject variables(const QString& templateBase) const
     {
         QFile file(QString::fromLocal8Bit(qgetenv("QZ_REPORT_OUTPUT")) + u'/' + templateBase + QStringLiteral(".json"));
