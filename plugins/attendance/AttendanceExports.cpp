@@ -3,6 +3,7 @@
 // available" after the right check until they are built.
 #include "AttendancePlugin.h"
 #include "TfrmAttendanceDay.h"
+#include "TfrmAttendanceStatistical.h"
 #include "TfrmAttendanceIODataView.h"
 #include "TfrmAttendanceMonth.h"
 #include "TfrmSpeciaPatch.h"
@@ -35,7 +36,7 @@ const qz::plugin::Program kPrograms[] = {
     {kWorkingTimeProgram, &createWindow<TfrmTimeAttendanceWorkingTime>},
     {kDayReportProgram, &createWindow<TfrmAttendanceDay>},
     {kMonthReportProgram, &createWindow<TfrmAttendanceMonth>},
-    {kStatisticsProgram, nullptr},
+    {kStatisticsProgram, &createWindow<TfrmAttendanceStatistical>},
     {kSpecialPatchProgram, &createWindow<TfrmSpeciaPatch>},
     {kSupervisorProgram, &createWindow<TfrmTimeAttendanceSupervisor>},
     {kManualPunchProgram, &createWindow<TfrmTimeAttendanceIO>},

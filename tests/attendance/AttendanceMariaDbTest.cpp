@@ -1,11 +1,15 @@
 // The SQL of the queue writer, the review of shift changes, the month view's statements, the
-// punch data view, the punch copy and the attendance reports' reads
-// against a MariaDB server, when the test run provides one (tools/test.sh sets QZTEST_MYSQL_*).
+// punch data view, the punch copy, the attendance reports' reads, the statistics' scan and the
+// attend-type setup's save against a MariaDB server, when the test run provides one
+// (tools/test.sh sets QZTEST_MYSQL_*).
 #include "EngineDatabase.h"
 #include "MariaDbFixture.h"
 
 #include "AbsenceList.h"
+
+#include "AttendTypeSetup.h"
 #include "AttendanceReportQueries.h"
+#include "AttendanceStatistics.h"
 #include "DayView.h"
 #include "ManualPunch.h"
 #include "MonthViewQueries.h"
@@ -276,4 +280,40 @@ TEST_F(MariaDbAttendance, AbsenceListReads)
     while (types.next())
         codes << types.value(0).toString();
     EXPECT_EQ(codes, QStringList({"LA", "VV", "SH"}));
+
+namespace {
+
+const QStringList kStatisticsTables = {"AttendType", "HolderData", "DepartmentData", "AbsentData", "LeaveData", "OverTimeData"};
+
+class MariaDbStatistics : public qztest::MariaDbFixture {
+protected:
+    MariaDbStatistics() : MariaDbFixture("qz_attendance_statistics_mariadb", kStatisticsTables) {}
+};
+
+} // namespace
+
+TEST_F(MariaDbStatistics, TheScanCountsAndTheSetupRenumbersInOneTransaction)
+{
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, QStringLiteral(
+        "INSERT INTO AttendType (AttendNo, AttendName, AttendIndex, AttendGroup, Visible) VALUES "
+        "('VV','Normal',1,0,2), ('SH','Annual',2,3,3), ('AJ','Overtime',3,1,1);\n"
+        "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01','Works');\n"
+        "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','A','D01',1);\n"
+        "INSERT INTO AbsentData (HolderNo, ArrangeDate, AttendNo, TotalTime) VALUES ('h1','2024-12-01','VV',0), ('H1','2024-12-31','VV',0);\n"
+        "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime, Confirm) VALUES ('H1','2024-12-02','SH',90,1), ('H1','2024-12-03','SH',90,0);\n"
+        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, TotalTime, Confirm) VALUES ('H1','2024-12-04','AJ',30,1);"),
+        &error)) << error.toStdString();
+    const auto result = scanStatistics(db, QDate(2024, 12, 1), QDate(2024, 12, 31), {}, StatisticsUnit::Hours, &error);
+    ASSERT_TRUE(result) << error.toStdString();
+    const auto shown = statisticsDisplayRows(*result, {"Normal", "Annual", "Overtime"}, {});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front(), QStringList({"H1", "A", "2", "1.5 / 1", "0.5"}));
+
+    auto types = readSetupTypes(db, &error);
+    ASSERT_TRUE(types) << error.toStdString();
+    ASSERT_TRUE(moveSetupType(*types, 2, true));
+    ASSERT_TRUE(saveSetupTypes(db, *types, &error)) << error.toStdString();
+    EXPECT_EQ(qztest::queryRows(db, "SELECT AttendNo, AttendIndex, Visible FROM AttendType ORDER BY AttendIndex"),
+              QStringList({"VV|1|2", "AJ|2|1", "SH|3|3"}));
 }

@@ -72,17 +72,18 @@ protected:
 
 TEST_F(AttendanceWindowTest, ProgramsOfLaterWindowsCheckTheRightFirst)
 {
-    logInUser("clerk", {{"TimeAttendanceAbsenceViewR", 0x02}, {"TimeAttendanceAttendStatisticalR", 0x40}});
-    EXPECT_EQ(run("ShowTimeAttendanceAbsenceViewR"), 1);
+    logInUser("clerk", {{"TimeAttendanceFlexibleWorkingTimeR", 0x02}});
+    EXPECT_EQ(run("ShowTimeAttendanceFlexibleWorkingTimeR"), 1);
     EXPECT_EQ(run("ShowTimeAttendanceMonthR"), 1);
-    EXPECT_EQ(run("ShowTimeAttendanceAttendStatisticalR"), 1);
-    EXPECT_EQ(shownMessages(), QStringList({"NotYetAvailable", "NoProgramRight", "NotYetAvailable"}));
-    for (const char* entry : {"ShowTimeAttendanceWorkingTimeR", "ShowTimeAttendanceDayR",
+    EXPECT_EQ(shownMessages(), QStringList({"NotYetAvailable", "NoProgramRight"}));
+    for (const char* entry : {"ShowTimeAttendanceAbsenceViewR", "ShowTimeAttendanceAttendStatisticalR",
+                              "ShowTimeAttendanceWorkingTimeR", "ShowTimeAttendanceDayR",
                               "ShowTimeAttendanceSupervisorR", "ShowTimeAttendanceSpeciaPatchR",
-                              "ShowTimeAttendanceIODataViewR", "ShowTimeAttendanceFlexibleWorkingTimeR",
-                              "ShowTimeAttendanceIO", "ShowTimeAttendanceViewR", "ShowTimeAttendanceAnalyze"})
+                              "ShowTimeAttendanceIODataViewR", "ShowTimeAttendanceIO",
+                              "ShowTimeAttendanceViewR", "ShowTimeAttendanceAnalyze"})
         EXPECT_EQ(run(entry), 1) << entry;
     EXPECT_EQ(shownMessages().size(), 12);
+    EXPECT_EQ(shownMessages().mid(2), QStringList(10, "NoProgramRight"));
     EXPECT_EQ(checkFormStatus(), 0);
 }
 

@@ -1,0 +1,224 @@
+// The attendance statistics on a small site: the cells of each Visible and unit, the records each
+// source counts, the holders of each selection, the report's records, the text export's lines
+// and files, and the attend-type setup's order and save.
+#include "AttendTypeSetup.h"
+#include "AttendanceStatistics.h"
+
+#include "EngineDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qz::attendance;
+
+namespace {
+
+// A locale with a group separator, as a user's desktop has.
+class EnglishLocale {
+public:
+    EnglishLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    ~EnglishLocale() { QLocale::setDefault(m_before); }
+
+private:
+    QLocale m_before;
+};
+
+class Statistics : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(database.open());
+        // Only SH (leave), AJ (overtime), XX and VV (absence) are columns unless a test says so.
+        ASSERT_TRUE(run("UPDATE AttendType SET Visible = CASE WHEN AttendNo IN ('SH','AJ','XX','VV') THEN 3 ELSE 0 END;\n"
+                        "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01','Works'), ('D02','Office');\n"
+                        "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
+                        "('A001','Ann','D01',1), ('A002','Bob','D02',1), ('A003','Cy','D01',1), ('A004','Di','D01',0), "
+                        "('A005','Ed','D99',1);\n"
+                        // A001: 60 + 30 minutes of confirmed leave on the first and last day, one
+                        // unconfirmed and one outside the period; records kept under 'a001'.
+                        "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime, Confirm) VALUES "
+                        "('A001','2026-03-01','SH',60,1), ('a001','2026-03-31','SH',30,1), ('A001','2026-03-10','SH',45,0), "
+                        "('A001','2026-04-01','SH',500,1), ('A002','2026-03-05','SH',1234,1);\n"
+                        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, TotalTime, Confirm) VALUES "
+                        "('A001','2026-03-02','AJ',100,1), ('A001','2026-03-03','AJ',100,0);\n"
+                        // Absences count whatever their code, the normal days of total 0 too; an
+                        // absence row under a leave code is no leave.
+                        "INSERT INTO AbsentData (HolderNo, ArrangeDate, AttendNo, TotalTime) VALUES "
+                        "('A001','2026-03-04','XX',480), ('A001','2026-03-05','VV',0), ('A001','2026-03-06','VV',0), "
+                        "('A001','2026-03-07','SH',999);"));
+    }
+    bool run(const char* script)
+    {
+        QString error;
+        const bool ok = qztest::runScript(database.db(), QString::fromUtf8(script), &error);
+        EXPECT_TRUE(ok) << qPrintable(error);
+        return ok;
+    }
+    std::optional<StatisticsResult> scan(const StatisticsSelection& selection = {},
+                                         StatisticsUnit unit = StatisticsUnit::Minutes)
+    {
+        QString error;
+        auto result = scanStatistics(database.db(), QDate(2026, 3, 1), QDate(2026, 3, 31), selection, unit, &error);
+        EXPECT_TRUE(result) << qPrintable(error);
+        return result;
+    }
+    // The display rows joined by "|".
+    QStringList shown(const StatisticsSelection& selection, const QStringList& columns,
+                      StatisticsUnit unit = StatisticsUnit::Minutes)
+    {
+        const auto result = scan(selection, unit);
+        QStringList lines;
+        if (result)
+            for (const QStringList& row : statisticsDisplayRows(*result, columns, selection.departmentNo))
+                lines << row.join(u'|');
+        return lines;
+    }
+    qztest::EngineDatabase database;
+    EnglishLocale locale;
+};
+
+} // namespace
+
+TEST_F(Statistics, CellsFollowVisibleAndTheUnit)
+{
+    struct Case { int visible; StatisticsUnit unit; QStringList rows; };
+    using U = StatisticsUnit;
+    const Case cases[] = {
+        {1, U::Minutes, {"A001|Ann|90", "A003|Cy|0", "A002|Bob|1,234"}},
+        {2, U::Minutes, {"A001|Ann|2", "A003|Cy|0", "A002|Bob|1"}},
+        {3, U::Minutes, {"A001|Ann|90 / 2", "A003|Cy|0 / 0", "A002|Bob|1,234 / 1"}},
+        {3, U::Hours, {"A001|Ann|1.5 / 2", "A003|Cy|0 / 0", "A002|Bob|20.57 / 1"}},
+        {1, U::WholeHours, {"A001|Ann|2", "A003|Cy|0", "A002|Bob|21"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(run(qPrintable(QStringLiteral("UPDATE AttendType SET Visible = %1 WHERE AttendNo = 'SH';").arg(c.visible))));
+        EXPECT_EQ(shown({}, {"Annual Holiday"}, c.unit), c.rows) << c.visible << int(c.unit);
+    }
+    // 100 minutes in hours: two decimals at most.
+    EXPECT_EQ(statisticsTime(100, U::Hours), "1.67");
+    EXPECT_EQ(statisticsTime(120, U::Hours), "2");
+    EXPECT_EQ(statisticsUnit("1", "1", "1"), U::Minutes);
+    EXPECT_EQ(statisticsUnit("0", "1", "1"), U::WholeHours);
+    EXPECT_EQ(statisticsUnit("0", "1", "0"), U::Hours);
+}
+
+TEST_F(Statistics, EachSourceCountsItsOwnRecordsOfThePeriod)
+{
+    // A type of another group has no records; a column whose type is no longer scanned stays empty.
+    ASSERT_TRUE(run("UPDATE AttendType SET AttendGroup = 2, Visible = 3 WHERE AttendNo = 'NC';"));
+    const QStringList columns{"Annual Holiday", "Overtime", "Absent", "Normal", "Missing Punch", "Switched Off"};
+    EXPECT_EQ(shown({{}, "D01"}, columns),
+              QStringList({"A001|Ann|90 / 2|100 / 1|480 / 1|0 / 2|0 / 0|", "A003|Cy|0 / 0|0 / 0|0 / 0|0 / 0|0 / 0|"}));
+}
+
+TEST_F(Statistics, TheSelectionKeepsToOnServiceHoldersOfTheChosenDepartments)
+{
+    struct Case { const char* name; StatisticsSelection selection; QStringList holders; };
+    const Case cases[] = {
+        {"all", {}, {"A001", "A003", "A002"}},
+        {"the user's departments", {{"D02"}, {}}, {"A002"}},
+        {"one department", {{}, "D01"}, {"A001", "A003"}},
+        {"a department outside the user's", {{"D02"}, "D01"}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto result = scan(c.selection);
+        ASSERT_TRUE(result) << c.name;
+        QStringList holders;
+        for (const StatisticsRow& row : result->rows)
+            holders << row.holderNo;
+        EXPECT_EQ(holders, c.holders) << c.name;
+    }
+}
+
+TEST_F(Statistics, AFailedReadStopsTheScanWithItsReason)
+{
+    ASSERT_TRUE(run("DROP TABLE OverTimeData;"));
+    QString error;
+    EXPECT_FALSE(scanStatistics(database.db(), QDate(2026, 3, 1), QDate(2026, 3, 31), {}, StatisticsUnit::Minutes, &error));
+    EXPECT_TRUE(error.contains("OverTimeData")) << qPrintable(error);
+}
+
+TEST_F(Statistics, TheReportJoinsTimeAndCountByTheSelection)
+{
+    const auto result = scan();
+    ASSERT_TRUE(result);
+    const QStringList columns{"Annual Holiday", "Overtime"};
+    const auto all = statisticsReport(*result, columns, {});
+    ASSERT_EQ(all.rowCount(), 3);
+    EXPECT_EQ(all.row(0).mid(0, 8), QStringList({"Works", "D01", "A001", "Ann", "", "90/2", "100/1", ""}));
+    EXPECT_EQ(all.fields().back().name, "Attendance29");
+    const auto one = statisticsReport(*result, columns, "D02");
+    ASSERT_EQ(one.rowCount(), 1);
+    EXPECT_EQ(one.value(0, "Attendance2"), "1,234 / 1");
+}
+
+TEST(StatisticsExport, LinesCarryTheChosenCharacters)
+{
+    struct Case { const char* name; ExportSeparators separators; QStringList row; const char* line; };
+    const Case cases[] = {
+        {"no characters", {}, {"A001", "Ann", "31.5 / 2", "3"}, "A00131.5 / 203\r\n"},
+        {"quotes and comma", {"", ",", "\"", "\"", ""}, {"A001", "Ann", "31.5 / 2", ""}, "\"A001\",\"31.5 / 2\",\"\",\r\n"},
+        // The name is never written; a value holding the separator is written as it stands.
+        {"separator in values", {"[", " ; ", "", "", "]"}, {"A;1", "Smith; J", "2"}, "[A;1;02;]\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(statisticsExportLine(c.row, c.separators), QString::fromUtf8(c.line)) << c.name;
+    // The sample line shows one-character values as they are.
+    EXPECT_EQ(statisticsExportLine({"A001", "Ann", "3"}, {}, false), "A0013\r\n");
+}
+
+TEST(StatisticsExport, AFileThatCannotBeWrittenIsLeftAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Export.txt");
+    const std::vector<QStringList> rows{{"A001", "Ann", "90 / 2"}, {"A002", "Bob", "1"}};
+    ASSERT_TRUE(writeStatisticsExport(path, rows, {}));
+    ASSERT_TRUE(writeStatisticsExport(path, rows, {}));
+    EXPECT_EQ(qztest::readTextFile(path), "A00190 / 2\r\nA00201\r\n");
+
+    // A folder that is missing, or a name that is a folder: nothing is written, nothing is left.
+    QString error;
+    EXPECT_FALSE(writeStatisticsExport(dir.filePath("missing/Export.txt"), rows, {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Folder.txt"));
+    EXPECT_FALSE(writeStatisticsExport(dir.filePath("Folder.txt"), rows, {}, &error));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Export.txt"}));
+}
+
+TEST_F(Statistics, TheSetupRenumbersEveryTypeInOneTransaction)
+{
+    ASSERT_TRUE(run("UPDATE AttendType SET Visible = 5 WHERE AttendNo = 'NC';"));
+    auto types = readSetupTypes(database.db());
+    ASSERT_TRUE(types);
+    ASSERT_EQ(types->size(), 16u);
+    EXPECT_EQ(types->front().code, "AH");
+    EXPECT_EQ((*types)[8].code, "NC");
+    EXPECT_EQ((*types)[8].showTime, -1);
+    EXPECT_EQ(visibilityOf((*types)[8]), 0);
+
+    EXPECT_FALSE(moveSetupType(*types, 0, true));
+    EXPECT_FALSE(moveSetupType(*types, 15, false));
+    ASSERT_TRUE(moveSetupType(*types, 2, true));
+    ASSERT_TRUE(moveSetupType(*types, 1, true)); // the third type is now the first
+
+    // A write refused halfway leaves every type as it was.
+    ASSERT_TRUE(run("CREATE TRIGGER RefuseVV BEFORE UPDATE ON AttendType WHEN NEW.AttendNo = 'VV' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const QStringList before = qztest::queryRows(database.db(), "SELECT AttendNo, AttendIndex, Visible FROM AttendType ORDER BY AttendNo");
+    QString error;
+    EXPECT_FALSE(saveSetupTypes(database.db(), *types, &error));
+    EXPECT_TRUE(error.contains("refused")) << qPrintable(error);
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT AttendNo, AttendIndex, Visible FROM AttendType ORDER BY AttendNo"), before);
+
+    ASSERT_TRUE(run("DROP TRIGGER RefuseVV;"));
+    ASSERT_TRUE(saveSetupTypes(database.db(), *types, &error)) << qPrintable(error);
+    // The order the analysis reads is the new one, numbered 1..N.
+    const QStringList order = qztest::queryRows(database.db(), "SELECT AttendNo, AttendIndex FROM AttendType ORDER BY AttendIndex, AttendNo");
+    EXPECT_EQ(order.mid(0, 3), QStringList({"BX|1", "AH|2", "SH|3"}));
+    EXPECT_EQ(order.last(), "VV|16");
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT Visible FROM AttendType WHERE AttendNo = 'NC'"), QStringList({"0"}));
+}
