@@ -280,6 +280,7 @@ TEST_F(MariaDbAttendance, AbsenceListReads)
     while (types.next())
         codes << types.value(0).toString();
     EXPECT_EQ(codes, QStringList({"LA", "VV", "SH"}));
+}
 
 namespace {
 
