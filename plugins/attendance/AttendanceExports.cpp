@@ -6,6 +6,7 @@
 #include "TfrmAttendanceIODataView.h"
 #include "TfrmAttendanceMonth.h"
 #include "TfrmSpeciaPatch.h"
+#include "TfrmTimeAttendanceFlexibleWorkingTime.h"
 #include "QuickEntryFrame.h"
 #include "TfrmTimeAttendanceAnalyze.h"
 #include "TfrmTimeAttendanceIO.h"
@@ -36,7 +37,7 @@ const qz::plugin::Program kPrograms[] = {
     {kSpecialPatchProgram, &createWindow<TfrmSpeciaPatch>},
     {kSupervisorProgram, nullptr},
     {kManualPunchProgram, &createWindow<TfrmTimeAttendanceIO>},
-    {kFlexibleWorkingTimeProgram, nullptr},
+    {kFlexibleWorkingTimeProgram, &createWindow<TfrmTimeAttendanceFlexibleWorkingTime>},
     {kPunchDataViewProgram, &createWindow<TfrmAttendanceIODataView>},
 };
 
