@@ -50,13 +50,20 @@ protected:
     }
 
     // April 2026 through the month button, with the stage mode and least period given.
+    static void choose(QWidget* form, const char* radio)
+    {
+        auto* button = form->findChild<QRadioButton*>(QLatin1String(radio));
+        ASSERT_NE(button, nullptr) << radio;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        ASSERT_TRUE(button->isChecked()) << radio;
+    }
+
     static void chooseApril(QWidget* form, const char* stages, const QString& leastPeriod)
     {
+        choose(form, "rbDate");
         setDate(form, "dtpStart", QDate(2026, 1, 1));
         click(form, "btn4");
-        auto* mode = form->findChild<QRadioButton*>(QLatin1String(stages));
-        ASSERT_NE(mode, nullptr);
-        QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(6, mode->height() / 2));
+        choose(form, stages);
         auto* period = form->findChild<QLineEdit*>("edtPeriod");
         ASSERT_NE(period, nullptr);
         period->selectAll();
@@ -93,10 +100,14 @@ protected:
                 auto* dialog = qobject_cast<QFileDialog*>(widget);
                 if (!dialog || !dialog->isVisible())
                     continue;
+                // The name is put into the dialog's file name box and confirmed there.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!name || !name->isVisible())
+                    continue;
                 poll->stop();
                 poll->deleteLater();
                 dialog->selectFile(file);
-                QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+                QTest::keyClick(name, Qt::Key_Return);
                 return;
             }
         });
@@ -166,10 +177,12 @@ TEST_F(FlexibleWindowTest, TheExportsUseTheLeastPeriodOfTheBoxAndSayWhenTheSaveF
     EXPECT_TRUE(strings->contains("<t>00:30</t>"));
 
     click(form, "btnViewSum");
-    answerDialog(dir.filePath("missing/sum.xlsx"));
+    // A folder nobody may write to: the box says what failed.
+    answerDialog(QStringLiteral("/sys/flexible-sum.xlsx"));
     click(form, "btnExportSum");
-    EXPECT_EQ(lastMessage(), "FlexibleExportFailed");
-    EXPECT_FALSE(QFile::exists(dir.filePath("missing/sum.xlsx")));
+    EXPECT_TRUE(lastMessage().startsWith("The workbook could not be written, so nothing was exported: cannot create a temporary file in /sys"))
+        << lastMessage().toStdString();
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/sys/flexible-sum.xlsx")));
     // A second export of the sums needs another View Sum.
     click(form, "btnExportSum");
     EXPECT_EQ(lastMessage(), "RunViewFirst");

@@ -167,13 +167,20 @@ TfrmTimeAttendanceFlexibleWorkingTime::TfrmTimeAttendanceFlexibleWorkingTime(QSq
     options->addWidget(edtPeriod);
     options->addWidget(named(new QLabel(tr("min"), this), "labMin"));
     options->addStretch();
-    rabThree = new QRadioButton(tr("3 Stage"), this);
+    // The stage choice has a parent of its own: radio buttons exclude the others of their parent
+    // and of its children, the period and holder choices included.
+    auto* stages = new QWidget(this);
+    stages->setObjectName(QStringLiteral("pnlStage"));
+    auto* stagesLayout = new QHBoxLayout(stages);
+    stagesLayout->setContentsMargins(0, 0, 0, 0);
+    rabThree = new QRadioButton(tr("3 Stage"), stages);
     named(rabThree, "rabThree");
-    rabSix = new QRadioButton(tr("6 Stage"), this);
+    rabSix = new QRadioButton(tr("6 Stage"), stages);
     named(rabSix, "rabSix");
     rabSix->setChecked(true);
-    options->addWidget(rabThree);
-    options->addWidget(rabSix);
+    stagesLayout->addWidget(rabThree);
+    stagesLayout->addWidget(rabSix);
+    options->addWidget(stages);
     outer->addLayout(options);
 
     auto* buttons = new QHBoxLayout;
