@@ -211,7 +211,8 @@ TEST_F(FlexibleTables, AFailedOrCancelledRunLeavesTheEarlierRows)
     EXPECT_EQ(readFlexibleDays(db, march(), cancelled, [&](int done, int total) { seen << done << total; return done < 3; }),
               FlexibleOutcome::Cancelled);
     EXPECT_TRUE(cancelled.empty());
-    EXPECT_EQ(seen, QList<int>({1, 19, 2, 19, 3, 19}));
+    EXPECT_EQ(seen, QList<int>({1, 17, 2, 17, 3, 17})); // punches without a holder number are not counted
+
 
     // A punch time that forms no time fails the run and names the punch.
     exec(db, "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H2','2024-03-06','25:10:00',1)");

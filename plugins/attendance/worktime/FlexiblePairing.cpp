@@ -7,14 +7,16 @@ namespace qz::attendance {
 namespace {
 
 // A whole number of one or two digits, as the parts of a clock text are written.
-std::optional<int> clockPart(const QString& text)
+std::optional<int> clockPart(QStringView text)
 {
     if (text.isEmpty() || text.size() > 2)
         return std::nullopt;
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || !text.at(0).isDigit() || !text.back().isDigit())
-        return std::nullopt;
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
     return value;
 }
 
@@ -45,12 +47,14 @@ int countedLimit(FlexibleStages stages)
 
 std::optional<ClockTime> readPunchTime(const QString& text)
 {
-    const QStringList parts = text.trimmed().split(u':');
-    if (parts.size() < 2 || parts.size() > 3)
+    const QString trimmed = text.trimmed();
+    const qsizetype first = trimmed.indexOf(u':');
+    if (first < 0)
         return std::nullopt;
-    const std::optional<int> hour = clockPart(parts.at(0));
-    const std::optional<int> minute = clockPart(parts.at(1));
-    if (!hour || !minute || *hour > 24 || *minute > 59 || (parts.size() == 3 && !clockPart(parts.at(2))))
+    const qsizetype second = trimmed.indexOf(u':', first + 1);
+    const std::optional<int> hour = clockPart(trimmed.first(first));
+    const std::optional<int> minute = clockPart(second < 0 ? trimmed.sliced(first + 1) : trimmed.sliced(first + 1, second - first - 1));
+    if (!hour || !minute || *hour > 24 || *minute > 59 || (second >= 0 && !clockPart(trimmed.sliced(second + 1))))
         return std::nullopt;
     return ClockTime{*hour == 24 ? 0 : *hour, *minute};
 }
@@ -99,17 +103,18 @@ void FlexiblePairing::add(const QString& holderNo, const QDate& date, const Cloc
 {
     if (leave && endsLeave(*leave, time.hour * 60 + time.minute))
         return;
-    const QString text = clockText(time.hour, time.minute);
-    if (m_days.empty() || !sameHolder(m_days.back().holderNo, holderNo) || m_days.back().date != date) {
-        m_days.push_back({holderNo, date, {text}});
+    if (m_days.empty() || m_days.back().date != date || !sameHolder(m_days.back().holderNo, holderNo)) {
+        m_days.push_back({holderNo, date, {clockText(time.hour, time.minute)}});
+        m_last = time;
         return;
     }
     QStringList& counted = m_days.back().counted;
-    if (counted.size() >= m_limit || counted.back() == text)
+    if (counted.size() >= m_limit || (time.hour == m_last.hour && time.minute == m_last.minute))
         return;
-    const ClockTime last = parseClock(counted.back());
-    if (clockMinutesBetween(last.hour, last.minute, time.hour, time.minute) >= m_leastPeriod)
-        counted << text;
+    if (clockMinutesBetween(m_last.hour, m_last.minute, time.hour, time.minute) >= m_leastPeriod) {
+        counted << clockText(time.hour, time.minute);
+        m_last = time;
+    }
 }
 
 std::vector<FlexibleHolderTotal> holderTotals(const std::vector<FlexibleDay>& days)

@@ -76,6 +76,7 @@ private:
     int m_limit;
     int m_leastPeriod;
     std::vector<FlexibleDay> m_days;
+    ClockTime m_last; // the last counted punch of the open holder-day
 };
 
 // One holder's worked minutes over the period: the sum of its holder-days' stages.

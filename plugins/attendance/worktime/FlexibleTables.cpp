@@ -139,28 +139,49 @@ FlexibleOutcome readFlexibleDays(QSqlDatabase& db, const FlexibleRequest& reques
     struct Punch {
         QString holderNo;
         QDate date;
-        QString time;
+        ClockTime time;
     };
     std::vector<Punch> punches;
     if (!records::runQuery(query, flexiblePunchStatement(request), error))
         return FlexibleOutcome::Failed;
-    while (query.next())
-        punches.push_back({query.value(0).toString().trimmed(), query.value(1).toDate(), query.value(2).toString()});
+    QVariant lastDateValue;
+    QDate lastDate;
+    QString lastHolder;
+    while (query.next()) {
+        // Holders and dates repeat from punch to punch: each is read once.
+        const QVariant dateValue = query.value(1);
+        if (dateValue != lastDateValue) {
+            lastDateValue = dateValue;
+            lastDate = dateValue.toDate();
+        }
+        const QString holderNo = query.value(0).toString().trimmed();
+        if (holderNo != lastHolder)
+            lastHolder = holderNo;
+        if (lastHolder.isEmpty())
+            continue; // a punch without a holder number counts for nobody
+        const QString text = query.value(2).toString();
+        const std::optional<ClockTime> time = readPunchTime(text);
+        if (!time) {
+            fail(error, QStringLiteral("%1 %2 %3").arg(lastHolder, lastDate.toString(Qt::ISODate), text));
+            return FlexibleOutcome::Failed;
+        }
+        punches.push_back({lastHolder, lastDate, *time});
+    }
     query.finish();
 
     FlexiblePairing pairing(request.stages, request.leastPeriod);
     const int total = int(punches.size());
+    // The leave of the holder-day in hand, looked up once per holder-day.
+    const Punch* leaveOf = nullptr;
+    const FlexibleLeave* leave = nullptr;
     for (int i = 0; i < total; ++i) {
         const Punch& punch = punches[size_t(i)];
-        if (!punch.holderNo.isEmpty()) {
-            const std::optional<ClockTime> time = readPunchTime(punch.time);
-            if (!time) {
-                fail(error, QStringLiteral("%1 %2 %3").arg(punch.holderNo, punch.date.toString(Qt::ISODate), punch.time));
-                return FlexibleOutcome::Failed;
-            }
-            const auto leave = firstLeave.constFind(leaveKey(punch.holderNo, punch.date));
-            pairing.add(punch.holderNo, punch.date, *time, leave == firstLeave.cend() ? nullptr : &*leave);
+        if (!leaveOf || leaveOf->date != punch.date || leaveOf->holderNo != punch.holderNo) {
+            leaveOf = &punch;
+            const auto found = firstLeave.constFind(leaveKey(punch.holderNo, punch.date));
+            leave = found == firstLeave.cend() ? nullptr : &*found;
         }
+        pairing.add(punch.holderNo, punch.date, punch.time, leave);
         if (progress && !progress(i + 1, total))
             return FlexibleOutcome::Cancelled;
     }
