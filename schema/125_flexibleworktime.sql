@@ -1,7 +1,7 @@
 -- Flexible working time: the counted punches and stage sums of each holder-day (three stages,
 -- or six) and the worked minutes of each holder over a period. Several workstations compute at
--- once, so every row carries, after the columns the reports read, the key of the computation that wrote it
--- (SessionKey); each computation replaces only its own rows.
+-- once, so every row carries, after the columns the reports read, the key of the window whose
+-- computation wrote it (SessionKey); each computation replaces only its own rows.
 CREATE TABLE FlexibleWT (
   HolderNo VARCHAR(20) DEFAULT '' COLLATE NOCASE,
   FDate DATE,
