@@ -9,6 +9,7 @@
 #include "TfrmSpeciaPatch.h"
 #include "TfrmTimeAttendanceSupervisor.h"
 #include "TfrmTimeAttendanceWorkingTime.h"
+#include "TfrmTimeAttendanceFlexibleWorkingTime.h"
 #include "QuickEntryFrame.h"
 #include "TfrmTimeAttendanceAbsenceView.h"
 #include "TfrmTimeAttendanceAnalyze.h"
@@ -40,7 +41,7 @@ const qz::plugin::Program kPrograms[] = {
     {kSpecialPatchProgram, &createWindow<TfrmSpeciaPatch>},
     {kSupervisorProgram, &createWindow<TfrmTimeAttendanceSupervisor>},
     {kManualPunchProgram, &createWindow<TfrmTimeAttendanceIO>},
-    {kFlexibleWorkingTimeProgram, nullptr},
+    {kFlexibleWorkingTimeProgram, &createWindow<TfrmTimeAttendanceFlexibleWorkingTime>},
     {kPunchDataViewProgram, &createWindow<TfrmAttendanceIODataView>},
 };
 

@@ -72,18 +72,16 @@ protected:
 
 TEST_F(AttendanceWindowTest, ProgramsOfLaterWindowsCheckTheRightFirst)
 {
-    logInUser("clerk", {{"TimeAttendanceFlexibleWorkingTimeR", 0x02}});
-    EXPECT_EQ(run("ShowTimeAttendanceFlexibleWorkingTimeR"), 1);
-    EXPECT_EQ(run("ShowTimeAttendanceMonthR"), 1);
-    EXPECT_EQ(shownMessages(), QStringList({"NotYetAvailable", "NoProgramRight"}));
-    for (const char* entry : {"ShowTimeAttendanceAbsenceViewR", "ShowTimeAttendanceAttendStatisticalR",
-                              "ShowTimeAttendanceWorkingTimeR", "ShowTimeAttendanceDayR",
-                              "ShowTimeAttendanceSupervisorR", "ShowTimeAttendanceSpeciaPatchR",
-                              "ShowTimeAttendanceIODataViewR", "ShowTimeAttendanceIO",
-                              "ShowTimeAttendanceViewR", "ShowTimeAttendanceAnalyze"})
+    // A right for another program opens nothing here.
+    logInUser("clerk", {{"TimeAttendanceDeviceR", 0x7F}});
+    const char* entries[] = {"ShowTimeAttendanceAbsenceViewR", "ShowTimeAttendanceAttendStatisticalR",
+                             "ShowTimeAttendanceWorkingTimeR", "ShowTimeAttendanceDayR", "ShowTimeAttendanceMonthR",
+                             "ShowTimeAttendanceSupervisorR", "ShowTimeAttendanceSpeciaPatchR",
+                             "ShowTimeAttendanceIODataViewR", "ShowTimeAttendanceFlexibleWorkingTimeR",
+                             "ShowTimeAttendanceIO", "ShowTimeAttendanceViewR", "ShowTimeAttendanceAnalyze"};
+    for (const char* entry : entries)
         EXPECT_EQ(run(entry), 1) << entry;
-    EXPECT_EQ(shownMessages().size(), 12);
-    EXPECT_EQ(shownMessages().mid(2), QStringList(10, "NoProgramRight"));
+    EXPECT_EQ(shownMessages(), QStringList(std::size(entries), "NoProgramRight"));
     EXPECT_EQ(checkFormStatus(), 0);
 }
 

@@ -1,0 +1,267 @@
+// The flexible working time against the database: the punches each selection reads, the rows the
+// daily and period computations write, and two workstations computing at once. Built once on
+// SQLite and once (QZ_TEST_MARIADB) on the test MariaDB server.
+#include "FlexibleExport.h"
+#include "FlexibleTables.h"
+
+#include "EngineDatabase.h"
+#include "TwoWorkstations.h"
+#include "ZipReader.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace qz::attendance;
+using Kind = FlexibleSelection::Kind;
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QStringList kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+class FlexibleTables : public qztest::TwoWorkstations {
+protected:
+    FlexibleTables()
+        : TwoWorkstations("flexible", {"HolderData", "DepartmentData", "IOData", "DoorUnit", "LeaveData", "FlexibleWT",
+                                       "FlexibleWTSix", "FlexibleWTSum"})
+    {
+    }
+
+    void SetUp() override
+    {
+        TwoWorkstations::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QString error;
+        ASSERT_TRUE(qztest::runScript(db, QStringLiteral(
+            "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01','Works'), ('D02','Office');\n"
+            "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','Ann','D01',1), "
+            "('H2','Bob','D02',1), ('H3','Cy','D01',0);\n"
+            "INSERT INTO DoorUnit (DoorNo, AttendanceSelect) VALUES (1,1), (2,0);\n"
+            "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES "
+            "('H1','2024-03-04','08:00:00',1), ('H1','2024-03-04','08:30:00',1), ('H1','2024-03-04','10:00:00',2), "
+            "('H1','2024-03-04','12:00:00',1), ('H1','2024-03-04','13:00:00',1), ('H1','2024-03-04','17:30:00',1), "
+            "('H1','2024-03-04','18:00:00',1), ('H1','2024-03-05','09:00:00',1), ('H1','2024-03-05','12:00:00',1), "
+            "('H1','2024-03-31','08:00:00',1), ('H1','2024-03-31','12:00:00',1), ('H1','2024-04-01','08:00:00',1), "
+            "('H1','2024-02-29','08:00:00',1), ('H2','2024-03-04','08:00:00',1), ('H2','2024-03-04','16:00:00',1), "
+            "('H2','2024-03-04','17:00:00',1), ('H3','2024-03-01','08:00:00',1), ('H3','2024-03-01','09:00:00',1), "
+            "('X9','2024-03-04','08:00:00',1), ('X9','2024-03-04','10:00:00',1), ('','2024-03-04','08:00:00',1), "
+            "('','2024-03-04','18:00:00',1);\n"
+            // H1 leaves the morning of the 31st; of H2's two leaves only the one starting first counts.
+            "INSERT INTO LeaveData (HolderNo, LeaveDate, FromTime, ToTime, Confirm) VALUES "
+            "('H1','2024-03-31','08:00','12:00',1), ('H1','2024-03-04','10:00','12:00',0), "
+            "('H2','2024-03-04','10:00','08:00',1), ('H2','2024-03-04','09:00','16:00',1);"), &error)) << qPrintable(error);
+    }
+
+    static FlexibleRequest march(FlexibleSelection selection = {}, FlexibleStages stages = FlexibleStages::Three)
+    {
+        return {std::move(selection), QDate(2024, 3, 1), QDate(2024, 3, 31), stages, 60};
+    }
+
+    static std::vector<FlexibleDay> read(QSqlDatabase& on, const FlexibleRequest& request)
+    {
+        std::vector<FlexibleDay> days;
+        QString error;
+        EXPECT_EQ(readFlexibleDays(on, request, days, {}, &error), FlexibleOutcome::Done) << qPrintable(error);
+        return days;
+    }
+
+    static QStringList dayTexts(const std::vector<FlexibleDay>& days)
+    {
+        QStringList texts;
+        for (const FlexibleDay& day : days)
+            texts << day.holderNo + u'|' + day.date.toString(Qt::ISODate) + u'|' + day.counted.join(u' ');
+        return texts;
+    }
+
+    // A report statement run as the report engine runs it, for one session.
+    QSqlQuery report(const QString& sql, const QString& sessionKey)
+    {
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.prepare(sql)) << qPrintable(query.lastError().text());
+        query.bindValue(QStringLiteral(":session"), sessionKey);
+        EXPECT_TRUE(query.exec()) << qPrintable(query.lastError().text());
+        return query;
+    }
+
+    QStringList rows(QSqlDatabase& on, const QString& sql)
+    {
+        QString error;
+        const QStringList result = qztest::queryRows(on, sql, &error);
+        EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(FlexibleTables, EachSelectionReadsItsPunchesAtAttendanceDoors)
+{
+    const QStringList h1 = {"H1|2024-03-04|08:00 12:00 13:00 17:30", "H1|2024-03-05|09:00 12:00", "H1|2024-03-31|08:00"};
+    const QString h2 = "H2|2024-03-04|08:00 17:00";
+    const QString h3 = "H3|2024-03-01|08:00 09:00";
+    struct Case { const char* name; FlexibleSelection selection; QStringList days; };
+    const Case cases[] = {
+        // Holders off service and holder numbers without a holder row take part; punches without a
+        // holder number do not.
+        {"all", {}, h1 + QStringList{h2, h3, "X9|2024-03-04|08:00 10:00"}},
+        {"user's departments", {Kind::All, {"D02"}, {}, {}}, {h2}},
+        {"department", {Kind::Department, {}, "D01", {}}, h1 + QStringList{h3}},
+        {"holder", {Kind::Holder, {}, "D01", "H1"}, h1},
+        {"holder of another department", {Kind::Holder, {}, "D02", "H1"}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dayTexts(read(db, march(c.selection))), c.days) << c.name;
+}
+
+TEST_F(FlexibleTables, TheDailyRowsHoldTheCountedPunchesAndTheirSums)
+{
+    QString error;
+    const std::vector<FlexibleDay> days = read(db, march({Kind::Holder, {}, "D01", "H1"}));
+    ASSERT_TRUE(writeFlexibleDays(db, "ws1", FlexibleStages::Three, days, kWeekdays, &error)) << qPrintable(error);
+    EXPECT_EQ(rows(db, "SELECT HolderNo, FDate, AMS, AME, PMS, PME, OTS, OTE, SumAM, SumPM, SumOT, SumTotal, DayOfAWeek "
+                       "FROM FlexibleWT ORDER BY FDate"),
+              QStringList({"H1|2024-03-04|08:00|12:00|13:00|17:30|||04:00|04:30||08:30|Mon",
+                           "H1|2024-03-05|09:00|12:00|||||03:00|||03:00|Tue",
+                           "H1|2024-03-31|08:00|||||||||00:00|Sun"}));
+
+    const std::vector<FlexibleDay> six = read(db, march({Kind::Holder, {}, "D02", "H2"}, FlexibleStages::Six));
+    ASSERT_TRUE(writeFlexibleDays(db, "ws1", FlexibleStages::Six, six, kWeekdays, &error)) << qPrintable(error);
+    EXPECT_EQ(rows(db, "SELECT * FROM FlexibleWTSix"),
+              QStringList({"H2|2024-03-04|08:00|17:00|||||||||||09:00|||09:00|ws1"}));
+
+    // The report reads the session's rows with their holder's department and name.
+    QSqlQuery query = report(flexibleDayReport(FlexibleStages::Three), "ws1");
+    QStringList reported;
+    while (query.next())
+        reported << query.value(0).toString() + u'|' + query.value(2).toString() + u'|' + query.value("SumTotal").toString();
+    EXPECT_EQ(reported, QStringList({"Works|Ann|08:30", "Works|Ann|03:00", "Works|Ann|00:00"}));
+}
+
+TEST_F(FlexibleTables, ThePeriodSumsHoldOneRowPerHolderWithThePeriodsDates)
+{
+    QString error;
+    const std::vector<FlexibleDay> days = read(db, march());
+    ASSERT_TRUE(writeFlexibleSums(db, "ws1", QDate(2024, 3, 1), QDate(2024, 3, 31), holderTotals(days), &error)) << qPrintable(error);
+    EXPECT_EQ(rows(db, "SELECT HolderNo, StartDate, EndDate, SumTotal, SumHr, SumMin FROM FlexibleWTSum ORDER BY HolderNo"),
+              QStringList({"H1|2024-03-01|2024-03-31|690|11|30", "H2|2024-03-01|2024-03-31|540|9|0",
+                           "H3|2024-03-01|2024-03-31|60|1|0", "X9|2024-03-01|2024-03-31|120|2|0"}));
+    QSqlQuery query = report(flexibleSumReport(), "ws1");
+    QStringList reported;
+    while (query.next())
+        reported << query.value(2).toString() + u'|' + query.value("SumHr").toString();
+    EXPECT_EQ(reported, QStringList({"Ann|11", "Cy|1", "Bob|9"})); // by department, then holder
+}
+
+TEST_F(FlexibleTables, TwoWorkstationsComputingAtOnceEachKeepTheirOwnRows)
+{
+    QString error;
+    const std::vector<FlexibleDay> works = read(db, march({Kind::Department, {}, "D01", {}}));
+    const std::vector<FlexibleDay> office = read(other, march({Kind::Department, {}, "D02", {}}));
+    ASSERT_TRUE(writeFlexibleDays(db, "ws1", FlexibleStages::Three, works, kWeekdays, &error)) << qPrintable(error);
+    ASSERT_TRUE(writeFlexibleDays(other, "ws2", FlexibleStages::Three, office, kWeekdays, &error)) << qPrintable(error);
+    ASSERT_TRUE(writeFlexibleSums(other, "ws2", QDate(2024, 3, 1), QDate(2024, 3, 31), holderTotals(office), &error));
+    const QString mine = "SELECT HolderNo FROM FlexibleWT WHERE SessionKey = '%1' ORDER BY HolderNo, FDate";
+    EXPECT_EQ(rows(db, mine.arg("ws1")), QStringList({"H1", "H1", "H1", "H3"}));
+    EXPECT_EQ(rows(other, mine.arg("ws2")), QStringList({"H2"}));
+
+    // A second run replaces only the rows of its own session.
+    ASSERT_TRUE(writeFlexibleDays(db, "ws1", FlexibleStages::Three, read(db, march({Kind::Holder, {}, "D01", "H3"})),
+                                  kWeekdays, &error)) << qPrintable(error);
+    EXPECT_EQ(rows(db, mine.arg("ws1")), QStringList({"H3"}));
+    EXPECT_EQ(rows(db, mine.arg("ws2")), QStringList({"H2"}));
+
+    // Closing one window removes its rows of every table, and nobody else's.
+    ASSERT_TRUE(clearFlexibleSession(other, "ws2", &error)) << qPrintable(error);
+    EXPECT_EQ(rows(db, "SELECT SessionKey, HolderNo FROM FlexibleWT"), QStringList({"ws1|H3"}));
+    EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM FlexibleWTSum"), QStringList({"0"}));
+}
+
+TEST_F(FlexibleTables, AFailedOrCancelledRunLeavesTheEarlierRows)
+{
+    QString error;
+    const std::vector<FlexibleDay> days = read(db, march());
+    ASSERT_TRUE(writeFlexibleDays(db, "ws1", FlexibleStages::Three, days, kWeekdays, &error)) << qPrintable(error);
+    const QStringList before = rows(db, "SELECT * FROM FlexibleWT ORDER BY HolderNo, FDate");
+    ASSERT_EQ(before.size(), 6);
+
+    // The database refuses the last row: nothing of the run stays.
+#ifdef QZ_TEST_MARIADB
+    exec(db, "CREATE TRIGGER FlexibleWT_Refuse BEFORE INSERT ON FlexibleWT FOR EACH ROW BEGIN "
+             "IF NEW.HolderNo = 'X9' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
+#else
+    exec(db, "CREATE TRIGGER FlexibleWT_Refuse BEFORE INSERT ON FlexibleWT WHEN NEW.HolderNo = 'X9' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+#endif
+    std::vector<FlexibleDay> changed = days;
+    changed.front().counted = QStringList{"07:00"};
+    EXPECT_FALSE(writeFlexibleDays(db, "ws1", FlexibleStages::Three, changed, kWeekdays, &error));
+    EXPECT_TRUE(error.contains("refused")) << qPrintable(error);
+    EXPECT_EQ(rows(db, "SELECT * FROM FlexibleWT ORDER BY HolderNo, FDate"), before);
+
+    // Cancel stops the reading: no holder-day comes back to be written.
+    std::vector<FlexibleDay> cancelled;
+    QList<int> seen;
+    EXPECT_EQ(readFlexibleDays(db, march(), cancelled, [&](int done, int total) { seen << done << total; return done < 3; }),
+              FlexibleOutcome::Cancelled);
+    EXPECT_TRUE(cancelled.empty());
+    EXPECT_EQ(seen, QList<int>({1, 17, 2, 17, 3, 17})); // punches without a holder number are not counted
+
+
+    // A punch time that forms no time fails the run and names the punch.
+    exec(db, "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H2','2024-03-06','25:10:00',1)");
+    std::vector<FlexibleDay> failed;
+    EXPECT_EQ(readFlexibleDays(db, march(), failed, {}, &error), FlexibleOutcome::Failed);
+    EXPECT_EQ(error, "H2 2024-03-06 25:10:00");
+}
+
+TEST_F(FlexibleTables, TheWorkbooksHoldTheSessionsRowsAndReplaceTheFileOnlyWhenComplete)
+{
+    QString error;
+    const std::vector<FlexibleDay> days = read(db, march({Kind::Department, {}, "D01", {}}));
+    ASSERT_TRUE(writeFlexibleDays(db, "ws1", FlexibleStages::Three, days, kWeekdays, &error)) << qPrintable(error);
+    ASSERT_TRUE(writeFlexibleDays(other, "ws2", FlexibleStages::Three, read(other, march()), kWeekdays, &error));
+    const auto caption = [](const QString& key) { return "<" + key + ">"; };
+    const std::optional<SheetRows> sheet = flexibleDaySheet(db, "ws1", FlexibleStages::Three, "0D12H30M", caption, &error);
+    ASSERT_TRUE(sheet) << qPrintable(error);
+    QStringList lines;
+    for (const QStringList& row : *sheet)
+        lines << row.join(u'|');
+    EXPECT_EQ(lines, QStringList({"<HolderNo>|<FDate>|<AMS>|<AME>|<PMS>|<PME>|<OTS>|<OTE>|<SumAM>|<SumPM>|<SumOT>|<SumTotal>",
+                                  "H1|2024-03-04|08:00|12:00|13:00|17:30|||04:00|04:30||08:30",
+                                  "H1|2024-03-05|09:00|12:00|||||03:00|||03:00",
+                                  "H1|2024-03-31|08:00|||||||||00:00",
+                                  "H3|2024-03-01|08:00|09:00|||||01:00|||01:00",
+                                  "|||||||||||0D12H30M"}));
+
+    ASSERT_TRUE(writeFlexibleSums(db, "ws1", QDate(2024, 3, 1), QDate(2024, 3, 31), holderTotals(days), &error));
+    const std::optional<SheetRows> sums = flexibleSumSheet(db, "ws1", caption, &error);
+    ASSERT_TRUE(sums) << qPrintable(error);
+    ASSERT_EQ(sums->size(), 3u);
+    EXPECT_EQ(sums->at(0).join(u'|'), "<HolderNo>|<StartDate>|<EndDate>|<SumHr>|<SumMin>");
+    EXPECT_EQ(sums->at(1).join(u'|'), "H1|2024-03-01|2024-03-31|11|30");
+
+    // Saved over an older file, which is replaced; a folder that does not exist fails, says so
+    // and leaves nothing.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("20240401.xlsx");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_TRUE(saveSheet(*sheet, path, &error)) << qPrintable(error);
+    const std::optional<QByteArray> strings = reportdatatest::readZipMember(path, "xl/sharedStrings.xml");
+    ASSERT_TRUE(strings);
+    EXPECT_TRUE(strings->contains("<t>0D12H30M</t>"));
+    EXPECT_TRUE(strings->contains("<t>04:30</t>"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"20240401.xlsx"}));
+    EXPECT_FALSE(saveSheet(*sheet, dir.filePath("missing/20240401.xlsx"), &error));
+    EXPECT_TRUE(error.contains("missing")) << qPrintable(error);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"20240401.xlsx"}));
+}
