@@ -64,6 +64,9 @@ void Engine::setGlobalFunction(void* common, void* language, void* userRight, vo
     m_tcpServerPort = 5001;
     m_activity = 0;
     m_pollPaused = false;
+    m_pollHoldUntil = 0;
+    m_alarmRaised = false;
+    m_clientMode = false;
     m_hostValue = 0;
     m_errorCount = 5;
     m_inout.resetAll();
@@ -304,6 +307,26 @@ void Engine::closeCommunication()
     m_tables.resetDevices();
     m_inout.resetAll();
     m_communicationOpen = false;
+}
+
+std::string Engine::modelText(int deviceNo) const
+{
+    std::lock_guard lock(m_modelMutex);
+    return m_tables.devices->at(deviceNo).modelText;
+}
+
+void Engine::setModelText(int deviceNo, const std::string& text)
+{
+    std::lock_guard lock(m_modelMutex);
+    m_tables.devices->at(deviceNo).modelText = text;
+}
+
+bool Engine::holdPolling()
+{
+    if (!m_communicationOpen)
+        return false;
+    m_pollHoldUntil = m_clock.nowMs() + 5000;
+    return true;
 }
 
 int Engine::takeCommunicationStatus()

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class QSqlDatabase;
@@ -45,6 +46,7 @@ public:
     // Closes the ports, then resets every table, flag and ring.
     void setGlobalFunction(void* common, void* language, void* userRight, void* com);
     void setHostConnection(QSqlDatabase* connection) { m_host = connection; }
+    QSqlDatabase* hostConnection() const { return m_host; }
 
     // ---- Settings
     int timeoutMs() const { return m_timeoutMs; }
@@ -77,11 +79,34 @@ public:
     // 0 while the ports are closed; else the activity mark once (then it is 0), else 1.
     int takeCommunicationStatus();
     void markActivity(int mark) { m_activity = mark; }
+    void markActivityIfIdle(int mark)
+    {
+        int idle = 0;
+        m_activity.compare_exchange_strong(idle, mark);
+    }
     // The transport status value of a kind 0..3; 0 for any other.
     int transportStatus(int kind) const;
     // The poll pause flag: while set the event record commands answer 0.
     void setPollPaused(bool paused) { m_pollPaused = paused; }
     bool pollPaused() const { return m_pollPaused; }
+
+    // Holds the poll threads for about 5 s from now (a later call extends the hold); false
+    // while the communication is closed. Poll threads look at pollingHeld() between their
+    // requests, so they stop at a point where they hold no lock.
+    bool holdPolling();
+    bool pollingHeld() const { return m_clock.nowMs() < m_pollHoldUntil; }
+
+    // Set by an emergency command that raised the alarm, cleared by the release of all doors.
+    bool alarmRaised() const { return m_alarmRaised; }
+    void setAlarmRaised(bool raised) { m_alarmRaised = raised; }
+
+    // The model text of a device's last answered version query; kept while the library is
+    // loaded.
+    std::string modelText(int deviceNo) const;
+    void setModelText(int deviceNo, const std::string& text);
+
+    // Client mode: every request goes to a communication server (SetCommunicationServer).
+    bool clientMode() const { return m_clientMode; }
 
     EngineTables& tables() { return m_tables; }
     Dispatcher& dispatcher() { return m_dispatcher; }
@@ -129,6 +154,10 @@ private:
     bool m_communicationOpen = false;
     std::atomic<int> m_activity{0};
     std::atomic<bool> m_pollPaused{false};
+    std::atomic<std::int64_t> m_pollHoldUntil{0};
+    std::atomic<bool> m_alarmRaised{false};
+    std::atomic<bool> m_clientMode{false};
+    mutable std::mutex m_modelMutex; // model texts are written by the host and by poll threads
 };
 
 } // namespace qz::com

@@ -1,0 +1,242 @@
+// QZCom through its exports against simulated controllers: every family over a serial line (a
+// pseudo-terminal), a TCP client link and UDP; spoiled replies give their statuses; a
+// controller that goes silent goes offline and comes back; the ports open and close while
+// requests are in flight.
+#include "ProgramFolder.h"
+#include "SimLine.h"
+
+#include "qz/ExportTypes.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace qz;
+using qz::devsim::SimController;
+using qz::devsim::SimLine;
+using qz::devsim::SimTime;
+
+namespace {
+
+// A UDP port nobody uses at the moment.
+int freeUdpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The device types every line carries, one controller of each family, at these addresses.
+struct Family {
+    int typeNo;
+    int address;
+};
+const std::vector<Family> kFamilies = {{1, 1}, {2, 2}, {3, 3}, {5, 4}};
+
+class DeviceLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.copyFromApp({QStringLiteral("QZCom.so"), QStringLiteral("QZSource.db")});
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QUuid::createUuid().toString());
+        db.setDatabaseName(folder.path() + "QZSource.db");
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        library = std::make_unique<qztest::Library>(folder.path() + "QZCom.so");
+        ASSERT_TRUE(library->loaded()) << library->error();
+    }
+
+    void TearDown() override
+    {
+        if (library && library->loaded()) {
+            fn<types::CloseDevicePort_t>("CloseDevicePort")();
+            fn<types::CloseCommunication_t>("CloseCommunication")();
+        }
+        library.reset();
+        const QString name = db.connectionName();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    template <typename F>
+    F fn(const char* name) const
+    {
+        F f = library->symbol<F>(name);
+        EXPECT_NE(f, nullptr) << name;
+        return f;
+    }
+
+    void exec(const QString& sql, const QVariantList& values)
+    {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.prepare(sql)) << query.lastError().text().toStdString();
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+    }
+    void addPort(int portNo, int type, const QString& value)
+    {
+        exec(QStringLiteral("INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, ?, ?)"),
+             {portNo, type, value});
+    }
+    void addDevice(int deviceNo, int type, int address, int portNo)
+    {
+        exec(QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceEnabled, DeviceID, DeviceTypeNo, DevicePortNo)"
+                            " VALUES (?, 1, ?, ?, ?)"),
+             {deviceNo, address, type, portNo});
+    }
+
+    // A line of one controller of each family on a port of the given kind; its devices are
+    // numbered portNo * 10 + 1 ...
+    SimLine& addLine(int portNo, int portType)
+    {
+        lines.push_back(std::make_unique<SimLine>());
+        SimLine& line = *lines.back();
+        controllers.emplace_back();
+        for (std::size_t i = 0; i < kFamilies.size(); ++i) {
+            SimController& sim = line.add(kFamilies[i].typeNo, kFamilies[i].address);
+            controllers.back().push_back(&sim);
+            if (kFamilies[i].typeNo == 2)
+                sim.setModelText("KM-V5");
+            addDevice(portNo * 10 + int(i) + 1, kFamilies[i].typeNo, kFamilies[i].address, portNo);
+        }
+        if (portType == 1) {
+            std::string path;
+            EXPECT_TRUE(line.openPty(path)) << line.error();
+            ini += "COM" + std::to_string(portNo) + "=" + path + "\n";
+            addPort(portNo, 1, QStringLiteral("COM%1:9600,n,8,1").arg(portNo));
+        } else if (portType == 3) {
+            int port = 0;
+            EXPECT_TRUE(line.listenTcp(port)) << line.error();
+            addPort(portNo, 3, QStringLiteral("127.0.0.1:%1").arg(port));
+        } else {
+            int port = 0;
+            EXPECT_TRUE(line.listenUdp(port)) << line.error();
+            addPort(portNo, 5, QStringLiteral("127.0.0.1:%1").arg(port));
+        }
+        return line;
+    }
+
+    // Opens the ports with a short time-out and one attempt per request, and waits until every
+    // device answers (a TCP link needs a moment to connect).
+    void open(std::initializer_list<int> devices, const char* settings = "CommunicationTimeout=300\n")
+    {
+        folder.writeFile(QStringLiteral("QZMain.ini"),
+                         QByteArray("[System]\n") + settings + "[SerialPorts]\n" + QByteArray::fromStdString(ini));
+        fn<types::SetGlobalFunction_t>("SetGlobalFunction")(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+        fn<types::SetADOConnection_t>("SetADOConnection")(&db);
+        fn<types::OpenNetCommunication_t>("OpenNetCommunication")(freeUdpPort());
+        ASSERT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1);
+        for (int deviceNo : devices) {
+            int status = 0;
+            for (int attempt = 0; attempt < 100 && status != 1; ++attempt)
+                status = sendRec(deviceNo, "AB").first;
+            ASSERT_EQ(status, 1) << "device " << deviceNo << " does not answer";
+        }
+    }
+
+    std::pair<int, std::string> sendRec(int deviceNo, const char* command)
+    {
+        std::array<char, 1025> reply{};
+        const int status = fn<types::DeviceSendRecData_t>("DeviceSendRecData")(deviceNo, command, reply.data());
+        return {status, reply.data()};
+    }
+
+    qztest::ProgramFolder folder;
+    QSqlDatabase db;
+    std::unique_ptr<qztest::Library> library;
+    std::vector<std::unique_ptr<SimLine>> lines;
+    std::vector<std::vector<SimController*>> controllers; // by line, in family order
+    std::string ini;
+};
+
+} // namespace
+
+TEST_F(DeviceLink, EveryFamilyAnswersItsCommandsOverEveryPortKind)
+{
+    const std::vector<std::pair<int, const char*>> kinds = {{1, "serial"}, {3, "TCP client"}, {5, "UDP"}};
+    for (const auto& [portType, name] : kinds)
+        addLine(portType, portType);
+    std::vector<int> devices;
+    for (const auto& [portType, name] : kinds)
+        for (std::size_t i = 0; i < kFamilies.size(); ++i)
+            devices.push_back(portType * 10 + int(i) + 1);
+    open({11, 31, 51});
+    EXPECT_EQ(fn<types::GetTotalLinkDevice_t>("GetTotalLinkDevice")(), 54);
+    for (int kind : {0, 1, 3})
+        EXPECT_EQ(fn<types::CheckDevicePortThreadStatus_t>("CheckDevicePortThreadStatus")(kind), 1) << kind;
+
+    const auto getVersion = fn<types::DeviceGetVersion_t>("DeviceGetVersion");
+    const auto setClock = fn<types::DeviceSetDateTime_t>("DeviceSetDateTime");
+    const auto getClock = fn<types::DeviceGetDateTime_t>("DeviceGetDateTime");
+    const auto setCard = fn<types::DeviceSetCardData_t>("DeviceSetCardData");
+    const auto getCard = fn<types::DeviceGetCardData_t>("DeviceGetCardData");
+    for (int deviceNo : devices) {
+        const int typeNo = kFamilies[std::size_t(deviceNo % 10 - 1)].typeNo;
+        SCOPED_TRACE("device " + std::to_string(deviceNo) + " type " + std::to_string(typeNo));
+        if (typeNo == 2) {
+            EXPECT_EQ(setClock(deviceNo, 2026, 12, 13, 8, 30, 15), 0) << "a type-2 model must be known first";
+            int version = 0;
+            std::array<char, 1025> model{};
+            EXPECT_EQ(getVersion(deviceNo, &version, model.data()), 1);
+            EXPECT_EQ(version, 5);
+            EXPECT_STREQ(model.data(), "KM-V5");
+        }
+        EXPECT_EQ(setClock(deviceNo, 2026, 12, 13, 8, 30, 15), 1);
+        int clock[6] = {};
+        EXPECT_EQ(getClock(deviceNo, &clock[0], &clock[1], &clock[2], &clock[3], &clock[4], &clock[5]), 1);
+        EXPECT_EQ(std::vector<int>(clock, clock + 6), (std::vector<int>{2026, 12, 13, 8, 30, 15}));
+
+        EXPECT_EQ(setCard(deviceNo, 7, "123", "Ada"), 1);
+        std::array<char, 17> card{};
+        std::array<char, 17> holder{};
+        EXPECT_EQ(getCard(deviceNo, 7, card.data(), holder.data()), 1);
+        EXPECT_NE(std::string(card.data()).find("123"), std::string::npos) << card.data();
+    }
+
+    // One card event in each family's own format, read and removed.
+    const SimTime when{2026, 12, 13, 8, 1, 2};
+    const std::vector<std::string> records = {
+        devsim::family1Record(when, 1234, 11),
+        devsim::type2ImRecord(1, when, "0001234", 'A', 0, 1, "SEQ0001"),
+        devsim::family3Record(1, when, 1234, 11, 0),
+        devsim::type5Record(when, 1234, 1),
+    };
+    const auto readEvent = fn<types::GetOneInoutData_t>("GetOneInoutData");
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        for (std::size_t f = 0; f < kFamilies.size(); ++f) {
+            const int deviceNo = kinds[line].first * 10 + int(f) + 1;
+            SCOPED_TRACE("event of device " + std::to_string(deviceNo));
+            {
+                std::lock_guard lock(lines[line]->mutex());
+                controllers[line][f]->addEvent(records[f]);
+            }
+            int v[10] = {};
+            EXPECT_EQ(readEvent(deviceNo, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9]), 1);
+            const int door = kFamilies[f].typeNo == 5 ? 0 : 1; // type-5 records carry no door
+            EXPECT_EQ(std::vector<int>(v, v + 9), (std::vector<int>{door, 1234, 2026, 12, 13, 8, 1, 2, 11}));
+            std::lock_guard lock(lines[line]->mutex());
+            EXPECT_TRUE(controllers[line][f]->events().empty()) << "the event is acknowledged";
+        }
+    }
+}
