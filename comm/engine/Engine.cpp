@@ -3,6 +3,7 @@
 #include "PortValue.h"
 #include "SerialTransport.h"
 #include "TcpClientTransport.h"
+#include "TcpServerTransport.h"
 #include "Transport.h"
 #include "UdpTransport.h"
 
@@ -122,6 +123,8 @@ RequestRing* Engine::ringFor(int deviceNo) const
         return m_rings[portNo];
     case kPortUdp:
         return m_rings[kUdpRing];
+    case kPortTcpServer:
+        return m_rings[kServerRing];
     default:
         return nullptr;
     }
@@ -156,6 +159,7 @@ void Engine::loadPorts()
             " ORDER BY T1.DevicePortNo")))
         return;
     bool anyUdp = false;
+    bool anyServerPort = false;
     while (query.next()) {
         const int p = query.value(0).toInt();
         if (p < 1 || p > kMaxPorts)
@@ -180,13 +184,23 @@ void Engine::loadPorts()
                 peer.remotePort = parsed.remotePort;
             }
             anyUdp = true;
+        } else if (type == kPortTcpServer) {
+            anyServerPort = true;
         } else if (parsed.startsTransport) {
             startPort(p, type, parsed);
         }
     }
+    const TransportContext context{m_tables, m_errorCount, m_clock};
+    if (anyServerPort) {
+        auto server = std::make_unique<TcpServerTransport>(context, ring(kServerRing), m_tcpServerPort);
+        if (server->listening()) {
+            server->start();
+            m_server = std::move(server);
+            m_transportStatus[kKindTcpServer] = 1;
+        }
+    }
     if (anyUdp) {
-        auto udp = std::make_unique<UdpTransport>(TransportContext{m_tables, m_errorCount, m_clock}, ring(kUdpRing),
-                                                  m_tcpServerPort);
+        auto udp = std::make_unique<UdpTransport>(context, ring(kUdpRing), m_tcpServerPort);
         if (udp->bound()) {
             udp->start();
             m_udp = std::move(udp);
@@ -282,11 +296,14 @@ void Engine::stopTransports()
         if (transport)
             transport->requestStop();
     }
-    if (m_udp)
-        m_udp->requestStop();
+    for (Transport* transport : {m_udp.get(), m_server.get()}) {
+        if (transport)
+            transport->requestStop();
+    }
     for (auto& transport : m_portTransports)
         transport.reset();
     m_udp.reset();
+    m_server.reset();
     for (auto& status : m_transportStatus)
         status = 0;
 }

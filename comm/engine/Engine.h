@@ -135,13 +135,15 @@ private:
     InoutBuffer m_inout;
     Dispatcher m_dispatcher;
 
-    // Rings: 1..1000 one per serial or TCP client port, then the UDP ring.
+    // Rings: 1..1000 one per serial or TCP client port, then the UDP and TCP server rings.
     static constexpr int kUdpRing = kMaxPorts + 1;
-    static constexpr int kRingCount = kMaxPorts + 2;
+    static constexpr int kServerRing = kMaxPorts + 2;
+    static constexpr int kRingCount = kMaxPorts + 3;
     std::array<std::unique_ptr<RequestRing>, kRingCount> m_ringStore;
     std::array<std::atomic<RequestRing*>, kRingCount> m_rings{};
     std::array<std::unique_ptr<Transport>, kMaxPorts + 1> m_portTransports;
     std::unique_ptr<Transport> m_udp;
+    std::unique_ptr<Transport> m_server;
     std::array<std::atomic<int>, 4> m_transportStatus{};
 
     void* m_modules[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -32,10 +32,10 @@ using qz::devsim::SimTime;
 
 namespace {
 
-// A UDP port nobody uses at the moment.
-int freeUdpPort()
+// A port number nobody uses at the moment (the TCP server and UDP transports share it).
+int freePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -125,6 +125,9 @@ protected:
             EXPECT_TRUE(line.openPty(path)) << line.error();
             ini += "COM" + std::to_string(portNo) + "=" + path + "\n";
             addPort(portNo, 1, QStringLiteral("COM%1:9600,n,8,1").arg(portNo));
+        } else if (portType == 2) {
+            addPort(portNo, 2, QString::fromStdString(serverPortHost) + QStringLiteral("#%1").arg(40 + portNo));
+            dials.push_back({&line, 40 + portNo});
         } else if (portType == 3) {
             int port = 0;
             EXPECT_TRUE(line.listenTcp(port)) << line.error();
@@ -145,8 +148,11 @@ protected:
                          QByteArray("[System]\n") + settings + "[SerialPorts]\n" + QByteArray::fromStdString(ini));
         fn<types::SetGlobalFunction_t>("SetGlobalFunction")(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
         fn<types::SetADOConnection_t>("SetADOConnection")(&db);
-        fn<types::OpenNetCommunication_t>("OpenNetCommunication")(freeUdpPort());
+        const int serverPort = freePort();
+        fn<types::OpenNetCommunication_t>("OpenNetCommunication")(serverPort);
         ASSERT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1);
+        for (const auto& [line, linkId] : dials)
+            ASSERT_TRUE(line->dialTcp("127.0.0.1", serverPort, linkId)) << line->error();
         for (int deviceNo : devices) {
             int status = 0;
             for (int attempt = 0; attempt < 100 && status != 1; ++attempt)
@@ -168,22 +174,26 @@ protected:
     std::vector<std::unique_ptr<SimLine>> lines;
     std::vector<std::vector<SimController*>> controllers; // by line, in family order
     std::string ini;
+    // Lines that dial the library's TCP server port once it listens, with their link ids.
+    std::vector<std::pair<SimLine*, int>> dials;
+    std::string serverPortHost = "127.0.0.1";
 };
 
 } // namespace
 
 TEST_F(DeviceLink, EveryFamilyAnswersItsCommandsOverEveryPortKind)
 {
-    const std::vector<std::pair<int, const char*>> kinds = {{1, "serial"}, {3, "TCP client"}, {5, "UDP"}};
+    const std::vector<std::pair<int, const char*>> kinds = {
+        {1, "serial"}, {2, "TCP server"}, {3, "TCP client"}, {5, "UDP"}};
     for (const auto& [portType, name] : kinds)
         addLine(portType, portType);
     std::vector<int> devices;
     for (const auto& [portType, name] : kinds)
         for (std::size_t i = 0; i < kFamilies.size(); ++i)
             devices.push_back(portType * 10 + int(i) + 1);
-    open({11, 31, 51});
+    open({11, 21, 31, 51});
     EXPECT_EQ(fn<types::GetTotalLinkDevice_t>("GetTotalLinkDevice")(), 54);
-    for (int kind : {0, 1, 3})
+    for (int kind : {0, 1, 2, 3})
         EXPECT_EQ(fn<types::CheckDevicePortThreadStatus_t>("CheckDevicePortThreadStatus")(kind), 1) << kind;
 
     const auto getVersion = fn<types::DeviceGetVersion_t>("DeviceGetVersion");
@@ -239,4 +249,157 @@ TEST_F(DeviceLink, EveryFamilyAnswersItsCommandsOverEveryPortKind)
             EXPECT_TRUE(controllers[line][f]->events().empty()) << "the event is acknowledged";
         }
     }
+}
+
+TEST_F(DeviceLink, SpoiledRepliesGiveTheirStatus)
+{
+    addLine(1, 1);
+    open({11});
+    SimController& sim = *controllers[0][0];
+    struct Case {
+        const char* name;
+        devsim::Faults faults;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"bad CRC", {.badChecksum = true}, 3},
+        {"wrong address", {.wrongAddress = true}, 2},
+        {"CRC low byte first", {.lowByteFirst = true}, 3},
+        {"silent", {.silent = true}, 5},
+        {"split reply", {.splitReply = true}, 1},
+        {"noise before the reply", {.noiseBefore = true}, 1},
+        {"paced at 9600 baud", {.pace9600 = true}, 1},
+    };
+    for (const Case& c : cases) {
+        {
+            std::lock_guard lock(lines[0]->mutex());
+            sim.faults = c.faults;
+        }
+        EXPECT_EQ(sendRec(11, "AB").first, c.status) << c.name;
+        {
+            std::lock_guard lock(lines[0]->mutex());
+            sim.faults = {};
+        }
+        EXPECT_EQ(sendRec(11, "AB").first, 1) << "after " << c.name;
+    }
+}
+
+// The host of a TCP server port, and the status its devices get when the simulator dials
+// from 127.0.0.1 and announces the port's link id.
+struct Announcement {
+    const char* host;
+    int status;
+};
+
+class DeviceLinkAnnouncement : public DeviceLink, public ::testing::WithParamInterface<Announcement> {};
+
+TEST_P(DeviceLinkAnnouncement, ServesOnlyFromTheAddressThePortNames)
+{
+    serverPortHost = GetParam().host;
+    addLine(2, 2);
+    if (GetParam().status == 1) {
+        open({21});
+        return;
+    }
+    open({});
+    // Long enough for the announcement to arrive: the link still serves nothing.
+    for (int attempt = 0; attempt < 100; ++attempt)
+        ASSERT_EQ(sendRec(21, "AB").first, GetParam().status) << attempt;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, DeviceLinkAnnouncement,
+                         ::testing::Values(Announcement{"127.0.0.1", 1}, Announcement{"10.9.9.9", 6},
+                                           Announcement{"controller", 1}));
+
+TEST_F(DeviceLink, RepeatedFailuresCloseATcpLinkButOnlyMarkAUdpPeer)
+{
+    addLine(3, 3);
+    addLine(5, 5);
+    open({31, 51}, "CommunicationTimeout=300\nCommunicationErrorCount=2\n");
+    for (std::size_t line : {0u, 1u}) {
+        std::lock_guard lock(lines[line]->mutex());
+        controllers[line][0]->faults.badChecksum = true;
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(sendRec(31, "AB").first, 3);
+        EXPECT_EQ(sendRec(51, "AB").first, 3);
+    }
+    for (std::size_t line : {0u, 1u}) {
+        std::lock_guard lock(lines[line]->mutex());
+        controllers[line][0]->faults.badChecksum = false;
+    }
+    EXPECT_EQ(sendRec(31, "AB").first, 5) << "the link is closed: no ring takes the request";
+    EXPECT_EQ(sendRec(32, "AB").first, 5) << "nor one for another controller behind it";
+    EXPECT_EQ(sendRec(51, "AB").first, 1) << "UDP has no line to close";
+}
+
+TEST_F(DeviceLink, AControllerThatGoesSilentGoesOfflineAndComesBack)
+{
+    addLine(5, 5);
+    open({51}, "CommunicationTimeout=100\nCommunicationRetryCount=1\nCommunicationErrorCount=2\n");
+    const auto readEvent = fn<types::GetOneInoutData_t>("GetOneInoutData");
+    int v[10] = {};
+    const auto read = [&] { return readEvent(51, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9]); };
+    const int ring = fn<types::OpenInoutBuffer_t>("OpenInoutBuffer")();
+    ASSERT_EQ(ring, 1);
+
+    {
+        std::lock_guard lock(lines[0]->mutex());
+        controllers[0][0]->faults.silent = true;
+    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(sendRec(51, "AB").first, 5);
+    EXPECT_EQ(read(), 5) << "five time-outs (below 3 x 2) leave the device online";
+    EXPECT_EQ(read(), 1) << "the sixth time-out takes it offline";
+    EXPECT_EQ(v[8], 91);
+    EXPECT_EQ(v[0], 0);
+    {
+        std::lock_guard lock(lines[0]->mutex());
+        controllers[0][0]->faults.silent = false;
+    }
+    EXPECT_EQ(read(), 0) << "it answers again, with no event waiting";
+    EXPECT_EQ(read(), 1);
+    EXPECT_EQ(v[8], 92);
+
+    std::vector<int> delivered;
+    int e[11] = {};
+    while (fn<types::GetInoutBuffer_t>("GetInoutBuffer")(ring, &e[0], &e[1], &e[2], &e[3], &e[4], &e[5], &e[6], &e[7],
+                                                        &e[8], &e[9], &e[10]))
+        delivered.push_back(e[9]);
+    EXPECT_EQ(delivered, (std::vector<int>{91, 92})) << "link events reach the fan-out buffer";
+}
+
+TEST_F(DeviceLink, PortsOpenAndCloseWhileRequestsAreInFlight)
+{
+    addLine(1, 1);
+    addLine(3, 3);
+    addLine(5, 5);
+    open({11, 31, 51}, "CommunicationTimeout=200\n");
+    const auto sendRecData = fn<types::DeviceSendRecData_t>("DeviceSendRecData");
+    std::atomic<bool> done{false};
+    std::atomic<int> unexpected{0};
+    std::vector<std::thread> callers;
+    for (int deviceNo : {11, 12, 31, 33, 51, 54}) {
+        callers.emplace_back([&, deviceNo] {
+            std::array<char, 1025> reply{};
+            while (!done) {
+                const int status = sendRecData(deviceNo, "AB", reply.data());
+                if (status != 0 && status != 1 && status != 5 && status != 6)
+                    ++unexpected;
+            }
+        });
+    }
+    for (int round = 0; round < 5; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(fn<types::CloseDevicePort_t>("CloseDevicePort")(), 1);
+        EXPECT_EQ(fn<types::GetCommunicationStatus_t>("GetCommunicationStatus")(0), 0);
+        EXPECT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1);
+    }
+    fn<types::CloseDevicePort_t>("CloseDevicePort")();
+    fn<types::CloseCommunication_t>("CloseCommunication")();
+    EXPECT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1) << "the ports open again after a close";
+    done = true;
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(unexpected, 0);
 }
