@@ -1,6 +1,7 @@
 // The request ring, the dispatcher and the rules of link health, driven by a fake clock and a
 // fake transport that serves the ring when the caller sleeps.
 #include "Dispatcher.h"
+#include "Engine.h"
 #include "FakeClock.h"
 #include "LinkHealth.h"
 #include "RequestRing.h"
@@ -249,4 +250,21 @@ TEST(LinkHealthTest, RedialTimingGrowsWithTheTimeDownAndStaysBounded)
     EXPECT_FALSE(link.attemptDue(clock.nowMs(), 5));
     clock.advance(1 * kSecond);
     EXPECT_TRUE(link.attemptDue(clock.nowMs(), 5));
+}
+
+TEST(PollHoldTest, CommandsHoldThePollThreadsForFiveSecondsWithoutSuspendingThem)
+{
+    FakeClock clock;
+    Engine engine(clock, QString());
+    EXPECT_FALSE(engine.holdPolling()) << "nothing to hold while the communication is closed";
+    engine.openCommunication();
+    EXPECT_FALSE(engine.pollingHeld());
+    EXPECT_TRUE(engine.holdPolling());
+    EXPECT_TRUE(engine.pollingHeld());
+    clock.advance(4000);
+    engine.holdPolling(); // a later command extends the hold
+    clock.advance(4999);
+    EXPECT_TRUE(engine.pollingHeld());
+    clock.advance(1);
+    EXPECT_FALSE(engine.pollingHeld()) << "the poll threads go on by themselves";
 }

@@ -15,11 +15,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -148,7 +150,6 @@ protected:
                          QByteArray("[System]\n") + settings + "[SerialPorts]\n" + QByteArray::fromStdString(ini));
         fn<types::SetGlobalFunction_t>("SetGlobalFunction")(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
         fn<types::SetADOConnection_t>("SetADOConnection")(&db);
-        const int serverPort = freePort();
         fn<types::OpenNetCommunication_t>("OpenNetCommunication")(serverPort);
         ASSERT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1);
         for (const auto& [line, linkId] : dials)
@@ -177,6 +178,9 @@ protected:
     // Lines that dial the library's TCP server port once it listens, with their link ids.
     std::vector<std::pair<SimLine*, int>> dials;
     std::string serverPortHost = "127.0.0.1";
+    // The TCP server and UDP port of every opening in the test: a transport left running
+    // would keep it.
+    const int serverPort = freePort();
 };
 
 } // namespace
@@ -402,4 +406,51 @@ TEST_F(DeviceLink, PortsOpenAndCloseWhileRequestsAreInFlight)
     for (std::thread& caller : callers)
         caller.join();
     EXPECT_EQ(unexpected, 0);
+}
+
+TEST_F(DeviceLink, ResettingTheEngineClosesThePortsFirst)
+{
+    // A TCP client port whose far end is the test itself: it sees the link close.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    addPort(3, 3, QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port)));
+    addDevice(31, 1, 1, 3);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> resets = {
+        {"SetGlobalFunction",
+         [&] { fn<types::SetGlobalFunction_t>("SetGlobalFunction")(nullptr, nullptr, nullptr, nullptr, nullptr, 0); }},
+        {"CloseCommunication", [&] { fn<types::CloseCommunication_t>("CloseCommunication")(); }},
+    };
+    for (const auto& [name, reset] : resets) {
+        open({});
+        pollfd incoming{listener, POLLIN, 0};
+        ASSERT_EQ(::poll(&incoming, 1, 5000), 1) << name;
+        const int link = ::accept(listener, nullptr, nullptr);
+        std::atomic<bool> done{false};
+        std::thread caller([&] {
+            std::array<char, 1025> reply{};
+            while (!done)
+                fn<types::DeviceSendRecData_t>("DeviceSendRecData")(31, "AB", reply.data());
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        reset();
+        pollfd closed{link, POLLIN, 0};
+        char byte;
+        while (::poll(&closed, 1, 2000) == 1 && ::recv(link, &byte, 1, 0) > 0) {
+        }
+        EXPECT_EQ(::recv(link, &byte, 1, MSG_DONTWAIT), 0) << name << " closes the link";
+        for (int kind = 0; kind < 4; ++kind)
+            EXPECT_EQ(fn<types::CheckDevicePortThreadStatus_t>("CheckDevicePortThreadStatus")(kind), 0) << name;
+        EXPECT_EQ(sendRec(31, "AB").first, 0) << name;
+        done = true;
+        caller.join();
+        ::close(link);
+    }
+    ::close(listener);
 }
