@@ -10,6 +10,8 @@
 #include "qz/ExportTypes.h"
 #include "qz/Guard.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -274,6 +276,24 @@ QZ_EXPORT int OpenNetCommunication(int port)
 }
 QZ_CHECK_EXPORT(OpenNetCommunication);
 
+// ---- Client-mode send --------------------------------------------------------------------
+
+// Sends a packet of 2092 bytes on a connected socket: its length field (bytes 36-39) becomes
+// 1024 and its payload (bytes 1065-2088) is enciphered in place. The bytes sent, or -1.
+QZ_EXPORT int ClientSendData(int socket, unsigned char* packet)
+{
+    return guarded(-1, [&] {
+        if (!packet)
+            return -1;
+        constexpr std::uint32_t kPayloadLength = 1024;
+        for (int i = 0; i < 4; ++i)
+            packet[35 + i] = static_cast<unsigned char>(kPayloadLength >> (8 * i));
+        EncipherPayload(packet + 1064, int(kPayloadLength));
+        return int(::send(socket, packet, 2092, MSG_NOSIGNAL));
+    });
+}
+QZ_CHECK_EXPORT(ClientSendData);
+
 // ---- Engine lifecycle and status -----------------------------------------------------------
 
 QZ_EXPORT int OpenCommunication()
@@ -311,10 +331,9 @@ QZ_EXPORT void ShowCommunicationMonitor()
 }
 QZ_CHECK_EXPORT(ShowCommunicationMonitor);
 
-// Client mode (a link to a communication server) is not available: the call is refused.
-QZ_EXPORT int SetCommunicationServer(int /*port*/, const char* /*host*/)
+QZ_EXPORT int SetCommunicationServer(int port, const char* host)
 {
-    return 0;
+    return guarded(0, [&] { return engine().setCommunicationServer(port, textOf(host)) ? 1 : 0; });
 }
 QZ_CHECK_EXPORT(SetCommunicationServer);
 

@@ -72,10 +72,16 @@ int DeviceCommander::post(int deviceNo, const std::string& command)
     return m_engine.dispatcher().post(deviceNo, command, false, m_engine.timeoutMs());
 }
 
-int DeviceCommander::readPosted(int /*slot*/, std::string& /*reply*/)
+int DeviceCommander::readPosted(int slot, std::string& reply)
 {
     m_engine.markActivityIfIdle(kRawActivity);
-    return 0; // only the client-mode link's ring answers here
+    RequestRing* ring = m_engine.clientRing(); // only the client-mode link's ring answers here
+    if (!ring || slot < 0 || slot >= kRingSlots)
+        return 0;
+    RequestResult result = ring->result(slot);
+    if (result.status == 1)
+        reply = std::move(result.reply);
+    return result.status;
 }
 
 // ---- Remote control ------------------------------------------------------------------------

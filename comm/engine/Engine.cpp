@@ -1,5 +1,7 @@
 #include "Engine.h"
 
+#include "ClientModeLink.h"
+
 #include "PortValue.h"
 #include "SerialTransport.h"
 #include "TcpClientTransport.h"
@@ -114,6 +116,8 @@ RequestRing* Engine::ringFor(int deviceNo) const
 {
     if (deviceNo < 1 || deviceNo > kMaxDevices)
         return nullptr;
+    if (m_clientMode)
+        return m_rings[kClientRing];
     const int portNo = m_tables.devices->at(deviceNo).portNo;
     if (portNo < 1 || portNo > m_tables.portCount)
         return nullptr;
@@ -277,7 +281,15 @@ bool Engine::openDevicePort()
         return true;
     m_tables.resetPorts();
     m_tables.resetPeers();
-    loadPorts();
+    if (m_clientMode) {
+        // No line of its own: every request goes over the link to the communication server.
+        m_client = std::make_unique<ClientModeLink>(TransportContext{m_tables, m_errorCount, m_clock},
+                                                    ring(kClientRing), m_inout, m_serverHost, m_serverPort);
+        m_client->start();
+        m_transportStatus[kKindUdp] = 1;
+    } else {
+        loadPorts();
+    }
     loadDevices();
     loadChannels("SELECT * FROM DoorUnit ORDER BY DoorNo", "DoorNo", "DeviceNo", "DoorChannel", *m_tables.doors,
                  m_tables.doorCount, true);
@@ -296,7 +308,7 @@ void Engine::stopTransports()
         if (transport)
             transport->requestStop();
     }
-    for (Transport* transport : {m_udp.get(), m_server.get()}) {
+    for (Transport* transport : {m_udp.get(), m_server.get(), m_client.get()}) {
         if (transport)
             transport->requestStop();
     }
@@ -304,6 +316,7 @@ void Engine::stopTransports()
         transport.reset();
     m_udp.reset();
     m_server.reset();
+    m_client.reset();
     for (auto& status : m_transportStatus)
         status = 0;
 }
@@ -336,6 +349,16 @@ void Engine::setModelText(int deviceNo, const std::string& text)
 {
     std::lock_guard lock(m_modelMutex);
     m_tables.devices->at(deviceNo).modelText = text;
+}
+
+bool Engine::setCommunicationServer(int port, const std::string& host)
+{
+    if (!m_communicationOpen && !openCommunication())
+        return false;
+    m_serverHost = host.substr(0, 49);
+    m_serverPort = port;
+    m_clientMode = true;
+    return true;
 }
 
 bool Engine::holdPolling()

@@ -105,8 +105,12 @@ public:
     std::string modelText(int deviceNo) const;
     void setModelText(int deviceNo, const std::string& text);
 
-    // Client mode: every request goes to a communication server (SetCommunicationServer).
+    // Client mode: every request goes to a communication server over one link, started by the
+    // next openDevicePort; only setGlobalFunction leaves client mode.
+    bool setCommunicationServer(int port, const std::string& host);
     bool clientMode() const { return m_clientMode; }
+    // The client-mode link's ring while the ports are open in client mode.
+    RequestRing* clientRing() const { return m_clientMode && portsOpen() ? m_rings[kClientRing].load() : nullptr; }
 
     EngineTables& tables() { return m_tables; }
     Dispatcher& dispatcher() { return m_dispatcher; }
@@ -135,15 +139,20 @@ private:
     InoutBuffer m_inout;
     Dispatcher m_dispatcher;
 
-    // Rings: 1..1000 one per serial or TCP client port, then the UDP and TCP server rings.
+    // Rings: 1..1000 one per serial or TCP client port, then the UDP, TCP server and client-mode
+    // link rings.
     static constexpr int kUdpRing = kMaxPorts + 1;
     static constexpr int kServerRing = kMaxPorts + 2;
-    static constexpr int kRingCount = kMaxPorts + 3;
+    static constexpr int kClientRing = kMaxPorts + 3;
+    static constexpr int kRingCount = kMaxPorts + 4;
     std::array<std::unique_ptr<RequestRing>, kRingCount> m_ringStore;
     std::array<std::atomic<RequestRing*>, kRingCount> m_rings{};
     std::array<std::unique_ptr<Transport>, kMaxPorts + 1> m_portTransports;
     std::unique_ptr<Transport> m_udp;
     std::unique_ptr<Transport> m_server;
+    std::unique_ptr<Transport> m_client;
+    std::string m_serverHost;
+    int m_serverPort = 0;
     std::array<std::atomic<int>, 4> m_transportStatus{};
 
     void* m_modules[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -95,6 +95,8 @@ void Transport::serveOne()
     updateAccepting();
     if (m_ring.backlog() >= kRingBacklogLimit)
         m_ring.clear();
+    if (!readyToServe())
+        return;
     const std::optional<Request> request = m_ring.takeNext(servedPort());
     if (!request)
         return;
@@ -108,8 +110,8 @@ void Transport::serveOne()
             return;
     } else {
         countUnserved(device, errorCount, m_context.clock.nowMs() - m_serviceStart > kFirstMinuteMs);
-        m_stats.requests = m_stats.requests + 1;
-        m_stats.failures = m_stats.failures + 1;
+        countRequest();
+        countFailure();
     }
     m_stats.lastStatus = status;
     m_ring.complete(status, reply);
@@ -117,7 +119,7 @@ void Transport::serveOne()
 
 int Transport::serveOnLine(const Request& request, DeviceEntry& device, std::string& reply)
 {
-    m_stats.requests = m_stats.requests + 1;
+    countRequest();
     const int typeNo = device.typeNo;
     const int deviceId = device.deviceId;
     int status = 1;
@@ -142,7 +144,7 @@ int Transport::serveOnLine(const Request& request, DeviceEntry& device, std::str
             status = 2;
     }
     if (status > 1)
-        m_stats.failures = m_stats.failures + 1;
+        countFailure();
     if (countOutcome(device, status, m_context.errorCount))
         deviceFailureLimit();
     if (status != 1)

@@ -69,6 +69,15 @@ protected:
     virtual void deviceFailureLimit() = 0;
     // Whether every read begins a new reply (TCP server links, UDP) rather than adding to it.
     virtual bool eachReadStartsReply() const { return false; }
+    // Whether the transport takes the next request now; requests wait in the ring meanwhile.
+    virtual bool readyToServe() const { return true; }
+    // Serves one request on a usable line: its status, or -1 when a stop ended the turn. By
+    // default the command goes out in the device frame and the reply is checked as the
+    // device's reply kind.
+    virtual int serveOnLine(const Request& request, DeviceEntry& device, std::string& reply);
+
+    void countRequest() { m_stats.requests = m_stats.requests + 1; }
+    void countFailure() { m_stats.failures = m_stats.failures + 1; }
 
     bool stopRequested() const { return m_stop; }
     std::int64_t serviceStart() const { return m_serviceStart; }
@@ -77,8 +86,6 @@ protected:
 private:
     void run();
     void serveOne();
-    // The status of one request on a usable line, or -1 when a stop ended the turn.
-    int serveOnLine(const Request& request, DeviceEntry& device, std::string& reply);
     int receive(device::ReplyKind kind, int typeNo, int deviceId, int timeoutMs, std::string& reply);
     void updateAccepting();
 

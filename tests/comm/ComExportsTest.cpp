@@ -478,7 +478,7 @@ TEST_F(ComLibrary, EngineAnswersWithNoDeviceLoaded)
         CALL(1, CloseCommunication),
         CALL(1, OpenNetCommunication, 6000),
         CALL(0, SetDevicePoll, 1),
-        CALL(0, SetCommunicationServer, 6001, "server"),
+        CALL(1, SetCommunicationServer, 6001, "server"),
         CALL(0, GetCommunicationStatus, 0),
         CALL(0, CheckDevicePortThreadStatus, 0),
         CALL(0, GetTotalLinkDevice),

@@ -1,5 +1,6 @@
 // The request ring, the dispatcher and the rules of link health, driven by a fake clock and a
 // fake transport that serves the ring when the caller sleeps.
+#include "ClientModeLink.h"
 #include "Dispatcher.h"
 #include "Engine.h"
 #include "FakeClock.h"
@@ -267,4 +268,15 @@ TEST(PollHoldTest, CommandsHoldThePollThreadsForFiveSecondsWithoutSuspendingThem
     EXPECT_TRUE(engine.pollingHeld());
     clock.advance(1);
     EXPECT_FALSE(engine.pollingHeld()) << "the poll threads go on by themselves";
+}
+
+TEST(ClientModeLinkTest, EnvelopesAndPushedRecords)
+{
+    EXPECT_EQ(requestEnvelope(false, 17, 12, 600, "AB"), "PC-001700120600AB");
+    EXPECT_EQ(requestEnvelope(true, 9999, 1, 2000, ""), "PD-999900012000");
+    const std::optional<InoutEvent> event = pushedEvent("IA-001220261213080102000130000000000211");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(*event, (InoutEvent{12, 1, int(3000000000u), 2026, 12, 13, 8, 1, 2, 11, 2}));
+    EXPECT_FALSE(pushedEvent("IA-00122026121308010200013000000000021x")) << "a field that is not a number";
+    EXPECT_FALSE(pushedEvent("IA-0012202612130801020001300000000002")) << "too short";
 }

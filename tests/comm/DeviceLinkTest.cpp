@@ -454,3 +454,120 @@ TEST_F(DeviceLink, ResettingTheEngineClosesThePortsFirst)
     }
     ::close(listener);
 }
+
+namespace {
+
+// A communication server for client mode: the test reads the envelopes it gets and writes
+// its answers.
+class FakeCommunicationServer {
+public:
+    FakeCommunicationServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 1);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~FakeCommunicationServer()
+    {
+        if (m_link >= 0)
+            ::close(m_link);
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+    bool accept()
+    {
+        pollfd wait{m_listener, POLLIN, 0};
+        if (::poll(&wait, 1, 10000) != 1)
+            return false;
+        m_link = ::accept(m_listener, nullptr, nullptr);
+        return m_link >= 0;
+    }
+    // What arrives within a while, as one text.
+    std::string receive()
+    {
+        std::string text;
+        char buffer[1024];
+        pollfd wait{m_link, POLLIN, 0};
+        if (::poll(&wait, 1, 5000) == 1) {
+            const ssize_t n = ::recv(m_link, buffer, sizeof buffer, 0);
+            if (n > 0)
+                text.assign(buffer, std::size_t(n));
+        }
+        return text;
+    }
+    void send(const std::string& text) { ::send(m_link, text.data(), text.size(), MSG_NOSIGNAL); }
+
+private:
+    int m_listener = -1;
+    int m_link = -1;
+    int m_port = 0;
+};
+
+} // namespace
+
+TEST_F(DeviceLink, ClientModeWrapsRequestsInEnvelopesAndTakesPushedEvents)
+{
+    FakeCommunicationServer server;
+    addPort(1, 1, QStringLiteral("COM1:9600,n,8,1"));
+    addDevice(12, 1, 1, 1);
+    addDevice(13, 107, 2, 1);
+    addDevice(14, 31, 3, 1);
+    folder.writeFile(QStringLiteral("QZMain.ini"), "[System]\nCommunicationTimeout=600\nCommunicationRetryCount=1\n");
+    fn<types::SetGlobalFunction_t>("SetGlobalFunction")(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    fn<types::SetADOConnection_t>("SetADOConnection")(&db);
+    ASSERT_EQ(fn<types::SetCommunicationServer_t>("SetCommunicationServer")(server.port(), "127.0.0.1"), 1);
+    ASSERT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1);
+    EXPECT_EQ(fn<types::CheckDevicePortThreadStatus_t>("CheckDevicePortThreadStatus")(3), 1);
+    EXPECT_EQ(fn<types::CheckDevicePortThreadStatus_t>("CheckDevicePortThreadStatus")(0), 0) << "no line of its own";
+    ASSERT_TRUE(server.accept());
+    const int ring = fn<types::OpenInoutBuffer_t>("OpenInoutBuffer")();
+    fn<types::PauseInoutBuffer_t>("PauseInoutBuffer")(ring, 1);
+
+    // Each row: device, command, raw, the envelope expected (after its sequence), the answer
+    // and the status and reply the caller gets.
+    struct Case {
+        int deviceNo;
+        const char* command;
+        bool raw;
+        const char* envelope;
+        std::string answer;
+        int status;
+        const char* reply;
+    };
+    const std::string pushed = "IA-001220261213080102000100000012340211";
+    const std::vector<Case> cases = {
+        {12, "AB", false, "PC-000000120600AB", "PC-00001200801010000001", 1, "200801010000001"},
+        {12, "AB", false, "PC-000100120600AB", pushed + "#PC-00003BAD", 3, ""},
+        {13, "DB", false, "PC-000200130600DB", "PC-00000MODULE", 1, "MODULE"},
+        {12, "XYZ", true, "PD-000300120600XYZ", "PD-00000RAW", 1, "RAW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.envelope);
+        std::array<char, 1025> reply{};
+        int status = -1;
+        std::thread caller([&] {
+            status = c.raw ? fn<types::DeviceTxRxData_t>("DeviceTxRxData")(c.deviceNo, c.command, reply.data())
+                           : fn<types::DeviceSendRecData_t>("DeviceSendRecData")(c.deviceNo, c.command, reply.data());
+        });
+        EXPECT_EQ(server.receive(), c.envelope);
+        server.send(c.answer);
+        caller.join();
+        EXPECT_EQ(status, c.status);
+        EXPECT_STREQ(reply.data(), c.reply);
+    }
+    std::array<char, 1025> reply{};
+    EXPECT_EQ(fn<types::DeviceSendRecData_t>("DeviceSendRecData")(14, "AB", reply.data()), 6) << "type 31 has no envelope";
+
+    int e[11] = {};
+    ASSERT_EQ(fn<types::GetInoutBuffer_t>("GetInoutBuffer")(ring, &e[0], &e[1], &e[2], &e[3], &e[4], &e[5], &e[6],
+                                                            &e[7], &e[8], &e[9], &e[10]),
+              1)
+        << "pushed events reach paused rings too";
+    EXPECT_EQ(std::vector<int>(e, e + 11), (std::vector<int>{12, 1, 1234, 2026, 12, 13, 8, 1, 2, 11, 2}));
+}
