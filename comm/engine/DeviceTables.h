@@ -74,7 +74,7 @@ struct EngineTables {
     std::unique_ptr<std::array<UdpPeer, kMaxPeers>> peers;
 
     std::atomic<int> deviceCount{0}; // highest DeviceNo loaded; 0 refuses every request
-    int portCount = 0;
+    std::atomic<int> portCount{0}; // read by callers of the dispatcher
     int doorCount = 0;
     int inputCount = 0;
     int outputCount = 0;

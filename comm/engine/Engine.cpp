@@ -168,7 +168,7 @@ void Engine::loadPorts()
         const int p = query.value(0).toInt();
         if (p < 1 || p > kMaxPorts)
             continue;
-        m_tables.portCount = std::max(m_tables.portCount, p);
+        m_tables.portCount = std::max(m_tables.portCount.load(), p);
         const int type = query.value(2).toInt();
         const std::string value = query.value(3).toString().toStdString();
         const ParsedPort parsed = parsePortValue(type, value, m_tcpServerPort);

@@ -564,6 +564,19 @@ TEST_F(DeviceLink, ClientModeWrapsRequestsInEnvelopesAndTakesPushedEvents)
     std::array<char, 1025> reply{};
     EXPECT_EQ(fn<types::DeviceSendRecData_t>("DeviceSendRecData")(14, "AB", reply.data()), 6) << "type 31 has no envelope";
 
+    // Posted without waiting, read back from the link's ring by its slot.
+    const int slot = fn<types::DeviceSendData_t>("DeviceSendData")(12, "AB");
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(server.receive().substr(7), "00120600AB");
+    server.send("PC-00001POSTED");
+    int status = 0;
+    for (int look = 0; look < 500 && status == 0; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        status = fn<types::DeviceRecData_t>("DeviceRecData")(slot, reply.data());
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_STREQ(reply.data(), "POSTED");
+
     int e[11] = {};
     ASSERT_EQ(fn<types::GetInoutBuffer_t>("GetInoutBuffer")(ring, &e[0], &e[1], &e[2], &e[3], &e[4], &e[5], &e[6],
                                                             &e[7], &e[8], &e[9], &e[10]),
