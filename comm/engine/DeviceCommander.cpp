@@ -412,13 +412,17 @@ int DeviceCommander::readEvent(int deviceNo, EventRead mode, DeliveredEvent& eve
     const bool imRecord = device.deviceTypeNo == 2 && device.protocolVersion >= 5;
     if (imRecord && record->sequence.size() != 7)
         return 0; // the record stays in the device
-    waitDelay();
     if (mode == EventRead::Remove) {
+        waitDelay();
         sendBody(deviceNo, acknowledgeEventBody(device, record->sequence));
-        if (!imRecord)
+        // Families 1 and 3 and type 5 pause again after the acknowledgement.
+        if (device.deviceTypeNo != 2)
             waitDelay();
+    } else if (imRecord) {
+        waitDelay();
+        event.sequence = record->sequence; // the caller acknowledges the record later
     } else {
-        event.sequence = record->sequence;
+        m_engine.clock().sleepMs(1);
     }
     m_engine.markActivity(kEventActivity);
     pushEvent(deviceNo, event);

@@ -584,3 +584,40 @@ TEST_F(DeviceLink, ClientModeWrapsRequestsInEnvelopesAndTakesPushedEvents)
         << "pushed events reach paused rings too";
     EXPECT_EQ(std::vector<int>(e, e + 11), (std::vector<int>{12, 1, 1234, 2026, 12, 13, 8, 1, 2, 11, 2}));
 }
+
+TEST_F(DeviceLink, ARecordReadAndKeptStaysUntilTheCallerAcknowledgesIt)
+{
+    addLine(5, 5);
+    open({51, 52});
+    int version = 0;
+    std::array<char, 1025> model{};
+    ASSERT_EQ(fn<types::DeviceGetVersion_t>("DeviceGetVersion")(52, &version, model.data()), 1);
+    {
+        std::lock_guard lock(lines[0]->mutex());
+        controllers[0][1]->addEvent(devsim::type2ImRecord(6, SimTime{2026, 12, 13, 8, 1, 2}, "0001234", 'B', 0, 1,
+                                                          "SEQ0001"));
+    }
+    const auto readKept = fn<types::GetOneInoutDataNoDelete_t>("GetOneInoutDataNoDelete");
+    int v[10] = {};
+    std::array<char, 8> sequence{};
+    int reader = 0;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(readKept(52, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], sequence.data(),
+                           &reader),
+                  1)
+            << "round " << round;
+        EXPECT_STREQ(sequence.data(), "SEQ0001");
+        EXPECT_EQ(v[8], 21);
+        EXPECT_EQ(v[0], 2) << "reader 6 serves door 2";
+        EXPECT_EQ(reader, 6);
+    }
+    EXPECT_EQ(sendRec(52, "INSEQ0001").first, 1);
+    {
+        std::lock_guard lock(lines[0]->mutex());
+        EXPECT_TRUE(controllers[0][1]->events().empty());
+    }
+    EXPECT_EQ(readKept(51, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], sequence.data(),
+                       &reader),
+              0)
+        << "only type 2 keeps its records";
+}
