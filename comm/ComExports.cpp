@@ -1,13 +1,19 @@
 // Exports of QZCom: the plug-in protocol, the string cipher and key store, and the device
-// engine's exports. The device engine is not built yet: its exports answer as the engine does
-// while no communication is open and no device, port or subscriber ring exists.
+// engine's exports, which drive the one engine of the library from the host's thread.
 #include "Cipher.h"
+#include "Clock.h"
+#include "DeviceCommander.h"
+#include "Engine.h"
 #include "KeyState.h"
 #include "KeyStore.h"
 
 #include "qz/ExportTypes.h"
 #include "qz/Guard.h"
 
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,27 +23,55 @@ using namespace qz::com;
 
 namespace {
 
-// Library-wide values the engine keeps even while the communication is closed.
-struct EngineSettings {
-    void* commonModule = nullptr;
-    void* languageModule = nullptr;
-    void* userRightModule = nullptr;
-    void* comModule = nullptr;
-    QSqlDatabase* hostConnection = nullptr; // lent by the host, never opened or closed here
-    int timeoutMs = 0;                      // all three are 0 until the communication opens
-    int delayMs = 0;
-    int retryCount = 0;
-    int tcpServerPort = 5001;
-    intptr_t hostValue = 0;
-};
-EngineSettings g_engine;
-
-// Highest handle of the in/out fan-out buffer's subscriber rings.
-constexpr int kInoutRingCount = 1000;
-
-bool isInoutHandle(int handle)
+// The engine lives as long as the library: its rings outlive every caller waiting on them.
+Engine& engine()
 {
-    return handle >= 1 && handle <= kInoutRingCount;
+    static Engine instance(systemClock(), libraryFolder());
+    return instance;
+}
+
+DeviceCommander& commander()
+{
+    static DeviceCommander instance(engine());
+    return instance;
+}
+
+// Copies a text with its terminating zero into a caller's buffer of 1025 bytes.
+void copyReply(const std::string& text, char* out)
+{
+    if (!out)
+        return;
+    const std::size_t length = std::min<std::size_t>(text.size(), kSlotTextMax);
+    std::memcpy(out, text.data(), length);
+    out[length] = 0;
+}
+
+std::string textOf(const char* text)
+{
+    return text ? std::string(text, strnlen(text, kSlotTextMax + 1)) : std::string();
+}
+
+template <typename T>
+void put(T* out, T value)
+{
+    if (out)
+        *out = value;
+}
+
+// Writes a delivered event through the caller's pointers (DeviceNo excluded).
+void putEvent(const DeliveredEvent& e, int* door, int* card, int* year, int* month, int* day, int* hour,
+              int* minute, int* second, int* event, int* extra)
+{
+    put(door, e.door);
+    put(card, e.card);
+    put(year, e.when[0]);
+    put(month, e.when[1]);
+    put(day, e.when[2]);
+    put(hour, e.when[3]);
+    put(minute, e.when[4]);
+    put(second, e.when[5]);
+    put(event, e.event);
+    put(extra, e.extra);
 }
 
 KeyStore machineKeyStore()
@@ -77,19 +111,14 @@ char* decodeTextInto(const cipher::Key& key, const char* hex, char* out, std::si
 QZ_EXPORT int SetGlobalFunction(void* common, void* language, void* userRight, void* com,
                                 void* /*utility*/, int /*reserved*/)
 {
-    g_engine.commonModule = common;
-    g_engine.languageModule = language;
-    g_engine.userRightModule = userRight;
-    g_engine.comModule = com;
-    g_engine.tcpServerPort = 5001;
-    g_engine.hostValue = 0;
+    guarded([&] { engine().setGlobalFunction(common, language, userRight, com); });
     return 1;
 }
 QZ_CHECK_EXPORT(SetGlobalFunction);
 
 QZ_EXPORT int SetADOConnection(QSqlDatabase* connection)
 {
-    g_engine.hostConnection = connection;
+    engine().setHostConnection(connection);
     return 1;
 }
 QZ_CHECK_EXPORT(SetADOConnection);
@@ -190,209 +219,481 @@ QZ_CHECK_EXPORT(QZBinaryStringDecode);
 
 QZ_EXPORT int SetCommunicationTimeout(int milliseconds)
 {
-    return g_engine.timeoutMs = milliseconds;
+    engine().setTimeoutMs(milliseconds);
+    return milliseconds;
 }
 QZ_CHECK_EXPORT(SetCommunicationTimeout);
 
 QZ_EXPORT int SetCommunicationDelay(int milliseconds)
 {
-    return g_engine.delayMs = milliseconds;
+    engine().setDelayMs(milliseconds);
+    return milliseconds;
 }
 QZ_CHECK_EXPORT(SetCommunicationDelay);
 
 QZ_EXPORT int SetCommunicationRetryCount(int count)
 {
-    return g_engine.retryCount = count;
+    engine().setRetryCount(count);
+    return count;
 }
 QZ_CHECK_EXPORT(SetCommunicationRetryCount);
 
 QZ_EXPORT int GetCommunicationTimeout()
 {
-    return g_engine.timeoutMs;
+    return engine().timeoutMs();
 }
 QZ_CHECK_EXPORT(GetCommunicationTimeout);
 
 QZ_EXPORT int GetCommunicationDelay()
 {
-    return g_engine.delayMs;
+    return engine().delayMs();
 }
 QZ_CHECK_EXPORT(GetCommunicationDelay);
 
 QZ_EXPORT int GetCommunicationRetryCount()
 {
-    return g_engine.retryCount;
+    return engine().retryCount();
 }
 QZ_CHECK_EXPORT(GetCommunicationRetryCount);
 
 QZ_EXPORT intptr_t SetOpenDevicePortStatus(intptr_t value)
 {
-    return g_engine.hostValue = value;
+    engine().setHostValue(value);
+    return value;
 }
 QZ_CHECK_EXPORT(SetOpenDevicePortStatus);
 
 QZ_EXPORT intptr_t CheckOpenDevicePortStatus()
 {
-    return g_engine.hostValue;
+    return engine().hostValue();
 }
 QZ_CHECK_EXPORT(CheckOpenDevicePortStatus);
 
 QZ_EXPORT int OpenNetCommunication(int port)
 {
-    g_engine.tcpServerPort = port;
+    engine().setTcpServerPort(port);
     return 1;
 }
 QZ_CHECK_EXPORT(OpenNetCommunication);
 
-// ---- Engine lifecycle and status (no monitor window can be created yet) --------------------
+// ---- Client-mode send --------------------------------------------------------------------
+
+// Sends a packet of 2092 bytes on a connected socket: its length field (bytes 36-39) becomes
+// 1024 and its payload (bytes 1065-2088) is enciphered in place. The bytes sent, or -1.
+QZ_EXPORT int ClientSendData(int socket, unsigned char* packet)
+{
+    return guarded(-1, [&] {
+        if (!packet)
+            return -1;
+        constexpr std::uint32_t kPayloadLength = 1024;
+        for (int i = 0; i < 4; ++i)
+            packet[35 + i] = static_cast<unsigned char>(kPayloadLength >> (8 * i));
+        EncipherPayload(packet + 1064, int(kPayloadLength));
+        return int(::send(socket, packet, 2092, MSG_NOSIGNAL));
+    });
+}
+QZ_CHECK_EXPORT(ClientSendData);
+
+// ---- Engine lifecycle and status -----------------------------------------------------------
 
 QZ_EXPORT int OpenCommunication()
 {
-    return 0;
+    return guarded(0, [] { return engine().openCommunication() ? 1 : 0; });
 }
 QZ_CHECK_EXPORT(OpenCommunication);
 
 QZ_EXPORT int CloseCommunication()
 {
+    guarded([] { engine().closeCommunication(); });
     return 1;
 }
 QZ_CHECK_EXPORT(CloseCommunication);
 
 QZ_EXPORT int OpenDevicePort()
 {
-    return 0;
+    return guarded(0, [] { return engine().openDevicePort() ? 1 : 0; });
 }
 QZ_CHECK_EXPORT(OpenDevicePort);
 
 QZ_EXPORT int CloseDevicePort()
 {
+    guarded([] { engine().closeDevicePort(); });
     return 1;
 }
 QZ_CHECK_EXPORT(CloseDevicePort);
 
-QZ_EXPORT void ShowCommunicationMonitor() {}
+QZ_EXPORT void ShowCommunicationMonitor()
+{
+    guarded([] {
+        if (!engine().communicationOpen())
+            engine().openCommunication();
+    });
+}
 QZ_CHECK_EXPORT(ShowCommunicationMonitor);
 
-QZ_EXPORT int SetCommunicationServer(int /*port*/, const char* /*host*/)
+QZ_EXPORT int SetCommunicationServer(int port, const char* host)
 {
-    return 0;
+    return guarded(0, [&] { return engine().setCommunicationServer(port, textOf(host)) ? 1 : 0; });
 }
 QZ_CHECK_EXPORT(SetCommunicationServer);
 
-QZ_EXPORT int SetDevicePoll(int /*poll*/)
+QZ_EXPORT int SetDevicePoll(int poll)
 {
-    return 0;
+    return guarded(0, [poll] {
+        Engine& e = engine();
+        if (!e.communicationOpen())
+            return 0;
+        e.setPollPaused(poll != 1);
+        if (poll != 1)
+            e.holdPolling();
+        return 1;
+    });
 }
 QZ_CHECK_EXPORT(SetDevicePoll);
 
 QZ_EXPORT int GetTotalLinkDevice()
 {
-    return 0;
+    return engine().deviceCount();
 }
 QZ_CHECK_EXPORT(GetTotalLinkDevice);
 
 QZ_EXPORT int GetCommunicationStatus(int /*ignored*/)
 {
-    return 0;
+    return engine().takeCommunicationStatus();
 }
 QZ_CHECK_EXPORT(GetCommunicationStatus);
 
-QZ_EXPORT int CheckDevicePortThreadStatus(int /*kind*/)
+QZ_EXPORT int CheckDevicePortThreadStatus(int kind)
 {
-    return 0;
+    return engine().transportStatus(kind);
 }
 QZ_CHECK_EXPORT(CheckDevicePortThreadStatus);
 
-// ---- In/out fan-out buffer (no subscriber ring can be opened yet) --------------------------
+// ---- In/out fan-out buffer -----------------------------------------------------------------
 
 QZ_EXPORT int OpenInoutBuffer()
 {
-    return 0;
+    return guarded(0, [] { return engine().inoutBuffer().open(); });
 }
 QZ_CHECK_EXPORT(OpenInoutBuffer);
 
-QZ_EXPORT int PauseInoutBuffer(int handle, int /*value*/)
+QZ_EXPORT int PauseInoutBuffer(int handle, int value)
 {
-    return isInoutHandle(handle) ? 1 : 0;
+    return guarded(0, [=] { return engine().inoutBuffer().pause(handle, value); });
 }
 QZ_CHECK_EXPORT(PauseInoutBuffer);
 
-QZ_EXPORT int NoIOInoutBuffer(int handle, int /*value*/)
+QZ_EXPORT int NoIOInoutBuffer(int handle, int value)
 {
-    return isInoutHandle(handle) ? 1 : 0;
+    return guarded(0, [=] { return engine().inoutBuffer().setNoIO(handle, value); });
 }
 QZ_CHECK_EXPORT(NoIOInoutBuffer);
 
-QZ_EXPORT int AddInoutBuffer(int, int, int, int, int, int, int, int, int, int, int)
+QZ_EXPORT int AddInoutBuffer(int v1, int v2, int v3, int v4, int v5, int v6, int v7, int v8, int v9, int v10,
+                             int v11)
 {
-    return 1;
+    return guarded(0, [=] {
+        engine().inoutBuffer().add({v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11});
+        return 1;
+    });
 }
 QZ_CHECK_EXPORT(AddInoutBuffer);
 
-QZ_EXPORT int GetInoutBuffer(int, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*)
+QZ_EXPORT int GetInoutBuffer(int handle, int* v1, int* v2, int* v3, int* v4, int* v5, int* v6, int* v7, int* v8,
+                             int* v9, int* v10, int* v11)
 {
-    return 0;
+    return guarded(0, [=] {
+        InoutEvent e{};
+        if (!engine().inoutBuffer().take(handle, e))
+            return 0;
+        int* out[] = {v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11};
+        for (std::size_t i = 0; i < e.size(); ++i)
+            put(out[i], e[i]);
+        return 1;
+    });
 }
 QZ_CHECK_EXPORT(GetInoutBuffer);
 
-QZ_EXPORT int CloseInoutBuffer(int /*handle*/)
+QZ_EXPORT int CloseInoutBuffer(int handle)
 {
-    return 0;
+    return guarded(0, [=] { return engine().inoutBuffer().close(handle); });
 }
 QZ_CHECK_EXPORT(CloseInoutBuffer);
 
-// ---- Device commands: with no device loaded every command is "not done" (0) ---------------
-// Raw exchange, remote control, live door/input/output states, card, clock and event record
-// commands. Output arguments are left as they are.
+// ---- Raw exchange ---------------------------------------------------------------------------
 
-#define QZ_NOT_DONE(name, params)                                                                  \
-    QZ_EXPORT int name params { return 0; }                                                        \
+namespace {
+
+int rawExchange(int deviceNo, int timeoutMs, const char* command, char* reply, bool raw)
+{
+    return guarded(6, [&] {
+        std::string answer;
+        const int status = commander().exchange(deviceNo, textOf(command), raw, timeoutMs, answer);
+        if (status == 1)
+            copyReply(answer, reply);
+        return status;
+    });
+}
+
+} // namespace
+
+QZ_EXPORT int DeviceTxRxData(int deviceNo, const char* command, char* reply)
+{
+    return rawExchange(deviceNo, 0, command, reply, true);
+}
+QZ_CHECK_EXPORT(DeviceTxRxData);
+
+QZ_EXPORT int DeviceTxRxWaitData(int deviceNo, int timeoutMs, const char* command, char* reply)
+{
+    return rawExchange(deviceNo, timeoutMs, command, reply, true);
+}
+QZ_CHECK_EXPORT(DeviceTxRxWaitData);
+
+QZ_EXPORT int DeviceSendRecData(int deviceNo, const char* command, char* reply)
+{
+    return rawExchange(deviceNo, 0, command, reply, false);
+}
+QZ_CHECK_EXPORT(DeviceSendRecData);
+
+QZ_EXPORT int DeviceSendRecWaitData(int deviceNo, int timeoutMs, const char* command, char* reply)
+{
+    return rawExchange(deviceNo, timeoutMs, command, reply, false);
+}
+QZ_CHECK_EXPORT(DeviceSendRecWaitData);
+
+QZ_EXPORT int DeviceSendData(int deviceNo, const char* command)
+{
+    return guarded(-1, [&] { return commander().post(deviceNo, textOf(command)); });
+}
+QZ_CHECK_EXPORT(DeviceSendData);
+
+QZ_EXPORT int DeviceRecData(int slot, char* reply)
+{
+    return guarded(0, [&] {
+        std::string answer;
+        const int status = commander().readPosted(slot, answer);
+        if (status == 1)
+            copyReply(answer, reply);
+        return status;
+    });
+}
+QZ_CHECK_EXPORT(DeviceRecData);
+
+// ---- Remote control and live states --------------------------------------------------------
+
+#define QZ_COMMAND(name, params, call)                                                             \
+    QZ_EXPORT int name params { return guarded(0, [&] { return call; }); }                         \
     QZ_CHECK_EXPORT(name);
 
-QZ_NOT_DONE(DeviceSendData, (int, const char*))
-QZ_NOT_DONE(DeviceRecData, (int, char*))
-QZ_NOT_DONE(DeviceSendRecData, (int, const char*, char*))
-QZ_NOT_DONE(DeviceSendRecWaitData, (int, int, const char*, char*))
-QZ_NOT_DONE(DeviceTxRxData, (int, const char*, char*))
-QZ_NOT_DONE(DeviceTxRxWaitData, (int, int, const char*, char*))
+QZ_COMMAND(RemoteControlOpenDoor, (int doorNo, int value), commander().openDoor(doorNo, value))
+QZ_COMMAND(RemoteControlSetDoor, (int doorNo, int mode), commander().setDoor(doorNo, mode))
+QZ_COMMAND(RemoteControlLocalDoor, (int doorNo), commander().localDoor(doorNo))
+QZ_COMMAND(RemoteControlLocalAll, (), commander().localAll())
+QZ_COMMAND(RemoteControlEmergency, (int group, int state, int alarm), commander().emergency(group, state, alarm))
+QZ_COMMAND(RemoteControlDO, (int doNo, int value), commander().output(doNo, value))
+QZ_COMMAND(RemoteControlAlarm, (int deviceNo, int value), commander().alarm(deviceNo, value))
 
-QZ_NOT_DONE(RemoteControlOpenDoor, (int, int))
-QZ_NOT_DONE(RemoteControlSetDoor, (int, int))
-QZ_NOT_DONE(RemoteControlLocalDoor, (int))
-QZ_NOT_DONE(RemoteControlLocalAll, ())
-QZ_NOT_DONE(RemoteControlEmergency, (int, int, int))
-QZ_NOT_DONE(RemoteControlDO, (int, int))
-QZ_NOT_DONE(RemoteControlAlarm, (int, int))
+namespace {
 
-QZ_NOT_DONE(RemoteGetDoor, (int))
-QZ_NOT_DONE(RemoteGetDO, (int))
-QZ_NOT_DONE(RemoteGetDI, (int))
-QZ_NOT_DONE(RemoteSetDoor, (int, int))
-QZ_NOT_DONE(RemoteSetDO, (int, int))
-QZ_NOT_DONE(RemoteSetDI, (int, int))
-QZ_NOT_DONE(RemoteGetDeviceDoor, (int, int))
-QZ_NOT_DONE(RemoteGetDeviceDO, (int, int))
-QZ_NOT_DONE(RemoteGetDeviceDI, (int, int))
-QZ_NOT_DONE(RemoteSetDeviceDoor, (int, int, int))
-QZ_NOT_DONE(RemoteSetDeviceDO, (int, int, int))
-QZ_NOT_DONE(RemoteSetDeviceDI, (int, int, int))
+// A door, input or output table and its count.
+struct ChannelTable {
+    std::array<ChannelEntry, kMaxChannels + 1>& entries;
+    int count;
+};
 
-QZ_NOT_DONE(DeviceSetCardData, (int, int, const char*, const char*))
-QZ_NOT_DONE(DeviceSetCardDataAll, (int, int, int, const char*, const char*, int, int, int, const char*))
-QZ_NOT_DONE(DeviceGetCardData, (int, int, char*, char*))
-QZ_NOT_DONE(DeviceSetCardAPB, (int, int, int))
-QZ_NOT_DONE(DeviceSetCardStatus, (int, int, int))
-QZ_NOT_DONE(DeviceSetCardAppSet, (int, int, int))
-QZ_NOT_DONE(DeviceSetAllCardAPB, (int, int))
-QZ_NOT_DONE(DeviceCardDelete, (int, int))
-QZ_NOT_DONE(DeviceAllCardDelete, (int))
+ChannelTable doorTable()
+{
+    return {*engine().tables().doors, engine().tables().doorCount};
+}
+ChannelTable inputTable()
+{
+    return {*engine().tables().inputs, engine().tables().inputCount};
+}
+ChannelTable outputTable()
+{
+    return {*engine().tables().outputs, engine().tables().outputCount};
+}
 
-QZ_NOT_DONE(DeviceSetDateTime, (int, int, int, int, int, int, int))
-QZ_NOT_DONE(DeviceGetDateTime, (int, int*, int*, int*, int*, int*, int*))
+int stateOf(ChannelTable table, int number)
+{
+    return number >= 1 && number <= table.count ? table.entries[number].state.load() : 0;
+}
 
-QZ_NOT_DONE(GetOneInoutData, (int, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*))
-QZ_NOT_DONE(GetOnePrevInoutData, (int, int, int*, int*, int*, int*, int*, int*, int*, int*, int*))
-QZ_NOT_DONE(DeviceGetInoutNumber, (int, int*))
-QZ_NOT_DONE(DelOneInoutData, (int))
-QZ_NOT_DONE(DelAllInoutData, (int))
+int setStateOf(ChannelTable table, int number, int value)
+{
+    if (number < 1 || number > table.count)
+        return 0;
+    table.entries[number].state = value;
+    return 1;
+}
 
-#undef QZ_NOT_DONE
+int number(ChannelTable table, int deviceNo, int channel)
+{
+    return EngineTables::find(table.entries, table.count, deviceNo, channel);
+}
+
+} // namespace
+
+QZ_COMMAND(RemoteGetDoor, (int doorNo), stateOf(doorTable(), doorNo))
+QZ_COMMAND(RemoteGetDI, (int diNo), stateOf(inputTable(), diNo))
+QZ_COMMAND(RemoteGetDO, (int doNo), stateOf(outputTable(), doNo))
+QZ_COMMAND(RemoteSetDoor, (int doorNo, int value), setStateOf(doorTable(), doorNo, value))
+QZ_COMMAND(RemoteSetDI, (int diNo, int value), setStateOf(inputTable(), diNo, value))
+QZ_COMMAND(RemoteSetDO, (int doNo, int value), setStateOf(outputTable(), doNo, value))
+QZ_COMMAND(RemoteGetDeviceDoor, (int deviceNo, int channel),
+           stateOf(doorTable(), number(doorTable(), deviceNo, channel)))
+QZ_COMMAND(RemoteGetDeviceDI, (int deviceNo, int channel),
+           stateOf(inputTable(), number(inputTable(), deviceNo, channel)))
+QZ_COMMAND(RemoteGetDeviceDO, (int deviceNo, int channel),
+           stateOf(outputTable(), number(outputTable(), deviceNo, channel)))
+QZ_COMMAND(RemoteSetDeviceDoor, (int deviceNo, int channel, int value),
+           setStateOf(doorTable(), number(doorTable(), deviceNo, channel), value))
+QZ_COMMAND(RemoteSetDeviceDI, (int deviceNo, int channel, int value),
+           setStateOf(inputTable(), number(inputTable(), deviceNo, channel), value))
+QZ_COMMAND(RemoteSetDeviceDO, (int deviceNo, int channel, int value),
+           setStateOf(outputTable(), number(outputTable(), deviceNo, channel), value))
+
+// ---- Cards ---------------------------------------------------------------------------------
+
+QZ_COMMAND(DeviceSetCardData, (int deviceNo, int entry, const char* cardNo, const char* name),
+           commander().setCardData(deviceNo, entry, textOf(cardNo), textOf(name)))
+QZ_COMMAND(DeviceSetCardDataAll,
+           (int deviceNo, int entry, int status, const char* cardNo, const char* name, int /*unused*/, int appSet,
+            int apbState, const char* code),
+           commander().setCardDataAll(deviceNo, entry,
+                                      device::CardEntry{status, textOf(cardNo), textOf(name), appSet, apbState,
+                                                        textOf(code)}))
+QZ_COMMAND(DeviceSetCardAPB, (int deviceNo, int entry, int state), commander().setCardApb(deviceNo, entry, state))
+QZ_COMMAND(DeviceSetCardStatus, (int deviceNo, int entry, int status),
+           commander().setCardStatus(deviceNo, entry, status))
+QZ_COMMAND(DeviceSetCardAppSet, (int deviceNo, int entry, int appSet),
+           commander().setCardAppSet(deviceNo, entry, appSet))
+QZ_COMMAND(DeviceSetAllCardAPB, (int deviceNo, int state), commander().setAllCardApb(deviceNo, state))
+QZ_COMMAND(DeviceCardDelete, (int deviceNo, int entry), commander().cardDelete(deviceNo, entry))
+QZ_COMMAND(DeviceAllCardDelete, (int deviceNo), commander().allCardDelete(deviceNo))
+
+QZ_EXPORT int DeviceGetCardData(int deviceNo, int entry, char* cardNo, char* name)
+{
+    return guarded(0, [&] {
+        device::CardReading reading;
+        const int status = commander().getCardData(deviceNo, entry, reading);
+        if (status == 1) {
+            copyReply(reading.cardNumber, cardNo);
+            if (reading.name)
+                copyReply(*reading.name, name);
+        }
+        return status;
+    });
+}
+QZ_CHECK_EXPORT(DeviceGetCardData);
+
+// ---- Clock and version ---------------------------------------------------------------------
+
+QZ_COMMAND(DeviceSetDateTime, (int deviceNo, int year, int month, int day, int hour, int minute, int second),
+           commander().setClock(deviceNo, {year, month, day, hour, minute, second}))
+
+QZ_EXPORT int DeviceGetDateTime(int deviceNo, int* year, int* month, int* day, int* hour, int* minute, int* second)
+{
+    return guarded(0, [&] {
+        device::ClockFields clock{};
+        int converted = 0;
+        const int result = commander().getClock(deviceNo, clock, converted);
+        int* out[] = {year, month, day, hour, minute, second};
+        for (int i = 0; i < converted; ++i)
+            put(out[i], clock[std::size_t(i)]);
+        return result;
+    });
+}
+QZ_CHECK_EXPORT(DeviceGetDateTime);
+
+QZ_EXPORT int DeviceGetVersion(int deviceNo, int* version, char* modelText)
+{
+    return guarded(0, [&] {
+        int digit = 0;
+        std::string model;
+        const int result = commander().getVersion(deviceNo, digit, model);
+        if (!model.empty())
+            copyReply(model, modelText);
+        if (result == 1)
+            put(version, digit);
+        return result;
+    });
+}
+QZ_CHECK_EXPORT(DeviceGetVersion);
+
+// ---- Event records -------------------------------------------------------------------------
+
+QZ_EXPORT int GetOneInoutData(int deviceNo, int* door, int* card, int* year, int* month, int* day, int* hour,
+                              int* minute, int* second, int* event, int* extra)
+{
+    return guarded(0, [&] {
+        DeliveredEvent e;
+        const int result = commander().readEvent(deviceNo, device::EventRead::Remove, e);
+        if (result == 1)
+            putEvent(e, door, card, year, month, day, hour, minute, second, event, extra);
+        return result;
+    });
+}
+QZ_CHECK_EXPORT(GetOneInoutData);
+
+QZ_EXPORT int GetOneInoutDataNoDelete(int deviceNo, int* door, int* card, int* year, int* month, int* day, int* hour,
+                                      int* minute, int* second, int* event, int* extra, char* sequence, int* reader)
+{
+    return guarded(0, [&] {
+        DeliveredEvent e;
+        const int result = commander().readEvent(deviceNo, device::EventRead::Keep, e);
+        if (result == 1) {
+            putEvent(e, door, card, year, month, day, hour, minute, second, event, extra);
+            copyReply(e.sequence, sequence);
+            put(reader, e.reader);
+        }
+        return result;
+    });
+}
+QZ_CHECK_EXPORT(GetOneInoutDataNoDelete);
+
+QZ_EXPORT int GetOneInoutDataA(int deviceNo, char* record, int mode, int* event)
+{
+    return guarded(0, [&] {
+        std::string text;
+        int linkEvent = 0;
+        const int result = commander().readRawRecord(deviceNo, mode, text, linkEvent);
+        if (result == 1) {
+            put(event, linkEvent);
+            if (linkEvent == 0)
+                copyReply(text, record);
+        }
+        return result;
+    });
+}
+QZ_CHECK_EXPORT(GetOneInoutDataA);
+
+QZ_EXPORT int GetOnePrevInoutData(int deviceNo, int index, int* door, int* card, int* year, int* month, int* day,
+                                  int* hour, int* minute, int* second, int* event)
+{
+    return guarded(0, [&] {
+        DeliveredEvent e;
+        const int result = commander().readPreviousEvent(deviceNo, index, e);
+        if (result == 1)
+            putEvent(e, door, card, year, month, day, hour, minute, second, event, nullptr);
+        return result;
+    });
+}
+QZ_CHECK_EXPORT(GetOnePrevInoutData);
+
+QZ_COMMAND(DelOneInoutData, (int deviceNo), commander().deleteOneEvent(deviceNo))
+QZ_COMMAND(DelAllInoutData, (int deviceNo), commander().deleteAllEvents(deviceNo))
+
+QZ_EXPORT int DeviceGetInoutNumber(int deviceNo, int* count)
+{
+    return guarded(0, [&] {
+        int value = -1;
+        const int result = commander().eventCount(deviceNo, value);
+        if (value >= 0)
+            put(count, value);
+        return result;
+    });
+}
+QZ_CHECK_EXPORT(DeviceGetInoutNumber);
+
+#undef QZ_COMMAND

@@ -462,7 +462,7 @@ TEST_F(ComLibrary, SettingsAreStoredAndReturned)
     EXPECT_EQ(fn<types::CheckOpenDevicePortStatus_t>("CheckOpenDevicePortStatus")(), 0);
 }
 
-TEST_F(ComLibrary, EngineAnswersAsWhileNoCommunicationIsOpen)
+TEST_F(ComLibrary, EngineAnswersWithNoDeviceLoaded)
 {
 // Each row: the expected result, the export and its arguments.
 #define CALL(expected, name, ...)                                                                 \
@@ -470,30 +470,33 @@ TEST_F(ComLibrary, EngineAnswersAsWhileNoCommunicationIsOpen)
     const std::vector<std::tuple<const char*, std::function<int()>, int>> calls = {
         CALL(0, CheckFormStatus),
         CALL(1, SetADOConnection, nullptr),
-        CALL(0, OpenCommunication),
-        CALL(0, OpenDevicePort),
+        CALL(1, OpenCommunication),
+        CALL(1, OpenDevicePort),
+        CALL(0, GetTotalLinkDevice),
+        CALL(1, GetCommunicationStatus, 0),
         CALL(1, CloseDevicePort),
         CALL(1, CloseCommunication),
         CALL(1, OpenNetCommunication, 6000),
         CALL(0, SetDevicePoll, 1),
-        CALL(0, SetCommunicationServer, 6001, "server"),
+        CALL(1, SetCommunicationServer, 6001, "server"),
         CALL(0, GetCommunicationStatus, 0),
         CALL(0, CheckDevicePortThreadStatus, 0),
         CALL(0, GetTotalLinkDevice),
         CALL(0, DeviceCardDelete, 1, 1),
         CALL(0, RemoteSetDoor, 1, 1),
-        CALL(0, OpenInoutBuffer),
+        CALL(1, OpenInoutBuffer),
         CALL(1, AddInoutBuffer, 1, 1, 1, 2024, 1, 1, 8, 0, 0, 1, 0),
         CALL(1, PauseInoutBuffer, 1, 1),
         CALL(0, PauseInoutBuffer, 1001, 1),
         CALL(0, NoIOInoutBuffer, 0, 1),
+        CALL(1, CloseInoutBuffer, 1),
         CALL(0, CloseInoutBuffer, 1),
     };
 #undef CALL
     for (const auto& [name, call, expected] : calls)
         EXPECT_EQ(call(), expected) << name;
 
-    // Reading with nothing to read leaves the caller's values alone.
+    // Reading a closed ring or a device that is not loaded leaves the caller's values alone.
     int v[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     EXPECT_EQ(fn<types::GetInoutBuffer_t>("GetInoutBuffer")(1, &v[0], &v[1], &v[2], &v[3], &v[4],
                                                             &v[5], &v[6], &v[7], &v[8], &v[9], &v[10]),

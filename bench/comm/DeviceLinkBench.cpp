@@ -1,0 +1,194 @@
+// Device engine benchmark against the controller simulator.
+// 1. Serial line at 9600 baud: family-3 event records read and acknowledged one by one over a
+//    pseudo-terminal whose simulator paces every reply byte as a 9600-baud line does. The
+//    figure is the share of the wire limit: the time the paced reply bytes and the mandated
+//    pauses (10 ms after each request frame, CommunicationDelay after the read and after the
+//    acknowledgement) take at the least. Goal: at least 90 %.
+// 2. 64 TCP controllers polled at once, one caller thread each: no request may miss its
+//    time-out.
+#include "DeviceCommander.h"
+#include "DeviceFrame.h"
+#include "Engine.h"
+#include "SimLine.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace qz::com;
+using qz::devsim::SimLine;
+
+namespace {
+
+constexpr double kBytesPerSecond = 960.0; // 9600 baud, 10 bits a byte
+constexpr int kAfterSendMs = 10;
+
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(db);
+    query.prepare(sql);
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    if (!query.exec()) {
+        std::fprintf(stderr, "%s\n", qPrintable(query.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+// The bytes a family-3 controller sends in answer to a command, measured on a controller of
+// its own.
+std::size_t replyBytes(qz::devsim::SimController& probe, const char* command)
+{
+    const std::optional<std::string> frame =
+        qz::device::buildRequestFrame(3, 1, command, false, qz::device::Transport::Serial);
+    std::size_t bytes = 0;
+    for (const std::string& piece : probe.answer(*frame, qz::devsim::Link::Serial))
+        bytes += piece.size();
+    return bytes;
+}
+
+int serialBench(QSqlDatabase& db, const QString& folder)
+{
+    SimLine line;
+    auto& sim = line.add(3, 1);
+    sim.faults.pace9600 = true;
+    constexpr int kEvents = 40;
+    const qz::devsim::SimTime when{2026, 12, 13, 8, 0, 0};
+    for (int i = 0; i < kEvents; ++i)
+        sim.addEvent(qz::devsim::family3Record(1, when, 1000u + unsigned(i), 11, 0));
+    std::string pty;
+    if (!line.openPty(pty)) {
+        std::fprintf(stderr, "no pseudo-terminal: %s\n", line.error().c_str());
+        return 1;
+    }
+    QFile ini(folder + "/QZMain.ini");
+    ini.open(QIODevice::WriteOnly);
+    ini.write(QByteArray("[System]\nCommunicationDelay=50\n[SerialPorts]\nCOM1=") + pty.c_str() + "\n");
+    ini.close();
+    if (!exec(db, "INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (1, 1, 'COM1:9600,n,8,1')", {})
+        || !exec(db, "INSERT INTO DeviceUnit (DeviceNo, DeviceEnabled, DeviceID, DeviceTypeNo, DevicePortNo) VALUES (1, 1, 1, 3, 1)", {}))
+        return 1;
+
+    Engine engine(systemClock(), folder);
+    engine.setHostConnection(&db);
+    engine.openDevicePort();
+    DeviceCommander commander(engine);
+    DeliveredEvent event;
+    // The first read waits for the line to come up; it is not timed.
+    if (commander.readEvent(1, qz::device::EventRead::Remove, event) != 1) {
+        std::fprintf(stderr, "the simulated controller does not answer\n");
+        return 1;
+    }
+    const int timed = kEvents - 1;
+    const auto start = std::chrono::steady_clock::now();
+    int read = 0;
+    while (commander.readEvent(1, qz::device::EventRead::Remove, event) == 1)
+        ++read;
+    const double elapsed = seconds(std::chrono::steady_clock::now() - start);
+    engine.closeDevicePort();
+
+    qz::devsim::SimController probe(3, 1);
+    probe.addEvent(qz::devsim::family3Record(1, when, 1000u, 11, 0));
+    const double wireBytes = double(replyBytes(probe, "IA") + replyBytes(probe, "IB"));
+    const double limitPerEvent = wireBytes / kBytesPerSecond + 2 * kAfterSendMs / 1000.0 + 2 * engine.delayMs() / 1000.0;
+    const double rate = read / elapsed;
+    const double limitRate = 1.0 / limitPerEvent;
+    std::printf("serial 9600 baud, family 3: %d of %d events in %.2f s: %.2f events/s; wire limit %.2f events/s "
+                "(%.0f reply bytes, 2 x %d ms after sending, 2 x %d ms delay); share %.1f %% (goal 90 %%)\n",
+                read, timed, elapsed, rate, limitRate, wireBytes, kAfterSendMs, engine.delayMs(),
+                100.0 * rate / limitRate);
+    return 0;
+}
+
+int tcpBench(QSqlDatabase& db, const QString& folder)
+{
+    constexpr int kControllers = 64;
+    constexpr int kRequestsEach = 50;
+    QFile ini(folder + "/QZMain.ini");
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[System]\nCommunicationTimeout=600\nCommunicationRetryCount=1\n");
+    ini.close();
+    exec(db, "DELETE FROM DeviceUnit", {});
+    exec(db, "DELETE FROM DevicePort", {});
+    std::vector<std::unique_ptr<SimLine>> lines;
+    for (int i = 1; i <= kControllers; ++i) {
+        lines.push_back(std::make_unique<SimLine>());
+        lines.back()->add(3, 1);
+        int port = 0;
+        if (!lines.back()->listenTcp(port))
+            return 1;
+        exec(db, "INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, 3, ?)",
+             {i, QStringLiteral("127.0.0.1:%1").arg(port)});
+        exec(db, "INSERT INTO DeviceUnit (DeviceNo, DeviceEnabled, DeviceID, DeviceTypeNo, DevicePortNo) VALUES (?, 1, 1, 3, ?)",
+             {i, i});
+    }
+    Engine engine(systemClock(), folder);
+    engine.setHostConnection(&db);
+    engine.openDevicePort();
+    // Wait until every link is up (not timed).
+    for (int deviceNo = 1; deviceNo <= kControllers; ++deviceNo) {
+        std::string reply;
+        int status = 0;
+        for (int attempt = 0; attempt < 200 && status != 1; ++attempt)
+            status = engine.send(deviceNo, "AB", reply);
+    }
+    std::atomic<int> ok{0}, timeouts{0}, other{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> callers;
+    for (int deviceNo = 1; deviceNo <= kControllers; ++deviceNo) {
+        callers.emplace_back([&, deviceNo] {
+            for (int i = 0; i < kRequestsEach; ++i) {
+                std::string reply;
+                const int status = engine.send(deviceNo, "AB", reply);
+                (status == 1 ? ok : status == 5 ? timeouts : other)++;
+            }
+        });
+    }
+    for (std::thread& t : callers)
+        t.join();
+    const double elapsed = seconds(std::chrono::steady_clock::now() - start);
+    engine.closeDevicePort();
+    std::printf("TCP: %d controllers polled at once, %d requests each in %.2f s (%.0f requests/s): %d answered, "
+                "%d missed time-outs (goal 0), %d other failures\n",
+                kControllers, kRequestsEach, elapsed, kControllers * kRequestsEach / elapsed, ok.load(),
+                timeouts.load(), other.load());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    const QString dbFile = folder.filePath(QStringLiteral("bench.db"));
+    if (!QFile::copy(QStringLiteral(QZ_BENCH_TEMPLATE), dbFile)) {
+        std::fprintf(stderr, "no template database at %s\n", QZ_BENCH_TEMPLATE);
+        return 1;
+    }
+    QFile::setPermissions(dbFile, QFile::ReadOwner | QFile::WriteOwner);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(dbFile);
+    if (!db.open())
+        return 1;
+    const int serial = serialBench(db, folder.path());
+    const int tcp = tcpBench(db, folder.path());
+    return serial || tcp;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The device commands a host asks for by number: raw exchange, remote control of doors,
+// outputs, emergency and alarm, live door/input/output states, card entries, clock and
+// version, and event records. Each builds its body with the codec for the device's family,
+// sends it through the engine's dispatcher and answers with the communication status code
+// (0 when nothing was sent).
+#include "DeviceCommands.h"
+#include "Engine.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace qz::com {
+
+// An event as the record commands deliver it.
+struct DeliveredEvent {
+    int door = 0;
+    int card = 0;
+    std::array<int, 6> when{}; // year, month, day, hour, minute, second
+    int event = 0;
+    int extra = 0;
+    std::string sequence; // read-and-keep: the text that acknowledges the record
+    int reader = 0;
+};
+
+class DeviceCommander {
+public:
+    explicit DeviceCommander(Engine& engine);
+
+    // ---- Raw exchange
+    int exchange(int deviceNo, const std::string& command, bool raw, int timeoutMs, std::string& reply);
+    int post(int deviceNo, const std::string& command);
+    // The client-mode link's slot; 0 outside client mode.
+    int readPosted(int slot, std::string& reply);
+
+    // ---- Remote control
+    int openDoor(int doorNo, int value);
+    int setDoor(int doorNo, int mode);
+    int localDoor(int doorNo);
+    int output(int doNo, int value);
+    int alarm(int deviceNo, int value);
+    int localAll();
+    int emergency(int group, int state, int alarmValue);
+
+    // ---- Cards
+    int setCardData(int deviceNo, int entry, const std::string& card, const std::string& name);
+    int setCardDataAll(int deviceNo, int entry, const device::CardEntry& fields);
+    int getCardData(int deviceNo, int entry, device::CardReading& reading);
+    int setCardApb(int deviceNo, int entry, int state);
+    int setCardStatus(int deviceNo, int entry, int status);
+    int setCardAppSet(int deviceNo, int entry, int applicationSet);
+    int setAllCardApb(int deviceNo, int state);
+    int cardDelete(int deviceNo, int entry);
+    int allCardDelete(int deviceNo);
+
+    // ---- Clock and version
+    int setClock(int deviceNo, const device::ClockFields& clock);
+    // 1 when all six fields were read; the fields read before a fault are in clock even on 0.
+    int getClock(int deviceNo, device::ClockFields& clock, int& converted);
+    int getVersion(int deviceNo, int& version, std::string& modelText);
+
+    // ---- Event records
+    // The oldest record, removed from the device (mode Remove) or kept (mode Keep, type 2).
+    int readEvent(int deviceNo, device::EventRead mode, DeliveredEvent& event);
+    // A raw record of a listen-only (mode 0) or "C" (mode 1) request.
+    int readRawRecord(int deviceNo, int mode, std::string& record, int& event);
+    int readPreviousEvent(int deviceNo, int index, DeliveredEvent& event);
+    int deleteOneEvent(int deviceNo);
+    int deleteAllEvents(int deviceNo);
+    int eventCount(int deviceNo, int& count);
+
+private:
+    bool loaded(int deviceNo) const;
+    device::DeviceProfile profile(int deviceNo);
+    int sendBody(int deviceNo, const std::optional<std::string>& body, int timeoutMs = 0);
+    bool clockServed(int deviceNo);
+    // A pending offline (91) or online (92) event of the device, delivered instead of a read.
+    bool linkEvent(int deviceNo, DeliveredEvent& event);
+    void pushEvent(int deviceNo, const DeliveredEvent& event);
+    void waitDelay();
+
+    Engine& m_engine;
+};
+
+} // namespace qz::com

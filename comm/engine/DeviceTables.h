@@ -1,0 +1,94 @@
+#pragma once
+// The engine's in-memory tables: devices, ports, doors, inputs, outputs and UDP peers, fixed
+// arrays indexed by their numbers so that transport threads read them without allocation or
+// locking. The fields that threads write while others read are single atomic integers.
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace qz::com {
+
+inline constexpr int kMaxDevices = 9999;
+inline constexpr int kMaxPorts = 1000;
+inline constexpr int kMaxChannels = 9999; // doors, inputs and outputs
+inline constexpr int kMaxPeers = 1000;
+
+// Link states of a device.
+enum LinkState : int {
+    kLinkOnline = 0,
+    kLinkOfflineReported = 1,
+    kLinkNewlyOffline = 2,
+    kLinkNewlyOnline = 3,
+};
+
+struct DeviceEntry {
+    std::atomic<int> portNo{-1}; // -1: no device
+    std::atomic<int> typeNo{-1};
+    std::atomic<int> deviceId{-1};
+    std::atomic<int> failureCount{0};
+    std::atomic<int> linkState{kLinkOnline};
+    std::atomic<int> lastReplyLength{0};
+    std::atomic<int> lastStatus{0};
+    std::atomic<int> protocolVersion{0};
+    std::atomic<int> rModel{0};
+    std::array<char, 17> emergencyMask{}; // 16 characters '0'/'1'
+    std::string modelText;                // kept from one opening of the ports to the next
+
+    void reset();
+};
+
+struct PortEntry {
+    std::atomic<int> type{-1};
+    std::string value;
+    std::string host;
+    std::atomic<int> linkId{-1};
+    int remotePort = 0;
+    int portNo = 0;
+
+    void reset();
+};
+
+// A door, input or output: its device, its channel and its live state.
+struct ChannelEntry {
+    int deviceNo = 0;
+    int channel = 0;
+    std::atomic<int> state{0};
+    std::array<char, 11> emergencyGroups{}; // doors: ten characters '0'/'1'
+};
+
+struct UdpPeer {
+    std::string host;
+    int remotePort = 0;
+};
+
+struct EngineTables {
+    EngineTables();
+
+    std::unique_ptr<std::array<DeviceEntry, kMaxDevices + 1>> devices;
+    std::unique_ptr<std::array<PortEntry, kMaxPorts + 1>> ports;
+    std::unique_ptr<std::array<ChannelEntry, kMaxChannels + 1>> doors;
+    std::unique_ptr<std::array<ChannelEntry, kMaxChannels + 1>> inputs;
+    std::unique_ptr<std::array<ChannelEntry, kMaxChannels + 1>> outputs;
+    std::unique_ptr<std::array<UdpPeer, kMaxPeers>> peers;
+
+    std::atomic<int> deviceCount{0}; // highest DeviceNo loaded; 0 refuses every request
+    std::atomic<int> portCount{0}; // read by callers of the dispatcher
+    int doorCount = 0;
+    int inputCount = 0;
+    int outputCount = 0;
+    int peerCount = 0;
+
+    DeviceEntry& device(int deviceNo) { return (*devices)[deviceNo]; }
+    PortEntry& port(int portNo) { return (*ports)[portNo]; }
+
+    void resetDevices();
+    void resetPorts();
+    void resetPeers();
+    // The first number of a door, input or output table whose device and channel match, 0 when
+    // none does.
+    static int find(const std::array<ChannelEntry, kMaxChannels + 1>& table, int count, int deviceNo, int channel);
+};
+
+} // namespace qz::com

@@ -1,0 +1,390 @@
+#include "Engine.h"
+
+#include "ClientModeLink.h"
+
+#include "PortValue.h"
+#include "SerialTransport.h"
+#include "TcpClientTransport.h"
+#include "TcpServerTransport.h"
+#include "Transport.h"
+#include "UdpTransport.h"
+
+#include "qz/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QVariant>
+
+namespace qz::com {
+
+namespace {
+
+const QString kSystemSection = QStringLiteral("System");
+// Section of QZMain.ini that maps "COM n" to a device path: COM3=/dev/ttyUSB0.
+const QString kSerialSection = QStringLiteral("SerialPorts");
+
+// A setting as the engine reads it: at most five characters, trimmed, a number or the default.
+int settingValue(const QString& ini, const char* key, int defaultValue)
+{
+    const QString text = IniFile::read(ini, kSystemSection, QString::fromLatin1(key)).left(5).trimmed();
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+void pumpHostMessages()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+Engine::Engine(Clock& clock, QString programFolder)
+    : m_clock(clock)
+    , m_programFolder(std::move(programFolder))
+    , m_dispatcher(m_tables, clock, [this](int deviceNo) { return ringFor(deviceNo); })
+{
+    m_dispatcher.setPump(pumpHostMessages);
+}
+
+Engine::~Engine()
+{
+    closeDevicePort();
+}
+
+void Engine::setGlobalFunction(void* common, void* language, void* userRight, void* com)
+{
+    closeDevicePort();
+    m_modules[0] = common;
+    m_modules[1] = language;
+    m_modules[2] = userRight;
+    m_modules[3] = com;
+    m_tcpServerPort = 5001;
+    m_activity = 0;
+    m_pollPaused = false;
+    m_pollHoldUntil = 0;
+    m_alarmRaised = false;
+    m_clientMode = false;
+    m_hostValue = 0;
+    m_errorCount = 5;
+    m_inout.resetAll();
+    m_tables.resetPeers();
+    m_tables.resetPorts();
+    m_tables.resetDevices();
+}
+
+void Engine::readSettings()
+{
+    const QString ini = QDir(m_programFolder).filePath(QStringLiteral("QZMain.ini"));
+    m_timeoutMs = settingValue(ini, "CommunicationTimeout", 600);
+    setRetryCount(settingValue(ini, "CommunicationRetryCount", 3));
+    m_delayMs = settingValue(ini, "CommunicationDelay", 50);
+    m_errorCount = settingValue(ini, "CommunicationErrorCount", 5);
+}
+
+bool Engine::openCommunication()
+{
+    m_dispatcher.resetFailedRequests();
+    readSettings();
+    m_communicationOpen = true;
+    return true;
+}
+
+std::string Engine::serialPath(int comNumber) const
+{
+    const QString ini = QDir(m_programFolder).filePath(QStringLiteral("QZMain.ini"));
+    return serialDevicePath(comNumber, [&ini](const std::string& key) {
+        return IniFile::read(ini, kSerialSection, QString::fromStdString(key)).toStdString();
+    });
+}
+
+RequestRing& Engine::ring(int index)
+{
+    if (!m_ringStore[index]) {
+        m_ringStore[index] = std::make_unique<RequestRing>();
+        m_rings[index] = m_ringStore[index].get();
+    }
+    return *m_ringStore[index];
+}
+
+RequestRing* Engine::ringFor(int deviceNo) const
+{
+    if (deviceNo < 1 || deviceNo > kMaxDevices)
+        return nullptr;
+    if (m_clientMode)
+        return m_rings[kClientRing];
+    const int portNo = m_tables.devices->at(deviceNo).portNo;
+    if (portNo < 1 || portNo > m_tables.portCount)
+        return nullptr;
+    switch (m_tables.ports->at(portNo).type) {
+    case kPortSerial:
+    case kPortTcpClient:
+        return m_rings[portNo];
+    case kPortUdp:
+        return m_rings[kUdpRing];
+    case kPortTcpServer:
+        return m_rings[kServerRing];
+    default:
+        return nullptr;
+    }
+}
+
+void Engine::startPort(int portNo, int type, const ParsedPort& parsed)
+{
+    const TransportContext context{m_tables, m_errorCount, m_clock};
+    std::unique_ptr<Transport> transport;
+    if (type == kPortSerial || type == kPortSerialLink) {
+        transport = std::make_unique<SerialTransport>(context, ring(portNo), portNo, serialPath(parsed.comNumber),
+                                                      parsed.settings);
+        m_transportStatus[kKindSerial] = 1;
+    } else {
+        transport = std::make_unique<TcpClientTransport>(context, ring(portNo), portNo, parsed.host, parsed.remotePort);
+        m_transportStatus[kKindTcpClient] = 1;
+    }
+    transport->start();
+    m_portTransports[portNo] = std::move(transport);
+}
+
+void Engine::loadPorts()
+{
+    if (!m_host)
+        return;
+    QSqlQuery query(*m_host);
+    if (!query.exec(QStringLiteral(
+            "SELECT T1.DevicePortNo,T1.DevicePortName,T1.DevicePortTypeNo,T1.DevicePortValue,T1.Description"
+            " FROM DeviceUnit T2,DevicePort T1"
+            " WHERE T1.DevicePortNo = T2.DevicePortNo AND T2.DeviceEnabled = 1"
+            " GROUP BY T1.DevicePortNo,T1.DevicePortName,T1.DevicePortTypeNo,T1.DevicePortValue,T1.Description"
+            " ORDER BY T1.DevicePortNo")))
+        return;
+    bool anyUdp = false;
+    bool anyServerPort = false;
+    while (query.next()) {
+        const int p = query.value(0).toInt();
+        if (p < 1 || p > kMaxPorts)
+            continue;
+        m_tables.portCount = std::max(m_tables.portCount.load(), p);
+        const int type = query.value(2).toInt();
+        const std::string value = query.value(3).toString().toStdString();
+        const ParsedPort parsed = parsePortValue(type, value, m_tcpServerPort);
+        PortEntry& entry = m_tables.port(p);
+        entry.value = value;
+        if (parsed.type == kPortFree)
+            continue;
+        entry.type = parsed.type;
+        entry.portNo = p;
+        entry.host = parsed.host;
+        entry.linkId = parsed.linkId;
+        entry.remotePort = parsed.remotePort;
+        if (type == kPortUdp) {
+            if (m_tables.peerCount < kMaxPeers) {
+                UdpPeer& peer = (*m_tables.peers)[m_tables.peerCount++];
+                peer.host = parsed.host;
+                peer.remotePort = parsed.remotePort;
+            }
+            anyUdp = true;
+        } else if (type == kPortTcpServer) {
+            anyServerPort = true;
+        } else if (parsed.startsTransport) {
+            startPort(p, type, parsed);
+        }
+    }
+    const TransportContext context{m_tables, m_errorCount, m_clock};
+    if (anyServerPort) {
+        auto server = std::make_unique<TcpServerTransport>(context, ring(kServerRing), m_tcpServerPort);
+        if (server->listening()) {
+            server->start();
+            m_server = std::move(server);
+            m_transportStatus[kKindTcpServer] = 1;
+        }
+    }
+    if (anyUdp) {
+        auto udp = std::make_unique<UdpTransport>(context, ring(kUdpRing), m_tcpServerPort);
+        if (udp->bound()) {
+            udp->start();
+            m_udp = std::move(udp);
+            m_transportStatus[kKindUdp] = 1;
+        }
+    }
+}
+
+void Engine::loadDevices()
+{
+    m_tables.resetDevices();
+    if (!m_host)
+        return;
+    QSqlQuery query(*m_host);
+    if (!query.exec(QStringLiteral(
+            "SELECT T1.DeviceNo,T1.DeviceEnabled,T1.DeviceID,T1.DeviceTypeNo,T1.DevicePortNo"
+            " FROM DeviceUnit T1 INNER JOIN DevicePort T2 ON T1.DevicePortNo = T2.DevicePortNo"
+            " ORDER BY T1.DeviceNo")))
+        return;
+    int count = 0;
+    while (query.next()) {
+        const int deviceNo = query.value(0).toInt();
+        if (query.value(1).toInt() != 1 || deviceNo < 1 || deviceNo > kMaxDevices)
+            continue;
+        DeviceEntry& entry = m_tables.device(deviceNo);
+        entry.portNo = query.value(4).toInt();
+        entry.typeNo = query.value(3).toInt();
+        entry.deviceId = query.value(2).toInt();
+        entry.failureCount = 0;
+        entry.linkState = kLinkOnline;
+        count = std::max(count, deviceNo);
+    }
+    m_tables.deviceCount = count;
+}
+
+void Engine::loadChannels(const char* sql, const char* numberColumn, const char* deviceColumn,
+                          const char* channelColumn, std::array<ChannelEntry, kMaxChannels + 1>& table, int& count,
+                          bool doors)
+{
+    count = 0;
+    for (ChannelEntry& entry : table) {
+        entry.deviceNo = 0;
+        entry.channel = 0;
+        entry.state = 0;
+        entry.emergencyGroups.fill('0');
+        entry.emergencyGroups.back() = 0;
+    }
+    if (!m_host)
+        return;
+    QSqlQuery query(*m_host);
+    if (!query.exec(QString::fromLatin1(sql)))
+        return;
+    while (query.next()) {
+        const int number = query.value(QString::fromLatin1(numberColumn)).toInt();
+        if (number < 1 || number > kMaxChannels)
+            continue;
+        ChannelEntry& entry = table[number];
+        entry.deviceNo = query.value(QString::fromLatin1(deviceColumn)).toInt();
+        entry.channel = query.value(QString::fromLatin1(channelColumn)).toInt();
+        if (doors) {
+            const QString groups = query.value(QStringLiteral("EmergencyGroup")).toString();
+            for (int k = 0; k < 10; ++k)
+                entry.emergencyGroups[k] = k < groups.size() && groups.at(k) == QLatin1Char('1') ? '1' : '0';
+        }
+        count = std::max(count, number);
+    }
+}
+
+bool Engine::openDevicePort()
+{
+    if (!m_communicationOpen && !openCommunication())
+        return false;
+    if (portsOpen())
+        return true;
+    m_tables.resetPorts();
+    m_tables.resetPeers();
+    if (m_clientMode) {
+        // No line of its own: every request goes over the link to the communication server.
+        m_client = std::make_unique<ClientModeLink>(TransportContext{m_tables, m_errorCount, m_clock},
+                                                    ring(kClientRing), m_inout, m_serverHost, m_serverPort);
+        m_client->start();
+        m_transportStatus[kKindUdp] = 1;
+    } else {
+        loadPorts();
+    }
+    loadDevices();
+    loadChannels("SELECT * FROM DoorUnit ORDER BY DoorNo", "DoorNo", "DeviceNo", "DoorChannel", *m_tables.doors,
+                 m_tables.doorCount, true);
+    loadChannels("SELECT * FROM DIUnit ORDER BY DINo", "DINo", "DeviceNo", "DIChannel", *m_tables.inputs,
+                 m_tables.inputCount, false);
+    loadChannels("SELECT * FROM DOUnit ORDER BY DONo", "DONo", "DeviceNo", "DOChannel", *m_tables.outputs,
+                 m_tables.outputCount, false);
+    m_dispatcher.setPortsOpen(true);
+    return true;
+}
+
+void Engine::stopTransports()
+{
+    // Ask every thread first, then wait for each, so the stops run side by side.
+    for (auto& transport : m_portTransports) {
+        if (transport)
+            transport->requestStop();
+    }
+    for (Transport* transport : {m_udp.get(), m_server.get(), m_client.get()}) {
+        if (transport)
+            transport->requestStop();
+    }
+    for (auto& transport : m_portTransports)
+        transport.reset();
+    m_udp.reset();
+    m_server.reset();
+    m_client.reset();
+    for (auto& status : m_transportStatus)
+        status = 0;
+}
+
+void Engine::closeDevicePort()
+{
+    m_tables.deviceCount = 0;
+    m_dispatcher.setPortsOpen(false);
+    stopTransports();
+    m_tables.resetPorts();
+    m_tables.resetPeers();
+    m_inout.emptyAll();
+}
+
+void Engine::closeCommunication()
+{
+    closeDevicePort();
+    m_tables.resetDevices();
+    m_inout.resetAll();
+    m_communicationOpen = false;
+}
+
+std::string Engine::modelText(int deviceNo) const
+{
+    std::lock_guard lock(m_modelMutex);
+    return m_tables.devices->at(deviceNo).modelText;
+}
+
+void Engine::setModelText(int deviceNo, const std::string& text)
+{
+    std::lock_guard lock(m_modelMutex);
+    m_tables.devices->at(deviceNo).modelText = text;
+}
+
+bool Engine::setCommunicationServer(int port, const std::string& host)
+{
+    if (!m_communicationOpen && !openCommunication())
+        return false;
+    m_serverHost = host.substr(0, 49);
+    m_serverPort = port;
+    m_clientMode = true;
+    return true;
+}
+
+bool Engine::holdPolling()
+{
+    if (!m_communicationOpen)
+        return false;
+    m_pollHoldUntil = m_clock.nowMs() + 5000;
+    return true;
+}
+
+int Engine::takeCommunicationStatus()
+{
+    if (!portsOpen())
+        return 0;
+    const int mark = m_activity.exchange(0);
+    return mark > 0 ? mark : 1;
+}
+
+int Engine::transportStatus(int kind) const
+{
+    return kind >= 0 && kind < 4 ? m_transportStatus[kind].load() : 0;
+}
+
+int Engine::send(int deviceNo, const std::string& command, std::string& reply, int timeoutMs, bool raw)
+{
+    return m_dispatcher.sendAndWait(deviceNo, command, raw, timeoutMs > 0 ? timeoutMs : m_timeoutMs.load(), reply);
+}
+
+} // namespace qz::com

@@ -1,0 +1,124 @@
+#include "RequestRing.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qz::com {
+
+namespace {
+
+// Slots this far behind the read index are cleared as the transport moves on.
+constexpr int kClearBehind = 200;
+
+int nextIndex(int index)
+{
+    return index < 0 || index >= kRingSlots - 1 ? 0 : index + 1;
+}
+
+} // namespace
+
+int RequestRing::backlogLocked() const
+{
+    if (m_write < 0 || m_write >= kRingSlots || m_read == m_write || m_read == m_write + 1
+        || (m_write == kRingSlots - 1 && m_read == 0))
+        return 0;
+    return (m_write - m_read + kRingSlots) % kRingSlots;
+}
+
+int RequestRing::backlog() const
+{
+    std::lock_guard lock(m_mutex);
+    return backlogLocked();
+}
+
+int RequestRing::reserve()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_accepting || backlogLocked() >= kRingBacklogLimit)
+        return -1;
+    m_write = nextIndex(m_write);
+    return m_write;
+}
+
+void RequestRing::fill(int slot, const Request& request)
+{
+    if (slot < 0 || slot >= kRingSlots)
+        return;
+    std::lock_guard lock(m_mutex);
+    Slot& s = m_slots[slot];
+    s.raw = request.raw;
+    s.portNo = request.portNo;
+    s.timeoutMs = request.timeoutMs;
+    s.status = 0;
+    s.replyLength = 0;
+    s.reply.fill(0);
+    s.commandLength = std::min(request.command.size(), kSlotTextMax);
+    std::memcpy(s.command.data(), request.command.data(), s.commandLength);
+    s.command[s.commandLength] = 0;
+    s.deviceNo = request.deviceNo;
+}
+
+RequestResult RequestRing::result(int slot) const
+{
+    RequestResult out;
+    if (slot < 0 || slot >= kRingSlots)
+        return out;
+    std::lock_guard lock(m_mutex);
+    const Slot& s = m_slots[slot];
+    out.status = s.status;
+    if (s.status == 1)
+        out.reply.assign(s.reply.data(), s.replyLength);
+    return out;
+}
+
+std::optional<Request> RequestRing::takeNext(int portNo)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_write < 0)
+        return std::nullopt;
+    const Slot& s = m_slots[m_read];
+    if (s.deviceNo == 0 || (portNo > 0 && s.portNo != portNo))
+        return std::nullopt;
+    m_slots[(m_read + kRingSlots - kClearBehind) % kRingSlots] = Slot{};
+    Request request;
+    request.deviceNo = s.deviceNo;
+    request.raw = s.raw;
+    request.portNo = s.portNo;
+    request.timeoutMs = s.timeoutMs;
+    request.command.assign(s.command.data(), s.commandLength);
+    return request;
+}
+
+void RequestRing::complete(int status, std::string_view reply)
+{
+    std::lock_guard lock(m_mutex);
+    Slot& s = m_slots[m_read];
+    const std::size_t length = status == 1 ? std::min(reply.size(), kSlotTextMax) : 0;
+    std::memcpy(s.reply.data(), reply.data(), length);
+    s.reply[length] = 0;
+    s.replyLength = length;
+    s.status = status;
+    m_read = nextIndex(m_read);
+}
+
+void RequestRing::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_slots.fill(Slot{});
+    m_write = -1;
+    m_read = 0;
+}
+
+int RequestRing::readIndex() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_read;
+}
+
+int RequestRing::writeIndex() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_write;
+}
+
+} // namespace qz::com

@@ -1,0 +1,57 @@
+#pragma once
+// The TCP server transport: controllers (or their network converters) dial the library on the
+// TCP server port. Every accepted link is asked for its link id; a link that announces the
+// link id of a TCP server port carries the requests of that port's devices, provided that it
+// comes from the port's address when the port names one. One thread accepts, registers and
+// serves every link, one request at a time.
+#include "Transport.h"
+
+#include <array>
+#include <string>
+
+namespace qz::com {
+
+inline constexpr int kMaxServerLinks = 1000;
+
+class TcpServerTransport final : public Transport {
+public:
+    TcpServerTransport(TransportContext context, RequestRing& ring, int localPort);
+    ~TcpServerTransport() override;
+
+    // Whether the port could be opened for listening.
+    bool listening() const { return m_listener >= 0; }
+
+    // Whether a link from peerAddress that announced a port's link id may serve that port: a
+    // port whose host text is a numeric address accepts its links only from that address.
+    static bool linkMayServe(const std::string& portHost, const std::string& peerAddress);
+
+protected:
+    bool lineUsable() const override { return m_listener >= 0; }
+    void keepLineUp() override;
+    bool selectDestination(const Request& request) override;
+    int sendFrame(const std::string& frame) override;
+    int readSome(char* buffer, int size, int waitMs) override;
+    void deviceFailureLimit() override;
+    bool eachReadStartsReply() const override { return true; }
+
+private:
+    struct Link {
+        int fd = -1;
+        int linkId = 0; // 0 until announced; -1 when a later link announced the same id
+        int servedPort = -1;
+        std::string peer;
+    };
+
+    void acceptLinks();
+    void readAnswers();
+    void announce(Link& link, int linkId);
+    void free(Link& link);
+    bool mayServe(const Link& link, int portNo) const;
+
+    int m_listener = -1;
+    std::array<Link, kMaxServerLinks> m_links;
+    int m_linkCount = 0;
+    Link* m_current = nullptr;
+};
+
+} // namespace qz::com

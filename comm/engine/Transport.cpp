@@ -1,0 +1,186 @@
+#include "Transport.h"
+
+#include "LinkHealth.h"
+
+#include <exception>
+
+namespace qz::com {
+
+namespace {
+
+constexpr std::int64_t kHourMs = 3'600'000;
+constexpr std::int64_t kFirstMinuteMs = 60'000;
+// Pause after a frame went out, before the reply is read.
+constexpr int kAfterSendMs = 10;
+constexpr int kReadWaitMs = 5;
+
+bool isModuleType(int typeNo)
+{
+    return device::replyKindOf(typeNo) == device::ReplyKind::Module;
+}
+
+} // namespace
+
+Transport::Transport(TransportContext context, RequestRing& ring, device::Transport kind)
+    : m_context(context)
+    , m_ring(ring)
+    , m_kind(kind)
+{
+}
+
+Transport::~Transport()
+{
+    stop();
+}
+
+void Transport::start()
+{
+    m_stop = false;
+    m_ring.clear();
+    m_thread = std::thread([this] { run(); });
+}
+
+void Transport::requestStop()
+{
+    m_stop = true;
+    m_ring.setAccepting(false);
+}
+
+void Transport::stop()
+{
+    requestStop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void Transport::updateAccepting()
+{
+    m_ring.setAccepting(!m_stop && m_running && lineUsable());
+}
+
+void Transport::run()
+{
+    Clock& clock = m_context.clock;
+    m_serviceStart = clock.nowMs();
+    prepareLine();
+    while (!m_stop) {
+        const std::int64_t elapsed = clock.nowMs() - m_serviceStart;
+        if (elapsed >= startDelayMs() || lineUsable()) {
+            m_running = true;
+            try {
+                serveOne();
+            } catch (const std::exception&) {
+                // The turn ends; the loop goes on.
+            }
+        }
+        if (m_stop)
+            break;
+        if (clock.nowMs() - m_serviceStart >= kHourMs) {
+            m_running = false;
+            m_serviceStart = clock.nowMs();
+            m_stats.requests = 0;
+            m_stats.failures = 0;
+            m_ring.clear();
+            m_running = true;
+        }
+        updateAccepting();
+        clock.sleepMs(1);
+    }
+    m_ring.setAccepting(false);
+}
+
+void Transport::serveOne()
+{
+    keepLineUp();
+    updateAccepting();
+    if (m_ring.backlog() >= kRingBacklogLimit)
+        m_ring.clear();
+    if (!readyToServe())
+        return;
+    const std::optional<Request> request = m_ring.takeNext(servedPort());
+    if (!request)
+        return;
+    DeviceEntry& device = m_context.tables.device(request->deviceNo);
+    const int errorCount = m_context.errorCount;
+    std::string reply;
+    int status = 6;
+    if (lineUsable() && selectDestination(*request)) {
+        status = serveOnLine(*request, device, reply);
+        if (status < 0)
+            return;
+    } else {
+        countUnserved(device, errorCount, m_context.clock.nowMs() - m_serviceStart > kFirstMinuteMs);
+        countRequest();
+        countFailure();
+    }
+    m_stats.lastStatus = status;
+    m_ring.complete(status, reply);
+}
+
+int Transport::serveOnLine(const Request& request, DeviceEntry& device, std::string& reply)
+{
+    countRequest();
+    const int typeNo = device.typeNo;
+    const int deviceId = device.deviceId;
+    int status = 1;
+    if (request.raw || !device::isListenOnly(request.command)) {
+        const std::optional<std::string> frame =
+            device::buildRequestFrame(typeNo, deviceId, request.command, request.raw, m_kind);
+        status = frame ? sendFrame(*frame) : 6;
+    }
+    m_context.clock.sleepMs(kAfterSendMs);
+    if (m_stop)
+        return -1;
+    if (status == 1) {
+        const std::optional<device::ReplyKind> kind =
+            request.raw ? std::optional(device::ReplyKind::Raw) : device::replyKindOf(typeNo);
+        status = kind ? receive(*kind, typeNo, deviceId, request.timeoutMs, reply) : 6;
+        if (m_stop)
+            return -1;
+        // On a network link that carries several controllers any failure of a module request
+        // is a framing error.
+        if (!request.raw && status != 1 && isModuleType(typeNo)
+            && (m_kind == device::Transport::TcpServer || m_kind == device::Transport::Udp))
+            status = 2;
+    }
+    if (status > 1)
+        countFailure();
+    if (countOutcome(device, status, m_context.errorCount))
+        deviceFailureLimit();
+    if (status != 1)
+        reply.clear();
+    return status;
+}
+
+int Transport::receive(device::ReplyKind kind, int typeNo, int deviceId, int timeoutMs, std::string& reply)
+{
+    Clock& clock = m_context.clock;
+    device::ReplyAssembler assembler(kind, m_kind);
+    const std::int64_t start = clock.nowMs();
+    bool anyBytes = false;
+    char buffer[device::kFrameBufferSize];
+    while (!m_stop) {
+        const int count = readSome(buffer, int(sizeof buffer), kReadWaitMs);
+        if (count < 0)
+            return 6;
+        if (count > 0) {
+            anyBytes = true;
+            if (eachReadStartsReply() || kind == device::ReplyKind::Type31)
+                assembler.reset();
+            assembler.add(std::string_view(buffer, std::size_t(count)));
+            if (assembler.state() == device::ReplyAssembler::State::Overflow)
+                return 2;
+            if (assembler.state() == device::ReplyAssembler::State::Complete) {
+                device::ReplyCheck check = device::checkReply(kind, m_kind, typeNo, deviceId, assembler.reply());
+                if (check.status == 1)
+                    reply = std::move(check.body);
+                return check.status;
+            }
+        }
+        if (clock.nowMs() - start >= timeoutMs)
+            return kind == device::ReplyKind::Type31 && anyBytes ? 0 : 5;
+    }
+    return 6;
+}
+
+} // namespace qz::com

@@ -1,0 +1,101 @@
+#pragma once
+// A transport: one thread that serves the request ring of a line (a serial port, a TCP link,
+// the UDP socket), one request at a time. It frames each command for its device, sends it,
+// assembles and checks the reply, completes the slot and counts the outcome for the device.
+// The line itself (opening, sending, reading, redialling) is what the subclasses add.
+#include "Clock.h"
+#include "DeviceFrame.h"
+#include "DeviceTables.h"
+#include "RequestRing.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+namespace qz::com {
+
+// What a transport needs of the engine.
+struct TransportContext {
+    EngineTables& tables;
+    const std::atomic<int>& errorCount; // CommunicationErrorCount
+    Clock& clock;
+};
+
+// Live counters of a transport, for display.
+struct TransportStats {
+    std::atomic<double> requests{0};
+    std::atomic<double> failures{0};
+    std::atomic<int> lastStatus{0};
+};
+
+class Transport {
+public:
+    Transport(TransportContext context, RequestRing& ring, device::Transport kind);
+    virtual ~Transport();
+    Transport(const Transport&) = delete;
+    Transport& operator=(const Transport&) = delete;
+
+    // Starts the thread; stop() asks it to end and waits for it. A subclass stops the thread in
+    // its own destructor, before its line goes.
+    void start();
+    void stop();
+    // Asks the thread to end without waiting, so that several transports stop side by side.
+    void requestStop();
+
+    RequestRing& ring() { return m_ring; }
+    const TransportStats& stats() const { return m_stats; }
+
+protected:
+    // Milliseconds after the thread's start (or its hourly reset) before it serves requests
+    // while its line is down.
+    virtual std::int64_t startDelayMs() const { return 1000; }
+    // Runs once in the thread before the loop (a TCP client dials here).
+    virtual void prepareLine() {}
+    // Whether requests can go out now; the ring accepts reservations only then.
+    virtual bool lineUsable() const = 0;
+    // Opens or redials a line that is down; runs at the start of every service turn.
+    virtual void keepLineUp() = 0;
+    // The port whose slots this transport takes (0: any port).
+    virtual int servedPort() const { return 0; }
+    // Chooses where a request goes (a UDP peer); false when it can go nowhere.
+    virtual bool selectDestination(const Request&) { return true; }
+    // Sends a frame: status 1 when the line took every byte, else 6.
+    virtual int sendFrame(const std::string& frame) = 0;
+    // Reads what is waiting, waiting up to waitMs for a first byte: the count read, 0 when
+    // nothing came, -1 when the line failed.
+    virtual int readSome(char* buffer, int size, int waitMs) = 0;
+    // Called when a device reaches E failures that were not time-outs.
+    virtual void deviceFailureLimit() = 0;
+    // Whether every read begins a new reply (TCP server links, UDP) rather than adding to it.
+    virtual bool eachReadStartsReply() const { return false; }
+    // Whether the transport takes the next request now; requests wait in the ring meanwhile.
+    virtual bool readyToServe() const { return true; }
+    // Serves one request on a usable line: its status, or -1 when a stop ended the turn. By
+    // default the command goes out in the device frame and the reply is checked as the
+    // device's reply kind.
+    virtual int serveOnLine(const Request& request, DeviceEntry& device, std::string& reply);
+
+    void countRequest() { m_stats.requests = m_stats.requests + 1; }
+    void countFailure() { m_stats.failures = m_stats.failures + 1; }
+
+    bool stopRequested() const { return m_stop; }
+    std::int64_t serviceStart() const { return m_serviceStart; }
+    TransportContext m_context;
+
+private:
+    void run();
+    void serveOne();
+    int receive(device::ReplyKind kind, int typeNo, int deviceId, int timeoutMs, std::string& reply);
+    void updateAccepting();
+
+    RequestRing& m_ring;
+    device::Transport m_kind;
+    TransportStats m_stats;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_running{false};
+    std::int64_t m_serviceStart = 0;
+};
+
+} // namespace qz::com

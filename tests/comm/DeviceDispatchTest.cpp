@@ -1,0 +1,282 @@
+// The request ring, the dispatcher and the rules of link health, driven by a fake clock and a
+// fake transport that serves the ring when the caller sleeps.
+#include "ClientModeLink.h"
+#include "Dispatcher.h"
+#include "Engine.h"
+#include "FakeClock.h"
+#include "LinkHealth.h"
+#include "RequestRing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace qz::com;
+using qztest::FakeClock;
+
+namespace {
+
+constexpr int kDevice = 7;
+
+// One device on one ring; the transport side is whatever the test does on each sleep.
+class Dispatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ring.setAccepting(true);
+        tables.device(kDevice).portNo = 1;
+        tables.device(kDevice).typeNo = 1;
+        tables.deviceCount = kDevice;
+        dispatcher.setPortsOpen(true);
+        dispatcher.setRetryCount(3);
+    }
+
+    // A transport that completes each request it finds with the given status.
+    void serveWith(int status, std::string reply = {})
+    {
+        clock.onSleep = [this, status, reply] {
+            if (const auto request = ring.takeNext()) {
+                served.push_back(*request);
+                ring.complete(status, reply);
+            }
+        };
+    }
+
+    EngineTables tables;
+    FakeClock clock;
+    RequestRing ring;
+    Dispatcher dispatcher{tables, clock, [this](int) { return &ring; }};
+    std::vector<Request> served;
+};
+
+} // namespace
+
+TEST_F(Dispatch, ATransportThatNeverCompletesCostsRetryCountTimesFourTimeouts)
+{
+    const std::int64_t start = clock.nowMs();
+    std::string reply;
+    EXPECT_EQ(dispatcher.sendAndWait(kDevice, "AB", false, 600, reply), 5);
+    const std::int64_t elapsed = clock.nowMs() - start;
+    EXPECT_GT(elapsed, 3 * 4 * 600);
+    EXPECT_LT(elapsed, 3 * 4 * 600 + 3 * 20);
+    EXPECT_EQ(ring.writeIndex(), 2) << "one slot per attempt";
+    EXPECT_EQ(dispatcher.failedRequests(), 1);
+    EXPECT_EQ(tables.device(kDevice).lastStatus, 5);
+}
+
+TEST_F(Dispatch, ACompletedStatusEndsTheRequestAtOnce)
+{
+    for (int status : {1, 3}) {
+        served.clear();
+        serveWith(status, "0123");
+        std::string reply;
+        EXPECT_EQ(dispatcher.sendAndWait(kDevice, "AB", false, 600, reply), status);
+        EXPECT_EQ(served.size(), 1u) << "no second attempt after status " << status;
+        EXPECT_EQ(reply, status == 1 ? "0123" : "");
+        EXPECT_EQ(tables.device(kDevice).lastStatus, status);
+        EXPECT_EQ(tables.device(kDevice).lastReplyLength, status == 1 ? 4 : 0);
+    }
+    EXPECT_EQ(dispatcher.failedRequests(), 1) << "only the CRC error counts";
+}
+
+TEST_F(Dispatch, EachRequestCarriesItsOwnTimeout)
+{
+    // Two callers with different time-outs: each slot keeps its own, and each caller gives up
+    // after four times its own.
+    EXPECT_EQ(dispatcher.post(kDevice, "AB", false, 800), 0);
+    EXPECT_EQ(dispatcher.post(kDevice, "AC", false, 600), 1);
+    EXPECT_EQ(ring.takeNext()->timeoutMs, 800);
+    ring.complete(1, "x");
+    EXPECT_EQ(ring.takeNext()->timeoutMs, 600);
+    ring.complete(1, "y");
+
+    dispatcher.setRetryCount(1);
+    for (int timeout : {800, 300}) {
+        const std::int64_t start = clock.nowMs();
+        std::string reply;
+        EXPECT_EQ(dispatcher.sendAndWait(kDevice, "AB", false, timeout, reply), 5);
+        EXPECT_GT(clock.nowMs() - start, 4 * timeout);
+        EXPECT_LE(clock.nowMs() - start, 4 * timeout + 5);
+    }
+}
+
+TEST_F(Dispatch, SlotsWrapAfter999AndAreReadBack)
+{
+    serveWith(1, "ok");
+    for (int i = 0; i < kRingSlots; ++i) {
+        std::string reply;
+        ASSERT_EQ(dispatcher.sendAndWait(kDevice, "AB", false, 600, reply), 1) << i;
+    }
+    EXPECT_EQ(ring.writeIndex(), 999);
+    clock.onSleep = nullptr;
+    EXPECT_EQ(dispatcher.post(kDevice, "AB", false, 600), 0) << "the request after slot 999 gets slot 0";
+    ring.takeNext();
+    ring.complete(1, "wrapped");
+    std::string reply;
+    EXPECT_EQ(dispatcher.read(kDevice, 0, reply), 1);
+    EXPECT_EQ(reply, "wrapped");
+}
+
+TEST_F(Dispatch, AFullBacklogRefusesAndTheRequestEndsWithTimeout)
+{
+    // The slot at the read index counts only once the write index has moved past it.
+    for (int i = 0; i <= kRingBacklogLimit; ++i)
+        EXPECT_EQ(ring.reserve(), i);
+    EXPECT_EQ(ring.backlog(), 10);
+    EXPECT_EQ(dispatcher.post(kDevice, "AB", false, 600), -1) << "a write index 10 ahead refuses";
+
+    const std::int64_t start = clock.nowMs();
+    std::string reply;
+    EXPECT_EQ(dispatcher.sendAndWait(kDevice, "AB", false, 600, reply), 5);
+    EXPECT_EQ(clock.nowMs() - start, 3 * 20) << "three refused attempts of 20 ms";
+    EXPECT_EQ(tables.device(kDevice).lastStatus, 5);
+}
+
+TEST_F(Dispatch, RequestsThatCannotBeDispatchedAreNotDone)
+{
+    std::string reply;
+    tables.device(kDevice).lastStatus = 9;
+    for (int deviceNo : {0, kDevice + 1})
+        EXPECT_EQ(dispatcher.sendAndWait(deviceNo, "AB", false, 600, reply), 0) << deviceNo;
+    dispatcher.setPortsOpen(false);
+    EXPECT_EQ(dispatcher.sendAndWait(kDevice, "AB", false, 600, reply), 0);
+    EXPECT_EQ(tables.device(kDevice).lastStatus, 9) << "the device table is left alone";
+}
+
+TEST_F(Dispatch, ClosingThePortsEndsAWaitingRequestWithNotDone)
+{
+    clock.onSleep = [this] {
+        if (clock.nowMs() > 1'000'100)
+            tables.deviceCount = 0;
+    };
+    std::string reply;
+    EXPECT_EQ(dispatcher.sendAndWait(kDevice, "AB", false, 600, reply), 0);
+    EXPECT_LT(clock.nowMs(), 1'000'200);
+}
+
+TEST(RequestRingTest, TheTransportTakesOnlyFilledSlotsOfItsPortAndClearsBehind)
+{
+    RequestRing ring;
+    EXPECT_EQ(ring.reserve(), -1) << "a ring whose transport does not run refuses";
+    ring.setAccepting(true);
+    const int slot = ring.reserve();
+    EXPECT_FALSE(ring.takeNext()) << "reserved but not yet filled";
+    ring.fill(slot, Request{3, false, 2, 600, "AB"});
+    EXPECT_FALSE(ring.takeNext(1)) << "a slot of another port";
+    const std::optional<Request> request = ring.takeNext(2);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->command, "AB");
+    ring.complete(6, "ignored");
+    EXPECT_EQ(ring.result(slot).status, 6);
+    EXPECT_EQ(ring.result(slot).reply, "");
+    ring.clear();
+    EXPECT_EQ(ring.writeIndex(), -1);
+    EXPECT_EQ(ring.readIndex(), 0);
+    EXPECT_EQ(ring.result(slot).status, 0);
+}
+
+TEST(LinkHealthTest, FailuresMoveTheLinkStateByKind)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> statuses;
+        int failureCount;
+        int linkState;
+        bool closesLine;
+    };
+    const std::vector<Case> cases = {
+        {"five time-outs", std::vector<int>(5, 5), 5, kLinkOnline, false},
+        {"fifteen time-outs", std::vector<int>(15, 5), 15, kLinkNewlyOffline, false},
+        {"five CRC errors", std::vector<int>(5, 3), 5, kLinkNewlyOffline, true},
+        {"four framing errors", std::vector<int>(4, 2), 4, kLinkOnline, false},
+        {"errors then success", {3, 3, 3, 3, 1}, 0, kLinkOnline, false},
+        {"incomplete type-31 reply", {6, 0}, 0, kLinkOnline, false},
+    };
+    for (const Case& c : cases) {
+        DeviceEntry device;
+        device.reset();
+        bool closes = false;
+        for (int status : c.statuses)
+            closes = countOutcome(device, status, 5);
+        EXPECT_EQ(device.failureCount, c.failureCount) << c.name;
+        EXPECT_EQ(device.linkState, c.linkState) << c.name;
+        EXPECT_EQ(closes, c.closesLine) << c.name;
+    }
+
+    DeviceEntry reported;
+    reported.reset();
+    reported.linkState = kLinkOfflineReported;
+    countOutcome(reported, 1, 5);
+    EXPECT_EQ(reported.linkState, kLinkNewlyOnline) << "a reported offline device comes back online";
+}
+
+TEST(LinkHealthTest, UnservedRequestsCountOnlyAfterTheFirstMinute)
+{
+    DeviceEntry device;
+    device.reset();
+    countUnserved(device, 5, false);
+    EXPECT_EQ(device.failureCount, 0);
+    for (int i = 0; i < 7; ++i)
+        countUnserved(device, 5, true);
+    EXPECT_EQ(device.failureCount, 5);
+    EXPECT_EQ(device.linkState, kLinkNewlyOffline);
+}
+
+TEST(LinkHealthTest, RedialTimingGrowsWithTheTimeDownAndStaysBounded)
+{
+    constexpr std::int64_t kSecond = 1000;
+    for (int random : {0, 1, 12345, -7})
+        EXPECT_LE(reconnectBackoffSeconds(100000, random), 609);
+
+    FakeClock clock;
+    DialSchedule link(clock.nowMs());
+    link.attemptStarted(clock.nowMs(), 20);
+    link.connected(clock.nowMs());
+    link.lost(clock.nowMs());
+    // Lost after it was just seen connected: redialled 150 s + the spread later.
+    clock.advance(170 * kSecond);
+    EXPECT_FALSE(link.attemptDue(clock.nowMs(), 0));
+    clock.advance(1 * kSecond);
+    EXPECT_TRUE(link.attemptDue(clock.nowMs(), 0));
+
+    // Down for more than two hours: attempts 750 s + spread + 600..609 s apart.
+    clock.advance(3 * 3600 * kSecond);
+    link.attemptStarted(clock.nowMs(), 10);
+    clock.advance(599 * kSecond);
+    EXPECT_FALSE(link.attemptExpired(clock.nowMs()));
+    clock.advance(1 * kSecond);
+    EXPECT_TRUE(link.attemptExpired(clock.nowMs())) << "an attempt is given up after 600 s";
+    clock.advance((750 + 10 + 605 - 600) * kSecond);
+    EXPECT_FALSE(link.attemptDue(clock.nowMs(), 5));
+    clock.advance(1 * kSecond);
+    EXPECT_TRUE(link.attemptDue(clock.nowMs(), 5));
+}
+
+TEST(PollHoldTest, CommandsHoldThePollThreadsForFiveSecondsWithoutSuspendingThem)
+{
+    FakeClock clock;
+    Engine engine(clock, QString());
+    EXPECT_FALSE(engine.holdPolling()) << "nothing to hold while the communication is closed";
+    engine.openCommunication();
+    EXPECT_FALSE(engine.pollingHeld());
+    EXPECT_TRUE(engine.holdPolling());
+    EXPECT_TRUE(engine.pollingHeld());
+    clock.advance(4000);
+    engine.holdPolling(); // a later command extends the hold
+    clock.advance(4999);
+    EXPECT_TRUE(engine.pollingHeld());
+    clock.advance(1);
+    EXPECT_FALSE(engine.pollingHeld()) << "the poll threads go on by themselves";
+}
+
+TEST(ClientModeLinkTest, EnvelopesAndPushedRecords)
+{
+    EXPECT_EQ(requestEnvelope(false, 17, 12, 600, "AB"), "PC-001700120600AB");
+    EXPECT_EQ(requestEnvelope(true, 9999, 1, 2000, ""), "PD-999900012000");
+    const std::optional<InoutEvent> event = pushedEvent("IA-001220261213080102000130000000000211");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(*event, (InoutEvent{12, 1, int(3000000000u), 2026, 12, 13, 8, 1, 2, 11, 2}));
+    EXPECT_FALSE(pushedEvent("IA-00122026121308010200013000000000021x")) << "a field that is not a number";
+    EXPECT_FALSE(pushedEvent("IA-0012202612130801020001300000000002")) << "too short";
+}

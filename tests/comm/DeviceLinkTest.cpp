@@ -1,0 +1,623 @@
+// QZCom through its exports against simulated controllers: every family over a serial line (a
+// pseudo-terminal), a TCP client link and UDP; spoiled replies give their statuses; a
+// controller that goes silent goes offline and comes back; the ports open and close while
+// requests are in flight.
+#include "ProgramFolder.h"
+#include "SimLine.h"
+
+#include "qz/ExportTypes.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace qz;
+using qz::devsim::SimController;
+using qz::devsim::SimLine;
+using qz::devsim::SimTime;
+
+namespace {
+
+// A port number nobody uses at the moment (the TCP server and UDP transports share it).
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The device types every line carries, one controller of each family, at these addresses.
+struct Family {
+    int typeNo;
+    int address;
+};
+const std::vector<Family> kFamilies = {{1, 1}, {2, 2}, {3, 3}, {5, 4}};
+
+class DeviceLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.copyFromApp({QStringLiteral("QZCom.so"), QStringLiteral("QZSource.db")});
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QUuid::createUuid().toString());
+        db.setDatabaseName(folder.path() + "QZSource.db");
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        library = std::make_unique<qztest::Library>(folder.path() + "QZCom.so");
+        ASSERT_TRUE(library->loaded()) << library->error();
+    }
+
+    void TearDown() override
+    {
+        if (library && library->loaded()) {
+            fn<types::CloseDevicePort_t>("CloseDevicePort")();
+            fn<types::CloseCommunication_t>("CloseCommunication")();
+        }
+        library.reset();
+        const QString name = db.connectionName();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    template <typename F>
+    F fn(const char* name) const
+    {
+        F f = library->symbol<F>(name);
+        EXPECT_NE(f, nullptr) << name;
+        return f;
+    }
+
+    void exec(const QString& sql, const QVariantList& values)
+    {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.prepare(sql)) << query.lastError().text().toStdString();
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+    }
+    void addPort(int portNo, int type, const QString& value)
+    {
+        exec(QStringLiteral("INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, ?, ?)"),
+             {portNo, type, value});
+    }
+    void addDevice(int deviceNo, int type, int address, int portNo)
+    {
+        exec(QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceEnabled, DeviceID, DeviceTypeNo, DevicePortNo)"
+                            " VALUES (?, 1, ?, ?, ?)"),
+             {deviceNo, address, type, portNo});
+    }
+
+    // A line of one controller of each family on a port of the given kind; its devices are
+    // numbered portNo * 10 + 1 ...
+    SimLine& addLine(int portNo, int portType)
+    {
+        lines.push_back(std::make_unique<SimLine>());
+        SimLine& line = *lines.back();
+        controllers.emplace_back();
+        for (std::size_t i = 0; i < kFamilies.size(); ++i) {
+            SimController& sim = line.add(kFamilies[i].typeNo, kFamilies[i].address);
+            controllers.back().push_back(&sim);
+            if (kFamilies[i].typeNo == 2)
+                sim.setModelText("KM-V5");
+            addDevice(portNo * 10 + int(i) + 1, kFamilies[i].typeNo, kFamilies[i].address, portNo);
+        }
+        if (portType == 1) {
+            std::string path;
+            EXPECT_TRUE(line.openPty(path)) << line.error();
+            ini += "COM" + std::to_string(portNo) + "=" + path + "\n";
+            addPort(portNo, 1, QStringLiteral("COM%1:9600,n,8,1").arg(portNo));
+        } else if (portType == 2) {
+            addPort(portNo, 2, QString::fromStdString(serverPortHost) + QStringLiteral("#%1").arg(40 + portNo));
+            dials.push_back({&line, 40 + portNo});
+        } else if (portType == 3) {
+            int port = 0;
+            EXPECT_TRUE(line.listenTcp(port)) << line.error();
+            addPort(portNo, 3, QStringLiteral("127.0.0.1:%1").arg(port));
+        } else {
+            int port = 0;
+            EXPECT_TRUE(line.listenUdp(port)) << line.error();
+            addPort(portNo, 5, QStringLiteral("127.0.0.1:%1").arg(port));
+        }
+        return line;
+    }
+
+    // Opens the ports with a short time-out and one attempt per request, and waits until every
+    // device answers (a TCP link needs a moment to connect).
+    void open(std::initializer_list<int> devices, const char* settings = "CommunicationTimeout=300\n")
+    {
+        folder.writeFile(QStringLiteral("QZMain.ini"),
+                         QByteArray("[System]\n") + settings + "[SerialPorts]\n" + QByteArray::fromStdString(ini));
+        fn<types::SetGlobalFunction_t>("SetGlobalFunction")(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+        fn<types::SetADOConnection_t>("SetADOConnection")(&db);
+        fn<types::OpenNetCommunication_t>("OpenNetCommunication")(serverPort);
+        ASSERT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1);
+        for (const auto& [line, linkId] : dials)
+            ASSERT_TRUE(line->dialTcp("127.0.0.1", serverPort, linkId)) << line->error();
+        for (int deviceNo : devices) {
+            int status = 0;
+            for (int attempt = 0; attempt < 100 && status != 1; ++attempt)
+                status = sendRec(deviceNo, "AB").first;
+            ASSERT_EQ(status, 1) << "device " << deviceNo << " does not answer";
+        }
+    }
+
+    std::pair<int, std::string> sendRec(int deviceNo, const char* command)
+    {
+        std::array<char, 1025> reply{};
+        const int status = fn<types::DeviceSendRecData_t>("DeviceSendRecData")(deviceNo, command, reply.data());
+        return {status, reply.data()};
+    }
+
+    qztest::ProgramFolder folder;
+    QSqlDatabase db;
+    std::unique_ptr<qztest::Library> library;
+    std::vector<std::unique_ptr<SimLine>> lines;
+    std::vector<std::vector<SimController*>> controllers; // by line, in family order
+    std::string ini;
+    // Lines that dial the library's TCP server port once it listens, with their link ids.
+    std::vector<std::pair<SimLine*, int>> dials;
+    std::string serverPortHost = "127.0.0.1";
+    // The TCP server and UDP port of every opening in the test: a transport left running
+    // would keep it.
+    const int serverPort = freePort();
+};
+
+} // namespace
+
+TEST_F(DeviceLink, EveryFamilyAnswersItsCommandsOverEveryPortKind)
+{
+    const std::vector<std::pair<int, const char*>> kinds = {
+        {1, "serial"}, {2, "TCP server"}, {3, "TCP client"}, {5, "UDP"}};
+    for (const auto& [portType, name] : kinds)
+        addLine(portType, portType);
+    std::vector<int> devices;
+    for (const auto& [portType, name] : kinds)
+        for (std::size_t i = 0; i < kFamilies.size(); ++i)
+            devices.push_back(portType * 10 + int(i) + 1);
+    open({11, 21, 31, 51});
+    EXPECT_EQ(fn<types::GetTotalLinkDevice_t>("GetTotalLinkDevice")(), 54);
+    for (int kind : {0, 1, 2, 3})
+        EXPECT_EQ(fn<types::CheckDevicePortThreadStatus_t>("CheckDevicePortThreadStatus")(kind), 1) << kind;
+
+    const auto getVersion = fn<types::DeviceGetVersion_t>("DeviceGetVersion");
+    const auto setClock = fn<types::DeviceSetDateTime_t>("DeviceSetDateTime");
+    const auto getClock = fn<types::DeviceGetDateTime_t>("DeviceGetDateTime");
+    const auto setCard = fn<types::DeviceSetCardData_t>("DeviceSetCardData");
+    const auto getCard = fn<types::DeviceGetCardData_t>("DeviceGetCardData");
+    for (int deviceNo : devices) {
+        const int typeNo = kFamilies[std::size_t(deviceNo % 10 - 1)].typeNo;
+        SCOPED_TRACE("device " + std::to_string(deviceNo) + " type " + std::to_string(typeNo));
+        if (typeNo == 2) {
+            EXPECT_EQ(setClock(deviceNo, 2026, 12, 13, 8, 30, 15), 0) << "a type-2 model must be known first";
+            int version = 0;
+            std::array<char, 1025> model{};
+            EXPECT_EQ(getVersion(deviceNo, &version, model.data()), 1);
+            EXPECT_EQ(version, 5);
+            EXPECT_STREQ(model.data(), "KM-V5");
+        }
+        EXPECT_EQ(setClock(deviceNo, 2026, 12, 13, 8, 30, 15), 1);
+        int clock[6] = {};
+        EXPECT_EQ(getClock(deviceNo, &clock[0], &clock[1], &clock[2], &clock[3], &clock[4], &clock[5]), 1);
+        EXPECT_EQ(std::vector<int>(clock, clock + 6), (std::vector<int>{2026, 12, 13, 8, 30, 15}));
+
+        EXPECT_EQ(setCard(deviceNo, 7, "123", "Ada"), 1);
+        std::array<char, 17> card{};
+        std::array<char, 17> holder{};
+        EXPECT_EQ(getCard(deviceNo, 7, card.data(), holder.data()), 1);
+        EXPECT_NE(std::string(card.data()).find("123"), std::string::npos) << card.data();
+    }
+
+    // One card event in each family's own format, read and removed.
+    const SimTime when{2026, 12, 13, 8, 1, 2};
+    const std::vector<std::string> records = {
+        devsim::family1Record(when, 1234, 11),
+        devsim::type2ImRecord(1, when, "0001234", 'A', 0, 1, "SEQ0001"),
+        devsim::family3Record(1, when, 1234, 11, 0),
+        devsim::type5Record(when, 1234, 1),
+    };
+    const auto readEvent = fn<types::GetOneInoutData_t>("GetOneInoutData");
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        for (std::size_t f = 0; f < kFamilies.size(); ++f) {
+            const int deviceNo = kinds[line].first * 10 + int(f) + 1;
+            SCOPED_TRACE("event of device " + std::to_string(deviceNo));
+            {
+                std::lock_guard lock(lines[line]->mutex());
+                controllers[line][f]->addEvent(records[f]);
+            }
+            int v[10] = {};
+            EXPECT_EQ(readEvent(deviceNo, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9]), 1);
+            const int door = kFamilies[f].typeNo == 5 ? 0 : 1; // type-5 records carry no door
+            EXPECT_EQ(std::vector<int>(v, v + 9), (std::vector<int>{door, 1234, 2026, 12, 13, 8, 1, 2, 11}));
+            std::lock_guard lock(lines[line]->mutex());
+            EXPECT_TRUE(controllers[line][f]->events().empty()) << "the event is acknowledged";
+        }
+    }
+}
+
+TEST_F(DeviceLink, SpoiledRepliesGiveTheirStatus)
+{
+    addLine(1, 1);
+    open({11});
+    SimController& sim = *controllers[0][0];
+    struct Case {
+        const char* name;
+        devsim::Faults faults;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"bad CRC", {.badChecksum = true}, 3},
+        {"wrong address", {.wrongAddress = true}, 2},
+        {"CRC low byte first", {.lowByteFirst = true}, 3},
+        {"silent", {.silent = true}, 5},
+        {"split reply", {.splitReply = true}, 1},
+        {"noise before the reply", {.noiseBefore = true}, 1},
+        {"paced at 9600 baud", {.pace9600 = true}, 1},
+    };
+    for (const Case& c : cases) {
+        {
+            std::lock_guard lock(lines[0]->mutex());
+            sim.faults = c.faults;
+        }
+        EXPECT_EQ(sendRec(11, "AB").first, c.status) << c.name;
+        {
+            std::lock_guard lock(lines[0]->mutex());
+            sim.faults = {};
+        }
+        EXPECT_EQ(sendRec(11, "AB").first, 1) << "after " << c.name;
+    }
+}
+
+// The host of a TCP server port, and the status its devices get when the simulator dials
+// from 127.0.0.1 and announces the port's link id.
+struct Announcement {
+    const char* host;
+    int status;
+};
+
+class DeviceLinkAnnouncement : public DeviceLink, public ::testing::WithParamInterface<Announcement> {};
+
+TEST_P(DeviceLinkAnnouncement, ServesOnlyFromTheAddressThePortNames)
+{
+    serverPortHost = GetParam().host;
+    addLine(2, 2);
+    if (GetParam().status == 1) {
+        open({21});
+        return;
+    }
+    open({});
+    // Long enough for the announcement to arrive: the link still serves nothing.
+    for (int attempt = 0; attempt < 100; ++attempt)
+        ASSERT_EQ(sendRec(21, "AB").first, GetParam().status) << attempt;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, DeviceLinkAnnouncement,
+                         ::testing::Values(Announcement{"127.0.0.1", 1}, Announcement{"10.9.9.9", 6},
+                                           Announcement{"controller", 1}));
+
+TEST_F(DeviceLink, RepeatedFailuresCloseATcpLinkButOnlyMarkAUdpPeer)
+{
+    addLine(3, 3);
+    addLine(5, 5);
+    open({31, 51}, "CommunicationTimeout=300\nCommunicationErrorCount=2\n");
+    for (std::size_t line : {0u, 1u}) {
+        std::lock_guard lock(lines[line]->mutex());
+        controllers[line][0]->faults.badChecksum = true;
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(sendRec(31, "AB").first, 3);
+        EXPECT_EQ(sendRec(51, "AB").first, 3);
+    }
+    for (std::size_t line : {0u, 1u}) {
+        std::lock_guard lock(lines[line]->mutex());
+        controllers[line][0]->faults.badChecksum = false;
+    }
+    EXPECT_EQ(sendRec(31, "AB").first, 5) << "the link is closed: no ring takes the request";
+    EXPECT_EQ(sendRec(32, "AB").first, 5) << "nor one for another controller behind it";
+    EXPECT_EQ(sendRec(51, "AB").first, 1) << "UDP has no line to close";
+}
+
+TEST_F(DeviceLink, AControllerThatGoesSilentGoesOfflineAndComesBack)
+{
+    addLine(5, 5);
+    open({51}, "CommunicationTimeout=100\nCommunicationRetryCount=1\nCommunicationErrorCount=2\n");
+    const auto readEvent = fn<types::GetOneInoutData_t>("GetOneInoutData");
+    int v[10] = {};
+    const auto read = [&] { return readEvent(51, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9]); };
+    const int ring = fn<types::OpenInoutBuffer_t>("OpenInoutBuffer")();
+    ASSERT_EQ(ring, 1);
+
+    {
+        std::lock_guard lock(lines[0]->mutex());
+        controllers[0][0]->faults.silent = true;
+    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(sendRec(51, "AB").first, 5);
+    EXPECT_EQ(read(), 5) << "five time-outs (below 3 x 2) leave the device online";
+    EXPECT_EQ(read(), 1) << "the sixth time-out takes it offline";
+    EXPECT_EQ(v[8], 91);
+    EXPECT_EQ(v[0], 0);
+    {
+        std::lock_guard lock(lines[0]->mutex());
+        controllers[0][0]->faults.silent = false;
+    }
+    EXPECT_EQ(read(), 0) << "it answers again, with no event waiting";
+    EXPECT_EQ(read(), 1);
+    EXPECT_EQ(v[8], 92);
+
+    std::vector<int> delivered;
+    int e[11] = {};
+    while (fn<types::GetInoutBuffer_t>("GetInoutBuffer")(ring, &e[0], &e[1], &e[2], &e[3], &e[4], &e[5], &e[6], &e[7],
+                                                        &e[8], &e[9], &e[10]))
+        delivered.push_back(e[9]);
+    EXPECT_EQ(delivered, (std::vector<int>{91, 92})) << "link events reach the fan-out buffer";
+}
+
+TEST_F(DeviceLink, PortsOpenAndCloseWhileRequestsAreInFlight)
+{
+    addLine(1, 1);
+    addLine(3, 3);
+    addLine(5, 5);
+    open({11, 31, 51}, "CommunicationTimeout=200\n");
+    const auto sendRecData = fn<types::DeviceSendRecData_t>("DeviceSendRecData");
+    std::atomic<bool> done{false};
+    std::atomic<int> unexpected{0};
+    std::vector<std::thread> callers;
+    for (int deviceNo : {11, 12, 31, 33, 51, 54}) {
+        callers.emplace_back([&, deviceNo] {
+            std::array<char, 1025> reply{};
+            while (!done) {
+                const int status = sendRecData(deviceNo, "AB", reply.data());
+                if (status != 0 && status != 1 && status != 5 && status != 6)
+                    ++unexpected;
+            }
+        });
+    }
+    for (int round = 0; round < 5; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(fn<types::CloseDevicePort_t>("CloseDevicePort")(), 1);
+        EXPECT_EQ(fn<types::GetCommunicationStatus_t>("GetCommunicationStatus")(0), 0);
+        EXPECT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1);
+    }
+    fn<types::CloseDevicePort_t>("CloseDevicePort")();
+    fn<types::CloseCommunication_t>("CloseCommunication")();
+    EXPECT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1) << "the ports open again after a close";
+    done = true;
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(unexpected, 0);
+}
+
+TEST_F(DeviceLink, ResettingTheEngineClosesThePortsFirst)
+{
+    // A TCP client port whose far end is the test itself: it sees the link close.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    addPort(3, 3, QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port)));
+    addDevice(31, 1, 1, 3);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> resets = {
+        {"SetGlobalFunction",
+         [&] { fn<types::SetGlobalFunction_t>("SetGlobalFunction")(nullptr, nullptr, nullptr, nullptr, nullptr, 0); }},
+        {"CloseCommunication", [&] { fn<types::CloseCommunication_t>("CloseCommunication")(); }},
+    };
+    for (const auto& [name, reset] : resets) {
+        open({});
+        pollfd incoming{listener, POLLIN, 0};
+        ASSERT_EQ(::poll(&incoming, 1, 5000), 1) << name;
+        const int link = ::accept(listener, nullptr, nullptr);
+        std::atomic<bool> done{false};
+        std::thread caller([&] {
+            std::array<char, 1025> reply{};
+            while (!done)
+                fn<types::DeviceSendRecData_t>("DeviceSendRecData")(31, "AB", reply.data());
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        reset();
+        pollfd closed{link, POLLIN, 0};
+        char byte;
+        while (::poll(&closed, 1, 2000) == 1 && ::recv(link, &byte, 1, 0) > 0) {
+        }
+        EXPECT_EQ(::recv(link, &byte, 1, MSG_DONTWAIT), 0) << name << " closes the link";
+        for (int kind = 0; kind < 4; ++kind)
+            EXPECT_EQ(fn<types::CheckDevicePortThreadStatus_t>("CheckDevicePortThreadStatus")(kind), 0) << name;
+        EXPECT_EQ(sendRec(31, "AB").first, 0) << name;
+        done = true;
+        caller.join();
+        ::close(link);
+    }
+    ::close(listener);
+}
+
+namespace {
+
+// A communication server for client mode: the test reads the envelopes it gets and writes
+// its answers.
+class FakeCommunicationServer {
+public:
+    FakeCommunicationServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 1);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~FakeCommunicationServer()
+    {
+        if (m_link >= 0)
+            ::close(m_link);
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+    bool accept()
+    {
+        pollfd wait{m_listener, POLLIN, 0};
+        if (::poll(&wait, 1, 10000) != 1)
+            return false;
+        m_link = ::accept(m_listener, nullptr, nullptr);
+        return m_link >= 0;
+    }
+    // What arrives within a while, as one text.
+    std::string receive()
+    {
+        std::string text;
+        char buffer[1024];
+        pollfd wait{m_link, POLLIN, 0};
+        if (::poll(&wait, 1, 5000) == 1) {
+            const ssize_t n = ::recv(m_link, buffer, sizeof buffer, 0);
+            if (n > 0)
+                text.assign(buffer, std::size_t(n));
+        }
+        return text;
+    }
+    void send(const std::string& text) { ::send(m_link, text.data(), text.size(), MSG_NOSIGNAL); }
+
+private:
+    int m_listener = -1;
+    int m_link = -1;
+    int m_port = 0;
+};
+
+} // namespace
+
+TEST_F(DeviceLink, ClientModeWrapsRequestsInEnvelopesAndTakesPushedEvents)
+{
+    FakeCommunicationServer server;
+    addPort(1, 1, QStringLiteral("COM1:9600,n,8,1"));
+    addDevice(12, 1, 1, 1);
+    addDevice(13, 107, 2, 1);
+    addDevice(14, 31, 3, 1);
+    folder.writeFile(QStringLiteral("QZMain.ini"), "[System]\nCommunicationTimeout=600\nCommunicationRetryCount=1\n");
+    fn<types::SetGlobalFunction_t>("SetGlobalFunction")(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    fn<types::SetADOConnection_t>("SetADOConnection")(&db);
+    ASSERT_EQ(fn<types::SetCommunicationServer_t>("SetCommunicationServer")(server.port(), "127.0.0.1"), 1);
+    ASSERT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1);
+    EXPECT_EQ(fn<types::CheckDevicePortThreadStatus_t>("CheckDevicePortThreadStatus")(3), 1);
+    EXPECT_EQ(fn<types::CheckDevicePortThreadStatus_t>("CheckDevicePortThreadStatus")(0), 0) << "no line of its own";
+    ASSERT_TRUE(server.accept());
+    const int ring = fn<types::OpenInoutBuffer_t>("OpenInoutBuffer")();
+    fn<types::PauseInoutBuffer_t>("PauseInoutBuffer")(ring, 1);
+
+    // Each row: device, command, raw, the envelope expected (after its sequence), the answer
+    // and the status and reply the caller gets.
+    struct Case {
+        int deviceNo;
+        const char* command;
+        bool raw;
+        const char* envelope;
+        std::string answer;
+        int status;
+        const char* reply;
+    };
+    const std::string pushed = "IA-001220261213080102000100000012340211";
+    const std::vector<Case> cases = {
+        {12, "AB", false, "PC-000000120600AB", "PC-00001200801010000001", 1, "200801010000001"},
+        {12, "AB", false, "PC-000100120600AB", pushed + "#PC-00003BAD", 3, ""},
+        {13, "DB", false, "PC-000200130600DB", "PC-00000MODULE", 1, "MODULE"},
+        {12, "XYZ", true, "PD-000300120600XYZ", "PD-00000RAW", 1, "RAW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.envelope);
+        std::array<char, 1025> reply{};
+        int status = -1;
+        std::thread caller([&] {
+            status = c.raw ? fn<types::DeviceTxRxData_t>("DeviceTxRxData")(c.deviceNo, c.command, reply.data())
+                           : fn<types::DeviceSendRecData_t>("DeviceSendRecData")(c.deviceNo, c.command, reply.data());
+        });
+        EXPECT_EQ(server.receive(), c.envelope);
+        server.send(c.answer);
+        caller.join();
+        EXPECT_EQ(status, c.status);
+        EXPECT_STREQ(reply.data(), c.reply);
+    }
+    std::array<char, 1025> reply{};
+    EXPECT_EQ(fn<types::DeviceSendRecData_t>("DeviceSendRecData")(14, "AB", reply.data()), 6) << "type 31 has no envelope";
+
+    // Posted without waiting, read back from the link's ring by its slot.
+    const int slot = fn<types::DeviceSendData_t>("DeviceSendData")(12, "AB");
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(server.receive().substr(7), "00120600AB");
+    server.send("PC-00001POSTED");
+    int status = 0;
+    for (int look = 0; look < 500 && status == 0; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        status = fn<types::DeviceRecData_t>("DeviceRecData")(slot, reply.data());
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_STREQ(reply.data(), "POSTED");
+
+    int e[11] = {};
+    ASSERT_EQ(fn<types::GetInoutBuffer_t>("GetInoutBuffer")(ring, &e[0], &e[1], &e[2], &e[3], &e[4], &e[5], &e[6],
+                                                            &e[7], &e[8], &e[9], &e[10]),
+              1)
+        << "pushed events reach paused rings too";
+    EXPECT_EQ(std::vector<int>(e, e + 11), (std::vector<int>{12, 1, 1234, 2026, 12, 13, 8, 1, 2, 11, 2}));
+}
+
+TEST_F(DeviceLink, ARecordReadAndKeptStaysUntilTheCallerAcknowledgesIt)
+{
+    addLine(5, 5);
+    open({51, 52});
+    int version = 0;
+    std::array<char, 1025> model{};
+    ASSERT_EQ(fn<types::DeviceGetVersion_t>("DeviceGetVersion")(52, &version, model.data()), 1);
+    {
+        std::lock_guard lock(lines[0]->mutex());
+        controllers[0][1]->addEvent(devsim::type2ImRecord(6, SimTime{2026, 12, 13, 8, 1, 2}, "0001234", 'B', 0, 1,
+                                                          "SEQ0001"));
+    }
+    const auto readKept = fn<types::GetOneInoutDataNoDelete_t>("GetOneInoutDataNoDelete");
+    int v[10] = {};
+    std::array<char, 8> sequence{};
+    int reader = 0;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(readKept(52, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], sequence.data(),
+                           &reader),
+                  1)
+            << "round " << round;
+        EXPECT_STREQ(sequence.data(), "SEQ0001");
+        EXPECT_EQ(v[8], 21);
+        EXPECT_EQ(v[0], 2) << "reader 6 serves door 2";
+        EXPECT_EQ(reader, 6);
+    }
+    EXPECT_EQ(sendRec(52, "INSEQ0001").first, 1);
+    {
+        std::lock_guard lock(lines[0]->mutex());
+        EXPECT_TRUE(controllers[0][1]->events().empty());
+    }
+    EXPECT_EQ(readKept(51, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], sequence.data(),
+                       &reader),
+              0)
+        << "only type 2 keeps its records";
+}
