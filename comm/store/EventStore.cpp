@@ -40,7 +40,7 @@ bool storesRow(int code)
 struct EventStore::Statements {
     explicit Statements(QSqlDatabase& db)
         : insertIo(db), insertDido(db), insertAlarm(db), insertCommunication(db), doorNo(db), inputNo(db), device(db),
-          freeDoorNo(db), freeInputNo(db), addDoor(db), addInput(db), cardHolder(db), apbGroup(db), apbDoor(db),
+          freeDoorNo(db), freeInputNo(db), addDoor(db), addInput(db), punchLookup(db), apbGroup(db), apbDoor(db),
           apbCard(db), apbTargets(db)
     {
     }
@@ -80,7 +80,8 @@ struct EventStore::Statements {
                                                 QStringLiteral("Site"), QStringLiteral("OnImage"), QStringLiteral("OffImage"),
                                                 QStringLiteral("ShowLeft"), QStringLiteral("ShowTop"), QStringLiteral("Description")},
                                                {QStringLiteral("DINo")})},
-            {&cardHolder, QStringLiteral("SELECT HolderNo FROM CardData WHERE CardNo = ?")},
+            {&punchLookup, QStringLiteral("SELECT (SELECT MIN(DoorNo) FROM DoorUnit WHERE DeviceNo = ? AND DoorChannel = ?), "
+                                          "(SELECT MAX(HolderNo) FROM CardData WHERE CardNo = ?)")},
             {&apbGroup, QStringLiteral("SELECT APBGroupNo FROM DeviceUnit WHERE APBEvenMove = ? AND APBGroupNo > ? AND DeviceNo = ?")},
             // The controller's anti-passback door on the event's channel.
             {&apbDoor, QStringLiteral("SELECT K.DoorNo FROM KM490Door K, DeviceUnit D, DoorUnit U WHERE K.DeviceNo = ? "
@@ -102,7 +103,7 @@ struct EventStore::Statements {
     }
 
     QSqlQuery insertIo, insertDido, insertAlarm, insertCommunication;
-    QSqlQuery doorNo, inputNo, device, freeDoorNo, freeInputNo, addDoor, addInput, cardHolder;
+    QSqlQuery doorNo, inputNo, device, freeDoorNo, freeInputNo, addDoor, addInput, punchLookup;
     QSqlQuery apbGroup, apbDoor, apbCard, apbTargets;
 };
 
@@ -263,16 +264,24 @@ bool EventStore::storeEvent(const CollectedEvent& event, Attempt& attempt)
 
     if (isPunch(code)) {
         const bool type2 = qz::device::familyOf(event.deviceTypeNo) == qz::device::Family::Two;
+        // The door and the card's holder in one look-up; a new channel's door row is added after.
+        QVariant door, cardHolder;
+        if (!run(s.punchLookup, {event.deviceNo, unit, double(r.card)}, error))
+            return false;
+        if (s.punchLookup.next()) {
+            door = s.punchLookup.value(0);
+            cardHolder = s.punchLookup.value(1);
+        }
+        s.punchLookup.finish();
         QString holder;
         if (type2 && code == 22)
             holder = event.reportedHolder.trimmed().left(20); // the column's width
-        else if (r.card != 0 && code != 22 && !cardHolder(r.card, &holder, error))
-            return false;
+        else if (r.card != 0 && code != 22)
+            holder = cardHolder.toString().trimmed();
         if (type2 && (code == 11 || code == 12) && !antiPassback(event, date, attempt))
             return false;
-        int doorNo = 1;
-        if ((unit > 0 && !addMissingUnit(event.deviceNo, unit, UnitKind::Door, attempt))
-            || !unitNo(event.deviceNo, unit, UnitKind::Door, &doorNo, error))
+        int doorNo = door.isNull() ? 1 : door.toInt();
+        if (door.isNull() && !unitOf(event.deviceNo, unit, UnitKind::Door, &doorNo, attempt))
             return false;
         if (!run(s.insertIo,
                  {holder, double(r.card), date, time, event.deviceNo, doorNo, code, 0, 0, 0, r.reader, 0}, error))
@@ -284,8 +293,7 @@ bool EventStore::storeEvent(const CollectedEvent& event, Attempt& attempt)
         const bool door = code <= 32;
         const UnitKind kind = door ? UnitKind::Door : UnitKind::Input;
         int number = 1;
-        if ((unit > 0 && !addMissingUnit(event.deviceNo, unit, kind, attempt))
-            || !unitNo(event.deviceNo, unit, kind, &number, error))
+        if (!unitOf(event.deviceNo, unit, kind, &number, attempt))
             return false;
         return run(s.insertDido,
                    {event.deviceNo, door ? number : 0, door ? 0 : number, 0, date, time, door ? code - 30 : code - 32},
@@ -293,8 +301,7 @@ bool EventStore::storeEvent(const CollectedEvent& event, Attempt& attempt)
     }
     if (code >= 40 && code <= 53) {
         int inputNo = 1;
-        if ((unit > 0 && !addMissingUnit(event.deviceNo, unit, UnitKind::Input, attempt))
-            || !unitNo(event.deviceNo, unit, UnitKind::Input, &inputNo, error))
+        if (!unitOf(event.deviceNo, unit, UnitKind::Input, &inputNo, attempt))
             return false;
         return run(s.insertAlarm, {event.deviceNo, QString(), inputNo, 0, 0, 0, 0, date, time, code - 40}, error);
     }
@@ -303,25 +310,20 @@ bool EventStore::storeEvent(const CollectedEvent& event, Attempt& attempt)
     return true; // acknowledged only
 }
 
-bool EventStore::unitNo(int deviceNo, int channel, UnitKind kind, int* number, QString* error)
-{
-    QVariant value;
-    QSqlQuery& query = kind == UnitKind::Door ? m_statements->doorNo : m_statements->inputNo;
-    if (!firstValue(query, {deviceNo, channel}, &value, error))
-        return false;
-    *number = value.isValid() ? value.toInt() : 1; // a channel without a row is unit 1
-    return true;
-}
-
-bool EventStore::addMissingUnit(int deviceNo, int channel, UnitKind kind, Attempt& attempt)
+bool EventStore::unitOf(int deviceNo, int channel, UnitKind kind, int* number, Attempt& attempt)
 {
     Statements& s = *m_statements;
     QString* error = &attempt.error;
     const bool door = kind == UnitKind::Door;
+    *number = 1; // a channel without a row
     QVariant existing;
     if (!firstValue(door ? s.doorNo : s.inputNo, {deviceNo, channel}, &existing, error))
         return false;
-    if (existing.isValid())
+    if (existing.isValid()) {
+        *number = existing.toInt();
+        return true;
+    }
+    if (channel <= 0)
         return true;
     if (!run(s.device, {deviceNo}, error))
         return false;
@@ -336,10 +338,10 @@ bool EventStore::addMissingUnit(int deviceNo, int channel, UnitKind kind, Attemp
     s.device.finish();
     // A number another writer takes between the search and the insert is looked for again.
     for (int tries = 0; tries < 10; ++tries) {
-        int number = 0;
-        if (!firstFreeUnitNo(kind, &number, error))
+        int candidate = 0;
+        if (!firstFreeUnitNo(kind, &candidate, error))
             return false;
-        if (number > kHighestUnitNo) {
+        if (candidate > kHighestUnitNo) {
             const QString notice = door ? QStringLiteral("Doors 1..%1 are all in use: controller %2 channel %3 got no door row; "
                                                          "its events are stored with door 1.")
                                         : QStringLiteral("Inputs 1..%1 are all in use: controller %2 channel %3 got no input "
@@ -350,16 +352,18 @@ bool EventStore::addMissingUnit(int deviceNo, int channel, UnitKind kind, Attemp
             return true;
         }
         const bool added = door ? run(s.addDoor,
-                                      {number, name, mapNo, deviceNo, channel, 0, QString(), QString(), 4, 3, number * 35,
+                                      {candidate, name, mapNo, deviceNo, channel, 0, QString(), QString(), 4, 3, candidate * 35,
                                        200, QString(), 1},
                                       error)
                                 : run(s.addInput,
-                                      {number, name, mapNo, deviceNo, channel, 0, QString(), 1, 1, number * 35, 120, QString()},
+                                      {candidate, name, mapNo, deviceNo, channel, 0, QString(), 1, 1, candidate * 35, 120, QString()},
                                       error);
         if (!added)
             return false;
-        if ((door ? s.addDoor : s.addInput).numRowsAffected() > 0)
+        if ((door ? s.addDoor : s.addInput).numRowsAffected() > 0) {
+            *number = candidate;
             return true;
+        }
     }
     return true;
 }
@@ -370,15 +374,6 @@ bool EventStore::firstFreeUnitNo(UnitKind kind, int* number, QString* error)
     if (!firstValue(kind == UnitKind::Door ? m_statements->freeDoorNo : m_statements->freeInputNo, {}, &value, error))
         return false;
     *number = value.toInt();
-    return true;
-}
-
-bool EventStore::cardHolder(std::uint32_t card, QString* holderNo, QString* error)
-{
-    QVariant value;
-    if (!firstValue(m_statements->cardHolder, {double(card)}, &value, error))
-        return false;
-    *holderNo = value.toString().trimmed();
     return true;
 }
 

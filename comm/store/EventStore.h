@@ -109,10 +109,10 @@ private:
     bool ensureOpen(QString* error);
     bool storeOnce(const std::vector<CollectedEvent>& batch, Attempt& attempt);
     bool storeEvent(const CollectedEvent& event, Attempt& attempt);
-    bool unitNo(int deviceNo, int channel, UnitKind kind, int* unitNo, QString* error);
-    bool addMissingUnit(int deviceNo, int channel, UnitKind kind, Attempt& attempt);
+    // The number of the channel's door or input row; a channel above 0 without one gets a row
+    // when its controller is known and a number is free. 1 when there is none.
+    bool unitOf(int deviceNo, int channel, UnitKind kind, int* number, Attempt& attempt);
     bool firstFreeUnitNo(UnitKind kind, int* number, QString* error);
-    bool cardHolder(std::uint32_t card, QString* holderNo, QString* error);
     bool antiPassback(const CollectedEvent& event, const QDate& date, Attempt& attempt);
 
     EventStoreOptions m_options;
