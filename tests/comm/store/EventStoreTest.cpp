@@ -3,6 +3,7 @@
 // anti-passback commands for the group, offline and online records, and a database that fails
 // in the middle of a batch: nothing acknowledged that is not stored, nothing stored twice.
 #include "EventStore.h"
+#include "EventStoreWorker.h"
 #include "SimController.h"
 
 #include "TwoWorkstations.h"
@@ -12,7 +13,9 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace qz::com;
 using qz::devsim::SimController;
@@ -64,6 +67,7 @@ protected:
     }
 
     QString journal() const { return m_dir.filePath(QStringLiteral("quarantine.jsonl")); }
+    QString folder() const { return m_dir.path() + QLatin1Char('/'); }
 
     int journalLines() const
     {
@@ -390,6 +394,70 @@ TEST_F(EventStoreTest, ARecordOfAnImpossibleDayIsJournalledNotAcknowledged)
     EXPECT_TRUE(outcome.quarantined);
     EXPECT_EQ(journalLines(), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), 0);
+}
+
+// Poll threads of several controllers hand their records to the database worker and remove
+// each from its controller only when the worker answers that it is stored; every punch also
+// reaches the export file. A record the worker cannot store is answered false and stays.
+TEST_F(EventStoreTest, TheWorkerStoresWhatThePollThreadsHandInBeforeTheyAcknowledge)
+{
+    store.reset(); // the worker opens its own connection
+    constexpr int kControllers = 6;
+    constexpr int kRecords = 15;
+    for (int d = 6; d < 6 + kControllers - 1; ++d)
+        exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceTypeNo) VALUES (%1, 'D', %1, 3)").arg(d));
+    {
+        QFile ini(folder() + QStringLiteral("QZMain.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[IODataExport]\nAutoExport=1\nExportPath=%1IOData/\n").arg(folder()).toUtf8());
+    }
+    std::atomic<int> handled{0};
+    EventStoreWorker::Settings settings;
+    settings.sourceConnection = db.connectionName();
+    settings.connectionName = QStringLiteral("devstore_worker");
+    settings.store.retryWaitMs = 0;
+    settings.store.quarantineFile = journal();
+    settings.programIni = folder() + QStringLiteral("QZMain.ini");
+    settings.programFolder = folder();
+    EventStoreWorker worker(settings, [&](const std::vector<CollectedEvent>& batch, const StoreOutcome& outcome, const QStringList&) {
+        if (outcome.mayAcknowledge)
+            handled += int(batch.size());
+    });
+
+    std::vector<std::unique_ptr<SimController>> sims;
+    std::vector<std::thread> polls;
+    for (int c = 0; c < kControllers; ++c) {
+        sims.push_back(std::make_unique<SimController>(3, c + 1));
+        for (int n = 0; n < kRecords; ++n)
+            sims.back()->addEvent(qz::devsim::family3Record(1, {2024, 3, 5, 8, n, c}, 12345, 11, 0));
+    }
+    for (int c = 0; c < kControllers; ++c)
+        polls.emplace_back([&, c] {
+            SimController& sim = *sims[std::size_t(c)];
+            for (std::string body = sim.replyBody("IA"); !body.empty(); body = sim.replyBody("IA")) {
+                const auto record = qz::device::decodeEvent({3, 0, false}, qz::device::EventRead::Remove, body);
+                if (!record || !worker.submit({{c + 5, 3, *record, {}}}).get())
+                    return;
+                sim.replyBody("IB");
+            }
+        });
+    for (std::thread& poll : polls)
+        poll.join();
+    for (const auto& sim : sims)
+        EXPECT_TRUE(sim->events().empty());
+
+    CollectedEvent failing = event(5, 3, 11, 1, 12345);
+    failing.record.month = 13;
+    EXPECT_FALSE(worker.submit({failing}).get());
+    worker.stop();
+    EXPECT_FALSE(worker.submit({event(5, 3, 11, 1, 12345)}).get());
+
+    EXPECT_EQ(handled.load(), kControllers * kRecords);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), kControllers * kRecords);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT IOTime) FROM IOData")).toInt(), kControllers * kRecords);
+    QFile exported(folder() + QStringLiteral("IOData/202403/05.txt"));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll().count('\n'), kControllers * kRecords);
 }
 
 } // namespace
