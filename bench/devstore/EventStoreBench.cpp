@@ -9,7 +9,7 @@
 // store's time and rate, the floor's time and the ratio.
 //
 //   devstore_bench [--events N] [--batch N] [--folder DIR]
-#include "EventStore.h"
+#include "EventStoreWorker.h"
 #include "SimController.h"
 
 #include "qz/WriteTransaction.h"
@@ -23,8 +23,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -120,8 +122,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("events"), QStringLiteral("Events stored."), QStringLiteral("N"), QStringLiteral("20000")});
-    parser.addOption({QStringLiteral("batch"), QStringLiteral("Events per transaction."), QStringLiteral("N"),
-                      QStringLiteral("1")});
+    parser.addOption({QStringLiteral("batch"), QStringLiteral("Events per transaction at most."), QStringLiteral("N"),
+                      QStringLiteral("1000")});
     parser.addOption({QStringLiteral("folder"), QStringLiteral("Folder of the work files."), QStringLiteral("DIR")});
     parser.process(app);
     const int events = parser.value(QStringLiteral("events")).toInt();
@@ -153,55 +155,45 @@ int main(int argc, char** argv)
         for (const Planned& p : round)
             controllers[std::size_t(p.deviceNo - 1)]->addEvent(p.record);
 
-    // The store: each poll round reads the oldest record of every controller, the batches are
-    // stored, and a stored batch's records are acknowledged.
+    // The store: one poll thread per controller reads its oldest record, hands it to the
+    // database worker and removes it from the controller once the worker answers that it is
+    // stored; the worker stores whatever the threads handed in meanwhile in one transaction.
     double storeSeconds = 0;
-    int stored = 0;
+    std::atomic<int> stored{0};
+    std::atomic<int> transactions{0};
     {
         QSqlDatabase host = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("host"));
         host.setDatabaseName(site);
         host.open();
         {
-            qz::com::EventStoreOptions options;
-            options.quarantineFile = dir + QStringLiteral("/quarantine.jsonl");
-            qz::com::EventStore store(QStringLiteral("host"), QStringLiteral("worker"), options);
+            qz::com::EventStoreWorker::Settings settings;
+            settings.sourceConnection = QStringLiteral("host");
+            settings.connectionName = QStringLiteral("worker");
+            settings.store.quarantineFile = dir + QStringLiteral("/quarantine.jsonl");
+            settings.maxBatch = batchSize;
+            qz::com::EventStoreWorker worker(settings, [&](const std::vector<qz::com::CollectedEvent>& batch,
+                                                           const qz::com::StoreOutcome& outcome, const QStringList&) {
+                if (!outcome.mayAcknowledge)
+                    std::fprintf(stderr, "store failed: %s\n", qPrintable(outcome.error));
+                stored += outcome.mayAcknowledge ? int(batch.size()) : 0;
+                ++transactions;
+            });
             QElapsedTimer timer;
             timer.start();
-            const qz::device::DeviceProfile profile{3, 0, false};
-            std::vector<qz::com::CollectedEvent> batch;
-            std::vector<qz::devsim::SimController*> read;
-            auto flush = [&] {
-                if (batch.empty())
-                    return true;
-                const qz::com::StoreOutcome outcome = store.store(batch);
-                if (!outcome.mayAcknowledge) {
-                    std::fprintf(stderr, "store failed: %s\n", qPrintable(outcome.error));
-                    return false;
-                }
-                for (qz::devsim::SimController* sim : read)
-                    sim->replyBody("IB");
-                stored += int(batch.size());
-                batch.clear();
-                read.clear();
-                return true;
-            };
-            for (bool more = true; more;) {
-                more = false;
-                for (int d = 1; d <= kControllers; ++d) {
+            std::vector<std::thread> polls;
+            for (int d = 1; d <= kControllers; ++d)
+                polls.emplace_back([&, d] {
                     qz::devsim::SimController& sim = *controllers[std::size_t(d - 1)];
-                    const std::string body = sim.replyBody("IA");
-                    if (body.empty())
-                        continue;
-                    more = true;
-                    const auto record = qz::device::decodeEvent(profile, qz::device::EventRead::Remove, body);
-                    batch.push_back({d, 3, *record, {}});
-                    read.push_back(&sim);
-                    if (int(batch.size()) >= batchSize && !flush())
-                        return 1;
-                }
-                if (!flush())
-                    return 1;
-            }
+                    const qz::device::DeviceProfile profile{3, 0, false};
+                    for (std::string body = sim.replyBody("IA"); !body.empty(); body = sim.replyBody("IA")) {
+                        const auto record = qz::device::decodeEvent(profile, qz::device::EventRead::Remove, body);
+                        if (!record || !worker.submit({{d, 3, *record, {}}}).get())
+                            return;
+                        sim.replyBody("IB");
+                    }
+                });
+            for (std::thread& poll : polls)
+                poll.join();
             storeSeconds = timer.nsecsElapsed() / 1e9;
         }
         host.close();
@@ -264,8 +256,9 @@ int main(int argc, char** argv)
     QSqlDatabase::removeDatabase(QStringLiteral("floor"));
     QSqlDatabase::removeDatabase(QStringLiteral("source"));
 
-    std::printf("events stored: %d in batches of %d\n", stored, batchSize);
-    std::printf("store: %.3f s, %.0f events/s\n", storeSeconds, stored / storeSeconds);
+    std::printf("events stored: %d in %d transactions (at most %d events each)\n", stored.load(), transactions.load(),
+                batchSize);
+    std::printf("store: %.3f s, %.0f events/s\n", storeSeconds, stored.load() / storeSeconds);
     std::printf("floor: %.3f s (the same rows written once)\n", floorSeconds);
     std::printf("ratio: %.2f x the floor\n", storeSeconds / floorSeconds);
     return 0;
