@@ -1,6 +1,5 @@
 #include "EventStore.h"
 
-#include "qz/DatabaseFailure.h"
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 
@@ -213,11 +212,9 @@ StoreOutcome EventStore::store(const std::vector<CollectedEvent>& batch)
             return outcome;
         }
         outcome.error = current.error;
-        // The statements are prepared again on the next attempt; a server connection that was
-        // lost is opened again first.
+        // The statements are prepared again on the next attempt, whose write transaction opens
+        // a server connection that was lost again first.
         m_statements.reset();
-        if (qz::classifyFailure(qz::lastFailure(m_db)) == qz::DatabaseFailure::ConnectionLost)
-            qz::reopenConnection(m_db);
         if (attempt < m_options.attempts && m_options.retryWaitMs > 0)
             QThread::msleep(static_cast<unsigned long>(m_options.retryWaitMs));
     }

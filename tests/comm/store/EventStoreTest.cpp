@@ -382,6 +382,23 @@ TEST_F(EventStoreTest, AFailingDatabaseMidBatchAcknowledgesNothingAndLosesNothin
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DoorUnit")).toInt(), 4);
 }
 
+#ifdef QZ_TEST_MARIADB
+// The server drops the worker's connection between two batches: the next batch is stored on a
+// connection opened again.
+TEST_F(EventStoreTest, ABatchAfterALostConnectionIsStoredOnANewOne)
+{
+    ASSERT_TRUE(store->store({event(5, 3, 11, 1, 12345)}).mayAcknowledge);
+    QSqlQuery id(store->database());
+    ASSERT_TRUE(id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next());
+    const qlonglong connection = id.value(0).toLongLong();
+    id.finish();
+    exec(db, QStringLiteral("KILL CONNECTION %1").arg(connection));
+    const StoreOutcome outcome = store->store({event(5, 3, 12, 1, 12345)});
+    EXPECT_TRUE(outcome.mayAcknowledge) << outcome.error.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), 2);
+}
+#endif
+
 // A record of a day that does not exist can never be stored: it is journalled at once and not
 // acknowledged.
 TEST_F(EventStoreTest, ARecordOfAnImpossibleDayIsJournalledNotAcknowledged)
