@@ -1,17 +1,21 @@
-// Times the event store against its floor. The site: a copy of the template with 100
+// Times the device event store against its floor. The site: the template's tables with 100
 // controllers of 10 doors each (1,000 doors) and 20,000 cards with their holders. The events
-// (--events, default 20,000) come from the controller simulator as the poll threads read them:
-// one record per controller and poll, punches of known cards at known doors, every 50th a door
-// state change, every 200th a card unknown to the site, and a handful on channels the site does
-// not know yet (a door row added once). The store writes them in batches of --batch events (one
-// transaction each; 1 is one transaction per event). The floor writes the same rows once with
-// plain prepared INSERTs in one transaction on a fresh copy of the site. Printed: events, the
-// store's time and rate, the floor's time and the ratio.
+// (--events, default 20,000) wait in 100 simulated controllers: punches of known cards at known
+// doors, every 50th a door state change, every 200th a card unknown to the site, and a handful
+// on channels the site does not know yet (a door row added once). One poll thread per
+// controller reads its oldest record, hands it to the database worker and removes it from the
+// controller once it is stored; the worker stores what was handed in meanwhile in one
+// transaction of at most --batch events (1: one transaction per event). The floor writes the
+// same rows once with plain prepared INSERTs in one transaction on a fresh site built the same
+// way. Printed: events and transactions, the store's time and rate, the floor's time and the
+// ratio. The site is a copy of the template database, or with --mariadb the template's tables
+// made afresh on the MariaDB server of QZTEST_MYSQL_* (tools/bench-mariadb.sh).
 //
-//   devstore_bench [--events N] [--batch N] [--folder DIR]
+//   devstore_bench [--events N] [--batch N] [--folder DIR] [--mariadb]
 #include "EventStoreWorker.h"
 #include "SimController.h"
 
+#include "qz/TemplateSchema.h"
 #include "qz/WriteTransaction.h"
 
 #include <QCommandLineParser>
@@ -44,14 +48,57 @@ bool exec(QSqlDatabase& db, const QString& sql)
     return true;
 }
 
-bool fillSite(const QString& file)
+// The tables the benchmark uses.
+const QStringList kTables = {"DeviceUnit", "DoorUnit", "DIUnit", "CardData", "KM490Door", "HolderData", "DepartmentData",
+                             "IOData", "DIDOData", "AlarmData", "CommunicationError"};
+
+// Opens a connection of that name to a fresh, empty site: a copy of the template in the work
+// folder, or on MariaDB (the test server's QZTEST_MYSQL_* variables) the template's tables made
+// afresh.
+bool openFreshSite(bool mariadb, const QString& file, const QString& name)
 {
-    bool ok = false;
+    QSqlDatabase db;
+    if (mariadb) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(qEnvironmentVariableIntValue("QZTEST_MYSQL_PORT"));
+        db.setUserName(qEnvironmentVariable("QZTEST_MYSQL_USER"));
+        db.setPassword(qEnvironmentVariable("QZTEST_MYSQL_PASS"));
+        db.setDatabaseName(qEnvironmentVariable("QZTEST_MYSQL_DB"));
+        if (!db.open())
+            return false;
+        bool ok = false;
+        {
+            QSqlDatabase templ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("template"));
+            templ.setDatabaseName(QStringLiteral(QZ_BENCH_TEMPLATE));
+            ok = templ.open();
+            for (const qz::TableDef& table : qz::readSqliteSchema(templ)) {
+                if (!kTables.contains(table.name))
+                    continue;
+                ok = ok && exec(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table.name));
+                for (const QString& statement : qz::createTableStatements(table, db))
+                    ok = ok && exec(db, statement);
+            }
+            templ.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("template"));
+        return ok;
+    }
+    QFile::remove(file);
+    if (!QFile::copy(QStringLiteral(QZ_BENCH_TEMPLATE), file))
+        return false;
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    return db.open() && exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+}
+
+bool fillSite(QSqlDatabase& db)
+{
+    bool ok = true;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        db.setDatabaseName(file);
-        ok = db.open() && exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         qz::WriteTransaction transaction(db);
+        ok = transaction.isOpen();
         QSqlQuery device(db), door(db), card(db), holder(db);
         device.prepare(QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceTypeNo, DevicePortNo) "
                                       "VALUES (?, ?, ?, 3, 1)"));
@@ -84,9 +131,7 @@ bool fillSite(const QString& file)
             ok = card.exec() && holder.exec();
         }
         ok = ok && transaction.commit();
-        db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
     return ok;
 }
 
@@ -125,6 +170,7 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("batch"), QStringLiteral("Events per transaction at most."), QStringLiteral("N"),
                       QStringLiteral("1000")});
     parser.addOption({QStringLiteral("folder"), QStringLiteral("Folder of the work files."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("mariadb"), QStringLiteral("Run on the MariaDB server of QZTEST_MYSQL_*.")});
     parser.process(app);
     const int events = parser.value(QStringLiteral("events")).toInt();
     const int batchSize = std::max(1, parser.value(QStringLiteral("batch")).toInt());
@@ -132,19 +178,20 @@ int main(int argc, char** argv)
                                 ? parser.value(QStringLiteral("folder")) + QStringLiteral("/bench-XXXXXX")
                                 : QString());
     const QString dir = temporary.path();
-    const QString site = dir + QStringLiteral("/site.db");
-    const QString floorSite = dir + QStringLiteral("/floor.db");
-    if (!QFile::copy(QStringLiteral(QZ_BENCH_TEMPLATE), site)) {
-        std::fprintf(stderr, "cannot copy the template\n");
+    const bool mariadb = parser.isSet(QStringLiteral("mariadb"));
+    std::printf("building a site of %d controllers, %d doors and %d cards on %s ...\n", kControllers,
+                kControllers * kDoorsPerController, kCards, mariadb ? "MariaDB" : "SQLite");
+    std::fflush(stdout);
+    if (!openFreshSite(mariadb, dir + QStringLiteral("/site.db"), QStringLiteral("host"))) {
+        std::fprintf(stderr, "cannot open the site\n");
         return 1;
     }
-    QFile::setPermissions(site, QFile::ReadOwner | QFile::WriteOwner);
-    std::printf("building a site of %d controllers, %d doors and %d cards ...\n", kControllers,
-                kControllers * kDoorsPerController, kCards);
-    std::fflush(stdout);
-    if (!fillSite(site) || !QFile::copy(site, floorSite)) {
-        std::fprintf(stderr, "cannot build the site\n");
-        return 1;
+    {
+        QSqlDatabase host = QSqlDatabase::database(QStringLiteral("host"));
+        if (!fillSite(host)) {
+            std::fprintf(stderr, "cannot build the site\n");
+            return 1;
+        }
     }
 
     // The controllers, loaded with their records.
@@ -162,9 +209,6 @@ int main(int argc, char** argv)
     std::atomic<int> stored{0};
     std::atomic<int> transactions{0};
     {
-        QSqlDatabase host = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("host"));
-        host.setDatabaseName(site);
-        host.open();
         {
             qz::com::EventStoreWorker::Settings settings;
             settings.sourceConnection = QStringLiteral("host");
@@ -196,36 +240,39 @@ int main(int argc, char** argv)
                 poll.join();
             storeSeconds = timer.nsecsElapsed() / 1e9;
         }
-        host.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("host"));
 
-    // The floor: the same rows written once, read back from the stored site, into a fresh copy.
+    // The floor: the same rows, read back from the stored site, written once into a fresh site.
     double floorSeconds = 0;
     {
-        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("source"));
-        source.setDatabaseName(site);
-        source.open();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
-        db.setDatabaseName(floorSite);
-        db.open();
-        exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        QSqlQuery io(source), dido(source), doors(source);
-        io.exec(QStringLiteral("SELECT HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, No4 FROM IOData ORDER BY DataNo"));
-        dido.exec(QStringLiteral("SELECT DeviceNo, DoorNo, DINo, IODate, IOTime, IOStatus FROM DIDOData ORDER BY DataNo"));
-        doors.exec(QStringLiteral("SELECT DoorNo, DoorName, DeviceNo, DoorChannel FROM DoorUnit WHERE DoorNo > %1")
-                       .arg(kControllers * kDoorsPerController));
         std::vector<std::vector<QVariant>> ioRows, didoRows, doorRows;
-        for (auto [query, rows, width] : {std::tuple{&io, &ioRows, 8}, std::tuple{&dido, &didoRows, 6},
-                                          std::tuple{&doors, &doorRows, 4}})
-            while (query->next()) {
-                rows->emplace_back();
-                for (int i = 0; i < width; ++i)
-                    rows->back().push_back(query->value(i));
-            }
-        io.finish();
-        dido.finish();
-        doors.finish();
+        {
+            QSqlDatabase source = QSqlDatabase::database(QStringLiteral("host"));
+            QSqlQuery io(source), dido(source), doors(source);
+            io.exec(QStringLiteral("SELECT HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, No4 FROM IOData "
+                                   "ORDER BY DataNo"));
+            dido.exec(QStringLiteral("SELECT DeviceNo, DoorNo, DINo, IODate, IOTime, IOStatus FROM DIDOData ORDER BY DataNo"));
+            doors.exec(QStringLiteral("SELECT DoorNo, DoorName, DeviceNo, DoorChannel FROM DoorUnit WHERE DoorNo > %1")
+                           .arg(kControllers * kDoorsPerController));
+            for (auto [query, rows, width] : {std::tuple{&io, &ioRows, 8}, std::tuple{&dido, &didoRows, 6},
+                                              std::tuple{&doors, &doorRows, 4}})
+                while (query->next()) {
+                    rows->emplace_back();
+                    for (int i = 0; i < width; ++i)
+                        rows->back().push_back(query->value(i));
+                }
+        }
+        QSqlDatabase::database(QStringLiteral("host")).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("host"));
+        if (!openFreshSite(mariadb, dir + QStringLiteral("/floor.db"), QStringLiteral("floor"))) {
+            std::fprintf(stderr, "cannot open the floor's site\n");
+            return 1;
+        }
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("floor"));
+        if (!fillSite(db)) {
+            std::fprintf(stderr, "cannot build the floor's site\n");
+            return 1;
+        }
         QElapsedTimer timer;
         timer.start();
         {
@@ -251,10 +298,8 @@ int main(int argc, char** argv)
         }
         floorSeconds = timer.nsecsElapsed() / 1e9;
         db.close();
-        source.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("floor"));
-    QSqlDatabase::removeDatabase(QStringLiteral("source"));
 
     std::printf("events stored: %d in %d transactions (at most %d events each)\n", stored.load(), transactions.load(),
                 batchSize);
