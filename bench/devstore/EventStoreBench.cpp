@@ -1,0 +1,310 @@
+// Times the device event store against its floor. The site: the template's tables with 100
+// controllers of 10 doors each (1,000 doors) and 20,000 cards with their holders. The events
+// (--events, default 20,000) wait in 100 simulated controllers: punches of known cards at known
+// doors, every 50th a door state change, every 200th a card unknown to the site, and a handful
+// on channels the site does not know yet (a door row added once). One poll thread per
+// controller reads its oldest record, hands it to the database worker and removes it from the
+// controller once it is stored; the worker stores what was handed in meanwhile in one
+// transaction of at most --batch events (1: one transaction per event). The floor writes the
+// same rows once with plain prepared INSERTs in one transaction on a fresh site built the same
+// way. Printed: events and transactions, the store's time and rate, the floor's time and the
+// ratio. The site is a copy of the template database, or with --mariadb the template's tables
+// made afresh on the MariaDB server of QZTEST_MYSQL_* (tools/bench-mariadb.sh).
+//
+//   devstore_bench [--events N] [--batch N] [--folder DIR] [--mariadb]
+#include "EventStoreWorker.h"
+#include "SimController.h"
+
+#include "qz/TemplateSchema.h"
+#include "qz/WriteTransaction.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr int kControllers = 100;
+constexpr int kDoorsPerController = 10;
+constexpr int kCards = 20000;
+
+bool exec(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+// The tables the benchmark uses.
+const QStringList kTables = {"DeviceUnit", "DoorUnit", "DIUnit", "CardData", "KM490Door", "HolderData", "DepartmentData",
+                             "IOData", "DIDOData", "AlarmData", "CommunicationError"};
+
+// Opens a connection of that name to a fresh, empty site: a copy of the template in the work
+// folder, or on MariaDB (the test server's QZTEST_MYSQL_* variables) the template's tables made
+// afresh.
+bool openFreshSite(bool mariadb, const QString& file, const QString& name)
+{
+    QSqlDatabase db;
+    if (mariadb) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(qEnvironmentVariableIntValue("QZTEST_MYSQL_PORT"));
+        db.setUserName(qEnvironmentVariable("QZTEST_MYSQL_USER"));
+        db.setPassword(qEnvironmentVariable("QZTEST_MYSQL_PASS"));
+        db.setDatabaseName(qEnvironmentVariable("QZTEST_MYSQL_DB"));
+        if (!db.open())
+            return false;
+        bool ok = false;
+        {
+            QSqlDatabase templ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("template"));
+            templ.setDatabaseName(QStringLiteral(QZ_BENCH_TEMPLATE));
+            ok = templ.open();
+            for (const qz::TableDef& table : qz::readSqliteSchema(templ)) {
+                if (!kTables.contains(table.name))
+                    continue;
+                ok = ok && exec(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table.name));
+                for (const QString& statement : qz::createTableStatements(table, db))
+                    ok = ok && exec(db, statement);
+            }
+            templ.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("template"));
+        return ok;
+    }
+    QFile::remove(file);
+    if (!QFile::copy(QStringLiteral(QZ_BENCH_TEMPLATE), file))
+        return false;
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    return db.open() && exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+}
+
+bool fillSite(QSqlDatabase& db)
+{
+    bool ok = true;
+    {
+        qz::WriteTransaction transaction(db);
+        ok = transaction.isOpen();
+        QSqlQuery device(db), door(db), card(db), holder(db);
+        device.prepare(QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceTypeNo, DevicePortNo) "
+                                      "VALUES (?, ?, ?, 3, 1)"));
+        door.prepare(QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) "
+                                    "VALUES (?, ?, ?, ?, 1)"));
+        card.prepare(QStringLiteral("INSERT INTO CardData (CardNo, CardID, HolderNo, CardFlag) VALUES (?, ?, ?, 1)"));
+        holder.prepare(QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo) VALUES (?, ?, 'D1')"));
+        ok = ok && exec(db, QStringLiteral("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Works')"));
+        for (int d = 1; ok && d <= kControllers; ++d) {
+            device.addBindValue(d);
+            device.addBindValue(QStringLiteral("Gate%1").arg(d));
+            device.addBindValue(d);
+            ok = device.exec();
+            for (int c = 1; ok && c <= kDoorsPerController; ++c) {
+                const int doorNo = (d - 1) * kDoorsPerController + c;
+                door.addBindValue(doorNo);
+                door.addBindValue(QStringLiteral("Door%1").arg(doorNo));
+                door.addBindValue(d);
+                door.addBindValue(c);
+                ok = door.exec();
+            }
+        }
+        for (int i = 1; ok && i <= kCards; ++i) {
+            const QString holderNo = QStringLiteral("H%1").arg(i, 5, 10, QLatin1Char('0'));
+            card.addBindValue(double(100000 + i));
+            card.addBindValue(QString::number(100000 + i).rightJustified(16, QLatin1Char('0')));
+            card.addBindValue(holderNo);
+            holder.addBindValue(holderNo);
+            holder.addBindValue(holderNo);
+            ok = card.exec() && holder.exec();
+        }
+        ok = ok && transaction.commit();
+    }
+    return ok;
+}
+
+// The n-th event as its controller reports it.
+struct Planned {
+    int deviceNo;
+    std::string record;
+};
+
+std::vector<std::vector<Planned>> planRounds(int events)
+{
+    std::vector<std::vector<Planned>> rounds;
+    for (int n = 0; n < events; ++n) {
+        const int round = n / kControllers;
+        if (round >= int(rounds.size()))
+            rounds.emplace_back();
+        const int deviceNo = n % kControllers + 1;
+        const qz::devsim::SimTime when{2024, 3, 5 + round / 3000, 8 + (round / 60) % 10, round % 60, n % 60};
+        const bool newChannel = n % 4000 == 7;
+        const int channel = newChannel ? 11 + n / 4000 : n % kDoorsPerController + 1;
+        const int code = n % 50 == 0 ? 31 + n % 2 : 11 + n % 2;
+        const std::uint32_t card = code >= 31 ? 0 : n % 200 == 1 ? 900000000u + n : std::uint32_t(100001 + n % kCards);
+        rounds.back().push_back({deviceNo, qz::devsim::family3Record(channel, when, card, code, 0)});
+    }
+    return rounds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("events"), QStringLiteral("Events stored."), QStringLiteral("N"), QStringLiteral("20000")});
+    parser.addOption({QStringLiteral("batch"), QStringLiteral("Events per transaction at most."), QStringLiteral("N"),
+                      QStringLiteral("1000")});
+    parser.addOption({QStringLiteral("folder"), QStringLiteral("Folder of the work files."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("mariadb"), QStringLiteral("Run on the MariaDB server of QZTEST_MYSQL_*.")});
+    parser.process(app);
+    const int events = parser.value(QStringLiteral("events")).toInt();
+    const int batchSize = std::max(1, parser.value(QStringLiteral("batch")).toInt());
+    QTemporaryDir temporary(parser.isSet(QStringLiteral("folder"))
+                                ? parser.value(QStringLiteral("folder")) + QStringLiteral("/bench-XXXXXX")
+                                : QString());
+    const QString dir = temporary.path();
+    const bool mariadb = parser.isSet(QStringLiteral("mariadb"));
+    std::printf("building a site of %d controllers, %d doors and %d cards on %s ...\n", kControllers,
+                kControllers * kDoorsPerController, kCards, mariadb ? "MariaDB" : "SQLite");
+    std::fflush(stdout);
+    if (!openFreshSite(mariadb, dir + QStringLiteral("/site.db"), QStringLiteral("host"))) {
+        std::fprintf(stderr, "cannot open the site\n");
+        return 1;
+    }
+    {
+        QSqlDatabase host = QSqlDatabase::database(QStringLiteral("host"));
+        if (!fillSite(host)) {
+            std::fprintf(stderr, "cannot build the site\n");
+            return 1;
+        }
+    }
+
+    // The controllers, loaded with their records.
+    std::vector<std::unique_ptr<qz::devsim::SimController>> controllers;
+    for (int d = 1; d <= kControllers; ++d)
+        controllers.push_back(std::make_unique<qz::devsim::SimController>(3, d));
+    for (const auto& round : planRounds(events))
+        for (const Planned& p : round)
+            controllers[std::size_t(p.deviceNo - 1)]->addEvent(p.record);
+
+    // The store: one poll thread per controller reads its oldest record, hands it to the
+    // database worker and removes it from the controller once the worker answers that it is
+    // stored; the worker stores whatever the threads handed in meanwhile in one transaction.
+    double storeSeconds = 0;
+    std::atomic<int> stored{0};
+    std::atomic<int> transactions{0};
+    {
+        {
+            qz::com::EventStoreWorker::Settings settings;
+            settings.sourceConnection = QStringLiteral("host");
+            settings.connectionName = QStringLiteral("worker");
+            settings.store.quarantineFile = dir + QStringLiteral("/quarantine.jsonl");
+            settings.maxBatch = batchSize;
+            qz::com::EventStoreWorker worker(settings, [&](const std::vector<qz::com::CollectedEvent>& batch,
+                                                           const qz::com::StoreOutcome& outcome, const QStringList&) {
+                if (!outcome.mayAcknowledge)
+                    std::fprintf(stderr, "store failed: %s\n", qPrintable(outcome.error));
+                stored += outcome.mayAcknowledge ? int(batch.size()) : 0;
+                ++transactions;
+            });
+            QElapsedTimer timer;
+            timer.start();
+            std::vector<std::thread> polls;
+            for (int d = 1; d <= kControllers; ++d)
+                polls.emplace_back([&, d] {
+                    qz::devsim::SimController& sim = *controllers[std::size_t(d - 1)];
+                    const qz::device::DeviceProfile profile{3, 0, false};
+                    for (std::string body = sim.replyBody("IA"); !body.empty(); body = sim.replyBody("IA")) {
+                        const auto record = qz::device::decodeEvent(profile, qz::device::EventRead::Remove, body);
+                        if (!record || !worker.submit({{d, 3, *record, {}}}).get())
+                            return;
+                        sim.replyBody("IB");
+                    }
+                });
+            for (std::thread& poll : polls)
+                poll.join();
+            storeSeconds = timer.nsecsElapsed() / 1e9;
+        }
+    }
+
+    // The floor: the same rows, read back from the stored site, written once into a fresh site.
+    double floorSeconds = 0;
+    {
+        std::vector<std::vector<QVariant>> ioRows, didoRows, doorRows;
+        {
+            QSqlDatabase source = QSqlDatabase::database(QStringLiteral("host"));
+            QSqlQuery io(source), dido(source), doors(source);
+            io.exec(QStringLiteral("SELECT HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, No4 FROM IOData "
+                                   "ORDER BY DataNo"));
+            dido.exec(QStringLiteral("SELECT DeviceNo, DoorNo, DINo, IODate, IOTime, IOStatus FROM DIDOData ORDER BY DataNo"));
+            doors.exec(QStringLiteral("SELECT DoorNo, DoorName, DeviceNo, DoorChannel FROM DoorUnit WHERE DoorNo > %1")
+                           .arg(kControllers * kDoorsPerController));
+            for (auto [query, rows, width] : {std::tuple{&io, &ioRows, 8}, std::tuple{&dido, &didoRows, 6},
+                                              std::tuple{&doors, &doorRows, 4}})
+                while (query->next()) {
+                    rows->emplace_back();
+                    for (int i = 0; i < width; ++i)
+                        rows->back().push_back(query->value(i));
+                }
+        }
+        QSqlDatabase::database(QStringLiteral("host")).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("host"));
+        if (!openFreshSite(mariadb, dir + QStringLiteral("/floor.db"), QStringLiteral("floor"))) {
+            std::fprintf(stderr, "cannot open the floor's site\n");
+            return 1;
+        }
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("floor"));
+        if (!fillSite(db)) {
+            std::fprintf(stderr, "cannot build the floor's site\n");
+            return 1;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        {
+            qz::WriteTransaction transaction(db);
+            QSqlQuery insertIo(db), insertDido(db), insertDoor(db);
+            insertIo.prepare(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, "
+                                            "No1, No2, No3, No4, ManualCard) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, 0)"));
+            insertDido.prepare(QStringLiteral("INSERT INTO DIDOData (DeviceNo, DoorNo, DINo, DONo, IODate, IOTime, IOStatus) "
+                                              "VALUES (?, ?, ?, 0, ?, ?, ?)"));
+            insertDoor.prepare(QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (?, ?, ?, ?)"));
+            for (auto [query, rows] : {std::pair{&insertIo, &ioRows}, std::pair{&insertDido, &didoRows},
+                                       std::pair{&insertDoor, &doorRows}})
+                for (const auto& row : *rows) {
+                    for (int i = 0; i < int(row.size()); ++i)
+                        query->bindValue(i, row[std::size_t(i)]);
+                    if (!query->exec()) {
+                        std::fprintf(stderr, "floor: %s\n", qPrintable(query->lastError().text()));
+                        return 1;
+                    }
+                }
+            if (!transaction.commit())
+                return 1;
+        }
+        floorSeconds = timer.nsecsElapsed() / 1e9;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("floor"));
+
+    std::printf("events stored: %d in %d transactions (at most %d events each)\n", stored.load(), transactions.load(),
+                batchSize);
+    std::printf("store: %.3f s, %.0f events/s\n", storeSeconds, stored.load() / storeSeconds);
+    std::printf("floor: %.3f s (the same rows written once)\n", floorSeconds);
+    std::printf("ratio: %.2f x the floor\n", storeSeconds / floorSeconds);
+    return 0;
+}

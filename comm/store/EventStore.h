@@ -1,0 +1,125 @@
+#pragma once
+// The event store of the device library: writes the events read from controllers into the
+// punch table IOData and the event tables DIDOData, AlarmData and CommunicationError, adds a
+// door or input row the first time a channel shows up, finds each card's holder and works out
+// the anti-passback commands for the other controllers of a group.
+//
+// A batch of events is stored in one write transaction, and only a committed batch may be
+// acknowledged or deleted in its controllers. A batch that still fails after a few attempts is
+// written to the quarantine journal (QuarantineJournal.h) and is never acknowledged: its
+// controllers deliver the records again, and the journal shows what could not be stored.
+//
+// The store owns a private connection of its own, opened in the thread that creates it (the
+// database worker): it is used and destroyed in that thread only.
+#include "DeviceCommands.h"
+#include "QuarantineJournal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qz::com {
+
+// Door and input numbers the library's tables hold; no row beyond them is added.
+inline constexpr int kHighestUnitNo = 9999;
+
+// The UserID of an offline or online record when no user is logged in.
+inline constexpr char kFallbackUserId[] = "QZCOM";
+
+// One event read from a controller.
+struct CollectedEvent {
+    int deviceNo = 0;
+    int deviceTypeNo = 0;
+    qz::device::EventRecord record;
+    // Code 22 of a type-2 controller: the holder text the controller answered to "II" (its card
+    // field is the controller's own entry number, so no card is looked up).
+    QString reportedHolder;
+};
+
+// A punch as it was stored, for the IO data export file.
+struct StoredPunch {
+    int deviceNo = 0;
+    int doorNo = 0;
+    std::uint32_t card = 0;
+    QString holderNo;
+    int code = 0;
+    int reader = 0;
+    QDate date;
+    QString timeText; // as stored in IOTime
+};
+
+// An anti-passback command for another controller of the group, to be sent by the engine.
+struct AntiPassbackCommand {
+    int deviceNo = 0;
+    std::string body;
+};
+
+struct StoreOutcome {
+    // The batch is committed: its records may now be acknowledged or deleted in the controllers.
+    bool mayAcknowledge = false;
+    // The batch could not be stored and was written to the quarantine journal.
+    bool quarantined = false;
+    std::vector<StoredPunch> punches;
+    std::vector<AntiPassbackCommand> antiPassback;
+    // Texts for the communication monitor: channels that got no row, a batch quarantined.
+    QStringList notices;
+    QString error;
+};
+
+struct EventStoreOptions {
+    int attempts = 3;
+    int retryWaitMs = 100;
+    QString quarantineFile;
+    // The clock of the anti-passback age test.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // The ID of the user logged in to the suite, empty when none can be had.
+    std::function<QString()> loginUserId;
+};
+
+class EventStore {
+public:
+    // Opens a connection named connectionName to the database of the connection sourceName
+    // (SQLite: write-ahead journal and a busy timeout, so the host's connection and this one
+    // wait for each other instead of failing).
+    EventStore(const QString& sourceName, const QString& connectionName, EventStoreOptions options);
+    ~EventStore();
+    EventStore(const EventStore&) = delete;
+    EventStore& operator=(const EventStore&) = delete;
+
+    bool isOpen() const;
+    QSqlDatabase& database() { return m_db; }
+
+    // Stores the batch in one transaction, up to options.attempts times; see the file comment.
+    StoreOutcome store(const std::vector<CollectedEvent>& batch);
+
+private:
+    struct Statements;
+    enum class UnitKind { Door, Input };
+    struct Attempt;
+
+    bool ensureOpen(QString* error);
+    bool storeOnce(const std::vector<CollectedEvent>& batch, Attempt& attempt);
+    bool storeEvent(const CollectedEvent& event, Attempt& attempt);
+    // The number of the channel's door or input row; a channel above 0 without one gets a row
+    // when its controller is known and a number is free. 1 when there is none.
+    bool unitOf(int deviceNo, int channel, UnitKind kind, int* number, Attempt& attempt);
+    bool firstFreeUnitNo(UnitKind kind, int* number, QString* error);
+    bool antiPassback(const CollectedEvent& event, const QDate& date, Attempt& attempt);
+
+    EventStoreOptions m_options;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    std::unique_ptr<Statements> m_statements;
+    QuarantineJournal m_quarantine;
+};
+
+} // namespace qz::com

@@ -1,0 +1,480 @@
+// The event store on the template database (and on MariaDB): events read from simulated
+// controllers end in their tables, unknown channels get one row, holders come from the cards,
+// anti-passback commands for the group, offline and online records, and a database that fails
+// in the middle of a batch: nothing acknowledged that is not stored, nothing stored twice.
+#include "EventStore.h"
+#include "EventStoreWorker.h"
+#include "SimController.h"
+
+#include "TwoWorkstations.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace qz::com;
+using qz::devsim::SimController;
+using qz::devsim::SimTime;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 5), QTime(8, 31, 0));
+const SimTime kWhen{2024, 3, 5, 8, 30, 15};
+using Rows = std::vector<std::string>;
+
+class EventStoreTest : public qztest::TwoWorkstations {
+protected:
+    EventStoreTest()
+        : TwoWorkstations("devstore", {"DeviceUnit", "DoorUnit", "DIUnit", "CardData", "KM490Door", "IOData", "DIDOData",
+                                       "AlarmData", "CommunicationError"})
+    {
+    }
+
+    void SetUp() override
+    {
+        TwoWorkstations::SetUp();
+        if (IsSkipped())
+            return;
+        exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, MapNo, DeviceID, DeviceTypeNo) "
+                                "VALUES (5, 'Gate', 3, 12, 3)"));
+        exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'Main', 5, 1)"));
+        exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (2, 'Side', 5, 2)"));
+        exec(db, QStringLiteral("INSERT INTO CardData (CardNo, HolderNo) VALUES (12345, 'A001 ')"));
+        openStore();
+    }
+
+    void TearDown() override
+    {
+        store.reset();
+        TwoWorkstations::TearDown();
+    }
+
+    void openStore(std::function<QString()> user = {})
+    {
+        store.reset();
+        EventStoreOptions options;
+        options.retryWaitMs = 0;
+        options.quarantineFile = journal();
+        options.now = [] { return kNow; };
+        options.loginUserId = std::move(user);
+        store = std::make_unique<EventStore>(db.connectionName(), QStringLiteral("devstore_worker"), options);
+        ASSERT_TRUE(store->isOpen());
+    }
+
+    QString journal() const { return m_dir.filePath(QStringLiteral("quarantine.jsonl")); }
+    QString folder() const { return m_dir.path() + QLatin1Char('/'); }
+
+    int journalLines() const
+    {
+        QFile file(journal());
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    }
+
+    QVariant scalar(const QString& sql)
+    {
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(sql) && query.next()) << sql.toStdString();
+        return query.value(0);
+    }
+
+    // The rows of a query, each as its fields joined by "|".
+    std::vector<std::string> rows(const QString& sql)
+    {
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
+        std::vector<std::string> result;
+        while (query.next()) {
+            QStringList fields;
+            for (int i = 0; i < query.record().count(); ++i) {
+                const QVariant value = query.value(i);
+                // Card numbers are whole numbers in floating columns.
+                fields << (value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'f', 0) : value.toString());
+            }
+            result.push_back(fields.join(QLatin1Char('|')).toStdString());
+        }
+        return result;
+    }
+
+    // One poll of each controller as the engine makes it: the oldest record of each that has
+    // one, read without removing it.
+    static std::vector<CollectedEvent> poll(const std::vector<std::pair<int, SimController*>>& controllers)
+    {
+        std::vector<CollectedEvent> batch;
+        for (const auto& [deviceNo, sim] : controllers) {
+            const std::string body = sim->replyBody("IA");
+            if (body.empty())
+                continue;
+            const qz::device::DeviceProfile profile{sim->deviceTypeNo(), 0, false};
+            const auto record = qz::device::decodeEvent(profile, qz::device::EventRead::Remove, body);
+            EXPECT_TRUE(record.has_value()) << body;
+            if (record)
+                batch.push_back({deviceNo, sim->deviceTypeNo(), *record, {}});
+        }
+        return batch;
+    }
+
+    // The records of a stored batch are removed from their controllers.
+    static void acknowledge(const std::vector<CollectedEvent>& batch,
+                            const std::vector<std::pair<int, SimController*>>& controllers)
+    {
+        for (const CollectedEvent& event : batch)
+            for (const auto& [deviceNo, sim] : controllers)
+                if (deviceNo == event.deviceNo)
+                    sim->replyBody("IB");
+    }
+
+    // Polls and stores until the controllers are empty or a batch is not stored.
+    StoreOutcome collect(const std::vector<std::pair<int, SimController*>>& controllers)
+    {
+        StoreOutcome last;
+        for (std::vector<CollectedEvent> batch = poll(controllers); !batch.empty(); batch = poll(controllers)) {
+            last = store->store(batch);
+            if (!last.mayAcknowledge)
+                break;
+            acknowledge(batch, controllers);
+        }
+        return last;
+    }
+
+    static CollectedEvent event(int deviceNo, int deviceTypeNo, int code, int unit, std::uint32_t card = 0, int extra = 0)
+    {
+        CollectedEvent e;
+        e.deviceNo = deviceNo;
+        e.deviceTypeNo = deviceTypeNo;
+        e.record.door = unit;
+        e.record.card = card;
+        e.record.year = 2024;
+        e.record.month = 3;
+        e.record.day = 5;
+        e.record.hour = 8;
+        e.record.minute = 30;
+        e.record.second = 15;
+        e.record.event = code;
+        e.record.extra = extra;
+        return e;
+    }
+
+    std::unique_ptr<EventStore> store;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+TEST_F(EventStoreTest, EventsOfEveryCodeFromTheSimulatorEndInTheirTables)
+{
+    SimController sim(3, 12);
+    // Punches: a known card, a card unknown to the site above 2^31, an invalid card (no holder
+    // lookup), a new door channel 7 twice; door and input states; alarms on a new input 2;
+    // messages that are acknowledged only.
+    const struct {
+        int door;
+        std::uint32_t card;
+        int code;
+    } records[] = {{1, 12345, 11}, {2, 3000000000u, 12}, {1, 12345, 22}, {7, 12345, 13}, {7, 12345, 14},
+                   {1, 0, 31},     {7, 0, 32},           {2, 0, 33},      {2, 0, 34},      {2, 0, 40},
+                   {2, 0, 53},     {1, 0, 65}};
+    for (const auto& r : records)
+        sim.addEvent(qz::devsim::family3Record(r.door, kWhen, r.card, r.code, 0));
+
+    const StoreOutcome last = collect({{5, &sim}});
+    EXPECT_TRUE(last.mayAcknowledge) << last.error.toStdString();
+    EXPECT_TRUE(sim.events().empty());
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, No1, No2, No3, No4, "
+                                  "ManualCard FROM IOData ORDER BY DataNo")),
+              Rows({"A001|12345|2024-03-05|08:30:15|5|1|11|0|0|0|0|0",
+                           "|3000000000|2024-03-05|08:30:15|5|2|12|0|0|0|0|0",
+                           "|12345|2024-03-05|08:30:15|5|1|22|0|0|0|0|0",
+                           "A001|12345|2024-03-05|08:30:15|5|3|13|0|0|0|0|0",
+                           "A001|12345|2024-03-05|08:30:15|5|3|14|0|0|0|0|0"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT DeviceNo, DoorNo, DINo, DONo, IODate, IOTime, IOStatus FROM DIDOData ORDER BY DataNo")),
+              Rows({"5|1|0|0|2024-03-05|08:30:15|1", "5|3|0|0|2024-03-05|08:30:15|2",
+                           "5|0|1|0|2024-03-05|08:30:15|1", "5|0|1|0|2024-03-05|08:30:15|2"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT DeviceNo, UserID, DoorNo, No1, No2, No3, No4, IODate, IOTime, IOStatus FROM AlarmData "
+                                  "ORDER BY DataNo")),
+              Rows({"5||1|0|0|0|0|2024-03-05|08:30:15|0", "5||1|0|0|0|0|2024-03-05|08:30:15|13"}));
+    // One row for each new channel, with the smallest free number.
+    EXPECT_EQ(rows(QStringLiteral("SELECT DoorNo, DoorName, MapNo, DeviceNo, DoorChannel, EmergencyGroup IS NULL, Activate, "
+                                  "OnImage, OffImage, ShowLeft, ShowTop, AttendanceSelect FROM DoorUnit WHERE DoorNo = 3")),
+              Rows({"3|Gate-DOOR#12-7|3|5|7|1|0|4|3|105|200|1"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT DINo, DIName, MapNo, DeviceNo, DIChannel, Activate, OnImage, OffImage, ShowLeft, "
+                                  "ShowTop FROM DIUnit")),
+              Rows({"1|Gate-DI#12-2|3|5|2|0|1|1|35|120"}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DoorUnit")).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CommunicationError")).toInt(), 0);
+}
+
+TEST_F(EventStoreTest, StoredPunchesAreReportedForTheExportFile)
+{
+    const StoreOutcome outcome = store->store(
+        {event(5, 3, 11, 1, 12345), event(5, 3, 31, 1), event(5, 2, 103, 1), event(5, 3, 27, 2, 777)});
+    ASSERT_TRUE(outcome.mayAcknowledge);
+    ASSERT_EQ(outcome.punches.size(), 2u);
+    EXPECT_EQ(outcome.punches[0].holderNo, QStringLiteral("A001"));
+    EXPECT_EQ(outcome.punches[0].doorNo, 1);
+    EXPECT_EQ(outcome.punches[0].timeText, QStringLiteral("08:30:15"));
+    EXPECT_EQ(outcome.punches[1].code, 27);
+    EXPECT_EQ(outcome.punches[1].doorNo, 2);
+    EXPECT_EQ(outcome.punches[1].card, 777u);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), 2);
+}
+
+// The holder text a type-2 controller reports for an invalid card is stored as it stands.
+TEST_F(EventStoreTest, TheHolderAType2ControllerReportsIsStoredAsItStands)
+{
+    CollectedEvent invalid = event(5, 2, 22, 1, 12);
+    invalid.reportedHolder = QStringLiteral("O'Brien' --");
+    ASSERT_TRUE(store->store({invalid}).mayAcknowledge);
+    EXPECT_EQ(rows(QStringLiteral("SELECT HolderNo, CardNo FROM IOData")), Rows({"O'Brien' --|12"}));
+}
+
+TEST_F(EventStoreTest, ANewChannelTakesTheSmallestFreeNumberWithinTheTables)
+{
+    const struct {
+        const char* name;
+        std::vector<int> used; // door numbers in use besides the two of the fixture
+        bool full;             // 1..9999 all in use
+        int expected;          // number of the new row; 0: none added
+    } cases[] = {
+        {"gap", {3, 5}, false, 4},
+        {"after the last", {3, 4}, false, 5},
+        {"tables full", {}, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(db, QStringLiteral("DELETE FROM DoorUnit WHERE DoorNo > 2"));
+        exec(db, QStringLiteral("DELETE FROM IOData"));
+        {
+            QSqlQuery insert(db);
+            ASSERT_TRUE(db.transaction());
+            insert.prepare(QStringLiteral("INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (?, 9, ?)"));
+            std::vector<int> numbers = c.used;
+            for (int n = 3; c.full && n <= kHighestUnitNo; ++n)
+                numbers.push_back(n);
+            for (int n : numbers) {
+                insert.bindValue(0, n);
+                insert.bindValue(1, n);
+                ASSERT_TRUE(insert.exec());
+            }
+            ASSERT_TRUE(db.commit());
+        }
+        const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM DoorUnit")).toInt();
+        const StoreOutcome outcome = store->store({event(5, 3, 11, 8, 12345), event(5, 3, 12, 8, 12345)});
+        ASSERT_TRUE(outcome.mayAcknowledge) << outcome.error.toStdString();
+        const int added = scalar(QStringLiteral("SELECT COUNT(*) FROM DoorUnit")).toInt() - before;
+        EXPECT_EQ(added, c.expected ? 1 : 0);
+        // The events are stored all the same, with door 1 when no row could be added.
+        EXPECT_EQ(rows(QStringLiteral("SELECT DoorNo FROM IOData")),
+                  Rows(2, std::to_string(c.expected ? c.expected : 1)));
+        EXPECT_EQ(outcome.notices.size(), c.expected ? 0 : 1);
+    }
+}
+
+TEST_F(EventStoreTest, AntiPassbackCommandsGoToTheOtherControllersOfTheGroup)
+{
+    // Controller 5 (type 2) and 6, 7 in group 4 take part; 8 of group 4 has no anti-passback
+    // door; 9 takes no part; 10 is of group 3.
+    exec(db, QStringLiteral("UPDATE DeviceUnit SET DeviceTypeNo = 2, APBGroupNo = 4, APBEvenMove = 1 WHERE DeviceNo = 5"));
+    for (const char* row : {"6, 4, 1", "7, 4, 1", "8, 4, 1", "9, 4, 0", "10, 3, 1"})
+        exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, APBGroupNo, APBEvenMove, DeviceTypeNo) VALUES (%1, 2)")
+                     .arg(QLatin1String(row)));
+    for (const char* row : {"5, 1, 2", "6, 60, 1", "7, 70, 3", "7, 71, 1", "8, 80, 4", "9, 90, 1", "10, 100, 1"})
+        exec(db, QStringLiteral("INSERT INTO KM490Door (DeviceNo, DoorNo, APBLevel) VALUES (%1)").arg(QLatin1String(row)));
+    exec(db, QStringLiteral("UPDATE CardData SET ExecAPB = '1' WHERE CardNo = 12345"));
+    exec(db, QStringLiteral("INSERT INTO CardData (CardNo, HolderNo, ExecAPB) VALUES (123, 'A002', '1')"));
+    exec(db, QStringLiteral("INSERT INTO CardData (CardNo, HolderNo, ExecAPB) VALUES (124, 'A003', '0')"));
+
+    const struct {
+        const char* name;
+        CollectedEvent event;
+        std::vector<std::pair<int, std::string>> expected;
+    } cases[] = {
+        {"seven digits", event(5, 2, 11, 1, 12345, 1), {{6, "HH00123451"}, {7, "HH00123451"}}},
+        {"four digits", event(5, 2, 12, 1, 123, 0), {{6, "HH01230"}, {7, "HH01230"}}},
+        {"card without anti-passback", event(5, 2, 11, 1, 124, 1), {}},
+        {"door without anti-passback", event(5, 2, 11, 2, 12345, 1), {}},
+        {"not an entry or exit", event(5, 2, 13, 1, 12345, 1), {}},
+        {"not a type-2 controller", event(5, 3, 11, 1, 12345, 1), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoreOutcome outcome = store->store({c.event});
+        ASSERT_TRUE(outcome.mayAcknowledge) << outcome.error.toStdString();
+        std::vector<std::pair<int, std::string>> sent;
+        for (const AntiPassbackCommand& command : outcome.antiPassback)
+            sent.emplace_back(command.deviceNo, command.body);
+        EXPECT_EQ(sent, c.expected);
+    }
+    // An event more than three whole minutes old propagates nothing.
+    CollectedEvent old = event(5, 2, 11, 1, 12345, 1);
+    old.record.minute = 27;
+    old.record.second = 0;
+    EXPECT_TRUE(store->store({old}).antiPassback.empty());
+}
+
+TEST_F(EventStoreTest, OfflineAndOnlineRecordsNameTheLoggedInUserOrTheFallback)
+{
+    const struct {
+        const char* name;
+        std::function<QString()> user;
+        const char* expected;
+    } cases[] = {{"logged in", [] { return QStringLiteral("ADMIN"); }, "ADMIN"}, {"nobody", {}, kFallbackUserId}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(db, QStringLiteral("DELETE FROM CommunicationError"));
+        openStore(c.user);
+        ASSERT_TRUE(store->store({event(5, 3, 91, 0), event(5, 3, 92, 0)}).mayAcknowledge);
+        EXPECT_EQ(rows(QStringLiteral("SELECT DeviceNo, ModuleNo, UserID, No1, No2, CommunicationDate, CommunicationTime, "
+                                      "CommunicationErrorStatus FROM CommunicationError ORDER BY DataNo")),
+                  Rows({"5|0|" + std::string(c.expected) + "|0|0|2024-03-05|08:30:15|1",
+                        "5|0|" + std::string(c.expected) + "|0|0|2024-03-05|08:30:15|2"}));
+    }
+}
+
+// The database fails in the middle of a batch from three controllers: nothing is stored and
+// nothing acknowledged, the batch is journalled once; when the database works again, the
+// controllers' records are collected once each.
+TEST_F(EventStoreTest, AFailingDatabaseMidBatchAcknowledgesNothingAndLosesNothing)
+{
+    exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceTypeNo) VALUES (6, 'Hall', 13, 3)"));
+    exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceTypeNo) VALUES (7, 'Yard', 14, 3)"));
+#ifdef QZ_TEST_MARIADB
+    exec(db, QStringLiteral("CREATE TRIGGER devstore_fail BEFORE INSERT ON IOData FOR EACH ROW BEGIN IF NEW.CardNo = 666 "
+                            "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disk gone'; END IF; END"));
+#else
+    exec(db, QStringLiteral("CREATE TRIGGER devstore_fail BEFORE INSERT ON IOData WHEN NEW.CardNo = 666 "
+                            "BEGIN SELECT RAISE(ABORT, 'disk gone'); END"));
+#endif
+    SimController gate(3, 12), hall(3, 13), yard(3, 14);
+    gate.addEvent(qz::devsim::family3Record(9, kWhen, 12345, 11, 0)); // a new channel
+    gate.addEvent(qz::devsim::family3Record(1, kWhen, 12345, 12, 0));
+    hall.addEvent(qz::devsim::family3Record(1, kWhen, 666, 11, 0));
+    yard.addEvent(qz::devsim::family3Record(1, kWhen, 12345, 33, 0));
+    const std::vector<std::pair<int, SimController*>> controllers{{5, &gate}, {6, &hall}, {7, &yard}};
+
+    for (int poll = 0; poll < 2; ++poll) {
+        const StoreOutcome failed = collect(controllers);
+        EXPECT_FALSE(failed.mayAcknowledge);
+        EXPECT_TRUE(failed.quarantined);
+        EXPECT_FALSE(failed.notices.isEmpty());
+    }
+    EXPECT_EQ(gate.events().size(), 2u);
+    EXPECT_EQ(hall.events().size(), 1u);
+    EXPECT_EQ(yard.events().size(), 1u);
+    for (const char* table : {"IOData", "DIDOData"})
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(), 0) << table;
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DoorUnit")).toInt(), 2);
+    EXPECT_EQ(journalLines(), 3); // the first batch, once
+
+    exec(db, QStringLiteral("DROP TRIGGER devstore_fail"));
+    const StoreOutcome stored = collect(controllers);
+    EXPECT_TRUE(stored.mayAcknowledge) << stored.error.toStdString();
+    EXPECT_TRUE(gate.events().empty() && hall.events().empty() && yard.events().empty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT DeviceNo, DoorNo, CardNo, IOStatus FROM IOData ORDER BY DeviceNo, IOStatus")),
+              Rows({"5|3|12345|11", "5|1|12345|12", "6|4|666|11"}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DIDOData")).toInt(), 1);
+    // One row for each new channel: controller 5's channel 9 and controller 6's channel 1.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DoorUnit")).toInt(), 4);
+}
+
+#ifdef QZ_TEST_MARIADB
+// The server drops the worker's connection between two batches: the next batch is stored on a
+// connection opened again.
+TEST_F(EventStoreTest, ABatchAfterALostConnectionIsStoredOnANewOne)
+{
+    ASSERT_TRUE(store->store({event(5, 3, 11, 1, 12345)}).mayAcknowledge);
+    QSqlQuery id(store->database());
+    ASSERT_TRUE(id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next());
+    const qlonglong connection = id.value(0).toLongLong();
+    id.finish();
+    exec(db, QStringLiteral("KILL CONNECTION %1").arg(connection));
+    const StoreOutcome outcome = store->store({event(5, 3, 12, 1, 12345)});
+    EXPECT_TRUE(outcome.mayAcknowledge) << outcome.error.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), 2);
+}
+#endif
+
+// A record of a day that does not exist can never be stored: it is journalled at once and not
+// acknowledged.
+TEST_F(EventStoreTest, ARecordOfAnImpossibleDayIsJournalledNotAcknowledged)
+{
+    CollectedEvent impossible = event(5, 3, 11, 1, 12345);
+    impossible.record.month = 2;
+    impossible.record.day = 30;
+    const StoreOutcome outcome = store->store({event(5, 3, 12, 1, 12345), impossible});
+    EXPECT_FALSE(outcome.mayAcknowledge);
+    EXPECT_TRUE(outcome.quarantined);
+    EXPECT_EQ(journalLines(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), 0);
+}
+
+// Poll threads of several controllers hand their records to the database worker and remove
+// each from its controller only when the worker answers that it is stored; every punch also
+// reaches the export file. A record the worker cannot store is answered false and stays.
+TEST_F(EventStoreTest, TheWorkerStoresWhatThePollThreadsHandInBeforeTheyAcknowledge)
+{
+    store.reset(); // the worker opens its own connection
+    constexpr int kControllers = 6;
+    constexpr int kRecords = 15;
+    for (int d = 6; d < 6 + kControllers - 1; ++d)
+        exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceTypeNo) VALUES (%1, 'D', %1, 3)").arg(d));
+    {
+        QFile ini(folder() + QStringLiteral("QZMain.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[IODataExport]\nAutoExport=1\nExportPath=%1IOData/\n").arg(folder()).toUtf8());
+    }
+    std::atomic<int> handled{0};
+    EventStoreWorker::Settings settings;
+    settings.sourceConnection = db.connectionName();
+    settings.connectionName = QStringLiteral("devstore_worker");
+    settings.store.retryWaitMs = 0;
+    settings.store.quarantineFile = journal();
+    settings.programIni = folder() + QStringLiteral("QZMain.ini");
+    settings.programFolder = folder();
+    EventStoreWorker worker(settings, [&](const std::vector<CollectedEvent>& batch, const StoreOutcome& outcome, const QStringList&) {
+        if (outcome.mayAcknowledge)
+            handled += int(batch.size());
+    });
+
+    std::vector<std::unique_ptr<SimController>> sims;
+    std::vector<std::thread> polls;
+    for (int c = 0; c < kControllers; ++c) {
+        sims.push_back(std::make_unique<SimController>(3, c + 1));
+        for (int n = 0; n < kRecords; ++n)
+            sims.back()->addEvent(qz::devsim::family3Record(1, {2024, 3, 5, 8, n, c}, 12345, 11, 0));
+    }
+    for (int c = 0; c < kControllers; ++c)
+        polls.emplace_back([&, c] {
+            SimController& sim = *sims[std::size_t(c)];
+            for (std::string body = sim.replyBody("IA"); !body.empty(); body = sim.replyBody("IA")) {
+                const auto record = qz::device::decodeEvent({3, 0, false}, qz::device::EventRead::Remove, body);
+                if (!record || !worker.submit({{c + 5, 3, *record, {}}}).get())
+                    return;
+                sim.replyBody("IB");
+            }
+        });
+    for (std::thread& poll : polls)
+        poll.join();
+    for (const auto& sim : sims)
+        EXPECT_TRUE(sim->events().empty());
+
+    CollectedEvent failing = event(5, 3, 11, 1, 12345);
+    failing.record.month = 13;
+    EXPECT_FALSE(worker.submit({failing}).get());
+    worker.stop();
+    EXPECT_FALSE(worker.submit({event(5, 3, 11, 1, 12345)}).get());
+
+    EXPECT_EQ(handled.load(), kControllers * kRecords);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), kControllers * kRecords);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT IOTime) FROM IOData")).toInt(), kControllers * kRecords);
+    QFile exported(folder() + QStringLiteral("IOData/202403/05.txt"));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll().count('\n'), kControllers * kRecords);
+}
+
+} // namespace
