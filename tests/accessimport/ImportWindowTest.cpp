@@ -1,0 +1,136 @@
+// The GAVREL build of the access-data import as the main program runs it: the source settings
+// tested and saved encoded, then the departments, holders and cards and the door events of a
+// source file laid out like KeyLedger.mdb, with the counts the windows report.
+#include "EngineDatabase.h"
+#include "PluginFixture.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace qztest;
+
+namespace {
+
+const char* const kKeyLedger = R"(
+CREATE TABLE ControllerData (ControllerNo INTEGER, ControllerName TEXT, LinkFlag INTEGER, DoorName1 TEXT, Door1InReader INTEGER, Door1OutReader INTEGER);
+CREATE TABLE DepartmentData (DepartmentNo TEXT, DepartmentName TEXT);
+CREATE TABLE HolderData (HolderNo TEXT, JobTitle TEXT, HolderName TEXT, DepartmentNo TEXT, GetCardNo TEXT);
+CREATE TABLE CardData (CardNo INTEGER, CardID TEXT, GetCardHolder TEXT);
+CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT);
+INSERT INTO DepartmentData VALUES ('D1', 'Sales');
+INSERT INTO HolderData VALUES ('H1', 'J1', 'Ann', 'D1', '100');
+INSERT INTO CardData VALUES (100, '12345', 'H1');
+INSERT INTO IOData VALUES ('2026-03-02', '08:00:00', '7-1', 100, 'H1');
+INSERT INTO IOData VALUES ('2026-03-02', '09:00:00', '7-2', 100, 'H1');
+INSERT INTO IOData VALUES ('2026-03-02', '10:00:00', '7-1', 100, 'H9');
+)";
+
+class ImportWindowTest : public PluginTest {
+protected:
+    ImportWindowTest() : PluginTest(QStringLiteral("AccessImportGAVREL.so")) {}
+
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("key-ledger"));
+        file.setDatabaseName(sourcePath());
+        ASSERT_TRUE(file.open());
+        QString error;
+        ASSERT_TRUE(runScript(file, QString::fromUtf8(kKeyLedger), &error)) << error.toStdString();
+        file.close();
+        file = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("key-ledger"));
+    }
+
+    QString sourcePath() const { return folder->path() + "KeyLedger.db"; }
+
+    QWidget* open(const char* entry, const char* name)
+    {
+        EXPECT_EQ(run(entry), 1);
+        QWidget* form = window(name);
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+
+    // The settings window: the path typed, tested and saved.
+    void saveSettings(const QString& path, const QString& password)
+    {
+        QWidget* form = open("AccessImportParameter", "frmImportParameter");
+        ASSERT_NE(form, nullptr);
+        setText(form, "edAccessPath", path);
+        setText(form, "edAccessPassword", password);
+        click(form, "btnTestAccess");
+        click(form, "btnSaveAccess");
+        closeWindow(form);
+    }
+
+    QString status(QWidget* form) { return form->findChild<QLabel*>("sbInfo")->text(); }
+};
+
+TEST_F(ImportWindowTest, SettingsAreSavedOnlyAfterASuccessfulTestAndStoredEncoded)
+{
+    QWidget* form = open("AccessImportParameter", "frmImportParameter");
+    ASSERT_NE(form, nullptr);
+    auto* save = form->findChild<QPushButton*>("btnSaveAccess");
+    setText(form, "edAccessPath", folder->path() + "missing.mdb");
+    click(form, "btnTestAccess");
+    ASSERT_EQ(script->shown().size(), 1u);
+    EXPECT_TRUE(script->shown().back().messageText.startsWith("The source database cannot be opened"));
+    EXPECT_EQ(script->shown().back().flags, 16);
+    EXPECT_TRUE(save->isHidden());
+
+    setText(form, "edAccessPath", sourcePath());
+    setText(form, "edAccessPassword", "ledger pass");
+    click(form, "btnTestAccess");
+    EXPECT_EQ(lastMessage(), "DatabaseConnectOk");
+    ASSERT_FALSE(save->isHidden());
+    click(form, "btnSaveAccess");
+    closeWindow(form);
+
+    const QString ini = readTextFile(folder->path() + "QZMain.ini");
+    EXPECT_TRUE(ini.contains("[GAVRELDatabase]"));
+    EXPECT_FALSE(ini.contains("ledger pass"));
+    EXPECT_FALSE(ini.contains("KeyLedger.db"));
+
+    form = open("AccessImportParameter", "frmImportParameter");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(text(form, "edAccessPath"), sourcePath());
+    EXPECT_EQ(text(form, "edAccessPassword"), "ledger pass");
+    closeWindow(form);
+}
+
+TEST_F(ImportWindowTest, DataAndEventsComeOverWithTheirCounts)
+{
+    // Without saved settings the import windows cannot reach the source and say so.
+    QWidget* read = open("AccessImportRead", "frmImportRead");
+    ASSERT_NE(read, nullptr);
+    click(read, "btnImport");
+    EXPECT_TRUE(script->shown().back().messageText.startsWith("The source database file cannot be opened"));
+    closeWindow(read);
+
+    saveSettings(sourcePath(), QString());
+    exec("INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (3, 7, 1)");
+    QWidget* data = open("AccessImportData", "frmImportData");
+    ASSERT_NE(data, nullptr);
+    click(data, "btnImport");
+    EXPECT_EQ(status(data), "Departments: 1 added, 0 rewritten, 0 kept, 0 skipped. Holders: 1 added, 0 rewritten, 0 kept, "
+                            "0 skipped. Cards: 1 added, 0 rewritten, 0 kept, 0 skipped.");
+    EXPECT_EQ(rows("SELECT HolderNo, DepartmentNo FROM HolderData"), QStringList({"H1|D1"}));
+    closeWindow(data);
+
+    read = open("AccessImportRead", "frmImportRead");
+    ASSERT_NE(read, nullptr);
+    read->findChild<QDateEdit*>("dtStart")->setDate(QDate(2026, 3, 20));
+    click(read, "btnMonth3");
+    EXPECT_EQ(read->findChild<QDateEdit*>("dtEnd")->date(), QDate(2026, 3, 31));
+    click(read, "btnImport");
+    EXPECT_EQ(status(read), "3 events read: 1 stored, 0 already present, 1 without holder, 1 without door, 0 failed.");
+    click(read, "btnImport");
+    EXPECT_EQ(status(read), "3 events read: 0 stored, 1 already present, 1 without holder, 1 without door, 0 failed.");
+    EXPECT_EQ(rows("SELECT HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus FROM IOData"),
+              QStringList({"H1|2026-03-02|08:00:00|7|3|11"}));
+    closeWindow(read);
+}
+
+} // namespace
