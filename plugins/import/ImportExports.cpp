@@ -3,6 +3,7 @@
 // The source settings, the device and door import, the department, holder and card import,
 // the door event import, and the in/out data report.
 #include "TfrmImportData.h"
+#include "TfrmImportDevice.h"
 #include "TfrmImportParameter.h"
 #include "TfrmImportRead.h"
 
@@ -24,7 +25,7 @@ QWidget* createImportWindow(QSqlDatabase db, int rights)
 
 const qz::plugin::Program kPrograms[] = {
     {QZ_PROGRAM("ParameterI"), &createImportWindow<TfrmImportParameter>},
-    {QZ_PROGRAM("DeviceI"), nullptr},
+    {QZ_PROGRAM("DeviceI"), &createImportWindow<TfrmImportDevice>},
     {QZ_PROGRAM("DataI"), &createImportWindow<TfrmImportData>},
     {QZ_PROGRAM("ReadB"), &createImportWindow<TfrmImportRead>},
     {QZ_PROGRAM("ViewR"), nullptr},

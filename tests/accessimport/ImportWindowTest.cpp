@@ -18,6 +18,8 @@ CREATE TABLE DepartmentData (DepartmentNo TEXT, DepartmentName TEXT);
 CREATE TABLE HolderData (HolderNo TEXT, JobTitle TEXT, HolderName TEXT, DepartmentNo TEXT, GetCardNo TEXT);
 CREATE TABLE CardData (CardNo INTEGER, CardID TEXT, GetCardHolder TEXT);
 CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT);
+INSERT INTO ControllerData VALUES (7, 'Hall', 1, 'Hall in', 1, 0);
+INSERT INTO ControllerData VALUES (8, 'Yard', 1, 'Yard gate', 0, 1);
 INSERT INTO DepartmentData VALUES ('D1', 'Sales');
 INSERT INTO HolderData VALUES ('H1', 'J1', 'Ann', 'D1', '100');
 INSERT INTO CardData VALUES (100, '12345', 'H1');
@@ -131,6 +133,43 @@ TEST_F(ImportWindowTest, DataAndEventsComeOverWithTheirCounts)
     EXPECT_EQ(rows("SELECT HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus FROM IOData"),
               QStringList({"H1|2026-03-02|08:00:00|7|3|11"}));
     closeWindow(read);
+}
+
+TEST_F(ImportWindowTest, DevicesAndDoorsAreSelectedAndWrittenInPlace)
+{
+    saveSettings(sourcePath(), QString());
+    QWidget* form = open("AccessImportDevice", "frmImportDevice");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(gridColumnAt(form, "dgdImportDevice", 3), QStringList({"Hall in", "Yard gate"}));
+    EXPECT_EQ(modeText(form), "View Mode");
+    click(form, "btnAllAdd");
+    EXPECT_EQ(takeSounds().back(), "Error") << "rows move only in edit mode";
+    click(form, "btnEdit");
+    EXPECT_EQ(modeText(form), "Edit Mode");
+    click(form, "btnAllAdd");
+    click(form, "btnOk");
+    EXPECT_EQ(modeText(form), "View Mode");
+    const char* doors = "SELECT DoorNo, DeviceNo, DoorChannel, DoorName, AttendanceSelect FROM DoorUnit ORDER BY DoorNo";
+    EXPECT_EQ(rows(doors), QStringList({"1|7|1|Hall in|1", "2|8|1|Yard gate|1"}));
+
+    // The user clears the first door's attendance choice; a punch is stored at the second.
+    exec("UPDATE DoorUnit SET AttendanceSelect = 0 WHERE DoorNo = 1");
+    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo) VALUES ('H1', '2026-03-02', '08:00:00', 8, 2)");
+    // Adding the selected doors again asks once and, on Yes, overwrites both; OK keeps the
+    // numbers and the choice.
+    click(form, "btnEdit");
+    script->answer("Yes");
+    click(form, "btnAllAdd");
+    EXPECT_EQ(shownMessages(), QStringList({"DatabaseConnectOk", "OvereRecord"})) << "one question for both rows";
+    click(form, "btnOk");
+    EXPECT_EQ(rows(doors), QStringList({"1|7|1|Hall in|0", "2|8|1|Yard gate|1"}));
+
+    // Removing the first door and adding none keeps the second door's number.
+    click(form, "btnEdit");
+    click(form, "btnOneRemove");
+    click(form, "btnOk");
+    EXPECT_EQ(rows(doors), QStringList({"2|8|1|Yard gate|1"}));
+    closeWindow(form);
 }
 
 } // namespace
