@@ -6,6 +6,7 @@
 #include "TfrmImportDevice.h"
 #include "TfrmImportParameter.h"
 #include "TfrmImportRead.h"
+#include "TfrmImportView.h"
 
 #include "qz/plugin/PluginSurface.h"
 
@@ -28,7 +29,7 @@ const qz::plugin::Program kPrograms[] = {
     {QZ_PROGRAM("DeviceI"), &createImportWindow<TfrmImportDevice>},
     {QZ_PROGRAM("DataI"), &createImportWindow<TfrmImportData>},
     {QZ_PROGRAM("ReadB"), &createImportWindow<TfrmImportRead>},
-    {QZ_PROGRAM("ViewR"), nullptr},
+    {QZ_PROGRAM("ViewR"), &createImportWindow<TfrmImportView>},
 };
 
 qz::plugin::PluginSurface g_surface("QZAccessImport" QZ_IMPORT_PRODUCT, kPrograms);

@@ -4,9 +4,13 @@
 #include "EngineDatabase.h"
 #include "PluginFixture.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 
 using namespace qztest;
 
@@ -169,6 +173,75 @@ TEST_F(ImportWindowTest, DevicesAndDoorsAreSelectedAndWrittenInPlace)
     click(form, "btnOneRemove");
     click(form, "btnOk");
     EXPECT_EQ(rows(doors), QStringList({"2|8|1|Yard gate|1"}));
+    closeWindow(form);
+}
+
+TEST_F(ImportWindowTest, ReportListsTheEventsOfEachFilter)
+{
+    for (const char* statement :
+         {"INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Sales')",
+          "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo) VALUES ('H1', 'Ann', 'D1')",
+          "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo) VALUES ('H2', 'Bob', 'D9')",
+          "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (7, 'Hall')",
+          "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (8, 'Yard')",
+          "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', 1, '2026-03-02', '08:00:00', 7, 1, 11)",
+          "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', 1, '2026-03-02', '17:30:00', 8, 2, 12)",
+          "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H2', 2, '2026-03-02', '09:00:00', 7, 1, 11)",
+          "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H9', 9, '2026-03-03', '10:00:00', 7, 1, 22)"})
+        exec(statement);
+    QWidget* form = open("AccessImportView", "frmImportView");
+    ASSERT_NE(form, nullptr);
+    form->findChild<QDateEdit*>("dtStart")->setDate(QDate(2026, 3, 2));
+    form->findChild<QDateEdit*>("dtEnd")->setDate(QDate(2026, 3, 3));
+    const auto printed = [this] {
+        QStringList lines;
+        for (const QJsonValue& row : reportRows("InOut")) {
+            const QJsonArray values = row.toArray();
+            lines << values.at(0).toString().section(' ', -1) + " " + values.at(1).toString() + " " +
+                         values.at(2).toString() + " " + values.at(3).toString();
+        }
+        return lines;
+    };
+    struct Case {
+        const char* radio;
+        const char* box;
+        const char* value;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"rbAll", nullptr, nullptr,
+         {"08:00:00 Ann Hall Start Work", "09:00:00 Bob Hall Start Work", "17:30:00 Ann Yard Finish Work",
+          "10:00:00  Hall Invalid Card"}},
+        {"rbCardNo", "edCardNo", "0001", {"08:00:00 Ann Hall Start Work", "17:30:00 Ann Yard Finish Work"}},
+        {"rbStaff", "edStaff", " H1 ", {"08:00:00 Ann Hall Start Work", "17:30:00 Ann Yard Finish Work"}},
+        {"rbHolder", "edHolder", "Ann", {"08:00:00 Ann Hall Start Work", "17:30:00 Ann Yard Finish Work"}},
+        {"rbDevice", nullptr, "Yard", {"17:30:00 Ann Yard Finish Work"}},
+        {"rbDepartment", nullptr, "Sales", {"08:00:00 Ann Hall Start Work", "17:30:00 Ann Yard Finish Work"}},
+    };
+    for (const Case& c : cases) {
+        form->findChild<QAbstractButton*>(c.radio)->click();
+        if (c.box)
+            setText(form, c.box, QString::fromLatin1(c.value));
+        else if (c.value)
+            form->findChild<QComboBox*>(QString(c.radio) == "rbDevice" ? "edDevice" : "edDepartment")
+                ->setCurrentText(QString::fromLatin1(c.value));
+        click(form, "btnView");
+        EXPECT_EQ(printed(), c.rows) << c.radio;
+    }
+    // The daily time window runs from its start minute up to its end minute.
+    form->findChild<QAbstractButton*>("rbAll")->click();
+    form->findChild<QAbstractButton*>("chkTime")->click();
+    form->findChild<QSpinBox*>("edtSHH")->setValue(8);
+    form->findChild<QSpinBox*>("edtEHH")->setValue(17);
+    form->findChild<QSpinBox*>("edtEMI")->setValue(30);
+    click(form, "btnView");
+    EXPECT_EQ(printed(), QStringList({"08:00:00 Ann Hall Start Work", "09:00:00 Bob Hall Start Work",
+                                      "10:00:00  Hall Invalid Card"}));
+    // A quote in a typed value is only a character of the value.
+    form->findChild<QAbstractButton*>("rbHolder")->click();
+    setText(form, "edHolder", "x' OR '1'='1");
+    click(form, "btnView");
+    EXPECT_EQ(lastMessage(), "ReportNoData");
     closeWindow(form);
 }
 
