@@ -117,6 +117,9 @@ QTableView* TfrmImportDevice::addGrid(const char* name, QStandardItemModel* mode
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
+    // The numbers are narrow and the last shown column takes the rest, so no column is cut.
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setColumnWidth(0, 80);
     // PELVA and GAVREL hold the door channel without showing it; TORMIX shows number and name.
     grid->setColumnHidden(2, true);
     grid->setColumnHidden(3, m_texts.build() == Build::TORMIX);

@@ -61,8 +61,8 @@ TfrmImportRead::TfrmImportRead(Build build, QSqlDatabase db, int rights, QWidget
     commands->addStretch();
     commands->addWidget(m_import);
     commands->addWidget(m_close);
-    layout->addLayout(commands);
     layout->addStretch();
+    layout->addLayout(commands);
     m_status = addStatusPanels(this, layout, 150);
     connect(m_import, &QPushButton::clicked, this, &TfrmImportRead::btnImportClick);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
