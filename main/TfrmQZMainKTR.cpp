@@ -1,10 +1,12 @@
 #include "TfrmQZMainKTR.h"
 
+#include "AutoImportDriver.h"
 #include "LaunchPad.h"
 #include "MdiTiling.h"
 #include "PictureControls.h"
 #include "ShellCalls.h"
 #include "TfrmAbout.h"
+#include "TfrmAutoSet.h"
 #include "TfrmKTRQuickFlow.h"
 #include "TfrmProcess.h"
 #include "TfrmReportDesign.h"
@@ -254,6 +256,17 @@ void TfrmQZMainKTR::createStatusBar()
     m_btnKTRQuickFlowShow->setText(QStringLiteral("Quick Flow"));
     connect(m_btnKTRQuickFlowShow, &QToolButton::clicked, this, &TfrmQZMainKTR::btnKTRQuickFlowShowClick);
     bar->addPermanentWidget(m_btnKTRQuickFlowShow);
+    // The status light of the automatic import and the button of its settings.
+    auto* light = new QLabel(bar);
+    light->setObjectName(QStringLiteral("shComm"));
+    light->setFixedSize(16, 16);
+    bar->addPermanentWidget(light);
+    auto* autoSet = new QToolButton(bar);
+    autoSet->setObjectName(QStringLiteral("btnAutoSet"));
+    autoSet->setText(QStringLiteral("Auto Import"));
+    connect(autoSet, &QToolButton::clicked, this, &TfrmQZMainKTR::btnAutoSetClick);
+    bar->addPermanentWidget(autoSet);
+    m_autoImport = new AutoImportDriver(&m_conn, m_programPath, m_panels[2], light, this);
 }
 
 QString TfrmQZMainKTR::statusText(int panel) const
@@ -357,6 +370,8 @@ void TfrmQZMainKTR::FormShow()
         const bool autoImport = systemSetting("EnabledAutoImport", QStringLiteral("0"), 9).toInt() == 1;
         m_autoImportStatus = text(qz::GetMessageString, autoImport ? "AutoImportTurnOn" : "AutoImportTurnOff");
         m_panels[2]->setText(m_autoImportStatus);
+        if (!m_startupFailed)
+            m_autoImport->setEnabled(autoImport);
     }
 }
 
@@ -849,6 +864,18 @@ void TfrmQZMainKTR::btnKTRQuickFlowShowClick()
     }
     qz::IniFile::write(programIni(), QStringLiteral("System"), QStringLiteral("QuickStartBox"), QStringLiteral("1"));
     openQuickFlowBox();
+}
+
+void TfrmQZMainKTR::btnAutoSetClick()
+{
+    if (m_autoSet) {
+        m_autoSet->close();
+        return;
+    }
+    m_autoSet = addChild(new TfrmAutoSet(m_programPath, m_autoImport));
+    m_autoSet->setAttribute(Qt::WA_DeleteOnClose);
+    centreChild(m_autoSet);
+    m_autoSet->show();
 }
 
 // The box reads QuickStartBox when shown and closes itself again when it is "0".

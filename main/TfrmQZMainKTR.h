@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace qzmain {
 
+class AutoImportDriver;
 class TfrmAbout;
 class TfrmKTRQuickFlow;
 class TfrmProcess;
@@ -72,6 +73,8 @@ public:
     void mnuReportDesignClick();
     void mnuStartBoxClick();
     void btnKTRQuickFlowShowClick();
+    // Opens the settings of the automatic import, or closes them when they are open.
+    void btnAutoSetClick();
 
     bool startupFailed() const { return m_startupFailed; }
     QMdiArea* mdiArea() const { return m_mdi; }
@@ -82,6 +85,7 @@ public:
     QTimer* tmrStart() const { return m_tmrStart; }
     QTimer* tmrExit() const { return m_tmrExit; }
     QTimer* tmrCheckReLoad() const { return m_tmrCheckReLoad; }
+    AutoImportDriver* autoImport() const { return m_autoImport; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -143,6 +147,8 @@ private:
     QPointer<TfrmProcess> m_process;
     QPointer<QMdiSubWindow> m_startBox;
     QPointer<QMdiSubWindow> m_quickFlow;
+    QPointer<QMdiSubWindow> m_autoSet;
+    AutoImportDriver* m_autoImport = nullptr;
     QPointer<QMdiSubWindow> m_reportDesign;
 };
 

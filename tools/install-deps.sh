@@ -5,7 +5,7 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 PKGS=(
   g++ cmake make pkg-config libgtest-dev libgmock-dev
-  qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc
+  qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc libqt6sql6-psql
   zlib1g-dev libsodium-dev libxlsxwriter-dev libturbojpeg0-dev libjpeg62-turbo-dev
   libsqlite3-dev mdbtools-dev unixodbc-dev
   xvfb xauth

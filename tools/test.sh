@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the suite with its tests and runs them headless. Servers
-# that labelled tests need (MariaDB) are started on loopback with data in a temporary folder
-# and stopped at the end.
+# that labelled tests need (MariaDB, PostgreSQL) are started on loopback with data in a
+# temporary folder and stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -60,6 +60,23 @@ SQL
     || { cat "$d/error.log"; exit 1; }
   export QZTEST_MYSQL_PORT=53306 QZTEST_MYSQL_USER=qztest QZTEST_MYSQL_PASS=qztest QZTEST_MYSQL_DB=qztest
   echo "test: mariadb up (pid ${SERVER_PIDS[-1]})"
+fi
+
+if [ "$(label_count postgres)" -gt 0 ]; then
+  bash tools/install-deps.sh postgresql
+  pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+  # The server refuses to run as root: as root it runs as the postgres account.
+  AS=(); [ "$(id -u)" -eq 0 ] && AS=(runuser -u postgres --)
+  d=$RUNDIR/pg; mkdir -p "$d"; chmod 700 "$d"; chmod 755 "$RUNDIR"
+  if [ "$(id -u)" -eq 0 ]; then chown postgres:postgres "$d"; fi
+  "${AS[@]}" "$pgbin/initdb" -D "$d" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >"$RUNDIR/initdb.log" 2>&1 \
+    || { cat "$RUNDIR/initdb.log"; exit 1; }
+  "${AS[@]}" "$pgbin/pg_ctl" -D "$d" -l "$d/server.log" -w -t 60 \
+    -o "-p 55432 -k $d -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null \
+    || { cat "$d/server.log"; exit 1; }
+  SERVER_PIDS+=("$(head -1 "$d/postmaster.pid")")
+  export QZTEST_PG_PORT=55432 QZTEST_PG_USER=postgres QZTEST_PG_DB=postgres
+  echo "test: postgres up (pid ${SERVER_PIDS[-1]})"
 fi
 
 t0=$SECONDS

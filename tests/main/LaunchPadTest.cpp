@@ -239,8 +239,7 @@ TEST(LaunchPadWithLibraries, ShowsTheNoProgramBoxOfTheLanguageLibrary)
 
 namespace {
 
-// Every button of both pads reaches a program of the shipped menu (the import programs come
-// with their plug-ins).
+// Every button of both pads reaches a program of the shipped menu.
 TEST(LaunchPadCodes, EveryButtonNamesAProgramOfTheShippedMenu)
 {
     const qz::IniFile menu(qztest::appDir() + "QZMenuKTR.ini");
@@ -248,9 +247,7 @@ TEST(LaunchPadCodes, EveryButtonNamesAProgramOfTheShippedMenu)
     table.load([&](const QString& key) { return menu.value("Program", key); }, [](const QString& code) { return code; });
     for (const Codes* codes : {&kStartBoxCodes, &kQuickFlowCodes}) {
         for (const auto& [button, code] : *codes) {
-            if (!code.startsWith("AccessImport")) {
-                EXPECT_GE(table.findByCode(code), 0) << button.toStdString() << " -> " << code.toStdString();
-            }
+            EXPECT_GE(table.findByCode(code), 0) << button.toStdString() << " -> " << code.toStdString();
         }
     }
 }

@@ -12,8 +12,6 @@ namespace qz::punchimport {
 
 namespace {
 
-const QStringList kSourceTables = {QStringLiteral("DeviceUnit"), QStringLiteral("DoorUnit"), QStringLiteral("IOData")};
-
 enum class FileKind { Unreadable, Folder, Sqlite, Access, Other };
 
 FileKind kindOf(const QString& path, QString* error)
@@ -41,8 +39,14 @@ FileKind kindOf(const QString& path, QString* error)
 
 } // namespace
 
-SourceDatabase::SourceDatabase(QString readerProgram)
+QStringList SourceDatabase::punchTables()
+{
+    return {QStringLiteral("DeviceUnit"), QStringLiteral("DoorUnit"), QStringLiteral("IOData")};
+}
+
+SourceDatabase::SourceDatabase(QString readerProgram, QStringList tables)
     : m_readerProgram(std::move(readerProgram)),
+      m_tables(std::move(tables)),
       m_connection(QStringLiteral("punch-import-") + QUuid::createUuid().toString())
 {
 }
@@ -89,7 +93,7 @@ SourceOpenError SourceDatabase::open(const QString& path, const QString& passwor
             return fail(SourceOpenError::NotDatabase);
         }
         file = m_copyFolder->filePath(QStringLiteral("source.db"));
-        if (!mdb::copyTablesToFile(m_readerProgram, path, kSourceTables, file, &message))
+        if (!mdb::copyTablesToFile(m_readerProgram, path, m_tables, file, &message))
             return fail(SourceOpenError::NotDatabase);
     }
     m_db = QSqlDatabase::database(m_connection, false);
@@ -101,8 +105,8 @@ SourceOpenError SourceDatabase::open(const QString& path, const QString& passwor
         message = m_db.lastError().text();
         return fail(SourceOpenError::NotDatabase);
     }
-    // The file must hold the three tables; a damaged file fails here too.
-    for (const QString& table : kSourceTables) {
+    // The file must hold the tables; a damaged file fails here too.
+    for (const QString& table : m_tables) {
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table))) {
             message = QStringLiteral("%1: %2").arg(path, q.lastError().text());

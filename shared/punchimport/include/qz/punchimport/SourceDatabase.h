@@ -6,6 +6,7 @@
 // signature.
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -21,8 +22,11 @@ enum class SourceOpenError {
 
 class SourceDatabase {
 public:
-    // readerProgram: the path of the reader program that copies an Access file.
-    explicit SourceDatabase(QString readerProgram);
+    // readerProgram: the path of the reader program that copies an Access file; tables: the
+    // tables the source must hold (and that are copied from an Access file), by default those
+    // of the punch import.
+    explicit SourceDatabase(QString readerProgram, QStringList tables = punchTables());
+    static QStringList punchTables();
     ~SourceDatabase();
     SourceDatabase(const SourceDatabase&) = delete;
     SourceDatabase& operator=(const SourceDatabase&) = delete;
@@ -38,6 +42,7 @@ public:
 
 private:
     QString m_readerProgram;
+    QStringList m_tables;
     QString m_connection;
     QSqlDatabase m_db;
     std::unique_ptr<QTemporaryDir> m_copyFolder; // holds the copy of an Access file while open

@@ -1,0 +1,151 @@
+#include "TfrmImportData.h"
+
+#include "qz/Binders.h"
+#include "qz/accessimport/DataImport.h"
+#include "qz/plugin/SectionTexts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qz::accessimport {
+
+TfrmImportData::TfrmImportData(Build build, QSqlDatabase db, int rights, QWidget* parent)
+    : QWidget(parent), m_texts(build), m_db(std::move(db)), m_rights(rights)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmImportData"));
+    setWindowTitle(tr("Import Basic Data"));
+    auto* layout = new QVBoxLayout(this);
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("pnlMain"));
+    auto* grid = new QGridLayout(m_panel);
+    m_departments = addBox(grid, 0, 0, "chkDepartmentData", tr("DepartmentData"), true);
+    m_holders = addBox(grid, 1, 0, "chkHolderData", tr("HolderData"), true);
+    m_cards = addBox(grid, 2, 0, "chkCardData", tr("CardData"), true);
+    m_overDepartments = addBox(grid, 0, 1, "chkOverDepartmentData", tr("OverDepartmentData"), false);
+    m_overHolders = addBox(grid, 1, 1, "chkOverHolderData", tr("OverHolderData"), false);
+    m_overCards = addBox(grid, 2, 1, "chkOverCardData", tr("OverCardData"), false);
+    if (build == Build::GAVREL) {
+        auto* holderNo = new QRadioButton(tr("HolderNo"), m_panel);
+        holderNo->setObjectName(QStringLiteral("rtnHolderNo"));
+        holderNo->setChecked(true);
+        m_jobTitle = new QRadioButton(tr("JobTitle"), m_panel);
+        m_jobTitle->setObjectName(QStringLiteral("rtnJobTitle"));
+        grid->addWidget(holderNo, 0, 2);
+        grid->addWidget(m_jobTitle, 1, 2);
+    }
+    layout->addWidget(m_panel);
+    auto* commands = new QHBoxLayout;
+    m_import = new QPushButton(tr("Import"), this);
+    m_import->setObjectName(QStringLiteral("btnImport"));
+    auto* exit = new QPushButton(tr("Exit"), this);
+    exit->setObjectName(QStringLiteral("btnExit"));
+    commands->addStretch();
+    commands->addWidget(m_import);
+    commands->addWidget(exit);
+    layout->addLayout(commands);
+    m_status = addStatusPanels(this, layout, 200);
+    connect(m_import, &QPushButton::clicked, this, &TfrmImportData::btnImportClick);
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    m_import->setEnabled(rights & kOkRight);
+
+    // The source is opened once; saved settings apply from the next window.
+    m_source = openSource(build, savedSourceSettings(build), dataTables(build), &m_sourceError);
+    resize(520, 235);
+}
+
+QCheckBox* TfrmImportData::addBox(QGridLayout* grid, int row, int column, const char* name, const QString& caption,
+                                  bool checked)
+{
+    auto* box = new QCheckBox(caption, m_panel);
+    box->setObjectName(QLatin1String(name));
+    box->setChecked(checked);
+    grid->addWidget(box, row, column);
+    return box;
+}
+
+void TfrmImportData::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (SetupFormLanguage)
+        SetupFormLanguage(this, m_texts.section());
+    plugin::playCue(PlaySoundOpen);
+}
+
+void TfrmImportData::closeEvent(QCloseEvent* event)
+{
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    plugin::playCue(PlaySoundClose);
+    event->accept();
+}
+
+QString TfrmImportData::countsText(const DataCounts& counts) const
+{
+    const auto step = [this](const char* key, const StepCounts& c) {
+        return m_texts.text(key).arg(c.appended).arg(c.rewritten).arg(c.kept).arg(c.skipped + c.failed);
+    };
+    return step("ImportDepartmentCounts", counts.departments) + QLatin1Char(' ')
+        + step("ImportHolderCounts", counts.holders) + QLatin1Char(' ') + step("ImportCardCounts", counts.cards);
+}
+
+void TfrmImportData::btnImportClick()
+{
+    if (!m_source) {
+        m_texts.messageWithReason(notConnectedKey(m_texts.build()), m_sourceError, 0);
+        return;
+    }
+    if (m_running)
+        return;
+    m_running = true;
+    m_panel->setEnabled(false);
+    m_import->setEnabled(false);
+    plugin::playCue(PlaySoundClick);
+    setCursor(Qt::WaitCursor);
+    m_status.title->setText(m_texts.text("ImportHolderData"));
+    m_status.info->clear();
+    QApplication::processEvents();
+
+    DataSteps steps;
+    steps.departments = m_departments->isChecked();
+    steps.holders = m_holders->isChecked();
+    steps.cards = m_cards->isChecked();
+    steps.overDepartments = m_overDepartments->isChecked();
+    steps.overHolders = m_overHolders->isChecked();
+    steps.overCards = m_overCards->isChecked();
+    const HolderKey key = m_jobTitle && m_jobTitle->isChecked() ? HolderKey::JobTitle : HolderKey::HolderNo;
+    const RepairNames names = {m_texts.text("DefineDepartmentName"), m_texts.text("DefineTitleName"),
+                               m_texts.text("DefineTypeName")};
+    DataRows rows;
+    DataCounts counts;
+    QString error;
+    const bool read = readDataRows(m_texts.build(), m_source->db(), steps, key, &rows, &error);
+    const bool imported = read && importData(m_db, rows, steps, names, QDate::currentDate(), &counts, &error);
+
+    unsetCursor();
+    m_running = false;
+    m_panel->setEnabled(true);
+    m_import->setEnabled(m_rights & kOkRight);
+    if (!imported) {
+        m_status.title->clear();
+        plugin::playCue(PlaySoundError);
+        m_texts.messageWithReason(read ? "ImportDatabaseError" : "ImportSourceError", error, 16);
+        return;
+    }
+    m_status.title->setText(m_texts.text("ImportIODataComplete"));
+    m_status.info->setText(countsText(counts));
+}
+
+} // namespace qz::accessimport

@@ -1,0 +1,156 @@
+#include "TfrmImportRead.h"
+
+#include "qz/Binders.h"
+#include "qz/accessimport/EventImport.h"
+#include "qz/plugin/SectionTexts.h"
+#include "qz/records/DateBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qz::accessimport {
+
+TfrmImportRead::TfrmImportRead(Build build, QSqlDatabase db, int rights, QWidget* parent)
+    : QWidget(parent), m_texts(build), m_db(std::move(db)), m_rights(rights)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmImportRead"));
+    setWindowTitle(tr("Import I/O Data"));
+    auto* layout = new QVBoxLayout(this);
+    auto* range = new QGroupBox(tr("Date Range"), this);
+    range->setObjectName(QStringLiteral("gbDate"));
+    auto* grid = new QGridLayout(range);
+    m_start = new QDateEdit(range);
+    m_start->setObjectName(QStringLiteral("dtStart"));
+    m_end = new QDateEdit(range);
+    m_end->setObjectName(QStringLiteral("dtEnd"));
+    for (QDateEdit* edit : {m_start, m_end})
+        records::setupDateBox(edit);
+    auto* to = new QLabel(tr("to"), range);
+    to->setObjectName(QStringLiteral("lblTo"));
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(m_start);
+    dates->addWidget(to);
+    dates->addWidget(m_end);
+    dates->addStretch();
+    grid->addLayout(dates, 0, 0, 1, 7);
+    auto* month = new QLabel(tr("Month") + QChar(0xFF1A), range);
+    month->setObjectName(QStringLiteral("lblMonth"));
+    grid->addWidget(month, 1, 0, 2, 1);
+    for (int m = 1; m <= 12; ++m) {
+        auto* button = new QPushButton(QString::number(m), range);
+        button->setObjectName(QStringLiteral("btnMonth%1").arg(m));
+        button->setAutoDefault(false);
+        button->setFixedWidth(34);
+        grid->addWidget(button, 1 + (m - 1) / 6, 1 + (m - 1) % 6);
+        connect(button, &QPushButton::clicked, this, [this, m] { btnMonth1Click(m); });
+    }
+    layout->addWidget(range);
+    auto* commands = new QHBoxLayout;
+    m_import = new QPushButton(tr("OK"), this);
+    m_import->setObjectName(QStringLiteral("btnImport"));
+    m_close = new QPushButton(tr("Close"), this);
+    m_close->setObjectName(QStringLiteral("btnClose"));
+    commands->addStretch();
+    commands->addWidget(m_import);
+    commands->addWidget(m_close);
+    layout->addStretch();
+    layout->addLayout(commands);
+    m_status = addStatusPanels(this, layout, 150);
+    connect(m_import, &QPushButton::clicked, this, &TfrmImportRead::btnImportClick);
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    m_import->setEnabled(rights & kOkRight);
+
+    m_source = openSource(build, savedSourceSettings(build), eventTables(build), &m_sourceError);
+    resize(430, 300);
+}
+
+void TfrmImportRead::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (SetupFormLanguage)
+        SetupFormLanguage(this, m_texts.section());
+    m_start->setDate(QDate::currentDate());
+    m_end->setDate(QDate::currentDate());
+    plugin::playCue(PlaySoundOpen);
+}
+
+void TfrmImportRead::closeEvent(QCloseEvent* event)
+{
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    plugin::playCue(PlaySoundClose);
+    event->accept();
+}
+
+void TfrmImportRead::btnMonth1Click(int month)
+{
+    const QDate first(m_start->date().year(), month, 1);
+    m_start->setDate(first);
+    m_end->setDate(QDate(first.year(), month, first.daysInMonth()));
+}
+
+void TfrmImportRead::showProgress(int done, int total)
+{
+    // The status bar is repainted every few hundred events and at the last one.
+    if (done % 256 != 0 && done != total)
+        return;
+    m_status.info->setText(m_texts.text("ImportInformation") + QChar(0xFF1A) + QStringLiteral(" %1/%2").arg(done).arg(total));
+    m_status.info->repaint();
+    QApplication::processEvents();
+}
+
+void TfrmImportRead::btnImportClick()
+{
+    if (!m_source) {
+        m_texts.messageWithReason(notConnectedKey(m_texts.build()), m_sourceError, 0);
+        return;
+    }
+    if (m_running)
+        return;
+    m_running = true;
+    m_import->setEnabled(false);
+    m_close->setEnabled(false);
+    plugin::playCue(PlaySoundClick);
+    setCursor(Qt::WaitCursor);
+    m_status.title->setText(m_texts.text("ImportIOData"));
+    m_status.info->clear();
+    QApplication::processEvents();
+
+    EventCounts counts;
+    QString error;
+    const bool imported = importEventRange(m_texts.build(), m_db, m_source->db(), m_start->date(), m_end->date(),
+                                           &counts, &error, [this](int done, int total) { showProgress(done, total); });
+    unsetCursor();
+    m_running = false;
+    m_import->setEnabled(m_rights & kOkRight);
+    m_close->setEnabled(true);
+    if (!imported) {
+        m_status.title->clear();
+        plugin::playCue(PlaySoundError);
+        m_texts.messageWithReason("ImportDatabaseError", error, 16);
+        return;
+    }
+    m_status.title->setText(m_texts.text("ImportIODataComplete"));
+    m_status.info->setText(m_texts.text("ImportEventCounts")
+                               .arg(counts.read)
+                               .arg(counts.stored)
+                               .arg(counts.present)
+                               .arg(counts.noHolder)
+                               .arg(counts.noDoor)
+                               .arg(counts.failed));
+}
+
+} // namespace qz::accessimport

@@ -1,0 +1,68 @@
+#pragma once
+// The copy of the source's departments, holders and cards into DepartmentData, HolderData and
+// CardData, and the repair step that follows it.
+//
+// Rows match by key. A key the main database lacks is appended; one it holds is rewritten only
+// with the step's "over" choice; nothing is deleted. A holder takes its source department when
+// DepartmentData holds it at that moment, else none. A card is written only when its holder is
+// in HolderData; its identity is the card code right-aligned in 16 characters. The repair step
+// gives every holder without one the first department, title and type by key (creating "1"
+// named after the given texts with "#1" when a table is empty), and today as a missing birthday
+// or start date. Every value is bound.
+//
+// The whole run is one write transaction: when the main database refuses a statement, nothing
+// is written and the reason is returned.
+#include "qz/accessimport/SourceRows.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+
+namespace qz::accessimport {
+
+struct DataSteps {
+    bool departments = true;
+    bool holders = true;
+    bool cards = true;
+    bool overDepartments = false;
+    bool overHolders = false;
+    bool overCards = false;
+};
+
+struct DataRows {
+    QVector<SourceDepartment> departments;
+    QVector<SourceHolder> holders;
+    QVector<SourceCard> cards;
+};
+
+struct StepCounts {
+    int appended = 0;
+    int rewritten = 0;
+    int kept = 0;    // present and not rewritten
+    int skipped = 0; // an empty key (holders), a holder the main database lacks (cards)
+    int failed = 0;  // a card number that is not a number
+    bool operator==(const StepCounts&) const = default;
+};
+
+struct DataCounts {
+    StepCounts departments;
+    StepCounts holders;
+    StepCounts cards;
+};
+
+// The names of the rows the repair step creates in an empty table, before "#1".
+struct RepairNames {
+    QString department;
+    QString title;
+    QString type;
+};
+
+bool importData(QSqlDatabase& main, const DataRows& rows, const DataSteps& steps, const RepairNames& names,
+                const QDate& today, DataCounts* counts, QString* error);
+
+// Reads the rows of the chosen steps from the build's source.
+bool readDataRows(Build build, QSqlDatabase& source, const DataSteps& steps, HolderKey key, DataRows* rows,
+                  QString* error);
+
+} // namespace qz::accessimport

@@ -1,0 +1,43 @@
+#pragma once
+// Writes the selection of the device and door import into DeviceUnit and DoorUnit.
+//
+// PELVA and GAVREL: a selection row is one door of a controller. Each selected device is
+// written with the import's values; each selected door is updated in place when DoorUnit holds
+// its device and channel (it keeps its DoorNo and its AttendanceSelect), else appended with the
+// smallest free number and AttendanceSelect 1. Doors no longer selected are deleted. A number
+// that a stored punch carries is never given to a new door, so stored punches never come to
+// name another door. Devices without a selected door are left alone.
+//
+// TORMIX: a selection row is one controller. DeviceUnit becomes the selection, and each device
+// has one door on channel DeviceNo, numbered DeviceNo when that number is free, by the same
+// in-place rule.
+//
+// Everything is one write transaction: a device number that is not a whole number, or a
+// statement the main database refuses, leaves both tables as they were and returns the reason.
+#include "qz/accessimport/ImportBuild.h"
+#include "qz/accessimport/SourceRows.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+
+namespace qz::accessimport {
+
+struct DoorImportCounts {
+    int devices = 0;       // devices written
+    int devicesRemoved = 0; // TORMIX: devices no longer selected
+    int doorsUpdated = 0;
+    int doorsAppended = 0;
+    int doorsRemoved = 0;
+    bool operator==(const DoorImportCounts&) const = default;
+};
+
+// selection: rows as the device window's selection list holds them (SourceDoor's fields).
+bool saveSelection(Build build, QSqlDatabase& main, const QVector<SourceDoor>& selection, DoorImportCounts* counts,
+                   QString* error);
+
+// The selection list as the main database holds it: PELVA and GAVREL one row per door of a
+// device, by device and door number; TORMIX one row per device.
+bool readSelection(Build build, QSqlDatabase& main, QVector<SourceDoor>* selection, QString* error);
+
+} // namespace qz::accessimport

@@ -1,0 +1,46 @@
+#pragma once
+// The door event import: the source's events of a date range become punches in IOData.
+//
+// An event is stored when its holder is in HolderData and its door is found, and IOData does
+// not hold it yet: the same time, device, door and card on that day (TORMIX, whose door is its
+// device: the same time, device and card). PELVA and GAVREL find the door through the door
+// map by controller and channel (qz/accessimport/DoorMap.h); TORMIX finds the device whose
+// DeviceID is the event's controller and the holder through the card. Events stored by the
+// run count as held, so an event the source holds twice is stored once. Nothing else is
+// written: the imported days are analysed by the next analysis run.
+//
+// The whole import is one write transaction: when the main database refuses a read or a write,
+// or the source cannot be read to its end, nothing is stored and the reason is returned.
+#include "qz/accessimport/ImportBuild.h"
+#include "qz/accessimport/SourceRows.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+namespace qz::accessimport {
+
+struct EventCounts {
+    int read = 0;      // source events of the range
+    int stored = 0;
+    int present = 0;   // already in IOData (or twice in the source)
+    int noHolder = 0;  // holder (TORMIX: the card's holder) not in the main database
+    int noDoor = 0;    // door (TORMIX: device) not in the main database
+    int failed = 0;    // a field that cannot be read or converted
+    bool operator==(const EventCounts&) const = default;
+};
+
+// Called after each source event: done events of total.
+using EventProgress = std::function<void(int done, int total)>;
+
+// Imports the events that reader yields (started by the caller) into main. False with the
+// reason, main unchanged and counts untouched, on an error.
+bool importEvents(Build build, QSqlDatabase& main, EventReader& reader, EventCounts* counts, QString* error,
+                  const EventProgress& progress = {});
+
+// The same over the source's events dated from..to.
+bool importEventRange(Build build, QSqlDatabase& main, QSqlDatabase& source, const QDate& from, const QDate& to,
+                      EventCounts* counts, QString* error, const EventProgress& progress = {});
+
+} // namespace qz::accessimport

@@ -1,0 +1,137 @@
+#include "qz/accessimport/AutoImport.h"
+
+#include "qz/accessimport/SourceConnection.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace qz::accessimport {
+
+namespace {
+
+const char* const kSystem = "System";
+
+int period(const IniFile& ini, const PeriodRange& range, int fallback)
+{
+    return checkedPeriod(ini.value(QLatin1String(kSystem), QLatin1String(range.key)), range).value_or(fallback);
+}
+
+} // namespace
+
+std::optional<int> checkedPeriod(const QString& text, const PeriodRange& range)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < range.minimum || value > range.maximum)
+        return std::nullopt;
+    return value;
+}
+
+AutoImportSettings readAutoImportSettings(const IniFile& ini)
+{
+    const AutoImportSettings defaults;
+    AutoImportSettings settings;
+    settings.enabled = ini.value(QLatin1String(kSystem), QStringLiteral("EnabledAutoImport")).trimmed().toInt() == 1;
+    settings.errorPeriodMinutes = period(ini, kErrorPeriod, defaults.errorPeriodMinutes);
+    settings.datePeriodDays = period(ini, kDatePeriod, defaults.datePeriodDays);
+    settings.alarmPeriod = period(ini, kAlarmPeriod, defaults.alarmPeriod);
+    settings.periodSeconds = period(ini, kPeriod, defaults.periodSeconds);
+    return settings;
+}
+
+void writeAutoImportSettings(IniFile& ini, const AutoImportSettings& settings)
+{
+    const QString system = QLatin1String(kSystem);
+    ini.setValue(system, QStringLiteral("EnabledAutoImport"), settings.enabled ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.setValue(system, QLatin1String(kErrorPeriod.key), QString::number(settings.errorPeriodMinutes));
+    ini.setValue(system, QLatin1String(kDatePeriod.key), QString::number(settings.datePeriodDays));
+    ini.setValue(system, QLatin1String(kPeriod.key), QString::number(settings.periodSeconds));
+    ini.setValue(system, QLatin1String(kAlarmPeriod.key), QString::number(settings.alarmPeriod));
+}
+
+QDate dateWindowStart(const QDate& today, int datePeriodDays)
+{
+    const int p = datePeriodDays < 1 ? 10 : datePeriodDays;
+    if (p < today.day())
+        return today.addDays(-p);
+    const QDate previous = QDate(today.year(), today.month(), 1).addMonths(-1);
+    const int day = previous.daysInMonth() + today.day() - p;
+    return QDate(previous.year(), previous.month(), day < 1 ? 10 : day);
+}
+
+QString reconnectTime(const QTime& now, int errorPeriodMinutes)
+{
+    int hour = now.hour();
+    int minute = now.minute() + errorPeriodMinutes;
+    hour += minute / 60;
+    minute %= 60;
+    return QStringLiteral("%1:%2").arg(hour).arg(minute);
+}
+
+AutoImporter::AutoImporter(QString readerProgram) : m_readerProgram(std::move(readerProgram)) {}
+
+AutoImporter::~AutoImporter() = default;
+
+AutoImporter::Outcome AutoImporter::attempt(QSqlDatabase& main, const SourceSettings& settings, const QDate& today,
+                                            int datePeriodDays, EventCounts* counts, QString* error)
+{
+    if (settings.path.isEmpty())
+        return Outcome::NoSource;
+    const QFileInfo file(settings.path);
+    const Stamp stamp = {file.absoluteFilePath(), file.exists() ? file.size() : -1, file.lastModified(),
+                         dateWindowStart(today, datePeriodDays)};
+    if (m_lastRun && *m_lastRun == stamp)
+        return Outcome::Unchanged;
+
+    // The product's file is copied into a folder only this user can read and write, so that it
+    // stays unlocked while it is read and nobody can put another file in its place.
+    if (!m_copyFolder || !m_copyFolder->isValid())
+        m_copyFolder = std::make_unique<QTemporaryDir>();
+    const QString copy = m_copyFolder->filePath(QStringLiteral("KeyLedger.mdb"));
+    QFile::remove(copy);
+    QFile source(settings.path);
+    if (!m_copyFolder->isValid() || !source.copy(copy)) {
+        *error = QStringLiteral("%1: %2").arg(settings.path, source.errorString());
+        return Outcome::SourceMissing;
+    }
+    SourceSettings copied = settings;
+    copied.path = copy;
+    auto connection = makeSourceConnection(Build::GAVREL, copied, m_readerProgram, eventTables(Build::GAVREL));
+    if (!connection->open(error))
+        return Outcome::SourceBroken;
+    const bool imported = importEventRange(Build::GAVREL, main, connection->db(), stamp.windowStart, today, counts, error);
+    connection->close();
+    QFile::remove(copy);
+    if (!imported)
+        return Outcome::ImportFailed;
+    m_lastRun = stamp;
+    return Outcome::Completed;
+}
+
+AutoImportSchedule::Next AutoImportSchedule::after(AutoImporter::Outcome outcome, const AutoImportSettings& settings)
+{
+    Next next;
+    next.delaySeconds = settings.periodSeconds;
+    switch (outcome) {
+    case AutoImporter::Outcome::Completed:
+        m_notified = false;
+        m_backOff = 0;
+        break;
+    case AutoImporter::Outcome::Unchanged:
+        m_notified = false;
+        m_backOff = std::min(m_backOff + kBackOffStepSeconds, kMaxBackOffSeconds);
+        next.delaySeconds += m_backOff;
+        break;
+    case AutoImporter::Outcome::NoSource:
+        break;
+    case AutoImporter::Outcome::SourceMissing:
+    case AutoImporter::Outcome::SourceBroken:
+    case AutoImporter::Outcome::ImportFailed:
+        next.notify = !m_notified;
+        m_notified = true;
+        break;
+    }
+    return next;
+}
+
+} // namespace qz::accessimport

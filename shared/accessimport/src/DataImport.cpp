@@ -1,0 +1,210 @@
+#include "qz/accessimport/DataImport.h"
+
+#include "qz/SqlDialect.h"
+#include "qz/WriteTransaction.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace qz::accessimport {
+
+namespace {
+
+class DataRun {
+public:
+    DataRun(QSqlDatabase& main, QString* error) : m_main(main), m_dialect(SqlDialect::of(main)), m_error(error) {}
+
+    bool departments(const QVector<SourceDepartment>& rows, bool over, StepCounts* counts);
+    bool holders(const QVector<SourceHolder>& rows, bool over, StepCounts* counts);
+    bool cards(const QVector<SourceCard>& rows, bool over, StepCounts* counts);
+    bool repair(const RepairNames& names, const QDate& today);
+
+private:
+    bool fail(const QSqlQuery& q)
+    {
+        *m_error = q.lastError().text();
+        return false;
+    }
+    bool run(QSqlQuery& q, const QString& sql, const QVariantList& values)
+    {
+        if (!q.prepare(sql))
+            return fail(q);
+        for (int v = 0; v < values.size(); ++v)
+            q.bindValue(v, values[v]);
+        return q.exec() || fail(q);
+    }
+    // Appends the row when its key is new, else rewrites it with over; counts either.
+    bool put(const QString& table, const QStringList& columns, const QVariantList& values, const QString& update,
+             const QVariantList& updateValues, bool over, StepCounts* counts);
+    // The keys of a table's key column, lower-cased (keys compare without regard to case).
+    bool keys(const QString& sql, QSet<QString>* keys);
+    bool repairColumn(const char* table, const char* key, const char* name, const QString& text);
+
+    QSqlDatabase& m_main;
+    SqlDialect m_dialect;
+    QString* m_error;
+};
+
+bool DataRun::put(const QString& table, const QStringList& columns, const QVariantList& values, const QString& update,
+                  const QVariantList& updateValues, bool over, StepCounts* counts)
+{
+    QSqlQuery q(m_main);
+    if (!run(q, m_dialect.insertOrIgnore(table, columns, {columns.first()}), values))
+        return false;
+    if (q.numRowsAffected() > 0) {
+        ++counts->appended;
+        return true;
+    }
+    if (!over) {
+        ++counts->kept;
+        return true;
+    }
+    if (!run(q, update, updateValues))
+        return false;
+    ++counts->rewritten;
+    return true;
+}
+
+bool DataRun::keys(const QString& sql, QSet<QString>* keys)
+{
+    QSqlQuery q(m_main);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        return fail(q);
+    while (q.next())
+        keys->insert(q.value(0).toString().trimmed().toLower());
+    return true;
+}
+
+bool DataRun::departments(const QVector<SourceDepartment>& rows, bool over, StepCounts* counts)
+{
+    for (const SourceDepartment& row : rows) {
+        if (row.key.isEmpty()) {
+            ++counts->skipped;
+            continue;
+        }
+        if (!put(QStringLiteral("DepartmentData"),
+                 {QStringLiteral("DepartmentNo"), QStringLiteral("DepartmentName"), QStringLiteral("Description")},
+                 {row.key, row.name, row.description},
+                 QStringLiteral("UPDATE DepartmentData SET DepartmentName = ?, Description = ? WHERE DepartmentNo = ?"),
+                 {row.name, row.description, row.key}, over, counts))
+            return false;
+    }
+    return true;
+}
+
+bool DataRun::holders(const QVector<SourceHolder>& rows, bool over, StepCounts* counts)
+{
+    QSet<QString> departments;
+    if (!keys(QStringLiteral("SELECT DepartmentNo FROM DepartmentData"), &departments))
+        return false;
+    for (const SourceHolder& row : rows) {
+        if (row.key.isEmpty()) {
+            ++counts->skipped;
+            continue;
+        }
+        const QString department = departments.contains(row.departmentNo.toLower()) ? row.departmentNo : QString();
+        if (!put(QStringLiteral("HolderData"),
+                 {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("ShowText"),
+                  QStringLiteral("DepartmentNo"), QStringLiteral("PunchCard")},
+                 {row.key, row.name, row.name, department, 1},
+                 QStringLiteral("UPDATE HolderData SET HolderName = ?, ShowText = ?, DepartmentNo = ?, PunchCard = ? "
+                                "WHERE HolderNo = ?"),
+                 {row.name, row.name, department, 1, row.key}, over, counts))
+            return false;
+    }
+    return true;
+}
+
+bool DataRun::cards(const QVector<SourceCard>& rows, bool over, StepCounts* counts)
+{
+    QSet<QString> holders;
+    if (!keys(QStringLiteral("SELECT HolderNo FROM HolderData"), &holders))
+        return false;
+    for (const SourceCard& row : rows) {
+        bool number = false;
+        const double cardNo = row.cardNo.toDouble(&number);
+        if (!number) {
+            ++counts->failed;
+            continue;
+        }
+        if (row.holderNo.isEmpty() || !holders.contains(row.holderNo.toLower())) {
+            ++counts->skipped;
+            continue;
+        }
+        const QString identity = cardIdentity(row.cardCode);
+        if (!put(QStringLiteral("CardData"),
+                 {QStringLiteral("CardNo"), QStringLiteral("CardID"), QStringLiteral("HolderNo"), QStringLiteral("CardFlag")},
+                 {cardNo, identity, row.holderNo, 1},
+                 QStringLiteral("UPDATE CardData SET CardID = ?, HolderNo = ?, CardFlag = ? WHERE CardNo = ?"),
+                 {identity, row.holderNo, 1, cardNo}, over, counts))
+            return false;
+    }
+    return true;
+}
+
+bool DataRun::repairColumn(const char* table, const char* key, const char* name, const QString& text)
+{
+    // Table and column names are constants of this file.
+    QSqlQuery q(m_main);
+    q.setForwardOnly(true);
+    if (!run(q, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(QLatin1String(key), QLatin1String(table)), {}))
+        return false;
+    const bool any = q.next();
+    QString first = any ? q.value(0).toString().trimmed() : QStringLiteral("1");
+    q.finish();
+    if (!any
+        && !run(q,
+                QStringLiteral("INSERT INTO %1 (%2, %3, Description) VALUES (?, ?, ?)")
+                    .arg(QLatin1String(table), QLatin1String(key), QLatin1String(name)),
+                {first, text + QStringLiteral("#1"), QString()}))
+        return false;
+    return run(q,
+               QStringLiteral("UPDATE HolderData SET %1 = ? WHERE %1 = '' OR %1 IS NULL").arg(QLatin1String(key)),
+               {first});
+}
+
+bool DataRun::repair(const RepairNames& names, const QDate& today)
+{
+    QSqlQuery q(m_main);
+    return repairColumn("DepartmentData", "DepartmentNo", "DepartmentName", names.department)
+        && repairColumn("OccupationTitle", "TitleNo", "TitleName", names.title)
+        && repairColumn("OccupationType", "TypeNo", "TypeName", names.type)
+        && run(q, QStringLiteral("UPDATE HolderData SET Birthday = ? WHERE Birthday IS NULL"), {today})
+        && run(q, QStringLiteral("UPDATE HolderData SET StartDate = ? WHERE StartDate IS NULL"), {today});
+}
+
+} // namespace
+
+bool importData(QSqlDatabase& main, const DataRows& rows, const DataSteps& steps, const RepairNames& names,
+                const QDate& today, DataCounts* counts, QString* error)
+{
+    DataCounts these;
+    QString message;
+    DataRun run(main, &message);
+    const bool written = inWriteTransaction(main, [&] {
+        return (!steps.departments || run.departments(rows.departments, steps.overDepartments, &these.departments))
+            && (!steps.holders || run.holders(rows.holders, steps.overHolders, &these.holders))
+            && (!steps.cards || run.cards(rows.cards, steps.overCards, &these.cards)) && run.repair(names, today);
+    });
+    if (!written) {
+        if (error)
+            *error = message.isEmpty() ? main.lastError().text() : message;
+        return false;
+    }
+    if (counts)
+        *counts = these;
+    return true;
+}
+
+bool readDataRows(Build build, QSqlDatabase& source, const DataSteps& steps, HolderKey key, DataRows* rows,
+                  QString* error)
+{
+    return (!steps.departments || readDepartments(build, source, &rows->departments, error))
+        && (!steps.holders || readHolders(build, source, key, &rows->holders, error))
+        && (!steps.cards || readCards(build, source, &rows->cards, error));
+}
+
+} // namespace qz::accessimport

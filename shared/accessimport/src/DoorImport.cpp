@@ -1,0 +1,246 @@
+#include "qz/accessimport/DoorImport.h"
+
+#include "qz/SqlDialect.h"
+#include "qz/WriteTransaction.h"
+
+#include <QHash>
+#include <QPair>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace qz::accessimport {
+
+namespace {
+
+using Channel = QPair<int, int>; // DeviceNo, DoorChannel
+
+struct SelectedDoor {
+    int device = 0;
+    int channel = 0;
+    QString deviceName;
+    QString doorName;
+};
+
+class SelectionRun {
+public:
+    SelectionRun(Build build, QSqlDatabase& main, DoorImportCounts* counts, QString* error)
+        : m_build(build), m_main(main), m_dialect(SqlDialect::of(main)), m_counts(counts), m_error(error)
+    {
+    }
+
+    bool parse(const QVector<SourceDoor>& selection);
+    bool devices(const QVector<SourceDoor>& selection);
+    bool doors();
+
+private:
+    bool fail(const QSqlQuery& q)
+    {
+        *m_error = q.lastError().text();
+        return false;
+    }
+    bool run(QSqlQuery& q, const QString& sql, const QVariantList& values)
+    {
+        if (!q.prepare(sql))
+            return fail(q);
+        for (int v = 0; v < values.size(); ++v)
+            q.bindValue(v, values[v]);
+        return q.exec() || fail(q);
+    }
+    bool tormix() const { return m_build == Build::TORMIX; }
+
+    Build m_build;
+    QSqlDatabase& m_main;
+    SqlDialect m_dialect;
+    DoorImportCounts* m_counts;
+    QString* m_error;
+    QVector<SelectedDoor> m_doors;
+};
+
+bool SelectionRun::parse(const QVector<SourceDoor>& selection)
+{
+    for (const SourceDoor& row : selection) {
+        SelectedDoor door;
+        bool deviceOk = false;
+        bool channelOk = true;
+        door.device = row.deviceNo.trimmed().toInt(&deviceOk);
+        door.channel = tormix() ? door.device : row.doorChannel.trimmed().toInt(&channelOk);
+        door.deviceName = row.deviceName.trimmed();
+        door.doorName = tormix() ? door.deviceName : row.doorName.trimmed();
+        if (!deviceOk || !channelOk) {
+            *m_error = QStringLiteral("The device %1 (door channel %2) is not numbered with whole numbers.")
+                           .arg(row.deviceNo, row.doorChannel);
+            return false;
+        }
+        m_doors.append(door);
+    }
+    return true;
+}
+
+bool SelectionRun::devices(const QVector<SourceDoor>& selection)
+{
+    // A device with several doors takes the name of its last row.
+    QHash<int, qsizetype> last;
+    QVector<int> order;
+    for (qsizetype i = 0; i < m_doors.size(); ++i) {
+        if (!last.contains(m_doors[i].device))
+            order.append(m_doors[i].device);
+        last.insert(m_doors[i].device, i);
+    }
+    const QStringList columns = {QStringLiteral("DeviceNo"),     QStringLiteral("DeviceName"),   QStringLiteral("MapNo"),
+                                 QStringLiteral("DeviceEnabled"), QStringLiteral("DeviceID"),     QStringLiteral("DeviceSERIAL"),
+                                 QStringLiteral("DeviceTypeNo"), QStringLiteral("DevicePortNo"), QStringLiteral("DeviceModeNo"),
+                                 QStringLiteral("Description"),  QStringLiteral("ShowLeft"),     QStringLiteral("ShowTop")};
+    QSqlQuery q(m_main);
+    for (int device : order) {
+        const qsizetype i = last.value(device);
+        const QString name = m_doors[i].deviceName;
+        // TORMIX keeps the controller's identity and serial number in the list's door fields.
+        const QVariant id = tormix() ? QVariant(selection[i].doorChannel.trimmed().toInt()) : QVariant(1);
+        const QString serial = tormix() ? selection[i].doorName.trimmed() : QString();
+        const int type = tormix() ? 5 : 2;
+        if (!run(q, m_dialect.insertOrIgnore(QStringLiteral("DeviceUnit"), columns, {columns.first()}),
+                 {device, name, 1, 1, id, serial, type, 1, 1, name, 35, 40})
+            || !run(q,
+                    QStringLiteral("UPDATE DeviceUnit SET DeviceName = ?, MapNo = ?, DeviceEnabled = ?, DeviceID = ?, "
+                                   "DeviceSERIAL = ?, DeviceTypeNo = ?, DevicePortNo = ?, DeviceModeNo = ?, "
+                                   "Description = ?, ShowLeft = ?, ShowTop = ? WHERE DeviceNo = ?"),
+                    {name, 1, 1, id, serial, type, 1, 1, name, 35, 40, device}))
+            return false;
+        ++m_counts->devices;
+    }
+    if (!tormix())
+        return true;
+    // TORMIX: DeviceUnit holds exactly the selection.
+    QVariantList kept;
+    QStringList marks;
+    for (int device : order) {
+        kept << device;
+        marks << QStringLiteral("?");
+    }
+    const QString sql = order.isEmpty()
+        ? QStringLiteral("DELETE FROM DeviceUnit")
+        : QStringLiteral("DELETE FROM DeviceUnit WHERE DeviceNo NOT IN (%1)").arg(marks.join(QLatin1String(", ")));
+    if (!run(q, sql, kept))
+        return false;
+    m_counts->devicesRemoved = q.numRowsAffected();
+    return true;
+}
+
+bool SelectionRun::doors()
+{
+    QSet<Channel> selected;
+    for (const SelectedDoor& door : m_doors)
+        selected.insert({door.device, door.channel});
+
+    QSqlQuery q(m_main);
+    q.setForwardOnly(true);
+    if (!run(q, QStringLiteral("SELECT DoorNo, DeviceNo, DoorChannel FROM DoorUnit ORDER BY DoorNo"), {}))
+        return false;
+    QHash<Channel, int> stored;
+    QVector<int> unselected;
+    while (q.next()) {
+        const int doorNo = q.value(0).toInt();
+        const Channel channel(q.value(1).toInt(), q.value(2).toInt());
+        if (!selected.contains(channel) || stored.contains(channel))
+            unselected.append(doorNo);
+        else
+            stored.insert(channel, doorNo);
+    }
+    for (int doorNo : unselected) {
+        if (!run(q, QStringLiteral("DELETE FROM DoorUnit WHERE DoorNo = ?"), {doorNo}))
+            return false;
+        ++m_counts->doorsRemoved;
+    }
+    // Numbers in use: the doors kept and every door number stored punches carry.
+    QSet<int> used;
+    for (int doorNo : std::as_const(stored))
+        used.insert(doorNo);
+    if (!run(q, QStringLiteral("SELECT DISTINCT DoorNo FROM IOData WHERE DoorNo > 0"), {}))
+        return false;
+    while (q.next())
+        used.insert(q.value(0).toInt());
+
+    int cursor = 1;
+    for (const SelectedDoor& door : m_doors) {
+        const Channel channel(door.device, door.channel);
+        const int showLeft = tormix() ? door.device * 30 : door.channel * 35;
+        const int showTop = tormix() ? door.device * 30 : door.device * 40;
+        const int image = tormix() ? 1 : 0;
+        const QVariantList values = {door.doorName, 1, QStringLiteral("1111111111"), 1, QString(), QString(),
+                                     image,         image, showLeft, showTop, door.doorName};
+        if (const auto found = stored.constFind(channel); found != stored.constEnd()) {
+            if (!run(q,
+                     QStringLiteral("UPDATE DoorUnit SET DoorName = ?, MapNo = ?, EmergencyGroup = ?, Activate = ?, "
+                                    "EntryArea = ?, ExitArea = ?, OnImage = ?, OffImage = ?, ShowLeft = ?, ShowTop = ?, "
+                                    "Description = ? WHERE DoorNo = ?"),
+                     values + QVariantList{*found}))
+                return false;
+            ++m_counts->doorsUpdated;
+            continue;
+        }
+        int doorNo = tormix() && door.device > 0 && !used.contains(door.device) ? door.device : 0;
+        if (doorNo == 0) {
+            while (used.contains(cursor))
+                ++cursor;
+            doorNo = cursor;
+        }
+        if (!run(q,
+                 QStringLiteral("INSERT INTO DoorUnit (DoorName, MapNo, EmergencyGroup, Activate, EntryArea, ExitArea, "
+                                "OnImage, OffImage, ShowLeft, ShowTop, Description, DoorNo, DeviceNo, DoorChannel, "
+                                "AttendanceSelect) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 values + QVariantList{doorNo, door.device, door.channel, 1}))
+            return false;
+        used.insert(doorNo);
+        stored.insert(channel, doorNo);
+        ++m_counts->doorsAppended;
+    }
+    return true;
+}
+
+} // namespace
+
+bool saveSelection(Build build, QSqlDatabase& main, const QVector<SourceDoor>& selection, DoorImportCounts* counts,
+                   QString* error)
+{
+    DoorImportCounts these;
+    QString message;
+    SelectionRun run(build, main, &these, &message);
+    const bool written = run.parse(selection) && inWriteTransaction(main, [&] {
+        return run.devices(selection) && run.doors();
+    });
+    if (!written) {
+        if (error)
+            *error = message.isEmpty() ? main.lastError().text() : message;
+        return false;
+    }
+    if (counts)
+        *counts = these;
+    return true;
+}
+
+bool readSelection(Build build, QSqlDatabase& main, QVector<SourceDoor>* selection, QString* error)
+{
+    QSqlQuery q(main);
+    q.setForwardOnly(true);
+    const bool read = build == Build::TORMIX
+        ? q.exec(QStringLiteral("SELECT DeviceNo, DeviceName, DeviceID, DeviceSERIAL FROM DeviceUnit ORDER BY DeviceNo"))
+        : q.exec(QStringLiteral("SELECT T1.DeviceNo, T1.DeviceName, T2.DoorChannel, T2.DoorName FROM DoorUnit T2, "
+                                "DeviceUnit T1 WHERE T1.DeviceNo = T2.DeviceNo ORDER BY T1.DeviceNo, T2.DoorNo"));
+    if (!read) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        SourceDoor row;
+        row.deviceNo = q.value(0).toString().trimmed().left(kNumberWidth);
+        row.deviceName = q.value(1).toString().trimmed().left(kNameWidth);
+        row.doorChannel = q.value(2).toString().trimmed().left(build == Build::TORMIX ? kNameWidth : kNumberWidth);
+        row.doorName = q.value(3).toString().trimmed().left(kNameWidth);
+        selection->append(row);
+    }
+    return true;
+}
+
+} // namespace qz::accessimport

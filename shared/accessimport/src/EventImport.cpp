@@ -1,0 +1,226 @@
+#include "qz/accessimport/EventImport.h"
+
+#include "qz/WriteTransaction.h"
+#include "qz/accessimport/DoorMap.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+
+namespace qz::accessimport {
+
+namespace {
+
+// A card number as text, so that 1, 1.0 and "0001" compare alike; empty for none.
+QString cardText(const QVariant& value)
+{
+    if (value.isNull() || value.toString().trimmed().isEmpty())
+        return {};
+    const double number = value.toDouble();
+    return std::floor(number) == number ? QString::number(static_cast<qlonglong>(number)) : QString::number(number, 'g', 17);
+}
+
+QString lowered(const QVariant& value) { return value.toString().trimmed().toLower(); }
+
+class EventRun {
+public:
+    EventRun(Build build, QSqlDatabase& main, EventCounts* counts, QString* error)
+        : m_build(build), m_main(main), m_counts(counts), m_error(error), m_day(main), m_insert(main)
+    {
+    }
+
+    bool prepare();
+    bool handle(const SourceEvent& event);
+
+private:
+    bool fail(const QSqlQuery& q)
+    {
+        *m_error = q.lastError().text();
+        return false;
+    }
+    bool loadDay(const QDate& date);
+    QString key(const QString& time, int device, int door, const QString& card) const
+    {
+        // TORMIX's door is its device: the door takes no part in the test.
+        return QStringLiteral("%1|%2|%3|%4").arg(time).arg(device).arg(m_build == Build::TORMIX ? 0 : door).arg(card);
+    }
+
+    Build m_build;
+    QSqlDatabase& m_main;
+    EventCounts* m_counts;
+    QString* m_error;
+    QSqlQuery m_day;
+    QSqlQuery m_insert;
+    DoorMap m_doors;
+    QSet<QString> m_holders;              // lower-case HolderNo
+    QHash<QString, QString> m_cardHolders; // TORMIX: card text -> HolderNo
+    QHash<QString, int> m_devices;         // TORMIX: DeviceID text -> DeviceNo
+    QDate m_date;
+    QSet<QString> m_held; // keys of the IOData rows of m_date
+};
+
+bool EventRun::prepare()
+{
+    QSqlQuery q(m_main);
+    q.setForwardOnly(true);
+    if (m_build == Build::TORMIX) {
+        if (!q.exec(QStringLiteral("SELECT T1.CardNo, T2.HolderNo FROM HolderData T2, CardData T1 WHERE T1.HolderNo = T2.HolderNo")))
+            return fail(q);
+        while (q.next())
+            m_cardHolders.insert(cardText(q.value(0)), q.value(1).toString().trimmed());
+        if (!q.exec(QStringLiteral("SELECT DeviceID, DeviceNo FROM DeviceUnit ORDER BY DeviceNo DESC")))
+            return fail(q);
+        // The first device of an ID by number is the one found.
+        while (q.next())
+            m_devices.insert(q.value(0).toString().trimmed(), q.value(1).toInt());
+    } else {
+        if (!q.exec(QStringLiteral("SELECT HolderNo FROM HolderData")))
+            return fail(q);
+        while (q.next())
+            m_holders.insert(lowered(q.value(0)));
+        if (!m_doors.load(m_main, m_error))
+            return false;
+    }
+    m_day.setForwardOnly(true);
+    if (!m_day.prepare(QStringLiteral("SELECT IOTime, DeviceNo, DoorNo, CardNo FROM IOData WHERE IODate = ?")))
+        return fail(m_day);
+    if (!m_insert.prepare(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, No1, No2, "
+                                         "No3, No4, IOStatus) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+        return fail(m_insert);
+    return true;
+}
+
+bool EventRun::loadDay(const QDate& date)
+{
+    m_date = date;
+    m_held.clear();
+    m_day.bindValue(0, date);
+    if (!m_day.exec())
+        return fail(m_day);
+    while (m_day.next())
+        m_held.insert(key(m_day.value(0).toString().trimmed(), m_day.value(1).toInt(), m_day.value(2).toInt(),
+                          cardText(m_day.value(3))));
+    m_day.finish();
+    return true;
+}
+
+bool EventRun::handle(const SourceEvent& event)
+{
+    ++m_counts->read;
+    bool statusOk = false;
+    const int status = event.status.toInt(&statusOk);
+    bool cardOk = event.cardNo.isEmpty();
+    const double card = cardOk ? 0.0 : event.cardNo.toDouble(&cardOk);
+    if (!event.readable || !statusOk || !cardOk || event.time.isEmpty()) {
+        ++m_counts->failed;
+        return true;
+    }
+    const QString cardKey = cardText(event.cardNo);
+    int device = 0;
+    int door = 0;
+    QString holder = event.holderNo;
+    if (m_build == Build::TORMIX) {
+        device = m_devices.value(event.controllerId, 0);
+        door = device;
+        if (device < 1) {
+            ++m_counts->noDoor;
+            return true;
+        }
+        const auto found = m_cardHolders.constFind(cardKey);
+        if (cardKey.isEmpty() || found == m_cardHolders.constEnd()) {
+            ++m_counts->noHolder;
+            return true;
+        }
+        holder = *found;
+    } else {
+        device = event.device;
+        door = m_doors.door(event.device, event.channel);
+        if (door < 1 || device < 1) {
+            ++m_counts->noDoor;
+            return true;
+        }
+        if (!m_holders.contains(holder.toLower())) {
+            ++m_counts->noHolder;
+            return true;
+        }
+    }
+    if (event.date != m_date && !loadDay(event.date))
+        return false;
+    const QString rowKey = key(event.time, device, door, cardKey);
+    if (m_held.contains(rowKey)) {
+        ++m_counts->present;
+        return true;
+    }
+    const QVariantList values = {holder,
+                                 event.cardNo.isEmpty() ? QVariant() : QVariant(card),
+                                 event.date,
+                                 event.time,
+                                 device,
+                                 door,
+                                 QVariant(),
+                                 QVariant(),
+                                 QVariant(),
+                                 QVariant(),
+                                 status};
+    for (int v = 0; v < values.size(); ++v)
+        m_insert.bindValue(v, values[v]);
+    if (!m_insert.exec())
+        return fail(m_insert);
+    m_held.insert(rowKey);
+    ++m_counts->stored;
+    return true;
+}
+
+} // namespace
+
+bool importEvents(Build build, QSqlDatabase& main, EventReader& reader, EventCounts* counts, QString* error,
+                  const EventProgress& progress)
+{
+    EventCounts these;
+    QString message;
+    bool sourceFailed = false;
+    const bool written = inWriteTransaction(main, [&] {
+        EventRun run(build, main, &these, &message);
+        if (!run.prepare())
+            return false;
+        SourceEvent event;
+        int done = 0;
+        while (reader.next(&event)) {
+            if (!run.handle(event))
+                return false;
+            if (progress)
+                progress(++done, reader.total());
+        }
+        sourceFailed = reader.failed();
+        if (sourceFailed)
+            message = reader.error();
+        return !sourceFailed;
+    });
+    if (!written) {
+        if (error)
+            *error = message.isEmpty() ? main.lastError().text() : message;
+        return false;
+    }
+    if (counts)
+        *counts = these;
+    return true;
+}
+
+bool importEventRange(Build build, QSqlDatabase& main, QSqlDatabase& source, const QDate& from, const QDate& to,
+                      EventCounts* counts, QString* error, const EventProgress& progress)
+{
+    EventReader reader(build, source);
+    QString message;
+    if (!reader.start(from, to, &message)) {
+        if (error)
+            *error = message;
+        return false;
+    }
+    return importEvents(build, main, reader, counts, error, progress);
+}
+
+} // namespace qz::accessimport

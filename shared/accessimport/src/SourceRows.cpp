@@ -1,0 +1,278 @@
+#include "qz/accessimport/SourceRows.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace qz::accessimport {
+
+namespace {
+
+QString text(const QSqlQuery& q, const char* column) { return q.value(QLatin1String(column)).toString().trimmed(); }
+
+bool flag(const QSqlQuery& q, const QString& column)
+{
+    const QVariant value = q.value(column);
+    return value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value.toInt() != 0;
+}
+
+// Runs a read on the source; every value bound.
+bool select(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
+{
+    q.setForwardOnly(true);
+    if (q.prepare(sql)) {
+        for (const QVariant& value : values)
+            q.addBindValue(value);
+        if (q.exec())
+            return true;
+    }
+    *error = q.lastError().text();
+    return false;
+}
+
+// The rows of a read, each turned into a T by make.
+template <typename T, typename Make>
+bool readAll(QSqlDatabase& source, const QString& sql, QVector<T>* rows, QString* error, Make make)
+{
+    QSqlQuery q(source);
+    if (!select(q, sql, {}, error))
+        return false;
+    while (q.next())
+        rows->append(make(q));
+    if (q.lastError().isValid()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// A date and time of the source: a date-time of the server, or ISO text of a file's copy
+// ("YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS", possibly with fractions).
+QDateTime dateTimeOf(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    QString iso = value.toString().trimmed();
+    if (iso.size() <= 10)
+        return QDate::fromString(iso, Qt::ISODate).startOfDay();
+    iso[10] = QLatin1Char('T');
+    return QDateTime::fromString(iso, Qt::ISODateWithMs);
+}
+
+bool wholeNumber(const QString& value, int* number)
+{
+    bool ok = false;
+    *number = value.toInt(&ok);
+    return ok;
+}
+
+struct EventQuery {
+    const char* columns;
+    const char* fromWhere; // two "?": the first day and the day after the last
+    const char* order;
+};
+
+EventQuery eventQuery(Build build)
+{
+    switch (build) {
+    case Build::PELVA:
+        return {"T2.empno, T1.cardno, T1.iodate, T1.iostatus, T1.ctrlno, T1.doorno",
+                "FROM users T2, iodata T1 WHERE T1.id = T2.id AND T1.iodate >= ? AND T1.iodate < ?",
+                "ORDER BY T1.iodate, T1.iotime"};
+    case Build::GAVREL:
+        return {"IODate, IOTime, IOGateNo, CardNo, HolderNo", "FROM IOData WHERE IODate >= ? AND IODate < ?",
+                "ORDER BY IODate, IOTime"};
+    case Build::TORMIX:
+        break;
+    }
+    return {"IODate, IOTime, InOutTypeNo, ControllerID, CardNo",
+            "FROM InOut WHERE IODate >= ? AND IODate < ? AND InOutTypeNo >= 11 AND InOutTypeNo <= 12",
+            "ORDER BY IODate, IOTime"};
+}
+
+} // namespace
+
+bool readSourceDoors(Build build, QSqlDatabase& source, QVector<SourceDoor>* doors, QString* error)
+{
+    const auto cut = [](const QString& value, int width) { return value.left(width); };
+    switch (build) {
+    case Build::PELVA:
+        return readAll(source,
+                       QStringLiteral("SELECT T1.ctrlno, T1.ctrlname, T2.doorno, T2.doorname FROM doors T2, controllers T1 "
+                                      "WHERE T1.ctrlno = T2.ctrlno ORDER BY T1.ctrlno, T2.doorno"),
+                       doors, error, [&](const QSqlQuery& q) {
+                           return SourceDoor{cut(text(q, "ctrlno"), kNumberWidth), cut(text(q, "ctrlname"), kNameWidth),
+                                             cut(text(q, "doorno"), kNumberWidth), cut(text(q, "doorname"), kNameWidth)};
+                       });
+    case Build::GAVREL: {
+        QSqlQuery q(source);
+        if (!select(q, QStringLiteral("SELECT * FROM ControllerData WHERE LinkFlag <> 0 ORDER BY ControllerNo"), {}, error))
+            return false;
+        while (q.next()) {
+            for (int door = 1; door <= 4; ++door) {
+                if (!flag(q, QStringLiteral("Door%1InReader").arg(door)) && !flag(q, QStringLiteral("Door%1OutReader").arg(door)))
+                    continue;
+                doors->append({cut(text(q, "ControllerNo"), kNumberWidth), cut(text(q, "ControllerName"), kNameWidth),
+                               QString::number(door),
+                               cut(q.value(QStringLiteral("DoorName%1").arg(door)).toString().trimmed(), kNameWidth)});
+            }
+        }
+        if (q.lastError().isValid()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        return true;
+    }
+    case Build::TORMIX:
+        break;
+    }
+    return readAll(source,
+                   QStringLiteral("SELECT ControllerID, ControllerName, ControllerSERIAL FROM ControllerUnit ORDER BY ControllerID"),
+                   doors, error, [&](const QSqlQuery& q) {
+                       return SourceDoor{cut(text(q, "ControllerID"), kNumberWidth), cut(text(q, "ControllerName"), kNameWidth),
+                                         cut(text(q, "ControllerID"), kNameWidth), cut(text(q, "ControllerSERIAL"), kNameWidth)};
+                   });
+}
+
+bool readDepartments(Build build, QSqlDatabase& source, QVector<SourceDepartment>* rows, QString* error)
+{
+    if (build == Build::PELVA)
+        return readAll(source, QStringLiteral("SELECT depid, depname, depdesc FROM depdata ORDER BY depid"), rows, error,
+                       [](const QSqlQuery& q) {
+                           return SourceDepartment{text(q, "depid"), text(q, "depname"), text(q, "depdesc")};
+                       });
+    const QString table = build == Build::GAVREL ? QStringLiteral("DepartmentData") : QStringLiteral("Department");
+    return readAll(source,
+                   QStringLiteral("SELECT DepartmentNo, DepartmentName FROM %1 ORDER BY DepartmentNo").arg(table), rows,
+                   error, [](const QSqlQuery& q) {
+                       const QString name = text(q, "DepartmentName");
+                       return SourceDepartment{text(q, "DepartmentNo"), name, name};
+                   });
+}
+
+bool readHolders(Build build, QSqlDatabase& source, HolderKey key, QVector<SourceHolder>* rows, QString* error)
+{
+    switch (build) {
+    case Build::PELVA:
+        return readAll(source, QStringLiteral("SELECT empno, name, depid FROM users ORDER BY empno"), rows, error,
+                       [](const QSqlQuery& q) { return SourceHolder{text(q, "empno"), text(q, "name"), text(q, "depid")}; });
+    case Build::GAVREL:
+        return readAll(source,
+                       QStringLiteral("SELECT HolderNo, JobTitle, HolderName, DepartmentNo FROM HolderData "
+                                      "WHERE GetCardNo <> '' ORDER BY HolderNo"),
+                       rows, error, [key](const QSqlQuery& q) {
+                           return SourceHolder{text(q, key == HolderKey::JobTitle ? "JobTitle" : "HolderNo"),
+                                               text(q, "HolderName"), text(q, "DepartmentNo")};
+                       });
+    case Build::TORMIX:
+        break;
+    }
+    return readAll(source,
+                   QStringLiteral("SELECT Staff, Holder, DepartmentNo FROM Card WHERE Staff <> '' AND Holder <> '' ORDER BY Staff"),
+                   rows, error,
+                   [](const QSqlQuery& q) { return SourceHolder{text(q, "Staff"), text(q, "Holder"), text(q, "DepartmentNo")}; });
+}
+
+bool readCards(Build build, QSqlDatabase& source, QVector<SourceCard>* rows, QString* error)
+{
+    switch (build) {
+    case Build::PELVA:
+        return readAll(source,
+                       QStringLiteral("SELECT T1.cardid, T1.cardcode, T2.empno FROM users T2, carddata T1 "
+                                      "WHERE T1.cardcode IS NOT NULL AND T1.uid = T2.id ORDER BY T1.cardid"),
+                       rows, error,
+                       [](const QSqlQuery& q) { return SourceCard{text(q, "cardid"), text(q, "cardcode"), text(q, "empno")}; });
+    case Build::GAVREL:
+        return readAll(source,
+                       QStringLiteral("SELECT CardNo, CardID, GetCardHolder FROM CardData WHERE GetCardHolder <> '' ORDER BY CardNo"),
+                       rows, error, [](const QSqlQuery& q) {
+                           return SourceCard{text(q, "CardNo"), text(q, "CardID"), text(q, "GetCardHolder")};
+                       });
+    case Build::TORMIX:
+        break;
+    }
+    return readAll(source,
+                   QStringLiteral("SELECT CardNo, CardID, Staff FROM Card WHERE Staff <> '' AND Holder <> '' ORDER BY CardNo"),
+                   rows, error,
+                   [](const QSqlQuery& q) { return SourceCard{text(q, "CardNo"), text(q, "CardID"), text(q, "Staff")}; });
+}
+
+QString cardIdentity(const QString& code) { return (QStringLiteral("0000000000000000") + code.trimmed()).right(16); }
+
+bool parseGate(const QString& gate, int* device, int* reader)
+{
+    const qsizetype dash = gate.indexOf(QLatin1Char('-'));
+    if (dash < 0)
+        return false;
+    return wholeNumber(gate.left(dash).trimmed(), device) && wholeNumber(gate.mid(dash + 1).trimmed(), reader);
+}
+
+int readerChannel(int reader) { return (reader - 1) % 4 + 1; }
+
+EventReader::EventReader(Build build, QSqlDatabase& source) : m_build(build), m_source(source), m_query(source) {}
+
+bool EventReader::start(const QDate& from, const QDate& to, QString* error)
+{
+    const EventQuery parts = eventQuery(m_build);
+    // Whole days: everything before the day after the last one, its last minute included.
+    const QVariantList range = {from, to.addDays(1)};
+    {
+        // A server's forward-only read holds the connection until the query is gone.
+        QSqlQuery count(m_source);
+        if (!select(count, QStringLiteral("SELECT COUNT(*) ") + QLatin1String(parts.fromWhere), range, error))
+            return false;
+        m_total = count.next() ? count.value(0).toInt() : 0;
+    }
+    return select(m_query,
+                  QStringLiteral("SELECT %1 %2 %3")
+                      .arg(QLatin1String(parts.columns), QLatin1String(parts.fromWhere), QLatin1String(parts.order)),
+                  range, error);
+}
+
+bool EventReader::next(SourceEvent* event)
+{
+    if (!m_query.next())
+        return false;
+    *event = SourceEvent();
+    const QSqlQuery& q = m_query;
+    event->cardNo = text(q, m_build == Build::PELVA ? "cardno" : "CardNo");
+    switch (m_build) {
+    case Build::PELVA: {
+        const QDateTime stamp = dateTimeOf(q.value(2));
+        event->holderNo = text(q, "empno");
+        event->status = text(q, "iostatus");
+        event->date = stamp.date();
+        event->time = stamp.time().toString(QStringLiteral("HH:mm:ss"));
+        event->readable = stamp.isValid() && wholeNumber(text(q, "ctrlno"), &event->device)
+            && wholeNumber(text(q, "doorno"), &event->channel);
+        break;
+    }
+    case Build::GAVREL: {
+        int reader = 0;
+        event->holderNo = text(q, "HolderNo");
+        event->status = QStringLiteral("11");
+        event->date = dateTimeOf(q.value(0)).date();
+        event->time = text(q, "IOTime");
+        event->readable = event->date.isValid() && parseGate(text(q, "IOGateNo"), &event->device, &reader);
+        event->channel = readerChannel(reader);
+        break;
+    }
+    case Build::TORMIX:
+        event->controllerId = text(q, "ControllerID");
+        event->status = text(q, "InOutTypeNo");
+        event->date = dateTimeOf(q.value(0)).date();
+        event->time = text(q, "IOTime");
+        event->readable = event->date.isValid();
+        break;
+    }
+    return true;
+}
+
+bool EventReader::failed() const { return m_query.lastError().isValid(); }
+
+QString EventReader::error() const { return m_query.lastError().text(); }
+
+} // namespace qz::accessimport

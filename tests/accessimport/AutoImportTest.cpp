@@ -1,0 +1,154 @@
+// The automatic import of door events: the date window, the reconnect time, the periods read
+// within their ranges, one notice per failure spell and a bounded back-off, and a source file
+// that appears, grows, vanishes and returns without a punch stored twice.
+#include "SourceFixture.h"
+
+#include "qz/accessimport/AutoImport.h"
+
+#include <QFile>
+
+using namespace qz::accessimport;
+using Outcome = AutoImporter::Outcome;
+
+namespace {
+
+TEST(AutoImportRulesTest, DateWindowNeverReachesBehindThePreviousMonth)
+{
+    const std::tuple<QDate, int, QDate> cases[] = {
+        {QDate(2012, 3, 5), 10, QDate(2012, 2, 24)}, {QDate(2012, 3, 5), 5, QDate(2012, 2, 29)},
+        {QDate(2011, 3, 1), 30, QDate(2011, 2, 10)}, {QDate(2012, 3, 20), 10, QDate(2012, 3, 10)},
+        {QDate(2012, 1, 3), 5, QDate(2011, 12, 29)}, {QDate(2012, 3, 5), 0, QDate(2012, 2, 24)},
+    };
+    for (const auto& [today, period, start] : cases)
+        EXPECT_EQ(dateWindowStart(today, period), start) << today.toString(Qt::ISODate).toStdString() << " " << period;
+}
+
+TEST(AutoImportRulesTest, ReconnectTimeAddsTheErrorPeriodWithoutWrapping)
+{
+    EXPECT_EQ(reconnectTime(QTime(23, 30), 60), "24:30");
+    EXPECT_EQ(reconnectTime(QTime(9, 0), 5), "9:5");
+    EXPECT_EQ(reconnectTime(QTime(8, 50), 130), "11:0");
+}
+
+TEST(AutoImportRulesTest, PeriodsOutsideTheirRangesReadAsTheirDefaults)
+{
+    qz::IniFile ini;
+    ini.setValue("System", "EnabledAutoImport", "1");
+    ini.setValue("System", "DBPeriod", "0");
+    ini.setValue("System", "DatePeriod", "x");
+    ini.setValue("System", "DBErrorPeriod", "7000");
+    ini.setValue("System", "AlarmPeriod", "7");
+    const AutoImportSettings read = readAutoImportSettings(ini);
+    EXPECT_TRUE(read.enabled);
+    EXPECT_EQ(read.periodSeconds, 120) << "a period of 0 would make the timer spin";
+    EXPECT_EQ(read.datePeriodDays, 10);
+    EXPECT_EQ(read.errorPeriodMinutes, 60);
+    EXPECT_EQ(read.alarmPeriod, 7);
+    EXPECT_EQ(checkedPeriod(" 30 ", kDatePeriod), 30);
+    EXPECT_EQ(checkedPeriod("31", kDatePeriod), std::nullopt);
+    EXPECT_EQ(checkedPeriod("119", kPeriod), std::nullopt);
+}
+
+TEST(AutoImportRulesTest, AFailureIsToldOnceAndTheBackOffIsBounded)
+{
+    AutoImportSchedule schedule;
+    AutoImportSettings settings;
+    settings.periodSeconds = 300;
+    EXPECT_TRUE(schedule.after(Outcome::SourceMissing, settings).notify);
+    EXPECT_FALSE(schedule.after(Outcome::SourceMissing, settings).notify);
+    EXPECT_FALSE(schedule.after(Outcome::SourceBroken, settings).notify);
+    EXPECT_EQ(schedule.after(Outcome::Completed, settings).delaySeconds, 300);
+    EXPECT_TRUE(schedule.after(Outcome::SourceMissing, settings).notify) << "told again after the source returned";
+
+    int delay = 0;
+    for (int i = 0; i < 200; ++i)
+        delay = schedule.after(Outcome::Unchanged, settings).delaySeconds;
+    EXPECT_EQ(delay, 300 + AutoImportSchedule::kMaxBackOffSeconds);
+    EXPECT_EQ(schedule.after(Outcome::Completed, settings).delaySeconds, 300);
+}
+
+class AutoImporterTest : public qztest::ImportFixture {
+protected:
+    void SetUp() override
+    {
+        ImportFixture::SetUp();
+        mainScript(R"(
+INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann');
+INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (3, 7, 1);
+)");
+        m_settings.path = m_folder.filePath(QStringLiteral("KeyLedger.db"));
+    }
+    // Writes events into the product's file (made when missing).
+    void addEvents(const char* script)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("product"));
+            db.setDatabaseName(m_settings.path);
+            ASSERT_TRUE(db.open());
+            ImportFixture::script(db, "CREATE TABLE IF NOT EXISTS IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT);");
+            ImportFixture::script(db, script);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("product"));
+    }
+    Outcome attempt()
+    {
+        m_counts = EventCounts();
+        return m_importer.attempt(m_main.db(), m_settings, kToday, 10, &m_counts, &m_error);
+    }
+
+    const QDate kToday = QDate(2026, 3, 12);
+    AutoImporter m_importer{qztest::kReaderProgram};
+    SourceSettings m_settings;
+    EventCounts m_counts;
+    QString m_error;
+};
+
+TEST_F(AutoImporterTest, SourceThatAppearsGrowsVanishesAndReturnsIsImportedOnce)
+{
+    const char* punches = "SELECT IODate, IOTime, DeviceNo, DoorNo FROM IOData ORDER BY IODate, IOTime";
+    EXPECT_EQ(m_importer.attempt(m_main.db(), SourceSettings(), kToday, 10, &m_counts, &m_error), Outcome::NoSource);
+    EXPECT_EQ(attempt(), Outcome::SourceMissing);
+
+    addEvents("INSERT INTO IOData VALUES ('2026-03-05', '08:00:00', '7-1', 1, 'H1');");
+    ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();
+    EXPECT_EQ(m_counts.stored, 1);
+    EXPECT_EQ(attempt(), Outcome::Unchanged);
+
+    // The old event deleted and a new one added keep the source's count of one: the new one is
+    // found all the same.
+    addEvents("DELETE FROM IOData;");
+    addEvents("INSERT INTO IOData VALUES ('2026-03-12', '09:00:00', '7-1', 1, 'H1');");
+    ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();
+    EXPECT_EQ(m_counts, (EventCounts{1, 1, 0, 0, 0, 0}));
+    addEvents("INSERT INTO IOData VALUES ('2026-03-05', '08:00:00', '7-1', 1, 'H1');");
+    ASSERT_EQ(attempt(), Outcome::Completed);
+    EXPECT_EQ(m_counts.present, 2) << "nothing stored twice";
+
+    // The window runs from the 2nd to the last minute of today.
+    addEvents("INSERT INTO IOData VALUES ('2026-03-12 23:59:59', '23:59:59', '7-1', 1, 'H1');");
+    addEvents("INSERT INTO IOData VALUES ('2026-03-01', '10:00:00', '7-1', 1, 'H1');");
+    ASSERT_EQ(attempt(), Outcome::Completed);
+    EXPECT_EQ(m_counts.stored, 1);
+
+    ASSERT_TRUE(QFile::rename(m_settings.path, m_settings.path + ".away"));
+    EXPECT_EQ(attempt(), Outcome::SourceMissing);
+    ASSERT_TRUE(QFile::rename(m_settings.path + ".away", m_settings.path));
+    addEvents("INSERT INTO IOData VALUES ('2026-03-12', '17:00:00', '7-1', 1, 'H1');");
+    ASSERT_EQ(attempt(), Outcome::Completed);
+    EXPECT_EQ(m_counts.stored, 1);
+    EXPECT_EQ(rows(punches), QStringList({"2026-03-05|08:00:00|7|3", "2026-03-12|09:00:00|7|3",
+                                          "2026-03-12|17:00:00|7|3", "2026-03-12|23:59:59|7|3"}));
+}
+
+TEST_F(AutoImporterTest, BrokenSourceIsToldApart)
+{
+    QFile file(m_settings.path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a database");
+    file.close();
+    EXPECT_EQ(attempt(), Outcome::SourceBroken);
+    EXPECT_FALSE(m_error.isEmpty());
+}
+
+} // namespace

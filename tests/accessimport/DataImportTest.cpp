@@ -1,0 +1,110 @@
+// The department, holder and card copy: appends new keys, rewrites present ones only with the
+// "over" choice, deletes nothing, repairs holders without a department, title or type, and
+// writes nothing when the main database refuses a row.
+#include "SourceFixture.h"
+
+#include "qz/accessimport/DataImport.h"
+
+using namespace qz::accessimport;
+
+namespace {
+
+const char* const kMain = R"(
+INSERT INTO DepartmentData (DepartmentNo, DepartmentName, Description) VALUES ('D1', 'Old name', 'Old');
+INSERT INTO DepartmentData (DepartmentNo, DepartmentName, Description) VALUES ('D9', 'Kept', 'Kept');
+INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, Birthday, StartDate, ExpiredDate) VALUES ('H1', 'Old holder', 'D9', '1990-01-01', '2020-01-01', NULL);
+INSERT INTO CardData (CardNo, CardID, HolderNo) VALUES (100, 'old', 'H1');
+)";
+
+// A GAVREL source file: the departments, holders with a card, and cards of KeyLedger.mdb.
+const char* const kGavrel = R"(
+CREATE TABLE DepartmentData (DepartmentNo TEXT, DepartmentName TEXT);
+CREATE TABLE HolderData (HolderNo TEXT, JobTitle TEXT, HolderName TEXT, DepartmentNo TEXT, GetCardNo TEXT);
+CREATE TABLE CardData (CardNo INTEGER, CardID TEXT, GetCardHolder TEXT);
+INSERT INTO DepartmentData VALUES (' D1 ', 'Sales');
+INSERT INTO DepartmentData VALUES ('D2', 'Works');
+INSERT INTO HolderData VALUES ('H1', 'J1', 'Ann', 'D2', '100');
+INSERT INTO HolderData VALUES ('H2', 'J2', 'Bob', 'D7', '101');
+INSERT INTO HolderData VALUES ('H3', 'J3', 'Cid', 'D1', '');
+INSERT INTO HolderData VALUES ('  ', 'J4', 'Blank', 'D1', '102');
+INSERT INTO CardData VALUES (100, '12345', 'H1');
+INSERT INTO CardData VALUES (101, '123456789012345678901', 'H2');
+INSERT INTO CardData VALUES (103, '7', 'H3');
+INSERT INTO CardData VALUES (104, '8', '');
+)";
+
+const RepairNames kNames = {"Department", "Title", "Type"};
+const QDate kToday(2026, 12, 13);
+
+class DataImportTest : public qztest::ImportFixture {
+protected:
+    void SetUp() override
+    {
+        ImportFixture::SetUp();
+        mainScript(kMain);
+    }
+    bool import(QSqlDatabase& src, const DataSteps& steps, DataCounts* counts, HolderKey key = HolderKey::HolderNo)
+    {
+        DataRows rows;
+        EXPECT_TRUE(readDataRows(Build::GAVREL, src, steps, key, &rows, &m_error)) << m_error.toStdString();
+        return importData(m_main.db(), rows, steps, kNames, kToday, counts, &m_error);
+    }
+    QString m_error;
+};
+
+const char* const kDepartments = "SELECT DepartmentNo, DepartmentName, Description FROM DepartmentData ORDER BY DepartmentNo";
+const char* const kHolders = "SELECT HolderNo, HolderName, ShowText, DepartmentNo, TitleNo, TypeNo, Birthday, StartDate, "
+                             "ExpiredDate FROM HolderData ORDER BY HolderNo";
+const char* const kCards = "SELECT CardNo, CardID, HolderNo, CardFlag FROM CardData ORDER BY CardNo";
+
+TEST_F(DataImportTest, WithoutOverPresentRowsStayAndTheRepairFillsTheGaps)
+{
+    QSqlDatabase& src = source(Build::GAVREL, kGavrel, dataTables(Build::GAVREL));
+    DataCounts counts;
+    ASSERT_TRUE(import(src, DataSteps{}, &counts)) << m_error.toStdString();
+    EXPECT_EQ(counts.departments, (StepCounts{1, 0, 1, 0, 0}));
+    EXPECT_EQ(counts.holders, (StepCounts{1, 0, 1, 1, 0}));
+    EXPECT_EQ(counts.cards, (StepCounts{1, 0, 1, 1, 0})); // 101 of the new H2; 103 of H3, not imported
+    EXPECT_EQ(rows(kDepartments), QStringList({"D1|Old_name|Old", "D2|Works|Works", "D9|Kept|Kept"}));
+    // H2's department D7 is not in the main database: the repair gives it the first one, D1,
+    // and the title and type "1" it creates.
+    EXPECT_EQ(rows(kHolders), QStringList({"H1|Old_holder||D9|1|1|1990-01-01|2020-01-01|NULL",
+                                           "H2|Bob|Bob|D1|1|1|2026-12-13|2026-12-13|NULL"}));
+    EXPECT_EQ(rows("SELECT TitleNo, TitleName FROM OccupationTitle"), QStringList({"1|Title#1"}));
+    EXPECT_EQ(rows("SELECT TypeNo, TypeName FROM OccupationType"), QStringList({"1|Type#1"}));
+}
+
+TEST_F(DataImportTest, OverRewritesPresentRowsAndDeletesNothing)
+{
+    QSqlDatabase& src = source(Build::GAVREL, kGavrel, dataTables(Build::GAVREL));
+    DataSteps steps;
+    steps.overDepartments = steps.overHolders = steps.overCards = true;
+    DataCounts counts;
+    ASSERT_TRUE(import(src, steps, &counts)) << m_error.toStdString();
+    EXPECT_EQ(counts.departments, (StepCounts{1, 1, 0, 0, 0}));
+    EXPECT_EQ(counts.cards, (StepCounts{1, 1, 0, 1, 0}));
+    EXPECT_EQ(rows(kDepartments), QStringList({"D1|Sales|Sales", "D2|Works|Works", "D9|Kept|Kept"}));
+    EXPECT_EQ(rows(kHolders).first(), "H1|Ann|Ann|D2|1|1|1990-01-01|2020-01-01|NULL");
+    // The identity: the code right-aligned in 16 digits, of a longer code its last 16; card
+    // 103's holder has no card in the source and is not imported; card 104 has no holder.
+    EXPECT_EQ(rows(kCards), QStringList({"100|0000000000012345|H1|1", "101|6789012345678901|H2|1"}));
+}
+
+TEST_F(DataImportTest, JobTitleKeysTheHoldersAndARefusedRowWritesNothing)
+{
+    QSqlDatabase& src = source(Build::GAVREL, kGavrel, dataTables(Build::GAVREL));
+    DataSteps steps;
+    steps.departments = steps.cards = false;
+    const QStringList before = rows(kDepartments) + rows(kHolders) + rows(kCards);
+    mainScript("CREATE TRIGGER refuse BEFORE INSERT ON HolderData WHEN NEW.HolderNo = 'J2' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    DataCounts counts;
+    EXPECT_FALSE(import(src, steps, &counts, HolderKey::JobTitle));
+    EXPECT_TRUE(m_error.contains("refused")) << m_error.toStdString();
+    EXPECT_EQ(rows(kDepartments) + rows(kHolders) + rows(kCards), before);
+
+    mainScript("DROP TRIGGER refuse;");
+    ASSERT_TRUE(import(src, steps, &counts, HolderKey::JobTitle)) << m_error.toStdString();
+    EXPECT_EQ(rows("SELECT HolderNo FROM HolderData ORDER BY HolderNo"), QStringList({"H1", "J1", "J2", "J4"}));
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// The door event import on SQLite files laid out like the GAVREL and TORMIX event tables:
+// counts of what was stored and skipped, no duplicates across runs, the last minute of the
+// range included, and nothing stored when the main database refuses a row.
+#include "SourceFixture.h"
+
+#include "qz/accessimport/EventImport.h"
+
+using namespace qz::accessimport;
+
+namespace {
+
+const char* const kMain = R"(
+INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann');
+INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H2', 'Bob');
+INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (3, 7, 1);
+INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (4, 7, 2);
+INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H2', 2, '2026-03-02', '07:00:00', 7, 3, 11);
+)";
+
+const char* const kGavrel = R"(
+CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT);
+INSERT INTO IOData VALUES ('2026-03-01', '08:00:00', '7-5', 1, 'H1');
+INSERT INTO IOData VALUES ('2026-03-01', '08:00:00', '7-5', 1, 'H1');
+INSERT INTO IOData VALUES ('2026-03-01', '09:00:00', '007-02', 1, 'H1');
+INSERT INTO IOData VALUES ('2026-03-01', '10:00:00', '7-3', 1, 'H1');
+INSERT INTO IOData VALUES ('2026-03-01', '11:00:00', '7-1', 2, 'H9');
+INSERT INTO IOData VALUES ('2026-03-01', '12:00:00', '12', 1, 'H1');
+INSERT INTO IOData VALUES ('2026-03-02', '07:00:00', '7-1', 2, 'H2');
+INSERT INTO IOData VALUES ('2026-03-02 23:59:59.999', '23:59:59', '7-1', 2, 'H2');
+INSERT INTO IOData VALUES ('2026-03-03', '00:00:00', '7-1', 2, 'H2');
+)";
+
+const char* const kPunches = "SELECT HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, No1 FROM IOData "
+                             "ORDER BY IODate, IOTime, DoorNo";
+
+class EventImportTest : public qztest::ImportFixture {
+protected:
+    void SetUp() override
+    {
+        ImportFixture::SetUp();
+        mainScript(kMain);
+    }
+    bool import(Build build, QSqlDatabase& src, EventCounts* counts)
+    {
+        return importEventRange(build, m_main.db(), src, QDate(2026, 3, 1), QDate(2026, 3, 2), counts, &m_error);
+    }
+    QString m_error;
+};
+
+TEST_F(EventImportTest, GavrelEventsAreCountedAndStoredOnceAcrossRuns)
+{
+    QSqlDatabase& src = source(Build::GAVREL, kGavrel, eventTables(Build::GAVREL));
+    EventCounts counts;
+    ASSERT_TRUE(import(Build::GAVREL, src, &counts)) << m_error.toStdString();
+    // read, stored, present, no holder, no door, failed
+    EXPECT_EQ(counts, (EventCounts{8, 3, 2, 1, 1, 1}));
+    const QStringList punches = {"H1|1|2026-03-01|08:00:00|7|3|11|NULL", "H1|1|2026-03-01|09:00:00|7|4|11|NULL",
+                                 "H2|2|2026-03-02|07:00:00|7|3|11|NULL", "H2|2|2026-03-02|23:59:59|7|3|11|NULL"};
+    EXPECT_EQ(rows(kPunches), punches);
+
+    ASSERT_TRUE(import(Build::GAVREL, src, &counts)) << m_error.toStdString();
+    EXPECT_EQ(counts, (EventCounts{8, 0, 5, 1, 1, 1}));
+    EXPECT_EQ(rows(kPunches), punches);
+}
+
+TEST_F(EventImportTest, RefusedRowStoresNothingAndSaysWhy)
+{
+    QSqlDatabase& src = source(Build::GAVREL, kGavrel, eventTables(Build::GAVREL));
+    const QStringList before = rows(kPunches);
+    mainScript("CREATE TRIGGER refuse BEFORE INSERT ON IOData WHEN NEW.IOTime = '23:59:59' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    EventCounts counts;
+    EXPECT_FALSE(import(Build::GAVREL, src, &counts));
+    EXPECT_TRUE(m_error.contains("refused")) << m_error.toStdString();
+    EXPECT_EQ(counts, EventCounts{});
+    EXPECT_EQ(rows(kPunches), before);
+}
+
+TEST_F(EventImportTest, TormixEventsFindTheirDeviceAndTheCardsHolder)
+{
+    mainScript(R"(
+INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (4, 'Front', 40);
+INSERT INTO CardData (CardNo, CardID, HolderNo) VALUES (500, '', 'H1');
+INSERT INTO CardData (CardNo, CardID, HolderNo) VALUES (502, '', 'H8');
+)");
+    QSqlDatabase& src = source(Build::TORMIX, R"(
+CREATE TABLE InOut (IODate TEXT, IOTime TEXT, InOutTypeNo INTEGER, ControllerID INTEGER, CardNo INTEGER);
+INSERT INTO InOut VALUES ('2026-03-01', '08:00:00', 11, 40, 500);
+INSERT INTO InOut VALUES ('2026-03-01', '08:00:00', 12, 40, 500);
+INSERT INTO InOut VALUES ('2026-03-01', '17:00:00', 12, 40, 500);
+INSERT INTO InOut VALUES ('2026-03-01', '17:30:00', 13, 40, 500);
+INSERT INTO InOut VALUES ('2026-03-01', '18:00:00', 11, 41, 500);
+INSERT INTO InOut VALUES ('2026-03-01', '19:00:00', 11, 40, 501);
+INSERT INTO InOut VALUES ('2026-03-01', '20:00:00', 11, 40, 502);
+)",
+                                 eventTables(Build::TORMIX));
+    EventCounts counts;
+    ASSERT_TRUE(import(Build::TORMIX, src, &counts)) << m_error.toStdString();
+    EXPECT_EQ(counts, (EventCounts{6, 2, 1, 2, 1, 0}));
+    EXPECT_EQ(rows("SELECT HolderNo, CardNo, IOTime, DeviceNo, DoorNo, IOStatus FROM IOData WHERE DeviceNo = 4 ORDER BY IOTime"),
+              QStringList({"H1|500|08:00:00|4|4|11", "H1|500|17:00:00|4|4|12"}));
+}
+
+} // namespace

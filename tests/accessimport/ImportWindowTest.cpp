@@ -1,0 +1,248 @@
+// The GAVREL build of the access-data import as the main program runs it: the source settings
+// tested and saved encoded, then the departments, holders and cards and the door events of a
+// source file laid out like KeyLedger.mdb, with the counts the windows report.
+#include "EngineDatabase.h"
+#include "PluginFixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+using namespace qztest;
+
+namespace {
+
+const char* const kKeyLedger = R"(
+CREATE TABLE ControllerData (ControllerNo INTEGER, ControllerName TEXT, LinkFlag INTEGER, DoorName1 TEXT, Door1InReader INTEGER, Door1OutReader INTEGER);
+CREATE TABLE DepartmentData (DepartmentNo TEXT, DepartmentName TEXT);
+CREATE TABLE HolderData (HolderNo TEXT, JobTitle TEXT, HolderName TEXT, DepartmentNo TEXT, GetCardNo TEXT);
+CREATE TABLE CardData (CardNo INTEGER, CardID TEXT, GetCardHolder TEXT);
+CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT);
+INSERT INTO ControllerData VALUES (7, 'Hall', 1, 'Hall in', 1, 0);
+INSERT INTO ControllerData VALUES (8, 'Yard', 1, 'Yard gate', 0, 1);
+INSERT INTO DepartmentData VALUES ('D1', 'Sales');
+INSERT INTO HolderData VALUES ('H1', 'J1', 'Ann', 'D1', '100');
+INSERT INTO CardData VALUES (100, '12345', 'H1');
+INSERT INTO IOData VALUES ('2026-03-02', '08:00:00', '7-1', 100, 'H1');
+INSERT INTO IOData VALUES ('2026-03-02', '09:00:00', '7-2', 100, 'H1');
+INSERT INTO IOData VALUES ('2026-03-02', '10:00:00', '7-1', 100, 'H9');
+)";
+
+class ImportWindowTest : public PluginTest {
+protected:
+    ImportWindowTest() : PluginTest(QStringLiteral("AccessImportGAVREL.so")) {}
+
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("key-ledger"));
+        file.setDatabaseName(sourcePath());
+        ASSERT_TRUE(file.open());
+        QString error;
+        ASSERT_TRUE(runScript(file, QString::fromUtf8(kKeyLedger), &error)) << error.toStdString();
+        file.close();
+        file = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("key-ledger"));
+    }
+
+    QString sourcePath() const { return folder->path() + "KeyLedger.db"; }
+
+    QWidget* open(const char* entry, const char* name)
+    {
+        EXPECT_EQ(run(entry), 1);
+        QWidget* form = window(name);
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+
+    // The settings window: the path typed, tested and saved.
+    void saveSettings(const QString& path, const QString& password)
+    {
+        QWidget* form = open("AccessImportParameter", "frmImportParameter");
+        ASSERT_NE(form, nullptr);
+        setText(form, "edAccessPath", path);
+        setText(form, "edAccessPassword", password);
+        click(form, "btnTestAccess");
+        click(form, "btnSaveAccess");
+        closeWindow(form);
+    }
+
+    QString status(QWidget* form) { return form->findChild<QLabel*>("sbInfo")->text(); }
+};
+
+TEST_F(ImportWindowTest, SettingsAreSavedOnlyAfterASuccessfulTestAndStoredEncoded)
+{
+    QWidget* form = open("AccessImportParameter", "frmImportParameter");
+    ASSERT_NE(form, nullptr);
+    auto* save = form->findChild<QPushButton*>("btnSaveAccess");
+    setText(form, "edAccessPath", folder->path() + "missing.mdb");
+    click(form, "btnTestAccess");
+    ASSERT_EQ(script->shown().size(), 1u);
+    EXPECT_TRUE(script->shown().back().messageText.startsWith("The source database cannot be opened"));
+    EXPECT_EQ(script->shown().back().flags, 16);
+    EXPECT_TRUE(save->isHidden());
+
+    setText(form, "edAccessPath", sourcePath());
+    setText(form, "edAccessPassword", "ledger pass");
+    click(form, "btnTestAccess");
+    EXPECT_EQ(lastMessage(), "DatabaseConnectOk");
+    ASSERT_FALSE(save->isHidden());
+    click(form, "btnSaveAccess");
+    closeWindow(form);
+
+    const QString ini = readTextFile(folder->path() + "QZMain.ini");
+    EXPECT_TRUE(ini.contains("[GAVRELDatabase]"));
+    EXPECT_FALSE(ini.contains("ledger pass"));
+    EXPECT_FALSE(ini.contains("KeyLedger.db"));
+
+    form = open("AccessImportParameter", "frmImportParameter");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(text(form, "edAccessPath"), sourcePath());
+    EXPECT_EQ(text(form, "edAccessPassword"), "ledger pass");
+    closeWindow(form);
+}
+
+TEST_F(ImportWindowTest, DataAndEventsComeOverWithTheirCounts)
+{
+    // Without saved settings the import windows cannot reach the source and say so.
+    QWidget* read = open("AccessImportRead", "frmImportRead");
+    ASSERT_NE(read, nullptr);
+    click(read, "btnImport");
+    EXPECT_TRUE(script->shown().back().messageText.startsWith("The source database file cannot be opened"));
+    closeWindow(read);
+
+    saveSettings(sourcePath(), QString());
+    exec("INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (3, 7, 1)");
+    QWidget* data = open("AccessImportData", "frmImportData");
+    ASSERT_NE(data, nullptr);
+    click(data, "btnImport");
+    EXPECT_EQ(status(data), "Departments: 1 added, 0 rewritten, 0 kept, 0 skipped. Holders: 1 added, 0 rewritten, 0 kept, "
+                            "0 skipped. Cards: 1 added, 0 rewritten, 0 kept, 0 skipped.");
+    EXPECT_EQ(rows("SELECT HolderNo, DepartmentNo FROM HolderData"), QStringList({"H1|D1"}));
+    closeWindow(data);
+
+    read = open("AccessImportRead", "frmImportRead");
+    ASSERT_NE(read, nullptr);
+    read->findChild<QDateEdit*>("dtStart")->setDate(QDate(2026, 3, 20));
+    click(read, "btnMonth3");
+    EXPECT_EQ(read->findChild<QDateEdit*>("dtEnd")->date(), QDate(2026, 3, 31));
+    click(read, "btnImport");
+    EXPECT_EQ(status(read), "3 events read: 1 stored, 0 already present, 1 without holder, 1 without door, 0 failed.");
+    click(read, "btnImport");
+    EXPECT_EQ(status(read), "3 events read: 0 stored, 1 already present, 1 without holder, 1 without door, 0 failed.");
+    EXPECT_EQ(rows("SELECT HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus FROM IOData"),
+              QStringList({"H1|2026-03-02|08:00:00|7|3|11"}));
+    closeWindow(read);
+}
+
+TEST_F(ImportWindowTest, DevicesAndDoorsAreSelectedAndWrittenInPlace)
+{
+    saveSettings(sourcePath(), QString());
+    QWidget* form = open("AccessImportDevice", "frmImportDevice");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(gridColumnAt(form, "dgdImportDevice", 3), QStringList({"Hall in", "Yard gate"}));
+    EXPECT_EQ(modeText(form), "View Mode");
+    click(form, "btnAllAdd");
+    EXPECT_EQ(takeSounds().back(), "Error") << "rows move only in edit mode";
+    click(form, "btnEdit");
+    EXPECT_EQ(modeText(form), "Edit Mode");
+    click(form, "btnAllAdd");
+    click(form, "btnOk");
+    EXPECT_EQ(modeText(form), "View Mode");
+    const char* doors = "SELECT DoorNo, DeviceNo, DoorChannel, DoorName, AttendanceSelect FROM DoorUnit ORDER BY DoorNo";
+    EXPECT_EQ(rows(doors), QStringList({"1|7|1|Hall in|1", "2|8|1|Yard gate|1"}));
+
+    // The user clears the first door's attendance choice; a punch is stored at the second.
+    exec("UPDATE DoorUnit SET AttendanceSelect = 0 WHERE DoorNo = 1");
+    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo) VALUES ('H1', '2026-03-02', '08:00:00', 8, 2)");
+    // Adding the selected doors again asks once and, on Yes, overwrites both; OK keeps the
+    // numbers and the choice.
+    click(form, "btnEdit");
+    script->answer("Yes");
+    click(form, "btnAllAdd");
+    EXPECT_EQ(shownMessages(), QStringList({"DatabaseConnectOk", "OvereRecord"})) << "one question for both rows";
+    click(form, "btnOk");
+    EXPECT_EQ(rows(doors), QStringList({"1|7|1|Hall in|0", "2|8|1|Yard gate|1"}));
+
+    // Removing the first door and adding none keeps the second door's number.
+    click(form, "btnEdit");
+    click(form, "btnOneRemove");
+    click(form, "btnOk");
+    EXPECT_EQ(rows(doors), QStringList({"2|8|1|Yard gate|1"}));
+    closeWindow(form);
+}
+
+TEST_F(ImportWindowTest, ReportListsTheEventsOfEachFilter)
+{
+    for (const char* statement :
+         {"INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Sales')",
+          "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo) VALUES ('H1', 'Ann', 'D1')",
+          "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo) VALUES ('H2', 'Bob', 'D9')",
+          "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (7, 'Hall')",
+          "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (8, 'Yard')",
+          "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', 1, '2026-03-02', '08:00:00', 7, 1, 11)",
+          "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', 1, '2026-03-02', '17:30:00', 8, 2, 12)",
+          "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H2', 2, '2026-03-02', '09:00:00', 7, 1, 11)",
+          "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H9', 9, '2026-03-03', '10:00:00', 7, 1, 22)"})
+        exec(statement);
+    QWidget* form = open("AccessImportView", "frmImportView");
+    ASSERT_NE(form, nullptr);
+    form->findChild<QDateEdit*>("dtStart")->setDate(QDate(2026, 3, 2));
+    form->findChild<QDateEdit*>("dtEnd")->setDate(QDate(2026, 3, 3));
+    const auto printed = [this] {
+        QStringList lines;
+        for (const QJsonValue& row : reportRows("InOut")) {
+            const QJsonArray values = row.toArray();
+            lines << values.at(0).toString().section(' ', -1) + " " + values.at(1).toString() + " " +
+                         values.at(2).toString() + " " + values.at(3).toString();
+        }
+        return lines;
+    };
+    struct Case {
+        const char* radio;
+        const char* box;
+        const char* value;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"rbAll", nullptr, nullptr,
+         {"08:00:00 Ann Hall Start Work", "09:00:00 Bob Hall Start Work", "17:30:00 Ann Yard Finish Work",
+          "10:00:00  Hall Invalid Card"}},
+        {"rbCardNo", "edCardNo", "0001", {"08:00:00 Ann Hall Start Work", "17:30:00 Ann Yard Finish Work"}},
+        {"rbStaff", "edStaff", " H1 ", {"08:00:00 Ann Hall Start Work", "17:30:00 Ann Yard Finish Work"}},
+        {"rbHolder", "edHolder", "Ann", {"08:00:00 Ann Hall Start Work", "17:30:00 Ann Yard Finish Work"}},
+        {"rbDevice", nullptr, "Yard", {"17:30:00 Ann Yard Finish Work"}},
+        {"rbDepartment", nullptr, "Sales", {"08:00:00 Ann Hall Start Work", "17:30:00 Ann Yard Finish Work"}},
+    };
+    for (const Case& c : cases) {
+        form->findChild<QAbstractButton*>(c.radio)->click();
+        if (c.box)
+            setText(form, c.box, QString::fromLatin1(c.value));
+        else if (c.value)
+            form->findChild<QComboBox*>(QString(c.radio) == "rbDevice" ? "edDevice" : "edDepartment")
+                ->setCurrentText(QString::fromLatin1(c.value));
+        click(form, "btnView");
+        EXPECT_EQ(printed(), c.rows) << c.radio;
+    }
+    // The daily time window runs from its start minute up to its end minute.
+    form->findChild<QAbstractButton*>("rbAll")->click();
+    form->findChild<QAbstractButton*>("chkTime")->click();
+    form->findChild<QSpinBox*>("edtSHH")->setValue(8);
+    form->findChild<QSpinBox*>("edtEHH")->setValue(17);
+    form->findChild<QSpinBox*>("edtEMI")->setValue(30);
+    click(form, "btnView");
+    EXPECT_EQ(printed(), QStringList({"08:00:00 Ann Hall Start Work", "09:00:00 Bob Hall Start Work",
+                                      "10:00:00  Hall Invalid Card"}));
+    // A quote in a typed value is only a character of the value.
+    form->findChild<QAbstractButton*>("rbHolder")->click();
+    setText(form, "edHolder", "x' OR '1'='1");
+    click(form, "btnView");
+    EXPECT_EQ(lastMessage(), "ReportNoData");
+    closeWindow(form);
+}
+
+} // namespace

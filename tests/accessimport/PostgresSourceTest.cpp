@@ -1,0 +1,93 @@
+// The PELVA source on a PostgreSQL server (the one tools/test.sh starts; the tests skip
+// without it): the doors, departments, holders, cards and door events read through Qt's
+// PostgreSQL driver and imported into the main database.
+#include "SourceFixture.h"
+
+#include "qz/accessimport/DataImport.h"
+#include "qz/accessimport/DoorImport.h"
+#include "qz/accessimport/EventImport.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cstdlib>
+
+using namespace qz::accessimport;
+
+namespace {
+
+const char* const kPelva = R"(
+DROP TABLE IF EXISTS iodata, carddata, users, depdata, doors, controllers;
+CREATE TABLE depdata (depid varchar(20), depname varchar(40), depdesc varchar(40));
+CREATE TABLE users (id integer, empno varchar(20), name varchar(40), depid varchar(20));
+CREATE TABLE carddata (cardid integer, cardcode varchar(30), uid integer);
+CREATE TABLE controllers (ctrlno integer, ctrlname varchar(40));
+CREATE TABLE doors (ctrlno integer, doorno integer, doorname varchar(40));
+CREATE TABLE iodata (id integer, cardno integer, iodate timestamp(3), iotime varchar(8), iostatus integer, ctrlno integer, doorno integer);
+INSERT INTO depdata VALUES ('D1', 'Sales', 'Sales floor');
+INSERT INTO users VALUES (1, 'E1', 'Ann', 'D1'), (2, ' ', 'Blank', 'D1'), (3, 'E3', 'Cid', 'D1');
+INSERT INTO carddata VALUES (100, '12345', 1), (101, NULL, 3);
+INSERT INTO controllers VALUES (2, 'Hall'), (3, 'Yard');
+INSERT INTO doors VALUES (2, 1, 'Hall in'), (2, 3, 'Hall side'), (3, 1, 'Yard gate');
+INSERT INTO iodata VALUES (1, 100, '2026-03-01 08:05:03.750', '', 11, 2, 3);
+INSERT INTO iodata VALUES (1, 100, '2026-03-02 23:59:59.999', '', 12, 2, 3);
+INSERT INTO iodata VALUES (1, 100, '2026-03-03 00:00:00', '', 11, 2, 3);
+INSERT INTO iodata VALUES (3, 101, '2026-03-01 09:00:00', '', 11, 0, 1);
+INSERT INTO iodata VALUES (3, 101, '2026-03-01 10:00:00', '', 11, 3, 1);
+)";
+
+class PostgresSourceTest : public qztest::ImportFixture {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("QZTEST_PG_PORT"))
+            GTEST_SKIP() << "no PostgreSQL server configured (QZTEST_PG_PORT)";
+        ImportFixture::SetUp();
+        SourceSettings settings = defaultSourceSettings(Build::PELVA);
+        settings.serverName = QStringLiteral("127.0.0.1:") + QString::fromLatin1(std::getenv("QZTEST_PG_PORT"));
+        settings.userName = QString::fromLocal8Bit(std::getenv("QZTEST_PG_USER"));
+        settings.databaseName = QString::fromLocal8Bit(std::getenv("QZTEST_PG_DB"));
+        m_source = makeSourceConnection(Build::PELVA, settings, qztest::kReaderProgram, {});
+        QString error;
+        ASSERT_TRUE(m_source->open(&error)) << error.toStdString();
+        QSqlQuery q(m_source->db());
+        for (const QString& statement : QString::fromUtf8(kPelva).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
+            ASSERT_TRUE(statement.trimmed().isEmpty() || q.exec(statement)) << q.lastError().text().toStdString();
+    }
+
+    std::unique_ptr<SourceConnection> m_source;
+    QString m_error;
+};
+
+TEST_F(PostgresSourceTest, DoorsDataAndEventsComeOverFromTheServer)
+{
+    QSqlDatabase& src = m_source->db();
+    QVector<SourceDoor> doors;
+    ASSERT_TRUE(readSourceDoors(Build::PELVA, src, &doors, &m_error)) << m_error.toStdString();
+    EXPECT_EQ(doors, (QVector<SourceDoor>{{"2", "Hall", "1", "Hall in"}, {"2", "Hall", "3", "Hall side"},
+                                          {"3", "Yard", "1", "Yard gate"}}));
+    ASSERT_TRUE(saveSelection(Build::PELVA, m_main.db(), doors, nullptr, &m_error)) << m_error.toStdString();
+
+    DataRows data;
+    ASSERT_TRUE(readDataRows(Build::PELVA, src, DataSteps{}, HolderKey::HolderNo, &data, &m_error)) << m_error.toStdString();
+    DataCounts counts;
+    ASSERT_TRUE(importData(m_main.db(), data, DataSteps{}, {"D", "T", "Y"}, QDate(2026, 12, 13), &counts, &m_error));
+    EXPECT_EQ(rows("SELECT DepartmentNo, Description FROM DepartmentData"), QStringList({"D1|Sales_floor"}));
+    EXPECT_EQ(rows("SELECT HolderNo, DepartmentNo FROM HolderData ORDER BY HolderNo"), QStringList({"E1|D1", "E3|D1"}));
+    EXPECT_EQ(counts.holders.skipped, 1);
+    EXPECT_EQ(rows("SELECT CardNo, CardID, HolderNo FROM CardData"), QStringList({"100|0000000000012345|E1"}));
+
+    // The last moment of the range's last day is inside it; a device 0 has no door.
+    EventCounts events;
+    ASSERT_TRUE(importEventRange(Build::PELVA, m_main.db(), src, QDate(2026, 3, 1), QDate(2026, 3, 2), &events, &m_error))
+        << m_error.toStdString();
+    EXPECT_EQ(events, (EventCounts{4, 3, 0, 0, 1, 0}));
+    EXPECT_EQ(rows("SELECT HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus FROM IOData ORDER BY IODate, IOTime"),
+              QStringList({"E1|100|2026-03-01|08:05:03|2|2|11", "E3|101|2026-03-01|10:00:00|3|3|11",
+                           "E1|100|2026-03-02|23:59:59|2|2|12"}));
+    ASSERT_TRUE(importEventRange(Build::PELVA, m_main.db(), src, QDate(2026, 3, 1), QDate(2026, 3, 2), &events, &m_error));
+    EXPECT_EQ(events.stored, 0);
+    EXPECT_EQ(events.present, 3);
+}
+
+} // namespace
