@@ -27,21 +27,6 @@ using qztest::treeTexts;
 
 namespace {
 
-// Runs drive on the next modal window once it is up.
-void whenModal(const std::function<void(QWidget*)>& drive)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, drive] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            drive(modal);
-        }
-    });
-    timer->start();
-}
-
 class AbsenceViewWindowTest : public AttendanceWindowTest {
 protected:
     // The window opens on the current month.
@@ -212,12 +197,8 @@ TEST_F(AbsenceViewWindowTest, TheExportSaysWhenTheWorkbookCannotBeWritten)
     ASSERT_NE(form, nullptr);
     QTemporaryDir dir;
     const auto exportTo = [&](const QString& path) {
-        whenModal([path](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
+        answerSaveDialog(path, [](QFileDialog* dialog) {
             EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith("_Absence Data Export.xlsx"));
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
         });
         click(form, "btnExport");
     };

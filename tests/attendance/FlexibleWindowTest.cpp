@@ -90,29 +90,6 @@ protected:
             return QStringLiteral("<no report>");
         return QJsonDocument::fromJson(file.readAll()).object().value("variables").toObject().value(name).toString();
     }
-
-    // Answers the next save dialog with a file name, as the user types it and presses Return.
-    static void answerDialog(const QString& file)
-    {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, file] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<QFileDialog*>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                // The name is put into the dialog's file name box and confirmed there.
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                if (!name || !name->isVisible())
-                    continue;
-                poll->stop();
-                poll->deleteLater();
-                dialog->selectFile(file);
-                QTest::keyClick(name, Qt::Key_Return);
-                return;
-            }
-        });
-        poll->start(20);
-    }
 };
 
 } // namespace
@@ -168,7 +145,7 @@ TEST_F(FlexibleWindowTest, TheExportsUseTheLeastPeriodOfTheBoxAndSayWhenTheSaveF
     EXPECT_EQ(shownMessages(), QStringList({"RunViewFirst"}));
 
     QTemporaryDir dir;
-    answerDialog(dir.filePath("all.xlsx"));
+    answerSaveDialog(dir.filePath("all.xlsx"));
     click(form, "btnExport");
     EXPECT_EQ(lastMessage(), "DataExportOK");
     const std::optional<QByteArray> strings = reportdatatest::readZipMember(dir.filePath("all.xlsx"), "xl/sharedStrings.xml");
@@ -178,7 +155,7 @@ TEST_F(FlexibleWindowTest, TheExportsUseTheLeastPeriodOfTheBoxAndSayWhenTheSaveF
 
     click(form, "btnViewSum");
     // A folder nobody may write to: the box says what failed.
-    answerDialog(QStringLiteral("/sys/flexible-sum.xlsx"));
+    answerSaveDialog(QStringLiteral("/sys/flexible-sum.xlsx"));
     click(form, "btnExportSum");
     EXPECT_TRUE(lastMessage().startsWith("The workbook could not be written, so nothing was exported: cannot create a temporary file in /sys"))
         << lastMessage().toStdString();

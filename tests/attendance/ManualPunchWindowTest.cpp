@@ -261,12 +261,7 @@ TEST_F(ManualPunchWindowTest, TheExportReportsAFailedSaveAndWritesTheList)
     ASSERT_NE(form, nullptr);
     QTemporaryDir dir;
     const auto exportTo = [&](const QString& path) {
-        whenModal([path](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->done(QDialog::Accepted); // as Save does, without the folder check of the dialog
-        });
+        answerSaveDialog(path);
         click(form, "btnExport");
     };
     // A folder holds the chosen name: the workbook cannot be written there.

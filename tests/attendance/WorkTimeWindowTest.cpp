@@ -24,21 +24,6 @@ using qztest::typeOverAll;
 
 namespace {
 
-// Runs drive on the next modal window once it is up.
-void whenModal(const std::function<void(QWidget*)>& drive)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, drive] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            drive(modal);
-        }
-    });
-    timer->start();
-}
-
 // The first sheet of a workbook, a row per line with its cells joined by "|" (texts resolved).
 QStringList sheetRows(const QString& path)
 {
@@ -190,12 +175,7 @@ TEST_F(WorkTimeWindowTest, TheExportWritesTheStoredRowsInHours)
     typeOverAll(form, "cmbYear", "2026");
     QTemporaryDir dir;
     const auto exportTo = [&](const QString& path) {
-        whenModal([path](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-        });
+        answerSaveDialog(path);
         click(form, "btnExport");
     };
     ASSERT_TRUE(QDir(dir.path()).mkdir("taken.xlsx"));

@@ -14,7 +14,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -469,8 +468,7 @@ void TfrmTimeAttendanceFlexibleWorkingTime::btnViewSumClick()
 
 QString TfrmTimeAttendanceFlexibleWorkingTime::chooseExportFile()
 {
-    const QString proposed = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx");
-    return QFileDialog::getSaveFileName(this, QString(), proposed, QStringLiteral("Excel (*.xlsx);;All Files (*)")).trimmed();
+    return askExportFile(this, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
 }
 
 void TfrmTimeAttendanceFlexibleWorkingTime::exportSheet(const std::optional<SheetRows>& rows, const QString& file,
