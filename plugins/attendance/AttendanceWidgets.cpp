@@ -146,22 +146,31 @@ public:
 
 } // namespace
 
-QString askExportFile(QWidget* parent, const QString& proposedName)
+QString askSaveFile(QWidget* parent, const QString& caption, const QString& proposedPath, const QStringList& filters,
+                    const QString& defaultSuffix)
 {
-    QFileDialog dialog(parent, QObject::tr("Export Excel"));
+    QFileDialog dialog(parent, caption);
     dialog.setObjectName(QStringLiteral("svdExport"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     SuffixIconProvider icons;
     dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-    dialog.setNameFilters({QObject::tr("Excel (*.xlsx)"), QObject::tr("All Files (*)")});
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
-    dialog.selectFile(proposedName + QStringLiteral(".xlsx"));
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setNameFilters(filters);
+    const QFileInfo proposed(proposedPath);
+    dialog.setDirectory(proposed.absolutePath());
+    dialog.selectFile(proposed.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst().trimmed();
+}
+
+QString askExportFile(QWidget* parent, const QString& proposedName)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = QDir(documents).exists() ? documents : QDir::homePath();
+    return askSaveFile(parent, QObject::tr("Export Excel"), QDir(folder).filePath(proposedName + QStringLiteral(".xlsx")),
+                       {QObject::tr("Excel (*.xlsx)"), QObject::tr("All Files (*)")}, QStringLiteral("xlsx"));
 }
 
 QString punchStatusItem(int code)

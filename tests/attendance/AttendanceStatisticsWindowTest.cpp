@@ -78,25 +78,6 @@ protected:
             return {};
         return QJsonDocument::fromJson(file.readAll()).object().value("variables").toObject();
     }
-
-    // Answers the next save dialog with a file name, as the user types it and presses Return.
-    static void answerSaveDialog(const QString& file)
-    {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, file] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<QFileDialog*>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                poll->stop();
-                poll->deleteLater();
-                dialog->selectFile(file);
-                QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
-                return;
-            }
-        });
-        poll->start(20);
-    }
 };
 
 } // namespace

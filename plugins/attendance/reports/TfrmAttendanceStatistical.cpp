@@ -22,7 +22,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -491,8 +490,8 @@ void TfrmAttendanceStatistical::buildExportSample()
 void TfrmAttendanceStatistical::btnExportClick()
 {
     const QString proposed = setting("FileName", QStringLiteral("Export"));
-    const QString file = QFileDialog::getSaveFileName(this, QString(), QDir(m_exportFolder).filePath(proposed),
-                                                      QStringLiteral("TXT (*.txt);;All Files (*)"));
+    const QString file = askSaveFile(this, QString(), QDir(m_exportFolder).filePath(proposed),
+                                     {QStringLiteral("TXT (*.txt)"), QStringLiteral("All Files (*)")}, QString());
     if (file.trimmed().isEmpty())
         return;
     const QString path = QFileInfo(file).suffix().isEmpty() ? file + QStringLiteral(".txt") : file;

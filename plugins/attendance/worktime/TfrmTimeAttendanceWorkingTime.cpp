@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -265,18 +264,8 @@ void TfrmTimeAttendanceWorkingTime::btnExportClick()
     const std::optional<worktime::WorkTimeScope> chosenScope = scope();
     if (!chosenScope)
         return;
-    QFileDialog dialog(this, tr("Export"));
-    dialog.setObjectName(QStringLiteral("svdExport"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-    dialog.setNameFilters({tr("Excel (*.xlsx)"), tr("All Files (*)")});
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
-    dialog.selectFile(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_Working Hr Export.xlsx"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString path = dialog.selectedFiles().constFirst().trimmed();
+    const QString path = askExportFile(this, QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+                                                 + QStringLiteral("_Working Hr Export"));
     if (path.isEmpty())
         return;
     // The export writes what the table holds for the choice; it computes nothing.
