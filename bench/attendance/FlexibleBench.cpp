@@ -6,6 +6,7 @@
 // Printed: the holders, each time, its floor and their ratio (medians of the runs).
 //
 //   flexible_worktime_bench [--holders N] [--runs N]
+#include "BenchSupport.h"
 #include "FlexibleTables.h"
 
 #include <QCommandLineParser>
@@ -26,16 +27,12 @@
 
 using namespace qz::attendance;
 
+using benchsupport::median;
+
 namespace {
 
 constexpr int kYear = 2025;
 const QStringList kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 double timed(int runs, const std::function<bool()>& work)
 {
@@ -139,15 +136,8 @@ int main(int argc, char** argv)
     const int runs = std::max(1, parser.value("runs").toInt());
 
     QTemporaryDir dir;
-    const QString file = dir.filePath("site.db");
-    if (!QFile::copy(QStringLiteral(QZ_BENCH_TEMPLATE), file)) {
-        std::fprintf(stderr, "cannot copy the template %s\n", QZ_BENCH_TEMPLATE);
-        return 1;
-    }
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
-    db.setDatabaseName(file);
-    if (!db.open() || !fillSite(db, holders))
+    QSqlDatabase db;
+    if (!benchsupport::openTemplateCopy(dir, db) || !fillSite(db, holders))
         return 1;
 
     const QString key = newFlexibleSessionKey();

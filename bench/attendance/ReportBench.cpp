@@ -7,6 +7,7 @@
 // the holders, each time, its floor and their ratio (medians of the runs).
 //
 //   attendance_report_bench [--holders N] [--runs N]
+#include "BenchSupport.h"
 #include "AttendanceReportQueries.h"
 
 #include "qz/reportdata/DataPacket.h"
@@ -29,47 +30,13 @@
 
 using namespace qz::attendance;
 
+using benchsupport::readAll;
+using benchsupport::timed;
+
 namespace {
 
 constexpr int kYear = 2025;
 constexpr int kMonth = 3;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double timed(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return median(times);
-}
-
-// Every row and column of a statement, read once.
-int readAll(QSqlDatabase& db, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    query.exec();
-    int rows = 0;
-    const int columns = query.record().count();
-    while (query.next()) {
-        for (int c = 0; c < columns; ++c)
-            (void)query.value(c);
-        ++rows;
-    }
-    return rows;
-}
 
 bool fillSite(QSqlDatabase& db, int holders)
 {
@@ -136,15 +103,8 @@ int main(int argc, char** argv)
     const int runs = std::max(1, parser.value("runs").toInt());
 
     QTemporaryDir dir;
-    const QString file = dir.filePath("site.db");
-    if (!QFile::copy(QStringLiteral(QZ_BENCH_TEMPLATE), file)) {
-        std::fprintf(stderr, "cannot copy the template %s\n", QZ_BENCH_TEMPLATE);
-        return 1;
-    }
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
-    db.setDatabaseName(file);
-    if (!db.open() || !fillSite(db, holders))
+    QSqlDatabase db;
+    if (!benchsupport::openTemplateCopy(dir, db) || !fillSite(db, holders))
         return 1;
 
     const ReportSelection all;

@@ -7,6 +7,7 @@
 // their ratio (medians of the runs).
 //
 //   worktime_bench [--holders N] [--runs N]
+#include "BenchSupport.h"
 #include "WorkTimeComputation.h"
 
 #include "qz/WriteTransaction.h"
@@ -29,46 +30,12 @@
 
 using namespace qz::worktime;
 
+using benchsupport::readAll;
+using benchsupport::timed;
+
 namespace {
 
 constexpr int kYear = 2025;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double timed(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return median(times);
-}
-
-// Every row and column of a statement, read once.
-int readAll(QSqlDatabase& db, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    query.exec();
-    int rows = 0;
-    const int columns = query.record().count();
-    while (query.next()) {
-        for (int c = 0; c < columns; ++c)
-            (void)query.value(c);
-        ++rows;
-    }
-    return rows;
-}
 
 bool fillSite(QSqlDatabase& db, int holders, int* punches)
 {
@@ -145,16 +112,9 @@ int main(int argc, char** argv)
     const int runs = std::max(1, parser.value("runs").toInt());
 
     QTemporaryDir dir;
-    const QString file = dir.filePath("site.db");
-    if (!QFile::copy(QStringLiteral(QZ_BENCH_TEMPLATE), file)) {
-        std::fprintf(stderr, "cannot copy the template %s\n", QZ_BENCH_TEMPLATE);
-        return 1;
-    }
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
-    db.setDatabaseName(file);
+    QSqlDatabase db;
     int punches = 0;
-    if (!db.open() || !fillSite(db, holders, &punches))
+    if (!benchsupport::openTemplateCopy(dir, db) || !fillSite(db, holders, &punches))
         return 1;
     QSqlQuery(db).exec("PRAGMA journal_mode=WAL");
 
