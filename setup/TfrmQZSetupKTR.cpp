@@ -5,6 +5,7 @@
 #include "ServerDatabase.h"
 
 #include "qz/Binders.h"
+#include "qz/FileDialogs.h"
 #include "qz/IniFile.h"
 #include "qz/Loader.h"
 #include "qz/MainDatabase.h"
@@ -401,7 +402,7 @@ QString TfrmQZSetupKTR::chooseDatabaseFile()
 {
     QFileDialog dialog(this, tr("Database file"));
     dialog.setObjectName(QStringLiteral("opdAccess"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    qz::listBySuffix(dialog);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({tr("SQLite database (*.db)"), tr("All Files (*)")});
     dialog.setDirectory(m_programPath);

@@ -3,7 +3,8 @@
 #include "ReportPainter.h"
 #include "UtilityRuntime.h"
 
-#include <QFileDialog>
+#include "qz/FileDialogs.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -149,8 +150,8 @@ void ReportPreview::print()
 
 void ReportPreview::askAndSavePdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QString(), windowTitle() + QStringLiteral(".pdf"),
-                                                      QStringLiteral("PDF (*.pdf)"));
+    const QString path = askSaveFile(this, QString(), windowTitle() + QStringLiteral(".pdf"),
+                                     {QStringLiteral("PDF (*.pdf)")}, QString());
     if (!path.isEmpty())
         savePdf(path);
 }

@@ -4,6 +4,7 @@
 #include "MonthViewQueries.h"
 
 #include "qz/Binders.h"
+#include "qz/FileDialogs.h"
 #include "qz/Jpeg.h"
 #include "qz/leave/LeaveRecords.h"
 #include "qz/plugin/SectionTexts.h"
@@ -17,13 +18,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileIconProvider>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMimeDatabase>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -131,46 +129,13 @@ void setMonthRange(QDateEdit* from, QDateEdit* to, int month)
     to->setDate(first.addMonths(1).addDays(-1));
 }
 
-namespace {
-
-// File types named by their suffix alone: the save dialog then never reads the files of the
-// folders it lists (a device file there would block the window).
-class SuffixIconProvider : public QFileIconProvider {
-public:
-    QString type(const QFileInfo& info) const override
-    {
-        return info.isDir() ? QFileIconProvider::type(info)
-                            : QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
-    }
-};
-
-} // namespace
-
-QString askSaveFile(QWidget* parent, const QString& caption, const QString& proposedPath, const QStringList& filters,
-                    const QString& defaultSuffix)
-{
-    QFileDialog dialog(parent, caption);
-    dialog.setObjectName(QStringLiteral("svdExport"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    SuffixIconProvider icons;
-    dialog.setIconProvider(&icons);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
-    dialog.setNameFilters(filters);
-    const QFileInfo proposed(proposedPath);
-    dialog.setDirectory(proposed.absolutePath());
-    dialog.selectFile(proposed.fileName());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst().trimmed();
-}
-
 QString askExportFile(QWidget* parent, const QString& proposedName)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString folder = QDir(documents).exists() ? documents : QDir::homePath();
-    return askSaveFile(parent, QObject::tr("Export Excel"), QDir(folder).filePath(proposedName + QStringLiteral(".xlsx")),
-                       {QObject::tr("Excel (*.xlsx)"), QObject::tr("All Files (*)")}, QStringLiteral("xlsx"));
+    return qz::askSaveFile(parent, QObject::tr("Export Excel"),
+                           QDir(folder).filePath(proposedName + QStringLiteral(".xlsx")),
+                           {QObject::tr("Excel (*.xlsx)"), QObject::tr("All Files (*)")}, QStringLiteral("xlsx"));
 }
 
 QString punchStatusItem(int code)

@@ -70,11 +70,6 @@ void setMonthRange(QDateEdit* from, QDateEdit* to, int month);
 // The save dialog "svdExport" of an Excel export, proposing proposedName + ".xlsx" in the user's
 // documents folder; the chosen path, trimmed, or empty when the user cancelled.
 QString askExportFile(QWidget* parent, const QString& proposedName);
-// The save dialog "svdExport" proposing proposedPath, with the name filters given (a default
-// suffix when not empty). It names file types by suffix alone, so it never reads the files of a
-// folder it lists; the chosen path, trimmed, or empty when the user cancelled.
-QString askSaveFile(QWidget* parent, const QString& caption, const QString& proposedPath, const QStringList& filters,
-                    const QString& defaultSuffix);
 
 
 // A status as the status box shows it: the code, "=" and the text of its message key.

@@ -3,12 +3,12 @@
 #include "ImportWindowSupport.h"
 
 #include "qz/Binders.h"
+#include "qz/FileDialogs.h"
 #include "qz/IniFile.h"
 #include "qz/plugin/SectionTexts.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -177,7 +177,7 @@ void TfrmImportParameter::btnOpenAccessClick()
 {
     plugin::playCue(PlaySoundClick);
     const QString start = m_path->text().trimmed().isEmpty() ? QDir::homePath() : m_path->text();
-    const QString file = QFileDialog::getOpenFileName(this, tr("Access File"), start, tr("Access File (*.mdb)"));
+    const QString file = askOpenFile(this, tr("Access File"), start, tr("Access File (*.mdb)"));
     if (!file.isEmpty())
         m_path->setText(file);
 }

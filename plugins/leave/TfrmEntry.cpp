@@ -5,6 +5,7 @@
 #include "LeavePlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/FileDialogs.h"
 #include "qz/records/CommandBar.h"
 #include "qz/leave/EntryWidgets.h"
 #include "qz/leave/LeaveRecords.h"
@@ -23,7 +24,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -843,8 +843,8 @@ void EntryWindow::btnExportClick()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    const QString file = QFileDialog::getSaveFileName(this, QString(), QDir(folder).filePath(proposed + QStringLiteral(".xlsx")),
-                                                      QStringLiteral("Excel (*.xlsx);;All Files (*)"));
+    const QString file = askSaveFile(this, QString(), QDir(folder).filePath(proposed + QStringLiteral(".xlsx")),
+                                     {QStringLiteral("Excel (*.xlsx)"), QStringLiteral("All Files (*)")}, QString());
     if (file.trimmed().isEmpty())
         return;
     reportdata::Workbook workbook;

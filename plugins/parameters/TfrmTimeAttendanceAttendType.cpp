@@ -8,13 +8,13 @@
 #include "HolderPhoto.h"
 
 #include "qz/Binders.h"
+#include "qz/FileDialogs.h"
 #include "qz/Jpeg.h"
 #include "qz/reportdata/ReportParameters.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -385,7 +385,7 @@ void TfrmTimeAttendanceAttendType::imgPictureClick()
 {
     if (mode() == Mode::View)
         return;
-    const QString file = QFileDialog::getOpenFileName(
+    const QString file = askOpenFile(
         this, tr("Picture"), QString(),
         tr("All (*.jpg *.jpeg *.bmp *.ico *.png);;JPEG Image File (*.jpg *.jpeg);;Bitmaps (*.bmp);;ICO (*.ico);;PNG (*.png)"));
     if (file.isEmpty())

@@ -5,6 +5,7 @@
 #include "TfrmPrintOption.h"
 
 #include "qz/Binders.h"
+#include "qz/FileDialogs.h"
 #include "qz/pickers/HolderBatchPicker.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/WindowPlacement.h"
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -401,7 +401,7 @@ void TfrmHolder::btnOpenClick()
 {
     setModified();
     sound(qz::PlaySoundOk);
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(), photoFileFilter());
+    const QString path = askOpenFile(this, tr("Open"), QString(), photoFileFilter());
     if (path.isEmpty())
         return;
     const QByteArray jpeg = photoFromFile(path);

@@ -4,6 +4,7 @@
 #include "PersonnelWindows.h"
 
 #include "qz/Binders.h"
+#include "qz/FileDialogs.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/plugin/SectionTexts.h"
 
@@ -329,7 +330,7 @@ void TfrmHolderImportExport::btnExportFileClick()
     pbExportProcess->reset();
     QFileDialog dialog(this, tr("Export"));
     dialog.setObjectName(QStringLiteral("svdExport"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    qz::listBySuffix(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setNameFilter(tr("txt files(*.txt)"));
@@ -413,7 +414,7 @@ void TfrmHolderImportExport::btnImportFileClick()
     m_importPath.clear();
     QFileDialog dialog(this, tr("Import"));
     dialog.setObjectName(QStringLiteral("opdImport"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    qz::listBySuffix(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setNameFilters({tr("txt files(*.txt)"), tr("All Files (*)")});

@@ -4,6 +4,7 @@
 #include "PersonnelWindows.h"
 
 #include "qz/Binders.h"
+#include "qz/FileDialogs.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -119,7 +120,7 @@ void TfrmLabelPic::btnOpenClick()
     sound(qz::PlaySoundOk);
     QFileDialog dialog(this, tr("Load"));
     dialog.setObjectName(QStringLiteral("opdPicture"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    qz::listBySuffix(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(photoFileFilter());
     dialog.setDirectory(QDir::homePath());

@@ -1,10 +1,13 @@
 // The result view's hidden "Import IO Data" button: it opens the punch import window under the
-// right of the record-collection program, and refuses without that right.
+// right of the record-collection program, and refuses without that right. The window's source
+// dialog lists a folder without reading the files in it.
 #include "AttendanceWindowFixture.h"
+#include "FolderListing.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace attendancetest {
 namespace {
@@ -45,6 +48,30 @@ TEST_F(PunchImportWindowTest, TheHiddenButtonOpensTheImportAndClosesTheView)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window("frmTimeAttendanceIOImport"), nullptr);
     EXPECT_EQ(checkFormStatus(), 0);
+}
+
+TEST_F(PunchImportWindowTest, TheSourceDialogListsTheTypedFolderWithoutReadingItsFiles)
+{
+    // A source whose name does not tell its type: reading it to tell the type would block the
+    // window for good were it a file whose read never returns, as /proc/kmsg's.
+    QTemporaryDir sources;
+    QFile stalled(sources.filePath("Stalled.db"));
+    ASSERT_TRUE(stalled.open(QIODevice::WriteOnly));
+    stalled.write("SQLite format 3");
+    stalled.close();
+    qztest::FileOpenWatch watch(stalled.fileName());
+    ASSERT_TRUE(watch.watching());
+    QWidget* view = openView();
+    ASSERT_NE(view, nullptr);
+    pressImport(view);
+    QWidget* import = window("frmTimeAttendanceIOImport");
+    ASSERT_NE(import, nullptr);
+    qztest::setText(import, "edtSourcePath", sources.path());
+    qztest::cancelOnceListed("Stalled.db");
+    click(import, "btnOpenSource");
+    EXPECT_FALSE(watch.opened());
+    EXPECT_EQ(qztest::text(import, "edtSourcePath"), sources.path());
+    closeWindow(import);
 }
 
 TEST_F(PunchImportWindowTest, TheImportTakesTheRecordCollectionRight)

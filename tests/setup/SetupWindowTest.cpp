@@ -1,6 +1,7 @@
 // The setup tool's window driven as an administrator does, on a temporary program folder: the
 // database pages with good and bad settings, creation from the template, saving, and the
 // settings read back by the main program's start-up; compaction, language, font and menu forms.
+#include "FolderListing.h"
 #include "MessageScript.h"
 #include "ProgramFolder.h"
 #include "TfrmQZSetupKTR.h"
@@ -210,6 +211,21 @@ TEST_F(SetupWindowTest, CreatesTheSqliteDatabaseAndTheMainProgramOpensIt)
     QString reason;
     ASSERT_TRUE(mainProgramOpens(&reason)) << reason.toStdString();
     EXPECT_EQ(qz::mainDatabaseSettings().databasePath, folder.path() + "Site.db");
+}
+
+TEST_F(SetupWindowTest, TheDatabaseFileDialogListsTheProgramFolderWithoutReadingItsFiles)
+{
+    // A file whose name does not tell its type: reading it to tell the type would block the
+    // window for good were it a file whose read never returns, as /proc/kmsg's.
+    folder.writeFile("Stalled.db", "SQLite format 3");
+    qztest::FileOpenWatch watch(folder.path() + "Stalled.db");
+    ASSERT_TRUE(watch.watching());
+    openDatabasePage("rabAccess");
+    const QString before = control<QLineEdit>("edAccessPath")->text();
+    qztest::cancelOnceListed("Stalled.db");
+    click("btnOpenAccess");
+    EXPECT_FALSE(watch.opened());
+    EXPECT_EQ(control<QLineEdit>("edAccessPath")->text(), before);
 }
 
 TEST_F(SetupWindowTest, CreatingFromTheTemplateNeverOverwritesAFile)

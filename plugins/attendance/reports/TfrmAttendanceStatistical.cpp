@@ -6,6 +6,7 @@
 #include "TfrmAttendTypeSetup.h"
 
 #include "qz/Binders.h"
+#include "qz/FileDialogs.h"
 #include "qz/IniFile.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/plugin/PluginSurface.h"

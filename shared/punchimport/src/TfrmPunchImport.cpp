@@ -1,6 +1,7 @@
 #include "qz/punchimport/TfrmPunchImport.h"
 
 #include "qz/Binders.h"
+#include "qz/FileDialogs.h"
 #include "qz/mdb/ReaderProcess.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/punchimport/SourceDatabase.h"
@@ -12,7 +13,6 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -269,8 +269,7 @@ void PunchImportWindow::btnOpenSourceClick()
     plugin::playCue(PlaySoundOpen);
     // Without a typed location the dialog starts in the home folder, not wherever the program runs.
     const QString start = m_path->text().trimmed().isEmpty() ? QDir::homePath() : m_path->text();
-    const QString file = QFileDialog::getOpenFileName(this, tr("Source database"), start,
-                                                      tr("Database File (*.mdb *.db)"));
+    const QString file = askOpenFile(this, tr("Source database"), start, tr("Database File (*.mdb *.db)"));
     if (!file.isEmpty())
         m_path->setText(file);
 }
