@@ -339,6 +339,22 @@ void Engine::closeCommunication()
     m_communicationOpen = false;
 }
 
+void Engine::postNotice(const std::string& text)
+{
+    std::lock_guard lock(m_noticeMutex);
+    m_notices.push_back(text);
+    while (m_notices.size() > kMaxNotices)
+        m_notices.pop_front();
+}
+
+std::vector<std::string> Engine::takeNotices()
+{
+    std::lock_guard lock(m_noticeMutex);
+    std::vector<std::string> taken(m_notices.begin(), m_notices.end());
+    m_notices.clear();
+    return taken;
+}
+
 std::string Engine::modelText(int deviceNo) const
 {
     std::lock_guard lock(m_modelMutex);

@@ -20,10 +20,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class QSqlDatabase;
 
@@ -112,6 +114,13 @@ public:
     // The client-mode link's ring while the ports are open in client mode.
     RequestRing* clientRing() const { return m_clientMode && portsOpen() ? m_rings[kClientRing].load() : nullptr; }
 
+    // Messages for the communication monitor (a batch that could not be stored, a channel that
+    // got no door row, an export line that could not be written): posted from any thread, the
+    // newest kMaxNotices kept until the monitor takes them.
+    static constexpr std::size_t kMaxNotices = 200;
+    void postNotice(const std::string& text);
+    std::vector<std::string> takeNotices();
+
     EngineTables& tables() { return m_tables; }
     Dispatcher& dispatcher() { return m_dispatcher; }
     InoutBuffer& inoutBuffer() { return m_inout; }
@@ -169,6 +178,8 @@ private:
     std::atomic<bool> m_alarmRaised{false};
     std::atomic<bool> m_clientMode{false};
     mutable std::mutex m_modelMutex; // model texts are written by the host and by poll threads
+    std::mutex m_noticeMutex;
+    std::deque<std::string> m_notices;
 };
 
 } // namespace qz::com
