@@ -68,6 +68,7 @@ protected:
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         common = std::make_unique<qztest::Library>(folder.path() + "QZCommon.so");
         ASSERT_TRUE(common->loaded()) << common->error();
+        common->symbol<void (*)(const char*)>("SetProgramPath")(folder.path().toUtf8().constData());
         engine = std::make_unique<Engine>(systemClock(), folder.path());
         engine->setPollClock(clock);
     }
@@ -106,7 +107,8 @@ protected:
         return result;
     }
 
-    // A line of controllers (type, address) served over TCP (port type 3) or UDP (5); device
+    // A line of controllers (type, address) served over TCP (port type 3: the library dials it;
+    // 2: it dials the library) or UDP (5); device
     // numbers are portNo * 10 + the controller's position + 1.
     SimLine& addLine(int portNo, int portType, const std::vector<std::pair<int, int>>& devices)
     {
@@ -124,9 +126,13 @@ protected:
             ++pollThreads;
         }
         int port = 0;
-        EXPECT_TRUE(portType == 3 ? line.listenTcp(port) : line.listenUdp(port)) << line.error();
+        if (portType == 2) // the line dials the library's TCP server port later, with link id 40 + portNo
+            port = -1;
+        else
+            EXPECT_TRUE(portType == 3 ? line.listenTcp(port) : line.listenUdp(port)) << line.error();
         exec(QStringLiteral("INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, ?, ?)"),
-             {portNo, portType, QStringLiteral("127.0.0.1:%1").arg(port)});
+             {portNo, portType,
+              port < 0 ? QStringLiteral("127.0.0.1#%1").arg(40 + portNo) : QStringLiteral("127.0.0.1:%1").arg(port)});
         lineOf[portNo * 10] = &line;
         return line;
     }
@@ -142,8 +148,8 @@ protected:
         return withSim(deviceNo, [](SimController& sim) { return sim.events().size(); });
     }
 
-    // Opens the ports with the common module of the program folder (its program ini carries the
-    // export settings) and waits until the poll threads sleep.
+    // Opens the ports with the common module set to the program folder (its program ini carries
+    // the export settings) and waits until the poll threads sleep.
     void open(const QByteArray& exportSection = {})
     {
         folder.writeFile(QStringLiteral("QZMain.ini"),
@@ -156,7 +162,7 @@ protected:
         ini.write("[IODataExport]\n" + exportSection);
         ini.close();
         engine->setHostConnection(&db);
-        engine->setTcpServerPort(freePort()); // the UDP transport's own port
+        engine->setTcpServerPort(serverPort); // the port of the TCP server and UDP transports
         ASSERT_TRUE(engine->openDevicePort());
         ASSERT_TRUE(clock.waitQuiet(pollThreads));
     }
@@ -190,6 +196,7 @@ protected:
     std::map<int, SimLine*> lineOf;
     std::size_t pollThreads = 0;
     QString programIni;
+    const int serverPort = freePort();
 };
 
 } // namespace
@@ -216,8 +223,11 @@ TEST_F(EventCollection, PunchesFromSimulatedControllersReachIODataAndTheExportFi
               (std::vector<std::string>{"31|8|8|A001|11", "32|8|8|A001|11", "51|8|8||12"}));
     QFile file(folder.path() + QStringLiteral("Export/20240305.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> exported = file.readAll().split('\n');
-    EXPECT_EQ(exported.size(), 24 + 1) << "one line per stored punch";
+    const QByteArray text = file.readAll();
+    std::string notices;
+    for (const std::string& notice : engine->takeNotices())
+        notices += notice + "\n";
+    EXPECT_EQ(text.count('\n'), 24) << "one line per stored punch\n" << text.toStdString() << notices;
     withSim(32, [](SimController& sim) {
         const auto& commands = sim.commands();
         EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
@@ -316,5 +326,25 @@ TEST_F(EventCollection, SetDevicePollHoldsThePollThreads)
     EXPECT_EQ(eventsLeft(31), 1u);
     const std::int64_t collected = 6500 + runUntil([&] { return eventsLeft(31) == 0; }, 5000);
     EXPECT_GE(collected, 7000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData")), 1);
+}
+
+TEST_F(EventCollection, AControllerThatDialsInAgainIsPolledAtOnce)
+{
+    SimLine& line = addLine(2, 2, {{3, 3}});
+    withSim(21, [](SimController& sim) { sim.addEvent(qz::devsim::family3Record(1, kWhen, 12345, 11, 0)); });
+    open();
+    runUntil([&] { return engine->tables().device(21).linkState == kLinkNewlyOffline; }, 10000);
+
+    // The link is announced: the poll thread polls again without waiting out its 30 s.
+    ASSERT_TRUE(line.dialTcp("127.0.0.1", serverPort, 42)) << line.error();
+    int status = 0;
+    for (int attempt = 0; attempt < 100 && status != 1; ++attempt) {
+        std::string reply;
+        status = engine->send(21, "AB", reply); // served once the link is announced
+    }
+    ASSERT_EQ(status, 1);
+    runUntil([&] { return eventsLeft(21) == 0; }, 10000);
+    EXPECT_EQ(rows(QStringLiteral("SELECT CommunicationErrorStatus FROM CommunicationError")), (std::vector<std::string>{"1"}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData")), 1);
 }
