@@ -144,7 +144,6 @@ public:
     // up by name at each call; empty when the module or the export is missing.
     QString loginUserId() const;
     QString programIniFile() const;
-    EventStoreWorker* eventWorker() { return m_eventWorker.get(); }
 
     EngineTables& tables() { return m_tables; }
     Dispatcher& dispatcher() { return m_dispatcher; }
