@@ -128,8 +128,9 @@ public:
 
     // ---- Event collection
     // The poll threads (one per polled controller) and the database worker that stores what they
-    // read. openDevicePort starts both when the host lent a connection (the poll threads only
-    // outside client mode); closeDevicePort stops the poll threads first, then the worker.
+    // read. openDevicePort starts the worker when the host lent an open connection and, outside
+    // client mode, the poll threads (which read no events without the worker); closeDevicePort
+    // stops the poll threads first, then the worker.
     // The clock of the poll threads' waits and of the poll hold (the engine's clock unless set
     // before openDevicePort).
     void setPollClock(Clock& clock) { m_pollClock = &clock; }
