@@ -339,15 +339,7 @@ QZ_CHECK_EXPORT(SetCommunicationServer);
 
 QZ_EXPORT int SetDevicePoll(int poll)
 {
-    return guarded(0, [poll] {
-        Engine& e = engine();
-        if (!e.communicationOpen())
-            return 0;
-        e.setPollPaused(poll != 1);
-        if (poll != 1)
-            e.holdPolling();
-        return 1;
-    });
+    return guarded(0, [poll] { return engine().setDevicePoll(poll); });
 }
 QZ_CHECK_EXPORT(SetDevicePoll);
 
@@ -532,6 +524,11 @@ int number(ChannelTable table, int deviceNo, int channel)
     return EngineTables::find(table.entries, table.count, deviceNo, channel);
 }
 
+int setDeviceState(ChannelTable table, int deviceNo, int channel, int value)
+{
+    return EngineTables::setState(table.entries, table.count, deviceNo, channel, value) ? 1 : 0;
+}
+
 } // namespace
 
 QZ_COMMAND(RemoteGetDoor, (int doorNo), stateOf(doorTable(), doorNo))
@@ -547,11 +544,11 @@ QZ_COMMAND(RemoteGetDeviceDI, (int deviceNo, int channel),
 QZ_COMMAND(RemoteGetDeviceDO, (int deviceNo, int channel),
            stateOf(outputTable(), number(outputTable(), deviceNo, channel)))
 QZ_COMMAND(RemoteSetDeviceDoor, (int deviceNo, int channel, int value),
-           setStateOf(doorTable(), number(doorTable(), deviceNo, channel), value))
+           setDeviceState(doorTable(), deviceNo, channel, value))
 QZ_COMMAND(RemoteSetDeviceDI, (int deviceNo, int channel, int value),
-           setStateOf(inputTable(), number(inputTable(), deviceNo, channel), value))
+           setDeviceState(inputTable(), deviceNo, channel, value))
 QZ_COMMAND(RemoteSetDeviceDO, (int deviceNo, int channel, int value),
-           setStateOf(outputTable(), number(outputTable(), deviceNo, channel), value))
+           setDeviceState(outputTable(), deviceNo, channel, value))
 
 // ---- Cards ---------------------------------------------------------------------------------
 

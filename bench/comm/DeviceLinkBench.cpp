@@ -89,6 +89,7 @@ int serialBench(QSqlDatabase& db, const QString& folder)
     Engine engine(systemClock(), folder);
     engine.setHostConnection(&db);
     engine.openDevicePort();
+    engine.holdPolling(); // the library's own poll threads stay held: the bench reads the line alone
     DeviceCommander commander(engine);
     DeliveredEvent event;
     // The first read waits for the line to come up; it is not timed.
@@ -99,8 +100,10 @@ int serialBench(QSqlDatabase& db, const QString& folder)
     const int timed = kEvents - 1;
     const auto start = std::chrono::steady_clock::now();
     int read = 0;
-    while (commander.readEvent(1, qz::device::EventRead::Remove, event) == 1)
+    while (commander.readEvent(1, qz::device::EventRead::Remove, event) == 1) {
         ++read;
+        engine.holdPolling();
+    }
     const double elapsed = seconds(std::chrono::steady_clock::now() - start);
     engine.closeDevicePort();
 
@@ -142,6 +145,7 @@ int tcpBench(QSqlDatabase& db, const QString& folder)
     Engine engine(systemClock(), folder);
     engine.setHostConnection(&db);
     engine.openDevicePort();
+    engine.holdPolling(); // the library's own poll threads stay held: only the bench's requests count
     // Wait until every link is up (not timed).
     for (int deviceNo = 1; deviceNo <= kControllers; ++deviceNo) {
         std::string reply;
@@ -149,6 +153,7 @@ int tcpBench(QSqlDatabase& db, const QString& folder)
         for (int attempt = 0; attempt < 200 && status != 1; ++attempt)
             status = engine.send(deviceNo, "AB", reply);
     }
+    engine.holdPolling();
     std::atomic<int> ok{0}, timeouts{0}, other{0};
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> callers;

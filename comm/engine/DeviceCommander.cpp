@@ -370,6 +370,7 @@ bool DeviceCommander::linkEvent(int deviceNo, DeliveredEvent& event)
             return false;
         event.event = 92;
     }
+    event.fromLinkState = true;
     const QDateTime now = QDateTime::currentDateTime();
     event.when = {now.date().year(), now.date().month(), now.date().day(),
                   now.time().hour(), now.time().minute(), now.time().second()};
@@ -384,6 +385,28 @@ void DeviceCommander::pushEvent(int deviceNo, const DeliveredEvent& event)
 }
 
 int DeviceCommander::readEvent(int deviceNo, EventRead mode, DeliveredEvent& event)
+{
+    return readRecord(deviceNo, mode, true, event);
+}
+
+int DeviceCommander::peekEvent(int deviceNo, DeliveredEvent& event)
+{
+    if (loaded(deviceNo) && familyOf(m_engine.tables().device(deviceNo).typeNo) == Family::Two)
+        return readRecord(deviceNo, EventRead::Keep, false, event);
+    return readRecord(deviceNo, EventRead::Remove, false, event);
+}
+
+int DeviceCommander::acknowledgeEvent(int deviceNo, const DeliveredEvent& event)
+{
+    if (event.fromLinkState || !loaded(deviceNo))
+        return 0;
+    const DeviceProfile device = profile(deviceNo);
+    if (familyOf(device.deviceTypeNo) == Family::Two)
+        return sendBody(deviceNo, event.sequence.size() == 7 ? "IN" + event.sequence : std::string("IB"));
+    return sendBody(deviceNo, acknowledgeEventBody(device, event.sequence));
+}
+
+int DeviceCommander::readRecord(int deviceNo, EventRead mode, bool acknowledge, DeliveredEvent& event)
 {
     if (m_engine.pollPaused() || !loaded(deviceNo))
         return 0;
@@ -413,11 +436,14 @@ int DeviceCommander::readEvent(int deviceNo, EventRead mode, DeliveredEvent& eve
     if (imRecord && record->sequence.size() != 7)
         return 0; // the record stays in the device
     if (mode == EventRead::Remove) {
-        waitDelay();
-        sendBody(deviceNo, acknowledgeEventBody(device, record->sequence));
-        // Families 1 and 3 and type 5 pause again after the acknowledgement.
-        if (device.deviceTypeNo != 2)
+        // A record peeked at stays in the device until the caller has stored it.
+        if (acknowledge) {
             waitDelay();
+            sendBody(deviceNo, acknowledgeEventBody(device, record->sequence));
+            // Families 1 and 3 and type 5 pause again after the acknowledgement.
+            if (device.deviceTypeNo != 2)
+                waitDelay();
+        }
     } else if (imRecord) {
         waitDelay();
         event.sequence = record->sequence; // the caller acknowledges the record later

@@ -22,6 +22,7 @@ struct DeliveredEvent {
     int extra = 0;
     std::string sequence; // read-and-keep: the text that acknowledges the record
     int reader = 0;
+    bool fromLinkState = false; // an offline (91) or online (92) event, not a record of the device
 };
 
 class DeviceCommander {
@@ -63,6 +64,12 @@ public:
     // ---- Event records
     // The oldest record, removed from the device (mode Remove) or kept (mode Keep, type 2).
     int readEvent(int deviceNo, device::EventRead mode, DeliveredEvent& event);
+    // The oldest record of any family, read as readEvent reads it but left in the device (type 2
+    // as with mode Keep); the caller acknowledges it with acknowledgeEvent once it is stored.
+    int peekEvent(int deviceNo, DeliveredEvent& event);
+    // Removes a record that peekEvent delivered: "IN" + its sequence or "IB" for type 2, the
+    // acknowledgement of readEvent otherwise. The status of the command; 0 when nothing was sent.
+    int acknowledgeEvent(int deviceNo, const DeliveredEvent& event);
     // A raw record of a listen-only (mode 0) or "C" (mode 1) request.
     int readRawRecord(int deviceNo, int mode, std::string& record, int& event);
     int readPreviousEvent(int deviceNo, int index, DeliveredEvent& event);
@@ -78,6 +85,7 @@ private:
     // A pending offline (91) or online (92) event of the device, delivered instead of a read.
     bool linkEvent(int deviceNo, DeliveredEvent& event);
     void pushEvent(int deviceNo, const DeliveredEvent& event);
+    int readRecord(int deviceNo, device::EventRead mode, bool acknowledge, DeliveredEvent& event);
     void waitDelay();
 
     Engine& m_engine;

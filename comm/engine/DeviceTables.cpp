@@ -72,4 +72,14 @@ int EngineTables::find(const std::array<ChannelEntry, kMaxChannels + 1>& table, 
     return 0;
 }
 
+bool EngineTables::setState(std::array<ChannelEntry, kMaxChannels + 1>& table, int count, int deviceNo, int channel,
+                            int value)
+{
+    const int n = find(table, count, deviceNo, channel);
+    if (n < 1)
+        return false;
+    table[n].state = value;
+    return true;
+}
+
 } // namespace qz::com

@@ -89,6 +89,9 @@ struct EngineTables {
     // The first number of a door, input or output table whose device and channel match, 0 when
     // none does.
     static int find(const std::array<ChannelEntry, kMaxChannels + 1>& table, int count, int deviceNo, int channel);
+    // Sets the live state of the entry of a device's channel; false when there is none.
+    static bool setState(std::array<ChannelEntry, kMaxChannels + 1>& table, int count, int deviceNo, int channel,
+                         int value);
 };
 
 } // namespace qz::com

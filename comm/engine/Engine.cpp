@@ -2,6 +2,8 @@
 
 #include "ClientModeLink.h"
 
+#include "EventStoreWorker.h"
+#include "PollThreads.h"
 #include "PortValue.h"
 #include "SerialTransport.h"
 #include "TcpClientTransport.h"
@@ -13,10 +15,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
+
+#include <dlfcn.h>
 
 namespace qz::com {
 
@@ -136,7 +141,7 @@ RequestRing* Engine::ringFor(int deviceNo) const
 
 void Engine::startPort(int portNo, int type, const ParsedPort& parsed)
 {
-    const TransportContext context{m_tables, m_errorCount, m_clock};
+    const TransportContext context = transportContext();
     std::unique_ptr<Transport> transport;
     if (type == kPortSerial || type == kPortSerialLink) {
         transport = std::make_unique<SerialTransport>(context, ring(portNo), portNo, serialPath(parsed.comNumber),
@@ -194,7 +199,7 @@ void Engine::loadPorts()
             startPort(p, type, parsed);
         }
     }
-    const TransportContext context{m_tables, m_errorCount, m_clock};
+    const TransportContext context = transportContext();
     if (anyServerPort) {
         auto server = std::make_unique<TcpServerTransport>(context, ring(kServerRing), m_tcpServerPort);
         if (server->listening()) {
@@ -283,7 +288,7 @@ bool Engine::openDevicePort()
     m_tables.resetPeers();
     if (m_clientMode) {
         // No line of its own: every request goes over the link to the communication server.
-        m_client = std::make_unique<ClientModeLink>(TransportContext{m_tables, m_errorCount, m_clock},
+        m_client = std::make_unique<ClientModeLink>(transportContext(),
                                                     ring(kClientRing), m_inout, m_serverHost, m_serverPort);
         m_client->start();
         m_transportStatus[kKindUdp] = 1;
@@ -298,6 +303,7 @@ bool Engine::openDevicePort()
     loadChannels("SELECT * FROM DOUnit ORDER BY DONo", "DONo", "DeviceNo", "DOChannel", *m_tables.outputs,
                  m_tables.outputCount, false);
     m_dispatcher.setPortsOpen(true);
+    startEventCollection();
     return true;
 }
 
@@ -324,6 +330,7 @@ void Engine::stopTransports()
 void Engine::closeDevicePort()
 {
     m_tables.deviceCount = 0;
+    stopEventCollection();
     m_dispatcher.setPortsOpen(false);
     stopTransports();
     m_tables.resetPorts();
@@ -337,6 +344,22 @@ void Engine::closeCommunication()
     m_tables.resetDevices();
     m_inout.resetAll();
     m_communicationOpen = false;
+}
+
+void Engine::postNotice(const std::string& text)
+{
+    std::lock_guard lock(m_noticeMutex);
+    m_notices.push_back(text);
+    while (m_notices.size() > kMaxNotices)
+        m_notices.pop_front();
+}
+
+std::vector<std::string> Engine::takeNotices()
+{
+    std::lock_guard lock(m_noticeMutex);
+    std::vector<std::string> taken(m_notices.begin(), m_notices.end());
+    m_notices.clear();
+    return taken;
 }
 
 std::string Engine::modelText(int deviceNo) const
@@ -365,7 +388,7 @@ bool Engine::holdPolling()
 {
     if (!m_communicationOpen)
         return false;
-    m_pollHoldUntil = m_clock.nowMs() + 5000;
+    m_pollHoldUntil = m_pollClock->nowMs() + 5000;
     return true;
 }
 
@@ -385,6 +408,108 @@ int Engine::transportStatus(int kind) const
 int Engine::send(int deviceNo, const std::string& command, std::string& reply, int timeoutMs, bool raw)
 {
     return m_dispatcher.sendAndWait(deviceNo, command, raw, timeoutMs > 0 ? timeoutMs : m_timeoutMs.load(), reply);
+}
+
+// ---- Event collection ----------------------------------------------------------------------
+
+TransportContext Engine::transportContext()
+{
+    return TransportContext{m_tables, m_errorCount, m_clock, [this](int portNo) { wakePortPoller(portNo); }};
+}
+
+namespace {
+
+// An export of a suite module, called by name; empty when the module or the export is missing.
+QString moduleText(void* module, const char* name)
+{
+    if (!module)
+        return {};
+    using Text = const char* (*)();
+    const auto call = reinterpret_cast<Text>(dlsym(module, name));
+    const char* text = call ? call() : nullptr;
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+} // namespace
+
+QString Engine::loginUserId() const
+{
+    return moduleText(m_modules[2], "GetLoginUserID");
+}
+
+QString Engine::programIniFile() const
+{
+    return moduleText(m_modules[0], "GetProgramIniFile");
+}
+
+int Engine::setDevicePoll(int poll)
+{
+    if (!m_communicationOpen)
+        return 0;
+    setPollPaused(poll != 1);
+    if (poll != 1)
+        holdPolling();
+    return 1;
+}
+
+void Engine::wakePortPoller(int portNo)
+{
+    std::lock_guard lock(m_pollThreadsMutex);
+    if (m_pollThreads)
+        m_pollThreads->wakePortPoller(portNo);
+}
+
+void Engine::startEventCollection()
+{
+    if (m_host && m_host->isOpen()) {
+        EventStoreWorker::Settings settings;
+        settings.sourceConnection = m_host->connectionName();
+        settings.connectionName = QStringLiteral("qzcom_events");
+        settings.store.quarantineFile = QDir(m_programFolder).filePath(QStringLiteral("QZComQuarantine.jsonl"));
+        settings.store.loginUserId = [this] { return loginUserId(); };
+        const QString programIni = programIniFile();
+        if (!programIni.isEmpty() && QFileInfo::exists(programIni))
+            settings.programIni = programIni;
+        settings.programFolder = m_programFolder;
+        m_eventWorker = std::make_unique<EventStoreWorker>(
+            std::move(settings), [this](const std::vector<CollectedEvent>&, const StoreOutcome& outcome,
+                                        const QStringList& exportNotices) { afterStore(outcome, exportNotices); });
+    }
+    if (m_clientMode)
+        return; // the communication server polls the controllers
+    std::lock_guard lock(m_pollThreadsMutex);
+    m_pollThreads = std::make_unique<PollThreads>(*this, m_eventWorker.get());
+    m_pollThreads->start();
+}
+
+void Engine::afterStore(const StoreOutcome& outcome, const QStringList& exportNotices)
+{
+    // Anti-passback: each command goes to its controller up to 5 times while it fails.
+    DeviceCommander commander(*this);
+    for (const AntiPassbackCommand& command : outcome.antiPassback) {
+        std::string reply;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (commander.exchange(command.deviceNo, command.body, false, 0, reply) <= 1)
+                break;
+        }
+    }
+    for (const QString& notice : outcome.notices + exportNotices)
+        postNotice(notice.toStdString());
+}
+
+void Engine::stopEventCollection()
+{
+    // Out of reach of the transports first, then stopped: a transport waking a poller never
+    // waits for the threads to end.
+    std::unique_ptr<PollThreads> threads;
+    {
+        std::lock_guard lock(m_pollThreadsMutex);
+        threads = std::move(m_pollThreads);
+    }
+    threads.reset();
+    if (m_eventWorker)
+        m_eventWorker->stop();
+    m_eventWorker.reset();
 }
 
 } // namespace qz::com

@@ -16,20 +16,27 @@
 #include "RequestRing.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class QSqlDatabase;
 
 namespace qz::com {
 
+class EventStoreWorker;
+class PollThreads;
 class Transport;
+struct StoreOutcome;
+struct TransportContext;
 
 // Indexes of the transport status values (CheckDevicePortThreadStatus).
 enum TransportKind : int { kKindSerial = 0, kKindTcpClient = 1, kKindTcpServer = 2, kKindUdp = 3 };
@@ -94,7 +101,7 @@ public:
     // while the communication is closed. Poll threads look at pollingHeld() between their
     // requests, so they stop at a point where they hold no lock.
     bool holdPolling();
-    bool pollingHeld() const { return m_clock.nowMs() < m_pollHoldUntil; }
+    bool pollingHeld() const { return m_pollClock->nowMs() < m_pollHoldUntil; }
 
     // Set by an emergency command that raised the alarm, cleared by the release of all doors.
     bool alarmRaised() const { return m_alarmRaised; }
@@ -111,6 +118,33 @@ public:
     bool clientMode() const { return m_clientMode; }
     // The client-mode link's ring while the ports are open in client mode.
     RequestRing* clientRing() const { return m_clientMode && portsOpen() ? m_rings[kClientRing].load() : nullptr; }
+
+    // Messages for the communication monitor (a batch that could not be stored, a channel that
+    // got no door row, an export line that could not be written): posted from any thread, the
+    // newest kMaxNotices kept until the monitor takes them.
+    static constexpr std::size_t kMaxNotices = 200;
+    void postNotice(const std::string& text);
+    std::vector<std::string> takeNotices();
+
+    // ---- Event collection
+    // The poll threads (one per polled controller) and the database worker that stores what they
+    // read. openDevicePort starts the worker when the host lent an open connection and, outside
+    // client mode, the poll threads (which read no events without the worker); closeDevicePort
+    // stops the poll threads first, then the worker.
+    // The clock of the poll threads' waits and of the poll hold (the engine's clock unless set
+    // before openDevicePort).
+    void setPollClock(Clock& clock) { m_pollClock = &clock; }
+    Clock& pollClock() { return *m_pollClock; }
+    // SetDevicePoll: 1 clears the poll pause flag; any other value sets it and holds the poll
+    // threads. 0 while the communication is closed, else 1.
+    int setDevicePoll(int poll);
+    // A transport found the line or link of a port working again: the first poll thread of the
+    // port polls again at once.
+    void wakePortPoller(int portNo);
+    // GetLoginUserID of the user-right module and GetProgramIniFile of the common module, looked
+    // up by name at each call; empty when the module or the export is missing.
+    QString loginUserId() const;
+    QString programIniFile() const;
 
     EngineTables& tables() { return m_tables; }
     Dispatcher& dispatcher() { return m_dispatcher; }
@@ -169,6 +203,19 @@ private:
     std::atomic<bool> m_alarmRaised{false};
     std::atomic<bool> m_clientMode{false};
     mutable std::mutex m_modelMutex; // model texts are written by the host and by poll threads
+    std::mutex m_noticeMutex;
+    std::deque<std::string> m_notices;
+
+    // Event collection
+    TransportContext transportContext();
+    void startEventCollection();
+    void stopEventCollection();
+    // Runs in the database worker after each batch: anti-passback commands, monitor notices.
+    void afterStore(const StoreOutcome& outcome, const QStringList& exportNotices);
+    Clock* m_pollClock = &m_clock;
+    std::unique_ptr<EventStoreWorker> m_eventWorker;
+    std::mutex m_pollThreadsMutex; // the transports wake pollers from their own threads
+    std::unique_ptr<PollThreads> m_pollThreads;
 };
 
 } // namespace qz::com

@@ -161,6 +161,8 @@ void SerialTransport::keepLineUp()
     if (openLine()) {
         m_usable = true;
         ring().clear();
+        if (m_context.portUsable)
+            m_context.portUsable(m_portNo);
     }
 }
 

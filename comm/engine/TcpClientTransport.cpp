@@ -68,6 +68,8 @@ void TcpClientTransport::dial()
         m_connected = true;
         m_schedule.connected(clock.nowMs());
         ring().clear();
+        if (m_context.portUsable)
+            m_context.portUsable(m_portNo);
         return;
     }
     ::close(fd);

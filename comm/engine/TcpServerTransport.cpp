@@ -145,6 +145,8 @@ void TcpServerTransport::announce(Link& link, int linkId)
             if (&m_links[i] != &link && m_links[i].linkId == linkId)
                 free(m_links[i]);
         }
+        if (m_context.portUsable)
+            m_context.portUsable(p);
         return;
     }
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,8 @@ struct TransportContext {
     EngineTables& tables;
     const std::atomic<int>& errorCount; // CommunicationErrorCount
     Clock& clock;
+    // Told the port's number when a line or link of a port works again (empty: nobody listens).
+    std::function<void(int portNo)> portUsable;
 };
 
 // Live counters of a transport, for display.

@@ -1,5 +1,6 @@
 #include "EventStoreWorker.h"
 
+#include <chrono>
 #include <optional>
 
 namespace qz::com {
@@ -52,7 +53,19 @@ void EventStoreWorker::run()
         std::vector<Submission> taken;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            const auto ready = [this] { return m_stopping || !m_queue.empty(); };
+            if (exporter && exporter->pendingLines() > 0) {
+                if (!m_wake.wait_for(lock, std::chrono::milliseconds(m_settings.exportRetryMs), ready)) {
+                    lock.unlock();
+                    // Only the recovery is reported: the failure was when the line was kept.
+                    const ExportResult retried = exporter->writePending();
+                    if (retried.pending == 0 && m_handler)
+                        m_handler({}, StoreOutcome{}, {retried.notice});
+                    continue;
+                }
+            } else {
+                m_wake.wait(lock, ready);
+            }
             if (m_queue.empty())
                 break;
             std::size_t events = 0;

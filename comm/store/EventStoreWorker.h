@@ -27,9 +27,12 @@ public:
         QString programIni;       // empty: no export file
         QString programFolder;
         int maxBatch = 1000;      // events per transaction at most
+        // Export lines that could not be written are tried again this often while no punch comes.
+        int exportRetryMs = 5000;
     };
     // Runs in the worker's thread after each batch: the events, what became of them, and the
-    // export file's notices (a failed write), for the engine to send the anti-passback commands
+    // export file's notices (a failed write, or lines written again: then with an empty batch),
+    // for the engine to send the anti-passback commands
     // and for the monitor to show the notices.
     using Handler = std::function<void(const std::vector<CollectedEvent>& batch, const StoreOutcome& outcome,
                                        const QStringList& exportNotices)>;

@@ -220,6 +220,7 @@ bool IoDataExport::write(const Line& line, QString* error) const
 ExportResult IoDataExport::writePending()
 {
     ExportResult result;
+    int written = 0;
     while (!m_pending.empty()) {
         QString error;
         if (!write(m_pending.front(), &error)) {
@@ -229,7 +230,11 @@ ExportResult IoDataExport::writePending()
             break;
         }
         m_pending.erase(m_pending.begin());
+        ++written;
     }
+    if (written > 0 && m_pending.empty())
+        result.notice = QStringLiteral("The IO data export file is written again: %1 line(s) that waited are in it now.")
+                            .arg(written);
     result.pending = int(m_pending.size());
     return result;
 }
@@ -295,7 +300,7 @@ ExportResult IoDataExport::exportPunch(QSqlDatabase& db, const StoredPunch& punc
     }
     m_pending.push_back(line);
     result.pending = int(m_pending.size());
-    if (result.notice.isEmpty())
+    if (!error.isEmpty()) // this line's own write failed (not only queued behind waiting lines)
         result.notice = QStringLiteral("The IO data export file cannot be written (%1); %2 line(s) wait.")
                             .arg(error)
                             .arg(m_pending.size());

@@ -55,8 +55,10 @@ public:
     // Writes the line of a punch just stored; db serves the look-ups of the controller, door and
     // holder fields.
     ExportResult exportPunch(QSqlDatabase& db, const StoredPunch& punch);
-    // Writes the lines kept after a failed write.
+    // Writes the lines kept after a failed write; the notice tells when they could be written
+    // again.
     ExportResult writePending();
+    int pendingLines() const { return int(m_pending.size()); }
 
     // The clock of a punch whose time text is not a time of day.
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }

@@ -69,6 +69,9 @@ protected:
 
     void TearDown() override
     {
+        holding = false;
+        if (holder.joinable())
+            holder.join();
         if (library && library->loaded()) {
             fn<types::CloseDevicePort_t>("CloseDevicePort")();
             fn<types::CloseCommunication_t>("CloseCommunication")();
@@ -151,6 +154,8 @@ protected:
         fn<types::SetGlobalFunction_t>("SetGlobalFunction")(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
         fn<types::SetADOConnection_t>("SetADOConnection")(&db);
         fn<types::OpenNetCommunication_t>("OpenNetCommunication")(serverPort);
+        ASSERT_EQ(fn<types::OpenCommunication_t>("OpenCommunication")(), 1);
+        holdPolling();
         ASSERT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1);
         for (const auto& [line, linkId] : dials)
             ASSERT_TRUE(line->dialTcp("127.0.0.1", serverPort, linkId)) << line->error();
@@ -160,6 +165,23 @@ protected:
                 status = sendRec(deviceNo, "AB").first;
             ASSERT_EQ(status, 1) << "device " << deviceNo << " does not answer";
         }
+    }
+
+    // Keeps the library's own poll threads held, so that these tests alone talk to the
+    // controllers: GetOnePrevInoutData holds them before it asks a device (device 0: none).
+    void holdPolling()
+    {
+        if (holder.joinable())
+            return;
+        const auto previous = fn<types::GetOnePrevInoutData_t>("GetOnePrevInoutData");
+        previous(0, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        holding = true;
+        holder = std::thread([this, previous] {
+            while (holding) {
+                previous(0, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
     }
 
     std::pair<int, std::string> sendRec(int deviceNo, const char* command)
@@ -178,6 +200,8 @@ protected:
     // Lines that dial the library's TCP server port once it listens, with their link ids.
     std::vector<std::pair<SimLine*, int>> dials;
     std::string serverPortHost = "127.0.0.1";
+    std::atomic<bool> holding{false};
+    std::thread holder;
     // The TCP server and UDP port of every opening in the test: a transport left running
     // would keep it.
     const int serverPort = freePort();

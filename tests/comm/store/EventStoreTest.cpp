@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace qz::com;
@@ -416,6 +417,46 @@ TEST_F(EventStoreTest, ARecordOfAnImpossibleDayIsJournalledNotAcknowledged)
 // Poll threads of several controllers hand their records to the database worker and remove
 // each from its controller only when the worker answers that it is stored; every punch also
 // reaches the export file. A record the worker cannot store is answered false and stays.
+// A line of the export file that could not be written is written again by the worker on its
+// own, without waiting for the next punch, and the monitor hears of the failure and of the
+// recovery.
+TEST_F(EventStoreTest, TheWorkerWritesAWaitingExportLineAgainWhenNoPunchComes)
+{
+    store.reset(); // the worker opens its own connection
+    {
+        QFile ini(folder() + QStringLiteral("QZMain.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[IODataExport]\nAutoExport=1\nExportPath=%1IOData/\n").arg(folder()).toUtf8());
+        QFile blocker(folder() + QStringLiteral("IOData")); // a file where the folder should be
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    std::mutex mutex;
+    QStringList notices;
+    EventStoreWorker::Settings settings;
+    settings.sourceConnection = db.connectionName();
+    settings.connectionName = QStringLiteral("devstore_worker");
+    settings.store.quarantineFile = journal();
+    settings.programIni = folder() + QStringLiteral("QZMain.ini");
+    settings.programFolder = folder();
+    settings.exportRetryMs = 20;
+    EventStoreWorker worker(settings, [&](const std::vector<CollectedEvent>&, const StoreOutcome&, const QStringList& n) {
+        const std::lock_guard lock(mutex);
+        notices << n;
+    });
+    ASSERT_TRUE(worker.submit({event(5, 3, 11, 1, 12345)}).get()) << "the punch is stored all the same";
+    ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("IOData")));
+
+    QFile exported(folder() + QStringLiteral("IOData/202403/05.txt"));
+    for (int look = 0; look < 1000 && !exported.exists(); ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    worker.stop();
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll().count('\n'), 1);
+    ASSERT_EQ(notices.size(), 2) << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(notices.at(0).contains(QStringLiteral("cannot be written"))) << notices.at(0).toStdString();
+    EXPECT_TRUE(notices.at(1).contains(QStringLiteral("written again"))) << notices.at(1).toStdString();
+}
+
 TEST_F(EventStoreTest, TheWorkerStoresWhatThePollThreadsHandInBeforeTheyAcknowledge)
 {
     store.reset(); // the worker opens its own connection

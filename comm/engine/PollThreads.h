@@ -1,0 +1,60 @@
+#pragma once
+// The poll threads of the device engine: one TDeviceInoutDataThread per polled controller asks
+// its controller for the oldest event at the period of its family and hands each event to the
+// database worker (EventStoreWorker). The record stays in the controller until the worker has
+// committed it; only then is it acknowledged or deleted there, so an event the database could
+// not take comes again at the next poll.
+//
+// After three failed polls in a row a thread stops polling and marks its controller newly
+// offline; it polls again after a wait that grows from 30 s by 5 s up to 180 s (a transport
+// that finds the port working again shortens it). Every wait reads the engine's poll clock and
+// ends early when the threads are stopped.
+#include "Clock.h"
+#include "DeviceCommander.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace qz::com {
+
+class Engine;
+class EventStoreWorker;
+
+class PollThreads {
+public:
+    // worker: where the events go; null when the host lent no database connection (the threads
+    // then read no events).
+    PollThreads(Engine& engine, EventStoreWorker* worker);
+    ~PollThreads();
+    PollThreads(const PollThreads&) = delete;
+    PollThreads& operator=(const PollThreads&) = delete;
+
+    // Starts a thread for every loaded controller on a port 1..1000 whose type is polled.
+    void start();
+    // Asks every thread to end and waits for them.
+    void stop();
+    // The first thread (lowest DeviceNo) of the port polls again at once; a re-arm wait of 10 s.
+    void wakePortPoller(int portNo);
+
+    // The poll period of a controller type; 0 for a type that is not polled.
+    static int periodMs(int deviceTypeNo);
+
+    // Reads the controller's oldest event and stores it: 1 an event was read and stored; 0 no
+    // event, polling paused, no database, or the event could not be stored (it stays in the
+    // controller); 2..6 the communication failed.
+    int storeDeviceEvent(int deviceNo, int deviceTypeNo);
+
+private:
+    class TDeviceInoutDataThread;
+
+    Engine& m_engine;
+    EventStoreWorker* m_worker;
+    DeviceCommander m_commander;
+    std::atomic<bool> m_stop{false};
+    std::vector<std::unique_ptr<TDeviceInoutDataThread>> m_threads; // in DeviceNo order
+};
+
+} // namespace qz::com

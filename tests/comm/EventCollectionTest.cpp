@@ -1,0 +1,350 @@
+// The engine's poll threads against simulated controllers over real TCP and UDP links, storing
+// into a copy of the template database: punches end in IOData and the export file once each;
+// a controller that goes silent is logged offline and online; a failing database acknowledges
+// nothing and loses nothing; anti-passback reaches the group; SetDevicePoll holds the threads.
+// The poll threads' waits run on a manual clock, so 30-second waits take no real time.
+#include "Engine.h"
+#include "EventStoreWorker.h"
+#include "ManualClock.h"
+#include "ProgramFolder.h"
+#include "SimLine.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qz::com;
+using qz::devsim::SimController;
+using qz::devsim::SimLine;
+using qz::devsim::SimTime;
+
+namespace {
+
+const SimTime kWhen{2024, 3, 5, 8, 30, 0};
+
+// A port number nobody uses at the moment.
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+SimTime at(int second)
+{
+    return SimTime{kWhen.year, kWhen.month, kWhen.day, kWhen.hour, kWhen.minute, second};
+}
+
+class EventCollection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.copyFromApp({QStringLiteral("QZSource.db"), QStringLiteral("QZCommon.so")});
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QUuid::createUuid().toString());
+        db.setDatabaseName(folder.path() + "QZSource.db");
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        common = std::make_unique<qztest::Library>(folder.path() + "QZCommon.so");
+        ASSERT_TRUE(common->loaded()) << common->error();
+        common->symbol<void (*)(const char*)>("SetProgramPath")(folder.path().toUtf8().constData());
+        engine = std::make_unique<Engine>(systemClock(), folder.path());
+        engine->setPollClock(clock);
+    }
+
+    void TearDown() override
+    {
+        clock.runFreely();
+        engine.reset();
+        lines.clear();
+        const QString name = db.connectionName();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    void exec(const QString& sql, const QVariantList& values = {})
+    {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.prepare(sql)) << query.lastError().text().toStdString();
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ASSERT_TRUE(query.exec()) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+    }
+
+    std::vector<std::string> rows(const QString& sql)
+    {
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+        std::vector<std::string> result;
+        while (query.next()) {
+            QStringList fields;
+            for (int i = 0; i < query.record().count(); ++i)
+                fields << query.value(i).toString();
+            result.push_back(fields.join(QLatin1Char('|')).toStdString());
+        }
+        return result;
+    }
+
+    // A line of controllers (type, address) served over TCP (port type 3: the library dials it;
+    // 2: it dials the library) or UDP (5); device
+    // numbers are portNo * 10 + the controller's position + 1.
+    SimLine& addLine(int portNo, int portType, const std::vector<std::pair<int, int>>& devices)
+    {
+        lines.push_back(std::make_unique<SimLine>());
+        SimLine& line = *lines.back();
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            const auto [typeNo, address] = devices[i];
+            SimController& sim = line.add(typeNo, address);
+            if (typeNo == 2)
+                sim.setModelText("KM-V5");
+            sims[portNo * 10 + int(i) + 1] = &sim;
+            exec(QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceEnabled, DeviceID, DeviceTypeNo, "
+                                "DevicePortNo) VALUES (?, ?, 1, ?, ?, ?)"),
+                 {portNo * 10 + int(i) + 1, QStringLiteral("C%1").arg(portNo * 10 + int(i) + 1), address, typeNo, portNo});
+            ++pollThreads;
+        }
+        int port = 0;
+        if (portType == 2) // the line dials the library's TCP server port later, with link id 40 + portNo
+            port = -1;
+        else
+            EXPECT_TRUE(portType == 3 ? line.listenTcp(port) : line.listenUdp(port)) << line.error();
+        exec(QStringLiteral("INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, ?, ?)"),
+             {portNo, portType,
+              port < 0 ? QStringLiteral("127.0.0.1#%1").arg(40 + portNo) : QStringLiteral("127.0.0.1:%1").arg(port)});
+        lineOf[portNo * 10] = &line;
+        return line;
+    }
+
+    template <typename F>
+    auto withSim(int deviceNo, F f)
+    {
+        std::lock_guard lock(lineOf[deviceNo / 10 * 10]->mutex());
+        return f(*sims[deviceNo]);
+    }
+    std::size_t eventsLeft(int deviceNo)
+    {
+        return withSim(deviceNo, [](SimController& sim) { return sim.events().size(); });
+    }
+
+    // Opens the ports with the common module set to the program folder (its program ini carries
+    // the export settings) and waits until the poll threads sleep.
+    void open(const QByteArray& exportSection = {})
+    {
+        folder.writeFile(QStringLiteral("QZMain.ini"),
+                         "[System]\nCommunicationTimeout=100\nCommunicationRetryCount=1\nCommunicationDelay=0\n");
+        engine->setGlobalFunction(common->handle(), nullptr, nullptr, nullptr);
+        programIni = engine->programIniFile();
+        ASSERT_FALSE(programIni.isEmpty());
+        QFile ini(programIni);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[IODataExport]\n" + exportSection);
+        ini.close();
+        engine->setHostConnection(&db);
+        engine->setTcpServerPort(serverPort); // the port of the TCP server and UDP transports
+        ASSERT_TRUE(engine->openDevicePort());
+        ASSERT_TRUE(clock.waitQuiet(pollThreads));
+    }
+
+    // Lets poll time pass in steps, each step done by every poll thread before the next.
+    void run(int milliseconds, int step = 100)
+    {
+        for (int passed = 0; passed < milliseconds; passed += step) {
+            clock.advance(step);
+            ASSERT_TRUE(clock.waitQuiet(pollThreads)) << "a poll thread does not come back";
+        }
+    }
+    // Runs until the condition holds, at most the given poll time; the poll time it took.
+    std::int64_t runUntil(const std::function<bool()>& done, int atMostMs = 120000)
+    {
+        const std::int64_t start = clock.nowMs();
+        while (!done() && clock.nowMs() - start < atMostMs)
+            run(100);
+        EXPECT_TRUE(done()) << "not within " << atMostMs << " ms of poll time";
+        return clock.nowMs() - start;
+    }
+    int count(const QString& sql) { return QString::fromStdString(rows(sql).at(0)).toInt(); }
+
+    qztest::ProgramFolder folder;
+    QSqlDatabase db;
+    std::unique_ptr<qztest::Library> common;
+    qztest::ManualClock clock;
+    std::unique_ptr<Engine> engine;
+    std::vector<std::unique_ptr<SimLine>> lines;
+    std::map<int, SimController*> sims;
+    std::map<int, SimLine*> lineOf;
+    std::size_t pollThreads = 0;
+    QString programIni;
+    const int serverPort = freePort();
+};
+
+} // namespace
+
+TEST_F(EventCollection, PunchesFromSimulatedControllersReachIODataAndTheExportFileOnce)
+{
+    addLine(3, 3, {{3, 3}, {2, 2}});
+    addLine(5, 5, {{1, 1}});
+    exec(QStringLiteral("INSERT INTO CardData (CardNo, HolderNo) VALUES (12345, 'A001')"));
+    for (int second = 0; second < 8; ++second) {
+        withSim(31, [&](SimController& sim) { sim.addEvent(qz::devsim::family3Record(1, at(second), 12345, 11, 0)); });
+        withSim(32, [&](SimController& sim) {
+            sim.addEvent(qz::devsim::type2ImRecord(1, at(second), "0012345", 'A', 0, 1,
+                                                   QStringLiteral("S%1").arg(second, 6, 10, QLatin1Char('0')).toStdString()));
+        });
+        withSim(51, [&](SimController& sim) { sim.addEvent(qz::devsim::family1Record(at(second), 2345, 12)); });
+    }
+    open("AutoExport=1\nExportPath=Export/\nSubDir=0\n");
+    runUntil([&] { return eventsLeft(31) + eventsLeft(32) + eventsLeft(51) == 0; });
+    run(1000); // what was read last is stored and exported by now
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT DeviceNo, COUNT(*), COUNT(DISTINCT IOTime), MIN(HolderNo), MAX(IOStatus) "
+                                  "FROM IOData GROUP BY DeviceNo ORDER BY DeviceNo")),
+              (std::vector<std::string>{"31|8|8|A001|11", "32|8|8|A001|11", "51|8|8||12"}));
+    QFile file(folder.path() + QStringLiteral("Export/20240305.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    std::string notices;
+    for (const std::string& notice : engine->takeNotices())
+        notices += notice + "\n";
+    EXPECT_EQ(text.count('\n'), 24) << "one line per stored punch\n" << text.toStdString() << notices;
+    withSim(32, [](SimController& sim) {
+        const auto& commands = sim.commands();
+        EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                                [](const std::string& c) { return c.find("IN") != std::string::npos; }),
+                  8)
+            << "each type-2 record acknowledged once, with its sequence";
+    });
+}
+
+TEST_F(EventCollection, AControllerThatGoesSilentIsLoggedOfflineAndOnlineAgain)
+{
+    addLine(3, 3, {{3, 3}});
+    open();
+    run(6000); // past the start-up wait
+    withSim(31, [](SimController& sim) { sim.faults.silent = true; });
+    const QString logged = QStringLiteral("SELECT DeviceNo, ModuleNo, UserID, CommunicationErrorStatus "
+                                          "FROM CommunicationError ORDER BY DataNo");
+    const std::int64_t offline = runUntil([&] { return !rows(logged).empty(); });
+    EXPECT_GE(offline, 30000) << "three failed polls, then the re-arm wait of 30 s";
+    EXPECT_LT(offline, 32000);
+    EXPECT_EQ(rows(logged), (std::vector<std::string>{"31|0|QZCOM|1"}));
+
+    withSim(31, [](SimController& sim) { sim.faults.silent = false; });
+    runUntil([&] { return rows(logged).size() == 2; });
+    EXPECT_EQ(rows(logged), (std::vector<std::string>{"31|0|QZCOM|1", "31|0|QZCOM|2"}));
+}
+
+TEST_F(EventCollection, AFailingDatabaseAcknowledgesNothingAndTheRestIsCollectedOnceItWorks)
+{
+    addLine(3, 3, {{3, 3}});
+    for (const int card : {1111, 2222, 3333})
+        withSim(31, [&](SimController& sim) { sim.addEvent(qz::devsim::family3Record(1, at(card % 60), card, 11, 0)); });
+    exec(QStringLiteral("CREATE TRIGGER collect_fail BEFORE INSERT ON IOData WHEN NEW.CardNo = 2222 "
+                        "BEGIN SELECT RAISE(ABORT, 'disk gone'); END"));
+    open();
+    runUntil([&] { return eventsLeft(31) == 2; });
+    run(5000); // several polls of the record that cannot be stored
+    EXPECT_EQ(eventsLeft(31), 2u) << "nothing acknowledged that is not stored";
+    EXPECT_EQ(rows(QStringLiteral("SELECT CardNo FROM IOData ORDER BY DataNo")), (std::vector<std::string>{"1111"}));
+    QFile journal(folder.path() + QStringLiteral("QZComQuarantine.jsonl"));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_EQ(journal.readAll().count('\n'), 1) << "the batch is journalled once";
+    EXPECT_FALSE(engine->takeNotices().empty()) << "the monitor is told";
+
+    exec(QStringLiteral("DROP TRIGGER collect_fail"));
+    runUntil([&] { return eventsLeft(31) == 0; });
+    run(1000);
+    EXPECT_EQ(rows(QStringLiteral("SELECT CardNo FROM IOData ORDER BY DataNo")),
+              (std::vector<std::string>{"1111", "2222", "3333"}));
+}
+
+TEST_F(EventCollection, AntiPassbackCommandsReachTheOtherControllersOfTheGroup)
+{
+    addLine(3, 3, {{2, 1}, {2, 2}, {2, 3}, {2, 4}});
+    for (const int deviceNo : {31, 32, 33, 34}) {
+        exec(QStringLiteral("UPDATE DeviceUnit SET APBGroupNo = ?, APBEvenMove = 1 WHERE DeviceNo = ?"),
+             {deviceNo == 34 ? 5 : 4, deviceNo});
+        exec(QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (?, 'D', ?, 1)"),
+             {deviceNo, deviceNo});
+        exec(QStringLiteral("INSERT INTO KM490Door (DeviceNo, DoorNo, APBLevel) VALUES (?, ?, 2)"), {deviceNo, deviceNo});
+    }
+    exec(QStringLiteral("INSERT INTO CardData (CardNo, HolderNo, ExecAPB) VALUES (12345, 'A001', '1')"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const SimTime when{now.date().year(), now.date().month(), now.date().day(),
+                       now.time().hour(), now.time().minute(), now.time().second()};
+    withSim(31, [&](SimController& sim) { sim.addEvent(qz::devsim::type2ImRecord(1, when, "0012345", 'A', 1, 1, "SEQ0001")); });
+    open();
+    const auto received = [&](int deviceNo) {
+        return withSim(deviceNo, [](SimController& sim) {
+            const auto& c = sim.commands();
+            return std::count_if(c.begin(), c.end(), [](const std::string& s) { return s.find("HH00123451") != std::string::npos; });
+        });
+    };
+    runUntil([&] { return received(32) > 0 && received(33) > 0; });
+    run(1000);
+    EXPECT_EQ(received(31), 0) << "not to the controller that read the card";
+    EXPECT_EQ(received(32), 1);
+    EXPECT_EQ(received(33), 1);
+    EXPECT_EQ(received(34), 0) << "not to another group";
+}
+
+TEST_F(EventCollection, SetDevicePollHoldsThePollThreads)
+{
+    addLine(3, 3, {{3, 3}});
+    withSim(31, [](SimController& sim) { sim.addEvent(qz::devsim::family3Record(1, kWhen, 12345, 11, 0)); });
+    open();
+    ASSERT_EQ(engine->setDevicePoll(0), 1);
+    run(30000);
+    EXPECT_EQ(eventsLeft(31), 1u) << "no record is read while polling is paused";
+
+    // Resumed, then held once more: the threads wait out the hold (5 s) and 2 s more.
+    engine->setDevicePoll(1);
+    engine->setDevicePoll(0);
+    engine->setDevicePoll(1);
+    run(6500);
+    EXPECT_EQ(eventsLeft(31), 1u);
+    const std::int64_t collected = 6500 + runUntil([&] { return eventsLeft(31) == 0; }, 5000);
+    EXPECT_GE(collected, 7000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData")), 1);
+}
+
+TEST_F(EventCollection, AControllerThatDialsInAgainIsPolledAtOnce)
+{
+    SimLine& line = addLine(2, 2, {{3, 3}});
+    withSim(21, [](SimController& sim) { sim.addEvent(qz::devsim::family3Record(1, kWhen, 12345, 11, 0)); });
+    open();
+    runUntil([&] { return engine->tables().device(21).linkState == kLinkNewlyOffline; }, 10000);
+
+    // The link is announced: the poll thread polls again without waiting out its 30 s.
+    ASSERT_TRUE(line.dialTcp("127.0.0.1", serverPort, 42)) << line.error();
+    int status = 0;
+    for (int attempt = 0; attempt < 100 && status != 1; ++attempt) {
+        std::string reply;
+        status = engine->send(21, "AB", reply); // served once the link is announced
+    }
+    ASSERT_EQ(status, 1);
+    runUntil([&] { return eventsLeft(21) == 0; }, 10000);
+    EXPECT_EQ(rows(QStringLiteral("SELECT CommunicationErrorStatus FROM CommunicationError")), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData")), 1);
+}
