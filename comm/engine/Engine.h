@@ -31,6 +31,7 @@ class QSqlDatabase;
 
 namespace qz::com {
 
+class TcpServerTransport;
 class Transport;
 
 // Indexes of the transport status values (CheckDevicePortThreadStatus).
@@ -120,6 +121,13 @@ public:
     static constexpr std::size_t kMaxNotices = 200;
     void postNotice(const std::string& text);
     std::vector<std::string> takeNotices();
+
+    // ---- What the communication monitor shows (read on the host's thread, which alone starts
+    // and stops the transports)
+    // The transport of a serial or TCP client port; none when the port has none.
+    const Transport* portTransport(int portNo) const;
+    // The TCP server transport while it listens.
+    const TcpServerTransport* serverTransport() const;
 
     EngineTables& tables() { return m_tables; }
     Dispatcher& dispatcher() { return m_dispatcher; }
