@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -77,6 +78,10 @@ QListWidget* navyList(const char* name)
     list->setPalette(palette);
     list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     list->setUniformItemSizes(true);
+    // The window's layout shares the height out by the groups' stretch; every list keeps room
+    // for a few lines.
+    list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    list->setMinimumHeight(3 * list->fontMetrics().lineSpacing() + 2 * list->frameWidth());
     return list;
 }
 
@@ -88,20 +93,34 @@ QGroupBox* group(const char* name, const QString& caption, QLayout* content)
     return box;
 }
 
-QLayout* row(std::initializer_list<QWidget*> widgets)
+// Widgets side by side, each with its stretch (1 when none is given).
+QLayout* row(std::initializer_list<QWidget*> widgets, std::initializer_list<int> stretches = {})
 {
     auto* layout = new QHBoxLayout;
+    auto stretch = stretches.begin();
     for (QWidget* widget : widgets)
-        layout->addWidget(widget);
+        layout->addWidget(widget, stretch != stretches.end() ? *stretch++ : 1);
     return layout;
 }
 
-QLabel* panel(const char* name, const QString& caption)
+// Lists whose lines belong together scroll together.
+void scrollTogether(std::initializer_list<QListWidget*> lists)
+{
+    for (QListWidget* from : lists)
+        for (QListWidget* to : lists)
+            if (from != to)
+                QObject::connect(from->verticalScrollBar(), &QScrollBar::valueChanged, to->verticalScrollBar(),
+                                 &QScrollBar::setValue);
+}
+
+// A sunken panel wide enough for the longest text it shows.
+QLabel* panel(const char* name, const QString& caption, const QString& longest)
 {
     auto* label = new QLabel(caption);
     label->setObjectName(QString::fromLatin1(name));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setMargin(3);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(longest) + 4 * label->margin());
     return label;
 }
 
@@ -123,7 +142,7 @@ TfrmCommunicationMonitor::TfrmCommunicationMonitor(Engine& engine)
     , lstDeviceStatus(navyList("lstDeviceStatus"))
     , lstDevicePort(navyList("lstDevicePort"))
     , lstCOMPort(navyList("lstCOMPort"))
-    , pnDevice(panel("pnDevice", QStringLiteral("Device Socket")))
+    , pnDevice(panel("pnDevice", QStringLiteral("Device Socket"), QStringLiteral("Socket Port Error! (65535)")))
     , lstTCPServer(navyList("lstTCPServer"))
     , lstServer(navyList("lstServer"))
     , lstNetID(navyList("lstNetID"))
@@ -133,8 +152,8 @@ TfrmCommunicationMonitor::TfrmCommunicationMonitor(Engine& engine)
     , lstNotice(navyList("lstNotice"))
     , pnCtrl(new QPushButton(QStringLiteral("Close")))
     , chkPause(new QCheckBox(QStringLiteral("Poll Pause")))
-    , pnTest(panel("pnTest", QStringLiteral("Test : 0")))
-    , pnErr(panel("pnErr", QStringLiteral("Err : 0")))
+    , pnTest(panel("pnTest", QStringLiteral("Test : 0"), QStringLiteral("Test : 0")))
+    , pnErr(panel("pnErr", QStringLiteral("Err : 0"), QStringLiteral("Err  : 0000000000")))
     , tmrShow(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmCommunicationMonitor"));
@@ -153,13 +172,15 @@ TfrmCommunicationMonitor::TfrmCommunicationMonitor(Engine& engine)
 
     auto* devices = row({lstDevice, lstDeviceStatus});
     auto* server = new QVBoxLayout;
-    server->addLayout(row({pnDevice, lstTCPServer}));
-    server->addLayout(row({lstServer, lstNetID, lstNetAddr, lstNetBuf}));
+    server->addLayout(row({pnDevice, lstTCPServer}, {0, 1}));
+    server->addLayout(row({lstServer, lstNetID, lstNetAddr, lstNetBuf}, {1, 1, 2, 4}));
+    scrollTogether({lstDevice, lstDeviceStatus});
+    scrollTogether({lstServer, lstNetID, lstNetAddr, lstNetBuf});
     auto* lines = new QVBoxLayout;
-    lines->addWidget(group("gbDevicePort", QStringLiteral("DevicePort"), row({lstDevicePort})));
-    lines->addWidget(group("gbCOMPortStatus", QStringLiteral("(1)COM Port Communication Status"), row({lstCOMPort})));
+    lines->addWidget(group("gbDevicePort", QStringLiteral("DevicePort"), row({lstDevicePort})), 2);
+    lines->addWidget(group("gbCOMPortStatus", QStringLiteral("(1)COM Port Communication Status"), row({lstCOMPort})), 1);
     lines->addWidget(
-        group("gbTCPClientPort", QStringLiteral("(3)TCP Client Port Communication Status"), row({lstTCPClient})));
+        group("gbTCPClientPort", QStringLiteral("(3)TCP Client Port Communication Status"), row({lstTCPClient})), 1);
     auto* top = new QHBoxLayout;
     top->addWidget(group("gbDeviceUnit", QStringLiteral("DeviceUnit"), devices), 1);
     top->addLayout(lines, 1);
