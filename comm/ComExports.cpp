@@ -1,5 +1,6 @@
 // Exports of QZCom: the plug-in protocol, the string cipher and key store, and the device
-// engine's exports, which drive the one engine of the library from the host's thread.
+// engine's exports, which drive the one engine of the library and its communication monitor
+// from the host's thread.
 #include "Cipher.h"
 #include "Clock.h"
 #include "CommunicationMonitor.h"

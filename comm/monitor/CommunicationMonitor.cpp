@@ -210,6 +210,7 @@ TfrmCommunicationMonitor::TfrmCommunicationMonitor(Engine& engine)
 
 void TfrmCommunicationMonitor::showMonitor()
 {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     tmrShowTimer();
