@@ -304,10 +304,8 @@ void TfrmCommunicationMonitor::showTransports()
                     + QLatin1Char('[') + QString::fromStdString(parsed.settings) + QLatin1Char(']');
         }
     }
-    if (m_engine.portsOpen()) {
-        setLines(lstCOMPort, serial);
-        setLines(lstTCPClient, clients);
-    }
+    setLines(lstCOMPort, serial);
+    setLines(lstTCPClient, clients);
 
     const QString localPort = QString::number(m_engine.tcpServerPort());
     if (const TcpServerTransport* server = m_engine.serverTransport()) {
