@@ -191,16 +191,16 @@ TfrmCommunicationMonitor::TfrmCommunicationMonitor(Engine& engine)
     controls->addStretch(1);
     controls->addWidget(pnCtrl);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 3);
+    layout->addLayout(top, 4);
     layout->addWidget(group("gbTCPServer", QStringLiteral("(2)TCP Server Port Communication Status"), server), 2);
-    layout->addWidget(group("gbNotice", QStringLiteral("Notices"), row({lstNotice})), 1);
+    layout->addWidget(group("gbNotice", QStringLiteral("Notices"), row({lstNotice})), 2);
     layout->addLayout(controls);
 
     connect(pnCtrl, &QPushButton::clicked, this, [this] { pnCtrlClick(); });
     connect(chkPause, &QCheckBox::clicked, this, [this] { chkPauseClick(); });
     connect(tmrShow, &QTimer::timeout, this, [this] { tmrShowTimer(); });
 
-    resize(1000, 720);
+    resize(1000, 760);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());
@@ -362,5 +362,6 @@ void TfrmCommunicationMonitor::showNotices()
         lstNotice->addItem(time + QString::fromStdString(notice));
     while (lstNotice->count() > kMaxNoticeLines)
         delete lstNotice->takeItem(0);
-    lstNotice->scrollToBottom();
+    // Wrapped lines get their heights when the list lays them out, after this handler.
+    QMetaObject::invokeMethod(lstNotice, &QListWidget::scrollToBottom, Qt::QueuedConnection);
 }
