@@ -1,7 +1,9 @@
 // Exports of QZCom: the plug-in protocol, the string cipher and key store, and the device
-// engine's exports, which drive the one engine of the library from the host's thread.
+// engine's exports, which drive the one engine of the library and its communication monitor
+// from the host's thread.
 #include "Cipher.h"
 #include "Clock.h"
+#include "CommunicationMonitor.h"
 #include "DeviceCommander.h"
 #include "Engine.h"
 #include "KeyState.h"
@@ -9,6 +11,9 @@
 
 #include "qz/ExportTypes.h"
 #include "qz/Guard.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 #include <sys/socket.h>
 
@@ -28,6 +33,34 @@ Engine& engine()
 {
     static Engine instance(systemClock(), libraryFolder());
     return instance;
+}
+
+// The communication monitor while the communication is open; deleted before the library goes.
+struct MonitorHolder {
+    QPointer<TfrmCommunicationMonitor> window;
+    ~MonitorHolder()
+    {
+        // Without an application the process is ending and the window is gone with it.
+        if (QCoreApplication::instance())
+            delete window;
+    }
+};
+
+MonitorHolder& monitor()
+{
+    engine(); // the engine outlives the window that shows it
+    static MonitorHolder holder;
+    return holder;
+}
+
+// Reads the settings and creates the monitor once, hidden.
+bool openCommunication()
+{
+    if (!engine().openCommunication())
+        return false;
+    if (!monitor().window)
+        monitor().window = TfrmCommunicationMonitor::create(engine());
+    return true;
 }
 
 DeviceCommander& commander()
@@ -298,20 +331,27 @@ QZ_CHECK_EXPORT(ClientSendData);
 
 QZ_EXPORT int OpenCommunication()
 {
-    return guarded(0, [] { return engine().openCommunication() ? 1 : 0; });
+    return guarded(0, [] { return openCommunication() ? 1 : 0; });
 }
 QZ_CHECK_EXPORT(OpenCommunication);
 
 QZ_EXPORT int CloseCommunication()
 {
-    guarded([] { engine().closeCommunication(); });
+    guarded([] {
+        engine().closeCommunication();
+        delete monitor().window;
+    });
     return 1;
 }
 QZ_CHECK_EXPORT(CloseCommunication);
 
 QZ_EXPORT int OpenDevicePort()
 {
-    return guarded(0, [] { return engine().openDevicePort() ? 1 : 0; });
+    return guarded(0, [] {
+        if (!engine().communicationOpen() && !openCommunication())
+            return 0;
+        return engine().openDevicePort() ? 1 : 0;
+    });
 }
 QZ_CHECK_EXPORT(OpenDevicePort);
 
@@ -326,14 +366,20 @@ QZ_EXPORT void ShowCommunicationMonitor()
 {
     guarded([] {
         if (!engine().communicationOpen())
-            engine().openCommunication();
+            openCommunication();
+        if (monitor().window)
+            monitor().window->showMonitor();
     });
 }
 QZ_CHECK_EXPORT(ShowCommunicationMonitor);
 
 QZ_EXPORT int SetCommunicationServer(int port, const char* host)
 {
-    return guarded(0, [&] { return engine().setCommunicationServer(port, textOf(host)) ? 1 : 0; });
+    return guarded(0, [&] {
+        if (!engine().communicationOpen() && !openCommunication())
+            return 0;
+        return engine().setCommunicationServer(port, textOf(host)) ? 1 : 0;
+    });
 }
 QZ_CHECK_EXPORT(SetCommunicationServer);
 

@@ -405,6 +405,16 @@ int Engine::transportStatus(int kind) const
     return kind >= 0 && kind < 4 ? m_transportStatus[kind].load() : 0;
 }
 
+const Transport* Engine::portTransport(int portNo) const
+{
+    return portNo >= 1 && portNo <= kMaxPorts ? m_portTransports[portNo].get() : nullptr;
+}
+
+const TcpServerTransport* Engine::serverTransport() const
+{
+    return static_cast<const TcpServerTransport*>(m_server.get());
+}
+
 int Engine::send(int deviceNo, const std::string& command, std::string& reply, int timeoutMs, bool raw)
 {
     return m_dispatcher.sendAndWait(deviceNo, command, raw, timeoutMs > 0 ? timeoutMs : m_timeoutMs.load(), reply);

@@ -34,6 +34,7 @@ namespace qz::com {
 
 class EventStoreWorker;
 class PollThreads;
+class TcpServerTransport;
 class Transport;
 struct StoreOutcome;
 struct TransportContext;
@@ -145,6 +146,13 @@ public:
     // up by name at each call; empty when the module or the export is missing.
     QString loginUserId() const;
     QString programIniFile() const;
+
+    // ---- What the communication monitor shows (read on the host's thread, which alone starts
+    // and stops the transports)
+    // The transport of a serial or TCP client port; none when the port has none.
+    const Transport* portTransport(int portNo) const;
+    // The TCP server transport while it listens.
+    const TcpServerTransport* serverTransport() const;
 
     EngineTables& tables() { return m_tables; }
     Dispatcher& dispatcher() { return m_dispatcher; }

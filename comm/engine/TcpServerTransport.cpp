@@ -62,9 +62,22 @@ bool TcpServerTransport::mayServe(const Link& link, int portNo) const
 
 void TcpServerTransport::free(Link& link)
 {
+    std::lock_guard lock(m_linkMutex);
     if (link.fd >= 0)
         ::close(link.fd);
     link = Link{};
+}
+
+std::vector<ServerLinkView> TcpServerTransport::links() const
+{
+    std::lock_guard lock(m_linkMutex);
+    std::vector<ServerLinkView> views;
+    views.reserve(std::size_t(m_linkCount));
+    for (int i = 0; i < m_linkCount; ++i) {
+        const Link& link = m_links[i];
+        views.push_back({link.fd >= 0, link.linkId, link.peer, link.lastStatus, link.lastReply});
+    }
+    return views;
 }
 
 void TcpServerTransport::keepLineUp()
@@ -81,20 +94,24 @@ void TcpServerTransport::acceptLinks()
         const int fd = ::accept4(m_listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
         Link* entry = nullptr;
-        for (int i = 0; i < m_linkCount && !entry; ++i) {
-            if (m_links[i].fd < 0)
-                entry = &m_links[i];
+        {
+            std::lock_guard lock(m_linkMutex);
+            for (int i = 0; i < m_linkCount && !entry; ++i) {
+                if (m_links[i].fd < 0)
+                    entry = &m_links[i];
+            }
+            if (!entry && m_linkCount < kMaxServerLinks)
+                entry = &m_links[m_linkCount++];
+            if (entry)
+                *entry = Link{fd, 0, -1, text, 0, {}};
         }
-        if (!entry && m_linkCount < kMaxServerLinks)
-            entry = &m_links[m_linkCount++];
         if (!entry) {
             ::close(fd); // the table is full: the link stays unregistered
             continue;
         }
-        char text[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-        *entry = Link{fd, 0, -1, text};
         const std::string query = device::linkQuery();
         if (!sendAll(fd, query.data(), query.size(), kSendWaitMs))
             free(*entry);
@@ -131,7 +148,10 @@ void TcpServerTransport::readAnswers()
 
 void TcpServerTransport::announce(Link& link, int linkId)
 {
-    link.linkId = linkId;
+    {
+        std::lock_guard lock(m_linkMutex);
+        link.linkId = linkId;
+    }
     EngineTables& tables = m_context.tables;
     for (int p = 1; p <= tables.portCount; ++p) {
         const PortEntry& port = tables.port(p);
@@ -139,7 +159,10 @@ void TcpServerTransport::announce(Link& link, int linkId)
             continue;
         if (!linkMayServe(port.host, link.peer))
             return; // announced from an address the port does not name: it serves nothing
-        link.servedPort = p;
+        {
+            std::lock_guard lock(m_linkMutex);
+            link.servedPort = p;
+        }
         // A later announcement of the same id replaces the earlier link.
         for (int i = 0; i < m_linkCount; ++i) {
             if (&m_links[i] != &link && m_links[i].linkId == linkId)
@@ -159,6 +182,17 @@ bool TcpServerTransport::selectDestination(const Request& request)
             m_current = &m_links[i];
     }
     return m_current != nullptr;
+}
+
+int TcpServerTransport::serveOnLine(const Request& request, DeviceEntry& device, std::string& reply)
+{
+    const int status = Transport::serveOnLine(request, device, reply);
+    std::lock_guard lock(m_linkMutex);
+    if (status >= 0 && m_current && m_current->fd >= 0) {
+        m_current->lastStatus = status;
+        m_current->lastReply = reply;
+    }
+    return status;
 }
 
 int TcpServerTransport::sendFrame(const std::string& frame)

@@ -7,11 +7,22 @@
 #include "Transport.h"
 
 #include <array>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace qz::com {
 
 inline constexpr int kMaxServerLinks = 1000;
+
+// A server link as the communication monitor shows it.
+struct ServerLinkView {
+    bool connected = false;
+    int linkId = 0;
+    std::string peer;
+    int lastStatus = 0;     // of the last request served on the link
+    std::string lastReply;  // the last reply it gave
+};
 
 class TcpServerTransport final : public Transport {
 public:
@@ -25,6 +36,9 @@ public:
     // port whose host text is a numeric address accepts its links only from that address.
     static bool linkMayServe(const std::string& portHost, const std::string& peerAddress);
 
+    // The link entries used so far, in table order; safe to call while the thread runs.
+    std::vector<ServerLinkView> links() const;
+
 protected:
     bool lineUsable() const override { return m_listener >= 0; }
     void keepLineUp() override;
@@ -33,6 +47,7 @@ protected:
     int readSome(char* buffer, int size, int waitMs) override;
     void deviceFailureLimit() override;
     bool eachReadStartsReply() const override { return true; }
+    int serveOnLine(const Request& request, DeviceEntry& device, std::string& reply) override;
 
 private:
     struct Link {
@@ -40,6 +55,8 @@ private:
         int linkId = 0; // 0 until announced; -1 when a later link announced the same id
         int servedPort = -1;
         std::string peer;
+        int lastStatus = 0;
+        std::string lastReply;
     };
 
     void acceptLinks();
@@ -49,6 +66,8 @@ private:
     bool mayServe(const Link& link, int portNo) const;
 
     int m_listener = -1;
+    // Only the thread changes the link table, always under this lock, so links() reads it whole.
+    mutable std::mutex m_linkMutex;
     std::array<Link, kMaxServerLinks> m_links;
     int m_linkCount = 0;
     Link* m_current = nullptr;

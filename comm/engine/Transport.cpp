@@ -114,6 +114,7 @@ void Transport::serveOne()
         countFailure();
     }
     m_stats.lastStatus = status;
+    m_stats.lastLength = int(reply.size());
     m_ring.complete(status, reply);
 }
 

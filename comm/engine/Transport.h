@@ -30,6 +30,7 @@ struct TransportStats {
     std::atomic<double> requests{0};
     std::atomic<double> failures{0};
     std::atomic<int> lastStatus{0};
+    std::atomic<int> lastLength{0}; // length of the last reply
 };
 
 class Transport {
@@ -48,6 +49,10 @@ public:
 
     RequestRing& ring() { return m_ring; }
     const TransportStats& stats() const { return m_stats; }
+    // Requests waiting in the ring.
+    int waiting() const { return m_ring.backlog(); }
+    // When the thread started serving, or last reset its counters (every hour).
+    std::int64_t serviceStart() const { return m_serviceStart; }
 
 protected:
     // Milliseconds after the thread's start (or its hourly reset) before it serves requests
@@ -83,7 +88,6 @@ protected:
     void countFailure() { m_stats.failures = m_stats.failures + 1; }
 
     bool stopRequested() const { return m_stop; }
-    std::int64_t serviceStart() const { return m_serviceStart; }
     TransportContext m_context;
 
 private:
@@ -98,7 +102,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
-    std::int64_t m_serviceStart = 0;
+    std::atomic<std::int64_t> m_serviceStart{0};
 };
 
 } // namespace qz::com
