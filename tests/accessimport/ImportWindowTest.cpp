@@ -1,8 +1,7 @@
 // The GAVREL build of the access-data import as the main program runs it: the source settings
 // tested and saved encoded, then the departments, holders and cards and the door events of a
 // source file laid out like KeyLedger.mdb, with the counts the windows report.
-#include "EngineDatabase.h"
-#include "PluginFixture.h"
+#include "ImportWindowFixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -32,32 +31,17 @@ INSERT INTO IOData VALUES ('2026-03-02', '09:00:00', '7-2', 100, 'H1');
 INSERT INTO IOData VALUES ('2026-03-02', '10:00:00', '7-1', 100, 'H9');
 )";
 
-class ImportWindowTest : public PluginTest {
+class ImportWindowTest : public ImportWindowFixture {
 protected:
-    ImportWindowTest() : PluginTest(QStringLiteral("AccessImportGAVREL.so")) {}
+    ImportWindowTest() : ImportWindowFixture(QStringLiteral("AccessImportGAVREL.so")) {}
 
     void SetUp() override
     {
-        PluginTest::SetUp();
-        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("key-ledger"));
-        file.setDatabaseName(sourcePath());
-        ASSERT_TRUE(file.open());
-        QString error;
-        ASSERT_TRUE(runScript(file, QString::fromUtf8(kKeyLedger), &error)) << error.toStdString();
-        file.close();
-        file = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("key-ledger"));
+        ImportWindowFixture::SetUp();
+        writeSourceFile(sourcePath(), kKeyLedger);
     }
 
     QString sourcePath() const { return folder->path() + "KeyLedger.db"; }
-
-    QWidget* open(const char* entry, const char* name)
-    {
-        EXPECT_EQ(run(entry), 1);
-        QWidget* form = window(name);
-        EXPECT_NE(form, nullptr);
-        return form;
-    }
 
     // The settings window: the path typed, tested and saved.
     void saveSettings(const QString& path, const QString& password)
@@ -70,8 +54,6 @@ protected:
         click(form, "btnSaveAccess");
         closeWindow(form);
     }
-
-    QString status(QWidget* form) { return form->findChild<QLabel*>("sbInfo")->text(); }
 };
 
 TEST_F(ImportWindowTest, SettingsAreSavedOnlyAfterASuccessfulTestAndStoredEncoded)

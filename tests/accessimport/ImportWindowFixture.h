@@ -1,0 +1,66 @@
+#pragma once
+// One build of the access-data import as the main program runs it, its windows found by name
+// and its source files written as SQLite files laid out like the product's tables.
+#include "EngineDatabase.h"
+#include "PluginFixture.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QTimer>
+
+namespace qztest {
+
+class ImportWindowFixture : public PluginTest {
+protected:
+    // library: the build's plug-in file ("AccessImportGAVREL.so").
+    using PluginTest::PluginTest;
+
+    // An SQLite file holding the script's tables and rows.
+    static void writeSourceFile(const QString& path, const char* script)
+    {
+        {
+            QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("source-file"));
+            file.setDatabaseName(path);
+            ASSERT_TRUE(file.open());
+            QString error;
+            ASSERT_TRUE(runScript(file, QString::fromUtf8(script), &error)) << error.toStdString();
+            file.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("source-file"));
+    }
+
+    // Runs a program of the build and returns its window.
+    QWidget* open(const char* entry, const char* name)
+    {
+        EXPECT_EQ(run(entry), 1);
+        QWidget* form = window(name);
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+
+    // Answers the next file dialog as a user does: the path typed into its name box, then Open.
+    static void answerFileDialog(const QString& path)
+    {
+        auto* poll = new QTimer;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!name || !name->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            name->setText(path);
+            static_cast<QDialog*>(dialog)->accept(); // the Open button's action
+        });
+        poll->start();
+    }
+
+    // The counts panel of an import window's status bar.
+    static QString status(QWidget* form) { return form->findChild<QLabel*>("sbInfo")->text(); }
+};
+
+} // namespace qztest
