@@ -20,9 +20,10 @@ protected:
 
     void SetUp() override
     {
+        // Set up before the skip, so the tear-down finds what it unloads.
+        ImportWindowFixture::SetUp();
         if (!std::getenv("QZTEST_PG_PORT"))
             GTEST_SKIP() << "no PostgreSQL server configured (QZTEST_PG_PORT)";
-        ImportWindowFixture::SetUp();
         {
             QSqlDatabase server = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pelva-maker"));
             server.setHostName(QStringLiteral("127.0.0.1"));
