@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QTimer>
 
@@ -57,6 +58,25 @@ protected:
             static_cast<QDialog*>(dialog)->accept(); // the Open button's action
         });
         poll->start();
+    }
+
+    // The settings window's test failed: one error box saying the source cannot be opened, and
+    // Save stays hidden.
+    void expectTestRefused(QWidget* form)
+    {
+        ASSERT_EQ(script->shown().size(), 1u);
+        EXPECT_TRUE(script->shown().back().messageText.startsWith("The source database cannot be opened"));
+        EXPECT_EQ(script->shown().back().flags, 16);
+        EXPECT_TRUE(form->findChild<QPushButton*>("btnSaveAccess")->isHidden());
+    }
+
+    // The program ini holds the build's settings section and none of the plain texts.
+    void expectStoredEncoded(const char* section, const QStringList& plainTexts)
+    {
+        const QString ini = readTextFile(folder->path() + "QZMain.ini");
+        EXPECT_TRUE(ini.contains(QStringLiteral("[%1]").arg(QLatin1String(section))));
+        for (const QString& plain : plainTexts)
+            EXPECT_FALSE(ini.contains(plain)) << plain.toStdString();
     }
 
     // The counts panel of an import window's status bar.

@@ -63,10 +63,7 @@ TEST_F(ImportWindowTest, SettingsAreSavedOnlyAfterASuccessfulTestAndStoredEncode
     auto* save = form->findChild<QPushButton*>("btnSaveAccess");
     setText(form, "edAccessPath", folder->path() + "missing.mdb");
     click(form, "btnTestAccess");
-    ASSERT_EQ(script->shown().size(), 1u);
-    EXPECT_TRUE(script->shown().back().messageText.startsWith("The source database cannot be opened"));
-    EXPECT_EQ(script->shown().back().flags, 16);
-    EXPECT_TRUE(save->isHidden());
+    expectTestRefused(form);
 
     setText(form, "edAccessPath", sourcePath());
     setText(form, "edAccessPassword", "ledger pass");
@@ -76,10 +73,7 @@ TEST_F(ImportWindowTest, SettingsAreSavedOnlyAfterASuccessfulTestAndStoredEncode
     click(form, "btnSaveAccess");
     closeWindow(form);
 
-    const QString ini = readTextFile(folder->path() + "QZMain.ini");
-    EXPECT_TRUE(ini.contains("[GAVRELDatabase]"));
-    EXPECT_FALSE(ini.contains("ledger pass"));
-    EXPECT_FALSE(ini.contains("KeyLedger.db"));
+    expectStoredEncoded("GAVRELDatabase", {"ledger pass", "KeyLedger.db"});
 
     form = open("AccessImportParameter", "frmImportParameter");
     ASSERT_NE(form, nullptr);

@@ -55,10 +55,7 @@ TEST_F(PelvaWindowTest, ServerIsTestedSavedEncodedAndItsCardsComeOver)
     setText(form, "edtWEB_PWD", "pelva pass");
     setText(form, "edtWEB_DBName", database());
     click(form, "btnTestAccess");
-    ASSERT_EQ(script->shown().size(), 1u);
-    EXPECT_TRUE(script->shown().back().messageText.startsWith("The source database cannot be opened"));
-    EXPECT_EQ(script->shown().back().flags, 16);
-    EXPECT_TRUE(save->isHidden());
+    expectTestRefused(form);
 
     setText(form, "edtServername", "127.0.0.1:" + port());
     click(form, "btnTestAccess");
@@ -67,10 +64,7 @@ TEST_F(PelvaWindowTest, ServerIsTestedSavedEncodedAndItsCardsComeOver)
     click(form, "btnSaveAccess");
     EXPECT_EQ(lastMessage(), "Ok!!");
     closeWindow(form);
-    const QString ini = readTextFile(folder->path() + "QZMain.ini");
-    EXPECT_TRUE(ini.contains("[PELVADatabase]"));
-    EXPECT_FALSE(ini.contains("pelva pass"));
-    EXPECT_FALSE(ini.contains("127.0.0.1"));
+    expectStoredEncoded("PELVADatabase", {"pelva pass", "127.0.0.1"});
 
     form = open("AccessImportParameter", "frmImportParameter");
     ASSERT_NE(form, nullptr);

@@ -40,10 +40,7 @@ TEST_F(TormixWindowTest, ChosenSourceIsTestedSavedEncodedAndItsCardsComeOver)
     click(form, "btnOpenAccess");
     EXPECT_EQ(text(form, "edAccessPath"), other);
     click(form, "btnTestAccess");
-    ASSERT_EQ(script->shown().size(), 1u);
-    EXPECT_TRUE(script->shown().back().messageText.startsWith("The source database cannot be opened"));
-    EXPECT_EQ(script->shown().back().flags, 16);
-    EXPECT_TRUE(save->isHidden());
+    expectTestRefused(form);
 
     answerFileDialog(source);
     click(form, "btnOpenAccess");
@@ -53,10 +50,7 @@ TEST_F(TormixWindowTest, ChosenSourceIsTestedSavedEncodedAndItsCardsComeOver)
     ASSERT_FALSE(save->isHidden());
     click(form, "btnSaveAccess");
     closeWindow(form);
-    const QString ini = readTextFile(folder->path() + "QZMain.ini");
-    EXPECT_TRUE(ini.contains("[TORMIXDatabase]"));
-    EXPECT_FALSE(ini.contains("tormix pass"));
-    EXPECT_FALSE(ini.contains("TORMIX.db"));
+    expectStoredEncoded("TORMIXDatabase", {"tormix pass", "TORMIX.db"});
 
     form = open("AccessImportParameter", "frmImportParameter");
     ASSERT_NE(form, nullptr);
