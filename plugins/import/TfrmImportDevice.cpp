@@ -123,11 +123,27 @@ void TfrmImportDevice::showEvent(QShowEvent* event)
     showFirstTime(this, m_shown, m_texts, [this] {
         for (QStandardItemModel* model : {m_sourceList, m_selection})
             records::captionColumns(*model, m_texts.section());
+        if (GetDBGridView) {
+            GetDBGridView(m_sourceGrid, layoutKey("OfImportDevice").constData());
+            GetDBGridView(m_selectionGrid, layoutKey("OfDevice").constData());
+        }
         setMode(m_edit);
     });
 }
 
-void TfrmImportDevice::closeEvent(QCloseEvent* event) { closeImportWindow(event); }
+void TfrmImportDevice::closeEvent(QCloseEvent* event)
+{
+    if (m_shown && SetDBGridView) {
+        SetDBGridView(m_sourceGrid, layoutKey("OfImportDevice").constData());
+        SetDBGridView(m_selectionGrid, layoutKey("OfDevice").constData());
+    }
+    closeImportWindow(event);
+}
+
+QByteArray TfrmImportDevice::layoutKey(const char* suffix) const
+{
+    return QByteArray(m_texts.section()) + suffix;
+}
 
 void TfrmImportDevice::fill(QStandardItemModel* model, const QVector<SourceDoor>& rows)
 {

@@ -6,10 +6,12 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 
 using namespace qztest;
 
@@ -149,6 +151,24 @@ TEST_F(ImportWindowTest, DevicesAndDoorsAreSelectedAndWrittenInPlace)
     click(form, "btnOneRemove");
     click(form, "btnOk");
     EXPECT_EQ(rows(doors), QStringList({"2|8|1|Yard gate|1"}));
+    closeWindow(form);
+}
+
+TEST_F(ImportWindowTest, DeviceGridsKeepTheirColumnWidths)
+{
+    saveSettings(sourcePath(), QString());
+    QWidget* form = open("AccessImportDevice", "frmImportDevice");
+    ASSERT_NE(form, nullptr);
+    form->findChild<QTableView*>("dgdImportDevice")->horizontalHeader()->resizeSection(0, 123);
+    form->findChild<QTableView*>("dgdDevice")->horizontalHeader()->resizeSection(1, 111);
+    closeWindow(form);
+    EXPECT_EQ(rows("SELECT LayoutKey FROM GridLayout ORDER BY LayoutKey"),
+              QStringList({"QZAccessImportGAVRELOfDevice", "QZAccessImportGAVRELOfImportDevice"}));
+
+    form = open("AccessImportDevice", "frmImportDevice");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->findChild<QTableView*>("dgdImportDevice")->horizontalHeader()->sectionSize(0), 123);
+    EXPECT_EQ(form->findChild<QTableView*>("dgdDevice")->horizontalHeader()->sectionSize(1), 111);
     closeWindow(form);
 }
 
