@@ -89,13 +89,7 @@ void AutoImportDriver::tmrAutoIOTimer()
         setLight("lime");
         break;
     case AutoImporter::Outcome::Completed:
-        m_panel->setText(text("AutoImportCounts")
-                             .arg(counts.read)
-                             .arg(counts.stored)
-                             .arg(counts.present)
-                             .arg(counts.noHolder)
-                             .arg(counts.noDoor)
-                             .arg(counts.failed));
+        m_panel->setText(eventCountsText(text("AutoImportCounts"), counts));
         setLight("lime");
         break;
     case AutoImporter::Outcome::SourceMissing:

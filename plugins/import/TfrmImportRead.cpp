@@ -105,13 +105,7 @@ void TfrmImportRead::btnImportClick()
     const bool imported = importEventRange(m_texts.build(), m_db, m_source->db(), m_start->date(), m_end->date(),
                                            &counts, &error, [this](int done, int total) { showProgress(done, total); });
     endImport(this, m_texts, m_running, m_status, {m_import, m_close}, imported, "ImportDatabaseError", error,
-              m_texts.text("ImportEventCounts")
-                  .arg(counts.read)
-                  .arg(counts.stored)
-                  .arg(counts.present)
-                  .arg(counts.noHolder)
-                  .arg(counts.noDoor)
-                  .arg(counts.failed));
+              eventCountsText(m_texts.text("ImportEventCounts"), counts));
 }
 
 } // namespace qz::accessimport
