@@ -79,6 +79,8 @@ StatusPanels addStatusPanels(QWidget* window, QBoxLayout* layout, int titleWidth
     panels.title->setMinimumWidth(titleWidth);
     panels.title->setAlignment(Qt::AlignCenter);
     panels.info = new QLabel(status);
+    // The counts of an import are longer than the window is wide: they wrap.
+    panels.info->setWordWrap(true);
     panels.info->setObjectName(QStringLiteral("sbInfo"));
     status->addWidget(panels.title);
     status->addWidget(panels.info, 1);
@@ -153,6 +155,8 @@ void endImport(QWidget* window, const ImportTexts& texts, bool& running, const S
     }
     status.title->setText(texts.text("ImportIODataComplete"));
     status.info->setText(counts);
+    // The status bar is as high as the wrapped counts.
+    status.info->parentWidget()->setMinimumHeight(status.info->heightForWidth(status.info->width()) + 4);
 }
 
 } // namespace qz::accessimport

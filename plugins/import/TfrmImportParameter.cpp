@@ -40,7 +40,7 @@ TfrmImportParameter::TfrmImportParameter(Build build, QSqlDatabase, int rights, 
     } else {
         m_path = addBox(grid, "lblAccessPath", tr("Path"), "edAccessPath");
         m_open = commandButton(this, "btnOpenAccess", QStringLiteral("..."));
-        grid->addWidget(m_open, 0, 2);
+        grid->addWidget(m_open, grid->rowCount() - 1, 2); // beside the path
         m_password = addBox(grid, "lblAccessPassword", tr("Password"), "edAccessPassword");
         // The TORMIX path is chosen with the file dialog only.
         m_path->setReadOnly(build == Build::TORMIX);
