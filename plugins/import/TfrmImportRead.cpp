@@ -1,5 +1,6 @@
 #include "TfrmImportRead.h"
 
+#include "qz/Binders.h"
 #include "qz/accessimport/EventImport.h"
 #include "qz/records/DateBox.h"
 
@@ -87,9 +88,15 @@ void TfrmImportRead::btnMonth1Click(int month)
 
 void TfrmImportRead::showProgress(int done, int total)
 {
-    // The status bar is repainted every few hundred events and at the last one.
+    // The progress window opens with the first event; it and the status bar move every few
+    // hundred events and at the last one.
+    if (done == 1 && ShowProcessFormNoCancel)
+        m_progress = ShowProcessFormNoCancel(1, total, m_status.title->text().toUtf8().constData());
     if (done % 256 != 0 && done != total)
         return;
+    if (m_progress && IncProcessFormPosition)
+        IncProcessFormPosition(m_progress, done - m_progressDone);
+    m_progressDone = done;
     m_status.info->setText(m_texts.text("ImportInformation") + QChar(0xFF1A) + QStringLiteral(" %1/%2").arg(done).arg(total));
     m_status.info->repaint();
     QApplication::processEvents();
@@ -104,6 +111,10 @@ void TfrmImportRead::btnImportClick()
     QString error;
     const bool imported = importEventRange(m_texts.build(), m_db, m_source->db(), m_start->date(), m_end->date(),
                                            &counts, &error, [this](int done, int total) { showProgress(done, total); });
+    if (m_progress && CloseProcessForm)
+        CloseProcessForm(m_progress);
+    m_progress = 0;
+    m_progressDone = 0;
     endImport(this, m_texts, m_running, m_status, {m_import, m_close}, imported, "ImportDatabaseError", error,
               eventCountsText(m_texts.text("ImportEventCounts"), counts));
 }

@@ -2,6 +2,7 @@
 // tested and saved encoded, then the departments, holders and cards and the door events of a
 // source file laid out like KeyLedger.mdb, with the counts the windows report.
 #include "ImportWindowFixture.h"
+#include "ProgressBox.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -108,7 +109,10 @@ TEST_F(ImportWindowTest, DataAndEventsComeOverWithTheirCounts)
     read->findChild<QDateEdit*>("dtStart")->setDate(QDate(2026, 3, 20));
     click(read, "btnMonth3");
     EXPECT_EQ(read->findChild<QDateEdit*>("dtEnd")->date(), QDate(2026, 3, 31));
-    click(read, "btnImport");
+    // A progress box shows while the events are imported and is gone afterwards.
+    EXPECT_TRUE(progressShownDuring([&] { click(read, "btnImport"); }));
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->objectName() == "frmProcess" && widget->isVisible());
     EXPECT_EQ(status(read), "3 events read: 1 stored, 0 already present, 1 without holder, 1 without door, 0 failed.");
     click(read, "btnImport");
     EXPECT_EQ(status(read), "3 events read: 0 stored, 1 already present, 1 without holder, 1 without door, 0 failed.");
