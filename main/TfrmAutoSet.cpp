@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStyle>
 #include <QTableView>
@@ -149,8 +150,11 @@ QWidget* TfrmAutoSet::createTimeTable()
     m_minute->setObjectName(QStringLiteral("edtMM"));
     auto* colon = new QLabel(QStringLiteral(":"), table);
     colon->setObjectName(QStringLiteral("lblColon"));
-    for (QLineEdit* edit : {m_hour, m_minute})
+    // Two digits each, so a time fits the table's five characters.
+    for (QLineEdit* edit : {m_hour, m_minute}) {
         edit->setFixedWidth(40);
+        edit->setMaxLength(2);
+    }
     entry->addWidget(m_hour);
     entry->addWidget(colon);
     entry->addWidget(m_minute);

@@ -3,7 +3,6 @@
 // while it is typed; Save writes them into [System] of QZMain.ini and switches the import at
 // once. Beside them a time table (CheckAutoRun) keeps times of day, each with its "Got" mark.
 #include <QSqlDatabase>
-#include <QSqlQueryModel>
 #include <QWidget>
 
 #include <functional>
@@ -11,7 +10,9 @@
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QRadioButton;
+class QSqlQueryModel;
 class QSpinBox;
 class QTableView;
 class QTimer;
@@ -44,7 +45,7 @@ private:
     QWidget* createTimeTable();
     // Reads the time table again in the current order, with the row of time current when given.
     void loadTimes(const QString& currentTime = QString());
-    // Writes one statement, or the statements of body in one transaction; a failure is told.
+    // Runs the statements of body in one write transaction; a failure is told and gives false.
     bool writeTimes(const std::function<bool(QString*)>& body);
 
     QString m_programPath;
