@@ -24,6 +24,8 @@ AutoImportDriver::AutoImportDriver(QSqlDatabase* main, QString programPath, QLab
     m_timer->setObjectName(QStringLiteral("tmrAutoIO"));
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &AutoImportDriver::tmrAutoIOTimer);
+    m_reconnectTime = qz::IniFile::read(m_programPath + QLatin1String("QZMain.ini"), QStringLiteral("System"),
+                                        QStringLiteral("DBReconnectTime"));
 }
 
 QString AutoImportDriver::text(const char* key) const
@@ -87,13 +89,7 @@ void AutoImportDriver::tmrAutoIOTimer()
         setLight("lime");
         break;
     case AutoImporter::Outcome::Completed:
-        m_panel->setText(text("AutoImportCounts")
-                             .arg(counts.read)
-                             .arg(counts.stored)
-                             .arg(counts.present)
-                             .arg(counts.noHolder)
-                             .arg(counts.noDoor)
-                             .arg(counts.failed));
+        m_panel->setText(eventCountsText(text("AutoImportCounts"), counts));
         setLight("lime");
         break;
     case AutoImporter::Outcome::SourceMissing:
@@ -102,14 +98,14 @@ void AutoImportDriver::tmrAutoIOTimer()
         m_panel->setText(text(outcome == AutoImporter::Outcome::ImportFailed ? "AutoImportError" : "GAVRELDBConnectError")
                          + QLatin1Char(' ') + error);
         setLight("red");
+        // A failure notes its reconnect time while none is noted.
+        if (m_reconnectTime.isEmpty()) {
+            m_reconnectTime = reconnectTime(now.time(), settings.errorPeriodMinutes);
+            qz::IniFile::write(m_programPath + QLatin1String("QZMain.ini"), QStringLiteral("System"),
+                               QStringLiteral("DBReconnectTime"), m_reconnectTime);
+        }
+        // The first failure of a spell is told once.
         if (next.notify) {
-            // The first failure of a spell is noted with its reconnect time and told once.
-            qz::IniFile notes(m_programPath + QLatin1String("QZMain.ini"));
-            if (notes.value(QStringLiteral("System"), QStringLiteral("DBReconnectTime")).isEmpty()) {
-                notes.setValue(QStringLiteral("System"), QStringLiteral("DBReconnectTime"),
-                               reconnectTime(now.time(), settings.errorPeriodMinutes));
-                notes.save();
-            }
             showMessage(outcome == AutoImporter::Outcome::ImportFailed ? "AutoImportError" : "GAVRELDBConnectError",
                         "SystemMessage", 64);
         }

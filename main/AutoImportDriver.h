@@ -28,6 +28,9 @@ public:
     // The switch's own text ("AutoImportTurnOn" or "AutoImportTurnOff") and light.
     void showSwitch();
     QTimer* tmrAutoIO() const { return m_timer; }
+    // Empties the reconnect time, so that the next failure notes a new one in [System]
+    // DBReconnectTime.
+    void clearReconnectTime() { m_reconnectTime.clear(); }
     // The clock the date window ends at.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
@@ -44,6 +47,7 @@ private:
     QLabel* m_light;
     QTimer* m_timer;
     bool m_enabled = false;
+    QString m_reconnectTime; // as noted in [System] DBReconnectTime; noted again only while empty
     qz::accessimport::AutoImporter m_importer;
     qz::accessimport::AutoImportSchedule m_schedule;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };

@@ -872,7 +872,7 @@ void TfrmQZMainKTR::btnAutoSetClick()
         m_autoSet->close();
         return;
     }
-    m_autoSet = addChild(new TfrmAutoSet(m_programPath, m_autoImport));
+    m_autoSet = addChild(new TfrmAutoSet(m_programPath, m_conn, m_autoImport));
     m_autoSet->setAttribute(Qt::WA_DeleteOnClose);
     centreChild(m_autoSet);
     m_autoSet->show();

@@ -7,3 +7,10 @@ CREATE TABLE ProgramCode (
   ProgramMainNo INTEGER NOT NULL DEFAULT 0,
   Selected SMALLINT NOT NULL DEFAULT 0
 );
+
+-- Times of day kept by the settings window of the automatic import; one row per time.
+CREATE TABLE CheckAutoRun (
+  CTime VARCHAR(5) NOT NULL COLLATE NOCASE PRIMARY KEY,
+  CGot SMALLINT NOT NULL DEFAULT 0,
+  CDate DATE
+);

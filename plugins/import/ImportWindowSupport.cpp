@@ -5,8 +5,11 @@
 #include "qz/mdb/ReaderProcess.h"
 #include "qz/plugin/SectionTexts.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 
 namespace qz::accessimport {
@@ -76,11 +79,84 @@ StatusPanels addStatusPanels(QWidget* window, QBoxLayout* layout, int titleWidth
     panels.title->setMinimumWidth(titleWidth);
     panels.title->setAlignment(Qt::AlignCenter);
     panels.info = new QLabel(status);
+    // The counts of an import are longer than the window is wide: they wrap.
+    panels.info->setWordWrap(true);
     panels.info->setObjectName(QStringLiteral("sbInfo"));
     status->addWidget(panels.title);
     status->addWidget(panels.info, 1);
     layout->addWidget(status);
     return panels;
+}
+
+QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+void showFirstTime(QWidget* window, bool& shown, const ImportTexts& texts, const std::function<void()>& body)
+{
+    if (shown)
+        return;
+    shown = true;
+    if (SetupFormLanguage)
+        SetupFormLanguage(window, texts.section());
+    if (body)
+        body();
+    plugin::playCue(PlaySoundOpen);
+}
+
+void closeImportWindow(QCloseEvent* event, bool running)
+{
+    if (running) {
+        event->ignore();
+        return;
+    }
+    plugin::playCue(PlaySoundClose);
+    event->accept();
+}
+
+bool beginImport(QWidget* window, const ImportTexts& texts, const SourceConnection* source, const QString& sourceError,
+                 bool& running, const StatusPanels& status, const char* stepKey, const QList<QWidget*>& busy)
+{
+    if (!source) {
+        texts.messageWithReason(notConnectedKey(texts.build()), sourceError, 0);
+        return false;
+    }
+    if (running)
+        return false;
+    running = true;
+    for (QWidget* control : busy)
+        control->setEnabled(false);
+    plugin::playCue(PlaySoundClick);
+    window->setCursor(Qt::WaitCursor);
+    status.title->setText(texts.text(stepKey));
+    status.info->clear();
+    QApplication::processEvents();
+    return true;
+}
+
+void endImport(QWidget* window, const ImportTexts& texts, bool& running, const StatusPanels& status,
+               const QList<QWidget*>& busy, bool imported, const char* failureKey, const QString& error,
+               const QString& counts)
+{
+    window->unsetCursor();
+    running = false;
+    // A run starts only from an enabled command, so every busy control was enabled before it.
+    for (QWidget* control : busy)
+        control->setEnabled(true);
+    if (!imported) {
+        status.title->clear();
+        plugin::playCue(PlaySoundError);
+        texts.messageWithReason(failureKey, error, 16);
+        return;
+    }
+    status.title->setText(texts.text("ImportIODataComplete"));
+    status.info->setText(counts);
+    // The status bar is as high as the wrapped counts.
+    status.info->parentWidget()->setMinimumHeight(status.info->heightForWidth(status.info->width()) + 4);
 }
 
 } // namespace qz::accessimport

@@ -1,19 +1,24 @@
 #pragma once
 // What the windows of the access-data import share: the build they serve, its texts and
-// message boxes, the program ini and the cipher of the source settings, and the window's
-// status bar of two panels.
+// message boxes, the program ini and the cipher of the source settings, the window's status
+// bar of two panels, its command buttons, its first show and close, and the start and end of an
+// import run.
 #include "qz/accessimport/ImportBuild.h"
 #include "qz/accessimport/SourceConnection.h"
 #include "qz/accessimport/SourceSettings.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QBoxLayout;
+class QCloseEvent;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace qz::accessimport {
@@ -54,5 +59,27 @@ struct StatusPanels {
     QLabel* info = nullptr;
 };
 StatusPanels addStatusPanels(QWidget* window, QBoxLayout* layout, int titleWidth);
+
+// A command button of an import window.
+QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption);
+
+// The first show of a window: its texts in the build's language section, then body, then the
+// opening sound. Later shows do nothing.
+void showFirstTime(QWidget* window, bool& shown, const ImportTexts& texts, const std::function<void()>& body = {});
+// A window's close: refused while an import runs, else the closing sound.
+void closeImportWindow(QCloseEvent* event, bool running = false);
+
+// The start of an import run: without a source the build's not-connected message with the
+// reason, and nothing while a run is on (false both times); otherwise the run is marked, the
+// busy controls are disabled, the click sounds, and the status bar shows the step's text under
+// the wait cursor.
+bool beginImport(QWidget* window, const ImportTexts& texts, const SourceConnection* source, const QString& sourceError,
+                 bool& running, const StatusPanels& status, const char* stepKey, const QList<QWidget*>& busy);
+// Its end: the cursor back, the run cleared and the busy controls enabled; then a failure sounds
+// and shows the message of failureKey with the database's reason, and a success shows the
+// complete text and the counts.
+void endImport(QWidget* window, const ImportTexts& texts, bool& running, const StatusPanels& status,
+               const QList<QWidget*>& busy, bool imported, const char* failureKey, const QString& error,
+               const QString& counts);
 
 } // namespace qz::accessimport

@@ -1,12 +1,8 @@
 #include "TfrmImportData.h"
 
-#include "qz/Binders.h"
 #include "qz/accessimport/DataImport.h"
-#include "qz/plugin/SectionTexts.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,10 +39,8 @@ TfrmImportData::TfrmImportData(Build build, QSqlDatabase db, int rights, QWidget
     }
     layout->addWidget(m_panel);
     auto* commands = new QHBoxLayout;
-    m_import = new QPushButton(tr("Import"), this);
-    m_import->setObjectName(QStringLiteral("btnImport"));
-    auto* exit = new QPushButton(tr("Exit"), this);
-    exit->setObjectName(QStringLiteral("btnExit"));
+    m_import = commandButton(this, "btnImport", tr("Import"));
+    auto* exit = commandButton(this, "btnExit", tr("Exit"));
     commands->addStretch();
     commands->addWidget(m_import);
     commands->addWidget(exit);
@@ -74,23 +68,10 @@ QCheckBox* TfrmImportData::addBox(QGridLayout* grid, int row, int column, const 
 void TfrmImportData::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (SetupFormLanguage)
-        SetupFormLanguage(this, m_texts.section());
-    plugin::playCue(PlaySoundOpen);
+    showFirstTime(this, m_shown, m_texts);
 }
 
-void TfrmImportData::closeEvent(QCloseEvent* event)
-{
-    if (m_running) {
-        event->ignore();
-        return;
-    }
-    plugin::playCue(PlaySoundClose);
-    event->accept();
-}
+void TfrmImportData::closeEvent(QCloseEvent* event) { closeImportWindow(event, m_running); }
 
 QString TfrmImportData::countsText(const DataCounts& counts) const
 {
@@ -103,21 +84,9 @@ QString TfrmImportData::countsText(const DataCounts& counts) const
 
 void TfrmImportData::btnImportClick()
 {
-    if (!m_source) {
-        m_texts.messageWithReason(notConnectedKey(m_texts.build()), m_sourceError, 0);
+    if (!beginImport(this, m_texts, m_source.get(), m_sourceError, m_running, m_status, "ImportHolderData",
+                     {m_panel, m_import}))
         return;
-    }
-    if (m_running)
-        return;
-    m_running = true;
-    m_panel->setEnabled(false);
-    m_import->setEnabled(false);
-    plugin::playCue(PlaySoundClick);
-    setCursor(Qt::WaitCursor);
-    m_status.title->setText(m_texts.text("ImportHolderData"));
-    m_status.info->clear();
-    QApplication::processEvents();
-
     DataSteps steps;
     steps.departments = m_departments->isChecked();
     steps.holders = m_holders->isChecked();
@@ -133,19 +102,8 @@ void TfrmImportData::btnImportClick()
     QString error;
     const bool read = readDataRows(m_texts.build(), m_source->db(), steps, key, &rows, &error);
     const bool imported = read && importData(m_db, rows, steps, names, QDate::currentDate(), &counts, &error);
-
-    unsetCursor();
-    m_running = false;
-    m_panel->setEnabled(true);
-    m_import->setEnabled(m_rights & kOkRight);
-    if (!imported) {
-        m_status.title->clear();
-        plugin::playCue(PlaySoundError);
-        m_texts.messageWithReason(read ? "ImportDatabaseError" : "ImportSourceError", error, 16);
-        return;
-    }
-    m_status.title->setText(m_texts.text("ImportIODataComplete"));
-    m_status.info->setText(countsText(counts));
+    endImport(this, m_texts, m_running, m_status, {m_panel, m_import}, imported,
+              read ? "ImportDatabaseError" : "ImportSourceError", error, countsText(counts));
 }
 
 } // namespace qz::accessimport

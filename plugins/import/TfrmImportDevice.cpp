@@ -5,7 +5,6 @@
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,14 +32,6 @@ QStringList fieldNames(Build build, bool source)
                 QStringLiteral("ControllerSERIAL")};
     return {QStringLiteral("DeviceNo"), QStringLiteral("DeviceName"), QStringLiteral("DeviceID"),
             QStringLiteral("DeviceSERIAL")};
-}
-
-QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -129,21 +120,29 @@ QTableView* TfrmImportDevice::addGrid(const char* name, QStandardItemModel* mode
 void TfrmImportDevice::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (SetupFormLanguage)
-        SetupFormLanguage(this, m_texts.section());
-    for (QStandardItemModel* model : {m_sourceList, m_selection})
-        records::captionColumns(*model, m_texts.section());
-    setMode(m_edit);
-    plugin::playCue(PlaySoundOpen);
+    showFirstTime(this, m_shown, m_texts, [this] {
+        for (QStandardItemModel* model : {m_sourceList, m_selection})
+            records::captionColumns(*model, m_texts.section());
+        if (GetDBGridView) {
+            GetDBGridView(m_sourceGrid, layoutKey("OfImportDevice").constData());
+            GetDBGridView(m_selectionGrid, layoutKey("OfDevice").constData());
+        }
+        setMode(m_edit);
+    });
 }
 
 void TfrmImportDevice::closeEvent(QCloseEvent* event)
 {
-    plugin::playCue(PlaySoundClose);
-    event->accept();
+    if (m_shown && SetDBGridView) {
+        SetDBGridView(m_sourceGrid, layoutKey("OfImportDevice").constData());
+        SetDBGridView(m_selectionGrid, layoutKey("OfDevice").constData());
+    }
+    closeImportWindow(event);
+}
+
+QByteArray TfrmImportDevice::layoutKey(const char* suffix) const
+{
+    return QByteArray(m_texts.section()) + suffix;
 }
 
 void TfrmImportDevice::fill(QStandardItemModel* model, const QVector<SourceDoor>& rows)

@@ -52,6 +52,9 @@ private:
     // overwrite is already agreed. Returns false when the user declined.
     bool addRow(const SourceDoor& row, bool* overwriteAll, bool askOnce);
     bool movable();
+    // The grid layout keys of the source list and the selection: the build's section + "OfImportDevice"
+    // and + "OfDevice".
+    QByteArray layoutKey(const char* suffix) const;
 
     ImportTexts m_texts;
     QSqlDatabase m_db;

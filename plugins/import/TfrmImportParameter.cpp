@@ -7,7 +7,6 @@
 #include "qz/IniFile.h"
 #include "qz/plugin/SectionTexts.h"
 
-#include <QCloseEvent>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,18 +16,6 @@
 #include <QVBoxLayout>
 
 namespace qz::accessimport {
-
-namespace {
-
-QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
 
 TfrmImportParameter::TfrmImportParameter(Build build, QSqlDatabase, int rights, QWidget* parent)
     : QWidget(parent), m_build(build), m_rights(rights)
@@ -53,7 +40,7 @@ TfrmImportParameter::TfrmImportParameter(Build build, QSqlDatabase, int rights, 
     } else {
         m_path = addBox(grid, "lblAccessPath", tr("Path"), "edAccessPath");
         m_open = commandButton(this, "btnOpenAccess", QStringLiteral("..."));
-        grid->addWidget(m_open, 0, 2);
+        grid->addWidget(m_open, grid->rowCount() - 1, 2); // beside the path
         m_password = addBox(grid, "lblAccessPassword", tr("Password"), "edAccessPassword");
         // The TORMIX path is chosen with the file dialog only.
         m_path->setReadOnly(build == Build::TORMIX);
@@ -98,29 +85,20 @@ QLineEdit* TfrmImportParameter::addBox(QGridLayout* grid, const char* label, con
 void TfrmImportParameter::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    const ImportTexts texts(m_build);
-    if (SetupFormLanguage)
-        SetupFormLanguage(this, texts.section());
-    const SourceSettings settings = savedSourceSettings(m_build);
-    if (m_build == Build::PELVA) {
-        m_server->setText(settings.serverName);
-        m_user->setText(settings.userName);
-        m_database->setText(settings.databaseName);
-    } else {
-        m_path->setText(settings.path);
-    }
-    m_password->setText(settings.password);
-    plugin::playCue(PlaySoundOpen);
+    showFirstTime(this, m_shown, ImportTexts(m_build), [this] {
+        const SourceSettings settings = savedSourceSettings(m_build);
+        if (m_build == Build::PELVA) {
+            m_server->setText(settings.serverName);
+            m_user->setText(settings.userName);
+            m_database->setText(settings.databaseName);
+        } else {
+            m_path->setText(settings.path);
+        }
+        m_password->setText(settings.password);
+    });
 }
 
-void TfrmImportParameter::closeEvent(QCloseEvent* event)
-{
-    plugin::playCue(PlaySoundClose);
-    event->accept();
-}
+void TfrmImportParameter::closeEvent(QCloseEvent* event) { closeImportWindow(event); }
 
 SourceSettings TfrmImportParameter::typedSettings() const
 {

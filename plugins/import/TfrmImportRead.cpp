@@ -2,11 +2,9 @@
 
 #include "qz/Binders.h"
 #include "qz/accessimport/EventImport.h"
-#include "qz/plugin/SectionTexts.h"
 #include "qz/records/DateBox.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -54,10 +52,8 @@ TfrmImportRead::TfrmImportRead(Build build, QSqlDatabase db, int rights, QWidget
     }
     layout->addWidget(range);
     auto* commands = new QHBoxLayout;
-    m_import = new QPushButton(tr("OK"), this);
-    m_import->setObjectName(QStringLiteral("btnImport"));
-    m_close = new QPushButton(tr("Close"), this);
-    m_close->setObjectName(QStringLiteral("btnClose"));
+    m_import = commandButton(this, "btnImport", tr("OK"));
+    m_close = commandButton(this, "btnClose", tr("Close"));
     commands->addStretch();
     commands->addWidget(m_import);
     commands->addWidget(m_close);
@@ -75,25 +71,13 @@ TfrmImportRead::TfrmImportRead(Build build, QSqlDatabase db, int rights, QWidget
 void TfrmImportRead::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (SetupFormLanguage)
-        SetupFormLanguage(this, m_texts.section());
-    m_start->setDate(QDate::currentDate());
-    m_end->setDate(QDate::currentDate());
-    plugin::playCue(PlaySoundOpen);
+    showFirstTime(this, m_shown, m_texts, [this] {
+        m_start->setDate(QDate::currentDate());
+        m_end->setDate(QDate::currentDate());
+    });
 }
 
-void TfrmImportRead::closeEvent(QCloseEvent* event)
-{
-    if (m_running) {
-        event->ignore();
-        return;
-    }
-    plugin::playCue(PlaySoundClose);
-    event->accept();
-}
+void TfrmImportRead::closeEvent(QCloseEvent* event) { closeImportWindow(event, m_running); }
 
 void TfrmImportRead::btnMonth1Click(int month)
 {
@@ -104,9 +88,15 @@ void TfrmImportRead::btnMonth1Click(int month)
 
 void TfrmImportRead::showProgress(int done, int total)
 {
-    // The status bar is repainted every few hundred events and at the last one.
+    // The progress window opens with the first event; it and the status bar move every few
+    // hundred events and at the last one.
+    if (done == 1 && ShowProcessFormNoCancel)
+        m_progress = ShowProcessFormNoCancel(1, total, m_status.title->text().toUtf8().constData());
     if (done % 256 != 0 && done != total)
         return;
+    if (m_progress && IncProcessFormPosition)
+        IncProcessFormPosition(m_progress, done - m_progressDone);
+    m_progressDone = done;
     m_status.info->setText(m_texts.text("ImportInformation") + QChar(0xFF1A) + QStringLiteral(" %1/%2").arg(done).arg(total));
     m_status.info->repaint();
     QApplication::processEvents();
@@ -114,43 +104,19 @@ void TfrmImportRead::showProgress(int done, int total)
 
 void TfrmImportRead::btnImportClick()
 {
-    if (!m_source) {
-        m_texts.messageWithReason(notConnectedKey(m_texts.build()), m_sourceError, 0);
+    if (!beginImport(this, m_texts, m_source.get(), m_sourceError, m_running, m_status, "ImportIOData",
+                     {m_import, m_close}))
         return;
-    }
-    if (m_running)
-        return;
-    m_running = true;
-    m_import->setEnabled(false);
-    m_close->setEnabled(false);
-    plugin::playCue(PlaySoundClick);
-    setCursor(Qt::WaitCursor);
-    m_status.title->setText(m_texts.text("ImportIOData"));
-    m_status.info->clear();
-    QApplication::processEvents();
-
     EventCounts counts;
     QString error;
     const bool imported = importEventRange(m_texts.build(), m_db, m_source->db(), m_start->date(), m_end->date(),
                                            &counts, &error, [this](int done, int total) { showProgress(done, total); });
-    unsetCursor();
-    m_running = false;
-    m_import->setEnabled(m_rights & kOkRight);
-    m_close->setEnabled(true);
-    if (!imported) {
-        m_status.title->clear();
-        plugin::playCue(PlaySoundError);
-        m_texts.messageWithReason("ImportDatabaseError", error, 16);
-        return;
-    }
-    m_status.title->setText(m_texts.text("ImportIODataComplete"));
-    m_status.info->setText(m_texts.text("ImportEventCounts")
-                               .arg(counts.read)
-                               .arg(counts.stored)
-                               .arg(counts.present)
-                               .arg(counts.noHolder)
-                               .arg(counts.noDoor)
-                               .arg(counts.failed));
+    if (m_progress && CloseProcessForm)
+        CloseProcessForm(m_progress);
+    m_progress = 0;
+    m_progressDone = 0;
+    endImport(this, m_texts, m_running, m_status, {m_import, m_close}, imported, "ImportDatabaseError", error,
+              eventCountsText(m_texts.text("ImportEventCounts"), counts));
 }
 
 } // namespace qz::accessimport

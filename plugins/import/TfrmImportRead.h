@@ -46,6 +46,8 @@ private:
     QPushButton* m_import = nullptr;
     QPushButton* m_close = nullptr;
     StatusPanels m_status;
+    int m_progress = 0;     // the progress window of a running import, 0 without one
+    int m_progressDone = 0; // the events the progress window has moved by
 };
 
 } // namespace qz::accessimport

@@ -7,7 +7,6 @@
 #include "qz/reportdata/ReportDataFile.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -114,10 +113,8 @@ TfrmImportView::TfrmImportView(Build build, QSqlDatabase db, int rights, QWidget
     connect(m_holderNameButton, &QPushButton::clicked, this, &TfrmImportView::btnHolderNameClick);
 
     auto* commands = new QHBoxLayout;
-    auto* view = new QPushButton(tr("View(&V)"), this);
-    view->setObjectName(QStringLiteral("btnView"));
-    auto* close = new QPushButton(tr("Close"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
+    auto* view = commandButton(this, "btnView", tr("View(&V)"));
+    auto* close = commandButton(this, "btnClose", tr("Close"));
     commands->addStretch();
     commands->addWidget(view);
     commands->addWidget(close);
@@ -145,21 +142,16 @@ QRadioButton* TfrmImportView::addFilter(QGridLayout* grid, int row, const char* 
 void TfrmImportView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (SetupFormLanguage)
-        SetupFormLanguage(this, m_texts.section());
-    m_start->setDate(QDate::currentDate());
-    m_end->setDate(QDate::currentDate());
-    plugin::playCue(PlaySoundOpen);
+    showFirstTime(this, m_shown, m_texts, [this] {
+        m_start->setDate(QDate::currentDate());
+        m_end->setDate(QDate::currentDate());
+    });
 }
 
 void TfrmImportView::closeEvent(QCloseEvent* event)
 {
     m_dataFile->remove();
-    plugin::playCue(PlaySoundClose);
-    event->accept();
+    closeImportWindow(event);
 }
 
 void TfrmImportView::chkTimeClick()

@@ -1,16 +1,18 @@
 // The GAVREL build of the access-data import as the main program runs it: the source settings
 // tested and saved encoded, then the departments, holders and cards and the door events of a
 // source file laid out like KeyLedger.mdb, with the counts the windows report.
-#include "EngineDatabase.h"
-#include "PluginFixture.h"
+#include "ImportWindowFixture.h"
+#include "ProgressBox.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 
 using namespace qztest;
 
@@ -32,32 +34,17 @@ INSERT INTO IOData VALUES ('2026-03-02', '09:00:00', '7-2', 100, 'H1');
 INSERT INTO IOData VALUES ('2026-03-02', '10:00:00', '7-1', 100, 'H9');
 )";
 
-class ImportWindowTest : public PluginTest {
+class ImportWindowTest : public ImportWindowFixture {
 protected:
-    ImportWindowTest() : PluginTest(QStringLiteral("AccessImportGAVREL.so")) {}
+    ImportWindowTest() : ImportWindowFixture(QStringLiteral("AccessImportGAVREL.so")) {}
 
     void SetUp() override
     {
-        PluginTest::SetUp();
-        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("key-ledger"));
-        file.setDatabaseName(sourcePath());
-        ASSERT_TRUE(file.open());
-        QString error;
-        ASSERT_TRUE(runScript(file, QString::fromUtf8(kKeyLedger), &error)) << error.toStdString();
-        file.close();
-        file = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("key-ledger"));
+        ImportWindowFixture::SetUp();
+        writeSourceFile(sourcePath(), kKeyLedger);
     }
 
     QString sourcePath() const { return folder->path() + "KeyLedger.db"; }
-
-    QWidget* open(const char* entry, const char* name)
-    {
-        EXPECT_EQ(run(entry), 1);
-        QWidget* form = window(name);
-        EXPECT_NE(form, nullptr);
-        return form;
-    }
 
     // The settings window: the path typed, tested and saved.
     void saveSettings(const QString& path, const QString& password)
@@ -70,8 +57,6 @@ protected:
         click(form, "btnSaveAccess");
         closeWindow(form);
     }
-
-    QString status(QWidget* form) { return form->findChild<QLabel*>("sbInfo")->text(); }
 };
 
 TEST_F(ImportWindowTest, SettingsAreSavedOnlyAfterASuccessfulTestAndStoredEncoded)
@@ -81,10 +66,7 @@ TEST_F(ImportWindowTest, SettingsAreSavedOnlyAfterASuccessfulTestAndStoredEncode
     auto* save = form->findChild<QPushButton*>("btnSaveAccess");
     setText(form, "edAccessPath", folder->path() + "missing.mdb");
     click(form, "btnTestAccess");
-    ASSERT_EQ(script->shown().size(), 1u);
-    EXPECT_TRUE(script->shown().back().messageText.startsWith("The source database cannot be opened"));
-    EXPECT_EQ(script->shown().back().flags, 16);
-    EXPECT_TRUE(save->isHidden());
+    expectTestRefused(form);
 
     setText(form, "edAccessPath", sourcePath());
     setText(form, "edAccessPassword", "ledger pass");
@@ -94,10 +76,7 @@ TEST_F(ImportWindowTest, SettingsAreSavedOnlyAfterASuccessfulTestAndStoredEncode
     click(form, "btnSaveAccess");
     closeWindow(form);
 
-    const QString ini = readTextFile(folder->path() + "QZMain.ini");
-    EXPECT_TRUE(ini.contains("[GAVRELDatabase]"));
-    EXPECT_FALSE(ini.contains("ledger pass"));
-    EXPECT_FALSE(ini.contains("KeyLedger.db"));
+    expectStoredEncoded("GAVRELDatabase", {"ledger pass", "KeyLedger.db"});
 
     form = open("AccessImportParameter", "frmImportParameter");
     ASSERT_NE(form, nullptr);
@@ -130,7 +109,10 @@ TEST_F(ImportWindowTest, DataAndEventsComeOverWithTheirCounts)
     read->findChild<QDateEdit*>("dtStart")->setDate(QDate(2026, 3, 20));
     click(read, "btnMonth3");
     EXPECT_EQ(read->findChild<QDateEdit*>("dtEnd")->date(), QDate(2026, 3, 31));
-    click(read, "btnImport");
+    // A progress box shows while the events are imported and is gone afterwards.
+    EXPECT_TRUE(progressShownDuring([&] { click(read, "btnImport"); }));
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->objectName() == "frmProcess" && widget->isVisible());
     EXPECT_EQ(status(read), "3 events read: 1 stored, 0 already present, 1 without holder, 1 without door, 0 failed.");
     click(read, "btnImport");
     EXPECT_EQ(status(read), "3 events read: 0 stored, 1 already present, 1 without holder, 1 without door, 0 failed.");
@@ -173,6 +155,24 @@ TEST_F(ImportWindowTest, DevicesAndDoorsAreSelectedAndWrittenInPlace)
     click(form, "btnOneRemove");
     click(form, "btnOk");
     EXPECT_EQ(rows(doors), QStringList({"2|8|1|Yard gate|1"}));
+    closeWindow(form);
+}
+
+TEST_F(ImportWindowTest, DeviceGridsKeepTheirColumnWidths)
+{
+    saveSettings(sourcePath(), QString());
+    QWidget* form = open("AccessImportDevice", "frmImportDevice");
+    ASSERT_NE(form, nullptr);
+    form->findChild<QTableView*>("dgdImportDevice")->horizontalHeader()->resizeSection(0, 123);
+    form->findChild<QTableView*>("dgdDevice")->horizontalHeader()->resizeSection(1, 111);
+    closeWindow(form);
+    EXPECT_EQ(rows("SELECT LayoutKey FROM GridLayout ORDER BY LayoutKey"),
+              QStringList({"QZAccessImportGAVRELOfDevice", "QZAccessImportGAVRELOfImportDevice"}));
+
+    form = open("AccessImportDevice", "frmImportDevice");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->findChild<QTableView*>("dgdImportDevice")->horizontalHeader()->sectionSize(0), 123);
+    EXPECT_EQ(form->findChild<QTableView*>("dgdDevice")->horizontalHeader()->sectionSize(1), 111);
     closeWindow(form);
 }
 

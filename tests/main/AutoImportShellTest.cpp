@@ -1,6 +1,8 @@
 // The main window's automatic import of door events, switched on in its settings window: a
 // missing source is told once, the source that then appears is imported, and an unchanged
-// source stores nothing twice. The periods cannot be typed outside their ranges.
+// source stores nothing twice. The periods cannot be typed outside their ranges. The settings
+// window's time table keeps one row per time, and its "Got" mark lets the next failure note a
+// new reconnect time.
 #include "LoginDriver.h"
 #include "MainShell.h"
 #include "MessageScript.h"
@@ -13,10 +15,13 @@
 #include "qz/IniFile.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -58,6 +63,70 @@ protected:
         settings->findChild<QAbstractButton*>("btnSave")->click();
     }
 
+    // The rows of a statement on the main database, columns joined by "|".
+    QStringList mainRows(const QString& statement)
+    {
+        QStringList rows;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "read");
+            db.setDatabaseName(folder.path() + "KELMAR.db");
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < q.record().count(); ++i)
+                    values << q.value(i).toString();
+                rows << values.join('|');
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("read");
+        return rows;
+    }
+
+    // The GAVREL source named in the program ini, as its settings window saves it.
+    void nameSource(const QString& source)
+    {
+        char encoded[512] = {};
+        qz::StringEncode(source.toUtf8().constData(), encoded);
+        qz::IniFile::write(folder.path() + "QZMain.ini", "GAVRELDatabase", "DatabasePath", QString::fromLatin1(encoded));
+    }
+
+    QWidget* openSettings(TfrmQZMainKTR& window)
+    {
+        window.findChild<QToolButton*>("btnAutoSet")->click();
+        return qztest::shownChild(window, "frmAutoSet");
+    }
+
+    static void clickCell(QTableView* grid, int row, int column)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
+    }
+
+    static void clickTitle(QTableView* grid, int column)
+    {
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+    }
+
+    static QStringList gridTimes(QTableView* grid)
+    {
+        QStringList times;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            times << grid->model()->index(row, 1).data().toString();
+        return times;
+    }
+
+    void exitShell(TfrmQZMainKTR& window)
+    {
+        script.answer("Yes");
+        window.findChild<QAction*>("mnuExit")->trigger();
+        EXPECT_TRUE(waitFor([&] { return !window.isVisible(); }));
+    }
+
     qztest::ProgramFolder folder;
     qztest::MessageScript script;
 };
@@ -73,9 +142,7 @@ TEST_F(AutoImportShellTest, MissingSourceIsToldOnceThenItsEventsAreImportedOnce)
         {"INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann')",
          "INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (3, 7, 1)"});
     const QString source = folder.path() + "KeyLedger.db";
-    char encoded[512] = {};
-    qz::StringEncode(source.toUtf8().constData(), encoded);
-    qz::IniFile::write(folder.path() + "QZMain.ini", "GAVRELDatabase", "DatabasePath", QString::fromLatin1(encoded));
+    nameSource(source);
 
     window.findChild<QToolButton*>("btnAutoSet")->click();
     QWidget* settings = qztest::shownChild(window, "frmAutoSet");
@@ -117,6 +184,112 @@ TEST_F(AutoImportShellTest, MissingSourceIsToldOnceThenItsEventsAreImportedOnce)
     script.answer("Yes");
     window.findChild<QAction*>("mnuExit")->trigger();
     EXPECT_TRUE(waitFor([&] { return !window.isVisible(); }));
+}
+
+TEST_F(AutoImportShellTest, TimeTableKeepsOneRowPerTimeInTheOrderChosen)
+{
+    qztest::LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+    QWidget* settings = openSettings(window);
+    ASSERT_NE(settings, nullptr);
+    auto* grid = settings->findChild<QTableView*>("dbgCheckAutoRun");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "Date");
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "Time");
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "Got");
+
+    // An hour above 23 or a minute above 59 empties its edit; a number below 10 loses its zeros.
+    struct Typed {
+        const char* edit;
+        const char* keys;
+        const char* kept;
+    };
+    for (const Typed& t : {Typed{"edtHH", "24", ""}, Typed{"edtHH", "07", "7"}, Typed{"edtHH", "23", "23"},
+                           Typed{"edtMM", "60", ""}, Typed{"edtMM", "05", "5"}, Typed{"edtMM", "59", "59"}}) {
+        auto* edit = settings->findChild<QLineEdit*>(t.edit);
+        edit->clear();
+        QTest::keyClicks(edit, t.keys);
+        EXPECT_EQ(edit->text(), t.kept) << t.edit << " " << t.keys;
+    }
+    const auto add = [&](const char* hour, const char* minute) {
+        for (auto [name, keys] : {std::pair{"edtHH", hour}, std::pair{"edtMM", minute}}) {
+            auto* edit = settings->findChild<QLineEdit*>(name);
+            edit->clear();
+            QTest::keyClicks(edit, keys);
+        }
+        settings->findChild<QAbstractButton*>("btnAdd")->click();
+    };
+    const QString times = "SELECT CTime, CGot FROM CheckAutoRun ORDER BY CTime";
+    add("8", "05");
+    add("17", "30");
+    add("", "15");
+    EXPECT_EQ(mainRows(times), QStringList({"17:30|0", "8:5|0"}));
+    EXPECT_EQ(gridTimes(grid), QStringList({"17:30", "8:5"}));
+
+    // A click in the Got column marks the time; adding the time again clears the mark.
+    clickCell(grid, 1, 2);
+    EXPECT_EQ(mainRows(times), QStringList({"17:30|0", "8:5|1"}));
+    clickCell(grid, 1, 2);
+    clickCell(grid, 1, 2);
+    add("8", "5");
+    EXPECT_EQ(mainRows(times), QStringList({"17:30|0", "8:5|0"}));
+
+    // A title click orders by its column, descending and ascending in turn.
+    clickTitle(grid, 1);
+    EXPECT_EQ(gridTimes(grid), QStringList({"8:5", "17:30"}));
+    clickTitle(grid, 1);
+    EXPECT_EQ(gridTimes(grid), QStringList({"17:30", "8:5"}));
+
+    clickCell(grid, 0, 1);
+    settings->findChild<QAbstractButton*>("btnDel")->click();
+    EXPECT_EQ(mainRows(times), QStringList({"8:5|0"}));
+
+    // The grid's column widths come back when the window opens again.
+    grid->horizontalHeader()->resizeSection(1, 151);
+    settings->findChild<QAbstractButton*>("btnExitNew")->click();
+    ASSERT_TRUE(waitFor([&] { return qztest::shownChild(window, "frmAutoSet") == nullptr; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settings = openSettings(window);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->findChild<QTableView*>("dbgCheckAutoRun")->horizontalHeader()->sectionSize(1), 151);
+    EXPECT_TRUE(script.shown().empty());
+    settings->parentWidget()->close();
+    exitShell(window);
+}
+
+TEST_F(AutoImportShellTest, GotMarkLetsTheNextFailureNoteANewReconnectTime)
+{
+    qztest::LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+    QTime now(12, 0);
+    window.autoImport()->setClock([&] { return QDateTime(QDate(2026, 3, 12), now); });
+    nameSource(folder.path() + "missing.db");
+    const auto fails = [&] {
+        switchOn(window);
+        return waitFor([&] { return window.statusText(2).startsWith("The GAVREL database file cannot be read"); });
+    };
+    const auto noted = [&] { return qz::IniFile::read(folder.path() + "QZMain.ini", "System", "DBReconnectTime"); };
+    ASSERT_NE(openSettings(window), nullptr);
+    ASSERT_TRUE(fails());
+    EXPECT_EQ(noted(), "13:0");
+    now = QTime(14, 0);
+    ASSERT_TRUE(fails());
+    EXPECT_EQ(noted(), "13:0") << "a later failure keeps the time noted";
+
+    QWidget* settings = qztest::shownChild(window, "frmAutoSet");
+    for (auto [name, keys] : {std::pair{"edtHH", "8"}, std::pair{"edtMM", "5"}})
+        QTest::keyClicks(settings->findChild<QLineEdit*>(name), keys);
+    settings->findChild<QAbstractButton*>("btnAdd")->click();
+    clickCell(settings->findChild<QTableView*>("dbgCheckAutoRun"), 0, 2);
+    ASSERT_TRUE(fails());
+    EXPECT_EQ(noted(), "15:0");
+    ASSERT_EQ(script.shown().size(), 1u) << "the failure was told once";
+    settings->parentWidget()->close();
+    exitShell(window);
 }
 
 } // namespace

@@ -386,7 +386,8 @@ TEST_F(WorkFlowTest, PictureFontsAreBoldInTheLanguageFontWithTheFirstLabelLarger
 TEST(WorkFlowWithLibraries, ShowsTheShippedIdlePictureOfTheLanguage)
 {
     qztest::ProgramFolder folder;
-    for (const char* name : {"Background.jpg", "GroupBasic.jpg", "GroupAttendance.jpg", "GroupSystem.jpg"})
+    for (const char* name :
+         {"Background.jpg", "GroupBasic.jpg", "GroupAttendance.jpg", "GroupSystem.jpg", "GroupAccessImport.jpg"})
         EXPECT_FALSE(qz::loadJpegFile(qztest::appDir() + "Image/" + name).isNull()) << name;
 
     shelltest::RealLibraries libraries(folder);

@@ -28,4 +28,19 @@ bool cancelProgressDuring(const std::function<void()>& action)
     return cancelled;
 }
 
+bool progressShownDuring(const std::function<void()>& action)
+{
+    bool shown = false;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            shown = shown || (widget->objectName() == "frmProcess" && widget->isVisible());
+    });
+    look.start();
+    action();
+    look.stop();
+    return shown;
+}
+
 } // namespace qztest

@@ -8,4 +8,7 @@ namespace qztest {
 // box shows, once; true when Cancel was pressed.
 bool cancelProgressDuring(const std::function<void()>& action);
 
+// Runs action and tells whether a progress box showed while it ran.
+bool progressShownDuring(const std::function<void()>& action);
+
 } // namespace qztest

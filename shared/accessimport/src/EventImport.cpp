@@ -13,6 +13,16 @@
 
 namespace qz::accessimport {
 
+QString eventCountsText(const QString& pattern, const EventCounts& counts)
+{
+    return pattern.arg(counts.read)
+        .arg(counts.stored)
+        .arg(counts.present)
+        .arg(counts.noHolder)
+        .arg(counts.noDoor)
+        .arg(counts.failed);
+}
+
 namespace {
 
 // A card number as text, so that 1, 1.0 and "0001" compare alike; empty for none.

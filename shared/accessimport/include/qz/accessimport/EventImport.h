@@ -31,6 +31,10 @@ struct EventCounts {
     bool operator==(const EventCounts&) const = default;
 };
 
+// A counts text: pattern with %1 to %6 filled by read, stored, present, noHolder, noDoor and
+// failed.
+QString eventCountsText(const QString& pattern, const EventCounts& counts);
+
 // Called after each source event: done events of total.
 using EventProgress = std::function<void(int done, int total)>;
 
