@@ -42,24 +42,6 @@ protected:
         return form;
     }
 
-    // Answers the next file dialog as a user does: the path typed into its name box, then Open.
-    static void answerFileDialog(const QString& path)
-    {
-        auto* poll = new QTimer;
-        poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, path] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-            if (!name || !name->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            name->setText(path);
-            static_cast<QDialog*>(dialog)->accept(); // the Open button's action
-        });
-        poll->start();
-    }
-
     // The settings window's test failed: one error box saying the source cannot be opened, and
     // Save stays hidden.
     void expectTestRefused(QWidget* form)

@@ -1,6 +1,7 @@
 // The TORMIX build of the access-data import as the main program runs it: the source file
 // chosen in the settings window, tested and saved encoded, then the departments, holders and
 // cards of a source file laid out like TORMIX.mdb.
+#include "FolderListing.h"
 #include "ImportWindowFixture.h"
 
 #include <QPushButton>
@@ -36,13 +37,13 @@ TEST_F(TormixWindowTest, ChosenSourceIsTestedSavedEncodedAndItsCardsComeOver)
     QWidget* form = open("AccessImportParameter", "frmImportParameter");
     ASSERT_NE(form, nullptr);
     auto* save = form->findChild<QPushButton*>("btnSaveAccess");
-    answerFileDialog(other);
+    qztest::answerFileDialog(other);
     click(form, "btnOpenAccess");
     EXPECT_EQ(text(form, "edAccessPath"), other);
     click(form, "btnTestAccess");
     expectTestRefused(form);
 
-    answerFileDialog(source);
+    qztest::answerFileDialog(source);
     click(form, "btnOpenAccess");
     setText(form, "edAccessPassword", "tormix pass");
     click(form, "btnTestAccess");

@@ -5,6 +5,7 @@
 #include "AttendanceWindowFixture.h"
 
 #include "qz/records/DateBox.h"
+#include "FolderListing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -197,7 +198,7 @@ TEST_F(AbsenceViewWindowTest, TheExportSaysWhenTheWorkbookCannotBeWritten)
     ASSERT_NE(form, nullptr);
     QTemporaryDir dir;
     const auto exportTo = [&](const QString& path) {
-        answerSaveDialog(path, [](QFileDialog* dialog) {
+        qztest::answerFileDialog(path, [](QFileDialog* dialog) {
             EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith("_Absence Data Export.xlsx"));
         });
         click(form, "btnExport");

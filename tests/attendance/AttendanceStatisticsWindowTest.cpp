@@ -3,6 +3,7 @@
 // the statistics window and reopens it with the saved order.
 #include "AttendanceWindowFixture.h"
 #include "EngineDatabase.h"
+#include "FolderListing.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -136,12 +137,12 @@ TEST_F(StatisticsWindowTest, TheExportWritesTheShownRowsWithTheChosenCharacters)
     chooseItem(form, "edFieldLastChar", 2);   // "
     EXPECT_EQ(text(form, "edtExample"), "\"A001\",\"1,890 / 2\",\"0\",\"0\",");
     const QString file = folder->path() + "statistics.txt";
-    answerSaveDialog(file);
+    qztest::answerFileDialog(file);
     click(form, "btnExport");
     EXPECT_EQ(lastMessage(), "DataExportOK");
     EXPECT_EQ(qztest::readTextFile(file), "\"A001\",\"1,890 / 2\",\"00\",\"00\",\r\n\"B002\",\"0 / 0\",\"90\",\"00\",\r\n");
 
-    answerSaveDialog("/proc/statistics.txt");
+    qztest::answerFileDialog("/proc/statistics.txt");
     click(form, "btnExport");
     EXPECT_EQ(lastMessage(), "StatisticsExportFailed");
     EXPECT_EQ(script->shown().back().flags, 16);

@@ -18,25 +18,6 @@
 
 namespace attendancetest {
 
-void answerSaveDialog(const QString& path, std::function<void(QFileDialog*)> check)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, path, check] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (!name || !name->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (check)
-            check(dialog);
-        name->setText(path);
-        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-    });
-    poll->start();
-}
-
 int AttendanceWindowTest::runModal(const char* entry, const std::function<void(QWidget*)>& drive)
 {
     bool driven = false;

@@ -34,12 +34,6 @@ protected:
     void seedOfficeAndPlant(std::initializer_list<const char*> statements);
 };
 
-// Answers the next save dialog: once it is up, check (if given) sees it, the path is typed into
-// its name box and the dialog is accepted as Save does, without the dialog's own checks, so a
-// path the dialog would refuse reaches the window too. Typing the name avoids the race of
-// choosing a file while the dialog still loads its folder.
-void answerSaveDialog(const QString& path, std::function<void(QFileDialog*)> check = {});
-
 // The default locale of a user's desktop, for as long as the object lives.
 class LocaleScope {
 public:

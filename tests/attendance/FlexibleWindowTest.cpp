@@ -3,6 +3,7 @@
 // rows of another workstation untouched; Cancel leaving the earlier rows; the exports with the
 // least period of the box and a failed save said as such; the Print right.
 #include "AttendanceWindowFixture.h"
+#include "FolderListing.h"
 #include "ProgressBox.h"
 #include "ZipReader.h"
 
@@ -145,7 +146,7 @@ TEST_F(FlexibleWindowTest, TheExportsUseTheLeastPeriodOfTheBoxAndSayWhenTheSaveF
     EXPECT_EQ(shownMessages(), QStringList({"RunViewFirst"}));
 
     QTemporaryDir dir;
-    answerSaveDialog(dir.filePath("all.xlsx"));
+    qztest::answerFileDialog(dir.filePath("all.xlsx"));
     click(form, "btnExport");
     EXPECT_EQ(lastMessage(), "DataExportOK");
     const std::optional<QByteArray> strings = reportdatatest::readZipMember(dir.filePath("all.xlsx"), "xl/sharedStrings.xml");
@@ -155,7 +156,7 @@ TEST_F(FlexibleWindowTest, TheExportsUseTheLeastPeriodOfTheBoxAndSayWhenTheSaveF
 
     click(form, "btnViewSum");
     // A folder nobody may write to: the box says what failed.
-    answerSaveDialog(QStringLiteral("/sys/flexible-sum.xlsx"));
+    qztest::answerFileDialog(QStringLiteral("/sys/flexible-sum.xlsx"));
     click(form, "btnExportSum");
     EXPECT_TRUE(lastMessage().startsWith("The workbook could not be written, so nothing was exported: cannot create a temporary file in /sys"))
         << lastMessage().toStdString();

@@ -4,6 +4,7 @@
 // Delete key, the workbook export reports a failed save, the report, and the punch patch window
 // opened from the list.
 #include "AttendanceWindowFixture.h"
+#include "FolderListing.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -261,7 +262,7 @@ TEST_F(ManualPunchWindowTest, TheExportReportsAFailedSaveAndWritesTheList)
     ASSERT_NE(form, nullptr);
     QTemporaryDir dir;
     const auto exportTo = [&](const QString& path) {
-        answerSaveDialog(path);
+        qztest::answerFileDialog(path);
         click(form, "btnExport");
     };
     // A folder holds the chosen name: the workbook cannot be written there.

@@ -2,6 +2,7 @@
 // computed and printed (the engine's headless rows), the range check, the scope of one
 // department, and the workbook of the stored rows read back in hours.
 #include "AttendanceWindowFixture.h"
+#include "FolderListing.h"
 #include "ZipReader.h"
 
 #include <QApplication>
@@ -175,7 +176,7 @@ TEST_F(WorkTimeWindowTest, TheExportWritesTheStoredRowsInHours)
     typeOverAll(form, "cmbYear", "2026");
     QTemporaryDir dir;
     const auto exportTo = [&](const QString& path) {
-        answerSaveDialog(path);
+        qztest::answerFileDialog(path);
         click(form, "btnExport");
     };
     ASSERT_TRUE(QDir(dir.path()).mkdir("taken.xlsx"));

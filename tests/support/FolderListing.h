@@ -1,20 +1,46 @@
 #pragma once
 // For the file dialogs, which must list a folder without reading the files in it: a file that
-// tells whether anything opened it (the kernel's inotify), and the next file dialog cancelled
-// once it lists a file.
+// tells whether anything opened it (the kernel's inotify), the next file dialog cancelled once it
+// lists a file, and the next file dialog answered as a user does.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QString>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/inotify.h>
 #include <unistd.h>
 
 namespace qztest {
+
+// Answers the next file dialog as a user does: once it is up, check (if given) sees it, the path
+// is typed into its name box and the dialog is accepted without the dialog's own checks, so a
+// path the dialog would refuse reaches the window too. Typing the name avoids the race of
+// choosing a file while the dialog still loads its folder.
+inline void answerFileDialog(const QString& path, std::function<void(QFileDialog*)> check = {})
+{
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, path, check] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name || !name->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (check)
+            check(dialog);
+        name->setText(path);
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    });
+    poll->start();
+}
 
 class FileOpenWatch {
 public:
