@@ -88,6 +88,31 @@ StatusPanels addStatusPanels(QWidget* window, QBoxLayout* layout, int titleWidth
     return panels;
 }
 
+void ImportProgress::move(int done, int total)
+{
+    if (done == 1) {
+        close();
+        if (ShowProcessFormNoCancel)
+            m_handle = ShowProcessFormNoCancel(1, total, m_status.title->text().toUtf8().constData());
+    }
+    if (done % 256 != 0 && done != total)
+        return;
+    if (m_handle && IncProcessFormPosition)
+        IncProcessFormPosition(m_handle, done - m_done);
+    m_done = done;
+    m_status.info->setText(m_texts.text("ImportInformation") + QChar(0xFF1A) + QStringLiteral(" %1/%2").arg(done).arg(total));
+    m_status.info->repaint();
+    QApplication::processEvents();
+}
+
+void ImportProgress::close()
+{
+    if (m_handle && CloseProcessForm)
+        CloseProcessForm(m_handle);
+    m_handle = 0;
+    m_done = 0;
+}
+
 QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* button = new QPushButton(caption, parent);

@@ -75,6 +75,26 @@ void closeImportWindow(QCloseEvent* event, bool running = false);
 // the wait cursor.
 bool beginImport(QWidget* window, const ImportTexts& texts, const SourceConnection* source, const QString& sourceError,
                  bool& running, const StatusPanels& status, const char* stepKey, const QList<QWidget*>& busy);
+// The utility library's progress window of one step of an import run (the step named by the
+// status bar's first panel), and the step's count in the second panel. The step's first row
+// opens the window; it and the count move every few hundred rows and at the last one.
+class ImportProgress {
+public:
+    ImportProgress(const ImportTexts& texts, const StatusPanels& status) : m_texts(texts), m_status(status) {}
+    ~ImportProgress() { close(); }
+    ImportProgress(const ImportProgress&) = delete;
+    ImportProgress& operator=(const ImportProgress&) = delete;
+
+    void move(int done, int total);
+    void close();
+
+private:
+    const ImportTexts& m_texts;
+    StatusPanels m_status;
+    int m_handle = 0; // the progress window, 0 without one
+    int m_done = 0;   // the rows the window has moved by
+};
+
 // Its end: the cursor back, the run cleared and the busy controls enabled; then a failure sounds
 // and shows the message of failureKey with the database's reason, and a success shows the
 // complete text and the counts.

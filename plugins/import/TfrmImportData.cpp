@@ -101,7 +101,17 @@ void TfrmImportData::btnImportClick()
     DataCounts counts;
     QString error;
     const bool read = readDataRows(m_texts.build(), m_source->db(), steps, key, &rows, &error);
-    const bool imported = read && importData(m_db, rows, steps, names, QDate::currentDate(), &counts, &error);
+    // Each step shows its own title and progress window.
+    ImportProgress progress(m_texts, m_status);
+    const auto taken = [&](DataStep step, int done, int total) {
+        if (done == 1) {
+            static const char* const kTitles[] = {"ImportDepartmentData", "ImportHolderData", "ImportCardData"};
+            m_status.title->setText(m_texts.text(kTitles[int(step)]));
+        }
+        progress.move(done, total);
+    };
+    const bool imported = read && importData(m_db, rows, steps, names, QDate::currentDate(), &counts, &error, taken);
+    progress.close();
     endImport(this, m_texts, m_running, m_status, {m_panel, m_import}, imported,
               read ? "ImportDatabaseError" : "ImportSourceError", error, countsText(counts));
 }

@@ -86,22 +86,6 @@ void TfrmImportRead::btnMonth1Click(int month)
     m_end->setDate(QDate(first.year(), month, first.daysInMonth()));
 }
 
-void TfrmImportRead::showProgress(int done, int total)
-{
-    // The progress window opens with the first event; it and the status bar move every few
-    // hundred events and at the last one.
-    if (done == 1 && ShowProcessFormNoCancel)
-        m_progress = ShowProcessFormNoCancel(1, total, m_status.title->text().toUtf8().constData());
-    if (done % 256 != 0 && done != total)
-        return;
-    if (m_progress && IncProcessFormPosition)
-        IncProcessFormPosition(m_progress, done - m_progressDone);
-    m_progressDone = done;
-    m_status.info->setText(m_texts.text("ImportInformation") + QChar(0xFF1A) + QStringLiteral(" %1/%2").arg(done).arg(total));
-    m_status.info->repaint();
-    QApplication::processEvents();
-}
-
 void TfrmImportRead::btnImportClick()
 {
     if (!beginImport(this, m_texts, m_source.get(), m_sourceError, m_running, m_status, "ImportIOData",
@@ -109,12 +93,10 @@ void TfrmImportRead::btnImportClick()
         return;
     EventCounts counts;
     QString error;
+    ImportProgress progress(m_texts, m_status);
     const bool imported = importEventRange(m_texts.build(), m_db, m_source->db(), m_start->date(), m_end->date(),
-                                           &counts, &error, [this](int done, int total) { showProgress(done, total); });
-    if (m_progress && CloseProcessForm)
-        CloseProcessForm(m_progress);
-    m_progress = 0;
-    m_progressDone = 0;
+                                           &counts, &error, [&](int done, int total) { progress.move(done, total); });
+    progress.close();
     endImport(this, m_texts, m_running, m_status, {m_import, m_close}, imported, "ImportDatabaseError", error,
               eventCountsText(m_texts.text("ImportEventCounts"), counts));
 }

@@ -32,8 +32,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void showProgress(int done, int total);
-
     ImportTexts m_texts;
     QSqlDatabase m_db;
     int m_rights;
@@ -46,8 +44,6 @@ private:
     QPushButton* m_import = nullptr;
     QPushButton* m_close = nullptr;
     StatusPanels m_status;
-    int m_progress = 0;     // the progress window of a running import, 0 without one
-    int m_progressDone = 0; // the events the progress window has moved by
 };
 
 } // namespace qz::accessimport

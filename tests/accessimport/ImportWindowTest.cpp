@@ -98,7 +98,10 @@ TEST_F(ImportWindowTest, DataAndEventsComeOverWithTheirCounts)
     exec("INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (3, 7, 1)");
     QWidget* data = open("AccessImportData", "frmImportData");
     ASSERT_NE(data, nullptr);
-    click(data, "btnImport");
+    // Each step shows a progress box while it runs; none is left afterwards.
+    EXPECT_TRUE(progressShownDuring([&] { click(data, "btnImport"); }));
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->objectName() == "frmProcess" && widget->isVisible());
     EXPECT_EQ(status(data), "Departments: 1 added, 0 rewritten, 0 kept, 0 skipped. Holders: 1 added, 0 rewritten, 0 kept, "
                             "0 skipped. Cards: 1 added, 0 rewritten, 0 kept, 0 skipped.");
     EXPECT_EQ(rows("SELECT HolderNo, DepartmentNo FROM HolderData"), QStringList({"H1|D1"}));

@@ -14,7 +14,10 @@ namespace {
 
 class DataRun {
 public:
-    DataRun(QSqlDatabase& main, QString* error) : m_main(main), m_dialect(SqlDialect::of(main)), m_error(error) {}
+    DataRun(QSqlDatabase& main, QString* error, const DataProgress& progress)
+        : m_main(main), m_dialect(SqlDialect::of(main)), m_error(error), m_progress(progress)
+    {
+    }
 
     bool departments(const QVector<SourceDepartment>& rows, bool over, StepCounts* counts);
     bool holders(const QVector<SourceHolder>& rows, bool over, StepCounts* counts);
@@ -41,10 +44,16 @@ private:
     // The keys of a table's key column, lower-cased (keys compare without regard to case).
     bool keys(const QString& sql, QSet<QString>* keys);
     bool repairColumn(const char* table, const char* key, const char* name, const QString& text);
+    void taken(DataStep step, int done, qsizetype total)
+    {
+        if (m_progress)
+            m_progress(step, done, int(total));
+    }
 
     QSqlDatabase& m_main;
     SqlDialect m_dialect;
     QString* m_error;
+    const DataProgress& m_progress;
 };
 
 bool DataRun::put(const QString& table, const QStringList& columns, const QVariantList& values, const QString& update,
@@ -80,7 +89,9 @@ bool DataRun::keys(const QString& sql, QSet<QString>* keys)
 
 bool DataRun::departments(const QVector<SourceDepartment>& rows, bool over, StepCounts* counts)
 {
+    int done = 0;
     for (const SourceDepartment& row : rows) {
+        taken(DataStep::Departments, ++done, rows.size());
         if (row.key.isEmpty()) {
             ++counts->skipped;
             continue;
@@ -100,7 +111,9 @@ bool DataRun::holders(const QVector<SourceHolder>& rows, bool over, StepCounts* 
     QSet<QString> departments;
     if (!keys(QStringLiteral("SELECT DepartmentNo FROM DepartmentData"), &departments))
         return false;
+    int done = 0;
     for (const SourceHolder& row : rows) {
+        taken(DataStep::Holders, ++done, rows.size());
         if (row.key.isEmpty()) {
             ++counts->skipped;
             continue;
@@ -123,7 +136,9 @@ bool DataRun::cards(const QVector<SourceCard>& rows, bool over, StepCounts* coun
     QSet<QString> holders;
     if (!keys(QStringLiteral("SELECT HolderNo FROM HolderData"), &holders))
         return false;
+    int done = 0;
     for (const SourceCard& row : rows) {
+        taken(DataStep::Cards, ++done, rows.size());
         bool number = false;
         const double cardNo = row.cardNo.toDouble(&number);
         if (!number) {
@@ -179,11 +194,11 @@ bool DataRun::repair(const RepairNames& names, const QDate& today)
 } // namespace
 
 bool importData(QSqlDatabase& main, const DataRows& rows, const DataSteps& steps, const RepairNames& names,
-                const QDate& today, DataCounts* counts, QString* error)
+                const QDate& today, DataCounts* counts, QString* error, const DataProgress& progress)
 {
     DataCounts these;
     QString message;
-    DataRun run(main, &message);
+    DataRun run(main, &message, progress);
     const bool written = inWriteTransaction(main, [&] {
         return (!steps.departments || run.departments(rows.departments, steps.overDepartments, &these.departments))
             && (!steps.holders || run.holders(rows.holders, steps.overHolders, &these.holders))

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 namespace qz::accessimport {
 
 struct DataSteps {
@@ -58,8 +60,13 @@ struct RepairNames {
     QString type;
 };
 
+enum class DataStep { Departments, Holders, Cards };
+// Told as each source row of a step is taken up: its step, its number (from 1) and the step's
+// rows.
+using DataProgress = std::function<void(DataStep step, int done, int total)>;
+
 bool importData(QSqlDatabase& main, const DataRows& rows, const DataSteps& steps, const RepairNames& names,
-                const QDate& today, DataCounts* counts, QString* error);
+                const QDate& today, DataCounts* counts, QString* error, const DataProgress& progress = {});
 
 // Reads the rows of the chosen steps from the build's source.
 bool readDataRows(Build build, QSqlDatabase& source, const DataSteps& steps, HolderKey key, DataRows* rows,
