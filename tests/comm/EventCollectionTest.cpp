@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -253,6 +254,24 @@ TEST_F(EventCollection, AControllerThatGoesSilentIsLoggedOfflineAndOnlineAgain)
     withSim(31, [](SimController& sim) { sim.faults.silent = false; });
     runUntil([&] { return rows(logged).size() == 2; });
     EXPECT_EQ(rows(logged), (std::vector<std::string>{"31|0|QZCOM|1", "31|0|QZCOM|2"}));
+}
+
+TEST_F(EventCollection, AnOfflineRecordTheDatabaseRefusedIsLoggedOnceItTakesRowsAgain)
+{
+    addLine(3, 3, {{3, 3}});
+    exec(QStringLiteral("CREATE TRIGGER log_fail BEFORE INSERT ON CommunicationError "
+                         "BEGIN SELECT RAISE(ABORT, 'disk gone'); END"));
+    open();
+    run(6000);
+    withSim(31, [](SimController& sim) { sim.faults.silent = true; });
+    const QString journal = folder.path() + QStringLiteral("QZComQuarantine.jsonl");
+    runUntil([&] { return QFileInfo::exists(journal); }); // the offline record was refused
+
+    exec(QStringLiteral("DROP TRIGGER log_fail"));
+    const QString logged = QStringLiteral("SELECT DeviceNo, ModuleNo, UserID, CommunicationErrorStatus FROM CommunicationError");
+    runUntil([&] { return !rows(logged).empty(); });
+    run(40000); // the controller stays silent: more re-arms
+    EXPECT_EQ(rows(logged), (std::vector<std::string>{"31|0|QZCOM|1"}));
 }
 
 TEST_F(EventCollection, AFailingDatabaseAcknowledgesNothingAndTheRestIsCollectedOnceItWorks)
