@@ -1,6 +1,7 @@
 // The communication monitor as a host and its user see it: QZCom loaded from a program folder,
 // simulated controllers on a serial line (a pseudo-terminal), the TCP server port and a TCP
-// client port; the window driven through its controls.
+// client port; the window driven through its controls. With the host's common module lent, the
+// event store's notices reach the window.
 #include "CommunicationMonitor.h"
 #include "Engine.h"
 #include "ProgramFolder.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -160,7 +162,7 @@ protected:
     void open(std::initializer_list<int> devices)
     {
         folder.writeFile(QStringLiteral("QZMain.ini"),
-                         "[System]\nCommunicationTimeout=100\nCommunicationRetryCount=1\n[SerialPorts]\n" + ini);
+                         "[System]\nCommunicationTimeout=100\nCommunicationRetryCount=1\n[SerialPorts]\n" + ini + sections);
         ASSERT_EQ(fn<types::OpenCommunication_t>("OpenCommunication")(), 1);
         fn<types::OpenNetCommunication_t>("OpenNetCommunication")(serverPort);
         ASSERT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1);
@@ -184,8 +186,10 @@ protected:
 
     qztest::ProgramFolder folder;
     QSqlDatabase db;
+    std::unique_ptr<qztest::Library> common; // lent to the library by some tests
     std::unique_ptr<qztest::Library> library;
     QByteArray ini;
+    QByteArray sections; // more sections of QZMain.ini
     std::vector<SimLine*> dials; // lines that dial the TCP server port with link id 41
     const int serverPort = freePort();
 };
@@ -351,6 +355,50 @@ TEST_F(CommunicationMonitor, PollPauseStopsTheEventRecordsUntilItIsUnticked)
     EXPECT_TRUE(QTest::qWaitFor([&] { return pause->isChecked(); })) << "the box follows a pause the host asks for";
     fn<types::SetDevicePoll_t>("SetDevicePoll")(1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pause->isChecked(); }));
+}
+
+TEST_F(CommunicationMonitor, ShowsTheEventStoresNoticesWhenTheExportFileFailsAndWorksAgain)
+{
+    // The common module's program ini (QZMain.ini of the program folder) switches the export
+    // file on, into a folder that a file stands in the way of.
+    folder.copyFromApp({QStringLiteral("QZCommon.so")});
+    common = std::make_unique<qztest::Library>(folder.path() + "QZCommon.so");
+    ASSERT_TRUE(common->loaded()) << common->error();
+    common->symbol<void (*)(const char*)>("SetProgramPath")(folder.path().toUtf8().constData());
+    fn<types::SetGlobalFunction_t>("SetGlobalFunction")(common->handle(), nullptr, nullptr, nullptr, nullptr, 0);
+    sections = "[IODataExport]\nAutoExport=1\nExportPath=Export/\nSubDir=0\n";
+    folder.writeFile(QStringLiteral("Export"), "not a folder");
+    SimLine line;
+    std::string path;
+    ASSERT_TRUE(line.openPty(path)) << line.error();
+    ini = "COM3=" + QByteArray::fromStdString(path) + "\n";
+    addPort(1, 1, QStringLiteral("COM3:9600,n,8,1"));
+    SimController& controller = addDevice(line, 1, 3, 1, 1);
+    {
+        std::lock_guard lock(line.mutex());
+        controller.addEvent(devsim::family3Record(1, SimTime{2026, 12, 13, 8, 1, 2}, 1234, 11, 0));
+    }
+    open({1});
+    show();
+    QWidget* window = monitorWindow();
+    ASSERT_NE(window, nullptr);
+    const auto shown = [&](const char* text) {
+        for (const std::string& notice : linesOf(window, "lstNotice"))
+            if (notice.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("The IO data export file cannot be written"); }, 20000))
+        << joined(linesOf(window, "lstNotice"));
+    QSqlQuery stored(QStringLiteral("SELECT COUNT(*) FROM IOData WHERE CardNo = 1234"), db);
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(stored.value(0).toInt(), 1) << "the punch is stored all the same";
+
+    ASSERT_TRUE(QFile::remove(folder.path() + QStringLiteral("Export")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("The IO data export file is written again"); }, 20000))
+        << joined(linesOf(window, "lstNotice"));
+    EXPECT_EQ(folder.readFile(QStringLiteral("Export/20261213.txt")).count('\n'), 1);
 }
 
 TEST(CommunicationMonitorNotices, APostedNoticeAppearsInTheListNewestLast)
