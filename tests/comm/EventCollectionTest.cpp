@@ -4,9 +4,11 @@
 // a type-31 controller gets "A2" until it answers; a failing database acknowledges nothing and
 // loses nothing; anti-passback reaches the group; SetDevicePoll holds the threads.
 // The poll threads' waits run on a manual clock, so 30-second waits take no real time.
+// Built with QZ_TEST_MARIADB, the punches are collected into the test MariaDB server instead.
 #include "Engine.h"
 #include "EventStoreWorker.h"
 #include "ManualClock.h"
+#include "MariaDbFixture.h"
 #include "ProgramFolder.h"
 #include "SimLine.h"
 
@@ -65,9 +67,20 @@ protected:
     void SetUp() override
     {
         folder.copyFromApp({QStringLiteral("QZSource.db"), QStringLiteral("QZCommon.so")});
+#ifdef QZ_TEST_MARIADB
+        if (!qztest::testMariaDbConfigured())
+            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
+        db = qztest::addTestMariaDb(QUuid::createUuid().toString());
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        ASSERT_TRUE(qztest::recreateTemplateTables(
+            db, db.connectionName() + QStringLiteral("_template"),
+            {"DevicePort", "DeviceUnit", "DoorUnit", "DIUnit", "DOUnit", "CardData", "HolderData", "DepartmentData",
+             "KM490Door", "IOData", "DIDOData", "AlarmData", "CommunicationError"}));
+#else
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QUuid::createUuid().toString());
         db.setDatabaseName(folder.path() + "QZSource.db");
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+#endif
         common = std::make_unique<qztest::Library>(folder.path() + "QZCommon.so");
         ASSERT_TRUE(common->loaded()) << common->error();
         common->symbol<void (*)(const char*)>("SetProgramPath")(folder.path().toUtf8().constData());
@@ -247,6 +260,9 @@ TEST_F(EventCollection, PunchesFromSimulatedControllersReachIODataAndTheExportFi
             << "each type-2 record acknowledged once, with its sequence";
     });
 }
+
+#ifndef QZ_TEST_MARIADB
+// The rest holds whatever the database: the waits and links, and faults made with SQLite triggers.
 
 TEST_F(EventCollection, AControllerThatGoesSilentIsLoggedOfflineAndOnlineAgain)
 {
@@ -437,3 +453,4 @@ TEST_F(EventCollection, AControllerThatDialsInAgainIsPolledAtOnce)
     EXPECT_EQ(rows(QStringLiteral("SELECT CommunicationErrorStatus FROM CommunicationError")), (std::vector<std::string>{"1"}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData")), 1);
 }
+#endif
