@@ -2,9 +2,9 @@
 // simulated controllers on a serial line (a pseudo-terminal), the TCP server port and a TCP
 // client port; the window driven through its controls. With the host's common module lent, the
 // event store's notices reach the window.
+#include "ComLibraryFixture.h"
 #include "CommunicationMonitor.h"
 #include "Engine.h"
-#include "ProgramFolder.h"
 #include "SimLine.h"
 
 #include "qz/ExportTypes.h"
@@ -16,18 +16,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
-#include <QUuid>
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <array>
 #include <memory>
@@ -40,18 +32,7 @@ using qz::devsim::SimTime;
 
 namespace {
 
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using qztest::freePort;
 
 QWidget* monitorWindow()
 {
@@ -101,59 +82,20 @@ std::string joined(const Lines& lines)
     return text;
 }
 
-class CommunicationMonitor : public ::testing::Test {
+class CommunicationMonitor : public qztest::ComLibraryFixture {
 protected:
     void SetUp() override
     {
-        folder.copyFromApp({QStringLiteral("QZCom.so"), QStringLiteral("QZSource.db")});
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QUuid::createUuid().toString());
-        db.setDatabaseName(folder.path() + "QZSource.db");
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        library = std::make_unique<qztest::Library>(folder.path() + "QZCom.so");
-        ASSERT_TRUE(library->loaded()) << library->error();
+        ComLibraryFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         fn<types::SetGlobalFunction_t>("SetGlobalFunction")(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
         fn<types::SetADOConnection_t>("SetADOConnection")(&db);
     }
 
-    void TearDown() override
-    {
-        if (library && library->loaded()) {
-            fn<types::CloseDevicePort_t>("CloseDevicePort")();
-            fn<types::CloseCommunication_t>("CloseCommunication")();
-        }
-        library.reset();
-        const QString name = db.connectionName();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
-
-    template <typename F>
-    F fn(const char* name) const
-    {
-        F f = library->symbol<F>(name);
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
-
-    void exec(const QString& sql, const QVariantList& values)
-    {
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.prepare(sql)) << query.lastError().text().toStdString();
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
-    }
-    void addPort(int portNo, int type, const QString& value)
-    {
-        exec(QStringLiteral("INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, ?, ?)"),
-             {portNo, type, value});
-    }
     SimController& addDevice(SimLine& line, int deviceNo, int type, int address, int portNo)
     {
-        exec(QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceEnabled, DeviceID, DeviceTypeNo, DevicePortNo)"
-                            " VALUES (?, 1, ?, ?, ?)"),
-             {deviceNo, address, type, portNo});
+        ComLibraryFixture::addDevice(deviceNo, type, address, portNo);
         return line.add(type, address);
     }
 
@@ -184,10 +126,7 @@ protected:
 
     void show() { fn<types::ShowCommunicationMonitor_t>("ShowCommunicationMonitor")(); }
 
-    qztest::ProgramFolder folder;
-    QSqlDatabase db;
     std::unique_ptr<qztest::Library> common; // lent to the library by some tests
-    std::unique_ptr<qztest::Library> library;
     QByteArray ini;
     QByteArray sections; // more sections of QZMain.ini
     std::vector<SimLine*> dials; // lines that dial the TCP server port with link id 41
