@@ -406,6 +406,15 @@ int DeviceCommander::acknowledgeEvent(int deviceNo, const DeliveredEvent& event)
     return sendBody(deviceNo, acknowledgeEventBody(device, event.sequence));
 }
 
+void DeviceCommander::restoreLinkEvent(int deviceNo, const DeliveredEvent& event)
+{
+    if (!event.fromLinkState || !loaded(deviceNo))
+        return;
+    int expected = event.event == 91 ? kLinkOfflineReported : kLinkOnline;
+    m_engine.tables().device(deviceNo).linkState.compare_exchange_strong(
+        expected, event.event == 91 ? kLinkNewlyOffline : kLinkNewlyOnline);
+}
+
 int DeviceCommander::readRecord(int deviceNo, EventRead mode, bool acknowledge, DeliveredEvent& event)
 {
     if (m_engine.pollPaused() || !loaded(deviceNo))

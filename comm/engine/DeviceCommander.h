@@ -70,6 +70,9 @@ public:
     // Removes a record that peekEvent delivered: "IN" + its sequence or "IB" for type 2, the
     // acknowledgement of readEvent otherwise. The status of the command; 0 when nothing was sent.
     int acknowledgeEvent(int deviceNo, const DeliveredEvent& event);
+    // An offline (91) or online (92) event that could not be stored: its link state goes back,
+    // unless it has changed since, so that the event is delivered again at the next read.
+    void restoreLinkEvent(int deviceNo, const DeliveredEvent& event);
     // A raw record of a listen-only (mode 0) or "C" (mode 1) request.
     int readRawRecord(int deviceNo, int mode, std::string& record, int& event);
     int readPreviousEvent(int deviceNo, int index, DeliveredEvent& event);

@@ -263,8 +263,12 @@ int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo)
     else if (record.event == 33 || record.event == 34)
         EngineTables::setState(*tables.inputs, tables.inputCount, deviceNo, record.door, record.event == 33 ? 1 : 0);
 
-    if (!m_worker->submit({event}).get())
-        return 0; // not stored: the record stays in the controller and comes again
+    if (!m_worker->submit({event}).get()) {
+        // Not stored: the record stays in the controller and comes again, and so does an
+        // offline or online event once its link state is back.
+        m_commander.restoreLinkEvent(deviceNo, delivered);
+        return 0;
+    }
     m_commander.acknowledgeEvent(deviceNo, delivered);
     return 1;
 }

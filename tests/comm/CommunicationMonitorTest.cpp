@@ -1,31 +1,25 @@
 // The communication monitor as a host and its user see it: QZCom loaded from a program folder,
 // simulated controllers on a serial line (a pseudo-terminal), the TCP server port and a TCP
-// client port; the window driven through its controls.
+// client port; the window driven through its controls. With the host's common module lent, the
+// event store's notices reach the window.
+#include "ComLibraryFixture.h"
 #include "CommunicationMonitor.h"
 #include "Engine.h"
-#include "ProgramFolder.h"
 #include "SimLine.h"
 
 #include "qz/ExportTypes.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
-#include <QUuid>
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <array>
 #include <memory>
@@ -38,18 +32,7 @@ using qz::devsim::SimTime;
 
 namespace {
 
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using qztest::freePort;
 
 QWidget* monitorWindow()
 {
@@ -99,59 +82,20 @@ std::string joined(const Lines& lines)
     return text;
 }
 
-class CommunicationMonitor : public ::testing::Test {
+class CommunicationMonitor : public qztest::ComLibraryFixture {
 protected:
     void SetUp() override
     {
-        folder.copyFromApp({QStringLiteral("QZCom.so"), QStringLiteral("QZSource.db")});
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QUuid::createUuid().toString());
-        db.setDatabaseName(folder.path() + "QZSource.db");
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        library = std::make_unique<qztest::Library>(folder.path() + "QZCom.so");
-        ASSERT_TRUE(library->loaded()) << library->error();
+        ComLibraryFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         fn<types::SetGlobalFunction_t>("SetGlobalFunction")(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
         fn<types::SetADOConnection_t>("SetADOConnection")(&db);
     }
 
-    void TearDown() override
-    {
-        if (library && library->loaded()) {
-            fn<types::CloseDevicePort_t>("CloseDevicePort")();
-            fn<types::CloseCommunication_t>("CloseCommunication")();
-        }
-        library.reset();
-        const QString name = db.connectionName();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
-
-    template <typename F>
-    F fn(const char* name) const
-    {
-        F f = library->symbol<F>(name);
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
-
-    void exec(const QString& sql, const QVariantList& values)
-    {
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.prepare(sql)) << query.lastError().text().toStdString();
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
-    }
-    void addPort(int portNo, int type, const QString& value)
-    {
-        exec(QStringLiteral("INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, ?, ?)"),
-             {portNo, type, value});
-    }
     SimController& addDevice(SimLine& line, int deviceNo, int type, int address, int portNo)
     {
-        exec(QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceEnabled, DeviceID, DeviceTypeNo, DevicePortNo)"
-                            " VALUES (?, 1, ?, ?, ?)"),
-             {deviceNo, address, type, portNo});
+        ComLibraryFixture::addDevice(deviceNo, type, address, portNo);
         return line.add(type, address);
     }
 
@@ -160,7 +104,7 @@ protected:
     void open(std::initializer_list<int> devices)
     {
         folder.writeFile(QStringLiteral("QZMain.ini"),
-                         "[System]\nCommunicationTimeout=100\nCommunicationRetryCount=1\n[SerialPorts]\n" + ini);
+                         "[System]\nCommunicationTimeout=100\nCommunicationRetryCount=1\n[SerialPorts]\n" + ini + sections);
         ASSERT_EQ(fn<types::OpenCommunication_t>("OpenCommunication")(), 1);
         fn<types::OpenNetCommunication_t>("OpenNetCommunication")(serverPort);
         ASSERT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1);
@@ -182,10 +126,9 @@ protected:
 
     void show() { fn<types::ShowCommunicationMonitor_t>("ShowCommunicationMonitor")(); }
 
-    qztest::ProgramFolder folder;
-    QSqlDatabase db;
-    std::unique_ptr<qztest::Library> library;
+    std::unique_ptr<qztest::Library> common; // lent to the library by some tests
     QByteArray ini;
+    QByteArray sections; // more sections of QZMain.ini
     std::vector<SimLine*> dials; // lines that dial the TCP server port with link id 41
     const int serverPort = freePort();
 };
@@ -351,6 +294,50 @@ TEST_F(CommunicationMonitor, PollPauseStopsTheEventRecordsUntilItIsUnticked)
     EXPECT_TRUE(QTest::qWaitFor([&] { return pause->isChecked(); })) << "the box follows a pause the host asks for";
     fn<types::SetDevicePoll_t>("SetDevicePoll")(1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pause->isChecked(); }));
+}
+
+TEST_F(CommunicationMonitor, ShowsTheEventStoresNoticesWhenTheExportFileFailsAndWorksAgain)
+{
+    // The common module's program ini (QZMain.ini of the program folder) switches the export
+    // file on, into a folder that a file stands in the way of.
+    folder.copyFromApp({QStringLiteral("QZCommon.so")});
+    common = std::make_unique<qztest::Library>(folder.path() + "QZCommon.so");
+    ASSERT_TRUE(common->loaded()) << common->error();
+    common->symbol<void (*)(const char*)>("SetProgramPath")(folder.path().toUtf8().constData());
+    fn<types::SetGlobalFunction_t>("SetGlobalFunction")(common->handle(), nullptr, nullptr, nullptr, nullptr, 0);
+    sections = "[IODataExport]\nAutoExport=1\nExportPath=Export/\nSubDir=0\n";
+    folder.writeFile(QStringLiteral("Export"), "not a folder");
+    SimLine line;
+    std::string path;
+    ASSERT_TRUE(line.openPty(path)) << line.error();
+    ini = "COM3=" + QByteArray::fromStdString(path) + "\n";
+    addPort(1, 1, QStringLiteral("COM3:9600,n,8,1"));
+    SimController& controller = addDevice(line, 1, 3, 1, 1);
+    {
+        std::lock_guard lock(line.mutex());
+        controller.addEvent(devsim::family3Record(1, SimTime{2026, 12, 13, 8, 1, 2}, 1234, 11, 0));
+    }
+    open({1});
+    show();
+    QWidget* window = monitorWindow();
+    ASSERT_NE(window, nullptr);
+    const auto shown = [&](const char* text) {
+        for (const std::string& notice : linesOf(window, "lstNotice"))
+            if (notice.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("The IO data export file cannot be written"); }, 20000))
+        << joined(linesOf(window, "lstNotice"));
+    QSqlQuery stored(QStringLiteral("SELECT COUNT(*) FROM IOData WHERE CardNo = 1234"), db);
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(stored.value(0).toInt(), 1) << "the punch is stored all the same";
+
+    ASSERT_TRUE(QFile::remove(folder.path() + QStringLiteral("Export")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("The IO data export file is written again"); }, 20000))
+        << joined(linesOf(window, "lstNotice"));
+    EXPECT_EQ(folder.readFile(QStringLiteral("Export/20261213.txt")).count('\n'), 1);
 }
 
 TEST(CommunicationMonitorNotices, APostedNoticeAppearsInTheListNewestLast)

@@ -2,15 +2,11 @@
 // pseudo-terminal), a TCP client link and UDP; spoiled replies give their statuses; a
 // controller that goes silent goes offline and comes back; the ports open and close while
 // requests are in flight.
-#include "ProgramFolder.h"
+#include "ComLibraryFixture.h"
 #include "SimLine.h"
 
 #include "qz/ExportTypes.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -34,19 +30,7 @@ using qz::devsim::SimTime;
 
 namespace {
 
-// A port number nobody uses at the moment (the TCP server and UDP transports share it).
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using qztest::freePort;
 
 // The device types every line carries, one controller of each family, at these addresses.
 struct Family {
@@ -55,60 +39,14 @@ struct Family {
 };
 const std::vector<Family> kFamilies = {{1, 1}, {2, 2}, {3, 3}, {5, 4}};
 
-class DeviceLink : public ::testing::Test {
+class DeviceLink : public qztest::ComLibraryFixture {
 protected:
-    void SetUp() override
-    {
-        folder.copyFromApp({QStringLiteral("QZCom.so"), QStringLiteral("QZSource.db")});
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QUuid::createUuid().toString());
-        db.setDatabaseName(folder.path() + "QZSource.db");
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        library = std::make_unique<qztest::Library>(folder.path() + "QZCom.so");
-        ASSERT_TRUE(library->loaded()) << library->error();
-    }
-
     void TearDown() override
     {
         holding = false;
         if (holder.joinable())
             holder.join();
-        if (library && library->loaded()) {
-            fn<types::CloseDevicePort_t>("CloseDevicePort")();
-            fn<types::CloseCommunication_t>("CloseCommunication")();
-        }
-        library.reset();
-        const QString name = db.connectionName();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
-
-    template <typename F>
-    F fn(const char* name) const
-    {
-        F f = library->symbol<F>(name);
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
-
-    void exec(const QString& sql, const QVariantList& values)
-    {
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.prepare(sql)) << query.lastError().text().toStdString();
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
-    }
-    void addPort(int portNo, int type, const QString& value)
-    {
-        exec(QStringLiteral("INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, ?, ?)"),
-             {portNo, type, value});
-    }
-    void addDevice(int deviceNo, int type, int address, int portNo)
-    {
-        exec(QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceEnabled, DeviceID, DeviceTypeNo, DevicePortNo)"
-                            " VALUES (?, 1, ?, ?, ?)"),
-             {deviceNo, address, type, portNo});
+        ComLibraryFixture::TearDown();
     }
 
     // A line of one controller of each family on a port of the given kind; its devices are
@@ -191,9 +129,6 @@ protected:
         return {status, reply.data()};
     }
 
-    qztest::ProgramFolder folder;
-    QSqlDatabase db;
-    std::unique_ptr<qztest::Library> library;
     std::vector<std::unique_ptr<SimLine>> lines;
     std::vector<std::vector<SimController*>> controllers; // by line, in family order
     std::string ini;

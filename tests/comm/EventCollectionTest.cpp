@@ -1,16 +1,20 @@
 // The engine's poll threads against simulated controllers over real TCP and UDP links, storing
 // into a copy of the template database: punches end in IOData and the export file once each;
-// a controller that goes silent is logged offline and online; a failing database acknowledges
-// nothing and loses nothing; anti-passback reaches the group; SetDevicePoll holds the threads.
+// a controller that goes silent is logged offline and online and retried after growing waits;
+// a type-31 controller gets "A2" until it answers; a failing database acknowledges nothing and
+// loses nothing; anti-passback reaches the group; SetDevicePoll holds the threads.
 // The poll threads' waits run on a manual clock, so 30-second waits take no real time.
+// Built with QZ_TEST_MARIADB, the punches are collected into the test MariaDB server instead.
 #include "Engine.h"
 #include "EventStoreWorker.h"
 #include "ManualClock.h"
+#include "MariaDbFixture.h"
 #include "ProgramFolder.h"
 #include "SimLine.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,9 +67,20 @@ protected:
     void SetUp() override
     {
         folder.copyFromApp({QStringLiteral("QZSource.db"), QStringLiteral("QZCommon.so")});
+#ifdef QZ_TEST_MARIADB
+        if (!qztest::testMariaDbConfigured())
+            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
+        db = qztest::addTestMariaDb(QUuid::createUuid().toString());
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        ASSERT_TRUE(qztest::recreateTemplateTables(
+            db, db.connectionName() + QStringLiteral("_template"),
+            {"DevicePort", "DeviceUnit", "DoorUnit", "DIUnit", "DOUnit", "CardData", "HolderData", "DepartmentData",
+             "KM490Door", "IOData", "DIDOData", "AlarmData", "CommunicationError"}));
+#else
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QUuid::createUuid().toString());
         db.setDatabaseName(folder.path() + "QZSource.db");
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+#endif
         common = std::make_unique<qztest::Library>(folder.path() + "QZCommon.so");
         ASSERT_TRUE(common->loaded()) << common->error();
         common->symbol<void (*)(const char*)>("SetProgramPath")(folder.path().toUtf8().constData());
@@ -149,16 +164,18 @@ protected:
     }
 
     // Opens the ports with the common module set to the program folder (its program ini carries
-    // the export settings) and waits until the poll threads sleep.
-    void open(const QByteArray& exportSection = {})
+    // the export settings) and waits until the poll threads sleep; systemSettings are more lines
+    // of the communication settings.
+    void open(const QByteArray& exportSection = {}, const QByteArray& systemSettings = {})
     {
         folder.writeFile(QStringLiteral("QZMain.ini"),
-                         "[System]\nCommunicationTimeout=100\nCommunicationRetryCount=1\nCommunicationDelay=0\n");
+                         "[System]\nCommunicationTimeout=100\nCommunicationRetryCount=1\nCommunicationDelay=0\n"
+                             + systemSettings);
         engine->setGlobalFunction(common->handle(), nullptr, nullptr, nullptr);
         programIni = engine->programIniFile();
         ASSERT_FALSE(programIni.isEmpty());
         QFile ini(programIni);
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(ini.open(QIODevice::Append)); // the program ini may be QZMain.ini itself
         ini.write("[IODataExport]\n" + exportSection);
         ini.close();
         engine->setHostConnection(&db);
@@ -185,6 +202,13 @@ protected:
         return clock.nowMs() - start;
     }
     int count(const QString& sql) { return QString::fromStdString(rows(sql).at(0)).toInt(); }
+    std::size_t commandsHeard(int deviceNo, const std::string& command = {})
+    {
+        return withSim(deviceNo, [&](SimController& sim) {
+            const auto& c = sim.commands();
+            return command.empty() ? c.size() : std::size_t(std::count(c.begin(), c.end(), command));
+        });
+    }
 
     qztest::ProgramFolder folder;
     QSqlDatabase db;
@@ -237,6 +261,9 @@ TEST_F(EventCollection, PunchesFromSimulatedControllersReachIODataAndTheExportFi
     });
 }
 
+#ifndef QZ_TEST_MARIADB
+// The rest holds whatever the database: the waits and links, and faults made with SQLite triggers.
+
 TEST_F(EventCollection, AControllerThatGoesSilentIsLoggedOfflineAndOnlineAgain)
 {
     addLine(3, 3, {{3, 3}});
@@ -253,6 +280,84 @@ TEST_F(EventCollection, AControllerThatGoesSilentIsLoggedOfflineAndOnlineAgain)
     withSim(31, [](SimController& sim) { sim.faults.silent = false; });
     runUntil([&] { return rows(logged).size() == 2; });
     EXPECT_EQ(rows(logged), (std::vector<std::string>{"31|0|QZCOM|1", "31|0|QZCOM|2"}));
+}
+
+TEST_F(EventCollection, AnOfflineRecordTheDatabaseRefusedIsLoggedOnceItTakesRowsAgain)
+{
+    addLine(3, 3, {{3, 3}});
+    exec(QStringLiteral("CREATE TRIGGER log_fail BEFORE INSERT ON CommunicationError "
+                         "BEGIN SELECT RAISE(ABORT, 'disk gone'); END"));
+    open();
+    run(6000);
+    withSim(31, [](SimController& sim) { sim.faults.silent = true; });
+    const QString journal = folder.path() + QStringLiteral("QZComQuarantine.jsonl");
+    runUntil([&] { return QFileInfo::exists(journal); }); // the offline record was refused
+
+    exec(QStringLiteral("DROP TRIGGER log_fail"));
+    const QString logged = QStringLiteral("SELECT DeviceNo, ModuleNo, UserID, CommunicationErrorStatus FROM CommunicationError");
+    runUntil([&] { return !rows(logged).empty(); });
+    run(40000); // the controller stays silent: more re-arms
+    EXPECT_EQ(rows(logged), (std::vector<std::string>{"31|0|QZCOM|1"}));
+}
+
+// The line's own failure counting (which would take a controller that fails long enough
+// offline, or close the line) is kept out of these tests.
+const QByteArray kLineNeverGivesUp = "CommunicationErrorCount=9999\n";
+
+TEST_F(EventCollection, AControllerThatStaysOfflineIsRetriedAfterWaitsGrowingBy5sUpTo180s)
+{
+    addLine(3, 3, {{3, 3}});
+    open({}, kLineNeverGivesUp);
+    run(6000);
+    withSim(31, [](SimController& sim) { sim.faults.badChecksum = true; }); // every poll fails, yet is heard
+
+    // The first retry logs the offline record, a poll that read an event: the waits start again
+    // at 30 s and then grow.
+    std::vector<int> expected{30000};
+    for (int wait = 30000; wait <= 180000; wait += 5000)
+        expected.push_back(wait);
+    expected.push_back(180000);
+    std::vector<int> waits;
+    std::size_t heard = commandsHeard(31);
+    std::int64_t lastHeard = clock.nowMs();
+    while (waits.size() < expected.size() && clock.nowMs() - lastHeard < 200000) {
+        run(1000, 1000);
+        if (commandsHeard(31) == heard)
+            continue;
+        heard = commandsHeard(31);
+        if (clock.nowMs() - lastHeard > 5000)
+            waits.push_back(int(clock.nowMs() - lastHeard));
+        lastHeard = clock.nowMs();
+    }
+    // The clock moves in whole seconds here, and an offline thread takes two of them per turn: a
+    // wait shows up to 3 s longer than it is.
+    ASSERT_EQ(waits.size(), expected.size());
+    for (std::size_t i = 0; i < waits.size(); ++i) {
+        EXPECT_GE(waits[i], expected[i]) << "wait " << i;
+        EXPECT_LE(waits[i], expected[i] + 3000) << "wait " << i;
+    }
+}
+
+TEST_F(EventCollection, AType31ControllerGetsA2BeforeEachPollUntilItAnswersAndNeverCountsAsFailing)
+{
+    addLine(3, 3, {{31, 1}});
+    withSim(31, [](SimController& sim) { sim.faults.silent = true; });
+    open({}, kLineNeverGivesUp);
+    run(10000);
+    EXPECT_EQ(engine->tables().device(31).linkState, kLinkOnline) << "a silent type-31 controller is not offline";
+
+    withSim(31, [](SimController& sim) {
+        sim.faults.silent = false;
+        sim.faults.badChecksum = true; // answered, but not with status 1
+    });
+    const std::size_t before = commandsHeard(31, "A2");
+    run(4000);
+    const std::size_t unanswered = commandsHeard(31, "A2") - before;
+    EXPECT_GE(unanswered, 4u) << "sent before every poll of the 800-ms period";
+    withSim(31, [](SimController& sim) { sim.faults.badChecksum = false; });
+    run(4000);
+    EXPECT_EQ(commandsHeard(31, "A2"), before + unanswered + 1) << "no more once one sending got status 1";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CommunicationError")), 0);
 }
 
 TEST_F(EventCollection, AFailingDatabaseAcknowledgesNothingAndTheRestIsCollectedOnceItWorks)
@@ -348,3 +453,4 @@ TEST_F(EventCollection, AControllerThatDialsInAgainIsPolledAtOnce)
     EXPECT_EQ(rows(QStringLiteral("SELECT CommunicationErrorStatus FROM CommunicationError")), (std::vector<std::string>{"1"}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData")), 1);
 }
+#endif

@@ -1,0 +1,98 @@
+#pragma once
+// QZCom as a host loads it: the library dlopened from a temporary program folder, with a copy of
+// the template database as the connection the host lends, and the rows of ports and devices a
+// test adds. What the tests that drive the library through its exports share.
+#include "ProgramFolder.h"
+
+#include "qz/ExportTypes.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariantList>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace qztest {
+
+// A port number nobody uses at the moment (the library's TCP server and UDP transports share it).
+inline int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class ComLibraryFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.copyFromApp({QStringLiteral("QZCom.so"), QStringLiteral("QZSource.db")});
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QUuid::createUuid().toString());
+        db.setDatabaseName(folder.path() + "QZSource.db");
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        library = std::make_unique<Library>(folder.path() + "QZCom.so");
+        ASSERT_TRUE(library->loaded()) << library->error();
+    }
+
+    // Closes the ports and the communication before the library goes.
+    void TearDown() override
+    {
+        if (library && library->loaded()) {
+            fn<qz::types::CloseDevicePort_t>("CloseDevicePort")();
+            fn<qz::types::CloseCommunication_t>("CloseCommunication")();
+        }
+        library.reset();
+        const QString name = db.connectionName();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    template <typename F>
+    F fn(const char* name) const
+    {
+        F f = library->symbol<F>(name);
+        EXPECT_NE(f, nullptr) << name;
+        return f;
+    }
+
+    void exec(const QString& sql, const QVariantList& values)
+    {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.prepare(sql)) << query.lastError().text().toStdString();
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+    }
+    void addPort(int portNo, int type, const QString& value)
+    {
+        exec(QStringLiteral("INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, ?, ?)"),
+             {portNo, type, value});
+    }
+    void addDevice(int deviceNo, int type, int address, int portNo)
+    {
+        exec(QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceEnabled, DeviceID, DeviceTypeNo, DevicePortNo)"
+                            " VALUES (?, 1, ?, ?, ?)"),
+             {deviceNo, address, type, portNo});
+    }
+
+    ProgramFolder folder;
+    QSqlDatabase db;
+    std::unique_ptr<Library> library;
+};
+
+} // namespace qztest
