@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace qz::com;
 
 namespace {
@@ -202,8 +204,11 @@ TfrmCommunicationMonitor::TfrmCommunicationMonitor(Engine& engine)
 
     resize(1000, 760);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // On a small screen the window keeps room for its title bar, so Close stays in sight.
+        const QRect area = screen->availableGeometry();
+        resize(std::min(width(), area.width() - 40), std::min(height(), area.height() - 60));
         QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
+        frame.moveCenter(area.center());
         move(frame.topLeft());
     }
 }
