@@ -2,6 +2,7 @@
 // QZCom as a host loads it: the library dlopened from a temporary program folder, with a copy of
 // the template database as the connection the host lends, and the rows of ports and devices a
 // test adds. What the tests that drive the library through its exports share.
+#include "FreePort.h"
 #include "ProgramFolder.h"
 
 #include "qz/ExportTypes.h"
@@ -13,28 +14,9 @@
 #include <QVariantList>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 
 namespace qztest {
-
-// A port number nobody uses at the moment (the library's TCP server and UDP transports share it).
-inline int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 class ComLibraryFixture : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 // Built with QZ_TEST_MARIADB, the punches are collected into the test MariaDB server instead.
 #include "Engine.h"
 #include "EventStoreWorker.h"
+#include "FreePort.h"
 #include "ManualClock.h"
 #include "MariaDbFixture.h"
 #include "ProgramFolder.h"
@@ -21,11 +22,6 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -43,19 +39,7 @@ namespace {
 
 const SimTime kWhen{2024, 3, 5, 8, 30, 0};
 
-// A port number nobody uses at the moment.
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using qztest::freePort;
 
 SimTime at(int second)
 {
