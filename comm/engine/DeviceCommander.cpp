@@ -33,6 +33,15 @@ bool DeviceCommander::loaded(int deviceNo) const
     return deviceNo >= 1 && deviceNo <= m_engine.deviceCount();
 }
 
+const ChannelEntry* DeviceCommander::loadedChannel(const std::array<ChannelEntry, kMaxChannels + 1>& table,
+                                                   int count, int number) const
+{
+    if (number < 1 || number > count)
+        return nullptr;
+    const ChannelEntry& channel = table[number];
+    return loaded(channel.deviceNo) ? &channel : nullptr;
+}
+
 DeviceProfile DeviceCommander::profile(int deviceNo)
 {
     const DeviceEntry& entry = m_engine.tables().device(deviceNo);
@@ -89,45 +98,29 @@ int DeviceCommander::readPosted(int slot, std::string& reply)
 int DeviceCommander::openDoor(int doorNo, int value)
 {
     EngineTables& tables = m_engine.tables();
-    if (doorNo < 1 || doorNo > tables.doorCount)
-        return 0;
-    const ChannelEntry& door = (*tables.doors)[doorNo];
-    if (!loaded(door.deviceNo))
-        return 0;
-    return sendBody(door.deviceNo, openDoorBody(tables.device(door.deviceNo).typeNo, door.channel, value));
+    const ChannelEntry* door = loadedChannel(*tables.doors, tables.doorCount, doorNo);
+    return door ? sendBody(door->deviceNo, openDoorBody(tables.device(door->deviceNo).typeNo, door->channel, value)) : 0;
 }
 
 int DeviceCommander::setDoor(int doorNo, int mode)
 {
     EngineTables& tables = m_engine.tables();
-    if (doorNo < 1 || doorNo > tables.doorCount)
-        return 0;
-    const ChannelEntry& door = (*tables.doors)[doorNo];
-    if (!loaded(door.deviceNo))
-        return 0;
-    return sendBody(door.deviceNo, setDoorBody(tables.device(door.deviceNo).typeNo, door.channel, mode));
+    const ChannelEntry* door = loadedChannel(*tables.doors, tables.doorCount, doorNo);
+    return door ? sendBody(door->deviceNo, setDoorBody(tables.device(door->deviceNo).typeNo, door->channel, mode)) : 0;
 }
 
 int DeviceCommander::localDoor(int doorNo)
 {
     EngineTables& tables = m_engine.tables();
-    if (doorNo < 1 || doorNo > tables.doorCount)
-        return 0;
-    const ChannelEntry& door = (*tables.doors)[doorNo];
-    if (!loaded(door.deviceNo))
-        return 0;
-    return sendBody(door.deviceNo, localDoorBody(tables.device(door.deviceNo).typeNo));
+    const ChannelEntry* door = loadedChannel(*tables.doors, tables.doorCount, doorNo);
+    return door ? sendBody(door->deviceNo, localDoorBody(tables.device(door->deviceNo).typeNo)) : 0;
 }
 
 int DeviceCommander::output(int doNo, int value)
 {
     EngineTables& tables = m_engine.tables();
-    if (doNo < 1 || doNo > tables.outputCount)
-        return 0;
-    const ChannelEntry& out = (*tables.outputs)[doNo];
-    if (!loaded(out.deviceNo))
-        return 0;
-    return sendBody(out.deviceNo, outputBody(tables.device(out.deviceNo).typeNo, out.channel, value));
+    const ChannelEntry* out = loadedChannel(*tables.outputs, tables.outputCount, doNo);
+    return out ? sendBody(out->deviceNo, outputBody(tables.device(out->deviceNo).typeNo, out->channel, value)) : 0;
 }
 
 int DeviceCommander::alarm(int deviceNo, int value)

@@ -82,6 +82,10 @@ public:
 
 private:
     bool loaded(int deviceNo) const;
+    // The door or output of a number within the loaded ones, when its device is loaded too;
+    // nullptr otherwise.
+    const ChannelEntry* loadedChannel(const std::array<ChannelEntry, kMaxChannels + 1>& table, int count,
+                                      int number) const;
     device::DeviceProfile profile(int deviceNo);
     int sendBody(int deviceNo, const std::optional<std::string>& body, int timeoutMs = 0);
     bool clockServed(int deviceNo);

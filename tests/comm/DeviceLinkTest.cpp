@@ -214,6 +214,30 @@ TEST_F(DeviceLink, EveryFamilyAnswersItsCommandsOverEveryPortKind)
     }
 }
 
+TEST_F(DeviceLink, RemoteControlReachesTheControllerOfALoadedDoorOrOutputOnly)
+{
+    addLine(1, 1); // devices 11..14, one of each family
+    exec(QStringLiteral("INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (?, ?, ?)"), {1, 12, 2});
+    exec(QStringLiteral("INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (?, ?, ?)"), {2, 99, 1});
+    exec(QStringLiteral("INSERT INTO DOUnit (DONo, DeviceNo, DOChannel) VALUES (?, ?, ?)"), {1, 11, 2});
+    open({11, 12});
+    const auto openDoor = fn<types::RemoteControlOpenDoor_t>("RemoteControlOpenDoor");
+    const auto output = fn<types::RemoteControlDO_t>("RemoteControlDO");
+    SimController& family1 = *controllers[0][0];
+    SimController& family2 = *controllers[0][1];
+
+    EXPECT_EQ(openDoor(1, 30), 1);
+    EXPECT_EQ(family2.commands().back(), "JA20030");
+    EXPECT_EQ(output(1, 1), 1);
+    EXPECT_EQ(family1.commands().back(), "JD21");
+    // No such door or output, or one whose controller is not loaded: nothing is sent.
+    const std::size_t sent = family1.commands().size() + family2.commands().size();
+    for (int doorNo : {0, 2, 3})
+        EXPECT_EQ(openDoor(doorNo, 30), 0) << doorNo;
+    EXPECT_EQ(output(2, 1), 0);
+    EXPECT_EQ(family1.commands().size() + family2.commands().size(), sent);
+}
+
 TEST_F(DeviceLink, SpoiledRepliesGiveTheirStatus)
 {
     addLine(1, 1);
