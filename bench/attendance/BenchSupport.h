@@ -1,9 +1,13 @@
 #pragma once
 // What the attendance benchmarks share: the median of timed runs, a statement read once in full
-// (the floor's reads) and the site database, a copy of the template in a temporary folder.
+// (the floor's reads), the site database, a copy of the template in a temporary folder, the end
+// of filling it, and the command line that sizes it.
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -68,6 +72,35 @@ inline bool openTemplateCopy(const QTemporaryDir& dir, QSqlDatabase& db)
     db = QSqlDatabase::addDatabase("QSQLITE");
     db.setDatabaseName(file);
     return db.open();
+}
+
+// The end of filling a site: the rows committed when every statement went well, else the
+// database's reason on stderr and nothing kept.
+inline bool endSiteFill(QSqlDatabase& db, bool ok)
+{
+    if (!ok) {
+        std::fprintf(stderr, "site: %s\n", qPrintable(db.lastError().text()));
+        db.rollback();
+        return false;
+    }
+    return db.commit();
+}
+
+// The holders of the site and the runs of each measurement, from the command line.
+struct SiteOptions {
+    int holders = 0;
+    int runs = 1;
+};
+
+inline SiteOptions siteOptions(const QCoreApplication& app, int runsByDefault)
+{
+    const QString runs = QString::number(runsByDefault);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"holders", "Holders on the site (default 2000).", "n", "2000"});
+    parser.addOption({"runs", QStringLiteral("Runs of each measurement (default %1).").arg(runs), "n", runs});
+    parser.process(app);
+    return {parser.value("holders").toInt(), std::max(1, parser.value("runs").toInt())};
 }
 
 } // namespace benchsupport

@@ -9,13 +9,11 @@
 #include "BenchSupport.h"
 #include "FlexibleTables.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -87,12 +85,7 @@ bool fillSite(QSqlDatabase& db, int holders)
             }
         }
     }
-    if (!ok) {
-        std::fprintf(stderr, "site: %s\n", qPrintable(db.lastError().text()));
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    return benchsupport::endSiteFill(db, ok);
 }
 
 // The floor: the punch SELECT read once, then the rows written once, in one transaction.
@@ -127,13 +120,9 @@ bool floorRun(QSqlDatabase& db, const FlexibleRequest& request, const QString& i
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({"holders", "Holders on the site (default 2000).", "n", "2000"});
-    parser.addOption({"runs", "Runs of each measurement (default 3).", "n", "3"});
-    parser.process(app);
-    const int holders = parser.value("holders").toInt();
-    const int runs = std::max(1, parser.value("runs").toInt());
+    const benchsupport::SiteOptions options = benchsupport::siteOptions(app, 3);
+    const int holders = options.holders;
+    const int runs = options.runs;
 
     QTemporaryDir dir;
     QSqlDatabase db;

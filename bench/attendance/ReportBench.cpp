@@ -12,13 +12,11 @@
 
 #include "qz/reportdata/DataPacket.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -81,12 +79,7 @@ bool fillSite(QSqlDatabase& db, int holders)
             ok = ok && leave.exec();
         }
     }
-    if (!ok) {
-        std::fprintf(stderr, "site: %s\n", qPrintable(db.lastError().text()));
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    return benchsupport::endSiteFill(db, ok);
 }
 
 } // namespace
@@ -94,13 +87,9 @@ bool fillSite(QSqlDatabase& db, int holders)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({"holders", "Holders on the site (default 2000).", "n", "2000"});
-    parser.addOption({"runs", "Runs of each measurement (default 5).", "n", "5"});
-    parser.process(app);
-    const int holders = parser.value("holders").toInt();
-    const int runs = std::max(1, parser.value("runs").toInt());
+    const benchsupport::SiteOptions options = benchsupport::siteOptions(app, 5);
+    const int holders = options.holders;
+    const int runs = options.runs;
 
     QTemporaryDir dir;
     QSqlDatabase db;

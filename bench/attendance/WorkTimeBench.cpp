@@ -12,13 +12,11 @@
 
 #include "qz/WriteTransaction.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -90,12 +88,7 @@ bool fillSite(QSqlDatabase& db, int holders, int* punches)
             ok = ok && arrange.exec();
         }
     }
-    if (!ok) {
-        std::fprintf(stderr, "site: %s\n", qPrintable(db.lastError().text()));
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    return benchsupport::endSiteFill(db, ok);
 }
 
 } // namespace
@@ -103,13 +96,9 @@ bool fillSite(QSqlDatabase& db, int holders, int* punches)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({"holders", "Holders on the site (default 2000).", "n", "2000"});
-    parser.addOption({"runs", "Runs of each measurement (default 3).", "n", "3"});
-    parser.process(app);
-    const int holders = parser.value("holders").toInt();
-    const int runs = std::max(1, parser.value("runs").toInt());
+    const benchsupport::SiteOptions options = benchsupport::siteOptions(app, 3);
+    const int holders = options.holders;
+    const int runs = options.runs;
 
     QTemporaryDir dir;
     QSqlDatabase db;
