@@ -95,11 +95,11 @@ int main(int argc, char** argv)
     int columns = 0;
     const double scan = timed(runs, [&] {
         const auto result = scanStatistics(db, from, to, {}, StatisticsUnit::Hours);
-        QStringList names;
+        QStringList codes;
         for (const StatisticsType& type : result->types)
-            names << type.name;
-        columns = int(names.size());
-        rows = statisticsDisplayRows(*result, names, {}).size();
+            codes << type.code;
+        columns = int(codes.size());
+        rows = statisticsDisplayRows(*result, codes, {}).size();
     });
     const QVariantList range{from, to};
     const double floor = timed(runs, [&] {

@@ -49,6 +49,16 @@ bool isPlainName(const QString& name)
         && !name.contains(u'\\');
 }
 
+// A text written between double quotes is read without them and keeps the blanks at its edges,
+// which an ini value loses otherwise (RoundOff=" (rounded)" starts with a blank), as the
+// private-profile reading of Windows discards such quotes.
+QString unquoted(const QString& text)
+{
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
 int intValue(const std::optional<QString>& text, int defaultValue)
 {
     bool ok = false;
@@ -187,7 +197,7 @@ std::optional<QString> LanguageStore::find(const QString& section, const QString
     std::lock_guard lock(m_mutex);
     for (const qz::IniFile* ini : chain(section))
         if (std::optional<QString> value = ini->find(group, key))
-            return value;
+            return unquoted(*value);
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 
 #include "qz/records/DateBox.h"
 #include "FolderListing.h"
+#include "ZipReader.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 using namespace attendancetest;
 using qztest::clickNode;
@@ -212,5 +214,39 @@ TEST_F(AbsenceViewWindowTest, TheExportSaysWhenTheWorkbookCannotBeWritten)
     QFile book(dir.filePath("absence.xlsx"));
     ASSERT_TRUE(book.open(QIODevice::ReadOnly));
     EXPECT_EQ(book.read(2), "PK");
+    closeWindow(form);
+}
+
+TEST_F(AbsenceViewWindowTest, TheExportWritesTheMinutesAsNumbers)
+{
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("absence.xlsx");
+    qztest::answerFileDialog(path);
+    click(form, "btnExport");
+    ASSERT_EQ(lastMessage(), "DataExportOK");
+    // The cells of the holder (column A) and of the minutes (column I) below the header: their
+    // kind ("s" a text, "n" a number) and value.
+    const std::optional<QByteArray> sheet = reportdatatest::readZipMember(path, "xl/worksheets/sheet1.xml");
+    ASSERT_TRUE(sheet);
+    QStringList holders, minutes;
+    QString cell, kind;
+    for (QXmlStreamReader xml(*sheet); !xml.atEnd();) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("c")) {
+            cell = xml.attributes().value("r").toString();
+            kind = xml.attributes().value("t").toString();
+        } else if (xml.name() == QLatin1String("v") && cell.mid(1) != "1") {
+            const QString value = xml.readElementText();
+            if (cell.startsWith('A'))
+                holders << (kind.isEmpty() ? "n" : kind);
+            else if (cell.startsWith('I'))
+                minutes << (kind.isEmpty() ? "n" : kind) + ':' + value;
+        }
+    }
+    EXPECT_EQ(holders, QStringList({"s", "s", "s", "s"}));
+    EXPECT_EQ(minutes, QStringList({"n:30", "n:120", "n:15", "n:480"}));
     closeWindow(form);
 }

@@ -217,7 +217,8 @@ TEST_F(MariaDbAttendance, AttendanceReportReads)
         "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','A','D01',1), ('H2','B','D02',1), ('H3','C','D01',0);\n"
         "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day1, Day31) VALUES ('H1',2024,12,'VVLA','LA'), ('H2',2024,12,'LA','VV'), ('H3',2024,12,'VV','VV');\n"
         "INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('H1',480,300), ('H2',0,0);\n"
-        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, Confirm) VALUES ('H1','2024-01-01',1,120,1), ('h1','2024-01-01',1,30,1), ('H1','2025-01-01',1,999,1);\n"
+        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, Confirm) VALUES ('H1','2024-01-01',1,120,1), ('h1','2024-01-01',1,30,1), ('H1','2025-01-01',1,999,1), "
+        "('H1','2024-02-01',1,67.5,1), ('H1','2024-02-01',1,67.5,1);\n"
         "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime, Confirm) VALUES ('H1','2024-12-31','BX',45,1);"),
         &error)) << error.toStdString();
 
@@ -226,6 +227,11 @@ TEST_F(MariaDbAttendance, AttendanceReportReads)
     ASSERT_TRUE(day) << error.toStdString();
     ASSERT_EQ(day->rowCount(), 2);
     EXPECT_EQ(day->row(0).mid(2, 4), QStringList({"H1", "A", "Normal", "LA"}));
+    // The same batch for a user of Office alone.
+    const auto restricted = readDayReport(db, QDate(2024, 12, 1), {ReportSelection::Kind::Batch, {"D02"}, {}, {"h1", "H2"}}, &error);
+    ASSERT_TRUE(restricted) << error.toStdString();
+    ASSERT_EQ(restricted->rowCount(), 1);
+    EXPECT_EQ(restricted->value(0, "HolderNo"), "H2");
     const auto month = readMonthReport(db, 2024, 12, {ReportSelection::Kind::All, {"D02"}, {}, {}}, &error);
     ASSERT_TRUE(month) << error.toStdString();
     ASSERT_EQ(month->rowCount(), 1);
@@ -240,6 +246,7 @@ TEST_F(MariaDbAttendance, AttendanceReportReads)
     ASSERT_TRUE(report) << error.toStdString();
     ASSERT_EQ(report->rowCount(), 1);
     EXPECT_EQ(report->value(0, "MonInc1"), "150");
+    EXPECT_EQ(report->value(0, "MonInc2"), "136"); // each 67.5 credited as 68
     EXPECT_EQ(report->value(0, "MonDec12"), "45");
     EXPECT_EQ(report->value(0, "TotalPatchTime"), "300");
 }
@@ -307,7 +314,7 @@ TEST_F(MariaDbStatistics, TheScanCountsAndTheSetupRenumbersInOneTransaction)
         &error)) << error.toStdString();
     const auto result = scanStatistics(db, QDate(2024, 12, 1), QDate(2024, 12, 31), {}, StatisticsUnit::Hours, &error);
     ASSERT_TRUE(result) << error.toStdString();
-    const auto shown = statisticsDisplayRows(*result, {"Normal", "Annual", "Overtime"}, {});
+    const auto shown = statisticsDisplayRows(*result, {"VV", "SH", "AJ"}, {});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown.front(), QStringList({"H1", "A", "2", "1.5 / 1", "0.5"}));
 

@@ -4,6 +4,8 @@
 
 #include "EngineDatabase.h"
 
+#include "qz/leave/Confirmation.h"
+
 #include <gtest/gtest.h>
 
 using namespace qz::attendance;
@@ -59,6 +61,8 @@ TEST_F(ReportQueries, TheDayReportKeepsToOnServiceHoldersOfTheChosenDepartments)
         {"department", {Kind::Department, {}, "D02", {}}, {"Office|D02|H'6|A name longer than t|||", "Office|D02|H2|Bob||VV|VV"}},
         {"batch", {Kind::Batch, {}, {}, {"h2", "H3", "H'6"}}, {"Office|D02|H'6|A name longer than t|||", "Office|D02|H2|Bob||VV|VV"}},
         {"empty batch", {Kind::Batch, {}, {}, {}}, {}},
+        // A batch left on the workstation by another user keeps to this user's departments.
+        {"batch of a restricted user", {Kind::Batch, {"D01"}, {}, {"H1", "H2"}}, {"Works|D01|H1|Ann|Normal|LA|VV"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(day(c.selection), c.rows) << c.name;
@@ -144,4 +148,26 @@ TEST_F(ReportQueries, TwoWorkstationsViewingThePatchReportAtOnceKeepTheirOwnYear
     other.close();
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("second_workstation"));
+}
+
+TEST_F(ReportQueries, ThePatchYearAddsUpWhatTheConfirmationsCreditedToTheBalance)
+{
+    // Two overtime records of 67.5 patch minutes on one day: each confirmation credits 68.
+    QString error;
+    ASSERT_TRUE(qztest::runScript(database.db(), QStringLiteral(
+        "INSERT INTO AttendRule (HolderNo, BatchHoliday, BecomePatch) VALUES ('H1', 0, 1);\n"
+        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, Confirm) VALUES "
+        "('H1','2024-05-02',1,67.5,0), ('H1','2024-05-02',1,67.5,0);"), &error)) << qPrintable(error);
+    for (const QString& dataNo : qztest::queryRows(database.db(), "SELECT DataNo FROM OverTimeData ORDER BY DataNo"))
+        ASSERT_EQ(qz::leave::setOverTimeConfirmed(database.db(), dataNo.toLongLong(), true).outcome,
+                  qz::leave::ConfirmOutcome::Changed);
+    const QStringList balance = qztest::queryRows(database.db(), "SELECT BatchHoliday FROM AttendRule WHERE HolderNo = 'H1'");
+    ASSERT_EQ(balance, QStringList({"136"}));
+
+    const auto year = readPatchYear(database.db(), 2024, 1, 12, &error);
+    ASSERT_TRUE(year) << qPrintable(error);
+    EXPECT_EQ(year->rows().at(QStringLiteral("H1")).credits[4], 136);
+    const auto records = readPatchReport(database.db(), 2024, *year, {}, &error);
+    ASSERT_TRUE(records) << qPrintable(error);
+    EXPECT_EQ(records->value(0, QStringLiteral("MonInc5")), balance.front());
 }

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 
@@ -47,6 +46,18 @@ protected:
         ASSERT_NE(button, nullptr) << radio;
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
         ASSERT_TRUE(button->isChecked()) << radio;
+    }
+
+    // Types a number over the whole text of a number box, as the user does.
+    static void typeNumber(QWidget* form, const char* name, const QString& number)
+    {
+        auto* box = form->findChild<QSpinBox*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, number);
+        QTest::keyClick(box, Qt::Key_Tab);
+        ASSERT_EQ(box->value(), number.toInt()) << name;
     }
 
     void storeBatch(const QString& list)
@@ -124,8 +135,8 @@ TEST_F(AttendanceReportWindowTest, TheMonthReportPrintsDayCodesUnderTheWeekdayHe
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(run("ShowTimeAttendanceMonthR"), 1);
     EXPECT_EQ(window("frmAttendanceMonth"), form) << "one month window";
-    form->findChild<QScrollBar*>("sbYY")->setValue(2026);
-    form->findChild<QScrollBar*>("sbMM")->setValue(4);
+    typeNumber(form, "edtYY", "2026");
+    typeNumber(form, "edtMM", "4");
     click(form, "btnView");
     const QJsonArray rows = reportRows("AttendanceMonth");
     ASSERT_EQ(rows.size(), 2);
@@ -143,9 +154,14 @@ TEST_F(AttendanceReportWindowTest, TheMonthReportPrintsDayCodesUnderTheWeekdayHe
     EXPECT_EQ(vars.value("labday31").toString(), "0");
     EXPECT_EQ(vars.value("labyymm").toString(), "2026/4 ");
 
-    form->findChild<QScrollBar*>("sbMM")->setValue(5);
+    // The arrow key up steps to the next month.
+    QTest::keyClick(form->findChild<QSpinBox*>("edtMM"), Qt::Key_Up);
+    EXPECT_EQ(form->findChild<QSpinBox*>("edtMM")->value(), 5);
     click(form, "btnView");
     EXPECT_EQ(shownMessages(), QStringList({"ReportNoData"}));
+    EXPECT_EQ(variables("AttendanceMonth").value("labyymm").toString(), "2026/4 ") << "no report of May";
+    QTest::keyClick(form->findChild<QSpinBox*>("edtYY"), Qt::Key_Down);
+    EXPECT_EQ(form->findChild<QSpinBox*>("edtYY")->value(), 2025);
     EXPECT_EQ(script->shown().front().flags, 64);
 }
 
@@ -190,4 +206,32 @@ TEST_F(AttendanceReportWindowTest, TheChosenDepartmentIsTheListEntryEvenWhenTwoS
     chooseItem(form, "edDepartment", 2);
     click(form, "btnView");
     EXPECT_EQ(printed("AttendanceDay", 4), QStringList({"Office|D3|H5|Eve"}));
+}
+
+TEST_F(AttendanceReportWindowTest, ABatchLeftByAnotherUserKeepsToTheUsersDepartments)
+{
+    // Another user chose H1 (Office) and H2 (Plant); the clerk may see Plant alone.
+    ASSERT_TRUE(exec("INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('H1', 0, 0), ('H2', 0, 0)"));
+    storeBatch("( 'H1','H2','')");
+    restrictUser("clerk", {"D2"});
+    logInUser("clerk", {{"TimeAttendanceDayR", 0x40}, {"TimeAttendanceMonthR", 0x40}, {"TimeAttendanceSpeciaPatchR", 0x40}});
+    struct Case { const char* entry; const char* form; const char* report; };
+    const Case cases[] = {{"ShowTimeAttendanceDayR", "frmAttendanceDay", "AttendanceDay"},
+                          {"ShowTimeAttendanceMonthR", "frmAttendanceMonth", "AttendanceMonth"},
+                          {"ShowTimeAttendanceSpeciaPatchR", "frmSpeciaPatch", "AttendanceSpeciaPatch"}};
+    for (const Case& c : cases) {
+        QWidget* form = open(c.entry, c.form);
+        ASSERT_NE(form, nullptr) << c.form;
+        if (auto* date = form->findChild<QWidget*>("picSelectDate"))
+            setDate(form, date->objectName().toLatin1().constData(), QDate(2026, 4, 2));
+        if (form->findChild<QSpinBox*>("edtMM")) {
+            typeNumber(form, "edtYY", "2026");
+            typeNumber(form, "edtMM", "4");
+        }
+        choose(form, "rabBatch");
+        click(form, "btnView");
+        EXPECT_EQ(printed(c.report, 3), QStringList({"Plant|D2|H2"})) << c.form;
+        closeWindow(form);
+    }
+    EXPECT_TRUE(shownMessages().isEmpty());
 }

@@ -96,7 +96,7 @@ TEST_F(Statistics, CellsFollowVisibleAndTheUnit)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(run(qPrintable(QStringLiteral("UPDATE AttendType SET Visible = %1 WHERE AttendNo = 'SH';").arg(c.visible))));
-        EXPECT_EQ(shown({}, {"Annual Holiday"}, c.unit), c.rows) << c.visible << int(c.unit);
+        EXPECT_EQ(shown({}, {"SH"}, c.unit), c.rows) << c.visible << int(c.unit);
     }
     // 100 minutes in hours: two decimals at most.
     EXPECT_EQ(statisticsTime(100, U::Hours), "1.67");
@@ -110,7 +110,7 @@ TEST_F(Statistics, EachSourceCountsItsOwnRecordsOfThePeriod)
 {
     // A type of another group has no records; a column whose type is no longer scanned stays empty.
     ASSERT_TRUE(run("UPDATE AttendType SET AttendGroup = 2, Visible = 3 WHERE AttendNo = 'NC';"));
-    const QStringList columns{"Annual Holiday", "Overtime", "Absent", "Normal", "Missing Punch", "Switched Off"};
+    const QStringList columns{"SH", "AJ", "XX", "VV", "NC", "ZZ"};
     EXPECT_EQ(shown({{}, "D01"}, columns),
               QStringList({"A001|Ann|90 / 2|100 / 1|480 / 1|0 / 2|0 / 0|", "A003|Cy|0 / 0|0 / 0|0 / 0|0 / 0|0 / 0|"}));
 }
@@ -146,7 +146,7 @@ TEST_F(Statistics, TheReportJoinsTimeAndCountByTheSelection)
 {
     const auto result = scan();
     ASSERT_TRUE(result);
-    const QStringList columns{"Annual Holiday", "Overtime"};
+    const QStringList columns{"SH", "AJ"};
     const auto all = statisticsReport(*result, columns, {});
     ASSERT_EQ(all.rowCount(), 3);
     EXPECT_EQ(all.row(0).mid(0, 8), QStringList({"Works", "D01", "A001", "Ann", "", "90/2", "100/1", ""}));
@@ -162,8 +162,12 @@ TEST(StatisticsExport, LinesCarryTheChosenCharacters)
     const Case cases[] = {
         {"no characters", {}, {"A001", "Ann", "31.5 / 2", "3"}, "A00131.5 / 203\r\n"},
         {"quotes and comma", {"", ",", "\"", "\"", ""}, {"A001", "Ann", "31.5 / 2", ""}, "\"A001\",\"31.5 / 2\",\"\",\r\n"},
-        // The name is never written; a value holding the separator is written as it stands.
-        {"separator in values", {"[", " ; ", "", "", "]"}, {"A;1", "Smith; J", "2"}, "[A;1;02;]\r\n"},
+        // The name is never written; a value holding the separator is quoted, so it stays one
+        // field; 0 is written as it is.
+        {"separator in values", {"[", " ; ", "", "", "]"}, {"A;1", "Smith; J", "2", "0"}, "[\"A;1\";02;0;]\r\n"},
+        {"quote in a quoted value", {"", ",", "", "", ""}, {"A\"1,2", "Ann", "0 / 0"}, "\"A\"\"1,2\",0 / 0,\r\n"},
+        {"quoted by the chosen characters", {"", ",", "\"", "\"", ""}, {"A\"1,2", "Ann", "0"},
+         "\"A\"\"1,2\",\"0\",\r\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(statisticsExportLine(c.row, c.separators), QString::fromUtf8(c.line)) << c.name;
@@ -221,4 +225,33 @@ TEST_F(Statistics, TheSetupRenumbersEveryTypeInOneTransaction)
     EXPECT_EQ(order.mid(0, 3), QStringList({"BX|1", "AH|2", "SH|3"}));
     EXPECT_EQ(order.last(), "VV|16");
     EXPECT_EQ(qztest::queryRows(database.db(), "SELECT Visible FROM AttendType WHERE AttendNo = 'NC'"), QStringList({"0"}));
+}
+
+TEST_F(Statistics, TheExportWritesNumbersWithoutGroupSeparators)
+{
+    ASSERT_TRUE(run("UPDATE AttendType SET Visible = 3 WHERE AttendNo = 'SH';"));
+    const auto result = scan({{}, "D02"});
+    ASSERT_TRUE(result);
+    // The grid groups thousands as the desktop does; the file does not, so a comma separates.
+    EXPECT_EQ(statisticsDisplayRows(*result, {"SH"}, "D02").front(), QStringList({"A002", "Bob", "1,234 / 1"}));
+    const auto plain = statisticsDisplayRows(*result, {"SH", "AJ"}, "D02", false);
+    EXPECT_EQ(statisticsExportLine(plain.front(), {"", ",", "", "", ""}), "A002,1234 / 1,0 / 0,\r\n");
+}
+
+TEST_F(Statistics, ColumnsAreKeyedByTheTypesCode)
+{
+    // Two types of one name keep their own figures; a department number of more than ten
+    // characters is kept whole, so its holders are found and reported under it.
+    ASSERT_TRUE(run("UPDATE AttendType SET AttendName = 'Annual Holiday' WHERE AttendNo = 'AJ';\n"
+                    "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('WORKSHOP-0017','Long');\n"
+                    "UPDATE HolderData SET DepartmentNo = 'WORKSHOP-0017' WHERE HolderNo IN ('A001','A003');"));
+    const auto result = scan();
+    ASSERT_TRUE(result);
+    const auto rows = statisticsDisplayRows(*result, {"SH", "AJ"}, "WORKSHOP-0017");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.front(), QStringList({"A001", "Ann", "90 / 2", "100 / 1"}));
+    const auto report = statisticsReport(*result, {"SH", "AJ"}, "WORKSHOP-0017");
+    ASSERT_EQ(report.rowCount(), 2);
+    EXPECT_EQ(report.value(0, "DepartmentNo"), "WORKSHOP-0017");
+    EXPECT_EQ(report.value(0, "Attendance3"), "100 / 1");
 }

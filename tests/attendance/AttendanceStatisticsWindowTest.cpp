@@ -4,6 +4,9 @@
 #include "AttendanceWindowFixture.h"
 #include "EngineDatabase.h"
 #include "FolderListing.h"
+#include "ProgressBox.h"
+
+#include "qz/IniFile.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -18,6 +21,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QPointer>
+#include <QStatusBar>
+#include <QWheelEvent>
 
 using namespace attendancetest;
 using qztest::clickNode;
@@ -135,12 +141,19 @@ TEST_F(StatisticsWindowTest, TheExportWritesTheShownRowsWithTheChosenCharacters)
     chooseItem(form, "edSpaceChar", 4);       // ,
     chooseItem(form, "edFieldFirstChar", 2);  // "
     chooseItem(form, "edFieldLastChar", 2);   // "
-    EXPECT_EQ(text(form, "edtExample"), "\"A001\",\"1,890 / 2\",\"0\",\"0\",");
+    // Numbers are written without group separators, and 0 as 0.
+    EXPECT_EQ(text(form, "edtExample"), "\"A001\",\"1890 / 2\",\"0\",\"0\",");
     const QString file = folder->path() + "statistics.txt";
     qztest::answerFileDialog(file);
     click(form, "btnExport");
     EXPECT_EQ(lastMessage(), "DataExportOK");
-    EXPECT_EQ(qztest::readTextFile(file), "\"A001\",\"1,890 / 2\",\"00\",\"00\",\r\n\"B002\",\"0 / 0\",\"90\",\"00\",\r\n");
+    EXPECT_EQ(qztest::readTextFile(file), "\"A001\",\"1890 / 2\",\"0\",\"0\",\r\n\"B002\",\"0 / 0\",\"90\",\"0\",\r\n");
+    // Without field characters a comma still separates the values alone.
+    chooseItem(form, "edFieldFirstChar", 0);
+    chooseItem(form, "edFieldLastChar", 0);
+    qztest::answerFileDialog(file);
+    click(form, "btnExport");
+    EXPECT_EQ(qztest::readTextFile(file), "A001,1890 / 2,0,0,\r\nB002,0 / 0,90,0,\r\n");
 
     qztest::answerFileDialog("/proc/statistics.txt");
     click(form, "btnExport");
@@ -222,5 +235,128 @@ TEST_F(StatisticsWindowTest, TheNormalDayGetsNoTimeValueFromTheSwitches)
     EXPECT_EQ(value("SELECT Visible FROM AttendType WHERE AttendNo = 'VV'"), "2");
     EXPECT_EQ(rows("SELECT AttendNo || '=' || Visible FROM AttendType WHERE Visible <> 2 ORDER BY AttendNo"),
               QStringList({"AJ=3", "SH=3"}));
+    closeWindow(setup);
+}
+
+TEST_F(StatisticsWindowTest, ColumnsAreTheTypesAndDepartmentsKeepTheirWholeNumber)
+{
+    // Overtime is renamed like the annual holiday; Ann moves to a department whose number has
+    // more than ten characters.
+    ASSERT_TRUE(exec("UPDATE AttendType SET AttendName = 'Annual Holiday' WHERE AttendNo = 'AJ'"));
+    ASSERT_TRUE(exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('WORKSHOP-0017', 'Long')"));
+    ASSERT_TRUE(exec("UPDATE HolderData SET DepartmentNo = 'WORKSHOP-0017' WHERE HolderNo = 'A001'"));
+    QWidget* form = openStatistics();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(gridTitles(form, "dgdAttendType").mid(2), QStringList({"Annual Holiday", "Annual Holiday", "Absent"}));
+    scanApril(form);
+    EXPECT_EQ(gridRows(form), QStringList({"B002|Bob|0 / 0|90|0", "A001|Ann|1,890 / 2|0|0"}));
+    clickNode(form, "trvHolder", "Long");
+    EXPECT_EQ(gridRows(form), QStringList({"A001|Ann|1,890 / 2|0|0"}));
+    click(form, "btnPrintA");
+    const QJsonArray rows = reportRows("AttendStatistical");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).toArray().at(1).toString(), "WORKSHOP-0017");
+    EXPECT_EQ(rows.at(0).toArray().at(6).toString(), "0");
+    closeWindow(form);
+}
+
+TEST_F(StatisticsWindowTest, EveryColumnIsShownAndTheReportSaysWhichItLeavesOut)
+{
+    // 16 types of the template and 14 more: 30 columns, two more than the report holds.
+    for (int i = 0; i < 14; ++i)
+        ASSERT_TRUE(exec("INSERT INTO AttendType (AttendNo, AttendName, AttendIndex, AttendGroup, Visible) VALUES (?, ?, ?, 3, 2)",
+                         {QStringLiteral("Q%1").arg(i, 1, 36).toUpper(), QStringLiteral("Extra %1").arg(i + 1), 100 + i}));
+    ASSERT_TRUE(exec("UPDATE AttendType SET Visible = 2 WHERE Visible = 0"));
+    ASSERT_TRUE(exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime, Confirm) VALUES ('A001', '2026-04-02', 'QD', 60, 1)"));
+    QWidget* form = openStatistics();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(gridTitles(form, "dgdAttendType").size(), 32);
+    scanApril(form);
+    // Page "Data": holder number, name and all 30 columns.
+    EXPECT_EQ(labelText(form, "labName31"), "Extra 14:");
+    EXPECT_EQ(labelText(form, "labValue31"), "  1");
+    EXPECT_EQ(labelText(form, "labValue0"), "  A001");
+    click(form, "btnPrintA");
+    EXPECT_TRUE(lastMessage().contains("Extra 13, Extra 14")) << qPrintable(lastMessage());
+    EXPECT_EQ(script->shown().back().flags, 64);
+    EXPECT_EQ(variables("AttendStatistical").value("lab29").toString(), "Extra 12");
+    closeWindow(form);
+}
+
+TEST_F(StatisticsWindowTest, AScanShowsItsProgressAndNoTypeKeepsTheLastResult)
+{
+    QWidget* form = openStatistics();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(qztest::progressShownDuring([&] { scanApril(form); }));
+    const QStringList first = gridRows(form);
+    ASSERT_EQ(first.size(), 2);
+    auto* status = form->findChild<QStatusBar*>("sbMain");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->currentMessage(), "Records: 2");
+
+    // The wheel turned toward the user moves to the next holder, away from the user back.
+    auto* grid = form->findChild<QTableView*>("dgdAttendType");
+    ASSERT_NE(grid, nullptr);
+    const auto wheel = [grid](int delta) {
+        const QPointF at(10, 10);
+        QWheelEvent event(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &event);
+    };
+    wheel(-120);
+    EXPECT_EQ(labelText(form, "labValue0"), "  B002");
+    wheel(120);
+    EXPECT_EQ(labelText(form, "labValue0"), "  A001");
+
+    // No type switched on: the scan keeps what it showed.
+    ASSERT_TRUE(exec("UPDATE AttendType SET Visible = 0"));
+    scanApril(form);
+    EXPECT_EQ(gridRows(form), first);
+    closeWindow(form);
+}
+
+TEST_F(StatisticsWindowTest, TheUnitShowsTheRoundOffApart)
+{
+    ASSERT_TRUE(qz::IniFile::write(folder->path() + "QZMain.ini", "TimeAttendanceStatistical", "CountHour", "1"));
+    ASSERT_TRUE(qz::IniFile::write(folder->path() + "QZMain.ini", "TimeAttendanceStatistical", "CountMin", "0"));
+    ASSERT_TRUE(qz::IniFile::write(folder->path() + "QZMain.ini", "TimeAttendanceStatistical", "RoundOff", "1"));
+    QWidget* form = openStatistics();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(labelText(form, "pnlUnit"), "Hours (rounded to whole hours)");
+    closeWindow(form);
+}
+
+TEST_F(StatisticsWindowTest, ExitOpensANewWindowAndTheSetupKeepsItsLayout)
+{
+    QWidget* form = openStatistics();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAttendTypeSetup");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* setup = window("frmAttendTypeSetup");
+    ASSERT_NE(setup, nullptr);
+    // Meanwhile the statistics are opened from the menu: a window of the columns of before.
+    QPointer<QWidget> stale = openStatistics();
+    ASSERT_FALSE(stale.isNull());
+    auto* grid = setup->findChild<QTableView*>("dgdAttendType");
+    ASSERT_NE(grid, nullptr);
+    grid->horizontalHeader()->resizeSection(0, 97);
+    clickRow(setup, "dgdAttendType", "13");
+    for (int i = 0; i < 11; ++i)
+        click(setup, "btnUp");
+    click(setup, "btnOK");
+    click(setup, "btnExit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(stale.isNull()) << "the window of the old columns gives way";
+    form = window("frmAttendanceStatistical");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(gridTitles(form, "dgdAttendType").mid(2), QStringList({"Absent", "Annual Holiday", "Overtime"}));
+
+    // The setup opens again with the column widths it was left with.
+    click(form, "btnAttendTypeSetup");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setup = window("frmAttendTypeSetup");
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->findChild<QTableView*>("dgdAttendType")->horizontalHeader()->sectionSize(0), 97);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM GridLayout WHERE LayoutKey = 'QZTimeAttendanceTypeSetData'"), "1");
     closeWindow(setup);
 }

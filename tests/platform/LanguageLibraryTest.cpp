@@ -67,6 +67,9 @@ TEST_F(LanguageLibraryTest, LookupsFallBackFromSectionToSharedToEnglishToKey)
         {"English", "QZAlpha", "GetMessageString", "Overridden", QStringLiteral("Alpha version")},
         {"English", "QZBeta", "GetMessageString", "Overridden", QStringLiteral("Shared version")},
         {"English", "QZAlpha", "GetMessageString", "Shared", QStringLiteral("Shared message")},
+        // A text in double quotes keeps its edge blanks; quotes inside a text stay.
+        {"English", "QZAlpha", "GetMessageString", "Padded", QStringLiteral(" and more ")},
+        {"English", "QZAlpha", "GetMessageString", "Quoted", QStringLiteral("say \"hi\"")},
         {"English", "", "GetMessageString", "Greeting", QStringLiteral("Greeting")},
         {"English", "QZAlpha", "GetFormString", "Title", QStringLiteral("Alpha title")},
         {"English", "QZBeta", "GetFormString", "SharedForm", QStringLiteral("Shared form text")},

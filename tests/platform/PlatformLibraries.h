@@ -90,7 +90,7 @@ inline void writeSampleLanguages(const ProgramFolder& folder)
                      "Shared=Shared message\nOverridden=Shared version\n"
                      "[Forms]\nSharedForm=Shared form text\n");
     folder.writeFile(QStringLiteral("Language/English/QZAlpha.ini"),
-                     "[Messages]\nGreeting=Hello from Alpha\nOverridden=Alpha version\n"
+                     "[Messages]\nGreeting=Hello from Alpha\nOverridden=Alpha version\nPadded=\" and more \"\nQuoted=say \"hi\"\n"
                      "[Forms]\nTitle=Alpha title\n"
                      "[frmSample]\nCaption=Sample Window\nbtnSave=&Save\nbtnSave.Hint=Save the record\n"
                      "labName=Name:\ngrpData=Data\nchkActive=Active\nactPrint=Print\n"

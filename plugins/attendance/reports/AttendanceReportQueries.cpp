@@ -1,5 +1,6 @@
 #include "AttendanceReportQueries.h"
 
+#include "qz/leave/Confirmation.h"
 #include "qz/pickers/BatchList.h"
 #include "qz/pickers/PermittedDepartments.h"
 
@@ -7,7 +8,6 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include <cmath>
 
 namespace qz::attendance {
 
@@ -80,9 +80,14 @@ records::Statement ReportSelection::condition(const QString& holderColumn) const
     case Kind::Department:
         return {QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {departmentNo}};
     case Kind::Batch: {
+        // The batch list is the workstation's, perhaps chosen by another user: the user's
+        // departments still apply.
         Statement statement{QStringLiteral(" AND ") + pickers::batchCondition(holderColumn, holderNos.size()), {}};
         for (const QString& holderNo : holderNos)
             statement.values << holderNo;
+        const Statement departments = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
+        statement.sql += departments.sql;
+        statement.values += departments.values;
         return statement;
     }
     }
@@ -160,26 +165,25 @@ std::optional<PatchYear> readPatchYear(QSqlDatabase& db, int year, int firstMont
     const QDate from(year, firstMonth, 1);
     const QDate lastMonthStart(year, lastMonth, 1);
     const QDate to(year, lastMonth, lastMonthStart.daysInMonth());
-    // One sum per holder and day; the month is taken from the day here, which keeps the SQL
-    // the same on every database.
-    const Statement credits{QStringLiteral("SELECT HolderNo, OverTimeDate, SUM(PatchTime) FROM OverTimeData"
-                                           " WHERE Confirm = 1 AND BecomePatch = 1 AND OverTimeDate >= ? AND OverTimeDate <= ?"
-                                           " GROUP BY HolderNo, OverTimeDate"),
+    // Record by record, each with the minutes its confirmation credited to or debited from the
+    // balance, so that the months add up to what the balance received.
+    const Statement credits{QStringLiteral("SELECT HolderNo, OverTimeDate, PatchTime FROM OverTimeData"
+                                           " WHERE Confirm = 1 AND BecomePatch = 1 AND OverTimeDate >= ? AND OverTimeDate <= ?"),
                             {from, to}};
     if (failed(query, credits, error))
         return std::nullopt;
     while (query.next())
         patch.addCredit(query.value(0).toString(), query.value(1).toDate().month(),
-                        std::llround(query.value(2).toDouble()));
-    const Statement debits{QStringLiteral("SELECT HolderNo, LeaveDate, SUM(TotalTime) FROM LeaveData"
+                        leave::patchCreditMinutes(query.value(2)));
+    const Statement debits{QStringLiteral("SELECT HolderNo, LeaveDate, TotalTime FROM LeaveData"
                                           " WHERE Confirm = 1 AND (AttendNo = 'BX' OR AttendNo = 'SH')"
-                                          " AND LeaveDate >= ? AND LeaveDate <= ? GROUP BY HolderNo, LeaveDate"),
+                                          " AND LeaveDate >= ? AND LeaveDate <= ?"),
                            {from, to}};
     if (failed(query, debits, error))
         return std::nullopt;
     while (query.next())
         patch.addDebit(query.value(0).toString(), query.value(1).toDate().month(),
-                       std::llround(query.value(2).toDouble()));
+                       leave::leaveDebitMinutes(query.value(2)));
     return patch;
 }
 

@@ -132,6 +132,14 @@ std::optional<ReportSelection> AttendanceReportWindow::selection()
         chosen.departmentNo = m_departments[size_t(index)].number;
         return chosen;
     }
+    // The user's departments are read anew: rights changed meanwhile apply at once, to all
+    // departments and to a batch alike.
+    const auto permitted = pickers::loadLoginUserDepartments(m_db, kAttendanceSection);
+    if (!permitted) {
+        fail(nullptr, 0);
+        return std::nullopt;
+    }
+    chosen.restriction = permitted->restriction;
     if (rabBatch->isChecked()) {
         // The holders the batch picker stored last; none chosen yet is an empty batch.
         const QString stored = qz::IniFile::read(programIni(), QStringLiteral("TimeAttendanceAnalyze"),
@@ -143,15 +151,7 @@ std::optional<ReportSelection> AttendanceReportWindow::selection()
         }
         chosen.kind = ReportSelection::Kind::Batch;
         chosen.holderNos = *holders;
-        return chosen;
     }
-    // The user's departments are read anew: rights changed meanwhile apply at once.
-    const auto permitted = pickers::loadLoginUserDepartments(m_db, kAttendanceSection);
-    if (!permitted) {
-        fail(nullptr, 0);
-        return std::nullopt;
-    }
-    chosen.restriction = permitted->restriction;
     return chosen;
 }
 

@@ -76,13 +76,15 @@ StatisticsUnit statisticsUnit(const QString& countMin, const QString& countHour,
     return StatisticsUnit::Hours;
 }
 
-QString statisticsNumber(double value, int decimals)
+QString statisticsNumber(double value, int decimals, bool grouped)
 {
     const double scale = std::pow(10.0, decimals);
     double rounded = std::round(value * scale) / scale; // half away from zero
     if (rounded == 0)
         rounded = 0; // no "-0"
-    const QLocale locale;
+    QLocale locale;
+    if (!grouped)
+        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     QString text = locale.toString(rounded, 'f', decimals);
     if (decimals > 0) {
         while (text.endsWith(locale.zeroDigit()))
@@ -93,17 +95,17 @@ QString statisticsNumber(double value, int decimals)
     return text;
 }
 
-QString statisticsTime(double minutes, StatisticsUnit unit)
+QString statisticsTime(double minutes, StatisticsUnit unit, bool grouped)
 {
     switch (unit) {
     case StatisticsUnit::Minutes:
-        return statisticsNumber(minutes, 0);
+        return statisticsNumber(minutes, 0, grouped);
     case StatisticsUnit::WholeHours:
-        return statisticsNumber(minutes / 60.0, 0);
+        return statisticsNumber(minutes / 60.0, 0, grouped);
     case StatisticsUnit::Hours:
         break;
     }
-    return statisticsNumber(minutes / 60.0, 2);
+    return statisticsNumber(minutes / 60.0, 2, grouped);
 }
 
 QString statisticsCell(const QString& time, const QString& count, const QString& separator)
@@ -128,24 +130,34 @@ std::optional<std::vector<StatisticsType>> readStatisticsTypes(QSqlDatabase& db,
     return types;
 }
 
-int StatisticsResult::typeIndex(const QString& name) const
+int StatisticsResult::typeIndex(const QString& code) const
 {
     for (size_t i = 0; i < types.size(); ++i)
-        if (types[i].name == name)
+        if (types[i].code.compare(code, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
 }
 
-QString StatisticsResult::time(const StatisticsRow& row, const QString& name) const
+QString StatisticsResult::time(const StatisticsRow& row, const QString& code, bool grouped) const
 {
-    const int index = typeIndex(name);
-    return index < 0 ? QString() : row.times.value(index);
+    const int index = typeIndex(code);
+    if (index < 0 || size_t(index) >= row.values.size())
+        return {};
+    const int visible = types[size_t(index)].visible;
+    if (visible != 1 && visible != 3)
+        return {};
+    return cut(statisticsTime(row.values[size_t(index)].minutes, unit, grouped));
 }
 
-QString StatisticsResult::count(const StatisticsRow& row, const QString& name) const
+QString StatisticsResult::count(const StatisticsRow& row, const QString& code, bool grouped) const
 {
-    const int index = typeIndex(name);
-    return index < 0 ? QString() : row.counts.value(index);
+    const int index = typeIndex(code);
+    if (index < 0 || size_t(index) >= row.values.size())
+        return {};
+    const int visible = types[size_t(index)].visible;
+    if (visible != 2 && visible != 3)
+        return {};
+    return cut(statisticsNumber(double(row.values[size_t(index)].count), 0, grouped));
 }
 
 bool StatisticsResult::departmentAdmits(const StatisticsRow& row, const QString& departmentNo) const
@@ -155,9 +167,10 @@ bool StatisticsResult::departmentAdmits(const StatisticsRow& row, const QString&
 
 std::optional<StatisticsResult> scanStatistics(QSqlDatabase& db, const QDate& from, const QDate& to,
                                                const StatisticsSelection& selection, StatisticsUnit unit,
-                                               QString* error)
+                                               QString* error, const StatisticsProgress& progress)
 {
     StatisticsResult result;
+    result.unit = unit;
     auto types = readStatisticsTypes(db, error);
     if (!types)
         return std::nullopt;
@@ -187,39 +200,45 @@ std::optional<StatisticsResult> scanStatistics(QSqlDatabase& db, const QDate& fr
     QSqlQuery query(db);
     if (!records::runQuery(query, holders, error))
         return std::nullopt;
+    std::vector<QString> holderKeys; // as stored, for the tallies
     while (query.next()) {
-        StatisticsRow row{cut(query.value(0).toString().trimmed()), cut(query.value(1).toString().trimmed()),
-                          query.value(2).toString().trimmed().left(10), cut(query.value(3).toString().trimmed()),
-                          {}, {}};
-        const QString holderNo = query.value(0).toString();
+        // The department number is kept whole: the tree's choice compares all of it.
+        result.rows.push_back({cut(query.value(0).toString().trimmed()), cut(query.value(1).toString().trimmed()),
+                               query.value(2).toString().trimmed(), cut(query.value(3).toString().trimmed()), {}});
+        holderKeys.push_back(query.value(0).toString());
+    }
+    const int total = int(result.rows.size());
+    if (progress)
+        progress(0, total);
+    for (int i = 0; i < total; ++i) {
+        StatisticsRow& row = result.rows[size_t(i)];
+        row.values.reserve(result.types.size());
         for (const StatisticsType& type : result.types) {
-            const Tally tally = tallies.value(type.group).value(tallyKey(holderNo, type.code));
-            const bool showTime = type.visible == 1 || type.visible == 3;
-            const bool showCount = type.visible == 2 || type.visible == 3;
-            row.times << (showTime ? cut(statisticsTime(tally.minutes, unit)) : QString());
-            row.counts << (showCount ? cut(statisticsNumber(double(tally.count), 0)) : QString());
+            const Tally tally = tallies.value(type.group).value(tallyKey(holderKeys[size_t(i)], type.code));
+            row.values.push_back({tally.count, tally.minutes});
         }
-        result.rows.push_back(std::move(row));
+        if (progress)
+            progress(i + 1, total);
     }
     return result;
 }
 
-std::vector<QStringList> statisticsDisplayRows(const StatisticsResult& result, const QStringList& columns,
-                                               const QString& departmentNo)
+std::vector<QStringList> statisticsDisplayRows(const StatisticsResult& result, const QStringList& codes,
+                                               const QString& departmentNo, bool grouped)
 {
     std::vector<QStringList> rows;
     for (const StatisticsRow& row : result.rows) {
         if (!result.departmentAdmits(row, departmentNo))
             continue;
         QStringList cells{row.holderNo, row.holderName};
-        for (const QString& name : columns)
-            cells << cut(statisticsCell(result.time(row, name), result.count(row, name)));
+        for (const QString& code : codes)
+            cells << cut(statisticsCell(result.time(row, code, grouped), result.count(row, code, grouped)));
         rows.push_back(cells);
     }
     return rows;
 }
 
-reportdata::RecordSet statisticsReport(const StatisticsResult& result, const QStringList& columns,
+reportdata::RecordSet statisticsReport(const StatisticsResult& result, const QStringList& codes,
                                        const QString& departmentNo)
 {
     reportdata::RecordSet records;
@@ -232,8 +251,8 @@ reportdata::RecordSet statisticsReport(const StatisticsResult& result, const QSt
         if (!result.departmentAdmits(row, departmentNo))
             continue;
         QStringList values{row.departmentName, row.departmentNo, row.holderNo, row.holderName, QString()};
-        for (const QString& name : columns.mid(0, kStatisticsReportColumns))
-            values << statisticsCell(result.time(row, name), result.count(row, name), separator);
+        for (const QString& code : codes.mid(0, kStatisticsReportColumns))
+            values << statisticsCell(result.time(row, code), result.count(row, code), separator);
         records.append(values);
     }
     return records;
@@ -241,14 +260,24 @@ reportdata::RecordSet statisticsReport(const StatisticsResult& result, const QSt
 
 QString statisticsExportLine(const QStringList& displayRow, const ExportSeparators& separators, bool padSingle)
 {
+    const QString separator = separators.separator.trimmed();
+    const QString fieldStart = separators.fieldStart.trimmed();
+    const QString fieldEnd = separators.fieldEnd.trimmed();
+    const QString quote = QStringLiteral("\"");
+    const bool quotedByChoice = fieldStart == quote && fieldEnd == quote;
     QString line = separators.start.trimmed();
     for (int i = 0; i < displayRow.size(); ++i) {
         if (i == 1)
             continue; // HolderName is the report's, not the file's
         QString value = displayRow[i];
-        if (padSingle && value.trimmed().size() == 1)
+        if (padSingle && value.trimmed().size() == 1 && value.trimmed() != QLatin1String("0"))
             value.prepend(QLatin1Char('0'));
-        line += separators.fieldStart.trimmed() + value + separators.fieldEnd.trimmed() + separators.separator.trimmed();
+        if (!separator.isEmpty() && value.contains(separator)) {
+            value.replace(quote, QStringLiteral("\"\""));
+            if (!quotedByChoice)
+                value = quote + value + quote;
+        }
+        line += fieldStart + value + fieldEnd + separator;
     }
     return line + separators.end.trimmed() + QStringLiteral("\r\n");
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,11 +31,11 @@ enum class StatisticsUnit { Minutes, Hours, WholeHours };
 StatisticsUnit statisticsUnit(const QString& countMin, const QString& countHour, const QString& roundOff);
 
 // A number as the statistics print it: rounded half away from zero to the decimals given (at
-// most), the locale's group separator every three digits, zero decimals left out (1234 gives
-// 1,234, 1.5 with no decimals 2, 1.50 with two 1.5).
-QString statisticsNumber(double value, int decimals);
+// most), zero decimals left out, and with grouped the locale's group separator every three
+// digits (1234 gives 1,234, or 1234 without grouping; 1.5 with no decimals 2, 1.50 with two 1.5).
+QString statisticsNumber(double value, int decimals, bool grouped = true);
 // Minutes in the unit (minutes / 60.0 for hours).
-QString statisticsTime(double minutes, StatisticsUnit unit);
+QString statisticsTime(double minutes, StatisticsUnit unit, bool grouped = true);
 
 // A cell of the grid, the export and a one-department report: time and count joined by
 // separator when both are there, else the one that is.
@@ -57,41 +58,55 @@ struct StatisticsSelection {
     QString departmentNo;    // one department; empty: all the user's departments
 };
 
-// One holder's row: per scanned type (by the types' order) its time and count texts, each
-// empty when the type's Visible does not ask for it.
-struct StatisticsRow {
-    QString holderNo, holderName, departmentNo, departmentName;
-    QStringList times;
-    QStringList counts;
+// The number and the total minutes of one holder's records of one type.
+struct StatisticsValue {
+    qint64 count = 0;
+    double minutes = 0;
 };
 
+// One holder's row: per scanned type (by the types' order) its count and minutes.
+struct StatisticsRow {
+    QString holderNo, holderName, departmentNo, departmentName; // the department number whole
+    std::vector<StatisticsValue> values;
+};
+
+// The columns are keyed by the attend type's code: two types may share a name.
 struct StatisticsResult {
     std::vector<StatisticsType> types; // as the scan read them
     std::vector<StatisticsRow> rows;   // by department number, then holder number
-    // The time and count of the type named name in a row; both empty for a name not scanned.
-    QString time(const StatisticsRow& row, const QString& name) const;
-    QString count(const StatisticsRow& row, const QString& name) const;
+    StatisticsUnit unit = StatisticsUnit::Minutes;
+    // The time and count texts of the type with the code in a row (grouped: with the locale's
+    // group separator); each empty when the type's Visible does not ask for it, both for a code
+    // not scanned.
+    QString time(const StatisticsRow& row, const QString& code, bool grouped = true) const;
+    QString count(const StatisticsRow& row, const QString& code, bool grouped = true) const;
     bool departmentAdmits(const StatisticsRow& row, const QString& departmentNo) const;
 
 private:
-    int typeIndex(const QString& name) const;
+    int typeIndex(const QString& code) const;
 };
+
+// Told the number of holders once they are read (done 0), then after each holder.
+using StatisticsProgress = std::function<void(int done, int total)>;
 
 // Scans the period from..to (both days included) for the selection. nullopt, with the reason in
 // error, when a read fails; the result is then not partly filled.
 std::optional<StatisticsResult> scanStatistics(QSqlDatabase& db, const QDate& from, const QDate& to,
                                                const StatisticsSelection& selection, StatisticsUnit unit,
-                                               QString* error = nullptr);
+                                               QString* error = nullptr, const StatisticsProgress& progress = {});
 
-// The rows of a department (empty departmentNo: every row) with one cell per column name, in
-// the grid's order: HolderNo, HolderName, then the columns.
-std::vector<QStringList> statisticsDisplayRows(const StatisticsResult& result, const QStringList& columns,
-                                               const QString& departmentNo);
+// The rows of a department (empty departmentNo: every row) with one cell per column, in the
+// grid's order: HolderNo, HolderName, then the columns, given by their types' codes. grouped:
+// numbers with the locale's group separator, as the grid shows them; the text export writes
+// them without.
+std::vector<QStringList> statisticsDisplayRows(const StatisticsResult& result, const QStringList& codes,
+                                               const QString& departmentNo, bool grouped = true);
 
 // The report's records (DepartmentName, DepartmentNo, HolderNo, HolderName, Attendance1 ..
-// Attendance29): Attendance1 stays empty, Attendance2.. hold the columns in order; time and count
-// are joined by "/" for all departments (empty departmentNo) and by " / " for one.
-reportdata::RecordSet statisticsReport(const StatisticsResult& result, const QStringList& columns,
+// Attendance29): Attendance1 stays empty, Attendance2.. hold the first 28 columns (by code) in
+// order; time and count are joined by "/" for all departments (empty departmentNo) and by " / "
+// for one.
+reportdata::RecordSet statisticsReport(const StatisticsResult& result, const QStringList& codes,
                                        const QString& departmentNo);
 
 // The characters of the text export: before each line, after each value, before and after each
@@ -101,7 +116,9 @@ struct ExportSeparators {
 };
 
 // The export line of a display row (its HolderName left out), ending in CR LF. A value of one
-// character gets a "0" in front in the file (3 becomes 03); the sample line shows it as it is.
+// character other than 0 gets a "0" in front in the file (3 becomes 03); the sample line shows
+// it as it is. A value that holds the separator is put in double quotes (a double quote inside
+// doubled), unless the chosen field characters quote it already, so that it stays one field.
 QString statisticsExportLine(const QStringList& displayRow, const ExportSeparators& separators, bool padSingle = true);
 
 // Writes the lines to path as UTF-8; the file is replaced only once it is written completely.

@@ -7,6 +7,7 @@
 #include "qz/IniFile.h"
 #include "qz/plugin/PluginSurface.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/ListMoves.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QApplication>
@@ -18,13 +19,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace qz::attendance {
 
 namespace {
 
 const QString kSection = QStringLiteral("TimeAttendanceStatistical");
+// The key under which the utility library keeps the grid's column layout.
+const char* const kLayoutKey = "QZTimeAttendanceTypeSetData";
 enum Column { IndexColumn, NameColumn, TimeColumn, CountColumn };
 
 QString setting(const char* key, const QString& defaultValue)
@@ -120,6 +125,8 @@ TfrmAttendTypeSetup::TfrmAttendTypeSetup(QSqlDatabase db, QWidget* parent) : QWi
     connect(dgdAttendType, &QTableView::doubleClicked, this, &TfrmAttendTypeSetup::dgdAttendTypeDblClick);
     connect(dgdAttendType->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TfrmAttendTypeSetup::dgdAttendTypeTitleClick);
+    // The wheel moves the current type instead of scrolling the grid.
+    dgdAttendType->viewport()->installEventFilter(this);
 
     if (const auto types = readSetupTypes(m_db))
         m_types = *types;
@@ -152,7 +159,23 @@ void TfrmAttendTypeSetup::showList(int currentRow)
 void TfrmAttendTypeSetup::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    firstShow(this, m_shown);
+    firstShow(this, m_shown, [this] {
+        if (qz::GetDBGridView)
+            qz::GetDBGridView(dgdAttendType, kLayoutKey);
+    });
+}
+
+bool TfrmAttendTypeSetup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == dgdAttendType->viewport() && event->type() == QEvent::Wheel) {
+        const int step = records::wheelRowStep(static_cast<QWheelEvent*>(event));
+        const int row = dgdAttendType->currentIndex().row();
+        if (step != 0 && m_model.rowCount() > 0)
+            dgdAttendType->setCurrentIndex(m_model.index(std::clamp(row + step, 0, m_model.rowCount() - 1),
+                                                         std::max(dgdAttendType->currentIndex().column(), 0)));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmAttendTypeSetup::move(bool up)
@@ -226,13 +249,20 @@ void TfrmAttendTypeSetup::btnOKClick()
 
 void TfrmAttendTypeSetup::btnExitClick()
 {
-    // A new statistics window reads the saved columns; what was not saved is dropped.
+    // A new statistics window reads the saved columns; what was not saved is dropped. A
+    // statistics window opened meanwhile still shows the columns of before, so it gives way.
+    if (QPointer<QWidget> stale = attendanceSurface().window(kStatisticsProgram)) {
+        stale->close();
+        delete stale.data();
+    }
     attendanceSurface().open(kStatisticsProgram);
     close();
 }
 
 void TfrmAttendTypeSetup::closeEvent(QCloseEvent* event)
 {
+    if (m_shown && qz::SetDBGridView)
+        qz::SetDBGridView(dgdAttendType, kLayoutKey);
     playSound(qz::PlaySoundClose);
     QWidget::closeEvent(event);
 }

@@ -2,12 +2,10 @@
 
 #include "AttendancePlugin.h"
 
-#include "qz/records/ReadOnlyLook.h"
-
+#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QScrollBar>
+#include <QSpinBox>
 
 namespace qz::attendance {
 
@@ -24,57 +22,37 @@ TfrmAttendanceMonth::TfrmAttendanceMonth(QSqlDatabase db, int /*rights*/, QWidge
     setObjectName(QStringLiteral("frmAttendanceMonth"));
     setWindowTitle(tr("Monthly Attendance"));
     auto* period = new QHBoxLayout;
-    const auto numberBox = [this, period](const char* label, const char* edit, const char* bar, int low, int high,
-                                          QLineEdit*& editField, QScrollBar*& barField) {
+    const auto numberBox = [this, period](const char* label, const char* name, int low, int high, int value) {
         auto* caption = new QLabel(tr(label), this);
-        caption->setObjectName(QStringLiteral("lbl") + QLatin1String(edit).mid(3));
-        editField = new QLineEdit(this);
-        editField->setObjectName(QLatin1String(edit));
-        editField->setReadOnly(true);
-        editField->setFixedWidth(56);
-        records::paintEditable(editField, false);
-        barField = new QScrollBar(Qt::Vertical, this);
-        barField->setObjectName(QLatin1String(bar));
-        barField->setRange(low, high);
-        barField->setInvertedControls(true);
-        barField->setFixedHeight(editField->sizeHint().height());
+        caption->setObjectName(QStringLiteral("lbl") + QLatin1String(name).mid(3));
+        auto* box = new QSpinBox(this);
+        box->setObjectName(QLatin1String(name));
+        box->setRange(low, high);
+        box->setValue(value);
+        box->setGroupSeparatorShown(false);
+        caption->setBuddy(box);
         period->addWidget(caption);
-        period->addWidget(editField);
-        period->addWidget(barField);
+        period->addWidget(box);
+        return box;
     };
-    numberBox("Year:", "edtYY", "sbYY", 0, 9999, edtYY, sbYY);
-    numberBox("Month:", "edtMM", "sbMM", 1, 12, edtMM, sbMM);
+    // The current year and month at first.
+    const QDate today = QDate::currentDate();
+    edtYY = numberBox("Year:", "edtYY", 0, 9999, today.year());
+    edtMM = numberBox("Month:", "edtMM", 1, 12, today.month());
     period->addStretch();
     buildFrame(period);
-    connect(sbYY, &QScrollBar::valueChanged, this, &TfrmAttendanceMonth::sbYYChange);
-    connect(sbMM, &QScrollBar::valueChanged, this, &TfrmAttendanceMonth::sbMMChange);
-    const QDate today = QDate::currentDate();
-    sbYY->setValue(today.year());
-    sbMM->setValue(today.month());
-    sbYYChange();
-    sbMMChange();
-}
-
-void TfrmAttendanceMonth::sbYYChange()
-{
-    edtYY->setText(QString::number(sbYY->value()));
-}
-
-void TfrmAttendanceMonth::sbMMChange()
-{
-    edtMM->setText(QString::number(sbMM->value()));
 }
 
 std::optional<reportdata::RecordSet> TfrmAttendanceMonth::readRecords(const ReportSelection& selection, QString* error)
 {
-    return readMonthReport(database(), sbYY->value(), sbMM->value(), selection, error);
+    return readMonthReport(database(), edtYY->value(), edtMM->value(), selection, error);
 }
 
 bool TfrmAttendanceMonth::addVariables(QString* error)
 {
     if (!addLegendVariable(database(), "AttendName", error))
         return false;
-    const auto header = monthHeader(sbYY->value(), sbMM->value());
+    const auto header = monthHeader(edtYY->value(), edtMM->value());
     for (int day = 1; day <= 31; ++day) {
         const MonthHeaderDay& column = header[size_t(day - 1)];
         const QString number = QString::number(day);
@@ -83,7 +61,7 @@ bool TfrmAttendanceMonth::addVariables(QString* error)
         addReportVariable(QStringLiteral("labWDay") + number,
                           column.weekday > 0 ? messageText(kWeekdayKeys[column.weekday - 1]) : QString());
     }
-    addReportVariable(QStringLiteral("labYYMM"), edtYY->text() + QLatin1Char('/') + edtMM->text() + QLatin1Char(' '));
+    addReportVariable(QStringLiteral("labYYMM"), QStringLiteral("%1/%2 ").arg(edtYY->value()).arg(edtMM->value()));
     return true;
 }
 

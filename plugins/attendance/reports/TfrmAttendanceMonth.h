@@ -4,8 +4,7 @@
 // only reads the database.
 #include "AttendanceReportWindow.h"
 
-class QLineEdit;
-class QScrollBar;
+class QSpinBox;
 
 namespace qz::attendance {
 
@@ -14,19 +13,15 @@ class TfrmAttendanceMonth : public AttendanceReportWindow {
 public:
     TfrmAttendanceMonth(QSqlDatabase db, int rights, QWidget* parent = nullptr);
 
-    void sbYYChange();
-    void sbMMChange();
-
 protected:
     std::optional<reportdata::RecordSet> readRecords(const ReportSelection& selection, QString* error) override;
     bool addVariables(QString* error) override;
     int noDataFlags() const override { return 64; }
 
 private:
-    QLineEdit* edtYY = nullptr;
-    QScrollBar* sbYY = nullptr;
-    QLineEdit* edtMM = nullptr;
-    QScrollBar* sbMM = nullptr;
+    // The year and the month: typed, or stepped by the arrows and the arrow keys (up is later).
+    QSpinBox* edtYY = nullptr;
+    QSpinBox* edtMM = nullptr;
 };
 
 } // namespace qz::attendance

@@ -10,8 +10,10 @@
 #include "qz/IniFile.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/plugin/PluginSurface.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/DateBox.h"
+#include "qz/records/ListMoves.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/RecordQueries.h"
 #include "qz/records/WindowPlacement.h"
@@ -30,20 +32,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace qz::attendance {
 
 namespace {
 
 const QString kSection = QStringLiteral("TimeAttendanceStatistical");
-// Page "Data" shows holder number, name and up to 28 columns as name and value.
+// Page "Data" shows holder number, name and every column as name and value, in blocks of 15
+// rows; at least 30 pairs.
 constexpr int kDataLabels = 30;
+constexpr int kDataRows = 15;
 
 QString setting(const char* key, const QString& defaultValue)
 {
@@ -69,9 +75,11 @@ TfrmAttendanceStatistical::TfrmAttendanceStatistical(QSqlDatabase db, int /*righ
     m_dataFile = new reportdata::ReportDataFile(reportdata::ReportDataFile::programReportFolder(),
                                                 QStringLiteral("AttendStatistical"), this);
     // The columns are the types switched on now; a new window reads a new set.
-    if (const auto types = readStatisticsTypes(m_db))
-        for (const StatisticsType& type : *types)
-            m_columns << type.name;
+    if (auto types = readStatisticsTypes(m_db)) {
+        m_columnTypes = std::move(*types);
+        for (const StatisticsType& type : m_columnTypes)
+            m_columns << type.code;
+    }
 
     auto* outer = new QVBoxLayout(this);
     auto* period = new QHBoxLayout;
@@ -200,37 +208,68 @@ void TfrmAttendanceStatistical::buildViewPage(QWidget* page)
 
     QStringList titles{records::fieldCaption(kAttendanceSection, QStringLiteral("HolderNo")),
                        records::fieldCaption(kAttendanceSection, QStringLiteral("HolderName"))};
-    titles << m_columns;
+    for (const StatisticsType& type : m_columnTypes)
+        titles << type.name;
     m_model.setColumnCount(titles.size());
     m_model.setHorizontalHeaderLabels(titles);
     connect(trvHolder, &QTreeWidget::currentItemChanged, this, &TfrmAttendanceStatistical::departmentChanged);
     connect(dgdAttendType->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TfrmAttendanceStatistical::showDetails);
+    // The wheel moves the current row instead of scrolling the grid.
+    dgdAttendType->viewport()->installEventFilter(this);
+}
+
+bool TfrmAttendanceStatistical::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == dgdAttendType->viewport() && event->type() == QEvent::Wheel) {
+        const int step = records::wheelRowStep(static_cast<QWheelEvent*>(event));
+        if (step != 0 && m_model.rowCount() > 0)
+            moveTo(dgdAttendType->currentIndex().row() + step);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmAttendanceStatistical::buildDataPage(QWidget* page)
 {
-    // Two blocks of fifteen name and value pairs: holder number and name, then the columns.
-    auto* layout = new QGridLayout(page);
-    const QStringList names = QStringList{QStringLiteral("HolderNo"), QStringLiteral("HolderName")} + m_columns;
-    for (int i = 0; i < kDataLabels; ++i) {
-        auto* name = new QLabel(page);
+    // Blocks of fifteen name and value pairs: holder number and name, then every column, so
+    // that a window with many types shows them all (the page scrolls when they do not fit).
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("sbxData"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* labels = new QWidget(scroll);
+    auto* layout = new QGridLayout(labels);
+    QStringList names{records::fieldCaption(kAttendanceSection, QStringLiteral("HolderNo")),
+                      records::fieldCaption(kAttendanceSection, QStringLiteral("HolderName"))};
+    QStringList hints{QStringLiteral("HolderNo"), QStringLiteral("HolderName")};
+    for (const StatisticsType& type : m_columnTypes) {
+        names << type.name;
+        hints << type.name;
+    }
+    const int pairs = std::max<int>(kDataLabels, int(names.size()));
+    for (int i = 0; i < pairs; ++i) {
+        auto* name = new QLabel(labels);
         name->setObjectName(QStringLiteral("labName%1").arg(i));
         name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* value = new QLabel(page);
+        auto* value = new QLabel(labels);
         value->setObjectName(QStringLiteral("labValue%1").arg(i));
         value->setStyleSheet(QStringLiteral("QLabel { color: blue; }"));
         if (i < names.size()) {
-            name->setText((i < 2 ? records::fieldCaption(kAttendanceSection, names[i]) : names[i]) + QLatin1Char(':'));
-            name->setToolTip(names[i]);
+            name->setText(names[i] + QLatin1Char(':'));
+            name->setToolTip(hints[i]);
         }
-        layout->addWidget(name, i % 15, (i / 15) * 2);
-        layout->addWidget(value, i % 15, (i / 15) * 2 + 1);
+        layout->addWidget(name, i % kDataRows, (i / kDataRows) * 2);
+        layout->addWidget(value, i % kDataRows, (i / kDataRows) * 2 + 1);
+        layout->setColumnStretch((i / kDataRows) * 2 + 1, 1);
         m_nameLabels << name;
         m_valueLabels << value;
     }
-    layout->setColumnStretch(1, 1);
-    layout->setColumnStretch(3, 1);
+    layout->setRowStretch(kDataRows, 1);
+    scroll->setWidget(labels);
+    pageLayout->addWidget(scroll);
 }
 
 void TfrmAttendanceStatistical::buildExportPage(QWidget* page)
@@ -304,7 +343,7 @@ void TfrmAttendanceStatistical::readSettings()
                    : countMin == QLatin1String("1") ? messageText("CountUnitbyMin")
                                                       : QString();
     if (roundOff == QLatin1String("1") && countHour == QLatin1String("1"))
-        unit += messageText("RoundOff");
+        unit += messageText("RoundOff"); // its text begins with a blank
     pnlUnit->setText(unit);
     // A ticked period box from the ini sets its period as a click does.
     for (auto [box, key] : {std::pair{chkHalfYearB, "HalfYearB"}, std::pair{chkHalfYear, "HalfYear"},
@@ -382,14 +421,26 @@ void TfrmAttendanceStatistical::btnScanClick()
     messageBox("AttendNotice", 64);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     pcData->setCurrentIndex(1);
-    sbMain->showMessage(messageText("ScanAttendView"));
+    const QString status = messageText("ScanAttendView");
+    sbMain->showMessage(status);
     // The user's departments are read anew: rights changed meanwhile apply at once.
     const auto permitted = pickers::loadLoginUserDepartments(m_db, kAttendanceSection);
     QString error;
     std::optional<StatisticsResult> result;
+    int progressBox = 0;
+    const auto progress = [&](int done, int total) {
+        if (done == 0) {
+            if (qz::ShowProcessFormNoCancel)
+                progressBox = qz::ShowProcessFormNoCancel(1, total, status.toUtf8().constData());
+        } else if (progressBox > 0 && qz::IncProcessFormPosition) {
+            qz::IncProcessFormPosition(progressBox, 1);
+        }
+    };
     if (permitted)
         result = scanStatistics(m_db, dtStart->date(), dtEnd->date(), {permitted->restriction, *m_departmentKey},
-                                m_unit, &error);
+                                m_unit, &error, progress);
+    if (progressBox > 0 && qz::CloseProcessForm)
+        qz::CloseProcessForm(progressBox);
     QApplication::restoreOverrideCursor();
     sbMain->clearMessage();
     m_scanning = false;
@@ -400,6 +451,11 @@ void TfrmAttendanceStatistical::btnScanClick()
         playSound(qz::PlaySoundError);
         if (!records::showDatabaseFailure(kAttendanceSection, m_db))
             messageBox("StatisticsNotRead", 16);
+        return;
+    }
+    // No type is switched on for the statistics: the last result stays as it is shown.
+    if (result->types.empty()) {
+        showRecordCount();
         return;
     }
     m_result = std::move(*result);
@@ -421,9 +477,15 @@ void TfrmAttendanceStatistical::fillDisplaySet()
         m_model.appendRow(items);
     }
     dgdAttendType->resizeColumnsToContents();
-    sbMain->showMessage(messageText("RecorNumber") + QLatin1Char(' ') + QString::number(m_shownRows.size()));
+    showRecordCount();
     moveTo(0);
     buildExportSample();
+}
+
+void TfrmAttendanceStatistical::showRecordCount()
+{
+    // The key's text (ending in a blank) directly followed by the number.
+    sbMain->showMessage(messageText("RecorNumber") + QString::number(m_shownRows.size()));
 }
 
 void TfrmAttendanceStatistical::moveTo(int row)
@@ -463,11 +525,23 @@ void TfrmAttendanceStatistical::btnPrintAClick()
     }
     // lab1 stays empty; lab2 .. lab29 name the columns of Attendance2 .. Attendance29.
     for (int i = 1; i <= kStatisticsReportColumns + 1; ++i)
-        addReportVariable(QStringLiteral("lab%1").arg(i), i >= 2 ? m_columns.value(i - 2) : QString());
+        addReportVariable(QStringLiteral("lab%1").arg(i),
+                          i >= 2 && size_t(i - 2) < m_columnTypes.size() ? m_columnTypes[size_t(i - 2)].name : QString());
     addReportVariable(QStringLiteral("labYYMMDD"), records::dateText(dtStart->date()) + QStringLiteral(" ~ ")
                                                        + records::dateText(dtEnd->date()) + QLatin1Char(' '));
     addReportVariable(QStringLiteral("labUnit"), pnlUnit->text());
     QApplication::restoreOverrideCursor();
+    // The report has room for 28 columns: the user is told which ones it leaves out.
+    if (m_columnTypes.size() > size_t(kStatisticsReportColumns)) {
+        QStringList leftOut;
+        for (size_t i = kStatisticsReportColumns; i < m_columnTypes.size(); ++i)
+            leftOut << m_columnTypes[i].name;
+        plugin::showSectionText(kAttendanceSection,
+                                messageText("StatisticsColumnsLeftOut")
+                                    .arg(kStatisticsReportColumns)
+                                    .arg(leftOut.join(QStringLiteral(", "))),
+                                64);
+    }
     if (qz::SelectReportLanguage)
         qz::SelectReportLanguage(kAttendanceSection);
     if (qz::ShowCustomReport)
@@ -480,12 +554,20 @@ ExportSeparators TfrmAttendanceStatistical::separators() const
             m_separatorBoxes[3]->currentText(), m_separatorBoxes[4]->currentText()};
 }
 
+std::vector<QStringList> TfrmAttendanceStatistical::exportRows() const
+{
+    // The shown rows, their numbers without group separators.
+    if (!m_departmentKey)
+        return {};
+    return statisticsDisplayRows(m_result, m_columns, *m_departmentKey, false);
+}
+
 void TfrmAttendanceStatistical::buildExportSample()
 {
     if (m_separatorBoxes.size() < 5 || !edtExample)
         return;
-    edtExample->setText(m_shownRows.empty() ? QString()
-                                            : statisticsExportLine(m_shownRows.front(), separators(), false).trimmed());
+    const std::vector<QStringList> rows = exportRows();
+    edtExample->setText(rows.empty() ? QString() : statisticsExportLine(rows.front(), separators(), false).trimmed());
 }
 
 void TfrmAttendanceStatistical::btnExportClick()
@@ -499,7 +581,7 @@ void TfrmAttendanceStatistical::btnExportClick()
     m_exportFolder = QFileInfo(path).absolutePath();
     m_exportName = QFileInfo(path).fileName();
     QString error;
-    if (!writeStatisticsExport(path, m_shownRows, separators(), &error)) {
+    if (!writeStatisticsExport(path, exportRows(), separators(), &error)) {
         playSound(qz::PlaySoundError);
         messageBox("StatisticsExportFailed", 16);
         return;

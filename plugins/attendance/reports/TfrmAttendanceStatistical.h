@@ -41,6 +41,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildViewPage(QWidget* page);
@@ -55,11 +56,16 @@ private:
     void fillDisplaySet();
     void showDetails();
     void moveTo(int row);
+    void showRecordCount();
     ExportSeparators separators() const;
+    std::vector<QStringList> exportRows() const;
     void buildExportSample();
 
     QSqlDatabase m_db;
-    QStringList m_columns; // the attend types' names, fixed when the window is made
+    // The attend types of the columns, fixed when the window is made, and their codes, which key
+    // the columns: two types may share a name.
+    std::vector<StatisticsType> m_columnTypes;
+    QStringList m_columns;
     std::optional<QString> m_departmentKey; // "" for all departments; unset before the first choice
     StatisticsResult m_result;
     std::vector<QStringList> m_shownRows;

@@ -361,13 +361,22 @@ void TfrmTimeAttendanceAbsenceView::btnExportClick()
         this, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_Absence Data Export"));
     if (path.isEmpty())
         return;
-    // The records in the grid's order, every value as text.
+    // The records in the grid's order; the minutes are number cells, so a spreadsheet adds
+    // them up, every other value is text.
     reportdata::Workbook book;
     book.writeHeader(absenceShownFields(),
                      [](const QString& key) { return records::fieldCaption(kAttendanceSection, key); });
+    const int minutesColumn = int(absenceShownFields().indexOf(QStringLiteral("TotalTime")));
     for (int row = 0; row < m_sorted.rowCount(); ++row)
-        for (int column = 0; column < kAbsenceShownColumns; ++column)
-            book.setText(row + 1, column, m_sorted.index(row, column).data().toString().trimmed());
+        for (int column = 0; column < kAbsenceShownColumns; ++column) {
+            const QVariant value = m_sorted.index(row, column).data();
+            bool number = false;
+            const double minutes = value.toDouble(&number);
+            if (column == minutesColumn && number && !value.isNull())
+                book.setNumber(row + 1, column, minutes);
+            else
+                book.setText(row + 1, column, value.toString().trimmed());
+        }
     QString error;
     if (!book.save(path, &error)) {
         playSound(qz::PlaySoundError);

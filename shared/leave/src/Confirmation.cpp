@@ -163,6 +163,16 @@ bool removeLeavePunch(Step& step, qint64 dataNo, const LeavePunchRow& leave, Con
 
 } // namespace
 
+int patchCreditMinutes(const QVariant& patchTime)
+{
+    return int(std::llround(patchTime.toDouble()));
+}
+
+int leaveDebitMinutes(const QVariant& totalTime)
+{
+    return totalTime.toInt();
+}
+
 ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm)
 {
     ConfirmResult result;
@@ -186,7 +196,7 @@ ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm)
     result.attendNo = row.value(2).toString().trimmed();
     const QString fromTime = row.value(3).toString();
     const QString toTime = row.value(4).toString();
-    const int total = row.value(5).toInt();
+    const int total = leaveDebitMinutes(row.value(5));
     const bool createPunch = row.value(6).toInt() == 1;
     const int deviceNo = row.value(7).toString().trimmed().toInt();
     const int doorNo = row.value(8).toString().trimmed().toInt();
@@ -250,7 +260,7 @@ ConfirmResult setOverTimeConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm
     result.date = step.query().value(1).toDate();
     result.attendNo = step.query().value(2).toString().trimmed();
     const bool becomePatch = step.query().value(3).toInt() == 1;
-    const int patchMinutes = int(std::llround(step.query().value(4).toDouble()));
+    const int patchMinutes = patchCreditMinutes(step.query().value(4));
     const int credited = step.query().value(5).toInt();
 
     int nowCredited = 0;

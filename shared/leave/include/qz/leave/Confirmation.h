@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -53,6 +54,12 @@ struct ConfirmResult {
     bool patchNotCredited = false;
     QString error;
 };
+
+// The whole minutes a confirmed overtime credits to the patch-holiday balance: its PatchTime
+// rounded half away from zero, record by record (two records of 67.5 credit 136).
+int patchCreditMinutes(const QVariant& patchTime);
+// The whole minutes a confirmed BX or SH leave debits from its balance: its TotalTime.
+int leaveDebitMinutes(const QVariant& totalTime);
 
 // Sets LeaveData.Confirm of the record to confirm (true) or 0.
 ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm);
