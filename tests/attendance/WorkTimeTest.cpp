@@ -6,6 +6,7 @@
 
 #include "EngineDatabase.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -314,6 +315,40 @@ TEST_F(WorkTime, ACancelOrAFailureLeavesTheTableAsItWas)
     EXPECT_FALSE(failed.cancelled);
     EXPECT_TRUE(failed.error.contains("refused here")) << qPrintable(failed.error);
     EXPECT_EQ(rows(), before);
+}
+
+// While the computation reads and computes, another workstation writes at once: only the short
+// writing of the results takes the database's write lock.
+TEST_F(WorkTime, AnotherWorkstationWritesWhileTheComputationReads)
+{
+    arrange("H1", 2024, 3, "D1");
+    punch("H1", "2024-03-04", "08:00");
+    punch("H1", "2024-03-04", "17:30");
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("worktime_other"));
+    other.setDatabaseName(database.fileName());
+    other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
+    ASSERT_TRUE(other.open());
+    bool written = false;
+    QString otherError;
+    WorkTimeComputation computation(database.db());
+    computation.setProgress([&](int done, int) {
+        if (done == 1) {
+            QSqlQuery write(other);
+            written = write.exec(QStringLiteral("BEGIN IMMEDIATE"))
+                && write.exec(QStringLiteral("INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) "
+                                             "VALUES ('H2', '2024-03-05', '09:00', 1)"))
+                && write.exec(QStringLiteral("COMMIT"));
+            otherError = write.lastError().text();
+        }
+        return true;
+    });
+    const WorkTimeOutcome outcome = computation.run(WorkTimePeriod::wholeYear(2024), {});
+    EXPECT_TRUE(outcome.ok) << qPrintable(outcome.error);
+    EXPECT_TRUE(written) << qPrintable(otherError);
+    EXPECT_EQ(rows().first(), row("H1", 2024, {{3, 31 * 510}}, {{3, 510}}));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("worktime_other"));
 }
 
 TEST_F(WorkTime, TheSupervisorMonthsSumTheShownTypesOfTheChosenDays)
