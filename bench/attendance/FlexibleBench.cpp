@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     if (!benchsupport::openTemplateCopy(dir, db) || !fillSite(db, holders))
         return 1;
 
-    const QString key = newFlexibleSessionKey();
+    const QString key = newFlexibleSessionKey(db);
     const FlexibleRequest month{{}, QDate(kYear, 3, 1), QDate(kYear, 3, 31), FlexibleStages::Three, 30};
     const FlexibleRequest year{{}, QDate(kYear, 1, 1), QDate(kYear, 12, 31), FlexibleStages::Six, 30};
 

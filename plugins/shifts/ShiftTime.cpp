@@ -70,6 +70,22 @@ std::optional<SectionFault> sectionFault(const ShiftSections& sections)
         if (noStart != noEnd)
             return SectionFault::StartOrEndMissing;
     }
+    // The sections on one timeline from the first one's day: a section starting inside the one
+    // before it (08:00-12:00, then 11:30-17:00) would be taken for one of the next day.
+    int dayOffset = 0;
+    int previousEnd = -1;
+    for (const SectionTimes& section : sections) {
+        if (isEmptyTime(section.start))
+            continue;
+        const ClockTime start = clockOf(section.start);
+        const ClockTime end = clockOf(section.end);
+        const int from = minutesOfDay(start) + dayOffset;
+        if (from < previousEnd)
+            return SectionFault::Overlapping;
+        if (end.hour < start.hour)
+            dayOffset += 1440;
+        previousEnd = minutesOfDay(end) + dayOffset;
+    }
     return std::nullopt;
 }
 

@@ -40,9 +40,10 @@ using ShiftSections = std::array<SectionTimes, kSections>;
 int minutesSpan(const ClockTime& start, const ClockTime& end);
 
 // Why the sections of a shift cannot be stored, or nullopt when they can. Every time entered is a
-// time of day, a section has both a start and an end or neither, and a required punch needs its
-// time.
-enum class SectionFault { NotClockTime, StartOrEndMissing, RequiredTimeMissing };
+// time of day, a section has both a start and an end or neither, a required punch needs its
+// time, and each section starts when or after the section before it ends: only a section that
+// ends before it starts runs past midnight, and the sections after it follow on the next day.
+enum class SectionFault { NotClockTime, StartOrEndMissing, RequiredTimeMissing, Overlapping };
 std::optional<SectionFault> sectionFault(const ShiftSections& sections);
 
 // TotalTime: the sum of the sections' minutes, up to the first section without a start.

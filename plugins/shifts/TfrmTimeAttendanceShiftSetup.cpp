@@ -205,7 +205,10 @@ bool TfrmTimeAttendanceShiftSetup::acceptRecord()
     }
     if (const std::optional<SectionFault> fault = sectionFault(sections)) {
         sound(qz::PlaySoundError);
-        messageBox(*fault == SectionFault::StartOrEndMissing ? "SectionStartAndEnd" : "NotValidTime", 16);
+        messageBox(*fault == SectionFault::StartOrEndMissing ? "SectionStartAndEnd"
+                   : *fault == SectionFault::Overlapping     ? "SectionsOverlap"
+                                                             : "NotValidTime",
+                   16);
         return false;
     }
     m_recomputed.clear();

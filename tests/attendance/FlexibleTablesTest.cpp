@@ -10,6 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +75,21 @@ protected:
         QString error;
         EXPECT_EQ(readFlexibleDays(on, request, days, {}, &error), FlexibleOutcome::Done) << qPrintable(error);
         return days;
+    }
+
+    // A sheet row's cells joined by "|": dates as yyyy-MM-dd, numbers marked "#".
+    static QString cells(const QVariantList& row)
+    {
+        QStringList texts;
+        for (const QVariant& cell : row) {
+            if (cell.typeId() == QMetaType::QDate)
+                texts << cell.toDate().toString(Qt::ISODate);
+            else if (cell.typeId() == QMetaType::LongLong || cell.typeId() == QMetaType::Int || cell.typeId() == QMetaType::Double)
+                texts << u'#' + cell.toString();
+            else
+                texts << cell.toString();
+        }
+        return texts.join(u'|');
     }
 
     static QStringList dayTexts(const std::vector<FlexibleDay>& days)
@@ -183,6 +203,84 @@ TEST_F(FlexibleTables, TwoWorkstationsComputingAtOnceEachKeepTheirOwnRows)
     EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM FlexibleWTSum"), QStringList({"0"}));
 }
 
+#ifdef QZ_TEST_MARIADB
+// The other workstation has deleted its rows and not yet inserted the new ones when this one
+// replaces its own: neither waits for the other's gaps, so neither is chosen to fail for a
+// deadlock, as both were when each held the gap the other inserted into.
+TEST_F(FlexibleTables, TwoWorkstationsReplacingTheirRowsAtOnceBothSucceed)
+{
+    const std::vector<FlexibleDay> days = read(db, march({Kind::Department, {}, "D01", {}}));
+    exec(other, "START TRANSACTION");
+    exec(other, "DELETE FROM FlexibleWT WHERE SessionKey = 'ws2'");
+    std::atomic<bool> done{false};
+    bool written = false;
+    QString error;
+    std::thread workstation([&] {
+        {
+            QSqlDatabase own = qztest::addTestMariaDb(QStringLiteral("flexible_three"));
+            if (own.open())
+                written = writeFlexibleDays(own, "ws1", FlexibleStages::Three, days, kWeekdays, &error);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("flexible_three"));
+        done = true;
+    });
+    // Until its insert waits for the other transaction (or it is through).
+    for (int i = 0; i < 500 && !done; ++i) {
+        QSqlQuery held(db);
+        if (held.exec("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO FlexibleWT%' "
+                      "AND TIME_MS > 200") && held.next() && held.value(0).toInt() > 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    QSqlQuery insert(other);
+    EXPECT_TRUE(insert.exec("INSERT INTO FlexibleWT (HolderNo, SumTotal, SessionKey) VALUES ('H2', '09:00', 'ws2')"))
+        << qPrintable(insert.lastError().text());
+    exec(other, "COMMIT");
+    workstation.join();
+    EXPECT_TRUE(written) << qPrintable(error);
+    EXPECT_EQ(rows(db, "SELECT SessionKey, COUNT(*) FROM FlexibleWT GROUP BY SessionKey ORDER BY SessionKey"),
+              QStringList({"ws1|4", "ws2|1"}));
+}
+#endif
+
+// The rows of a session whose program was killed are removed; those of live sessions, and of
+// sessions that cannot be told (another form of key), stay.
+TEST_F(FlexibleTables, TheRowsOfEndedSessionsAreRemoved)
+{
+    QString error;
+    const QString live = newFlexibleSessionKey(other);
+    QString ended;
+#ifdef QZ_TEST_MARIADB
+    {
+        QSqlDatabase killed = qztest::addTestMariaDb(QStringLiteral("flexible_killed"));
+        ASSERT_TRUE(killed.open());
+        ended = newFlexibleSessionKey(killed);
+        killed.close(); // as when its program dies: the server ends the connection
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("flexible_killed"));
+#else
+    // The same host and process id, but another start: another program that has ended.
+    QStringList parts = live.split(u'.');
+    parts[2] = QString::number(parts[2].toLongLong() + 1);
+    ended = parts.join(u'.');
+#endif
+    EXPECT_EQ(flexibleSessionAlive(db, live), std::optional<bool>(true));
+    EXPECT_EQ(flexibleSessionAlive(db, ended), std::optional<bool>(false));
+    EXPECT_EQ(flexibleSessionAlive(db, "unknown"), std::nullopt);
+    const std::vector<FlexibleDay> days = read(db, march({Kind::Holder, {}, "D02", "H2"}));
+    for (const QString& key : {live, ended, QStringLiteral("unknown")}) {
+        ASSERT_TRUE(writeFlexibleDays(db, key, FlexibleStages::Three, days, kWeekdays, &error)) << qPrintable(error);
+        ASSERT_TRUE(writeFlexibleSums(db, key, QDate(2024, 3, 1), QDate(2024, 3, 31), holderTotals(days), &error));
+    }
+    EXPECT_EQ(purgeEndedFlexibleSessions(db, &error), std::optional<int>(1)) << qPrintable(error);
+    const QString keys = "SELECT DISTINCT SessionKey FROM %1 ORDER BY SessionKey";
+    QStringList left = {live, "unknown"};
+    left.sort();
+    EXPECT_EQ(rows(db, keys.arg("FlexibleWT")), left);
+    EXPECT_EQ(rows(db, keys.arg("FlexibleWTSum")), left);
+    endFlexibleSession(other, live);
+}
+
 TEST_F(FlexibleTables, AFailedOrCancelledRunLeavesTheEarlierRows)
 {
     QString error;
@@ -214,11 +312,31 @@ TEST_F(FlexibleTables, AFailedOrCancelledRunLeavesTheEarlierRows)
     EXPECT_EQ(seen, QList<int>({1, 17, 2, 17, 3, 17})); // punches without a holder number are not counted
 
 
-    // A punch time that forms no time fails the run and names the punch.
-    exec(db, "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H2','2024-03-06','25:10:00',1)");
-    std::vector<FlexibleDay> failed;
-    EXPECT_EQ(readFlexibleDays(db, march(), failed, {}, &error), FlexibleOutcome::Failed);
-    EXPECT_EQ(error, "H2 2024-03-06 25:10:00");
+    // A punch whose time is empty or forms no time is left out and counted; every holder's
+    // other punches still count.
+    exec(db, "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H2','2024-03-06','25:10:00',1), "
+             "('H2','2024-03-06','',1), ('H2','2024-03-06','09:00:00',1), ('H2','2024-03-06','12:00:00',1)");
+    std::vector<FlexibleDay> read;
+    int skipped = -1;
+    EXPECT_EQ(readFlexibleDays(db, march({Kind::Holder, {}, "D02", "H2"}), read, {}, &error, &skipped), FlexibleOutcome::Done);
+    EXPECT_EQ(skipped, 2);
+    EXPECT_EQ(dayTexts(read), QStringList({"H2|2024-03-04|08:00 17:00", "H2|2024-03-06|09:00 12:00"}));
+}
+
+TEST_F(FlexibleTables, PunchesArePairedInTheOrderOfTheirTimesWhateverTheirPadding)
+{
+    // Stored as texts, "7:55:00" sorts after "17:05:00"; hour 24 is the end of the same date.
+    exec(db, "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H2','2024-03-08','17:05:00',1), "
+             "('H2','2024-03-08','7:55:00',1), ('H2','2024-03-09','24:05:00',1), ('H2','2024-03-09','23:50:00',1), "
+             "('H2','2024-03-09','9:00',1)");
+    FlexibleRequest request = march({Kind::Holder, {}, "D02", "H2"});
+    request.leastPeriod = 10;
+    const std::vector<FlexibleDay> days = read(db, request);
+    EXPECT_EQ(dayTexts(days), QStringList({"H2|2024-03-04|08:00 17:00", "H2|2024-03-08|07:55 17:05",
+                                           "H2|2024-03-09|09:00 23:50 00:05"}));
+    ASSERT_EQ(days.size(), 3u);
+    EXPECT_EQ(days[1].totalMinutes(), 550);
+    EXPECT_EQ(days[2].totalMinutes(), 890);
 }
 
 TEST_F(FlexibleTables, TheWorkbooksHoldTheSessionsRowsAndReplaceTheFileOnlyWhenComplete)
@@ -231,8 +349,8 @@ TEST_F(FlexibleTables, TheWorkbooksHoldTheSessionsRowsAndReplaceTheFileOnlyWhenC
     const std::optional<SheetRows> sheet = flexibleDaySheet(db, "ws1", FlexibleStages::Three, "0D12H30M", caption, &error);
     ASSERT_TRUE(sheet) << qPrintable(error);
     QStringList lines;
-    for (const QStringList& row : *sheet)
-        lines << row.join(u'|');
+    for (const QVariantList& row : *sheet)
+        lines << cells(row);
     EXPECT_EQ(lines, QStringList({"<HolderNo>|<FDate>|<AMS>|<AME>|<PMS>|<PME>|<OTS>|<OTE>|<SumAM>|<SumPM>|<SumOT>|<SumTotal>",
                                   "H1|2024-03-04|08:00|12:00|13:00|17:30|||04:00|04:30||08:30",
                                   "H1|2024-03-05|09:00|12:00|||||03:00|||03:00",
@@ -244,8 +362,9 @@ TEST_F(FlexibleTables, TheWorkbooksHoldTheSessionsRowsAndReplaceTheFileOnlyWhenC
     const std::optional<SheetRows> sums = flexibleSumSheet(db, "ws1", caption, &error);
     ASSERT_TRUE(sums) << qPrintable(error);
     ASSERT_EQ(sums->size(), 3u);
-    EXPECT_EQ(sums->at(0).join(u'|'), "<HolderNo>|<StartDate>|<EndDate>|<SumHr>|<SumMin>");
-    EXPECT_EQ(sums->at(1).join(u'|'), "H1|2024-03-01|2024-03-31|11|30");
+    // The sums as the report shows them: with the holder's name, hours and minutes as numbers.
+    EXPECT_EQ(cells(sums->at(0)), "<HolderNo>|<HolderName>|<StartDate>|<EndDate>|<SumHr>|<SumMin>");
+    EXPECT_EQ(cells(sums->at(1)), "H1|Ann|2024-03-01|2024-03-31|#11|#30");
 
     // Saved over an older file, which is replaced; a folder that does not exist fails, says so
     // and leaves nothing.
@@ -260,6 +379,12 @@ TEST_F(FlexibleTables, TheWorkbooksHoldTheSessionsRowsAndReplaceTheFileOnlyWhenC
     ASSERT_TRUE(strings);
     EXPECT_TRUE(strings->contains("<t>0D12H30M</t>"));
     EXPECT_TRUE(strings->contains("<t>04:30</t>"));
+    const QString sumsPath = dir.filePath("sums.xlsx");
+    ASSERT_TRUE(saveSheet(*sums, sumsPath, &error)) << qPrintable(error);
+    const std::optional<QByteArray> sumCells = reportdatatest::readZipMember(sumsPath, "xl/worksheets/sheet1.xml");
+    ASSERT_TRUE(sumCells);
+    EXPECT_TRUE(sumCells->contains("<c r=\"E2\"><v>11</v></c>")) << sumCells->constData(); // a number cell
+    ASSERT_TRUE(QFile::remove(sumsPath));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"20240401.xlsx"}));
     EXPECT_FALSE(saveSheet(*sheet, dir.filePath("missing/20240401.xlsx"), &error));
     EXPECT_TRUE(error.contains("missing")) << qPrintable(error);

@@ -8,6 +8,7 @@
 #include "ZipReader.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -134,6 +135,10 @@ TEST_F(FlexibleWindowTest, CancelLeavesTheRowsOfTheRunBefore)
     EXPECT_EQ(shownMessages(), QStringList({"FlexibleCancelled"}));
     EXPECT_EQ(rows("SELECT HolderNo, FDate, SumTotal FROM FlexibleWTSix ORDER BY HolderNo, FDate"), before);
     EXPECT_TRUE(enabled(form, "btnView"));
+    // The busy cursor ends with the cancelled run, the second one's too.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(qztest::cancelProgressDuring([&] { click(form, "btnViewSum"); }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     closeWindow(form);
 }
 
@@ -164,6 +169,45 @@ TEST_F(FlexibleWindowTest, TheExportsUseTheLeastPeriodOfTheBoxAndSayWhenTheSaveF
     // A second export of the sums needs another View Sum.
     click(form, "btnExportSum");
     EXPECT_EQ(lastMessage(), "RunViewFirst");
+    closeWindow(form);
+}
+
+TEST_F(FlexibleWindowTest, ARangeEndingBeforeItsStartIsRefusedAndDatesShowInTheSuitesFormat)
+{
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->findChild<QDateEdit*>("dtpStart")->displayFormat(), "yyyy-MM-dd");
+    // The 20th to the 5th of one month: refused, the end set to the start, nothing computed.
+    choose(form, "rbDate");
+    setDate(form, "dtpStart", QDate(2026, 4, 20));
+    setDate(form, "dtpEnd", QDate(2026, 4, 5));
+    click(form, "btnView");
+    EXPECT_EQ(shownMessages(), QStringList({"WorkTimeDateInvalid"}));
+    EXPECT_EQ(form->findChild<QDateEdit*>("dtpEnd")->date(), QDate(2026, 4, 20));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM FlexibleWT WHERE SessionKey <> 'other'"), QStringList({"0"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    chooseApril(form, "rabThree", "60");
+    click(form, "btnView");
+    EXPECT_EQ(variable("AttendanceFlexibleWorkingTime", "labyy"), "2026-04-01 ~ 2026-04-30");
+    closeWindow(form);
+}
+
+TEST_F(FlexibleWindowTest, APunchWithoutATimeIsLeftOutAndCountedWhileEveryoneElseIsShown)
+{
+    ASSERT_TRUE(exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H1', '2026-04-07', '', 1), "
+                     "('H2', '2026-04-08', '7:55:00', 1), ('H2', '2026-04-08', '17:05:00', 1)"));
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    chooseApril(form, "rabThree", "60");
+    click(form, "btnView");
+    EXPECT_EQ(shownMessages(), QStringList({"Punches left out because their time is no time of day: 1."}));
+    // H2's unpadded times pair in the order of the day.
+    EXPECT_EQ(printed("AttendanceFlexibleWorkingTime", 2, 14),
+              QStringList({"Ann|H1|2026-04-06|08:00|12:00|13:00|17:30|||04:00|04:30||08:30|Mon",
+                           "Ann|H1|2026-04-07|09:00|12:00|||||03:00|||03:00|Tue",
+                           "Bob|H2|2026-04-06|08:00|16:00|||||08:00|||08:00|Mon",
+                           "Bob|H2|2026-04-08|07:55|17:05|||||09:10|||09:10|Wed"}));
     closeWindow(form);
 }
 

@@ -8,7 +8,14 @@
 #include "WorkTimeComputation.h"
 #include "WorkTimeReport.h"
 
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace qz::worktime;
 
@@ -83,4 +90,66 @@ TEST_F(MariaDbWorkTime, AYearIsComputedAndReadBack)
     EXPECT_EQ((*months)[3].overtime, 90);
     ASSERT_EQ((*months)[3].leave.size(), 1u);
     EXPECT_EQ((*months)[3].leave[0].minutes, 60);
+}
+
+// Two workstations compute at once, each for its own department, on a table without rows for
+// the year: both read, then both write at the same moment. Neither fails for a deadlock, and
+// every holder on service has one row.
+TEST_F(MariaDbWorkTime, TwoWorkstationsComputingAtOnceBothSucceed)
+{
+    QString script = QStringLiteral(
+        "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01','Works'), ('D02','Office');\n"
+        "INSERT INTO DoorUnit (DoorNo, AttendanceSelect) VALUES (1, 1);\n");
+    for (int i = 1; i <= 40; ++i) {
+        const QString holder = QStringLiteral("H%1").arg(i, 2, 10, QChar(u'0'));
+        script += QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
+                                 "('%1', 'Holder %1', '%2', 1);\n"
+                                 "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('%1', '2024-03-04', "
+                                 "'09:00:00', 1), ('%1', '2024-03-04', '15:30:00', 1);\n")
+                      .arg(holder, i % 2 == 0 ? QStringLiteral("D01") : QStringLiteral("D02"));
+    }
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, script, &error)) << error.toStdString();
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(qztest::runScript(db, QStringLiteral("DELETE FROM WorkTimeData;"), &error)) << error.toStdString();
+        std::mutex mutex;
+        std::condition_variable changed;
+        int ready = 0;
+        WorkTimeOutcome outcomes[2];
+        const auto workstation = [&](int index) {
+            const QString name = QStringLiteral("qz_worktime_station%1").arg(index);
+            {
+                QSqlDatabase own = qztest::addTestMariaDb(name);
+                if (!own.open())
+                    return;
+                WorkTimeComputation computation(own);
+                // Both have read everything before either writes (a workstation that waits
+                // for the other's locks meanwhile is not waited for long).
+                computation.setProgress([&](int done, int) {
+                    if (done == 1) {
+                        std::unique_lock lock(mutex);
+                        ++ready;
+                        changed.notify_all();
+                        changed.wait_for(lock, std::chrono::seconds(5), [&] { return ready == 2; });
+                    }
+                    return true;
+                });
+                WorkTimeScope scope;
+                scope.kind = WorkTimeScope::Department;
+                scope.departmentNo = index == 0 ? QStringLiteral("D01") : QStringLiteral("D02");
+                outcomes[index] = computation.run(WorkTimePeriod::wholeYear(2024), scope);
+            }
+            QSqlDatabase::removeDatabase(name);
+        };
+        std::thread one(workstation, 0);
+        std::thread two(workstation, 1);
+        one.join();
+        two.join();
+        EXPECT_TRUE(outcomes[0].ok) << outcomes[0].error.toStdString();
+        EXPECT_TRUE(outcomes[1].ok) << outcomes[1].error.toStdString();
+        EXPECT_EQ(rows("SELECT COUNT(*), SUM(ActualTime3) FROM WorkTimeData WHERE YearNo = 2024"),
+                  QStringList({"40|15600"}));
+    }
 }

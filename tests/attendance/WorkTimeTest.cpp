@@ -6,6 +6,7 @@
 
 #include "EngineDatabase.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ TEST(WorkTimeDayRule, CountsTheSpanInsideTheShiftWithoutTheGaps)
     const WorkShift lateGap = shift(true, {{"08:00", "12:00"}, {"13:45", "17:30"}});
     const WorkShift noSections = shift(false, {});
     const WorkShift night = shift(false, {{"22:00", "06:00"}});
+    const WorkShift overlapping = shift(false, {{"08:00", "12:00"}, {"11:30", "17:00"}});
     const struct {
         const char* name;
         const WorkShift* shift;
@@ -67,11 +69,15 @@ TEST(WorkTimeDayRule, CountsTheSpanInsideTheShiftWithoutTheGaps)
         {"a gap longer than the day never goes below 0", &lateGap, clock("11:59"), clock("13:00"), 0},
         {"night shift to its end next morning", &night, clock("22:00"), clock("06:00") + 1440, 480},
         {"night shift left early", &night, clock("21:50"), clock("05:00") + 1440, 420},
+        {"overlapping sections have no gap", &overlapping, clock("08:00"), clock("17:00"), 540},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dayMinutes(c.shift, c.first, c.last), c.minutes) << c.name;
     EXPECT_EQ(night.nextDayEnd(), clock("06:00"));
     EXPECT_EQ(fixed.nextDayEnd(), -1);
+    // A section that starts inside the one before it overlaps it on the same day: it does not
+    // run into the next day's punches.
+    EXPECT_EQ(overlapping.nextDayEnd(), -1);
 }
 
 namespace {
@@ -208,6 +214,31 @@ TEST_F(WorkTime, YearModeCountsEachMonthAndADayWithoutArrangementIsUnarranged)
                                    row("H2", 2024, {}, {})}));
 }
 
+TEST_F(WorkTime, ANightCountsTheNextMorningsPunchesUpToItsEffectiveEnd)
+{
+    // The night's punches are read up to 08:10 of the next morning, unless the next day's own
+    // shift has opened (07:50 for the day shift).
+    run("INSERT INTO ShiftType (ShiftNo, TotalTime, FlexibleShift, StartTime1, EndTime1, EffectiveStartTime1, "
+        "EffectiveEndTime1) VALUES ('N2', 480, 0, '22:00', '06:00', '21:00', '08:10'), "
+        "('D2', 510, 0, '08:00', '17:30', '07:50', '17:40');");
+    for (int month = 3; month <= 6; ++month)
+        arrange("H1", 2024, month, "N2");
+    run("UPDATE ArrangeData SET Day2 = 'D2' WHERE MonthNo = 6;");
+    const char* punches[][2] = {
+        {"2024-03-01", "22:00"}, {"2024-03-02", "06:08"},                          // minutes after the end
+        {"2024-04-01", "22:00"}, {"2024-04-02", "08:10"},                          // at the effective end
+        {"2024-05-01", "22:00"}, {"2024-05-02", "08:11"},                          // after it: the next day's
+        {"2024-06-01", "22:00"}, {"2024-06-02", "06:05"}, {"2024-06-02", "07:55"}, // the day shift has opened
+        {"2024-06-02", "17:30"},
+    };
+    for (const auto& [date, time] : punches)
+        punch("H1", date, time);
+
+    compute(WorkTimePeriod::wholeYear(2024));
+    EXPECT_EQ(rows().first(), row("H1", 2024, {{3, 31 * 480}, {4, 30 * 480}, {5, 31 * 480}, {6, 29 * 480 + 510}},
+                                  {{3, 488}, {4, 610}, {5, 0}, {6, 485 + 570}}));
+}
+
 TEST_F(WorkTime, TheScopeLimitsTheRowsComputedAndEveryRowGetsItsYearSum)
 {
     arrange("H1", 2024, 3, "D1");
@@ -284,6 +315,40 @@ TEST_F(WorkTime, ACancelOrAFailureLeavesTheTableAsItWas)
     EXPECT_FALSE(failed.cancelled);
     EXPECT_TRUE(failed.error.contains("refused here")) << qPrintable(failed.error);
     EXPECT_EQ(rows(), before);
+}
+
+// While the computation reads and computes, another workstation writes at once: only the short
+// writing of the results takes the database's write lock.
+TEST_F(WorkTime, AnotherWorkstationWritesWhileTheComputationReads)
+{
+    arrange("H1", 2024, 3, "D1");
+    punch("H1", "2024-03-04", "08:00");
+    punch("H1", "2024-03-04", "17:30");
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("worktime_other"));
+    other.setDatabaseName(database.fileName());
+    other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
+    ASSERT_TRUE(other.open());
+    bool written = false;
+    QString otherError;
+    WorkTimeComputation computation(database.db());
+    computation.setProgress([&](int done, int) {
+        if (done == 1) {
+            QSqlQuery write(other);
+            written = write.exec(QStringLiteral("BEGIN IMMEDIATE"))
+                && write.exec(QStringLiteral("INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) "
+                                             "VALUES ('H2', '2024-03-05', '09:00', 1)"))
+                && write.exec(QStringLiteral("COMMIT"));
+            otherError = write.lastError().text();
+        }
+        return true;
+    });
+    const WorkTimeOutcome outcome = computation.run(WorkTimePeriod::wholeYear(2024), {});
+    EXPECT_TRUE(outcome.ok) << qPrintable(outcome.error);
+    EXPECT_TRUE(written) << qPrintable(otherError);
+    EXPECT_EQ(rows().first(), row("H1", 2024, {{3, 31 * 510}}, {{3, 510}}));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("worktime_other"));
 }
 
 TEST_F(WorkTime, TheSupervisorMonthsSumTheShownTypesOfTheChosenDays)

@@ -190,12 +190,77 @@ TEST_F(WorkTimeWindowTest, TheExportWritesTheStoredRowsInHours)
     EXPECT_TRUE(sheet[0].startsWith("Holder No.|Holder Name|Year|Worked Total|Arranged Total|Worked 1|Arranged 1"))
         << sheet[0].toStdString();
     // Months 2 to 11 hold no minutes.
-    EXPECT_EQ(sheet[1], "H1|Ann|2026|2.2|1.5|1.7|1.5|" + QStringList(20, "0").join(u'|') + "|0.5|0");
+    // The hours as the report prints them, with two decimals.
+    EXPECT_EQ(sheet[1], "H1|Ann|2026|2.17|1.5|1.67|1.5|" + QStringList(20, "0").join(u'|') + "|0.5|0");
 
     choose(form, "rbDate");
     exportTo(dir.filePath("range.xlsx"));
     EXPECT_EQ(sheetRows(dir.filePath("range.xlsx")),
-              QStringList({"Holder No.|Holder Name|Year|Worked Total|Arranged Total", "H1|Ann|2026|2.2|1.5"}));
+              QStringList({"Holder No.|Holder Name|Year|Worked Total|Arranged Total", "H1|Ann|2026|2.17|1.5"}));
+    closeWindow(form);
+}
+
+TEST_F(WorkTimeWindowTest, AnEmptyOrZeroYearIsRefusedByNameAndAnEmptyExportIsNoSuccess)
+{
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    // Nothing here gets as far as a file dialog; one that shows is cancelled and counted.
+    int dialogs = 0;
+    QTimer cancelDialogs;
+    QObject::connect(&cancelDialogs, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->reject();
+        }
+    });
+    cancelDialogs.start(5);
+    for (const QString& year : {QString(), QStringLiteral("0")}) {
+        const QString refused = QStringLiteral("The year \"%1\" is not a year. Choose a year from the list or type one, "
+                                               "such as 2026.").arg(year);
+        // The year box emptied, then typed into.
+        auto* box = form->findChild<QComboBox*>("cmbYear");
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, year);
+        QTest::keyClick(box, Qt::Key_Tab);
+        ASSERT_EQ(box->currentText(), year);
+        click(form, "btnView");
+        EXPECT_EQ(lastMessage(), refused);
+        click(form, "btnExport");
+        EXPECT_EQ(lastMessage(), refused);
+    }
+    EXPECT_EQ(shownMessages().size(), 4);
+    // A year without stored rows has nothing to export: no workbook, no success.
+    typeOverAll(form, "cmbYear", "2025");
+    click(form, "btnExport");
+    EXPECT_EQ(lastMessage(), "ReportNoData");
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM WorkTimeData"), "0");
+    closeWindow(form);
+}
+
+TEST_F(WorkTimeWindowTest, ARangeAcrossTheYearEndPrintsEachRowWithItsYear)
+{
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    choose(form, "rbDepartment");
+    chooseItem(form, "cmbDepartment", 0);
+    choose(form, "rbDate");
+    setDate(form, "dtpStart", QDate(2025, 12, 20));
+    setDate(form, "dtpEnd", QDate(2026, 3, 31));
+    click(form, "btnView");
+    EXPECT_EQ(printed("AttendanceWorkingTimeByDate", {"HolderNo", "YearNo", "SumArrangeTime", "SumActualTime"}),
+              QStringList({"H1|2025|0|0", "H1|2026|15810|525"}));
+    // The printed rows say which year each is.
+    QFile file(QString::fromLocal8Bit(qgetenv("QZ_REPORT_OUTPUT")) + "/AttendanceWorkingTimeByDate.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList texts;
+    for (const QJsonValue& page : QJsonDocument::fromJson(file.readAll()).object().value("pages").toArray())
+        for (const QJsonValue& text : page.toArray())
+            texts << text.toString();
+    const QString rowsPrinted = texts.join(u'|');
+    EXPECT_TRUE(rowsPrinted.contains("H1|Ann|2025|0|0|H1|Ann|2026|263.50|8.75")) << rowsPrinted.toStdString();
     closeWindow(form);
 }
 

@@ -44,6 +44,27 @@ TEST(ShiftTime, ASectionHasBothTimesOrNeither)
     EXPECT_EQ(sectionFault(sections({{"08:00", "12:00", true, true}, {" : ", "", false, false}})), std::nullopt);
 }
 
+TEST(ShiftTime, SectionsFollowOneAnotherWithoutOverlapping)
+{
+    const struct {
+        ShiftSections sections;
+        bool overlapping;
+    } cases[] = {
+        {sections({{"08:00", "12:00", true, true}, {"11:30", "17:00", true, true}}), true},
+        {sections({{"08:00", "12:00", true, true}, {"12:00", "17:00", true, true}}), false},
+        {sections({{"13:00", "17:00", true, true}, {"08:00", "12:00", true, true}}), true},
+        // After a section that runs past midnight the next one lies on the next day.
+        {sections({{"22:00", "02:00", true, true}, {"03:00", "06:00", true, true}}), false},
+        {sections({{"22:00", "02:00", true, true}, {"01:30", "06:00", true, true}}), true},
+        {sections({{"20:00", "23:00", true, true}, {"00:30", "04:00", true, true}}), true},
+        {sections({{"20:00", "23:00", true, true}, {"23:30", "04:00", true, true}}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sectionFault(c.sections) == SectionFault::Overlapping, c.overlapping)
+            << c.sections[0].start.toStdString() << "-" << c.sections[0].end.toStdString() << ", "
+            << c.sections[1].start.toStdString() << "-" << c.sections[1].end.toStdString();
+}
+
 TEST(ShiftTime, OnlyTimesOfDayAreTimes)
 {
     for (const char* time : {"00:00", "23:59", "08:30"})

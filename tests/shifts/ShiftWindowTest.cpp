@@ -136,6 +136,19 @@ TEST_F(ShiftWindowTest, ANewShiftStoresItsPresetsAndAHalfSectionIsRefused)
               QStringList({"480|480|20:50|22:05|22:55|05:55|05:30|08:10|  :  "}));
 }
 
+TEST_F(ShiftWindowTest, OverlappingSectionsAreRefused)
+{
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnEdit");
+    setText(form, "edtTypeStartTime2", "11:30");
+    setText(form, "edtTypeEndTime2", "17:00");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"SectionsOverlap"}));
+    EXPECT_EQ(rows("SELECT StartTime2, EndTime2 FROM ShiftType WHERE ShiftNo = 'D1'"), QStringList({"  :  |  :  "}));
+}
+
 TEST_F(ShiftWindowTest, SectionTimesOutsideTheDayAreRefused)
 {
     EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);

@@ -4,9 +4,10 @@
 add_library(qzattendance_flexible STATIC
   ${CMAKE_CURRENT_LIST_DIR}/FlexiblePairing.cpp ${CMAKE_CURRENT_LIST_DIR}/FlexiblePairing.h
   ${CMAKE_CURRENT_LIST_DIR}/FlexibleTables.cpp ${CMAKE_CURRENT_LIST_DIR}/FlexibleTables.h
+  ${CMAKE_CURRENT_LIST_DIR}/FlexibleSession.cpp ${CMAKE_CURRENT_LIST_DIR}/FlexibleSession.h
   ${CMAKE_CURRENT_LIST_DIR}/FlexibleExport.cpp ${CMAKE_CURRENT_LIST_DIR}/FlexibleExport.h)
 target_include_directories(qzattendance_flexible PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(qzattendance_flexible PUBLIC qzattendanceengine qzleaverules qzpickers qzrecords qzreportdata qzsql Qt6::Core Qt6::Sql)
+target_link_libraries(qzattendance_flexible PUBLIC qzattendance_worktime qzattendanceengine qzleaverules qzpickers qzrecords qzreportdata qzsql Qt6::Core Qt6::Sql)
 qz_warnings(qzattendance_flexible)
 
 add_library(qzattendance_flexiblewindows STATIC

@@ -1,6 +1,6 @@
 #pragma once
 // The Excel exports of the flexible working time: the session's daily rows or period sums as a
-// sheet of text cells under a row of titles, written to a temporary file beside the chosen one
+// sheet under a row of titles (numbers as number cells, dates as date cells, the rest as text), written to a temporary file beside the chosen one
 // and renamed to it once complete, so a failed export never leaves a half-written workbook or
 // destroys the file it was to replace.
 #include "FlexiblePairing.h"
@@ -16,8 +16,9 @@
 
 namespace qz::attendance {
 
-// Rows of text cells, the title row first.
-using SheetRows = std::vector<QStringList>;
+// Rows of cells, the title row first: a QString is a text cell, a number a number cell, a QDate
+// a date cell; a null or empty value leaves its cell empty.
+using SheetRows = std::vector<QVariantList>;
 
 // The daily rows of the session (the columns of flexibleDayColumns), then, in the row after the
 // last, the total text under SumTotal.
@@ -25,7 +26,8 @@ std::optional<SheetRows> flexibleDaySheet(QSqlDatabase& db, const QString& sessi
                                           const QString& totalText, const reportdata::CaptionLookup& caption,
                                           QString* error = nullptr);
 
-// The period sums of the session: HolderNo, StartDate, EndDate, SumHr and SumMin.
+// The period sums of the session as the sum report shows them: HolderNo, HolderName,
+// StartDate, EndDate, and SumHr and SumMin as numbers.
 std::optional<SheetRows> flexibleSumSheet(QSqlDatabase& db, const QString& sessionKey,
                                           const reportdata::CaptionLookup& caption, QString* error = nullptr);
 

@@ -45,7 +45,14 @@ int countedLimit(FlexibleStages stages)
     return 2 * stageCount(stages);
 }
 
-std::optional<ClockTime> readPunchTime(const QString& text)
+namespace {
+
+struct PunchClock {
+    int hour, minute, second;
+};
+
+// The parts of a punch time as written, the hour up to 24.
+std::optional<PunchClock> punchClock(const QString& text)
 {
     const QString trimmed = text.trimmed();
     const qsizetype first = trimmed.indexOf(u':');
@@ -54,9 +61,28 @@ std::optional<ClockTime> readPunchTime(const QString& text)
     const qsizetype second = trimmed.indexOf(u':', first + 1);
     const std::optional<int> hour = clockPart(trimmed.first(first));
     const std::optional<int> minute = clockPart(second < 0 ? trimmed.sliced(first + 1) : trimmed.sliced(first + 1, second - first - 1));
-    if (!hour || !minute || *hour > 24 || *minute > 59 || (second >= 0 && !clockPart(trimmed.sliced(second + 1))))
+    const std::optional<int> seconds = second < 0 ? std::optional<int>(0) : clockPart(trimmed.sliced(second + 1));
+    if (!hour || !minute || !seconds || *hour > 24 || *minute > 59 || *seconds > 59)
         return std::nullopt;
-    return ClockTime{*hour == 24 ? 0 : *hour, *minute};
+    return PunchClock{*hour, *minute, *seconds};
+}
+
+} // namespace
+
+std::optional<ClockTime> readPunchTime(const QString& text)
+{
+    const std::optional<PunchClock> clock = punchClock(text);
+    if (!clock)
+        return std::nullopt;
+    return ClockTime{clock->hour == 24 ? 0 : clock->hour, clock->minute};
+}
+
+std::optional<int> punchOrder(const QString& text)
+{
+    const std::optional<PunchClock> clock = punchClock(text);
+    if (!clock)
+        return std::nullopt;
+    return (clock->hour * 60 + clock->minute) * 60 + clock->second;
 }
 
 QString minutesText(int minutes)

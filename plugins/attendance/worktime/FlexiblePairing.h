@@ -22,6 +22,10 @@ int countedLimit(FlexibleStages stages); // two punches per stage: 6 or 12
 // midnight that still belong to the day as hour 24, so 24:05 reads as 00:05 of the same date.
 // nullopt when the text forms no time (an hour above 24, a minute above 59, not numbers).
 std::optional<ClockTime> readPunchTime(const QString& text);
+// Where a punch time falls in its date, in seconds from midnight, for putting the punches of a
+// day in time order whatever their texts' padding ("7:55:00" before "17:05:00"); hour 24
+// follows 23:59:59. nullopt when readPunchTime reads no time.
+std::optional<int> punchOrder(const QString& text);
 
 // Minutes as hours and minutes "HH:MM" (605 -> "10:05"; 100 hours or more give three digits).
 QString minutesText(int minutes);

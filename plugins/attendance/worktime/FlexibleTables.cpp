@@ -1,13 +1,17 @@
 #include "FlexibleTables.h"
 
+#include "SharedWrite.h"
+
+#include "qz/DatabaseFailure.h"
 #include "qz/WriteTransaction.h"
 #include "qz/pickers/PermittedDepartments.h"
 
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace qz::attendance {
 
@@ -46,36 +50,41 @@ bool fail(QString* error, const QString& message)
 }
 
 // Runs a prepared insert with its values; the database's message in error on failure.
-bool insertRow(QSqlQuery& insert, const QVariantList& values, QString* error)
+bool insertRow(QSqlDatabase& db, QSqlQuery& insert, const QVariantList& values, QString* error)
 {
     for (int i = 0; i < values.size(); ++i)
         insert.bindValue(i, values.at(i));
-    return insert.exec() || fail(error, insert.lastError().text());
+    if (insert.exec())
+        return true;
+    noteFailure(db, insert.lastError());
+    return fail(error, insert.lastError().text());
 }
 
 // Replaces the session's rows of table: deletes them, then inserts every row that rowValues
-// gives (the table's columns before SessionKey), all in one transaction.
+// gives (the table's columns before SessionKey), all in one transaction that takes no gap
+// locks, so workstations replacing their own rows at once never deadlock.
 template <typename Rows>
 bool replaceSessionRows(QSqlDatabase& db, const QString& table, const QStringList& columns, const QString& sessionKey,
                         const Rows& rows, QString* error)
 {
-    WriteTransaction transaction(db);
-    if (!transaction.isOpen())
-        return fail(error, transaction.error().isEmpty() ? db.lastError().text() : transaction.error());
-    if (!records::execStatement(db, {QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE SessionKey = ?"), {sessionKey}},
-                                error))
-        return false;
-    QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral("INSERT INTO ") + table + u'(' + columns.join(u',') + QStringLiteral(",SessionKey) VALUES (")
-                        + records::placeholders(int(columns.size()) + 1) + u')'))
-        return fail(error, insert.lastError().text());
-    for (const auto& row : rows) {
-        QVariantList values = row;
-        values << sessionKey;
-        if (!insertRow(insert, values, error))
+    return worktime::runSharedWrite(db, [&](QString* failure) {
+        if (!records::execStatement(db, {QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE SessionKey = ?"), {sessionKey}},
+                                    failure))
             return false;
-    }
-    return transaction.commit() || fail(error, transaction.error());
+        QSqlQuery insert(db);
+        if (!insert.prepare(QStringLiteral("INSERT INTO ") + table + u'(' + columns.join(u',') + QStringLiteral(",SessionKey) VALUES (")
+                            + records::placeholders(int(columns.size()) + 1) + u')')) {
+            noteFailure(db, insert.lastError());
+            return fail(failure, insert.lastError().text());
+        }
+        for (const auto& row : rows) {
+            QVariantList values = row;
+            values << sessionKey;
+            if (!insertRow(db, insert, values, failure))
+                return false;
+        }
+        return true;
+    }, error);
 }
 
 QString optionalText(const std::optional<int>& minutes)
@@ -84,11 +93,6 @@ QString optionalText(const std::optional<int>& minutes)
 }
 
 } // namespace
-
-QString newFlexibleSessionKey()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 records::Statement flexiblePunchStatement(const FlexibleRequest& request)
 {
@@ -118,9 +122,11 @@ records::Statement flexiblePunchStatement(const FlexibleRequest& request)
 }
 
 FlexibleOutcome readFlexibleDays(QSqlDatabase& db, const FlexibleRequest& request, std::vector<FlexibleDay>& days,
-                                 const FlexibleProgress& progress, QString* error)
+                                 const FlexibleProgress& progress, QString* error, int* skippedTimes)
 {
     days.clear();
+    if (skippedTimes)
+        *skippedTimes = 0;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!records::runQuery(query, {QStringLiteral("SELECT HolderNo, LeaveDate, FromTime, ToTime FROM LeaveData"
@@ -140,6 +146,7 @@ FlexibleOutcome readFlexibleDays(QSqlDatabase& db, const FlexibleRequest& reques
         QString holderNo;
         QDate date;
         ClockTime time;
+        int order; // within the date
     };
     std::vector<Punch> punches;
     if (!records::runQuery(query, flexiblePunchStatement(request), error))
@@ -159,15 +166,30 @@ FlexibleOutcome readFlexibleDays(QSqlDatabase& db, const FlexibleRequest& reques
             lastHolder = holderNo;
         if (lastHolder.isEmpty())
             continue; // a punch without a holder number counts for nobody
+        // A punch whose time is empty or forms no time is left out and counted; the others
+        // of its holder-day and everybody else's still count.
         const QString text = query.value(2).toString();
         const std::optional<ClockTime> time = readPunchTime(text);
-        if (!time) {
-            fail(error, QStringLiteral("%1 %2 %3").arg(lastHolder, lastDate.toString(Qt::ISODate), text));
-            return FlexibleOutcome::Failed;
+        if (!time || !lastDate.isValid()) {
+            if (skippedTimes)
+                ++*skippedTimes;
+            continue;
         }
-        punches.push_back({lastHolder, lastDate, *time});
+        punches.push_back({lastHolder, lastDate, *time, *punchOrder(text)});
     }
     query.finish();
+    // The database orders the times as texts, where "7:55:00" follows "17:05:00": each
+    // holder-day is put in the order of its times.
+    const auto sameDay = [](const Punch& a, const Punch& b) {
+        return a.date == b.date && a.holderNo.compare(b.holderNo, Qt::CaseInsensitive) == 0;
+    };
+    for (auto run = punches.begin(); run != punches.end();) {
+        auto end = run + 1;
+        while (end != punches.end() && sameDay(*run, *end))
+            ++end;
+        std::stable_sort(run, end, [](const Punch& a, const Punch& b) { return a.order < b.order; });
+        run = end;
+    }
 
     FlexiblePairing pairing(request.stages, request.leastPeriod);
     const int total = int(punches.size());
@@ -243,13 +265,13 @@ bool writeFlexibleSums(QSqlDatabase& db, const QString& sessionKey, const QDate&
 
 bool clearFlexibleSession(QSqlDatabase& db, const QString& sessionKey, QString* error)
 {
-    return inWriteTransaction(db, [&] {
+    return worktime::runSharedWrite(db, [&](QString* failure) {
         for (const QString& table : {kDayTable, kSixTable, kSumTable})
             if (!records::execStatement(db, {QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE SessionKey = ?"), {sessionKey}},
-                                        error))
+                                        failure))
                 return false;
         return true;
-    });
+    }, error);
 }
 
 QString flexibleDayReport(FlexibleStages stages)
@@ -280,7 +302,10 @@ records::Statement flexibleDayExport(FlexibleStages stages, const QString& sessi
 
 records::Statement flexibleSumExport(const QString& sessionKey)
 {
-    return {QStringLiteral("SELECT HolderNo, StartDate, EndDate, SumHr, SumMin FROM FlexibleWTSum WHERE SessionKey = ? ORDER BY HolderNo"),
+    return {QStringLiteral("SELECT FlexibleWTSum.HolderNo, HolderData.HolderName, FlexibleWTSum.StartDate, FlexibleWTSum.EndDate,"
+                           " FlexibleWTSum.SumHr, FlexibleWTSum.SumMin FROM FlexibleWTSum LEFT JOIN HolderData"
+                           " ON HolderData.HolderNo = FlexibleWTSum.HolderNo WHERE FlexibleWTSum.SessionKey = ?"
+                           " ORDER BY FlexibleWTSum.HolderNo"),
             {sessionKey}};
 }
 

@@ -5,6 +5,7 @@
 // Every row carries the session key of the computation that wrote it: a computation replaces
 // only its own rows, in one transaction, so workstations computing at once keep theirs.
 #include "FlexiblePairing.h"
+#include "FlexibleSession.h"
 
 #include "qz/records/RecordQueries.h"
 
@@ -40,19 +41,18 @@ using FlexibleProgress = std::function<bool(int done, int total)>;
 
 enum class FlexibleOutcome { Done, Cancelled, Failed };
 
-// A new session key: the rows of one window's computations.
-QString newFlexibleSessionKey();
-
 // The statement of the punches of a request: holder number, date and time of every punch with
 // a holder number at a door with AttendanceSelect 1, in holder, date and time order. "All"
 // without a restriction also takes holder numbers that have no HolderData row.
 records::Statement flexiblePunchStatement(const FlexibleRequest& request);
 
-// Reads the punches and the first confirmed leave of each holder-day, and pairs them. Failed,
-// with the reason in error, when the database refuses or a punch time forms no time (the
-// holder, date and time are named).
+// Reads the punches and the first confirmed leave of each holder-day, and pairs them, the
+// punches of each holder-day in the order of their times. A punch whose time is empty or forms
+// no time is left out and counted in skippedTimes. Failed, with the database's message in
+// error, when the database refuses.
 FlexibleOutcome readFlexibleDays(QSqlDatabase& db, const FlexibleRequest& request, std::vector<FlexibleDay>& days,
-                                 const FlexibleProgress& progress, QString* error = nullptr);
+                                 const FlexibleProgress& progress, QString* error = nullptr,
+                                 int* skippedTimes = nullptr);
 
 // Replaces the session's rows of FlexibleWT (three stages, weekdayNames holding the texts of
 // Sunday to Saturday) or FlexibleWTSix (six stages) with one row per holder-day, in one
@@ -79,7 +79,7 @@ QString flexibleDayReport(FlexibleStages stages);
 QString flexibleSumReport();
 
 // The rows the exports write: the session's daily rows (the columns above) or sums (HolderNo,
-// StartDate, EndDate, SumHr, SumMin), by holder and date.
+// HolderName, StartDate, EndDate, SumHr, SumMin), by holder and date.
 records::Statement flexibleDayExport(FlexibleStages stages, const QString& sessionKey);
 records::Statement flexibleSumExport(const QString& sessionKey);
 

@@ -6,6 +6,7 @@
 
 #include "qz/Binders.h"
 #include "qz/plugin/SectionTexts.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/RecordQueries.h"
 #include "qz/reportdata/ReportParameters.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -82,7 +82,7 @@ void addReportVariable(const QString& name, const QString& value)
 } // namespace
 
 TfrmTimeAttendanceFlexibleWorkingTime::TfrmTimeAttendanceFlexibleWorkingTime(QSqlDatabase db, int rights, QWidget* parent)
-    : QWidget(parent), m_db(std::move(db)), m_sessionKey(newFlexibleSessionKey())
+    : QWidget(parent), m_db(std::move(db)), m_sessionKey(newFlexibleSessionKey(m_db))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmTimeAttendanceFlexibleWorkingTime"));
@@ -115,7 +115,8 @@ TfrmTimeAttendanceFlexibleWorkingTime::TfrmTimeAttendanceFlexibleWorkingTime(QSq
     dtpEnd = new QDateEdit(QDate(year, 12, 31), period);
     named(dtpEnd, "dtpEnd");
     for (QDateEdit* picker : {dtpStart, dtpEnd})
-        picker->setCalendarPopup(true);
+        records::setupDateBox(picker); // the suite's date format, with the calendar
+
     periodLayout->addWidget(rbYear, 0, 0);
     periodLayout->addWidget(cmbYear, 0, 1);
     periodLayout->addWidget(rbDate, 1, 0);
@@ -222,6 +223,9 @@ void TfrmTimeAttendanceFlexibleWorkingTime::showEvent(QShowEvent* event)
         QString error;
         if (!worktime::purgeOrphanWorkTimeRows(m_db, &error))
             qWarning("qz.attendance: rows of holders gone stay in WorkTimeData: %s", qPrintable(error));
+        // The rows of windows whose program was killed are of no use to anybody.
+        if (!purgeEndedFlexibleSessions(m_db, &error))
+            qWarning("qz.attendance: rows of ended flexible sessions stay: %s", qPrintable(error));
         fillDepartments();
     });
 }
@@ -230,6 +234,7 @@ void TfrmTimeAttendanceFlexibleWorkingTime::closeEvent(QCloseEvent* event)
 {
     // The rows of this window's runs are of no use to anybody else.
     clearFlexibleSession(m_db, m_sessionKey);
+    endFlexibleSession(m_db, m_sessionKey);
     playSound(qz::PlaySoundClose);
     QWidget::closeEvent(event);
 }
@@ -303,10 +308,10 @@ std::optional<FlexibleRequest> TfrmTimeAttendanceFlexibleWorkingTime::request()
     } else {
         chosen.from = dtpStart->date();
         chosen.to = dtpEnd->date();
-        // Only the months are compared: a later start month is refused, the end set to the start.
-        if (chosen.from.month() > chosen.to.month()) {
+        // A range that ends before it starts is refused, the end set to the start.
+        if (chosen.to < chosen.from) {
             dtpEnd->setDate(chosen.from);
-            failed("NotValidAnalyzeDate", QString());
+            failed("WorkTimeDateInvalid", QString());
             return std::nullopt;
         }
     }
@@ -346,13 +351,15 @@ std::optional<std::vector<FlexibleDay>> TfrmTimeAttendanceFlexibleWorkingTime::r
 {
     std::vector<FlexibleDay> days;
     QString error;
+    int skippedTimes = 0;
     FlexibleOutcome outcome = FlexibleOutcome::Done;
     {
         RunProgress progress;
         outcome = readFlexibleDays(m_db, request, days, [&progress](int, int total) { return progress.step(total); },
-                                   &error);
+                                   &error, &skippedTimes);
     }
     if (outcome == FlexibleOutcome::Cancelled) {
+        QApplication::restoreOverrideCursor(); // the run's busy cursor ends with it
         messageBox("FlexibleCancelled", 64);
         return std::nullopt;
     }
@@ -360,6 +367,9 @@ std::optional<std::vector<FlexibleDay>> TfrmTimeAttendanceFlexibleWorkingTime::r
         failed("FlexibleReadError", error);
         return std::nullopt;
     }
+    // Punches whose time is none are left out; the user hears how many.
+    if (skippedTimes > 0)
+        plugin::showSectionText(kAttendanceSection, messageText("WorkTimeSkippedTimes").arg(skippedTimes), 64);
     return days;
 }
 
@@ -394,10 +404,9 @@ void TfrmTimeAttendanceFlexibleWorkingTime::showReport(const char* templateFile,
     if (qz::SelectReportLanguage)
         qz::SelectReportLanguage(kAttendanceSection);
     reportdata::addReportParameter(QStringLiteral("session"), m_sessionKey);
-    const QString period = rbYear->isChecked() ? cmbYear->currentText().trimmed()
-                                               : QLocale().toString(dtpStart->date(), QLocale::ShortFormat).trimmed()
-                                                     + QStringLiteral(" ~ ")
-                                                     + QLocale().toString(dtpEnd->date(), QLocale::ShortFormat).trimmed();
+    const QString period = rbYear->isChecked()
+        ? cmbYear->currentText().trimmed()
+        : records::dateText(dtpStart->date()) + QStringLiteral(" ~ ") + records::dateText(dtpEnd->date());
     addReportVariable(QStringLiteral("labYY"), period);
     addReportVariable(QStringLiteral("labFinalTotal"), total);
     if (qz::ShowReport)

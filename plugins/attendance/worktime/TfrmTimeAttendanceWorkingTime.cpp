@@ -187,8 +187,17 @@ void TfrmTimeAttendanceWorkingTime::cmbDepartmentChange()
 
 std::optional<worktime::WorkTimePeriod> TfrmTimeAttendanceWorkingTime::period()
 {
-    if (!byDate())
-        return worktime::WorkTimePeriod::wholeYear(cmbYear->currentText().toInt());
+    if (!byDate()) {
+        // An empty box or a year 0 is no year: it is refused by name, never computed as one.
+        const QString text = cmbYear->currentText().trimmed();
+        bool ok = false;
+        const int year = text.toInt(&ok);
+        if (!ok || year < 1) {
+            showError("WorkTimeYearInvalid", text);
+            return std::nullopt;
+        }
+        return worktime::WorkTimePeriod::wholeYear(year);
+    }
     if (dtpEnd->date() < dtpStart->date()) {
         playSound(qz::PlaySoundError);
         messageBox("WorkTimeDateInvalid", 16);
@@ -264,16 +273,21 @@ void TfrmTimeAttendanceWorkingTime::btnExportClick()
     const std::optional<worktime::WorkTimeScope> chosenScope = scope();
     if (!chosenScope)
         return;
-    const QString path = askExportFile(this, QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
-                                                 + QStringLiteral("_Working Hr Export"));
-    if (path.isEmpty())
-        return;
-    // The export writes what the table holds for the choice; it computes nothing.
+    // The export writes what the table holds for the choice; it computes nothing. Without rows
+    // there is nothing to export, and no empty workbook is passed off as one.
     QString error;
     const auto rows = worktime::readWorkTimeRows(m_db, chosenPeriod->from.year(), chosenPeriod->to.year(),
                                                  *chosenScope, &error);
     if (!rows)
         return showError("ReportReadError", error);
+    if (rows->rowCount() == 0) {
+        messageBox("ReportNoData", 64);
+        return;
+    }
+    const QString path = askExportFile(this, QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+                                                 + QStringLiteral("_Working Hr Export"));
+    if (path.isEmpty())
+        return;
     if (!worktime::workTimeWorkbook(*rows, byDate(), columnCaption).save(path, &error)) {
         qWarning("qz.attendance: the working-time workbook was not written: %s", qPrintable(error));
         playSound(qz::PlaySoundError);

@@ -1,10 +1,10 @@
 #include "WorkTimeComputation.h"
 
+#include "SharedWrite.h"
 #include "WorkTimeRules.h"
 #include "engine/AnalysisTypes.h"
 #include "engine/SqlSession.h"
 #include "qz/SqlDialect.h"
-#include "qz/WriteTransaction.h"
 #include "qz/leave/ClockText.h"
 #include "qz/records/RecordQueries.h"
 
@@ -77,22 +77,43 @@ public:
     {
     }
 
-    bool execute(WorkTimeOutcome& outcome)
+    // Reads everything the computation needs; no lock is held while it reads.
+    void read(WorkTimeOutcome& outcome)
     {
         loadHolders();
-        addMissingRows();
+        findMissingRows();
         loadShifts();
         loadArrangements();
         loadPunches(outcome);
+    }
+
+    // Computes every row of the scope in memory; false when the progress asked to stop.
+    bool compute(WorkTimeOutcome& outcome)
+    {
         if (!step())
             return false;
         std::sort(m_punches.begin(), m_punches.end());
-        computeAndWrite();
+        computeRows();
         if (m_cancelled)
             return false;
-        rewriteYearSums();
         outcome.holders = int(m_scopeHolders.size());
         return true;
+    }
+
+    // Writes what compute() found, in the caller's transaction: the missing rows first, then
+    // the year sums of every row, which lock the rows of the period's years in one order on
+    // every workstation, then the rows of the scope.
+    void write(SqlSession& session)
+    {
+        addMissingRows(session);
+        rewriteYearSums(session);
+        QString sql = QStringLiteral("UPDATE WorkTimeData SET ");
+        for (int m = 1; m <= 12; ++m)
+            sql += QStringLiteral("ArrangeTime%1 = ?, ActualTime%1 = ?, ").arg(m);
+        sql += QStringLiteral("SumArrangeTime = ?, SumActualTime = ? WHERE HolderNo = ? AND YearNo = ?");
+        QSqlQuery update = session.prepare(sql);
+        for (const QVariantList& values : m_rows)
+            session.exec(update, values);
     }
 
 private:
@@ -138,35 +159,56 @@ private:
         m_total = int(m_scopeHolders.size()) + 1;
     }
 
-    // Each holder on service gets a row for each year of the period, whatever the scope.
-    void addMissingRows()
+    // Each holder on service gets a row for each year of the period, whatever the scope. The
+    // rows there are read without a lock; the others are added when the results are written.
+    void findMissingRows()
     {
-        const QStringList columns = {QStringLiteral("HolderNo"), QStringLiteral("YearNo")};
-        QSqlQuery insert = m_session.prepare(
-            SqlDialect::of(m_session.db()).insertOrIgnore(QStringLiteral("WorkTimeData"), columns, columns));
-        for (int year = m_period.from.year(); year <= m_period.to.year(); ++year) {
-            for (const Holder& h : m_holders)
-                m_session.exec(insert, {h.holderNo, year});
+        QSqlQuery q = m_session.run(QStringLiteral("SELECT HolderNo, YearNo FROM WorkTimeData WHERE YearNo >= ? AND YearNo <= ?"),
+                                    {m_period.from.year(), m_period.to.year()});
+        QSet<QString> stored;
+        while (q.next())
+            stored.insert(holderKey(q.value(0).toString()) + u'|' + QString::number(q.value(1).toInt()));
+        for (const Holder& h : m_holders) {
+            for (int year = m_period.from.year(); year <= m_period.to.year(); ++year) {
+                if (!stored.contains(holderKey(h.holderNo) + u'|' + QString::number(year)))
+                    m_missing.push_back({h.holderNo, year});
+            }
         }
+    }
+
+    // Inserts that meet a row another workstation added meanwhile add nothing.
+    void addMissingRows(SqlSession& session)
+    {
+        if (m_missing.empty())
+            return;
+        const QStringList columns = {QStringLiteral("HolderNo"), QStringLiteral("YearNo")};
+        QSqlQuery insert = session.prepare(
+            SqlDialect::of(session.db()).insertOrIgnore(QStringLiteral("WorkTimeData"), columns, columns));
+        for (const QVariantList& row : m_missing)
+            session.exec(insert, row);
     }
 
     void loadShifts()
     {
         QString columns = QStringLiteral("ShiftNo, FlexibleShift, TotalTime");
         for (int k = 1; k <= 6; ++k)
-            columns += QStringLiteral(", StartTime%1, EndTime%1").arg(k);
+            columns += QStringLiteral(", StartTime%1, EndTime%1, EffectiveStartTime%1, EffectiveEndTime%1").arg(k);
         QSqlQuery q = m_session.run(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ShiftType"));
         while (q.next()) {
-            std::array<QString, 7> starts, ends;
+            std::array<QString, 7> starts, ends, effectiveStarts, effectiveEnds;
             for (int k = 1; k <= 6; ++k) {
-                starts[size_t(k)] = q.value(1 + 2 * k).toString();
-                ends[size_t(k)] = q.value(2 + 2 * k).toString();
+                const int first = 3 + 4 * (k - 1);
+                starts[size_t(k)] = q.value(first).toString();
+                ends[size_t(k)] = q.value(first + 1).toString();
+                effectiveStarts[size_t(k)] = q.value(first + 2).toString();
+                effectiveEnds[size_t(k)] = q.value(first + 3).toString();
             }
             const QString key = holderKey(q.value(0).toString());
             if (key.isEmpty() || m_shiftIndex.contains(key))
                 continue;
             m_shiftIndex.insert(key, qint16(m_shifts.size()));
-            m_shifts.push_back(WorkShift::fromTexts(q.value(1).toInt() == 1, q.value(2).toInt(), starts, ends));
+            m_shifts.push_back(WorkShift::fromTexts(q.value(1).toInt() == 1, q.value(2).toInt(), starts, ends,
+                                                    effectiveStarts, effectiveEnds));
         }
     }
 
@@ -299,8 +341,9 @@ private:
         }
     }
 
-    // Walks the holder's punches in time order; a punch after midnight up to the end of the
-    // previous day's night shift belongs to that day, one day later on its timeline.
+    // Walks the holder's punches in time order; a punch after midnight up to the effective end
+    // of the previous day's night shift belongs to that day, one day later on its timeline,
+    // unless the window of the day's own shift has opened (as the analysis assigns them).
     void workedMinutes(int holder, size_t& next)
     {
         int dayOpen = -1, first = 0, last = 0;
@@ -311,6 +354,9 @@ private:
                 punchDay = p.day;
                 const WorkShift* previous = shiftOf(holder, p.day - 1);
                 nightEnd = previous != nullptr ? previous->nextDayEnd() : -1;
+                const WorkShift* own = shiftOf(holder, p.day);
+                if (nightEnd >= 0 && own != nullptr && own->lastSection() != 0)
+                    nightEnd = std::min(nightEnd, own->opening() - 1);
             }
             int day = p.day, minute = p.minute;
             if (nightEnd >= 0 && p.minute <= nightEnd) {
@@ -329,13 +375,8 @@ private:
             closeDay(holder, dayOpen, first, last);
     }
 
-    void computeAndWrite()
+    void computeRows()
     {
-        QString sql = QStringLiteral("UPDATE WorkTimeData SET ");
-        for (int m = 1; m <= 12; ++m)
-            sql += QStringLiteral("ArrangeTime%1 = ?, ActualTime%1 = ?, ").arg(m);
-        sql += QStringLiteral("SumArrangeTime = ?, SumActualTime = ? WHERE HolderNo = ? AND YearNo = ?");
-        QSqlQuery update = m_session.prepare(sql);
         const int years = m_period.to.year() - m_period.from.year() + 1;
         size_t next = 0;
         for (int holder : m_scopeHolders) {
@@ -354,7 +395,7 @@ private:
                     sumActual += months.actual[size_t(m)];
                 }
                 values << sumArranged << sumActual << m_holders[size_t(holder)].holderNo << year;
-                m_session.exec(update, values);
+                m_rows.push_back(std::move(values));
             }
             if (!step())
                 return;
@@ -362,7 +403,7 @@ private:
     }
 
     // SumActualTime of every row of each year: its worked minutes over the period's months.
-    void rewriteYearSums()
+    void rewriteYearSums(SqlSession& session)
     {
         for (int year = m_period.from.year(); year <= m_period.to.year(); ++year) {
             const int firstMonth = year == m_period.from.year() ? m_period.from.month() : 1;
@@ -370,9 +411,9 @@ private:
             QStringList terms;
             for (int m = firstMonth; m <= lastMonth; ++m)
                 terms << QStringLiteral("ActualTime") + QString::number(m);
-            m_session.run(QStringLiteral("UPDATE WorkTimeData SET SumActualTime = ") + terms.join(u" + ")
-                              + QStringLiteral(" WHERE YearNo = ?"),
-                          {year});
+            session.run(QStringLiteral("UPDATE WorkTimeData SET SumActualTime = ") + terms.join(u" + ")
+                            + QStringLiteral(" WHERE YearNo = ?"),
+                        {year});
         }
     }
 
@@ -396,6 +437,8 @@ private:
     std::vector<std::array<qint16, 32>> m_arrangements;
     std::vector<Punch> m_punches;
     std::vector<Months> m_years; // the holder in progress, per year of the period
+    std::vector<QVariantList> m_missing; // HolderNo, YearNo of the rows to add
+    std::vector<QVariantList> m_rows;    // the values of the scope's UPDATE, row by row
 };
 
 } // namespace
@@ -407,30 +450,34 @@ WorkTimeOutcome WorkTimeComputation::run(const WorkTimePeriod& period, const Wor
         outcome.error = QStringLiteral("The period ends before it starts");
         return outcome;
     }
-    WriteTransaction transaction(m_db);
-    if (!transaction.isOpen()) {
-        outcome.error = transaction.error();
-        return outcome;
-    }
+    // Read and compute without a lock, then write in one short transaction: a second
+    // workstation waits only for the writing, never for a whole computation.
     SqlSession session(m_db);
+    Run run(session, period, scope, m_progress);
     try {
-        Run run(session, period, scope, m_progress);
-        if (!run.execute(outcome)) {
-            transaction.rollback();
-            outcome.cancelled = true;
-            outcome.skippedTimes = 0;
-            return outcome;
-        }
+        run.read(outcome);
     } catch (const SqlFailure& failure) {
-        transaction.rollback();
         outcome.error = QString::fromStdString(failure.what());
         return outcome;
     }
-    if (!transaction.commit()) {
-        outcome.error = transaction.error();
+    if (!run.compute(outcome)) {
+        outcome.cancelled = true;
+        outcome.skippedTimes = 0;
+        outcome.holders = 0;
         return outcome;
     }
-    outcome.ok = true;
+    const bool written = runSharedWrite(m_db, [&](QString* error) {
+        try {
+            SqlSession writer(m_db);
+            run.write(writer);
+            return true;
+        } catch (const SqlFailure& failure) {
+            if (error)
+                *error = QString::fromStdString(failure.what());
+            return false;
+        }
+    }, &outcome.error);
+    outcome.ok = written;
     return outcome;
 }
 

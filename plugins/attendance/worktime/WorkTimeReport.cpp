@@ -88,6 +88,11 @@ double workHours(int minutes)
     return std::round(minutes / 6.0) / 10.0;
 }
 
+double reportHours(int minutes)
+{
+    return std::round(minutes / 0.6) / 100.0;
+}
+
 reportdata::Workbook workTimeWorkbook(const reportdata::RecordSet& rows, bool byDate,
                                       const reportdata::CaptionLookup& caption)
 {
@@ -105,7 +110,7 @@ reportdata::Workbook workTimeWorkbook(const reportdata::RecordSet& rows, bool by
         book.setText(r + 1, 1, rows.value(r, columns[1]));
         book.setNumber(r + 1, 2, rows.value(r, columns[2]).toInt());
         for (int c = 3; c < int(columns.size()); ++c)
-            book.setNumber(r + 1, c, workHours(rows.value(r, columns[c]).toInt()));
+            book.setNumber(r + 1, c, reportHours(rows.value(r, columns[c]).toInt()));
     }
     return book;
 }

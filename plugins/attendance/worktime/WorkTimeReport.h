@@ -20,10 +20,12 @@ std::optional<reportdata::RecordSet> readWorkTimeRows(QSqlDatabase& db, int firs
 
 // Minutes as hours with one decimal (90 -> 1.5, 100 -> 1.7).
 double workHours(int minutes);
+// Minutes as hours with the two decimals the working-time report prints (100 -> 1.67).
+double reportHours(int minutes);
 
 // The workbook of the rows: the captions of HolderNo, HolderName, YearNo, SumActualTime,
 // SumArrangeTime, then of ActualTime1, ArrangeTime1 .. ActualTime12, ArrangeTime12 (29 columns),
-// or of the first five alone with byDate; the times as hours.
+// or of the first five alone with byDate; the times as hours as the report prints them.
 reportdata::Workbook workTimeWorkbook(const reportdata::RecordSet& rows, bool byDate,
                                       const reportdata::CaptionLookup& caption);
 

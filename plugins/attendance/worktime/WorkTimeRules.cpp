@@ -8,23 +8,22 @@
 namespace qz::worktime {
 
 WorkShift WorkShift::fromTexts(bool flexible, int totalTime, const std::array<QString, 7>& startTexts,
-                               const std::array<QString, 7>& endTexts)
+                               const std::array<QString, 7>& endTexts,
+                               const std::array<QString, 7>& effectiveStartTexts,
+                               const std::array<QString, 7>& effectiveEndTexts)
 {
     WorkShift shift;
     shift.flexible = flexible;
     shift.totalTime = totalTime;
     int dayOffset = 0; // 1440 once a section has crossed midnight
-    int previous = 0;
     for (int k = 1; k <= 6; ++k) {
         const std::optional<int> start = leave::parseClock(startTexts[size_t(k)]);
         const std::optional<int> end = leave::parseClock(endTexts[size_t(k)]);
         if (!start || !end)
             continue;
-        int s = *start + dayOffset;
-        if (s < previous) { // a section that starts after midnight behind one that did not
-            dayOffset += 1440;
-            s += 1440;
-        }
+        // A section moves to the next day only by ending before it starts (or by following one
+        // that did); one that starts inside the section before it overlaps it on the same day.
+        const int s = *start + dayOffset;
         int e = *end + dayOffset;
         if (attendance::endsNextDay(*start / 60, *end / 60)) {
             dayOffset += 1440;
@@ -33,7 +32,8 @@ WorkShift WorkShift::fromTexts(bool flexible, int totalTime, const std::array<QS
         shift.defined[size_t(k)] = true;
         shift.start[size_t(k)] = s;
         shift.end[size_t(k)] = e;
-        previous = e;
+        shift.effectiveStart[size_t(k)] = leave::parseClock(effectiveStartTexts[size_t(k)]).value_or(-1);
+        shift.effectiveEnd[size_t(k)] = leave::parseClock(effectiveEndTexts[size_t(k)]).value_or(-1);
     }
     return shift;
 }
@@ -49,8 +49,28 @@ int WorkShift::lastSection() const
 
 int WorkShift::nextDayEnd() const
 {
-    const int last = lastSection();
-    return last != 0 && end[size_t(last)] >= 1440 ? end[size_t(last)] - 1440 : -1;
+    const size_t last = size_t(lastSection());
+    if (last == 0 || end[last] < 1440)
+        return -1;
+    const int ownEnd = end[last] - 1440;
+    // The analysis places the effective end on the next day when it lies before the effective
+    // start, or when the whole section lies on the next day.
+    const int effectiveEndAt = effectiveEnd[last];
+    const bool nextDay = effectiveEndAt >= 0
+        && (start[last] >= 1440 || (effectiveStart[last] >= 0 && effectiveEndAt / 60 < effectiveStart[last] / 60));
+    return nextDay ? std::max(ownEnd, effectiveEndAt) : ownEnd;
+}
+
+int WorkShift::opening() const
+{
+    size_t first = 0;
+    for (size_t k = 1; k <= 6 && first == 0; ++k)
+        if (defined[k])
+            first = k;
+    if (first == 0)
+        return -1;
+    const int effective = effectiveStart[first];
+    return effective >= 0 && effective <= start[first] ? effective : start[first];
 }
 
 namespace {
@@ -65,8 +85,9 @@ int spannedGaps(const WorkShift& s, int firstHour, int lastHour, bool flexible)
         if (!s.defined[a] || !s.defined[b])
             continue;
         const int nextStartHour = s.start[b] / 60;
+        // Overlapping sections leave no gap.
         if (s.end[a] / 60 > firstHour && lastHour >= nextStartHour && (!flexible || nextStartHour != 0))
-            gaps += s.start[b] - s.end[a];
+            gaps += std::max(0, s.start[b] - s.end[a]);
     }
     return gaps;
 }

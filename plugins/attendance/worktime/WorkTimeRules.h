@@ -8,23 +8,35 @@
 namespace qz::worktime {
 
 // The sections of a shift type placed on the timeline of its own day: minutes from the day's
-// midnight, where a section that runs past midnight ends above 1440 and later sections follow
-// it on the next day.
+// midnight. Only a section that ends before it starts runs past midnight: it ends above 1440
+// and the sections after it follow on the next day. Sections that overlap stay on their day.
 struct WorkShift {
     bool flexible = false;
     int totalTime = 0;                // the arranged minutes of one day of the shift
     std::array<bool, 7> defined{};    // sections 1..6
     std::array<int, 7> start{}, end{};
+    // The minutes of the day of the sections' effective start and end (the window in which the
+    // analysis reads a section's punches); -1 when not set or unreadable.
+    std::array<int, 7> effectiveStart{-1, -1, -1, -1, -1, -1, -1};
+    std::array<int, 7> effectiveEnd{-1, -1, -1, -1, -1, -1, -1};
 
     // From the stored "HH:MM" texts of sections 1..6 (index 0 unused); a blank or unreadable
-    // text leaves its section undefined.
+    // start or end leaves its section undefined.
     static WorkShift fromTexts(bool flexible, int totalTime, const std::array<QString, 7>& startTexts,
-                               const std::array<QString, 7>& endTexts);
+                               const std::array<QString, 7>& endTexts,
+                               const std::array<QString, 7>& effectiveStartTexts = {},
+                               const std::array<QString, 7>& effectiveEndTexts = {});
 
     int lastSection() const; // 0 when no section is defined
-    // The minute of the next day up to which its punches belong to this shift's day; -1 when
-    // the shift ends on its own day.
+    // The minute of the next day up to which its punches belong to this shift's day: the
+    // effective end of the last section when the shift runs past midnight and that end lies on
+    // the next day (as the analysis reads a night's punches), never before the section's own
+    // end; -1 when the shift ends on its own day.
     int nextDayEnd() const;
+    // The minute of its own day from which a day's punches belong to this shift rather than to
+    // the night before: the first section's effective start (its start when that is not set or
+    // lies on the day before); -1 without sections.
+    int opening() const;
 };
 
 // The worked minutes of a day whose first punch is at minute first and last at minute last of

@@ -1,0 +1,19 @@
+#pragma once
+// The writes of the working-time tables that several workstations run at once on one database.
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+namespace qz::worktime {
+
+// Runs body in one write transaction and commits when it returns true. On MariaDB the
+// transaction reads committed rows only, so its statements lock the rows they change and no
+// gaps between them: two workstations replacing or adding rows at once do not wait for each
+// other's gaps, which is how they deadlocked. When the server still rolls it back for a
+// deadlock or a lock wait time-out, the whole transaction runs once more. On SQLite the
+// transaction starts with BEGIN IMMEDIATE, as every write does. False with the database's
+// message in error; nothing of the body stays then.
+bool runSharedWrite(QSqlDatabase& db, const std::function<bool(QString* error)>& body, QString* error = nullptr);
+
+} // namespace qz::worktime
