@@ -1,5 +1,7 @@
 #include "LaunchPad.h"
 
+#include "PictureControls.h"
+
 #include "ShellCalls.h"
 #include "ShellContext.h"
 
@@ -64,13 +66,13 @@ LaunchPad::LaunchPad(ShellContext& shell, const LaunchPadLayout& layout, QWidget
     m_lblFlow->setPalette(titleColours);
 
     for (const LaunchButton& item : layout.buttons) {
-        auto* button = new QToolButton(picture);
+        // The pad's buttons keep their fixed places; a caption too long for its button in a
+        // large font is wrapped and set smaller instead of being cut.
+        auto* button = new TMapProgram(picture);
         button->setObjectName(QString::fromUtf8(item.name));
         button->setText(QString::fromUtf8(item.caption));
-        button->setAutoRaise(true);
-        button->setAutoFillBackground(true);
-        button->setCursor(Qt::PointingHandCursor);
         button->setGeometry(QRect(QPoint(item.left, item.top), layout.buttonSize));
+        button->show();
         const QString code = QString::fromUtf8(item.code);
         connect(button, &QToolButton::clicked, this, [this, code] { programButtonClick(code); });
     }

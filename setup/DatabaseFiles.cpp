@@ -1,5 +1,7 @@
 #include "DatabaseFiles.h"
 
+#include "qz/SqliteFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -134,6 +136,42 @@ bool isReadableDatabase(const QString& file, QString* error)
     }
     QVariant tables;
     return firstValue(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), &tables, error);
+}
+
+bool isSuiteDatabase(const QString& file, const QString& templateFile, QString* error)
+{
+    const QFileInfo info(file);
+    if (!info.isFile()) {
+        *error = QStringLiteral("The file %1 does not exist.").arg(file);
+        return false;
+    }
+    if (info.canonicalFilePath() == QFileInfo(templateFile).canonicalFilePath()) {
+        *error = QStringLiteral("%1 is the template of new databases, not a database to work in.").arg(file);
+        return false;
+    }
+    if (!qz::isSqliteDatabaseFile(file, error))
+        return false;
+    const QString notOurs = QStringLiteral("The file %1 is not a KELMAR-KTR database").arg(file);
+    FileConnection connection(file, true);
+    QSqlDatabase db = connection.database();
+    if (!db.open()) {
+        *error = notOurs + QStringLiteral(": ") + db.lastError().text();
+        return false;
+    }
+    QVariant tables;
+    QVariant keyTables;
+    QString queryError;
+    if (!firstValue(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), &tables, &queryError)
+        || !firstValue(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'QZKey' COLLATE NOCASE"),
+                       &keyTables, &queryError)) {
+        *error = notOurs + QStringLiteral(": ") + queryError;
+        return false;
+    }
+    if (tables.toInt() > 0 && keyTables.toInt() == 0) {
+        *error = notOurs + QStringLiteral(": its tables are another program's.");
+        return false;
+    }
+    return true;
 }
 
 bool compactDatabaseFile(const QString& file, QString* error)

@@ -13,6 +13,12 @@ bool createFromTemplate(const QString& templateFile, const QString& target, QStr
 // True when file is an SQLite database that opens and can be read.
 bool isReadableDatabase(const QString& file, QString* error);
 
+// True when file can be the main database of the suite: a readable SQLite database that holds the
+// suite's tables (its key table QZKey) or no table yet (the main program fills a new database at
+// its start). False, with the reason for the user, for a missing file, the template itself, a
+// file of another kind and another program's database.
+bool isSuiteDatabase(const QString& file, const QString& templateFile, QString* error);
+
 // Compacts the SQLite database file: writes a compacted copy beside it (VACUUM INTO), checks
 // the copy (integrity_check) and renames it over the file. On any error the file stays as it
 // was and the copy is removed. A file that another program holds open (its write-ahead log

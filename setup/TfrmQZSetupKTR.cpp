@@ -18,7 +18,11 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QVBoxLayout>
 
@@ -32,6 +36,13 @@ constexpr char kSection[] = "QZSetupKTR";
 constexpr char kTestConnection[] = "qz_setup_test";
 // The server's answer to a connection to a database it does not have.
 constexpr char kMySqlUnknownDatabase[] = "1049";
+// The port a MariaDB/MySQL server listens on unless it is told otherwise.
+constexpr int kMySqlDefaultPort = 3306;
+// How long a connection test waits for a server, in seconds: a server of the site answers at
+// once, and an address that nothing answers should not hold the window for long.
+constexpr int kTestTimeoutSeconds = 5;
+// The widest picture the panel at the left of the window loads, in pixels each way.
+constexpr int kMaxPictureSide = 4000;
 
 using SetGlobalFunction_t = int (*)(void*, void*, void*, void*, void*, int);
 using Entry_t = void (*)();
@@ -49,6 +60,48 @@ int message(const char* key, int flags)
         qz::SelectLanguage(kSection);
     return qz::ShowMessageBox ? qz::ShowMessageBox(key, "SystemMessage", flags) : 0;
 }
+
+QString messageText(const char* key)
+{
+    if (qz::SelectLanguage)
+        qz::SelectLanguage(kSection);
+    return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(key)) : QString::fromLatin1(key);
+}
+
+// A keyed message with the reason under it (the server's or the file's own words).
+int messageWithReason(const char* key, const QString& reason, int flags)
+{
+    if (reason.trimmed().isEmpty() || !qz::DisplayMessageBox)
+        return message(key, flags);
+    const QByteArray text = (messageText(key) + QStringLiteral("\n\n") + reason.trimmed()).toUtf8();
+    const QByteArray caption = messageText("SystemMessage").toUtf8();
+    return qz::DisplayMessageBox(text.constData(), caption.constData(), flags);
+}
+
+// The hourglass while the window waits for a server or works on a file.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Hides one file from a file dialog's folder listing.
+class HideFileFilter : public QSortFilterProxyModel {
+public:
+    HideFileFilter(const QString& hidden, QObject* parent) : QSortFilterProxyModel(parent), m_hidden(hidden) {}
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        return !files || QDir::cleanPath(files->filePath(files->index(row, 0, parent))) != m_hidden;
+    }
+
+private:
+    QString m_hidden;
+};
 
 // The literal start-up error above every other window: the language library may be missing.
 void startupError(const QString& text)
@@ -97,9 +150,14 @@ TfrmQZSetupKTR::~TfrmQZSetupKTR() = default;
 
 void TfrmQZSetupKTR::buildPages()
 {
+    // The picture panel at the left, the pages beside it.
+    imgSetup = new QLabel(this);
+    imgSetup->setObjectName(QStringLiteral("imgSetup"));
+    imgSetup->setAlignment(Qt::AlignCenter);
     pages = new QStackedWidget(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pages);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(imgSetup);
+    layout->addWidget(pages, 1);
     auto page = [&](QWidget** tab, const char* name) {
         *tab = new QWidget(pages);
         (*tab)->setObjectName(QLatin1String(name));
@@ -169,6 +227,8 @@ void TfrmQZSetupKTR::buildPages()
     edAccessPath = edit(tabAccess, "edAccessPath", 32767);
     QPushButton* btnOpenAccess = button(tabAccess, "btnOpenAccess", QStringLiteral("..."));
     connect(btnOpenAccess, &QPushButton::clicked, this, &TfrmQZSetupKTR::btnOpenAccessClick);
+    // Wide enough for a usual path, such as /home/<user>/<folder>/KELMAR.db.
+    edAccessPath->setMinimumWidth(edAccessPath->fontMetrics().averageCharWidth() * 60);
     g->addWidget(label(tabAccess, "lblAccessPath", tr("Database file")), 0, 0);
     g->addWidget(edAccessPath, 0, 1);
     g->addWidget(btnOpenAccess, 0, 2);
@@ -201,15 +261,21 @@ void TfrmQZSetupKTR::buildPages()
     edMySQLID = edit(tabMySQL, "edMySQLID", 40);
     edMySQLPassword = edit(tabMySQL, "edMySQLPassword", 40, true);
     edMySQLDatabase = edit(tabMySQL, "edMySQLDatabase", 40);
-    g->addWidget(label(tabMySQL, "lblMySQLIP", tr("Server")), 0, 0);
+    spnMySQLPort = new QSpinBox(tabMySQL);
+    spnMySQLPort->setObjectName(QStringLiteral("spnMySQLPort"));
+    spnMySQLPort->setRange(1, 65535);
+    spnMySQLPort->setValue(kMySqlDefaultPort);
+    g->addWidget(label(tabMySQL, "lblMySQLIP", tr("Server name or address")), 0, 0);
     g->addWidget(edMySQLIP, 0, 1);
-    g->addWidget(label(tabMySQL, "lblMySQLID", tr("User")), 1, 0);
-    g->addWidget(edMySQLID, 1, 1);
-    g->addWidget(label(tabMySQL, "lblMySQLPassword", tr("Password")), 2, 0);
-    g->addWidget(edMySQLPassword, 2, 1);
-    g->addWidget(label(tabMySQL, "lblMySQLDatabase", tr("Database")), 3, 0);
-    g->addWidget(edMySQLDatabase, 3, 1);
-    btnSaveMySQL = commands(tabMySQL, g, 4, "btnTestMySQL", "btnSaveMySQL", "btnPrevMySQL", "btnHomeMySQL",
+    g->addWidget(label(tabMySQL, "lblMySQLPort", tr("Port")), 1, 0);
+    g->addWidget(spnMySQLPort, 1, 1, Qt::AlignLeft);
+    g->addWidget(label(tabMySQL, "lblMySQLID", tr("User")), 2, 0);
+    g->addWidget(edMySQLID, 2, 1);
+    g->addWidget(label(tabMySQL, "lblMySQLPassword", tr("Password")), 3, 0);
+    g->addWidget(edMySQLPassword, 3, 1);
+    g->addWidget(label(tabMySQL, "lblMySQLDatabase", tr("Database")), 4, 0);
+    g->addWidget(edMySQLDatabase, 4, 1);
+    btnSaveMySQL = commands(tabMySQL, g, 5, "btnTestMySQL", "btnSaveMySQL", "btnPrevMySQL", "btnHomeMySQL",
                             &TfrmQZSetupKTR::btnTestMySQLClick);
 
     g = page(&tabDriver, "tabDriver");
@@ -291,6 +357,7 @@ void TfrmQZSetupKTR::FormShow()
         return;
     }
     qz::SetupFormLanguage(this, kSection);
+    showPicture();
     m_serialInfoCaption = lblSerialInfo->text();
     m_serialDateCaption = lblSerialDate->text();
     ReadDatabaseSettings();
@@ -310,8 +377,8 @@ void TfrmQZSetupKTR::FormShow()
     }
     edAccessPath->setText(m_settings.databasePath.isEmpty() ? m_programPath + QStringLiteral("KELMAR.db")
                                                             : m_settings.databasePath);
-    for (QLineEdit* e : {edSQLIP, edMySQLIP})
-        e->setText(m_settings.server);
+    edSQLIP->setText(m_settings.server);
+    showMySqlServer(m_settings.server);
     for (QLineEdit* e : {edSQLPassword, edMySQLPassword})
         e->setText(m_settings.password);
     for (QLineEdit* e : {edSQLID, edMySQLID})
@@ -398,15 +465,23 @@ void TfrmQZSetupKTR::chkWinSecClick()
     edSQLPassword->setEnabled(!chkWinSec->isChecked());
 }
 
-QString TfrmQZSetupKTR::chooseDatabaseFile()
+QString TfrmQZSetupKTR::templateFile() const
+{
+    return QDir::cleanPath(m_programPath + QStringLiteral("QZSource.db"));
+}
+
+QString TfrmQZSetupKTR::chooseDatabaseFile(const QString& proposed)
 {
     QFileDialog dialog(this, tr("Database file"));
     dialog.setObjectName(QStringLiteral("opdAccess"));
     qz::listBySuffix(dialog);
+    // The template of new databases is never a database to choose.
+    dialog.setProxyModel(new HideFileFilter(templateFile(), &dialog));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({tr("SQLite database (*.db)"), tr("All Files (*)")});
-    dialog.setDirectory(m_programPath);
-    dialog.selectFile(QStringLiteral("KELMAR.db"));
+    const QFileInfo file(proposed);
+    dialog.setDirectory(file.absoluteDir().exists() ? file.absolutePath() : m_programPath);
+    dialog.selectFile(file.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst().trimmed();
@@ -415,14 +490,41 @@ QString TfrmQZSetupKTR::chooseDatabaseFile()
 void TfrmQZSetupKTR::btnOpenAccessClick()
 {
     play(qz::PlaySoundClick);
-    const QString file = chooseDatabaseFile();
+    const QString typed = edAccessPath->text().trimmed();
+    const QString file = chooseDatabaseFile(QDir(m_programPath).absoluteFilePath(typed.isEmpty() ? QStringLiteral("KELMAR.db") : typed));
     if (!file.isEmpty())
         edAccessPath->setText(file);
 }
 
 QString TfrmQZSetupKTR::databaseFile() const
 {
-    return QDir(m_programPath).absoluteFilePath(m_settings.databasePath);
+    const QString path = m_settings.databasePath.isEmpty() ? QStringLiteral("KELMAR.db") : m_settings.databasePath;
+    return QDir::cleanPath(QDir(m_programPath).absoluteFilePath(path));
+}
+
+void TfrmQZSetupKTR::showMySqlServer(const QString& server)
+{
+    QString host;
+    int port = -1;
+    qz::splitServerAddress(server, &host, &port);
+    edMySQLIP->setText(host);
+    spnMySQLPort->setValue(port > 0 ? port : kMySqlDefaultPort);
+}
+
+void TfrmQZSetupKTR::showPicture()
+{
+    const QString file = m_programPath + QStringLiteral("Image/Setup.jpg");
+    QImageReader reader(file);
+    const QSize size = reader.size();
+    QImage picture;
+    if (size.isValid() && size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide)
+        picture = reader.read();
+    if (picture.isNull()) {
+        imgSetup->hide();
+        return;
+    }
+    imgSetup->setPixmap(QPixmap::fromImage(picture));
+    imgSetup->show();
 }
 
 void TfrmQZSetupKTR::btnTestAccessClick()
@@ -455,7 +557,14 @@ void TfrmQZSetupKTR::btnTestMSSQLClick()
 void TfrmQZSetupKTR::btnTestMySQLClick()
 {
     play(qz::PlaySoundClick);
-    m_settings.server = edMySQLIP->text().trimmed();
+    // A port typed after the name ("host:3307", as the setting stores it) goes to the port box.
+    QString host;
+    int port = -1;
+    qz::splitServerAddress(edMySQLIP->text().trimmed(), &host, &port);
+    if (port > 0)
+        showMySqlServer(edMySQLIP->text().trimmed());
+    port = spnMySQLPort->value();
+    m_settings.server = port == kMySqlDefaultPort ? host : host + u':' + QString::number(port);
     m_settings.password = edMySQLPassword->text().trimmed();
     m_settings.userId = edMySQLID->text().trimmed();
     m_settings.databaseName = edMySQLDatabase->text().trimmed();
@@ -478,8 +587,16 @@ void TfrmQZSetupKTR::withConnection(bool withDatabase, const std::function<void(
                                              : QString();
         QSqlDatabase db;
         const char* badKey = nullptr;
-        if (qz::ConfigureDatabaseConnection(&db, QLatin1String(kTestConnection), settings, &badKey))
+        if (qz::ConfigureDatabaseConnection(&db, QLatin1String(kTestConnection), settings, &badKey)) {
+            const QString seconds = QString::number(kTestTimeoutSeconds);
+            if (settings.databaseType == 2)
+                db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;"
+                                                    "MYSQL_OPT_WRITE_TIMEOUT=%1").arg(seconds));
+            else if (settings.databaseType == 1)
+                db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(seconds));
+            WaitCursor wait;
             work(db);
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(QLatin1String(kTestConnection));
@@ -489,58 +606,68 @@ bool TfrmQZSetupKTR::TestConnection()
 {
     if (m_settings.databaseType == 0) {
         QString reason;
-        if (qz::setup::isReadableDatabase(databaseFile(), &reason)) {
+        if (qz::setup::isSuiteDatabase(databaseFile(), templateFile(), &reason)) {
             connectionSucceeded();
             return true;
         }
+        const bool exists = QFileInfo::exists(databaseFile());
         if (message("CreateDB", 4) != 6)
-            return false;
-        if (!qz::setup::createFromTemplate(m_programPath + QStringLiteral("QZSource.db"), databaseFile(), &reason)) {
-            showError(reason);
-            return false;
+            return connectionRefused(reason);
+        QString createError;
+        if (!qz::setup::createFromTemplate(templateFile(), databaseFile(), &createError)) {
+            // An existing file is never replaced: say what is wrong with it as well.
+            showError(exists ? reason + u'\n' + createError : createError);
+            return connectionRefused(reason);
         }
-        if (qz::setup::isReadableDatabase(databaseFile(), &reason)) {
+        if (qz::setup::isSuiteDatabase(databaseFile(), templateFile(), &reason)) {
             connectionSucceeded();
             return true;
         }
-        connectionFailed();
+        connectionFailed(reason);
         return false;
     }
 
-    QString error;
+    QSqlError error;
     bool opened = false;
     const auto open = [&](QSqlDatabase& db) {
         opened = db.open();
-        error = db.lastError().nativeErrorCode();
+        error = db.lastError();
     };
     withConnection(true, open);
-    if (!opened && m_settings.databaseType == 2 && error == QLatin1String(kMySqlUnknownDatabase)) {
+    if (!opened && m_settings.databaseType == 2 && error.nativeErrorCode() == QLatin1String(kMySqlUnknownDatabase)) {
         if (message("CreateDB", 4) != 6)
-            return false;
+            return connectionRefused(serverReason(error));
         QString reason;
         bool created = false;
         withConnection(false, [&](QSqlDatabase& db) {
             if (db.open())
                 created = qz::setup::createServerDatabase(db, m_settings.databaseName, &reason);
             else
-                reason = db.lastError().text();
+                reason = serverReason(db.lastError());
         });
         if (!created) {
             showError(reason);
-            return false;
+            return connectionRefused(reason);
         }
         withConnection(true, open);
     }
     if (!opened) {
-        connectionFailed();
+        connectionFailed(serverReason(error));
         return false;
     }
     connectionSucceeded();
     return true;
 }
 
+QString TfrmQZSetupKTR::serverReason(const QSqlError& error)
+{
+    const QString server = error.databaseText().trimmed();
+    return server.isEmpty() ? error.text().trimmed() : server;
+}
+
 void TfrmQZSetupKTR::connectionSucceeded()
 {
+    m_testFailure[m_settings.databaseType & 3].clear();
     message("DatabaseConnectOk", 0);
     if (rabAccess->isChecked())
         btnSaveAccess->show();
@@ -550,10 +677,17 @@ void TfrmQZSetupKTR::connectionSucceeded()
         btnSaveMySQL->show();
 }
 
-void TfrmQZSetupKTR::connectionFailed()
+void TfrmQZSetupKTR::connectionFailed(const QString& reason)
 {
+    connectionRefused(reason);
     play(qz::PlaySoundError);
-    message("DatabaseConnectError", 16);
+    messageWithReason("DatabaseConnectError", reason, 16);
+}
+
+bool TfrmQZSetupKTR::connectionRefused(const QString& reason)
+{
+    m_testFailure[m_settings.databaseType & 3] = reason.isEmpty() ? messageText("DatabaseConnectError") : reason;
+    return false;
 }
 
 void TfrmQZSetupKTR::showError(const QString& text)
@@ -565,6 +699,16 @@ void TfrmQZSetupKTR::showError(const QString& text)
 
 void TfrmQZSetupKTR::btnSaveClick()
 {
+    // Only settings that passed their test are saved, and a file only while it is still a
+    // database of the suite: the main program could not start with anything else.
+    QString refusal = m_testFailure[m_settings.databaseType & 3];
+    if (refusal.isEmpty() && m_settings.databaseType == 0)
+        qz::setup::isSuiteDatabase(databaseFile(), templateFile(), &refusal);
+    if (!refusal.isEmpty()) {
+        play(qz::PlaySoundError);
+        messageWithReason("DatabaseSaveRefused", refusal, 16);
+        return;
+    }
     qz::setup::SettingsCodec codec;
     codec.decode = [](const QString& stored) -> std::optional<QString> {
         QString plain;
@@ -592,6 +736,7 @@ void TfrmQZSetupKTR::btnSaveClick()
         return;
     }
     play(qz::PlaySoundOk);
+    message("DatabaseSaveOk", 64);
 }
 
 void TfrmQZSetupKTR::runLanguage()
@@ -608,20 +753,28 @@ void TfrmQZSetupKTR::runMenu()
 
 void TfrmQZSetupKTR::runCompact()
 {
-    const QString file = chooseDatabaseFile();
-    if (file.isEmpty())
+    // The dialog opens on the main database, wherever it lies.
+    const QString chosen = chooseDatabaseFile(databaseFile());
+    if (chosen.isEmpty())
         return;
-    setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString file = QDir::cleanPath(QDir(m_programPath).absoluteFilePath(chosen));
     QString error;
-    const bool compacted = qz::setup::compactDatabaseFile(QDir(m_programPath).absoluteFilePath(file), &error);
-    QApplication::restoreOverrideCursor();
-    setEnabled(true);
+    bool compacted = false;
+    if (QFileInfo(file).canonicalFilePath() == QFileInfo(templateFile()).canonicalFilePath()) {
+        error = QStringLiteral("%1 is the template of new databases; it is not compacted.").arg(file);
+    } else {
+        setEnabled(false);
+        {
+            WaitCursor wait;
+            compacted = qz::setup::compactDatabaseFile(file, &error);
+        }
+        setEnabled(true);
+    }
     if (compacted) {
         play(qz::PlaySoundOk);
         message("DatabaseCompactOk", 0);
     } else {
-        message("DatabaseCompactError", 16);
+        messageWithReason("DatabaseCompactError", error, 16);
     }
 }
 

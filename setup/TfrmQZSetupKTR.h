@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlError>
 #include <QStackedWidget>
 #include <QSqlDatabase>
 #include <QWidget>
@@ -53,12 +55,22 @@ private:
     // Tests the members of the selected type; true when the database opened.
     bool TestConnection();
     void connectionSucceeded();
-    void connectionFailed();
+    // The test failed: the error sound and the message with the reason.
+    void connectionFailed(const QString& reason);
+    // Notes that the members of the type failed their test (Save refuses them); always false.
+    bool connectionRefused(const QString& reason);
+    // What the server said, else the driver's text.
+    static QString serverReason(const QSqlError& error);
     // Runs work with a private connection of the members, removed again afterwards.
     void withConnection(bool withDatabase, const std::function<void(QSqlDatabase&)>& work);
     // The file of the SQLite page: a relative name is a file of the program folder.
     QString databaseFile() const;
-    QString chooseDatabaseFile();
+    QString templateFile() const;
+    // The database file dialog, opened on the folder of proposed; the template is not listed.
+    QString chooseDatabaseFile(const QString& proposed);
+    // Shows a DatabaseIP value on the MySQL page: the name and the port in their boxes.
+    void showMySqlServer(const QString& server);
+    void showPicture();
     void showError(const QString& text);
     void buildPages();
 
@@ -72,6 +84,8 @@ private:
     void (*m_showMenuSetup)() = nullptr;
     QString m_iniFile;
     qz::setup::DatabaseSettings m_settings;
+    // Per database type, why the last test of the members failed; empty when it passed.
+    QString m_testFailure[4];
     QString m_serialInfoCaption;
     QString m_serialDateCaption;
 
@@ -101,6 +115,8 @@ private:
     QLineEdit* edMySQLID = nullptr;
     QLineEdit* edMySQLPassword = nullptr;
     QLineEdit* edMySQLDatabase = nullptr;
+    QSpinBox* spnMySQLPort = nullptr;
+    QLabel* imgSetup = nullptr;
     QPushButton* btnSaveAccess = nullptr;
     QPushButton* btnSaveMSSQL = nullptr;
     QPushButton* btnSaveMySQL = nullptr;

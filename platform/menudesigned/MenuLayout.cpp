@@ -1,10 +1,14 @@
 #include "MenuLayout.h"
 
+#include <algorithm>
+#include <map>
+
 namespace qz::menudesigned {
 
 namespace {
 
 const QString kProgram = QStringLiteral("Program");
+const QString kRemoved = QStringLiteral("RemovedProgram");
 
 QString programKey(int main, int sub, int program)
 {
@@ -20,6 +24,23 @@ QString codeOf(const QString& value)
     if (value.size() < 4 || second < 0)
         return {};
     return value.mid(first + 1, second - first - 1);
+}
+
+// The removed programs of one sub group by their places: keys Program-main-sub-place.
+std::map<int, QString> removedOf(const IniFile& ini, int main, int sub)
+{
+    const QString prefix = QString::asprintf("Program-%02d-%02d-", main, sub);
+    std::map<int, QString> removed;
+    for (const QString& key : ini.keys(kRemoved)) {
+        if (!key.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int place = key.mid(prefix.size()).toInt(&ok);
+        const QString value = ini.value(kRemoved, key);
+        if (ok && place > 0 && !codeOf(value).isEmpty())
+            removed.emplace(place, value);
+    }
+    return removed;
 }
 
 } // namespace
@@ -49,28 +70,83 @@ void MenuLayout::read()
             const QString subCode = codeOf(m_ini.value(kProgram, QString::asprintf("Sub-%02d-%02d", i, j)));
             if (subCode.isEmpty())
                 break;
-            MenuGroup group{i, j, subCode, {}};
+            std::vector<MenuProgram> inMenu;
             for (int k = 1; k <= 99; ++k) {
-                const QString code = codeOf(m_ini.value(kProgram, programKey(i, j, k)));
+                const QString value = m_ini.value(kProgram, programKey(i, j, k));
+                const QString code = codeOf(value);
                 if (code.isEmpty())
                     break;
-                group.programs.push_back({j, k, code});
+                inMenu.push_back({j, k, code, value, false});
+            }
+            // The removed programs take their places; the menu's programs fill the others in
+            // their order. Places beyond the end (the menu was shortened by hand) come last.
+            std::map<int, QString> removed = removedOf(m_ini, i, j);
+            MenuGroup group{i, j, subCode, {}};
+            auto next = inMenu.begin();
+            for (int place = 1; next != inMenu.end() || !removed.empty(); ++place) {
+                auto found = removed.find(place);
+                if (found == removed.end() && next == inMenu.end())
+                    found = removed.begin();
+                if (found != removed.end()) {
+                    group.programs.push_back({j, 0, codeOf(found->second), found->second, true});
+                    removed.erase(found);
+                } else {
+                    group.programs.push_back(*next++);
+                }
             }
             m_groups.push_back(group);
         }
     }
 }
 
-bool MenuLayout::removeProgram(int main, int sub, int program)
+MenuGroup* MenuLayout::findGroup(int main, int sub)
 {
-    int last = program;
-    while (!codeOf(m_ini.value(kProgram, programKey(main, sub, last + 1))).isEmpty())
-        ++last;
-    if (codeOf(m_ini.value(kProgram, programKey(main, sub, program))).isEmpty())
+    for (MenuGroup& group : m_groups)
+        if (group.main == main && group.sub == sub && sub != 0)
+            return &group;
+    return nullptr;
+}
+
+void MenuLayout::write(const MenuGroup& group, int programKeysBefore)
+{
+    int number = 0;
+    for (const MenuProgram& program : group.programs)
+        if (!program.removed)
+            m_ini.setValue(kProgram, programKey(group.main, group.sub, ++number), program.value);
+    for (int k = number + 1; k <= programKeysBefore; ++k)
+        m_ini.removeKey(kProgram, programKey(group.main, group.sub, k));
+
+    const QString prefix = QString::asprintf("Program-%02d-%02d-", group.main, group.sub);
+    for (const QString& key : m_ini.keys(kRemoved))
+        if (key.startsWith(prefix, Qt::CaseInsensitive))
+            m_ini.removeKey(kRemoved, key);
+    for (size_t place = 0; place < group.programs.size(); ++place)
+        if (group.programs[place].removed)
+            m_ini.setValue(kRemoved, programKey(group.main, group.sub, int(place) + 1), group.programs[place].value);
+    if (m_ini.keys(kRemoved).isEmpty())
+        m_ini.removeSection(kRemoved);
+}
+
+bool MenuLayout::removeProgram(int main, int sub, int place)
+{
+    return setRemoved(main, sub, place, true);
+}
+
+bool MenuLayout::restoreProgram(int main, int sub, int place)
+{
+    return setRemoved(main, sub, place, false);
+}
+
+bool MenuLayout::setRemoved(int main, int sub, int place, bool removed)
+{
+    MenuGroup* group = findGroup(main, sub);
+    if (!group || place < 1 || place > int(group->programs.size()) || group->programs[size_t(place) - 1].removed == removed)
         return false;
-    for (int k = program; k < last; ++k)
-        m_ini.setValue(kProgram, programKey(main, sub, k), m_ini.value(kProgram, programKey(main, sub, k + 1)));
-    m_ini.removeKey(kProgram, programKey(main, sub, last));
+    MenuGroup changed = *group;
+    const auto inMenu = [](const MenuProgram& p) { return !p.removed; };
+    const int keys = int(std::count_if(changed.programs.begin(), changed.programs.end(), inMenu));
+    changed.programs[size_t(place) - 1].removed = removed;
+    write(changed, keys);
     read();
     return true;
 }

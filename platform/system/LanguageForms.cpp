@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -94,6 +95,21 @@ TfrmLanguageFont::TfrmLanguageFont(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
     if (SetupFormLanguage)
         SetupFormLanguage(this, kSection);
+}
+
+void TfrmLanguageFont::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && cboFontName->isAncestorOf(focusWidget())) {
+        // The combo box has taken the typed name by now; the dialog's default button would close
+        // the form before the size is set.
+        spnFontSize->setFocus(Qt::TabFocusReason);
+        spnFontSize->selectAll();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmLanguageFont::btnOkClick()

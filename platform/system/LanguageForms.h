@@ -25,6 +25,10 @@ class TfrmLanguageFont : public QDialog {
 public:
     explicit TfrmLanguageFont(QWidget* parent = nullptr);
 
+protected:
+    // Enter in the font name takes the typed name and goes on to the size; elsewhere it is OK.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void btnOkClick();
 

@@ -4,6 +4,7 @@
 #include "qz/IniFile.h"
 #include "qz/MainGlobals.h"
 #include "qz/SqlDialect.h"
+#include "qz/SqliteFile.h"
 #include "qz/TemplateSchema.h"
 #include "qz/TextUtil.h"
 #include "qz/WriteTransaction.h"
@@ -75,14 +76,6 @@ bool safeOdbcValue(const QString& value)
     return !value.contains(unsafe);
 }
 
-void splitHostPort(const QString& address, QString* host, int* port)
-{
-    static const QRegularExpression withPort(QStringLiteral("^(.+)[:,](\\d{1,5})$"));
-    const auto match = withPort.match(address);
-    *host = match.hasMatch() ? match.captured(1) : address;
-    *port = match.hasMatch() ? match.captured(2).toInt() : -1;
-}
-
 bool lendToModules(QSqlDatabase* connection)
 {
     const std::array<void*, 5> handles = {g_modules.common, g_modules.language, g_modules.userRight,
@@ -114,6 +107,14 @@ bool parseType(const QString& text, int* value)
 
 } // namespace
 
+void splitServerAddress(const QString& address, QString* host, int* port)
+{
+    static const QRegularExpression withPort(QStringLiteral("^(.+)[:,](\\d{1,5})$"));
+    const auto match = withPort.match(address);
+    *host = match.hasMatch() ? match.captured(1) : address;
+    *port = match.hasMatch() ? match.captured(2).toInt() : -1;
+}
+
 // A [Database] value stored encoded: empty stays empty, else the decoded text. A value that is
 // not whole blocks of upper-case hex digits, or that decodes to nothing, to broken UTF-8 or to
 // control characters (typed by hand, cut, or encoded under another key) is refused: taken as
@@ -143,7 +144,7 @@ bool ConfigureDatabaseConnection(QSqlDatabase* connection, const QString& connec
 {
     QString host;
     int port = -1;
-    splitHostPort(s.serverAddress, &host, &port);
+    splitServerAddress(s.serverAddress, &host, &port);
     switch (s.databaseType) {
     case 0:
         *connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
@@ -230,6 +231,8 @@ bool OpenMainDatabase(QSqlDatabase* connection, QString* reasonOut)
     *connection = QSqlDatabase();
     QSqlDatabase::removeDatabase(QLatin1String(kMainConnectionName));
 
+    if (s.databaseType == 0 && QFileInfo(s.databasePath).isFile() && !isSqliteDatabaseFile(s.databasePath, &reason))
+        return false;
     if (s.databaseType == 0 && !prepareSqliteFile(s.databasePath, &reason))
         return false;
     if (const char* key = nullptr; !ConfigureDatabaseConnection(connection, QLatin1String(kMainConnectionName), s, &key))

@@ -5,11 +5,13 @@
 #include "TestMariaDb.h"
 #include "TfrmQZSetupKTR.h"
 
+#include "qz/IniFile.h"
 #include "qz/MainDatabase.h"
 #include "qz/MainGlobals.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -94,10 +96,17 @@ TEST_F(SetupMariaDbTest, TestsSavesAndTheMainProgramOpensTheServerDatabase)
     click("btnTestMySQL");
     type("edMySQLPassword", env("QZTEST_MYSQL_PASS"));
     click("btnTestMySQL");
-    EXPECT_EQ(shownMessages(), (QStringList{"DatabaseConnectError", "DatabaseConnectOk"}));
+    const auto boxes = script.shown();
+    ASSERT_EQ(boxes.size(), 2u);
+    // The wrong password is named as the server names it.
+    EXPECT_TRUE(boxes[0].messageText.startsWith("The database cannot be reached with these settings.\n\n"))
+        << boxes[0].messageText.toStdString();
+    EXPECT_TRUE(boxes[0].messageText.contains("Access denied")) << boxes[0].messageText.toStdString();
+    EXPECT_EQ(boxes[1].message, "DatabaseConnectOk");
     auto* save = window->findChild<QAbstractButton*>("btnSaveMySQL");
     ASSERT_TRUE(save->isVisible());
     save->click();
+    EXPECT_EQ(shownMessages().back(), "DatabaseSaveOk");
 
     {
         QSqlDatabase main;
@@ -108,6 +117,42 @@ TEST_F(SetupMariaDbTest, TestsSavesAndTheMainProgramOpensTheServerDatabase)
         main.close();
     }
     QSqlDatabase::removeDatabase(QLatin1String(qz::kMainConnectionName));
+}
+
+TEST_F(SetupMariaDbTest, ThePortBoxReachesTheServerAndTheMainProgramUsesTheSavedPort)
+{
+    type("edMySQLIP", "127.0.0.1");
+    window->findChild<QSpinBox*>("spnMySQLPort")->setValue(env("QZTEST_MYSQL_PORT").toInt());
+    type("edMySQLDatabase", env("QZTEST_MYSQL_DB"));
+    click("btnTestMySQL");
+    EXPECT_EQ(shownMessages(), QStringList{"DatabaseConnectOk"});
+    click("btnSaveMySQL");
+    QString server;
+    ASSERT_TRUE(qz::decodeSetting(qz::IniFile::read(folder.path() + "QZMain.ini", "Database", "DatabaseIP"), &server));
+    EXPECT_EQ(server, "127.0.0.1:" + env("QZTEST_MYSQL_PORT"));
+    {
+        QSqlDatabase main;
+        QString reason;
+        EXPECT_TRUE(qz::OpenMainDatabase(&main, &reason)) << reason.toStdString();
+        EXPECT_EQ(main.port(), env("QZTEST_MYSQL_PORT").toInt());
+        main.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(qz::kMainConnectionName));
+}
+
+TEST_F(SetupMariaDbTest, SaveAfterAFailedTestIsRefusedWithTheServersReason)
+{
+    type("edMySQLDatabase", env("QZTEST_MYSQL_DB"));
+    click("btnTestMySQL");
+    ASSERT_TRUE(window->findChild<QAbstractButton*>("btnSaveMySQL")->isVisible());
+    type("edMySQLPassword", "wrong password");
+    click("btnTestMySQL");
+    click("btnSaveMySQL");
+    const auto boxes = script.shown();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_TRUE(boxes[2].messageText.startsWith("The database settings were not saved.\n\n")) << boxes[2].messageText.toStdString();
+    EXPECT_TRUE(boxes[2].messageText.contains("Access denied")) << boxes[2].messageText.toStdString();
+    EXPECT_FALSE(qz::IniFile(folder.path() + "QZMain.ini").contains("Database", "DatabasePassword"));
 }
 
 TEST_F(SetupMariaDbTest, AMissingDatabaseIsCreatedOnTheServer)

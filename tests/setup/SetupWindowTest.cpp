@@ -13,10 +13,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -25,16 +29,114 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using qztest::MessageScript;
 using qztest::ProgramFolder;
 using qzsetup::TfrmQZSetupKTR;
 
 namespace {
+
+// A server that takes connections and never answers, as an address whose packets a firewall
+// swallows. At each connection it notes the shape of the application's cursor: the window's
+// thread is waiting for the server then.
+class SilentServer {
+public:
+    SilentServer() : m_listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(m_listener, 4) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            pollfd wait{m_listener, POLLIN, 0};
+            while (!m_stop) {
+                if (::poll(&wait, 1, 20) <= 0)
+                    continue;
+                const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client < 0)
+                    continue;
+                const QCursor* cursor = QGuiApplication::overrideCursor();
+                m_cursor = cursor ? int(cursor->shape()) : -1;
+                m_clients.push_back(client);
+            }
+        });
+    }
+    ~SilentServer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (int client : m_clients)
+            ::close(client);
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int port() const { return m_port; }
+    // The cursor shape when the last connection came; -1 without an override cursor.
+    int cursorAtConnection() const { return m_cursor; }
+
+private:
+    int m_listener;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_cursor{-2};
+    std::vector<int> m_clients;
+    std::thread m_thread;
+};
+
+ino_t inode(const QString& file)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Runs drive on the next file dialog once its folder lists the file name, with the names listed.
+void whenListed(const QString& name, const std::function<void(QFileDialog*, const QStringList&)>& drive)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, name, drive] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* list = dialog ? dialog->findChild<QListView*>(QStringLiteral("listView")) : nullptr;
+        if (!list || !list->model())
+            return;
+        QStringList names;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        if (!names.contains(name) && waited.elapsed() < 30000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        EXPECT_TRUE(names.contains(name)) << "the dialog never listed " << name.toStdString();
+        drive(dialog, names);
+    });
+    poll->start();
+}
 
 // Runs drive on the next modal dialog once it is shown.
 void whenModal(const std::function<void(QWidget*)>& drive)
@@ -100,6 +202,23 @@ protected:
         for (const auto& box : script.shown())
             messages << box.message;
         return messages;
+    }
+
+    // Writes [Database] as the setup tool saves it: the types plain, the other values encoded.
+    void writeDatabaseSettings(const std::vector<std::pair<QString, QString>>& values) const
+    {
+        qz::IniFile ini(folder.path() + "QZMain.ini");
+        ini.removeSection("Database");
+        for (const auto& [key, value] : values) {
+            QString stored = value;
+            if (!key.endsWith("Type") && !value.isEmpty()) {
+                char encoded[512] = {};
+                qz::StringEncode(value.toUtf8().constData(), encoded);
+                stored = QString::fromLatin1(encoded);
+            }
+            ini.setValue("Database", key, stored);
+        }
+        ASSERT_TRUE(ini.save());
     }
 
     // What the main program's start-up opens from the saved settings.
@@ -205,6 +324,7 @@ TEST_F(SetupWindowTest, CreatesTheSqliteDatabaseAndTheMainProgramOpensIt)
     EXPECT_EQ(folder.readFile("Site.db"), folder.readFile("QZSource.db"));
     ASSERT_TRUE(control("btnSaveAccess")->isVisible());
     click("btnSaveAccess");
+    EXPECT_EQ(shownMessages().back(), "DatabaseSaveOk") << "the save is confirmed";
     EXPECT_EQ(qz::IniFile::read(folder.path() + "QZMain.ini", "Database", "DatabaseType"), "0");
     EXPECT_EQ(qz::IniFile::read(folder.path() + "QZMain.ini", "System", "PlaySound"), "0");
 
@@ -244,6 +364,55 @@ TEST_F(SetupWindowTest, CreatingFromTheTemplateNeverOverwritesAFile)
     EXPECT_FALSE(control("btnSaveAccess")->isVisible());
 }
 
+TEST_F(SetupWindowTest, SaveAfterAFailedTestRefusesAFileThatIsNotADatabaseOfTheSuite)
+{
+    folder.writeFile("Notes.db", "site notes, not a database\n");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other");
+        db.setDatabaseName(folder.path() + "Other.db");
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec("CREATE TABLE Bookmarks (Url TEXT)"));
+    }
+    QSqlDatabase::removeDatabase("other");
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"Notes.db", "Notes.db is not a KELMAR-KTR database"},
+        {"Other.db", "Other.db is not a KELMAR-KTR database: its tables are another program's"},
+        {"Missing.db", "does not exist"},
+    };
+    openDatabasePage("rabAccess");
+    type("edAccessPath", "Site.db");
+    script.answer("Yes");
+    click("btnTestAccess");
+    ASSERT_TRUE(control("btnSaveAccess")->isVisible());
+    for (const auto& c : cases) {
+        type("edAccessPath", c.file);
+        script.answer("No"); // not created in its place
+        click("btnTestAccess");
+        ASSERT_TRUE(control("btnSaveAccess")->isVisible()) << "Save stays where it was";
+        const size_t before = script.shown().size();
+        click("btnSaveAccess");
+        const auto boxes = script.shown();
+        ASSERT_EQ(boxes.size(), before + 1) << c.file;
+        EXPECT_TRUE(boxes.back().messageText.startsWith("The database settings were not saved.\n\n"))
+            << boxes.back().messageText.toStdString();
+        EXPECT_TRUE(boxes.back().messageText.contains(c.reason)) << boxes.back().messageText.toStdString();
+        EXPECT_EQ(boxes.back().flags, 16);
+        EXPECT_FALSE(qz::IniFile(folder.path() + "QZMain.ini").contains("Database", "DatabasePath")) << c.file;
+    }
+    EXPECT_EQ(folder.readFile("Notes.db"), "site notes, not a database\n");
+
+    // Tested again with a database of the suite, the settings are saved.
+    type("edAccessPath", "Site.db");
+    click("btnTestAccess");
+    click("btnSaveAccess");
+    EXPECT_EQ(shownMessages().back(), "DatabaseSaveOk");
+    QString reason;
+    EXPECT_TRUE(mainProgramOpens(&reason)) << reason.toStdString();
+}
+
 TEST_F(SetupWindowTest, SavingTakesTheTestedValuesAndKeepsTheImportSourcesReadable)
 {
     qz::IniFile ini(folder.path() + "QZMain.ini");
@@ -269,15 +438,66 @@ TEST_F(SetupWindowTest, SavingTakesTheTestedValuesAndKeepsTheImportSourcesReadab
     EXPECT_FALSE(saved.value("Database", "DatabasePath").contains("Site")) << "stored encoded";
 }
 
-TEST_F(SetupWindowTest, AFailedServerTestSaysSoWithoutAskingToCreate)
+TEST_F(SetupWindowTest, AFailedServerTestSaysSoWithTheReasonWithoutAskingToCreate)
 {
     openDatabasePage("rabMySQL");
-    type("edMySQLIP", "127.0.0.1:1"); // nothing listens there
+    type("edMySQLIP", "127.0.0.1:1"); // nothing listens there; the port typed after the name
     click("btnTestMySQL");
-    EXPECT_EQ(shownMessages(), QStringList{"DatabaseConnectError"});
-    EXPECT_EQ(script.shown().back().messageText, "The database cannot be reached with these settings.")
-        << "the setup tool's own text, not its key";
+    const auto boxes = script.shown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].messageText.startsWith("The database cannot be reached with these settings.\n\n"))
+        << "the setup tool's own text, not its key: " << boxes[0].messageText.toStdString();
+    EXPECT_TRUE(boxes[0].messageText.contains("Can't connect")) << "the reason: " << boxes[0].messageText.toStdString();
+    EXPECT_EQ(boxes[0].flags, 16);
+    EXPECT_EQ(control<QLineEdit>("edMySQLIP")->text(), "127.0.0.1");
+    EXPECT_EQ(control<QSpinBox>("spnMySQLPort")->value(), 1);
     EXPECT_FALSE(control("btnSaveMySQL")->isVisible());
+}
+
+TEST_F(SetupWindowTest, AServerThatNeverAnswersIsGivenUpSoonWithTheReasonUnderTheHourglass)
+{
+    SilentServer server;
+    ASSERT_GT(server.port(), 0);
+    openDatabasePage("rabMySQL");
+    type("edMySQLIP", "127.0.0.1");
+    control<QSpinBox>("spnMySQLPort")->setValue(server.port());
+    QElapsedTimer clock;
+    clock.start();
+    click("btnTestMySQL");
+    const qint64 waited = clock.elapsed();
+    const auto boxes = script.shown();
+    ASSERT_EQ(boxes.size(), 1u);
+    const QString keyed = "The database cannot be reached with these settings.\n\n";
+    EXPECT_TRUE(boxes[0].messageText.startsWith(keyed)) << boxes[0].messageText.toStdString();
+    EXPECT_GT(boxes[0].messageText.size(), keyed.size() + 10) << "the reason follows";
+    EXPECT_EQ(server.cursorAtConnection(), int(Qt::WaitCursor));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is back before the message";
+    // The test connection gives up after a few seconds, well before the ten of a main program start.
+    EXPECT_LT(waited, 9000);
+    EXPECT_FALSE(control("btnSaveMySQL")->isVisible());
+}
+
+TEST_F(SetupWindowTest, TheServerPortHasItsOwnBox)
+{
+    const struct {
+        const char* stored;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"db.example:3307", "db.example", 3307},
+        {"db.example", "db.example", 3306},
+        {"", "127.0.0.1", 3306},
+    };
+    for (const auto& c : cases) {
+        writeDatabaseSettings({{"DatabaseType", "2"}, {"DatabaseIP", c.stored}}); // encoded while the libraries are loaded
+        window->close();
+        window = std::make_unique<TfrmQZSetupKTR>(folder.path());
+        ASSERT_FALSE(window->loadFailed());
+        window->show();
+        EXPECT_EQ(control<QLineEdit>("edMySQLIP")->text(), c.host) << c.stored;
+        EXPECT_EQ(control<QSpinBox>("spnMySQLPort")->value(), c.port) << c.stored;
+        EXPECT_EQ(control<QLabel>("lblMySQLPort")->text(), "Port");
+    }
 }
 
 TEST_F(SetupWindowTest, CompactionKeepsEveryRow)
@@ -315,6 +535,83 @@ TEST_F(SetupWindowTest, CompactionKeepsEveryRow)
     }
     QSqlDatabase::removeDatabase("count");
     EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(SetupWindowTest, CompactionOpensWhereTheMainDatabaseIsAndNeverOffersTheTemplate)
+{
+    // Without settings the main database is the program folder's KELMAR.db, beside the template.
+    folder.writeFile("KELMAR.db", folder.readFile("QZSource.db"));
+    click("rabCompact");
+    QString shownFolder;
+    bool templateListed = true;
+    whenListed("KELMAR.db", [&](QFileDialog* dialog, const QStringList& names) {
+        shownFolder = dialog->directory().absolutePath();
+        templateListed = names.contains("QZSource.db");
+        dialog->reject();
+    });
+    click("btnNextStep");
+    EXPECT_EQ(shownFolder + '/', folder.path());
+    EXPECT_FALSE(templateListed);
+
+    // Typed by name, the template is refused with the reason and left as it was.
+    const QByteArray templ = folder.readFile("QZSource.db");
+    whenModal([this](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(folder.path() + "QZSource.db");
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    });
+    click("btnNextStep");
+    ASSERT_FALSE(script.shown().empty());
+    EXPECT_TRUE(script.shown().back().messageText.contains("template")) << script.shown().back().messageText.toStdString();
+    EXPECT_EQ(folder.readFile("QZSource.db"), templ);
+
+    // A main database elsewhere: the dialog opens in its folder.
+    ASSERT_TRUE(QDir(folder.path()).mkpath("data"));
+    folder.writeFile("data/Site.db", folder.readFile("QZSource.db"));
+    writeDatabaseSettings({{"DatabasePath", folder.path() + "data/Site.db"}});
+    window->close();
+    window = std::make_unique<TfrmQZSetupKTR>(folder.path());
+    ASSERT_FALSE(window->loadFailed());
+    window->show();
+    click("rabCompact");
+    shownFolder.clear();
+    whenListed("Site.db", [&](QFileDialog* dialog, const QStringList&) {
+        shownFolder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    click("btnNextStep");
+    EXPECT_EQ(shownFolder, folder.path() + "data");
+}
+
+TEST_F(SetupWindowTest, CompactionOfADatabaseInUseSaysSo)
+{
+    folder.writeFile("Site.db", folder.readFile("QZSource.db"));
+    const ino_t before = inode(folder.path() + "Site.db");
+    // The main program holds the file open, as it does while it runs.
+    QSqlDatabase running = QSqlDatabase::addDatabase("QSQLITE", "running");
+    running.setDatabaseName(folder.path() + "Site.db");
+    ASSERT_TRUE(running.open());
+    QSqlQuery(running).exec("PRAGMA journal_mode=WAL");
+    QSqlQuery read("SELECT COUNT(*) FROM QZKey", running);
+    ASSERT_TRUE(read.next());
+
+    click("rabCompact");
+    qztest::answerFileDialog(folder.path() + "Site.db");
+    click("btnNextStep");
+    const auto boxes = script.shown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].messageText.startsWith("The database could not be compacted.")) << boxes[0].messageText.toStdString();
+    EXPECT_TRUE(boxes[0].messageText.contains("in use by another program")) << boxes[0].messageText.toStdString();
+    EXPECT_EQ(boxes[0].flags, 16);
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    read.finish();
+    running.close();
+    running = QSqlDatabase();
+    QSqlDatabase::removeDatabase("running");
+    EXPECT_EQ(inode(folder.path() + "Site.db"), before) << "not replaced by a compacted copy";
+    EXPECT_FALSE(folder.exists("Site.db.compact"));
 }
 
 TEST_F(SetupWindowTest, LanguageFontAndMenuFormsChangeWhatTheMainProgramShowsNext)
@@ -363,6 +660,103 @@ TEST_F(SetupWindowTest, LanguageFontAndMenuFormsChangeWhatTheMainProgramShowsNex
     EXPECT_EQ(menu.value("Program", "Program-01-01-01"), "1,FirstI,QZHolder.dll,ShowFirst");
     EXPECT_EQ(menu.value("Program", "Program-01-01-02"), "1,ThirdI,QZHolder.dll,ShowThird");
     EXPECT_FALSE(menu.contains("Program", "Program-01-01-03"));
+}
+
+TEST_F(SetupWindowTest, AProgramRemovedFromTheWorkMenuIsPutBackInItsPlace)
+{
+    const QByteArray menu = "[Program]\n"
+                            "Main-01=1,SystemM,GroupSystem.jpg\n"
+                            "Sub-01-01=1,SystemSetupM,GroupSystem.jpg\n"
+                            "Program-01-01-01=1,FirstI,QZHolder.dll,ShowFirst\n"
+                            "Program-01-01-02=1,SecondI,QZHolder.dll,ShowSecond\n"
+                            "Program-01-01-03=1,ThirdI,QZHolder.dll,ShowThird\n";
+    folder.writeFile("QZMenuKTR.ini", menu);
+    const auto designer = [](QWidget* modal) {
+        auto* tree = modal->findChild<QTreeWidget*>("tvMenu");
+        EXPECT_NE(tree, nullptr);
+        return tree ? tree->topLevelItem(0)->child(0) : nullptr;
+    };
+    click("rabMenu");
+    whenModal([&](QWidget* modal) {
+        QTreeWidgetItem* sub = designer(modal);
+        ASSERT_NE(sub, nullptr);
+        sub->treeWidget()->setCurrentItem(sub->child(1));
+        EXPECT_FALSE(modal->findChild<QAbstractButton*>("btnRestore")->isEnabled());
+        modal->findChild<QAbstractButton*>("btnRemove")->click();
+        modal->findChild<QAbstractButton*>("btnOk")->click();
+    });
+    click("btnNextStep");
+    EXPECT_EQ(qz::IniFile::read(folder.path() + "QZMenuKTR.ini", "Program", "Program-01-01-02"),
+              "1,ThirdI,QZHolder.dll,ShowThird");
+
+    // The next session shows it in its place, marked, and puts it back.
+    whenModal([&](QWidget* modal) {
+        QTreeWidgetItem* sub = designer(modal);
+        ASSERT_NE(sub, nullptr);
+        ASSERT_EQ(sub->childCount(), 3);
+        QTreeWidgetItem* removed = sub->child(1);
+        EXPECT_EQ(removed->text(0), "SecondI (removed)");
+        sub->treeWidget()->setCurrentItem(removed);
+        EXPECT_FALSE(modal->findChild<QAbstractButton*>("btnRemove")->isEnabled());
+        auto* restore = modal->findChild<QAbstractButton*>("btnRestore");
+        ASSERT_TRUE(restore->isEnabled());
+        restore->click();
+        EXPECT_EQ(sub->treeWidget()->topLevelItem(0)->child(0)->child(1)->text(0), "SecondI");
+        modal->findChild<QAbstractButton*>("btnOk")->click();
+    });
+    click("btnNextStep");
+    EXPECT_EQ(folder.readFile("QZMenuKTR.ini").trimmed(), menu.trimmed()) << "as it was, in its order";
+}
+
+TEST_F(SetupWindowTest, EnterInTheFontNameGoesOnToTheSize)
+{
+    QString family;
+    bool openAfterEnter = false;
+    bool sizeFocused = false;
+    click("rabLanguage");
+    whenModal([&](QWidget* language) {
+        language->findChild<QAbstractButton*>("btnOk")->click(); // the language as it is
+        whenModal([&](QWidget* font) {
+            auto* name = font->findChild<QFontComboBox*>("cboFontName");
+            auto* size = font->findChild<QSpinBox*>("spnFontSize");
+            ASSERT_TRUE(name && size && name->count() > 1);
+            family = name->itemText(name->count() - 1);
+            name->lineEdit()->setFocus();
+            name->lineEdit()->selectAll();
+            QTest::keyClicks(name->lineEdit(), family);
+            QTest::keyClick(name->lineEdit(), Qt::Key_Return);
+            openAfterEnter = font->isVisible();
+            sizeFocused = font->focusWidget() == size || size->isAncestorOf(font->focusWidget());
+            QTest::keyClicks(size, "14");
+            QTest::keyClick(size, Qt::Key_Return); // Enter in the size is OK
+            if (font->isVisible())
+                font->findChild<QAbstractButton*>("btnCancel")->click();
+        });
+    });
+    click("btnNextStep");
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_TRUE(sizeFocused);
+    const QString languageIni = folder.path() + "Language/English/Language.ini";
+    EXPECT_EQ(qz::IniFile::read(languageIni, "Font", "Name"), family);
+    EXPECT_EQ(qz::IniFile::read(languageIni, "Font", "Size"), "14");
+}
+
+TEST_F(SetupWindowTest, TheWindowShowsItsPictureAndAUsualPathWhole)
+{
+    window->close();
+    folder.copyFromApp({"Image"});
+    window = std::make_unique<TfrmQZSetupKTR>(folder.path());
+    ASSERT_FALSE(window->loadFailed());
+    window->show();
+    auto* picture = control<QLabel>("imgSetup");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_FALSE(picture->pixmap().isNull());
+    openDatabasePage("rabAccess");
+    auto* path = control<QLineEdit>("edAccessPath");
+    EXPECT_LT(picture->geometry().right(), path->mapTo(window.get(), QPoint(0, 0)).x()) << "the picture at the left";
+    const QString usual = "/home/attendance/KELMAR-KTR/Data/KELMAR.db";
+    EXPECT_GE(path->width(), path->fontMetrics().horizontalAdvance(usual) + 8);
 }
 
 } // namespace

@@ -301,6 +301,18 @@ TEST_F(MainDatabaseTest, ADatabaseThatCannotBeWrittenIsNamedAtStart)
         ::testing::ExitedWithCode(0), "The database cannot be written: .*KELMAR.db");
 }
 
+TEST_F(MainDatabaseTest, AFileThatIsNotADatabaseIsNamedSoAtStartAndLeftAsItWas)
+{
+    for (const QByteArray& content : {QByteArray("site notes, not a database\n"), QByteArray("SQLite format 2")}) {
+        folder.writeFile("KELMAR.db", content);
+        QString reason;
+        EXPECT_FALSE(qz::OpenMainDatabase(&main, &reason));
+        EXPECT_TRUE(reason.contains("KELMAR.db is not a KELMAR-KTR database")) << reason.toStdString();
+        EXPECT_EQ(folder.readFile("KELMAR.db"), content);
+        EXPECT_FALSE(folder.exists("KELMAR.db-wal"));
+    }
+}
+
 TEST_F(MainDatabaseTest, AReadOnlySessionOnlyReads)
 {
     ASSERT_TRUE(qz::OpenMainDatabase(&main));

@@ -27,6 +27,10 @@ bool OpenMainDatabase(QSqlDatabase* connection, QString* reason = nullptr);
 bool ConfigureDatabaseConnection(QSqlDatabase* connection, const QString& connectionName, MainDatabaseSettings& settings,
                                  const char** badKey);
 
+// The host and port of a [Database] DatabaseIP value: "host", "host:port" or "host,port"; port
+// is -1 when the value names none (the driver's default port).
+void splitServerAddress(const QString& address, QString* host, int* port);
+
 // A [Database] value stored encoded: empty stays empty, else the decoded text. False for a value
 // that does not decode to readable text under the machine's key.
 bool decodeSetting(const QString& stored, QString* plain);

@@ -1,0 +1,14 @@
+#pragma once
+// The kind of a file named as the main database, told before any driver opens it: SQLite opens
+// any file and refuses one of another kind only at the first statement, as "file is not a
+// database", which reads like a fault of the database.
+#include <QString>
+
+namespace qz {
+
+// Whether an existing file can hold the suite's main database: an empty file (a database not yet
+// written) or an SQLite database. False, with the reason for the user ("... is not a KELMAR-KTR
+// database"), for a file of any other kind. A file that cannot be read is left to the opening.
+bool isSqliteDatabaseFile(const QString& path, QString* reason);
+
+} // namespace qz
