@@ -9,7 +9,15 @@
 // time and their ratio, and the peak resident memory of the import (which should not grow
 // with --source).
 //
-//   punch_import_bench [--main N] [--source N] [--folder DIR]
+// With --mariadb the main database is the MariaDB database named by QZTEST_MYSQL_PORT, _USER,
+// _PASS and _DB (its DeviceUnit, DoorUnit and IOData are made afresh: give it a database of its
+// own); the source stays a SQLite file. The floor then inserts the appended punches again on the
+// same main database after deleting them. Run both forms back to back to compare the import on
+// the two databases.
+//
+//   punch_import_bench [--main N] [--source N] [--folder DIR] [--mariadb]
+#include "qz/RowBatch.h"
+#include "qz/TemplateSchema.h"
 #include "qz/WriteTransaction.h"
 #include "qz/punchimport/PunchImport.h"
 #include "qz/punchimport/SourceDatabase.h"
@@ -73,39 +81,72 @@ bool exec(QSqlDatabase& db, const QString& sql)
     return true;
 }
 
-// Writes the device, its doors and count punches starting at start; every tenth one of them
-// (when duplicatesFrom is valid) is instead a punch of the series starting at duplicatesFrom.
+// Writes the device, its doors and count punches starting at start into db; every tenth one of
+// them (when duplicatesFrom is valid) is instead a punch of the series starting at duplicatesFrom.
+bool fillDatabase(QSqlDatabase& db, qint64 count, const QDate& start, const QDate& duplicatesFrom)
+{
+    qz::WriteTransaction transaction(db);
+    bool ok = transaction.isOpen()
+        && exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 1)"))
+        && exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1)"))
+        && exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (2, 'Out', 1, 2)"));
+    qz::RowBatch insert(db, QStringLiteral("IOData"),
+                        {QStringLiteral("HolderNo"), QStringLiteral("CardNo"), QStringLiteral("IODate"),
+                         QStringLiteral("IOTime"), QStringLiteral("DoorNo"), QStringLiteral("IOStatus")},
+                        {{QStringLiteral("DeviceNo"), QStringLiteral("1")}, {QStringLiteral("ManualCard"), QStringLiteral("0")}});
+    for (qint64 n = 0; ok && n < count; ++n) {
+        const bool duplicate = duplicatesFrom.isValid() && n % 10 == 0;
+        const Punch p = duplicate ? punchAt(n * 7, duplicatesFrom) : punchAt(n, start);
+        ok = insert.add({p.holder, 100000.0 + double(n % kHolders), p.date, p.time, p.door, p.door == 1 ? 11 : 12});
+    }
+    ok = ok && insert.flush();
+    if (!ok)
+        std::fprintf(stderr, "%s\n", qPrintable(insert.lastError().text()));
+    return ok && transaction.commit();
+}
+
+// The same into a SQLite file.
 bool fill(const QString& file, qint64 count, const QDate& start, const QDate& duplicatesFrom)
 {
     QSqlDatabase db = openFile(file, QStringLiteral("fill"));
-    bool ok = db.isOpen();
-    {
-        qz::WriteTransaction transaction(db);
-        ok = ok && exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 1)"))
-             && exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1)"))
-             && exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (2, 'Out', 1, 2)"));
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, "
-                                      "ManualCard) VALUES (?, ?, ?, ?, 1, ?, ?, 0)"));
-        for (qint64 n = 0; ok && n < count; ++n) {
-            const bool duplicate = duplicatesFrom.isValid() && n % 10 == 0;
-            const Punch p = duplicate ? punchAt(n * 7, duplicatesFrom) : punchAt(n, start);
-            insert.bindValue(0, p.holder);
-            insert.bindValue(1, 100000.0 + (n % kHolders));
-            insert.bindValue(2, p.date);
-            insert.bindValue(3, p.time);
-            insert.bindValue(4, p.door);
-            insert.bindValue(5, p.door == 1 ? 11 : 12);
-            ok = insert.exec();
-            if (!ok)
-                std::fprintf(stderr, "%s\n", qPrintable(insert.lastError().text()));
-        }
-        ok = ok && transaction.commit();
-    }
+    const bool ok = db.isOpen() && fillDatabase(db, count, start, duplicatesFrom);
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
     return ok;
+}
+
+// The MariaDB database of QZTEST_MYSQL_*, with DeviceUnit, DoorUnit and IOData made afresh from
+// the template; an invalid connection (the reason printed) when that fails.
+QSqlDatabase openMariaDbMain()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("main"));
+    db.setHostName(QStringLiteral("127.0.0.1"));
+    db.setPort(qEnvironmentVariableIntValue("QZTEST_MYSQL_PORT"));
+    db.setUserName(qEnvironmentVariable("QZTEST_MYSQL_USER"));
+    db.setPassword(qEnvironmentVariable("QZTEST_MYSQL_PASS"));
+    db.setDatabaseName(qEnvironmentVariable("QZTEST_MYSQL_DB"));
+    if (!db.open()) {
+        std::fprintf(stderr, "cannot reach the MariaDB database: %s\n", qPrintable(db.lastError().text()));
+        return {};
+    }
+    bool ok = true;
+    {
+        QSqlDatabase templ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("template"));
+        templ.setDatabaseName(QStringLiteral(QZ_BENCH_TEMPLATE));
+        templ.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ok = templ.open();
+        for (const qz::TableDef& table : qz::readSqliteSchema(templ)) {
+            if (!QStringList{QStringLiteral("DeviceUnit"), QStringLiteral("DoorUnit"), QStringLiteral("IOData")}.contains(table.name))
+                continue;
+            ok = ok && exec(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table.name));
+            for (const QString& statement : qz::createTableStatements(table, db))
+                ok = ok && exec(db, statement);
+        }
+        templ.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("template"));
+    return ok ? db : QSqlDatabase();
 }
 
 } // namespace
@@ -141,7 +182,10 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("source"), QStringLiteral("Punches of the source."), QStringLiteral("N"),
                       QStringLiteral("200000")});
     parser.addOption({QStringLiteral("folder"), QStringLiteral("Folder of the work files."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("mariadb"),
+                      QStringLiteral("The main database on the MariaDB server of QZTEST_MYSQL_* (its tables replaced).")});
     parser.process(app);
+    const bool mariadb = parser.isSet(QStringLiteral("mariadb"));
     const qint64 mainCount = parser.value(QStringLiteral("main")).toLongLong();
     const qint64 sourceCount = parser.value(QStringLiteral("source")).toLongLong();
     QTemporaryDir temporary(parser.isSet(QStringLiteral("folder")) ? parser.value(QStringLiteral("folder")) + QStringLiteral("/bench-XXXXXX")
@@ -161,8 +205,10 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     // The source's new punches start after the main database's last day.
     const QDate sourceStart = punchAt(mainCount, mainStart).date.addDays(1);
-    if (!fill(main, mainCount, mainStart, {}) || !fill(source, sourceCount, sourceStart, mainStart)
-        || !QFile::copy(main, floorMain)) {
+    QSqlDatabase serverMain = mariadb ? openMariaDbMain() : QSqlDatabase();
+    if ((mariadb ? !serverMain.isOpen() || !fillDatabase(serverMain, mainCount, mainStart, {})
+                 : !fill(main, mainCount, mainStart, {}) || !QFile::copy(main, floorMain))
+        || !fill(source, sourceCount, sourceStart, mainStart)) {
         std::fprintf(stderr, "cannot build the databases\n");
         return 1;
     }
@@ -172,7 +218,7 @@ int main(int argc, char** argv)
     double importPeakMiB = 0;
     qz::punchimport::ImportCounts counts;
     {
-        QSqlDatabase db = openFile(main, QStringLiteral("main"));
+        QSqlDatabase db = mariadb ? serverMain : openFile(main, QStringLiteral("main"));
         resetPeakMemory();
         QElapsedTimer timer;
         timer.start();
@@ -185,14 +231,26 @@ int main(int argc, char** argv)
         }
         importSeconds = timer.nsecsElapsed() / 1e9;
         importPeakMiB = peakMemoryMiB();
-        db.close();
+        if (!mariadb)
+            db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("main"));
+    if (!mariadb)
+        QSqlDatabase::removeDatabase(QStringLiteral("main"));
 
-    // The floor: the same new punches inserted once in one transaction.
+    // The floor: the same new punches inserted once in one transaction (on MariaDB into the main
+    // database again, once the import's new punches, all dated after its last day, are deleted).
     double floorSeconds = 0;
     {
-        QSqlDatabase db = openFile(floorMain, QStringLiteral("floor"));
+        QSqlDatabase db = mariadb ? serverMain : openFile(floorMain, QStringLiteral("floor"));
+        if (mariadb) {
+            QSqlQuery remove(db);
+            remove.prepare(QStringLiteral("DELETE FROM IOData WHERE IODate >= ?"));
+            remove.addBindValue(sourceStart);
+            if (!remove.exec()) {
+                std::fprintf(stderr, "%s\n", qPrintable(remove.lastError().text()));
+                return 1;
+            }
+        }
         QElapsedTimer timer;
         timer.start();
         qz::WriteTransaction transaction(db);
@@ -221,6 +279,7 @@ int main(int argc, char** argv)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("floor"));
 
+    std::printf("main database     %s\n", mariadb ? "MariaDB" : "SQLite");
     std::printf("main punches      %lld\n", mainCount);
     std::printf("source punches    %lld (appended %d, skipped %d, failed %d)\n", sourceCount, counts.appended,
                 counts.skipped, counts.failed);

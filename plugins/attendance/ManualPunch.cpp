@@ -136,64 +136,112 @@ bool openPunchList(QSqlQuery& query, const PunchListQuery& list, const QDate& fr
     return true;
 }
 
-bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error)
+namespace {
+
+// The columns a save writes and their values (the holder is written by an insert alone: the
+// holder of a punch never changes by an edit).
+std::vector<std::pair<QString, QVariant>> punchValues(const ManualPunch& punch, const QString& time)
 {
-    const QString holder = punch.holderNo.trimmed();
-    if (holder.isEmpty())
-        return fail(error, QStringLiteral("No holder number"));
-    if (!punch.date.isValid())
-        return fail(error, QStringLiteral("No valid date"));
+    return {{QStringLiteral("CardNo"), orNull(punch.cardNo, QMetaType(QMetaType::Double))},
+            {QStringLiteral("IODate"), punch.date},
+            {QStringLiteral("IOTime"), time},
+            {QStringLiteral("DeviceNo"), punch.deviceNo.toString().trimmed().isEmpty() ? 0 : punch.deviceNo.toInt()},
+            {QStringLiteral("DoorNo"), punch.doorNo.toString().trimmed().isEmpty() ? 0 : punch.doorNo.toInt()},
+            {QStringLiteral("IOStatus"), punch.status},
+            {QStringLiteral("Reason"), storedText(punch.reason)}};
+}
+
+// The checks of every save; the normalised time, or nothing with the reason in error.
+std::optional<QString> checkedPunch(const ManualPunch& punch, QString* error)
+{
+    if (punch.holderNo.trimmed().isEmpty()) {
+        fail(error, QStringLiteral("No holder number"));
+        return std::nullopt;
+    }
+    if (!punch.date.isValid()) {
+        fail(error, QStringLiteral("No valid date"));
+        return std::nullopt;
+    }
     const std::optional<QString> time = normalisePunchTime(punch.time);
     if (!time)
-        return fail(error, QStringLiteral("No valid time: %1").arg(punch.time));
+        fail(error, QStringLiteral("No valid time: %1").arg(punch.time));
+    return time;
+}
 
+} // namespace
+
+bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error)
+{
+    if (punch.dataNo > 0)
+        return updateManualPunch(db, QSqlRecord(), punch, error) == records::RowUpdate::Saved;
+    const std::optional<QString> time = checkedPunch(punch, error);
+    if (!time)
+        return false;
+    const QString holder = punch.holderNo.trimmed();
     QString problem;
     const bool saved = qz::inWriteTransaction(db, [&] {
-        QSqlQuery query(db);
-        QDate leftDay;
-        QString leftHolder;
-        if (punch.dataNo > 0) {
-            query.prepare(QStringLiteral("SELECT HolderNo, IODate FROM IOData WHERE DataNo = ? AND ManualCard = 1"));
-            query.addBindValue(punch.dataNo);
-            if (!query.exec())
-                return fail(&problem, query.lastError().text());
-            if (!query.next())
-                return fail(&problem, QStringLiteral("The punch is gone or is no hand-entered punch"));
-            leftHolder = query.value(0).toString();
-            leftDay = query.value(1).toDate();
-            query.finish();
-            // The holder of a punch never changes by an edit.
-            query.prepare(QStringLiteral("UPDATE IOData SET CardNo = ?, IODate = ?, IOTime = ?, DeviceNo = ?, "
-                                         "DoorNo = ?, IOStatus = ?, Reason = ? WHERE DataNo = ? AND ManualCard = 1"));
-        } else {
-            query.prepare(QStringLiteral("INSERT INTO IOData (CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, "
-                                         "Reason, HolderNo, ManualCard) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"));
+        QStringList columns;
+        QVariantList values;
+        for (const auto& [column, value] : punchValues(punch, *time)) {
+            columns << column;
+            values << value;
         }
-        query.addBindValue(orNull(punch.cardNo, QMetaType(QMetaType::Double)));
-        query.addBindValue(punch.date);
-        query.addBindValue(*time);
-        query.addBindValue(punch.deviceNo.toString().trimmed().isEmpty() ? 0 : punch.deviceNo.toInt());
-        query.addBindValue(punch.doorNo.toString().trimmed().isEmpty() ? 0 : punch.doorNo.toInt());
-        query.addBindValue(punch.status);
-        query.addBindValue(storedText(punch.reason));
-        if (punch.dataNo > 0)
-            query.addBindValue(punch.dataNo);
-        else
-            query.addBindValue(holder);
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("INSERT INTO IOData (%1, HolderNo, ManualCard) VALUES (%2, ?, 1)")
+                          .arg(columns.join(QStringLiteral(", ")), records::placeholders(int(columns.size()))));
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        query.addBindValue(holder);
         if (!query.exec())
             return fail(&problem, query.lastError().text());
-        const QString queued = punch.dataNo > 0 ? leftHolder : holder;
-        if (punch.dataNo <= 0)
-            punch.dataNo = query.lastInsertId().toLongLong();
-        if (leftDay.isValid() && leftDay != punch.date && !queueHolderDay(db, queued, leftDay, &problem))
-            return false;
-        return queueHolderDay(db, queued, punch.date, &problem);
+        punch.dataNo = query.lastInsertId().toLongLong();
+        return queueHolderDay(db, holder, punch.date, &problem);
     });
     if (!saved)
         return fail(error, problem.isEmpty() ? QStringLiteral("The write transaction failed") : problem);
     punch.holderNo = holder;
     punch.time = *time;
     return true;
+}
+
+records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, ManualPunch& punch, QString* error)
+{
+    const std::optional<QString> time = checkedPunch(punch, error);
+    if (!time)
+        return records::RowUpdate::Failed;
+    QString problem;
+    records::RowUpdate outcome = records::RowUpdate::Failed;
+    const bool saved = qz::inWriteTransaction(db, [&] {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT HolderNo, IODate FROM IOData WHERE DataNo = ? AND ManualCard = 1"));
+        query.addBindValue(punch.dataNo);
+        if (!query.exec())
+            return fail(&problem, query.lastError().text());
+        if (!query.next()) {
+            outcome = records::RowUpdate::Gone;
+            return fail(&problem, QStringLiteral("The punch is gone or is no hand-entered punch"));
+        }
+        const QString holder = query.value(0).toString();
+        const QDate leftDay = query.value(1).toDate();
+        query.finish();
+        outcome = records::updateReadRow(db, QStringLiteral("IOData"),
+                                         {{QStringLiteral("DataNo"), punch.dataNo}, {QStringLiteral("ManualCard"), 1}},
+                                         records::changedColumns(read, punchValues(punch, *time)), &problem);
+        if (outcome == records::RowUpdate::Changed)
+            problem = QStringLiteral("Another user changed the punch since it was read");
+        if (outcome != records::RowUpdate::Saved)
+            return false;
+        if (leftDay.isValid() && leftDay != punch.date && !queueHolderDay(db, holder, leftDay, &problem))
+            return false;
+        return queueHolderDay(db, holder, punch.date, &problem);
+    });
+    if (!saved) {
+        fail(error, problem.isEmpty() ? QStringLiteral("The write transaction failed") : problem);
+        return outcome == records::RowUpdate::Saved ? records::RowUpdate::Failed : outcome;
+    }
+    punch.holderNo = punch.holderNo.trimmed();
+    punch.time = *time;
+    return records::RowUpdate::Saved;
 }
 
 std::optional<bool> deleteManualPunch(QSqlDatabase& db, qint64 dataNo, QString* error)

@@ -60,11 +60,19 @@ bool sortPunchList(PunchListQuery& list, const QString& sort);
 bool openPunchList(QSqlQuery& query, const PunchListQuery& list, const QDate& from, const QDate& to,
                    QString* error = nullptr);
 
-// Stores the punch: a new one is appended (its DataNo set on return), an existing one is found
-// by its DataNo and changed only while it is a hand-entered punch. The holder-day is queued
-// (for a changed day also the day it left), all in one transaction. False, with the reason in
-// error, when nothing was stored (also when the punch is gone or is a device punch).
+// Stores the punch: a new one is appended (its DataNo set on return), an existing one is changed
+// as updateManualPunch does, with every column written. False, with the reason in error, when
+// nothing was stored (also when the punch is gone or is a device punch, or was changed).
 bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error = nullptr);
+
+// Stores the changes of an edited punch, found by its DataNo and changed only while it is a
+// hand-entered punch: only the columns whose values differ from those of read (the list's row as
+// the window read it), each only while another user has not changed it since; a column read does
+// not hold is written unguarded (records::updateReadRow). The holder-day is queued (for a changed
+// day also the day it left), all in one transaction. Gone when the punch is gone (or is a device
+// punch), Changed when another user changed a column of the save; nothing is written then.
+records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, ManualPunch& punch,
+                                     QString* error = nullptr);
 
 // Deletes the hand-entered punch with this DataNo and queues its holder-day, in one
 // transaction. Returns whether a punch was deleted; nullopt, with the reason in error, when

@@ -409,8 +409,33 @@ std::optional<qint64> QuickEntryFrame::editedDataNo() const
     return current("DataNo").toLongLong();
 }
 
+QSqlRecord QuickEntryFrame::editedRecord() const
+{
+    return m_mode == Mode::Edit && currentSourceRow() >= 0 ? m_list.record(currentSourceRow()) : QSqlRecord();
+}
+
 bool QuickEntryFrame::saved(const leave::WriteResult& result)
 {
+    if (result.outcome == leave::WriteOutcome::Changed) {
+        // Yes shows the record as stored now, still in edit mode; No keeps the entry as typed.
+        playSound(qz::PlaySoundQuestion);
+        if (showMessage("RecordChanged", 36) == 6) {
+            const std::optional<qint64> edited = editedDataNo();
+            reloadList(edited);
+            if (!hasRow() || current("DataNo").toLongLong() != edited.value_or(0)) {
+                setMode(Mode::View);
+                showRecord();
+            }
+        }
+        return false;
+    }
+    if (result.outcome == leave::WriteOutcome::Gone) {
+        playSound(qz::PlaySoundError);
+        showMessage("RecordDeleted", 16);
+        setMode(Mode::View);
+        reloadList();
+        return false;
+    }
     if (result.outcome != leave::WriteOutcome::Written) {
         playSound(qz::PlaySoundError);
         showMessage(result.outcome == leave::WriteOutcome::Confirmed ? "NotEditConfrim" : "SaveError",

@@ -99,6 +99,9 @@ protected:
     std::optional<leave::HolderLookup> holderToSave();
     // The row that an edit rewrites; nothing when adding.
     std::optional<qint64> editedDataNo() const;
+    // That row as the list read it (an empty record when adding): the save writes only what the
+    // entry changes of it.
+    QSqlRecord editedRecord() const;
     // Shows a refused write, or ends a save: back to view mode after an add, the list reopened
     // on the row written.
     bool saved(const leave::WriteResult& result);

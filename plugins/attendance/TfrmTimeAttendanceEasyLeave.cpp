@@ -236,7 +236,7 @@ bool TfrmTimeAttendanceEasyLeave::save()
     record.createPunch = m_createPunch;
     record.deviceNo = m_pickedDeviceNo;
     record.doorNo = m_pickedDoorNo;
-    const leave::WriteResult result = leave::saveLeave(m_db, record, edited);
+    const leave::WriteResult result = leave::saveLeave(m_db, record, edited, editedRecord());
     return saved(result);
 }
 

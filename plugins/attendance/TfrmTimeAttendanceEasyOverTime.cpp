@@ -221,7 +221,7 @@ bool TfrmTimeAttendanceEasyOverTime::save()
     record.patchRatio = edtPatchRatio->text().trimmed().toDouble();
     record.patchTime = std::trunc(m_patchMinutes);
     const std::optional<qint64> edited = editedDataNo();
-    const leave::WriteResult result = leave::saveOverTime(m_db, record, edited);
+    const leave::WriteResult result = leave::saveOverTime(m_db, record, edited, editedRecord());
     return saved(result);
 }
 

@@ -57,6 +57,8 @@ private:
     void runListQuery();
     void setMode(Mode mode);
     void fillDoorBox();
+    // Reads the list again and shows the punch as it is stored now.
+    void showStoredPunch(qint64 dataNo);
 
     QStringList m_allowedDepartments;
     QString m_holderFilter;

@@ -746,6 +746,8 @@ bool EntryWindow::save()
         return false;
     }
     std::optional<qint64> edited;
+    // The record as it was read: the save writes only what the entry changes of it.
+    QSqlRecord read;
     if (m_mode == Mode::Edit) {
         if (current("Confirm").toInt() != 0) {
             playSound(qz::PlaySoundError);
@@ -753,6 +755,7 @@ bool EntryWindow::save()
             return false;
         }
         edited = current("DataNo").toLongLong();
+        read = m_list.record(currentSourceRow());
     }
     const std::optional<HolderLookup> holder = lookupHolder(m_db, edtHolderNo->text(), m_restriction);
     if (!holder || !holder->found) {
@@ -788,7 +791,7 @@ bool EntryWindow::save()
         record.createPunch = m_punchWanted && isPunchType();
         record.deviceNo = m_pickedDeviceNo;
         record.doorNo = m_pickedDoorNo;
-        written = saveLeave(m_db, record, edited);
+        written = saveLeave(m_db, record, edited, read);
     } else {
         OverTimeRecord record;
         record.holderNo = holder->holderNo;
@@ -799,7 +802,28 @@ bool EntryWindow::save()
         record.becomePatch = chkBecomePatch->isChecked();
         record.patchRatio = edtPatchRatio->text().trimmed().toDouble();
         record.patchTime = m_patchTime;
-        written = saveOverTime(m_db, record, edited);
+        written = saveOverTime(m_db, record, edited, read);
+    }
+    if (written.outcome == WriteOutcome::Changed) {
+        // Yes shows the record as stored now, still in edit mode; No keeps the entry as typed.
+        playSound(qz::PlaySoundQuestion);
+        if (showMessage("RecordChanged", 36) == 6) {
+            openList(edited);
+            // A record that left the list's period or department is not edited any more.
+            if (currentSourceRow() < 0 || current("DataNo").toLongLong() != *edited) {
+                setMode(Mode::View);
+                showRecord();
+            }
+        }
+        return false;
+    }
+    if (written.outcome == WriteOutcome::Gone) {
+        // Nothing is left to save: the list loses the record and the window leaves edit mode.
+        playSound(qz::PlaySoundError);
+        showMessage("RecordDeleted", 16);
+        setMode(Mode::View);
+        openList();
+        return false;
     }
     if (written.outcome != WriteOutcome::Written) {
         playSound(qz::PlaySoundError);

@@ -3,6 +3,7 @@
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/AttendRules.h"
+#include "qz/records/RecordQueries.h"
 
 #include <QDate>
 #include <QHash>
@@ -156,12 +157,14 @@ StoreResult ArrangeStore::createMissingWeekRules()
 std::optional<int> ArrangeStore::missingMonthRows(int year, int month)
 {
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM HolderData H WHERE H.PunchCard = 1 AND NOT EXISTS "
-                                 "(SELECT 1 FROM ArrangeData A WHERE A.HolderNo = TRIM(H.HolderNo) "
-                                 "AND A.YearNo = ? AND A.MonthNo = ?)"));
-    query.addBindValue(year);
-    query.addBindValue(month);
-    if (!query.exec() || !query.next()) {
+    if (!records::runQuery(query,
+                           {QStringLiteral("SELECT COUNT(*) FROM HolderData H WHERE H.PunchCard = 1 AND NOT EXISTS "
+                                           "(SELECT 1 FROM ArrangeData A WHERE A.HolderNo = TRIM(H.HolderNo) "
+                                           "AND A.YearNo = ? AND A.MonthNo = ?)"),
+                            {year, month}},
+                           &m_error))
+        return std::nullopt;
+    if (!query.next()) {
         m_error = query.lastError().text();
         return std::nullopt;
     }
@@ -213,15 +216,17 @@ StoreResult ArrangeStore::createMonthRows(int year, int month)
 std::optional<HolidayFlags> ArrangeStore::holidays(int year)
 {
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT MonthNo, DayNo FROM HolidayData WHERE YearNo = ? ORDER BY MonthNo"));
-    query.addBindValue(year);
-    if (!query.exec()) {
-        m_error = query.lastError().text();
+    if (!records::runQuery(query,
+                           {QStringLiteral("SELECT MonthNo, DayNo FROM HolidayData WHERE YearNo = ? ORDER BY MonthNo"), {year}},
+                           &m_error))
         return std::nullopt;
-    }
     HolidayFlags flags;
     while (query.next())
         flags.set(query.value(0).toInt(), query.value(1).toInt());
+    if (query.lastError().isValid()) {
+        m_error = query.lastError().text();
+        return std::nullopt;
+    }
     return flags;
 }
 

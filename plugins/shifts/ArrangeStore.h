@@ -57,8 +57,9 @@ public:
     // one transaction. Running it again writes nothing.
     StoreResult createMonthRows(int year, int month);
     // How many holders on service still lack a row for the month (nullopt on a read error).
+    // Both reads open a connection to a server that was lost again and run once more.
     std::optional<int> missingMonthRows(int year, int month);
-
+    // The holidays of the year (nullopt on a read error).
     std::optional<HolidayFlags> holidays(int year);
     std::optional<WeekRule> weekRule(const QString& holderNo);
     std::optional<MonthDays> monthDays(const QString& holderNo, int year, int month);

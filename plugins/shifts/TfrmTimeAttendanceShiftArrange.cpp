@@ -9,6 +9,7 @@
 #include "qz/IniFile.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/RecordQueries.h"
 #include "qz/records/WindowPlacement.h"
 #include "qz/reportdata/ReportParameters.h"
 
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QSqlQuery>
@@ -108,6 +110,11 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
     m_yearBox = new QSpinBox(right);
     m_yearBox->setObjectName(QStringLiteral("edtYear"));
     m_yearBox->setRange(0, 3000);
+    // The year is taken on Enter and on the arrows, never halfway through typing it.
+    m_yearBox->setKeyboardTracking(false);
+    m_yearBox->installEventFilter(this);
+    if (auto* yearText = m_yearBox->findChild<QLineEdit*>())
+        yearText->installEventFilter(this);
     choice->addWidget(yearLabel);
     choice->addWidget(m_yearBox);
     auto* months = new QButtonGroup(this);
@@ -267,9 +274,10 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
     buildDepartmentTree(permitted);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { trvDepartmentChange(); });
     connect(m_yearBox, &QSpinBox::valueChanged, this, [this](int value) {
-        m_year = value;
         if (m_shown && m_month > 0)
-            btnMonthClick(m_month);
+            chooseMonth(value, m_month);
+        else
+            m_year = value;
     });
     m_pages->setCurrentIndex(1);
     // The wheel over a grid moves its list by a row instead of scrolling.
@@ -371,24 +379,42 @@ void TfrmTimeAttendanceShiftArrange::closeEvent(QCloseEvent* event)
 
 void TfrmTimeAttendanceShiftArrange::btnMonthClick(int month)
 {
+    chooseMonth(m_year, month);
+}
+
+void TfrmTimeAttendanceShiftArrange::chooseMonth(int year, int month)
+{
+    // The holidays and the holders still without a row are read first: when a read fails the
+    // window says so and stays at the month it shows (a lost connection is opened again by the
+    // read, and by the next action when the server was still away).
+    const std::optional<HolidayFlags> holidays = m_store.holidays(year);
+    const std::optional<int> missing = holidays ? m_store.missingMonthRows(year, month) : std::nullopt;
+    if (!missing) {
+        if (m_month > 0)
+            m_monthButtons[size_t(m_month)]->setChecked(true);
+        const QSignalBlocker blocker(m_yearBox);
+        m_yearBox->setValue(m_year);
+        reportReadFailure();
+        return;
+    }
     m_pages->setCurrentIndex(0);
+    m_year = year;
     m_month = month;
     m_monthButtons[size_t(month)]->setChecked(true);
-    markMonthColumns();
-    ensureMonthRows();
+    {
+        // The box shows the year of the grid, also after a year typed without Enter.
+        const QSignalBlocker blocker(m_yearBox);
+        m_yearBox->setValue(m_year);
+    }
+    m_holidays = *holidays;
+    ensureMonthRows(*missing);
     loadShiftList();
     loadArrangementLists();
 }
 
-void TfrmTimeAttendanceShiftArrange::markMonthColumns()
+void TfrmTimeAttendanceShiftArrange::ensureMonthRows(int missing)
 {
-    m_holidays = m_store.holidays(m_year).value_or(HolidayFlags());
-}
-
-void TfrmTimeAttendanceShiftArrange::ensureMonthRows()
-{
-    const std::optional<int> missing = m_store.missingMonthRows(m_year, m_month);
-    if (!missing || *missing == 0)
+    if (missing == 0)
         return;
     if (m_monthPressed)
         messageBox("Notifiaction", 64);
@@ -634,6 +660,15 @@ void TfrmTimeAttendanceShiftArrange::reportFailure(const ArrangeStore&)
     messageBox("SaveError", 16);
 }
 
+void TfrmTimeAttendanceShiftArrange::reportReadFailure()
+{
+    refused();
+    if (qz::SelectFormLanguage)
+        qz::SelectFormLanguage(this, kShiftSection);
+    if (!records::showDatabaseFailure(kShiftSection, m_db))
+        messageBox("ReadError", 16);
+}
+
 // Arrange ---------------------------------------------------------------------------------------
 
 void TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeClick()
@@ -854,6 +889,11 @@ bool TfrmTimeAttendanceShiftArrange::eventFilter(QObject* watched, QEvent* event
             showHolderName();
             return true;
         }
+    }
+    if (event->type() == QEvent::FocusOut && (watched == m_yearBox || watched->parent() == m_yearBox)) {
+        // A year typed without Enter is not chosen: the box shows the year of the grid again.
+        const QSignalBlocker blocker(m_yearBox);
+        m_yearBox->setValue(m_year);
     }
     if (event->type() == QEvent::MouseButtonPress) {
         for (int month = 1; month <= 12; ++month)

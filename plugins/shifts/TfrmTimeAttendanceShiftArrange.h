@@ -76,8 +76,10 @@ private:
     void addNavigation(QWidget* bar, const char* first, const char* prev, const char* next, const char* last);
     void buildDepartmentTree(const std::optional<pickers::PermittedDepartments>& permitted);
     void loadShiftList();
-    void markMonthColumns();
-    void ensureMonthRows();
+    // Shows the month of the year: its holidays, the rows of the holders without one, the lists.
+    void chooseMonth(int year, int month);
+    // Creates the rows of the holders on service that the month lacks (missing: their number).
+    void ensureMonthRows(int missing);
     void loadArrangementLists();
     records::Statement scopeCondition(const QString& holderColumn) const;
     void keepPosition(QTableView* grid, QSqlQueryModel& model, const records::Statement& statement);
@@ -93,6 +95,8 @@ private:
     int messageBox(const char* key, int flags);
     void refused();
     void reportFailure(const ArrangeStore& store);
+    // A read that failed: the database's message (a lost connection, a conflict) or "ReadError".
+    void reportReadFailure();
     void handleArrangeKey(int key);
     void handleWeekRuleKey(int key);
     void navigate(int step);

@@ -80,6 +80,15 @@ void forgetFailure(const QSqlDriver* driver)
         found->lastFailure = QSqlError();
 }
 
+QString describeFailure(const QSqlError& error, const QString& statement)
+{
+    const QString text = error.databaseText().trimmed().isEmpty() ? error.text().trimmed() : error.databaseText().trimmed();
+    QString firstLine = statement.section(u'\n', 0, 0).trimmed();
+    if (firstLine.endsWith(u',')) // the first row of a multi-row VALUES list
+        firstLine.chop(1);
+    return firstLine.isEmpty() ? text : text + QStringLiteral(" [") + firstLine + u']';
+}
+
 bool reopenConnection(QSqlDatabase& db)
 {
     if (isFile(db) || !db.isValid())

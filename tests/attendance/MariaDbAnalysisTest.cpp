@@ -345,4 +345,45 @@ TEST_F(MariaDbAnalysis, AnAnalysisWhoseConnectionIsLostRunsOnceMoreAndIsNeverHal
     QSqlDatabase::removeDatabase("qz_attendance_mariadb_server");
 }
 
+// The server ends the connection when the analysis starts writing: the failure names the
+// database's own text and the first line of the statement that failed, not the statement's
+// every row of placeholders.
+TEST_F(MariaDbAnalysis, ALostWriteIsReportedWithTheDatabasesTextAndTheStatementsFirstLine)
+{
+    ASSERT_NO_FATAL_FAILURE(recreateTables());
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, qztest::readTextFile(QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/attendance/golden/auto_leave/input.sql")), &error))
+        << error.toStdString();
+    AnalysisRequest month;
+    month.from = QDate(2024, 3, 1);
+    month.to = QDate(2024, 3, 31);
+    const AnalysisSummary first = AttendanceAnalyzer(db).analyse(month);
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+
+    // The day strings are written already: the first write of the next run is the absence rows'
+    // multi-row INSERT.
+    QSqlDatabase server = qztest::addTestMariaDb("qz_attendance_mariadb_killer");
+    ASSERT_TRUE(server.open());
+    int kills = 2;
+    month.progress = [&](int percent) {
+        if (percent == 80 && kills > 0) {
+            --kills;
+            QSqlQuery id(db);
+            EXPECT_TRUE(id.exec("SELECT CONNECTION_ID()") && id.next());
+            EXPECT_TRUE(QSqlQuery(server).exec(QString("KILL CONNECTION %1").arg(id.value(0).toLongLong())));
+        }
+        return true;
+    };
+    const AnalysisSummary lost = AttendanceAnalyzer(db).analyse(month);
+    EXPECT_FALSE(lost.ok);
+    const QString serverText = qz::lastFailure(db).databaseText().trimmed();
+    ASSERT_FALSE(serverText.isEmpty());
+    EXPECT_TRUE(lost.error.startsWith(serverText + " [INSERT INTO AbsentData (")) << lost.error.toStdString();
+    EXPECT_EQ(lost.error.count(u'?'), 8) << "one row of placeholders: " << lost.error.toStdString();
+    EXPECT_FALSE(lost.error.contains(u'\n'));
+    server.close();
+    server = QSqlDatabase();
+    QSqlDatabase::removeDatabase("qz_attendance_mariadb_killer");
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The merge with the main database on a MariaDB server (tools/test.sh starts it and sets
 // QZTEST_MYSQL_*): two sources of one device, distinct doors kept, a second run appends nothing,
-// and a refused write leaves the server's tables as they were.
+// a refused write leaves the server's tables as they were, and the punches go in by batches of
+// statements, not by statements of their own.
 #include "EngineDatabase.h"
 #include "MariaDbFixture.h"
 
@@ -49,6 +50,13 @@ protected:
 
     QStringList rows(const char* sql) { return qztest::queryRows(db, QString::fromUtf8(sql)); }
 
+    // The prepared statements the server has run on this connection so far.
+    long long statementsRun()
+    {
+        const QStringList count = rows("SHOW SESSION STATUS LIKE 'Com_stmt_execute'");
+        return count.value(0).section(u'|', 1).toLongLong();
+    }
+
     std::vector<std::unique_ptr<qztest::EngineDatabase>> m_files;
 };
 
@@ -77,6 +85,43 @@ TEST_F(PunchImportMariaDb, TwoSourcesMergeAndASecondRunAppendsNothing)
     EXPECT_EQ(rows("SELECT DoorNo, DeviceNo, DoorChannel FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|8|1", "2|8|2"}));
     EXPECT_EQ(rows("SELECT HolderNo, IODate, DoorNo FROM IOData ORDER BY HolderNo, DoorNo"),
               QStringList({"H1|2026-03-02|1", "H1|2026-03-02|2", "H2|2026-03-03|2"}));
+}
+
+TEST_F(PunchImportMariaDb, PunchesAreMergedByBatchesWithTheirDuplicatesSkipped)
+{
+    // 450 punches of one door; the 2nd and the 151st repeat the 1st (one in its batch, one in a
+    // later batch), and the main database has the 11th already (its holder in other letters).
+    QString script = QStringLiteral(
+        "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7);\n"
+        "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1);\n");
+    for (int n = 0; n < 450; ++n) {
+        const int same = n == 1 || n == 150 ? 0 : n;
+        script += QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
+                                 "VALUES ('H%1', %2, '2026-03-%3', '08:%4:00', 1, 1, 11);\n")
+                      .arg(same % 30)
+                      .arg(1000 + same % 30)
+                      .arg(2 + same / 30, 2, 10, QLatin1Char('0'))
+                      .arg(same % 60, 2, 10, QLatin1Char('0'));
+    }
+    const QString file = source(script.toUtf8().constData());
+    ASSERT_TRUE(QSqlQuery(db).exec("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7)"));
+    ASSERT_TRUE(QSqlQuery(db).exec("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1)"));
+    ASSERT_TRUE(QSqlQuery(db).exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
+                                   "VALUES ('h10', '2026-03-02', '08:10:00', 1, 1, 11)"));
+
+    const long long before = statementsRun();
+    ImportCounts counts;
+    ASSERT_EQ(import(file, &counts), ImportError::None);
+    const long long statements = statementsRun() - before;
+    EXPECT_EQ(counts.punchesSelected, 450);
+    EXPECT_EQ(counts.appended, 447);
+    EXPECT_EQ(counts.skipped, 3);
+    EXPECT_EQ(rows("SELECT COUNT(*), COUNT(DISTINCT HolderNo, IODate, IOTime), SUM(CardNo IS NULL) FROM IOData"),
+              QStringList({"448|448|1"}));
+    EXPECT_EQ(rows("SELECT CardNo, IOStatus, ManualCard FROM IOData WHERE HolderNo = 'H29' AND IODate = '2026-03-02'"),
+              QStringList({"1029|11|0"}));
+    // Five batches of a read and an insert each, and the few statements of the device and door.
+    EXPECT_LE(statements, 20) << "not a statement or two for every punch";
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "engine/AnalysisWriter.h"
 
+#include "qz/RowBatch.h"
+
 #include <QHash>
 #include <QSet>
-
-#include <map>
 
 namespace qz::attendance {
 
@@ -25,55 +25,31 @@ QString dayColumn(int day)
     return QStringLiteral("Day") + QString::number(day);
 }
 
-// Appends rows to one table with multi-row INSERTs: up to 100 rows a statement, and never more
-// than 999 bound values (the smallest limit of host parameters that SQLite builds have), so a
-// row costs no round trip of its own on a server. Each statement size is prepared once.
+// The rows of one table appended with qz::RowBatch on the run's connection; a failed write ends
+// the run as any failed statement does.
 class RowBatch {
 public:
-    // columns: the bound columns; constants: columns with their SQL literal, the same for
-    // every row.
     RowBatch(SqlSession& session, const QString& table, const QStringList& columns,
              const QList<QPair<QString, QString>>& constants = {})
-        : m_session(session), m_columns(int(columns.size())), m_perStatement(qMin(100, 999 / m_columns))
+        : m_session(session), m_batch(session.db(), table, columns, constants)
     {
-        QStringList names = columns;
-        QStringList row(columns.size(), QStringLiteral("?"));
-        for (const auto& [column, literal] : constants) {
-            names << column;
-            row << literal;
-        }
-        m_prefix = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u", ")
-            + QStringLiteral(") VALUES ");
-        m_row = u'(' + row.join(u", ") + u')';
     }
 
-    void add(const QVariantList& row)
-    {
-        m_values += row;
-        if (m_values.size() == qsizetype(m_perStatement) * m_columns)
-            flush();
-    }
-
-    // Writes the rows still held.
-    void flush()
-    {
-        const int rows = int(m_values.size() / m_columns);
-        if (rows == 0)
-            return;
-        auto it = m_statements.find(rows);
-        if (it == m_statements.end())
-            it = m_statements.emplace(rows, m_session.prepare(m_prefix + QStringList(rows, m_row).join(u", "))).first;
-        m_session.exec(it->second, m_values);
-        m_values.clear();
-    }
+    void add(const QVariantList& row) { check(m_batch.add(row)); }
+    void flush() { check(m_batch.flush()); }
 
 private:
+    void check(bool written)
+    {
+        m_session.countStatements(m_batch.statements() - m_counted);
+        m_counted = m_batch.statements();
+        if (!written)
+            m_session.fail(m_batch.lastError(), m_batch.failedStatement());
+    }
+
     SqlSession& m_session;
-    int m_columns;
-    int m_perStatement;
-    QString m_prefix, m_row;
-    std::map<int, QSqlQuery> m_statements; // by rows per statement
-    QVariantList m_values;
+    qz::RowBatch m_batch;
+    int m_counted = 0;
 };
 
 } // namespace

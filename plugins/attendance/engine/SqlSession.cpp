@@ -10,10 +10,8 @@ QSqlQuery SqlSession::prepare(const QString& sql)
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        qz::noteFailure(m_db, query.lastError());
-        throw SqlFailure((query.lastError().text() + QLatin1String(" [") + sql + u']').toStdString());
-    }
+    if (!query.prepare(sql))
+        fail(query.lastError(), sql);
     return query;
 }
 
@@ -22,11 +20,14 @@ void SqlSession::exec(QSqlQuery& query, const QVariantList& values)
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     ++m_statements;
-    if (!query.exec()) {
-        qz::noteFailure(m_db, query.lastError());
-        throw SqlFailure((query.lastError().text() + QLatin1String(" [") + query.lastQuery() + u']')
-                             .toStdString());
-    }
+    if (!query.exec())
+        fail(query.lastError(), query.lastQuery());
+}
+
+void SqlSession::fail(const QSqlError& error, const QString& sql)
+{
+    qz::noteFailure(m_db, error);
+    throw SqlFailure(qz::describeFailure(error, sql).toStdString());
 }
 
 QSqlQuery SqlSession::run(const QString& sql, const QVariantList& values)

@@ -1,6 +1,7 @@
 #pragma once
 // The connection of one analysis run with a count of the statements it executes.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -9,8 +10,9 @@
 
 namespace qz::attendance {
 
-// A failed statement; the run rolls back and reports the text. The failure is noted on the
-// connection (qz/DatabaseFailure.h), which tells a lost connection or a conflict.
+// A failed statement; the run rolls back and reports the text: the database's own and the
+// statement's first line (qz::describeFailure). The failure is noted on the connection
+// (qz/DatabaseFailure.h), which tells a lost connection or a conflict.
 class SqlFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -29,6 +31,10 @@ public:
     void exec(QSqlQuery& query, const QVariantList& values);
     // Prepares, binds, executes and returns the query positioned before its first row.
     QSqlQuery run(const QString& sql, const QVariantList& values = {});
+    // Statements run by other means on the connection (qz::RowBatch), for the count.
+    void countStatements(int count) { m_statements += count; }
+    // Notes the failure of a statement on the connection and throws SqlFailure.
+    [[noreturn]] void fail(const QSqlError& error, const QString& sql);
 
 private:
     QSqlDatabase m_db;

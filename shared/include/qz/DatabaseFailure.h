@@ -27,6 +27,11 @@ QSqlError lastFailure(const QSqlDatabase& db);
 // Called when a statement or a write transaction starts on the connection of this driver.
 void forgetFailure(const QSqlDriver* driver);
 
+// A failed statement as a log line tells it: the database's own text of the failure, then the
+// first line of the statement in brackets (a multi-row INSERT of qz::RowBatch names its table,
+// columns and one row there, not its thousand placeholders).
+QString describeFailure(const QSqlError& error, const QString& statement);
+
 // Opens db again with the settings it was opened with. The lost handle is not closed: the rows
 // that open windows' grids still read belong to it, and closing it would free them under the
 // grids. False, with the failure noted, when the server still cannot be reached; the connection

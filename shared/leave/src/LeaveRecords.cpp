@@ -3,6 +3,7 @@
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/AttendRules.h"
 #include "qz/attendance/ReAnalysisQueue.h"
+#include "qz/records/RecordQueries.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -91,7 +92,8 @@ std::optional<StoredRow> readRow(QSqlDatabase& db, RecordKind kind, qint64 dataN
 
 // Inserts or updates one row of the kind's table with the given columns, then queues the days.
 WriteResult saveRow(QSqlDatabase& db, RecordKind kind, const QStringList& columns, const QVariantList& values,
-                    const QString& holderNo, const QDate& date, std::optional<qint64> editedDataNo)
+                    const QString& holderNo, const QDate& date, std::optional<qint64> editedDataNo,
+                    const QSqlRecord& read)
 {
     WriteResult result;
     const TableNames names = namesOf(kind);
@@ -115,17 +117,26 @@ WriteResult saveRow(QSqlDatabase& db, RecordKind kind, const QStringList& column
         }
         result.holderNo = before->holderNo;
         result.date = before->date;
-        QStringList assignments;
-        for (const QString& column : columns)
-            assignments << column + QStringLiteral(" = ?");
+        std::vector<std::pair<QString, QVariant>> edited;
+        for (int i = 0; i < columns.size(); ++i)
+            edited.emplace_back(columns.at(i), values.at(i));
+        std::vector<records::ChangedColumn> changes = records::changedColumns(read, edited);
         // A record the clerk has saved is the clerk's: the next analysis of its day keeps it.
-        assignments << QStringLiteral("AutoMark = 0");
-        QVariantList bound = values;
-        bound << *editedDataNo;
-        if (!run(query, QStringLiteral("UPDATE %1 SET %2 WHERE DataNo = ? AND Confirm = 0")
-                            .arg(names.table, assignments.join(QStringLiteral(", "))),
-                 bound, &result.error))
+        changes.push_back({QStringLiteral("AutoMark"), QVariant(), 0, false});
+        const std::vector<std::pair<QString, QVariant>> key{{QStringLiteral("DataNo"), *editedDataNo},
+                                                            {QStringLiteral("Confirm"), 0}};
+        switch (records::updateReadRow(db, names.table, key, changes, &result.error)) {
+        case records::RowUpdate::Failed:
             return result;
+        case records::RowUpdate::Gone:
+            result.outcome = WriteOutcome::Gone;
+            return result;
+        case records::RowUpdate::Changed:
+            result.outcome = WriteOutcome::Changed;
+            return result;
+        case records::RowUpdate::Saved:
+            break;
+        }
         result.dataNo = *editedDataNo;
         // A record moved to another holder-day leaves its former day to analyse again as well.
         if (!qz::attendance::queueHolderDay(db, before->holderNo, before->date, &result.error))
@@ -249,7 +260,8 @@ QVariantList entryValues(const EntryRecord& record)
 
 } // namespace
 
-WriteResult saveLeave(QSqlDatabase& db, const LeaveRecord& record, std::optional<qint64> editedDataNo)
+WriteResult saveLeave(QSqlDatabase& db, const LeaveRecord& record, std::optional<qint64> editedDataNo,
+                      const QSqlRecord& read)
 {
     const QStringList columns = entryColumns(QStringLiteral("LeaveDate"))
                                 << QStringLiteral("CreatIOData") << QStringLiteral("DeviceNo") << QStringLiteral("DoorNo");
@@ -257,16 +269,18 @@ WriteResult saveLeave(QSqlDatabase& db, const LeaveRecord& record, std::optional
                                 << (record.createPunch ? 1 : 0)
                                 << (record.createPunch ? textOrEmpty(record.deviceNo) : QStringLiteral("0"))
                                 << (record.createPunch ? textOrEmpty(record.doorNo) : QStringLiteral("0"));
-    return saveRow(db, RecordKind::Leave, columns, values, record.holderNo.trimmed(), record.date, editedDataNo);
+    return saveRow(db, RecordKind::Leave, columns, values, record.holderNo.trimmed(), record.date, editedDataNo, read);
 }
 
-WriteResult saveOverTime(QSqlDatabase& db, const OverTimeRecord& record, std::optional<qint64> editedDataNo)
+WriteResult saveOverTime(QSqlDatabase& db, const OverTimeRecord& record, std::optional<qint64> editedDataNo,
+                         const QSqlRecord& read)
 {
     const QStringList columns = entryColumns(QStringLiteral("OverTimeDate"))
                                 << QStringLiteral("BecomePatch") << QStringLiteral("PatchRatio") << QStringLiteral("PatchTime");
     const QVariantList values = entryValues(record) << (record.becomePatch ? 1 : 0) << record.patchRatio
                                                     << (record.becomePatch ? record.patchTime : 0.0);
-    return saveRow(db, RecordKind::OverTime, columns, values, record.holderNo.trimmed(), record.date, editedDataNo);
+    return saveRow(db, RecordKind::OverTime, columns, values, record.holderNo.trimmed(), record.date, editedDataNo,
+                   read);
 }
 
 DeleteResult deleteRecords(QSqlDatabase& db, RecordKind kind, const std::vector<qint64>& dataNos)

@@ -1,5 +1,6 @@
 #include "qz/punchimport/PunchImport.h"
 
+#include "qz/RowBatch.h"
 #include "qz/WriteTransaction.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace qz::punchimport {
@@ -122,6 +124,20 @@ int freeNumber(const QSet<int>& used, int preferred)
 
 QString noIdKey(const QString& serial, const QString& name) { return serial + QChar(0x1f) + name; }
 
+// Punches are merged in batches: one read finds those of a batch that the main database has,
+// and the new ones go in with multi-row INSERTs, so that a punch costs no round trip of its own
+// on a server. A batch's read binds five values a punch, within SQLite's 999.
+constexpr size_t kPunchesPerBatch = 100;
+
+// A punch's identity for the duplicate test: holder (without regard to case), date, time,
+// device and door.
+QString punchKey(const QString& holderNo, const QDate& date, const QString& time, int deviceNo, int doorNo)
+{
+    return QStringList{holderNo.toLower(), date.toString(Qt::ISODate), time, QString::number(deviceNo),
+                       QString::number(doorNo)}
+        .join(QChar(0x1f));
+}
+
 class Run {
 public:
     Run(QSqlDatabase& main, ImportCounts* counts, QString* error, const Progress& progress)
@@ -137,9 +153,26 @@ public:
     bool punches(QSqlQuery& source, int total, bool* sourceFailed);
 
 private:
+    // A selected punch with the main numbers of its device and door.
+    struct PlacedPunch {
+        QString holderNo;
+        QDate date;
+        QString time;
+        int deviceNo = 0;
+        int doorNo = 0;
+        QVariantList rest; // CardNo, No1 .. No4, IOStatus, ManualCard
+    };
+    // Appends the punches of the batch that the main database does not have yet and empties it.
+    bool appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert);
+
     bool fail(const QSqlQuery& q)
     {
         *m_error = q.lastError().text();
+        return false;
+    }
+    bool fail(const RowBatch& batch)
+    {
+        *m_error = batch.lastError().text();
         return false;
     }
     void advance(Pass pass, size_t done, size_t total) const
@@ -154,6 +187,7 @@ private:
     const Progress& m_progress;
     QHash<int, int> m_deviceNumbers; // source DeviceNo -> main DeviceNo
     QHash<int, int> m_doorNumbers;   // source DoorNo -> main DoorNo
+    std::map<int, QSqlQuery> m_existing; // the duplicate test, by punches per batch
 };
 
 bool Run::devices(const std::vector<Row>& source)
@@ -307,19 +341,15 @@ bool Run::doors(const std::vector<Row>& source)
 
 bool Run::punches(QSqlQuery& source, int total, bool* sourceFailed)
 {
-    // The duplicate test runs on the index over (HolderNo, IODate, IOTime).
-    QSqlQuery exists(m_main);
-    exists.setForwardOnly(true);
-    QSqlQuery insert(m_main);
-    if (!exists.prepare(QStringLiteral("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate = ? AND IOTime = ? "
-                                       "AND DeviceNo = ? AND DoorNo = ?")))
-        return fail(exists);
-    if (!insert.prepare(QStringLiteral(
-            "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, No1, No2, No3, No4, IOStatus, "
-            "ManualCard) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
-        return fail(insert);
+    RowBatch insert(m_main, QStringLiteral("IOData"),
+                    {QStringLiteral("HolderNo"), QStringLiteral("CardNo"), QStringLiteral("IODate"),
+                     QStringLiteral("IOTime"), QStringLiteral("DeviceNo"), QStringLiteral("DoorNo"), QStringLiteral("No1"),
+                     QStringLiteral("No2"), QStringLiteral("No3"), QStringLiteral("No4"), QStringLiteral("IOStatus"),
+                     QStringLiteral("ManualCard")});
     const auto col = [](const Row& row, const char* name) { return row[static_cast<size_t>(at(kPunchColumns, name))]; };
     const int columns = static_cast<int>(kPunchColumns.size());
+    std::vector<PlacedPunch> batch;
+    batch.reserve(kPunchesPerBatch);
     size_t done = 0;
     while (source.next()) {
         const Row row = currentRow(source, columns);
@@ -339,49 +369,83 @@ bool Run::punches(QSqlQuery& source, int total, bool* sourceFailed)
             deviceNo = *device;
             doorNo = *door;
         }
-        const QString holderNo = trimmed(col(row, "HolderNo"));
         const QDate date = dateOf(col(row, "IODate"));
-        const QString time = trimmed(col(row, "IOTime"));
         if (!date.isValid()) {
             ++m_counts->failed;
             continue;
         }
-        exists.bindValue(0, holderNo);
-        exists.bindValue(1, date);
-        exists.bindValue(2, time);
-        exists.bindValue(3, deviceNo);
-        exists.bindValue(4, doorNo);
-        if (!exists.exec())
-            return fail(exists);
-        const bool present = exists.next();
-        exists.finish();
-        if (present) {
-            ++m_counts->skipped;
-            continue;
-        }
         const QVariant card = col(row, "CardNo");
-        const QVariantList values = {holderNo,
-                                     card.isNull() ? QVariant() : QVariant(card.toDouble()),
-                                     date,
-                                     time,
-                                     deviceNo,
-                                     doorNo,
-                                     number(col(row, "No1")),
-                                     number(col(row, "No2")),
-                                     number(col(row, "No3")),
-                                     number(col(row, "No4")),
-                                     number(col(row, "IOStatus")),
-                                     number(col(row, "ManualCard"))};
-        for (int v = 0; v < values.size(); ++v)
-            insert.bindValue(v, values[v]);
-        if (!insert.exec())
-            return fail(insert);
-        ++m_counts->appended;
+        batch.push_back({trimmed(col(row, "HolderNo")),
+                         date,
+                         trimmed(col(row, "IOTime")),
+                         deviceNo,
+                         doorNo,
+                         {card.isNull() ? QVariant() : QVariant(card.toDouble()), number(col(row, "No1")),
+                          number(col(row, "No2")), number(col(row, "No3")), number(col(row, "No4")),
+                          number(col(row, "IOStatus")), number(col(row, "ManualCard"))}});
+        if (batch.size() == kPunchesPerBatch && !appendNew(batch, insert))
+            return false;
     }
+    if (!appendNew(batch, insert))
+        return false;
+    if (!insert.flush())
+        return fail(insert);
     if (source.lastError().type() != QSqlError::NoError) {
         *sourceFailed = true;
         return fail(source);
     }
+    return true;
+}
+
+bool Run::appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert)
+{
+    if (batch.empty())
+        return true;
+    // The punches that the main database already has: one read for the whole batch, on the
+    // index over (HolderNo, IODate, IOTime). The rows appended before are written first, so that
+    // a punch the source holds twice is appended once.
+    if (!insert.flush())
+        return fail(insert);
+    const int rows = static_cast<int>(batch.size());
+    auto found = m_existing.find(rows);
+    if (found == m_existing.end()) {
+        QSqlQuery query(m_main);
+        query.setForwardOnly(true);
+        const QString one = QStringLiteral("(HolderNo = ? AND IODate = ? AND IOTime = ? AND DeviceNo = ? AND DoorNo = ?)");
+        if (!query.prepare(QStringLiteral("SELECT HolderNo, IODate, IOTime, DeviceNo, DoorNo FROM IOData WHERE ")
+                           + QStringList(rows, one).join(QStringLiteral("\n OR "))))
+            return fail(query);
+        found = m_existing.emplace(rows, std::move(query)).first;
+    }
+    QSqlQuery& existing = found->second;
+    int value = 0;
+    for (const PlacedPunch& punch : batch)
+        for (const QVariant& v : {QVariant(punch.holderNo), QVariant(punch.date), QVariant(punch.time),
+                                  QVariant(punch.deviceNo), QVariant(punch.doorNo)})
+            existing.bindValue(value++, v);
+    if (!existing.exec())
+        return fail(existing);
+    // Keys as the database compares them: holder numbers without regard to case.
+    QSet<QString> present;
+    while (existing.next())
+        present.insert(punchKey(existing.value(0).toString().trimmed(), dateOf(existing.value(1)),
+                                existing.value(2).toString().trimmed(), number(existing.value(3)),
+                                number(existing.value(4))));
+    existing.finish();
+    for (const PlacedPunch& punch : batch) {
+        const QString key = punchKey(punch.holderNo, punch.date, punch.time, punch.deviceNo, punch.doorNo);
+        if (present.contains(key)) {
+            ++m_counts->skipped;
+            continue;
+        }
+        present.insert(key);
+        if (!insert.add(QVariantList{punch.holderNo, punch.rest.at(0), punch.date, punch.time, punch.deviceNo,
+                                     punch.doorNo}
+                        + punch.rest.mid(1)))
+            return fail(insert);
+        ++m_counts->appended;
+    }
+    batch.clear();
     return true;
 }
 

@@ -32,43 +32,6 @@ namespace qz::records {
 
 namespace {
 
-// An empty text is stored as an empty text: a null QString would bind as NULL.
-QVariant storedValue(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString && value.toString().isNull())
-        return QString(QLatin1String(""));
-    return value;
-}
-
-// Whether a stored value already is the value a save would write: texts trimmed, an empty text
-// and NULL alike, dates, numbers and bytes by value, whichever type the driver gave the stored one.
-bool holdsValue(const QVariant& stored, const QVariant& value)
-{
-    const auto empty = [](const QVariant& v) {
-        return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
-    };
-    if (empty(stored) || empty(value))
-        return empty(stored) && empty(value);
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return stored.toDate() == value.toDate();
-    case QMetaType::QByteArray:
-        return stored.toByteArray() == value.toByteArray();
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double: {
-        bool number = false;
-        const double storedNumber = stored.toDouble(&number);
-        return number && storedNumber == value.toDouble();
-    }
-    default:
-        return stored.toString().trimmed() == value.toString();
-    }
-}
-
 enum NavigationTarget { First, Prev, Next, Last };
 
 // The rights-mask bit of OK: without it the window saves nothing.

@@ -122,6 +122,53 @@ void addCondition(QStringList& conditions, QVariantList& values, const QString& 
 
 } // namespace
 
+QVariant storedValue(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QString(QLatin1String(""));
+    return value;
+}
+
+bool holdsValue(const QVariant& stored, const QVariant& value)
+{
+    const auto empty = [](const QVariant& v) {
+        return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+    };
+    if (empty(stored) || empty(value))
+        return empty(stored) && empty(value);
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return stored.toDate() == value.toDate();
+    case QMetaType::QByteArray:
+        return stored.toByteArray() == value.toByteArray();
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double: {
+        bool number = false;
+        const double storedNumber = stored.toDouble(&number);
+        return number && storedNumber == value.toDouble();
+    }
+    default:
+        return stored.toString().trimmed() == value.toString();
+    }
+}
+
+std::vector<ChangedColumn> changedColumns(const QSqlRecord& read, const std::vector<std::pair<QString, QVariant>>& values)
+{
+    std::vector<ChangedColumn> changes;
+    for (const auto& [column, value] : values) {
+        const int index = read.indexOf(column);
+        if (index < 0)
+            changes.push_back({column, QVariant(), storedValue(value), false});
+        else if (!holdsValue(read.value(index), value))
+            changes.push_back({column, read.value(index), storedValue(value)});
+    }
+    return changes;
+}
+
 RowUpdate updateReadRow(QSqlDatabase& db, const QString& table, const std::vector<std::pair<QString, QVariant>>& key,
                         const std::vector<ChangedColumn>& changes, QString* error)
 {

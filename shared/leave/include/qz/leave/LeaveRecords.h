@@ -4,6 +4,7 @@
 // transaction with the re-analysis queue rows of every holder-day it touched.
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
@@ -72,7 +73,13 @@ struct OverTimeRecord : EntryRecord {
     double patchTime = 0;
 };
 
-enum class WriteOutcome { Written, Confirmed, Gone, Failed };
+enum class WriteOutcome {
+    Written,
+    Confirmed, // the record is confirmed: it is not changed
+    Gone,      // another user deleted (or confirmed) the record meanwhile
+    Changed,   // another user changed a column of the save since the record was read
+    Failed,
+};
 
 struct WriteResult {
     WriteOutcome outcome = WriteOutcome::Failed;
@@ -82,11 +89,17 @@ struct WriteResult {
     QString error;
 };
 
-// Appends a record (editedDataNo empty) or rewrites an unconfirmed one, and queues the record's
+// Appends a record (editedDataNo empty) or changes an unconfirmed one, and queues the record's
 // holder-day and, for a moved record, the day it had before. A confirmed row is refused
 // (Confirmed), a row deleted meanwhile reported (Gone). A unit or ratio of 0 is stored as 1.
-WriteResult saveLeave(QSqlDatabase& db, const LeaveRecord& record, std::optional<qint64> editedDataNo);
-WriteResult saveOverTime(QSqlDatabase& db, const OverTimeRecord& record, std::optional<qint64> editedDataNo);
+// An edit writes only the columns whose values differ from those of read (the row as the window
+// read it), and each only while another user has not changed it since (else Changed, nothing
+// written); two users' edits of different columns both stay (records::updateReadRow). A column
+// that read does not hold is written unguarded.
+WriteResult saveLeave(QSqlDatabase& db, const LeaveRecord& record, std::optional<qint64> editedDataNo,
+                      const QSqlRecord& read = QSqlRecord());
+WriteResult saveOverTime(QSqlDatabase& db, const OverTimeRecord& record, std::optional<qint64> editedDataNo,
+                         const QSqlRecord& read = QSqlRecord());
 
 struct DeletedRecord {
     qint64 dataNo = 0;

@@ -59,6 +59,17 @@ struct ChangedColumn {
     bool guarded = true; // false: a column the window did not read with the row, written unchecked
 };
 
+// The value a save binds for a value typed or computed: an empty text is stored as an empty
+// text (a null QString would bind as NULL).
+QVariant storedValue(const QVariant& value);
+// Whether a stored value already is the value a save would write: texts trimmed, an empty text
+// and NULL alike, dates, numbers and bytes by value, whichever type the driver gave the stored one.
+bool holdsValue(const QVariant& stored, const QVariant& value);
+// The changes of a save of a row read earlier (read: the row as it was read): each column whose
+// value differs from the one read, guarded by that value; a column the read row does not hold is
+// written unguarded.
+std::vector<ChangedColumn> changedColumns(const QSqlRecord& read, const std::vector<std::pair<QString, QVariant>>& values);
+
 // What became of the save of a row that the window read earlier.
 enum class RowUpdate {
     Saved,   // written, or the row already held the values written

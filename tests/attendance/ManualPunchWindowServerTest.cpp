@@ -1,0 +1,139 @@
+// The manual punch window on a MariaDB server shared with a second workstation: an edit saves
+// only what it changed, so the other workstation's change of another column stays, and a column
+// both changed is not overwritten unseen: the window asks whether to show the stored punch.
+#include "AttendanceWindowFixture.h"
+
+#include "MariaDbFixture.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStatusBar>
+
+using namespace attendancetest;
+using qztest::setText;
+using qztest::text;
+
+namespace {
+
+const QString kServer = QStringLiteral("qz_punch_window_server");
+const QString kOther = QStringLiteral("qz_punch_window_other");
+
+class ManualPunchWindowOnServer : public AttendanceWindowTest {
+protected:
+    void SetUp() override
+    {
+        if (!qztest::testMariaDbConfigured())
+            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
+        AttendanceWindowTest::SetUp();
+        server = qztest::addTestMariaDb(kServer);
+        ASSERT_TRUE(server.open()) << server.lastError().text().toStdString();
+        ASSERT_TRUE(qztest::recreateTemplateTables(
+            server, kServer + QStringLiteral("_template"),
+            {"HolderData", "DepartmentData", "AttendRule", "AttendType", "CardData", "DeviceUnit", "DoorUnit", "IOData",
+             "ShiftType", "ArrangeData", "ReAnalyseData", "UserRightDept", "DefineString"}));
+        other = qztest::addTestMariaDb(kOther);
+        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        for (const char* sql :
+             {"INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Office')",
+              "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'Ann', 'D1', 1)",
+              "INSERT INTO CardData (CardNo, HolderNo) VALUES (4711, 'H1')",
+              "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate')",
+              "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, AttendanceSelect) VALUES (1, 'Main', 1, 1)"})
+            onOther(QString::fromLatin1(sql));
+        QSqlQuery punch(other);
+        punch.prepare("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard, Reason) "
+                      "VALUES ('H1', 4711, ?, '08:00:00', 1, 1, 11, 1, 'Forgot the card')");
+        punch.addBindValue(QDate::currentDate());
+        ASSERT_TRUE(punch.exec()) << punch.lastError().text().toStdString();
+        ASSERT_EQ(lend(&server), 1);
+        ASSERT_EQ(run("ShowTimeAttendanceIO"), 1);
+        form = window("frmTimeAttendanceIO");
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"08:00:00"}));
+    }
+
+    void TearDown() override
+    {
+        if (!qztest::testMariaDbConfigured())
+            return;
+        if (form)
+            closeWindow(form);
+        AttendanceWindowTest::TearDown();
+        for (QSqlDatabase* connection : {&server, &other}) {
+            connection->close();
+            *connection = QSqlDatabase();
+        }
+        QSqlDatabase::removeDatabase(kServer);
+        QSqlDatabase::removeDatabase(kOther);
+    }
+
+    bool onOther(const QString& sql)
+    {
+        QSqlQuery query(other);
+        const bool done = query.exec(sql);
+        EXPECT_TRUE(done) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+        return done;
+    }
+
+    // The mode the status bar names.
+    QString modeText() const
+    {
+        auto* bar = form->findChild<QStatusBar*>();
+        return bar ? bar->currentMessage() : QString();
+    }
+
+    QStringList stored()
+    {
+        QStringList found;
+        QSqlQuery query(other);
+        EXPECT_TRUE(query.exec("SELECT CONCAT_WS('|', IOTime, IOStatus, Reason) FROM IOData"))
+            << query.lastError().text().toStdString();
+        while (query.next())
+            found << query.value(0).toString();
+        return found;
+    }
+
+    QSqlDatabase server; // the connection lent to the plug-in
+    QSqlDatabase other;  // another workstation
+    QWidget* form = nullptr;
+};
+
+TEST_F(ManualPunchWindowOnServer, TheOtherWorkstationsChangeOfAnotherColumnStays)
+{
+    click(form, "btnEdit");
+    ASSERT_EQ(modeText(), "Edit Mode");
+    setText(form, "edtIOTime", "08:05:00");
+    onOther("UPDATE IOData SET Reason = 'Bus late'");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(stored(), QStringList({"08:05:00|11|Bus late"}));
+}
+
+TEST_F(ManualPunchWindowOnServer, TheSameColumnChangedByBothAsksAndYesShowsTheStoredPunch)
+{
+    click(form, "btnEdit");
+    setText(form, "edtIOTime", "08:05:00");
+    onOther("UPDATE IOData SET IOTime = '08:10:00'");
+    script->answer("Yes");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"RecordChanged"}));
+    EXPECT_EQ(stored(), QStringList({"08:10:00|11|Forgot the card"}));
+    EXPECT_EQ(modeText(), "Edit Mode");
+    EXPECT_EQ(text(form, "edtIOTime"), "08:10:00");
+
+    // No keeps the typed time; a punch the other deleted is reported and leaves the list.
+    setText(form, "edtIOTime", "08:05:00");
+    onOther("UPDATE IOData SET IOTime = '08:15:00'");
+    script->answer("No");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"RecordChanged", "RecordChanged"}));
+    EXPECT_EQ(text(form, "edtIOTime"), "08:05:00");
+    EXPECT_EQ(stored(), QStringList({"08:15:00|11|Forgot the card"}));
+    onOther("DELETE FROM IOData");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages().last(), "RecordDeleted");
+    EXPECT_EQ(modeText(), "View Mode");
+    EXPECT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList());
+}
+
+} // namespace
