@@ -2,11 +2,16 @@
 
 #include "ShellCalls.h"
 
+#include "qz/ImportActivity.h"
 #include "qz/MainDatabase.h"
+#include "qz/SqlDialect.h"
 #include "qz/mdb/ReaderProcess.h"
 
 #include <QLabel>
+#include <QSqlError>
+#include <QThread>
 #include <QTimer>
+#include <QUuid>
 
 namespace qzmain {
 
@@ -26,6 +31,14 @@ AutoImportDriver::AutoImportDriver(QSqlDatabase* main, QString programPath, QLab
     connect(m_timer, &QTimer::timeout, this, &AutoImportDriver::tmrAutoIOTimer);
     m_reconnectTime = qz::IniFile::read(m_programPath + QLatin1String("QZMain.ini"), QStringLiteral("System"),
                                         QStringLiteral("DBReconnectTime"));
+}
+
+AutoImportDriver::~AutoImportDriver()
+{
+    if (m_worker) {
+        m_worker->wait();
+        delete m_worker;
+    }
 }
 
 QString AutoImportDriver::text(const char* key) const
@@ -49,7 +62,8 @@ void AutoImportDriver::showSwitch()
 void AutoImportDriver::setEnabled(bool on)
 {
     m_enabled = on;
-    if (on)
+    // A running attempt ends on its own and sets the timer then.
+    if (on && !m_worker)
         m_timer->start(AutoImportSchedule::kFirstDelaySeconds * 1000);
     else
         m_timer->stop();
@@ -58,10 +72,20 @@ void AutoImportDriver::setEnabled(bool on)
 
 void AutoImportDriver::tmrAutoIOTimer()
 {
-    if (!m_enabled)
+    if (!m_enabled || m_worker)
         return;
+    // A manual import of the suite runs: the attempt waits for it to end.
+    if (qz::ImportActivity::running(m_programPath)) {
+        m_panel->setText(text("AutoImportWaits"));
+        m_timer->start(kWaitSeconds * 1000);
+        return;
+    }
+    // The settings, and the key store they are encoded with, are read afresh at every attempt:
+    // the setup tool may have changed either since the program started.
+    if (qz::GetDESKey)
+        qz::GetDESKey();
     const qz::IniFile ini(m_programPath + QLatin1String("QZMain.ini"));
-    const AutoImportSettings settings = readAutoImportSettings(ini);
+    m_settings = readAutoImportSettings(ini);
     SettingsCodec codec;
     codec.decode = [](const QString& stored) -> std::optional<QString> {
         QString plain;
@@ -69,18 +93,57 @@ void AutoImportDriver::tmrAutoIOTimer()
             return std::nullopt;
         return plain;
     };
-    const SourceSettings source = loadSourceSettings(ini, Build::GAVREL, codec);
-    if (!source.path.isEmpty()) {
-        m_panel->setText(text("ImportIOData"));
-        m_panel->repaint();
+    QStringList undecodable;
+    const SourceSettings source = loadSourceSettings(ini, Build::GAVREL, codec, &undecodable);
+    m_started = m_clock();
+    if (!undecodable.isEmpty()) {
+        Attempt refused;
+        refused.outcome = AutoImporter::Outcome::SourceBroken;
+        refused.error = text("AutoImportSettingsUnreadable");
+        finishAttempt(refused, "AutoImportSettingsError");
+        return;
     }
-    EventCounts counts;
-    QString error;
-    const QDateTime now = m_clock();
-    const AutoImporter::Outcome outcome =
-        m_importer.attempt(*m_main, source, now.date(), settings.datePeriodDays, &counts, &error);
-    const AutoImportSchedule::Next next = m_schedule.after(outcome, settings);
-    switch (outcome) {
+
+    m_panel->setText(text("ImportIOData"));
+    setLight("yellow");
+    // The attempt works on a connection of its own to the main database, opened in its thread.
+    auto attempt = std::make_shared<Attempt>();
+    m_attempt = attempt;
+    const QString mainName = m_main->connectionName();
+    AutoImporter* importer = &m_importer;
+    const QDate today = m_started.date();
+    const int days = m_settings.datePeriodDays;
+    m_worker = QThread::create([attempt, mainName, importer, source, today, days] {
+        const QString name = QStringLiteral("auto-import-") + QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(mainName, name);
+            if (qz::SqlDialect::of(db).kind() == qz::SqlDialect::SQLite)
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            if (!db.open()) {
+                attempt->outcome = AutoImporter::Outcome::ImportFailed;
+                attempt->error = db.lastError().text();
+            } else {
+                attempt->outcome = importer->attempt(db, source, today, days, &attempt->counts, &attempt->error);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    connect(m_worker, &QThread::finished, this, [this] {
+        m_worker->wait();
+        delete m_worker;
+        m_worker = nullptr;
+        const std::shared_ptr<Attempt> attempt = std::move(m_attempt);
+        finishAttempt(*attempt, attempt->outcome == AutoImporter::Outcome::ImportFailed ? "AutoImportError"
+                                                                                        : "GAVRELDBConnectError");
+    });
+    m_worker->start();
+}
+
+void AutoImportDriver::finishAttempt(const Attempt& attempt, const char* failureKey)
+{
+    const AutoImportSchedule::Next next = m_schedule.after(attempt.outcome, m_settings);
+    switch (attempt.outcome) {
     case AutoImporter::Outcome::NoSource:
         showSwitch();
         break;
@@ -89,30 +152,34 @@ void AutoImportDriver::tmrAutoIOTimer()
         setLight("lime");
         break;
     case AutoImporter::Outcome::Completed:
-        m_panel->setText(eventCountsText(text("AutoImportCounts"), counts));
+        m_panel->setText(eventCountsText(text("AutoImportCounts"), attempt.counts, text("AutoImportFailedRows")));
         setLight("lime");
         break;
     case AutoImporter::Outcome::SourceMissing:
     case AutoImporter::Outcome::SourceBroken:
     case AutoImporter::Outcome::ImportFailed:
-        m_panel->setText(text(outcome == AutoImporter::Outcome::ImportFailed ? "AutoImportError" : "GAVRELDBConnectError")
-                         + QLatin1Char(' ') + error);
+        m_panel->setText(text(failureKey) + QLatin1Char(' ') + attempt.error);
         setLight("red");
         // A failure notes its reconnect time while none is noted.
         if (m_reconnectTime.isEmpty()) {
-            m_reconnectTime = reconnectTime(now.time(), settings.errorPeriodMinutes);
+            m_reconnectTime = reconnectTime(m_started.time(), m_settings.errorPeriodMinutes);
             qz::IniFile::write(m_programPath + QLatin1String("QZMain.ini"), QStringLiteral("System"),
                                QStringLiteral("DBReconnectTime"), m_reconnectTime);
         }
-        // The first failure of a spell is told once.
+        // The first failure of a spell is told once; while a manual import runs only the panel
+        // tells it, and the box waits for a later failure.
         if (next.notify) {
-            showMessage(outcome == AutoImporter::Outcome::ImportFailed ? "AutoImportError" : "GAVRELDBConnectError",
-                        "SystemMessage", 64);
+            if (qz::ImportActivity::running(m_programPath))
+                m_schedule.forgetNotice();
+            else
+                showMessage(failureKey, "SystemMessage", 64);
         }
         break;
     }
     if (m_enabled)
         m_timer->start(next.delaySeconds * 1000);
+    else // switched off while the attempt ran
+        showSwitch();
 }
 
 } // namespace qzmain

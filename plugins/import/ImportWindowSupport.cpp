@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStatusBar>
 
 namespace qz::accessimport {
@@ -59,13 +60,25 @@ SourceSettings savedSourceSettings(Build build)
     return loadSourceSettings(IniFile(programIniFile()), build, settingsCodec());
 }
 
-std::unique_ptr<SourceConnection> openSource(Build build, const SourceSettings& settings, const QStringList& tables,
+std::unique_ptr<SourceConnection> openSource(Build build, const SourceSettings& settings, const SourceTables& tables,
                                              QString* error)
 {
     auto source = makeSourceConnection(build, settings, programFile(QLatin1String(mdb::kReaderProgram)), tables);
     if (!source->open(error))
         return nullptr;
     return source;
+}
+
+bool refreshSource(Build build, const SourceTables& tables, std::unique_ptr<SourceConnection>& source, QString* error)
+{
+    if (source && !readsFile(build)) {
+        QSqlQuery ping(source->db());
+        if (ping.exec(QStringLiteral("SELECT 1")))
+            return true;
+    }
+    source.reset();
+    source = openSource(build, savedSourceSettings(build), tables, error);
+    return source != nullptr;
 }
 
 StatusPanels addStatusPanels(QWidget* window, QBoxLayout* layout, int titleWidth)

@@ -50,8 +50,13 @@ SettingsCodec settingsCodec();
 SourceSettings savedSourceSettings(Build build);
 // A connection to the build's source holding the tables, opened; nullptr with the reason when
 // it cannot be opened.
-std::unique_ptr<SourceConnection> openSource(Build build, const SourceSettings& settings, const QStringList& tables,
+std::unique_ptr<SourceConnection> openSource(Build build, const SourceSettings& settings, const SourceTables& tables,
                                              QString* error);
+// The source as an action of a window finds it now: a server connection that still answers is
+// kept, one that was lost (the server restarted) or never opened is opened again with the saved
+// settings, and an Access file is read again, so that the action sees the file as it is. False
+// with the reason, source then null, when it cannot be opened.
+bool refreshSource(Build build, const SourceTables& tables, std::unique_ptr<SourceConnection>& source, QString* error);
 
 // The two status panels at the foot of an import window ("sbMain": "sbTitle" and "sbInfo").
 struct StatusPanels {

@@ -1,5 +1,6 @@
 #include "TfrmImportData.h"
 
+#include "qz/ImportActivity.h"
 #include "qz/accessimport/DataImport.h"
 
 #include <QCheckBox>
@@ -49,9 +50,7 @@ TfrmImportData::TfrmImportData(Build build, QSqlDatabase db, int rights, QWidget
     connect(m_import, &QPushButton::clicked, this, &TfrmImportData::btnImportClick);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     m_import->setEnabled(rights & kOkRight);
-
-    // The source is opened once; saved settings apply from the next window.
-    m_source = openSource(build, savedSourceSettings(build), dataTables(build), &m_sourceError);
+    // The source is opened by each import, so that it reads the source as it is then.
     resize(520, 235);
 }
 
@@ -84,9 +83,16 @@ QString TfrmImportData::countsText(const DataCounts& counts) const
 
 void TfrmImportData::btnImportClick()
 {
+    if (m_running)
+        return;
+    setCursor(Qt::WaitCursor);
+    refreshSource(m_texts.build(), dataTables(m_texts.build()), m_source, &m_sourceError);
+    unsetCursor();
     if (!beginImport(this, m_texts, m_source.get(), m_sourceError, m_running, m_status, "ImportHolderData",
                      {m_panel, m_import}))
         return;
+    // The automatic import waits while this one runs.
+    const ImportActivity activity(programFile(QString()));
     DataSteps steps;
     steps.departments = m_departments->isChecked();
     steps.holders = m_holders->isChecked();

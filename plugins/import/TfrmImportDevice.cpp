@@ -1,6 +1,7 @@
 #include "TfrmImportDevice.h"
 
 #include "qz/Binders.h"
+#include "qz/ImportActivity.h"
 #include "qz/accessimport/DoorImport.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
@@ -189,6 +190,9 @@ void TfrmImportDevice::setMode(bool edit)
 
 void TfrmImportDevice::btnEditClick()
 {
+    // A source that could not be opened is tried again.
+    if (!m_source)
+        refreshSource(m_texts.build(), deviceTables(m_texts.build()), m_source, &m_sourceError);
     if (!m_source) {
         m_texts.messageWithReason(notConnectedKey(m_texts.build()), m_sourceError, 0);
         return;
@@ -208,6 +212,8 @@ void TfrmImportDevice::btnOkClick()
         plugin::playCue(PlaySoundError);
         return;
     }
+    // The automatic import waits while the doors are rewritten.
+    const ImportActivity activity(programFile(QString()));
     DoorImportCounts counts;
     QString error;
     if (!saveSelection(m_texts.build(), m_db, listRows(m_selection), &counts, &error)) {
@@ -217,11 +223,16 @@ void TfrmImportDevice::btnOkClick()
     }
     loadOwnDevices();
     setMode(false);
-    m_bar.info->setText(m_texts.text("ImportDoorCounts")
-                            .arg(counts.devices)
-                            .arg(counts.doorsUpdated)
-                            .arg(counts.doorsAppended)
-                            .arg(counts.doorsRemoved));
+    QString result = m_texts.text("ImportDoorCounts")
+                         .arg(counts.devices)
+                         .arg(counts.doorsUpdated)
+                         .arg(counts.doorsAppended)
+                         .arg(counts.doorsRemoved);
+    // A controller without a port or address cannot be polled until it is set up in the suite.
+    if (counts.devicesWithoutPort > 0 || counts.devicesWithoutAddress > 0)
+        result += QLatin1Char(' ')
+            + m_texts.text("ImportDevicesNotPolled").arg(counts.devicesWithoutPort).arg(counts.devicesWithoutAddress);
+    m_bar.info->setText(result);
 }
 
 void TfrmImportDevice::btnCancelClick()
@@ -237,6 +248,11 @@ void TfrmImportDevice::btnCancelClick()
 
 void TfrmImportDevice::btnRefreshClick()
 {
+    if (!m_edit) {
+        setCursor(Qt::WaitCursor);
+        refreshSource(m_texts.build(), deviceTables(m_texts.build()), m_source, &m_sourceError);
+        unsetCursor();
+    }
     if (!m_source) {
         m_texts.messageWithReason(notConnectedKey(m_texts.build()), m_sourceError, 0);
         return;

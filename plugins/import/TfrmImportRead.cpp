@@ -1,6 +1,7 @@
 #include "TfrmImportRead.h"
 
 #include "qz/Binders.h"
+#include "qz/ImportActivity.h"
 #include "qz/accessimport/EventImport.h"
 #include "qz/records/DateBox.h"
 
@@ -63,8 +64,7 @@ TfrmImportRead::TfrmImportRead(Build build, QSqlDatabase db, int rights, QWidget
     connect(m_import, &QPushButton::clicked, this, &TfrmImportRead::btnImportClick);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     m_import->setEnabled(rights & kOkRight);
-
-    m_source = openSource(build, savedSourceSettings(build), eventTables(build), &m_sourceError);
+    // The source is opened by each import, so that it reads the source as it is then.
     resize(430, 300);
 }
 
@@ -88,17 +88,27 @@ void TfrmImportRead::btnMonth1Click(int month)
 
 void TfrmImportRead::btnImportClick()
 {
+    if (m_running)
+        return;
+    setCursor(Qt::WaitCursor);
+    refreshSource(m_texts.build(), eventTables(m_texts.build()), m_source, &m_sourceError);
+    unsetCursor();
     if (!beginImport(this, m_texts, m_source.get(), m_sourceError, m_running, m_status, "ImportIOData",
                      {m_import, m_close}))
         return;
+    // The automatic import waits while this one runs.
+    const ImportActivity activity(programFile(QString()));
     EventCounts counts;
     QString error;
+    FailedSide side = FailedSide::Main;
     ImportProgress progress(m_texts, m_status);
     const bool imported = importEventRange(m_texts.build(), m_db, m_source->db(), m_start->date(), m_end->date(),
-                                           &counts, &error, [&](int done, int total) { progress.move(done, total); });
+                                           &counts, &error, [&](int done, int total) { progress.move(done, total); },
+                                           &side);
     progress.close();
-    endImport(this, m_texts, m_running, m_status, {m_import, m_close}, imported, "ImportDatabaseError", error,
-              eventCountsText(m_texts.text("ImportEventCounts"), counts));
+    endImport(this, m_texts, m_running, m_status, {m_import, m_close}, imported,
+              side == FailedSide::Source ? "ImportSourceError" : "ImportDatabaseError", error,
+              eventCountsText(m_texts.text("ImportEventCounts"), counts, m_texts.text("ImportFailedRows")));
 }
 
 } // namespace qz::accessimport

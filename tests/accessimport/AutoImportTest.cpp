@@ -120,7 +120,7 @@ TEST_F(AutoImporterTest, SourceThatAppearsGrowsVanishesAndReturnsIsImportedOnce)
     addEvents("DELETE FROM IOData;");
     addEvents("INSERT INTO IOData VALUES ('2026-03-12', '09:00:00', '7-1', 1, 'H1');");
     ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();
-    EXPECT_EQ(m_counts, (EventCounts{1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(m_counts, (EventCounts{1, 1, 0, 0, 0, 0, {}}));
     addEvents("INSERT INTO IOData VALUES ('2026-03-05', '08:00:00', '7-1', 1, 'H1');");
     ASSERT_EQ(attempt(), Outcome::Completed);
     EXPECT_EQ(m_counts.present, 2) << "nothing stored twice";
@@ -141,14 +141,35 @@ TEST_F(AutoImporterTest, SourceThatAppearsGrowsVanishesAndReturnsIsImportedOnce)
                                           "2026-03-12|17:00:00|7|3", "2026-03-12|23:59:59|7|3"}));
 }
 
-TEST_F(AutoImporterTest, BrokenSourceIsToldApart)
+TEST_F(AutoImporterTest, BrokenSourceIsToldApartByTheUsersFileName)
 {
     QFile file(m_settings.path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a database");
     file.close();
     EXPECT_EQ(attempt(), Outcome::SourceBroken);
-    EXPECT_FALSE(m_error.isEmpty());
+    EXPECT_TRUE(m_error.startsWith(m_settings.path + " ")) << m_error.toStdString();
+}
+
+TEST_F(AutoImporterTest, SkippedEventsAreReadAgainWhenHoldersOrDoorsChange)
+{
+    addEvents("INSERT INTO IOData VALUES ('2026-03-05', '08:00:00', '7-1', 1, 'H2');\n"
+              "INSERT INTO IOData VALUES ('2026-03-05', '09:00:00', '8-1', 1, 'H1');");
+    ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();
+    EXPECT_EQ(m_counts.noHolder, 1);
+    EXPECT_EQ(m_counts.noDoor, 1);
+    EXPECT_EQ(attempt(), Outcome::Unchanged);
+
+    // The source file stays as it was.
+    mainScript("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H2', 'Bob');");
+    ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();
+    EXPECT_EQ(m_counts.stored, 1);
+    mainScript("INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (4, 8, 1);");
+    ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();
+    EXPECT_EQ(m_counts.stored, 1);
+    EXPECT_EQ(attempt(), Outcome::Unchanged);
+    EXPECT_EQ(rows("SELECT HolderNo, IOTime, DoorNo FROM IOData ORDER BY IOTime"),
+              QStringList({"H2|08:00:00|3", "H1|09:00:00|4"}));
 }
 
 } // namespace

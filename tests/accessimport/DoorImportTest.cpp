@@ -26,6 +26,7 @@ TEST_F(DoorImportTest, ImportingTwiceGivesTheSameDoorsAndKeepsTheAttendanceChoic
     // Door 1 exists for device 2 channel 3 with the attendance choice cleared by hand, on a
     // device stored with address 7 on port 3.
     mainScript(R"(
+INSERT INTO DevicePort (DevicePortNo, DevicePortName, DevicePortTypeNo, DevicePortValue) VALUES (3, 'Line', 3, '10.0.0.9:4001');
 INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DevicePortNo) VALUES (2, 'Old', 7, 3);
 INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel, DoorName, AttendanceSelect) VALUES (1, 2, 3, 'Old door', 0);
 )");
@@ -33,14 +34,17 @@ INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel, DoorName, AttendanceSelect)
                                            {"1", "Hall", "2", "Hall out"}};
     DoorImportCounts counts;
     ASSERT_TRUE(save(Build::PELVA, selection, &counts)) << m_error.toStdString();
-    EXPECT_EQ(counts, (DoorImportCounts{2, 0, 1, 2, 0}));
+    // The new device 1 has no port and no address (the source names neither); device 2 keeps
+    // its own.
+    EXPECT_EQ(counts, (DoorImportCounts{2, 0, 1, 2, 0, 1, 1}));
     const QStringList doors = {"1|2|3|Yard_gate|0", "2|1|1|Hall_in|1", "3|1|2|Hall_out|1"};
     EXPECT_EQ(rows(kDoors), doors);
-    EXPECT_EQ(rows(kDevices), QStringList({"1|Hall|1|2|1", "2|Yard|1|2|1"}));
+    EXPECT_EQ(rows(kDevices), QStringList({"1|Hall|0|2|0", "2|Yard|7|2|3"}));
+    EXPECT_EQ(rows("SELECT DevicePortNo FROM DevicePort"), QStringList({"3"})) << "no port row is made up";
     EXPECT_EQ(rows("SELECT ShowLeft, ShowTop FROM DoorUnit WHERE DoorNo = 1"), QStringList({"105|80"}));
 
     ASSERT_TRUE(save(Build::PELVA, selection, &counts)) << m_error.toStdString();
-    EXPECT_EQ(counts, (DoorImportCounts{2, 0, 3, 0, 0}));
+    EXPECT_EQ(counts, (DoorImportCounts{2, 0, 3, 0, 0, 1, 1}));
     EXPECT_EQ(rows(kDoors), doors);
 }
 
@@ -88,7 +92,8 @@ INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel, DoorName, AttendanceSelect)
     DoorImportCounts counts;
     ASSERT_TRUE(save(Build::TORMIX, {{"12", "Front", "12", "SN12"}, {"3", "Back", "3", "SN3"}}, &counts))
         << m_error.toStdString();
-    EXPECT_EQ(counts, (DoorImportCounts{2, 1, 1, 1, 1}));
+    // The controller's identity is its address; the source names no port.
+    EXPECT_EQ(counts, (DoorImportCounts{2, 1, 1, 1, 1, 2, 0}));
     EXPECT_EQ(rows("SELECT DeviceNo, DeviceName, DeviceID, DeviceSERIAL, DeviceTypeNo FROM DeviceUnit ORDER BY DeviceNo"),
               QStringList({"3|Back|3|SN3|5", "12|Front|12|SN12|5"}));
     EXPECT_EQ(rows(kDoors), QStringList({"3|3|3|Back|1", "12|12|12|Front|0"}));

@@ -1,8 +1,10 @@
 // The door event import on SQLite files laid out like the GAVREL and TORMIX event tables:
-// counts of what was stored and skipped, no duplicates across runs, the last minute of the
-// range included, and nothing stored when the main database refuses a row.
+// counts of what was stored and skipped, no duplicates across runs (also after a door came
+// back under a new number), unreadable rows skipped and named, the last minute of the range
+// included, and nothing stored when the main database refuses a row.
 #include "SourceFixture.h"
 
+#include "qz/accessimport/DoorImport.h"
 #include "qz/accessimport/EventImport.h"
 
 using namespace qz::accessimport;
@@ -53,14 +55,67 @@ TEST_F(EventImportTest, GavrelEventsAreCountedAndStoredOnceAcrossRuns)
     EventCounts counts;
     ASSERT_TRUE(import(Build::GAVREL, src, &counts)) << m_error.toStdString();
     // read, stored, present, no holder, no door, failed
-    EXPECT_EQ(counts, (EventCounts{8, 3, 2, 1, 1, 1}));
+    const QStringList gate12 = {"IODate 2026-03-01, IOTime 12:00:00, IOGateNo 12, CardNo 1, HolderNo H1: the gate is "
+                                "not a device and a reader joined by \"-\""};
+    EXPECT_EQ(counts, (EventCounts{8, 3, 2, 1, 1, 1, gate12}));
     const QStringList punches = {"H1|1|2026-03-01|08:00:00|7|3|11|NULL", "H1|1|2026-03-01|09:00:00|7|4|11|NULL",
                                  "H2|2|2026-03-02|07:00:00|7|3|11|NULL", "H2|2|2026-03-02|23:59:59|7|3|11|NULL"};
     EXPECT_EQ(rows(kPunches), punches);
 
     ASSERT_TRUE(import(Build::GAVREL, src, &counts)) << m_error.toStdString();
-    EXPECT_EQ(counts, (EventCounts{8, 0, 5, 1, 1, 1}));
+    EXPECT_EQ(counts, (EventCounts{8, 0, 5, 1, 1, 1, gate12}));
     EXPECT_EQ(rows(kPunches), punches);
+}
+
+TEST_F(EventImportTest, DoorAddedAgainUnderANewNumberDoesNotDoubleItsPunches)
+{
+    mainScript("DELETE FROM DoorUnit;");
+    const QVector<SourceDoor> hall = {{"7", "Hall", "1", "In"}};
+    ASSERT_TRUE(saveSelection(Build::GAVREL, m_main.db(), hall, nullptr, &m_error)) << m_error.toStdString();
+    QSqlDatabase& src = source(Build::GAVREL, R"(
+CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT);
+INSERT INTO IOData VALUES ('2026-03-01', '08:00:00', '7-1', 1, 'H1');
+)",
+                               eventTables(Build::GAVREL));
+    EventCounts counts;
+    ASSERT_TRUE(import(Build::GAVREL, src, &counts)) << m_error.toStdString();
+    ASSERT_EQ(counts.stored, 1);
+    // Removed and added again: the door comes back under a number no punch carries.
+    for (const QVector<SourceDoor>& selection : {QVector<SourceDoor>(), hall, QVector<SourceDoor>(), hall}) {
+        ASSERT_TRUE(saveSelection(Build::GAVREL, m_main.db(), selection, nullptr, &m_error)) << m_error.toStdString();
+        ASSERT_TRUE(import(Build::GAVREL, src, &counts)) << m_error.toStdString();
+        EXPECT_EQ(counts.stored, 0);
+    }
+    EXPECT_EQ(rows("SELECT DoorNo FROM DoorUnit"), QStringList({"2"}));
+    EXPECT_EQ(rows("SELECT HolderNo, IOTime, DeviceNo, DoorNo FROM IOData WHERE HolderNo = 'H1'"),
+              QStringList({"H1|08:00:00|7|1"}));
+}
+
+TEST_F(EventImportTest, UnreadableRowsAreSkippedNamedAndTheRestImported)
+{
+    QSqlDatabase& src = source(Build::GAVREL, R"(
+CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT);
+INSERT INTO IOData VALUES ('2026-03-01', '08:00:00.1234', '7-1', 1, 'H1');
+INSERT INTO IOData VALUES ('2026-03-01', '24:00:00', '7-1', 1, 'H1');
+INSERT INTO IOData VALUES ('2026-03-01', '8:05', '7-1', 1, 'H1');
+INSERT INTO IOData VALUES ('2026-03-01', '09:00:00', '7-1', 'x1', 'H1');
+INSERT INTO IOData VALUES ('2026-03-01', '', '7-1', 1, 'H1');
+INSERT INTO IOData VALUES ('2026-03-01', '10:61', '7-1', 1, 'H1');
+INSERT INTO IOData VALUES ('2026-03-01', '11:00:00', '7-1', 1, 'H1');
+)",
+                               eventTables(Build::GAVREL));
+    EventCounts counts;
+    ASSERT_TRUE(import(Build::GAVREL, src, &counts)) << m_error.toStdString();
+    EXPECT_EQ(counts.read, 7);
+    EXPECT_EQ(counts.stored, 2);
+    EXPECT_EQ(counts.failed, 5);
+    ASSERT_EQ(counts.failedRows.size(), kNamedFailures);
+    // In the source's order: by date and time text.
+    EXPECT_TRUE(counts.failedRows[1].contains("IOTime 08:00:00.1234")) << counts.failedRows[1].toStdString();
+    EXPECT_TRUE(counts.failedRows[1].endsWith("is not a time of day")) << counts.failedRows[1].toStdString();
+    EXPECT_TRUE(counts.failedRows[2].endsWith("the card number is not a number")) << counts.failedRows[2].toStdString();
+    EXPECT_EQ(rows("SELECT IOTime FROM IOData WHERE HolderNo = 'H1' ORDER BY IOTime"), QStringList({"08:05", "11:00:00"}));
+    EXPECT_TRUE(eventCountsText("%1 %2 %3 %4 %5 %6", counts, "Not read: %1").startsWith("7 2 0 0 0 5\nNot read: IODate 2026-03-01"));
 }
 
 TEST_F(EventImportTest, RefusedRowStoresNothingAndSaysWhy)
@@ -69,7 +124,10 @@ TEST_F(EventImportTest, RefusedRowStoresNothingAndSaysWhy)
     const QStringList before = rows(kPunches);
     mainScript("CREATE TRIGGER refuse BEFORE INSERT ON IOData WHEN NEW.IOTime = '23:59:59' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     EventCounts counts;
-    EXPECT_FALSE(import(Build::GAVREL, src, &counts));
+    FailedSide side = FailedSide::Source;
+    EXPECT_FALSE(importEventRange(Build::GAVREL, m_main.db(), src, QDate(2026, 3, 1), QDate(2026, 3, 2), &counts,
+                                  &m_error, {}, &side));
+    EXPECT_EQ(side, FailedSide::Main);
     EXPECT_TRUE(m_error.contains("refused")) << m_error.toStdString();
     EXPECT_EQ(counts, EventCounts{});
     EXPECT_EQ(rows(kPunches), before);
@@ -95,7 +153,7 @@ INSERT INTO InOut VALUES ('2026-03-01', '20:00:00', 11, 40, 502);
                                  eventTables(Build::TORMIX));
     EventCounts counts;
     ASSERT_TRUE(import(Build::TORMIX, src, &counts)) << m_error.toStdString();
-    EXPECT_EQ(counts, (EventCounts{6, 2, 1, 2, 1, 0}));
+    EXPECT_EQ(counts, (EventCounts{6, 2, 1, 2, 1, 0, {}}));
     EXPECT_EQ(rows("SELECT HolderNo, CardNo, IOTime, DeviceNo, DoorNo, IOStatus FROM IOData WHERE DeviceNo = 4 ORDER BY IOTime"),
               QStringList({"H1|500|08:00:00|4|4|11", "H1|500|17:00:00|4|4|12"}));
 }

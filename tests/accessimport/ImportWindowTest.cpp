@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
@@ -19,13 +20,15 @@ using namespace qztest;
 namespace {
 
 const char* const kKeyLedger = R"(
-CREATE TABLE ControllerData (ControllerNo INTEGER, ControllerName TEXT, LinkFlag INTEGER, DoorName1 TEXT, Door1InReader INTEGER, Door1OutReader INTEGER);
+CREATE TABLE ControllerData (ControllerNo INTEGER, ControllerName TEXT, LinkFlag INTEGER, DoorName1 TEXT, Door1InReader INTEGER, Door1OutReader INTEGER,
+  DoorName2 TEXT, Door2InReader INTEGER, Door2OutReader INTEGER, DoorName3 TEXT, Door3InReader INTEGER, Door3OutReader INTEGER,
+  DoorName4 TEXT, Door4InReader INTEGER, Door4OutReader INTEGER);
 CREATE TABLE DepartmentData (DepartmentNo TEXT, DepartmentName TEXT);
 CREATE TABLE HolderData (HolderNo TEXT, JobTitle TEXT, HolderName TEXT, DepartmentNo TEXT, GetCardNo TEXT);
 CREATE TABLE CardData (CardNo INTEGER, CardID TEXT, GetCardHolder TEXT);
 CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT);
-INSERT INTO ControllerData VALUES (7, 'Hall', 1, 'Hall in', 1, 0);
-INSERT INTO ControllerData VALUES (8, 'Yard', 1, 'Yard gate', 0, 1);
+INSERT INTO ControllerData VALUES (7, 'Hall', 1, 'Hall in', 1, 0, '', 0, 0, '', 0, 0, '', 0, 0);
+INSERT INTO ControllerData VALUES (8, 'Yard', 1, 'Yard gate', 0, 1, '', 0, 0, '', 0, 0, '', 0, 0);
 INSERT INTO DepartmentData VALUES ('D1', 'Sales');
 INSERT INTO HolderData VALUES ('H1', 'J1', 'Ann', 'D1', '100');
 INSERT INTO CardData VALUES (100, '12345', 'H1');
@@ -121,6 +124,63 @@ TEST_F(ImportWindowTest, DataAndEventsComeOverWithTheirCounts)
     EXPECT_EQ(status(read), "3 events read: 0 stored, 1 already present, 1 without holder, 1 without door, 0 failed.");
     EXPECT_EQ(rows("SELECT HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus FROM IOData"),
               QStringList({"H1|2026-03-02|08:00:00|7|3|11"}));
+    closeWindow(read);
+}
+
+TEST_F(ImportWindowTest, TestChecksTheColumnsEachImportReads)
+{
+    writeSourceFile(folder->path() + "Other.db", R"(
+CREATE TABLE ControllerData (ControllerNo INTEGER);
+CREATE TABLE DepartmentData (DepartmentNo TEXT, DepartmentName TEXT);
+CREATE TABLE HolderData (HolderNo TEXT, JobTitle TEXT, HolderName TEXT, DepartmentNo TEXT, GetCardNo TEXT);
+CREATE TABLE CardData (CardNo INTEGER, CardID TEXT, GetCardHolder TEXT);
+CREATE TABLE IOData (IODate TEXT, IOTime TEXT, CardNo INTEGER, HolderNo TEXT);
+)");
+    QWidget* form = open("AccessImportParameter", "frmImportParameter");
+    ASSERT_NE(form, nullptr);
+    setText(form, "edAccessPath", folder->path() + "Other.db");
+    click(form, "btnTestAccess");
+    expectTestRefused(form);
+    const QString shown = script->shown().back().messageText;
+    EXPECT_TRUE(shown.contains("ControllerName, LinkFlag")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("the columns IOGateNo of the table IOData")) << shown.toStdString();
+    closeWindow(form);
+}
+
+TEST_F(ImportWindowTest, EachImportReadsTheSourceAsItIsAndNamesTheFailingSide)
+{
+    saveSettings(sourcePath(), QString());
+    exec("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann')");
+    exec("INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (3, 7, 1)");
+    QWidget* read = open("AccessImportRead", "frmImportRead");
+    ASSERT_NE(read, nullptr);
+    read->findChild<QDateEdit*>("dtStart")->setDate(QDate(2026, 3, 1));
+    read->findChild<QDateEdit*>("dtEnd")->setDate(QDate(2026, 3, 31));
+
+    // The file gone since the window opened: the source is named as what failed.
+    ASSERT_TRUE(QFile::rename(sourcePath(), sourcePath() + ".away"));
+    const size_t before = script->shown().size();
+    click(read, "btnImport");
+    ASSERT_EQ(script->shown().size(), before + 1);
+    EXPECT_TRUE(script->shown().back().messageText.startsWith("The source database file cannot be opened"))
+        << script->shown().back().messageText.toStdString();
+    EXPECT_TRUE(script->shown().back().messageText.contains("does not exist"));
+
+    // Back with a new event: the next import reads it.
+    ASSERT_TRUE(QFile::rename(sourcePath() + ".away", sourcePath()));
+    writeSourceFile(sourcePath(), "INSERT INTO IOData VALUES ('2026-03-03', '08:30:00', '7-1', 100, 'H1');");
+    click(read, "btnImport");
+    EXPECT_EQ(rows("SELECT IODate, IOTime FROM IOData ORDER BY IODate"),
+              QStringList({"2026-03-02|08:00:00", "2026-03-03|08:30:00"}));
+
+    // A file of another layout is refused as a source with the columns it lacks, not blamed on
+    // the main database.
+    QFile::remove(sourcePath());
+    writeSourceFile(sourcePath(), "CREATE TABLE IOData (IODate TEXT, IOTime TEXT, CardNo INTEGER, HolderNo TEXT);");
+    click(read, "btnImport");
+    const QString shown = script->shown().back().messageText;
+    EXPECT_TRUE(shown.startsWith("The source database file cannot be opened")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("IOGateNo")) << shown.toStdString();
     closeWindow(read);
 }
 

@@ -62,7 +62,7 @@ TEST_F(PostgresSourceTest, DoorsDataAndEventsComeOverFromTheServer)
     EventCounts events;
     ASSERT_TRUE(importEventRange(Build::PELVA, m_main.db(), src, QDate(2026, 3, 1), QDate(2026, 3, 2), &events, &m_error))
         << m_error.toStdString();
-    EXPECT_EQ(events, (EventCounts{4, 3, 0, 0, 1, 0}));
+    EXPECT_EQ(events, (EventCounts{4, 3, 0, 0, 1, 0, {}}));
     EXPECT_EQ(rows("SELECT HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus FROM IOData ORDER BY IODate, IOTime"),
               QStringList({"E1|100|2026-03-01|08:05:03|2|2|11", "E3|101|2026-03-01|10:00:00|3|3|11",
                            "E1|100|2026-03-02|23:59:59|2|2|12"}));

@@ -34,7 +34,7 @@ protected:
 
     // An SQLite source file holding the script's tables and rows, opened through the build's
     // source connection as the import windows open it.
-    QSqlDatabase& source(qz::accessimport::Build build, const char* text, const QStringList& tables)
+    QSqlDatabase& source(qz::accessimport::Build build, const char* text, const qz::accessimport::SourceTables& tables)
     {
         const QString file = m_folder.filePath(QStringLiteral("source%1.db").arg(m_sources.size()));
         {

@@ -52,6 +52,17 @@ protected:
         return form;
     }
 
+    // The text of the last message box.
+    QString lastText() const { return script->shown().empty() ? QString() : script->shown().back().messageText; }
+    // The last box shown: the key's text, then below it the reason naming what went wrong.
+    void expectReasonBox(const char* text, const QString& reason) const
+    {
+        EXPECT_TRUE(lastText().startsWith(QLatin1String(text))) << lastText().toStdString();
+        const QString below = lastText().section(QStringLiteral("\n\n"), 1);
+        EXPECT_FALSE(below.isEmpty()) << lastText().toStdString();
+        EXPECT_TRUE(below.contains(reason)) << lastText().toStdString();
+    }
+
     void addSource(QWidget* form, const QString& path)
     {
         setText(form, "edtSourcePath", path);
@@ -150,7 +161,9 @@ TEST_F(RecordCollectionWindowTest, ADamagedSourceStopsTheRunAndLeavesTheWindowUs
     takeSounds();
     click(form, "btnConvert");
 
-    EXPECT_EQ(shownMessages(), QStringList({"SourceNotDatabase"}));
+    // The message says why the damaged file cannot be read, as the log does.
+    EXPECT_EQ(script->shown().size(), 1u);
+    expectReasonBox("The source file is not a database of this suite", sourcePath("damaged.db") + ": ");
     EXPECT_TRUE(takeSounds().contains(QStringLiteral("Error")));
     // The source before the damaged one is imported; the damaged one and the later one are not.
     EXPECT_EQ(gridColumnAt(form, "dbgCollection", 1), QStringList({"1", "0", "0"}));
@@ -164,7 +177,7 @@ TEST_F(RecordCollectionWindowTest, ADamagedSourceStopsTheRunAndLeavesTheWindowUs
     click(form, "btnDeleteDB");
     addSource(form, sourcePath("gone.db"));
     click(form, "btnConvert");
-    EXPECT_EQ(lastMessage(), QStringLiteral("SourceNotFound"));
+    expectReasonBox("The source database cannot be found", sourcePath("gone.db") + " does not exist.");
     EXPECT_EQ(gridColumnAt(form, "dbgCollection", 1), QStringList({"1", "1", "0"}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), QStringLiteral("3"));
     expectCommandsEnabled(form);
@@ -192,7 +205,8 @@ TEST_F(RecordCollectionWindowTest, ADamagedAccessSourceStopsTheRunWithTheSameMes
     checkAll(form);
     click(form, "btnConvert");
 
-    EXPECT_EQ(shownMessages(), QStringList({"SourceNotDatabase"}));
+    EXPECT_EQ(script->shown().size(), 1u);
+    expectReasonBox("The source file is not a database of this suite", QString());
     EXPECT_EQ(gridColumnAt(form, "dbgCollection", 1), QStringList({"1", "0"}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), QStringLiteral("2"));
     expectCommandsEnabled(form);
@@ -367,8 +381,8 @@ TEST_F(RecordCollectionWindowTest, AFolderSourceSaysSoAndDoorsNotCopiedAreCounte
     addSource(form, sourcePath("archive.db"));
     checkAll(form);
     click(form, "btnConvert");
-    EXPECT_EQ(shownMessages(), QStringList({"SourceIsFolder"}));
-    EXPECT_TRUE(script->shown().at(0).messageText.contains(QStringLiteral("is a folder")));
+    EXPECT_EQ(script->shown().size(), 1u);
+    expectReasonBox("The source location is a folder", sourcePath("archive.db") + " is a folder.");
     EXPECT_EQ(gridColumnAt(form, "dbgCollection", 2), QStringList({"1", "0"}));
     EXPECT_EQ(labelText(form, "pnlCount"), QStringLiteral("Punches appended: 2, already present: 0, failed: 0. "
                                                           "Doors not copied, as their device is not in the source: 1."));

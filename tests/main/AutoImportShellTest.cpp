@@ -1,8 +1,9 @@
 // The main window's automatic import of door events, switched on in its settings window: a
 // missing source is told once, the source that then appears is imported, and an unchanged
-// source stores nothing twice. The periods cannot be typed outside their ranges. The settings
-// window's time table keeps one row per time, and its "Got" mark lets the next failure note a
-// new reconnect time.
+// source stores nothing twice. An attempt runs beside the window, waits while a manual import
+// runs, and reads the key store and the settings afresh. The periods cannot be typed outside
+// their ranges. The settings window's time table keeps one row per time, and its "Got" mark
+// lets the next failure note a new reconnect time.
 #include "LoginDriver.h"
 #include "MainShell.h"
 #include "MessageScript.h"
@@ -12,10 +13,13 @@
 #include "AutoImportDriver.h"
 
 #include "qz/Binders.h"
+#include "qz/ImportActivity.h"
 #include "qz/IniFile.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QSqlError>
@@ -23,6 +27,7 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace qzmain;
@@ -120,6 +125,26 @@ protected:
         return times;
     }
 
+    // A started main window whose clock reads 2026-03-12 noon, with holder H1 and door 3 on
+    // device 7 channel 1, and the source holding one event of H1 there.
+    void startWithSource(TfrmQZMainKTR& window)
+    {
+        window.show();
+        ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+        window.autoImport()->setClock([] { return QDateTime(QDate(2026, 3, 12), QTime(12, 0)); });
+        sql(folder.path() + "KELMAR.db", "main",
+            {"INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann')",
+             "INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (3, 7, 1)"});
+        sql(folder.path() + "KeyLedger.db", "source",
+            {"CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT)",
+             "INSERT INTO IOData VALUES ('2026-03-12', '08:00:00', '7-1', 1, 'H1')"});
+        ASSERT_NE(openSettings(window), nullptr);
+    }
+    static bool imported(TfrmQZMainKTR& window)
+    {
+        return window.statusText(2).startsWith("Door events imported: 1 read, 1 stored");
+    }
+
     void exitShell(TfrmQZMainKTR& window)
     {
         script.answer("Yes");
@@ -184,6 +209,113 @@ TEST_F(AutoImportShellTest, MissingSourceIsToldOnceThenItsEventsAreImportedOnce)
     script.answer("Yes");
     window.findChild<QAction*>("mnuExit")->trigger();
     EXPECT_TRUE(waitFor([&] { return !window.isVisible(); }));
+}
+
+TEST_F(AutoImportShellTest, AnAttemptRunsBesideTheWindowAndWaitsForAManualImport)
+{
+    qztest::LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    startWithSource(window);
+    nameSource(folder.path() + "KeyLedger.db");
+
+    // A manual import runs: the attempt waits for it.
+    auto manual = std::make_unique<qz::ImportActivity>(folder.path());
+    switchOn(window);
+    ASSERT_TRUE(waitFor([&] { return window.statusText(2) == "The automatic import waits for the import that runs to end."; }))
+        << window.statusText(2).toStdString();
+    EXPECT_TRUE(mainRows("SELECT IOTime FROM IOData").isEmpty());
+
+    // The main database is held by another writer when the manual import ends: the attempt waits
+    // for it in its own thread while the window goes on, its light yellow.
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        holder.setDatabaseName(folder.path() + "KELMAR.db");
+        ASSERT_TRUE(holder.open());
+        QSqlQuery hold(holder);
+        ASSERT_TRUE(hold.exec("BEGIN IMMEDIATE"));
+        manual.reset();
+        ASSERT_TRUE(waitFor([&] { return window.statusText(2) == "Importing door events ..."; }))
+            << window.statusText(2).toStdString();
+        bool ticked = false;
+        QTimer::singleShot(100, [&] { ticked = true; });
+        EXPECT_TRUE(waitFor([&] { return ticked; }));
+        EXPECT_EQ(window.statusText(2), "Importing door events ...");
+        EXPECT_TRUE(window.findChild<QLabel*>("shComm")->styleSheet().contains("yellow"));
+        ASSERT_TRUE(hold.exec("ROLLBACK"));
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase("holder");
+    ASSERT_TRUE(waitFor([&] { return imported(window); })) << window.statusText(2).toStdString();
+    EXPECT_TRUE(window.findChild<QLabel*>("shComm")->styleSheet().contains("lime"));
+    EXPECT_EQ(mainRows("SELECT IOTime FROM IOData"), QStringList({"08:00:00"}));
+    EXPECT_TRUE(script.shown().empty());
+    qztest::shownChild(window, "frmAutoSet")->parentWidget()->close();
+    exitShell(window);
+}
+
+TEST_F(AutoImportShellTest, AFailureDuringAManualImportIsToldInThePanelOnly)
+{
+    qztest::LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    startWithSource(window);
+    nameSource(folder.path() + "KeyLedger.db");
+    std::unique_ptr<qz::ImportActivity> manual;
+    {
+        // The main database stays held by another writer until the attempt gives up.
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        holder.setDatabaseName(folder.path() + "KELMAR.db");
+        ASSERT_TRUE(holder.open());
+        QSqlQuery hold(holder);
+        ASSERT_TRUE(hold.exec("BEGIN IMMEDIATE"));
+        switchOn(window);
+        ASSERT_TRUE(waitFor([&] { return window.statusText(2) == "Importing door events ..."; }));
+        // A manual import starts while the attempt runs.
+        manual = std::make_unique<qz::ImportActivity>(folder.path());
+        ASSERT_TRUE(waitFor([&] { return window.statusText(2).startsWith("The door events could not be stored"); }))
+            << window.statusText(2).toStdString();
+        EXPECT_TRUE(script.shown().empty()) << "no box stops the manual import";
+        ASSERT_TRUE(hold.exec("ROLLBACK"));
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase("holder");
+    qztest::shownChild(window, "frmAutoSet")->parentWidget()->close();
+    manual.reset();
+    exitShell(window);
+}
+
+TEST_F(AutoImportShellTest, AKeyChangedWhileTheProgramRunsIsNoticed)
+{
+    qztest::LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    startWithSource(window);
+    // The setup tool stores a new key and the path saved again under it; this program still
+    // holds the key it started with.
+    const QString store = folder.path() + "QZRegistry.ini";
+    qz::SetRandDESKey();
+    qz::GetDESKey();
+    nameSource(folder.path() + "KeyLedger.db");
+    QFile::remove(store + ".new");
+    ASSERT_TRUE(QFile::copy(store, store + ".new"));
+    qz::SetDESKey();
+    qz::GetDESKey();
+    QFile::remove(store);
+    ASSERT_TRUE(QFile::rename(store + ".new", store));
+
+    switchOn(window);
+    ASSERT_TRUE(waitFor([&] { return imported(window); })) << window.statusText(2).toStdString();
+
+    // A path that decodes under no key says so, and what to do.
+    qz::IniFile::write(folder.path() + "QZMain.ini", "GAVRELDatabase", "DatabasePath", "C:\\KeyLedger.mdb");
+    switchOn(window);
+    ASSERT_TRUE(waitFor([&] {
+        return window.statusText(2).startsWith("The automatic import cannot read its source settings. They were saved "
+                                               "under another key");
+    })) << window.statusText(2).toStdString();
+    EXPECT_TRUE(window.findChild<QLabel*>("shComm")->styleSheet().contains("red"));
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown().back().message, "AutoImportSettingsError");
+    qztest::shownChild(window, "frmAutoSet")->parentWidget()->close();
+    exitShell(window);
 }
 
 TEST_F(AutoImportShellTest, TimeTableKeepsOneRowPerTimeInTheOrderChosen)

@@ -2,8 +2,11 @@
 
 #include "qz/accessimport/SourceConnection.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace qz::accessimport {
 
@@ -14,6 +17,27 @@ const char* const kSystem = "System";
 int period(const IniFile& ini, const PeriodRange& range, int fallback)
 {
     return checkedPeriod(ini.value(QLatin1String(kSystem), QLatin1String(range.key)), range).value_or(fallback);
+}
+
+// A digest of what decides whether a source event finds its holder and door: the holder keys
+// and the doors of the main database; empty when they cannot be read.
+QByteArray holdersAndDoors(QSqlDatabase& main)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    QSqlQuery q(main);
+    q.setForwardOnly(true);
+    for (const char* sql : {"SELECT HolderNo FROM HolderData ORDER BY HolderNo",
+                            "SELECT DoorNo, DeviceNo, DoorChannel FROM DoorUnit ORDER BY DoorNo"}) {
+        if (!q.exec(QLatin1String(sql)))
+            return {};
+        while (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i)
+                digest.addData(q.value(i).toString().trimmed().toLower().toUtf8() + '|');
+            digest.addData("\n");
+        }
+        digest.addData("#");
+    }
+    return digest.result();
 }
 
 } // namespace
@@ -79,7 +103,7 @@ AutoImporter::Outcome AutoImporter::attempt(QSqlDatabase& main, const SourceSett
         return Outcome::NoSource;
     const QFileInfo file(settings.path);
     const Stamp stamp = {file.absoluteFilePath(), file.exists() ? file.size() : -1, file.lastModified(),
-                         dateWindowStart(today, datePeriodDays)};
+                         dateWindowStart(today, datePeriodDays), holdersAndDoors(main)};
     if (m_lastRun && *m_lastRun == stamp)
         return Outcome::Unchanged;
 
@@ -97,13 +121,21 @@ AutoImporter::Outcome AutoImporter::attempt(QSqlDatabase& main, const SourceSett
     SourceSettings copied = settings;
     copied.path = copy;
     auto connection = makeSourceConnection(Build::GAVREL, copied, m_readerProgram, eventTables(Build::GAVREL));
-    if (!connection->open(error))
+    // The user knows the file by its own name, not by the private copy's.
+    const auto userPath = [&] { error->replace(copy, settings.path); };
+    if (!connection->open(error)) {
+        userPath();
         return Outcome::SourceBroken;
-    const bool imported = importEventRange(Build::GAVREL, main, connection->db(), stamp.windowStart, today, counts, error);
+    }
+    FailedSide side = FailedSide::Main;
+    const bool imported =
+        importEventRange(Build::GAVREL, main, connection->db(), stamp.windowStart, today, counts, error, {}, &side);
     connection->close();
     QFile::remove(copy);
-    if (!imported)
-        return Outcome::ImportFailed;
+    if (!imported) {
+        userPath();
+        return side == FailedSide::Source ? Outcome::SourceBroken : Outcome::ImportFailed;
+    }
     m_lastRun = stamp;
     return Outcome::Completed;
 }

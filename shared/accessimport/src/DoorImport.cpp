@@ -93,22 +93,53 @@ bool SelectionRun::devices(const QVector<SourceDoor>& selection)
                                  QStringLiteral("DeviceTypeNo"), QStringLiteral("DevicePortNo"), QStringLiteral("DeviceModeNo"),
                                  QStringLiteral("Description"),  QStringLiteral("ShowLeft"),     QStringLiteral("ShowTop")};
     QSqlQuery q(m_main);
+    // The products name no port of a controller and, but for TORMIX's ControllerID, no address:
+    // a new controller gets none (0, which no port or frame uses) and a stored one keeps the
+    // address and port set in the suite.
+    const QString update = tormix()
+        ? QStringLiteral("UPDATE DeviceUnit SET DeviceName = ?, MapNo = ?, DeviceEnabled = ?, DeviceSERIAL = ?, "
+                         "DeviceTypeNo = ?, DeviceModeNo = ?, Description = ?, ShowLeft = ?, ShowTop = ?, "
+                         "DeviceID = ? WHERE DeviceNo = ?")
+        : QStringLiteral("UPDATE DeviceUnit SET DeviceName = ?, MapNo = ?, DeviceEnabled = ?, DeviceSERIAL = ?, "
+                         "DeviceTypeNo = ?, DeviceModeNo = ?, Description = ?, ShowLeft = ?, ShowTop = ? "
+                         "WHERE DeviceNo = ?");
     for (int device : order) {
         const qsizetype i = last.value(device);
         const QString name = m_doors[i].deviceName;
         // TORMIX keeps the controller's identity and serial number in the list's door fields.
-        const QVariant id = tormix() ? QVariant(selection[i].doorChannel.trimmed().toInt()) : QVariant(1);
+        const int id = tormix() ? selection[i].doorChannel.trimmed().toInt() : 0;
         const QString serial = tormix() ? selection[i].doorName.trimmed() : QString();
         const int type = tormix() ? 5 : 2;
+        QVariantList values = {name, 1, 1, serial, type, 1, name, 35, 40};
+        if (tormix())
+            values << id;
         if (!run(q, m_dialect.insertOrIgnore(QStringLiteral("DeviceUnit"), columns, {columns.first()}),
-                 {device, name, 1, 1, id, serial, type, 1, 1, name, 35, 40})
-            || !run(q,
-                    QStringLiteral("UPDATE DeviceUnit SET DeviceName = ?, MapNo = ?, DeviceEnabled = ?, DeviceID = ?, "
-                                   "DeviceSERIAL = ?, DeviceTypeNo = ?, DevicePortNo = ?, DeviceModeNo = ?, "
-                                   "Description = ?, ShowLeft = ?, ShowTop = ? WHERE DeviceNo = ?"),
-                    {name, 1, 1, id, serial, type, 1, 1, name, 35, 40, device}))
+                 {device, name, 1, 1, id, serial, type, 0, 1, name, 35, 40})
+            || !run(q, update, values + QVariantList{device}))
             return false;
         ++m_counts->devices;
+    }
+    // What the selection's controllers still lack before they can be polled.
+    if (!order.isEmpty()) {
+        QVariantList selected;
+        QStringList marks;
+        for (int device : order) {
+            selected << device;
+            marks << QStringLiteral("?");
+        }
+        const QString in = marks.join(QLatin1String(", "));
+        if (!run(q,
+                 QStringLiteral("SELECT COUNT(*) FROM DeviceUnit WHERE DeviceNo IN (%1) AND DevicePortNo NOT IN "
+                                "(SELECT DevicePortNo FROM DevicePort)")
+                     .arg(in),
+                 selected))
+            return false;
+        m_counts->devicesWithoutPort = q.next() ? q.value(0).toInt() : 0;
+        if (!run(q, QStringLiteral("SELECT COUNT(*) FROM DeviceUnit WHERE DeviceNo IN (%1) AND DeviceID < 1").arg(in),
+                 selected))
+            return false;
+        m_counts->devicesWithoutAddress = q.next() ? q.value(0).toInt() : 0;
+        q.finish();
     }
     if (!tormix())
         return true;

@@ -13,14 +13,17 @@
 
 namespace qz::accessimport {
 
-QString eventCountsText(const QString& pattern, const EventCounts& counts)
+QString eventCountsText(const QString& pattern, const EventCounts& counts, const QString& failedPattern)
 {
-    return pattern.arg(counts.read)
-        .arg(counts.stored)
-        .arg(counts.present)
-        .arg(counts.noHolder)
-        .arg(counts.noDoor)
-        .arg(counts.failed);
+    QString text = pattern.arg(counts.read)
+                       .arg(counts.stored)
+                       .arg(counts.present)
+                       .arg(counts.noHolder)
+                       .arg(counts.noDoor)
+                       .arg(counts.failed);
+    if (!counts.failedRows.isEmpty() && !failedPattern.isEmpty())
+        text += QLatin1Char('\n') + failedPattern.arg(counts.failedRows.join(QLatin1Char('\n')));
+    return text;
 }
 
 namespace {
@@ -53,10 +56,21 @@ private:
         return false;
     }
     bool loadDay(const QDate& date);
-    QString key(const QString& time, int device, int door, const QString& card) const
+    bool failRow(const SourceEvent& event, const QString& problem)
     {
-        // TORMIX's door is its device: the door takes no part in the test.
-        return QStringLiteral("%1|%2|%3|%4").arg(time).arg(device).arg(m_build == Build::TORMIX ? 0 : door).arg(card);
+        ++m_counts->failed;
+        if (m_counts->failedRows.size() < kNamedFailures)
+            m_counts->failedRows << QStringLiteral("%1: %2").arg(event.row, problem);
+        return true;
+    }
+    // A punch on that day: its holder, time and controller, and the channel of its door (TORMIX's
+    // door is its device: the channel takes no part); channel -1 for a door no longer known.
+    QString key(const QString& holder, const QString& time, int device, int channel) const
+    {
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(holder.trimmed().toLower(), time)
+            .arg(device)
+            .arg(m_build == Build::TORMIX ? 0 : channel);
     }
 
     Build m_build;
@@ -66,6 +80,7 @@ private:
     QSqlQuery m_day;
     QSqlQuery m_insert;
     DoorMap m_doors;
+    QHash<int, int> m_doorChannels;        // DoorNo -> DoorChannel of every door
     QSet<QString> m_holders;              // lower-case HolderNo
     QHash<QString, QString> m_cardHolders; // TORMIX: card text -> HolderNo
     QHash<QString, int> m_devices;         // TORMIX: DeviceID text -> DeviceNo
@@ -94,9 +109,13 @@ bool EventRun::prepare()
             m_holders.insert(lowered(q.value(0)));
         if (!m_doors.load(m_main, m_error))
             return false;
+        if (!q.exec(QStringLiteral("SELECT DoorNo, DoorChannel FROM DoorUnit")))
+            return fail(q);
+        while (q.next())
+            m_doorChannels.insert(q.value(0).toInt(), q.value(1).toInt());
     }
     m_day.setForwardOnly(true);
-    if (!m_day.prepare(QStringLiteral("SELECT IOTime, DeviceNo, DoorNo, CardNo FROM IOData WHERE IODate = ?")))
+    if (!m_day.prepare(QStringLiteral("SELECT HolderNo, IOTime, DeviceNo, DoorNo FROM IOData WHERE IODate = ?")))
         return fail(m_day);
     if (!m_insert.prepare(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, No1, No2, "
                                          "No3, No4, IOStatus) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
@@ -112,8 +131,8 @@ bool EventRun::loadDay(const QDate& date)
     if (!m_day.exec())
         return fail(m_day);
     while (m_day.next())
-        m_held.insert(key(m_day.value(0).toString().trimmed(), m_day.value(1).toInt(), m_day.value(2).toInt(),
-                          cardText(m_day.value(3))));
+        m_held.insert(key(m_day.value(0).toString(), m_day.value(1).toString().trimmed(), m_day.value(2).toInt(),
+                          m_doorChannels.value(m_day.value(3).toInt(), -1)));
     m_day.finish();
     return true;
 }
@@ -125,10 +144,12 @@ bool EventRun::handle(const SourceEvent& event)
     const int status = event.status.toInt(&statusOk);
     bool cardOk = event.cardNo.isEmpty();
     const double card = cardOk ? 0.0 : event.cardNo.toDouble(&cardOk);
-    if (!event.readable || !statusOk || !cardOk || event.time.isEmpty()) {
-        ++m_counts->failed;
-        return true;
-    }
+    if (!event.readable)
+        return failRow(event, event.problem);
+    if (!statusOk)
+        return failRow(event, QStringLiteral("the status is not a number"));
+    if (!cardOk)
+        return failRow(event, QStringLiteral("the card number is not a number"));
     const QString cardKey = cardText(event.cardNo);
     int device = 0;
     int door = 0;
@@ -160,8 +181,8 @@ bool EventRun::handle(const SourceEvent& event)
     }
     if (event.date != m_date && !loadDay(event.date))
         return false;
-    const QString rowKey = key(event.time, device, door, cardKey);
-    if (m_held.contains(rowKey)) {
+    const QString rowKey = key(holder, event.time, device, event.channel);
+    if (m_held.contains(rowKey) || m_held.contains(key(holder, event.time, device, -1))) {
         ++m_counts->present;
         return true;
     }
@@ -188,7 +209,7 @@ bool EventRun::handle(const SourceEvent& event)
 } // namespace
 
 bool importEvents(Build build, QSqlDatabase& main, EventReader& reader, EventCounts* counts, QString* error,
-                  const EventProgress& progress)
+                  const EventProgress& progress, FailedSide* side)
 {
     EventCounts these;
     QString message;
@@ -213,6 +234,8 @@ bool importEvents(Build build, QSqlDatabase& main, EventReader& reader, EventCou
     if (!written) {
         if (error)
             *error = message.isEmpty() ? main.lastError().text() : message;
+        if (side)
+            *side = sourceFailed ? FailedSide::Source : FailedSide::Main;
         return false;
     }
     if (counts)
@@ -221,16 +244,18 @@ bool importEvents(Build build, QSqlDatabase& main, EventReader& reader, EventCou
 }
 
 bool importEventRange(Build build, QSqlDatabase& main, QSqlDatabase& source, const QDate& from, const QDate& to,
-                      EventCounts* counts, QString* error, const EventProgress& progress)
+                      EventCounts* counts, QString* error, const EventProgress& progress, FailedSide* side)
 {
     EventReader reader(build, source);
     QString message;
     if (!reader.start(from, to, &message)) {
         if (error)
             *error = message;
+        if (side)
+            *side = FailedSide::Source;
         return false;
     }
-    return importEvents(build, main, reader, counts, error, progress);
+    return importEvents(build, main, reader, counts, error, progress, side);
 }
 
 } // namespace qz::accessimport

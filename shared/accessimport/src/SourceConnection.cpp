@@ -3,6 +3,7 @@
 #include "qz/punchimport/SourceDatabase.h"
 
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QUuid>
 
 namespace qz::accessimport {
@@ -11,8 +12,10 @@ namespace {
 
 class ServerConnection : public SourceConnection {
 public:
-    explicit ServerConnection(SourceSettings settings)
-        : m_settings(std::move(settings)), m_name(QStringLiteral("access-import-") + QUuid::createUuid().toString())
+    ServerConnection(SourceSettings settings, SourceTables tables)
+        : m_settings(std::move(settings)),
+          m_tables(std::move(tables)),
+          m_name(QStringLiteral("access-import-") + QUuid::createUuid().toString())
     {
     }
     ~ServerConnection() override
@@ -37,10 +40,12 @@ public:
         m_db.setPassword(m_settings.password);
         m_db.setDatabaseName(m_settings.databaseName);
         m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-        if (m_db.open())
+        if (m_db.open() && checkSourceTables(m_db, m_tables, error))
             return true;
-        *error = m_db.isValid() ? m_db.lastError().text()
-                                : QStringLiteral("The PostgreSQL driver of Qt (QPSQL) is not installed.");
+        if (!m_db.isValid())
+            *error = QStringLiteral("The PostgreSQL driver of Qt (QPSQL) is not installed.");
+        else if (!m_db.isOpen())
+            *error = m_db.lastError().text();
         close();
         return false;
     }
@@ -54,26 +59,42 @@ public:
 
 private:
     SourceSettings m_settings;
+    SourceTables m_tables;
     QString m_name;
     QSqlDatabase m_db;
 };
 
+QStringList tableNames(const SourceTables& tables)
+{
+    QStringList names;
+    for (const SourceTable& table : tables)
+        names << table.name;
+    return names;
+}
+
 class FileConnection : public SourceConnection {
 public:
-    FileConnection(SourceSettings settings, const QString& readerProgram, const QStringList& tables)
-        : m_settings(std::move(settings)), m_source(readerProgram, tables)
+    FileConnection(SourceSettings settings, const QString& readerProgram, SourceTables tables)
+        : m_settings(std::move(settings)), m_tables(std::move(tables)), m_source(readerProgram, tableNames(m_tables))
     {
     }
 
     bool open(QString* error) override
     {
-        return m_source.open(m_settings.path, m_settings.password, error) == punchimport::SourceOpenError::None;
+        if (m_source.open(m_settings.path, m_settings.password, error) != punchimport::SourceOpenError::None)
+            return false;
+        if (checkSourceTables(m_source.db(), m_tables, error))
+            return true;
+        *error = QStringLiteral("%1: %2").arg(m_settings.path, *error);
+        m_source.close();
+        return false;
     }
     void close() override { m_source.close(); }
     QSqlDatabase& db() override { return m_source.db(); }
 
 private:
     SourceSettings m_settings;
+    SourceTables m_tables;
     punchimport::SourceDatabase m_source;
 };
 
@@ -85,53 +106,95 @@ QStringList names(std::initializer_list<const char*> list)
     return result;
 }
 
+// The GAVREL controller columns: name, link flag and doors 1 to 4 with their reader flags.
+QStringList controllerDataColumns()
+{
+    QStringList columns = names({"ControllerNo", "ControllerName", "LinkFlag"});
+    for (int door = 1; door <= 4; ++door)
+        columns << QStringLiteral("DoorName%1").arg(door) << QStringLiteral("Door%1InReader").arg(door)
+                << QStringLiteral("Door%1OutReader").arg(door);
+    return columns;
+}
+
 } // namespace
 
 std::unique_ptr<SourceConnection> makeSourceConnection(Build build, const SourceSettings& settings,
-                                                       const QString& readerProgram, const QStringList& tables)
+                                                       const QString& readerProgram, const SourceTables& tables)
 {
     if (build == Build::PELVA)
-        return std::make_unique<ServerConnection>(settings);
+        return std::make_unique<ServerConnection>(settings, tables);
     return std::make_unique<FileConnection>(settings, readerProgram, tables);
 }
 
-QStringList deviceTables(Build build)
+SourceTables deviceTables(Build build)
 {
     switch (build) {
     case Build::PELVA:
-        return names({"controllers", "doors"});
+        return {{"controllers", names({"ctrlno", "ctrlname"})}, {"doors", names({"ctrlno", "doorno", "doorname"})}};
     case Build::GAVREL:
-        return names({"ControllerData"});
+        return {{"ControllerData", controllerDataColumns()}};
     case Build::TORMIX:
         break;
     }
-    return names({"ControllerUnit"});
+    return {{"ControllerUnit", names({"ControllerID", "ControllerName", "ControllerSERIAL"})}};
 }
 
-QStringList dataTables(Build build)
+SourceTables dataTables(Build build)
 {
     switch (build) {
     case Build::PELVA:
-        return names({"depdata", "users", "carddata"});
+        return {{"depdata", names({"depid", "depname", "depdesc"})},
+                {"users", names({"id", "empno", "name", "depid"})},
+                {"carddata", names({"cardid", "cardcode", "uid"})}};
     case Build::GAVREL:
-        return names({"DepartmentData", "HolderData", "CardData"});
+        return {{"DepartmentData", names({"DepartmentNo", "DepartmentName"})},
+                {"HolderData", names({"HolderNo", "JobTitle", "HolderName", "DepartmentNo", "GetCardNo"})},
+                {"CardData", names({"CardNo", "CardID", "GetCardHolder"})}};
     case Build::TORMIX:
         break;
     }
-    return names({"Department", "Card"});
+    return {{"Department", names({"DepartmentNo", "DepartmentName"})},
+            {"Card", names({"CardNo", "CardID", "Staff", "Holder", "DepartmentNo"})}};
 }
 
-QStringList eventTables(Build build)
+SourceTables eventTables(Build build)
 {
     switch (build) {
     case Build::PELVA:
-        return names({"users", "iodata"});
+        return {{"users", names({"id", "empno"})},
+                {"iodata", names({"id", "cardno", "iodate", "iotime", "iostatus", "ctrlno", "doorno"})}};
     case Build::GAVREL:
-        return names({"IOData"});
+        return {{"IOData", names({"IODate", "IOTime", "IOGateNo", "CardNo", "HolderNo"})}};
     case Build::TORMIX:
         break;
     }
-    return names({"InOut"});
+    return {{"InOut", names({"IODate", "IOTime", "InOutTypeNo", "ControllerID", "CardNo"})}};
+}
+
+bool checkSourceTables(const QSqlDatabase& db, const SourceTables& tables, QString* error)
+{
+    QStringList missing;
+    for (const SourceTable& table : tables) {
+        const QSqlRecord record = db.record(table.name);
+        if (record.isEmpty()) {
+            missing << QStringLiteral("the table %1").arg(table.name);
+            continue;
+        }
+        QStringList held;
+        for (int i = 0; i < record.count(); ++i)
+            held << record.fieldName(i).toLower();
+        QStringList lacking;
+        for (const QString& column : table.columns) {
+            if (!held.contains(column.toLower()))
+                lacking << column;
+        }
+        if (!lacking.isEmpty())
+            missing << QStringLiteral("the columns %1 of the table %2").arg(lacking.join(QLatin1String(", ")), table.name);
+    }
+    if (missing.isEmpty())
+        return true;
+    *error = QStringLiteral("The source database lacks %1.").arg(missing.join(QLatin1String("; ")));
+    return false;
 }
 
 } // namespace qz::accessimport

@@ -1,6 +1,7 @@
 #include "qz/accessimport/SourceRows.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QVariant>
@@ -212,6 +213,21 @@ bool parseGate(const QString& gate, int* device, int* reader)
 
 int readerChannel(int reader) { return (reader - 1) % 4 + 1; }
 
+QString eventTime(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        return {};
+    const int hour = match.captured(1).toInt();
+    const int minute = match.captured(2).toInt();
+    const bool seconds = match.hasCaptured(3);
+    if (hour > 23 || minute > 59 || (seconds && match.captured(3).toInt() > 59))
+        return {};
+    const QString hhmm = QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(match.captured(2));
+    return seconds ? hhmm + QLatin1Char(':') + match.captured(3) : hhmm;
+}
+
 EventReader::EventReader(Build build, QSqlDatabase& source) : m_build(build), m_source(source), m_query(source) {}
 
 bool EventReader::start(const QDate& from, const QDate& to, QString* error)
@@ -238,16 +254,22 @@ bool EventReader::next(SourceEvent* event)
         return false;
     *event = SourceEvent();
     const QSqlQuery& q = m_query;
+    const QSqlRecord record = q.record();
+    QStringList values;
+    for (int i = 0; i < record.count(); ++i)
+        values << QStringLiteral("%1 %2").arg(record.fieldName(i), q.value(i).toString().trimmed());
+    event->row = values.join(QLatin1String(", "));
     event->cardNo = text(q, m_build == Build::PELVA ? "cardno" : "CardNo");
+    QString timeText;
     switch (m_build) {
     case Build::PELVA: {
         const QDateTime stamp = dateTimeOf(q.value(2));
         event->holderNo = text(q, "empno");
         event->status = text(q, "iostatus");
         event->date = stamp.date();
-        event->time = stamp.time().toString(QStringLiteral("HH:mm:ss"));
-        event->readable = stamp.isValid() && wholeNumber(text(q, "ctrlno"), &event->device)
-            && wholeNumber(text(q, "doorno"), &event->channel);
+        timeText = stamp.isValid() ? stamp.time().toString(QStringLiteral("HH:mm:ss")) : QString();
+        if (!wholeNumber(text(q, "ctrlno"), &event->device) || !wholeNumber(text(q, "doorno"), &event->channel))
+            event->problem = QStringLiteral("the controller or door is not a whole number");
         break;
     }
     case Build::GAVREL: {
@@ -255,8 +277,9 @@ bool EventReader::next(SourceEvent* event)
         event->holderNo = text(q, "HolderNo");
         event->status = QStringLiteral("11");
         event->date = dateTimeOf(q.value(0)).date();
-        event->time = text(q, "IOTime");
-        event->readable = event->date.isValid() && parseGate(text(q, "IOGateNo"), &event->device, &reader);
+        timeText = text(q, "IOTime");
+        if (!parseGate(text(q, "IOGateNo"), &event->device, &reader))
+            event->problem = QStringLiteral("the gate is not a device and a reader joined by \"-\"");
         event->channel = readerChannel(reader);
         break;
     }
@@ -264,10 +287,16 @@ bool EventReader::next(SourceEvent* event)
         event->controllerId = text(q, "ControllerID");
         event->status = text(q, "InOutTypeNo");
         event->date = dateTimeOf(q.value(0)).date();
-        event->time = text(q, "IOTime");
-        event->readable = event->date.isValid();
+        timeText = text(q, "IOTime");
         break;
     }
+    event->time = eventTime(timeText);
+    // The date must fit the DATE column of every database the suite runs on.
+    if (!event->date.isValid() || event->date.year() < 1000 || event->date.year() > 9999)
+        event->problem = QStringLiteral("the date cannot be read");
+    else if (event->time.isEmpty())
+        event->problem = QStringLiteral("the time \"%1\" is not a time of day").arg(timeText);
+    event->readable = event->problem.isEmpty();
     return true;
 }
 

@@ -34,7 +34,7 @@ SourceSettings defaultSourceSettings(Build build)
     return settings;
 }
 
-SourceSettings loadSourceSettings(const IniFile& ini, Build build, const SettingsCodec& codec)
+SourceSettings loadSourceSettings(const IniFile& ini, Build build, const SettingsCodec& codec, QStringList* undecodable)
 {
     SourceSettings settings = defaultSourceSettings(build);
     const QString section = settingsSection(build);
@@ -44,6 +44,8 @@ SourceSettings loadSourceSettings(const IniFile& ini, Build build, const Setting
             continue;
         if (const std::optional<QString> plain = codec.decode(stored))
             settings.*key.field = *plain;
+        else if (undecodable)
+            *undecodable << QLatin1String(key.name);
     }
     return settings;
 }

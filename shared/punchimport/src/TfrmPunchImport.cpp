@@ -2,6 +2,7 @@
 
 #include "qz/Binders.h"
 #include "qz/FileDialogs.h"
+#include "qz/ImportActivity.h"
 #include "qz/mdb/ReaderProcess.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/punchimport/SourceDatabase.h"
@@ -41,6 +42,12 @@ int message(const char* key, int flags)
 }
 
 QString text(const char* key) { return plugin::sectionMessage(kImportLanguageSection, key); }
+
+// A message box whose text is the key's text with the reason (what the log also holds) below it.
+int messageWithReason(const char* key, const QString& reason, int flags)
+{
+    return plugin::showSectionText(kImportLanguageSection, text(key) + QStringLiteral("\n\n") + reason, flags);
+}
 
 QString programFile(const QString& name)
 {
@@ -355,6 +362,8 @@ QString PunchImportWindow::countsText(const ImportCounts& counts) const
 
 void PunchImportWindow::btnConvertClick()
 {
+    // The automatic import waits while this one runs.
+    const ImportActivity activity(programFile(QString()));
     setRunning(true);
     m_count->clear();
     for (int row = 0; row < m_sources->rowCount(); ++row) {
@@ -378,10 +387,10 @@ void PunchImportWindow::btnConvertClick()
         if (opened != SourceOpenError::None) {
             qWarning("Punch import: %s", qPrintable(detail));
             plugin::playCue(PlaySoundError);
-            message(opened == SourceOpenError::NotFound ? "SourceNotFound"
-                    : opened == SourceOpenError::Folder ? "SourceIsFolder"
-                                                        : "SourceNotDatabase",
-                    48);
+            messageWithReason(opened == SourceOpenError::NotFound ? "SourceNotFound"
+                              : opened == SourceOpenError::Folder ? "SourceIsFolder"
+                                                                  : "SourceNotDatabase",
+                              detail, 48);
             stopped = true;
             break;
         }
@@ -394,7 +403,7 @@ void PunchImportWindow::btnConvertClick()
             qWarning("Punch import: %s", qPrintable(detail));
             plugin::playCue(PlaySoundError);
             if (result == ImportError::SourceUnreadable)
-                message("SourceNotDatabase", 16);
+                messageWithReason("SourceNotDatabase", detail, 16);
             else // the main database's own reason tells the user what to put right
                 plugin::showSectionText(kImportLanguageSection, text("ImportDatabaseError").arg(detail), 16);
             stopped = true;

@@ -10,6 +10,7 @@
 #include "qz/accessimport/EventImport.h"
 #include "qz/accessimport/SourceSettings.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -61,7 +62,8 @@ public:
         NoSource,      // no source file is set
         SourceMissing, // the source file cannot be copied (missing, unreadable)
         SourceBroken,  // the copy cannot be read as the product's database
-        Unchanged,     // the source file and the date window are as at the last completed run
+        Unchanged,     // the source file, the date window and the main database's holders and
+                       // doors are as at the last completed run
         Completed,     // the events of the window were imported
         ImportFailed,  // the main database refused the import; nothing was stored
     };
@@ -73,7 +75,9 @@ public:
     AutoImporter& operator=(const AutoImporter&) = delete;
 
     // One attempt on the source of settings with the date window ending today; counts and the
-    // reason of a failure are filled in.
+    // reason of a failure are filled in. A reason names the user's file, never its private copy.
+    // Events skipped for an unknown holder or door are read again once HolderData or DoorUnit
+    // changed, also while the source file stays as it was.
     Outcome attempt(QSqlDatabase& main, const SourceSettings& settings, const QDate& today, int datePeriodDays,
                     EventCounts* counts, QString* error);
 
@@ -83,6 +87,7 @@ private:
         qint64 size = -1;
         QDateTime modified;
         QDate windowStart;
+        QByteArray holdersAndDoors; // a digest of the holder keys and doors of the main database
         bool operator==(const Stamp&) const = default;
     };
 
@@ -106,6 +111,8 @@ public:
     static constexpr int kMaxBackOffSeconds = 3600;
 
     Next after(AutoImporter::Outcome outcome, const AutoImportSettings& settings);
+    // The failure just told could not be shown: the next one is told.
+    void forgetNotice() { m_notified = false; }
 
 private:
     bool m_notified = false;

@@ -8,6 +8,11 @@
 // that a stored punch carries is never given to a new door, so stored punches never come to
 // name another door. Devices without a selected door are left alone.
 //
+// A device's bus address and port come from the source where the product holds them
+// (TORMIX's ControllerID is the address; no product names a port): a new device gets none
+// (DeviceID and DevicePortNo 0, which no frame or port uses) and a stored one keeps its own.
+// The counts tell how many selected devices still lack a port or an address to be polled with.
+//
 // TORMIX: a selection row is one controller. DeviceUnit becomes the selection, and each device
 // has one door on channel DeviceNo, numbered DeviceNo when that number is free, by the same
 // in-place rule.
@@ -29,6 +34,8 @@ struct DoorImportCounts {
     int doorsUpdated = 0;
     int doorsAppended = 0;
     int doorsRemoved = 0;
+    int devicesWithoutPort = 0;    // selected devices whose port names no DevicePort row
+    int devicesWithoutAddress = 0; // selected devices without a bus address (DeviceID)
     bool operator==(const DoorImportCounts&) const = default;
 };
 

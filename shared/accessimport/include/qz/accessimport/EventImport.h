@@ -2,13 +2,18 @@
 // The door event import: the source's events of a date range become punches in IOData.
 //
 // An event is stored when its holder is in HolderData and its door is found, and IOData does
-// not hold it yet: the same time, device, door and card on that day (TORMIX, whose door is its
-// device: the same time, device and card). PELVA and GAVREL find the door through the door
-// map by controller and channel (qz/accessimport/DoorMap.h); TORMIX finds the device whose
-// DeviceID is the event's controller and the holder through the card. Events stored by the
-// run count as held, so an event the source holds twice is stored once. Nothing else is
-// written: the imported days are analysed by the next analysis run.
+// not hold it yet: a punch of the same holder on that day at the same time on the same source
+// door, that is the same controller and channel (TORMIX, whose door is its device: the same
+// controller). A stored punch is matched by the channel of its door, not by its DoorNo, since
+// a door removed and added again in the device import comes back under a new number; a punch
+// whose DoorNo names no door any more matches any channel of its controller. PELVA and GAVREL
+// find the door through the door map by controller and channel (qz/accessimport/DoorMap.h);
+// TORMIX finds the device whose DeviceID is the event's controller and the holder through the
+// card. Events stored by the run count as held, so an event the source holds twice is stored
+// once. Nothing else is written: the imported days are analysed by the next analysis run.
 //
+// A source row that cannot be read (a date or time of day that is not one, a gate, card or
+// status that is not a number) is skipped and counted as failed; the first few are named.
 // The whole import is one write transaction: when the main database refuses a read or a write,
 // or the source cannot be read to its end, nothing is stored and the reason is returned.
 #include "qz/accessimport/ImportBuild.h"
@@ -16,6 +21,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -28,23 +34,31 @@ struct EventCounts {
     int noHolder = 0;  // holder (TORMIX: the card's holder) not in the main database
     int noDoor = 0;    // door (TORMIX: device) not in the main database
     int failed = 0;    // a field that cannot be read or converted
+    QStringList failedRows; // the first kNamedFailures failed rows: their values and the reason
     bool operator==(const EventCounts&) const = default;
 };
 
+inline constexpr int kNamedFailures = 5;
+
+// Which side an import failed on.
+enum class FailedSide { Source, Main };
+
 // A counts text: pattern with %1 to %6 filled by read, stored, present, noHolder, noDoor and
-// failed.
-QString eventCountsText(const QString& pattern, const EventCounts& counts);
+// failed; with failed rows, failedPattern (%1: the named rows, one a line) follows on a line
+// of its own.
+QString eventCountsText(const QString& pattern, const EventCounts& counts, const QString& failedPattern = {});
 
 // Called after each source event: done events of total.
 using EventProgress = std::function<void(int done, int total)>;
 
 // Imports the events that reader yields (started by the caller) into main. False with the
-// reason, main unchanged and counts untouched, on an error.
+// reason and the side that failed, main unchanged and counts untouched, on an error.
 bool importEvents(Build build, QSqlDatabase& main, EventReader& reader, EventCounts* counts, QString* error,
-                  const EventProgress& progress = {});
+                  const EventProgress& progress = {}, FailedSide* side = nullptr);
 
 // The same over the source's events dated from..to.
 bool importEventRange(Build build, QSqlDatabase& main, QSqlDatabase& source, const QDate& from, const QDate& to,
-                      EventCounts* counts, QString* error, const EventProgress& progress = {});
+                      EventCounts* counts, QString* error, const EventProgress& progress = {},
+                      FailedSide* side = nullptr);
 
 } // namespace qz::accessimport

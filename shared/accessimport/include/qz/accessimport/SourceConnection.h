@@ -4,7 +4,8 @@
 // passed through the driver's setters. GAVREL and TORMIX: the Access file of the settings,
 // whose named tables the reader program copies into a temporary SQLite file (an SQLite file
 // laid out like the product's tables is opened as it is). Every reader of source rows works on
-// db() alike.
+// db() alike. Opening checks that the source holds the tables and columns the caller's import
+// reads, so that a source of another layout is refused at once and with the missing names.
 #include "qz/accessimport/ImportBuild.h"
 #include "qz/accessimport/SourceSettings.h"
 
@@ -12,9 +13,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <QVector>
+
 #include <memory>
 
 namespace qz::accessimport {
+
+// A table of the source and the columns an import reads from it.
+struct SourceTable {
+    SourceTable(QString table, QStringList read = {}) : name(std::move(table)), columns(std::move(read)) {}
+    SourceTable(const char* table) : name(QLatin1String(table)) {}
+    QString name;
+    QStringList columns;
+};
+using SourceTables = QVector<SourceTable>;
 
 class SourceConnection {
 public:
@@ -27,13 +39,18 @@ public:
 };
 
 // The source of the build. readerProgram: the path of the reader program of Access files;
-// tables: the tables an Access file must hold (those the caller reads).
+// tables: the tables and columns the source must hold (those the caller reads; an Access file's
+// copy holds these tables only).
 std::unique_ptr<SourceConnection> makeSourceConnection(Build build, const SourceSettings& settings,
-                                                       const QString& readerProgram, const QStringList& tables);
+                                                       const QString& readerProgram, const SourceTables& tables);
 
-// The tables each kind of import reads from the build's source.
-QStringList deviceTables(Build build);
-QStringList dataTables(Build build);
-QStringList eventTables(Build build);
+// The tables and columns each kind of import reads from the build's source.
+SourceTables deviceTables(Build build);
+SourceTables dataTables(Build build);
+SourceTables eventTables(Build build);
+
+// Whether db holds the tables with their columns (names compared case-insensitively); false
+// with the missing names.
+bool checkSourceTables(const QSqlDatabase& db, const SourceTables& tables, QString* error);
 
 } // namespace qz::accessimport

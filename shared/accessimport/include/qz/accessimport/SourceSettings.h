@@ -12,6 +12,7 @@
 #include "qz/accessimport/ImportBuild.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -35,7 +36,10 @@ struct SourceSettings {
 inline constexpr int kPostgresPort = 5432;
 
 SourceSettings defaultSourceSettings(Build build);
-SourceSettings loadSourceSettings(const IniFile& ini, Build build, const SettingsCodec& codec);
+// undecodable, when given, gets the keys whose stored value does not decode (encoded under
+// another key of the key store, or typed by hand).
+SourceSettings loadSourceSettings(const IniFile& ini, Build build, const SettingsCodec& codec,
+                                  QStringList* undecodable = nullptr);
 // Writes the build's keys, each encoded, into ini (the caller saves the file).
 void storeSourceSettings(IniFile& ini, Build build, const SourceSettings& settings, const SettingsCodec& codec);
 
