@@ -415,9 +415,11 @@ const TcpServerTransport* Engine::serverTransport() const
     return static_cast<const TcpServerTransport*>(m_server.get());
 }
 
-int Engine::send(int deviceNo, const std::string& command, std::string& reply, int timeoutMs, bool raw)
+int Engine::send(int deviceNo, const std::string& command, std::string& reply, int timeoutMs, bool raw, SendMode mode,
+                 Delivery* delivery)
 {
-    return m_dispatcher.sendAndWait(deviceNo, command, raw, timeoutMs > 0 ? timeoutMs : m_timeoutMs.load(), reply);
+    return m_dispatcher.sendAndWait(deviceNo, command, raw, timeoutMs > 0 ? timeoutMs : m_timeoutMs.load(), reply, mode,
+                                    delivery);
 }
 
 // ---- Event collection ----------------------------------------------------------------------

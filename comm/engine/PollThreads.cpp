@@ -54,7 +54,7 @@ public:
 
 private:
     void execute();
-    int pollOnce();
+    int pollOnce(Delivery& delivery);
     // Lets the milliseconds pass on the poll clock; false when the threads are being stopped.
     bool pause(int milliseconds);
     bool stopping() const { return m_owner.m_stop; }
@@ -114,8 +114,12 @@ void PollThreads::TDeviceInoutDataThread::execute()
             startupMs = kRestartMs;
             startingUp = true;
         } else if (m_failures < kAllowedFailures) {
-            const int status = pollOnce();
-            if (status > 1) {
+            Delivery delivery = Delivery::Served;
+            const int status = pollOnce(delivery);
+            if (status > 1 && delivery == Delivery::PortBusy) {
+                // The port could not ask the controller (other controllers kept it busy): not a
+                // failure of this controller, which is polled again after the period.
+            } else if (status > 1) {
                 ++m_failures;
                 lastFailure = clock.nowMs();
                 m_version = 0;
@@ -128,7 +132,9 @@ void PollThreads::TDeviceInoutDataThread::execute()
             if (status != 1) {
                 // A poll that read an event is followed at once by the next.
                 const std::int64_t took = clock.nowMs() - t0;
-                const int wait = status == 5 ? kTimeoutPauseMs : took < period ? int(period - took) : kSlowPollPauseMs;
+                const int wait = status == 5 && delivery != Delivery::PortBusy ? kTimeoutPauseMs
+                    : took < period                                            ? int(period - took)
+                                                                               : kSlowPollPauseMs;
                 if (!pause(wait))
                     return;
             }
@@ -148,7 +154,7 @@ void PollThreads::TDeviceInoutDataThread::execute()
     }
 }
 
-int PollThreads::TDeviceInoutDataThread::pollOnce()
+int PollThreads::TDeviceInoutDataThread::pollOnce(Delivery& delivery)
 {
     Engine& engine = m_owner.m_engine;
     if (m_deviceTypeNo == 31) {
@@ -158,7 +164,7 @@ int PollThreads::TDeviceInoutDataThread::pollOnce()
             std::string reply;
             m_a2Status = engine.send(m_deviceNo, "A2", reply);
         }
-        const int status = m_owner.storeDeviceEvent(m_deviceNo, 31);
+        const int status = m_owner.storeDeviceEvent(m_deviceNo, 31, &delivery);
         return status == 5 ? 1 : status; // a silent type-31 controller never counts as failing
     }
     if (m_deviceTypeNo == 2 && m_version == 0) {
@@ -167,7 +173,7 @@ int PollThreads::TDeviceInoutDataThread::pollOnce()
     }
     if (stopping())
         return 0;
-    return m_owner.storeDeviceEvent(m_deviceNo, m_deviceTypeNo);
+    return m_owner.storeDeviceEvent(m_deviceNo, m_deviceTypeNo, &delivery);
 }
 
 PollThreads::PollThreads(Engine& engine, EventStoreWorker* worker)
@@ -223,12 +229,12 @@ void PollThreads::wakePortPoller(int portNo)
     }
 }
 
-int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo)
+int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* delivery)
 {
     if (m_stop || m_engine.pollPaused() || !m_worker)
         return 0;
     DeliveredEvent delivered;
-    const int status = m_commander.peekEvent(deviceNo, delivered);
+    const int status = m_commander.peekEvent(deviceNo, delivered, delivery);
     if (status != 1 || m_stop)
         return status;
 

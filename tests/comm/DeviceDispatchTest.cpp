@@ -155,6 +155,69 @@ TEST_F(Dispatch, ClosingThePortsEndsAWaitingRequestWithNotDone)
     EXPECT_LT(clock.nowMs(), 1'000'200);
 }
 
+TEST_F(Dispatch, AWaiterWhoseSlotWasClearedTimesOutAndNeverTakesAnotherRequestsReply)
+{
+    // While the caller waits, the transport clears the ring and serves another controller's
+    // request from the same slot.
+    constexpr int kOther = 8;
+    tables.device(kOther).portNo = 1;
+    tables.device(kOther).typeNo = 1;
+    tables.deviceCount = kOther;
+    dispatcher.setRetryCount(1);
+    bool cleared = false;
+    clock.onSleep = [&] {
+        if (cleared)
+            return;
+        cleared = true;
+        ring.clear();
+        const int slot = ring.reserve();
+        ring.fill(slot, Request{kOther, false, 1, 600, "IA"});
+        ring.takeNext();
+        ring.complete(1, "the other controller's record");
+    };
+    std::string reply;
+    Delivery delivery = Delivery::Served;
+    EXPECT_EQ(dispatcher.sendAndWait(kDevice, "IA", false, 600, reply, SendMode::Retry, &delivery), 5);
+    EXPECT_EQ(reply, "");
+    EXPECT_EQ(delivery, Delivery::PortBusy) << "the port's doing, not the controller's";
+    EXPECT_LT(clock.nowMs(), 1'000'000 + 600) << "known at once, not after four time-outs";
+}
+
+TEST_F(Dispatch, AnAcknowledgementWhoseOutcomeWasClearedIsNotSentAgain)
+{
+    // The transport serves the request and clears the ring before the caller has read it: the
+    // controller carried it out, but the caller cannot know. A read may go out again; an
+    // acknowledgement that deletes the oldest record must not.
+    for (const SendMode mode : {SendMode::Retry, SendMode::AtMostOnce}) {
+        served.clear();
+        ring.clear();
+        clock.onSleep = [this] {
+            if (const auto request = ring.takeNext()) {
+                served.push_back(*request);
+                ring.complete(1, "");
+                ring.clear();
+            }
+        };
+        std::string reply;
+        EXPECT_EQ(dispatcher.sendAndWait(kDevice, "IB", false, 600, reply, mode), 5);
+        EXPECT_EQ(served.size(), mode == SendMode::Retry ? 3u : 1u);
+    }
+}
+
+TEST_F(Dispatch, ARefusalTellsABusyPortFromALineThatIsDown)
+{
+    std::string reply;
+    Delivery delivery = Delivery::Served;
+    for (int i = 0; i < kRingBacklogLimit + 1; ++i)
+        ring.reserve();
+    EXPECT_EQ(dispatcher.sendAndWait(kDevice, "IA", false, 600, reply, SendMode::Retry, &delivery), 5);
+    EXPECT_EQ(delivery, Delivery::PortBusy);
+    ring.clear();
+    ring.setAccepting(false);
+    EXPECT_EQ(dispatcher.sendAndWait(kDevice, "IA", false, 600, reply, SendMode::Retry, &delivery), 5);
+    EXPECT_EQ(delivery, Delivery::LineDown);
+}
+
 TEST(RequestRingTest, TheTransportTakesOnlyFilledSlotsOfItsPortAndClearsBehind)
 {
     RequestRing ring;

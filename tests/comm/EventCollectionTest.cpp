@@ -119,6 +119,7 @@ protected:
             if (typeNo == 2)
                 sim.setModelText("KM-V5");
             sims[portNo * 10 + int(i) + 1] = &sim;
+            lineOf[portNo * 10 + int(i) + 1] = &line;
             exec(QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceEnabled, DeviceID, DeviceTypeNo, "
                                 "DevicePortNo) VALUES (?, ?, 1, ?, ?, ?)"),
                  {portNo * 10 + int(i) + 1, QStringLiteral("C%1").arg(portNo * 10 + int(i) + 1), address, typeNo, portNo});
@@ -132,14 +133,13 @@ protected:
         exec(QStringLiteral("INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, ?, ?)"),
              {portNo, portType,
               port < 0 ? QStringLiteral("127.0.0.1#%1").arg(40 + portNo) : QStringLiteral("127.0.0.1:%1").arg(port)});
-        lineOf[portNo * 10] = &line;
         return line;
     }
 
     template <typename F>
     auto withSim(int deviceNo, F f)
     {
-        std::lock_guard lock(lineOf[deviceNo / 10 * 10]->mutex());
+        std::lock_guard lock(lineOf[deviceNo]->mutex());
         return f(*sims[deviceNo]);
     }
     std::size_t eventsLeft(int deviceNo)
@@ -243,6 +243,51 @@ TEST_F(EventCollection, PunchesFromSimulatedControllersReachIODataAndTheExportFi
                   8)
             << "each type-2 record acknowledged once, with its sequence";
     });
+}
+
+TEST_F(EventCollection, ManyControllersOnOnePortStoreEveryEventOnceUnderItsOwnController)
+{
+    // Sixteen poll threads share one ring: its backlog fills and the transport clears it while
+    // callers wait on their slots. Each card number names its controller.
+    constexpr int kControllers = 16;
+    constexpr int kEvents = 12;
+    std::vector<std::pair<int, int>> devices;
+    for (int i = 0; i < kControllers; ++i)
+        devices.emplace_back(3, i + 1);
+    addLine(3, 3, devices);
+    for (int deviceNo = 31; deviceNo < 31 + kControllers; ++deviceNo)
+        for (int k = 0; k < kEvents; ++k)
+            withSim(deviceNo, [&](SimController& sim) {
+                sim.addEvent(qz::devsim::family3Record(1, at(k), std::uint32_t(deviceNo * 1000 + k), 11, 0));
+            });
+    open();
+    const auto left = [&] {
+        std::size_t total = 0;
+        for (int deviceNo = 31; deviceNo < 31 + kControllers; ++deviceNo)
+            total += eventsLeft(deviceNo);
+        return total;
+    };
+    runUntil([&] { return left() == 0; }, 600000);
+    run(1000);
+
+    std::map<std::string, int> stored;
+    std::vector<std::string> misfiled;
+    for (const std::string& row : rows(QStringLiteral("SELECT DeviceNo, CardNo FROM IOData"))) {
+        const QStringList fields = QString::fromStdString(row).split(QLatin1Char('|'));
+        const qint64 card = qint64(fields.at(1).toDouble());
+        ++stored[std::to_string(card)];
+        if (card / 1000 != fields.at(0).toInt())
+            misfiled.push_back(row);
+    }
+    std::vector<std::string> notOnce;
+    for (int deviceNo = 31; deviceNo < 31 + kControllers; ++deviceNo)
+        for (int k = 0; k < kEvents; ++k) {
+            const std::string card = std::to_string(deviceNo * 1000 + k);
+            if (stored[card] != 1)
+                notOnce.push_back(card + " stored " + std::to_string(stored[card]) + " times");
+        }
+    EXPECT_EQ(misfiled, std::vector<std::string>{}) << "rows under another controller";
+    EXPECT_EQ(notOnce, std::vector<std::string>{});
 }
 
 #ifndef QZ_TEST_MARIADB
