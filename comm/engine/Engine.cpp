@@ -483,6 +483,9 @@ void Engine::startEventCollection()
         if (!programIni.isEmpty() && QFileInfo::exists(programIni))
             settings.programIni = programIni;
         settings.programFolder = m_programFolder;
+        for (int deviceNo = 1; deviceNo <= m_tables.deviceCount; ++deviceNo)
+            if (m_tables.device(deviceNo).portNo >= 0)
+                settings.devices << deviceNo;
         m_eventWorker = std::make_unique<EventStoreWorker>(
             std::move(settings), [this](const std::vector<CollectedEvent>&, const StoreOutcome& outcome,
                                         const QStringList& exportNotices) { afterStore(outcome, exportNotices); });

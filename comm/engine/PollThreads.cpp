@@ -241,6 +241,7 @@ int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* deli
     CollectedEvent event;
     event.deviceNo = deviceNo;
     event.deviceTypeNo = deviceTypeNo;
+    event.linkEvent = delivered.fromLinkState;
     device::EventRecord& record = event.record;
     record.door = delivered.door;
     record.card = std::uint32_t(delivered.card);
