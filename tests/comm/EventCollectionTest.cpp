@@ -293,6 +293,10 @@ TEST_F(EventCollection, ManyControllersOnOnePortStoreEveryEventOnceUnderItsOwnCo
 #ifndef QZ_TEST_MARIADB
 // The rest holds whatever the database: the waits and links, and faults made with SQLite triggers.
 
+// The line's own failure counting (which would take a controller that fails long enough
+// offline, or close the line) is kept out of these tests.
+const QByteArray kLineNeverGivesUp = "CommunicationErrorCount=9999\n";
+
 TEST_F(EventCollection, AControllerThatGoesSilentIsLoggedOfflineAndOnlineAgain)
 {
     addLine(3, 3, {{3, 3}});
@@ -309,6 +313,33 @@ TEST_F(EventCollection, AControllerThatGoesSilentIsLoggedOfflineAndOnlineAgain)
     withSim(31, [](SimController& sim) { sim.faults.silent = false; });
     runUntil([&] { return rows(logged).size() == 2; });
     EXPECT_EQ(rows(logged), (std::vector<std::string>{"31|0|QZCOM|1", "31|0|QZCOM|2"}));
+}
+
+TEST_F(EventCollection, SilentControllersOnAPortDoNotTakeTheLiveOnesOffline)
+{
+    // Ten silent controllers keep the port busy with requests that time out; the two that answer
+    // have their polls refused or dropped now and then, which is not their failure.
+    std::vector<std::pair<int, int>> devices;
+    for (int i = 0; i < 12; ++i)
+        devices.emplace_back(3, i + 1);
+    addLine(3, 3, devices);
+    for (int deviceNo = 33; deviceNo <= 42; ++deviceNo)
+        withSim(deviceNo, [](SimController& sim) { sim.faults.silent = true; });
+    for (int k = 0; k < 4; ++k)
+        for (const int deviceNo : {31, 32})
+            withSim(deviceNo, [&](SimController& sim) {
+                sim.addEvent(qz::devsim::family3Record(1, at(k), std::uint32_t(deviceNo * 1000 + k), 11, 0));
+            });
+    open({}, kLineNeverGivesUp);
+    runUntil([&] { return eventsLeft(31) + eventsLeft(32) == 0; });
+    run(35000); // an offline record would be stored after the re-arm wait of 30 s
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData")), 8);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CommunicationError WHERE DeviceNo IN (31, 32)")), 0)
+        << "the live controllers were never offline";
+    EXPECT_GE(count(QStringLiteral("SELECT COUNT(DISTINCT DeviceNo) FROM CommunicationError WHERE "
+                                   "CommunicationErrorStatus = 1")),
+              10)
+        << "the silent ones are";
 }
 
 TEST_F(EventCollection, AnOfflineRecordTheDatabaseRefusedIsLoggedOnceItTakesRowsAgain)
@@ -328,10 +359,6 @@ TEST_F(EventCollection, AnOfflineRecordTheDatabaseRefusedIsLoggedOnceItTakesRows
     run(40000); // the controller stays silent: more re-arms
     EXPECT_EQ(rows(logged), (std::vector<std::string>{"31|0|QZCOM|1"}));
 }
-
-// The line's own failure counting (which would take a controller that fails long enough
-// offline, or close the line) is kept out of these tests.
-const QByteArray kLineNeverGivesUp = "CommunicationErrorCount=9999\n";
 
 TEST_F(EventCollection, AControllerThatStaysOfflineIsRetriedAfterWaitsGrowingBy5sUpTo180s)
 {
