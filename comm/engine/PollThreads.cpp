@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace qz::com {
@@ -25,7 +26,7 @@ constexpr int kTimeoutPauseMs = 300; // after a poll that timed out
 constexpr int kSlowPollPauseMs = 100;
 constexpr int kOfflineTurnMs = 10;
 constexpr int kTurnMs = 1;
-constexpr int kWaitSliceMs = 50; // a stop ends a wait within this
+constexpr int kWaitSliceMs = 50; // on another clock than the system's, a stop ends a wait within this
 constexpr std::size_t kHolderReplyMax = 127;
 
 } // namespace
@@ -76,6 +77,11 @@ private:
 bool PollThreads::TDeviceInoutDataThread::pause(int milliseconds)
 {
     Clock& clock = m_owner.m_engine.pollClock();
+    if (&clock == &systemClock()) {
+        // One wait, which a stop ends, rather than a wake-up every slice.
+        std::unique_lock lock(m_owner.m_stopMutex);
+        return !m_owner.m_stopped.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping(); });
+    }
     const std::int64_t until = clock.nowMs() + milliseconds;
     for (;;) {
         if (stopping())
@@ -213,7 +219,11 @@ void PollThreads::start()
 
 void PollThreads::stop()
 {
-    m_stop = true;
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stop = true;
+    }
+    m_stopped.notify_all();
     for (auto& thread : m_threads)
         thread->join();
     m_threads.clear();

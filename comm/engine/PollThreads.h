@@ -14,7 +14,9 @@
 #include "DeviceCommander.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -56,6 +58,9 @@ private:
     EventStoreWorker* m_worker;
     DeviceCommander m_commander;
     std::atomic<bool> m_stop{false};
+    // On the system clock the threads' waits end at once when they are stopped.
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopped;
     std::vector<std::unique_ptr<TDeviceInoutDataThread>> m_threads; // in DeviceNo order
 };
 

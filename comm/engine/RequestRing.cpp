@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace qz::com {
 
 namespace {
@@ -16,6 +19,39 @@ int nextIndex(int index)
 }
 
 } // namespace
+
+RequestRing::RequestRing()
+    : m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+}
+
+RequestRing::~RequestRing()
+{
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void RequestRing::wake()
+{
+    // A write that fails leaves the counter full: the wake is pending all the same.
+    const std::uint64_t one = 1;
+    if (m_wakeFd >= 0 && ::write(m_wakeFd, &one, sizeof one) < 0)
+        return;
+}
+
+void RequestRing::takeWake()
+{
+    // Nothing to read (EAGAIN) simply means no wake was pending.
+    std::uint64_t count = 0;
+    if (m_wakeFd >= 0 && ::read(m_wakeFd, &count, sizeof count) < 0)
+        return;
+}
+
+bool RequestRing::hasWork() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_write >= 0 && m_slots[m_read].deviceNo != 0;
+}
 
 int RequestRing::backlogLocked() const
 {
@@ -71,6 +107,7 @@ bool RequestRing::fill(int slot, const Request& request, std::uint64_t generatio
     std::memcpy(s.command.data(), request.command.data(), s.commandLength);
     s.command[s.commandLength] = 0;
     s.deviceNo = request.deviceNo;
+    wake();
     return true;
 }
 

@@ -53,7 +53,8 @@ struct Reservation {
 
 class RequestRing {
 public:
-    RequestRing() = default;
+    RequestRing();
+    ~RequestRing();
     RequestRing(const RequestRing&) = delete;
     RequestRing& operator=(const RequestRing&) = delete;
 
@@ -82,6 +83,13 @@ public:
     void complete(int status, std::string_view reply);
     // Pending requests as the reservation rule counts them.
     int backlog() const;
+    // Whether the slot at the read index is filled.
+    bool hasWork() const;
+    // A descriptor that turns readable when a request is filled or wake() is called, so that an
+    // idle transport waits on it instead of looking every millisecond; takeWake() clears it.
+    int wakeHandle() const { return m_wakeFd; }
+    void wake();
+    void takeWake();
     // Drops every request: slots emptied, write index -1, read index 0.
     void clear();
 
@@ -111,6 +119,7 @@ private:
     std::uint64_t m_lastGeneration = 0; // never reset, so no two reservations share one
     std::uint64_t m_serving = 0;        // generation of the slot takeNext() gave out
     std::atomic<bool> m_accepting{false};
+    int m_wakeFd = -1;
 };
 
 } // namespace qz::com

@@ -103,13 +103,13 @@ void TcpClientTransport::keepLineUp()
 {
     const std::int64_t now = m_context.clock.nowMs();
     if (m_connected) {
-        // A peer that closed the link shows as readable with nothing to read.
-        char probe;
-        const ssize_t n = ::recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
-            dropLink();
-        else
+        // A peer that closed the link shows as readable with nothing to read. Bytes that come
+        // between requests (a reply given up on, noise) are thrown away here, as before every
+        // send, so that they do not end every idle wait at once.
+        if (discardWaiting(m_fd))
             m_schedule.connected(now);
+        else
+            dropLink();
         return;
     }
     if (m_schedule.attemptDue(now, int(m_random())))

@@ -30,6 +30,8 @@ protected:
     int sendFrame(const std::string& frame) override;
     int readSome(char* buffer, int size, int waitMs) override;
     void deviceFailureLimit() override { dropLink(); }
+    bool waitsWhenIdle() const override { return true; }
+    int idleHandle() const override { return m_connected ? m_fd : -1; }
 
 private:
     void dial();
