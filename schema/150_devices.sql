@@ -158,3 +158,15 @@ CREATE TABLE CommunicationError (
   CommunicationErrorStatus INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX CommunicationError_Date ON CommunicationError (CommunicationDate);
+
+-- What the device library stored last from each controller, written in the transaction that
+-- stores the event: the record's identity (a type-2 record's sequence number, else card, date,
+-- time, door channel and event code), so that a record the controller delivers again (its
+-- acknowledgement lost, or the program stopped between storing and acknowledging it) is
+-- acknowledged without a second row; and the IOData row of a punch whose line of the IO data
+-- export file is not written yet (0: none), written after a restart.
+CREATE TABLE DeviceEventMark (
+  DeviceNo INTEGER NOT NULL PRIMARY KEY,
+  EventKey VARCHAR(80) DEFAULT '',
+  ExportDataNo INTEGER NOT NULL DEFAULT 0
+);

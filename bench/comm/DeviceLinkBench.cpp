@@ -6,6 +6,9 @@
 //    acknowledgement) take at the least. Goal: at least 90 %.
 // 2. 64 TCP controllers polled at once, one caller thread each: no request may miss its
 //    time-out.
+// 3. Idle: 16 TCP ports with one controller each and no events, the library's poll threads
+//    asking every controller at its period; the share of one core the process (the simulated
+//    controllers included) takes over a fixed time. Goal: under 5 %.
 #include "DeviceCommander.h"
 #include "DeviceFrame.h"
 #include "Engine.h"
@@ -17,6 +20,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -177,6 +182,59 @@ int tcpBench(QSqlDatabase& db, const QString& folder)
     return 0;
 }
 
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int idleBench(QSqlDatabase& db, const QString& folder)
+{
+    constexpr int kPorts = 16;
+    constexpr int kSeconds = 20;
+    QFile ini(folder + "/QZMain.ini");
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[System]\nCommunicationTimeout=600\nCommunicationRetryCount=3\n");
+    ini.close();
+    exec(db, "DELETE FROM DeviceUnit", {});
+    exec(db, "DELETE FROM DevicePort", {});
+    std::vector<std::unique_ptr<SimLine>> lines;
+    for (int i = 1; i <= kPorts; ++i) {
+        lines.push_back(std::make_unique<SimLine>());
+        lines.back()->add(3, 1);
+        int port = 0;
+        if (!lines.back()->listenTcp(port))
+            return 1;
+        exec(db, "INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, 3, ?)",
+             {i, QStringLiteral("127.0.0.1:%1").arg(port)});
+        exec(db, "INSERT INTO DeviceUnit (DeviceNo, DeviceEnabled, DeviceID, DeviceTypeNo, DevicePortNo) VALUES (?, 1, 1, 3, ?)",
+             {i, i});
+    }
+    Engine engine(systemClock(), folder);
+    engine.setHostConnection(&db);
+    engine.openDevicePort();
+    // Every link up and the poll threads past their start-up wait (not measured).
+    for (int deviceNo = 1; deviceNo <= kPorts; ++deviceNo) {
+        std::string reply;
+        int status = 0;
+        for (int attempt = 0; attempt < 200 && status != 1; ++attempt)
+            status = engine.send(deviceNo, "AB", reply);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    const double cpuStart = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+    const double cpu = cpuSeconds() - cpuStart;
+    const double elapsed = seconds(std::chrono::steady_clock::now() - start);
+    engine.closeDevicePort();
+    std::printf("idle: %d TCP ports, one controller each polled at its period, no events: %.2f s of CPU in %.1f s, "
+                "%.1f %% of a core (goal under 5 %%)\n",
+                kPorts, cpu, elapsed, 100.0 * cpu / elapsed);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,7 +251,10 @@ int main(int argc, char** argv)
     db.setDatabaseName(dbFile);
     if (!db.open())
         return 1;
-    const int serial = serialBench(db, folder.path());
-    const int tcp = tcpBench(db, folder.path());
-    return serial || tcp;
+    // "idle" runs the idle figure alone.
+    const bool idleOnly = argc > 1 && QByteArray(argv[1]) == "idle";
+    const int serial = idleOnly ? 0 : serialBench(db, folder.path());
+    const int tcp = idleOnly ? 0 : tcpBench(db, folder.path());
+    const int idle = idleBench(db, folder.path());
+    return serial || tcp || idle;
 }

@@ -3,7 +3,17 @@
 #include <chrono>
 #include <thread>
 
+#include <poll.h>
+
 namespace qz::com {
+
+int Clock::waitForInput(pollfd* fds, int count, int)
+{
+    const int ready = ::poll(fds, nfds_t(count), 0);
+    if (ready == 0)
+        sleepMs(1);
+    return ready;
+}
 
 namespace {
 
@@ -17,6 +27,10 @@ public:
     void sleepMs(int milliseconds) override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+    int waitForInput(pollfd* fds, int count, int milliseconds) override
+    {
+        return ::poll(fds, nfds_t(count), milliseconds);
     }
 };
 

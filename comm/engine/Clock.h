@@ -3,6 +3,8 @@
 // failure counting and reconnect timings are tested without waiting.
 #include <cstdint>
 
+struct pollfd;
+
 namespace qz::com {
 
 class Clock {
@@ -12,6 +14,10 @@ public:
     virtual std::int64_t nowMs() const = 0;
     // Lets the given milliseconds pass.
     virtual void sleepMs(int milliseconds) = 0;
+    // Waits up to the given milliseconds for input on any of the descriptors (as poll() does):
+    // the number ready, 0 when the time passed. A clock other than the system's looks once and
+    // otherwise lets one millisecond pass, so that threads waiting on it move in small steps.
+    virtual int waitForInput(pollfd* fds, int count, int milliseconds);
 };
 
 // The steady clock of the system.

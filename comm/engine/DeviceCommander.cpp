@@ -56,6 +56,12 @@ int DeviceCommander::sendBody(int deviceNo, const std::optional<std::string>& bo
     return m_engine.send(deviceNo, *body, reply, timeoutMs);
 }
 
+int DeviceCommander::sendAcknowledgement(int deviceNo, const std::string& body)
+{
+    std::string reply;
+    return m_engine.send(deviceNo, body, reply, 0, false, SendMode::AtMostOnce);
+}
+
 void DeviceCommander::waitDelay()
 {
     const int delay = m_engine.delayMs();
@@ -382,11 +388,11 @@ int DeviceCommander::readEvent(int deviceNo, EventRead mode, DeliveredEvent& eve
     return readRecord(deviceNo, mode, true, event);
 }
 
-int DeviceCommander::peekEvent(int deviceNo, DeliveredEvent& event)
+int DeviceCommander::peekEvent(int deviceNo, DeliveredEvent& event, Delivery* delivery)
 {
     if (loaded(deviceNo) && familyOf(m_engine.tables().device(deviceNo).typeNo) == Family::Two)
-        return readRecord(deviceNo, EventRead::Keep, false, event);
-    return readRecord(deviceNo, EventRead::Remove, false, event);
+        return readRecord(deviceNo, EventRead::Keep, false, event, delivery);
+    return readRecord(deviceNo, EventRead::Remove, false, event, delivery);
 }
 
 int DeviceCommander::acknowledgeEvent(int deviceNo, const DeliveredEvent& event)
@@ -395,8 +401,9 @@ int DeviceCommander::acknowledgeEvent(int deviceNo, const DeliveredEvent& event)
         return 0;
     const DeviceProfile device = profile(deviceNo);
     if (familyOf(device.deviceTypeNo) == Family::Two)
-        return sendBody(deviceNo, event.sequence.size() == 7 ? "IN" + event.sequence : std::string("IB"));
-    return sendBody(deviceNo, acknowledgeEventBody(device, event.sequence));
+        return sendAcknowledgement(deviceNo, event.sequence.size() == 7 ? "IN" + event.sequence : std::string("IB"));
+    const std::optional<std::string> body = acknowledgeEventBody(device, event.sequence);
+    return body ? sendAcknowledgement(deviceNo, *body) : 0;
 }
 
 void DeviceCommander::restoreLinkEvent(int deviceNo, const DeliveredEvent& event)
@@ -408,7 +415,8 @@ void DeviceCommander::restoreLinkEvent(int deviceNo, const DeliveredEvent& event
         expected, event.event == 91 ? kLinkNewlyOffline : kLinkNewlyOnline);
 }
 
-int DeviceCommander::readRecord(int deviceNo, EventRead mode, bool acknowledge, DeliveredEvent& event)
+int DeviceCommander::readRecord(int deviceNo, EventRead mode, bool acknowledge, DeliveredEvent& event,
+                                Delivery* delivery)
 {
     if (m_engine.pollPaused() || !loaded(deviceNo))
         return 0;
@@ -422,7 +430,7 @@ int DeviceCommander::readRecord(int deviceNo, EventRead mode, bool acknowledge, 
     if (!body)
         return 0;
     std::string reply;
-    const int status = m_engine.send(deviceNo, *body, reply);
+    const int status = m_engine.send(deviceNo, *body, reply, 0, false, SendMode::Retry, delivery);
     if (status != 1)
         return status;
     const std::optional<EventRecord> record = decodeEvent(device, mode, reply);
@@ -441,7 +449,8 @@ int DeviceCommander::readRecord(int deviceNo, EventRead mode, bool acknowledge, 
         // A record peeked at stays in the device until the caller has stored it.
         if (acknowledge) {
             waitDelay();
-            sendBody(deviceNo, acknowledgeEventBody(device, record->sequence));
+            if (const std::optional<std::string> ack = acknowledgeEventBody(device, record->sequence))
+                sendAcknowledgement(deviceNo, *ack);
             // Families 1 and 3 and type 5 pause again after the acknowledgement.
             if (device.deviceTypeNo != 2)
                 waitDelay();

@@ -66,9 +66,12 @@ public:
     int readEvent(int deviceNo, device::EventRead mode, DeliveredEvent& event);
     // The oldest record of any family, read as readEvent reads it but left in the device (type 2
     // as with mode Keep); the caller acknowledges it with acknowledgeEvent once it is stored.
-    int peekEvent(int deviceNo, DeliveredEvent& event);
+    // delivery, when given, tells whether a failed read was the device's failure or the port's.
+    int peekEvent(int deviceNo, DeliveredEvent& event, Delivery* delivery = nullptr);
     // Removes a record that peekEvent delivered: "IN" + its sequence or "IB" for type 2, the
     // acknowledgement of readEvent otherwise. The status of the command; 0 when nothing was sent.
+    // An acknowledgement goes out at most once: when its outcome is lost, the record is read
+    // again rather than a second acknowledgement deleting the record after it.
     int acknowledgeEvent(int deviceNo, const DeliveredEvent& event);
     // An offline (91) or online (92) event that could not be stored: its link state goes back,
     // unless it has changed since, so that the event is delivered again at the next read.
@@ -88,11 +91,14 @@ private:
                                       int number) const;
     device::DeviceProfile profile(int deviceNo);
     int sendBody(int deviceNo, const std::optional<std::string>& body, int timeoutMs = 0);
+    // Sends an acknowledgement that deletes the oldest record: at most once.
+    int sendAcknowledgement(int deviceNo, const std::string& body);
     bool clockServed(int deviceNo);
     // A pending offline (91) or online (92) event of the device, delivered instead of a read.
     bool linkEvent(int deviceNo, DeliveredEvent& event);
     void pushEvent(int deviceNo, const DeliveredEvent& event);
-    int readRecord(int deviceNo, device::EventRead mode, bool acknowledge, DeliveredEvent& event);
+    int readRecord(int deviceNo, device::EventRead mode, bool acknowledge, DeliveredEvent& event,
+                   Delivery* delivery = nullptr);
     void waitDelay();
 
     Engine& m_engine;

@@ -38,24 +38,35 @@ void Dispatcher::pump()
         m_pump();
 }
 
-int Dispatcher::post(int deviceNo, std::string_view command, bool raw, int timeoutMs)
+Dispatcher::Placed Dispatcher::place(int deviceNo, std::string_view command, bool raw, int timeoutMs)
 {
+    Placed placed;
     if (!m_portsOpen || !deviceLoaded(deviceNo) || command.size() > kSlotTextMax)
-        return -1;
-    RequestRing* ring = m_rings(deviceNo);
-    if (!ring)
-        return -1;
-    const int slot = ring->reserve();
-    if (slot < 0)
-        return -1;
+        return placed;
+    placed.ring = m_rings(deviceNo);
+    if (!placed.ring)
+        return placed;
+    placed.reservation = placed.ring->reserveSlot();
+    if (placed.reservation.slot < 0)
+        return placed;
     Request request;
     request.deviceNo = deviceNo;
     request.raw = raw;
     request.portNo = m_tables.device(deviceNo).portNo;
     request.timeoutMs = timeoutMs;
     request.command = std::string(command);
-    ring->fill(slot, request);
-    return slot;
+    // A ring cleared between the reservation and now has handed the slot to nobody: the request
+    // counts as refused, so it may be placed again.
+    if (!placed.ring->fill(placed.reservation.slot, request, placed.reservation.generation)) {
+        placed.reservation = Reservation{};
+        placed.reservation.full = true;
+    }
+    return placed;
+}
+
+int Dispatcher::post(int deviceNo, std::string_view command, bool raw, int timeoutMs)
+{
+    return place(deviceNo, command, raw, timeoutMs).reservation.slot;
 }
 
 int Dispatcher::read(int deviceNo, int slot, std::string& reply)
@@ -71,35 +82,49 @@ int Dispatcher::read(int deviceNo, int slot, std::string& reply)
     return result.status;
 }
 
-int Dispatcher::sendAndWait(int deviceNo, std::string_view command, bool raw, int timeoutMs, std::string& reply)
+int Dispatcher::sendAndWait(int deviceNo, std::string_view command, bool raw, int timeoutMs, std::string& reply,
+                            SendMode mode, Delivery* delivery)
 {
+    if (delivery)
+        *delivery = Delivery::Served;
     if (!m_portsOpen || !deviceLoaded(deviceNo))
         return 0;
     int result = 0;
     int slot = -1;
-    std::string answer;
+    Delivery failure = Delivery::LineDown;
     const int attempts = m_retryCount;
     for (int attempt = 0; attempt < attempts && deviceLoaded(deviceNo); ++attempt) {
         result = 0;
         const std::int64_t start = m_clock.nowMs();
-        slot = post(deviceNo, command, raw, timeoutMs);
+        const Placed placed = place(deviceNo, command, raw, timeoutMs);
+        slot = placed.reservation.slot;
         if (slot < 0) {
+            failure = placed.reservation.full ? Delivery::PortBusy : Delivery::LineDown;
             m_clock.sleepMs(kRefusedMs);
             continue;
         }
+        failure = Delivery::PortBusy;
         m_clock.sleepMs(kFirstLookMs);
         pump();
         for (;;) {
             if (!deviceLoaded(deviceNo))
                 return 0;
-            result = read(deviceNo, slot, answer);
-            if (result != 0) {
+            // The ring of a device does not change while the ports are open.
+            RequestResult outcome =
+                m_portsOpen ? placed.ring->result(slot, placed.reservation.generation) : RequestResult{};
+            if (outcome.dropped) {
+                // Cleared by the transport before it was read: the outcome is unknown.
+                result = 5;
+                break;
+            }
+            if (outcome.status != 0) {
+                result = outcome.status;
                 DeviceEntry& device = m_tables.device(deviceNo);
                 device.lastStatus = result;
-                device.lastReplyLength = int(answer.size());
+                device.lastReplyLength = int(outcome.reply.size());
                 if (result > 1)
                     countFailed();
-                reply = std::move(answer);
+                reply = std::move(outcome.reply);
                 return result;
             }
             if (std::llabs(m_clock.nowMs() - start) > 4LL * timeoutMs) {
@@ -109,11 +134,15 @@ int Dispatcher::sendAndWait(int deviceNo, std::string_view command, bool raw, in
             m_clock.sleepMs(kLookMs);
             pump();
         }
+        if (mode == SendMode::AtMostOnce)
+            break;
     }
     if (result > 1)
         countFailed();
     if (slot < 0 && result == 0)
         result = 5;
+    if (delivery && result != 0)
+        *delivery = failure;
     if (deviceLoaded(deviceNo)) {
         DeviceEntry& device = m_tables.device(deviceNo);
         device.lastStatus = result;

@@ -14,6 +14,20 @@
 
 namespace qz::com {
 
+// Whether a request that ended without a reply was the device's own failure or the port's.
+enum class Delivery {
+    Served,   // the transport served the request: its status is the device's answer
+    LineDown, // no ring took it: the line or link is down, or the port has no transport
+    PortBusy, // the port was too busy: its ring was full, or cleared or still holding the request
+              // when the caller gave up
+};
+
+// How often a request may go out.
+enum class SendMode {
+    Retry,     // attempts up to the retry count while no status comes back
+    AtMostOnce // a request that may have reached the device is not sent again (acknowledgements)
+};
+
 class Dispatcher {
 public:
     // The ring serving a device in the engine's current configuration, or none.
@@ -34,13 +48,23 @@ public:
     // The status of a posted request (0 while not completed); on 1 the reply.
     int read(int deviceNo, int slot, std::string& reply);
     // Sends a request and waits for its outcome: the communication status code, the reply on 1.
-    int sendAndWait(int deviceNo, std::string_view command, bool raw, int timeoutMs, std::string& reply);
+    // A request whose slot the transport cleared ends the attempt with a time-out (5); with
+    // AtMostOnce no further attempt follows a request that was placed. delivery, when given,
+    // tells whether a failure was the device's or the port's.
+    int sendAndWait(int deviceNo, std::string_view command, bool raw, int timeoutMs, std::string& reply,
+                    SendMode mode = SendMode::Retry, Delivery* delivery = nullptr);
 
     // Requests that ended with a status above 1.
     double failedRequests() const { return m_failed; }
     void resetFailedRequests() { m_failed = 0; }
 
 private:
+    // A placed request: its ring, slot and generation; slot -1 when it was not placed.
+    struct Placed {
+        RequestRing* ring = nullptr;
+        Reservation reservation;
+    };
+    Placed place(int deviceNo, std::string_view command, bool raw, int timeoutMs);
     bool deviceLoaded(int deviceNo) const;
     void countFailed();
     void pump();

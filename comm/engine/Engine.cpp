@@ -415,9 +415,11 @@ const TcpServerTransport* Engine::serverTransport() const
     return static_cast<const TcpServerTransport*>(m_server.get());
 }
 
-int Engine::send(int deviceNo, const std::string& command, std::string& reply, int timeoutMs, bool raw)
+int Engine::send(int deviceNo, const std::string& command, std::string& reply, int timeoutMs, bool raw, SendMode mode,
+                 Delivery* delivery)
 {
-    return m_dispatcher.sendAndWait(deviceNo, command, raw, timeoutMs > 0 ? timeoutMs : m_timeoutMs.load(), reply);
+    return m_dispatcher.sendAndWait(deviceNo, command, raw, timeoutMs > 0 ? timeoutMs : m_timeoutMs.load(), reply, mode,
+                                    delivery);
 }
 
 // ---- Event collection ----------------------------------------------------------------------
@@ -481,6 +483,9 @@ void Engine::startEventCollection()
         if (!programIni.isEmpty() && QFileInfo::exists(programIni))
             settings.programIni = programIni;
         settings.programFolder = m_programFolder;
+        for (int deviceNo = 1; deviceNo <= m_tables.deviceCount; ++deviceNo)
+            if (m_tables.device(deviceNo).portNo >= 0)
+                settings.devices << deviceNo;
         m_eventWorker = std::make_unique<EventStoreWorker>(
             std::move(settings), [this](const std::vector<CollectedEvent>&, const StoreOutcome& outcome,
                                         const QStringList& exportNotices) { afterStore(outcome, exportNotices); });

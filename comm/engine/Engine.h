@@ -160,7 +160,8 @@ public:
     Clock& clock() { return m_clock; }
 
     // Sends a command to a device with a time-out of its own (0: the CommunicationTimeout).
-    int send(int deviceNo, const std::string& command, std::string& reply, int timeoutMs = 0, bool raw = false);
+    int send(int deviceNo, const std::string& command, std::string& reply, int timeoutMs = 0, bool raw = false,
+             SendMode mode = SendMode::Retry, Delivery* delivery = nullptr);
 
 private:
     void readSettings();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace qz::com {
@@ -25,7 +26,7 @@ constexpr int kTimeoutPauseMs = 300; // after a poll that timed out
 constexpr int kSlowPollPauseMs = 100;
 constexpr int kOfflineTurnMs = 10;
 constexpr int kTurnMs = 1;
-constexpr int kWaitSliceMs = 50; // a stop ends a wait within this
+constexpr int kWaitSliceMs = 50; // on another clock than the system's, a stop ends a wait within this
 constexpr std::size_t kHolderReplyMax = 127;
 
 } // namespace
@@ -54,7 +55,7 @@ public:
 
 private:
     void execute();
-    int pollOnce();
+    int pollOnce(Delivery& delivery);
     // Lets the milliseconds pass on the poll clock; false when the threads are being stopped.
     bool pause(int milliseconds);
     bool stopping() const { return m_owner.m_stop; }
@@ -76,6 +77,11 @@ private:
 bool PollThreads::TDeviceInoutDataThread::pause(int milliseconds)
 {
     Clock& clock = m_owner.m_engine.pollClock();
+    if (&clock == &systemClock()) {
+        // One wait, which a stop ends, rather than a wake-up every slice.
+        std::unique_lock lock(m_owner.m_stopMutex);
+        return !m_owner.m_stopped.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping(); });
+    }
     const std::int64_t until = clock.nowMs() + milliseconds;
     for (;;) {
         if (stopping())
@@ -114,8 +120,12 @@ void PollThreads::TDeviceInoutDataThread::execute()
             startupMs = kRestartMs;
             startingUp = true;
         } else if (m_failures < kAllowedFailures) {
-            const int status = pollOnce();
-            if (status > 1) {
+            Delivery delivery = Delivery::Served;
+            const int status = pollOnce(delivery);
+            if (status > 1 && delivery == Delivery::PortBusy) {
+                // The port could not ask the controller (other controllers kept it busy): not a
+                // failure of this controller, which is polled again after the period.
+            } else if (status > 1) {
                 ++m_failures;
                 lastFailure = clock.nowMs();
                 m_version = 0;
@@ -128,7 +138,9 @@ void PollThreads::TDeviceInoutDataThread::execute()
             if (status != 1) {
                 // A poll that read an event is followed at once by the next.
                 const std::int64_t took = clock.nowMs() - t0;
-                const int wait = status == 5 ? kTimeoutPauseMs : took < period ? int(period - took) : kSlowPollPauseMs;
+                const int wait = status == 5 && delivery != Delivery::PortBusy ? kTimeoutPauseMs
+                    : took < period                                            ? int(period - took)
+                                                                               : kSlowPollPauseMs;
                 if (!pause(wait))
                     return;
             }
@@ -148,7 +160,7 @@ void PollThreads::TDeviceInoutDataThread::execute()
     }
 }
 
-int PollThreads::TDeviceInoutDataThread::pollOnce()
+int PollThreads::TDeviceInoutDataThread::pollOnce(Delivery& delivery)
 {
     Engine& engine = m_owner.m_engine;
     if (m_deviceTypeNo == 31) {
@@ -158,7 +170,7 @@ int PollThreads::TDeviceInoutDataThread::pollOnce()
             std::string reply;
             m_a2Status = engine.send(m_deviceNo, "A2", reply);
         }
-        const int status = m_owner.storeDeviceEvent(m_deviceNo, 31);
+        const int status = m_owner.storeDeviceEvent(m_deviceNo, 31, &delivery);
         return status == 5 ? 1 : status; // a silent type-31 controller never counts as failing
     }
     if (m_deviceTypeNo == 2 && m_version == 0) {
@@ -167,7 +179,7 @@ int PollThreads::TDeviceInoutDataThread::pollOnce()
     }
     if (stopping())
         return 0;
-    return m_owner.storeDeviceEvent(m_deviceNo, m_deviceTypeNo);
+    return m_owner.storeDeviceEvent(m_deviceNo, m_deviceTypeNo, &delivery);
 }
 
 PollThreads::PollThreads(Engine& engine, EventStoreWorker* worker)
@@ -207,7 +219,11 @@ void PollThreads::start()
 
 void PollThreads::stop()
 {
-    m_stop = true;
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stop = true;
+    }
+    m_stopped.notify_all();
     for (auto& thread : m_threads)
         thread->join();
     m_threads.clear();
@@ -223,18 +239,19 @@ void PollThreads::wakePortPoller(int portNo)
     }
 }
 
-int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo)
+int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* delivery)
 {
     if (m_stop || m_engine.pollPaused() || !m_worker)
         return 0;
     DeliveredEvent delivered;
-    const int status = m_commander.peekEvent(deviceNo, delivered);
+    const int status = m_commander.peekEvent(deviceNo, delivered, delivery);
     if (status != 1 || m_stop)
         return status;
 
     CollectedEvent event;
     event.deviceNo = deviceNo;
     event.deviceTypeNo = deviceTypeNo;
+    event.linkEvent = delivered.fromLinkState;
     device::EventRecord& record = event.record;
     record.door = delivered.door;
     record.card = std::uint32_t(delivered.card);

@@ -6,14 +6,17 @@
 // not take comes again at the next poll.
 //
 // After three failed polls in a row a thread stops polling and marks its controller newly
-// offline; it polls again after a wait that grows from 30 s by 5 s up to 180 s (a transport
+// offline; only the controller's own failures count (a poll that its busy port could not make
+// is simply made again at the next period); it polls again after a wait that grows from 30 s by 5 s up to 180 s (a transport
 // that finds the port working again shortens it). Every wait reads the engine's poll clock and
 // ends early when the threads are stopped.
 #include "Clock.h"
 #include "DeviceCommander.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -44,8 +47,9 @@ public:
 
     // Reads the controller's oldest event and stores it: 1 an event was read and stored; 0 no
     // event, polling paused, no database, or the event could not be stored (it stays in the
-    // controller); 2..6 the communication failed.
-    int storeDeviceEvent(int deviceNo, int deviceTypeNo);
+    // controller); 2..6 the communication failed, and delivery tells whether the controller
+    // failed or its port was too busy to ask it.
+    int storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* delivery = nullptr);
 
 private:
     class TDeviceInoutDataThread;
@@ -54,6 +58,9 @@ private:
     EventStoreWorker* m_worker;
     DeviceCommander m_commander;
     std::atomic<bool> m_stop{false};
+    // On the system clock the threads' waits end at once when they are stopped.
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopped;
     std::vector<std::unique_ptr<TDeviceInoutDataThread>> m_threads; // in DeviceNo order
 };
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace qz::com {
 
 namespace {
@@ -16,6 +19,39 @@ int nextIndex(int index)
 }
 
 } // namespace
+
+RequestRing::RequestRing()
+    : m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+}
+
+RequestRing::~RequestRing()
+{
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void RequestRing::wake()
+{
+    // A write that fails leaves the counter full: the wake is pending all the same.
+    const std::uint64_t one = 1;
+    if (m_wakeFd >= 0 && ::write(m_wakeFd, &one, sizeof one) < 0)
+        return;
+}
+
+void RequestRing::takeWake()
+{
+    // Nothing to read (EAGAIN) simply means no wake was pending.
+    std::uint64_t count = 0;
+    if (m_wakeFd >= 0 && ::read(m_wakeFd, &count, sizeof count) < 0)
+        return;
+}
+
+bool RequestRing::hasWork() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_write >= 0 && m_slots[m_read].deviceNo != 0;
+}
 
 int RequestRing::backlogLocked() const
 {
@@ -31,21 +67,36 @@ int RequestRing::backlog() const
     return backlogLocked();
 }
 
-int RequestRing::reserve()
+Reservation RequestRing::reserveSlot()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_accepting || backlogLocked() >= kRingBacklogLimit)
-        return -1;
+    Reservation reservation;
+    if (!m_accepting)
+        return reservation;
+    if (backlogLocked() >= kRingBacklogLimit) {
+        reservation.full = true;
+        return reservation;
+    }
     m_write = nextIndex(m_write);
-    return m_write;
+    // Whatever the slot held belongs to a request given up long ago (or cleared): it is empty
+    // now and belongs to this reservation.
+    Slot& s = m_slots[m_write];
+    s.deviceNo = 0;
+    s.status = 0;
+    s.generation = ++m_lastGeneration;
+    reservation.slot = m_write;
+    reservation.generation = s.generation;
+    return reservation;
 }
 
-void RequestRing::fill(int slot, const Request& request)
+bool RequestRing::fill(int slot, const Request& request, std::uint64_t generation)
 {
     if (slot < 0 || slot >= kRingSlots)
-        return;
+        return false;
     std::lock_guard lock(m_mutex);
     Slot& s = m_slots[slot];
+    if (generation != 0 && s.generation != generation)
+        return false;
     s.raw = request.raw;
     s.portNo = request.portNo;
     s.timeoutMs = request.timeoutMs;
@@ -56,15 +107,21 @@ void RequestRing::fill(int slot, const Request& request)
     std::memcpy(s.command.data(), request.command.data(), s.commandLength);
     s.command[s.commandLength] = 0;
     s.deviceNo = request.deviceNo;
+    wake();
+    return true;
 }
 
-RequestResult RequestRing::result(int slot) const
+RequestResult RequestRing::result(int slot, std::uint64_t generation) const
 {
     RequestResult out;
     if (slot < 0 || slot >= kRingSlots)
         return out;
     std::lock_guard lock(m_mutex);
     const Slot& s = m_slots[slot];
+    if (generation != 0 && s.generation != generation) {
+        out.dropped = true;
+        return out;
+    }
     out.status = s.status;
     if (s.status == 1)
         out.reply.assign(s.reply.data(), s.replyLength);
@@ -86,6 +143,8 @@ std::optional<Request> RequestRing::takeNext(int portNo)
     request.portNo = s.portNo;
     request.timeoutMs = s.timeoutMs;
     request.command.assign(s.command.data(), s.commandLength);
+    request.generation = s.generation;
+    m_serving = s.generation;
     return request;
 }
 
@@ -93,6 +152,8 @@ void RequestRing::complete(int status, std::string_view reply)
 {
     std::lock_guard lock(m_mutex);
     Slot& s = m_slots[m_read];
+    if (s.generation != m_serving || s.deviceNo == 0)
+        return;
     const std::size_t length = status == 1 ? std::min(reply.size(), kSlotTextMax) : 0;
     std::memcpy(s.reply.data(), reply.data(), length);
     s.reply[length] = 0;

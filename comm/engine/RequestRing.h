@@ -4,8 +4,14 @@
 // the filled slot at its read index, serves it and completes it with a status and a reply.
 // The engine owns every ring for as long as the library is loaded, so a caller still polling
 // a slot after its transport stopped reads a slot that is merely not completed.
+//
+// Every reservation stamps its slot with a generation number of its own. The transport clears
+// the whole ring now and then (a full backlog, the hourly reset, a line opened again) and hands
+// the slots out again from 0, so a caller reads its slot by index and generation: a slot that
+// was cleared, or taken by a later request, reads as dropped, never as another request's reply.
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,28 +32,44 @@ struct Request {
     int portNo = 0;
     int timeoutMs = 0;
     std::string command;
+    std::uint64_t generation = 0; // set by the ring when the transport takes the request
 };
 
 // What a caller reads back from its slot: status 0 while the slot is not completed.
 struct RequestResult {
     int status = 0;
     std::string reply;
+    // The slot no longer holds the caller's request: it was cleared with the ring (or behind
+    // the read index) before the caller read it. Its outcome is unknown.
+    bool dropped = false;
+};
+
+// A reservation: the slot and its generation, or slot -1 when the ring refused.
+struct Reservation {
+    int slot = -1;
+    std::uint64_t generation = 0;
+    bool full = false; // refused because kRingBacklogLimit requests wait, not because the line is down
 };
 
 class RequestRing {
 public:
-    RequestRing() = default;
+    RequestRing();
+    ~RequestRing();
     RequestRing(const RequestRing&) = delete;
     RequestRing& operator=(const RequestRing&) = delete;
 
     // ---- Callers
-    // Reserves the next slot: its index, or -1 while the ring does not accept requests or
-    // holds kRingBacklogLimit of them.
-    int reserve();
-    // Fills a reserved slot; the transport sees it only once every field is written.
-    void fill(int slot, const Request& request);
-    // The status of a slot and, once it is 1, its reply.
-    RequestResult result(int slot) const;
+    // Reserves the next slot, or refuses while the ring does not accept requests or holds
+    // kRingBacklogLimit of them.
+    Reservation reserveSlot();
+    // The index of reserveSlot(), -1 when refused.
+    int reserve() { return reserveSlot().slot; }
+    // Fills a reserved slot; the transport sees it only once every field is written. With a
+    // generation, false (and nothing written) when the ring was cleared since the reservation.
+    bool fill(int slot, const Request& request, std::uint64_t generation = 0);
+    // The status of a slot and, once it is 1, its reply. With a generation, a slot that no
+    // longer belongs to that reservation reads as dropped.
+    RequestResult result(int slot, std::uint64_t generation = 0) const;
 
     // ---- The transport
     // Whether the transport takes requests now (running and its line usable).
@@ -56,10 +78,18 @@ public:
     // The filled slot at the read index, when there is one. With portNo above 0 only a slot of
     // that port is taken. The slot 200 places behind is cleared, so abandoned slots go.
     std::optional<Request> takeNext(int portNo = 0);
-    // Completes the slot at the read index and moves on to the next.
+    // Completes the slot at the read index and moves on to the next; nothing happens when the
+    // slot was cleared since takeNext() gave it out.
     void complete(int status, std::string_view reply);
     // Pending requests as the reservation rule counts them.
     int backlog() const;
+    // Whether the slot at the read index is filled.
+    bool hasWork() const;
+    // A descriptor that turns readable when a request is filled or wake() is called, so that an
+    // idle transport waits on it instead of looking every millisecond; takeWake() clears it.
+    int wakeHandle() const { return m_wakeFd; }
+    void wake();
+    void takeWake();
     // Drops every request: slots emptied, write index -1, read index 0.
     void clear();
 
@@ -68,6 +98,7 @@ public:
 
 private:
     struct Slot {
+        std::uint64_t generation = 0; // 0: reserved by nobody since the last clear
         int deviceNo = 0; // 0: the slot holds no request
         bool raw = false;
         int portNo = 0;
@@ -85,7 +116,10 @@ private:
     std::array<Slot, kRingSlots> m_slots{};
     int m_write = -1;
     int m_read = 0;
+    std::uint64_t m_lastGeneration = 0; // never reset, so no two reservations share one
+    std::uint64_t m_serving = 0;        // generation of the slot takeNext() gave out
     std::atomic<bool> m_accepting{false};
+    int m_wakeFd = -1;
 };
 
 } // namespace qz::com

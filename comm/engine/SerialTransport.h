@@ -39,6 +39,7 @@ protected:
     int sendFrame(const std::string& frame) override;
     int readSome(char* buffer, int size, int waitMs) override;
     void deviceFailureLimit() override { m_usable = false; }
+    bool waitsWhenIdle() const override { return true; }
 
 private:
     bool openLine();

@@ -45,13 +45,18 @@ void TcpClientTransport::dial()
     m_schedule.attemptStarted(clock.nowMs(), int(m_random() % 30));
     dropLink();
     sockaddr_in address{};
-    if (!resolveIPv4(m_host, m_remotePort, address))
+    if (!resolveIPv4(m_host, m_remotePort, address)) {
+        dialFailed();
         return;
+    }
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        dialFailed();
         return;
+    }
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
         ::close(fd);
+        dialFailed();
         return;
     }
     // Wait for the connection, for its failure or for the attempt's time limit; a stop ends it.
@@ -66,6 +71,7 @@ void TcpClientTransport::dial()
             break;
         m_fd = fd;
         m_connected = true;
+        m_failedDials = 0;
         m_schedule.connected(clock.nowMs());
         ring().clear();
         if (m_context.portUsable)
@@ -73,6 +79,14 @@ void TcpClientTransport::dial()
         return;
     }
     ::close(fd);
+    if (!stopRequested())
+        dialFailed();
+}
+
+void TcpClientTransport::dialFailed()
+{
+    ++m_failedDials;
+    m_schedule.lost(m_context.clock.nowMs());
 }
 
 void TcpClientTransport::dropLink()
@@ -89,13 +103,13 @@ void TcpClientTransport::keepLineUp()
 {
     const std::int64_t now = m_context.clock.nowMs();
     if (m_connected) {
-        // A peer that closed the link shows as readable with nothing to read.
-        char probe;
-        const ssize_t n = ::recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
-            dropLink();
-        else
+        // A peer that closed the link shows as readable with nothing to read. Bytes that come
+        // between requests (a reply given up on, noise) are thrown away here, as before every
+        // send, so that they do not end every idle wait at once.
+        if (discardWaiting(m_fd))
             m_schedule.connected(now);
+        else
+            dropLink();
         return;
     }
     if (m_schedule.attemptDue(now, int(m_random())))

@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include <poll.h>
+
 namespace qz::com {
 
 namespace {
@@ -13,6 +15,9 @@ constexpr std::int64_t kFirstMinuteMs = 60'000;
 // Pause after a frame went out, before the reply is read.
 constexpr int kAfterSendMs = 10;
 constexpr int kReadWaitMs = 5;
+// Longest idle wait: the timed duties of a turn (the hourly reset, reopening or redialling a
+// line) need no finer step; requests, line input and stops end the wait at once.
+constexpr int kIdleWaitMs = 250;
 
 bool isModuleType(int typeNo)
 {
@@ -44,6 +49,7 @@ void Transport::requestStop()
 {
     m_stop = true;
     m_ring.setAccepting(false);
+    m_ring.wake();
 }
 
 void Transport::stop()
@@ -84,9 +90,24 @@ void Transport::run()
             m_running = true;
         }
         updateAccepting();
-        clock.sleepMs(1);
+        pauseTurn();
     }
     m_ring.setAccepting(false);
+}
+
+void Transport::pauseTurn()
+{
+    Clock& clock = m_context.clock;
+    if (!waitsWhenIdle() || m_ring.hasWork()) {
+        clock.sleepMs(1);
+        return;
+    }
+    // Cleared before the last look at the ring, so a request filled after it ends the wait.
+    m_ring.takeWake();
+    if (m_stop || m_ring.hasWork())
+        return;
+    pollfd fds[2] = {{m_ring.wakeHandle(), POLLIN, 0}, {idleHandle(), POLLIN, 0}};
+    clock.waitForInput(fds, fds[1].fd >= 0 ? 2 : 1, kIdleWaitMs);
 }
 
 void Transport::serveOne()

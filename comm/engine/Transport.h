@@ -79,6 +79,12 @@ protected:
     virtual bool eachReadStartsReply() const { return false; }
     // Whether the transport takes the next request now; requests wait in the ring meanwhile.
     virtual bool readyToServe() const { return true; }
+    // Whether the thread, with no request waiting, may wait for the next one (or for input on
+    // idleHandle(), or a stop) instead of looking every millisecond. Transports that must look
+    // at their line every turn (accepting links, taking pushed records) keep the 1-ms turn.
+    virtual bool waitsWhenIdle() const { return false; }
+    // The descriptor whose input or closing ends an idle wait; -1: none.
+    virtual int idleHandle() const { return -1; }
     // Serves one request on a usable line: its status, or -1 when a stop ended the turn. By
     // default the command goes out in the device frame and the reply is checked as the
     // device's reply kind.
@@ -95,6 +101,8 @@ private:
     void serveOne();
     int receive(device::ReplyKind kind, int typeNo, int deviceId, int timeoutMs, std::string& reply);
     void updateAccepting();
+    // The pause at the end of a turn: 1 ms, or an idle wait (waitsWhenIdle()).
+    void pauseTurn();
 
     RequestRing& m_ring;
     device::Transport m_kind;

@@ -35,18 +35,49 @@ bool storesRow(int code)
 
 } // namespace
 
+QString eventIdentity(const CollectedEvent& event)
+{
+    const qz::device::EventRecord& r = event.record;
+    if (event.linkEvent)
+        return QStringLiteral("link|%1").arg(r.event);
+    if (qz::device::familyOf(event.deviceTypeNo) == qz::device::Family::Two && r.sequence.size() == 7)
+        return QStringLiteral("seq|") + QString::fromStdString(r.sequence);
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(r.card)
+        .arg(QString::asprintf("%04d-%02d-%02d", r.year, r.month, r.day), timeText(r))
+        .arg(r.door)
+        .arg(r.event);
+}
+
 // The statements of the store, prepared once on the open connection.
 struct EventStore::Statements {
     explicit Statements(QSqlDatabase& db)
         : insertIo(db), insertDido(db), insertAlarm(db), insertCommunication(db), doorNo(db), inputNo(db), device(db),
           freeDoorNo(db), freeInputNo(db), addDoor(db), addInput(db), punchLookup(db), apbGroup(db), apbDoor(db),
-          apbCard(db), apbTargets(db)
+          apbCard(db), apbTargets(db), markRead(db), markUpdate(db), markInsert(db)
     {
     }
 
-    bool prepare(QSqlDatabase& db, QString* error)
+    bool prepare(QSqlDatabase& db, bool marks, QString* error)
     {
         const qz::SqlDialect dialect = qz::SqlDialect::of(db);
+        if (marks) {
+            const std::pair<QSqlQuery*, QString> markStatements[] = {
+                {&markRead, QStringLiteral("SELECT EventKey FROM DeviceEventMark WHERE DeviceNo = ?")},
+                {&markUpdate, QStringLiteral("UPDATE DeviceEventMark SET EventKey = ?, ExportDataNo = ? WHERE DeviceNo = ?")},
+                {&markInsert, dialect.insertOrIgnore(QStringLiteral("DeviceEventMark"),
+                                                     {QStringLiteral("EventKey"), QStringLiteral("ExportDataNo"),
+                                                      QStringLiteral("DeviceNo")},
+                                                     {QStringLiteral("DeviceNo")})},
+            };
+            for (const auto& [query, sql] : markStatements) {
+                query->setForwardOnly(true);
+                if (!query->prepare(sql)) {
+                    *error = query->lastError().text();
+                    return false;
+                }
+            }
+        }
         const std::pair<QSqlQuery*, QString> all[] = {
             {&insertIo, QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, "
                                        "No1, No2, No3, No4, ManualCard) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")},
@@ -104,6 +135,7 @@ struct EventStore::Statements {
     QSqlQuery insertIo, insertDido, insertAlarm, insertCommunication;
     QSqlQuery doorNo, inputNo, device, freeDoorNo, freeInputNo, addDoor, addInput, punchLookup;
     QSqlQuery apbGroup, apbDoor, apbCard, apbTargets;
+    QSqlQuery markRead, markUpdate, markInsert;
 };
 
 // What one attempt at a batch gathers; kept only when the attempt commits.
@@ -113,6 +145,7 @@ struct EventStore::Attempt {
     QStringList notices;
     QString userId;
     QString error;
+    int alreadyStored = 0;
 };
 
 namespace {
@@ -178,8 +211,9 @@ bool EventStore::ensureOpen(QString* error)
         }
     }
     if (!m_statements) {
+        m_marks = m_db.tables().contains(QStringLiteral("DeviceEventMark"), Qt::CaseInsensitive);
         auto statements = std::make_unique<Statements>(m_db);
-        if (!statements->prepare(m_db, error))
+        if (!statements->prepare(m_db, m_marks, error))
             return false;
         m_statements = std::move(statements);
     }
@@ -205,10 +239,20 @@ StoreOutcome EventStore::store(const std::vector<CollectedEvent>& batch)
         Attempt current;
         if (ensureOpen(&current.error) && storeOnce(batch, current)) {
             outcome.mayAcknowledge = true;
+            outcome.alreadyStored = current.alreadyStored;
             outcome.error.clear();
             outcome.punches = std::move(current.punches);
             outcome.antiPassback = std::move(current.antiPassback);
             outcome.notices = std::move(current.notices);
+            if (!m_marks && !m_marksNoticed) {
+                m_marksNoticed = true;
+                outcome.notices << QStringLiteral("The database has no table DeviceEventMark: a record a controller "
+                                                  "delivers again is stored again. Start the main program once to add it.");
+            }
+            // What was journalled as not stored is in the database now.
+            QString journalError;
+            if (!m_quarantine.forget(batch, &journalError))
+                outcome.notices << QStringLiteral("The quarantine journal cannot be rewritten: %1").arg(journalError);
             return outcome;
         }
         outcome.error = current.error;
@@ -249,15 +293,54 @@ bool EventStore::storeOnce(const std::vector<CollectedEvent>& batch, Attempt& at
     return true;
 }
 
+bool EventStore::storedBefore(const CollectedEvent& event, const QString& identity, bool* before, Attempt& attempt)
+{
+    *before = false;
+    if (!m_marks || event.linkEvent)
+        return true;
+    QVariant last;
+    if (!firstValue(m_statements->markRead, {event.deviceNo}, &last, &attempt.error))
+        return false;
+    *before = last.isValid() && last.toString() == identity;
+    return true;
+}
+
+bool EventStore::markStored(const CollectedEvent& event, const QString& identity, qint64 exportDataNo, Attempt& attempt)
+{
+    if (!m_marks || event.linkEvent)
+        return true;
+    Statements& s = *m_statements;
+    if (!run(s.markUpdate, {identity, exportDataNo, event.deviceNo}, &attempt.error))
+        return false;
+    // MariaDB counts only rows it changed; an unchanged row makes the insert below a no-op.
+    if (s.markUpdate.numRowsAffected() > 0)
+        return true;
+    return run(s.markInsert, {identity, exportDataNo, event.deviceNo}, &attempt.error);
+}
+
 bool EventStore::storeEvent(const CollectedEvent& event, Attempt& attempt)
+{
+    const QString identity = eventIdentity(event);
+    bool before = false;
+    if (!storedBefore(event, identity, &before, attempt))
+        return false;
+    if (before) {
+        ++attempt.alreadyStored;
+        return true;
+    }
+    qint64 exportDataNo = 0;
+    if (!storeRow(event, dateOf(event.record), timeText(event.record), event.record.door, &exportDataNo, attempt))
+        return false;
+    return markStored(event, identity, exportDataNo, attempt);
+}
+
+bool EventStore::storeRow(const CollectedEvent& event, const QDate& date, const QString& time, int unit,
+                          qint64* punchDataNo, Attempt& attempt)
 {
     const qz::device::EventRecord& r = event.record;
     const int code = r.event;
     Statements& s = *m_statements;
     QString* error = &attempt.error;
-    const QDate date = dateOf(r);
-    const QString time = timeText(r);
-    const int unit = r.door;
 
     if (isPunch(code)) {
         const bool type2 = qz::device::familyOf(event.deviceTypeNo) == qz::device::Family::Two;
@@ -283,7 +366,8 @@ bool EventStore::storeEvent(const CollectedEvent& event, Attempt& attempt)
         if (!run(s.insertIo,
                  {holder, double(r.card), date, time, event.deviceNo, doorNo, code, 0, 0, 0, r.reader, 0}, error))
             return false;
-        attempt.punches.push_back({event.deviceNo, doorNo, r.card, holder, code, r.reader, date, time});
+        *punchDataNo = s.insertIo.lastInsertId().toLongLong();
+        attempt.punches.push_back({event.deviceNo, doorNo, r.card, holder, code, r.reader, date, time, *punchDataNo});
         return true;
     }
     if (code >= 31 && code <= 34) {
@@ -305,6 +389,60 @@ bool EventStore::storeEvent(const CollectedEvent& event, Attempt& attempt)
     if (code == 91 || code == 92)
         return run(s.insertCommunication, {event.deviceNo, unit, attempt.userId, 0, 0, date, time, code - 90}, error);
     return true; // acknowledged only
+}
+
+std::vector<StoredPunch> EventStore::unexportedPunches(const QList<int>& devices)
+{
+    std::vector<StoredPunch> punches;
+    QString error;
+    if (!ensureOpen(&error) || !m_marks)
+        return punches;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT I.DataNo, I.DeviceNo, I.DoorNo, I.CardNo, I.HolderNo, I.IOStatus, I.No4, "
+                                   "I.IODate, I.IOTime FROM DeviceEventMark M, IOData I "
+                                   "WHERE M.ExportDataNo > 0 AND I.DataNo = M.ExportDataNo ORDER BY I.DataNo")))
+        return punches;
+    while (query.next()) {
+        StoredPunch punch;
+        punch.dataNo = query.value(0).toLongLong();
+        punch.deviceNo = query.value(1).toInt();
+        if (!devices.isEmpty() && !devices.contains(punch.deviceNo))
+            continue;
+        punch.doorNo = query.value(2).toInt();
+        punch.card = static_cast<std::uint32_t>(query.value(3).toDouble());
+        punch.holderNo = query.value(4).toString();
+        punch.code = query.value(5).toInt();
+        punch.reader = query.value(6).toInt();
+        punch.date = query.value(7).toDate();
+        punch.timeText = query.value(8).toString();
+        punches.push_back(punch);
+    }
+    return punches;
+}
+
+bool EventStore::punchesExported(const std::vector<StoredPunch>& punches, QString* error)
+{
+    if (punches.empty() || !m_marks)
+        return true;
+    if (!ensureOpen(error))
+        return false;
+    QStringList marks;
+    for (std::size_t i = 0; i < punches.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral("UPDATE DeviceEventMark SET ExportDataNo = 0 WHERE ExportDataNo IN (%1)")
+                           .arg(marks.join(QLatin1Char(','))))) {
+        *error = query.lastError().text();
+        return false;
+    }
+    for (const StoredPunch& punch : punches)
+        query.addBindValue(punch.dataNo);
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 bool EventStore::unitOf(int deviceNo, int channel, UnitKind kind, int* number, Attempt& attempt)

@@ -5,7 +5,10 @@
 // the anti-passback commands for the other controllers of a group.
 //
 // A batch of events is stored in one write transaction, and only a committed batch may be
-// acknowledged or deleted in its controllers. A batch that still fails after a few attempts is
+// acknowledged or deleted in its controllers. The same transaction remembers each controller's
+// last stored record (table DeviceEventMark), so that a record delivered again, because its
+// acknowledgement was lost or the program stopped before it, is acknowledged once more but
+// neither stored nor exported twice; a punch's pending export line is remembered there too. A batch that still fails after a few attempts is
 // written to the quarantine journal (QuarantineJournal.h) and is never acknowledged: its
 // controllers deliver the records again, and the journal shows what could not be stored.
 //
@@ -43,7 +46,15 @@ struct CollectedEvent {
     // Code 22 of a type-2 controller: the holder text the controller answered to "II" (its card
     // field is the controller's own entry number, so no card is looked up).
     QString reportedHolder;
+    // An offline (91) or online (92) event the library made from the controller's link state,
+    // not a record of the controller.
+    bool linkEvent = false;
 };
+
+// What identifies an event of a controller when it is delivered again: a type-2 record's
+// sequence number; else card, date, time, door channel and event code; for an offline or online
+// event of the link state its code.
+QString eventIdentity(const CollectedEvent& event);
 
 // A punch as it was stored, for the IO data export file.
 struct StoredPunch {
@@ -55,6 +66,7 @@ struct StoredPunch {
     int reader = 0;
     QDate date;
     QString timeText; // as stored in IOTime
+    qint64 dataNo = 0; // its IOData row
 };
 
 // An anti-passback command for another controller of the group, to be sent by the engine.
@@ -66,6 +78,8 @@ struct AntiPassbackCommand {
 struct StoreOutcome {
     // The batch is committed: its records may now be acknowledged or deleted in the controllers.
     bool mayAcknowledge = false;
+    // Records of the batch that were stored before (delivered again): acknowledged, not stored.
+    int alreadyStored = 0;
     // The batch could not be stored and was written to the quarantine journal.
     bool quarantined = false;
     std::vector<StoredPunch> punches;
@@ -99,7 +113,15 @@ public:
     QSqlDatabase& database() { return m_db; }
 
     // Stores the batch in one transaction, up to options.attempts times; see the file comment.
+    // A record that is the last one stored from its controller is not stored again.
     StoreOutcome store(const std::vector<CollectedEvent>& batch);
+
+    // Punches stored whose export line may not be written yet (the program stopped between the
+    // commit and the line), of the given controllers (all when the list is empty), in the
+    // order they were stored.
+    std::vector<StoredPunch> unexportedPunches(const QList<int>& devices);
+    // The export lines of these punches are written (or not wanted): they are no longer pending.
+    bool punchesExported(const std::vector<StoredPunch>& punches, QString* error);
 
 private:
     struct Statements;
@@ -109,14 +131,25 @@ private:
     bool ensureOpen(QString* error);
     bool storeOnce(const std::vector<CollectedEvent>& batch, Attempt& attempt);
     bool storeEvent(const CollectedEvent& event, Attempt& attempt);
+    // The event's row; punchDataNo receives the IOData row of a punch.
+    bool storeRow(const CollectedEvent& event, const QDate& date, const QString& time, int unit, qint64* punchDataNo,
+                  Attempt& attempt);
     // The number of the channel's door or input row; a channel above 0 without one gets a row
     // when its controller is known and a number is free. 1 when there is none.
     bool unitOf(int deviceNo, int channel, UnitKind kind, int* number, Attempt& attempt);
     bool firstFreeUnitNo(UnitKind kind, int* number, QString* error);
     bool antiPassback(const CollectedEvent& event, const QDate& date, Attempt& attempt);
 
+    // The controller's last stored record is this one.
+    bool storedBefore(const CollectedEvent& event, const QString& identity, bool* before, Attempt& attempt);
+    bool markStored(const CollectedEvent& event, const QString& identity, qint64 exportDataNo, Attempt& attempt);
+
     EventStoreOptions m_options;
     QString m_connectionName;
+    // Whether the database has the table of last stored records (a database the suite's start-up
+    // has not brought up to date may lack it: records delivered again are then stored again).
+    bool m_marks = false;
+    bool m_marksNoticed = false;
     QSqlDatabase m_db;
     std::unique_ptr<Statements> m_statements;
     QuarantineJournal m_quarantine;

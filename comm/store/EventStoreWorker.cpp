@@ -49,6 +49,24 @@ void EventStoreWorker::run()
     std::optional<IoDataExport> exporter;
     if (!m_settings.programIni.isEmpty())
         exporter.emplace(m_settings.programIni, m_settings.programFolder);
+    // Punches stored before the program stopped, whose lines may not have been written: each
+    // line its file does not hold yet is written now.
+    const std::vector<StoredPunch> unexported = store.unexportedPunches(m_settings.devices);
+    if (!unexported.empty()) {
+        QStringList notices;
+        for (const StoredPunch& punch : unexported) {
+            if (!exporter)
+                break;
+            const ExportResult result = exporter->exportPunch(store.database(), punch, true);
+            if (!result.notice.isEmpty() && !notices.contains(result.notice))
+                notices << result.notice;
+        }
+        QString error;
+        if (!store.punchesExported(unexported, &error))
+            notices << QStringLiteral("The export state of stored punches cannot be saved: %1").arg(error);
+        if (!notices.isEmpty() && m_handler)
+            m_handler({}, StoreOutcome{}, notices);
+    }
     for (;;) {
         std::vector<Submission> taken;
         {
@@ -88,6 +106,9 @@ void EventStoreWorker::run()
                     exportNotices << result.notice;
             }
         }
+        QString exportError;
+        if (!store.punchesExported(outcome.punches, &exportError))
+            exportNotices << QStringLiteral("The export state of stored punches cannot be saved: %1").arg(exportError);
         if (m_handler)
             m_handler(batch, outcome, exportNotices);
         for (Submission& submission : taken)

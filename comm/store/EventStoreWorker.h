@@ -27,6 +27,9 @@ public:
         QString programIni;       // empty: no export file
         QString programFolder;
         int maxBatch = 1000;      // events per transaction at most
+        // The controllers whose pending export lines this worker writes at its start (the lines
+        // of punches stored just before the program stopped); empty: every controller.
+        QList<int> devices;
         // Export lines that could not be written are tried again this often while no punch comes.
         int exportRetryMs = 5000;
     };

@@ -239,7 +239,23 @@ ExportResult IoDataExport::writePending()
     return result;
 }
 
-ExportResult IoDataExport::exportPunch(QSqlDatabase& db, const StoredPunch& punch)
+bool IoDataExport::holds(const Line& line)
+{
+    QFile file(line.file);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = line.text.toUtf8();
+    while (!file.atEnd()) {
+        QByteArray read = file.readLine();
+        while (read.endsWith('\n') || read.endsWith('\r'))
+            read.chop(1);
+        if (read == text)
+            return true;
+    }
+    return false;
+}
+
+ExportResult IoDataExport::exportPunch(QSqlDatabase& db, const StoredPunch& punch, bool unlessWritten)
 {
     // Lines kept from earlier failures go first, so the files keep the order of the punches.
     ExportResult result = writePending();
@@ -291,6 +307,10 @@ ExportResult IoDataExport::exportPunch(QSqlDatabase& db, const StoredPunch& punc
         QDir().mkpath(QFileInfo(line.file).absolutePath());
         QFile touch(line.file);
         touch.open(QIODevice::WriteOnly | QIODevice::Append);
+        return result;
+    }
+    if (unlessWritten && holds(line)) {
+        result.written = true;
         return result;
     }
     QString error;

@@ -53,8 +53,9 @@ public:
     IoDataExport(QString programIni, QString programFolder);
 
     // Writes the line of a punch just stored; db serves the look-ups of the controller, door and
-    // holder fields.
-    ExportResult exportPunch(QSqlDatabase& db, const StoredPunch& punch);
+    // holder fields. With unlessWritten, a line its file already holds is not written again (a
+    // punch whose line was pending when the program stopped).
+    ExportResult exportPunch(QSqlDatabase& db, const StoredPunch& punch, bool unlessWritten = false);
     // Writes the lines kept after a failed write; the notice tells when they could be written
     // again.
     ExportResult writePending();
@@ -77,6 +78,7 @@ private:
         QString text;
     };
     bool write(const Line& line, QString* error) const;
+    static bool holds(const Line& line);
 
     QString m_programIni;
     QString m_programFolder;

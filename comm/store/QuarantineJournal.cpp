@@ -8,15 +8,59 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 
 namespace qz::com {
 
+namespace {
+
+// A journal line's event: its controller and identity (eventIdentity()).
+QString keyOf(int deviceNo, const QString& identity)
+{
+    return QString::number(deviceNo) + QLatin1Char('|') + identity;
+}
+
+QString keyOf(const CollectedEvent& event)
+{
+    return keyOf(event.deviceNo, eventIdentity(event));
+}
+
+// The key of a line as written by append(); empty for a line that is not one.
+QString keyOfLine(const QByteArray& line)
+{
+    const QJsonObject object = QJsonDocument::fromJson(line).object();
+    if (!object.contains(QStringLiteral("deviceNo")) || !object.contains(QStringLiteral("key")))
+        return {};
+    return keyOf(object.value(QStringLiteral("deviceNo")).toInt(), object.value(QStringLiteral("key")).toString());
+}
+
+} // namespace
+
+void QuarantineJournal::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    QFile file(m_file);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    while (!file.atEnd()) {
+        const QString key = keyOfLine(file.readLine().trimmed());
+        if (!key.isEmpty())
+            m_written.insert(key);
+    }
+}
+
 bool QuarantineJournal::append(const std::vector<CollectedEvent>& batch, const QString& reason, QString* error)
 {
+    load();
     QByteArray lines;
     QStringList keys;
     const QString written = QDateTime::currentDateTime().toString(Qt::ISODate);
     for (const CollectedEvent& event : batch) {
+        const QString key = keyOf(event);
+        if (m_written.contains(key) || keys.contains(key))
+            continue;
         const qz::device::EventRecord& r = event.record;
         const QJsonObject line{
             {QStringLiteral("deviceNo"), event.deviceNo},
@@ -30,15 +74,12 @@ bool QuarantineJournal::append(const std::vector<CollectedEvent>& batch, const Q
             {QStringLiteral("sequence"), QString::fromStdString(r.sequence)},
             {QStringLiteral("reader"), r.reader},
             {QStringLiteral("reportedHolder"), event.reportedHolder},
+            {QStringLiteral("key"), eventIdentity(event)},
+            {QStringLiteral("written"), written},
+            {QStringLiteral("reason"), reason},
         };
-        QJsonObject full = line;
-        full.insert(QStringLiteral("written"), written);
-        full.insert(QStringLiteral("reason"), reason);
-        const QString key = QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact));
-        if (m_written.contains(key) || keys.contains(key))
-            continue;
         keys << key;
-        lines += QJsonDocument(full).toJson(QJsonDocument::Compact) + '\n';
+        lines += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     }
     if (lines.isEmpty())
         return true;
@@ -55,6 +96,49 @@ bool QuarantineJournal::append(const std::vector<CollectedEvent>& batch, const Q
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     for (const QString& key : keys)
         m_written.insert(key);
+    return true;
+}
+
+bool QuarantineJournal::forget(const std::vector<CollectedEvent>& stored, QString* error)
+{
+    load();
+    QSet<QString> gone;
+    for (const CollectedEvent& event : stored) {
+        const QString key = keyOf(event);
+        if (m_written.contains(key))
+            gone.insert(key);
+    }
+    if (gone.isEmpty())
+        return true;
+    QFile file(m_file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(m_file, file.errorString());
+        return false;
+    }
+    QByteArray kept;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (!gone.contains(keyOfLine(line.trimmed())))
+            kept += line;
+    }
+    file.close();
+    if (kept.isEmpty()) {
+        if (!QFile::remove(m_file)) {
+            if (error)
+                *error = QStringLiteral("%1 cannot be removed").arg(m_file);
+            return false;
+        }
+    } else {
+        QSaveFile out(m_file);
+        if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+            || out.write(kept) != kept.size() || !out.commit()) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(m_file, out.errorString());
+            return false;
+        }
+    }
+    m_written -= gone;
     return true;
 }
 

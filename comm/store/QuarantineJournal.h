@@ -5,7 +5,8 @@
 //
 // Each line names the controller, the record's fields and why the batch failed. A quarantined
 // record is never acknowledged, so its controller delivers it again at the next poll: a record
-// is written once per run, however often it fails again.
+// is written once, however often it fails again, and its line is dropped once the record is
+// stored, so the journal holds only what is still not in the database.
 #include <QSet>
 #include <QString>
 
@@ -22,9 +23,16 @@ public:
     const QString& file() const { return m_file; }
     // Appends the batch; false, with the reason in error, when the file cannot be written.
     bool append(const std::vector<CollectedEvent>& batch, const QString& reason, QString* error);
+    // Drops the lines of these events, which are stored now; false, with the reason in error,
+    // when the file cannot be rewritten.
+    bool forget(const std::vector<CollectedEvent>& stored, QString* error);
 
 private:
+    // The identities of the events the file holds, read from it the first time they are needed.
+    void load();
+
     QString m_file;
+    bool m_loaded = false;
     QSet<QString> m_written;
 };
 

@@ -5,9 +5,15 @@
 #include "Engine.h"
 #include "FakeClock.h"
 #include "LinkHealth.h"
+#include "FreePort.h"
 #include "RequestRing.h"
+#include "TcpClientTransport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -155,6 +161,69 @@ TEST_F(Dispatch, ClosingThePortsEndsAWaitingRequestWithNotDone)
     EXPECT_LT(clock.nowMs(), 1'000'200);
 }
 
+TEST_F(Dispatch, AWaiterWhoseSlotWasClearedTimesOutAndNeverTakesAnotherRequestsReply)
+{
+    // While the caller waits, the transport clears the ring and serves another controller's
+    // request from the same slot.
+    constexpr int kOther = 8;
+    tables.device(kOther).portNo = 1;
+    tables.device(kOther).typeNo = 1;
+    tables.deviceCount = kOther;
+    dispatcher.setRetryCount(1);
+    bool cleared = false;
+    clock.onSleep = [&] {
+        if (cleared)
+            return;
+        cleared = true;
+        ring.clear();
+        const int slot = ring.reserve();
+        ring.fill(slot, Request{kOther, false, 1, 600, "IA"});
+        ring.takeNext();
+        ring.complete(1, "the other controller's record");
+    };
+    std::string reply;
+    Delivery delivery = Delivery::Served;
+    EXPECT_EQ(dispatcher.sendAndWait(kDevice, "IA", false, 600, reply, SendMode::Retry, &delivery), 5);
+    EXPECT_EQ(reply, "");
+    EXPECT_EQ(delivery, Delivery::PortBusy) << "the port's doing, not the controller's";
+    EXPECT_LT(clock.nowMs(), 1'000'000 + 600) << "known at once, not after four time-outs";
+}
+
+TEST_F(Dispatch, AnAcknowledgementWhoseOutcomeWasClearedIsNotSentAgain)
+{
+    // The transport serves the request and clears the ring before the caller has read it: the
+    // controller carried it out, but the caller cannot know. A read may go out again; an
+    // acknowledgement that deletes the oldest record must not.
+    for (const SendMode mode : {SendMode::Retry, SendMode::AtMostOnce}) {
+        served.clear();
+        ring.clear();
+        clock.onSleep = [this] {
+            if (const auto request = ring.takeNext()) {
+                served.push_back(*request);
+                ring.complete(1, "");
+                ring.clear();
+            }
+        };
+        std::string reply;
+        EXPECT_EQ(dispatcher.sendAndWait(kDevice, "IB", false, 600, reply, mode), 5);
+        EXPECT_EQ(served.size(), mode == SendMode::Retry ? 3u : 1u);
+    }
+}
+
+TEST_F(Dispatch, ARefusalTellsABusyPortFromALineThatIsDown)
+{
+    std::string reply;
+    Delivery delivery = Delivery::Served;
+    for (int i = 0; i < kRingBacklogLimit + 1; ++i)
+        ring.reserve();
+    EXPECT_EQ(dispatcher.sendAndWait(kDevice, "IA", false, 600, reply, SendMode::Retry, &delivery), 5);
+    EXPECT_EQ(delivery, Delivery::PortBusy);
+    ring.clear();
+    ring.setAccepting(false);
+    EXPECT_EQ(dispatcher.sendAndWait(kDevice, "IA", false, 600, reply, SendMode::Retry, &delivery), 5);
+    EXPECT_EQ(delivery, Delivery::LineDown);
+}
+
 TEST(RequestRingTest, TheTransportTakesOnlyFilledSlotsOfItsPortAndClearsBehind)
 {
     RequestRing ring;
@@ -251,6 +320,43 @@ TEST(LinkHealthTest, RedialTimingGrowsWithTheTimeDownAndStaysBounded)
     EXPECT_FALSE(link.attemptDue(clock.nowMs(), 5));
     clock.advance(1 * kSecond);
     EXPECT_TRUE(link.attemptDue(clock.nowMs(), 5));
+}
+
+// A clock whose time passes only by sleeping, a sleep costing no real time: a transport thread
+// lives through its minutes in a moment.
+class RacingClock final : public Clock {
+public:
+    std::int64_t nowMs() const override { return m_now; }
+    void sleepMs(int milliseconds) override
+    {
+        m_now += milliseconds;
+        std::this_thread::yield();
+    }
+
+private:
+    std::atomic<std::int64_t> m_now{1'000'000};
+};
+
+TEST(TcpClientDialTest, ARefusedOrUnresolvedDialIsTriedAgainAfterAbout150Seconds)
+{
+    // Nothing listens on the port, or the host has no address: each attempt fails at once and
+    // the next follows 150 s + 0..29 s later (the link was seen a moment ago, so no back-off).
+    for (const std::string host : {"127.0.0.1", "qz-no-such-host.invalid"}) {
+        RacingClock clock;
+        EngineTables tables;
+        std::atomic<int> errorCount{5};
+        RequestRing ring;
+        TcpClientTransport transport(TransportContext{tables, errorCount, clock, {}}, ring, 1, host, qztest::freePort());
+        const std::int64_t start = clock.nowMs();
+        transport.start();
+        const auto realStart = std::chrono::steady_clock::now();
+        while (clock.nowMs() - start < 1000'000 && std::chrono::steady_clock::now() - realStart < std::chrono::seconds(60))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        transport.stop();
+        // Attempts at 0 s and then every 150..179 s: at least 6 in 1000 s (13 minutes apart: 2).
+        EXPECT_GE(transport.failedDials(), 6) << host;
+        EXPECT_LE(transport.failedDials(), 7) << host;
+    }
 }
 
 TEST(PollHoldTest, CommandsHoldThePollThreadsForFiveSecondsWithoutSuspendingThem)

@@ -1,10 +1,13 @@
 // The library's codec against the controller simulator, which frames and answers with wire
 // code of its own: every command of every family makes a round trip, spoiled replies give
 // their status, and the simulator answers on a pseudo-terminal, TCP (both directions) and UDP.
+// The program qzdevsim lists its families and starts with controllers holding punches.
 #include "DeviceCommands.h"
 #include "DeviceFrame.h"
 #include "SimLine.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -406,4 +409,96 @@ TEST(DeviceSimulatorLine, DialsATcpServerPortAndGivesItsLinkId)
     line.close();
     ::close(link);
     ::close(server);
+}
+
+namespace {
+
+// One request over a TCP link to a simulated controller of family 1 or 3, framed and checked
+// by the library's codec; the reply body, or nothing when the exchange failed.
+std::optional<std::string> ask(int fd, int type, int address, const std::string& command)
+{
+    const std::optional<std::string> frame = buildRequestFrame(type, address, command, false, Transport::TcpClient);
+    if (!frame || ::send(fd, frame->data(), frame->size(), MSG_NOSIGNAL) != ssize_t(frame->size()))
+        return std::nullopt;
+    ReplyAssembler assembler(*replyKindOf(type), Transport::TcpClient);
+    while (assembler.state() == ReplyAssembler::State::Collecting) {
+        pollfd p{fd, POLLIN, 0};
+        char buffer[256];
+        const ssize_t n = ::poll(&p, 1, 2000) == 1 ? ::recv(fd, buffer, sizeof buffer, 0) : -1;
+        if (n <= 0)
+            return std::nullopt;
+        assembler.add(std::string_view(buffer, std::size_t(n)));
+    }
+    const ReplyCheck check = checkReply(*replyKindOf(type), Transport::TcpClient, type, address, assembler.reply());
+    return check.status == kStatusOk ? std::optional(check.body) : std::nullopt;
+}
+
+} // namespace
+
+TEST(DeviceSimulatorProgram, ListsItsFamiliesAndStartsWithControllersHoldingPunches)
+{
+    QProcess list;
+    list.start(QStringLiteral(QZ_DEVSIM_PROGRAM), {QStringLiteral("--list-families")});
+    ASSERT_TRUE(list.waitForFinished(10000));
+    EXPECT_EQ(list.exitCode(), 0);
+    const QString families = QString::fromUtf8(list.readAllStandardOutput());
+    for (const char* family : {"family 1", "family 2", "family 3", "type 5", "type 31", "modules"})
+        EXPECT_TRUE(families.contains(QLatin1String(family))) << family << "\n" << families.toStdString();
+
+    // Controller 3:1 holds three punches by the cards of a list in turn; controller 1:2 the
+    // records of a file (a comment and a blank line in it).
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("events.txt"));
+    {
+        QFile records(file);
+        ASSERT_TRUE(records.open(QIODevice::WriteOnly));
+        records.write(("# family 1 records\n" + qz::devsim::family1Record(kWhen, 4321, 11) + "\n\n"
+                       + qz::devsim::family1Record(kWhen, 4322, 12) + "\n")
+                          .c_str());
+    }
+    QProcess sim;
+    sim.start(QStringLiteral(QZ_DEVSIM_PROGRAM),
+              {QStringLiteral("--device"), QStringLiteral("3:1"), QStringLiteral("--device"), QStringLiteral("1:2"),
+               QStringLiteral("--events"), QStringLiteral("1:3:12345,777"), QStringLiteral("--events-file"),
+               QStringLiteral("2:") + file, QStringLiteral("--tcp-listen"), QStringLiteral("0")});
+    int port = 0;
+    QString shown;
+    while (port == 0 && sim.waitForReadyRead(10000)) {
+        shown += QString::fromUtf8(sim.readAllStandardOutput());
+        for (const QString& text : shown.split(QLatin1Char('\n')))
+            if (text.startsWith(QStringLiteral("tcp ")))
+                port = text.mid(4).toInt();
+    }
+    ASSERT_GT(port, 0) << shown.toStdString() << sim.readAllStandardError().toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("controller 3:1 holds 3 events"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("controller 1:2 holds 2 events"))) << shown.toStdString();
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::vector<std::uint32_t> cards;
+    for (std::optional<std::string> body = ask(fd, 3, 1, "IA"); body && !body->empty(); body = ask(fd, 3, 1, "IA")) {
+        const std::optional<EventRecord> record = decodeEvent({3, 0, false}, EventRead::Remove, *body);
+        ASSERT_TRUE(record) << *body;
+        EXPECT_EQ(record->event, 11);
+        cards.push_back(record->card);
+        ASSERT_TRUE(ask(fd, 3, 1, "IB"));
+        ASSERT_LT(cards.size(), 10u);
+    }
+    EXPECT_EQ(cards, (std::vector<std::uint32_t>{12345, 777, 12345}));
+    std::vector<int> fromFile;
+    for (std::optional<std::string> body = ask(fd, 1, 2, "IA"); body && !body->empty(); body = ask(fd, 1, 2, "IA")) {
+        const std::optional<EventRecord> record = decodeEvent({1, 0, false}, EventRead::Remove, *body);
+        ASSERT_TRUE(record) << *body;
+        fromFile.push_back(int(record->card));
+        ASSERT_TRUE(ask(fd, 1, 2, "IB"));
+        ASSERT_LT(fromFile.size(), 10u);
+    }
+    EXPECT_EQ(fromFile, (std::vector<int>{4321, 4322}));
+    ::close(fd);
+    sim.terminate();
+    EXPECT_TRUE(sim.waitForFinished(10000));
 }

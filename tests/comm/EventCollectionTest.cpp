@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(qztest::recreateTemplateTables(
             db, db.connectionName() + QStringLiteral("_template"),
             {"DevicePort", "DeviceUnit", "DoorUnit", "DIUnit", "DOUnit", "CardData", "HolderData", "DepartmentData",
-             "KM490Door", "IOData", "DIDOData", "AlarmData", "CommunicationError"}));
+             "KM490Door", "IOData", "DIDOData", "AlarmData", "CommunicationError", "DeviceEventMark"}));
 #else
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QUuid::createUuid().toString());
         db.setDatabaseName(folder.path() + "QZSource.db");
@@ -119,6 +119,7 @@ protected:
             if (typeNo == 2)
                 sim.setModelText("KM-V5");
             sims[portNo * 10 + int(i) + 1] = &sim;
+            lineOf[portNo * 10 + int(i) + 1] = &line;
             exec(QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceEnabled, DeviceID, DeviceTypeNo, "
                                 "DevicePortNo) VALUES (?, ?, 1, ?, ?, ?)"),
                  {portNo * 10 + int(i) + 1, QStringLiteral("C%1").arg(portNo * 10 + int(i) + 1), address, typeNo, portNo});
@@ -132,14 +133,13 @@ protected:
         exec(QStringLiteral("INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, ?, ?)"),
              {portNo, portType,
               port < 0 ? QStringLiteral("127.0.0.1#%1").arg(40 + portNo) : QStringLiteral("127.0.0.1:%1").arg(port)});
-        lineOf[portNo * 10] = &line;
         return line;
     }
 
     template <typename F>
     auto withSim(int deviceNo, F f)
     {
-        std::lock_guard lock(lineOf[deviceNo / 10 * 10]->mutex());
+        std::lock_guard lock(lineOf[deviceNo]->mutex());
         return f(*sims[deviceNo]);
     }
     std::size_t eventsLeft(int deviceNo)
@@ -245,8 +245,57 @@ TEST_F(EventCollection, PunchesFromSimulatedControllersReachIODataAndTheExportFi
     });
 }
 
+TEST_F(EventCollection, ManyControllersOnOnePortStoreEveryEventOnceUnderItsOwnController)
+{
+    // Sixteen poll threads share one ring: its backlog fills and the transport clears it while
+    // callers wait on their slots. Each card number names its controller.
+    constexpr int kControllers = 16;
+    constexpr int kEvents = 12;
+    std::vector<std::pair<int, int>> devices;
+    for (int i = 0; i < kControllers; ++i)
+        devices.emplace_back(3, i + 1);
+    addLine(3, 3, devices);
+    for (int deviceNo = 31; deviceNo < 31 + kControllers; ++deviceNo)
+        for (int k = 0; k < kEvents; ++k)
+            withSim(deviceNo, [&](SimController& sim) {
+                sim.addEvent(qz::devsim::family3Record(1, at(k), std::uint32_t(deviceNo * 1000 + k), 11, 0));
+            });
+    open();
+    const auto left = [&] {
+        std::size_t total = 0;
+        for (int deviceNo = 31; deviceNo < 31 + kControllers; ++deviceNo)
+            total += eventsLeft(deviceNo);
+        return total;
+    };
+    runUntil([&] { return left() == 0; }, 600000);
+    run(1000);
+
+    std::map<std::string, int> stored;
+    std::vector<std::string> misfiled;
+    for (const std::string& row : rows(QStringLiteral("SELECT DeviceNo, CardNo FROM IOData"))) {
+        const QStringList fields = QString::fromStdString(row).split(QLatin1Char('|'));
+        const qint64 card = qint64(fields.at(1).toDouble());
+        ++stored[std::to_string(card)];
+        if (card / 1000 != fields.at(0).toInt())
+            misfiled.push_back(row);
+    }
+    std::vector<std::string> notOnce;
+    for (int deviceNo = 31; deviceNo < 31 + kControllers; ++deviceNo)
+        for (int k = 0; k < kEvents; ++k) {
+            const std::string card = std::to_string(deviceNo * 1000 + k);
+            if (stored[card] != 1)
+                notOnce.push_back(card + " stored " + std::to_string(stored[card]) + " times");
+        }
+    EXPECT_EQ(misfiled, std::vector<std::string>{}) << "rows under another controller";
+    EXPECT_EQ(notOnce, std::vector<std::string>{});
+}
+
 #ifndef QZ_TEST_MARIADB
 // The rest holds whatever the database: the waits and links, and faults made with SQLite triggers.
+
+// The line's own failure counting (which would take a controller that fails long enough
+// offline, or close the line) is kept out of these tests.
+const QByteArray kLineNeverGivesUp = "CommunicationErrorCount=9999\n";
 
 TEST_F(EventCollection, AControllerThatGoesSilentIsLoggedOfflineAndOnlineAgain)
 {
@@ -266,6 +315,33 @@ TEST_F(EventCollection, AControllerThatGoesSilentIsLoggedOfflineAndOnlineAgain)
     EXPECT_EQ(rows(logged), (std::vector<std::string>{"31|0|QZCOM|1", "31|0|QZCOM|2"}));
 }
 
+TEST_F(EventCollection, SilentControllersOnAPortDoNotTakeTheLiveOnesOffline)
+{
+    // Ten silent controllers keep the port busy with requests that time out; the two that answer
+    // have their polls refused or dropped now and then, which is not their failure.
+    std::vector<std::pair<int, int>> devices;
+    for (int i = 0; i < 12; ++i)
+        devices.emplace_back(3, i + 1);
+    addLine(3, 3, devices);
+    for (int deviceNo = 33; deviceNo <= 42; ++deviceNo)
+        withSim(deviceNo, [](SimController& sim) { sim.faults.silent = true; });
+    for (int k = 0; k < 4; ++k)
+        for (const int deviceNo : {31, 32})
+            withSim(deviceNo, [&](SimController& sim) {
+                sim.addEvent(qz::devsim::family3Record(1, at(k), std::uint32_t(deviceNo * 1000 + k), 11, 0));
+            });
+    open({}, kLineNeverGivesUp);
+    runUntil([&] { return eventsLeft(31) + eventsLeft(32) == 0; });
+    run(35000); // an offline record would be stored after the re-arm wait of 30 s
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData")), 8);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CommunicationError WHERE DeviceNo IN (31, 32)")), 0)
+        << "the live controllers were never offline";
+    EXPECT_GE(count(QStringLiteral("SELECT COUNT(DISTINCT DeviceNo) FROM CommunicationError WHERE "
+                                   "CommunicationErrorStatus = 1")),
+              10)
+        << "the silent ones are";
+}
+
 TEST_F(EventCollection, AnOfflineRecordTheDatabaseRefusedIsLoggedOnceItTakesRowsAgain)
 {
     addLine(3, 3, {{3, 3}});
@@ -283,10 +359,6 @@ TEST_F(EventCollection, AnOfflineRecordTheDatabaseRefusedIsLoggedOnceItTakesRows
     run(40000); // the controller stays silent: more re-arms
     EXPECT_EQ(rows(logged), (std::vector<std::string>{"31|0|QZCOM|1"}));
 }
-
-// The line's own failure counting (which would take a controller that fails long enough
-// offline, or close the line) is kept out of these tests.
-const QByteArray kLineNeverGivesUp = "CommunicationErrorCount=9999\n";
 
 TEST_F(EventCollection, AControllerThatStaysOfflineIsRetriedAfterWaitsGrowingBy5sUpTo180s)
 {

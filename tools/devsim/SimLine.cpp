@@ -96,6 +96,9 @@ bool SimLine::openPty(std::string& devicePath)
     ::cfmakeraw(&settings);
     ::tcsetattr(master, TCSANOW, &settings);
     devicePath = ::ptsname(master);
+    // The line keeps its terminal side open itself, so that a program closing and opening the
+    // serial port again (or killed and started again) finds the controllers still answering.
+    m_ptyKeeper = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     return start(master, false, false, Link::Serial, 0);
 }
 
@@ -158,6 +161,9 @@ void SimLine::close()
     ::close(m_fd);
     ::close(m_wake[0]);
     ::close(m_wake[1]);
+    if (m_ptyKeeper >= 0)
+        ::close(m_ptyKeeper);
+    m_ptyKeeper = -1;
     m_fd = -1;
 }
 

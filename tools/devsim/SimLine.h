@@ -49,6 +49,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     int m_fd = -1;
+    int m_ptyKeeper = -1; // the terminal side of a pseudo-terminal, held open
     int m_wake[2] = {-1, -1};
     std::string m_error;
 };

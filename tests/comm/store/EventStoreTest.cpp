@@ -32,7 +32,7 @@ class EventStoreTest : public qztest::TwoWorkstations {
 protected:
     EventStoreTest()
         : TwoWorkstations("devstore", {"DeviceUnit", "DoorUnit", "DIUnit", "CardData", "KM490Door", "IOData", "DIDOData",
-                                       "AlarmData", "CommunicationError"})
+                                       "AlarmData", "CommunicationError", "DeviceEventMark"})
     {
     }
 
@@ -400,6 +400,71 @@ TEST_F(EventStoreTest, ABatchAfterALostConnectionIsStoredOnANewOne)
 }
 #endif
 
+// A record its controller delivers again (its acknowledgement lost, or the program stopped
+// between storing and acknowledging it) is acknowledged without a second row or export line.
+TEST_F(EventStoreTest, ARecordDeliveredAgainIsAcknowledgedButNotStoredTwice)
+{
+    CollectedEvent sequenced = event(6, 2, 11, 1, 12345);
+    sequenced.record.sequence = "S000001";
+    CollectedEvent nextSequence = sequenced; // the same fields, yet another record
+    nextSequence.record.sequence = "S000002";
+    CollectedEvent alarm = event(8, 3, 40, 2);
+    CollectedEvent offline = event(9, 1, 91, 0);
+    offline.linkEvent = true; // made by the library from the link state, not read again
+    const struct {
+        const char* name;
+        CollectedEvent first;
+        CollectedEvent again;
+        int rowsAfter;
+    } cases[] = {
+        {"family 3 punch", event(5, 3, 11, 1, 12345), event(5, 3, 11, 1, 12345), 1},
+        {"family 1 punch", event(7, 1, 12, 1, 2345), event(7, 1, 12, 1, 2345), 1},
+        {"type-2 record by its sequence", sequenced, sequenced, 1},
+        {"type-2 record with a new sequence", sequenced, nextSequence, 2},
+        {"a punch on another door", event(5, 3, 11, 1, 12345), event(5, 3, 11, 2, 12345), 2},
+        {"alarm", alarm, alarm, 1},
+        {"offline event of the link state", offline, offline, 2},
+    };
+    for (const auto& c : cases) {
+        for (const char* table : {"IOData", "AlarmData", "CommunicationError", "DeviceEventMark"})
+            exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        const StoreOutcome first = store->store({c.first});
+        ASSERT_TRUE(first.mayAcknowledge) << c.name;
+        const StoreOutcome again = store->store({c.again});
+        EXPECT_TRUE(again.mayAcknowledge) << c.name << ": acknowledged as stored";
+        EXPECT_EQ(again.alreadyStored, 2 - c.rowsAfter) << c.name;
+        EXPECT_EQ(again.punches.size(), c.rowsAfter == 2 && c.first.record.event < 40 ? 1u : 0u)
+            << c.name << ": the export line is written once";
+        EXPECT_EQ(scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM IOData) + (SELECT COUNT(*) FROM AlarmData) + "
+                                        "(SELECT COUNT(*) FROM CommunicationError)"))
+                      .toInt(),
+                  c.rowsAfter)
+            << c.name;
+    }
+}
+
+// A record that could not be stored is journalled; once it is stored its line goes, and the
+// lines of the records still not stored stay.
+TEST_F(EventStoreTest, TheJournalDropsWhatIsStoredLater)
+{
+#ifdef QZ_TEST_MARIADB
+    exec(db, QStringLiteral("CREATE TRIGGER devstore_fail BEFORE INSERT ON IOData FOR EACH ROW BEGIN IF NEW.CardNo = 666 "
+                            "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disk gone'; END IF; END"));
+#else
+    exec(db, QStringLiteral("CREATE TRIGGER devstore_fail BEFORE INSERT ON IOData WHEN NEW.CardNo = 666 "
+                            "BEGIN SELECT RAISE(ABORT, 'disk gone'); END"));
+#endif
+    EXPECT_FALSE(store->store({event(5, 3, 11, 1, 12345), event(6, 3, 11, 1, 666)}).mayAcknowledge);
+    EXPECT_FALSE(store->store({event(7, 3, 12, 1, 666)}).mayAcknowledge);
+    EXPECT_EQ(journalLines(), 3);
+    EXPECT_TRUE(store->store({event(5, 3, 11, 1, 12345)}).mayAcknowledge);
+    EXPECT_EQ(journalLines(), 2);
+    QFile file(journal());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("12345")) << "the stored punch's line is gone";
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
 // A record of a day that does not exist can never be stored: it is journalled at once and not
 // acknowledged.
 TEST_F(EventStoreTest, ARecordOfAnImpossibleDayIsJournalledNotAcknowledged)
@@ -455,6 +520,39 @@ TEST_F(EventStoreTest, TheWorkerWritesAWaitingExportLineAgainWhenNoPunchComes)
     ASSERT_EQ(notices.size(), 2) << notices.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(notices.at(0).contains(QStringLiteral("cannot be written"))) << notices.at(0).toStdString();
     EXPECT_TRUE(notices.at(1).contains(QStringLiteral("written again"))) << notices.at(1).toStdString();
+}
+
+// The program stopped after a punch was committed, before its export line was written: the
+// next start writes the line, and a line written just before the stop is not written again.
+TEST_F(EventStoreTest, APunchStoredJustBeforeAStopGetsItsExportLineOnce)
+{
+    ASSERT_TRUE(store->store({event(5, 3, 11, 1, 12345)}).mayAcknowledge); // committed, no line yet
+    store.reset(); // the worker opens its own connection
+    {
+        QFile ini(folder() + QStringLiteral("QZMain.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[IODataExport]\nAutoExport=1\nExportPath=%1IOData/\n").arg(folder()).toUtf8());
+    }
+    EventStoreWorker::Settings settings;
+    settings.sourceConnection = db.connectionName();
+    settings.connectionName = QStringLiteral("devstore_worker");
+    settings.store.quarantineFile = journal();
+    settings.programIni = folder() + QStringLiteral("QZMain.ini");
+    settings.programFolder = folder();
+    const auto lines = [&] {
+        QFile exported(folder() + QStringLiteral("IOData/202403/05.txt"));
+        return exported.open(QIODevice::ReadOnly) ? int(exported.readAll().count('\n')) : 0;
+    };
+    for (int start = 0; start < 2; ++start) {
+        EventStoreWorker worker(settings, {});
+        // The controller had not heard the acknowledgement and delivers the record again.
+        EXPECT_TRUE(worker.submit({event(5, 3, 11, 1, 12345)}).get());
+        worker.stop();
+        EXPECT_EQ(lines(), 1) << "start " << start;
+        // Stopped again after the line was written, before that was noted in the database.
+        exec(db, QStringLiteral("UPDATE DeviceEventMark SET ExportDataNo = (SELECT MAX(DataNo) FROM IOData)"));
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), 1);
 }
 
 TEST_F(EventStoreTest, TheWorkerStoresWhatThePollThreadsHandInBeforeTheyAcknowledge)
