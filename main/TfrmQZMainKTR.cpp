@@ -345,6 +345,7 @@ void TfrmQZMainKTR::FormShow()
                 selectShellLanguage(this);
                 qz::LocalizeDefaults(m_conn);
                 setupShellLanguage(this);
+                SetMainCaption(); // the system's name from the start, not only after the login
                 processEvents();
                 showBackground();
                 processEvents();
@@ -531,6 +532,7 @@ void TfrmQZMainKTR::BuildProgramTree()
         entry.treeIndex = nextIndex++;
         node->setData(0, Qt::UserRole, entry.treeIndex);
     }
+    m_workFlow->fitProgramList();
     m_mnuHelp->addSeparator();
     addHelp(text(qz::GetFormString, "InstallHelp"), -3);
     addHelp(text(qz::GetFormString, "AboutHelp"), -4);

@@ -15,9 +15,14 @@
 #include <QMdiSubWindow>
 #include <QShowEvent>
 #include <QTimer>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QFontMetrics>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qzmain {
 
@@ -89,6 +94,11 @@ TfrmWorkFlow::TfrmWorkFlow(ShellContext& shell, QWidget* parent)
     m_tvProgram->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tvProgram->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tvProgram->viewport()->setCursor(Qt::PointingHandCursor);
+
+    // A caption wider than the panel scrolls instead of being cut off.
+    m_tvProgram->setTextElideMode(Qt::ElideNone);
+    m_tvProgram->header()->setStretchLastSection(false);
+    m_tvProgram->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     auto* programLayout = new QVBoxLayout(m_pnProgram);
     programLayout->setContentsMargins(0, 0, 0, 0);
@@ -367,6 +377,19 @@ bool TfrmWorkFlow::eventFilter(QObject* watched, QEvent* event)
         m_tmrState->start();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TfrmWorkFlow::fitProgramList()
+{
+    int widest = 0;
+    const QFontMetrics metrics(m_tvProgram->font());
+    for (QTreeWidgetItemIterator it(m_tvProgram); *it; ++it) {
+        const int depth = treeLevel(*it) + 1;
+        widest = std::max(widest, depth * m_tvProgram->indentation() + m_tvProgram->iconSize().width()
+                                      + metrics.horizontalAdvance((*it)->text(0)) + 16);
+    }
+    const int frame = 2 * m_tvProgram->frameWidth() + m_tvProgram->verticalScrollBar()->sizeHint().width();
+    m_pnProgram->setFixedWidth(std::max(kProgramPanelWidth, std::min(widest + frame, width() / 2)));
 }
 
 } // namespace qzmain

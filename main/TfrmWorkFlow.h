@@ -34,6 +34,9 @@ public:
     explicit TfrmWorkFlow(ShellContext& shell, QWidget* parent = nullptr);
 
     QTreeWidget* tvProgram() const { return m_tvProgram; }
+    // Widens the program panel for the longest caption of the tree (within a limit; beyond it
+    // the tree scrolls sideways), once the tree is filled.
+    void fitProgramList();
     QComboBox* cmbView() const { return m_cmbView; }
     PictureView* imgWorkFlow() const { return m_imgWorkFlow; }
 

@@ -28,6 +28,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 namespace qzsetup {
 
 namespace {
@@ -225,6 +227,12 @@ void TfrmQZSetupKTR::buildPages()
 
     g = page(&tabAccess, "tabAccess");
     edAccessPath = edit(tabAccess, "edAccessPath", 32767);
+    // A database path shows whole: the box widens for it (up to the width of a small screen).
+    connect(edAccessPath, &QLineEdit::textChanged, this, [this](const QString& path) {
+        const int wanted = edAccessPath->fontMetrics().horizontalAdvance(path) + 24;
+        edAccessPath->setMinimumWidth(std::min(wanted, 760));
+        edAccessPath->setToolTip(path);
+    });
     QPushButton* btnOpenAccess = button(tabAccess, "btnOpenAccess", QStringLiteral("..."));
     connect(btnOpenAccess, &QPushButton::clicked, this, &TfrmQZSetupKTR::btnOpenAccessClick);
     // Wide enough for a usual path, such as /home/<user>/<folder>/KELMAR.db.

@@ -398,7 +398,11 @@ void showReport(const ReportJob& job)
     }
     if (!guiAvailable())
         return;
-    auto* preview = new ReportPreview(filled);
+    // A template without a title names its preview and its PDF after its file.
+    FilledReport shown = filled;
+    if (shown.title.trimmed().isEmpty())
+        shown.title = QFileInfo(job.templateName).completeBaseName();
+    auto* preview = new ReportPreview(shown);
     openWindows().add(preview);
     qz::records::presentWindow(preview);
 }

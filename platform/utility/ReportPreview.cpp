@@ -71,7 +71,8 @@ ReportPreview::ReportPreview(const FilledReport& report, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmReportPreview"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(report.title.isEmpty() ? QStringLiteral("Report Preview") : report.title);
+    m_name = report.title.isEmpty() ? QStringLiteral("Report Preview") : report.title;
+    setWindowTitle(m_name);
     m_pageLabel->setObjectName(QStringLiteral("lblPage"));
 
     auto* print = button(QStringLiteral("btnPrint"), QStringLiteral("Print"), this);
@@ -150,8 +151,11 @@ void ReportPreview::print()
 
 void ReportPreview::askAndSavePdf()
 {
-    const QString path = askSaveFile(this, QString(), windowTitle() + QStringLiteral(".pdf"),
-                                     {QStringLiteral("PDF (*.pdf)")}, QString());
+    // The report's own name, in the folder where the user saved last.
+    QString name = m_name;
+    name.replace(u'/', u'-').replace(u'\\', u'-');
+    const QString path = askSaveFile(this, QString(), proposedSavePath(name + QStringLiteral(".pdf")),
+                                     {QStringLiteral("PDF (*.pdf)")}, QStringLiteral("pdf"));
     if (!path.isEmpty())
         savePdf(path);
 }
@@ -159,8 +163,10 @@ void ReportPreview::askAndSavePdf()
 bool ReportPreview::savePdf(const QString& path)
 {
     QString error;
-    if (writeReportPdf(m_view->report(), path, &error))
+    if (writeReportPdf(m_view->report(), path, &error)) {
+        rememberSaveFolder(path);
         return true;
+    }
     const QString text = messageText(this, "ReportSaveError", QStringLiteral("The file \"%1\" cannot be saved: %2"))
                              .arg(path, error);
     showMessage(this, text, "SystemMessage", kErrorBox);

@@ -53,6 +53,7 @@ private:
     void updatePageControls();
 
     ReportPageView* m_view;
+    QString m_name; // the report's own name, proposed for its PDF
     QLabel* m_pageLabel;
     QPushButton* m_first;
     QPushButton* m_prior;

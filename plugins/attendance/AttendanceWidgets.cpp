@@ -131,10 +131,7 @@ void setMonthRange(QDateEdit* from, QDateEdit* to, int month)
 
 QString askExportFile(QWidget* parent, const QString& proposedName)
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString folder = QDir(documents).exists() ? documents : QDir::homePath();
-    return qz::askSaveFile(parent, QObject::tr("Export Excel"),
-                           QDir(folder).filePath(proposedName + QStringLiteral(".xlsx")),
+    return qz::askSaveFile(parent, QObject::tr("Export Excel"), qz::proposedSavePath(proposedName + QStringLiteral(".xlsx")),
                            {QObject::tr("Excel (*.xlsx)"), QObject::tr("All Files (*)")}, QStringLiteral("xlsx"));
 }
 

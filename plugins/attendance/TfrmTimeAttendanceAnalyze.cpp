@@ -13,6 +13,7 @@
 #include "qz/TextUtil.h"
 #include "qz/TitleWidth.h"
 #include "qz/plugin/PluginSurface.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/RecordQueries.h"
 #include "qz/records/WindowPlacement.h"
@@ -24,6 +25,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -58,8 +60,10 @@ TfrmTimeAttendanceAnalyze::TfrmTimeAttendanceAnalyze(QSqlDatabase db, int rights
         qz::SelectFormLanguage(this, kAttendanceSection);
     fillDepartmentBox(m_department, m_departmentCodes, m_db);
     m_analyzeField = qz::splitCommaText(attendanceSetting("AnalyzeField", QStringLiteral("0")));
-    const QDate today = QDate::currentDate();
-    setRange(firstOfMonth(today), lastOfMonth(today));
+    // The month the result view shows, else the current month.
+    const QDate asked = takeAnalyzeMonth();
+    const QDate month = asked.isValid() ? asked : QDate::currentDate();
+    setRange(firstOfMonth(month), lastOfMonth(month));
 }
 
 void TfrmTimeAttendanceAnalyze::buildWindow()
@@ -286,6 +290,11 @@ void TfrmTimeAttendanceAnalyze::btnAnalysisClick()
     }
     if (qz::PlaySoundOk)
         qz::PlaySoundOk();
+    if (summary.daysLeft > 0)
+        plugin::showSectionText(kAttendanceSection, messageText("AnalyzeDaysLeft")
+                                                        .arg(summary.daysLeft)
+                                                        .arg(records::dateText(summary.firstDayLeft)),
+                                64);
     if (m_manualCS->isChecked())
         openReview();
     // An open result view is left as it is; otherwise one opens at the range's first day.
@@ -311,10 +320,22 @@ void TfrmTimeAttendanceAnalyze::btnDoorSetClick()
 {
     if (m_running)
         return;
-    auto* doors = new TfrmTimeAttendanceDoorSet(m_db);
-    attendanceSurface().track(doors);
-    accept();
-    records::presentWindow(doors);
+    // The door choice opens over this window, which stays for the analysis that usually follows.
+    QDialog box(this);
+    box.setObjectName(QStringLiteral("dlgDoorSet"));
+    auto* layout = new QVBoxLayout(&box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<TfrmTimeAttendanceDoorSet> doors = new TfrmTimeAttendanceDoorSet(m_db, &box);
+    layout->addWidget(doors);
+    box.setWindowTitle(doors->windowTitle());
+    connect(doors, &QWidget::windowTitleChanged, &box, &QWidget::setWindowTitle);
+    // Its Exit closes the choice, which ends the box.
+    connect(doors, &QObject::destroyed, &box, &QDialog::accept);
+    box.resize(doors->size());
+    records::placeDialog(&box);
+    box.exec();
+    if (doors)
+        doors->close(); // closed by the box's own close box: the choice keeps its layout as at Exit
 }
 
 void TfrmTimeAttendanceAnalyze::btnCancelNewClick()

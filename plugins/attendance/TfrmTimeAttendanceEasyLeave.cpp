@@ -16,7 +16,7 @@ namespace qz::attendance {
 namespace {
 
 const QuickEntryKind kEasyLeave{{"frmTimeAttendanceEasyLeave", "Leave Input", "TimeAttendanceEasyLeaveI", "dgLeaveData",
-                                 "QZTimeAttendanceInputOfLeaveData", kAttendanceSection, "AddEditLeaveData", 64},
+                                 "QZTimeAttendanceInputOfLeaveData", kAttendanceSection, "AddEditLeaveWaitsConfirm", 64},
                                 leave::RecordKind::Leave,
                                 "dtpLeaveDate",
                                 "TimeAttendanceLeave",

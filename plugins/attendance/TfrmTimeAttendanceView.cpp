@@ -402,7 +402,10 @@ void TfrmTimeAttendanceView::btnMonthlyReportClick()
 
 void TfrmTimeAttendanceView::btnAnalyzeClick()
 {
+    // The analysis proposes the month on screen.
+    setAnalyzeMonth(m_date->date());
     attendanceSurface().run(kAnalyzeProgram);
+    setAnalyzeMonth(QDate());
     btnRefreshClick();
 }
 

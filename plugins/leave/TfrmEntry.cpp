@@ -835,6 +835,13 @@ bool EntryWindow::save()
     m_modified = false;
     if (m_mode == Mode::Add)
         setMode(Mode::View);
+    // A record saved for a day outside the listed period brings the list to its month.
+    const QDate saved = m_date->date();
+    if (saved < m_from || saved > m_to) {
+        dtpFromDate->setDate(QDate(saved.year(), saved.month(), 1));
+        dtpToDate->setDate(QDate(saved.year(), saved.month(), saved.daysInMonth()));
+        takePeriod();
+    }
     openList(written.dataNo);
     playSound(qz::PlaySoundOk);
     pgcMain->setCurrentWidget(tsView);
@@ -863,11 +870,7 @@ void EntryWindow::btnDeleteClick()
 void EntryWindow::btnExportClick()
 {
     const QString proposed = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1String(m_definition.exportFile);
-    // Proposed in the user's documents (the home folder when there is none).
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::homePath();
-    const QString file = askSaveFile(this, QString(), QDir(folder).filePath(proposed + QStringLiteral(".xlsx")),
+    const QString file = askSaveFile(this, QString(), proposedSavePath(proposed + QStringLiteral(".xlsx")),
                                      {QStringLiteral("Excel (*.xlsx)"), QStringLiteral("All Files (*)")}, QString());
     if (file.trimmed().isEmpty())
         return;

@@ -17,11 +17,13 @@
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -37,6 +39,9 @@ namespace qz::personnel {
 using records::Mode;
 
 namespace {
+
+// The birthday box's value for "no birthday".
+const QDate kNoBirthday(1900, 1, 1);
 
 records::RecordTable holderTable()
 {
@@ -129,6 +134,10 @@ void TfrmHolder::buildDataPage()
     cmbTitle = combo("lblTitle", "cmbTitle", tr("Title"));
     cmbType = combo("lblType", "cmbType", tr("Type"));
     dtBirthday = datePicker(dataPage(), "dtBirthday");
+    // A birthday nobody entered shows empty: the earliest date of the box stands for it.
+    dtBirthday->setMinimumDate(kNoBirthday);
+    dtBirthday->setSpecialValueText(QStringLiteral(" "));
+    dtBirthday->installEventFilter(this);
     dtStartDate = datePicker(dataPage(), "dtStartDate");
     dtExpiredDate = datePicker(dataPage(), "dtExpiredDate");
     labelled("lblBirthday", tr("Birthday"), dtBirthday);
@@ -315,7 +324,7 @@ void TfrmHolder::showExtra(const QSqlRecord& row)
     const QVariant birthday = dateValue(row.value(QStringLiteral("Birthday")));
     const QVariant start = dateValue(row.value(QStringLiteral("StartDate")));
     const QVariant expired = dateValue(row.value(QStringLiteral("ExpiredDate")));
-    dtBirthday->setDate(birthday.isValid() ? birthday.toDate() : today);
+    dtBirthday->setDate(birthday.isValid() ? birthday.toDate() : kNoBirthday);
     dtStartDate->setDate(start.isValid() ? start.toDate() : today);
     dtExpiredDate->setDate(expired.isValid() ? expired.toDate() : today);
     cbxExpireDate->setChecked(expired.isValid());
@@ -331,8 +340,9 @@ void TfrmHolder::clearExtra()
 {
     for (QComboBox* combo : {cmbDepartment, cmbTitle, cmbType})
         combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
-    for (QDateEdit* picker : {dtBirthday, dtStartDate, dtExpiredDate})
+    for (QDateEdit* picker : {dtStartDate, dtExpiredDate})
         picker->setDate(QDate::currentDate());
+    dtBirthday->setDate(kNoBirthday);
     setPhoto({});
 }
 
@@ -344,12 +354,25 @@ std::vector<std::pair<QString, QVariant>> TfrmHolder::extraValues() const
         {QStringLiteral("TitleNo"), numberAt(cmbTitle, m_lookups.titles)},
         {QStringLiteral("TypeNo"), numberAt(cmbType, m_lookups.types)},
         {QStringLiteral("PunchCard"), m_punchCard},
-        {QStringLiteral("Birthday"), dtBirthday->date()},
+        {QStringLiteral("Birthday"), dtBirthday->date() == kNoBirthday ? noDate : QVariant(dtBirthday->date())},
         {QStringLiteral("StartDate"), dtStartDate->date()},
         {QStringLiteral("ExpiredDate"), cbxExpireDate->isChecked() ? QVariant(dtExpiredDate->date()) : noDate},
         {QStringLiteral("Photo"), m_photo.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(m_photo)},
         {QStringLiteral("CheckMark"), 1},
     };
+}
+
+bool TfrmHolder::acceptRecord()
+{
+    // An address is a name, "@" and a domain with a dot; an empty one is allowed.
+    static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s.]+(\\.[^@\\s.]+)+$"));
+    const QString email = edEmail->text().trimmed();
+    if (email.isEmpty() || address.match(email).hasMatch())
+        return true;
+    sound(qz::PlaySoundError);
+    messageBox("InvalidEmail", 16);
+    edEmail->setFocus();
+    return false;
 }
 
 std::vector<std::pair<QString, QVariant>> TfrmHolder::insertOnlyValues() const
@@ -434,6 +457,15 @@ bool TfrmHolder::eventFilter(QObject* watched, QEvent* event)
             QDesktopServices::openUrl(mail);
         }
         return true;
+    }
+    if (watched == dtBirthday && event->type() == QEvent::KeyPress && dtBirthday->date() == kNoBirthday) {
+        // The first digit typed into the empty box starts a whole date, as in the other boxes.
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (typed.size() == 1 && typed.at(0).isDigit()) {
+            dtBirthday->setDate(QDate::currentDate());
+            if (auto* line = dtBirthday->findChild<QLineEdit*>())
+                line->selectAll();
+        }
     }
     return MasterDataWindow::eventFilter(watched, event);
 }

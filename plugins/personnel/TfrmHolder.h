@@ -30,6 +30,7 @@ protected:
     void clearExtra() override;
     std::vector<std::pair<QString, QVariant>> extraValues() const override;
     std::vector<std::pair<QString, QVariant>> insertOnlyValues() const override;
+    bool acceptRecord() override;
     void modeEntered(records::Mode mode) override;
     bool deleteRecord(const QString& key) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -86,24 +86,32 @@ bool ShiftStore::ensureDefaultShift(const QString& name)
     }
     if (count.value(0).toInt() > 0)
         return true;
+    // The general shift gets the thresholds that the same sections get in a new shift.
+    ShiftSections sections;
+    sections[0] = {QStringLiteral("08:00"), QStringLiteral("12:00"), true, true};
+    sections[1] = {QStringLiteral("13:00"), QStringLiteral("17:30"), true, true};
+    for (int k = 2; k < kSections; ++k)
+        sections[size_t(k)] = {kEmptyTime, kEmptyTime, false, false};
+    QStringList columns{QStringLiteral("ShiftNo"), QStringLiteral("ShiftName")};
+    QVariantList values{QStringLiteral("01"), name};
+    for (int k = 0; k < 2; ++k) {
+        const QString n = QString::number(k + 1);
+        const SectionThresholds t = presetThresholds(sections, k);
+        columns << QStringLiteral("StartTime") + n << QStringLiteral("EndTime") + n << QStringLiteral("StartCheck") + n
+                << QStringLiteral("EndCheck") + n << QStringLiteral("EffectiveStartTime") + n
+                << QStringLiteral("EffectiveEndTime") + n << QStringLiteral("LaterLate") + n
+                << QStringLiteral("LaterAbsent") + n << QStringLiteral("AdvanceEarly") + n
+                << QStringLiteral("AdvanceAbsent") + n;
+        values << sections[size_t(k)].start << sections[size_t(k)].end << 1 << 1 << t.effectiveStart << t.effectiveEnd
+               << t.laterLate << t.laterAbsent << t.advanceEarly << t.advanceAbsent;
+    }
+    const int total = sumSectionMinutes(sections);
+    columns << QStringLiteral("TotalTime") << QStringLiteral("FlexibleTime");
+    values << total << total;
     // Two workstations that open an empty table at once store one default shift.
-    const QStringList columns{
-        QStringLiteral("ShiftNo"), QStringLiteral("ShiftName"), QStringLiteral("StartTime1"), QStringLiteral("EndTime1"),
-        QStringLiteral("StartCheck1"), QStringLiteral("EndCheck1"), QStringLiteral("EffectiveStartTime1"),
-        QStringLiteral("EffectiveEndTime1"), QStringLiteral("LaterLate1"), QStringLiteral("LaterAbsent1"),
-        QStringLiteral("AdvanceEarly1"), QStringLiteral("AdvanceAbsent1"), QStringLiteral("StartTime2"),
-        QStringLiteral("EndTime2"), QStringLiteral("StartCheck2"), QStringLiteral("EndCheck2"),
-        QStringLiteral("EffectiveStartTime2"), QStringLiteral("EffectiveEndTime2"), QStringLiteral("LaterLate2"),
-        QStringLiteral("LaterAbsent2"), QStringLiteral("AdvanceEarly2"), QStringLiteral("AdvanceAbsent2"),
-        QStringLiteral("TotalTime"), QStringLiteral("FlexibleTime")};
     int added = 0;
     if (!exec(SqlDialect::of(m_db).insertOrIgnore(QStringLiteral("ShiftType"), columns, {QStringLiteral("ShiftNo")}),
-              {QStringLiteral("01"), name, QStringLiteral("08:00"), QStringLiteral("12:00"), 1, 1,
-               QStringLiteral("07:30"), QStringLiteral("12:30"), QStringLiteral("08:15"), QStringLiteral("08:30"),
-               QStringLiteral("11:30"), QStringLiteral("11:15"), QStringLiteral("13:00"), QStringLiteral("17:30"), 1, 1,
-               QStringLiteral("12:30"), QStringLiteral("18:00"), QStringLiteral("13:15"), QStringLiteral("13:30"),
-               QStringLiteral("17:15"), QStringLiteral("17:00"), 510, 510},
-              &added))
+              values, &added))
         return false;
     if (added > 0 && m_log)
         m_log(QStringLiteral("01"));

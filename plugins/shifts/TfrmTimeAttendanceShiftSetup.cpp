@@ -12,11 +12,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace qz::shifts {
 
@@ -103,6 +106,7 @@ TfrmTimeAttendanceShiftSetup::TfrmTimeAttendanceShiftSetup(QSqlDatabase db, int 
                 setModified();
                 showTotal();
             });
+            edit->installEventFilter(this);
             return edit;
         };
         s.startCheck = panel(QStringLiteral("pnlTypeStartCheck%1").arg(k + 1));
@@ -157,7 +161,40 @@ ShiftSections TfrmTimeAttendanceShiftSetup::typedSections() const
 
 void TfrmTimeAttendanceShiftSetup::showTotal()
 {
-    m_total->setText(QString::number(sumSectionMinutes(typedSections())));
+    // A time still being typed, or no time of day, gives no total.
+    const ShiftSections sections = typedSections();
+    const bool clock = std::all_of(sections.begin(), sections.end(), [](const SectionTimes& s) {
+        return isEmptyOrClockTime(s.start) && isEmptyOrClockTime(s.end);
+    });
+    m_total->setText(clock ? QString::number(sumSectionMinutes(sections)) : QString());
+}
+
+bool TfrmTimeAttendanceShiftSetup::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    const auto left = [event] {
+        if (event->type() != QEvent::FocusOut)
+            return false;
+        // Another window coming up (a box, a menu) does not leave the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    };
+    if (edit && left() && !m_refusingTime && mode() != records::Mode::View && !isEmptyOrClockTime(edit->text())) {
+        // As the other masked time boxes: the box keeps the focus until it holds a time of day
+        // or nothing. The refusal waits until the focus has moved, then takes it back.
+        m_refusingTime = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, edit] {
+                sound(qz::PlaySoundError);
+                messageBox("NotValidTime", 16);
+                edit->setFocus();
+                edit->selectAll();
+                m_refusingTime = false;
+            },
+            Qt::QueuedConnection);
+    }
+    return MasterDataWindow::eventFilter(watched, event);
 }
 
 void TfrmTimeAttendanceShiftSetup::showExtra(const QSqlRecord& row)

@@ -29,6 +29,8 @@ protected:
     std::vector<std::pair<QString, QVariant>> insertOnlyValues() const override;
     void modeEntered(records::Mode mode) override;
     bool deleteRecord(const QString& key) override;
+    // A time box left with a text that is no time of day refuses to be left.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct SectionControls {
@@ -47,6 +49,7 @@ private:
     QLabel* m_total = nullptr;
     // The thresholds of the sections whose times changed, when the user chose to recompute them.
     std::vector<std::pair<QString, QVariant>> m_recomputed;
+    bool m_refusingTime = false; // the refusal box of a time box is up
 };
 
 } // namespace qz::shifts

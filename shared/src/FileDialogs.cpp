@@ -1,10 +1,13 @@
 #include "qz/FileDialogs.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 
 namespace qz {
 
@@ -37,6 +40,10 @@ public:
     }
     using QFileIconProvider::icon;
 };
+
+// The folder of the last file exported, kept on the application object: the program and every
+// library it loads share it.
+constexpr char kLastSaveFolder[] = "qzLastSaveFolder";
 
 } // namespace
 
@@ -72,6 +79,24 @@ QString askSaveFile(QWidget* parent, const QString& caption, const QString& prop
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst().trimmed();
+}
+
+void rememberSaveFolder(const QString& savedFile)
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->setProperty(kLastSaveFolder, QFileInfo(savedFile).absolutePath());
+}
+
+QString proposedSavePath(const QString& fileName)
+{
+    QString folder;
+    if (const QCoreApplication* application = QCoreApplication::instance())
+        folder = application->property(kLastSaveFolder).toString();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(fileName);
 }
 
 } // namespace qz

@@ -208,6 +208,122 @@ TEST(AutomaticRecords, AnAnalysisReplacesTheUnconfirmedAutomaticRowsOfItsDays)
     }
 }
 
+// The night of 30 November ends with the punches of 1 December: November's analysis leaves it
+// open, December's completes its string. Its absence rows must follow the new string in the
+// same run, and re-analysing December's queued days must leave the tables a full analysis of
+// December leaves.
+TEST(CarriedNight, TheAbsenceRowsOfTheNightFollowTheStringTheNextMonthGivesIt)
+{
+    struct Case {
+        const char* name;
+        const char* punches;  // IOData rows
+        const char* night;    // 30 November's string after December
+        const char* absent;   // 30 November's absence rows after December
+    };
+    const Case cases[] = {
+        {"valid end", "('H1','2025-11-30','21:55:00',1,1,11), ('H1','2025-12-01','06:05:00',1,1,12)", "VVVVVV",
+         "2025-11-30||2025-11-30||VV|0"},
+        {"early end", "('H1','2025-11-30','21:55:00',1,1,11), ('H1','2025-12-01','05:30:00',1,1,12)", "EAVVEA",
+         "2025-11-30|06:00|2025-12-01|05:30:00|EA|30"},
+        {"no start punch", "('H1','2025-12-01','06:05:00',1,1,12)", "NCNCVV", "2025-11-30|22:00|NULL||NC|0"},
+    };
+    const QString input = QStringLiteral(
+        "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works');\n"
+        "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate');\n"
+        "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1);\n"
+        "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','A','D01',1);\n"
+        "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+        " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, TotalTime) VALUES"
+        " ('N1', 'Night', '22:00', '06:00', '21:00', '07:00', '22:05', '23:00', '05:55', '05:00', 1, 1, 480);\n"
+        "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day30) VALUES ('H1',2025,11,'N1');\n"
+        "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day1) VALUES ('H1',2025,12,'N1');\n");
+    const auto analyse = [](QSqlDatabase& db, int month) {
+        AnalysisRequest request;
+        request.from = QDate(2025, month, 1);
+        request.to = QDate(2025, month, request.from.daysInMonth());
+        const AnalysisSummary summary = AttendanceAnalyzer(db).analyse(request);
+        EXPECT_TRUE(summary.ok) << summary.error.toStdString();
+    };
+    const QString nightRows = QStringLiteral("SELECT ArrangeDate, ArrangeTime, IODate, IOTime, AttendNo, TotalTime"
+                                             " FROM AbsentData WHERE ArrangeDate = '2025-11-30' ORDER BY AttendNo");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qztest::EngineDatabase full, queued;
+        for (qztest::EngineDatabase* database : {&full, &queued}) {
+            ASSERT_TRUE(database->open());
+            QString error;
+            ASSERT_TRUE(qztest::runScript(database->db(),
+                                          input + "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+                                              + c.punches + ";\n",
+                                          &error))
+                << error.toStdString();
+            analyse(database->db(), 11);
+        }
+        analyse(full.db(), 12);
+        EXPECT_EQ(qztest::queryRows(full.db(), "SELECT Day30 FROM AttendResult WHERE MonthNo = 11").join(u'\n').toStdString(),
+                  c.night);
+        EXPECT_EQ(qztest::queryRows(full.db(), nightRows).join(u'\n').toStdString(), c.absent);
+
+        QString queue;
+        for (int d = 1; d <= 31; ++d)
+            queue += QStringLiteral("INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES ('H1', 2025, 12, %1);\n").arg(d);
+        ASSERT_TRUE(qztest::runScript(queued.db(), queue));
+        const QueueSummary run = AttendanceAnalyzer(queued.db()).runQueue();
+        ASSERT_TRUE(run.ok) << run.error.toStdString();
+        EXPECT_EQ(qztest::analysisTables(queued.db()).join(u'\n').toStdString(),
+                  qztest::analysisTables(full.db()).join(u'\n').toStdString());
+    }
+}
+
+// On 13 March the whole of March is analysed: the days after today get no day code, no absence
+// and no automatic leave, also where an earlier run left them; their queued rows wait until the
+// days have passed.
+TEST(DaysToCome, AreLeftUnanalysedUntilTheyHavePassed)
+{
+    qztest::EngineDatabase database;
+    ASSERT_TRUE(database.open());
+    QSqlDatabase& db = database.db();
+    ASSERT_TRUE(qztest::runScript(db, qztest::readTextFile(goldenDir() + "auto_leave/input.sql")));
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringLiteral("Day%1 = 'D2'").arg(d);
+    ASSERT_TRUE(qztest::runScript(
+        db, "UPDATE ArrangeData SET " + days.join(", ") + ";\n"
+            "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day20) VALUES ('H1', 2024, 3, 'XX'), ('H2', 2024, 3, 'XX');\n"
+            "INSERT INTO AbsentData (HolderNo, ArrangeDate, ArrangeTime, AttendNo, TotalTime) VALUES ('H1', '2024-03-20', '0', 'XX', 510);\n"
+            "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, AutoMark) VALUES"
+            " ('H1', '2024-03-20', 'SL', '08:00', '17:30', 510, 1);\n"
+            "INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES ('H1', 2024, 3, 5), ('H1', 2024, 3, 20);\n"));
+    const FixedClock clock(QDate(2024, 3, 13));
+    AttendanceAnalyzer analyzer(db, clock);
+    AnalysisRequest request;
+    request.from = QDate(2024, 3, 1);
+    request.to = QDate(2024, 3, 31);
+    const AnalysisSummary summary = analyzer.analyse(request);
+    ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+    EXPECT_EQ(summary.daysLeft, 18);
+    EXPECT_EQ(summary.firstDayLeft, QDate(2024, 3, 14));
+
+    QStringList toCome;
+    for (int d = 14; d <= 31; ++d)
+        toCome << QStringLiteral("Day%1").arg(d);
+    const QString empty = QStringList(18, QString()).join(u'|');
+    EXPECT_EQ(qztest::queryRows(db, "SELECT HolderNo, Day13, " + toCome.join(", ") + " FROM AttendResult ORDER BY HolderNo"),
+              (QStringList{"H1|XX|" + empty, "H2|XX|" + empty}));
+    EXPECT_EQ(qztest::queryRows(db, "SELECT MAX(ArrangeDate), COUNT(*) FROM AbsentData"), QStringList{"2024-03-13|27"});
+    EXPECT_EQ(qztest::queryRows(db, "SELECT MAX(LeaveDate), COUNT(*) FROM LeaveData WHERE AutoMark = 1"),
+              QStringList{"2024-03-13|26"});
+    EXPECT_EQ(qztest::queryRows(db, "SELECT DayNo FROM ReAnalyseData"), QStringList{"20"});
+
+    const QueueSummary queue = analyzer.runQueue();
+    ASSERT_TRUE(queue.ok) << queue.error.toStdString();
+    EXPECT_EQ(queue.processed, 0);
+    EXPECT_EQ(queue.waiting, 1);
+    EXPECT_EQ(qztest::queryRows(db, "SELECT DayNo FROM ReAnalyseData"), QStringList{"20"});
+    EXPECT_TRUE(analyzer.reanalyseHolderDay("H1", QDate(2024, 3, 20)).ok);
+    EXPECT_EQ(qztest::queryRows(db, "SELECT Day20 FROM AttendResult WHERE HolderNo = 'H1'"), QStringList{""});
+}
+
 // A month of absent days: the absence rows and the automatic leave go in with multi-row
 // statements, not one statement per row.
 TEST(AnalysisWrites, TheRecordsOfAMonthGoInWithAFewStatements)

@@ -250,28 +250,78 @@ TEST_F(AnalysisWindowTest, ProposedShiftChangesAreReviewedAfterTheRun)
     EXPECT_EQ(messages, QStringList({"AfterEditMustAnalyze"}));
 }
 
-TEST_F(AnalysisWindowTest, TheDoorChoiceSwitchesADoorOrEveryDoor)
+TEST_F(AnalysisWindowTest, TheDoorChoiceSwitchesADoorOrEveryDoorAndReturnsToTheAnalysis)
 {
     exec("INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate')");
     exec("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, AttendanceSelect) VALUES (1, 'Main', 1, 1), "
          "(70000, 'Store', 1, 0), (3, 'Orphan', 9, 0)");
-    runModal("ShowTimeAttendanceAnalyze", [](QWidget* form) { click(form, "btnDoorSet"); });
-    QWidget* doors = window("frmTimeAttendanceDoorSet");
-    ASSERT_NE(doors, nullptr);
-    EXPECT_EQ(checkFormStatus(), 1);
-    EXPECT_EQ(gridColumn(doors, "dbgDoorUnit", "DoorNo"), QStringList({"1", "70000"})) << "a door without device is not listed";
-    clickCell(doors, "dbgDoorUnit", 1, "DoorName");
-    EXPECT_EQ(rows("SELECT AttendanceSelect FROM DoorUnit WHERE DoorNo = 70000"), QStringList({"0"}));
-    clickCell(doors, "dbgDoorUnit", 1, "AttendanceSelect");
-    EXPECT_EQ(rows("SELECT DoorNo, AttendanceSelect FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|1", "3|0", "70000|1"}));
-    click(doors, "btnDisSelect");
-    EXPECT_EQ(rows("SELECT DoorNo, AttendanceSelect FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|0", "3|0", "70000|0"}));
-    click(doors, "btnSelectAll");
-    EXPECT_EQ(rows("SELECT DoorNo, AttendanceSelect FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|1", "3|1", "70000|1"}));
-    EXPECT_EQ(gridColumn(doors, "dbgDoorUnit", "AttendanceSelect"), QStringList({"1", "1"}));
-    closeWindow(doors);
+    bool chosen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QWidget* doors = box ? box->findChild<QWidget*>("frmTimeAttendanceDoorSet") : nullptr;
+        if (!doors)
+            return;
+        poll.stop();
+        EXPECT_EQ(gridColumn(doors, "dbgDoorUnit", "DoorNo"), QStringList({"1", "70000"})) << "a door without device is not listed";
+        clickCell(doors, "dbgDoorUnit", 1, "DoorName");
+        EXPECT_EQ(rows("SELECT AttendanceSelect FROM DoorUnit WHERE DoorNo = 70000"), QStringList({"0"}));
+        clickCell(doors, "dbgDoorUnit", 1, "AttendanceSelect");
+        EXPECT_EQ(rows("SELECT DoorNo, AttendanceSelect FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|1", "3|0", "70000|1"}));
+        click(doors, "btnDisSelect");
+        EXPECT_EQ(rows("SELECT DoorNo, AttendanceSelect FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|0", "3|0", "70000|0"}));
+        click(doors, "btnSelectAll");
+        EXPECT_EQ(rows("SELECT DoorNo, AttendanceSelect FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|1", "3|1", "70000|1"}));
+        EXPECT_EQ(gridColumn(doors, "dbgDoorUnit", "AttendanceSelect"), QStringList({"1", "1"}));
+        chosen = true;
+        click(doors, "btnExitNew");
+    });
+    runModal("ShowTimeAttendanceAnalyze", [&](QWidget* form) {
+        setDate(form, "picFrom", {2024, 3, 26}); // the user's month: 1 to 31 March
+        poll.start();
+        click(form, "btnDoorSet");
+        EXPECT_TRUE(chosen) << "the door choice opened over the analysis window";
+        // The analysis window stays as the user left it, for the run that follows.
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->findChild<QDateEdit*>("picFrom")->date(), QDate(2024, 3, 1));
+        EXPECT_EQ(form->findChild<QDateEdit*>("picTo")->date(), QDate(2024, 3, 31));
+        EXPECT_EQ(form->findChild<QWidget*>("frmTimeAttendanceDoorSet"), nullptr);
+        EXPECT_EQ(checkFormStatus(), 1);
+        click(form, "btnCancelNew");
+    });
     EXPECT_EQ(checkFormStatus(), 0);
     EXPECT_TRUE(shownMessages().isEmpty());
+}
+
+// The current month is proposed whole: the days after today are left for later, and the
+// window says so.
+TEST_F(AnalysisWindowTest, TheDaysAfterTodayAreLeftForLater)
+{
+    runScriptFile(golden("day_statuses"));
+    const QDate today = QDate::currentDate();
+    const QDate last(today.year(), today.month(), today.daysInMonth());
+    QStringList arranged;
+    for (int d = 1; d <= last.day(); ++d)
+        arranged << QStringLiteral("'D1'");
+    QStringList columns;
+    for (int d = 1; d <= last.day(); ++d)
+        columns << QStringLiteral("Day%1").arg(d);
+    exec(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, %1) VALUES ('H1', %2, %3, %4)")
+             .arg(columns.join(", ")).arg(today.year()).arg(today.month()).arg(arranged.join(", ")));
+    const qsizetype before = script->shown().size();
+    runModal("ShowTimeAttendanceAnalyze", [](QWidget* form) { click(form, "btnAnalysis"); });
+    QStringList expected;
+    if (today < last)
+        expected << QStringLiteral("%1 days after today (from %2 on) were left for later: they have no attendance yet. "
+                                   "Analyse them once they have passed.")
+                        .arg(today.daysTo(last))
+                        .arg(today.addDays(1).toString(Qt::ISODate));
+    expected << "AfterEditMustAnalyze";
+    EXPECT_EQ(shownMessages().mid(before), expected);
+    const QString date = today.toString(Qt::ISODate);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM AbsentData WHERE ArrangeDate = '%1'").arg(date)), QStringList({"1"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM AbsentData WHERE ArrangeDate > '%1'").arg(date)), QStringList({"0"}));
 }
 
 namespace {
@@ -383,8 +433,8 @@ TEST_F(ResultViewTest, AnalyzeFromTheOpenViewRunsWhileItsGridsReadOnDemand)
         if (!analysis || analysis->objectName() != QLatin1String("frmTimeAttendanceAnalyze"))
             return;
         poll.stop();
-        setDate(analysis, "picTo", {2024, 3, 31});
-        setDate(analysis, "picFrom", {2024, 3, 1});
+        EXPECT_EQ(analysis->findChild<QDateEdit*>("picFrom")->date(), QDate(2024, 3, 1)) << "the month on screen";
+        EXPECT_EQ(analysis->findChild<QDateEdit*>("picTo")->date(), QDate(2024, 3, 31));
         click(analysis, "btnAnalysis");
     });
     poll.start();

@@ -232,7 +232,7 @@ TEST_F(QuickWindowTest, ALeaveSaveAndDeleteQueueTheDayWhoseReanalysisMatchesAFul
     EXPECT_EQ(queued, full);
 
     click(form, "btnExit");
-    EXPECT_EQ(shownMessages().back(), "AddEditLeaveData");
+    EXPECT_EQ(shownMessages().back(), "AddEditLeaveWaitsConfirm") << "the leave saved here still waits for its confirmation";
     EXPECT_EQ(leftWithExit, 1);
 }
 

@@ -108,6 +108,38 @@ TEST_F(EntryWindowTest, ALeaveIsCountedAgainstTheShiftAndQueuesItsDay)
     EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList{"H1"});
 }
 
+// A month button lists its month at once, and a record saved for a day outside the listed
+// period brings the list to its month: the record just entered stays in sight.
+TEST_F(EntryWindowTest, TheListShowsTheMonthChosenAndTheRecordJustSaved)
+{
+    const QDate today = QDate::currentDate();
+    const int other = today.month() == 1 ? 2 : today.month() - 1;
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day2, Day3) VALUES ('H1', ?, ?, 'S1', 'S1')",
+         {today.year(), other});
+    const QDate first(today.year(), other, 2);
+    const QDate second(today.year(), other, 3);
+    exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime) VALUES ('H1', ?, 'SL', '08:00', '12:00', 240)",
+         {first});
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(gridColumn(form, "dgLeaveData", "HolderNo").isEmpty());
+    click(form, ("btnMonth" + QByteArray::number(other)).constData());
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "LeaveDate"), QStringList{first.toString(Qt::ISODate)}) << "listed without Start Search";
+
+    listThisMonth(form);
+    click(form, "btnAdd");
+    enterHolder(form, QStringLiteral("H1"));
+    setDate(form, "dtpLeaveDate", second);
+    choose(form, "cmbType", QStringLiteral("SL"));
+    enterTimes(form, QStringLiteral("08:00"), QStringLiteral("12:00"));
+    click(form, "btnOk");
+    EXPECT_TRUE(shownMessages().isEmpty());
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "LeaveDate"), QStringList({first.toString(Qt::ISODate), second.toString(Qt::ISODate)}));
+    auto* grid = form->findChild<QTableView*>("dgLeaveData");
+    EXPECT_EQ(grid->currentIndex().row(), 1) << "the saved record is the current one";
+    EXPECT_EQ(form->findChild<QDateEdit*>("dtpFromDate")->date(), QDate(today.year(), other, 1));
+}
+
 TEST_F(EntryWindowTest, TimesTypedAsDigitsAfterAClickIntoTheEmptyBoxesAreStoredWithTheirColons)
 {
     QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");

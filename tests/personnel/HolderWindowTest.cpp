@@ -75,6 +75,25 @@ TEST_F(PersonnelTest, AWholeDateTypedIntoTheBirthdayBoxIsSaved)
     EXPECT_EQ(rows("SELECT Birthday FROM HolderData WHERE HolderNo = 'H7'"), QStringList({"1990-05-17"}));
 }
 
+// A new holder's birthday stays empty until one is entered, and an e-mail must be an address.
+TEST_F(PersonnelTest, ANewHoldersBirthdayStaysEmptyAndTheEmailMustBeAnAddress)
+{
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    click(form, "btnAdd");
+    EXPECT_EQ(form->findChild<QDateEdit*>("dtBirthday")->text().trimmed(), "");
+    setText(form, "edNo", "H8");
+    setText(form, "edName", "Maria");
+    setText(form, "edEmail", "maria at work");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"InvalidEmail"}));
+    EXPECT_EQ(modeText(form), "Add Mode");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM HolderData WHERE HolderNo = 'H8'"), QStringList({"0"}));
+    setText(form, "edEmail", "maria@example.com");
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT Email, Birthday FROM HolderData WHERE HolderNo = 'H8'"), QStringList({"maria@example.com|NULL"}));
+}
+
 TEST_F(PersonnelTest, HolderWindowListsOnlyTheUsersDepartments)
 {
     exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'One'), ('D2', 'Two')");

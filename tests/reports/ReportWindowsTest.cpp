@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -63,6 +66,39 @@ TEST_F(ReportWindowsTest, PreviewPagesThroughTheReportAndCountsAsOpen)
     closeAndDelete(preview);
     EXPECT_EQ(utility().CheckFormStatus(), 0);
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// Save PDF proposes the report's own name (its file's when it has no title), in the folder the
+// last save dialog of the program chose.
+TEST_F(ReportWindowsTest, SavePdfProposesTheReportsNameInTheFolderSavedToLast)
+{
+    writeTemplate("Paged.frf", kPagedTemplate);
+    utility().ShowReport("Paged.frf", "SELECT Name FROM Staff ORDER BY Id");
+    QWidget* preview = topLevel("frmReportPreview");
+    ASSERT_NE(preview, nullptr);
+    QTemporaryDir exports;
+    ASSERT_TRUE(exports.isValid());
+    QStringList proposed;
+    const auto answer = [&](const QString& file) {
+        QTimer::singleShot(0, [&, file] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            proposed << QDir(dialog->directory().absolutePath()).filePath(dialog->selectedFiles().value(0).section(u'/', -1));
+            if (file.isEmpty())
+                return dialog->reject();
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        });
+    };
+    answer(QDir(exports.path()).filePath("first.pdf"));
+    preview->findChild<QPushButton*>("btnSavePdf")->click();
+    EXPECT_TRUE(QFile::exists(QDir(exports.path()).filePath("first.pdf")));
+    answer(QString());
+    preview->findChild<QPushButton*>("btnSavePdf")->click();
+    ASSERT_EQ(proposed.size(), 2);
+    EXPECT_TRUE(proposed.at(0).endsWith("/Paged.pdf")) << proposed.join(" ; ").toStdString();
+    EXPECT_EQ(proposed.at(1), QDir(exports.path()).filePath("Paged.pdf"));
+    closeAndDelete(preview);
 }
 
 TEST_F(ReportWindowsTest, DesignerEditsAndSavesTheTemplateAndReportsAFailedSave)

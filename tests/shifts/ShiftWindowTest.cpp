@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 using namespace qztest;
@@ -109,7 +111,12 @@ TEST_F(ShiftWindowTest, AnEmptyTableGetsTheGeneralShift)
     EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
     EXPECT_EQ(rows("SELECT ShiftNo, ShiftName, StartTime1, EndTime1, StartTime2, EndTime2, TotalTime, LaterLate1, "
                    "AdvanceAbsent2 FROM ShiftType"),
-              QStringList({"01|General Shift|08:00|12:00|13:00|17:30|510|08:15|17:00"}));
+              QStringList({"01|General Shift|08:00|12:00|13:00|17:30|510|08:05|17:00"}));
+    // Its thresholds are those a new shift with the same sections gets (an end punch counts up
+    // to 2 h 10 min after the end).
+    EXPECT_EQ(rows("SELECT EffectiveStartTime1, LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, EffectiveEndTime1, "
+                   "EffectiveStartTime2, LaterLate2, LaterAbsent2, AdvanceEarly2, AdvanceAbsent2, EffectiveEndTime2 FROM ShiftType"),
+              QStringList({"06:50|08:05|08:55|11:55|11:30|14:10|12:50|13:05|13:55|17:25|17:00|19:40"}));
 }
 
 TEST_F(ShiftWindowTest, ANewShiftStoresItsPresetsAndAHalfSectionIsRefused)
@@ -170,6 +177,28 @@ TEST_F(ShiftWindowTest, SectionTimesOutsideTheDayAreRefused)
     EXPECT_EQ(shownMessages().size(), 4);
     EXPECT_EQ(rows("SELECT StartTime1, EndTime1, TotalTime FROM ShiftType WHERE ShiftNo = 'D1'"),
               QStringList({"08:00|12:00|240"}));
+}
+
+// A time that is no time of day is refused as soon as the box is left, and gives no total.
+TEST_F(ShiftWindowTest, ATimeBoxLeftWithNoTimeOfDayIsRefused)
+{
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    QApplication::setActiveWindow(form->window());
+    click(form, "btnEdit");
+    auto* from = form->findChild<QLineEdit*>("edtTypeStartTime1");
+    from->setFocus();
+    setText(form, "edtTypeStartTime1", "25:99");
+    EXPECT_EQ(form->findChild<QLabel*>("labTotalTime")->text(), "") << "no total of a time that does not exist";
+    QTest::keyClick(from, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownMessages(), QStringList({"NotValidTime"})) << "refused when the box is left";
+    setText(form, "edtTypeStartTime1", "08:00");
+    EXPECT_EQ(form->findChild<QLabel*>("labTotalTime")->text(), "240");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages().size(), 1);
+    EXPECT_EQ(rows("SELECT StartTime1, TotalTime FROM ShiftType WHERE ShiftNo = 'D1'"), QStringList({"08:00|240"}));
 }
 
 TEST_F(ShiftWindowTest, AdvancedThresholdsOutsideTheDayAreRefused)

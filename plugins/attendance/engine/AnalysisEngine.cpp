@@ -283,7 +283,7 @@ void AnalysisEngine::analyzePunches()
             }
             computeWindows(m_shift, p.date);
             if (p.date.day() == 1)
-                monthStartRules(t);
+                monthStartRules(p, t);
         } else if (m_skipDay) {
             continue;
         }
@@ -507,7 +507,7 @@ void AnalysisEngine::previousDayRules(Minute t)
     m_shift = own;
 }
 
-void AnalysisEngine::monthStartRules(Minute t)
+void AnalysisEngine::monthStartRules(const PunchRow& p, Minute t)
 {
     const int own = m_shift;
     const QDate day = m_day;
@@ -551,8 +551,36 @@ void AnalysisEngine::monthStartRules(Minute t)
                 dayCode = open.isEmpty() ? kVV : open;
             }
             edited = withDayCode(edited, dayCode);
-            if (holder.hasPreviousResultRow && edited != stored)
+            if (holder.hasPreviousResultRow && edited != stored) {
                 m_previousMonth.push_back({m_holder, edited});
+                // The night's absence rows follow its new string, as the analysis of its own
+                // month derives them: the missing punches, the early end this punch gave, or
+                // the normal day.
+                std::vector<AbsentRecord> rows = missingPunchRows(m_holder, previous, &sh, edited);
+                if (end == kEA) {
+                    const ShiftSection& last = sh.sections[size_t(sh.sectionCount)];
+                    AbsentRecord r;
+                    r.holderNo = holder.holderNo;
+                    r.arrangeDate = previous;
+                    r.arrangeTime = clockText(last.end.hour, last.end.minute);
+                    r.ioDate = p.date;
+                    r.ioTime = p.time;
+                    r.attendNo = kEA;
+                    const ClockTime io = parseClock(p.time);
+                    r.totalTime = clockMinutesBetween(io.hour, io.minute, last.end.hour, last.end.minute);
+                    rows.push_back(std::move(r));
+                }
+                if (dayCode == kVV) {
+                    AbsentRecord r;
+                    r.holderNo = holder.holderNo;
+                    r.arrangeDate = previous;
+                    r.ioDate = previous;
+                    r.attendNo = kVV;
+                    rows.push_back(std::move(r));
+                }
+                m_previousMonthAbsent.insert(m_previousMonthAbsent.end(), rows.begin(), rows.end());
+                m_out.carriedDays.push_back({holder.holderNo, previous});
+            }
         }
     }
     computeWindows(own, day);
@@ -815,6 +843,38 @@ int AnalysisEngine::firstFittingShift(const QDate& day, Minute firstPunch)
     return -1;
 }
 
+std::vector<AbsentRecord> AnalysisEngine::missingPunchRows(int holder, const QDate& day, const ShiftDef* sh,
+                                                           const QString& str) const
+{
+    std::vector<AbsentRecord> rows;
+    const auto row = [&](const QString& arrangeTime, const QString& code, int minutes) {
+        AbsentRecord r;
+        r.holderNo = m_in.holders[size_t(holder)].holderNo;
+        r.arrangeDate = day;
+        r.arrangeTime = arrangeTime;
+        r.attendNo = code;
+        r.totalTime = minutes;
+        rows.push_back(std::move(r));
+    };
+    if (str.left(2) == kXX) {
+        int shiftMinutes = 0;
+        for (int k = 1; sh && k <= 6; ++k) {
+            const ShiftSection& s = sh->sections[size_t(k)];
+            shiftMinutes += clockMinutesBetween(s.start.hour, s.start.minute, s.end.hour, s.end.minute);
+        }
+        row(QStringLiteral("0"), kXX, shiftMinutes);
+        return rows;
+    }
+    for (int k = 1; sh && k <= sh->sectionCount; ++k) {
+        const ShiftSection& s = sh->sections[size_t(k)];
+        if (str.mid(4 * k - 2, 2) == kNC)
+            row(clockText(s.start.hour, s.start.minute), kNC, 0);
+        if (str.mid(4 * k, 2) == kNC)
+            row(clockText(s.end.hour, s.end.minute), kNC, 0);
+    }
+    return rows;
+}
+
 void AnalysisEngine::applyChangeShift()
 {
     m_keepDaySlots = false;
@@ -825,18 +885,12 @@ void AnalysisEngine::applyChangeShift()
             const QString arranged = holder.arrange[size_t(d)];
             const int shift = m_in.shiftOf(arranged);
             const ShiftDef* sh = shift == -1 ? nullptr : &m_in.shifts[size_t(shift)];
-            int shiftMinutes = 0;
-            if (sh) {
-                for (int k = 1; k <= 6; ++k) {
-                    const ShiftSection& s = sh->sections[size_t(k)];
-                    shiftMinutes += clockMinutesBetween(s.start.hour, s.start.minute, s.end.hour, s.end.minute);
-                }
-            }
             QString& str = m_days[h][size_t(d)];
             const QString code = str.left(2);
             const bool autoLeave = sh && sh->autoLeave == 1 && !sh->autoLeaveType.trimmed().isEmpty();
+            for (AbsentRecord& r : missingPunchRows(int(h), day, sh, str))
+                m_absent.push_back({std::move(r), int(h), 0, 0});
             if (code == kXX) {
-                addAbsent(int(h), day, QStringLiteral("0"), QDate(), QString(), kXX, 0, 0, shiftMinutes);
                 if (autoLeave) {
                     const ShiftSection& a = sh->sections[1];
                     const ShiftSection& b = sh->sections[size_t(qMax(1, sh->sectionCount))];
@@ -846,15 +900,10 @@ void AnalysisEngine::applyChangeShift()
             } else {
                 for (int k = 1; sh && k <= sh->sectionCount; ++k) {
                     const ShiftSection& s = sh->sections[size_t(k)];
-                    if (str.mid(4 * k - 2, 2) == kNC) {
-                        addAbsent(int(h), day, clockText(s.start.hour, s.start.minute), QDate(), QString(), kNC, 0, 0);
-                        if (autoLeave)
-                            addLeave(int(h), day, s.start.hour, s.start.minute, s.end.hour, s.end.minute,
-                                     clockMinutesBetween(s.start.hour, s.start.minute, s.end.hour, s.end.minute),
-                                     sh->autoLeaveType);
-                    }
-                    if (str.mid(4 * k, 2) == kNC)
-                        addAbsent(int(h), day, clockText(s.end.hour, s.end.minute), QDate(), QString(), kNC, 0, 0);
+                    if (str.mid(4 * k - 2, 2) == kNC && autoLeave)
+                        addLeave(int(h), day, s.start.hour, s.start.minute, s.end.hour, s.end.minute,
+                                 clockMinutesBetween(s.start.hour, s.start.minute, s.end.hour, s.end.minute),
+                                 sh->autoLeaveType);
                 }
                 const bool candidate = m_in.shiftChange != ShiftChangeMode::None
                     && (code == kNC || code == kRM || code == kLW);
@@ -892,6 +941,7 @@ void AnalysisEngine::collectRecords()
     // Absence: the "VV" rows, the pending records whose status is still in the day's string,
     // then the copies of the confirmed leave of the range.
     m_out.absent = m_validRows;
+    m_out.absent.insert(m_out.absent.end(), m_previousMonthAbsent.begin(), m_previousMonthAbsent.end());
     for (const PendingAbsent& p : m_absent) {
         if (p.record.holderNo.trimmed().isEmpty() || !inRange(p.record.arrangeDate))
             continue;

@@ -75,7 +75,7 @@ private:
     void lateOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c);
     void recordFlexiblePunch(const PunchRow& p, Minute t);
     void previousDayRules(Minute t);
-    void monthStartRules(Minute t);
+    void monthStartRules(const PunchRow& p, Minute t);
     void applyPair(int holder, const QDate& day, const ClockTime& c);
     void carryMidnightPunches();
     void checkWorkingTime();
@@ -94,6 +94,10 @@ private:
     void addLeave(int holder, const QDate& day, int fh, int fm, int th, int tm, int minutes,
                   const QString& code);
     int firstFittingShift(const QDate& day, Minute firstPunch);
+    // The absence rows that a day's string gives by itself: "XX" for the whole day with the
+    // shift's minutes, else "NC" for every punch still missing.
+    std::vector<AbsentRecord> missingPunchRows(int holder, const QDate& day, const ShiftDef* sh,
+                                               const QString& str) const;
 
     void stepDone(int percent) const;
 
@@ -128,6 +132,7 @@ private:
     std::vector<AbsentRecord> m_validRows; // "VV" rows of the change-of-shift step
     std::vector<std::array<Minute, 32>> m_firstPunch;
     std::vector<std::pair<int, QString>> m_previousMonth; // holder, new string of the last day
+    std::vector<AbsentRecord> m_previousMonthAbsent;      // the absence rows of those strings
     AnalysisOutput m_out;
 };
 

@@ -193,8 +193,16 @@ struct ChangeShiftRecord {
     QString oldShiftNo, newShiftNo;
 };
 
+// A day before the range whose string the run rewrote (the night that the range's first
+// morning completes): its absence rows are replaced by those of the new string.
+struct CarriedDay {
+    QString holderNo;
+    QDate day;
+};
+
 struct AnalysisOutput {
     std::vector<ResultRowWrite> results;
+    std::vector<CarriedDay> carriedDays;
     std::vector<ArrangeCellWrite> arrangeCells;
     std::vector<ChangeShiftRecord> changeShift;
     std::vector<AbsentRecord> absent;

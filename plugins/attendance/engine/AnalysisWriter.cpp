@@ -74,18 +74,44 @@ void AnalysisWriter::purge(bool emptyChangeShift)
         m_session.run(QStringLiteral("DELETE FROM ChangeShift"));
 }
 
-void AnalysisWriter::dequeueRange()
+void AnalysisWriter::dequeue(const QDate& from, const QDate& to)
 {
     const ScopeFilter scope = m_loader.analysedHolders(QStringLiteral("HolderNo"));
     m_session.run(QStringLiteral("DELETE FROM ReAnalyseData WHERE YearNo = ? AND MonthNo = ? AND DayNo >= ?"
                                  " AND DayNo <= ? AND ")
                       + scope.sql,
-                  QVariantList{m_from.year(), m_from.month(), m_from.day(), m_to.day()} + scope.values);
+                  QVariantList{from.year(), from.month(), from.day(), to.day()} + scope.values);
+}
+
+void AnalysisWriter::emptyDays(const QDate& from, const QDate& to)
+{
+    QStringList sets;
+    QVariantList values;
+    for (int day = from.day(); day <= to.day(); ++day) {
+        sets << dayColumn(day) + QStringLiteral(" = ?");
+        values << QStringLiteral("");
+    }
+    if (sets.isEmpty())
+        return;
+    const ScopeFilter scope = m_loader.analysedHolders(QStringLiteral("HolderNo"));
+    m_session.run(QStringLiteral("UPDATE AttendResult SET ") + sets.join(u", ")
+                      + QStringLiteral(" WHERE YearNo = ? AND MonthNo = ? AND ") + scope.sql,
+                  values + QVariantList{from.year(), from.month()} + scope.values);
 }
 
 WriteCounts AnalysisWriter::write(const AnalysisOutput& out)
 {
     WriteCounts counts;
+    // A night before the range that this run completed loses the rows its old string gave; the
+    // rows of its new string come with the records below. Its other rows (late start, flexible
+    // day, confirmed leave) stay.
+    if (!out.carriedDays.empty()) {
+        QSqlQuery carried = m_session.prepare(
+            QStringLiteral("DELETE FROM AbsentData WHERE HolderNo = ? AND ArrangeDate = ? AND AttendNo IN (?, ?, ?)"));
+        for (const CarriedDay& day : out.carriedDays)
+            m_session.exec(carried, {day.holderNo.trimmed(), day.day, QStringLiteral("XX"), QStringLiteral("NC"),
+                                     QStringLiteral("VV")});
+    }
     // Day strings: one prepared statement per set of day columns.
     QHash<QString, QSqlQuery> updates;
     for (const ResultRowWrite& row : out.results) {

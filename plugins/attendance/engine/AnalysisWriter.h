@@ -28,8 +28,11 @@ public:
     // row of ChangeShift.
     void purge(bool emptyChangeShift);
     WriteCounts write(const AnalysisOutput& out);
-    // Removes the analysed holders' queued days of the range.
-    void dequeueRange();
+    // Removes the analysed holders' queued days from .. to (inside the range's month).
+    void dequeue(const QDate& from, const QDate& to);
+    // Empties the analysed holders' day strings from .. to (inside the range's month): days
+    // that are not analysed yet.
+    void emptyDays(const QDate& from, const QDate& to);
 
 private:
     SqlSession& m_session;

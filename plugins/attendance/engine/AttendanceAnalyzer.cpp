@@ -84,7 +84,13 @@ void keepOnlyDay(AnalysisOutput& out, const QDate& day)
             results.push_back(std::move(row));
     }
     out.results = std::move(results);
-    std::erase_if(out.absent, [&](const AbsentRecord& r) { return r.arrangeDate != day; });
+    // The night before the 1st keeps the absence rows of its new string with it.
+    const QDate night = day.addDays(-1);
+    if (day.day() != 1)
+        out.carriedDays.clear();
+    std::erase_if(out.absent, [&](const AbsentRecord& r) {
+        return r.arrangeDate != day && !(day.day() == 1 && r.arrangeDate == night);
+    });
     std::erase_if(out.overtime, [&](const OverTimeRecord& r) { return r.overTimeDate != day; });
     std::erase_if(out.leave, [&](const LeaveRecord& r) { return r.leaveDate != day; });
 }
@@ -150,6 +156,19 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         summary.error = QStringLiteral("The range must lie inside one calendar month");
         return summary;
     }
+    const bool reanalysis = scope.kind == AnalysisScope::Holder;
+    // Days after today are not analysed: nothing has happened on them yet.
+    const QDate today = m_clock.today();
+    const QDate lastLived = qMin(to, today);
+    const bool anyLived = lastLived >= from;
+    if (lastLived < to) {
+        summary.firstDayLeft = anyLived ? lastLived.addDays(1) : from;
+        summary.daysLeft = int(summary.firstDayLeft.daysTo(to)) + 1;
+    }
+    if (reanalysis && !anyLived) {
+        summary.ok = true; // a queued day to come is analysed once it has passed
+        return summary;
+    }
     const AnalysisLock lock(m_db);
     if (!lock.held()) {
         summary.busy = lock.error().isEmpty();
@@ -165,31 +184,37 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         return summary;
     }
     try {
-        const bool reanalysis = scope.kind == AnalysisScope::Holder;
         const QDate monthStart(from.year(), from.month(), 1);
         AnalysisLoader loader(session, scope, reanalysis ? monthStart : from,
-                              reanalysis ? monthStart.addMonths(1).addDays(-1) : to);
-        loader.createMissingResultRows();
-        AnalysisInput input = loader.load();
-        input.shiftChange = shiftChange;
-        input.texts = texts;
-        stepDone(10);
-        AnalysisEngine engine(input);
-        engine.setProgress(progress);
-        AnalysisOutput output = engine.run();
+                              reanalysis ? monthStart.addMonths(1).addDays(-1) : (anyLived ? lastLived : to));
+        AnalysisInput input;
+        AnalysisOutput output;
+        if (anyLived) {
+            loader.createMissingResultRows();
+            input = loader.load();
+            input.shiftChange = shiftChange;
+            input.texts = texts;
+            stepDone(10);
+            AnalysisEngine engine(input);
+            engine.setProgress(progress);
+            output = engine.run();
+        }
         if (reanalysis) {
             keepOnlyDay(output, from);
             output.holderDays = int(input.holders.size());
         }
+        // The records of the days left for later go with those of the analysed days.
         AnalysisWriter writer(session, loader, from, to);
         writer.purge(!reanalysis);
         stepDone(80);
         const WriteCounts counts = writer.write(output);
+        if (summary.daysLeft > 0)
+            writer.emptyDays(summary.firstDayLeft, to);
         stepDone(90);
         if (queueRow > 0)
             session.run(QStringLiteral("DELETE FROM ReAnalyseData WHERE DataNo = ?"), {queueRow});
-        else if (!reanalysis)
-            writer.dequeueRange();
+        else if (!reanalysis && anyLived)
+            writer.dequeue(from, lastLived);
         stepDone(100);
         if (!transaction.commit())
             throw SqlFailure(transaction.error().toStdString());
@@ -259,7 +284,13 @@ QueueSummary AttendanceAnalyzer::runQueue(const ReasonTexts& texts,
             summary.statements += session.statements();
             summary.removed.push_back(row);
             if (rowDone)
-                rowDone(summary.processed + int(summary.removed.size()), int(rows.size()));
+                rowDone(summary.processed + int(summary.removed.size()) + summary.waiting, int(rows.size()));
+            continue;
+        }
+        if (day > m_clock.today()) {
+            ++summary.waiting; // stays queued until the day has passed
+            if (rowDone)
+                rowDone(summary.processed + int(summary.removed.size()) + summary.waiting, int(rows.size()));
             continue;
         }
         AnalysisScope scope;
@@ -276,7 +307,7 @@ QueueSummary AttendanceAnalyzer::runQueue(const ReasonTexts& texts,
         }
         ++summary.processed;
         if (rowDone)
-            rowDone(summary.processed + int(summary.removed.size()), int(rows.size()));
+            rowDone(summary.processed + int(summary.removed.size()) + summary.waiting, int(rows.size()));
     }
     return summary;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The analysis engine's entry points for the windows: a full analysis of a department choice
 // and a date range inside one calendar month, the re-analysis of one holder-day, and the run
-// over the queue of holder-days in ReAnalyseData. Every run is one transaction: it commits
+// over the queue of holder-days in ReAnalyseData. Days after today have not been lived: they
+// are left unanalysed (no day code, no absence, no automatic records) until they have passed. Every run is one transaction: it commits
 // everything or, after an error, leaves the data as it was. On MariaDB one analysis runs at a
 // time: a second waits for the first (a named lock) instead of deadlocking with it.
 #include "engine/AnalysisPeriod.h"
@@ -41,6 +42,10 @@ struct AnalysisSummary {
     int absentRows = 0;
     int overtimeRows = 0;
     int leaveRows = 0;
+    // Days of the range after today, left unanalysed (their day strings emptied, their absence
+    // and automatic records removed); the first of them.
+    int daysLeft = 0;
+    QDate firstDayLeft;
 };
 
 struct QueuedDay {
@@ -54,13 +59,18 @@ struct QueueSummary {
     QString error;             // the failure that stopped the pass (its row stays queued)
     bool busy = false;         // another workstation's analysis kept the pass waiting too long
     int processed = 0;         // rows analysed and removed from the queue
+    int waiting = 0;           // rows of days after today: they stay queued until they have passed
     std::vector<QueuedDay> removed; // rows whose year, month and day form no date; deleted
     int statements = 0;
 };
 
 class AttendanceAnalyzer {
 public:
-    explicit AttendanceAnalyzer(QSqlDatabase db) : m_db(std::move(db)) {}
+    // The clock says which days have been lived.
+    explicit AttendanceAnalyzer(QSqlDatabase db, const Clock& clock = systemClock())
+        : m_db(std::move(db)), m_clock(clock)
+    {
+    }
 
     // The range check of the analysis window against the items of the AnalyzeField setting.
     static RangeCheck checkRange(const QStringList& analyzeField, const QDate& from, const QDate& to)
@@ -72,7 +82,7 @@ public:
     AnalysisSummary analyse(const AnalysisRequest& request);
     // Analyses one holder-day as the queue run does: computed from the whole month as a full
     // analysis computes it, only that day written (no change of shift, ChangeShift and the
-    // queue untouched).
+    // queue untouched). A day after today is left as it is (daysLeft 1).
     AnalysisSummary reanalyseHolderDay(const QString& holderNo, const QDate& day, const ReasonTexts& texts = {});
     // One run per queued row, each in its own transaction together with the removal of its row;
     // a row whose date does not exist is deleted and listed in removed. rowDone is told the
@@ -89,6 +99,7 @@ private:
                             const ProgressCallback& progress = {});
 
     QSqlDatabase m_db;
+    const Clock& m_clock;
     AnalysisOutput m_lastOutput;
 };
 

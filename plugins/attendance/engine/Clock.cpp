@@ -7,6 +7,12 @@ QDate SystemClock::today() const
     return QDate::currentDate();
 }
 
+const Clock& systemClock()
+{
+    static const SystemClock clock;
+    return clock;
+}
+
 DateRange currentMonthRange(const Clock& clock)
 {
     const QDate today = clock.today();

@@ -16,6 +16,9 @@ public:
     QDate today() const override;
 };
 
+// The clock of the running program.
+const Clock& systemClock();
+
 class FixedClock final : public Clock {
 public:
     explicit FixedClock(QDate day) : m_day(day) {}

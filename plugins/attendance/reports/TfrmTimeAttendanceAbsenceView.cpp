@@ -294,6 +294,14 @@ bool TfrmTimeAttendanceAbsenceView::loadList(const AbsenceFilter& filter, const 
     records::captionColumns(m_list, kAttendanceSection);
     for (int column = 0; column < m_list.columnCount(); ++column)
         dgdAbsentData->setColumnHidden(column, column >= kAbsenceShownColumns);
+    // A column narrower than its title or its dates and times widens; a wider one stays.
+    QHeaderView* header = dgdAbsentData->horizontalHeader();
+    for (int column = 0; column < kAbsenceShownColumns && column < m_list.columnCount(); ++column) {
+        const int before = header->sectionSize(column);
+        dgdAbsentData->resizeColumnToContents(column);
+        if (header->sectionSize(column) < before)
+            header->resizeSection(column, before);
+    }
     moveTo(0);
     showTotals();
     QApplication::restoreOverrideCursor();

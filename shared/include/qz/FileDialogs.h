@@ -22,4 +22,10 @@ QString askOpenFile(QWidget* parent, const QString& caption, const QString& dir,
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& proposedPath, const QStringList& filters,
                     const QString& defaultSuffix);
 
+// Where a save dialog proposes a file of this name: in the folder of the program's last export
+// (rememberSaveFolder), else in the user's documents, else in the home folder.
+QString proposedSavePath(const QString& fileName);
+// Notes the folder of a file just written (a workbook, a report's PDF) for proposedSavePath.
+void rememberSaveFolder(const QString& savedFile);
+
 } // namespace qz

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlRecord>
@@ -105,11 +106,14 @@ void RecordListWindow::addPeriod(QWidget* parent, QBoxLayout* layout, const char
         button->setObjectName(QString::fromLatin1(monthButton).arg(month));
         button->setFixedWidth(28);
         layout->addWidget(button);
-        // The month of the From year; the list waits for the next search.
+        // The month of the From year, listed at once: a list left on the month before hid the
+        // records the user went on to enter for the month chosen.
         connect(button, &QPushButton::clicked, this, [this, month] {
             const QDate first(dtpFromDate->date().year(), month, 1);
             dtpFromDate->setDate(first);
             dtpToDate->setDate(QDate(first.year(), month, first.daysInMonth()));
+            if (auto* scan = findChild<QAbstractButton*>(QStringLiteral("btnScan")))
+                scan->click();
         });
     }
 }

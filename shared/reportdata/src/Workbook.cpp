@@ -1,5 +1,7 @@
 #include "qz/reportdata/Workbook.h"
 
+#include "qz/FileDialogs.h"
+
 #include "qz/Binders.h"
 
 #include <QCoreApplication>
@@ -190,6 +192,7 @@ bool Workbook::save(const QString& path, QString* error) const
             *error = QStringLiteral("cannot save %1: %2").arg(path, problem);
         return false;
     }
+    rememberSaveFolder(path); // the next export or report proposes this folder
     return true;
 }
 
