@@ -40,7 +40,7 @@ void** slot(F& pointer)
 }
 
 // Clears every pointer, then resolves them in list order when the handle is loaded.
-bool bind(void* handle, const std::vector<Binding>& bindings)
+bool bindAll(void* handle, const std::vector<Binding>& bindings)
 {
     for (const Binding& b : bindings)
         *b.pointer = nullptr;
@@ -75,21 +75,21 @@ bool tormixOmits(const char* name)
 
 bool BindCommonLibrary()
 {
-    return bind(g_modules.common, {
+    return bindAll(g_modules.common, {
 #include "qz/exports/CommonExports.def"
     });
 }
 
 bool BindLanguageLibrary()
 {
-    return bind(g_modules.language, {
+    return bindAll(g_modules.language, {
 #include "qz/exports/LanguageExports.def"
     });
 }
 
 bool BindUserRightLibrary()
 {
-    return bind(g_modules.userRight, {
+    return bindAll(g_modules.userRight, {
 #include "qz/exports/UserRightExports.def"
     });
 }
@@ -109,7 +109,7 @@ bool BindComLibrary(BindingVariant variant)
         for (Binding& b : names)
             b.required = true;
     }
-    const bool complete = bind(g_modules.com, names);
+    const bool complete = bindAll(g_modules.com, names);
     if (variant == BindingVariant::ImportPELVA && isLoaded(g_modules.com)) {
         *slot(RemoteControlDOTime) = dlsym(g_modules.com, "RemoteControlDOTime");
         *slot(DeviceSetCardID) = dlsym(g_modules.com, "DeviceSetCardID");
@@ -121,7 +121,7 @@ bool BindUtilityLibrary(BindingVariant variant)
 {
     SetDBGridView2 = nullptr;
     GetDBGridView2 = nullptr;
-    const bool complete = bind(g_modules.utility, {
+    const bool complete = bindAll(g_modules.utility, {
 #include "qz/exports/UtilityExports.def"
     });
     if (variant == BindingVariant::ImportPELVA && isLoaded(g_modules.utility)) {

@@ -80,7 +80,7 @@ INSERT INTO ControllerData VALUES (3, 'Unlinked', 0, 'One', 'Two', 'Three', 'Fou
 
 TEST_F(SourceRowsTest, AccessFileIsReadThroughTheReaderProgram)
 {
-    const QString file = QStringLiteral(QZ_TEST_SOURCE_DIR "/../shared/fixtures/mdb/jet4_users.mdb");
+    const QString file = QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/fixtures/mdb/jet4_users.mdb");
     SourceSettings settings;
     settings.path = file;
     auto users = makeSourceConnection(Build::GAVREL, settings, qztest::kReaderProgram, {QStringLiteral("Users")});
