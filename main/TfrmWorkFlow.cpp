@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
 #include <QHeaderView>
@@ -350,6 +351,13 @@ void TfrmWorkFlow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!event->spontaneous())
         setupShellLanguage(this);
+}
+
+void TfrmWorkFlow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The tree is filled before the window has its size, so the panel is fitted again here.
+    fitProgramList();
 }
 
 bool TfrmWorkFlow::event(QEvent* event)

@@ -34,8 +34,9 @@ public:
     explicit TfrmWorkFlow(ShellContext& shell, QWidget* parent = nullptr);
 
     QTreeWidget* tvProgram() const { return m_tvProgram; }
-    // Widens the program panel for the longest caption of the tree (within a limit; beyond it
-    // the tree scrolls sideways), once the tree is filled.
+    // Widens the program panel for the longest caption of the tree (within half the window;
+    // beyond it the tree scrolls sideways), once the tree is filled and whenever the window
+    // changes its size.
     void fitProgramList();
     QComboBox* cmbView() const { return m_cmbView; }
     PictureView* imgWorkFlow() const { return m_imgWorkFlow; }
@@ -71,6 +72,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

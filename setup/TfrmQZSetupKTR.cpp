@@ -227,16 +227,18 @@ void TfrmQZSetupKTR::buildPages()
 
     g = page(&tabAccess, "tabAccess");
     edAccessPath = edit(tabAccess, "edAccessPath", 32767);
-    // A database path shows whole: the box widens for it (up to the width of a small screen).
-    connect(edAccessPath, &QLineEdit::textChanged, this, [this](const QString& path) {
-        const int wanted = edAccessPath->fontMetrics().horizontalAdvance(path) + 24;
-        edAccessPath->setMinimumWidth(std::min(wanted, 760));
+    // The box is wide enough for a usual path, such as /home/<user>/<folder>/KELMAR.db, and
+    // widens for a longer one so it shows whole (up to the width of a small screen).
+    const auto fitAccessPath = [this](const QString& path) {
+        const QFontMetrics metrics = edAccessPath->fontMetrics();
+        const int wanted = std::min(metrics.horizontalAdvance(path) + 24, 760);
+        edAccessPath->setMinimumWidth(std::max(wanted, metrics.averageCharWidth() * 60));
         edAccessPath->setToolTip(path);
-    });
+    };
+    connect(edAccessPath, &QLineEdit::textChanged, this, fitAccessPath);
     QPushButton* btnOpenAccess = button(tabAccess, "btnOpenAccess", QStringLiteral("..."));
     connect(btnOpenAccess, &QPushButton::clicked, this, &TfrmQZSetupKTR::btnOpenAccessClick);
-    // Wide enough for a usual path, such as /home/<user>/<folder>/KELMAR.db.
-    edAccessPath->setMinimumWidth(edAccessPath->fontMetrics().averageCharWidth() * 60);
+    fitAccessPath(QString());
     g->addWidget(label(tabAccess, "lblAccessPath", tr("Database file")), 0, 0);
     g->addWidget(edAccessPath, 0, 1);
     g->addWidget(btnOpenAccess, 0, 2);

@@ -8,6 +8,7 @@
 #include "qz/Jpeg.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -332,6 +333,26 @@ TEST_F(WorkFlowTest, ResizePlacesTheControlsAgainAndStartsTheStateTimer)
     EXPECT_EQ(w.mapLabels()[0]->geometry(), QRect(102, 52, 122, 42));
     EXPECT_TRUE(w.mapButtons()[1]->isHidden());
     EXPECT_TRUE(w.tmrState()->isActive());
+}
+
+TEST_F(WorkFlowTest, TheProgramPanelWidensForItsLongestCaptionOnceTheWindowHasItsSize)
+{
+    // The main program fills the tree while the window is still small, then gives it its size.
+    TfrmWorkFlow& w = open({});
+    const QString caption = QStringLiteral("Import Departments, Holders and Cards (GAVREL)");
+    QTreeWidgetItem* group = w.tvProgram()->topLevelItem(0);
+    ASSERT_NE(group, nullptr);
+    new QTreeWidgetItem(group, {caption});
+    group->setExpanded(true);
+    w.resize(400, 500);
+    w.fitProgramList();
+
+    w.resize(1000, 650);
+    const auto* panel = w.findChild<QWidget*>(QStringLiteral("pnProgram"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GE(panel->width(), QFontMetrics(w.tvProgram()->font()).horizontalAdvance(caption)
+                                  + 2 * w.tvProgram()->indentation());
+    EXPECT_LE(panel->width(), 500);
 }
 
 TEST_F(WorkFlowTest, StateTimerPlaysOneSoundPerChangeOfTheWindowState)

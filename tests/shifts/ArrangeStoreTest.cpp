@@ -5,6 +5,7 @@
 #include "ShiftStore.h"
 
 #include "engine/AttendanceAnalyzer.h"
+#include "engine/Clock.h"
 
 #include "ProgramFolder.h"
 #include "TestMariaDb.h"
@@ -371,7 +372,9 @@ TEST_F(ArrangeStoreTest, AnalysisReadsWhatArrangeAllArranged)
     exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
          "('H1', '2027-03-03', '07:50:00', 1, 1, 11), ('H1', '2027-03-03', '12:03:00', 1, 1, 12), "
          "('H2', '2027-03-03', '08:30:00', 1, 1, 11)");
-    qz::attendance::AttendanceAnalyzer analyzer(db);
+    // The days analysed have passed by the clock of the run.
+    const qz::attendance::FixedClock clock(QDate(2027, 3, 31));
+    qz::attendance::AttendanceAnalyzer analyzer(db, clock);
     qz::attendance::AnalysisRequest request;
     request.departmentNo = "D01";
     request.from = QDate(2027, 3, 3);
