@@ -146,8 +146,8 @@ void TfrmImportParameter::btnSaveAccessClick()
         texts.messageWithReason("SettingsSaveError", error, 16);
         return;
     }
-    if (m_build == Build::PELVA)
-        texts.message("Ok!!", 0);
+    // Every build confirms the save, so the user knows the settings will be used.
+    texts.message("Ok!!", 0);
     plugin::playCue(PlaySoundOk);
 }
 

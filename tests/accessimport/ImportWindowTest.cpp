@@ -77,6 +77,7 @@ TEST_F(ImportWindowTest, SettingsAreSavedOnlyAfterASuccessfulTestAndStoredEncode
     EXPECT_EQ(lastMessage(), "DatabaseConnectOk");
     ASSERT_FALSE(save->isHidden());
     click(form, "btnSaveAccess");
+    EXPECT_EQ(lastMessage(), "Ok!!");
     closeWindow(form);
 
     expectStoredEncoded("GAVRELDatabase", {"ledger pass", "KeyLedger.db"});
@@ -209,7 +210,7 @@ TEST_F(ImportWindowTest, DevicesAndDoorsAreSelectedAndWrittenInPlace)
     click(form, "btnEdit");
     script->answer("Yes");
     click(form, "btnAllAdd");
-    EXPECT_EQ(shownMessages(), QStringList({"DatabaseConnectOk", "OvereRecord"})) << "one question for both rows";
+    EXPECT_EQ(shownMessages(), QStringList({"DatabaseConnectOk", "Ok!!", "OvereRecord"})) << "one question for both rows";
     click(form, "btnOk");
     EXPECT_EQ(rows(doors), QStringList({"1|7|1|Hall in|0", "2|8|1|Yard gate|1"}));
 

@@ -50,6 +50,7 @@ TEST_F(TormixWindowTest, ChosenSourceIsTestedSavedEncodedAndItsCardsComeOver)
     EXPECT_EQ(lastMessage(), "DatabaseConnectOk");
     ASSERT_FALSE(save->isHidden());
     click(form, "btnSaveAccess");
+    EXPECT_EQ(lastMessage(), "Ok!!");
     closeWindow(form);
     expectStoredEncoded("TORMIXDatabase", {"tormix pass", "TORMIX.db"});
 
