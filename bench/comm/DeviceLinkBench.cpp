@@ -125,28 +125,38 @@ int serialBench(QSqlDatabase& db, const QString& folder)
     return 0;
 }
 
-int tcpBench(QSqlDatabase& db, const QString& folder)
+// One simulated family-3 controller behind each of count TCP ports, with their port and device
+// rows, and the communication settings of the run.
+bool addTcpControllers(QSqlDatabase& db, const QString& folder, int count, int retryCount,
+                       std::vector<std::unique_ptr<SimLine>>& lines)
 {
-    constexpr int kControllers = 64;
-    constexpr int kRequestsEach = 50;
     QFile ini(folder + "/QZMain.ini");
     ini.open(QIODevice::WriteOnly);
-    ini.write("[System]\nCommunicationTimeout=600\nCommunicationRetryCount=1\n");
+    ini.write(QStringLiteral("[System]\nCommunicationTimeout=600\nCommunicationRetryCount=%1\n").arg(retryCount).toUtf8());
     ini.close();
     exec(db, "DELETE FROM DeviceUnit", {});
     exec(db, "DELETE FROM DevicePort", {});
-    std::vector<std::unique_ptr<SimLine>> lines;
-    for (int i = 1; i <= kControllers; ++i) {
+    for (int i = 1; i <= count; ++i) {
         lines.push_back(std::make_unique<SimLine>());
         lines.back()->add(3, 1);
         int port = 0;
         if (!lines.back()->listenTcp(port))
-            return 1;
+            return false;
         exec(db, "INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, 3, ?)",
              {i, QStringLiteral("127.0.0.1:%1").arg(port)});
         exec(db, "INSERT INTO DeviceUnit (DeviceNo, DeviceEnabled, DeviceID, DeviceTypeNo, DevicePortNo) VALUES (?, 1, 1, 3, ?)",
              {i, i});
     }
+    return true;
+}
+
+int tcpBench(QSqlDatabase& db, const QString& folder)
+{
+    constexpr int kControllers = 64;
+    constexpr int kRequestsEach = 50;
+    std::vector<std::unique_ptr<SimLine>> lines;
+    if (!addTcpControllers(db, folder, kControllers, 1, lines))
+        return 1;
     Engine engine(systemClock(), folder);
     engine.setHostConnection(&db);
     engine.openDevicePort();
@@ -194,24 +204,9 @@ int idleBench(QSqlDatabase& db, const QString& folder)
 {
     constexpr int kPorts = 16;
     constexpr int kSeconds = 20;
-    QFile ini(folder + "/QZMain.ini");
-    ini.open(QIODevice::WriteOnly);
-    ini.write("[System]\nCommunicationTimeout=600\nCommunicationRetryCount=3\n");
-    ini.close();
-    exec(db, "DELETE FROM DeviceUnit", {});
-    exec(db, "DELETE FROM DevicePort", {});
     std::vector<std::unique_ptr<SimLine>> lines;
-    for (int i = 1; i <= kPorts; ++i) {
-        lines.push_back(std::make_unique<SimLine>());
-        lines.back()->add(3, 1);
-        int port = 0;
-        if (!lines.back()->listenTcp(port))
-            return 1;
-        exec(db, "INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, 3, ?)",
-             {i, QStringLiteral("127.0.0.1:%1").arg(port)});
-        exec(db, "INSERT INTO DeviceUnit (DeviceNo, DeviceEnabled, DeviceID, DeviceTypeNo, DevicePortNo) VALUES (?, 1, 1, 3, ?)",
-             {i, i});
-    }
+    if (!addTcpControllers(db, folder, kPorts, 3, lines))
+        return 1;
     Engine engine(systemClock(), folder);
     engine.setHostConnection(&db);
     engine.openDevicePort();
