@@ -15,24 +15,18 @@ using qztest::text;
 
 namespace {
 
-const QString kServer = QStringLiteral("qz_punch_window_server");
-const QString kOther = QStringLiteral("qz_punch_window_other");
-
-class ManualPunchWindowOnServer : public AttendanceWindowTest {
+class ManualPunchWindowOnServer : public AttendanceWindowTest, protected qztest::ServerWorkstations {
 protected:
+    ManualPunchWindowOnServer() : qztest::ServerWorkstations(QStringLiteral("qz_punch_window")) {}
+
     void SetUp() override
     {
         if (!qztest::testMariaDbConfigured())
             GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
         AttendanceWindowTest::SetUp();
-        server = qztest::addTestMariaDb(kServer);
-        ASSERT_TRUE(server.open()) << server.lastError().text().toStdString();
-        ASSERT_TRUE(qztest::recreateTemplateTables(
-            server, kServer + QStringLiteral("_template"),
-            {"HolderData", "DepartmentData", "AttendRule", "AttendType", "CardData", "DeviceUnit", "DoorUnit", "IOData",
-             "ShiftType", "ArrangeData", "ReAnalyseData", "UserRightDept", "DefineString"}));
-        other = qztest::addTestMariaDb(kOther);
-        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        ASSERT_TRUE(openWorkstations({"HolderData", "DepartmentData", "AttendRule", "AttendType", "CardData",
+                                      "DeviceUnit", "DoorUnit", "IOData", "ShiftType", "ArrangeData", "ReAnalyseData",
+                                      "UserRightDept", "DefineString"}));
         for (const char* sql :
              {"INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Office')",
               "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'Ann', 'D1', 1)",
@@ -59,20 +53,7 @@ protected:
         if (form)
             closeWindow(form);
         AttendanceWindowTest::TearDown();
-        for (QSqlDatabase* connection : {&server, &other}) {
-            connection->close();
-            *connection = QSqlDatabase();
-        }
-        QSqlDatabase::removeDatabase(kServer);
-        QSqlDatabase::removeDatabase(kOther);
-    }
-
-    bool onOther(const QString& sql)
-    {
-        QSqlQuery query(other);
-        const bool done = query.exec(sql);
-        EXPECT_TRUE(done) << sql.toStdString() << ": " << query.lastError().text().toStdString();
-        return done;
+        closeWorkstations();
     }
 
     // The mode the status bar names.
@@ -82,19 +63,8 @@ protected:
         return bar ? bar->currentMessage() : QString();
     }
 
-    QStringList stored()
-    {
-        QStringList found;
-        QSqlQuery query(other);
-        EXPECT_TRUE(query.exec("SELECT CONCAT_WS('|', IOTime, IOStatus, Reason) FROM IOData"))
-            << query.lastError().text().toStdString();
-        while (query.next())
-            found << query.value(0).toString();
-        return found;
-    }
+    QStringList stored() { return onServer("SELECT CONCAT_WS('|', IOTime, IOStatus, Reason) FROM IOData"); }
 
-    QSqlDatabase server; // the connection lent to the plug-in
-    QSqlDatabase other;  // another workstation
     QWidget* form = nullptr;
 };
 

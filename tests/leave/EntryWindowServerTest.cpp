@@ -12,24 +12,18 @@ using namespace leavetest;
 
 namespace {
 
-const QString kServer = QStringLiteral("qz_leave_window_server");
-const QString kOther = QStringLiteral("qz_leave_window_other");
-
-class EntryWindowOnServer : public LeaveTest {
+class EntryWindowOnServer : public LeaveTest, protected ServerWorkstations {
 protected:
+    EntryWindowOnServer() : ServerWorkstations(QStringLiteral("qz_leave_window")) {}
+
     void SetUp() override
     {
         if (!testMariaDbConfigured())
             GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
         LeaveTest::SetUp();
-        server = addTestMariaDb(kServer);
-        ASSERT_TRUE(server.open()) << server.lastError().text().toStdString();
-        ASSERT_TRUE(recreateTemplateTables(server, kServer + QStringLiteral("_template"),
-                                           {"HolderData", "DepartmentData", "AttendRule", "AttendType", "LeaveData",
-                                            "ShiftType", "ArrangeData", "IOData", "DoorUnit", "DefineString",
-                                            "ReAnalyseData", "UserRightDept", "CardData"}));
-        other = addTestMariaDb(kOther);
-        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        ASSERT_TRUE(openWorkstations({"HolderData", "DepartmentData", "AttendRule", "AttendType", "LeaveData",
+                                      "ShiftType", "ArrangeData", "IOData", "DoorUnit", "DefineString",
+                                      "ReAnalyseData", "UserRightDept", "CardData"}));
         onOther("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Works')");
         onOther("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'Ann', 'D1', 1)");
         onOther("INSERT INTO AttendType (AttendNo, AttendName, AttendIndex, AttendGroup, Visible, AttendUnit, CountRatio) "
@@ -63,35 +57,11 @@ protected:
         if (form)
             closeWindow(form);
         LeaveTest::TearDown();
-        for (QSqlDatabase* connection : {&server, &other}) {
-            connection->close();
-            *connection = QSqlDatabase();
-        }
-        QSqlDatabase::removeDatabase(kServer);
-        QSqlDatabase::removeDatabase(kOther);
+        closeWorkstations();
     }
 
-    bool onOther(const QString& sql)
-    {
-        QSqlQuery query(other);
-        const bool done = query.exec(sql);
-        EXPECT_TRUE(done) << sql.toStdString() << ": " << query.lastError().text().toStdString();
-        return done;
-    }
+    QStringList stored() { return onServer("SELECT CONCAT_WS('|', FromTime, ToTime, TotalTime, Reason) FROM LeaveData"); }
 
-    QStringList stored()
-    {
-        QStringList found;
-        QSqlQuery query(other);
-        EXPECT_TRUE(query.exec("SELECT CONCAT_WS('|', FromTime, ToTime, TotalTime, Reason) FROM LeaveData"))
-            << query.lastError().text().toStdString();
-        while (query.next())
-            found << query.value(0).toString();
-        return found;
-    }
-
-    QSqlDatabase server; // the connection lent to the plug-in
-    QSqlDatabase other;  // another workstation
     QWidget* form = nullptr;
 };
 

@@ -11,24 +11,18 @@ using namespace personneltest;
 
 namespace {
 
-const QString kServer = QStringLiteral("qz_holder_window_server");
-const QString kOther = QStringLiteral("qz_holder_window_other");
-
-class HolderWindowOnServer : public PersonnelTest {
+class HolderWindowOnServer : public PersonnelTest, protected qztest::ServerWorkstations {
 protected:
+    HolderWindowOnServer() : qztest::ServerWorkstations(QStringLiteral("qz_holder_window")) {}
+
     void SetUp() override
     {
         if (!qztest::testMariaDbConfigured())
             GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
         PersonnelTest::SetUp();
-        server = qztest::addTestMariaDb(kServer);
-        ASSERT_TRUE(server.open()) << server.lastError().text().toStdString();
-        ASSERT_TRUE(qztest::recreateTemplateTables(server, kServer + QStringLiteral("_template"),
-                                                   {"HolderData", "DepartmentData", "OccupationTitle",
-                                                    "OccupationType", "CardData", "DeviceUnit", "UserRightDept"}));
+        ASSERT_TRUE(openWorkstations({"HolderData", "DepartmentData", "OccupationTitle", "OccupationType", "CardData",
+                                      "DeviceUnit", "UserRightDept"}));
         ASSERT_EQ(lend(&server), 1);
-        other = qztest::addTestMariaDb(kOther);
-        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
     }
 
     void TearDown() override
@@ -36,42 +30,8 @@ protected:
         if (!qztest::testMariaDbConfigured())
             return;
         PersonnelTest::TearDown();
-        for (QSqlDatabase* connection : {&server, &other}) {
-            connection->close();
-            *connection = QSqlDatabase();
-        }
-        QSqlDatabase::removeDatabase(kServer);
-        QSqlDatabase::removeDatabase(kOther);
+        closeWorkstations();
     }
-
-    // Ends the window's connection from the other session, as a server restart does.
-    void endConnection()
-    {
-        QSqlQuery id(server);
-        ASSERT_TRUE(id.exec("SELECT CONNECTION_ID()") && id.next()) << id.lastError().text().toStdString();
-        ASSERT_TRUE(onOther(QString("KILL CONNECTION %1").arg(id.value(0).toLongLong())));
-    }
-
-    bool onOther(const QString& sql)
-    {
-        QSqlQuery query(other);
-        const bool done = query.exec(sql);
-        EXPECT_TRUE(done) << sql.toStdString() << ": " << query.lastError().text().toStdString();
-        return done;
-    }
-
-    QStringList onServer(const QString& sql)
-    {
-        QStringList found;
-        QSqlQuery query(other);
-        EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
-        while (query.next())
-            found << query.value(0).toString();
-        return found;
-    }
-
-    QSqlDatabase server; // the connection lent to the plug-in
-    QSqlDatabase other;  // another workstation
 };
 
 TEST_F(HolderWindowOnServer, AfterTheServerEndedTheConnectionTheListAndTheSavesWorkAgain)

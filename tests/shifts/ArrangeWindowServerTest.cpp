@@ -22,26 +22,20 @@ using namespace qztest;
 
 namespace {
 
-const QString kServer = QStringLiteral("qz_arrange_window_server");
-const QString kOther = QStringLiteral("qz_arrange_window_other");
-
-class ArrangeWindowOnServer : public PluginTest {
+class ArrangeWindowOnServer : public PluginTest, protected ServerWorkstations {
 protected:
-    ArrangeWindowOnServer() : PluginTest(QStringLiteral("QZTimeAttendanceShift.so")) {}
+    ArrangeWindowOnServer()
+        : PluginTest(QStringLiteral("QZTimeAttendanceShift.so")), ServerWorkstations(QStringLiteral("qz_arrange_window"))
+    {
+    }
 
     void SetUp() override
     {
         if (!testMariaDbConfigured())
             GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
         PluginTest::SetUp();
-        server = addTestMariaDb(kServer);
-        ASSERT_TRUE(server.open()) << server.lastError().text().toStdString();
-        ASSERT_TRUE(recreateTemplateTables(server, kServer + QStringLiteral("_template"),
-                                           {"HolderData", "DepartmentData", "ShiftType", "DepartmentShift",
-                                            "ArrangeData", "AttendRule", "HolidayData", "AttendType", "LeaveData",
-                                            "UserRightDept"}));
-        other = addTestMariaDb(kOther);
-        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        ASSERT_TRUE(openWorkstations({"HolderData", "DepartmentData", "ShiftType", "DepartmentShift", "ArrangeData",
+                                      "AttendRule", "HolidayData", "AttendType", "LeaveData", "UserRightDept"}));
         onOther("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works')");
         onOther("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
                 "('H1', 'Ann', 'D01', 1), ('H2', 'Bob', 'D01', 1)");
@@ -63,38 +57,7 @@ protected:
         if (form)
             closeWindow(form);
         PluginTest::TearDown();
-        for (QSqlDatabase* connection : {&server, &other}) {
-            connection->close();
-            *connection = QSqlDatabase();
-        }
-        QSqlDatabase::removeDatabase(kServer);
-        QSqlDatabase::removeDatabase(kOther);
-    }
-
-    // Ends the window's connection from the other session, as a server restart does.
-    void endConnection()
-    {
-        QSqlQuery id(server);
-        ASSERT_TRUE(id.exec("SELECT CONNECTION_ID()") && id.next()) << id.lastError().text().toStdString();
-        ASSERT_TRUE(onOther(QString("KILL CONNECTION %1").arg(id.value(0).toLongLong())));
-    }
-
-    bool onOther(const QString& sql)
-    {
-        QSqlQuery query(other);
-        const bool done = query.exec(sql);
-        EXPECT_TRUE(done) << sql.toStdString() << ": " << query.lastError().text().toStdString();
-        return done;
-    }
-
-    QStringList onServer(const QString& sql)
-    {
-        QStringList found;
-        QSqlQuery query(other);
-        EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
-        while (query.next())
-            found << query.value(0).toString();
-        return found;
+        closeWorkstations();
     }
 
     // The year and month of the arrangement rows on the server, "year/month" with their count.
@@ -131,8 +94,6 @@ protected:
         return 0;
     }
 
-    QSqlDatabase server; // the connection lent to the plug-in
-    QSqlDatabase other;  // another workstation
     QWidget* form = nullptr;
     QSpinBox* yearBox = nullptr;
 };

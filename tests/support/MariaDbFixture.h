@@ -97,4 +97,80 @@ private:
     QStringList m_tables;
 };
 
+// The connection a window is lent on the test server and a second connection to the same
+// database, as another workstation has it: the window tests of a shared server derive from it
+// beside their plug-in fixture.
+class ServerWorkstations {
+protected:
+    // prefix names the two connections.
+    explicit ServerWorkstations(const QString& prefix)
+        : m_serverName(prefix + QStringLiteral("_server")), m_otherName(prefix + QStringLiteral("_other"))
+    {
+    }
+    ServerWorkstations(const ServerWorkstations&) = delete;
+    ServerWorkstations& operator=(const ServerWorkstations&) = delete;
+    ~ServerWorkstations() { closeWorkstations(); }
+
+    // Opens both connections and makes the named template tables afresh; false, with the test
+    // failed, when the server refuses.
+    bool openWorkstations(const QStringList& tables)
+    {
+        server = addTestMariaDb(m_serverName);
+        other = addTestMariaDb(m_otherName);
+        for (QSqlDatabase* connection : {&server, &other}) {
+            if (!connection->open()) {
+                ADD_FAILURE() << connection->lastError().text().toStdString();
+                return false;
+            }
+        }
+        return qztest::recreateTemplateTables(server, m_serverName + QStringLiteral("_template"), tables);
+    }
+
+    // Closes both connections; the window using the server connection must be gone.
+    void closeWorkstations()
+    {
+        for (QSqlDatabase* connection : {&server, &other}) {
+            connection->close();
+            *connection = QSqlDatabase();
+        }
+        QSqlDatabase::removeDatabase(m_serverName);
+        QSqlDatabase::removeDatabase(m_otherName);
+    }
+
+    // Runs a statement as the other workstation.
+    bool onOther(const QString& sql)
+    {
+        QSqlQuery query(other);
+        const bool done = query.exec(sql);
+        EXPECT_TRUE(done) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+        return done;
+    }
+
+    // The first column of each row of a query, read as the other workstation sees the server.
+    QStringList onServer(const QString& sql)
+    {
+        QStringList found;
+        QSqlQuery query(other);
+        EXPECT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+        while (query.next())
+            found << query.value(0).toString();
+        return found;
+    }
+
+    // Ends the window's connection from the other session, as a server restart does.
+    void endConnection()
+    {
+        QSqlQuery id(server);
+        ASSERT_TRUE(id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next()) << id.lastError().text().toStdString();
+        ASSERT_TRUE(onOther(QStringLiteral("KILL CONNECTION %1").arg(id.value(0).toLongLong())));
+    }
+
+    QSqlDatabase server; // the connection lent to the plug-in
+    QSqlDatabase other;  // another workstation
+
+private:
+    QString m_serverName;
+    QString m_otherName;
+};
+
 } // namespace qztest
