@@ -22,6 +22,15 @@ QString goldenDir()
     return QStringLiteral(QZ_TEST_SOURCE_DIR) + QStringLiteral("/tests/attendance/golden/");
 }
 
+// The assignments of an UPDATE of ArrangeData that arranges one shift on every day of a month.
+QString everyDayArranged(const QString& shift)
+{
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringLiteral("Day%1 = '%2'").arg(d).arg(shift);
+    return days.join(QStringLiteral(", "));
+}
+
 struct RangeCase {
     std::string name;
     QDate from, to;
@@ -284,11 +293,8 @@ TEST(DaysToCome, AreLeftUnanalysedUntilTheyHavePassed)
     ASSERT_TRUE(database.open());
     QSqlDatabase& db = database.db();
     ASSERT_TRUE(qztest::runScript(db, qztest::readTextFile(goldenDir() + "auto_leave/input.sql")));
-    QStringList days;
-    for (int d = 1; d <= 31; ++d)
-        days << QStringLiteral("Day%1 = 'D2'").arg(d);
     ASSERT_TRUE(qztest::runScript(
-        db, "UPDATE ArrangeData SET " + days.join(", ") + ";\n"
+        db, "UPDATE ArrangeData SET " + everyDayArranged("D2") + ";\n"
             "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day20) VALUES ('H1', 2024, 3, 'XX'), ('H2', 2024, 3, 'XX');\n"
             "INSERT INTO AbsentData (HolderNo, ArrangeDate, ArrangeTime, AttendNo, TotalTime) VALUES ('H1', '2024-03-20', '0', 'XX', 510);\n"
             "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, AutoMark) VALUES"
@@ -332,10 +338,7 @@ TEST(AnalysisWrites, TheRecordsOfAMonthGoInWithAFewStatements)
     ASSERT_TRUE(database.open());
     QSqlDatabase& db = database.db();
     ASSERT_TRUE(qztest::runScript(db, qztest::readTextFile(goldenDir() + "auto_leave/input.sql")));
-    QStringList days;
-    for (int d = 1; d <= 31; ++d)
-        days << QStringLiteral("Day%1 = 'D2'").arg(d);
-    ASSERT_TRUE(qztest::runScript(db, "UPDATE ArrangeData SET " + days.join(", ") + ";\n"));
+    ASSERT_TRUE(qztest::runScript(db, "UPDATE ArrangeData SET " + everyDayArranged("D2") + ";\n"));
     AnalysisRequest request;
     request.from = QDate(2024, 3, 1);
     request.to = QDate(2024, 3, 31);

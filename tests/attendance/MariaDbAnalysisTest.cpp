@@ -58,6 +58,16 @@ protected:
         }
     }
 
+    // Fresh tables holding the month of the automatic-leave golden case (March 2024).
+    void recreateTablesWithMonth()
+    {
+        ASSERT_NO_FATAL_FAILURE(recreateTables());
+        QString error;
+        ASSERT_TRUE(qztest::runScript(
+            db, qztest::readTextFile(QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/attendance/golden/auto_leave/input.sql")), &error))
+            << error.toStdString();
+    }
+
     void runCase(const QString& name);
 
     // Runs work on a second workstation's connection in its own thread; its connection id is
@@ -233,10 +243,7 @@ TEST_F(MariaDbAnalysis, TwoWorkstationsQueueTheSameDayAtOnce)
 // failing, and the tables hold one analysis' rows.
 TEST_F(MariaDbAnalysis, TwoWorkstationsAnalyseTheSameMonthAtOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(recreateTables());
-    QString error;
-    ASSERT_TRUE(qztest::runScript(db, qztest::readTextFile(QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/attendance/golden/auto_leave/input.sql")), &error))
-        << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(recreateTablesWithMonth());
     AnalysisRequest month;
     month.from = QDate(2024, 3, 1);
     month.to = QDate(2024, 3, 31);
@@ -295,10 +302,7 @@ TEST_F(MariaDbAnalysis, TwoWorkstationsAnalyseTheSameMonthAtOnce)
 // analysis reopens the connection and works, and one that loses it once is stored once.
 TEST_F(MariaDbAnalysis, AnAnalysisWhoseConnectionIsLostRunsOnceMoreAndIsNeverHalfWritten)
 {
-    ASSERT_NO_FATAL_FAILURE(recreateTables());
-    QString error;
-    ASSERT_TRUE(qztest::runScript(db, qztest::readTextFile(QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/attendance/golden/auto_leave/input.sql")), &error))
-        << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(recreateTablesWithMonth());
     QSqlDatabase server = qztest::addTestMariaDb("qz_attendance_mariadb_server");
     ASSERT_TRUE(server.open());
     auto killAfterReading = [&](int* kills) {
@@ -350,10 +354,7 @@ TEST_F(MariaDbAnalysis, AnAnalysisWhoseConnectionIsLostRunsOnceMoreAndIsNeverHal
 // every row of placeholders.
 TEST_F(MariaDbAnalysis, ALostWriteIsReportedWithTheDatabasesTextAndTheStatementsFirstLine)
 {
-    ASSERT_NO_FATAL_FAILURE(recreateTables());
-    QString error;
-    ASSERT_TRUE(qztest::runScript(db, qztest::readTextFile(QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/attendance/golden/auto_leave/input.sql")), &error))
-        << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(recreateTablesWithMonth());
     AnalysisRequest month;
     month.from = QDate(2024, 3, 1);
     month.to = QDate(2024, 3, 31);
