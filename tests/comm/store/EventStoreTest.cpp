@@ -55,6 +55,18 @@ protected:
         TwoWorkstations::TearDown();
     }
 
+    // The database refuses every punch of card 666 ("disk gone"), as a failing disk would.
+    void failPunchesOfCard666()
+    {
+#ifdef QZ_TEST_MARIADB
+        exec(db, QStringLiteral("CREATE TRIGGER devstore_fail BEFORE INSERT ON IOData FOR EACH ROW BEGIN IF NEW.CardNo = 666 "
+                                "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disk gone'; END IF; END"));
+#else
+        exec(db, QStringLiteral("CREATE TRIGGER devstore_fail BEFORE INSERT ON IOData WHEN NEW.CardNo = 666 "
+                                "BEGIN SELECT RAISE(ABORT, 'disk gone'); END"));
+#endif
+    }
+
     void openStore(std::function<QString()> user = {})
     {
         store.reset();
@@ -344,13 +356,7 @@ TEST_F(EventStoreTest, AFailingDatabaseMidBatchAcknowledgesNothingAndLosesNothin
 {
     exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceTypeNo) VALUES (6, 'Hall', 13, 3)"));
     exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceTypeNo) VALUES (7, 'Yard', 14, 3)"));
-#ifdef QZ_TEST_MARIADB
-    exec(db, QStringLiteral("CREATE TRIGGER devstore_fail BEFORE INSERT ON IOData FOR EACH ROW BEGIN IF NEW.CardNo = 666 "
-                            "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disk gone'; END IF; END"));
-#else
-    exec(db, QStringLiteral("CREATE TRIGGER devstore_fail BEFORE INSERT ON IOData WHEN NEW.CardNo = 666 "
-                            "BEGIN SELECT RAISE(ABORT, 'disk gone'); END"));
-#endif
+    failPunchesOfCard666();
     SimController gate(3, 12), hall(3, 13), yard(3, 14);
     gate.addEvent(qz::devsim::family3Record(9, kWhen, 12345, 11, 0)); // a new channel
     gate.addEvent(qz::devsim::family3Record(1, kWhen, 12345, 12, 0));
@@ -447,13 +453,7 @@ TEST_F(EventStoreTest, ARecordDeliveredAgainIsAcknowledgedButNotStoredTwice)
 // lines of the records still not stored stay.
 TEST_F(EventStoreTest, TheJournalDropsWhatIsStoredLater)
 {
-#ifdef QZ_TEST_MARIADB
-    exec(db, QStringLiteral("CREATE TRIGGER devstore_fail BEFORE INSERT ON IOData FOR EACH ROW BEGIN IF NEW.CardNo = 666 "
-                            "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disk gone'; END IF; END"));
-#else
-    exec(db, QStringLiteral("CREATE TRIGGER devstore_fail BEFORE INSERT ON IOData WHEN NEW.CardNo = 666 "
-                            "BEGIN SELECT RAISE(ABORT, 'disk gone'); END"));
-#endif
+    failPunchesOfCard666();
     EXPECT_FALSE(store->store({event(5, 3, 11, 1, 12345), event(6, 3, 11, 1, 666)}).mayAcknowledge);
     EXPECT_FALSE(store->store({event(7, 3, 12, 1, 666)}).mayAcknowledge);
     EXPECT_EQ(journalLines(), 3);
