@@ -37,6 +37,17 @@ QString overtimeKey(const QString& holderNo, const QDate& day, const QString& fr
         + to.trimmed() + u'|' + code.trimmed();
 }
 
+// The "VV" row that marks a day its holder worked as arranged.
+AbsentRecord validDayRow(const QString& holderNo, const QDate& day)
+{
+    AbsentRecord r;
+    r.holderNo = holderNo;
+    r.arrangeDate = day;
+    r.ioDate = day;
+    r.attendNo = kVV;
+    return r;
+}
+
 } // namespace
 
 AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
@@ -570,14 +581,8 @@ void AnalysisEngine::monthStartRules(const PunchRow& p, Minute t)
                     r.totalTime = clockMinutesBetween(io.hour, io.minute, last.end.hour, last.end.minute);
                     rows.push_back(std::move(r));
                 }
-                if (dayCode == kVV) {
-                    AbsentRecord r;
-                    r.holderNo = holder.holderNo;
-                    r.arrangeDate = previous;
-                    r.ioDate = previous;
-                    r.attendNo = kVV;
-                    rows.push_back(std::move(r));
-                }
+                if (dayCode == kVV)
+                    rows.push_back(validDayRow(holder.holderNo, previous));
                 m_previousMonthAbsent.insert(m_previousMonthAbsent.end(), rows.begin(), rows.end());
                 m_out.carriedDays.push_back({holder.holderNo, previous});
             }
@@ -922,14 +927,8 @@ void AnalysisEngine::applyChangeShift()
                     }
                 }
             }
-            if (str.left(2).trimmed() == kVV) {
-                AbsentRecord r;
-                r.holderNo = holder.holderNo;
-                r.arrangeDate = day;
-                r.ioDate = day;
-                r.attendNo = kVV;
-                m_validRows.push_back(std::move(r));
-            }
+            if (str.left(2).trimmed() == kVV)
+                m_validRows.push_back(validDayRow(holder.holderNo, day));
         }
     }
 }
