@@ -700,8 +700,10 @@ TEST_F(SetupWindowTest, AProgramRemovedFromTheWorkMenuIsPutBackInItsPlace)
         EXPECT_FALSE(modal->findChild<QAbstractButton*>("btnRemove")->isEnabled());
         auto* restore = modal->findChild<QAbstractButton*>("btnRestore");
         ASSERT_TRUE(restore->isEnabled());
+        // Putting back fills the tree anew: its items before the click are gone.
+        QTreeWidget* tree = sub->treeWidget();
         restore->click();
-        EXPECT_EQ(sub->treeWidget()->topLevelItem(0)->child(0)->child(1)->text(0), "SecondI");
+        EXPECT_EQ(tree->topLevelItem(0)->child(0)->child(1)->text(0), "SecondI");
         modal->findChild<QAbstractButton*>("btnOk")->click();
     });
     click("btnNextStep");
