@@ -659,20 +659,26 @@ void TfrmTimeAttendanceIO::btnOkClick()
     m_loadedDataNo = punch.dataNo;
     if (m_mode == Mode::Add)
         setMode(Mode::View);
-    // The list is read again; the fields keep the saved punch, and an edit goes on with it.
+    // The list is read again and an edit goes on with the saved punch.
     const qint64 saved = punch.dataNo;
     const Mode kept = m_mode;
     m_mode = Mode::Edit; // the re-query must not reload the fields
     runListQuery();
     m_mode = kept;
-    for (int row = 0; row < m_list.rowCount(); ++row) {
+    bool listed = false;
+    for (int row = 0; row < m_list.rowCount() && !listed; ++row) {
         if (m_list.record(row).value(QStringLiteral("DataNo")).toLongLong() == saved) {
             m_grid->selectRow(row);
-            break;
+            listed = true;
         }
     }
     m_loadedDataNo = saved;
-    dtpIODateCloseUp(); // the day's punches show the one just saved
+    // An edit shows the punch as stored: a column another workstation changed meanwhile shows
+    // its new value, so the next save of the entry does not write the old value back.
+    if (listed && m_mode == Mode::Edit)
+        showPunchRecord();
+    else
+        dtpIODateCloseUp(); // the day's punches show the one just saved
     playSound(qz::PlaySoundOk);
 }
 

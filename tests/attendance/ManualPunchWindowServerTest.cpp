@@ -5,6 +5,7 @@
 
 #include "MariaDbFixture.h"
 
+#include <QComboBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -77,6 +78,16 @@ TEST_F(ManualPunchWindowOnServer, TheOtherWorkstationsChangeOfAnotherColumnStays
     click(form, "btnOk");
     EXPECT_EQ(shownMessages(), QStringList());
     EXPECT_EQ(stored(), QStringList({"08:05:00|11|Bus late"}));
+
+    // The entry now shows the punch as stored, so its next save does not write the old reason back.
+    auto* reason = form->findChild<QComboBox*>("cmbReason");
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->currentText(), "Bus late");
+    ASSERT_EQ(modeText(), "Edit Mode");
+    setText(form, "edtIOTime", "08:06:00");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(stored(), QStringList({"08:06:00|11|Bus late"}));
 }
 
 TEST_F(ManualPunchWindowOnServer, TheSameColumnChangedByBothAsksAndYesShowsTheStoredPunch)
