@@ -415,14 +415,53 @@ bool PunchEntryWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void PunchEntryWindow::selectPunch(qint64 dataNo)
+bool PunchEntryWindow::selectPunch(qint64 dataNo)
 {
     for (int row = 0; row < m_list.rowCount(); ++row)
         if (m_list.record(row).value(QStringLiteral("DataNo")).toLongLong() == dataNo) {
             m_grid->selectRow(row);
             showPunchRecord();
-            break;
+            return true;
         }
+    return false;
+}
+
+bool PunchEntryWindow::storeEditedPunch(ManualPunch& punch)
+{
+    // The punch as the list read it: the save writes only what the entry changes of it.
+    const qint64 dataNo = punch.dataNo;
+    QSqlRecord read;
+    for (int row = 0; row < m_list.rowCount(); ++row)
+        if (m_list.record(row).value(QStringLiteral("DataNo")).toLongLong() == dataNo)
+            read = m_list.record(row);
+    QString error;
+    switch (updateManualPunch(m_db, read, punch, &error)) {
+    case records::RowUpdate::Saved:
+        return true;
+    case records::RowUpdate::Failed:
+        reportFailure("SaveError", error);
+        return false;
+    case records::RowUpdate::Gone:
+        playSound(qz::PlaySoundError);
+        messageBox("RecordDeleted", 16);
+        m_modified = false;
+        setMode(Mode::View);
+        reloadList();
+        return false;
+    case records::RowUpdate::Changed:
+        playSound(qz::PlaySoundQuestion);
+        if (messageBox("RecordChanged", 36) != 6)
+            return false;
+        reloadList();
+        if (!selectPunch(dataNo)) {
+            // A punch that left the list's period or holder is not edited any more.
+            m_modified = false;
+            setMode(Mode::View);
+            showPunchRecord();
+        }
+        return false;
+    }
+    return false;
 }
 
 void PunchEntryWindow::titleClick(int column)

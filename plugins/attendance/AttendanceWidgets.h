@@ -155,8 +155,16 @@ protected:
     // row; the Delete key acts as btnDelete while that is enabled; a column title sorts the list.
     void setupListGrid();
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Makes the listed punch with this DataNo current and shows it (none such: nothing).
-    void selectPunch(qint64 dataNo);
+    // Makes the listed punch with this DataNo current and shows it; false when none is listed.
+    bool selectPunch(qint64 dataNo);
+    // The window's mode and what its boxes allow in it.
+    virtual void setMode(Mode mode) = 0;
+    // Stores the changes of the punch being edited against the list's row of it, as
+    // updateManualPunch does, and says what came of it: true once saved; a punch another user
+    // deleted is reported ("RecordDeleted") and the window shows the list again in view mode; a
+    // column another user changed meanwhile asks "RecordChanged", whose Yes shows the punch as
+    // stored and whose No keeps the entry as typed; a failure is reported.
+    bool storeEditedPunch(ManualPunch& punch);
 
     PunchEntryBoxes boxes() const;
     int currentRow() const;

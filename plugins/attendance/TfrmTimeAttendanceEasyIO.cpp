@@ -349,10 +349,14 @@ void TfrmTimeAttendanceEasyIO::btnOkClick()
     if (!entered)
         return;
     ManualPunch& punch = *entered;
-    QString error;
     // The save queues the holder-day (and a day the punch left) in its own transaction.
-    if (!saveManualPunch(m_db, punch, &error))
-        return reportFailure("SaveError", error);
+    if (m_mode == Mode::Add) {
+        QString error;
+        if (!saveManualPunch(m_db, punch, &error))
+            return reportFailure("SaveError", error);
+    } else if (!storeEditedPunch(punch)) {
+        return;
+    }
     recordPunchEdit(punch.date, punch.holderNo);
     m_modified = false;
     markChanged();

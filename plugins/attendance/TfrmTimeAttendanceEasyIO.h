@@ -45,7 +45,7 @@ protected:
 private:
     void fillBoxes();
     void fillDoorBox(const QVariant& selectDoor = {});
-    void setMode(Mode mode);
+    void setMode(Mode mode) override;
     // The holder's card; false (with the box shown and Add disabled) when the holder has none.
     bool lookUpCard();
     void markChanged();

@@ -622,36 +622,12 @@ void TfrmTimeAttendanceIO::btnOkClick()
     if (!entered)
         return;
     ManualPunch& punch = *entered;
-    QString error;
     if (m_mode == Mode::Add) {
+        QString error;
         if (!saveManualPunch(m_db, punch, &error))
             return reportFailure("SaveError", error);
-    } else {
-        // The punch as the list read it: the save writes only what the entry changes of it.
-        QSqlRecord read;
-        for (int row = 0; row < m_list.rowCount(); ++row)
-            if (m_list.record(row).value(QStringLiteral("DataNo")).toLongLong() == punch.dataNo)
-                read = m_list.record(row);
-        switch (updateManualPunch(m_db, read, punch, &error)) {
-        case records::RowUpdate::Failed:
-            return reportFailure("SaveError", error);
-        case records::RowUpdate::Gone:
-            // Nothing is left to save: the list loses the punch and the window leaves edit mode.
-            playSound(qz::PlaySoundError);
-            messageBox("RecordDeleted", 16);
-            m_modified = false;
-            setMode(Mode::View);
-            reloadList();
-            return;
-        case records::RowUpdate::Changed:
-            // Yes shows the punch as stored now, still in edit mode; No keeps the entry as typed.
-            playSound(qz::PlaySoundQuestion);
-            if (messageBox("RecordChanged", 36) == 6)
-                showStoredPunch(punch.dataNo);
-            return;
-        case records::RowUpdate::Saved:
-            break;
-        }
+    } else if (!storeEditedPunch(punch)) {
+        return;
     }
     recordPunchEdit(punch.date, punch.holderNo);
     m_modified = false;
@@ -665,40 +641,12 @@ void TfrmTimeAttendanceIO::btnOkClick()
     m_mode = Mode::Edit; // the re-query must not reload the fields
     runListQuery();
     m_mode = kept;
-    bool listed = false;
-    for (int row = 0; row < m_list.rowCount() && !listed; ++row) {
-        if (m_list.record(row).value(QStringLiteral("DataNo")).toLongLong() == saved) {
-            m_grid->selectRow(row);
-            listed = true;
-        }
-    }
     m_loadedDataNo = saved;
-    // An edit shows the punch as stored: a column another workstation changed meanwhile shows
-    // its new value, so the next save of the entry does not write the old value back.
-    if (listed && m_mode == Mode::Edit)
-        showPunchRecord();
-    else
+    // The saved punch shows as stored: a column another workstation changed meanwhile shows its
+    // new value, so the next save of an edit does not write the old value back.
+    if (!selectPunch(saved))
         dtpIODateCloseUp(); // the day's punches show the one just saved
     playSound(qz::PlaySoundOk);
-}
-
-void TfrmTimeAttendanceIO::showStoredPunch(qint64 dataNo)
-{
-    reloadList();
-    int found = -1;
-    for (int row = 0; row < m_list.rowCount(); ++row)
-        if (m_list.record(row).value(QStringLiteral("DataNo")).toLongLong() == dataNo)
-            found = row;
-    if (found < 0) {
-        // A punch that left the list's period or holder is not edited any more.
-        m_modified = false;
-        setMode(Mode::View);
-        showPunchRecord();
-        return;
-    }
-    m_grid->selectRow(found);
-    showPunchRecord();
-    fillDoorBox();
 }
 
 void TfrmTimeAttendanceIO::btnDeleteClick()

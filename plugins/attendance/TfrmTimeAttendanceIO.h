@@ -55,10 +55,8 @@ private:
     void buildDepartmentTree();
     void fillBoxes();
     void runListQuery();
-    void setMode(Mode mode);
+    void setMode(Mode mode) override;
     void fillDoorBox();
-    // Reads the list again and shows the punch as it is stored now.
-    void showStoredPunch(qint64 dataNo);
 
     QStringList m_allowedDepartments;
     QString m_holderFilter;

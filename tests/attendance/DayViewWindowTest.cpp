@@ -374,6 +374,39 @@ TEST_F(DayViewTest, QuickPunchSavesAndDeletesQueueTheDayThatReanalysesAsAFullAna
     EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H5|5"}) << "the day view was told";
 }
 
+TEST_F(DayViewTest, AQuickPunchEditWritesOnlyWhatItChangedAndAsksWhenAnotherUserChangedTheSame)
+{
+    exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");
+    exec("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard, Reason) "
+         "VALUES ('H5', 1005, '2024-03-05', '08:00:00', 1, 1, 11, 1, 'Forgot the card')");
+    QWidget* day = openDay("H5");
+    ASSERT_NE(day, nullptr);
+    script->answer("Yes");
+    click(day, "btnIO");
+    QWidget* quick = window("frmTimeAttendanceEasyIO");
+    ASSERT_NE(quick, nullptr);
+    const auto stored = [this] { return rows("SELECT IOTime, Reason FROM IOData WHERE HolderNo = 'H5' AND ManualCard = 1"); };
+
+    // Another user changes the reason while this entry changes the time: both stay.
+    click(quick, "btnEdit");
+    qztest::setText(quick, "edtIOTime", "08:05:00");
+    exec("UPDATE IOData SET Reason = 'Bus late' WHERE ManualCard = 1");
+    click(quick, "btnOk");
+    EXPECT_EQ(stored(), QStringList{"08:05:00|Bus late"});
+    EXPECT_EQ(quick->findChild<QComboBox*>("cmbReason")->currentText(), "Bus late");
+
+    // Both change the time: the save asks, writes nothing, and Yes shows the stored punch.
+    qztest::setText(quick, "edtIOTime", "08:06:00");
+    exec("UPDATE IOData SET IOTime = '08:10:00' WHERE ManualCard = 1");
+    script->answer("Yes");
+    click(quick, "btnOk");
+    EXPECT_EQ(stored(), QStringList{"08:10:00|Bus late"});
+    EXPECT_EQ(text(quick, "edtIOTime"), "08:10:00");
+    EXPECT_EQ(shownMessages().last(), "RecordChanged");
+    closeWindow(quick);
+    closeWindow(day);
+}
+
 TEST_F(DayViewTest, ADayCorrectedByHandShowsItsNewCodeAfterTheUpdate)
 {
     exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");
