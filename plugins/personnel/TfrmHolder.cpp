@@ -11,6 +11,7 @@
 #include "qz/records/WindowPlacement.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -138,6 +139,8 @@ void TfrmHolder::buildDataPage()
     dtBirthday->setMinimumDate(kNoBirthday);
     dtBirthday->setSpecialValueText(QStringLiteral(" "));
     dtBirthday->installEventFilter(this);
+    if (QCalendarWidget* calendar = dtBirthday->calendarWidget())
+        calendar->installEventFilter(this);
     dtStartDate = datePicker(dataPage(), "dtStartDate");
     dtExpiredDate = datePicker(dataPage(), "dtExpiredDate");
     labelled("lblBirthday", tr("Birthday"), dtBirthday);
@@ -457,6 +460,11 @@ bool TfrmHolder::eventFilter(QObject* watched, QEvent* event)
             QDesktopServices::openUrl(mail);
         }
         return true;
+    }
+    if (event->type() == QEvent::Show && watched == dtBirthday->calendarWidget() && dtBirthday->date() == kNoBirthday) {
+        // The calendar of an empty birthday opens on this month, not on the date that stands for empty.
+        const QDate today = QDate::currentDate();
+        dtBirthday->calendarWidget()->setCurrentPage(today.year(), today.month());
     }
     if (watched == dtBirthday && event->type() == QEvent::KeyPress && dtBirthday->date() == kNoBirthday) {
         // The first digit typed into the empty box starts a whole date, as in the other boxes.

@@ -4,6 +4,7 @@
 
 #include "qz/Jpeg.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QSqlQuery>
+#include <QTest>
 
 using namespace personneltest;
 
@@ -81,7 +83,14 @@ TEST_F(PersonnelTest, ANewHoldersBirthdayStaysEmptyAndTheEmailMustBeAnAddress)
     ASSERT_EQ(run("ShowHolderForm"), 1);
     QWidget* form = window("frmHolder");
     click(form, "btnAdd");
-    EXPECT_EQ(form->findChild<QDateEdit*>("dtBirthday")->text().trimmed(), "");
+    auto* birthday = form->findChild<QDateEdit*>("dtBirthday");
+    EXPECT_EQ(birthday->text().trimmed(), "");
+    // Its calendar opens on this month, not on the date that stands for an empty birthday.
+    QTest::mouseClick(birthday, Qt::LeftButton, {}, QPoint(birthday->width() - 6, birthday->height() / 2));
+    ASSERT_TRUE(birthday->calendarWidget()->isVisible());
+    EXPECT_EQ(birthday->calendarWidget()->yearShown(), QDate::currentDate().year());
+    QTest::keyClick(birthday->calendarWidget(), Qt::Key_Escape);
+    EXPECT_EQ(birthday->text().trimmed(), "");
     setText(form, "edNo", "H8");
     setText(form, "edName", "Maria");
     setText(form, "edEmail", "maria at work");
