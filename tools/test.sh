@@ -15,8 +15,12 @@ echo "test: packages ready in $((SECONDS - t0))s"
 t0=$SECONDS
 # The benchmarks print figures and take no part in a test run: a plain cmake build still builds
 # them, a test run does not wait for them (QZ_BUILD_BENCH=ON builds them here too). Precompiled
-# headers are on with QZ_PRECOMPILE_HEADERS=ON (see cmake/QZPrecompiled.cmake).
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_TESTS=ON \
+# headers are on with QZ_PRECOMPILE_HEADERS=ON (see cmake/QZPrecompiled.cmake). The code is
+# optimised as in the shipped build but carries no debug information, which makes up about a third
+# of every compile (QZ_TEST_BUILD_TYPE=RelWithDebInfo brings it back).
+BUILD_TYPE=${QZ_TEST_BUILD_TYPE:-Release}
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DQZ_BUILD_TESTS=ON \
   -DQZ_BUILD_BENCH="${QZ_BUILD_BENCH:-OFF}" -DQZ_PRECOMPILE_HEADERS="${QZ_PRECOMPILE_HEADERS:-OFF}" >/dev/null
 cmake --build "$BUILD" -j"$JOBS"
 echo "test: build done in $((SECONDS - t0))s"
