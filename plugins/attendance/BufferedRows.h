@@ -3,8 +3,8 @@
 // the database when a row at or beyond it is first asked for, and kept in blocks of rows, so the
 // rows the grid has read cost one copy of their values and no rearrangement however many follow
 // (the driver's own scrollable cache grows in one piece and copies itself as it grows).
-// The rows stay unread until asked for, unless the whole result is read at once (readAll), which
-// a server connection needs: its forward-only result would hold the connection until read out.
+// The rows stay unread until asked for, unless the whole result is read at once (readAll), so
+// that a server connection is not held by a forward-only result that is not read out.
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>

@@ -42,8 +42,9 @@ bool MonthModel::reopen(QString* error)
         clear();
         return false;
     }
-    // On the embedded file the rows are read as the grid shows them; a server connection is
-    // freed at once, as its scrollable results always were read in full.
+    // On the embedded file the rows are read as the grid shows them. A server's rows are taken
+    // in full at once, as its scrollable results always were: a driver may keep the connection
+    // busy until a forward-only result is read out, and the window's next statement needs it.
     const bool readAll = SqlDialect::of(m_db).kind() != SqlDialect::SQLite;
     setQuery(QSqlQuery(new BufferedRows(std::move(reader), readAll)));
     if (lastError().isValid()) {
