@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -101,18 +102,14 @@ std::pair<double, double> alternated(int runs, const std::function<void()>& prog
 // normalisation would change as references.
 void appendEscaped(QByteArray& out, const QString& text)
 {
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'<': out += "&lt;"; break;
-        case u'>': out += "&gt;"; break;
-        case u'&': out += "&amp;"; break;
-        case u'"': out += "&quot;"; break;
-        case u'\t': out += "&#9;"; break;
-        case u'\n': out += "&#10;"; break;
-        case u'\r': out += "&#13;"; break;
-        default: out += QString(c).toUtf8();
-        }
+    static const QRegularExpression special(QStringLiteral("[<>&\"\\t\\n\\r]"));
+    if (!text.contains(special)) {
+        out += text.toUtf8();
+        return;
     }
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(u'\t', QLatin1String("&#9;")).replace(u'\n', QLatin1String("&#10;")).replace(u'\r', QLatin1String("&#13;"));
+    out += escaped.toUtf8();
 }
 
 // The special patch report's data file the plain way: the grouped sums by holder and month, the
@@ -147,6 +144,9 @@ bool writePatchFloor(QSqlDatabase& db, const QString& path)
     for (int month = 1; month <= 12; ++month)
         fields << QStringLiteral("MonInc%1").arg(month) << QStringLiteral("MonDec%1").arg(month);
     fields << "TotalPatchTime";
+    std::vector<QByteArray> attributes; // ' Name="' of every field
+    for (const QString& field : fields)
+        attributes.push_back(' ' + field.toUtf8() + "=\"");
     QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\">\n"
                      "    <METADATA>\n        <FIELDS>\n";
     for (const QString& field : fields)
@@ -164,7 +164,7 @@ bool writePatchFloor(QSqlDatabase& db, const QString& path)
         const QString balance = query.value(5).toString().trimmed();
         int field = 0;
         const auto attribute = [&](const QString& value) {
-            out += ' ' + fields.at(field++).toUtf8() + "=\"";
+            out += attributes[size_t(field++)];
             appendEscaped(out, value);
             out += '"';
         };
