@@ -1,7 +1,7 @@
 // Times the opening of one month in the result view against its floor. The view's grids read
 // the result rows and the arrangement rows of the month (all departments) through its models,
-// which fetch rows as the grid needs them; the floor runs the same two SELECTs and reads every
-// row and column once. Printed: the time to the first screen of both grids, the time to read
+// which fetch rows as the grid needs them; the floor runs the same two SELECTs, written here
+// plainly, and reads every row and column once. Printed: the time to the first screen of both grids, the time to read
 // every row into the models, the floor, and both as ratios of the floor (medians of the runs).
 //
 //   month_view_bench --db FILE --month YYYY-MM [--runs N]
@@ -30,6 +30,23 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The rows of a month of AttendResult or ArrangeData as the view lists them for all departments:
+// holders who punch cards, with a department row for the results, in holder order.
+qz::records::Statement plainMonthRows(const QString& table, int year, int month)
+{
+    QString days;
+    for (int day = 1; day <= 31; ++day)
+        days += QStringLiteral(", %1.Day%2").arg(table).arg(day);
+    const QString department = table == QLatin1String("AttendResult")
+        ? QStringLiteral(" INNER JOIN DepartmentData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo")
+        : QString();
+    return {QStringLiteral("SELECT %1.DataNo, %1.HolderNo, HolderData.HolderName%2 FROM %1 INNER JOIN HolderData ON "
+                           "HolderData.HolderNo = %1.HolderNo%3 WHERE %1.YearNo = ? AND %1.MonthNo = ? AND "
+                           "HolderData.PunchCard = 1 ORDER BY %1.HolderNo")
+                .arg(table, days, department),
+            {year, month}};
 }
 
 int readAll(QSqlDatabase& db, const qz::records::Statement& s)
@@ -74,6 +91,8 @@ int main(int argc, char** argv)
     const MonthFilter all;
     const qz::records::Statement results = resultRowsStatement(year, month, all, {});
     const qz::records::Statement arrangement = arrangeRowsStatement(year, month, all, {});
+    const qz::records::Statement plainResults = plainMonthRows(QStringLiteral("AttendResult"), year, month);
+    const qz::records::Statement plainArrangement = plainMonthRows(QStringLiteral("ArrangeData"), year, month);
     if (readAll(db, results) == 0) {
         AnalysisRequest request;
         request.from = first;
@@ -90,8 +109,8 @@ int main(int argc, char** argv)
     for (int run = 0; run < parser.value("runs").toInt(); ++run) {
         QElapsedTimer t;
         t.start();
-        resultCount = readAll(db, results);
-        arrangeCount = readAll(db, arrangement);
+        resultCount = readAll(db, plainResults);
+        arrangeCount = readAll(db, plainArrangement);
         floor.push_back(t.nsecsElapsed() / 1e6);
 
         MonthModel attend, arrange;

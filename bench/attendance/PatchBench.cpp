@@ -1,11 +1,12 @@
 // Times the punch patch of one hand-entered punch over a year for many holders, one holder at
 // a time as the patch window runs it, against its floor. The site: a copy of the template
 // with the holders, a year of arrangements (weekends left empty) and two device punches on
-// about a tenth of the days, some of them at the patched time. The floor reads the same
-// arrangement and punch rows per holder and inserts the same punch and queue rows with plain
-// prepared INSERTs, one committed transaction per holder (plain BEGIN IMMEDIATE and COMMIT), on a
-// fresh copy of the site. Printed: rows written, the patch time, the floor time and their ratio
-// (medians of the runs).
+// about a tenth of the days, some of them at the patched time. The floor gives the same result
+// with the least work: the arrangement and punch rows read once for all holders, the same punch
+// and queue rows inserted with plain prepared INSERTs in one committed transaction (plain BEGIN
+// IMMEDIATE and COMMIT), on a fresh copy of the site. The patch commits once per holder, as each
+// patch is a user's action of its own, so the ratio includes those commits. Printed: rows
+// written, the patch time, the floor time and their ratio (medians of the runs).
 //
 //   punch_patch_bench [--holders N] [--year YYYY] [--runs N]
 #include "ManualPunch.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -99,55 +101,66 @@ bool fillSite(const QString& file, int holders, int year)
     return true;
 }
 
-// The same reads and writes as the patch of one holder, with nothing but plain statements.
-int floorForHolder(QSqlDatabase& db, const QString& holder, const QDate& from, const QDate& to)
+// The same result as the patches of every holder, the least a plain program does for it: the
+// arrangement rows and the punches at the patched time read once for all holders, the same punch
+// and queue rows inserted with plain prepared INSERTs, one committed transaction. The number of
+// punches written; -1 when a statement failed.
+int floorForAll(QSqlDatabase& db, int holders, const QDate& from, const QDate& to)
 {
-    int written = 0;
     QSqlQuery transaction(db);
     if (!transaction.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return -1;
-    {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        QString cells;
-        for (int day = 1; day <= 31; ++day)
-            cells += QStringLiteral(", Day%1").arg(day);
-        query.prepare("SELECT YearNo, MonthNo" + cells + " FROM ArrangeData WHERE HolderNo = ?");
-        query.addBindValue(holder);
-        query.exec();
-        std::set<QDate> empty;
-        while (query.next()) {
-            for (int day = 1; day <= 31; ++day) {
-                const QDate date(query.value(0).toInt(), query.value(1).toInt(), day);
-                if (date.isValid() && query.value(1 + day).toString().isEmpty())
-                    empty.insert(date);
-            }
+    // holder -> the days of the range whose arrangement cell is empty, and the days that already
+    // hold a punch at the patched time.
+    std::map<QString, std::set<QDate>> empty, taken;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    QString cells;
+    for (int day = 1; day <= 31; ++day)
+        cells += QStringLiteral(", Day%1").arg(day);
+    query.prepare("SELECT HolderNo, YearNo, MonthNo" + cells + " FROM ArrangeData WHERE YearNo >= ? AND YearNo <= ?");
+    query.addBindValue(from.year());
+    query.addBindValue(to.year());
+    if (!query.exec())
+        return -1;
+    while (query.next()) {
+        std::set<QDate>& days = empty[query.value(0).toString()];
+        for (int day = 1; day <= 31; ++day) {
+            const QDate date(query.value(1).toInt(), query.value(2).toInt(), day);
+            if (date.isValid() && query.value(2 + day).toString().isEmpty())
+                days.insert(date);
         }
-        std::set<QDate> taken;
-        query.prepare("SELECT IODate FROM IOData WHERE HolderNo = ? AND IOTime = ? AND IODate >= ? AND IODate <= ?");
-        query.addBindValue(holder);
-        query.addBindValue(kTime);
-        query.addBindValue(from);
-        query.addBindValue(to);
-        query.exec();
-        while (query.next())
-            taken.insert(query.value(0).toDate());
-        QSqlQuery punch(db), queue(db);
-        punch.prepare("INSERT INTO IOData (HolderNo, IODate, IOTime, IOStatus, Reason, CardNo, DeviceNo, DoorNo, "
-                      "ManualCard) VALUES (?, ?, ?, 11, '', NULL, 1, 1, 1)");
-        queue.prepare("INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES (?, ?, ?, ?)");
+    }
+    query.prepare("SELECT HolderNo, IODate FROM IOData WHERE IOTime = ? AND IODate >= ? AND IODate <= ?");
+    query.addBindValue(kTime);
+    query.addBindValue(from);
+    query.addBindValue(to);
+    if (!query.exec())
+        return -1;
+    while (query.next())
+        taken[query.value(0).toString()].insert(query.value(1).toDate());
+
+    QSqlQuery punch(db), queue(db);
+    punch.prepare("INSERT INTO IOData (HolderNo, IODate, IOTime, IOStatus, Reason, CardNo, DeviceNo, DoorNo, "
+                  "ManualCard) VALUES (?, ?, ?, 11, '', NULL, 1, 1, 1)");
+    queue.prepare("INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES (?, ?, ?, ?)");
+    int written = 0;
+    for (int i = 0; i < holders; ++i) {
+        const QString holder = holderNo(i);
+        const std::set<QDate>& emptyDays = empty[holder];
+        const std::set<QDate>& takenDays = taken[holder];
         for (QDate day = from; day <= to; day = day.addDays(1)) {
-            if (empty.count(day) || taken.count(day))
+            if (emptyDays.count(day) || takenDays.count(day))
                 continue;
             punch.addBindValue(holder);
             punch.addBindValue(day);
             punch.addBindValue(kTime);
-            punch.exec();
             queue.addBindValue(holder);
             queue.addBindValue(day.year());
             queue.addBindValue(day.month());
             queue.addBindValue(day.day());
-            queue.exec();
+            if (!punch.exec() || !queue.exec())
+                return -1;
             ++written;
         }
     }
@@ -194,30 +207,28 @@ int main(int argc, char** argv)
                 int written = 0;
                 QElapsedTimer timer;
                 timer.start();
-                for (int i = 0; i < holders; ++i) {
-                    if (floor) {
-                        const int rows = floorForHolder(db, holderNo(i), from, to);
-                        if (rows < 0) {
-                            std::fprintf(stderr, "floor failed: %s\n", qPrintable(db.lastError().text()));
-                            return 1;
-                        }
-                        written += rows;
-                    } else {
-                        PunchPatch patch;
-                        patch.holderNo = holderNo(i);
-                        patch.time = kTime;
-                        patch.deviceNo = 1;
-                        patch.doorNo = 1;
-                        patch.from = from;
-                        patch.to = to;
-                        QString error;
-                        const std::optional<int> rows = patchPunches(db, patch, &error);
-                        if (!rows) {
-                            std::fprintf(stderr, "patch failed: %s\n", qPrintable(error));
-                            return 1;
-                        }
-                        written += *rows;
+                if (floor) {
+                    written = floorForAll(db, holders, from, to);
+                    if (written < 0) {
+                        std::fprintf(stderr, "floor failed: %s\n", qPrintable(db.lastError().text()));
+                        return 1;
                     }
+                }
+                for (int i = 0; !floor && i < holders; ++i) {
+                    PunchPatch patch;
+                    patch.holderNo = holderNo(i);
+                    patch.time = kTime;
+                    patch.deviceNo = 1;
+                    patch.doorNo = 1;
+                    patch.from = from;
+                    patch.to = to;
+                    QString error;
+                    const std::optional<int> rows = patchPunches(db, patch, &error);
+                    if (!rows) {
+                        std::fprintf(stderr, "patch failed: %s\n", qPrintable(error));
+                        return 1;
+                    }
+                    written += *rows;
                 }
                 (floor ? floorTimes : patchTimes).push_back(timer.nsecsElapsed() / 1e9);
                 (floor ? floorRows : patched) = written;

@@ -1,5 +1,8 @@
 #include "MonthModel.h"
 
+#include "BufferedRows.h"
+#include "qz/SqlDialect.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QSqlError>
@@ -27,20 +30,29 @@ bool MonthModel::open(QSqlDatabase& db, const records::Statement& statement, QSt
 
 bool MonthModel::reopen(QString* error)
 {
-    QSqlQuery query(m_db);
-    query.setForwardOnly(false);
-    bool ok = query.prepare(m_statement.sql);
+    QSqlQuery reader(m_db);
+    reader.setForwardOnly(true);
+    bool ok = reader.prepare(m_statement.sql);
     for (const QVariant& value : m_statement.values)
-        query.addBindValue(value);
-    ok = ok && query.exec();
+        reader.addBindValue(value);
+    ok = ok && reader.exec();
     if (!ok) {
         if (error)
-            *error = query.lastError().text();
+            *error = reader.lastError().text();
         clear();
         return false;
     }
-    setQuery(std::move(query));
-    return !lastError().isValid();
+    // On the embedded file the rows are read as the grid shows them. A server's rows are taken
+    // in full at once, as its scrollable results always were: a driver may keep the connection
+    // busy until a forward-only result is read out, and the window's next statement needs it.
+    const bool readAll = SqlDialect::of(m_db).kind() != SqlDialect::SQLite;
+    setQuery(QSqlQuery(new BufferedRows(std::move(reader), readAll)));
+    if (lastError().isValid()) {
+        if (error)
+            *error = lastError().text();
+        return false;
+    }
+    return true;
 }
 
 void MonthModel::setTitles(const std::array<DayTitle, 32>& titles)

@@ -1,4 +1,4 @@
-// The SQL of the queue writer, the review of shift changes, the month view's statements, the
+// The SQL of the queue writer, the review of shift changes, the month view's statements and grid, the
 // punch data view, the punch copy, the attendance reports' reads, the statistics' scan and the
 // attend-type setup's save against a MariaDB server, when the test run provides one
 // (tools/test.sh sets QZTEST_MYSQL_*).
@@ -12,6 +12,7 @@
 #include "AttendanceStatistics.h"
 #include "DayView.h"
 #include "ManualPunch.h"
+#include "MonthModel.h"
 #include "MonthViewQueries.h"
 #include "PunchCopy.h"
 #include "PunchDataView.h"
@@ -75,6 +76,36 @@ TEST_F(MariaDbAttendance, QueueReviewAndMonthStatements)
         q.addBindValue(v);
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     EXPECT_FALSE(q.next()) << "a holder of another department is not found";
+}
+
+TEST_F(MariaDbAttendance, MonthGridListsEveryRowAndLeavesTheConnectionFree)
+{
+    QSqlQuery insert(db);
+    ASSERT_TRUE(db.transaction());
+    ASSERT_TRUE(insert.exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01','Works')"));
+    for (int i = 1; i <= 300; ++i) {
+        const QString holder = QStringLiteral("H%1").arg(i, 3, 10, QChar(u'0'));
+        insert.prepare("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, 'A', 'D01', 1)");
+        insert.addBindValue(holder);
+        ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+        insert.prepare("INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day1) VALUES (?, 2024, 3, 'VV')");
+        insert.addBindValue(holder);
+        ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+    }
+    ASSERT_TRUE(db.commit());
+
+    MonthModel grid;
+    QString error;
+    ASSERT_TRUE(grid.open(db, resultRowsStatement(2024, 3, {}, {}), &error)) << error.toStdString();
+    ASSERT_LT(grid.rowCount(), 300) << "the grid lists its first rows first";
+    // The next action of the window runs on the same connection while rows remain to be listed.
+    EXPECT_TRUE(queueHolderDay(db, "H001", {2024, 3, 6}, &error)) << error.toStdString();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList({"1"}));
+    while (grid.canFetchMore())
+        grid.fetchMore();
+    ASSERT_EQ(grid.rowCount(), 300);
+    EXPECT_EQ(grid.index(299, 1).data().toString(), "H300");
+    EXPECT_EQ(grid.index(299, 3).data().toString(), "VV");
 }
 
 TEST_F(MariaDbAttendance, ManualPunchWritesListAndPatch)
