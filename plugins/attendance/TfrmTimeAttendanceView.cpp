@@ -370,9 +370,12 @@ void TfrmTimeAttendanceView::move(int step)
 {
     for (QTableView* grid : {m_attendGrid, m_arrangeGrid}) {
         auto* model = static_cast<MonthModel*>(grid->model());
-        if (step == 2)
+        if (step == 2 && model->canFetchMore()) {
             while (model->canFetchMore())
                 model->fetchMore();
+            // The rows just read are laid out now, so the grid can scroll to the last of them.
+            grid->doItemsLayout();
+        }
         const int rows = model->rowCount();
         if (rows == 0)
             continue;

@@ -348,6 +348,14 @@ protected:
             setDate(view, "picSelectDate", date);
         return view;
     }
+    // 600 more holders with a March result: more rows than the grids read at once.
+    void addManyHolders()
+    {
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) INSERT INTO HolderData "
+             "(HolderNo, HolderName, DepartmentNo, PunchCard) SELECT printf('X%04d', i), 'Many', 'D01', 1 FROM n");
+        exec("INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day1) SELECT HolderNo, 2024, 3, 'VV' FROM HolderData "
+             "WHERE HolderNo LIKE 'X%'");
+    }
     static QVariant titleColour(QWidget* view, const char* grid, int day)
     {
         auto* table = view->findChild<QTableView*>(grid);
@@ -416,10 +424,7 @@ TEST_F(ResultViewTest, AUserRestrictedToOneDepartmentSeesOnlyIt)
 TEST_F(ResultViewTest, AnalyzeFromTheOpenViewRunsWhileItsGridsReadOnDemand)
 {
     // More rows than the grids read at once: the view keeps its statements open meanwhile.
-    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) INSERT INTO HolderData "
-         "(HolderNo, HolderName, DepartmentNo, PunchCard) SELECT printf('X%04d', i), 'Many', 'D01', 1 FROM n");
-    exec("INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day1) SELECT HolderNo, 2024, 3, 'VV' FROM HolderData "
-         "WHERE HolderNo LIKE 'X%'");
+    addManyHolders();
     QWidget* view = openView({2024, 3, 5});
     ASSERT_NE(view, nullptr);
     auto* grid = view->findChild<QTableView*>("dgAttend");
@@ -446,6 +451,22 @@ TEST_F(ResultViewTest, AnalyzeFromTheOpenViewRunsWhileItsGridsReadOnDemand)
         grid->model()->fetchMore(QModelIndex());
     EXPECT_EQ(grid->model()->rowCount(), 602) << "the view reads the month again";
     EXPECT_EQ(rows("SELECT COUNT(*) FROM AttendResult WHERE YearNo = 2024 AND MonthNo = 3"), QStringList({"603"}));
+}
+
+TEST_F(ResultViewTest, LastShowsTheLastRowOfAMonthLongerThanTheRowsReadAtOnce)
+{
+    addManyHolders();
+    QWidget* view = openView({2024, 3, 5});
+    ASSERT_NE(view, nullptr);
+    auto* grid = view->findChild<QTableView*>("dgAttend");
+    ASSERT_TRUE(grid->isVisible());
+    click(view, "btnLast");
+    const QModelIndex last = grid->currentIndex();
+    EXPECT_EQ(last.row(), 601);
+    EXPECT_EQ(grid->model()->rowCount(), 602);
+    EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(last))) << "the grid is scrolled to it";
+    click(view, "btnFirst");
+    EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(grid->currentIndex())));
 }
 
 TEST_F(AttendanceWindowTest, UpdateAnalysesTheQueuedDaysAndBringsTheViewBack)
