@@ -178,26 +178,19 @@ struct EventStore::Statements {
         std::unique_ptr<QSqlQuery>& query = lookups[key];
         if (query)
             return query.get();
-        const auto repeated = [](const QString& text, int count, const QString& separator) {
-            QStringList list;
-            for (int i = 0; i < count; ++i)
-                list << text;
-            return list.join(separator);
-        };
-        // One row per controller's last record, per door row of the channels, per card (the key);
-        // the first column tells which. No grouping: a sorter per batch costs more than the
-        // smallest door number picked here.
+        // One point look-up per value, all in one compound statement: one row per controller's
+        // last record, per door row of a channel, per card (the key); the first column tells
+        // which. Point look-ups need neither the temporary index of an IN-list nor a sorter,
+        // which would cost more per batch than the rows themselves.
         QStringList parts;
-        if (markSlots > 0)
-            parts << QStringLiteral("SELECT 1, DeviceNo, 0, 0, EventKey, NULL FROM DeviceEventMark WHERE DeviceNo IN (%1)")
-                         .arg(repeated(QStringLiteral("?"), markSlots, QStringLiteral(",")));
-        if (channelSlots > 0)
-            parts << QStringLiteral("SELECT 2, DeviceNo, DoorChannel, DoorNo, NULL, NULL FROM DoorUnit WHERE %1")
-                         .arg(repeated(QStringLiteral("(DeviceNo = ? AND DoorChannel = ?)"), channelSlots,
-                                       QStringLiteral(" OR ")));
-        if (cardSlots > 0)
-            parts << QStringLiteral("SELECT 3, CardNo, 0, 0, NULL, HolderNo FROM CardData WHERE CardNo IN (%1)")
-                         .arg(repeated(QStringLiteral("?"), cardSlots, QStringLiteral(",")));
+        const auto add = [&parts](int count, const QString& select) {
+            for (int i = 0; i < count; ++i)
+                parts << select;
+        };
+        add(markSlots, QStringLiteral("SELECT 1, DeviceNo, 0, 0, EventKey, NULL FROM DeviceEventMark WHERE DeviceNo = ?"));
+        add(channelSlots, QStringLiteral("SELECT 2, DeviceNo, DoorChannel, DoorNo, NULL, NULL FROM DoorUnit "
+                                         "WHERE DeviceNo = ? AND DoorChannel = ?"));
+        add(cardSlots, QStringLiteral("SELECT 3, CardNo, 0, 0, NULL, HolderNo FROM CardData WHERE CardNo = ?"));
         auto prepared = std::make_unique<QSqlQuery>(db);
         prepared->setForwardOnly(true);
         if (!prepared->prepare(parts.join(QStringLiteral(" UNION ALL ")))) {
@@ -293,9 +286,10 @@ bool needsHolder(const CollectedEvent& event)
     return isPunch(code) && code != 22 && event.record.card != 0;
 }
 
-// The IN-lists of a look-up hold a power of two of values, the last value repeated to fill
-// them, so that a few prepared statements serve batches of every size.
-constexpr int kLookupSlots = 256;
+// A look-up takes a power of two of values of each kind, filled up with NULL, so that a few
+// prepared statements serve batches of every size; at most 128 of each, which keeps a statement
+// within SQLite's 500 parts of a compound select.
+constexpr int kLookupSlots = 128;
 
 int slotsFor(std::size_t count)
 {
@@ -468,17 +462,19 @@ bool EventStore::lookUpBatch(const std::vector<CollectedEvent>& batch, Attempt& 
         QSqlQuery* query = m_statements->batchLookup(m_db, sizes[0], sizes[1], sizes[2], &attempt.error);
         if (!query)
             return false;
-        // A list is filled up with its last value.
-        const auto at = [&](int list, int i) { return first + std::min<std::size_t>(std::size_t(i), counts[list] - 1); };
+        // The look-ups beyond the values are given NULL, which finds no row.
+        const auto value = [&](int list, int i, const auto& get) {
+            return std::size_t(i) < counts[list] ? QVariant(get(first + std::size_t(i))) : QVariant();
+        };
         int position = 0;
         for (int i = 0; i < sizes[0]; ++i)
-            query->bindValue(position++, marks[at(0, i)]);
+            query->bindValue(position++, value(0, i, [&](std::size_t k) { return marks[k]; }));
         for (int i = 0; i < sizes[1]; ++i) {
-            query->bindValue(position++, channels[at(1, i)].first);
-            query->bindValue(position++, channels[at(1, i)].second);
+            query->bindValue(position++, value(1, i, [&](std::size_t k) { return channels[k].first; }));
+            query->bindValue(position++, value(1, i, [&](std::size_t k) { return channels[k].second; }));
         }
         for (int i = 0; i < sizes[2]; ++i)
-            query->bindValue(position++, double(cards[at(2, i)]));
+            query->bindValue(position++, value(2, i, [&](std::size_t k) { return double(cards[k]); }));
         if (!query->exec()) {
             attempt.error = query->lastError().text();
             return false;
