@@ -178,19 +178,25 @@ struct EventStore::Statements {
         std::unique_ptr<QSqlQuery>& query = lookups[key];
         if (query)
             return query.get();
-        // One point look-up per value, all in one compound statement: one row per controller's
-        // last record, per door row of a channel, per card (the key); the first column tells
-        // which. Point look-ups need neither the temporary index of an IN-list nor a sorter,
-        // which would cost more per batch than the rows themselves.
-        QStringList parts;
-        const auto add = [&parts](int count, const QString& select) {
+        const auto repeated = [](const QString& text, int count, const QString& separator) {
+            QStringList list;
             for (int i = 0; i < count; ++i)
-                parts << select;
+                list << text;
+            return list.join(separator);
         };
-        add(markSlots, QStringLiteral("SELECT 1, DeviceNo, 0, 0, EventKey, NULL FROM DeviceEventMark WHERE DeviceNo = ?"));
-        add(channelSlots, QStringLiteral("SELECT 2, DeviceNo, DoorChannel, DoorNo, NULL, NULL FROM DoorUnit "
-                                         "WHERE DeviceNo = ? AND DoorChannel = ?"));
-        add(cardSlots, QStringLiteral("SELECT 3, CardNo, 0, 0, NULL, HolderNo FROM CardData WHERE CardNo = ?"));
+        // One row per controller's last record, per door row of a channel, per card (the key);
+        // the first column tells which. No grouping: a sorter per batch costs more than picking
+        // the smallest door number of a channel here.
+        QStringList parts;
+        if (markSlots > 0)
+            parts << QStringLiteral("SELECT 1, DeviceNo, 0, 0, EventKey, NULL FROM DeviceEventMark WHERE DeviceNo IN (%1)")
+                         .arg(repeated(QStringLiteral("?"), markSlots, QStringLiteral(",")));
+        if (channelSlots > 0)
+            parts << QStringLiteral("SELECT 2, DeviceNo, DoorChannel, DoorNo, NULL, NULL FROM DoorUnit WHERE %1")
+                         .arg(repeated(QStringLiteral("(DeviceNo = ? AND DoorChannel = ?)"), channelSlots, QStringLiteral(" OR ")));
+        if (cardSlots > 0)
+            parts << QStringLiteral("SELECT 3, CardNo, 0, 0, NULL, HolderNo FROM CardData WHERE CardNo IN (%1)")
+                         .arg(repeated(QStringLiteral("?"), cardSlots, QStringLiteral(",")));
         auto prepared = std::make_unique<QSqlQuery>(db);
         prepared->setForwardOnly(true);
         if (!prepared->prepare(parts.join(QStringLiteral(" UNION ALL ")))) {
@@ -287,8 +293,8 @@ bool needsHolder(const CollectedEvent& event)
 }
 
 // A look-up takes a power of two of values of each kind, filled up with NULL, so that a few
-// prepared statements serve batches of every size; at most 128 of each, which keeps a statement
-// within SQLite's 500 parts of a compound select.
+// prepared statements serve batches of every size; a batch with more than 128 values of a kind
+// takes a few look-ups.
 constexpr int kLookupSlots = 128;
 
 int slotsFor(std::size_t count)
