@@ -96,7 +96,7 @@ struct EventStore::Statements {
     explicit Statements(QSqlDatabase& db)
         : insertIo(db), insertDido(db), insertAlarm(db), insertCommunication(db), inputNo(db), device(db),
           freeDoorNo(db), freeInputNo(db), addDoor(db), addInput(db), apbGroup(db), apbDoor(db), apbCard(db),
-          apbTargets(db), markUpdate(db), markInsert(db)
+          apbTargets(db), markUpdate(db), markInsert(db), markOne(db), doorOne(db), holderOne(db)
     {
     }
 
@@ -110,6 +110,7 @@ struct EventStore::Statements {
                                                      {QStringLiteral("EventKey"), QStringLiteral("ExportDataNo"),
                                                       QStringLiteral("DeviceNo")},
                                                      {QStringLiteral("DeviceNo")})},
+                {&markOne, QStringLiteral("SELECT EventKey FROM DeviceEventMark WHERE DeviceNo = ?")},
             };
             for (const auto& [query, sql] : markStatements) {
                 query->setForwardOnly(true);
@@ -130,6 +131,8 @@ struct EventStore::Statements {
              QStringLiteral("INSERT INTO CommunicationError (DeviceNo, ModuleNo, UserID, No1, No2, CommunicationDate, "
                             "CommunicationTime, CommunicationErrorStatus) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")},
             {&inputNo, QStringLiteral("SELECT DINo FROM DIUnit WHERE DeviceNo = ? AND DIChannel = ? ORDER BY DINo")},
+            {&doorOne, QStringLiteral("SELECT MIN(DoorNo) FROM DoorUnit WHERE DeviceNo = ? AND DoorChannel = ?")},
+            {&holderOne, QStringLiteral("SELECT HolderNo FROM CardData WHERE CardNo = ?")},
             {&device, QStringLiteral("SELECT DeviceID, DeviceName, MapNo FROM DeviceUnit WHERE DeviceNo = ?")},
             // The smallest number not in use: 1, or the first number above a used one that is
             // itself unused; one pass over the key instead of a probe per number.
@@ -232,6 +235,8 @@ struct EventStore::Statements {
     }
 
     QSqlQuery markUpdate, markInsert;
+    // The look-ups of one value each, for the embedded database (see lookUpBatch).
+    QSqlQuery markOne, doorOne, holderOne;
     std::map<std::array<int, 3>, std::unique_ptr<QSqlQuery>> lookups;
     std::map<int, std::unique_ptr<QSqlQuery>> exportClears;
 };
@@ -457,6 +462,33 @@ bool EventStore::lookUpBatch(const std::vector<CollectedEvent>& batch, Attempt& 
     const std::vector<int> marks(markSet.begin(), markSet.end());
     const std::vector<std::pair<int, int>> channels(channelSet.begin(), channelSet.end());
     const std::vector<std::uint32_t> cards(cardSet.begin(), cardSet.end());
+    // The embedded database answers in the program's own process, where a statement per value
+    // costs less than one that gathers them (its IN-lists build temporary indexes); a server is
+    // asked once, since each statement costs a round trip.
+    if (qz::SqlDialect::of(m_db).kind() == qz::SqlDialect::SQLite) {
+        Statements& s = *m_statements;
+        QVariant value;
+        for (int deviceNo : marks) {
+            if (!run(s.markOne, {deviceNo}, &attempt.error))
+                return false;
+            if (s.markOne.next())
+                attempt.marks[deviceNo] = {s.markOne.value(0).toString(), 0, true, false};
+            s.markOne.finish();
+        }
+        for (const auto& [deviceNo, channel] : channels) {
+            if (!firstValue(s.doorOne, {deviceNo, channel}, &value, &attempt.error))
+                return false;
+            if (!value.isNull())
+                attempt.doors[{deviceNo, channel}] = value.toInt();
+        }
+        for (std::uint32_t card : cards) {
+            if (!firstValue(s.holderOne, {double(card)}, &value, &attempt.error))
+                return false;
+            if (value.isValid())
+                attempt.holders[card] = value.toString();
+        }
+        return true;
+    }
     // The values of one round: at most kLookupSlots of each list, from its first-th on.
     const auto share = [](std::size_t size, std::size_t first) {
         return first < size ? std::min<std::size_t>(kLookupSlots, size - first) : 0;

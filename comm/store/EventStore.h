@@ -134,8 +134,9 @@ private:
 
     bool ensureOpen(QString* error);
     bool storeOnce(const std::vector<CollectedEvent>& batch, Attempt& attempt);
-    // Reads what the batch needs to know of the database in one query (in a few for a very
-    // large batch): its controllers' last stored records and door rows, its cards' holders.
+    // Reads what the batch needs to know of the database: its controllers' last stored records
+    // and door rows, its cards' holders; from a server in one query (a few for a very large
+    // batch), from the embedded database one value at a time.
     bool lookUpBatch(const std::vector<CollectedEvent>& batch, Attempt& attempt);
     // Writes the last stored record of each controller whose events the batch stored.
     bool writeMarks(Attempt& attempt);
