@@ -1,9 +1,13 @@
 // Device engine benchmark against the controller simulator.
 // 1. Serial line at 9600 baud: family-3 event records read and acknowledged one by one over a
-//    pseudo-terminal whose simulator paces every reply byte as a 9600-baud line does. The
-//    figure is the share of the wire limit: the time the paced reply bytes and the mandated
-//    pauses (10 ms after each request frame, CommunicationDelay after the read and after the
-//    acknowledgement) take at the least. Goal: at least 90 %.
+//    pseudo-terminal whose simulator takes every request byte and sends every reply byte at the
+//    pace of a 9600-baud line. The figure is the share of the wire limit, the least time an event
+//    can take: for each of the two exchanges ("IA", then "IB") the request and reply frames'
+//    bytes at 960 bytes a second one after the other, or the 10 ms pause after sending when that
+//    is longer (it starts when the request is handed to the line, so it runs while the bytes
+//    go out), and CommunicationDelay after each exchange. The 1 ms turn of the transport and the
+//    5 ms looks of the caller are not counted: they are the longest a step may wait, not the
+//    least. Goal: at least 90 %.
 // 2. 64 TCP controllers polled at once, one caller thread each: no request may miss its
 //    time-out.
 // 3. Idle: 16 TCP ports with one controller each and no events, the library's poll threads
@@ -23,6 +27,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -57,15 +62,24 @@ bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values)
     return true;
 }
 
-// The bytes a family-3 controller sends in answer to a command, measured on a controller of
-// its own.
-std::size_t replyBytes(qz::devsim::SimController& probe, const char* command)
+// The bytes of one exchange on the line: the request frame of a command to a family-3
+// controller and the reply frame it sends, measured on a controller of its own.
+struct Exchange {
+    std::size_t requestBytes = 0;
+    std::size_t replyBytes = 0;
+    // The least time the exchange holds the line: its bytes one after the other, or the pause
+    // after sending when that is longer.
+    double seconds() const { return std::max(double(requestBytes + replyBytes) / kBytesPerSecond, kAfterSendMs / 1000.0); }
+};
+
+Exchange exchange(qz::devsim::SimController& probe, const char* command)
 {
     const std::optional<std::string> frame =
         qz::device::buildRequestFrame(3, 1, command, false, qz::device::Transport::Serial);
-    std::size_t bytes = 0;
+    Exchange bytes;
+    bytes.requestBytes = frame->size();
     for (const std::string& piece : probe.answer(*frame, qz::devsim::Link::Serial))
-        bytes += piece.size();
+        bytes.replyBytes += piece.size();
     return bytes;
 }
 
@@ -114,14 +128,16 @@ int serialBench(QSqlDatabase& db, const QString& folder)
 
     qz::devsim::SimController probe(3, 1);
     probe.addEvent(qz::devsim::family3Record(1, when, 1000u, 11, 0));
-    const double wireBytes = double(replyBytes(probe, "IA") + replyBytes(probe, "IB"));
-    const double limitPerEvent = wireBytes / kBytesPerSecond + 2 * kAfterSendMs / 1000.0 + 2 * engine.delayMs() / 1000.0;
+    const Exchange read1 = exchange(probe, "IA");
+    const Exchange acknowledge = exchange(probe, "IB");
+    const double limitPerEvent = read1.seconds() + acknowledge.seconds() + 2 * engine.delayMs() / 1000.0;
     const double rate = read / elapsed;
     const double limitRate = 1.0 / limitPerEvent;
     std::printf("serial 9600 baud, family 3: %d of %d events in %.2f s: %.2f events/s; wire limit %.2f events/s "
-                "(%.0f reply bytes, 2 x %d ms after sending, 2 x %d ms delay); share %.1f %% (goal 90 %%)\n",
-                read, timed, elapsed, rate, limitRate, wireBytes, kAfterSendMs, engine.delayMs(),
-                100.0 * rate / limitRate);
+                "(IA %zu + %zu bytes, IB %zu + %zu bytes, at least %d ms each after sending, 2 x %d ms delay); "
+                "share %.1f %% (goal 90 %%)\n",
+                read, timed, elapsed, rate, limitRate, read1.requestBytes, read1.replyBytes, acknowledge.requestBytes,
+                acknowledge.replyBytes, kAfterSendMs, engine.delayMs(), 100.0 * rate / limitRate);
     return 0;
 }
 

@@ -5,10 +5,12 @@
 // on channels the site does not know yet (a door row added once). One poll thread per
 // controller reads its oldest record, hands it to the database worker and removes it from the
 // controller once it is stored; the worker stores what was handed in meanwhile in one
-// transaction of at most --batch events (1: one transaction per event). The floor writes the
-// same rows once with plain prepared INSERTs in one transaction on a fresh site built the same
-// way. Printed: events and transactions, the store's time and rate, the floor's time and the
-// ratio. The site is a copy of the template database, or with --mariadb the template's tables
+// transaction of at most --batch events (1: one transaction per event).
+// The floor writes the same rows with plain prepared statements on a fresh site built the same
+// way, with as many commits as the store made and the same rows in each: the punch, door state
+// and door rows the store's transaction added, and each controller's last stored record once per
+// transaction. Printed: events and transactions, the store's time and rate, the floor's time and
+// the ratio. The site is a copy of the template database, or with --mariadb the template's tables
 // made afresh on the MariaDB server of QZTEST_MYSQL_* (tools/bench-mariadb.sh).
 //
 //   devstore_bench [--events N] [--batch N] [--folder DIR] [--mariadb]
@@ -28,6 +30,8 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -50,7 +54,7 @@ bool exec(QSqlDatabase& db, const QString& sql)
 
 // The tables the benchmark uses.
 const QStringList kTables = {"DeviceUnit", "DoorUnit", "DIUnit", "CardData", "KM490Door", "HolderData", "DepartmentData",
-                             "IOData", "DIDOData", "AlarmData", "CommunicationError"};
+                             "IOData", "DIDOData", "AlarmData", "CommunicationError", "DeviceEventMark"};
 
 // Opens a connection of that name to a fresh, empty site: a copy of the template in the work
 // folder, or on MariaDB (the test server's QZTEST_MYSQL_* variables) the template's tables made
@@ -208,6 +212,8 @@ int main(int argc, char** argv)
     double storeSeconds = 0;
     std::atomic<int> stored{0};
     std::atomic<int> transactions{0};
+    // The events of each committed transaction, in order, and the punches stored in it.
+    std::vector<std::pair<std::vector<qz::com::CollectedEvent>, int>> committed;
     {
         {
             qz::com::EventStoreWorker::Settings settings;
@@ -220,6 +226,8 @@ int main(int argc, char** argv)
                 if (!outcome.mayAcknowledge)
                     std::fprintf(stderr, "store failed: %s\n", qPrintable(outcome.error));
                 stored += outcome.mayAcknowledge ? int(batch.size()) : 0;
+                if (outcome.mayAcknowledge)
+                    committed.emplace_back(batch, int(outcome.punches.size()));
                 ++transactions;
             });
             QElapsedTimer timer;
@@ -242,7 +250,10 @@ int main(int argc, char** argv)
         }
     }
 
-    // The floor: the same rows, read back from the stored site, written once into a fresh site.
+    // The floor: the rows of each committed transaction, read back from the stored site, written
+    // into a fresh site in as many transactions: the punches and door states in the order they
+    // were stored, the door rows of channels first seen in that transaction, and the last record
+    // of each controller of the transaction (a row added the first time, changed after).
     double floorSeconds = 0;
     {
         std::vector<std::vector<QVariant>> ioRows, didoRows, doorRows;
@@ -252,7 +263,8 @@ int main(int argc, char** argv)
             io.exec(QStringLiteral("SELECT HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, No4 FROM IOData "
                                    "ORDER BY DataNo"));
             dido.exec(QStringLiteral("SELECT DeviceNo, DoorNo, DINo, IODate, IOTime, IOStatus FROM DIDOData ORDER BY DataNo"));
-            doors.exec(QStringLiteral("SELECT DoorNo, DoorName, DeviceNo, DoorChannel FROM DoorUnit WHERE DoorNo > %1")
+            doors.exec(QStringLiteral("SELECT DoorNo, DoorName, DeviceNo, DoorChannel FROM DoorUnit WHERE DoorNo > %1 "
+                                      "ORDER BY DoorNo")
                            .arg(kControllers * kDoorsPerController));
             for (auto [query, rows, width] : {std::tuple{&io, &ioRows, 8}, std::tuple{&dido, &didoRows, 6},
                                               std::tuple{&doors, &doorRows, 4}})
@@ -264,6 +276,30 @@ int main(int argc, char** argv)
         }
         QSqlDatabase::database(QStringLiteral("host")).close();
         QSqlDatabase::removeDatabase(QStringLiteral("host"));
+
+        // What each transaction writes, worked out before the clock runs.
+        struct FloorTransaction {
+            int punches = 0, doorStates = 0, newDoors = 0;
+            std::vector<std::pair<int, QString>> marks; // controller, its last record
+        };
+        std::vector<FloorTransaction> plan;
+        std::set<std::pair<int, int>> channelsSeen;
+        for (const auto& [events, punches] : committed) {
+            FloorTransaction t;
+            t.punches = punches;
+            std::map<int, QString> last;
+            for (const qz::com::CollectedEvent& e : events) {
+                const qz::device::EventRecord& r = e.record;
+                t.doorStates += r.event >= 31 && r.event <= 34 ? 1 : 0;
+                if (r.door > kDoorsPerController && channelsSeen.insert({e.deviceNo, r.door}).second)
+                    ++t.newDoors;
+                last[e.deviceNo] = QString::asprintf("%u|%04d-%02d-%02d|%02d:%02d:%02d|%d|%d", r.card, r.year, r.month,
+                                                     r.day, r.hour, r.minute, r.second, r.door, r.event);
+            }
+            t.marks.assign(last.begin(), last.end());
+            plan.push_back(std::move(t));
+        }
+
         if (!openFreshSite(mariadb, dir + QStringLiteral("/floor.db"), QStringLiteral("floor"))) {
             std::fprintf(stderr, "cannot open the floor's site\n");
             return 1;
@@ -276,25 +312,45 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         {
-            qz::WriteTransaction transaction(db);
-            QSqlQuery insertIo(db), insertDido(db), insertDoor(db);
+            QSqlQuery insertIo(db), insertDido(db), insertDoor(db), insertMark(db), updateMark(db);
             insertIo.prepare(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, "
                                             "No1, No2, No3, No4, ManualCard) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, 0)"));
             insertDido.prepare(QStringLiteral("INSERT INTO DIDOData (DeviceNo, DoorNo, DINo, DONo, IODate, IOTime, IOStatus) "
                                               "VALUES (?, ?, ?, 0, ?, ?, ?)"));
             insertDoor.prepare(QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (?, ?, ?, ?)"));
-            for (auto [query, rows] : {std::pair{&insertIo, &ioRows}, std::pair{&insertDido, &didoRows},
-                                       std::pair{&insertDoor, &doorRows}})
-                for (const auto& row : *rows) {
-                    for (int i = 0; i < int(row.size()); ++i)
-                        query->bindValue(i, row[std::size_t(i)]);
-                    if (!query->exec()) {
-                        std::fprintf(stderr, "floor: %s\n", qPrintable(query->lastError().text()));
-                        return 1;
-                    }
+            insertMark.prepare(QStringLiteral("INSERT INTO DeviceEventMark (EventKey, ExportDataNo, DeviceNo) VALUES (?, 0, ?)"));
+            updateMark.prepare(QStringLiteral("UPDATE DeviceEventMark SET EventKey = ?, ExportDataNo = 0 WHERE DeviceNo = ?"));
+            std::size_t next[3] = {0, 0, 0};
+            std::set<int> marked;
+            const auto write = [](QSqlQuery& query, const std::vector<QVariant>& values) {
+                for (int i = 0; i < int(values.size()); ++i)
+                    query.bindValue(i, values[std::size_t(i)]);
+                if (query.exec())
+                    return true;
+                std::fprintf(stderr, "floor: %s\n", qPrintable(query.lastError().text()));
+                return false;
+            };
+            for (const FloorTransaction& t : plan) {
+                if (!db.transaction())
+                    return 1;
+                const std::tuple<QSqlQuery*, std::vector<std::vector<QVariant>>*, int> parts[] = {
+                    {&insertIo, &ioRows, t.punches}, {&insertDido, &didoRows, t.doorStates}, {&insertDoor, &doorRows, t.newDoors}};
+                for (std::size_t p = 0; p < 3; ++p) {
+                    auto [query, rows, count] = parts[p];
+                    for (int i = 0; i < count; ++i)
+                        if (next[p] >= rows->size() || !write(*query, (*rows)[next[p]++]))
+                            return 1;
                 }
-            if (!transaction.commit())
+                for (const auto& [deviceNo, key] : t.marks)
+                    if (!write(marked.insert(deviceNo).second ? insertMark : updateMark, {key, deviceNo}))
+                        return 1;
+                if (!db.commit())
+                    return 1;
+            }
+            if (next[0] != ioRows.size() || next[1] != didoRows.size() || next[2] != doorRows.size()) {
+                std::fprintf(stderr, "floor: the rows of the transactions differ from the rows stored\n");
                 return 1;
+            }
         }
         floorSeconds = timer.nsecsElapsed() / 1e9;
         db.close();
@@ -304,7 +360,7 @@ int main(int argc, char** argv)
     std::printf("events stored: %d in %d transactions (at most %d events each)\n", stored.load(), transactions.load(),
                 batchSize);
     std::printf("store: %.3f s, %.0f events/s\n", storeSeconds, stored.load() / storeSeconds);
-    std::printf("floor: %.3f s (the same rows written once)\n", floorSeconds);
+    std::printf("floor: %.3f s (the same rows in as many transactions)\n", floorSeconds);
     std::printf("ratio: %.2f x the floor\n", storeSeconds / floorSeconds);
     return 0;
 }

@@ -8,13 +8,45 @@
 #include <QThread>
 #include <QVariant>
 
+#include <array>
+#include <map>
+#include <set>
+#include <unordered_map>
+
 namespace qz::com {
 
 namespace {
 
+// Appends the value as printf's "%0<width>d" (or "%u") does, without a format string: the
+// store formats every event.
+void appendNumber(QString& text, long long value, int width)
+{
+    char digits[24];
+    int n = 0;
+    const bool negative = value < 0;
+    unsigned long long rest = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        digits[n++] = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (negative)
+        text += QLatin1Char('-');
+    for (int pad = n + (negative ? 1 : 0); pad < width; ++pad)
+        text += QLatin1Char('0');
+    while (n > 0)
+        text += QLatin1Char(digits[--n]);
+}
+
 QString timeText(const qz::device::EventRecord& r)
 {
-    return QString::asprintf("%02d:%02d:%02d", r.hour, r.minute, r.second);
+    QString text;
+    text.reserve(8);
+    appendNumber(text, r.hour, 2);
+    text += QLatin1Char(':');
+    appendNumber(text, r.minute, 2);
+    text += QLatin1Char(':');
+    appendNumber(text, r.second, 2);
+    return text;
 }
 
 QDate dateOf(const qz::device::EventRecord& r)
@@ -42,19 +74,29 @@ QString eventIdentity(const CollectedEvent& event)
         return QStringLiteral("link|%1").arg(r.event);
     if (qz::device::familyOf(event.deviceTypeNo) == qz::device::Family::Two && r.sequence.size() == 7)
         return QStringLiteral("seq|") + QString::fromStdString(r.sequence);
-    return QStringLiteral("%1|%2|%3|%4|%5")
-        .arg(r.card)
-        .arg(QString::asprintf("%04d-%02d-%02d", r.year, r.month, r.day), timeText(r))
-        .arg(r.door)
-        .arg(r.event);
+    // card|YYYY-MM-DD|HH:MM:SS|door|event
+    QString identity;
+    identity.reserve(48);
+    appendNumber(identity, r.card, 1);
+    identity += QLatin1Char('|');
+    appendNumber(identity, r.year, 4);
+    identity += QLatin1Char('-');
+    appendNumber(identity, r.month, 2);
+    identity += QLatin1Char('-');
+    appendNumber(identity, r.day, 2);
+    identity += QLatin1Char('|') + timeText(r) + QLatin1Char('|');
+    appendNumber(identity, r.door, 1);
+    identity += QLatin1Char('|');
+    appendNumber(identity, r.event, 1);
+    return identity;
 }
 
 // The statements of the store, prepared once on the open connection.
 struct EventStore::Statements {
     explicit Statements(QSqlDatabase& db)
-        : insertIo(db), insertDido(db), insertAlarm(db), insertCommunication(db), doorNo(db), inputNo(db), device(db),
-          freeDoorNo(db), freeInputNo(db), addDoor(db), addInput(db), punchLookup(db), apbGroup(db), apbDoor(db),
-          apbCard(db), apbTargets(db), markRead(db), markUpdate(db), markInsert(db)
+        : insertIo(db), insertDido(db), insertAlarm(db), insertCommunication(db), inputNo(db), device(db),
+          freeDoorNo(db), freeInputNo(db), addDoor(db), addInput(db), apbGroup(db), apbDoor(db), apbCard(db),
+          apbTargets(db), markUpdate(db), markInsert(db), markOne(db), doorOne(db), holderOne(db)
     {
     }
 
@@ -63,12 +105,12 @@ struct EventStore::Statements {
         const qz::SqlDialect dialect = qz::SqlDialect::of(db);
         if (marks) {
             const std::pair<QSqlQuery*, QString> markStatements[] = {
-                {&markRead, QStringLiteral("SELECT EventKey FROM DeviceEventMark WHERE DeviceNo = ?")},
                 {&markUpdate, QStringLiteral("UPDATE DeviceEventMark SET EventKey = ?, ExportDataNo = ? WHERE DeviceNo = ?")},
                 {&markInsert, dialect.insertOrIgnore(QStringLiteral("DeviceEventMark"),
                                                      {QStringLiteral("EventKey"), QStringLiteral("ExportDataNo"),
                                                       QStringLiteral("DeviceNo")},
                                                      {QStringLiteral("DeviceNo")})},
+                {&markOne, QStringLiteral("SELECT EventKey FROM DeviceEventMark WHERE DeviceNo = ?")},
             };
             for (const auto& [query, sql] : markStatements) {
                 query->setForwardOnly(true);
@@ -80,16 +122,17 @@ struct EventStore::Statements {
         }
         const std::pair<QSqlQuery*, QString> all[] = {
             {&insertIo, QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, "
-                                       "No1, No2, No3, No4, ManualCard) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")},
+                                       "No1, No2, No3, No4, ManualCard) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, 0)")},
             {&insertDido, QStringLiteral("INSERT INTO DIDOData (DeviceNo, DoorNo, DINo, DONo, IODate, IOTime, IOStatus) "
-                                         "VALUES (?, ?, ?, ?, ?, ?, ?)")},
+                                         "VALUES (?, ?, ?, 0, ?, ?, ?)")},
             {&insertAlarm, QStringLiteral("INSERT INTO AlarmData (DeviceNo, UserID, DoorNo, No1, No2, No3, No4, IODate, "
                                           "IOTime, IOStatus) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")},
             {&insertCommunication,
              QStringLiteral("INSERT INTO CommunicationError (DeviceNo, ModuleNo, UserID, No1, No2, CommunicationDate, "
                             "CommunicationTime, CommunicationErrorStatus) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")},
-            {&doorNo, QStringLiteral("SELECT DoorNo FROM DoorUnit WHERE DeviceNo = ? AND DoorChannel = ? ORDER BY DoorNo")},
             {&inputNo, QStringLiteral("SELECT DINo FROM DIUnit WHERE DeviceNo = ? AND DIChannel = ? ORDER BY DINo")},
+            {&doorOne, QStringLiteral("SELECT MIN(DoorNo) FROM DoorUnit WHERE DeviceNo = ? AND DoorChannel = ?")},
+            {&holderOne, QStringLiteral("SELECT HolderNo FROM CardData WHERE CardNo = ?")},
             {&device, QStringLiteral("SELECT DeviceID, DeviceName, MapNo FROM DeviceUnit WHERE DeviceNo = ?")},
             // The smallest number not in use: 1, or the first number above a used one that is
             // itself unused; one pass over the key instead of a probe per number.
@@ -110,8 +153,6 @@ struct EventStore::Statements {
                                                 QStringLiteral("Site"), QStringLiteral("OnImage"), QStringLiteral("OffImage"),
                                                 QStringLiteral("ShowLeft"), QStringLiteral("ShowTop"), QStringLiteral("Description")},
                                                {QStringLiteral("DINo")})},
-            {&punchLookup, QStringLiteral("SELECT (SELECT MIN(DoorNo) FROM DoorUnit WHERE DeviceNo = ? AND DoorChannel = ?), "
-                                          "(SELECT MAX(HolderNo) FROM CardData WHERE CardNo = ?)")},
             {&apbGroup, QStringLiteral("SELECT APBGroupNo FROM DeviceUnit WHERE APBEvenMove = ? AND APBGroupNo > ? AND DeviceNo = ?")},
             // The controller's anti-passback door on the event's channel.
             {&apbDoor, QStringLiteral("SELECT K.DoorNo FROM KM490Door K, DeviceUnit D, DoorUnit U WHERE K.DeviceNo = ? "
@@ -132,10 +173,72 @@ struct EventStore::Statements {
         return true;
     }
 
+    // The look-up of a batch with room for this many controllers, door channels and cards (see
+    // lookUpBatch), prepared the first time a batch needs it.
+    QSqlQuery* batchLookup(QSqlDatabase& db, int markSlots, int channelSlots, int cardSlots, QString* error)
+    {
+        const std::array<int, 3> key{markSlots, channelSlots, cardSlots};
+        std::unique_ptr<QSqlQuery>& query = lookups[key];
+        if (query)
+            return query.get();
+        const auto repeated = [](const QString& text, int count, const QString& separator) {
+            QStringList list;
+            for (int i = 0; i < count; ++i)
+                list << text;
+            return list.join(separator);
+        };
+        // One row per controller's last record, per door row of a channel, per card (the key);
+        // the first column tells which. No grouping: a sorter per batch costs more than picking
+        // the smallest door number of a channel here.
+        QStringList parts;
+        if (markSlots > 0)
+            parts << QStringLiteral("SELECT 1, DeviceNo, 0, 0, EventKey, NULL FROM DeviceEventMark WHERE DeviceNo IN (%1)")
+                         .arg(repeated(QStringLiteral("?"), markSlots, QStringLiteral(",")));
+        if (channelSlots > 0)
+            parts << QStringLiteral("SELECT 2, DeviceNo, DoorChannel, DoorNo, NULL, NULL FROM DoorUnit WHERE %1")
+                         .arg(repeated(QStringLiteral("(DeviceNo = ? AND DoorChannel = ?)"), channelSlots, QStringLiteral(" OR ")));
+        if (cardSlots > 0)
+            parts << QStringLiteral("SELECT 3, CardNo, 0, 0, NULL, HolderNo FROM CardData WHERE CardNo IN (%1)")
+                         .arg(repeated(QStringLiteral("?"), cardSlots, QStringLiteral(",")));
+        auto prepared = std::make_unique<QSqlQuery>(db);
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(parts.join(QStringLiteral(" UNION ALL ")))) {
+            *error = prepared->lastError().text();
+            lookups.erase(key);
+            return nullptr;
+        }
+        query = std::move(prepared);
+        return query.get();
+    }
+
     QSqlQuery insertIo, insertDido, insertAlarm, insertCommunication;
-    QSqlQuery doorNo, inputNo, device, freeDoorNo, freeInputNo, addDoor, addInput, punchLookup;
+    QSqlQuery inputNo, device, freeDoorNo, freeInputNo, addDoor, addInput;
     QSqlQuery apbGroup, apbDoor, apbCard, apbTargets;
-    QSqlQuery markRead, markUpdate, markInsert;
+    // The update that clears the pending export lines of this many IOData rows.
+    QSqlQuery* exportClear(QSqlDatabase& db, int size, QString* error)
+    {
+        std::unique_ptr<QSqlQuery>& query = exportClears[size];
+        if (query)
+            return query.get();
+        QStringList marks;
+        for (int i = 0; i < size; ++i)
+            marks << QStringLiteral("?");
+        auto prepared = std::make_unique<QSqlQuery>(db);
+        if (!prepared->prepare(QStringLiteral("UPDATE DeviceEventMark SET ExportDataNo = 0 WHERE ExportDataNo IN (%1)")
+                                   .arg(marks.join(QLatin1Char(','))))) {
+            *error = prepared->lastError().text();
+            exportClears.erase(size);
+            return nullptr;
+        }
+        query = std::move(prepared);
+        return query.get();
+    }
+
+    QSqlQuery markUpdate, markInsert;
+    // The look-ups of one value each, for the embedded database (see lookUpBatch).
+    QSqlQuery markOne, doorOne, holderOne;
+    std::map<std::array<int, 3>, std::unique_ptr<QSqlQuery>> lookups;
+    std::map<int, std::unique_ptr<QSqlQuery>> exportClears;
 };
 
 // What one attempt at a batch gathers; kept only when the attempt commits.
@@ -146,6 +249,21 @@ struct EventStore::Attempt {
     QString userId;
     QString error;
     int alreadyStored = 0;
+
+    // What does not change within the batch's transaction but by the batch itself, read once
+    // when it begins: each controller's last stored record, the door rows of its controllers and
+    // the holders of its cards. The records and door rows the batch adds are kept here as it
+    // goes; the controllers' last records are written once each before the commit.
+    struct Mark {
+        QString key;
+        qint64 exportDataNo = 0;
+        bool inTable = false; // the controller has its row already
+        bool changed = false;
+    };
+    std::map<int, Mark> marks;                          // by DeviceNo
+    std::map<std::pair<int, int>, int> doors;           // DoorNo by DeviceNo and DoorChannel
+    std::unordered_map<std::uint32_t, QString> holders; // HolderNo by CardNo
+    bool exportStateSaved = false;
 };
 
 namespace {
@@ -170,6 +288,26 @@ bool firstValue(QSqlQuery& query, std::initializer_list<QVariant> values, QVaria
     *value = query.next() ? query.value(0) : QVariant();
     query.finish();
     return true;
+}
+
+// Whether the event's holder comes from its card.
+bool needsHolder(const CollectedEvent& event)
+{
+    const int code = event.record.event;
+    return isPunch(code) && code != 22 && event.record.card != 0;
+}
+
+// A look-up takes a power of two of values of each kind, filled up with NULL, so that a few
+// prepared statements serve batches of every size; a batch with more than 128 values of a kind
+// takes a few look-ups.
+constexpr int kLookupSlots = 128;
+
+int slotsFor(std::size_t count)
+{
+    int size = 0;
+    while (std::size_t(size) < count)
+        size = size == 0 ? 1 : size * 2;
+    return size;
 }
 
 } // namespace
@@ -283,55 +421,190 @@ bool EventStore::storeOnce(const std::vector<CollectedEvent>& batch, Attempt& at
         attempt.error = transaction.error();
         return false;
     }
+    // Export lines written since the last batch are no longer pending; a failure here costs
+    // nothing but a line checked again at the next start.
+    if (m_marks && !m_exportedPending.empty()) {
+        QString error;
+        attempt.exportStateSaved = clearExportMarks(&error);
+        if (!attempt.exportStateSaved)
+            attempt.notices << QStringLiteral("The export state of stored punches cannot be saved: %1").arg(error);
+    }
+    if (!lookUpBatch(batch, attempt))
+        return false;
     for (const CollectedEvent& event : batch)
         if (!storeEvent(event, attempt))
             return false;
+    if (!writeMarks(attempt))
+        return false;
     if (!transaction.commit()) {
         attempt.error = transaction.error();
         return false;
     }
+    if (attempt.exportStateSaved)
+        m_exportedPending.clear();
     return true;
 }
 
-bool EventStore::storedBefore(const CollectedEvent& event, const QString& identity, bool* before, Attempt& attempt)
+bool EventStore::lookUpBatch(const std::vector<CollectedEvent>& batch, Attempt& attempt)
 {
-    *before = false;
-    if (!m_marks || event.linkEvent)
+    std::set<int> markSet;
+    std::set<std::pair<int, int>> channelSet;
+    std::set<std::uint32_t> cardSet;
+    for (const CollectedEvent& event : batch) {
+        const int code = event.record.event;
+        if (m_marks && !event.linkEvent)
+            markSet.insert(event.deviceNo);
+        if (isPunch(code) || code == 31 || code == 32)
+            channelSet.insert({event.deviceNo, event.record.door});
+        if (needsHolder(event))
+            cardSet.insert(event.record.card);
+    }
+    const std::vector<int> marks(markSet.begin(), markSet.end());
+    const std::vector<std::pair<int, int>> channels(channelSet.begin(), channelSet.end());
+    const std::vector<std::uint32_t> cards(cardSet.begin(), cardSet.end());
+    // The embedded database answers in the program's own process, where a statement per value
+    // costs less than one that gathers them (its IN-lists build temporary indexes); a server is
+    // asked once, since each statement costs a round trip.
+    if (qz::SqlDialect::of(m_db).kind() == qz::SqlDialect::SQLite) {
+        Statements& s = *m_statements;
+        QVariant value;
+        for (int deviceNo : marks) {
+            if (!run(s.markOne, {deviceNo}, &attempt.error))
+                return false;
+            if (s.markOne.next())
+                attempt.marks[deviceNo] = {s.markOne.value(0).toString(), 0, true, false};
+            s.markOne.finish();
+        }
+        for (const auto& [deviceNo, channel] : channels) {
+            if (!firstValue(s.doorOne, {deviceNo, channel}, &value, &attempt.error))
+                return false;
+            if (!value.isNull())
+                attempt.doors[{deviceNo, channel}] = value.toInt();
+        }
+        for (std::uint32_t card : cards) {
+            if (!firstValue(s.holderOne, {double(card)}, &value, &attempt.error))
+                return false;
+            if (value.isValid())
+                attempt.holders[card] = value.toString();
+        }
         return true;
-    QVariant last;
-    if (!firstValue(m_statements->markRead, {event.deviceNo}, &last, &attempt.error))
-        return false;
-    *before = last.isValid() && last.toString() == identity;
+    }
+    // The values of one round: at most kLookupSlots of each list, from its first-th on.
+    const auto share = [](std::size_t size, std::size_t first) {
+        return first < size ? std::min<std::size_t>(kLookupSlots, size - first) : 0;
+    };
+    for (std::size_t first = 0; first < marks.size() || first < channels.size() || first < cards.size();
+         first += kLookupSlots) {
+        const std::size_t counts[] = {share(marks.size(), first), share(channels.size(), first), share(cards.size(), first)};
+        const int sizes[] = {slotsFor(counts[0]), slotsFor(counts[1]), slotsFor(counts[2])};
+        QSqlQuery* query = m_statements->batchLookup(m_db, sizes[0], sizes[1], sizes[2], &attempt.error);
+        if (!query)
+            return false;
+        // The look-ups beyond the values are given NULL, which finds no row.
+        const auto value = [&](int list, int i, const auto& get) {
+            return std::size_t(i) < counts[list] ? QVariant(get(first + std::size_t(i))) : QVariant();
+        };
+        int position = 0;
+        for (int i = 0; i < sizes[0]; ++i)
+            query->bindValue(position++, value(0, i, [&](std::size_t k) { return marks[k]; }));
+        for (int i = 0; i < sizes[1]; ++i) {
+            query->bindValue(position++, value(1, i, [&](std::size_t k) { return channels[k].first; }));
+            query->bindValue(position++, value(1, i, [&](std::size_t k) { return channels[k].second; }));
+        }
+        for (int i = 0; i < sizes[2]; ++i)
+            query->bindValue(position++, value(2, i, [&](std::size_t k) { return double(cards[k]); }));
+        if (!query->exec()) {
+            attempt.error = query->lastError().text();
+            return false;
+        }
+        while (query->next()) {
+            switch (query->value(0).toInt()) {
+            case 1:
+                attempt.marks[query->value(1).toInt()] = {query->value(4).toString(), 0, true, false};
+                break;
+            case 2: {
+                // The smallest door number of the channel, as one row per channel should be.
+                const auto inserted = attempt.doors.insert({{query->value(1).toInt(), query->value(2).toInt()}, query->value(3).toInt()});
+                inserted.first->second = std::min(inserted.first->second, query->value(3).toInt());
+                break;
+            }
+            case 3:
+                attempt.holders[static_cast<std::uint32_t>(query->value(1).toDouble())] = query->value(5).toString();
+                break;
+            }
+        }
+        query->finish();
+    }
     return true;
 }
 
-bool EventStore::markStored(const CollectedEvent& event, const QString& identity, qint64 exportDataNo, Attempt& attempt)
+bool EventStore::clearExportMarks(QString* error)
 {
-    if (!m_marks || event.linkEvent)
-        return true;
+    for (std::size_t first = 0; first < m_exportedPending.size(); first += kLookupSlots) {
+        const std::size_t count = std::min<std::size_t>(kLookupSlots, m_exportedPending.size() - first);
+        const int size = slotsFor(count);
+        QSqlQuery* query = m_statements->exportClear(m_db, size, error);
+        if (!query)
+            return false;
+        for (int i = 0; i < size; ++i)
+            query->bindValue(i, m_exportedPending[first + std::min<std::size_t>(std::size_t(i), count - 1)]);
+        if (!query->exec()) {
+            *error = query->lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EventStore::writeMarks(Attempt& attempt)
+{
     Statements& s = *m_statements;
-    if (!run(s.markUpdate, {identity, exportDataNo, event.deviceNo}, &attempt.error))
+    for (const auto& [deviceNo, mark] : attempt.marks) {
+        if (!mark.changed)
+            continue;
+        // The row the look-up found is changed, a missing one added. MariaDB counts only rows it
+        // changed, so an unchanged row makes the insert a no-op; a row another writer added
+        // meanwhile is changed instead.
+        QSqlQuery& first = mark.inTable ? s.markUpdate : s.markInsert;
+        QSqlQuery& second = mark.inTable ? s.markInsert : s.markUpdate;
+        if (!run(first, {mark.key, mark.exportDataNo, deviceNo}, &attempt.error))
+            return false;
+        if (first.numRowsAffected() <= 0 && !run(second, {mark.key, mark.exportDataNo, deviceNo}, &attempt.error))
+            return false;
+    }
+    return true;
+}
+
+bool EventStore::storedBefore(const CollectedEvent& event, const QString& identity, const Attempt& attempt) const
+{
+    if (!m_marks || event.linkEvent)
         return false;
-    // MariaDB counts only rows it changed; an unchanged row makes the insert below a no-op.
-    if (s.markUpdate.numRowsAffected() > 0)
-        return true;
-    return run(s.markInsert, {identity, exportDataNo, event.deviceNo}, &attempt.error);
+    const auto mark = attempt.marks.find(event.deviceNo);
+    return mark != attempt.marks.end() && mark->second.key == identity;
+}
+
+void EventStore::markStored(const CollectedEvent& event, const QString& identity, qint64 exportDataNo, Attempt& attempt)
+{
+    if (!m_marks || event.linkEvent)
+        return;
+    Attempt::Mark& mark = attempt.marks[event.deviceNo];
+    mark.key = identity;
+    mark.exportDataNo = exportDataNo;
+    mark.changed = true;
 }
 
 bool EventStore::storeEvent(const CollectedEvent& event, Attempt& attempt)
 {
     const QString identity = eventIdentity(event);
-    bool before = false;
-    if (!storedBefore(event, identity, &before, attempt))
-        return false;
-    if (before) {
+    if (storedBefore(event, identity, attempt)) {
         ++attempt.alreadyStored;
         return true;
     }
     qint64 exportDataNo = 0;
     if (!storeRow(event, dateOf(event.record), timeText(event.record), event.record.door, &exportDataNo, attempt))
         return false;
-    return markStored(event, identity, exportDataNo, attempt);
+    markStored(event, identity, exportDataNo, attempt);
+    return true;
 }
 
 bool EventStore::storeRow(const CollectedEvent& event, const QDate& date, const QString& time, int unit,
@@ -344,27 +617,22 @@ bool EventStore::storeRow(const CollectedEvent& event, const QDate& date, const 
 
     if (isPunch(code)) {
         const bool type2 = qz::device::familyOf(event.deviceTypeNo) == qz::device::Family::Two;
-        // The door and the card's holder in one look-up; a new channel's door row is added after.
-        QVariant door, cardHolder;
-        if (!run(s.punchLookup, {event.deviceNo, unit, double(r.card)}, error))
-            return false;
-        if (s.punchLookup.next()) {
-            door = s.punchLookup.value(0);
-            cardHolder = s.punchLookup.value(1);
-        }
-        s.punchLookup.finish();
+        // The card's holder as the batch's look-up found it; a new channel's door row is added.
         QString holder;
-        if (type2 && code == 22)
+        if (type2 && code == 22) {
             holder = event.reportedHolder.trimmed().left(20); // the column's width
-        else if (r.card != 0 && code != 22)
-            holder = cardHolder.toString().trimmed();
+        } else if (needsHolder(event)) {
+            const auto found = attempt.holders.find(r.card);
+            if (found != attempt.holders.end())
+                holder = found->second.trimmed();
+        }
         if (type2 && (code == 11 || code == 12) && !antiPassback(event, date, attempt))
             return false;
-        int doorNo = door.isNull() ? 1 : door.toInt();
-        if (door.isNull() && !unitOf(event.deviceNo, unit, UnitKind::Door, &doorNo, attempt))
+        int doorNo = 1;
+        if (!unitOf(event.deviceNo, unit, UnitKind::Door, &doorNo, attempt))
             return false;
         if (!run(s.insertIo,
-                 {holder, double(r.card), date, time, event.deviceNo, doorNo, code, 0, 0, 0, r.reader, 0}, error))
+                 {holder, double(r.card), date, time, event.deviceNo, doorNo, code, r.reader}, error))
             return false;
         *punchDataNo = s.insertIo.lastInsertId().toLongLong();
         attempt.punches.push_back({event.deviceNo, doorNo, r.card, holder, code, r.reader, date, time, *punchDataNo});
@@ -377,7 +645,7 @@ bool EventStore::storeRow(const CollectedEvent& event, const QDate& date, const 
         if (!unitOf(event.deviceNo, unit, kind, &number, attempt))
             return false;
         return run(s.insertDido,
-                   {event.deviceNo, door ? number : 0, door ? 0 : number, 0, date, time, door ? code - 30 : code - 32},
+                   {event.deviceNo, door ? number : 0, door ? 0 : number, date, time, door ? code - 30 : code - 32},
                    error);
     }
     if (code >= 40 && code <= 53) {
@@ -421,27 +689,21 @@ std::vector<StoredPunch> EventStore::unexportedPunches(const QList<int>& devices
     return punches;
 }
 
-bool EventStore::punchesExported(const std::vector<StoredPunch>& punches, QString* error)
+void EventStore::punchesExported(const std::vector<StoredPunch>& punches)
 {
-    if (punches.empty() || !m_marks)
-        return true;
-    if (!ensureOpen(error))
-        return false;
-    QStringList marks;
-    for (std::size_t i = 0; i < punches.size(); ++i)
-        marks << QStringLiteral("?");
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("UPDATE DeviceEventMark SET ExportDataNo = 0 WHERE ExportDataNo IN (%1)")
-                           .arg(marks.join(QLatin1Char(','))))) {
-        *error = query.lastError().text();
-        return false;
-    }
+    if (!m_marks)
+        return;
     for (const StoredPunch& punch : punches)
-        query.addBindValue(punch.dataNo);
-    if (!query.exec()) {
-        *error = query.lastError().text();
+        m_exportedPending.push_back(punch.dataNo);
+}
+
+bool EventStore::saveExportState(QString* error)
+{
+    if (m_exportedPending.empty())
+        return true;
+    if (!ensureOpen(error) || !clearExportMarks(error))
         return false;
-    }
+    m_exportedPending.clear();
     return true;
 }
 
@@ -451,12 +713,21 @@ bool EventStore::unitOf(int deviceNo, int channel, UnitKind kind, int* number, A
     QString* error = &attempt.error;
     const bool door = kind == UnitKind::Door;
     *number = 1; // a channel without a row
-    QVariant existing;
-    if (!firstValue(door ? s.doorNo : s.inputNo, {deviceNo, channel}, &existing, error))
-        return false;
-    if (existing.isValid()) {
-        *number = existing.toInt();
-        return true;
+    if (door) {
+        // The batch's look-up holds the door rows of every channel of its punches and door states.
+        const auto found = attempt.doors.find({deviceNo, channel});
+        if (found != attempt.doors.end()) {
+            *number = found->second;
+            return true;
+        }
+    } else {
+        QVariant existing;
+        if (!firstValue(s.inputNo, {deviceNo, channel}, &existing, error))
+            return false;
+        if (existing.isValid()) {
+            *number = existing.toInt();
+            return true;
+        }
     }
     if (channel <= 0)
         return true;
@@ -497,6 +768,8 @@ bool EventStore::unitOf(int deviceNo, int channel, UnitKind kind, int* number, A
             return false;
         if ((door ? s.addDoor : s.addInput).numRowsAffected() > 0) {
             *number = candidate;
+            if (door)
+                attempt.doors[{deviceNo, channel}] = candidate;
             return true;
         }
     }

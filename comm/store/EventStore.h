@@ -121,7 +121,11 @@ public:
     // order they were stored.
     std::vector<StoredPunch> unexportedPunches(const QList<int>& devices);
     // The export lines of these punches are written (or not wanted): they are no longer pending.
-    bool punchesExported(const std::vector<StoredPunch>& punches, QString* error);
+    // That is saved in the next batch's transaction, or by saveExportState(); until then a
+    // restart checks their lines again (and finds them written).
+    void punchesExported(const std::vector<StoredPunch>& punches);
+    // Saves now what punchesExported() noted.
+    bool saveExportState(QString* error);
 
 private:
     struct Statements;
@@ -130,6 +134,14 @@ private:
 
     bool ensureOpen(QString* error);
     bool storeOnce(const std::vector<CollectedEvent>& batch, Attempt& attempt);
+    // Reads what the batch needs to know of the database: its controllers' last stored records
+    // and door rows, its cards' holders; from a server in one query (a few for a very large
+    // batch), from the embedded database one value at a time.
+    bool lookUpBatch(const std::vector<CollectedEvent>& batch, Attempt& attempt);
+    // Writes the last stored record of each controller whose events the batch stored.
+    bool writeMarks(Attempt& attempt);
+    // Clears the pending export lines that punchesExported() noted (the caller commits).
+    bool clearExportMarks(QString* error);
     bool storeEvent(const CollectedEvent& event, Attempt& attempt);
     // The event's row; punchDataNo receives the IOData row of a punch.
     bool storeRow(const CollectedEvent& event, const QDate& date, const QString& time, int unit, qint64* punchDataNo,
@@ -141,8 +153,8 @@ private:
     bool antiPassback(const CollectedEvent& event, const QDate& date, Attempt& attempt);
 
     // The controller's last stored record is this one.
-    bool storedBefore(const CollectedEvent& event, const QString& identity, bool* before, Attempt& attempt);
-    bool markStored(const CollectedEvent& event, const QString& identity, qint64 exportDataNo, Attempt& attempt);
+    bool storedBefore(const CollectedEvent& event, const QString& identity, const Attempt& attempt) const;
+    void markStored(const CollectedEvent& event, const QString& identity, qint64 exportDataNo, Attempt& attempt);
 
     EventStoreOptions m_options;
     QString m_connectionName;
@@ -152,6 +164,8 @@ private:
     bool m_marksNoticed = false;
     QSqlDatabase m_db;
     std::unique_ptr<Statements> m_statements;
+    // IOData rows whose export lines are written since the last batch was stored.
+    std::vector<qint64> m_exportedPending;
     QuarantineJournal m_quarantine;
 };
 

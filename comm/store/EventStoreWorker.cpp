@@ -61,8 +61,9 @@ void EventStoreWorker::run()
             if (!result.notice.isEmpty() && !notices.contains(result.notice))
                 notices << result.notice;
         }
+        store.punchesExported(unexported);
         QString error;
-        if (!store.punchesExported(unexported, &error))
+        if (!store.saveExportState(&error))
             notices << QStringLiteral("The export state of stored punches cannot be saved: %1").arg(error);
         if (!notices.isEmpty() && m_handler)
             m_handler({}, StoreOutcome{}, notices);
@@ -84,8 +85,14 @@ void EventStoreWorker::run()
             } else {
                 m_wake.wait(lock, ready);
             }
-            if (m_queue.empty())
+            if (m_queue.empty()) {
+                lock.unlock();
+                // What the last batches exported is saved before the connection closes.
+                QString error;
+                if (!store.saveExportState(&error) && m_handler)
+                    m_handler({}, StoreOutcome{}, {QStringLiteral("The export state of stored punches cannot be saved: %1").arg(error)});
                 break;
+            }
             std::size_t events = 0;
             while (!m_queue.empty() && (taken.empty() || events + m_queue.front().events.size() <= std::size_t(m_settings.maxBatch))) {
                 events += m_queue.front().events.size();
@@ -106,9 +113,8 @@ void EventStoreWorker::run()
                     exportNotices << result.notice;
             }
         }
-        QString exportError;
-        if (!store.punchesExported(outcome.punches, &exportError))
-            exportNotices << QStringLiteral("The export state of stored punches cannot be saved: %1").arg(exportError);
+        // Saved with the next batch: a separate commit for it would cost as much as the batch.
+        store.punchesExported(outcome.punches);
         if (m_handler)
             m_handler(batch, outcome, exportNotices);
         for (Submission& submission : taken)

@@ -102,6 +102,8 @@ bool QuarantineJournal::append(const std::vector<CollectedEvent>& batch, const Q
 bool QuarantineJournal::forget(const std::vector<CollectedEvent>& stored, QString* error)
 {
     load();
+    if (m_written.isEmpty())
+        return true; // nothing journalled: the common case, without a key per event
     QSet<QString> gone;
     for (const CollectedEvent& event : stored) {
         const QString key = keyOf(event);

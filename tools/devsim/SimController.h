@@ -38,7 +38,7 @@ struct Faults {
     bool splitReply = false;   // the reply arrives in two pieces
     bool noiseBefore = false;  // stray bytes (with a CR) before the reply's start byte
     int delayMs = 0;           // wait before answering
-    bool pace9600 = false;     // bytes go out at the speed of a 9600-baud line
+    bool pace9600 = false;     // requests come in and replies go out at the speed of a 9600-baud line
 };
 
 class SimController {

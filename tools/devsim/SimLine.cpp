@@ -16,6 +16,9 @@ namespace qz::devsim {
 
 namespace {
 
+// Ten bits a byte at 9600 baud.
+constexpr std::chrono::microseconds kByteTime9600{1042};
+
 void pause(int milliseconds)
 {
     if (milliseconds > 0)
@@ -188,10 +191,12 @@ void SimLine::writePieces(int fd, const std::vector<std::string>& pieces, const 
             pause(30); // a split reply arrives in two reads
         const std::string& piece = pieces[i];
         if (faults.pace9600) {
-            // Ten bits a byte at 9600 baud: about one byte a millisecond.
+            // A byte each byte time, measured from the first so that late wake-ups do not add up.
+            auto due = std::chrono::steady_clock::now();
             for (char byte : piece) {
                 [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
-                std::this_thread::sleep_for(std::chrono::microseconds(1042));
+                due += kByteTime9600;
+                std::this_thread::sleep_until(due);
             }
         } else {
             [[maybe_unused]] const ssize_t written = ::write(fd, piece.data(), piece.size());
@@ -213,6 +218,10 @@ void SimLine::answerStream(int fd, std::string& pending, Link link, int linkId)
         }
         Faults faults;
         const std::vector<std::string> pieces = answersFor(frame, link, faults);
+        // On a 9600-baud line the request's last byte arrives its byte times after the first;
+        // a pseudo-terminal hands the whole frame over at once.
+        if (faults.pace9600 && !pieces.empty())
+            std::this_thread::sleep_for(kByteTime9600 * frame.size());
         writePieces(fd, pieces, faults);
     }
 }

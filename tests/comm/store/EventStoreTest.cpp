@@ -449,6 +449,21 @@ TEST_F(EventStoreTest, ARecordDeliveredAgainIsAcknowledgedButNotStoredTwice)
     }
 }
 
+// Within one batch the last stored record of a controller is the one stored just before: a
+// record that comes twice in a batch is stored once, and each controller's last record is
+// saved with the batch.
+TEST_F(EventStoreTest, ARecordTwiceInOneBatchIsStoredOnce)
+{
+    exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceTypeNo) VALUES (6, 'Hall', 13, 3)"));
+    const CollectedEvent punch = event(5, 3, 11, 1, 12345);
+    const StoreOutcome outcome = store->store({punch, punch, event(6, 3, 12, 1, 12345), event(5, 3, 31, 2)});
+    ASSERT_TRUE(outcome.mayAcknowledge) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.alreadyStored, 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT DeviceNo, DoorNo, IOStatus FROM IOData ORDER BY DataNo")), Rows({"5|1|11", "6|3|12"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT DeviceNo, EventKey FROM DeviceEventMark ORDER BY DeviceNo")),
+              Rows({"5|0|2024-03-05|08:30:15|2|31", "6|12345|2024-03-05|08:30:15|1|12"}));
+}
+
 // A record that could not be stored is journalled; once it is stored its line goes, and the
 // lines of the records still not stored stay.
 TEST_F(EventStoreTest, TheJournalDropsWhatIsStoredLater)
@@ -610,6 +625,8 @@ TEST_F(EventStoreTest, TheWorkerStoresWhatThePollThreadsHandInBeforeTheyAcknowle
 
     EXPECT_EQ(handled.load(), kControllers * kRecords);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), kControllers * kRecords);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DeviceEventMark WHERE ExportDataNo <> 0")).toInt(), 0)
+        << "every line is written, and that is saved before the worker stops";
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT IOTime) FROM IOData")).toInt(), kControllers * kRecords);
     QFile exported(folder() + QStringLiteral("IOData/202403/05.txt"));
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
