@@ -900,6 +900,7 @@ std::vector<AbsentRecord> AnalysisEngine::missingPunchRows(int holder, const QDa
 void AnalysisEngine::applyChangeShift()
 {
     m_keepDaySlots = false;
+    m_validDays.reserve(m_in.holders.size() * size_t(m_in.to.day() - m_in.from.day() + 1));
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
         const HolderMonth& holder = m_in.holders[h];
         for (int d = m_in.from.day(); d <= m_in.to.day(); ++d) {
@@ -946,7 +947,7 @@ void AnalysisEngine::applyChangeShift()
                 }
             }
             if (QStringView(str).left(2).trimmed() == kVV)
-                m_validRows.push_back(validDayRow(holder.holderNo, day));
+                m_validDays.emplace_back(int(h), d);
         }
     }
 }
@@ -958,8 +959,9 @@ void AnalysisEngine::collectRecords()
     // Absence: the "VV" rows, the pending records whose status is still in the day's string,
     // then the copies of the confirmed leave of the range.
     // This is the last step: the records found are moved into the output, not copied.
-    m_out.absent = std::move(m_validRows);
-    m_out.absent.reserve(m_out.absent.size() + m_previousMonthAbsent.size() + m_absent.size() + m_in.leave.size());
+    m_out.absent.reserve(m_validDays.size() + m_previousMonthAbsent.size() + m_absent.size() + m_in.leave.size());
+    for (const auto& [h, d] : m_validDays)
+        m_out.absent.push_back(validDayRow(m_in.holders[size_t(h)].holderNo, QDate(m_year, m_month, d)));
     m_out.absent.insert(m_out.absent.end(), std::make_move_iterator(m_previousMonthAbsent.begin()),
                         std::make_move_iterator(m_previousMonthAbsent.end()));
     for (PendingAbsent& p : m_absent) {

@@ -157,7 +157,9 @@ private:
     std::vector<PendingOverTime> m_overtime;
     std::vector<LeaveRecord> m_leave;
     std::vector<MidnightPunch> m_midnight;
-    std::vector<AbsentRecord> m_validRows; // "VV" rows of the change-of-shift step
+    // The holder-days (holder, day of month) that get a "VV" row in the change-of-shift step;
+    // their rows are made once, where the records are collected.
+    std::vector<std::pair<int, int>> m_validDays;
     std::vector<std::array<Minute, 32>> m_firstPunch;
     std::vector<std::pair<int, QString>> m_previousMonth; // holder, new string of the last day
     std::vector<AbsentRecord> m_previousMonthAbsent;      // the absence rows of those strings

@@ -350,6 +350,14 @@ void AnalysisLoader::loadPreviousMonth(AnalysisInput& in)
 void AnalysisLoader::loadPunches(AnalysisInput& in)
 {
     const ScopeFilter scope = analysedHolders(QStringLiteral("I.HolderNo"));
+    // The punches of the range, of any door, are counted on the key index first: the list then
+    // takes the rows without growing (and moving them) again and again.
+    QSqlQuery count = m_session.run(
+        QStringLiteral("SELECT COUNT(*) FROM IOData I WHERE I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql,
+        QVariantList{m_from, m_to} + scope.values);
+    if (count.next())
+        in.punches.reserve(size_t(qMax<qlonglong>(0, count.value(0).toLongLong())));
+    count.finish();
     QSqlQuery q = m_session.run(
         QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U ON U.DoorNo = I.DoorNo"
                        " WHERE U.AttendanceSelect = 1 AND I.IODate >= ? AND I.IODate <= ? AND ")
