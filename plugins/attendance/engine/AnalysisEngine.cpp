@@ -63,6 +63,9 @@ AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
                                  o.attendNo.trimmed()});
     // Each holder's key and the shift of each arranged day are looked up once here, not at
     // every step that needs them; the few distinct arrangement texts are resolved once each.
+    m_punchClocks.reserve(m_in.punchTimes.size());
+    for (const QString& time : m_in.punchTimes)
+        m_punchClocks.push_back(parseClock(time));
     m_holderKeys.reserve(m_in.holders.size());
     QHash<QString, int> shiftByText;
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
@@ -268,7 +271,7 @@ void AnalysisEngine::analyzePunches()
 {
     bool first = true;
     for (const PunchRow& p : m_in.punches) {
-        const ClockTime c = parseClock(p.time);
+        const ClockTime c = m_punchClocks[size_t(p.time)];
         if (!p.date.isValid() || !c.valid() || p.holder < 0)
             continue;
         const Minute t = at(p.date, c);
@@ -399,7 +402,7 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
                 continue;
             startStatus = kLA;
             const ShiftSection& sec = sh.sections[size_t(k)];
-            addAbsent(m_holder, w.day, clockText(sec.start.hour, sec.start.minute), p.date, p.time, kLA,
+            addAbsent(m_holder, w.day, clockText(sec.start.hour, sec.start.minute), p.date, m_in.timeOf(p), kLA,
                       m_day.day(), 4 * k - 1);
             return;
         }
@@ -408,7 +411,7 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
                 continue;
             endStatus = kEA;
             const ShiftSection& sec = sh.sections[size_t(k)];
-            addAbsent(m_holder, w.day, clockText(sec.end.hour, sec.end.minute), p.date, p.time, kEA,
+            addAbsent(m_holder, w.day, clockText(sec.end.hour, sec.end.minute), p.date, m_in.timeOf(p), kEA,
                       m_day.day(), 4 * k + 1);
             return;
         }
@@ -592,9 +595,9 @@ void AnalysisEngine::monthStartRules(const PunchRow& p, Minute t)
                     r.arrangeDate = previous;
                     r.arrangeTime = clockText(last.end.hour, last.end.minute);
                     r.ioDate = p.date;
-                    r.ioTime = p.time;
+                    r.ioTime = m_in.timeOf(p);
                     r.attendNo = kEA;
-                    const ClockTime io = parseClock(p.time);
+                    const ClockTime io = m_punchClocks[size_t(p.time)];
                     r.totalTime = clockMinutesBetween(io.hour, io.minute, last.end.hour, last.end.minute);
                     rows.push_back(std::move(r));
                 }

@@ -132,6 +132,7 @@ private:
     qint64 m_monthStart = 0; // Julian day of the month's first day
     int m_monthLength = 0;
     std::vector<QString> m_holderKeys;             // holderKey() of every holder
+    std::vector<ClockTime> m_punchClocks;          // the clock time of every punch text
     std::vector<std::array<int, 32>> m_dayShift;   // shift index of every arranged day, or -1
     std::vector<std::array<QString, 32>> m_days;
     std::vector<std::array<FlexibleDay, 32>> m_flexible;

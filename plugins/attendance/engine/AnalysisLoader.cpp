@@ -370,6 +370,7 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     // once per run of equal values, not per punch.
     QVariant lastHolder, lastDateValue;
     QDate lastDate;
+    QHash<QString, int> timeIndex; // of the texts in punchTimes
     while (q.next()) {
         const QVariant holderNo = q.value(0);
         if (holderNo != lastHolder) {
@@ -387,13 +388,19 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
             lastDateValue = date;
             lastDate = dateOf(date);
         }
-        in.punches.push_back({lastIndex, lastDate, q.value(2).toString()});
+        const QString time = q.value(2).toString();
+        auto known = timeIndex.constFind(time);
+        if (known == timeIndex.constEnd()) {
+            known = timeIndex.insert(time, int(in.punchTimes.size()));
+            in.punchTimes.push_back(time);
+        }
+        in.punches.push_back({lastIndex, *known, lastDate});
     }
     // The punches of a holder whose key is stored in two spellings ("H1" and "H1 ") arrive in
     // two runs, each in time order; the analysis needs each holder's punches in one.
     if (split)
-        std::stable_sort(in.punches.begin(), in.punches.end(), [](const PunchRow& a, const PunchRow& b) {
-            return std::tie(a.holder, a.date, a.time) < std::tie(b.holder, b.date, b.time);
+        std::stable_sort(in.punches.begin(), in.punches.end(), [&in](const PunchRow& a, const PunchRow& b) {
+            return std::tie(a.holder, a.date, in.timeOf(a)) < std::tie(b.holder, b.date, in.timeOf(b));
         });
 }
 
