@@ -234,7 +234,7 @@ void AnalysisEngine::addOvertime(int holder, const QDate& day, int fh, int fm, i
 {
     PendingOverTime p;
     p.stored = stored;
-    p.key = m_holderKeys[size_t(holder)];
+    p.holder = holder;
     p.dayNo = dayNo;
     p.partNo = partNo;
     OverTimeRecord& r = p.record;
@@ -1003,7 +1003,7 @@ void AnalysisEngine::collectRecords()
         stored.insert(dupKey(holderKey(o.holderNo), o.date, o.fromTime));
     const PendingOverTime* lastKept = nullptr;
     auto same = [](const PendingOverTime& a, const PendingOverTime& b) {
-        return a.key == b.key && a.dayNo == b.dayNo && a.partNo == b.partNo;
+        return a.holder == b.holder && a.dayNo == b.dayNo && a.partNo == b.partNo;
     };
     for (size_t k = 0; k < m_overtime.size(); ++k) {
         PendingOverTime& p = m_overtime[k];
@@ -1014,7 +1014,7 @@ void AnalysisEngine::collectRecords()
         lastKept = &p;
         if (p.stored || !inRange(p.record.overTimeDate))
             continue;
-        RecordKey key = dupKey(p.key, p.record.overTimeDate, p.record.fromTime);
+        RecordKey key = dupKey(m_holderKeys[size_t(p.holder)], p.record.overTimeDate, p.record.fromTime);
         if (stored.contains(key) || p.record.totalTime == 0 || p.record.totalTime < p.record.unit)
             continue;
         stored.insert(std::move(key));

@@ -46,7 +46,7 @@ private:
     };
     struct PendingOverTime {
         OverTimeRecord record;
-        QString key;
+        int holder = -1;
         int dayNo = 0;
         int partNo = 0;
         // An equal row is stored already: the record takes part in the merging of repeated

@@ -162,6 +162,12 @@ void AnalysisLoader::createMissingResultRows()
     m_session.run(sql + QStringLiteral(" GROUP BY ") + key("H.HolderNo"), values);
 }
 
+qsizetype AnalysisLoader::countRows(const QString& fromWhere, const QVariantList& values)
+{
+    QSqlQuery count = m_session.run(QStringLiteral("SELECT COUNT(*) ") + fromWhere, values);
+    return count.next() ? qsizetype(qMax<qlonglong>(0, count.value(0).toLongLong())) : 0;
+}
+
 AnalysisInput AnalysisLoader::load()
 {
     AnalysisInput in;
@@ -266,6 +272,11 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
     const ScopeFilter scope = analysedHolders(QStringLiteral("A.HolderNo"));
     // The rule's switch for days without a shift, found under either spelling of the key.
     const ScopeFilter spellings = keySpellings(scopeHolders());
+    const qsizetype rows = countRows(QStringLiteral("FROM AttendResult A WHERE A.YearNo = ? AND A.MonthNo = ? AND ")
+                                         + scope.sql,
+                                     QVariantList{m_from.year(), m_from.month()} + scope.values);
+    in.holders.reserve(size_t(rows));
+    in.holderIndex.reserve(rows);
     QSqlQuery q = m_session.run(
         QStringLiteral("SELECT A.HolderNo, CASE WHEN ") + key("A.HolderNo") + QStringLiteral(" IN (SELECT V.T FROM ")
             + spellings.sql + QStringLiteral(" V INNER JOIN AttendRule R ON R.HolderNo = V.K WHERE R.OtNoArrange = 1)"
@@ -350,14 +361,10 @@ void AnalysisLoader::loadPreviousMonth(AnalysisInput& in)
 void AnalysisLoader::loadPunches(AnalysisInput& in)
 {
     const ScopeFilter scope = analysedHolders(QStringLiteral("I.HolderNo"));
-    // The punches of the range, of any door, are counted on the key index first: the list then
-    // takes the rows without growing (and moving them) again and again.
-    QSqlQuery count = m_session.run(
-        QStringLiteral("SELECT COUNT(*) FROM IOData I WHERE I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql,
-        QVariantList{m_from, m_to} + scope.values);
-    if (count.next())
-        in.punches.reserve(size_t(qMax<qlonglong>(0, count.value(0).toLongLong())));
-    count.finish();
+    // The punches of the range, of any door, are counted on the key index first.
+    in.punches.reserve(size_t(countRows(
+        QStringLiteral("FROM IOData I WHERE I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql,
+        QVariantList{m_from, m_to} + scope.values)));
     QSqlQuery q = m_session.run(
         QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U ON U.DoorNo = I.DoorNo"
                        " WHERE U.AttendanceSelect = 1 AND I.IODate >= ? AND I.IODate <= ? AND ")
