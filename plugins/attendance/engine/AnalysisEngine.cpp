@@ -479,7 +479,7 @@ void AnalysisEngine::recordFlexiblePunch(const PunchRow& p, Minute t)
         r.flexibleTime = sh.flexibleTime;
         r.sectionCount = sh.sectionCount;
         r.firstPunch = t;
-        r.shiftNo = m_shiftNoOfDay;
+        r.shift = shiftOfDay(p.holder, p.date); // the shift of m_shiftNoOfDay
     }
     if (!m_nightSection)
         r.lastPunch = t;
@@ -494,7 +494,6 @@ void AnalysisEngine::previousDayRules(Minute t)
     if (day.day() == 1)
         return; // the month-start rules cover the previous month
     const QDate previous = day.addDays(-1);
-    const QString& arrangement = arrangementOf(m_holder, previous);
     const int shift = shiftOfDay(m_holder, previous);
     if (shift == -1)
         return;
@@ -529,7 +528,7 @@ void AnalysisEngine::previousDayRules(Minute t)
             if (r.hasPunch) {
                 r.flexibleTime = sh.flexibleTime;
                 r.sectionCount = sh.sectionCount;
-                r.shiftNo = arrangement;
+                r.shift = shift;
             }
             r.lastPunch = t;
         }
@@ -662,7 +661,7 @@ void AnalysisEngine::checkWorkingTime()
                 continue;
             const int fh = hourOf(r.firstPunch), lh = hourOf(r.lastPunch);
             int worked = clockMinutesBetween(fh, minuteOf(r.firstPunch), lh, minuteOf(r.lastPunch));
-            const int shift = m_in.shiftOf(r.shiftNo);
+            const int shift = r.shift;
             if (worked != 0 && shift != -1) {
                 const ShiftDef& sh = m_in.shifts[size_t(shift)];
                 int breaks = 0;

@@ -36,7 +36,7 @@ private:
         Minute firstPunch = 0, lastPunch = 0;
         int flexibleTime = 0;
         int sectionCount = 0;
-        QString shiftNo;
+        int shift = -1; // the arranged shift whose breaks the working time leaves out
     };
     struct PendingAbsent {
         AbsentRecord record;
