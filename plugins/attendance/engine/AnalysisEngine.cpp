@@ -1,6 +1,7 @@
 #include "engine/AnalysisEngine.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace qz::attendance {
 
@@ -30,12 +31,6 @@ Minute firstAtOrAfter(const ClockTime& c, Minute from)
     return m < from ? m + 1440 : m;
 }
 
-QString overtimeKey(const QString& holderNo, const QDate& day, const QString& from, const QString& to,
-                    const QString& code)
-{
-    return holderKey(holderNo) + u'|' + day.toString(Qt::ISODate) + u'|' + from.trimmed() + u'|'
-        + to.trimmed() + u'|' + code.trimmed();
-}
 
 // The "VV" row that marks a day its holder worked as arranged.
 AbsentRecord validDayRow(const QString& holderNo, const QDate& day)
@@ -54,13 +49,37 @@ AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
     : m_in(input)
     , m_year(input.from.year())
     , m_month(input.from.month())
+    , m_monthStart(QDate(input.from.year(), input.from.month(), 1).toJulianDay())
+    , m_monthLength(input.from.daysInMonth())
+    , m_dayShift(input.holders.size())
     , m_days(input.holders.size())
     , m_flexible(input.holders.size())
     , m_windows(input.shifts.size())
     , m_firstPunch(input.holders.size())
 {
+    m_storedOvertime.reserve(qsizetype(m_in.overtime.size()));
     for (const OverTimeRow& o : m_in.overtime)
-        m_storedOvertime.insert(overtimeKey(o.holderNo, o.date, o.fromTime, o.toTime, o.attendNo));
+        m_storedOvertime.insert({holderKey(o.holderNo), o.date.toJulianDay(), o.fromTime.trimmed(), o.toTime.trimmed(),
+                                 o.attendNo.trimmed()});
+    // Each holder's key and the shift of each arranged day are looked up once here, not at
+    // every step that needs them; the few distinct arrangement texts are resolved once each.
+    m_punchClocks.reserve(m_in.punchTimes.size());
+    for (const QString& time : m_in.punchTimes)
+        m_punchClocks.push_back(parseClock(time));
+    m_holderKeys.reserve(m_in.holders.size());
+    QHash<QString, int> shiftByText;
+    for (size_t h = 0; h < m_in.holders.size(); ++h) {
+        const HolderMonth& holder = m_in.holders[h];
+        m_holderKeys.push_back(holderKey(holder.holderNo));
+        m_dayShift[h].fill(-1);
+        for (int d = 1; d <= m_monthLength; ++d) {
+            const QString& arranged = holder.arrange[size_t(d)];
+            auto it = shiftByText.constFind(arranged);
+            if (it == shiftByText.constEnd())
+                it = shiftByText.insert(arranged, m_in.shiftOf(arranged));
+            m_dayShift[h][size_t(d)] = *it;
+        }
+    }
     // Initial strings of the analysed days: "XX" for a day with a shift, two blanks for a day
     // without one in an existing arrangement row, empty without an arrangement row.
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
@@ -80,18 +99,19 @@ AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
 QString& AnalysisEngine::dayString(int holder, const QDate& day)
 {
     static thread_local QString scratch;
-    if (day.year() != m_year || day.month() != m_month) {
+    const int d = dayOfMonth(day);
+    if (d == 0) {
         scratch.clear();
         return scratch;
     }
-    return m_days[size_t(holder)][size_t(day.day())];
+    return m_days[size_t(holder)][size_t(d)];
 }
 
-QString AnalysisEngine::arrangementOf(int holder, const QDate& day) const
+const QString& AnalysisEngine::arrangementOf(int holder, const QDate& day) const
 {
-    if (day.year() != m_year || day.month() != m_month)
-        return QString();
-    return m_in.holders[size_t(holder)].arrange[size_t(day.day())];
+    static const QString none;
+    const int d = dayOfMonth(day);
+    return d == 0 ? none : m_in.holders[size_t(holder)].arrange[size_t(d)];
 }
 
 void AnalysisEngine::computeWindows(int shift, const QDate& day, bool touchSlots)
@@ -177,10 +197,11 @@ void AnalysisEngine::storeSlots(int holder, const QDate& day, bool padded)
     dayString(holder, day) = padded ? m_slots.padded() : m_slots.joined();
 }
 
-bool AnalysisEngine::overtimeStored(const QString& holderNo, const QDate& day, const QString& from,
-                                    const QString& to, const QString& code) const
+bool AnalysisEngine::overtimeStored(int holder, const QDate& day, const QString& from, const QString& to,
+                                    const QString& code) const
 {
-    return m_storedOvertime.contains(overtimeKey(holderNo, day, from, to, code));
+    return m_storedOvertime.contains(
+        {m_holderKeys[size_t(holder)], day.toJulianDay(), from.trimmed(), to.trimmed(), code.trimmed()});
 }
 
 void AnalysisEngine::addAbsent(int holder, const QDate& arrangeDate, const QString& arrangeTime,
@@ -199,7 +220,7 @@ void AnalysisEngine::addAbsent(int holder, const QDate& arrangeDate, const QStri
     r.ioTime = ioTime;
     r.attendNo = code;
     r.totalTime = minutes;
-    if (!ioTime.trimmed().isEmpty() && code != kLW) {
+    if (!QStringView(ioTime).trimmed().isEmpty() && code != kLW) {
         const ClockTime a = parseClock(arrangeTime);
         const ClockTime i = parseClock(ioTime);
         r.totalTime = code == kLA ? clockMinutesBetween(a.hour, a.minute, i.hour, i.minute)
@@ -213,7 +234,7 @@ void AnalysisEngine::addOvertime(int holder, const QDate& day, int fh, int fm, i
 {
     PendingOverTime p;
     p.stored = stored;
-    p.key = holderKey(m_in.holders[size_t(holder)].holderNo);
+    p.holder = holder;
     p.dayNo = dayNo;
     p.partNo = partNo;
     OverTimeRecord& r = p.record;
@@ -250,12 +271,13 @@ void AnalysisEngine::analyzePunches()
 {
     bool first = true;
     for (const PunchRow& p : m_in.punches) {
-        const ClockTime c = parseClock(p.time);
+        const ClockTime c = m_punchClocks[size_t(p.time)];
         if (!p.date.isValid() || !c.valid() || p.holder < 0)
             continue;
         const Minute t = at(p.date, c);
-        if (m_firstPunch[size_t(p.holder)][size_t(p.date.day())] == 0 && inRange(p.date))
-            m_firstPunch[size_t(p.holder)][size_t(p.date.day())] = t;
+        Minute& firstPunch = m_firstPunch[size_t(p.holder)][size_t(p.date.day())];
+        if (firstPunch == 0 && inRange(p.date))
+            firstPunch = t;
 
         const bool reopen = first || p.holder != m_holder || p.date != m_day || m_unarrangedDay;
         if (reopen) {
@@ -287,7 +309,7 @@ void AnalysisEngine::analyzePunches()
                 openUnarrangedDay(p, t, c);
                 continue;
             }
-            m_shift = m_in.shiftOf(m_shiftNoOfDay);
+            m_shift = shiftOfDay(p.holder, p.date);
             if (m_shift == -1) {
                 m_skipDay = true; // "**" or an unknown shift: the day is stored blank
                 continue;
@@ -330,7 +352,7 @@ void AnalysisEngine::openUnarrangedDay(const PunchRow& p, Minute t, const ClockT
     if (!isBlank(before))
         m_slots.load(before);
     m_day = previous;
-    const int shift = m_in.shiftOf(arrangementOf(p.holder, previous));
+    const int shift = shiftOfDay(p.holder, previous);
     if (shift == -1)
         return;
     m_keepDaySlots = true;
@@ -380,7 +402,7 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
                 continue;
             startStatus = kLA;
             const ShiftSection& sec = sh.sections[size_t(k)];
-            addAbsent(m_holder, w.day, clockText(sec.start.hour, sec.start.minute), p.date, p.time, kLA,
+            addAbsent(m_holder, w.day, clockText(sec.start.hour, sec.start.minute), p.date, m_in.timeOf(p), kLA,
                       m_day.day(), 4 * k - 1);
             return;
         }
@@ -389,7 +411,7 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
                 continue;
             endStatus = kEA;
             const ShiftSection& sec = sh.sections[size_t(k)];
-            addAbsent(m_holder, w.day, clockText(sec.end.hour, sec.end.minute), p.date, p.time, kEA,
+            addAbsent(m_holder, w.day, clockText(sec.end.hour, sec.end.minute), p.date, m_in.timeOf(p), kEA,
                       m_day.day(), 4 * k + 1);
             return;
         }
@@ -418,10 +440,9 @@ void AnalysisEngine::earlyOvertime(int k, const PunchRow& p, Minute t, const Clo
     const Minute minutes = start - t;
     if (minutes <= sh.otEarTime)
         return;
-    const QString& holderNo = m_in.holders[size_t(p.holder)].holderNo;
     addOvertime(p.holder, w.day, c.hour, c.minute, sec.start.hour, sec.start.minute, sh.otEarType,
                 m_in.texts.overtimeEarly, m_day.day(), 2 * k - 1,
-                overtimeStored(holderNo, w.day, clockText(c.hour, c.minute),
+                overtimeStored(p.holder, w.day, clockText(c.hour, c.minute),
                                clockText(sec.start.hour, sec.start.minute), sh.otEarType));
 }
 
@@ -443,10 +464,9 @@ void AnalysisEngine::lateOvertime(int k, const PunchRow& p, Minute t, const Cloc
     }
     if (extra <= 0 || extra <= sh.otLastTime)
         return;
-    const QString& holderNo = m_in.holders[size_t(p.holder)].holderNo;
     addOvertime(p.holder, w.day, sec.end.hour, sec.end.minute, c.hour, c.minute, sh.otLastType,
                 m_in.texts.overtimeLate, m_day.day(), 2 * k,
-                overtimeStored(holderNo, w.day, clockText(sec.end.hour, sec.end.minute), clockText(c.hour, c.minute),
+                overtimeStored(p.holder, w.day, clockText(sec.end.hour, sec.end.minute), clockText(c.hour, c.minute),
                                sh.otLastType));
 }
 
@@ -459,7 +479,7 @@ void AnalysisEngine::recordFlexiblePunch(const PunchRow& p, Minute t)
         r.flexibleTime = sh.flexibleTime;
         r.sectionCount = sh.sectionCount;
         r.firstPunch = t;
-        r.shiftNo = m_shiftNoOfDay;
+        r.shift = shiftOfDay(p.holder, p.date); // the shift of m_shiftNoOfDay
     }
     if (!m_nightSection)
         r.lastPunch = t;
@@ -474,8 +494,7 @@ void AnalysisEngine::previousDayRules(Minute t)
     if (day.day() == 1)
         return; // the month-start rules cover the previous month
     const QDate previous = day.addDays(-1);
-    const QString arrangement = arrangementOf(m_holder, previous);
-    const int shift = m_in.shiftOf(arrangement);
+    const int shift = shiftOfDay(m_holder, previous);
     if (shift == -1)
         return;
     computeWindows(shift, previous);
@@ -509,7 +528,7 @@ void AnalysisEngine::previousDayRules(Minute t)
             if (r.hasPunch) {
                 r.flexibleTime = sh.flexibleTime;
                 r.sectionCount = sh.sectionCount;
-                r.shiftNo = arrangement;
+                r.shift = shift;
             }
             r.lastPunch = t;
         }
@@ -575,9 +594,9 @@ void AnalysisEngine::monthStartRules(const PunchRow& p, Minute t)
                     r.arrangeDate = previous;
                     r.arrangeTime = clockText(last.end.hour, last.end.minute);
                     r.ioDate = p.date;
-                    r.ioTime = p.time;
+                    r.ioTime = m_in.timeOf(p);
                     r.attendNo = kEA;
-                    const ClockTime io = parseClock(p.time);
+                    const ClockTime io = m_punchClocks[size_t(p.time)];
                     r.totalTime = clockMinutesBetween(io.hour, io.minute, last.end.hour, last.end.minute);
                     rows.push_back(std::move(r));
                 }
@@ -597,10 +616,9 @@ void AnalysisEngine::applyPair(int holder, const QDate& day, const ClockTime& c)
     const int minutes = clockMinutesBetween(m_pairStart.hour, m_pairStart.minute, c.hour, c.minute);
     if (minutes == 0 || minutes < m_in.types.unitOf(kJJ))
         return;
-    const QString& holderNo = m_in.holders[size_t(holder)].holderNo;
     addOvertime(holder, day, m_pairStart.hour, m_pairStart.minute, c.hour, c.minute, kJJ,
                 m_in.texts.overtimeNoArrange, m_day.day(), 1,
-                overtimeStored(holderNo, day, clockText(m_pairStart.hour, m_pairStart.minute),
+                overtimeStored(holder, day, clockText(m_pairStart.hour, m_pairStart.minute),
                                clockText(c.hour, c.minute), kJJ));
     dayString(holder, day) = kRM;
     m_slots.reset();
@@ -612,7 +630,7 @@ void AnalysisEngine::carryMidnightPunches()
         const QDate target = dayOf(entry.at).addDays(1);
         if (!inRange(target))
             continue; // a day outside the range has no string to complete
-        const int shift = entry.shiftNo.isEmpty() ? m_in.shiftOf(arrangementOf(entry.holder, target))
+        const int shift = entry.shiftNo.isEmpty() ? shiftOfDay(entry.holder, target)
                                                   : m_in.shiftOf(entry.shiftNo);
         if (shift == -1)
             continue;
@@ -621,7 +639,7 @@ void AnalysisEngine::carryMidnightPunches()
         for (int l = 1; l <= m_in.shifts[size_t(shift)].sectionCount; ++l) {
             const SectionWindows& s = w.sections[size_t(l)];
             QString& str = dayString(entry.holder, target);
-            if (s.effectiveStart <= entry.at && entry.at <= s.laterLate && str.left(2) == kNC) {
+            if (s.effectiveStart <= entry.at && entry.at <= s.laterLate && QStringView(str).left(2) == kNC) {
                 if (str.size() < 4)
                     str = str.leftJustified(4, u' ');
                 str.replace(2, 2, kVV);
@@ -643,7 +661,7 @@ void AnalysisEngine::checkWorkingTime()
                 continue;
             const int fh = hourOf(r.firstPunch), lh = hourOf(r.lastPunch);
             int worked = clockMinutesBetween(fh, minuteOf(r.firstPunch), lh, minuteOf(r.lastPunch));
-            const int shift = m_in.shiftOf(r.shiftNo);
+            const int shift = r.shift;
             if (worked != 0 && shift != -1) {
                 const ShiftDef& sh = m_in.shifts[size_t(shift)];
                 int breaks = 0;
@@ -662,7 +680,7 @@ void AnalysisEngine::checkWorkingTime()
                 addAbsent(int(h), day, QString::number(r.flexibleTime), dayOf(r.lastPunch), QString::number(worked),
                           kLW, d, 1, r.flexibleTime - worked);
                 str = withDayCode(str, kLW);
-            } else if (str.left(2) != kLA) {
+            } else if (QStringView(str).left(2) != kLA) {
                 str = withDayCode(str, kVV);
             }
         }
@@ -737,7 +755,7 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
             m_slots.load(dayString(holder, leave.date));
             openHolder = holder;
             openDate = leave.date;
-            const QString arrangement = arrangementOf(holder, leave.date);
+            const QString& arrangement = arrangementOf(holder, leave.date);
             if (arrangement.isEmpty() || arrangement == kDayOff) {
                 if (ahPunchesOnly) {
                     m_slots[1] = kAH;
@@ -747,7 +765,7 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
                 }
                 continue;
             }
-            openShift = m_in.shiftOf(arrangement);
+            openShift = shiftOfDay(holder, leave.date);
             if (openShift == -1)
                 continue;
             times = sectionTimesOf(m_in.shifts[size_t(openShift)], leave.date);
@@ -797,14 +815,14 @@ void AnalysisEngine::applyOverTimeToDays()
             if (holder == -1 || !inRange(ot.date))
                 continue;
             m_slots.load(dayString(holder, ot.date));
-            const QString arrangement = arrangementOf(holder, ot.date);
+            const QString& arrangement = arrangementOf(holder, ot.date);
             if (arrangement.isEmpty() || arrangement == kDayOff) {
                 // A day without a shift shows the overtime code alone; further records of the
                 // day change nothing.
                 dayString(holder, ot.date) = code;
                 continue;
             }
-            openShift = m_in.shiftOf(arrangement);
+            openShift = shiftOfDay(holder, ot.date);
             if (openShift == -1)
                 continue;
             openHolder = holder;
@@ -861,7 +879,8 @@ std::vector<AbsentRecord> AnalysisEngine::missingPunchRows(int holder, const QDa
         r.totalTime = minutes;
         rows.push_back(std::move(r));
     };
-    if (str.left(2) == kXX) {
+    const QStringView view(str);
+    if (view.left(2) == kXX) {
         int shiftMinutes = 0;
         for (int k = 1; sh && k <= 6; ++k) {
             const ShiftSection& s = sh->sections[size_t(k)];
@@ -872,9 +891,9 @@ std::vector<AbsentRecord> AnalysisEngine::missingPunchRows(int holder, const QDa
     }
     for (int k = 1; sh && k <= sh->sectionCount; ++k) {
         const ShiftSection& s = sh->sections[size_t(k)];
-        if (str.mid(4 * k - 2, 2) == kNC)
+        if (view.mid(4 * k - 2, 2) == kNC)
             row(clockText(s.start.hour, s.start.minute), kNC, 0);
-        if (str.mid(4 * k, 2) == kNC)
+        if (view.mid(4 * k, 2) == kNC)
             row(clockText(s.end.hour, s.end.minute), kNC, 0);
     }
     return rows;
@@ -883,19 +902,22 @@ std::vector<AbsentRecord> AnalysisEngine::missingPunchRows(int holder, const QDa
 void AnalysisEngine::applyChangeShift()
 {
     m_keepDaySlots = false;
+    m_validDays.reserve(m_in.holders.size() * size_t(m_in.to.day() - m_in.from.day() + 1));
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
         const HolderMonth& holder = m_in.holders[h];
         for (int d = m_in.from.day(); d <= m_in.to.day(); ++d) {
             const QDate day(m_year, m_month, d);
-            const QString arranged = holder.arrange[size_t(d)];
-            const int shift = m_in.shiftOf(arranged);
+            const QString& arranged = holder.arrange[size_t(d)];
+            const int shift = m_dayShift[h][size_t(d)];
             const ShiftDef* sh = shift == -1 ? nullptr : &m_in.shifts[size_t(shift)];
             QString& str = m_days[h][size_t(d)];
-            const QString code = str.left(2);
-            const bool autoLeave = sh && sh->autoLeave == 1 && !sh->autoLeaveType.trimmed().isEmpty();
+            const QStringView code = QStringView(str).left(2);
+            const bool absentDay = code == kXX;
+            const bool candidateCode = code == kNC || code == kRM || code == kLW;
+            const bool autoLeave = sh && sh->autoLeave == 1 && !QStringView(sh->autoLeaveType).trimmed().isEmpty();
             for (AbsentRecord& r : missingPunchRows(int(h), day, sh, str))
                 m_absent.push_back({std::move(r), int(h), 0, 0});
-            if (code == kXX) {
+            if (absentDay) {
                 if (autoLeave) {
                     const ShiftSection& a = sh->sections[1];
                     const ShiftSection& b = sh->sections[size_t(qMax(1, sh->sectionCount))];
@@ -905,13 +927,12 @@ void AnalysisEngine::applyChangeShift()
             } else {
                 for (int k = 1; sh && k <= sh->sectionCount; ++k) {
                     const ShiftSection& s = sh->sections[size_t(k)];
-                    if (str.mid(4 * k - 2, 2) == kNC && autoLeave)
+                    if (autoLeave && QStringView(str).mid(4 * k - 2, 2) == kNC)
                         addLeave(int(h), day, s.start.hour, s.start.minute, s.end.hour, s.end.minute,
                                  clockMinutesBetween(s.start.hour, s.start.minute, s.end.hour, s.end.minute),
                                  sh->autoLeaveType);
                 }
-                const bool candidate = m_in.shiftChange != ShiftChangeMode::None
-                    && (code == kNC || code == kRM || code == kLW);
+                const bool candidate = m_in.shiftChange != ShiftChangeMode::None && candidateCode;
                 const Minute firstPunch = m_firstPunch[h][size_t(d)];
                 if (candidate && firstPunch != 0) {
                     const int fit = firstFittingShift(day, firstPunch);
@@ -927,8 +948,8 @@ void AnalysisEngine::applyChangeShift()
                     }
                 }
             }
-            if (str.left(2).trimmed() == kVV)
-                m_validRows.push_back(validDayRow(holder.holderNo, day));
+            if (QStringView(str).left(2).trimmed() == kVV)
+                m_validDays.emplace_back(int(h), d);
         }
     }
 }
@@ -939,17 +960,21 @@ void AnalysisEngine::collectRecords()
 {
     // Absence: the "VV" rows, the pending records whose status is still in the day's string,
     // then the copies of the confirmed leave of the range.
-    m_out.absent = m_validRows;
-    m_out.absent.insert(m_out.absent.end(), m_previousMonthAbsent.begin(), m_previousMonthAbsent.end());
-    for (const PendingAbsent& p : m_absent) {
-        if (p.record.holderNo.trimmed().isEmpty() || !inRange(p.record.arrangeDate))
+    // This is the last step: the records found are moved into the output, not copied.
+    m_out.absent.reserve(m_validDays.size() + m_previousMonthAbsent.size() + m_absent.size() + m_in.leave.size());
+    for (const auto& [h, d] : m_validDays)
+        m_out.absent.push_back(validDayRow(m_in.holders[size_t(h)].holderNo, QDate(m_year, m_month, d)));
+    m_out.absent.insert(m_out.absent.end(), std::make_move_iterator(m_previousMonthAbsent.begin()),
+                        std::make_move_iterator(m_previousMonthAbsent.end()));
+    for (PendingAbsent& p : m_absent) {
+        if (QStringView(p.record.holderNo).trimmed().isEmpty() || !inRange(p.record.arrangeDate))
             continue;
         if (p.dayNo != 0) {
             const QString& str = m_days[size_t(p.holder)][size_t(p.dayNo)];
-            if (str.mid(p.statusPos - 1, 2) != p.record.attendNo)
+            if (QStringView(str).mid(p.statusPos - 1, 2) != p.record.attendNo)
                 continue;
         }
-        m_out.absent.push_back(p.record);
+        m_out.absent.push_back(std::move(p.record));
     }
     for (const LeaveRow& leave : m_in.leave) {
         if (!leave.confirmed)
@@ -968,18 +993,19 @@ void AnalysisEngine::collectRecords()
 
     // Overtime: of repeated records of one holder, day and part the first counts before a
     // section and the last after it; a record already stored (confirmed or not) is not added.
-    QSet<QString> stored;
-    auto dupKey = [](const QString& holderNo, const QDate& day, const QString& from) {
-        return holderKey(holderNo) + u'|' + day.toString(Qt::ISODate) + u'|' + from.trimmed();
+    auto dupKey = [](const QString& key, const QDate& day, const QString& from) {
+        return RecordKey{key, day.toJulianDay(), from.trimmed(), {}, {}};
     };
+    QSet<RecordKey> stored;
+    stored.reserve(qsizetype(m_in.overtime.size() + m_overtime.size()));
     for (const OverTimeRow& o : m_in.overtime)
-        stored.insert(dupKey(o.holderNo, o.date, o.fromTime));
+        stored.insert(dupKey(holderKey(o.holderNo), o.date, o.fromTime));
     const PendingOverTime* lastKept = nullptr;
     auto same = [](const PendingOverTime& a, const PendingOverTime& b) {
-        return a.key == b.key && a.dayNo == b.dayNo && a.partNo == b.partNo;
+        return a.holder == b.holder && a.dayNo == b.dayNo && a.partNo == b.partNo;
     };
     for (size_t k = 0; k < m_overtime.size(); ++k) {
-        const PendingOverTime& p = m_overtime[k];
+        PendingOverTime& p = m_overtime[k];
         const bool skip = (p.partNo % 2 != 0) ? (lastKept && same(p, *lastKept))
                                               : (k + 1 < m_overtime.size() && same(p, m_overtime[k + 1]));
         if (skip)
@@ -987,24 +1013,25 @@ void AnalysisEngine::collectRecords()
         lastKept = &p;
         if (p.stored || !inRange(p.record.overTimeDate))
             continue;
-        const QString key = dupKey(p.record.holderNo, p.record.overTimeDate, p.record.fromTime);
+        RecordKey key = dupKey(m_holderKeys[size_t(p.holder)], p.record.overTimeDate, p.record.fromTime);
         if (stored.contains(key) || p.record.totalTime == 0 || p.record.totalTime < p.record.unit)
             continue;
-        stored.insert(key);
-        m_out.overtime.push_back(p.record);
+        stored.insert(std::move(key));
+        m_out.overtime.push_back(std::move(p.record)); // the merging above compares keys only
     }
 
     // Automatic leave: the first of records with the same holder, date and start, unless a
     // leave row (confirmed or not) already starts there.
-    QSet<QString> storedLeave;
+    QSet<RecordKey> storedLeave;
+    storedLeave.reserve(qsizetype(m_in.leave.size() + m_leave.size()));
     for (const LeaveRow& l : m_in.leave)
-        storedLeave.insert(dupKey(l.holderNo, l.date, l.fromTime));
-    for (const LeaveRecord& r : m_leave) {
-        const QString key = dupKey(r.holderNo, r.leaveDate, r.fromTime);
+        storedLeave.insert(dupKey(holderKey(l.holderNo), l.date, l.fromTime));
+    for (LeaveRecord& r : m_leave) {
+        RecordKey key = dupKey(holderKey(r.holderNo), r.leaveDate, r.fromTime);
         if (storedLeave.contains(key) || !inRange(r.leaveDate))
             continue;
-        storedLeave.insert(key);
-        m_out.leave.push_back(r);
+        storedLeave.insert(std::move(key));
+        m_out.leave.push_back(std::move(r));
     }
 
     // Day strings: every row whose analysed days changed, and the previous month's cells.
@@ -1016,8 +1043,9 @@ void AnalysisEngine::collectRecords()
         if (!changed)
             continue;
         ResultRowWrite w{holder.holderNo, m_year, m_month, {}};
+        w.days.reserve(size_t(m_in.to.day() - m_in.from.day() + 1));
         for (int d = m_in.from.day(); d <= m_in.to.day(); ++d)
-            w.days.emplace_back(d, m_days[h][size_t(d)]);
+            w.days.emplace_back(d, std::move(m_days[h][size_t(d)]));
         m_out.results.push_back(std::move(w));
     }
     const QDate previous = m_in.from.addDays(-1);

@@ -36,7 +36,7 @@ private:
         Minute firstPunch = 0, lastPunch = 0;
         int flexibleTime = 0;
         int sectionCount = 0;
-        QString shiftNo;
+        int shift = -1; // the arranged shift whose breaks the working time leaves out
     };
     struct PendingAbsent {
         AbsentRecord record;
@@ -46,12 +46,24 @@ private:
     };
     struct PendingOverTime {
         OverTimeRecord record;
-        QString key;
+        int holder = -1;
         int dayNo = 0;
         int partNo = 0;
         // An equal row is stored already: the record takes part in the merging of repeated
         // records but is not written again.
         bool stored = false;
+    };
+    // A stored or found record as the duplicate checks compare it: the holder's key, the day and
+    // the trimmed texts (those a check does not compare stay empty).
+    struct RecordKey {
+        QString holder;
+        qint64 day = 0; // Julian day
+        QString from, to, code;
+        bool operator==(const RecordKey&) const = default;
+        friend size_t qHash(const RecordKey& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.holder, k.day, k.from, k.to, k.code);
+        }
     };
     struct MidnightPunch {
         int holder = -1;
@@ -62,7 +74,19 @@ private:
     // Day strings of the current month; days outside the range start empty.
     QString& dayString(int holder, const QDate& day);
     bool inRange(const QDate& day) const { return day >= m_in.from && day <= m_in.to; }
-    QString arrangementOf(int holder, const QDate& day) const;
+    // 1..31 for a day of the analysed month, 0 for any other day.
+    int dayOfMonth(const QDate& day) const
+    {
+        const qint64 offset = day.toJulianDay() - m_monthStart;
+        return offset >= 0 && offset < m_monthLength ? int(offset) + 1 : 0;
+    }
+    const QString& arrangementOf(int holder, const QDate& day) const;
+    // The shift arranged for a holder-day of the month, -1 for none, "**" or an unknown one.
+    int shiftOfDay(int holder, const QDate& day) const
+    {
+        const int d = dayOfMonth(day);
+        return d == 0 ? -1 : m_dayShift[size_t(holder)][size_t(d)];
+    }
 
     void computeWindows(int shift, const QDate& day, bool touchSlots = true);
 
@@ -85,8 +109,8 @@ private:
     void collectRecords();
 
     void storeSlots(int holder, const QDate& day, bool padded = true);
-    bool overtimeStored(const QString& holderNo, const QDate& day, const QString& from,
-                        const QString& to, const QString& code) const;
+    bool overtimeStored(int holder, const QDate& day, const QString& from, const QString& to,
+                        const QString& code) const;
     void addAbsent(int holder, const QDate& arrangeDate, const QString& arrangeTime, const QDate& ioDate,
                    const QString& ioTime, const QString& code, int dayNo, int statusPos, int minutes = 0);
     void addOvertime(int holder, const QDate& day, int fh, int fm, int th, int tm, const QString& code,
@@ -105,10 +129,15 @@ private:
     ProgressCallback m_progress;
     int m_year = 0;
     int m_month = 0;
+    qint64 m_monthStart = 0; // Julian day of the month's first day
+    int m_monthLength = 0;
+    std::vector<QString> m_holderKeys;             // holderKey() of every holder
+    std::vector<ClockTime> m_punchClocks;          // the clock time of every punch text
+    std::vector<std::array<int, 32>> m_dayShift;   // shift index of every arranged day, or -1
     std::vector<std::array<QString, 32>> m_days;
     std::vector<std::array<FlexibleDay, 32>> m_flexible;
     std::vector<ShiftWindows> m_windows;
-    QSet<QString> m_storedOvertime; // holder|date|from|to|code of every OverTimeData row read
+    QSet<RecordKey> m_storedOvertime; // every OverTimeData row read
     DaySlots m_slots;
     bool m_nightSection = false;
     bool m_keepDaySlots = false;
@@ -129,7 +158,9 @@ private:
     std::vector<PendingOverTime> m_overtime;
     std::vector<LeaveRecord> m_leave;
     std::vector<MidnightPunch> m_midnight;
-    std::vector<AbsentRecord> m_validRows; // "VV" rows of the change-of-shift step
+    // The holder-days (holder, day of month) that get a "VV" row in the change-of-shift step;
+    // their rows are made once, where the records are collected.
+    std::vector<std::pair<int, int>> m_validDays;
     std::vector<std::array<Minute, 32>> m_firstPunch;
     std::vector<std::pair<int, QString>> m_previousMonth; // holder, new string of the last day
     std::vector<AbsentRecord> m_previousMonthAbsent;      // the absence rows of those strings

@@ -162,6 +162,12 @@ void AnalysisLoader::createMissingResultRows()
     m_session.run(sql + QStringLiteral(" GROUP BY ") + key("H.HolderNo"), values);
 }
 
+qsizetype AnalysisLoader::countRows(const QString& fromWhere, const QVariantList& values)
+{
+    QSqlQuery count = m_session.run(QStringLiteral("SELECT COUNT(*) ") + fromWhere, values);
+    return count.next() ? qsizetype(qMax<qlonglong>(0, count.value(0).toLongLong())) : 0;
+}
+
 AnalysisInput AnalysisLoader::load()
 {
     AnalysisInput in;
@@ -266,6 +272,11 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
     const ScopeFilter scope = analysedHolders(QStringLiteral("A.HolderNo"));
     // The rule's switch for days without a shift, found under either spelling of the key.
     const ScopeFilter spellings = keySpellings(scopeHolders());
+    const qsizetype rows = countRows(QStringLiteral("FROM AttendResult A WHERE A.YearNo = ? AND A.MonthNo = ? AND ")
+                                         + scope.sql,
+                                     QVariantList{m_from.year(), m_from.month()} + scope.values);
+    in.holders.reserve(size_t(rows));
+    in.holderIndex.reserve(rows);
     QSqlQuery q = m_session.run(
         QStringLiteral("SELECT A.HolderNo, CASE WHEN ") + key("A.HolderNo") + QStringLiteral(" IN (SELECT V.T FROM ")
             + spellings.sql + QStringLiteral(" V INNER JOIN AttendRule R ON R.HolderNo = V.K WHERE R.OtNoArrange = 1)"
@@ -350,6 +361,10 @@ void AnalysisLoader::loadPreviousMonth(AnalysisInput& in)
 void AnalysisLoader::loadPunches(AnalysisInput& in)
 {
     const ScopeFilter scope = analysedHolders(QStringLiteral("I.HolderNo"));
+    // The punches of the range, of any door, are counted on the key index first.
+    in.punches.reserve(size_t(countRows(
+        QStringLiteral("FROM IOData I WHERE I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql,
+        QVariantList{m_from, m_to} + scope.values)));
     QSqlQuery q = m_session.run(
         QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U ON U.DoorNo = I.DoorNo"
                        " WHERE U.AttendanceSelect = 1 AND I.IODate >= ? AND I.IODate <= ? AND ")
@@ -362,6 +377,7 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     // once per run of equal values, not per punch.
     QVariant lastHolder, lastDateValue;
     QDate lastDate;
+    QHash<QString, int> timeIndex; // of the texts in punchTimes
     while (q.next()) {
         const QVariant holderNo = q.value(0);
         if (holderNo != lastHolder) {
@@ -379,13 +395,19 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
             lastDateValue = date;
             lastDate = dateOf(date);
         }
-        in.punches.push_back({lastIndex, lastDate, q.value(2).toString()});
+        const QString time = q.value(2).toString();
+        auto known = timeIndex.constFind(time);
+        if (known == timeIndex.constEnd()) {
+            known = timeIndex.insert(time, int(in.punchTimes.size()));
+            in.punchTimes.push_back(time);
+        }
+        in.punches.push_back({lastIndex, *known, lastDate});
     }
     // The punches of a holder whose key is stored in two spellings ("H1" and "H1 ") arrive in
     // two runs, each in time order; the analysis needs each holder's punches in one.
     if (split)
-        std::stable_sort(in.punches.begin(), in.punches.end(), [](const PunchRow& a, const PunchRow& b) {
-            return std::tie(a.holder, a.date, a.time) < std::tie(b.holder, b.date, b.time);
+        std::stable_sort(in.punches.begin(), in.punches.end(), [&in](const PunchRow& a, const PunchRow& b) {
+            return std::tie(a.holder, a.date, in.timeOf(a)) < std::tie(b.holder, b.date, in.timeOf(b));
         });
 }
 

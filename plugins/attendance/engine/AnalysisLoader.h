@@ -41,6 +41,10 @@ private:
     QStringList storedSpellings(const QString& sql, const QString& asked);
     static ScopeFilter inList(const QString& column, const QStringList& spellings);
 
+    // The rows of "SELECT COUNT(*) " + fromWhere: the size of a list read next, so that the
+    // list is allocated once instead of growing (and moving what it holds) again and again.
+    qsizetype countRows(const QString& fromWhere, const QVariantList& values);
+
     void loadShifts(AnalysisInput& in);
     void loadTypes(AnalysisInput& in);
     void loadHolders(AnalysisInput& in);

@@ -93,8 +93,8 @@ struct HolderMonth {
 
 struct PunchRow {
     int holder = -1; // index into AnalysisInput::holders
+    int time = -1;   // index into AnalysisInput::punchTimes: IOTime as stored
     QDate date;
-    QString time;    // IOTime as stored
 };
 
 struct LeaveRow {
@@ -129,6 +129,8 @@ struct AnalysisInput {
     std::vector<HolderMonth> holders; // AttendResult order
     QHash<QString, int> holderIndex;  // holderKey -> index
     std::vector<PunchRow> punches;    // attendance doors, holder, date, time order
+    // The distinct IOTime texts of the punches, each held once however many punches show it.
+    std::vector<QString> punchTimes;
     // Every row of the range in the absence scope but the automatic, unconfirmed ones, which
     // the run replaces.
     std::vector<LeaveRow> leave;
@@ -139,6 +141,7 @@ struct AnalysisInput {
         return shiftNo.isEmpty() ? -1 : shiftIndex.value(holderKey(shiftNo), -1);
     }
     int holderOf(const QString& holderNo) const { return holderIndex.value(holderKey(holderNo), -1); }
+    const QString& timeOf(const PunchRow& punch) const { return punchTimes[size_t(punch.time)]; }
 };
 
 struct AbsentRecord {

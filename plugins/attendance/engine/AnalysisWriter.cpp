@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <map>
+#include <vector>
+
 namespace qz::attendance {
 
 namespace {
@@ -112,41 +115,64 @@ WriteCounts AnalysisWriter::write(const AnalysisOutput& out)
             m_session.exec(carried, {day.holderNo.trimmed(), day.day, QStringLiteral("XX"), QStringLiteral("NC"),
                                      QStringLiteral("VV")});
     }
-    // Day strings: one prepared statement per set of day columns.
-    QHash<QString, QSqlQuery> updates;
+    // Day strings: one prepared statement per list of day columns, found by the days' numbers;
+    // the values are bound into it in place.
+    std::map<std::vector<int>, QSqlQuery> updates;
+    std::vector<int> days;
     for (const ResultRowWrite& row : out.results) {
-        QStringList sets;
-        QVariantList values;
-        for (const auto& [day, text] : row.days) {
-            if (day < 1 || day > 31)
-                continue;
-            sets << dayColumn(day) + QStringLiteral(" = ?");
-            values << qz::attendance::text(text);
-        }
-        if (sets.isEmpty())
+        days.clear();
+        for (const auto& cell : row.days)
+            if (cell.first >= 1 && cell.first <= 31)
+                days.push_back(cell.first);
+        if (days.empty())
             continue;
-        const QString sql = QStringLiteral("UPDATE AttendResult SET ") + sets.join(u", ")
-            + QStringLiteral(" WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?");
-        auto it = updates.find(sql);
-        if (it == updates.end())
-            it = updates.insert(sql, m_session.prepare(sql));
-        m_session.exec(*it, values + QVariantList{row.holderNo, row.year, row.month});
+        auto it = updates.find(days);
+        if (it == updates.end()) {
+            QStringList sets;
+            for (int day : days)
+                sets << dayColumn(day) + QStringLiteral(" = ?");
+            it = updates
+                     .emplace(days, m_session.prepare(QStringLiteral("UPDATE AttendResult SET ") + sets.join(u", ")
+                                                      + QStringLiteral(" WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")))
+                     .first;
+        }
+        QSqlQuery& update = it->second;
+        int position = 0;
+        for (const auto& [day, text] : row.days)
+            if (day >= 1 && day <= 31)
+                update.bindValue(position++, qz::attendance::text(text));
+        update.bindValue(position++, row.holderNo);
+        update.bindValue(position++, row.year);
+        update.bindValue(position, row.month);
+        m_session.exec(update, {});
         ++counts.resultRows;
     }
     // A holder without an arrangement row of the month gets the row once, with the first
-    // changed cell; its further cells update that row.
+    // changed cell; its further cells update that row. Each day's two statements are prepared
+    // once.
     QSet<QString> createdRows;
+    std::map<int, QSqlQuery> cellUpdates, rowInserts;
     for (const ArrangeCellWrite& cell : out.arrangeCells) {
         const QString row = holderKey(cell.holderNo) + u'|' + QString::number(cell.year) + u'|'
             + QString::number(cell.month);
         if (cell.rowExists || createdRows.contains(row)) {
-            m_session.run(QStringLiteral("UPDATE ArrangeData SET ") + dayColumn(cell.day)
-                              + QStringLiteral(" = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?"),
-                          {text(cell.shiftNo), cell.holderNo, cell.year, cell.month});
+            auto it = cellUpdates.find(cell.day);
+            if (it == cellUpdates.end())
+                it = cellUpdates
+                         .emplace(cell.day, m_session.prepare(QStringLiteral("UPDATE ArrangeData SET ") + dayColumn(cell.day)
+                                                              + QStringLiteral(" = ? WHERE HolderNo = ? AND YearNo = ?"
+                                                                               " AND MonthNo = ?")))
+                         .first;
+            m_session.exec(it->second, {text(cell.shiftNo), cell.holderNo, cell.year, cell.month});
         } else {
-            m_session.run(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, ") + dayColumn(cell.day)
-                              + QStringLiteral(") VALUES (?, ?, ?, ?)"),
-                          {cell.holderNo, cell.year, cell.month, cell.shiftNo});
+            auto it = rowInserts.find(cell.day);
+            if (it == rowInserts.end())
+                it = rowInserts
+                         .emplace(cell.day, m_session.prepare(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo,"
+                                                                             " MonthNo, ")
+                                                              + dayColumn(cell.day) + QStringLiteral(") VALUES (?, ?, ?, ?)")))
+                         .first;
+            m_session.exec(it->second, {cell.holderNo, cell.year, cell.month, cell.shiftNo});
             createdRows.insert(row);
         }
         ++counts.arrangeCells;

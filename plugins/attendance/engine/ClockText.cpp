@@ -2,7 +2,10 @@
 
 namespace qz::attendance {
 
-int textToIntOrZero(const QString& text)
+namespace {
+
+// The rule of textToIntOrZero over a view, so that the parts of a time text are read in place.
+int viewToIntOrZero(QStringView text)
 {
     int i = 0;
     const int n = int(text.size());
@@ -27,14 +30,23 @@ int textToIntOrZero(const QString& text)
     return negative ? -value : value;
 }
 
+} // namespace
+
+int textToIntOrZero(const QString& text)
+{
+    return viewToIntOrZero(text);
+}
+
 ClockTime parseClock(const QString& text)
 {
-    return {textToIntOrZero(text.mid(0, 2)), textToIntOrZero(text.mid(3, 2))};
+    const QStringView view(text);
+    return {viewToIntOrZero(view.mid(0, 2)), viewToIntOrZero(view.mid(3, 2))};
 }
 
 ClockTime parseClockTrimmed(const QString& text)
 {
-    return {textToIntOrZero(text.mid(0, 2).trimmed()), textToIntOrZero(text.mid(3, 2).trimmed())};
+    const QStringView view(text);
+    return {viewToIntOrZero(view.mid(0, 2).trimmed()), viewToIntOrZero(view.mid(3, 2).trimmed())};
 }
 
 int clockMinutesBetween(int h1, int m1, int h2, int m2)
@@ -50,7 +62,12 @@ QString twoDigits(int value)
 
 QString clockText(int hour, int minute)
 {
-    return twoDigits(hour) + u':' + twoDigits(minute);
+    if (hour < 0 || hour > 99 || minute < 0 || minute > 99)
+        return twoDigits(hour) + u':' + twoDigits(minute);
+    // The usual case built in one allocation.
+    const char16_t text[5] = {char16_t(u'0' + hour / 10), char16_t(u'0' + hour % 10), u':',
+                              char16_t(u'0' + minute / 10), char16_t(u'0' + minute % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 5);
 }
 
 } // namespace qz::attendance

@@ -43,8 +43,27 @@ void DaySlots::reset()
 
 void DaySlots::load(const QString& stored)
 {
-    for (int i = 1; i <= 13; ++i)
-        m_slots[size_t(i)] = stored.mid(2 * (i - 1), 2);
+    // Most slots hold one of a few statuses: those share one text instead of a copy each.
+    static const QString kVV = QStringLiteral("VV");
+    static const QString kXX = QStringLiteral("XX");
+    static const QString kNC = QStringLiteral("NC");
+    const QStringView view(stored);
+    for (int i = 1; i <= 13; ++i) {
+        const QStringView part = view.mid(2 * (i - 1), 2);
+        QString& slot = m_slots[size_t(i)];
+        if (part.size() != 2)
+            slot = stored.mid(2 * (i - 1), 2);
+        else if (part == kBlankSlot)
+            slot = kBlankSlot;
+        else if (part == kVV)
+            slot = kVV;
+        else if (part == kXX)
+            slot = kXX;
+        else if (part == kNC)
+            slot = kNC;
+        else
+            slot = part.toString();
+    }
 }
 
 void DaySlots::compose(const AttendTypes& types)
@@ -75,7 +94,7 @@ QString DaySlots::padded() const
     s.reserve(26);
     for (int i = 1; i <= 13; ++i) {
         const QString& slot = m_slots[size_t(i)];
-        s += slot.trimmed().isEmpty() ? kBlankSlot : slot;
+        s += QStringView(slot).trimmed().isEmpty() ? kBlankSlot : slot;
     }
     return s;
 }
@@ -90,7 +109,11 @@ QString DaySlots::joined() const
 
 QString withDayCode(const QString& s, const QString& code)
 {
-    return s.size() >= 2 ? code + s.mid(2) : code;
+    if (s.size() < 2)
+        return code;
+    QString r;
+    r.reserve(code.size() + s.size() - 2);
+    return r.append(code).append(QStringView(s).mid(2));
 }
 
 static QString rightTrimmed(const QString& s)
@@ -110,8 +133,9 @@ QString replaceLastSlot(const QString& s, const QString& replacement)
 
 bool statusesAllValid(const QString& s)
 {
-    for (int i = 2; i < s.size(); i += 2) {
-        const QString slot = s.mid(i, 2).trimmed();
+    const QStringView view(s);
+    for (int i = 2; i < view.size(); i += 2) {
+        const QStringView slot = view.mid(i, 2).trimmed();
         if (!slot.isEmpty() && slot != QLatin1String("VV"))
             return false;
     }
@@ -120,11 +144,11 @@ bool statusesAllValid(const QString& s)
 
 QString firstOpenStatus(const QString& s)
 {
-    const QString t = s.trimmed();
+    const QStringView t = QStringView(s).trimmed();
     for (int i = 2; i < t.size(); i += 2) {
-        const QString slot = t.mid(i, 2);
+        const QStringView slot = t.mid(i, 2);
         if (!slot.trimmed().isEmpty() && slot != QLatin1String("VV"))
-            return slot;
+            return slot.toString();
     }
     return QString();
 }
