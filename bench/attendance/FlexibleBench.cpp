@@ -166,21 +166,14 @@ int main(int argc, char** argv)
     Memory pairingMemory;
     pairingMemory.before = benchsupport::startPeakMemory();
     const double pairing = timed(runs, [&] {
-        QString error;
-        std::vector<FlexibleDay> days;
-        return readFlexibleDays(db, month, days, goOn, &error) == FlexibleOutcome::Done
-               && writeFlexibleDays(db, key, FlexibleStages::Three, days, kWeekdays, &error);
+        return computeFlexibleDays(db, key, month, kWeekdays, goOn) == FlexibleOutcome::Done;
     });
     pairingMemory.peak = benchsupport::peakMiB();
 
     Memory sumsMemory;
     sumsMemory.before = benchsupport::startPeakMemory();
     const double sums = timed(runs, [&] {
-        QString error;
-        std::vector<FlexibleDay> days;
-        if (readFlexibleDays(db, year, days, goOn, &error) != FlexibleOutcome::Done)
-            return false;
-        return writeFlexibleSums(db, key, year.from, year.to, holderTotals(days), &error);
+        return computeFlexibleSums(db, key, year, goOn) == FlexibleOutcome::Done;
     });
     sumsMemory.peak = benchsupport::peakMiB();
 
