@@ -3,6 +3,7 @@
 #include "SharedWrite.h"
 
 #include "qz/DatabaseFailure.h"
+#include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 #include "qz/pickers/PermittedDepartments.h"
 
@@ -226,6 +227,44 @@ Statement punchSource(const FlexibleRequest& request)
     return statement;
 }
 
+// The statements that read the punches of a request, in holder, date and time order one after
+// the other. MariaDB's client library holds the whole result of a statement, which for a year
+// of a large site is every punch: there the punches are read in slices of holder numbers, the
+// slices bounded by every kSliceHolders-th holder number of HolderData (a punch's holder number
+// falls in one slice whether it has a holder row or not). SQLite hands rows over as it steps.
+constexpr int kSliceHolders = 250;
+
+std::optional<std::vector<Statement>> punchStatements(QSqlDatabase& db, const FlexibleRequest& request, QString* error)
+{
+    const Statement whole = flexiblePunchStatement(request);
+    if (SqlDialect::of(db).kind() != SqlDialect::MySQL)
+        return std::vector<Statement>{whole};
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!records::runQuery(query, {QStringLiteral("SELECT HolderNo FROM HolderData ORDER BY HolderNo"), {}}, error))
+        return std::nullopt;
+    QVariantList bounds;
+    for (int row = 0; query.next(); ++row)
+        if (row > 0 && row % kSliceHolders == 0)
+            bounds << query.value(0);
+    const Statement source = punchSource(request);
+    std::vector<Statement> slices;
+    for (qsizetype slice = 0; slice <= bounds.size(); ++slice) {
+        Statement statement{kPunchColumns + source.sql, source.values};
+        if (slice > 0) {
+            statement.sql += QStringLiteral(" AND IOData.HolderNo >= ?");
+            statement.values << bounds.at(slice - 1);
+        }
+        if (slice < bounds.size()) {
+            statement.sql += QStringLiteral(" AND IOData.HolderNo < ?");
+            statement.values << bounds.at(slice);
+        }
+        statement.sql += kPunchOrder;
+        slices.push_back(statement);
+    }
+    return slices;
+}
+
 // The punches of a request with a holder number, counted for the progress box.
 std::optional<int> countPunches(QSqlDatabase& db, const FlexibleRequest& request, QString* error)
 {
@@ -292,42 +331,46 @@ FlexibleOutcome pairHolderByHolder(QSqlDatabase& db, const FlexibleRequest& requ
         punches.clear();
     };
 
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!records::runQuery(query, flexiblePunchStatement(request), error))
+    const std::optional<std::vector<Statement>> statements = punchStatements(db, request, error);
+    if (!statements)
         return FlexibleOutcome::Failed;
     QVariant lastDateValue;
     QDate lastDate;
     QString lastHolder;
     int done = 0;
-    while (query.next()) {
-        // Holders and dates repeat from punch to punch: each is read once.
-        const QVariant dateValue = query.value(1);
-        if (dateValue != lastDateValue) {
-            lastDateValue = dateValue;
-            lastDate = dateValue.toDate();
+    for (const Statement& statement : *statements) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!records::runQuery(query, statement, error))
+            return FlexibleOutcome::Failed;
+        while (query.next()) {
+            // Holders and dates repeat from punch to punch: each is read once.
+            const QVariant dateValue = query.value(1);
+            if (dateValue != lastDateValue) {
+                lastDateValue = dateValue;
+                lastDate = dateValue.toDate();
+            }
+            const QString holderNo = query.value(0).toString().trimmed();
+            if (holderNo != lastHolder)
+                lastHolder = holderNo;
+            if (lastHolder.isEmpty())
+                continue; // a punch without a holder number counts for nobody
+            if (!punches.empty() && punches.back().holderNo.compare(lastHolder, Qt::CaseInsensitive) != 0)
+                pairHolder();
+            if (progress && !progress(++done, total))
+                return FlexibleOutcome::Cancelled;
+            // A punch whose time is empty or forms no time is left out and counted; the others
+            // of its holder-day and everybody else's still count.
+            const QString text = query.value(2).toString();
+            const std::optional<ClockTime> time = readPunchTime(text);
+            if (!time || !lastDate.isValid()) {
+                if (skippedTimes)
+                    ++*skippedTimes;
+                continue;
+            }
+            punches.push_back({lastHolder, lastDate, *time, *punchOrder(text)});
         }
-        const QString holderNo = query.value(0).toString().trimmed();
-        if (holderNo != lastHolder)
-            lastHolder = holderNo;
-        if (lastHolder.isEmpty())
-            continue; // a punch without a holder number counts for nobody
-        if (!punches.empty() && punches.back().holderNo.compare(lastHolder, Qt::CaseInsensitive) != 0)
-            pairHolder();
-        if (progress && !progress(++done, total))
-            return FlexibleOutcome::Cancelled;
-        // A punch whose time is empty or forms no time is left out and counted; the others
-        // of its holder-day and everybody else's still count.
-        const QString text = query.value(2).toString();
-        const std::optional<ClockTime> time = readPunchTime(text);
-        if (!time || !lastDate.isValid()) {
-            if (skippedTimes)
-                ++*skippedTimes;
-            continue;
-        }
-        punches.push_back({lastHolder, lastDate, *time, *punchOrder(text)});
     }
-    query.finish();
     if (!punches.empty())
         pairHolder();
     return FlexibleOutcome::Done;
