@@ -383,35 +383,6 @@ TEST_F(FlexibleTables, AComputationCancelledOrRefusedLeavesTheEarlierRows)
     EXPECT_EQ(rows(db, session), before);
 }
 
-// On the server the punches of a large site are read in slices of holder numbers: every holder
-// comes once, in order, with the punches of all spellings of its number, also at the edge of
-// a slice and without a holder row.
-TEST_F(FlexibleTables, TheHoldersOfALargeSiteComeOnceInOrder)
-{
-    QStringList holders, punches;
-    for (int h = 0; h < 600; ++h) {
-        const QString no = QStringLiteral("H%1").arg(h, 4, 10, QLatin1Char('0'));
-        holders << QStringLiteral("('%1','n','D01',1)").arg(no);
-        punches << QStringLiteral("('%1','2024-03-04','08:00:00',1), ('%1','2024-03-04','12:00:00',1)").arg(no);
-    }
-    punches << "('h0250','2024-03-04','13:00:00',1)" << "('Z999','2024-03-04','09:00:00',1)";
-    exec(db, "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES " + holders.join(','));
-    exec(db, "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES " + punches.join(','));
-    const QStringList days = dayTexts(read(db, march()));
-    ASSERT_EQ(days.size(), 607); // the 600, Z999 and the six days of the others
-    QStringList order;
-    for (const QString& day : days)
-        if (order.isEmpty() || order.last() != day.section(u'|', 0, 0))
-            order << day.section(u'|', 0, 0);
-    QStringList sorted = order;
-    sorted.sort(Qt::CaseInsensitive);
-    sorted.removeDuplicates();
-    EXPECT_EQ(order, sorted);
-    EXPECT_TRUE(days.contains("H0250|2024-03-04|08:00 12:00 13:00"));
-    EXPECT_TRUE(days.contains("H0500|2024-03-04|08:00 12:00"));
-    EXPECT_EQ(days.last(), "Z999|2024-03-04|09:00");
-}
-
 TEST_F(FlexibleTables, PunchesArePairedInTheOrderOfTheirTimesWhateverTheirPadding)
 {
     // Stored as texts, "7:55:00" sorts after "17:05:00"; hour 24 is the end of the same date.

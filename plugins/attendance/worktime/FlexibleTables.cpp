@@ -228,25 +228,32 @@ Statement punchSource(const FlexibleRequest& request)
 }
 
 // The statements that read the punches of a request, in holder, date and time order one after
-// the other. MariaDB's client library holds the whole result of a statement, which for a year
-// of a large site is every punch: there the punches are read in slices of holder numbers, the
-// slices bounded by every kSliceHolders-th holder number of HolderData (a punch's holder number
-// falls in one slice whether it has a holder row or not). SQLite hands rows over as it steps.
-constexpr int kSliceHolders = 250;
+// the other. MariaDB's client library holds the whole result of a statement: when a request has
+// more than kSlicePunches punches there (a year of a large site), they are read in slices of
+// holder numbers bounded by holder numbers of HolderData, each of about that many punches (a
+// punch's holder number falls in one slice whether it has a holder row or not). Each slice is a
+// search of its own for the server, dearer per punch than one reading of them all, so smaller
+// requests keep the one statement. SQLite hands rows over as it steps.
+constexpr int kSlicePunches = 1000000; // about 50 MB in MariaDB's client library
 
-std::optional<std::vector<Statement>> punchStatements(QSqlDatabase& db, const FlexibleRequest& request, QString* error)
+std::optional<std::vector<Statement>> punchStatements(QSqlDatabase& db, const FlexibleRequest& request, int punches,
+                                                      QString* error)
 {
     const Statement whole = flexiblePunchStatement(request);
-    if (SqlDialect::of(db).kind() != SqlDialect::MySQL)
+    if (SqlDialect::of(db).kind() != SqlDialect::MySQL || punches <= kSlicePunches)
         return std::vector<Statement>{whole};
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!records::runQuery(query, {QStringLiteral("SELECT HolderNo FROM HolderData ORDER BY HolderNo"), {}}, error))
         return std::nullopt;
+    QVariantList holders;
+    while (query.next())
+        holders << query.value(0);
+    const int sliceCount = (punches + kSlicePunches - 1) / kSlicePunches;
+    const qsizetype perSlice = std::max<qsizetype>(1, (holders.size() + sliceCount - 1) / sliceCount);
     QVariantList bounds;
-    for (int row = 0; query.next(); ++row)
-        if (row > 0 && row % kSliceHolders == 0)
-            bounds << query.value(0);
+    for (qsizetype row = perSlice; row < holders.size(); row += perSlice)
+        bounds << holders.at(row);
     const Statement source = punchSource(request);
     std::vector<Statement> slices;
     for (qsizetype slice = 0; slice <= bounds.size(); ++slice) {
@@ -265,7 +272,7 @@ std::optional<std::vector<Statement>> punchStatements(QSqlDatabase& db, const Fl
     return slices;
 }
 
-// The punches of a request with a holder number, counted for the progress box.
+// The punches of a request with a holder number.
 std::optional<int> countPunches(QSqlDatabase& db, const FlexibleRequest& request, QString* error)
 {
     Statement count = punchSource(request);
@@ -290,8 +297,9 @@ FlexibleOutcome pairHolderByHolder(QSqlDatabase& db, const FlexibleRequest& requ
     FirstLeaves leaves;
     if (!leaves.load(db, request.from, request.to, error))
         return FlexibleOutcome::Failed;
+    // The punches are counted for the progress box, and on MariaDB to choose the statements.
     int total = 0;
-    if (progress) {
+    if (progress || SqlDialect::of(db).kind() == SqlDialect::MySQL) {
         const std::optional<int> counted = countPunches(db, request, error);
         if (!counted)
             return FlexibleOutcome::Failed;
@@ -331,7 +339,7 @@ FlexibleOutcome pairHolderByHolder(QSqlDatabase& db, const FlexibleRequest& requ
         punches.clear();
     };
 
-    const std::optional<std::vector<Statement>> statements = punchStatements(db, request, error);
+    const std::optional<std::vector<Statement>> statements = punchStatements(db, request, total, error);
     if (!statements)
         return FlexibleOutcome::Failed;
     QVariant lastDateValue;

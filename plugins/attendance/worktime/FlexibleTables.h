@@ -36,7 +36,8 @@ struct FlexibleRequest {
     int leastPeriod = 0; // minutes
 };
 
-// Told after each punch taken, with the number taken and the number read; false stops the run.
+// Told after each punch with a holder number is read, with the number read so far and the number
+// the period holds (counted before the reading); false stops the run.
 using FlexibleProgress = std::function<bool(int done, int total)>;
 
 // Failed: the database refused a read; WriteFailed: it refused the write of the rows.
@@ -50,9 +51,8 @@ records::Statement flexiblePunchStatement(const FlexibleRequest& request);
 // Reads the punches and the first confirmed leave of each holder-day, and pairs them, the
 // punches of each holder-day in the order of their times. The punches are read in holder order
 // and paired one holder at a time. A punch whose time is empty or forms no time is left out and
-// counted in skippedTimes. progress, when given, is told after each punch with a holder number
-// how many of them were read and how many the period holds (counted first). Failed, with the
-// database's message in error, when the database refuses.
+// counted in skippedTimes. Failed, with the database's message in error, when the database
+// refuses.
 FlexibleOutcome readFlexibleDays(QSqlDatabase& db, const FlexibleRequest& request, std::vector<FlexibleDay>& days,
                                  const FlexibleProgress& progress, QString* error = nullptr,
                                  int* skippedTimes = nullptr);
