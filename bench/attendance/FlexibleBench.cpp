@@ -166,14 +166,22 @@ int main(int argc, char** argv)
     Memory pairingMemory;
     pairingMemory.before = benchsupport::startPeakMemory();
     const double pairing = timed(runs, [&] {
-        return computeFlexibleDays(db, key, month, kWeekdays, goOn) == FlexibleOutcome::Done;
+        QString error;
+        if (computeFlexibleDays(db, key, month, kWeekdays, goOn, &error) == FlexibleOutcome::Done)
+            return true;
+        std::fprintf(stderr, "pairing: %s\n", qPrintable(error));
+        return false;
     });
     pairingMemory.peak = benchsupport::peakMiB();
 
     Memory sumsMemory;
     sumsMemory.before = benchsupport::startPeakMemory();
     const double sums = timed(runs, [&] {
-        return computeFlexibleSums(db, key, year, goOn) == FlexibleOutcome::Done;
+        QString error;
+        if (computeFlexibleSums(db, key, year, goOn, &error) == FlexibleOutcome::Done)
+            return true;
+        std::fprintf(stderr, "sums: %s\n", qPrintable(error));
+        return false;
     });
     sumsMemory.peak = benchsupport::peakMiB();
 
