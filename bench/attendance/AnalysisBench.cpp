@@ -10,6 +10,7 @@
 // copied into the MariaDB database named by QZTEST_MYSQL_PORT, _USER, _PASS and _DB (its tables
 // of the same names are replaced) for the analyses, and copied afresh for the floor. The
 // server's buffer pool should hold the site (tools/bench-mariadb.sh starts such a server).
+#include "MariaDbSite.h"
 #include "engine/AttendanceAnalyzer.h"
 
 #include "qz/SqlDialect.h"
@@ -33,70 +34,6 @@
 using namespace qz::attendance;
 
 namespace {
-
-QSqlDatabase openMariaDb()
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "bench_mariadb");
-    db.setHostName("127.0.0.1");
-    db.setPort(qEnvironmentVariableIntValue("QZTEST_MYSQL_PORT"));
-    db.setUserName(qEnvironmentVariable("QZTEST_MYSQL_USER"));
-    db.setPassword(qEnvironmentVariable("QZTEST_MYSQL_PASS"));
-    db.setDatabaseName(qEnvironmentVariable("QZTEST_MYSQL_DB"));
-    return db;
-}
-
-// Replaces the site's tables on target by those of source, rows included; false with the
-// message printed on a failure.
-bool copySite(const QSqlDatabase& source, QSqlDatabase& target)
-{
-    const qz::SqlDialect dialect = qz::SqlDialect::of(target);
-    for (const qz::TableDef& table : qz::readSqliteSchema(source)) {
-        QSqlQuery ddl(target);
-        ddl.exec("DROP TABLE IF EXISTS " + dialect.quote(table.name));
-        for (const QString& statement : qz::createTableStatements(table, target))
-            if (!ddl.exec(statement)) {
-                std::fprintf(stderr, "%s: %s\n", qPrintable(statement), qPrintable(ddl.lastError().text()));
-                return false;
-            }
-        QStringList columns;
-        for (const qz::ColumnDef& column : table.columns)
-            columns << column.name;
-        QStringList quoted;
-        for (const QString& column : columns)
-            quoted << dialect.quote(column);
-        const QString row = "(" + QStringList(columns.size(), "?").join(',') + ")";
-        const int perStatement = qMax(1, 8000 / int(columns.size()));
-        QSqlQuery read(source);
-        read.setForwardOnly(true);
-        read.exec("SELECT " + quoted.join(',').replace('`', '"') + " FROM \"" + table.name + "\"");
-        qz::WriteTransaction transaction(target);
-        QVariantList batch;
-        auto flush = [&] {
-            if (batch.isEmpty())
-                return true;
-            const int rows = int(batch.size() / columns.size());
-            QSqlQuery insert(target);
-            insert.prepare("INSERT INTO " + dialect.quote(table.name) + " (" + quoted.join(',') + ") VALUES "
-                           + QStringList(rows, row).join(','));
-            for (int i = 0; i < batch.size(); ++i)
-                insert.bindValue(i, batch[i]);
-            batch.clear();
-            if (insert.exec())
-                return true;
-            std::fprintf(stderr, "copy of %s: %s\n", qPrintable(table.name), qPrintable(insert.lastError().text()));
-            return false;
-        };
-        while (read.next()) {
-            for (int i = 0; i < columns.size(); ++i)
-                batch << read.value(i);
-            if (batch.size() >= perStatement * columns.size() && !flush())
-                return false;
-        }
-        if (!flush() || !transaction.commit())
-            return false;
-    }
-    return true;
-}
 
 // Reads every row of a plain SELECT and every value of it, as a program that uses the rows
 // would; returns the number of rows.
@@ -370,24 +307,18 @@ QSqlDatabase openCopy(const QString& site, const QString& copy, const QString& c
 // The site copied into the MariaDB test database, its tables replaced.
 QSqlDatabase copyToMariaDb(const QString& site)
 {
-    QSqlDatabase server = QSqlDatabase::contains("bench_mariadb") ? QSqlDatabase::database("bench_mariadb") : openMariaDb();
-    if (!server.open()) {
-        std::fprintf(stderr, "cannot reach the MariaDB test database: %s\n", qPrintable(server.lastError().text()));
-        std::exit(1);
-    }
-    QElapsedTimer copy;
-    copy.start();
+    QSqlDatabase server;
     {
         QSqlDatabase source = QSqlDatabase::addDatabase("QSQLITE", "bench_source");
         source.setDatabaseName(site);
         source.setConnectOptions("QSQLITE_OPEN_READONLY");
-        if (!source.open() || !copySite(source, server)) {
+        if (!source.open()) {
             std::fprintf(stderr, "cannot copy %s\n", qPrintable(site));
             std::exit(1);
         }
+        server = benchsupport::copyToMariaDb(source);
     }
     QSqlDatabase::removeDatabase("bench_source");
-    std::printf("site copied to MariaDB in %.1f s\n", copy.elapsed() / 1000.0);
     return server;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the attendance benchmarks share: the median of timed runs, a statement read once in full
 // (the floor's reads), the site database, a copy of the template in a temporary folder, the end
-// of filling it, and the command line that sizes it.
+// of filling it, the command line that sizes it, and the process's resident memory.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,6 +13,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,21 +88,62 @@ inline bool endSiteFill(QSqlDatabase& db, bool ok)
     return db.commit();
 }
 
-// The holders of the site and the runs of each measurement, from the command line.
+// The holders of the site, the runs of each measurement and, where the benchmark offers it,
+// whether it runs on a copy of the site in MariaDB (MariaDbSite.h), from the command line.
 struct SiteOptions {
     int holders = 0;
     int runs = 1;
+    bool mariadb = false;
 };
 
-inline SiteOptions siteOptions(const QCoreApplication& app, int runsByDefault)
+inline SiteOptions siteOptions(const QCoreApplication& app, int runsByDefault, bool offersMariaDb = false)
 {
     const QString runs = QString::number(runsByDefault);
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({"holders", "Holders on the site (default 2000).", "n", "2000"});
     parser.addOption({"runs", QStringLiteral("Runs of each measurement (default %1).").arg(runs), "n", runs});
+    if (offersMariaDb)
+        parser.addOption({"mariadb", "Copy the site into the MariaDB test database (QZTEST_MYSQL_*) and run there."});
     parser.process(app);
-    return {parser.value("holders").toInt(), std::max(1, parser.value("runs").toInt())};
+    return {parser.value("holders").toInt(), std::max(1, parser.value("runs").toInt()),
+            offersMariaDb && parser.isSet("mariadb")};
+}
+
+// A line of /proc/self/status in MiB ("VmRSS", "VmHWM"), or -1 when the system does not tell it.
+inline double statusMiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// The resident memory now, in MiB.
+inline double residentMiB()
+{
+    return statusMiB("VmRSS");
+}
+
+// The peak of the resident memory since the last startPeakMemory, in MiB.
+inline double peakMiB()
+{
+    return statusMiB("VmHWM");
+}
+
+// Hands freed heap back to the system and starts the peak again from the present size (Linux
+// keeps the peak as VmHWM; writing "5" to clear_refs resets it). Returns the present size.
+inline double startPeakMemory()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    return residentMiB();
 }
 
 } // namespace benchsupport

@@ -3,11 +3,15 @@
 // a confirmed leave per holder and month. Measured: pairing a month into three stages and
 // writing its daily rows, and the period sums of the year; each against its floor, the same
 // ordered SELECT of the punches read once and the same rows written once in one transaction.
-// Printed: the holders, each time, its floor and their ratio (medians of the runs).
+// Printed: the holders, each time, its floor and their ratio (medians of the runs), and the
+// resident memory of each computation: its peak over the runs and how far that lies above the
+// size the process had before them. With --mariadb the site is copied into the MariaDB test
+// database (MariaDbSite.h) and every run works there.
 //
-//   flexible_worktime_bench [--holders N] [--runs N]
+//   flexible_worktime_bench [--holders N] [--runs N] [--mariadb]
 #include "BenchSupport.h"
 #include "FlexibleTables.h"
+#include "MariaDbSite.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -115,12 +119,34 @@ bool floorRun(QSqlDatabase& db, const FlexibleRequest& request, const QString& i
     return ok && db.commit();
 }
 
+// The rows of a table's columns as the computation wrote them, for the floor's inserts.
+std::vector<QVariantList> tableRows(QSqlDatabase& db, const QString& sql)
+{
+    std::vector<QVariantList> rows;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.exec(sql);
+    while (query.next()) {
+        QVariantList row;
+        for (int c = 0; c < query.record().count(); ++c)
+            row << query.value(c);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The peak resident memory of a computation's runs and its rise over the size before them.
+struct Memory {
+    double before = 0;
+    double peak = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const benchsupport::SiteOptions options = benchsupport::siteOptions(app, 3);
+    const benchsupport::SiteOptions options = benchsupport::siteOptions(app, 3, true);
     const int holders = options.holders;
     const int runs = options.runs;
 
@@ -128,29 +154,38 @@ int main(int argc, char** argv)
     QSqlDatabase db;
     if (!benchsupport::openTemplateCopy(dir, db) || !fillSite(db, holders))
         return 1;
+    if (options.mariadb)
+        db = benchsupport::copyToMariaDb(db);
 
     const QString key = newFlexibleSessionKey(db);
     const FlexibleRequest month{{}, QDate(kYear, 3, 1), QDate(kYear, 3, 31), FlexibleStages::Three, 30};
     const FlexibleRequest year{{}, QDate(kYear, 1, 1), QDate(kYear, 12, 31), FlexibleStages::Six, 30};
+    // The window's progress box, never cancelled.
+    const FlexibleProgress goOn = [](int, int) { return true; };
 
-    std::vector<FlexibleDay> monthDays;
+    Memory pairingMemory;
+    pairingMemory.before = benchsupport::startPeakMemory();
     const double pairing = timed(runs, [&] {
         QString error;
-        return readFlexibleDays(db, month, monthDays, {}, &error) == FlexibleOutcome::Done
-               && writeFlexibleDays(db, key, FlexibleStages::Three, monthDays, kWeekdays, &error);
+        if (computeFlexibleDays(db, key, month, kWeekdays, goOn, &error) == FlexibleOutcome::Done)
+            return true;
+        std::fprintf(stderr, "pairing: %s\n", qPrintable(error));
+        return false;
     });
-    // The same rows as the pairing wrote them, for the floor's inserts.
-    std::vector<QVariantList> dayRows;
-    {
-        QSqlQuery query(db);
-        query.exec("SELECT * FROM FlexibleWT");
-        while (query.next()) {
-            QVariantList row;
-            for (int c = 0; c < query.record().count(); ++c)
-                row << query.value(c);
-            dayRows.push_back(row);
-        }
-    }
+    pairingMemory.peak = benchsupport::peakMiB();
+
+    Memory sumsMemory;
+    sumsMemory.before = benchsupport::startPeakMemory();
+    const double sums = timed(runs, [&] {
+        QString error;
+        if (computeFlexibleSums(db, key, year, goOn, &error) == FlexibleOutcome::Done)
+            return true;
+        std::fprintf(stderr, "sums: %s\n", qPrintable(error));
+        return false;
+    });
+    sumsMemory.peak = benchsupport::peakMiB();
+
+    const std::vector<QVariantList> dayRows = tableRows(db, "SELECT * FROM FlexibleWT");
     const double pairingFloor = timed(runs, [&] {
         QSqlQuery clear(db);
         return clear.exec("DELETE FROM FlexibleWT")
@@ -159,20 +194,8 @@ int main(int argc, char** argv)
                            " DayOfAWeek, SessionKey) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                            dayRows);
     });
-
-    std::vector<FlexibleHolderTotal> totals;
-    const double sums = timed(runs, [&] {
-        QString error;
-        std::vector<FlexibleDay> days;
-        if (readFlexibleDays(db, year, days, {}, &error) != FlexibleOutcome::Done)
-            return false;
-        totals = holderTotals(days);
-        return writeFlexibleSums(db, key, year.from, year.to, totals, &error);
-    });
-    std::vector<QVariantList> sumRows;
-    for (const FlexibleHolderTotal& total : totals)
-        sumRows.push_back({total.holderNo, year.from, year.to, QString::number(total.minutes),
-                           QString::number(total.minutes / 60), QString::number(total.minutes % 60), key});
+    const std::vector<QVariantList> sumRows =
+        tableRows(db, "SELECT HolderNo, StartDate, EndDate, SumTotal, SumHr, SumMin, SessionKey FROM FlexibleWTSum");
     const double sumsFloor = timed(runs, [&] {
         QSqlQuery clear(db);
         return clear.exec("DELETE FROM FlexibleWTSum")
@@ -182,8 +205,11 @@ int main(int argc, char** argv)
                            sumRows);
     });
 
-    std::printf("holders %d, daily rows %zu, holder rows %zu\n", holders, dayRows.size(), sumRows.size());
-    std::printf("pairing a month: %.1f ms, floor %.1f ms, ratio %.2f\n", pairing, pairingFloor, pairing / pairingFloor);
-    std::printf("sums of a year:  %.1f ms, floor %.1f ms, ratio %.2f\n", sums, sumsFloor, sums / sumsFloor);
+    std::printf("holders %d, daily rows %zu, holder rows %zu%s\n", holders, dayRows.size(), sumRows.size(),
+                options.mariadb ? ", on MariaDB" : "");
+    std::printf("pairing a month: %.1f ms, floor %.1f ms, ratio %.2f; memory peak %.1f MB, +%.1f MB\n", pairing,
+                pairingFloor, pairing / pairingFloor, pairingMemory.peak, pairingMemory.peak - pairingMemory.before);
+    std::printf("sums of a year:  %.1f ms, floor %.1f ms, ratio %.2f; memory peak %.1f MB, +%.1f MB\n", sums, sumsFloor,
+                sums / sumsFloor, sumsMemory.peak, sumsMemory.peak - sumsMemory.before);
     return 0;
 }

@@ -4,9 +4,12 @@
 // confirmed overtime records and one confirmed leave record. The floor runs one grouped SELECT
 // per source table and the holder SELECT, reading every row once. Printed: the holders, the
 // scan (with the grid's rows of all departments), its floor and their ratio (medians of the runs).
+// With --mariadb the site is copied into the MariaDB test database (MariaDbSite.h) and the scan
+// and its floor run there.
 //
-//   attendance_statistics_bench [--holders N] [--runs N]
+//   attendance_statistics_bench [--holders N] [--runs N] [--mariadb]
 #include "BenchSupport.h"
+#include "MariaDbSite.h"
 #include "AttendanceStatistics.h"
 
 #include <QCoreApplication>
@@ -81,7 +84,7 @@ bool fillSite(QSqlDatabase& db, int holders)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const benchsupport::SiteOptions options = benchsupport::siteOptions(app, 5);
+    const benchsupport::SiteOptions options = benchsupport::siteOptions(app, 5, true);
     const int holders = options.holders;
     const int runs = options.runs;
 
@@ -89,6 +92,8 @@ int main(int argc, char** argv)
     QSqlDatabase db;
     if (!benchsupport::openTemplateCopy(dir, db) || !fillSite(db, holders))
         return 1;
+    if (options.mariadb)
+        db = benchsupport::copyToMariaDb(db);
 
     const QDate from(kYear, 1, 1), to(kYear, 12, 31);
     size_t rows = 0;
@@ -117,7 +122,7 @@ int main(int argc, char** argv)
                     "HolderData.HolderNo", {});
     });
 
-    std::printf("holders %d\n", holders);
+    std::printf("holders %d%s\n", holders, options.mariadb ? ", on MariaDB" : "");
     std::printf("statistics scan of a year: %zu rows x %d columns %.1f ms, floor %.1f ms, ratio %.2f\n", rows, columns,
                 scan, floor, scan / floor);
     return 0;

@@ -4,10 +4,12 @@
 // seconds varying) on each of those days at an attendance door, about 1,040 punches per holder.
 // The floor reads the same punches and arrangement rows once and writes the same WorkTimeData
 // rows once, in one transaction. Printed: the holders and punches, the time, the floor and
-// their ratio (medians of the runs).
+// their ratio (medians of the runs). With --mariadb the site is copied into the MariaDB test
+// database (MariaDbSite.h) and the computation and its floor run there.
 //
-//   worktime_bench [--holders N] [--runs N]
+//   worktime_bench [--holders N] [--runs N] [--mariadb]
 #include "BenchSupport.h"
+#include "MariaDbSite.h"
 #include "WorkTimeComputation.h"
 
 #include "qz/WriteTransaction.h"
@@ -96,7 +98,7 @@ bool fillSite(QSqlDatabase& db, int holders, int* punches)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const benchsupport::SiteOptions options = benchsupport::siteOptions(app, 3);
+    const benchsupport::SiteOptions options = benchsupport::siteOptions(app, 3, true);
     const int holders = options.holders;
     const int runs = options.runs;
 
@@ -105,7 +107,10 @@ int main(int argc, char** argv)
     int punches = 0;
     if (!benchsupport::openTemplateCopy(dir, db) || !fillSite(db, holders, &punches))
         return 1;
-    QSqlQuery(db).exec("PRAGMA journal_mode=WAL");
+    if (options.mariadb)
+        db = benchsupport::copyToMariaDb(db);
+    else
+        QSqlQuery(db).exec("PRAGMA journal_mode=WAL");
 
     WorkTimeComputation computation(db);
     bool ok = true;
@@ -138,7 +143,8 @@ int main(int argc, char** argv)
         transaction.commit();
     });
 
-    std::printf("holders %d, punches %d%s\n", holders, punches, ok ? "" : " (a run failed)");
+    std::printf("holders %d, punches %d%s%s\n", holders, punches, options.mariadb ? ", on MariaDB" : "",
+                ok ? "" : " (a run failed)");
     std::printf("working time of a year: %.1f ms, floor %.1f ms, ratio %.2f\n", compute, floor, compute / floor);
     return ok ? 0 : 1;
 }

@@ -117,6 +117,18 @@ protected:
         EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
         return result;
     }
+
+    // From now on the database refuses every daily row of holder X9 with the message "refused".
+    void refuseDailyRowsOfX9()
+    {
+#ifdef QZ_TEST_MARIADB
+        exec(db, "CREATE TRIGGER FlexibleWT_Refuse BEFORE INSERT ON FlexibleWT FOR EACH ROW BEGIN "
+                 "IF NEW.HolderNo = 'X9' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
+#else
+        exec(db, "CREATE TRIGGER FlexibleWT_Refuse BEFORE INSERT ON FlexibleWT WHEN NEW.HolderNo = 'X9' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+#endif
+    }
 };
 
 } // namespace
@@ -290,13 +302,7 @@ TEST_F(FlexibleTables, AFailedOrCancelledRunLeavesTheEarlierRows)
     ASSERT_EQ(before.size(), 6);
 
     // The database refuses the last row: nothing of the run stays.
-#ifdef QZ_TEST_MARIADB
-    exec(db, "CREATE TRIGGER FlexibleWT_Refuse BEFORE INSERT ON FlexibleWT FOR EACH ROW BEGIN "
-             "IF NEW.HolderNo = 'X9' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
-#else
-    exec(db, "CREATE TRIGGER FlexibleWT_Refuse BEFORE INSERT ON FlexibleWT WHEN NEW.HolderNo = 'X9' "
-             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-#endif
+    refuseDailyRowsOfX9();
     std::vector<FlexibleDay> changed = days;
     changed.front().counted = QStringList{"07:00"};
     EXPECT_FALSE(writeFlexibleDays(db, "ws1", FlexibleStages::Three, changed, kWeekdays, &error));
@@ -321,6 +327,60 @@ TEST_F(FlexibleTables, AFailedOrCancelledRunLeavesTheEarlierRows)
     EXPECT_EQ(readFlexibleDays(db, march({Kind::Holder, {}, "D02", "H2"}), read, {}, &error, &skipped), FlexibleOutcome::Done);
     EXPECT_EQ(skipped, 2);
     EXPECT_EQ(dayTexts(read), QStringList({"H2|2024-03-04|08:00 17:00", "H2|2024-03-06|09:00 12:00"}));
+}
+
+// The computations pair the punches holder by holder and keep only what the rows hold: they
+// write what reading the days and writing them writes.
+TEST_F(FlexibleTables, TheComputationsWriteTheRowsOfTheDaysRead)
+{
+    struct Case { const char* name; FlexibleRequest request; bool sums; };
+    const Case cases[] = {
+        {"three stages", march(), false},
+        {"six stages", march({}, FlexibleStages::Six), false},
+        {"a department", march({Kind::Department, {}, "D01", {}}), false},
+        {"sums", march(), true},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        const std::vector<FlexibleDay> days = read(db, c.request);
+        const QString table = c.sums ? "FlexibleWTSum" : c.request.stages == FlexibleStages::Six ? "FlexibleWTSix" : "FlexibleWT";
+        const QString order = c.sums ? "HolderNo" : "HolderNo, FDate";
+        if (c.sums) {
+            ASSERT_TRUE(writeFlexibleSums(db, "ws1", c.request.from, c.request.to, holderTotals(days), &error)) << qPrintable(error);
+            EXPECT_EQ(computeFlexibleSums(db, "ws2", c.request, {}, &error), FlexibleOutcome::Done) << qPrintable(error);
+        } else {
+            ASSERT_TRUE(writeFlexibleDays(db, "ws1", c.request.stages, days, kWeekdays, &error)) << qPrintable(error);
+            EXPECT_EQ(computeFlexibleDays(db, "ws2", c.request, kWeekdays, {}, &error), FlexibleOutcome::Done) << qPrintable(error);
+        }
+        const QString session = "SELECT * FROM " + table + " WHERE SessionKey = '%1' ORDER BY " + order;
+        const QStringList written = rows(db, session.arg("ws1"));
+        EXPECT_FALSE(written.isEmpty()) << c.name;
+        EXPECT_EQ(rows(db, session.arg("ws2")).replaceInStrings("|ws2", "|ws1"), written) << c.name;
+    }
+}
+
+TEST_F(FlexibleTables, AComputationCancelledOrRefusedLeavesTheEarlierRows)
+{
+    QString error;
+    ASSERT_EQ(computeFlexibleDays(db, "ws1", march(), kWeekdays, {}, &error), FlexibleOutcome::Done) << qPrintable(error);
+    const QString session = "SELECT * FROM FlexibleWT ORDER BY HolderNo, FDate";
+    const QStringList before = rows(db, session);
+    ASSERT_EQ(before.size(), 6);
+
+    // The progress box is told every punch out of all the period's; cancelling stops the run.
+    QList<int> seen;
+    const FlexibleProgress cancelAtTwo = [&](int done, int total) { seen << done << total; return done < 2; };
+    EXPECT_EQ(computeFlexibleDays(db, "ws1", march({}, FlexibleStages::Three), kWeekdays, cancelAtTwo), FlexibleOutcome::Cancelled);
+    EXPECT_EQ(seen, QList<int>({1, 17, 2, 17}));
+    EXPECT_EQ(computeFlexibleSums(db, "ws1", march(), cancelAtTwo), FlexibleOutcome::Cancelled);
+    EXPECT_EQ(rows(db, session), before);
+    EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM FlexibleWTSum"), QStringList({"0"}));
+
+    refuseDailyRowsOfX9();
+    const FlexibleRequest later{{}, QDate(2024, 3, 1), QDate(2024, 3, 31), FlexibleStages::Three, 0};
+    EXPECT_EQ(computeFlexibleDays(db, "ws1", later, kWeekdays, {}, &error), FlexibleOutcome::WriteFailed);
+    EXPECT_TRUE(error.contains("refused")) << qPrintable(error);
+    EXPECT_EQ(rows(db, session), before);
 }
 
 TEST_F(FlexibleTables, PunchesArePairedInTheOrderOfTheirTimesWhateverTheirPadding)

@@ -36,10 +36,12 @@ struct FlexibleRequest {
     int leastPeriod = 0; // minutes
 };
 
-// Told after each punch taken, with the number taken and the number read; false stops the run.
+// Told after each punch with a holder number is read, with the number read so far and the number
+// the period holds (counted before the reading); false stops the run.
 using FlexibleProgress = std::function<bool(int done, int total)>;
 
-enum class FlexibleOutcome { Done, Cancelled, Failed };
+// Failed: the database refused a read; WriteFailed: it refused the write of the rows.
+enum class FlexibleOutcome { Done, Cancelled, Failed, WriteFailed };
 
 // The statement of the punches of a request: holder number, date and time of every punch with
 // a holder number at a door with AttendanceSelect 1, in holder, date and time order. "All"
@@ -47,12 +49,26 @@ enum class FlexibleOutcome { Done, Cancelled, Failed };
 records::Statement flexiblePunchStatement(const FlexibleRequest& request);
 
 // Reads the punches and the first confirmed leave of each holder-day, and pairs them, the
-// punches of each holder-day in the order of their times. A punch whose time is empty or forms
-// no time is left out and counted in skippedTimes. Failed, with the database's message in
-// error, when the database refuses.
+// punches of each holder-day in the order of their times. The punches are read in holder order
+// and paired one holder at a time. A punch whose time is empty or forms no time is left out and
+// counted in skippedTimes. Failed, with the database's message in error, when the database
+// refuses.
 FlexibleOutcome readFlexibleDays(QSqlDatabase& db, const FlexibleRequest& request, std::vector<FlexibleDay>& days,
                                  const FlexibleProgress& progress, QString* error = nullptr,
                                  int* skippedTimes = nullptr);
+
+// The daily computation: reads and pairs the punches of a request as readFlexibleDays, keeping
+// of each holder-day only what its row holds, then replaces the session's rows as
+// writeFlexibleDays. WriteFailed, with the session's earlier rows kept, when the write is refused.
+FlexibleOutcome computeFlexibleDays(QSqlDatabase& db, const QString& sessionKey, const FlexibleRequest& request,
+                                    const QStringList& weekdayNames, const FlexibleProgress& progress,
+                                    QString* error = nullptr, int* skippedTimes = nullptr);
+
+// The period sums: reads and pairs the punches of a request as readFlexibleDays, keeping of
+// each holder only its total, then replaces the session's rows as writeFlexibleSums.
+FlexibleOutcome computeFlexibleSums(QSqlDatabase& db, const QString& sessionKey, const FlexibleRequest& request,
+                                    const FlexibleProgress& progress, QString* error = nullptr,
+                                    int* skippedTimes = nullptr);
 
 // Replaces the session's rows of FlexibleWT (three stages, weekdayNames holding the texts of
 // Sunday to Saturday) or FlexibleWTSix (six stages) with one row per holder-day, in one

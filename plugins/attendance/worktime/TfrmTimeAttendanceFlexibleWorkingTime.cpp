@@ -347,56 +347,47 @@ void TfrmTimeAttendanceFlexibleWorkingTime::failed(const char* key, const QStrin
         plugin::showSectionText(kAttendanceSection, messageText(key).arg(detail), 16);
 }
 
-std::optional<std::vector<FlexibleDay>> TfrmTimeAttendanceFlexibleWorkingTime::readDays(const FlexibleRequest& request)
+bool TfrmTimeAttendanceFlexibleWorkingTime::compute(const std::function<FlexibleOutcome(const FlexibleProgress&, QString*, int*)>& run)
 {
-    std::vector<FlexibleDay> days;
     QString error;
     int skippedTimes = 0;
     FlexibleOutcome outcome = FlexibleOutcome::Done;
     {
         RunProgress progress;
-        outcome = readFlexibleDays(m_db, request, days, [&progress](int, int total) { return progress.step(total); },
-                                   &error, &skippedTimes);
+        outcome = run([&progress](int, int total) { return progress.step(total); }, &error, &skippedTimes);
     }
     if (outcome == FlexibleOutcome::Cancelled) {
         QApplication::restoreOverrideCursor(); // the run's busy cursor ends with it
         messageBox("FlexibleCancelled", 64);
-        return std::nullopt;
+        return false;
     }
     if (outcome == FlexibleOutcome::Failed) {
         failed("FlexibleReadError", error);
-        return std::nullopt;
+        return false;
     }
     // Punches whose time is none are left out; the user hears how many.
     if (skippedTimes > 0)
         plugin::showSectionText(kAttendanceSection, messageText("WorkTimeSkippedTimes").arg(skippedTimes), 64);
-    return days;
+    if (outcome == FlexibleOutcome::WriteFailed) {
+        failed("FlexibleWriteError", error);
+        return false;
+    }
+    return true;
 }
 
 bool TfrmTimeAttendanceFlexibleWorkingTime::computeDays(const FlexibleRequest& request)
 {
-    const std::optional<std::vector<FlexibleDay>> days = readDays(request);
-    if (!days)
-        return false;
-    QString error;
-    if (!writeFlexibleDays(m_db, m_sessionKey, request.stages, *days, weekdayNames(), &error)) {
-        failed("FlexibleWriteError", error);
-        return false;
-    }
-    return true;
+    const QStringList weekdays = weekdayNames();
+    return compute([&](const FlexibleProgress& progress, QString* error, int* skippedTimes) {
+        return computeFlexibleDays(m_db, m_sessionKey, request, weekdays, progress, error, skippedTimes);
+    });
 }
 
 bool TfrmTimeAttendanceFlexibleWorkingTime::computeSums(const FlexibleRequest& request)
 {
-    const std::optional<std::vector<FlexibleDay>> days = readDays(request);
-    if (!days)
-        return false;
-    QString error;
-    if (!writeFlexibleSums(m_db, m_sessionKey, request.from, request.to, holderTotals(*days), &error)) {
-        failed("FlexibleWriteError", error);
-        return false;
-    }
-    return true;
+    return compute([&](const FlexibleProgress& progress, QString* error, int* skippedTimes) {
+        return computeFlexibleSums(m_db, m_sessionKey, request, progress, error, skippedTimes);
+    });
 }
 
 void TfrmTimeAttendanceFlexibleWorkingTime::showReport(const char* templateFile, const QString& sql, const QString& total)

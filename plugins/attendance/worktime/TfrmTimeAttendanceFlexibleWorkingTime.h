@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,7 +50,9 @@ private:
     // the sums; false after a box said why (nothing written then).
     bool computeDays(const FlexibleRequest& request);
     bool computeSums(const FlexibleRequest& request);
-    std::optional<std::vector<FlexibleDay>> readDays(const FlexibleRequest& request);
+    // Runs a computation under the progress box and tells the user how it ended; true when its
+    // rows are written.
+    bool compute(const std::function<FlexibleOutcome(const FlexibleProgress&, QString*, int*)>& run);
     void showReport(const char* templateFile, const QString& sql, const QString& total);
     // The file chosen in the save dialog, empty when cancelled.
     QString chooseExportFile();
