@@ -37,15 +37,21 @@ void appendNumber(QString& text, long long value, int width)
         text += QLatin1Char(digits[--n]);
 }
 
+// Appends three numbers as appendNumber does, with sep between them ("2024-03-05", "08:00:00").
+void appendThree(QString& text, const std::array<long long, 3>& values, const std::array<int, 3>& widths, QLatin1Char sep)
+{
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            text += sep;
+        appendNumber(text, values[i], widths[i]);
+    }
+}
+
 QString timeText(const qz::device::EventRecord& r)
 {
     QString text;
     text.reserve(8);
-    appendNumber(text, r.hour, 2);
-    text += QLatin1Char(':');
-    appendNumber(text, r.minute, 2);
-    text += QLatin1Char(':');
-    appendNumber(text, r.second, 2);
+    appendThree(text, {r.hour, r.minute, r.second}, {2, 2, 2}, QLatin1Char(':'));
     return text;
 }
 
@@ -79,11 +85,7 @@ QString eventIdentity(const CollectedEvent& event)
     identity.reserve(48);
     appendNumber(identity, r.card, 1);
     identity += QLatin1Char('|');
-    appendNumber(identity, r.year, 4);
-    identity += QLatin1Char('-');
-    appendNumber(identity, r.month, 2);
-    identity += QLatin1Char('-');
-    appendNumber(identity, r.day, 2);
+    appendThree(identity, {r.year, r.month, r.day}, {4, 2, 2}, QLatin1Char('-'));
     identity += QLatin1Char('|') + timeText(r) + QLatin1Char('|');
     appendNumber(identity, r.door, 1);
     identity += QLatin1Char('|');

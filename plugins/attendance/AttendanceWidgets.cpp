@@ -426,15 +426,21 @@ bool PunchEntryWindow::selectPunch(qint64 dataNo)
     return false;
 }
 
-bool PunchEntryWindow::storeEditedPunch(ManualPunch& punch)
+bool PunchEntryWindow::storeEnteredPunch(ManualPunch& punch)
 {
+    QString error;
+    if (m_mode == Mode::Add) {
+        if (saveManualPunch(m_db, punch, &error))
+            return true;
+        reportFailure("SaveError", error);
+        return false;
+    }
     // The punch as the list read it: the save writes only what the entry changes of it.
     const qint64 dataNo = punch.dataNo;
     QSqlRecord read;
     for (int row = 0; row < m_list.rowCount(); ++row)
         if (m_list.record(row).value(QStringLiteral("DataNo")).toLongLong() == dataNo)
             read = m_list.record(row);
-    QString error;
     switch (updateManualPunch(m_db, read, punch, &error)) {
     case records::RowUpdate::Saved:
         return true;

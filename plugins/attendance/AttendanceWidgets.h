@@ -159,12 +159,13 @@ protected:
     bool selectPunch(qint64 dataNo);
     // The window's mode and what its boxes allow in it.
     virtual void setMode(Mode mode) = 0;
-    // Stores the changes of the punch being edited against the list's row of it, as
-    // updateManualPunch does, and says what came of it: true once saved; a punch another user
-    // deleted is reported ("RecordDeleted") and the window shows the list again in view mode; a
-    // column another user changed meanwhile asks "RecordChanged", whose Yes shows the punch as
-    // stored and whose No keeps the entry as typed; a failure is reported.
-    bool storeEditedPunch(ManualPunch& punch);
+    // Stores the entered punch and says what came of it: true once saved. A new punch is
+    // appended. An edited one is changed against the list's row of it, as updateManualPunch
+    // does: a punch another user deleted is reported ("RecordDeleted") and the window shows the
+    // list again in view mode; a column another user changed meanwhile asks "RecordChanged",
+    // whose Yes shows the punch as stored and whose No keeps the entry as typed. A failure is
+    // reported.
+    bool storeEnteredPunch(ManualPunch& punch);
 
     PunchEntryBoxes boxes() const;
     int currentRow() const;

@@ -350,13 +350,8 @@ void TfrmTimeAttendanceEasyIO::btnOkClick()
         return;
     ManualPunch& punch = *entered;
     // The save queues the holder-day (and a day the punch left) in its own transaction.
-    if (m_mode == Mode::Add) {
-        QString error;
-        if (!saveManualPunch(m_db, punch, &error))
-            return reportFailure("SaveError", error);
-    } else if (!storeEditedPunch(punch)) {
+    if (!storeEnteredPunch(punch))
         return;
-    }
     recordPunchEdit(punch.date, punch.holderNo);
     m_modified = false;
     markChanged();

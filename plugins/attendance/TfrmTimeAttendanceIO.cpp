@@ -622,13 +622,8 @@ void TfrmTimeAttendanceIO::btnOkClick()
     if (!entered)
         return;
     ManualPunch& punch = *entered;
-    if (m_mode == Mode::Add) {
-        QString error;
-        if (!saveManualPunch(m_db, punch, &error))
-            return reportFailure("SaveError", error);
-    } else if (!storeEditedPunch(punch)) {
+    if (!storeEnteredPunch(punch))
         return;
-    }
     recordPunchEdit(punch.date, punch.holderNo);
     m_modified = false;
     m_changedSinceOpen = true;

@@ -81,6 +81,18 @@ protected:
         ASSERT_TRUE(AttendanceAnalyzer(db).analyse(request).ok);
     }
 
+    // The holder's day view (in day) and the quick punch window its button opens, answered Yes.
+    QWidget* openQuickPunch(const QString& holder, QWidget*& day)
+    {
+        day = openDay(holder);
+        EXPECT_NE(day, nullptr);
+        if (!day)
+            return nullptr;
+        script->answer("Yes");
+        click(day, "btnIO");
+        return window("frmTimeAttendanceEasyIO");
+    }
+
     // The result view on the day's month, the day cell of a holder double-clicked.
     QWidget* openDay(const QString& holder)
     {
@@ -379,11 +391,8 @@ TEST_F(DayViewTest, AQuickPunchEditWritesOnlyWhatItChangedAndAsksWhenAnotherUser
     exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");
     exec("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard, Reason) "
          "VALUES ('H5', 1005, '2024-03-05', '08:00:00', 1, 1, 11, 1, 'Forgot the card')");
-    QWidget* day = openDay("H5");
-    ASSERT_NE(day, nullptr);
-    script->answer("Yes");
-    click(day, "btnIO");
-    QWidget* quick = window("frmTimeAttendanceEasyIO");
+    QWidget* day = nullptr;
+    QWidget* quick = openQuickPunch("H5", day);
     ASSERT_NE(quick, nullptr);
     const auto stored = [this] { return rows("SELECT IOTime, Reason FROM IOData WHERE HolderNo = 'H5' AND ManualCard = 1"); };
 
@@ -410,11 +419,8 @@ TEST_F(DayViewTest, AQuickPunchEditWritesOnlyWhatItChangedAndAsksWhenAnotherUser
 TEST_F(DayViewTest, ADayCorrectedByHandShowsItsNewCodeAfterTheUpdate)
 {
     exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");
-    QWidget* day = openDay("H5");
-    ASSERT_NE(day, nullptr);
-    script->answer("Yes");
-    click(day, "btnIO");
-    QWidget* quick = window("frmTimeAttendanceEasyIO");
+    QWidget* day = nullptr;
+    QWidget* quick = openQuickPunch("H5", day);
     ASSERT_NE(quick, nullptr);
     for (const auto& [time, status] : {std::pair{"07:58:00", "11=Start Work"}, std::pair{"12:02:00", "12=End Work"}}) {
         click(quick, "btnAdd");
@@ -512,11 +518,8 @@ TEST_F(DayViewTest, ConfirmingAPatchOvertimeAgainstTheRuleSaysNothingWasCredited
 TEST_F(DayViewTest, TheQuickPunchGridMovesByTheWheelSortsByItsTitlesAndNamesTheClickedStatus)
 {
     exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");
-    QWidget* day = openDay("H5");
-    ASSERT_NE(day, nullptr);
-    script->answer("Yes");
-    click(day, "btnIO");
-    QWidget* quick = window("frmTimeAttendanceEasyIO");
+    QWidget* day = nullptr;
+    QWidget* quick = openQuickPunch("H5", day);
     ASSERT_NE(quick, nullptr);
     for (const auto& [time, status] : {std::pair{"07:55:00", "11"}, {"12:05:00", "12"}, {"11:30:00", "13"}}) {
         click(quick, "btnAdd");
@@ -581,11 +584,8 @@ TEST_F(DayViewTest, TheQuickPunchGridMovesByTheWheelSortsByItsTitlesAndNamesTheC
 TEST_F(DayViewTest, TheDeleteKeyInTheQuickPunchGridDeletesTheCurrentPunchAfterTheQuestion)
 {
     exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");
-    QWidget* day = openDay("H5");
-    ASSERT_NE(day, nullptr);
-    script->answer("Yes");
-    click(day, "btnIO");
-    QWidget* quick = window("frmTimeAttendanceEasyIO");
+    QWidget* day = nullptr;
+    QWidget* quick = openQuickPunch("H5", day);
     ASSERT_NE(quick, nullptr);
     for (const char* time : {"07:55:00", "12:05:00"}) {
         click(quick, "btnAdd");
@@ -613,11 +613,8 @@ TEST_F(DayViewTest, TheDeleteKeyInTheQuickPunchGridDeletesTheCurrentPunchAfterTh
 
 TEST_F(DayViewTest, AHolderWithoutACardGetsNoNewQuickPunch)
 {
-    QWidget* day = openDay("H3");
-    ASSERT_NE(day, nullptr);
-    script->answer("Yes");
-    click(day, "btnIO");
-    QWidget* quick = window("frmTimeAttendanceEasyIO");
+    QWidget* day = nullptr;
+    QWidget* quick = openQuickPunch("H3", day);
     ASSERT_NE(quick, nullptr);
     EXPECT_EQ(lastMessage(), "NotFindCardAddValid");
     EXPECT_FALSE(enabled(quick, "btnAdd"));
