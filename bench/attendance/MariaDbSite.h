@@ -20,15 +20,46 @@
 
 namespace benchsupport {
 
-inline QSqlDatabase openMariaDb()
+// The MariaDB test database under the connection name (not opened yet).
+inline QSqlDatabase openMariaDb(const QString& connectionName = QStringLiteral("bench_mariadb"))
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "bench_mariadb");
+    QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", connectionName);
     db.setHostName("127.0.0.1");
     db.setPort(qEnvironmentVariableIntValue("QZTEST_MYSQL_PORT"));
     db.setUserName(qEnvironmentVariable("QZTEST_MYSQL_USER"));
     db.setPassword(qEnvironmentVariable("QZTEST_MYSQL_PASS"));
     db.setDatabaseName(qEnvironmentVariable("QZTEST_MYSQL_DB"));
     return db;
+}
+
+// Replaces the named tables on target by empty ones made from the definitions of the template
+// database at templatePath; false with the message printed on a failure.
+inline bool makeTemplateTables(QSqlDatabase& target, const QString& templatePath, const QStringList& tables)
+{
+    bool ok = false;
+    {
+        QSqlDatabase templ = QSqlDatabase::addDatabase("QSQLITE", "bench_template");
+        templ.setDatabaseName(templatePath);
+        templ.setConnectOptions("QSQLITE_OPEN_READONLY");
+        ok = templ.open();
+        for (const qz::TableDef& table : qz::readSqliteSchema(templ)) {
+            if (!ok || !tables.contains(table.name))
+                continue;
+            QStringList statements{QStringLiteral("DROP TABLE IF EXISTS %1").arg(table.name)};
+            statements += qz::createTableStatements(table, target);
+            for (const QString& statement : statements) {
+                QSqlQuery query(target);
+                if (!query.exec(statement)) {
+                    std::fprintf(stderr, "%s: %s\n", qPrintable(statement), qPrintable(query.lastError().text()));
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        templ.close();
+    }
+    QSqlDatabase::removeDatabase("bench_template");
+    return ok;
 }
 
 // Replaces the site's tables on target by those of source, rows included; false with the

@@ -166,6 +166,17 @@ bool addTcpControllers(QSqlDatabase& db, const QString& folder, int count, int r
     return true;
 }
 
+// Asks each of the controllers 1 to devices until it answers, so that every link is up.
+void waitForLinks(Engine& engine, int devices)
+{
+    for (int deviceNo = 1; deviceNo <= devices; ++deviceNo) {
+        std::string reply;
+        int status = 0;
+        for (int attempt = 0; attempt < 200 && status != 1; ++attempt)
+            status = engine.send(deviceNo, "AB", reply);
+    }
+}
+
 int tcpBench(QSqlDatabase& db, const QString& folder)
 {
     constexpr int kControllers = 64;
@@ -177,13 +188,7 @@ int tcpBench(QSqlDatabase& db, const QString& folder)
     engine.setHostConnection(&db);
     engine.openDevicePort();
     engine.holdPolling(); // the library's own poll threads stay held: only the bench's requests count
-    // Wait until every link is up (not timed).
-    for (int deviceNo = 1; deviceNo <= kControllers; ++deviceNo) {
-        std::string reply;
-        int status = 0;
-        for (int attempt = 0; attempt < 200 && status != 1; ++attempt)
-            status = engine.send(deviceNo, "AB", reply);
-    }
+    waitForLinks(engine, kControllers); // not timed
     engine.holdPolling();
     std::atomic<int> ok{0}, timeouts{0}, other{0};
     const auto start = std::chrono::steady_clock::now();
@@ -227,12 +232,7 @@ int idleBench(QSqlDatabase& db, const QString& folder)
     engine.setHostConnection(&db);
     engine.openDevicePort();
     // Every link up and the poll threads past their start-up wait (not measured).
-    for (int deviceNo = 1; deviceNo <= kPorts; ++deviceNo) {
-        std::string reply;
-        int status = 0;
-        for (int attempt = 0; attempt < 200 && status != 1; ++attempt)
-            status = engine.send(deviceNo, "AB", reply);
-    }
+    waitForLinks(engine, kPorts);
     std::this_thread::sleep_for(std::chrono::seconds(6));
     const double cpuStart = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();

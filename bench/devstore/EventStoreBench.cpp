@@ -14,6 +14,7 @@
 // made afresh on the MariaDB server of QZTEST_MYSQL_* (tools/bench-mariadb.sh).
 //
 //   devstore_bench [--events N] [--batch N] [--folder DIR] [--mariadb]
+#include "../attendance/MariaDbSite.h"
 #include "EventStoreWorker.h"
 #include "SimController.h"
 
@@ -63,30 +64,8 @@ bool openFreshSite(bool mariadb, const QString& file, const QString& name)
 {
     QSqlDatabase db;
     if (mariadb) {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(qEnvironmentVariableIntValue("QZTEST_MYSQL_PORT"));
-        db.setUserName(qEnvironmentVariable("QZTEST_MYSQL_USER"));
-        db.setPassword(qEnvironmentVariable("QZTEST_MYSQL_PASS"));
-        db.setDatabaseName(qEnvironmentVariable("QZTEST_MYSQL_DB"));
-        if (!db.open())
-            return false;
-        bool ok = false;
-        {
-            QSqlDatabase templ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("template"));
-            templ.setDatabaseName(QStringLiteral(QZ_BENCH_TEMPLATE));
-            ok = templ.open();
-            for (const qz::TableDef& table : qz::readSqliteSchema(templ)) {
-                if (!kTables.contains(table.name))
-                    continue;
-                ok = ok && exec(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table.name));
-                for (const QString& statement : qz::createTableStatements(table, db))
-                    ok = ok && exec(db, statement);
-            }
-            templ.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("template"));
-        return ok;
+        db = benchsupport::openMariaDb(name);
+        return db.open() && benchsupport::makeTemplateTables(db, QStringLiteral(QZ_BENCH_TEMPLATE), kTables);
     }
     QFile::remove(file);
     if (!QFile::copy(QStringLiteral(QZ_BENCH_TEMPLATE), file))

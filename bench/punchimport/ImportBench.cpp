@@ -16,6 +16,7 @@
 // the two databases.
 //
 //   punch_import_bench [--main N] [--source N] [--folder DIR] [--mariadb]
+#include "../attendance/MariaDbSite.h"
 #include "qz/RowBatch.h"
 #include "qz/TemplateSchema.h"
 #include "qz/WriteTransaction.h"
@@ -120,33 +121,13 @@ bool fill(const QString& file, qint64 count, const QDate& start, const QDate& du
 // the template; an invalid connection (the reason printed) when that fails.
 QSqlDatabase openMariaDbMain()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("main"));
-    db.setHostName(QStringLiteral("127.0.0.1"));
-    db.setPort(qEnvironmentVariableIntValue("QZTEST_MYSQL_PORT"));
-    db.setUserName(qEnvironmentVariable("QZTEST_MYSQL_USER"));
-    db.setPassword(qEnvironmentVariable("QZTEST_MYSQL_PASS"));
-    db.setDatabaseName(qEnvironmentVariable("QZTEST_MYSQL_DB"));
+    QSqlDatabase db = benchsupport::openMariaDb(QStringLiteral("main"));
     if (!db.open()) {
         std::fprintf(stderr, "cannot reach the MariaDB database: %s\n", qPrintable(db.lastError().text()));
         return {};
     }
-    bool ok = true;
-    {
-        QSqlDatabase templ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("template"));
-        templ.setDatabaseName(QStringLiteral(QZ_BENCH_TEMPLATE));
-        templ.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        ok = templ.open();
-        for (const qz::TableDef& table : qz::readSqliteSchema(templ)) {
-            if (!QStringList{QStringLiteral("DeviceUnit"), QStringLiteral("DoorUnit"), QStringLiteral("IOData")}.contains(table.name))
-                continue;
-            ok = ok && exec(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table.name));
-            for (const QString& statement : qz::createTableStatements(table, db))
-                ok = ok && exec(db, statement);
-        }
-        templ.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("template"));
-    return ok ? db : QSqlDatabase();
+    const QStringList tables{QStringLiteral("DeviceUnit"), QStringLiteral("DoorUnit"), QStringLiteral("IOData")};
+    return benchsupport::makeTemplateTables(db, QStringLiteral(QZ_BENCH_TEMPLATE), tables) ? db : QSqlDatabase();
 }
 
 } // namespace

@@ -82,6 +82,18 @@ protected:
     QString journal() const { return m_dir.filePath(QStringLiteral("quarantine.jsonl")); }
     QString folder() const { return m_dir.path() + QLatin1Char('/'); }
 
+    // A worker on the test's database, its quarantine journal and its program folder.
+    EventStoreWorker::Settings workerSettings() const
+    {
+        EventStoreWorker::Settings settings;
+        settings.sourceConnection = db.connectionName();
+        settings.connectionName = QStringLiteral("devstore_worker");
+        settings.store.quarantineFile = journal();
+        settings.programIni = folder() + QStringLiteral("QZMain.ini");
+        settings.programFolder = folder();
+        return settings;
+    }
+
     int journalLines() const
     {
         QFile file(journal());
@@ -512,12 +524,7 @@ TEST_F(EventStoreTest, TheWorkerWritesAWaitingExportLineAgainWhenNoPunchComes)
     }
     std::mutex mutex;
     QStringList notices;
-    EventStoreWorker::Settings settings;
-    settings.sourceConnection = db.connectionName();
-    settings.connectionName = QStringLiteral("devstore_worker");
-    settings.store.quarantineFile = journal();
-    settings.programIni = folder() + QStringLiteral("QZMain.ini");
-    settings.programFolder = folder();
+    EventStoreWorker::Settings settings = workerSettings();
     settings.exportRetryMs = 20;
     EventStoreWorker worker(settings, [&](const std::vector<CollectedEvent>&, const StoreOutcome&, const QStringList& n) {
         const std::lock_guard lock(mutex);
@@ -548,12 +555,7 @@ TEST_F(EventStoreTest, APunchStoredJustBeforeAStopGetsItsExportLineOnce)
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[IODataExport]\nAutoExport=1\nExportPath=%1IOData/\n").arg(folder()).toUtf8());
     }
-    EventStoreWorker::Settings settings;
-    settings.sourceConnection = db.connectionName();
-    settings.connectionName = QStringLiteral("devstore_worker");
-    settings.store.quarantineFile = journal();
-    settings.programIni = folder() + QStringLiteral("QZMain.ini");
-    settings.programFolder = folder();
+    EventStoreWorker::Settings settings = workerSettings();
     const auto lines = [&] {
         QFile exported(folder() + QStringLiteral("IOData/202403/05.txt"));
         return exported.open(QIODevice::ReadOnly) ? int(exported.readAll().count('\n')) : 0;
@@ -583,13 +585,8 @@ TEST_F(EventStoreTest, TheWorkerStoresWhatThePollThreadsHandInBeforeTheyAcknowle
         ini.write(QStringLiteral("[IODataExport]\nAutoExport=1\nExportPath=%1IOData/\n").arg(folder()).toUtf8());
     }
     std::atomic<int> handled{0};
-    EventStoreWorker::Settings settings;
-    settings.sourceConnection = db.connectionName();
-    settings.connectionName = QStringLiteral("devstore_worker");
+    EventStoreWorker::Settings settings = workerSettings();
     settings.store.retryWaitMs = 0;
-    settings.store.quarantineFile = journal();
-    settings.programIni = folder() + QStringLiteral("QZMain.ini");
-    settings.programFolder = folder();
     EventStoreWorker worker(settings, [&](const std::vector<CollectedEvent>& batch, const StoreOutcome& outcome, const QStringList&) {
         if (outcome.mayAcknowledge)
             handled += int(batch.size());
