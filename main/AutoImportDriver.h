@@ -4,8 +4,11 @@
 // light tell how the last one went. An attempt runs in a thread of its own on a connection of its
 // own, so a slow or damaged source never holds up the window; the light is yellow and the panel
 // says so while it runs. An attempt waits while a manual import of the suite runs on this
-// workstation. A failure is told in a message box once, until an attempt succeeds again, and
-// only in the panel while a manual import runs.
+// workstation, and marks itself while it runs, so that a manual import started meanwhile waits
+// for it; an attempt that finds another import of punches writing to the main database (from
+// another workstation) gives way and is tried again a few seconds later. A failure is told in a
+// message box once, until an attempt succeeds again, and only in the panel while a manual import
+// runs.
 #include "qz/ImportActivity.h"
 #include "qz/accessimport/AutoImport.h"
 

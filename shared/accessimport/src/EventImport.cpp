@@ -10,7 +10,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-
 namespace qz::accessimport {
 
 QString eventCountsText(const QString& pattern, const EventCounts& counts, const QString& failedPattern)
@@ -84,7 +83,7 @@ private:
     QSqlQuery m_insert;
     DoorMap m_doors;
     QHash<int, QPair<int, int>> m_doorChannels; // DoorNo -> DeviceNo and DoorChannel of every door
-    QSet<QString> m_holders;              // lower-case HolderNo
+    QSet<QString> m_holders;               // lower-case HolderNo
     QHash<QString, QString> m_cardHolders; // TORMIX: card text -> HolderNo
     QHash<QString, int> m_devices;         // TORMIX: DeviceID text -> DeviceNo
     QDate m_date;

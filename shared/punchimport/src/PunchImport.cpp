@@ -1,8 +1,8 @@
 #include "qz/punchimport/PunchImport.h"
 
 #include "qz/RowBatch.h"
-#include "qz/punchimport/PunchFields.h"
 #include "qz/WriteTransaction.h"
+#include "qz/punchimport/PunchFields.h"
 
 #include <QHash>
 #include <QSet>
