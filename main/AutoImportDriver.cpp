@@ -2,7 +2,6 @@
 
 #include "ShellCalls.h"
 
-#include "qz/ImportActivity.h"
 #include "qz/MainDatabase.h"
 #include "qz/SqlDialect.h"
 #include "qz/mdb/ReaderProcess.h"
@@ -106,6 +105,8 @@ void AutoImportDriver::tmrAutoIOTimer()
 
     m_panel->setText(text("ImportIOData"));
     setLight("yellow");
+    // A manual import started while the attempt runs waits for it.
+    m_activity = std::make_unique<qz::ImportActivity>(m_programPath, qz::ImportActivity::Kind::Automatic);
     // The attempt works on a connection of its own to the main database, opened in its thread.
     auto attempt = std::make_shared<Attempt>();
     m_attempt = attempt;
@@ -133,6 +134,7 @@ void AutoImportDriver::tmrAutoIOTimer()
         m_worker->wait();
         delete m_worker;
         m_worker = nullptr;
+        m_activity.reset();
         const std::shared_ptr<Attempt> attempt = std::move(m_attempt);
         finishAttempt(*attempt, attempt->outcome == AutoImporter::Outcome::ImportFailed ? "AutoImportError"
                                                                                         : "GAVRELDBConnectError");
@@ -146,6 +148,9 @@ void AutoImportDriver::finishAttempt(const Attempt& attempt, const char* failure
     switch (attempt.outcome) {
     case AutoImporter::Outcome::NoSource:
         showSwitch();
+        break;
+    case AutoImporter::Outcome::Busy:
+        m_panel->setText(text("AutoImportWaits"));
         break;
     case AutoImporter::Outcome::Unchanged:
         m_panel->setText(text("NoNewIOData"));

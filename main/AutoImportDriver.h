@@ -4,8 +4,12 @@
 // light tell how the last one went. An attempt runs in a thread of its own on a connection of its
 // own, so a slow or damaged source never holds up the window; the light is yellow and the panel
 // says so while it runs. An attempt waits while a manual import of the suite runs on this
-// workstation. A failure is told in a message box once, until an attempt succeeds again, and
-// only in the panel while a manual import runs.
+// workstation, and marks itself while it runs, so that a manual import started meanwhile waits
+// for it; an attempt that finds another import of punches writing to the main database (from
+// another workstation) gives way and is tried again a few seconds later. A failure is told in a
+// message box once, until an attempt succeeds again, and only in the panel while a manual import
+// runs.
+#include "qz/ImportActivity.h"
 #include "qz/accessimport/AutoImport.h"
 
 #include <QDateTime>
@@ -46,8 +50,8 @@ public:
     // One attempt (the timer's tick): started in its own thread; its outcome is shown when it ends.
     void tmrAutoIOTimer();
 
-    // The delay before an attempt that waits for a manual import looks again.
-    static constexpr int kWaitSeconds = 5;
+    // The delay before an attempt that waits for another import looks again.
+    static constexpr int kWaitSeconds = qz::accessimport::AutoImportSchedule::kWaitSeconds;
 
 private:
     struct Attempt {
@@ -72,6 +76,7 @@ private:
     qz::accessimport::AutoImportSchedule m_schedule;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     QThread* m_worker = nullptr;
+    std::unique_ptr<qz::ImportActivity> m_activity; // marks the running attempt
     std::shared_ptr<Attempt> m_attempt;
     qz::accessimport::AutoImportSettings m_settings; // of the running attempt
     QDateTime m_started;                             // the clock when it started

@@ -3,6 +3,7 @@
 #include "qz/Binders.h"
 #include "qz/ImportActivity.h"
 #include "qz/accessimport/EventImport.h"
+#include "qz/punchimport/ImportWait.h"
 #include "qz/records/DateBox.h"
 
 #include <QApplication>
@@ -96,18 +97,28 @@ void TfrmImportRead::btnImportClick()
     if (!beginImport(this, m_texts, m_source.get(), m_sourceError, m_running, m_status, "ImportIOData",
                      {m_import, m_close}))
         return;
-    // The automatic import waits while this one runs.
+    // The automatic import waits while this one runs, and this one waits for an attempt of the
+    // automatic import that runs on this workstation, and for an import of punches that another
+    // workstation runs.
     const ImportActivity activity(programFile(QString()));
     EventCounts counts;
     QString error;
     FailedSide side = FailedSide::Main;
-    ImportProgress progress(m_texts, m_status);
-    const bool imported = importEventRange(m_texts.build(), m_db, m_source->db(), m_start->date(), m_end->date(),
-                                           &counts, &error, [&](int done, int total) { progress.move(done, total); },
-                                           &side);
-    progress.close();
-    endImport(this, m_texts, m_running, m_status, {m_import, m_close}, imported,
-              side == FailedSide::Source ? "ImportSourceError" : "ImportDatabaseError", error,
+    bool imported = false;
+    if (!punchimport::waitForAutomaticImport(programFile(QString()), m_status.info, m_texts.text("ImportWaitsForAutomatic"))) {
+        side = FailedSide::Busy;
+        error = m_texts.text("ImportAutomaticRunning");
+    } else {
+        ImportProgress progress(m_texts, m_status);
+        imported = importEventRange(m_texts.build(), m_db, m_source->db(), m_start->date(), m_end->date(), &counts,
+                                    &error, [&](int done, int total) { progress.move(done, total); }, &side,
+                                    punchimport::windowWait(m_status.info, m_texts.text("ImportWaits")));
+        progress.close();
+    }
+    const char* failure = side == FailedSide::Source ? "ImportSourceError"
+                          : side == FailedSide::Busy ? "ImportBusy"
+                                                     : "ImportDatabaseError";
+    endImport(this, m_texts, m_running, m_status, {m_import, m_close}, imported, failure, error,
               eventCountsText(m_texts.text("ImportEventCounts"), counts, m_texts.text("ImportFailedRows")));
 }
 

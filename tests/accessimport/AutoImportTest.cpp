@@ -59,6 +59,11 @@ TEST(AutoImportRulesTest, AFailureIsToldOnceAndTheBackOffIsBounded)
     EXPECT_FALSE(schedule.after(Outcome::SourceBroken, settings).notify);
     EXPECT_EQ(schedule.after(Outcome::Completed, settings).delaySeconds, 300);
     EXPECT_TRUE(schedule.after(Outcome::SourceMissing, settings).notify) << "told again after the source returned";
+    // An attempt that gave way to another import looks again soon, and tells nothing.
+    const AutoImportSchedule::Next busy = schedule.after(Outcome::Busy, settings);
+    EXPECT_EQ(busy.delaySeconds, AutoImportSchedule::kWaitSeconds);
+    EXPECT_FALSE(busy.notify);
+    EXPECT_FALSE(schedule.after(Outcome::SourceMissing, settings).notify) << "the failure before was told already";
 
     int delay = 0;
     for (int i = 0; i < 200; ++i)

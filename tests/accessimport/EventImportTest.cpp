@@ -1,11 +1,14 @@
 // The door event import on SQLite files laid out like the GAVREL and TORMIX event tables:
 // counts of what was stored and skipped, no duplicates across runs (also after a door came
-// back under a new number), unreadable rows skipped and named, the last minute of the range
-// included, and nothing stored when the main database refuses a row.
+// back under a new number, or its old number went to another door), unreadable rows and card
+// numbers that are no whole numbers skipped and named, the last minute of the range included,
+// and nothing stored when the main database refuses a row.
 #include "SourceFixture.h"
 
 #include "qz/accessimport/DoorImport.h"
 #include "qz/accessimport/EventImport.h"
+#include "qz/punchimport/PunchImport.h"
+#include "qz/punchimport/SourceDatabase.h"
 
 using namespace qz::accessimport;
 
@@ -113,9 +116,108 @@ INSERT INTO IOData VALUES ('2026-03-01', '11:00:00', '7-1', 1, 'H1');
     // In the source's order: by date and time text.
     EXPECT_TRUE(counts.failedRows[1].contains("IOTime 08:00:00.1234")) << counts.failedRows[1].toStdString();
     EXPECT_TRUE(counts.failedRows[1].endsWith("is not a time of day")) << counts.failedRows[1].toStdString();
-    EXPECT_TRUE(counts.failedRows[2].endsWith("the card number is not a number")) << counts.failedRows[2].toStdString();
+    EXPECT_TRUE(counts.failedRows[2].endsWith("the card number \"x1\" is not a whole number from 0 to 9007199254740991"))
+        << counts.failedRows[2].toStdString();
     EXPECT_EQ(rows("SELECT IOTime FROM IOData WHERE HolderNo = 'H1' ORDER BY IOTime"), QStringList({"08:05", "11:00:00"}));
     EXPECT_TRUE(eventCountsText("%1 %2 %3 %4 %5 %6", counts, "Not read: %1").startsWith("7 2 0 0 0 5\nNot read: IODate 2026-03-01"));
+}
+
+TEST_F(EventImportTest, CardNumbersMustBeWholeNumbersWithinTheColumnsRange)
+{
+    struct Case {
+        const char* card; // as the source holds it
+        const char* stored; // IOData.CardNo, or nullptr when the row is skipped and named
+    };
+    const Case cases[] = {{"'nan'", nullptr}, {"'inf'", nullptr},       {"'-inf'", nullptr},
+                          {"1.5", nullptr},   {"-1", nullptr},          {"9007199254740992", nullptr},
+                          {"'0012'", "12"},   {"9007199254740991", "9007199254740991"}, {"''", "NULL"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        mainScript("DELETE FROM IOData;");
+        const QString script = QStringLiteral("CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, "
+                                              "HolderNo TEXT);\nINSERT INTO IOData VALUES ('2026-03-01', '08:00:00', "
+                                              "'7-1', %1, 'H1');\n")
+                                   .arg(QLatin1String(c.card));
+        QSqlDatabase& src = source(Build::GAVREL, script.toUtf8().constData(), eventTables(Build::GAVREL));
+        EventCounts counts;
+        ASSERT_TRUE(import(Build::GAVREL, src, &counts)) << m_error.toStdString();
+        if (c.stored) {
+            EXPECT_EQ(counts.stored, 1);
+            EXPECT_EQ(rows("SELECT printf('%d', CardNo) FROM IOData WHERE CardNo IS NOT NULL UNION ALL "
+                           "SELECT 'NULL' FROM IOData WHERE CardNo IS NULL"),
+                      QStringList({QLatin1String(c.stored)}));
+        } else {
+            EXPECT_EQ(counts.failed, 1);
+            ASSERT_EQ(counts.failedRows.size(), 1);
+            EXPECT_TRUE(counts.failedRows[0].contains("is not a whole number from 0 to")) << counts.failedRows[0].toStdString();
+            EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData"), QStringList({"0"}));
+        }
+    }
+}
+
+TEST_F(EventImportTest, AnOldPunchIsNotStoredAgainAfterItsDoorNumberWentToAnotherDoor)
+{
+    // The hall door of controller 7 gets a punch, and is then removed from the selection.
+    mainScript("DELETE FROM DoorUnit;\nDELETE FROM IOData;");
+    const QVector<SourceDoor> hall = {{"7", "Hall", "1", "In"}};
+    ASSERT_TRUE(saveSelection(Build::GAVREL, m_main.db(), hall, nullptr, &m_error)) << m_error.toStdString();
+    QSqlDatabase& src = source(Build::GAVREL, R"(
+CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT);
+INSERT INTO IOData VALUES ('2026-03-01', '08:00:00', '7-1', 1, 'H1');
+)",
+                               eventTables(Build::GAVREL));
+    EventCounts counts;
+    ASSERT_TRUE(import(Build::GAVREL, src, &counts)) << m_error.toStdString();
+    ASSERT_EQ(rows("SELECT DoorNo FROM IOData"), QStringList({"1"}));
+    ASSERT_TRUE(saveSelection(Build::GAVREL, m_main.db(), {}, nullptr, &m_error)) << m_error.toStdString();
+
+    // The punch import from another database of the suite brings a door numbered 1 there, on
+    // channel 2 of another controller; then the hall comes back beside it in the device import.
+    auto other = std::make_unique<qztest::EngineDatabase>();
+    ASSERT_TRUE(other->open());
+    script(other->db(), "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Yard', 9);\n"
+                        "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'Yard out', 1, 2);\n");
+    {
+        qz::punchimport::SourceDatabase copy(qztest::kReaderProgram);
+        ASSERT_EQ(copy.open(other->fileName(), QString(), &m_error), qz::punchimport::SourceOpenError::None);
+        ASSERT_EQ(qz::punchimport::importSource(m_main.db(), copy.db(), {}, nullptr, &m_error),
+                  qz::punchimport::ImportError::None)
+            << m_error.toStdString();
+    }
+    EXPECT_TRUE(rows("SELECT DoorNo FROM DoorUnit WHERE DeviceNo = 9").value(0) != "1")
+        << "the number the stored punch carries is not given to another door";
+    const QVector<SourceDoor> both = {{"9", "Yard", "2", "Yard out"}, {"7", "Hall", "1", "In"}};
+    ASSERT_TRUE(saveSelection(Build::GAVREL, m_main.db(), both, nullptr, &m_error)) << m_error.toStdString();
+    ASSERT_EQ(rows("SELECT COUNT(*) FROM DoorUnit"), QStringList({"2"}));
+
+    ASSERT_TRUE(import(Build::GAVREL, src, &counts)) << m_error.toStdString();
+    EXPECT_EQ(counts.stored, 0);
+    EXPECT_EQ(counts.present, 1);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData"), QStringList({"1"}));
+}
+
+TEST_F(EventImportTest, APunchWhoseDoorNumberNamesADoorOfAnotherControllerMatchesItsOwnController)
+{
+    // The punch of controller 7 carries door 5, whose number was given by hand to a door of
+    // controller 9; controller 7's channel 1 is door 6 now.
+    mainScript(R"(
+DELETE FROM DoorUnit;
+DELETE FROM IOData;
+INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (5, 9, 2);
+INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (6, 7, 1);
+INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', 1, '2026-03-01', '08:00:00', 7, 5, 11);
+)");
+    QSqlDatabase& src = source(Build::GAVREL, R"(
+CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT);
+INSERT INTO IOData VALUES ('2026-03-01', '08:00:00', '7-1', 1, 'H1');
+INSERT INTO IOData VALUES ('2026-03-01', '08:00:00', '9-2', 1, 'H1');
+)",
+                               eventTables(Build::GAVREL));
+    EventCounts counts;
+    ASSERT_TRUE(import(Build::GAVREL, src, &counts)) << m_error.toStdString();
+    EXPECT_EQ(counts.present, 1);
+    EXPECT_EQ(counts.stored, 1);
+    EXPECT_EQ(rows("SELECT DeviceNo, DoorNo FROM IOData ORDER BY DeviceNo"), QStringList({"7|5", "9|5"}));
 }
 
 TEST_F(EventImportTest, RefusedRowStoresNothingAndSaysWhy)

@@ -1,17 +1,53 @@
 // The door selection, the department, holder and card copy and the door event import with the
 // main database on the MariaDB test server: insert-or-ignore in the server's form, the same
 // counts as on SQLite, a second run storing nothing, and a source row that the server's
-// columns cannot take skipped while the rest is imported.
+// columns cannot take skipped while the rest is imported. Two imports of one source at once,
+// on two connections as two workstations run them, store each event once: the second waits
+// for the first, and the automatic import tries again later.
 #include "MariaDbFixture.h"
 #include "SourceFixture.h"
 
+#include "qz/accessimport/AutoImport.h"
 #include "qz/accessimport/DataImport.h"
 #include "qz/accessimport/DoorImport.h"
 #include "qz/accessimport/EventImport.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
 using namespace qz::accessimport;
 
 namespace {
+
+// Runs body in a thread of its own on a connection of its own to the test server, as another
+// workstation runs an import.
+std::thread onOwnConnection(const QString& name, std::function<void(QSqlDatabase&)> body)
+{
+    return std::thread([name, body = std::move(body)] {
+        {
+            QSqlDatabase db = qztest::addTestMariaDb(name);
+            if (db.open())
+                body(db);
+            else
+                ADD_FAILURE() << db.lastError().text().toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+}
+
+// Waits until a flag is set, for up to a few seconds.
+bool waitForFlag(const std::atomic<bool>& flag)
+{
+    QDeadlineTimer deadline(10000);
+    while (!flag && !deadline.hasExpired())
+        QThread::msleep(10);
+    return flag;
+}
 
 class ImportMariaDbTest : public qztest::MariaDbFixture {
 protected:
@@ -39,6 +75,29 @@ protected:
         settings.path = file;
         auto source = makeSourceConnection(Build::GAVREL, settings, qztest::kReaderProgram, eventTables(Build::GAVREL));
         EXPECT_TRUE(source->open(&m_error)) << m_error.toStdString();
+        return source;
+    }
+    // A GAVREL source file of count events of holder H1 on 2026-03-02 at gate 7-1, one a second
+    // from 08:00:00; its path.
+    QString ledgerFile(int count)
+    {
+        QString rows;
+        for (int n = 0; n < count; ++n)
+            rows += QStringLiteral("INSERT INTO IOData VALUES ('2026-03-02', '%1', '7-1', 1, 'H1');\n")
+                        .arg(QTime(8, 0).addSecs(n).toString(QStringLiteral("HH:mm:ss")));
+        auto opened = ledger(rows.toUtf8().constData());
+        const QString file = m_folder.filePath(QStringLiteral("KeyLedger%1.db").arg(m_files));
+        opened->close();
+        return file;
+    }
+    // The same source opened again, on the calling thread.
+    static std::unique_ptr<SourceConnection> openLedger(const QString& file)
+    {
+        SourceSettings settings;
+        settings.path = file;
+        auto source = makeSourceConnection(Build::GAVREL, settings, qztest::kReaderProgram, eventTables(Build::GAVREL));
+        QString error;
+        EXPECT_TRUE(source->open(&error)) << error.toStdString();
         return source;
     }
     QString m_error;
@@ -77,15 +136,104 @@ TEST_F(ImportMariaDbTest, RowTheServerCannotTakeIsSkippedAndNamed)
     ASSERT_TRUE(saveSelection(Build::GAVREL, db, {{"7", "Hall", "1", "In"}}, nullptr, &m_error)) << m_error.toStdString();
     ASSERT_TRUE(qztest::runScript(db, "INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann');"));
     auto source = ledger("INSERT INTO IOData VALUES ('2026-03-02', '08:00:00.1234', '7-1', 1, 'H1');\n"
+                         "INSERT INTO IOData VALUES ('2026-03-02', '08:01:00', '7-1', 'nan', 'H1');\n"
+                         "INSERT INTO IOData VALUES ('2026-03-02', '08:02:00', '7-1', 'inf', 'H1');\n"
+                         "INSERT INTO IOData VALUES ('2026-03-02', '08:03:00', '7-1', '-inf', 'H1');\n"
                          "INSERT INTO IOData VALUES ('2026-03-02', '09:00:00', '7-1', 1, 'H1');\n");
     EventCounts events;
     ASSERT_TRUE(importEventRange(Build::GAVREL, db, source->db(), QDate(2026, 3, 2), QDate(2026, 3, 2), &events, &m_error))
         << m_error.toStdString();
     EXPECT_EQ(events.stored, 1);
-    EXPECT_EQ(events.failed, 1);
-    ASSERT_EQ(events.failedRows.size(), 1);
+    EXPECT_EQ(events.failed, 4);
+    ASSERT_EQ(events.failedRows.size(), 4);
     EXPECT_TRUE(events.failedRows[0].contains("08:00:00.1234")) << events.failedRows[0].toStdString();
-    EXPECT_EQ(qztest::queryRows(db, "SELECT IOTime FROM IOData"), QStringList({"09:00:00"}));
+    for (int row = 1; row < 4; ++row)
+        EXPECT_TRUE(events.failedRows[row].contains("the card number")) << events.failedRows[row].toStdString();
+    EXPECT_EQ(qztest::queryRows(db, "SELECT IOTime, CardNo FROM IOData"), QStringList({"09:00:00|1"}));
+}
+
+TEST_F(ImportMariaDbTest, TwoImportsAtOnceStoreEachEventOnce)
+{
+    ASSERT_TRUE(saveSelection(Build::GAVREL, db, {{"7", "Hall", "1", "In"}}, nullptr, &m_error)) << m_error.toStdString();
+    ASSERT_TRUE(qztest::runScript(db, "INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann');"));
+    const QString file = ledgerFile(300);
+
+    // The first import has read the day's stored punches and stores its events while the second
+    // one starts on another connection.
+    std::atomic<bool> firstStoring = false;
+    std::atomic<bool> secondStarted = false;
+    EventCounts first;
+    EventCounts second;
+    std::thread one = onOwnConnection("access_import_one", [&](QSqlDatabase& main) {
+        auto source = openLedger(file);
+        QString error;
+        EXPECT_TRUE(importEventRange(Build::GAVREL, main, source->db(), QDate(2026, 3, 2), QDate(2026, 3, 2), &first, &error,
+                                     [&](int done, int) {
+                                         if (done != 1)
+                                             return;
+                                         firstStoring = true;
+                                         waitForFlag(secondStarted);
+                                         QThread::msleep(500);
+                                     }))
+            << error.toStdString();
+    });
+    ASSERT_TRUE(waitForFlag(firstStoring));
+    std::thread two = onOwnConnection("access_import_two", [&](QSqlDatabase& main) {
+        auto source = openLedger(file);
+        QString error;
+        secondStarted = true;
+        EXPECT_TRUE(importEventRange(Build::GAVREL, main, source->db(), QDate(2026, 3, 2), QDate(2026, 3, 2), &second,
+                                     &error))
+            << error.toStdString();
+    });
+    one.join();
+    two.join();
+    EXPECT_EQ(first.stored, 300);
+    EXPECT_EQ(second.stored, 0);
+    EXPECT_EQ(second.present, 300);
+    EXPECT_EQ(qztest::queryRows(db, "SELECT COUNT(*), COUNT(DISTINCT IOTime) FROM IOData"), QStringList({"300|300"}));
+}
+
+TEST_F(ImportMariaDbTest, AnAutomaticAttemptBesideAManualImportTriesAgainLater)
+{
+    ASSERT_TRUE(saveSelection(Build::GAVREL, db, {{"7", "Hall", "1", "In"}}, nullptr, &m_error)) << m_error.toStdString();
+    ASSERT_TRUE(qztest::runScript(db, "INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann');"));
+    const QString file = ledgerFile(300);
+
+    // A manual import on another workstation stores its events while an automatic attempt runs.
+    std::atomic<bool> manualStoring = false;
+    std::atomic<bool> attempted = false;
+    EventCounts manual;
+    std::thread other = onOwnConnection("access_import_manual", [&](QSqlDatabase& main) {
+        auto source = openLedger(file);
+        QString error;
+        EXPECT_TRUE(importEventRange(Build::GAVREL, main, source->db(), QDate(2026, 3, 2), QDate(2026, 3, 2), &manual,
+                                     &error, [&](int done, int) {
+                                         if (done != 1)
+                                             return;
+                                         manualStoring = true;
+                                         waitForFlag(attempted);
+                                     }))
+            << error.toStdString();
+    });
+    ASSERT_TRUE(waitForFlag(manualStoring));
+    SourceSettings settings;
+    settings.path = file;
+    AutoImporter importer(qztest::kReaderProgram);
+    EventCounts automatic;
+    QString error;
+    const AutoImporter::Outcome beside = importer.attempt(db, settings, QDate(2026, 3, 5), 10, &automatic, &error);
+    attempted = true;
+    other.join();
+    EXPECT_EQ(beside, AutoImporter::Outcome::Busy) << error.toStdString();
+    EXPECT_EQ(manual.stored, 300);
+
+    // The next attempt finds the manual import's punches.
+    EXPECT_EQ(importer.attempt(db, settings, QDate(2026, 3, 5), 10, &automatic, &error), AutoImporter::Outcome::Completed)
+        << error.toStdString();
+    EXPECT_EQ(automatic.stored, 0);
+    EXPECT_EQ(automatic.present, 300);
+    EXPECT_EQ(qztest::queryRows(db, "SELECT COUNT(*) FROM IOData"), QStringList({"300"}));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The record-collection window of QZTimeAttendanceInput driven through its controls: sources
 // added and refused, the password typed, Convert with its counts and flags, a damaged source
 // and a write the main database refuses midway, each leaving the window usable and nothing of
-// the failed source behind, the stored list, the right.
+// the failed source behind, punches with values their columns cannot take named in the summary,
+// the stored list, the right.
 #include "PluginFixture.h"
 
 #include <QCheckBox>
@@ -387,6 +388,32 @@ TEST_F(RecordCollectionWindowTest, AFolderSourceSaysSoAndDoorsNotCopiedAreCounte
     EXPECT_EQ(labelText(form, "pnlCount"), QStringLiteral("Punches appended: 2, already present: 0, failed: 0. "
                                                           "Doors not copied, as their device is not in the source: 1."));
     EXPECT_EQ(rows("SELECT DoorName FROM DoorUnit ORDER BY DoorNo"), QStringList({"In", "Out"}));
+    expectCommandsEnabled(form);
+}
+
+// Punches with a value their column cannot take are not copied and the summary names them; the
+// rest of the source is copied.
+TEST_F(RecordCollectionWindowTest, PunchesWithValuesTheirColumnsCannotTakeAreNamed)
+{
+    makeSource(sourcePath("north.db"),
+               QStringList(kFirst)
+                   << "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+                      "('H2', '2026-02-02', '08:00:00.123', 1, 1, 11)"
+                   << "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+                      "('H3', 'inf', '2026-02-02', '08:00:00', 1, 1, 11)");
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    addSource(form, sourcePath("north.db"));
+    checkAll(form);
+    click(form, "btnConvert");
+    EXPECT_TRUE(script->shown().empty());
+    EXPECT_EQ(labelText(form, "pnlCount"),
+              QStringLiteral("Import finished. Punches appended: 2, already present: 0, failed: 2.\n"
+                             "Not copied (the first few): IOData DataNo 3 (H2, 2026-02-02 08:00:00.123): IOTime "
+                             "\"08:00:00.123\" is not a time of day (HH:MM or HH:MM:SS)\n"
+                             "IOData DataNo 4 (H3, 2026-02-02 08:00:00): CardNo \"inf\" is not a whole number from 0 to "
+                             "9007199254740991"));
+    EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData ORDER BY IOTime"), QStringList({"H1|08:00:00", "H1|17:00:00"}));
     expectCommandsEnabled(form);
 }
 

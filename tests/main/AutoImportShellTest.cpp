@@ -1,8 +1,9 @@
 // The main window's automatic import of door events, switched on in its settings window: a
 // missing source is told once, the source that then appears is imported, and an unchanged
 // source stores nothing twice. An attempt runs beside the window, waits while a manual import
-// runs, and reads the key store and the settings afresh. The periods cannot be typed outside
-// their ranges. The settings window's time table keeps one row per time, and its "Got" mark
+// runs, and reads the key store and the settings afresh; the import window of the GAVREL
+// build started while an attempt runs waits for it. The periods cannot be typed outside their
+// ranges. The settings window's time table keeps one row per time, and its "Got" mark
 // lets the next failure note a new reconnect time.
 #include "LoginDriver.h"
 #include "MainShell.h"
@@ -17,10 +18,12 @@
 #include "qz/IniFile.h"
 
 #include <QAbstractButton>
+#include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -250,6 +253,61 @@ TEST_F(AutoImportShellTest, AnAttemptRunsBesideTheWindowAndWaitsForAManualImport
     EXPECT_EQ(mainRows("SELECT IOTime FROM IOData"), QStringList({"08:00:00"}));
     EXPECT_TRUE(script.shown().empty());
     qztest::shownChild(window, "frmAutoSet")->parentWidget()->close();
+    exitShell(window);
+}
+
+TEST_F(AutoImportShellTest, TheImportWindowWaitsForTheAttemptThatRunsAndFindsItsPunches)
+{
+    folder.copyFromApp({"QZMenuKTR.ini", "AccessImportGAVREL.so"});
+    qztest::LoginDriver driver("admin", "correct horse");
+    TfrmQZMainKTR window(folder.path());
+    startWithSource(window);
+    nameSource(folder.path() + "KeyLedger.db");
+    ASSERT_TRUE(window.RunProgram(window.FindProgramByCode("AccessImportGAVRELReadB")));
+    QWidget* read = qztest::shownChild(window, "frmImportRead");
+    ASSERT_NE(read, nullptr);
+    read->findChild<QDateEdit*>("dtStart")->setDate(QDate(2026, 3, 20));
+    QTest::mouseClick(read->findChild<QPushButton*>("btnMonth3"), Qt::LeftButton);
+
+    // The main database is held by another writer, so the attempt runs on while the user presses
+    // OK in the import window; the writer lets go a moment later.
+    QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+    holder.setDatabaseName(folder.path() + "KELMAR.db");
+    ASSERT_TRUE(holder.open());
+    QSqlQuery hold(holder);
+    ASSERT_TRUE(hold.exec("BEGIN IMMEDIATE"));
+    switchOn(window);
+    ASSERT_TRUE(waitFor([&] { return window.statusText(2) == "Importing door events ..."; }))
+        << window.statusText(2).toStdString();
+    QString shownWhileWaiting;
+    QStringList storedWhileWaiting;
+    QTimer::singleShot(300, [&] {
+        shownWhileWaiting = read->findChild<QLabel*>("sbInfo")->text();
+        storedWhileWaiting = mainRows("SELECT IOTime FROM IOData");
+    });
+    bool released = false;
+    QTimer::singleShot(600, [&] {
+        hold.exec("ROLLBACK");
+        released = true;
+    });
+    QTest::mouseClick(read->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return released; }));
+    EXPECT_EQ(shownWhileWaiting, "Waiting for the automatic import of this workstation to end ...");
+    EXPECT_TRUE(storedWhileWaiting.isEmpty());
+
+    // The attempt stored the event; the window's import found it there.
+    ASSERT_TRUE(waitFor([&] { return imported(window); })) << window.statusText(2).toStdString();
+    EXPECT_EQ(read->findChild<QLabel*>("sbInfo")->text(),
+              "1 events read: 0 stored, 1 already present, 0 without holder, 0 without door, 0 failed.");
+    EXPECT_EQ(mainRows("SELECT IOTime FROM IOData"), QStringList({"08:00:00"}));
+    EXPECT_TRUE(script.shown().empty());
+    hold.finish();
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase("holder");
+    read->parentWidget()->close();
+    qztest::shownChild(window, "frmAutoSet")->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     exitShell(window);
 }
 

@@ -1,19 +1,26 @@
 // The merge with the main database on a MariaDB server (tools/test.sh starts it and sets
 // QZTEST_MYSQL_*): two sources of one device, distinct doors kept, a second run appends nothing,
 // a refused write leaves the server's tables as they were, and the punches go in by batches of
-// statements, not by statements of their own.
+// statements, not by statements of their own. A punch with a value the server's columns cannot
+// take is skipped and named while the rest goes in, and two imports of one source at once, on
+// two connections as two workstations run them, append each punch once.
 #include "EngineDatabase.h"
 #include "MariaDbFixture.h"
 
 #include "qz/punchimport/PunchImport.h"
 #include "qz/punchimport/SourceDatabase.h"
 
+#include <QDeadlineTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -122,6 +129,89 @@ TEST_F(PunchImportMariaDb, PunchesAreMergedByBatchesWithTheirDuplicatesSkipped)
               QStringList({"1029|11|0"}));
     // Five batches of a read and an insert each, and the few statements of the device and door.
     EXPECT_LE(statements, 20) << "not a statement or two for every punch";
+}
+
+TEST_F(PunchImportMariaDb, APunchTheServerCannotTakeIsSkippedAndNamedAndTheRestGoesIn)
+{
+    // 100 punches; three of them hold a time with a fraction, a holder number of 30 characters
+    // and an infinite card number.
+    QString script = QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7);\n"
+                                    "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1);\n");
+    for (int n = 0; n < 100; ++n)
+        script += QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
+                                 "VALUES ('%1', %2, '2026-03-02', '%3', 1, 1, 11);\n")
+                      .arg(n == 40 ? QStringLiteral("H23456789012345678901234567890") : QStringLiteral("H1"))
+                      .arg(n == 60 ? QStringLiteral("'inf'") : QStringLiteral("100"))
+                      .arg(n == 20 ? QStringLiteral("08:00:00.123") : QTime(8, 0).addSecs(60 * n).toString("HH:mm:ss"));
+    ImportCounts counts;
+    ASSERT_EQ(import(source(script.toUtf8().constData()), &counts), ImportError::None);
+    EXPECT_EQ(counts.appended, 97);
+    EXPECT_EQ(counts.failed, 3);
+    ASSERT_EQ(counts.failedRows.size(), 3);
+    EXPECT_TRUE(counts.failedRows[0].contains("IOTime \"08:00:00.123\"")) << counts.failedRows[0].toStdString();
+    EXPECT_TRUE(counts.failedRows[1].contains("HolderNo")) << counts.failedRows[1].toStdString();
+    EXPECT_TRUE(counts.failedRows[2].contains("CardNo \"inf\"")) << counts.failedRows[2].toStdString();
+    EXPECT_EQ(rows("SELECT COUNT(*), MAX(LENGTH(IOTime)), MAX(CardNo) FROM IOData"), QStringList({"97|8|100"}));
+}
+
+TEST_F(PunchImportMariaDb, TwoImportsAtOnceAppendEachPunchOnce)
+{
+    ASSERT_TRUE(QSqlQuery(db).exec("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7)"));
+    ASSERT_TRUE(QSqlQuery(db).exec("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1)"));
+    QString script = QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7);\n"
+                                    "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1);\n");
+    for (int n = 0; n < 300; ++n)
+        script += QStringLiteral("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
+                                 "VALUES ('H1', '2026-03-02', '%1', 1, 1, 11);\n")
+                      .arg(QTime(8, 0).addSecs(n).toString("HH:mm:ss"));
+    const QString file = source(script.toUtf8().constData());
+
+    const auto waitForFlag = [](const std::atomic<bool>& flag) {
+        QDeadlineTimer deadline(10000);
+        while (!flag && !deadline.hasExpired())
+            QThread::msleep(10);
+        return flag.load();
+    };
+    // Each import on a connection of its own, as another workstation runs it; the first is
+    // storing its punches when the second starts.
+    const auto importOn = [&](const QString& name, ImportCounts* counts, const Progress& progress,
+                              std::atomic<bool>* started) {
+        return std::thread([=, &file] {
+            {
+                QSqlDatabase main = qztest::addTestMariaDb(name);
+                ASSERT_TRUE(main.open()) << main.lastError().text().toStdString();
+                SourceDatabase src(kReader);
+                QString error;
+                ASSERT_EQ(src.open(file, QString(), &error), SourceOpenError::None) << error.toStdString();
+                if (started)
+                    *started = true;
+                EXPECT_EQ(importSource(main, src.db(), {}, counts, &error, progress), ImportError::None)
+                    << error.toStdString();
+                main.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    };
+    std::atomic<bool> firstStoring = false;
+    std::atomic<bool> secondStarted = false;
+    ImportCounts first;
+    ImportCounts second;
+    std::thread one = importOn("punch_import_one", &first,
+                               [&](Pass pass, int done, int) {
+                                   if (pass != Pass::Punches || done != 1)
+                                       return;
+                                   firstStoring = true;
+                                   waitForFlag(secondStarted);
+                                   QThread::msleep(500);
+                               },
+                               nullptr);
+    ASSERT_TRUE(waitForFlag(firstStoring));
+    std::thread two = importOn("punch_import_two", &second, {}, &secondStarted);
+    one.join();
+    two.join();
+    EXPECT_EQ(first.appended + second.appended, 300);
+    EXPECT_EQ(second.skipped, 300);
+    EXPECT_EQ(rows("SELECT COUNT(*), COUNT(DISTINCT IOTime) FROM IOData"), QStringList({"300|300"}));
 }
 
 } // namespace

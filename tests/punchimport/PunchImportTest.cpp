@@ -1,6 +1,8 @@
 // The merge of other main databases into this one, on SQLite sources laid out as the suite's
 // main databases: distinct doors stay distinct, present punches are skipped, devices match by
-// their ID only, and a failed source leaves the main database as it was.
+// their ID only, a new door never takes a number that stored punches carry, a value that its
+// column cannot take skips its row, which is named, and a failed source leaves the main database
+// as it was.
 #include "EngineDatabase.h"
 
 #include "qz/punchimport/PunchImport.h"
@@ -186,6 +188,105 @@ TEST_F(PunchImportTest, DevicesWithoutIdStayApartUnlessSerialAndNameMatch)
         EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData").join(QString()), QString::number(c.devices));
         EXPECT_EQ(counts.appended, c.devices);
     }
+}
+
+TEST_F(PunchImportTest, ANewDoorNeverTakesANumberThatStoredPunchesCarry)
+{
+    // Door 5 was removed; a stored punch still carries its number.
+    script(m_main, "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo) VALUES ('H1', '2026-02-02', '08:00:00', 3, 5);\n");
+    const QString file = source("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7);\n"
+                                "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (5, 'In', 1, 1);\n"
+                                "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo) VALUES ('H2', '2026-03-02', '08:00:00', 1, 5);\n");
+    ImportCounts counts;
+    ASSERT_EQ(import(file, &counts), ImportError::None) << m_lastError.toStdString();
+    EXPECT_EQ(rows("SELECT DoorNo, DeviceNo, DoorChannel FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|7|1", "6|8|1"}));
+    EXPECT_EQ(rows("SELECT HolderNo, DeviceNo, DoorNo FROM IOData ORDER BY HolderNo, IODate"),
+              QStringList({"H1|3|5", "H1|7|1", "H2|8|6"}));
+}
+
+TEST_F(PunchImportTest, APunchWithAValueItsColumnCannotTakeIsSkippedAndNamed)
+{
+    struct Case {
+        const char* column;
+        const char* value;  // as the source holds it, an SQL literal
+        const char* stored; // the column as IOData then holds it, or nullptr when the punch is not copied
+    };
+    const Case cases[] = {
+        {"IOTime", "'08:00:00.123'", nullptr},
+        {"IOTime", "'xx'", nullptr},
+        {"IOTime", "'24:00'", nullptr},
+        {"IOTime", "'8:05'", "08:05"},
+        {"HolderNo", "'H23456789012345678901234567890'", nullptr},
+        {"HolderNo", "' H2345678901234567890 '", "H2345678901234567890"},
+        {"CardNo", "'inf'", nullptr},
+        {"CardNo", "'nan'", nullptr},
+        {"CardNo", "1.5", nullptr},
+        {"CardNo", "4294967295", "4294967295"},
+        {"IODate", "'xx'", nullptr},
+        {"IODate", "'0999-12-31'", nullptr},
+        {"IOStatus", "'abc'", nullptr},
+        {"IOStatus", "3000000000", nullptr},
+        {"ManualCard", "70000", nullptr},
+        {"No1", "'x'", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.value);
+        script(m_main, "DELETE FROM IOData;\n");
+        const QString punch = QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, "
+                                             "ManualCard, No1) VALUES ('H1', 100, '2026-03-02', '08:00:00', 1, 1, 11, 0, 0);\n"
+                                             "UPDATE IOData SET %1 = %2;\n")
+                                  .arg(QLatin1String(c.column), QLatin1String(c.value));
+        const QString file =
+            source((QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7);\n"
+                                   "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1);\n")
+                    + punch + QStringLiteral("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
+                                             "VALUES ('H9', '2026-03-03', '09:00:00', 1, 1, 12);\n"))
+                       .toUtf8()
+                       .constData());
+        ImportCounts counts;
+        ASSERT_EQ(import(file, &counts), ImportError::None) << m_lastError.toStdString();
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData WHERE HolderNo = 'H9'"), QStringList({"1"})) << "the rest is copied";
+        if (c.stored) {
+            EXPECT_EQ(counts.appended, 2);
+            EXPECT_TRUE(counts.failedRows.isEmpty());
+            EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM IOData WHERE HolderNo <> 'H9'").arg(QLatin1String(c.column)).toUtf8().constData()),
+                      QStringList({QLatin1String(c.stored)}));
+        } else {
+            EXPECT_EQ(counts.appended, 1);
+            EXPECT_EQ(counts.failed, 1);
+            ASSERT_EQ(counts.failedRows.size(), 1);
+            EXPECT_TRUE(counts.failedRows[0].startsWith("IOData DataNo 1 (")) << counts.failedRows[0].toStdString();
+            EXPECT_TRUE(counts.failedRows[0].contains(QLatin1String(c.column))) << counts.failedRows[0].toStdString();
+        }
+    }
+}
+
+TEST_F(PunchImportTest, ADeviceOrDoorWithAValueItsColumnCannotTakeIsSkippedAndNamed)
+{
+    const QString name51 = QString(51, QLatin1Char('n'));
+    const QString file = source((QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, '%1', 7);\n"
+                                                "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (2, 'Yard', 9);\n"
+                                                "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1);\n"
+                                                "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, Activate) VALUES (2, 'Out', 2, 1, 40000);\n"
+                                                "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (3, 'Side', 2, 2);\n"
+                                                "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo) VALUES ('H1', '2026-03-02', '08:00:00', 1, 1);\n"
+                                                "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo) VALUES ('H1', '2026-03-02', '09:00:00', 2, 2);\n"
+                                                "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo) VALUES ('H1', '2026-03-02', '10:00:00', 2, 3);\n")
+                                     .arg(name51))
+                                    .toUtf8()
+                                    .constData());
+    ImportCounts counts;
+    ASSERT_EQ(import(file, &counts), ImportError::None) << m_lastError.toStdString();
+    EXPECT_EQ(counts.devicesFailed, 1);
+    EXPECT_EQ(counts.doorsFailed, 2);
+    EXPECT_EQ(counts.appended, 1);
+    EXPECT_EQ(counts.failed, 2);
+    ASSERT_EQ(counts.failedRows.size(), 2);
+    EXPECT_TRUE(counts.failedRows[0].startsWith("DeviceUnit DeviceNo 1: DeviceName")) << counts.failedRows[0].toStdString();
+    EXPECT_TRUE(counts.failedRows[1].startsWith("DoorUnit DoorNo 2: Activate \"40000\"")) << counts.failedRows[1].toStdString();
+    EXPECT_EQ(rows("SELECT DeviceName FROM DeviceUnit ORDER BY DeviceNo"), QStringList({"Unrelated", "Yard"}));
+    EXPECT_EQ(rows("SELECT DoorName FROM DoorUnit ORDER BY DoorNo"), QStringList({"Lobby", "Side"}));
+    EXPECT_EQ(rows("SELECT IOTime FROM IOData WHERE Reason = '' OR Reason IS NULL"), QStringList({"10:00:00"}));
 }
 
 TEST_F(PunchImportTest, SelectionByDateRange)

@@ -128,13 +128,22 @@ AutoImporter::Outcome AutoImporter::attempt(QSqlDatabase& main, const SourceSett
         return Outcome::SourceBroken;
     }
     FailedSide side = FailedSide::Main;
-    const bool imported =
-        importEventRange(Build::GAVREL, main, connection->db(), stamp.windowStart, today, counts, error, {}, &side);
+    // Another import of punches running: this attempt gives way at once and is tried again.
+    const bool imported = importEventRange(Build::GAVREL, main, connection->db(), stamp.windowStart, today, counts,
+                                           error, {}, &side, [] { return false; });
     connection->close();
     QFile::remove(copy);
     if (!imported) {
         userPath();
-        return side == FailedSide::Source ? Outcome::SourceBroken : Outcome::ImportFailed;
+        switch (side) {
+        case FailedSide::Source:
+            return Outcome::SourceBroken;
+        case FailedSide::Busy:
+            return Outcome::Busy;
+        case FailedSide::Main:
+            break;
+        }
+        return Outcome::ImportFailed;
     }
     m_lastRun = stamp;
     return Outcome::Completed;
@@ -155,6 +164,9 @@ AutoImportSchedule::Next AutoImportSchedule::after(AutoImporter::Outcome outcome
         next.delaySeconds += m_backOff;
         break;
     case AutoImporter::Outcome::NoSource:
+        break;
+    case AutoImporter::Outcome::Busy:
+        next.delaySeconds = kWaitSeconds;
         break;
     case AutoImporter::Outcome::SourceMissing:
     case AutoImporter::Outcome::SourceBroken:

@@ -2,14 +2,13 @@
 
 #include "qz/WriteTransaction.h"
 #include "qz/accessimport/DoorMap.h"
+#include "qz/punchimport/PunchFields.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-
-#include <cmath>
 
 namespace qz::accessimport {
 
@@ -28,13 +27,16 @@ QString eventCountsText(const QString& pattern, const EventCounts& counts, const
 
 namespace {
 
-// A card number as text, so that 1, 1.0 and "0001" compare alike; empty for none.
+// A card number as text, so that 1, 1.0 and "0001" compare alike; empty for none. A value that
+// is no card number keeps its own text.
 QString cardText(const QVariant& value)
 {
     if (value.isNull() || value.toString().trimmed().isEmpty())
         return {};
-    const double number = value.toDouble();
-    return std::floor(number) == number ? QString::number(static_cast<qlonglong>(number)) : QString::number(number, 'g', 17);
+    double number = 0.0;
+    if (!punchimport::cardNumber(value, &number))
+        return value.toString().trimmed();
+    return QString::number(static_cast<qlonglong>(number));
 }
 
 QString lowered(const QVariant& value) { return value.toString().trimmed().toLower(); }
@@ -80,8 +82,8 @@ private:
     QSqlQuery m_day;
     QSqlQuery m_insert;
     DoorMap m_doors;
-    QHash<int, int> m_doorChannels;        // DoorNo -> DoorChannel of every door
-    QSet<QString> m_holders;              // lower-case HolderNo
+    QHash<int, QPair<int, int>> m_doorChannels; // DoorNo -> DeviceNo and DoorChannel of every door
+    QSet<QString> m_holders;               // lower-case HolderNo
     QHash<QString, QString> m_cardHolders; // TORMIX: card text -> HolderNo
     QHash<QString, int> m_devices;         // TORMIX: DeviceID text -> DeviceNo
     QDate m_date;
@@ -109,10 +111,10 @@ bool EventRun::prepare()
             m_holders.insert(lowered(q.value(0)));
         if (!m_doors.load(m_main, m_error))
             return false;
-        if (!q.exec(QStringLiteral("SELECT DoorNo, DoorChannel FROM DoorUnit")))
+        if (!q.exec(QStringLiteral("SELECT DoorNo, DeviceNo, DoorChannel FROM DoorUnit")))
             return fail(q);
         while (q.next())
-            m_doorChannels.insert(q.value(0).toInt(), q.value(1).toInt());
+            m_doorChannels.insert(q.value(0).toInt(), {q.value(1).toInt(), q.value(2).toInt()});
     }
     m_day.setForwardOnly(true);
     if (!m_day.prepare(QStringLiteral("SELECT HolderNo, IOTime, DeviceNo, DoorNo FROM IOData WHERE IODate = ?")))
@@ -130,9 +132,14 @@ bool EventRun::loadDay(const QDate& date)
     m_day.bindValue(0, date);
     if (!m_day.exec())
         return fail(m_day);
-    while (m_day.next())
-        m_held.insert(key(m_day.value(0).toString(), m_day.value(1).toString().trimmed(), m_day.value(2).toInt(),
-                          m_doorChannels.value(m_day.value(3).toInt(), -1)));
+    while (m_day.next()) {
+        // The channel of the punch's door, when that door is still the one of the punch's
+        // controller; else any channel of the controller.
+        const int device = m_day.value(2).toInt();
+        const QPair<int, int> door = m_doorChannels.value(m_day.value(3).toInt(), {-1, -1});
+        m_held.insert(key(m_day.value(0).toString(), m_day.value(1).toString().trimmed(), device,
+                          door.first == device ? door.second : -1));
+    }
     m_day.finish();
     return true;
 }
@@ -142,14 +149,16 @@ bool EventRun::handle(const SourceEvent& event)
     ++m_counts->read;
     bool statusOk = false;
     const int status = event.status.toInt(&statusOk);
-    bool cardOk = event.cardNo.isEmpty();
-    const double card = cardOk ? 0.0 : event.cardNo.toDouble(&cardOk);
+    double card = 0.0;
+    const bool cardOk = event.cardNo.isEmpty() || punchimport::cardNumber(event.cardNo, &card);
     if (!event.readable)
         return failRow(event, event.problem);
     if (!statusOk)
         return failRow(event, QStringLiteral("the status is not a number"));
     if (!cardOk)
-        return failRow(event, QStringLiteral("the card number is not a number"));
+        return failRow(event, QStringLiteral("the card number \"%1\" is not a whole number from 0 to %2")
+                                  .arg(event.cardNo)
+                                  .arg(static_cast<qlonglong>(punchimport::kLargestCardNumber)));
     const QString cardKey = cardText(event.cardNo);
     int device = 0;
     int door = 0;
@@ -209,8 +218,18 @@ bool EventRun::handle(const SourceEvent& event)
 } // namespace
 
 bool importEvents(Build build, QSqlDatabase& main, EventReader& reader, EventCounts* counts, QString* error,
-                  const EventProgress& progress, FailedSide* side)
+                  const EventProgress& progress, FailedSide* side, const punchimport::ImportLock::Wait& wait)
 {
+    // Held until the write transaction has ended.
+    const punchimport::ImportLock lock(main, wait);
+    if (!lock.held()) {
+        const bool busy = lock.state() == ServerLock::State::Busy;
+        if (error)
+            *error = busy ? punchimport::ImportLock::busyText() : lock.error();
+        if (side)
+            *side = busy ? FailedSide::Busy : FailedSide::Main;
+        return false;
+    }
     EventCounts these;
     QString message;
     bool sourceFailed = false;
@@ -244,7 +263,8 @@ bool importEvents(Build build, QSqlDatabase& main, EventReader& reader, EventCou
 }
 
 bool importEventRange(Build build, QSqlDatabase& main, QSqlDatabase& source, const QDate& from, const QDate& to,
-                      EventCounts* counts, QString* error, const EventProgress& progress, FailedSide* side)
+                      EventCounts* counts, QString* error, const EventProgress& progress, FailedSide* side,
+                      const punchimport::ImportLock::Wait& wait)
 {
     EventReader reader(build, source);
     QString message;
@@ -255,7 +275,7 @@ bool importEventRange(Build build, QSqlDatabase& main, QSqlDatabase& source, con
             *side = FailedSide::Source;
         return false;
     }
-    return importEvents(build, main, reader, counts, error, progress, side);
+    return importEvents(build, main, reader, counts, error, progress, side, wait);
 }
 
 } // namespace qz::accessimport

@@ -1,7 +1,8 @@
 #include "qz/accessimport/SourceRows.h"
 
+#include "qz/punchimport/PunchFields.h"
+
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QVariant>
@@ -213,20 +214,7 @@ bool parseGate(const QString& gate, int* device, int* reader)
 
 int readerChannel(int reader) { return (reader - 1) % 4 + 1; }
 
-QString eventTime(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
-    const QRegularExpressionMatch match = form.match(text.trimmed());
-    if (!match.hasMatch())
-        return {};
-    const int hour = match.captured(1).toInt();
-    const int minute = match.captured(2).toInt();
-    const bool seconds = match.hasCaptured(3);
-    if (hour > 23 || minute > 59 || (seconds && match.captured(3).toInt() > 59))
-        return {};
-    const QString hhmm = QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(match.captured(2));
-    return seconds ? hhmm + QLatin1Char(':') + match.captured(3) : hhmm;
-}
+QString eventTime(const QString& text) { return punchimport::punchTime(text); }
 
 EventReader::EventReader(Build build, QSqlDatabase& source) : m_build(build), m_source(source), m_query(source) {}
 
@@ -292,7 +280,7 @@ bool EventReader::next(SourceEvent* event)
     }
     event->time = eventTime(timeText);
     // The date must fit the DATE column of every database the suite runs on.
-    if (!event->date.isValid() || event->date.year() < 1000 || event->date.year() > 9999)
+    if (!punchimport::punchDate(event->date))
         event->problem = QStringLiteral("the date cannot be read");
     else if (event->time.isEmpty())
         event->problem = QStringLiteral("the time \"%1\" is not a time of day").arg(timeText);

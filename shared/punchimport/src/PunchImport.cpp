@@ -2,6 +2,7 @@
 
 #include "qz/RowBatch.h"
 #include "qz/WriteTransaction.h"
+#include "qz/punchimport/PunchFields.h"
 
 #include <QHash>
 #include <QSet>
@@ -20,6 +21,7 @@ ImportCounts& ImportCounts::operator+=(const ImportCounts& other)
 {
     devicesAppended += other.devicesAppended;
     devicesUpdated += other.devicesUpdated;
+    devicesFailed += other.devicesFailed;
     doorsAppended += other.doorsAppended;
     doorsUpdated += other.doorsUpdated;
     doorsFailed += other.doorsFailed;
@@ -27,6 +29,9 @@ ImportCounts& ImportCounts::operator+=(const ImportCounts& other)
     appended += other.appended;
     skipped += other.skipped;
     failed += other.failed;
+    for (const QString& row : other.failedRows)
+        if (failedRows.size() < kNamedFailures)
+            failedRows << row;
     return *this;
 }
 
@@ -124,6 +129,79 @@ int freeNumber(const QSet<int>& used, int preferred)
 
 QString noIdKey(const QString& serial, const QString& name) { return serial + QChar(0x1f) + name; }
 
+// A column the import writes: a text of at most width characters (trimmed or as it is), or a
+// whole number within the range of an INTEGER or SMALLINT column.
+struct Field {
+    const char* name;
+    enum Kind { Text, TrimmedText, Integer, SmallInt } kind;
+    int width = 0;
+};
+
+// The value written for a source value, or false with what is wrong with it. A missing number
+// is written as 0.
+bool fieldValue(const Field& field, const QVariant& value, QVariant* written, QString* problem)
+{
+    if (field.kind == Field::Text || field.kind == Field::TrimmedText) {
+        const QString text = field.kind == Field::TrimmedText ? trimmed(value) : value.toString();
+        if (characters(text) > field.width) {
+            *problem = QStringLiteral("%1 \"%2\" is longer than %3 characters")
+                           .arg(QLatin1String(field.name), text)
+                           .arg(field.width);
+            return false;
+        }
+        *written = text;
+        return true;
+    }
+    if (value.isNull() || value.toString().trimmed().isEmpty()) {
+        *written = 0;
+        return true;
+    }
+    const NumberRange range = field.kind == Field::SmallInt ? kSmallIntRange : kIntegerRange;
+    qint64 number = 0;
+    if (!wholeNumber(value, range, &number)) {
+        *problem = QStringLiteral("%1 \"%2\" is not a whole number from %3 to %4")
+                       .arg(QLatin1String(field.name), value.toString().trimmed())
+                       .arg(range.minimum)
+                       .arg(range.maximum);
+        return false;
+    }
+    *written = static_cast<int>(number);
+    return true;
+}
+
+// The values written for the named fields of a source row (columns: the row's column names), in
+// the order of the fields; false with the first problem.
+template <size_t N>
+bool fieldValues(const Field (&fields)[N], const QStringList& columns, const std::vector<QVariant>& row,
+                 QVariantList* written, QString* problem)
+{
+    for (const Field& field : fields) {
+        QVariant value;
+        if (!fieldValue(field, row[static_cast<size_t>(columns.indexOf(QLatin1String(field.name)))], &value, problem))
+            return false;
+        written->append(value);
+    }
+    return true;
+}
+
+// The device columns copied, in the order of the device statements.
+const Field kDeviceFields[] = {
+    {"DeviceName", Field::TrimmedText, 50}, {"MapNo", Field::Integer},       {"DeviceEnabled", Field::SmallInt},
+    {"DeviceID", Field::Integer},           {"DeviceSERIAL", Field::TrimmedText, 50},
+    {"DeviceTypeNo", Field::Integer},       {"DevicePortNo", Field::Integer}, {"DeviceModeNo", Field::Integer},
+    {"Site", Field::Text, 50},              {"ShowLeft", Field::Integer},     {"ShowTop", Field::Integer},
+    {"Description", Field::Text, 100}};
+// The door columns copied, in the order of the door statements, and those of an appended door.
+const Field kDoorFields[] = {
+    {"DoorName", Field::TrimmedText, 80}, {"MapNo", Field::Integer},    {"EmergencyGroup", Field::TrimmedText, 10},
+    {"Activate", Field::SmallInt},        {"EntryArea", Field::Text, 50}, {"ExitArea", Field::Text, 50},
+    {"OnImage", Field::Integer},          {"OffImage", Field::Integer}, {"ShowLeft", Field::Integer},
+    {"ShowTop", Field::Integer},          {"Description", Field::Text, 100}};
+const Field kNewDoorFields[] = {{"DoorChannel", Field::Integer}, {"AttendanceSelect", Field::SmallInt}};
+// The punch columns copied besides its holder, date, time and card, in the order of the insert.
+const Field kPunchFields[] = {{"No1", Field::Integer}, {"No2", Field::Integer},      {"No3", Field::Integer},
+                             {"No4", Field::Integer}, {"IOStatus", Field::Integer}, {"ManualCard", Field::SmallInt}};
+
 // Punches are merged in batches: one read finds those of a batch that the main database has,
 // and the new ones go in with multi-row INSERTs, so that a punch costs no round trip of its own
 // on a server. A batch's read binds five values a punch, within SQLite's 999.
@@ -180,6 +258,12 @@ private:
         if (m_progress)
             m_progress(pass, static_cast<int>(done), static_cast<int>(total));
     }
+    // Names a row that is not copied: its table and key, and why.
+    void name(const QString& row, const QString& problem)
+    {
+        if (m_counts->failedRows.size() < kNamedFailures)
+            m_counts->failedRows << QStringLiteral("%1: %2").arg(row, problem);
+    }
 
     QSqlDatabase& m_main;
     ImportCounts* m_counts;
@@ -227,26 +311,21 @@ bool Run::devices(const std::vector<Row>& source)
     const auto col = [](const Row& row, const char* name) { return row[static_cast<size_t>(at(kDeviceColumns, name))]; };
     for (size_t i = 0; i < source.size(); ++i) {
         const Row& row = source[i];
-        const int id = number(col(row, "DeviceID"));
-        const QString serial = trimmed(col(row, "DeviceSERIAL"));
-        const QString name = trimmed(col(row, "DeviceName"));
-        const QString key = noIdKey(serial, name);
+        advance(Pass::Devices, i + 1, source.size());
+        QVariantList values;
+        QString problem;
+        if (!fieldValues(kDeviceFields, kDeviceColumns, row, &values, &problem)) {
+            ++m_counts->devicesFailed;
+            name(QStringLiteral("DeviceUnit DeviceNo %1").arg(trimmed(col(row, "DeviceNo"))), problem);
+            continue;
+        }
+        const int id = values[3].toInt();
+        const QString serial = values[4].toString();
+        const QString key = noIdKey(serial, values[0].toString());
         const int matched = id != 0 ? byId.value(id, -1) : withoutId.value(key, -1);
         const int deviceNo = matched >= 0 ? matched : freeNumber(used, id);
         QSqlQuery& write = matched >= 0 ? update : insert;
-        const QVariantList values = {name,
-                                     number(col(row, "MapNo")),
-                                     number(col(row, "DeviceEnabled")),
-                                     id,
-                                     serial,
-                                     number(col(row, "DeviceTypeNo")),
-                                     number(col(row, "DevicePortNo")),
-                                     number(col(row, "DeviceModeNo")),
-                                     col(row, "Site").toString(),
-                                     number(col(row, "ShowLeft")),
-                                     number(col(row, "ShowTop")),
-                                     col(row, "Description").toString(),
-                                     deviceNo};
+        values << deviceNo;
         for (int v = 0; v < values.size(); ++v)
             write.bindValue(v, values[v]);
         if (!write.exec())
@@ -262,7 +341,6 @@ bool Run::devices(const std::vector<Row>& source)
                 withoutId.insert(key, deviceNo);
         }
         m_deviceNumbers.insert(number(col(row, "DeviceNo")), deviceNo);
-        advance(Pass::Devices, i + 1, source.size());
     }
     return true;
 }
@@ -296,32 +374,41 @@ bool Run::doors(const std::vector<Row>& source)
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
         return fail(insert);
     const auto col = [](const Row& row, const char* name) { return row[static_cast<size_t>(at(kDoorColumns, name))]; };
+    bool carriedRead = false;
     for (size_t i = 0; i < source.size(); ++i) {
         const Row& row = source[i];
         advance(Pass::Doors, i + 1, source.size());
+        const QString named = QStringLiteral("DoorUnit DoorNo %1").arg(trimmed(col(row, "DoorNo")));
         const auto device = m_deviceNumbers.constFind(number(col(row, "DeviceNo")));
         if (device == m_deviceNumbers.constEnd()) {
             ++m_counts->doorsFailed;
             continue;
         }
-        const int channel = number(col(row, "DoorChannel"));
+        QVariantList values;
+        QVariantList added;
+        QString problem;
+        if (!fieldValues(kDoorFields, kDoorColumns, row, &values, &problem)
+            || !fieldValues(kNewDoorFields, kDoorColumns, row, &added, &problem)) {
+            ++m_counts->doorsFailed;
+            name(named, problem);
+            continue;
+        }
+        const int channel = added[0].toInt();
         const QPair<int, int> key(*device, channel);
         const int matched = byChannel.value(key, -1);
+        // The numbers that stored punches carry are not given to a new door, so that those
+        // punches keep naming the door they were stored at (or none).
+        if (matched < 0 && !carriedRead) {
+            if (!q.exec(QStringLiteral("SELECT DISTINCT DoorNo FROM IOData WHERE DoorNo > 0")))
+                return fail(q);
+            while (q.next())
+                used.insert(q.value(0).toInt());
+            carriedRead = true;
+        }
         const int doorNo = matched >= 0 ? matched : freeNumber(used, number(col(row, "DoorNo")));
-        QVariantList values = {trimmed(col(row, "DoorName")),
-                               number(col(row, "MapNo")),
-                               trimmed(col(row, "EmergencyGroup")),
-                               number(col(row, "Activate")),
-                               col(row, "EntryArea").toString(),
-                               col(row, "ExitArea").toString(),
-                               number(col(row, "OnImage")),
-                               number(col(row, "OffImage")),
-                               number(col(row, "ShowLeft")),
-                               number(col(row, "ShowTop")),
-                               col(row, "Description").toString(),
-                               doorNo};
+        values << doorNo;
         if (matched < 0)
-            values << *device << channel << number(col(row, "AttendanceSelect"));
+            values << *device << channel << added[1];
         QSqlQuery& write = matched >= 0 ? update : insert;
         for (int v = 0; v < values.size(); ++v)
             write.bindValue(v, values[v]);
@@ -355,6 +442,14 @@ bool Run::punches(QSqlQuery& source, int total, bool* sourceFailed)
         const Row row = currentRow(source, columns);
         ++m_counts->punchesSelected;
         advance(Pass::Punches, ++done, static_cast<size_t>(total));
+        const QString holderNo = trimmed(col(row, "HolderNo"));
+        const QString named = QStringLiteral("IOData DataNo %1 (%2, %3 %4)")
+                                  .arg(trimmed(col(row, "DataNo")), holderNo, trimmed(col(row, "IODate")),
+                                       trimmed(col(row, "IOTime")));
+        const auto failPunch = [&](const QString& problem) {
+            ++m_counts->failed;
+            name(named, problem);
+        };
         const int sourceDevice = number(col(row, "DeviceNo"));
         const int sourceDoor = number(col(row, "DoorNo"));
         int deviceNo = 0;
@@ -369,20 +464,35 @@ bool Run::punches(QSqlQuery& source, int total, bool* sourceFailed)
             deviceNo = *device;
             doorNo = *door;
         }
+        if (characters(holderNo) > kHolderNoWidth) {
+            failPunch(QStringLiteral("HolderNo \"%1\" is longer than %2 characters").arg(holderNo).arg(kHolderNoWidth));
+            continue;
+        }
         const QDate date = dateOf(col(row, "IODate"));
-        if (!date.isValid()) {
-            ++m_counts->failed;
+        if (!punchDate(date)) {
+            failPunch(QStringLiteral("IODate \"%1\" is not a date of the years 1000 to 9999").arg(trimmed(col(row, "IODate"))));
+            continue;
+        }
+        const QString time = punchTime(trimmed(col(row, "IOTime")));
+        if (time.isEmpty()) {
+            failPunch(QStringLiteral("IOTime \"%1\" is not a time of day (HH:MM or HH:MM:SS)").arg(trimmed(col(row, "IOTime"))));
             continue;
         }
         const QVariant card = col(row, "CardNo");
-        batch.push_back({trimmed(col(row, "HolderNo")),
-                         date,
-                         trimmed(col(row, "IOTime")),
-                         deviceNo,
-                         doorNo,
-                         {card.isNull() ? QVariant() : QVariant(card.toDouble()), number(col(row, "No1")),
-                          number(col(row, "No2")), number(col(row, "No3")), number(col(row, "No4")),
-                          number(col(row, "IOStatus")), number(col(row, "ManualCard"))}});
+        double cardNo = 0.0;
+        if (!card.isNull() && !trimmed(card).isEmpty() && !cardNumber(card, &cardNo)) {
+            failPunch(QStringLiteral("CardNo \"%1\" is not a whole number from 0 to %2")
+                          .arg(trimmed(card))
+                          .arg(static_cast<qlonglong>(kLargestCardNumber)));
+            continue;
+        }
+        QVariantList rest = {card.isNull() || trimmed(card).isEmpty() ? QVariant() : QVariant(cardNo)};
+        QString problem;
+        if (!fieldValues(kPunchFields, kPunchColumns, row, &rest, &problem)) {
+            failPunch(problem);
+            continue;
+        }
+        batch.push_back({holderNo, date, time, deviceNo, doorNo, rest});
         if (batch.size() == kPunchesPerBatch && !appendNew(batch, insert))
             return false;
     }
@@ -452,7 +562,7 @@ bool Run::appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert)
 } // namespace
 
 ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSelection& selection,
-                         ImportCounts* counts, QString* error, const Progress& progress)
+                         ImportCounts* counts, QString* error, const Progress& progress, const ImportLock::Wait& wait)
 {
     QString message;
     std::vector<Row> devices;
@@ -482,6 +592,14 @@ ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSe
         return ImportError::SourceUnreadable;
     }
 
+    // Held until the write transaction has ended.
+    const ImportLock lock(main, wait);
+    if (!lock.held()) {
+        const bool busy = lock.state() == ServerLock::State::Busy;
+        if (error)
+            *error = busy ? ImportLock::busyText() : lock.error();
+        return busy ? ImportError::Busy : ImportError::MainWriteFailed;
+    }
     ImportCounts these;
     bool sourceFailed = false;
     Run run(main, &these, &message, progress);

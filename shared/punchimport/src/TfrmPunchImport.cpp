@@ -5,6 +5,7 @@
 #include "qz/ImportActivity.h"
 #include "qz/mdb/ReaderProcess.h"
 #include "qz/plugin/SectionTexts.h"
+#include "qz/punchimport/ImportWait.h"
 #include "qz/punchimport/SourceDatabase.h"
 #include "qz/punchimport/SourceList.h"
 #include "qz/records/ColumnCaptions.h"
@@ -357,15 +358,27 @@ QString PunchImportWindow::countsText(const ImportCounts& counts) const
     // Doors whose device is not in the source are not copied; their punches count as failed.
     if (counts.doorsFailed > 0)
         shown += QLatin1Char(' ') + text("ImportDoorsFailed").arg(counts.doorsFailed);
+    // The devices, doors and punches not copied: the first few, and why.
+    if (!counts.failedRows.isEmpty())
+        shown += QLatin1Char('\n') + text("ImportFailedRows").arg(counts.failedRows.join(QLatin1Char('\n')));
     return shown;
 }
 
 void PunchImportWindow::btnConvertClick()
 {
-    // The automatic import waits while this one runs.
+    // The automatic import waits while this one runs, and this one waits for an attempt of the
+    // automatic import that runs on this workstation, and for an import of punches that another
+    // workstation runs.
     const ImportActivity activity(programFile(QString()));
     setRunning(true);
     m_count->clear();
+    if (!waitForAutomaticImport(programFile(QString()), m_count, text("ImportWaitsForAutomatic"))) {
+        m_count->clear();
+        plugin::playCue(PlaySoundError);
+        messageWithReason("ImportBusy", text("ImportAutomaticRunning"), 48);
+        setRunning(false);
+        return;
+    }
     for (int row = 0; row < m_sources->rowCount(); ++row) {
         setFlag(row, ConnectionedColumn, false);
         setFlag(row, FinishColumn, false);
@@ -398,12 +411,15 @@ void PunchImportWindow::btnConvertClick()
         m_pass = Pass::Devices;
         ImportCounts counts;
         const ImportError result = importSource(m_db, source.db(), selection, &counts, &detail,
-                                                [this](Pass pass, int done, int n) { showProgress(pass, done, n); });
+                                                [this](Pass pass, int done, int n) { showProgress(pass, done, n); },
+                                                windowWait(m_count, text("ImportWaits")));
         if (result != ImportError::None) {
             qWarning("Punch import: %s", qPrintable(detail));
             plugin::playCue(PlaySoundError);
             if (result == ImportError::SourceUnreadable)
                 messageWithReason("SourceNotDatabase", detail, 16);
+            else if (result == ImportError::Busy)
+                messageWithReason("ImportBusy", detail, 48);
             else // the main database's own reason tells the user what to put right
                 plugin::showSectionText(kImportLanguageSection, text("ImportDatabaseError").arg(detail), 16);
             stopped = true;

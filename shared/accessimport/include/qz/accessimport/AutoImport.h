@@ -66,6 +66,7 @@ public:
                        // doors are as at the last completed run
         Completed,     // the events of the window were imported
         ImportFailed,  // the main database refused the import; nothing was stored
+        Busy,          // another import of punches runs on the main database; nothing was stored
     };
 
     // readerProgram: the reader program of Access files.
@@ -77,7 +78,8 @@ public:
     // One attempt on the source of settings with the date window ending today; counts and the
     // reason of a failure are filled in. A reason names the user's file, never its private copy.
     // Events skipped for an unknown holder or door are read again once HolderData or DoorUnit
-    // changed, also while the source file stays as it was.
+    // changed, also while the source file stays as it was. An attempt does not wait for another
+    // import of punches (on this workstation or another): it ends as Busy, to be tried again.
     Outcome attempt(QSqlDatabase& main, const SourceSettings& settings, const QDate& today, int datePeriodDays,
                     EventCounts* counts, QString* error);
 
@@ -98,7 +100,8 @@ private:
 
 // The delay before the next attempt and whether a failure is to be told to the user: a failure
 // is told once until an attempt succeeds again; unchanged sources are looked at less often, by a
-// minute more each time, up to an hour more than the period.
+// minute more each time, up to an hour more than the period; an attempt that found another
+// import running is tried again after a few seconds.
 class AutoImportSchedule {
 public:
     struct Next {
@@ -107,6 +110,8 @@ public:
     };
     // The delay before the first attempt.
     static constexpr int kFirstDelaySeconds = 1;
+    // The delay before an attempt that waits for another import looks again.
+    static constexpr int kWaitSeconds = 5;
     static constexpr int kBackOffStepSeconds = 60;
     static constexpr int kMaxBackOffSeconds = 3600;
 

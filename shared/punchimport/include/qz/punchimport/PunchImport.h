@@ -14,14 +14,29 @@
 //   same, so the doors of one device stay distinct. A matched main door keeps its DoorNo and
 //   its AttendanceSelect (the attendance-door choice made in this database) and takes the
 //   source's other values. An appended door keeps the source's DoorNo when that number is free,
-//   else takes the next free number. A door whose device is not in the source is not copied.
+//   else takes the next free number; a number is free when no door has it and no stored punch
+//   carries it, so that a stored punch never comes to name another door than the one it was
+//   stored at. A door whose device is not in the source (or was not copied) is not copied.
 // - A punch takes the main numbers of its device and door. A punch that the main database
 //   already has (same holder, date, time, device and door) is skipped, never overwritten; one
 //   whose device or door is not in the source cannot be placed and counts as failed. A punch
 //   without device and door (both 0, as a punch entered by hand may be) keeps 0 and 0.
+//
+// Every value written is checked against its column first (qz/punchimport/PunchFields.h): texts
+// within the column's length, numbers whole and within its range, card numbers whole numbers
+// from 0 to kLargestCardNumber, dates of the years 1000 to 9999, times of day as the analysis
+// reads them (a time "8:05" is written "08:05"). A device, door or punch with a value its column
+// cannot take is not copied, counts as failed and is named; the rest of the source is imported.
+//
+// The import runs under the lock of the imports that write punches (qz/punchimport/ImportLock.h),
+// so that an import started beside another one, on this workstation or another, waits for it
+// and finds its punches.
+#include "qz/punchimport/ImportLock.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -38,16 +53,22 @@ struct PunchSelection {
 struct ImportCounts {
     int devicesAppended = 0;
     int devicesUpdated = 0;
+    int devicesFailed = 0; // devices with a value their columns cannot take
     int doorsAppended = 0;
     int doorsUpdated = 0;
     int doorsFailed = 0;
     int punchesSelected = 0;
     int appended = 0; // punches
     int skipped = 0;  // punches the main database already had
-    int failed = 0;   // punches that could not be placed
+    int failed = 0;   // punches that could not be placed or have a value IOData cannot take
+    // The first kNamedFailures devices, doors and punches not copied for a value their columns
+    // cannot take, and why.
+    QStringList failedRows;
 
     ImportCounts& operator+=(const ImportCounts& other);
 };
+
+inline constexpr int kNamedFailures = 5;
 
 enum class Pass { Devices, Doors, Punches };
 
@@ -58,13 +79,16 @@ enum class ImportError {
     None,
     SourceUnreadable, // the source lacks a table or a column, or cannot be read
     MainWriteFailed,  // the main database refused a read or write; nothing of the source stays
+    Busy,             // another import of punches kept the main database for the whole wait
 };
 
 // Imports one source into main in one write transaction: devices, doors, then the selected
 // punches. The punches are read from the source as they are merged, so the memory a run takes
 // does not grow with the source. On an error (also a read of the source that fails midway)
-// nothing of this source is left in main; counts then stay untouched.
+// nothing of this source is left in main; counts then stay untouched. While another import of
+// punches runs, wait paces the tries (by default the import sleeps for up to kImportWaitSeconds).
 ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSelection& selection,
-                         ImportCounts* counts, QString* error, const Progress& progress = {});
+                         ImportCounts* counts, QString* error, const Progress& progress = {},
+                         const ImportLock::Wait& wait = {});
 
 } // namespace qz::punchimport
