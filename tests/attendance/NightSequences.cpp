@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -410,6 +411,8 @@ void expectEverySequenceEndsAsOneAnalysis(SequenceDatabase& database)
         analyseMonth(*db, kDecember);
         expectTheSoundNights(*db);
     }
+    // One analysis from scratch for each set of punches the sequences end with.
+    std::map<QStringList, QString> scratch;
     for (const Sequence& sequence : sequences()) {
         SCOPED_TRACE(sequence.name);
         QSqlDatabase* db = database.fresh();
@@ -418,9 +421,20 @@ void expectEverySequenceEndsAsOneAnalysis(SequenceDatabase& database)
         ASSERT_NO_FATAL_FAILURE(insertPunches(*db, site));
         for (const Step& step : sequence.steps)
             ASSERT_NO_FATAL_FAILURE(step(*db));
-        const QStringList tables = analysisTables(*db);
+        const QString tables = analysisTables(*db).join(u'\n');
         const std::vector<QVariantList> punchRows = currentPunches(*db);
-        EXPECT_EQ(tables.join(u'\n').toStdString(), fromScratch(database, punchRows).join(u'\n').toStdString());
+        QStringList key;
+        for (const QVariantList& row : punchRows) {
+            QStringList values;
+            for (const QVariant& value : row)
+                values << value.toString();
+            key << values.join(u'|');
+        }
+        key.sort();
+        auto expected = scratch.find(key);
+        if (expected == scratch.end())
+            expected = scratch.emplace(key, fromScratch(database, punchRows).join(u'\n')).first;
+        EXPECT_EQ(tables.toStdString(), expected->second.toStdString());
     }
 }
 
