@@ -114,15 +114,12 @@ const QString& AnalysisEngine::arrangementOf(int holder, const QDate& day) const
     return d < 0 ? none : m_in.holders[size_t(holder)].arrange[size_t(d)];
 }
 
-void AnalysisEngine::computeWindows(int shift, const QDate& day, bool touchSlots)
+void AnalysisEngine::computeWindows(int shift, const QDate& day)
 {
     const ShiftDef& sh = m_in.shifts[size_t(shift)];
     if (!sh.clockValid)
         throw AnalysisFailure(QStringLiteral("Shift %1 holds a time that is not a time of day")
                                   .arg(sh.shiftNo).toStdString());
-    const bool resetSlots = touchSlots;
-    if (resetSlots)
-        m_slots[1] = kXX;
     ShiftWindows& w = m_windows[size_t(shift)];
     w.day = day;
     const QDate next = day.addDays(1);
@@ -181,14 +178,6 @@ void AnalysisEngine::computeWindows(int shift, const QDate& day, bool touchSlots
             o.computed = true;
         }
         // Otherwise a later section starting before the first one gets no windows.
-    }
-    if (resetSlots) {
-        for (int k = 1; k <= count; ++k) {
-            if (sh.sections[size_t(k)].startCheck)
-                m_slots[2 * k] = kNC;
-            if (sh.sections[size_t(k)].endCheck)
-                m_slots[2 * k + 1] = kNC;
-        }
     }
 }
 
@@ -306,6 +295,7 @@ void AnalysisEngine::analyzePunches()
                 continue;
             }
             computeWindows(m_shift, p.date);
+            openSlots(m_in.shifts[size_t(m_shift)]);
             if (dayIndex(p.date) == 1)
                 monthStartRules();
         } else if (m_skipDay) {
@@ -516,7 +506,7 @@ bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const Clock
     const ShiftDef& sh = m_in.shifts[size_t(shift)];
     const int ownShift = m_shift;
     const QDate ownDay = ownShift == -1 ? QDate() : m_windows[size_t(ownShift)].day;
-    computeWindows(shift, previous, false);
+    computeWindows(shift, previous);
     const ShiftWindows& w = m_windows[size_t(shift)];
     const bool taken = w.sections[1].effectiveStart <= t && t <= w.sections[size_t(sh.sectionCount)].effectiveEnd;
     if (taken) {
@@ -551,7 +541,7 @@ bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const Clock
     }
     m_shift = ownShift;
     if (ownShift != -1)
-        computeWindows(ownShift, ownDay, false);
+        computeWindows(ownShift, ownDay);
     return taken;
 }
 
@@ -587,7 +577,7 @@ void AnalysisEngine::carryMidnightPunches()
                                                   : m_in.shiftOf(entry.shiftNo);
         if (shift == -1)
             continue;
-        computeWindows(shift, target, false);
+        computeWindows(shift, target);
         const ShiftWindows& w = m_windows[size_t(shift)];
         for (int l = 1; l <= m_in.shifts[size_t(shift)].sectionCount; ++l) {
             const SectionWindows& s = w.sections[size_t(l)];
@@ -811,7 +801,7 @@ int AnalysisEngine::firstFittingShift(const QDate& day, Minute firstPunch)
             break;
         if (sh.sectionCount == 0 || !sh.clockValid)
             continue;
-        computeWindows(e, day, false);
+        computeWindows(e, day);
         const SectionWindows& s = m_windows[size_t(e)].sections[1];
         if (s.computed && s.effectiveStart <= firstPunch && firstPunch <= s.laterLate)
             return e;

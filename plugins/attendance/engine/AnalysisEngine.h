@@ -92,7 +92,7 @@ private:
         return d < 0 ? -1 : m_dayShift[size_t(holder)][size_t(d)];
     }
 
-    void computeWindows(int shift, const QDate& day, bool touchSlots = true);
+    void computeWindows(int shift, const QDate& day);
 
     // Steps.
     void analyzePunches();
