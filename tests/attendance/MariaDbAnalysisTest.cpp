@@ -30,11 +30,12 @@ namespace {
 
 const char* const kConnection = "qz_attendance_mariadb";
 
-// The tables the engine reads and writes; other tests on the same server keep theirs.
+// The tables the engine reads and writes, and the cards the punch copy reads; other tests on the
+// same server keep theirs.
 const QStringList kEngineTables = {"AttendType", "AttendRule", "ShiftType", "ArrangeData", "AttendResult",
                                    "AbsentData", "ChangeShift", "ReAnalyseData", "LeaveData", "OverTimeData",
                                    "HolidayData", "DeviceUnit", "DoorUnit", "IOData", "HolderData",
-                                   "DepartmentData", "UserRightDept"};
+                                   "DepartmentData", "UserRightDept", "CardData"};
 
 // One test that runs the cases in turn, so that no two of them share the server's tables at once.
 class MariaDbAnalysis : public qztest::MariaDbFixture {

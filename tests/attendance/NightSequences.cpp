@@ -3,9 +3,11 @@
 #include "EngineDatabase.h"
 
 #include "ManualPunch.h"
+#include "PunchCopy.h"
 #include "engine/AttendanceAnalyzer.h"
 
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -133,6 +135,7 @@ void loadSite(QSqlDatabase& db)
         db, QString::fromLatin1(kShifts)
                 + "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('HD','Day','D01',1),"
                   " ('HN','Night','D01',1), ('HM','Misses','D01',1), ('HP','Forgets','D01',1), ('HX','Mixed','D01',1);\n"
+                  "INSERT INTO CardData (CardNo, HolderNo) VALUES (1004, 'HP');\n"
                 + arrangements()));
 }
 
@@ -269,6 +272,25 @@ Step editMorningOfThe11th(const QString& time)
     };
 }
 
+// HN's morning punch of the 11th copied to HP by the punch copy, as its window writes a target.
+void copyMorningOfThe11th(QSqlDatabase& db)
+{
+    PunchCopySource source;
+    source.holderNo = QStringLiteral("HN");
+    source.date = kEleventh;
+    source.time = QStringLiteral("06:05:00");
+    source.deviceNo = 1;
+    source.doorNo = 1;
+    source.status = 12;
+    QSqlRecord target;
+    for (const char* column : {"HolderNo", "DepartmentNo"})
+        target.append(QSqlField(QString::fromLatin1(column), QMetaType(QMetaType::QString)));
+    target.setValue(QStringLiteral("HolderNo"), QStringLiteral("HP"));
+    target.setValue(QStringLiteral("DepartmentNo"), QStringLiteral("D01"));
+    QString error;
+    EXPECT_EQ(punchCopyWriter(db, source)(target, &error), qz::pickers::RowResult::Written) << error.toStdString();
+}
+
 // December analysed on the 13th: the days after it are left for later; once they have passed,
 // the range the message names is analysed. With laterPunches, the punches after the 13th reach
 // the database only after the first analysis, as a device's download would bring them.
@@ -317,6 +339,8 @@ std::vector<Sequence> sequences()
               storeByHand(db, p);
           },
           update}},
+        {"a morning punch copied from another holder, then Update",
+         {month(kNovember), month(kDecember), copyMorningOfThe11th, update}},
         {"the hand-entered morning of the 1st edited to a valid end, then Update",
          {month(kNovember), month(kDecember),
           [](QSqlDatabase& db) {
