@@ -217,10 +217,9 @@ TEST(AutomaticRecords, AnAnalysisReplacesTheUnconfirmedAutomaticRowsOfItsDays)
     }
 }
 
-// The night of 30 November ends with the punches of 1 December: November's analysis leaves it
-// open, December's completes its string. Its absence rows must follow the new string in the
-// same run, and re-analysing December's queued days must leave the tables a full analysis of
-// December leaves.
+// The night of 30 November ends with the punches of 1 December: November's analysis reads them,
+// and December's analyses the night again with them. Its absence rows follow its string, and
+// re-analysing December's queued days must leave the tables a full analysis of December leaves.
 TEST(CarriedNight, TheAbsenceRowsOfTheNightFollowTheStringTheNextMonthGivesIt)
 {
     struct Case {
@@ -230,11 +229,11 @@ TEST(CarriedNight, TheAbsenceRowsOfTheNightFollowTheStringTheNextMonthGivesIt)
         const char* absent;   // 30 November's absence rows after December
     };
     const Case cases[] = {
-        {"valid end", "('H1','2025-11-30','21:55:00',1,1,11), ('H1','2025-12-01','06:05:00',1,1,12)", "VVVVVV",
+        {"valid end", "('H1','2025-11-30','21:55:00',1,1,11), ('H1','2025-12-01','06:05:00',1,1,12)", "VVVVVV____________________",
          "2025-11-30||2025-11-30||VV|0"},
-        {"early end", "('H1','2025-11-30','21:55:00',1,1,11), ('H1','2025-12-01','05:30:00',1,1,12)", "EAVVEA",
+        {"early end", "('H1','2025-11-30','21:55:00',1,1,11), ('H1','2025-12-01','05:30:00',1,1,12)", "EAVVEA____________________",
          "2025-11-30|06:00|2025-12-01|05:30:00|EA|30"},
-        {"no start punch", "('H1','2025-12-01','06:05:00',1,1,12)", "NCNCVV", "2025-11-30|22:00|NULL||NC|0"},
+        {"no start punch", "('H1','2025-12-01','06:05:00',1,1,12)", "NCNCVV____________________", "2025-11-30|22:00|NULL||NC|0"},
     };
     const QString input = QStringLiteral(
         "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works');\n"

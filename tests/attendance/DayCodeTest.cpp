@@ -47,10 +47,6 @@ TEST(DayCode, WithoutTypesTheDayCodeStaysAndTheStringIs26Characters)
 
 TEST(DayCode, SlotHelpers)
 {
-    EXPECT_EQ(replaceLastSlot("XX", "NCLANC"), "NCLANC");
-    EXPECT_EQ(replaceLastSlot("NCVVNC    ", "VV"), "NCVVVV");
-    EXPECT_TRUE(statusesAllValid("NCVVVV    "));
-    EXPECT_FALSE(statusesAllValid("NCVVEA"));
     EXPECT_EQ(firstOpenStatus("NCVVNCVV"), "NC");
     EXPECT_EQ(firstOpenStatus("NCVVVV  "), "");
     EXPECT_EQ(withDayCode("XXVVNC", "CS"), "CSVVNC");

@@ -3,6 +3,7 @@
 // workstations that queue the same day or analyse the same month at once both succeed.
 #include "EngineDatabase.h"
 #include "MariaDbFixture.h"
+#include "NightSequences.h"
 
 #include "engine/AttendanceAnalyzer.h"
 #include "qz/DatabaseFailure.h"
@@ -29,11 +30,12 @@ namespace {
 
 const char* const kConnection = "qz_attendance_mariadb";
 
-// The tables the engine reads and writes; other tests on the same server keep theirs.
+// The tables the engine reads and writes, and the cards the punch copy reads; other tests on the
+// same server keep theirs.
 const QStringList kEngineTables = {"AttendType", "AttendRule", "ShiftType", "ArrangeData", "AttendResult",
                                    "AbsentData", "ChangeShift", "ReAnalyseData", "LeaveData", "OverTimeData",
                                    "HolidayData", "DeviceUnit", "DoorUnit", "IOData", "HolderData",
-                                   "DepartmentData", "UserRightDept"};
+                                   "DepartmentData", "UserRightDept", "CardData"};
 
 // One test that runs the cases in turn, so that no two of them share the server's tables at once.
 class MariaDbAnalysis : public qztest::MariaDbFixture {
@@ -144,9 +146,10 @@ void MariaDbAnalysis::runCase(const QString& name)
     qztest::expectGoldenRows(db, dir + "expected.txt");
 }
 
-const char* const kGoldenCases[] = {"day_statuses", "night_shift", "leave_and_overtime", "auto_overtime",
-                                    "auto_change_shift", "auto_change_shift_without_arrangement", "month_start",
-                                    "month_start_open_day", "reanalysis_queue", "auto_leave", "trimmed_holder_keys"};
+const char* const kGoldenCases[] = {"day_statuses", "night_shift", "night_then_absent", "leave_and_overtime",
+                                    "auto_overtime", "auto_change_shift", "auto_change_shift_without_arrangement",
+                                    "month_start", "month_start_open_day", "reanalysis_queue", "auto_leave",
+                                    "trimmed_holder_keys"};
 
 TEST_F(MariaDbAnalysis, GoldenCasesGiveTheExpectedRows)
 {
@@ -178,6 +181,36 @@ TEST_F(MariaDbAnalysis, AnalysingTwiceLeavesTheSameTablesAsOnce)
         ASSERT_TRUE(again.ok) << again.error.toStdString();
         EXPECT_EQ(qztest::analysisTables(db).join(u'\n').toStdString(), once.toStdString());
     }
+}
+
+// The order of analyses: every sequence of analyses and re-analyses of a site with day and night
+// workers ends with the tables of one analysis of its months, on the server's tables.
+TEST_F(MariaDbAnalysis, EverySequenceOfAnalysesEndsAsOneAnalysisOfTheMonths)
+{
+    struct ServerTables final : qztest::nights::SequenceDatabase {
+        std::function<QSqlDatabase*()> make;
+        QSqlDatabase* fresh() override { return make(); }
+    };
+    ServerTables tables;
+    // The tables are made once; afterwards emptying them (but for the seed rows of AttendType)
+    // gives the same fresh start much sooner.
+    bool made = false;
+    tables.make = [this, &made]() -> QSqlDatabase* {
+        if (!made) {
+            recreateTables();
+            made = !HasFatalFailure();
+            return made ? &db : nullptr;
+        }
+        for (const QString& table : kEngineTables) {
+            QSqlQuery empty(db);
+            if (table != QLatin1String("AttendType") && !empty.exec(QStringLiteral("DELETE FROM ") + table)) {
+                ADD_FAILURE() << empty.lastError().text().toStdString();
+                return nullptr;
+            }
+        }
+        return &db;
+    };
+    qztest::nights::expectEverySequenceEndsAsOneAnalysis(tables);
 }
 
 // The rows the server read on this connection so far through indexes and table scans.

@@ -72,7 +72,7 @@ AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
         const HolderMonth& holder = m_in.holders[h];
         m_holderKeys.push_back(holderKey(holder.holderNo));
         m_dayShift[h].fill(-1);
-        for (int d = 1; d <= m_monthLength; ++d) {
+        for (int d = 0; d <= m_monthLength + 1; ++d) {
             const QString& arranged = holder.arrange[size_t(d)];
             auto it = shiftByText.constFind(arranged);
             if (it == shiftByText.constEnd())
@@ -99,8 +99,8 @@ AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
 QString& AnalysisEngine::dayString(int holder, const QDate& day)
 {
     static thread_local QString scratch;
-    const int d = dayOfMonth(day);
-    if (d == 0) {
+    const int d = dayIndex(day);
+    if (d < 0) {
         scratch.clear();
         return scratch;
     }
@@ -110,19 +110,16 @@ QString& AnalysisEngine::dayString(int holder, const QDate& day)
 const QString& AnalysisEngine::arrangementOf(int holder, const QDate& day) const
 {
     static const QString none;
-    const int d = dayOfMonth(day);
-    return d == 0 ? none : m_in.holders[size_t(holder)].arrange[size_t(d)];
+    const int d = dayIndex(day);
+    return d < 0 ? none : m_in.holders[size_t(holder)].arrange[size_t(d)];
 }
 
-void AnalysisEngine::computeWindows(int shift, const QDate& day, bool touchSlots)
+void AnalysisEngine::computeWindows(int shift, const QDate& day)
 {
     const ShiftDef& sh = m_in.shifts[size_t(shift)];
     if (!sh.clockValid)
         throw AnalysisFailure(QStringLiteral("Shift %1 holds a time that is not a time of day")
                                   .arg(sh.shiftNo).toStdString());
-    const bool resetSlots = touchSlots && !m_keepDaySlots;
-    if (resetSlots)
-        m_slots[1] = kXX;
     ShiftWindows& w = m_windows[size_t(shift)];
     w.day = day;
     const QDate next = day.addDays(1);
@@ -181,14 +178,6 @@ void AnalysisEngine::computeWindows(int shift, const QDate& day, bool touchSlots
             o.computed = true;
         }
         // Otherwise a later section starting before the first one gets no windows.
-    }
-    if (resetSlots) {
-        for (int k = 1; k <= count; ++k) {
-            if (sh.sections[size_t(k)].startCheck)
-                m_slots[2 * k] = kNC;
-            if (sh.sections[size_t(k)].endCheck)
-                m_slots[2 * k + 1] = kNC;
-        }
     }
 }
 
@@ -275,25 +264,14 @@ void AnalysisEngine::analyzePunches()
         if (!p.date.isValid() || !c.valid() || p.holder < 0)
             continue;
         const Minute t = at(p.date, c);
-        Minute& firstPunch = m_firstPunch[size_t(p.holder)][size_t(p.date.day())];
-        if (firstPunch == 0 && inRange(p.date))
-            firstPunch = t;
 
         const bool reopen = first || p.holder != m_holder || p.date != m_day || m_unarrangedDay;
         if (reopen) {
             if (!first) {
-                if (m_pairPending) {
-                    // The statuses that the day's punches gave the previous day are kept.
-                    if (m_storeAtClose && m_shift != -1 && m_keepDaySlots) {
-                        m_slots.compose(m_in.types);
-                        storeSlots(m_holder, m_day);
-                    }
-                    if (p.holder == m_holder && p.date == m_pairDay)
-                        applyPair(m_holder, m_pairDay, c);
-                } else if (m_storeAtClose) {
-                    m_slots.compose(m_in.types);
-                    storeSlots(m_holder, m_day);
-                }
+                if (!m_pairPending)
+                    storeOpenDay();
+                else if (p.holder == m_holder && p.date == m_pairDay)
+                    applyPair(m_holder, m_pairDay, c);
                 m_slots.reset();
             }
             first = false;
@@ -301,10 +279,11 @@ void AnalysisEngine::analyzePunches()
             m_day = p.date;
             m_shiftNoOfDay = arrangementOf(p.holder, p.date);
             m_pairPending = false;
-            m_keepDaySlots = false;
             m_skipDay = false;
             m_unarrangedDay = false;
             m_storeAtClose = true;
+            m_ownPunch = false;
+            m_previousDayPunch = false;
             if (m_shiftNoOfDay.isEmpty()) {
                 openUnarrangedDay(p, t, c);
                 continue;
@@ -312,23 +291,41 @@ void AnalysisEngine::analyzePunches()
             m_shift = shiftOfDay(p.holder, p.date);
             if (m_shift == -1) {
                 m_skipDay = true; // "**" or an unknown shift: the day is stored blank
+                noteOwnPunch(p, t);
                 continue;
             }
             computeWindows(m_shift, p.date);
-            if (p.date.day() == 1)
-                monthStartRules(p, t);
+            openSlots(m_in.shifts[size_t(m_shift)]);
+            if (dayIndex(p.date) == 1)
+                monthStartRules();
         } else if (m_skipDay) {
+            noteOwnPunch(p, t);
             continue;
         }
         testPunch(p, t, c);
     }
-    // The last holder-day is stored as at any closing (a pending pair stores only the statuses
-    // its punches gave the previous day).
-    if (!first && m_storeAtClose && (!m_pairPending || (m_shift != -1 && m_keepDaySlots))) {
-        m_slots.compose(m_in.types);
-        storeSlots(m_holder, m_day);
-    }
+    // The last holder-day is stored as at any closing (a pending pair is not closed).
+    if (!first && !m_pairPending)
+        storeOpenDay();
     carryMidnightPunches();
+}
+
+void AnalysisEngine::storeOpenDay()
+{
+    // A day of a shift whose every punch ended the previous day's shift has no punch of its
+    // own: it keeps the string of a day without punches, a whole-day absence.
+    if (!m_storeAtClose || (m_previousDayPunch && !m_ownPunch))
+        return;
+    m_slots.compose(m_in.types);
+    storeSlots(m_holder, m_day);
+}
+
+void AnalysisEngine::noteOwnPunch(const PunchRow& p, Minute t)
+{
+    m_ownPunch = true;
+    Minute& firstPunch = m_firstPunch[size_t(p.holder)][size_t(dayIndex(p.date))];
+    if (firstPunch == 0 && inRange(p.date))
+        firstPunch = t;
 }
 
 void AnalysisEngine::openUnarrangedDay(const PunchRow& p, Minute t, const ClockTime& c)
@@ -342,42 +339,43 @@ void AnalysisEngine::openUnarrangedDay(const PunchRow& p, Minute t, const ClockT
         m_pairStart = c;
         m_pairDay = p.date;
     }
-    if (p.date.day() == 1) {
-        m_storeAtClose = false; // no previous day in this month: nothing to continue
-        return;
-    }
-    // The punch may end yesterday's shift.
+    // The day's own string is not composed from its punches; each punch may end yesterday's
+    // shift, whose string then takes it at once.
+    m_storeAtClose = false;
     const QDate previous = p.date.addDays(-1);
-    const QString& before = dayString(p.holder, previous);
-    if (!isBlank(before))
-        m_slots.load(before);
+    if (dayIndex(previous) < 0)
+        return;
     m_day = previous;
     const int shift = shiftOfDay(p.holder, previous);
-    if (shift == -1)
-        return;
-    m_keepDaySlots = true;
+    if (!matchToPreviousDay(p, t, c)) {
+        noteOwnPunch(p, t);
+        if (shift != -1 && m_in.shifts[size_t(shift)].sectionCount > 0
+            && m_in.shifts[size_t(shift)].sections[1].start.hour == 0)
+            m_midnight.push_back({p.holder, m_shiftNoOfDay, t}); // may open tomorrow's midnight shift
+    }
     m_shift = shift;
-    computeWindows(shift, previous);
-    testPunch(p, t, c);
 }
 
 void AnalysisEngine::testPunch(const PunchRow& p, Minute t, const ClockTime& c)
 {
-    if (m_shift == -1)
-        return;
     const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
     const int count = sh.sectionCount;
-    if (count == 0)
+    if (count == 0) {
+        noteOwnPunch(p, t);
         return;
+    }
     const ShiftWindows& w = m_windows[size_t(m_shift)];
     if (t >= w.sections[1].effectiveStart && t <= w.sections[size_t(count)].effectiveEnd) {
+        noteOwnPunch(p, t);
         matchSections(p, t, c);
         if (sh.flexibleShift == 1)
             recordFlexiblePunch(p, t);
-    } else if (t < w.sections[1].effectiveStart) {
-        previousDayRules(t);
-    } else if (sh.sections[1].start.hour == 0) {
-        m_midnight.push_back({p.holder, m_shiftNoOfDay, t});
+    } else if (t < w.sections[1].effectiveStart && matchToPreviousDay(p, t, c)) {
+        m_previousDayPunch = true;
+    } else {
+        noteOwnPunch(p, t);
+        if (t > w.sections[size_t(count)].effectiveEnd && sh.sections[1].start.hour == 0)
+            m_midnight.push_back({p.holder, m_shiftNoOfDay, t});
     }
 }
 
@@ -403,7 +401,7 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
             startStatus = kLA;
             const ShiftSection& sec = sh.sections[size_t(k)];
             addAbsent(m_holder, w.day, clockText(sec.start.hour, sec.start.minute), p.date, m_in.timeOf(p), kLA,
-                      m_day.day(), 4 * k - 1);
+                      dayIndex(m_day), 4 * k - 1);
             return;
         }
         if (s.advanceAbsent <= t && t < s.advanceEarly) {
@@ -412,7 +410,7 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
             endStatus = kEA;
             const ShiftSection& sec = sh.sections[size_t(k)];
             addAbsent(m_holder, w.day, clockText(sec.end.hour, sec.end.minute), p.date, m_in.timeOf(p), kEA,
-                      m_day.day(), 4 * k + 1);
+                      dayIndex(m_day), 4 * k + 1);
             return;
         }
         if (s.advanceEarly <= t && t < s.effectiveEnd) {
@@ -441,7 +439,7 @@ void AnalysisEngine::earlyOvertime(int k, const PunchRow& p, Minute t, const Clo
     if (minutes <= sh.otEarTime)
         return;
     addOvertime(p.holder, w.day, c.hour, c.minute, sec.start.hour, sec.start.minute, sh.otEarType,
-                m_in.texts.overtimeEarly, m_day.day(), 2 * k - 1,
+                m_in.texts.overtimeEarly, dayIndex(m_day), 2 * k - 1,
                 overtimeStored(p.holder, w.day, clockText(c.hour, c.minute),
                                clockText(sec.start.hour, sec.start.minute), sh.otEarType));
 }
@@ -457,7 +455,7 @@ void AnalysisEngine::lateOvertime(int k, const PunchRow& p, Minute t, const Cloc
     if (t <= end)
         return;
     qint64 extra = t - end;
-    const FlexibleDay& flex = m_flexible[size_t(p.holder)][size_t(m_day.day())];
+    const FlexibleDay& flex = m_flexible[size_t(p.holder)][size_t(dayIndex(m_day))];
     if (sh.flexibleShift == 1 && flex.hasPunch) {
         extra = clockMinutesBetween(hourOf(flex.firstPunch), minuteOf(flex.firstPunch), c.hour, c.minute)
             - flex.flexibleTime;
@@ -465,7 +463,7 @@ void AnalysisEngine::lateOvertime(int k, const PunchRow& p, Minute t, const Cloc
     if (extra <= 0 || extra <= sh.otLastTime)
         return;
     addOvertime(p.holder, w.day, sec.end.hour, sec.end.minute, c.hour, c.minute, sh.otLastType,
-                m_in.texts.overtimeLate, m_day.day(), 2 * k,
+                m_in.texts.overtimeLate, dayIndex(m_day), 2 * k,
                 overtimeStored(p.holder, w.day, clockText(sec.end.hour, sec.end.minute), clockText(c.hour, c.minute),
                                sh.otLastType));
 }
@@ -473,7 +471,7 @@ void AnalysisEngine::lateOvertime(int k, const PunchRow& p, Minute t, const Cloc
 void AnalysisEngine::recordFlexiblePunch(const PunchRow& p, Minute t)
 {
     const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
-    FlexibleDay& r = m_flexible[size_t(p.holder)][size_t(p.date.day())];
+    FlexibleDay& r = m_flexible[size_t(p.holder)][size_t(dayIndex(p.date))];
     if (!r.hasPunch) {
         r.hasPunch = true;
         r.flexibleTime = sh.flexibleTime;
@@ -487,44 +485,50 @@ void AnalysisEngine::recordFlexiblePunch(const PunchRow& p, Minute t)
         r.firstPunch = t;
 }
 
-void AnalysisEngine::previousDayRules(Minute t)
+void AnalysisEngine::openSlots(const ShiftDef& sh)
 {
-    const int own = m_shift;
-    const QDate day = m_windows[size_t(own)].day;
-    if (day.day() == 1)
-        return; // the month-start rules cover the previous month
-    const QDate previous = day.addDays(-1);
-    const int shift = shiftOfDay(m_holder, previous);
-    if (shift == -1)
-        return;
-    computeWindows(shift, previous);
+    m_slots.reset();
+    m_slots[1] = kXX;
+    for (int k = 1; k <= sh.sectionCount; ++k) {
+        if (sh.sections[size_t(k)].startCheck)
+            m_slots[2 * k] = kNC;
+        if (sh.sections[size_t(k)].endCheck)
+            m_slots[2 * k + 1] = kNC;
+    }
+}
+
+bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c)
+{
+    const QDate previous = p.date.addDays(-1);
+    const int shift = shiftOfDay(p.holder, previous);
+    if (shift == -1 || m_in.shifts[size_t(shift)].sectionCount == 0)
+        return false;
     const ShiftDef& sh = m_in.shifts[size_t(shift)];
-    if (sh.sectionCount > 0) {
-        const SectionWindows& s = m_windows[size_t(shift)].sections[size_t(sh.sectionCount)];
-        QString& str = dayString(m_holder, previous);
-        const QString code = str.left(2);
-        if (s.laterLate < t && t <= s.laterAbsent) {
-            if (code == kXX)
-                str = replaceLastSlot(str, QStringLiteral("NCLANC"));
-            if (str.left(2) == kNC || str.left(2) == kLA)
-                str = withDayCode(str, kLA);
-        } else if (s.end <= t && t <= s.effectiveEnd) {
-            if (code != kXX) {
-                str = replaceLastSlot(str, kVV);
-                if ((str.left(2) == kNC || str.left(2) == kEA) && statusesAllValid(str))
-                    str = withDayCode(str, kVV);
-            }
-        } else if (s.advanceAbsent <= t && t < s.advanceEarly) {
-            str = replaceLastSlot(str, kEA);
-            if (str.left(2) == kNC)
-                str = withDayCode(str, kEA);
-        } else if (s.advanceEarly <= t && t < s.effectiveEnd) {
-            str = replaceLastSlot(str, kVV);
-            if (str.left(2) == kNC && statusesAllValid(str))
-                str = withDayCode(str, kVV);
+    const int ownShift = m_shift;
+    const QDate ownDay = ownShift == -1 ? QDate() : m_windows[size_t(ownShift)].day;
+    computeWindows(shift, previous);
+    const ShiftWindows& w = m_windows[size_t(shift)];
+    const bool taken = w.sections[1].effectiveStart <= t && t <= w.sections[size_t(sh.sectionCount)].effectiveEnd;
+    if (taken) {
+        // The previous day's statuses as its own punches left them; a day that no punch reached
+        // yet waits for every required punch.
+        const DaySlots ownSlots = m_slots;
+        const QDate openDay = m_day;
+        const QString& stored = dayString(p.holder, previous);
+        if (isBlank(stored) || QStringView(stored).trimmed() == kXX)
+            openSlots(sh);
+        else
+            m_slots.load(stored);
+        const DaySlots before = m_slots;
+        m_day = previous;
+        m_shift = shift;
+        matchSections(p, t, c);
+        if (!(m_slots == before)) {
+            m_slots.compose(m_in.types);
+            storeSlots(p.holder, previous);
         }
-        if (sh.flexibleShift == 1 && previous.month() == m_month) {
-            FlexibleDay& r = m_flexible[size_t(m_holder)][size_t(previous.day())];
+        if (sh.flexibleShift == 1) {
+            FlexibleDay& r = m_flexible[size_t(p.holder)][size_t(dayIndex(previous))];
             if (r.hasPunch) {
                 r.flexibleTime = sh.flexibleTime;
                 r.sectionCount = sh.sectionCount;
@@ -532,83 +536,22 @@ void AnalysisEngine::previousDayRules(Minute t)
             }
             r.lastPunch = t;
         }
+        m_slots = ownSlots;
+        m_day = openDay;
     }
-    computeWindows(own, day);
-    m_shift = own;
+    m_shift = ownShift;
+    if (ownShift != -1)
+        computeWindows(ownShift, ownDay);
+    return taken;
 }
 
-void AnalysisEngine::monthStartRules(const PunchRow& p, Minute t)
+void AnalysisEngine::monthStartRules()
 {
-    const int own = m_shift;
-    const QDate day = m_day;
-    const HolderMonth& holder = m_in.holders[size_t(m_holder)];
-    if (m_in.shifts[size_t(own)].sections[1].start.hour == 0) {
-        for (Minute punch : holder.monthStartPunches)
-            m_midnight.push_back({m_holder, QString(), punch});
+    // A shift starting at midnight on day 1 may be opened by a punch of the evening before.
+    if (m_in.shifts[size_t(m_shift)].sections[1].start.hour != 0)
         return;
-    }
-    if (!m_nightSection)
-        return;
-    const QDate previous = day.addDays(-1);
-    const int shift = m_in.shiftOf(holder.previousArrange);
-    if (shift == -1)
-        return;
-    computeWindows(shift, previous);
-    const ShiftDef& sh = m_in.shifts[size_t(shift)];
-    if (sh.sectionCount > 0) {
-        const SectionWindows& s = m_windows[size_t(shift)].sections[size_t(sh.sectionCount)];
-        const QString stored = holder.previousResult.trimmed();
-        // A day that no punch reached yet reads as absent, waiting for its start and its end.
-        const QString value = stored.isEmpty() || stored == kXX ? QStringLiteral("XXNCNC") : stored;
-        const QString code = value.left(2);
-        QString end; // the status the morning punch gives the end of that night
-        if (t < s.advanceAbsent)
-            end = kXX;
-        else if (t < s.advanceEarly)
-            end = kEA;
-        else if (s.end <= t && t <= s.effectiveEnd)
-            end = kVV;
-        // Only this punch can give that end status; once given it stays, so a second run of
-        // the month leaves the string as the first wrote it.
-        if (!end.isEmpty() && value.right(2) == kNC && (code == kNC || code == kLA || code == kXX)) {
-            QString edited = replaceLastSlot(value, end);
-            QString dayCode = end;
-            if (end == kVV && code == kLA) {
-                dayCode = kLA;
-            } else if (end != kXX && code == kXX) {
-                // No punch of its own: the first open status decides ("NCNCEA", "NCNCVV").
-                const QString open = firstOpenStatus(edited);
-                dayCode = open.isEmpty() ? kVV : open;
-            }
-            edited = withDayCode(edited, dayCode);
-            if (holder.hasPreviousResultRow && edited != stored) {
-                m_previousMonth.push_back({m_holder, edited});
-                // The night's absence rows follow its new string, as the analysis of its own
-                // month derives them: the missing punches, the early end this punch gave, or
-                // the normal day.
-                std::vector<AbsentRecord> rows = missingPunchRows(m_holder, previous, &sh, edited);
-                if (end == kEA) {
-                    const ShiftSection& last = sh.sections[size_t(sh.sectionCount)];
-                    AbsentRecord r;
-                    r.holderNo = holder.holderNo;
-                    r.arrangeDate = previous;
-                    r.arrangeTime = clockText(last.end.hour, last.end.minute);
-                    r.ioDate = p.date;
-                    r.ioTime = m_in.timeOf(p);
-                    r.attendNo = kEA;
-                    const ClockTime io = m_punchClocks[size_t(p.time)];
-                    r.totalTime = clockMinutesBetween(io.hour, io.minute, last.end.hour, last.end.minute);
-                    rows.push_back(std::move(r));
-                }
-                if (dayCode == kVV)
-                    rows.push_back(validDayRow(holder.holderNo, previous));
-                m_previousMonthAbsent.insert(m_previousMonthAbsent.end(), rows.begin(), rows.end());
-                m_out.carriedDays.push_back({holder.holderNo, previous});
-            }
-        }
-    }
-    computeWindows(own, day);
-    m_shift = own;
+    for (Minute punch : m_in.holders[size_t(m_holder)].monthStartPunches)
+        m_midnight.push_back({m_holder, QString(), punch});
 }
 
 void AnalysisEngine::applyPair(int holder, const QDate& day, const ClockTime& c)
@@ -617,7 +560,7 @@ void AnalysisEngine::applyPair(int holder, const QDate& day, const ClockTime& c)
     if (minutes == 0 || minutes < m_in.types.unitOf(kJJ))
         return;
     addOvertime(holder, day, m_pairStart.hour, m_pairStart.minute, c.hour, c.minute, kJJ,
-                m_in.texts.overtimeNoArrange, m_day.day(), 1,
+                m_in.texts.overtimeNoArrange, dayIndex(m_day), 1,
                 overtimeStored(holder, day, clockText(m_pairStart.hour, m_pairStart.minute),
                                clockText(c.hour, c.minute), kJJ));
     dayString(holder, day) = kRM;
@@ -634,7 +577,7 @@ void AnalysisEngine::carryMidnightPunches()
                                                   : m_in.shiftOf(entry.shiftNo);
         if (shift == -1)
             continue;
-        computeWindows(shift, target, false);
+        computeWindows(shift, target);
         const ShiftWindows& w = m_windows[size_t(shift)];
         for (int l = 1; l <= m_in.shifts[size_t(shift)].sectionCount; ++l) {
             const SectionWindows& s = w.sections[size_t(l)];
@@ -858,7 +801,7 @@ int AnalysisEngine::firstFittingShift(const QDate& day, Minute firstPunch)
             break;
         if (sh.sectionCount == 0 || !sh.clockValid)
             continue;
-        computeWindows(e, day, false);
+        computeWindows(e, day);
         const SectionWindows& s = m_windows[size_t(e)].sections[1];
         if (s.computed && s.effectiveStart <= firstPunch && firstPunch <= s.laterLate)
             return e;
@@ -901,7 +844,6 @@ std::vector<AbsentRecord> AnalysisEngine::missingPunchRows(int holder, const QDa
 
 void AnalysisEngine::applyChangeShift()
 {
-    m_keepDaySlots = false;
     m_validDays.reserve(m_in.holders.size() * size_t(m_in.to.day() - m_in.from.day() + 1));
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
         const HolderMonth& holder = m_in.holders[h];
@@ -916,7 +858,7 @@ void AnalysisEngine::applyChangeShift()
             const bool candidateCode = code == kNC || code == kRM || code == kLW;
             const bool autoLeave = sh && sh->autoLeave == 1 && !QStringView(sh->autoLeaveType).trimmed().isEmpty();
             for (AbsentRecord& r : missingPunchRows(int(h), day, sh, str))
-                m_absent.push_back({std::move(r), int(h), 0, 0});
+                m_absent.push_back({std::move(r), int(h), -1, 0});
             if (absentDay) {
                 if (autoLeave) {
                     const ShiftSection& a = sh->sections[1];
@@ -961,15 +903,13 @@ void AnalysisEngine::collectRecords()
     // Absence: the "VV" rows, the pending records whose status is still in the day's string,
     // then the copies of the confirmed leave of the range.
     // This is the last step: the records found are moved into the output, not copied.
-    m_out.absent.reserve(m_validDays.size() + m_previousMonthAbsent.size() + m_absent.size() + m_in.leave.size());
+    m_out.absent.reserve(m_validDays.size() + m_absent.size() + m_in.leave.size());
     for (const auto& [h, d] : m_validDays)
         m_out.absent.push_back(validDayRow(m_in.holders[size_t(h)].holderNo, QDate(m_year, m_month, d)));
-    m_out.absent.insert(m_out.absent.end(), std::make_move_iterator(m_previousMonthAbsent.begin()),
-                        std::make_move_iterator(m_previousMonthAbsent.end()));
     for (PendingAbsent& p : m_absent) {
         if (QStringView(p.record.holderNo).trimmed().isEmpty() || !inRange(p.record.arrangeDate))
             continue;
-        if (p.dayNo != 0) {
+        if (p.dayNo >= 0) {
             const QString& str = m_days[size_t(p.holder)][size_t(p.dayNo)];
             if (QStringView(str).mid(p.statusPos - 1, 2) != p.record.attendNo)
                 continue;
@@ -1034,7 +974,7 @@ void AnalysisEngine::collectRecords()
         m_out.leave.push_back(std::move(r));
     }
 
-    // Day strings: every row whose analysed days changed, and the previous month's cells.
+    // Day strings: every row whose analysed days changed.
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
         const HolderMonth& holder = m_in.holders[h];
         bool changed = false;
@@ -1047,11 +987,6 @@ void AnalysisEngine::collectRecords()
         for (int d = m_in.from.day(); d <= m_in.to.day(); ++d)
             w.days.emplace_back(d, std::move(m_days[h][size_t(d)]));
         m_out.results.push_back(std::move(w));
-    }
-    const QDate previous = m_in.from.addDays(-1);
-    for (const auto& [h, value] : m_previousMonth) {
-        m_out.results.push_back(
-            {m_in.holders[size_t(h)].holderNo, previous.year(), previous.month(), {{previous.day(), value}}});
     }
     m_out.holderDays = int(m_in.holders.size()) * (m_in.to.day() - m_in.from.day() + 1);
 }

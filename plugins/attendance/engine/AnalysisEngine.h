@@ -41,7 +41,9 @@ private:
     struct PendingAbsent {
         AbsentRecord record;
         int holder = -1;
-        int dayNo = 0;
+        // The day index and position of the status the record stands for: the record is written
+        // only while the day's string still holds it there. -1: written in any case.
+        int dayNo = -1;
         int statusPos = 0;
     };
     struct PendingOverTime {
@@ -71,35 +73,48 @@ private:
         Minute at = 0;
     };
 
-    // Day strings of the current month; days outside the range start empty.
+    // Day strings by day index; days outside the range start empty and are not written.
     QString& dayString(int holder, const QDate& day);
     bool inRange(const QDate& day) const { return day >= m_in.from && day <= m_in.to; }
-    // 1..31 for a day of the analysed month, 0 for any other day.
-    int dayOfMonth(const QDate& day) const
+    // The index of a day in the per-day lists: 1..31 for a day of the analysed month, 0 for the
+    // previous month's last day, the month's length + 1 for the next month's first day, -1 for
+    // any other day.
+    int dayIndex(const QDate& day) const
     {
         const qint64 offset = day.toJulianDay() - m_monthStart;
-        return offset >= 0 && offset < m_monthLength ? int(offset) + 1 : 0;
+        return offset >= -1 && offset <= m_monthLength ? int(offset) + 1 : -1;
     }
     const QString& arrangementOf(int holder, const QDate& day) const;
     // The shift arranged for a holder-day of the month, -1 for none, "**" or an unknown one.
     int shiftOfDay(int holder, const QDate& day) const
     {
-        const int d = dayOfMonth(day);
-        return d == 0 ? -1 : m_dayShift[size_t(holder)][size_t(d)];
+        const int d = dayIndex(day);
+        return d < 0 ? -1 : m_dayShift[size_t(holder)][size_t(d)];
     }
 
-    void computeWindows(int shift, const QDate& day, bool touchSlots = true);
+    void computeWindows(int shift, const QDate& day);
 
     // Steps.
     void analyzePunches();
+    void storeOpenDay();
+    // A punch that belongs to the open holder-day (or to no day): the day has a punch of its own,
+    // and its first such punch is the one a change of shift fits.
+    void noteOwnPunch(const PunchRow& p, Minute t);
     void openUnarrangedDay(const PunchRow& p, Minute t, const ClockTime& c);
     void testPunch(const PunchRow& p, Minute t, const ClockTime& c);
+    // The statuses of a day of the shift that no punch has reached: "XX", every required punch
+    // "NC".
+    void openSlots(const ShiftDef& sh);
+    // A punch within the span of the previous day's shift (up to its effective end) ends that
+    // shift: it is matched to the previous day's sections as that day's own punches are, and the
+    // day's string is composed again from all its statuses. False when the punch lies outside
+    // that span or the previous day has no shift.
+    bool matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c);
     void matchSections(const PunchRow& p, Minute t, const ClockTime& c);
     void earlyOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c);
     void lateOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c);
     void recordFlexiblePunch(const PunchRow& p, Minute t);
-    void previousDayRules(Minute t);
-    void monthStartRules(const PunchRow& p, Minute t);
+    void monthStartRules();
     void applyPair(int holder, const QDate& day, const ClockTime& c);
     void carryMidnightPunches();
     void checkWorkingTime();
@@ -133,14 +148,14 @@ private:
     int m_monthLength = 0;
     std::vector<QString> m_holderKeys;             // holderKey() of every holder
     std::vector<ClockTime> m_punchClocks;          // the clock time of every punch text
-    std::vector<std::array<int, 32>> m_dayShift;   // shift index of every arranged day, or -1
-    std::vector<std::array<QString, 32>> m_days;
-    std::vector<std::array<FlexibleDay, 32>> m_flexible;
+    // By day index (dayIndex()).
+    std::vector<std::array<int, 33>> m_dayShift;   // shift index of every arranged day, or -1
+    std::vector<std::array<QString, 33>> m_days;
+    std::vector<std::array<FlexibleDay, 33>> m_flexible;
     std::vector<ShiftWindows> m_windows;
     QSet<RecordKey> m_storedOvertime; // every OverTimeData row read
     DaySlots m_slots;
     bool m_nightSection = false;
-    bool m_keepDaySlots = false;
 
     // State of the punch walk.
     int m_holder = -1;
@@ -150,6 +165,8 @@ private:
     bool m_skipDay = false;
     bool m_unarrangedDay = false;
     bool m_storeAtClose = true;
+    bool m_ownPunch = false;         // a punch of the open day was not the previous day's
+    bool m_previousDayPunch = false; // a punch of the open day ended the previous day's shift
     bool m_pairPending = false;
     ClockTime m_pairStart;
     QDate m_pairDay;
@@ -161,9 +178,7 @@ private:
     // The holder-days (holder, day of month) that get a "VV" row in the change-of-shift step;
     // their rows are made once, where the records are collected.
     std::vector<std::pair<int, int>> m_validDays;
-    std::vector<std::array<Minute, 32>> m_firstPunch;
-    std::vector<std::pair<int, QString>> m_previousMonth; // holder, new string of the last day
-    std::vector<AbsentRecord> m_previousMonthAbsent;      // the absence rows of those strings
+    std::vector<std::array<Minute, 33>> m_firstPunch; // by day index
     AnalysisOutput m_out;
 };
 

@@ -178,8 +178,7 @@ AnalysisInput AnalysisLoader::load()
     loadTypes(in);
     loadHolders(in);
     loadArrangements(in);
-    if (m_from.day() == 1)
-        loadPreviousMonth(in);
+    loadNeighbourDays(in);
     loadPunches(in);
     loadLeave(in);
     loadOvertime(in);
@@ -245,6 +244,14 @@ void AnalysisLoader::loadShifts(AnalysisInput& in)
         s.otLastType = q.value(cOtLastType).toString();
         s.autoLeave = q.value(cAuto).toInt();
         s.autoLeaveType = q.value(cAutoType).toString();
+        // As the windows of a day are computed: a shift starting at midnight ends on its own
+        // day, and a later section starting before the first one has no windows.
+        if (s.sectionCount > 0 && s.sections[1].start.hour != 0) {
+            const ShiftSection& first = s.sections[1];
+            const ShiftSection& last = s.sections[size_t(s.sectionCount)];
+            s.reachesNextDay = last.effectiveStart.hour >= first.effectiveStart.hour
+                && last.effectiveEnd.hour < last.effectiveStart.hour;
+        }
         if (!in.shiftIndex.contains(holderKey(s.shiftNo)))
             in.shiftIndex.insert(holderKey(s.shiftNo), int(in.shifts.size()));
         in.shifts.push_back(std::move(s));
@@ -316,32 +323,43 @@ void AnalysisLoader::loadArrangements(AnalysisInput& in)
     }
 }
 
-void AnalysisLoader::loadPreviousMonth(AnalysisInput& in)
+void AnalysisLoader::loadNeighbourDays(AnalysisInput& in)
 {
     const QDate previous = m_from.addDays(-1);
-    const QString column = QStringLiteral("Day") + QString::number(previous.day());
+    const QDate next = m_to.addDays(1);
+    const bool readPrevious = m_from.day() == 1;
+    const bool readNext = next.month() != m_to.month() && !latestNightEnd(in).isEmpty();
     const ScopeFilter scope = analysedHolders(QStringLiteral("X.HolderNo"));
-    // The last day's arrangement and result string of the previous month, and the punches of
-    // any door on that day and on day 1.
-    QSqlQuery q = m_session.run(
-        QStringLiteral("SELECT X.HolderNo, X.") + column + QStringLiteral(", 1 FROM ArrangeData X WHERE X.YearNo = ?"
-                                                                          " AND X.MonthNo = ? AND ")
-            + scope.sql + QStringLiteral(" UNION ALL SELECT X.HolderNo, X.") + column
-            + QStringLiteral(", 2 FROM AttendResult X WHERE X.YearNo = ? AND X.MonthNo = ? AND ") + scope.sql,
-        QVariantList{previous.year(), previous.month()} + scope.values
-            + QVariantList{previous.year(), previous.month()} + scope.values);
-    while (q.next()) {
-        const int h = in.holderOf(q.value(0).toString());
-        if (h == -1)
-            continue;
-        HolderMonth& holder = in.holders[size_t(h)];
-        if (q.value(2).toInt() == 1) {
-            holder.previousArrange = q.value(1).toString().trimmed();
-        } else {
-            holder.hasPreviousResultRow = true;
-            holder.previousResult = q.value(1).toString();
+    // The arrangement of the previous month's last day and of the next month's first day: the
+    // range's first morning may end the night before it, and the next morning the range's last
+    // night.
+    QStringList parts;
+    QVariantList values;
+    if (readPrevious) {
+        parts << QStringLiteral("SELECT X.HolderNo, X.Day") + QString::number(previous.day())
+                + QStringLiteral(", 0 FROM ArrangeData X WHERE X.YearNo = ? AND X.MonthNo = ? AND ") + scope.sql;
+        values += QVariantList{previous.year(), previous.month()} + scope.values;
+    }
+    if (readNext) {
+        parts << QStringLiteral("SELECT X.HolderNo, X.Day1, 1 FROM ArrangeData X WHERE X.YearNo = ? AND X.MonthNo = ? AND ")
+                + scope.sql;
+        values += QVariantList{next.year(), next.month()} + scope.values;
+    }
+    if (!parts.isEmpty()) {
+        QSqlQuery q = m_session.run(parts.join(QStringLiteral(" UNION ALL ")), values);
+        const size_t nextIndex = size_t(m_to.daysInMonth() + 1);
+        while (q.next()) {
+            const int h = in.holderOf(q.value(0).toString());
+            if (h == -1)
+                continue;
+            QString& cell = in.holders[size_t(h)].arrange[q.value(2).toInt() == 0 ? 0 : nextIndex];
+            if (cell.isEmpty())
+                cell = q.value(1).toString().trimmed();
         }
     }
+    if (!readPrevious)
+        return;
+    // The punches of any door on the previous day and on day 1.
     QSqlQuery p = m_session.run(QStringLiteral("SELECT X.HolderNo, X.IODate, X.IOTime FROM IOData X WHERE X.IODate >= ?"
                                                " AND X.IODate <= ? AND ")
                                     + scope.sql + QStringLiteral(" ORDER BY X.HolderNo, X.IODate, X.IOTime"),
@@ -358,18 +376,40 @@ void AnalysisLoader::loadPreviousMonth(AnalysisInput& in)
         std::sort(holder.monthStartPunches.begin(), holder.monthStartPunches.end());
 }
 
+QString AnalysisLoader::latestNightEnd(const AnalysisInput& in)
+{
+    QString latest;
+    for (const ShiftDef& s : in.shifts) {
+        if (!s.reachesNextDay)
+            continue;
+        const ClockTime& end = s.sections[size_t(s.sectionCount)].effectiveEnd;
+        // Seconds are ignored: a punch in the end's minute still lies within the shift.
+        const QString text = clockText(end.hour, end.minute) + QStringLiteral(":59");
+        if (text > latest)
+            latest = text;
+    }
+    return latest;
+}
+
 void AnalysisLoader::loadPunches(AnalysisInput& in)
 {
     const ScopeFilter scope = analysedHolders(QStringLiteral("I.HolderNo"));
-    // The punches of the range, of any door, are counted on the key index first.
-    in.punches.reserve(size_t(countRows(
-        QStringLiteral("FROM IOData I WHERE I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql,
-        QVariantList{m_from, m_to} + scope.values)));
+    // The range's punches and, when some shift runs past midnight, the next morning's up to the
+    // latest end of such a shift.
+    const QString latest = latestNightEnd(in);
+    QString days = QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ");
+    QVariantList values{m_from, m_to};
+    if (!latest.isEmpty()) {
+        days = QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate <= ? OR I.IOTime <= ?) AND ");
+        values = QVariantList{m_from, m_to.addDays(1), m_to, latest};
+    }
+    // The punches, of any door, are counted on the key index first.
+    in.punches.reserve(size_t(countRows(QStringLiteral("FROM IOData I WHERE ") + days + scope.sql, values + scope.values)));
     QSqlQuery q = m_session.run(
         QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U ON U.DoorNo = I.DoorNo"
-                       " WHERE U.AttendanceSelect = 1 AND I.IODate >= ? AND I.IODate <= ? AND ")
-            + scope.sql + QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime"),
-        QVariantList{m_from, m_to} + scope.values);
+                       " WHERE U.AttendanceSelect = 1 AND ")
+            + days + scope.sql + QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime"),
+        values + scope.values);
     int lastIndex = -1;
     std::vector<bool> passed(in.holders.size(), false); // holders whose run of punches has ended
     bool split = false;

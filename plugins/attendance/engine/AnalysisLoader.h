@@ -49,7 +49,10 @@ private:
     void loadTypes(AnalysisInput& in);
     void loadHolders(AnalysisInput& in);
     void loadArrangements(AnalysisInput& in);
-    void loadPreviousMonth(AnalysisInput& in);
+    void loadNeighbourDays(AnalysisInput& in);
+    // The latest effective end ("HH:MM:59") of the shifts that run past midnight; empty when none
+    // does.
+    static QString latestNightEnd(const AnalysisInput& in);
     void loadPunches(AnalysisInput& in);
     void loadLeave(AnalysisInput& in);
     void loadOvertime(AnalysisInput& in);

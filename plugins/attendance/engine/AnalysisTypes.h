@@ -74,6 +74,9 @@ struct ShiftDef {
     QString otEarType, otLastType;
     int autoLeave = 0;
     QString autoLeaveType;
+    // The last section's effective end lies on the next day (a night shift): the punches of the
+    // next morning up to that end may end the shift.
+    bool reachesNextDay = false;
 };
 
 // One analysed holder's month: the AttendResult row, the arrangement and the rule switch.
@@ -81,12 +84,12 @@ struct HolderMonth {
     QString holderNo; // as stored in AttendResult
     std::array<QString, 32> storedDays;  // AttendResult Day1..Day31 as read
     bool hasArrangeRow = false;
-    std::array<QString, 32> arrange;     // ArrangeData Day1..Day31, trimmed
+    // ArrangeData cells, trimmed, by day index: 1..31 the month's Day1..Day31; 0 the previous
+    // month's last day (read when the range starts on day 1) and the month's length + 1 the next
+    // month's first day (read when the range ends on the month's last day), the neighbours whose
+    // night shifts share punches with the range.
+    std::array<QString, 33> arrange;
     bool otNoArrange = false;
-    // The last day of the previous month, read when the range starts on day 1.
-    bool hasPreviousResultRow = false;
-    QString previousResult;
-    QString previousArrange;
     // Punches of any door on the previous day and day 1 (month-start rule of midnight shifts).
     std::vector<Minute> monthStartPunches;
 };
@@ -128,7 +131,10 @@ struct AnalysisInput {
     AttendTypes types;
     std::vector<HolderMonth> holders; // AttendResult order
     QHash<QString, int> holderIndex;  // holderKey -> index
-    std::vector<PunchRow> punches;    // attendance doors, holder, date, time order
+    // Attendance doors, holder, date, time order: the punches of the range, then those of the
+    // next day up to the latest effective end of a night shift, which may end the range's last
+    // night (the next day's own results are not the run's).
+    std::vector<PunchRow> punches;
     // The distinct IOTime texts of the punches, each held once however many punches show it.
     std::vector<QString> punchTimes;
     // Every row of the range in the absence scope but the automatic, unconfirmed ones, which
@@ -196,16 +202,8 @@ struct ChangeShiftRecord {
     QString oldShiftNo, newShiftNo;
 };
 
-// A day before the range whose string the run rewrote (the night that the range's first
-// morning completes): its absence rows are replaced by those of the new string.
-struct CarriedDay {
-    QString holderNo;
-    QDate day;
-};
-
 struct AnalysisOutput {
     std::vector<ResultRowWrite> results;
-    std::vector<CarriedDay> carriedDays;
     std::vector<ArrangeCellWrite> arrangeCells;
     std::vector<ChangeShiftRecord> changeShift;
     std::vector<AbsentRecord> absent;

@@ -105,16 +105,6 @@ void AnalysisWriter::emptyDays(const QDate& from, const QDate& to)
 WriteCounts AnalysisWriter::write(const AnalysisOutput& out)
 {
     WriteCounts counts;
-    // A night before the range that this run completed loses the rows its old string gave; the
-    // rows of its new string come with the records below. Its other rows (late start, flexible
-    // day, confirmed leave) stay.
-    if (!out.carriedDays.empty()) {
-        QSqlQuery carried = m_session.prepare(
-            QStringLiteral("DELETE FROM AbsentData WHERE HolderNo = ? AND ArrangeDate = ? AND AttendNo IN (?, ?, ?)"));
-        for (const CarriedDay& day : out.carriedDays)
-            m_session.exec(carried, {day.holderNo.trimmed(), day.day, QStringLiteral("XX"), QStringLiteral("NC"),
-                                     QStringLiteral("VV")});
-    }
     // Day strings: one prepared statement per list of day columns, found by the days' numbers;
     // the values are bound into it in place.
     std::map<std::vector<int>, QSqlQuery> updates;

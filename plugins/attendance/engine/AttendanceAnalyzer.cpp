@@ -69,30 +69,73 @@ private:
 };
 
 // A re-analysed holder-day is computed with everything a full analysis of its month reads (the
-// punches, leave and strings of the neighbouring days, night shifts across midnight) and only
-// that day's results are written; when it is the 1st, also the previous month's last day that
-// the day's morning punches complete, as the month's analysis writes it.
+// punches, leave and strings of the neighbouring days, the next morning of the month's last
+// night) and only that day's results are written.
 void keepOnlyDay(AnalysisOutput& out, const QDate& day)
 {
     std::vector<ResultRowWrite> results;
     for (ResultRowWrite& row : out.results) {
-        const bool sameMonth = row.year == day.year() && row.month == day.month();
-        if (!sameMonth && day.day() != 1)
+        if (row.year != day.year() || row.month != day.month())
             continue;
-        std::erase_if(row.days, [&](const auto& cell) { return sameMonth && cell.first != day.day(); });
+        std::erase_if(row.days, [&](const auto& cell) { return cell.first != day.day(); });
         if (!row.days.empty())
             results.push_back(std::move(row));
     }
     out.results = std::move(results);
-    // The night before the 1st keeps the absence rows of its new string with it.
-    const QDate night = day.addDays(-1);
-    if (day.day() != 1)
-        out.carriedDays.clear();
-    std::erase_if(out.absent, [&](const AbsentRecord& r) {
-        return r.arrangeDate != day && !(day.day() == 1 && r.arrangeDate == night);
-    });
+    std::erase_if(out.absent, [&](const AbsentRecord& r) { return r.arrangeDate != day; });
     std::erase_if(out.overtime, [&](const OverTimeRecord& r) { return r.overTimeDate != day; });
     std::erase_if(out.leave, [&](const LeaveRecord& r) { return r.leaveDate != day; });
+}
+
+// Whether some loaded holder's shift on the day (of the loaded month) runs past midnight.
+bool nightShiftOn(const AnalysisInput& in, const QDate& day)
+{
+    for (const HolderMonth& holder : in.holders) {
+        const int shift = in.shiftOf(holder.arrange[size_t(day.day())]);
+        if (shift != -1 && in.shifts[size_t(shift)].reachesNextDay)
+            return true;
+    }
+    return false;
+}
+
+WriteCounts& operator+=(WriteCounts& a, const WriteCounts& b)
+{
+    a.resultRows += b.resultRows;
+    a.arrangeCells += b.arrangeCells;
+    a.changeShiftRows += b.changeShiftRows;
+    a.absentRows += b.absentRows;
+    a.overtimeRows += b.overtimeRows;
+    a.leaveRows += b.leaveRows;
+    return a;
+}
+
+// Analyses the day before from again, for the scope's holders with a result row of its month,
+// when some of them work a night shift that day: its night ends with from's morning. For a
+// re-analysis its whole month is computed and only that day written.
+WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, const QDate& from,
+                             ShiftChangeMode shiftChange, const ReasonTexts& texts)
+{
+    const QDate night = from.addDays(-1);
+    const bool reanalysis = scope.kind == AnalysisScope::Holder;
+    const QDate monthStart(night.year(), night.month(), 1);
+    // Only holders with a result row of the night's month: a month nobody analysed stays so.
+    AnalysisLoader loader(session, scope, reanalysis ? monthStart : night,
+                          reanalysis ? monthStart.addMonths(1).addDays(-1) : night);
+    AnalysisInput input = loader.load();
+    if (!nightShiftOn(input, night))
+        return {};
+    input.shiftChange = shiftChange;
+    input.texts = texts;
+    AnalysisEngine engine(input);
+    AnalysisOutput output = engine.run();
+    if (reanalysis)
+        keepOnlyDay(output, night);
+    AnalysisWriter writer(session, loader, night, night);
+    writer.purge(false); // the range's run has emptied ChangeShift already
+    const WriteCounts counts = writer.write(output);
+    if (!reanalysis)
+        writer.dequeue(night, night);
+    return counts;
 }
 
 AnalysisScope scopeOf(const AnalysisRequest& request)
@@ -207,9 +250,11 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         AnalysisWriter writer(session, loader, from, to);
         writer.purge(!reanalysis);
         stepDone(80);
-        const WriteCounts counts = writer.write(output);
+        WriteCounts counts = writer.write(output);
         if (summary.daysLeft > 0)
             writer.emptyDays(summary.firstDayLeft, to);
+        if (anyLived)
+            counts += closeNightBefore(session, scope, from, shiftChange, texts);
         stepDone(90);
         if (queueRow > 0)
             session.run(QStringLiteral("DELETE FROM ReAnalyseData WHERE DataNo = ?"), {queueRow});

@@ -1,7 +1,10 @@
 #pragma once
 // The analysis engine's entry points for the windows: a full analysis of a department choice
 // and a date range inside one calendar month, the re-analysis of one holder-day, and the run
-// over the queue of holder-days in ReAnalyseData. Days after today have not been lived: they
+// over the queue of holder-days in ReAnalyseData. A night shift takes the punches of the next
+// morning: a run reads them for its last day, and analyses the day before its first day again
+// when a night shift of that day runs into the range, so a night ends as it would in one
+// analysis of both days whatever the order or the ranges the days are analysed in. Days after today have not been lived: they
 // are left unanalysed (no day code, no absence, no automatic records) until they have passed. Every run is one transaction: it commits
 // everything or, after an error, leaves the data as it was. On MariaDB one analysis runs at a
 // time: a second waits for the first (a named lock) instead of deadlocking with it.
@@ -78,11 +81,14 @@ public:
         return checkAnalyzeRange(analyzeField, from, to);
     }
 
-    // Analyses the range and removes the analysed holders' queued days of the range.
+    // Analyses the range (and the night before it, see above) and removes the analysed holders'
+    // queued days of the days analysed.
     AnalysisSummary analyse(const AnalysisRequest& request);
     // Analyses one holder-day as the queue run does: computed from the whole month as a full
     // analysis computes it, only that day written (no change of shift, ChangeShift and the
-    // queue untouched). A day after today is left as it is (daysLeft 1).
+    // queue untouched); the day before it too when its night shift runs into the day, since a
+    // punch of the day's morning may end that night. A day after today is left as it is
+    // (daysLeft 1).
     AnalysisSummary reanalyseHolderDay(const QString& holderNo, const QDate& day, const ReasonTexts& texts = {});
     // One run per queued row, each in its own transaction together with the removal of its row;
     // a row whose date does not exist is deleted and listed in removed. rowDone is told the

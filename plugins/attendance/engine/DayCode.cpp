@@ -116,32 +116,6 @@ QString withDayCode(const QString& s, const QString& code)
     return r.append(code).append(QStringView(s).mid(2));
 }
 
-static QString rightTrimmed(const QString& s)
-{
-    int n = int(s.size());
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
-}
-
-QString replaceLastSlot(const QString& s, const QString& replacement)
-{
-    QString r = rightTrimmed(s);
-    r.chop(qMin<qsizetype>(2, r.size()));
-    return r + replacement;
-}
-
-bool statusesAllValid(const QString& s)
-{
-    const QStringView view(s);
-    for (int i = 2; i < view.size(); i += 2) {
-        const QStringView slot = view.mid(i, 2).trimmed();
-        if (!slot.isEmpty() && slot != QLatin1String("VV"))
-            return false;
-    }
-    return true;
-}
-
 QString firstOpenStatus(const QString& s)
 {
     const QStringView t = QStringView(s).trimmed();

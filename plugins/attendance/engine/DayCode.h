@@ -54,6 +54,8 @@ public:
     // The slots joined as they are (a shorter stored string stays short).
     QString joined() const;
 
+    bool operator==(const DaySlots&) const = default;
+
 private:
     std::array<QString, 14> m_slots;
 };
@@ -65,10 +67,6 @@ inline bool isBlank(const QString& s)
 }
 // The string with characters 1-2 replaced by code.
 QString withDayCode(const QString& s, const QString& code);
-// The string without its trailing blanks and its last two characters, followed by replacement.
-QString replaceLastSlot(const QString& s, const QString& replacement);
-// Whether every two-character slot after the day code is "VV" or blank.
-bool statusesAllValid(const QString& s);
 // The first slot after the day code (over the trimmed string) that is neither "VV" nor blank.
 QString firstOpenStatus(const QString& s);
 
