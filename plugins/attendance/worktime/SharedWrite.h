@@ -11,9 +11,10 @@ namespace qz::worktime {
 // transaction reads committed rows only, so its statements lock the rows they change and no
 // gaps between them: two workstations replacing or adding rows at once do not wait for each
 // other's gaps, which is how they deadlocked. When the server still rolls it back for a
-// deadlock or a lock wait time-out, the whole transaction runs once more. On SQLite the
-// transaction starts with BEGIN IMMEDIATE, as every write does. False with the database's
-// message in error; nothing of the body stays then.
+// deadlock or a lock wait time-out (or loses the connection), the whole transaction runs again
+// after a short pause, up to five times in all. On SQLite the transaction starts with BEGIN
+// IMMEDIATE, as every write does. False with the database's message in error; nothing of the
+// body stays then.
 bool runSharedWrite(QSqlDatabase& db, const std::function<bool(QString* error)>& body, QString* error = nullptr);
 
 } // namespace qz::worktime
