@@ -188,25 +188,27 @@ TEST_F(EntryWindowOnServer, MinutesCountedFromATimeTheOtherWorkstationChangedAre
     EXPECT_EQ(stored(), QStringList({"09:00|11:00|120|Flu"}));
 }
 
-// The same in the overtime window, whose patch minutes are counted from the times too.
+// The same in the overtime window, whose patch minutes are counted from the times too: the other
+// workstation starts the overtime half an hour later; this one ends it half an hour earlier and
+// counts the same minutes from its old start.
 TEST_F(OverTimeWindowOnServer, MinutesCountedFromATimeTheOtherWorkstationChangedAreNotStored)
 {
     click(form, "btnEdit");
     ASSERT_EQ(modeText(form), "Edit Mode");
-    onOther("UPDATE OverTimeData SET FromTime = '19:00', TotalTime = 60, PatchTime = 90");
-    enterToTime("21:00");
-    EXPECT_EQ(text(form, "edtTotalTime"), "3");
+    onOther("UPDATE OverTimeData SET FromTime = '18:30', TotalTime = 90, PatchTime = 135");
+    enterToTime("19:30");
+    EXPECT_EQ(text(form, "edtTotalTime"), "1.5");
     script->answer("Yes");
     click(form, "btnOk");
     EXPECT_EQ(shownMessages(), QStringList({"RecordChanged"}));
-    EXPECT_EQ(stored(), QStringList({"19:00|20:00|60|90|Stock"}));
+    EXPECT_EQ(stored(), QStringList({"18:30|20:00|90|135|Stock"}));
     EXPECT_EQ(modeText(form), "Edit Mode");
 
     // A change of a column outside the times is saved beside the other's times.
     setText(form, "edtReason", "Stock taking");
     click(form, "btnOk");
     EXPECT_EQ(shownMessages(), QStringList({"RecordChanged"}));
-    EXPECT_EQ(stored(), QStringList({"19:00|20:00|60|90|Stock taking"}));
+    EXPECT_EQ(stored(), QStringList({"18:30|20:00|90|135|Stock taking"}));
 }
 
 } // namespace
