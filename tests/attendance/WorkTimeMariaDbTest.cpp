@@ -1,6 +1,7 @@
 // The working time's SQL once more on a MariaDB server, when the test run provides one: a year
 // computed from two workstations in turn (the rows stay one per holder and year), a night shift,
-// a month without arrangement, the report rows and the supervisor's months.
+// a month without arrangement, the report rows and the supervisor's months; two, three and four
+// workstations computing at once.
 #include "EngineDatabase.h"
 #include "MariaDbFixture.h"
 

@@ -100,25 +100,12 @@ public:
         return true;
     }
 
-    // Adds the rows the period's years miss, in a transaction of its own that is committed
-    // before write() starts. Inserts that meet a row another workstation added meanwhile add
-    // nothing.
-    void addMissingRows(SqlSession& session)
-    {
-        if (m_missing.empty())
-            return;
-        const QStringList columns = {QStringLiteral("HolderNo"), QStringLiteral("YearNo")};
-        QSqlQuery insert = session.prepare(
-            SqlDialect::of(session.db()).insertOrIgnore(QStringLiteral("WorkTimeData"), columns, columns));
-        for (const QVariantList& row : m_missing)
-            session.exec(insert, row);
-    }
-
-    // Writes what compute() found, in the caller's transaction, into rows that exist: the year
-    // sums of every row, which lock the rows of the period's years in one order on every
-    // workstation, then the rows of the scope.
+    // Writes what compute() found, in the caller's transaction: the missing rows first, then
+    // the year sums of every row, which lock the rows of the period's years in one order on
+    // every workstation, then the rows of the scope.
     void write(SqlSession& session)
     {
+        addMissingRows(session);
         rewriteYearSums(session);
         QString sql = QStringLiteral("UPDATE WorkTimeData SET ");
         for (int m = 1; m <= 12; ++m)
@@ -173,7 +160,7 @@ private:
     }
 
     // Each holder on service gets a row for each year of the period, whatever the scope. The
-    // rows there are read without a lock; the others are added before the results are written.
+    // rows there are read without a lock; the others are added when the results are written.
     void findMissingRows()
     {
         QSqlQuery q = m_session.run(QStringLiteral("SELECT HolderNo, YearNo FROM WorkTimeData WHERE YearNo >= ? AND YearNo <= ?"),
@@ -187,6 +174,18 @@ private:
                     m_missing.push_back({h.holderNo, year});
             }
         }
+    }
+
+    // Inserts that meet a row another workstation added meanwhile add nothing.
+    void addMissingRows(SqlSession& session)
+    {
+        if (m_missing.empty())
+            return;
+        const QStringList columns = {QStringLiteral("HolderNo"), QStringLiteral("YearNo")};
+        QSqlQuery insert = session.prepare(
+            SqlDialect::of(session.db()).insertOrIgnore(QStringLiteral("WorkTimeData"), columns, columns));
+        for (const QVariantList& row : m_missing)
+            session.exec(insert, row);
     }
 
     void loadShifts()
@@ -451,8 +450,8 @@ WorkTimeOutcome WorkTimeComputation::run(const WorkTimePeriod& period, const Wor
         outcome.error = QStringLiteral("The period ends before it starts");
         return outcome;
     }
-    // Read and compute without a lock, then write in short transactions: a second workstation
-    // waits only for the writing, never for a whole computation.
+    // Read and compute without a lock, then write in one short transaction: a second
+    // workstation waits only for the writing, never for a whole computation.
     SqlSession session(m_db);
     Run run(session, period, scope, m_progress);
     try {
@@ -467,26 +466,26 @@ WorkTimeOutcome WorkTimeComputation::run(const WorkTimePeriod& period, const Wor
         outcome.holders = 0;
         return outcome;
     }
-    const auto inSharedWrite = [this, &run, &outcome](void (Run::*part)(SqlSession&)) {
-        return runSharedWrite(m_db, [&](QString* error) {
-            try {
-                SqlSession writer(m_db);
-                (run.*part)(writer);
-                return true;
-            } catch (const SqlFailure& failure) {
-                if (error)
-                    *error = QString::fromStdString(failure.what());
-                return false;
-            }
-        }, &outcome.error);
-    };
-    // The missing rows are committed first, in a short transaction of their own: the write of
-    // the results then changes only rows that exist. Workstations that add the same rows at once
-    // wait for one another's new rows, and had they then changed them in the same transaction,
-    // two of them holding a shared lock on a third one's new row would each wait for the other.
-    // Rows added without the results that follow stay as rows of zeros, as every holder's rows
-    // of a year start.
-    outcome.ok = inSharedWrite(&Run::addMissingRows) && inSharedWrite(&Run::write);
+    // Workstations write the working time one after another: each adds the rows its years miss
+    // and then changes them, and on a server one that changes rows another is still adding
+    // waits for it while that one waits in turn.
+    const WriteTurn turn(m_db, QStringLiteral("worktime"));
+    if (!turn.held()) {
+        outcome.error = turn.error();
+        return outcome;
+    }
+    const bool written = runSharedWrite(m_db, [&](QString* error) {
+        try {
+            SqlSession writer(m_db);
+            run.write(writer);
+            return true;
+        } catch (const SqlFailure& failure) {
+            if (error)
+                *error = QString::fromStdString(failure.what());
+            return false;
+        }
+    }, &outcome.error);
+    outcome.ok = written;
     return outcome;
 }
 

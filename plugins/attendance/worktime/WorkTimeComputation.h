@@ -2,10 +2,8 @@
 // Fills WorkTimeData for a period and a scope of holders: per holder on service and month, the
 // minutes the arrangement plans (ArrangeData cells and ShiftType.TotalTime) and the minutes the
 // punches at attendance doors show as worked (first and last punch of each day by the day rule
-// of WorkTimeRules.h). Everything is read in a few queries and computed in memory; the rows the
-// period's years miss are added in a short transaction of their own, then the results are
-// written in one transaction, each row once. A cancel leaves the table as it was; an error leaves
-// at most the added rows, all of zeros.
+// of WorkTimeRules.h). Everything is read in a few queries, computed in memory and written in
+// one transaction, each row once; a cancel or an error leaves the table as it was.
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
