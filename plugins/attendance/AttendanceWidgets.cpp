@@ -415,6 +415,11 @@ bool PunchEntryWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+qint64 PunchEntryWindow::loadedDataNo() const
+{
+    return m_loadedRow.value(QStringLiteral("DataNo")).toLongLong();
+}
+
 bool PunchEntryWindow::selectPunch(qint64 dataNo)
 {
     for (int row = 0; row < m_list.rowCount(); ++row)
@@ -430,19 +435,19 @@ bool PunchEntryWindow::storeEnteredPunch(ManualPunch& punch)
 {
     QString error;
     if (m_mode == Mode::Add) {
-        if (saveManualPunch(m_db, punch, &error))
+        if (saveManualPunch(m_db, punch, &error)) {
+            m_loadedRow = storedPunchRecord(QSqlRecord(), punch);
             return true;
+        }
         reportFailure("SaveError", error);
         return false;
     }
-    // The punch as the list read it: the save writes only what the entry changes of it.
+    // The punch as this window read it (or last stored it), listed or not: the save writes only
+    // what the entry changes of it.
     const qint64 dataNo = punch.dataNo;
-    QSqlRecord read;
-    for (int row = 0; row < m_list.rowCount(); ++row)
-        if (m_list.record(row).value(QStringLiteral("DataNo")).toLongLong() == dataNo)
-            read = m_list.record(row);
-    switch (updateManualPunch(m_db, read, punch, &error)) {
+    switch (updateManualPunch(m_db, m_loadedRow, punch, &error)) {
     case records::RowUpdate::Saved:
+        m_loadedRow = storedPunchRecord(m_loadedRow, punch);
         return true;
     case records::RowUpdate::Failed:
         reportFailure("SaveError", error);
@@ -522,11 +527,11 @@ std::optional<ManualPunch> PunchEntryWindow::enteredPunch(const QString& holderN
     ManualPunch punch;
     if (!readPunchFields(boxes(), punch))
         return std::nullopt;
-    if (m_mode == Mode::Edit && m_loadedDataNo <= 0) {
+    if (m_mode == Mode::Edit && loadedDataNo() <= 0) {
         playSound(qz::PlaySoundError);
         return std::nullopt;
     }
-    punch.dataNo = m_mode == Mode::Edit ? m_loadedDataNo : 0;
+    punch.dataNo = m_mode == Mode::Edit ? loadedDataNo() : 0;
     punch.holderNo = holderNo;
     punch.date = day;
     return punch;

@@ -159,12 +159,12 @@ protected:
     bool selectPunch(qint64 dataNo);
     // The window's mode and what its boxes allow in it.
     virtual void setMode(Mode mode) = 0;
-    // Stores the entered punch and says what came of it: true once saved. A new punch is
-    // appended. An edited one is changed against the list's row of it, as updateManualPunch
-    // does: a punch another user deleted is reported ("RecordDeleted") and the window shows the
-    // list again in view mode; a column another user changed meanwhile asks "RecordChanged",
-    // whose Yes shows the punch as stored and whose No keeps the entry as typed. A failure is
-    // reported.
+    // Stores the entered punch and says what came of it: true once saved, with the punch as
+    // stored kept as the loaded row. A new punch is appended. An edited one is changed against
+    // the loaded row, as updateManualPunch does: a punch another user deleted is reported
+    // ("RecordDeleted") and the window shows the list again in view mode; a column another user
+    // changed meanwhile asks "RecordChanged", whose Yes shows the punch as stored and whose No
+    // keeps the entry as typed. A failure is reported.
     bool storeEnteredPunch(ManualPunch& punch);
 
     PunchEntryBoxes boxes() const;
@@ -196,7 +196,11 @@ protected:
     bool m_loading = false;
     bool m_shown = false;
     bool m_changedSinceOpen = false;
-    qint64 m_loadedDataNo = 0; // the punch the entry fields were loaded from (edited by this key)
+    // The punch the entry fields were loaded from, as read, or as this window last stored it: an
+    // edit saves into this punch and writes only what the fields changed of this row, whether or
+    // not the list still shows the punch. Empty: none (a new punch).
+    QSqlRecord m_loadedRow;
+    qint64 loadedDataNo() const;
     PunchListQuery m_listQuery;
     QString m_sort; // the list's order after a column title click; empty: the list's own
 

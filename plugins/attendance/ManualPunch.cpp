@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QHash>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -242,6 +243,20 @@ records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, M
     punch.holderNo = punch.holderNo.trimmed();
     punch.time = *time;
     return records::RowUpdate::Saved;
+}
+
+QSqlRecord storedPunchRecord(const QSqlRecord& read, const ManualPunch& punch)
+{
+    QSqlRecord stored = read;
+    std::vector<std::pair<QString, QVariant>> values = punchValues(punch, punch.time);
+    values.emplace_back(QStringLiteral("DataNo"), punch.dataNo);
+    values.emplace_back(QStringLiteral("HolderNo"), punch.holderNo.trimmed());
+    for (const auto& [column, value] : values) {
+        if (!stored.contains(column))
+            stored.append(QSqlField(column, value.metaType()));
+        stored.setValue(column, records::storedValue(value));
+    }
+    return stored;
 }
 
 std::optional<bool> deleteManualPunch(QSqlDatabase& db, qint64 dataNo, QString* error)

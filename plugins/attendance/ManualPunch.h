@@ -74,6 +74,12 @@ bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error = null
 records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, ManualPunch& punch,
                                      QString* error = nullptr);
 
+// The punch as a save stored it (punch as saveManualPunch or updateManualPunch left it): read,
+// the row as read before the save (empty for a new punch), with DataNo, HolderNo and every column
+// the save writes set to the values stored. A window keeps it as the row its next save of the
+// punch is guarded by, whether or not its list still shows the punch.
+QSqlRecord storedPunchRecord(const QSqlRecord& read, const ManualPunch& punch);
+
 // Deletes the hand-entered punch with this DataNo and queues its holder-day, in one
 // transaction. Returns whether a punch was deleted; nullopt, with the reason in error, when
 // the delete failed.

@@ -223,11 +223,11 @@ void TfrmTimeAttendanceEasyIO::showPunchRecord()
     m_holderName->setText(m_day.holderName);
     m_date->setDate(m_day.day);
     if (row < 0) {
-        m_loadedDataNo = 0;
+        m_loadedRow = QSqlRecord();
         clearPunchFields(boxes());
     } else {
         const QSqlRecord record = m_list.record(row);
-        m_loadedDataNo = record.value(QStringLiteral("DataNo")).toLongLong();
+        m_loadedRow = record;
         showPunchFields(boxes(), record);
         fillDoorBox(record.value(QStringLiteral("DoorNo")));
     }
@@ -310,7 +310,7 @@ void TfrmTimeAttendanceEasyIO::btnAddClick()
     m_status->setEditText(m_status->itemText(0));
     m_reason->setEditText(QString());
     m_loading = false;
-    m_loadedDataNo = 0;
+    m_loadedRow = QSqlRecord();
     setMode(Mode::Add);
     fillDoorBox();
     m_modified = false;

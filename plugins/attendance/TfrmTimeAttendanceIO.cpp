@@ -421,14 +421,14 @@ void TfrmTimeAttendanceIO::showPunchRecord()
     m_loading = true;
     const int row = currentRow();
     if (row < 0) {
-        m_loadedDataNo = 0;
+        m_loadedRow = QSqlRecord();
         m_holderNo->clear();
         m_holderName->clear();
         clearPunchFields(boxes());
         m_date->setDate(QDate::currentDate());
     } else {
         const QSqlRecord record = m_list.record(row);
-        m_loadedDataNo = record.value(QStringLiteral("DataNo")).toLongLong();
+        m_loadedRow = record;
         m_holderNo->setText(record.value(QStringLiteral("HolderNo")).toString().trimmed());
         m_holderName->setText(record.value(QStringLiteral("HolderName")).toString().trimmed());
         m_date->setDate(record.value(QStringLiteral("IODate")).toDate());
@@ -452,12 +452,15 @@ void TfrmTimeAttendanceIO::fillDoorBox()
                                      "AND DeviceNo = ? ORDER BY DoorNo"));
         query.addBindValue(device.toInt());
     } else {
-        // A punch shown or edited keeps the door it has.
+        // A punch shown or edited keeps the door it has: that of the punch the fields were
+        // loaded from, which after a save may have left the list. A new punch without a device
+        // is offered the door of the list's current punch.
         const int row = currentRow();
-        if (row < 0)
+        const QSqlRecord punch = m_mode != Mode::Add ? m_loadedRow : row < 0 ? QSqlRecord() : m_list.record(row);
+        if (punch.isEmpty())
             return;
         query.prepare(QStringLiteral("SELECT DoorNo, DoorName FROM DoorUnit WHERE DoorNo = ?"));
-        query.addBindValue(m_list.record(row).value(QStringLiteral("DoorNo")).toInt());
+        query.addBindValue(punch.value(QStringLiteral("DoorNo")).toInt());
     }
     if (!query.exec())
         return;
@@ -493,7 +496,7 @@ void TfrmTimeAttendanceIO::btnAddClick()
     m_status->setCurrentIndex(0);
     m_status->setEditText(m_status->itemText(0));
     m_loading = false;
-    m_loadedDataNo = 0;
+    m_loadedRow = QSqlRecord();
     setMode(Mode::Add);
     m_modified = false;
     m_pages->setCurrentIndex(1);
@@ -627,19 +630,18 @@ void TfrmTimeAttendanceIO::btnOkClick()
     recordPunchEdit(punch.date, punch.holderNo);
     m_modified = false;
     m_changedSinceOpen = true;
-    m_loadedDataNo = punch.dataNo;
     if (m_mode == Mode::Add)
         setMode(Mode::View);
     // The list is read again and an edit goes on with the saved punch.
-    const qint64 saved = punch.dataNo;
     const Mode kept = m_mode;
     m_mode = Mode::Edit; // the re-query must not reload the fields
     runListQuery();
     m_mode = kept;
-    m_loadedDataNo = saved;
-    // The saved punch shows as stored: a column another workstation changed meanwhile shows its
-    // new value, so the next save of an edit does not write the old value back.
-    if (!selectPunch(saved))
+    // The saved punch shows as the list reads it: a column another workstation changed meanwhile
+    // shows its new value, so the next save of an edit does not write the old value back. A punch
+    // the list no longer shows stays loaded as this window stored it, and its next save is
+    // guarded by that.
+    if (!selectPunch(punch.dataNo))
         dtpIODateCloseUp(); // the day's punches show the one just saved
     playSound(qz::PlaySoundOk);
 }

@@ -248,8 +248,9 @@ TEST_F(MariaDbAttendance, AttendanceReportReads)
         "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','A','D01',1), ('H2','B','D02',1), ('H3','C','D01',0);\n"
         "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day1, Day31) VALUES ('H1',2024,12,'VVLA','LA'), ('H2',2024,12,'LA','VV'), ('H3',2024,12,'VV','VV');\n"
         "INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('H1',480,300), ('H2',0,0);\n"
-        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, Confirm) VALUES ('H1','2024-01-01',1,120,1), ('h1','2024-01-01',1,30,1), ('H1','2025-01-01',1,999,1), "
-        "('H1','2024-02-01',1,67.5,1), ('H1','2024-02-01',1,67.5,1);\n"
+        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, CreditedTime, Confirm) VALUES "
+        "('H1','2024-01-01',1,120,120,1), ('h1','2024-01-01',1,30,30,1), ('H1','2025-01-01',1,999,999,1), "
+        "('H1','2024-02-01',1,67.5,68,1), ('H1','2024-02-01',1,67.5,68,1);\n"
         "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime, Confirm) VALUES ('H1','2024-12-31','BX',45,1);"),
         &error)) << error.toStdString();
 

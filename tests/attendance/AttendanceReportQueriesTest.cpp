@@ -91,10 +91,10 @@ TEST_F(ReportQueries, ThePatchYearCountsConfirmedPatchRecordsOfTheChosenMonths)
     QString error;
     ASSERT_TRUE(qztest::runScript(database.db(), QStringLiteral(
         "INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('H1',480,300), ('H2',0,0), ('H3',0,0);\n"
-        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, Confirm, DelMark) VALUES "
-        "('H1','2024-01-01',1,120,1,0), ('h1','2024-01-01',1,30,1,1), ('H1','2024-12-31',1,60,1,0), "
-        "('H1','2023-12-31',1,999,1,0), ('H1','2025-01-01',1,999,1,0), ('H1','2024-02-01',0,999,1,0), "
-        "('H1','2024-02-01',1,999,0,0), ('H4','2024-06-15',1,90,1,0);\n"
+        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, CreditedTime, Confirm, DelMark) VALUES "
+        "('H1','2024-01-01',1,120,120,1,0), ('h1','2024-01-01',1,30,30,1,1), ('H1','2024-12-31',1,60,60,1,0), "
+        "('H1','2023-12-31',1,999,999,1,0), ('H1','2025-01-01',1,999,999,1,0), ('H1','2024-02-01',0,999,0,1,0), "
+        "('H1','2024-02-01',1,999,0,0,0), ('H4','2024-06-15',1,90,90,1,0);\n"
         "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime, Confirm) VALUES "
         "('H1','2024-12-31','BX',45,1), ('H1','2024-03-04','SH',15,1), ('H1','2024-03-05','SL',999,1), "
         "('H1','2024-03-06','BX',999,0);"), &error)) << qPrintable(error);
@@ -129,8 +129,8 @@ TEST_F(ReportQueries, TwoWorkstationsViewingThePatchReportAtOnceKeepTheirOwnYear
     QString error;
     ASSERT_TRUE(qztest::runScript(database.db(), QStringLiteral(
         "INSERT INTO AttendRule (HolderNo) VALUES ('H1');\n"
-        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, Confirm) VALUES "
-        "('H1','2023-05-01',1,60,1), ('H1','2024-05-01',1,90,1);"), &error)) << qPrintable(error);
+        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, CreditedTime, Confirm) VALUES "
+        "('H1','2023-05-01',1,60,60,1), ('H1','2024-05-01',1,90,90,1);"), &error)) << qPrintable(error);
     QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("second_workstation"));
     other.setDatabaseName(database.fileName());
     ASSERT_TRUE(other.open());
@@ -170,4 +170,26 @@ TEST_F(ReportQueries, ThePatchYearAddsUpWhatTheConfirmationsCreditedToTheBalance
     const auto records = readPatchReport(database.db(), 2024, *year, {}, &error);
     ASSERT_TRUE(records) << qPrintable(error);
     EXPECT_EQ(records->value(0, QStringLiteral("MonInc5")), balance.front());
+}
+
+TEST_F(ReportQueries, AnOvertimeWhoseHoldersRuleMakesNoPatchHolidayAddsNothingToThePatchYear)
+{
+    // The record asks for patch holiday; the holder's rule does not turn overtime into it.
+    QString error;
+    ASSERT_TRUE(qztest::runScript(database.db(), QStringLiteral(
+        "INSERT INTO AttendRule (HolderNo, BatchHoliday, BecomePatch) VALUES ('H1', 0, 0);\n"
+        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, Confirm) VALUES "
+        "('H1','2024-05-02',1,67.5,0);"), &error)) << qPrintable(error);
+    const QString dataNo = qztest::queryRows(database.db(), "SELECT DataNo FROM OverTimeData").value(0);
+    const qz::leave::ConfirmResult confirmed = qz::leave::setOverTimeConfirmed(database.db(), dataNo.toLongLong(), true);
+    ASSERT_EQ(confirmed.outcome, qz::leave::ConfirmOutcome::Changed);
+    ASSERT_TRUE(confirmed.patchNotCredited);
+    ASSERT_EQ(qztest::queryRows(database.db(), "SELECT BatchHoliday FROM AttendRule"), QStringList({"0"}));
+
+    const auto year = readPatchYear(database.db(), 2024, 1, 12, &error);
+    ASSERT_TRUE(year) << qPrintable(error);
+    EXPECT_EQ(year->rows().at(QStringLiteral("H1")).credits, (std::array<qint64, 12>{}));
+    const auto records = readPatchReport(database.db(), 2024, *year, {}, &error);
+    ASSERT_TRUE(records) << qPrintable(error);
+    EXPECT_EQ(records->value(0, QStringLiteral("MonInc5")), QStringLiteral("0"));
 }

@@ -168,8 +168,9 @@ TEST_F(AttendanceReportWindowTest, TheMonthReportPrintsDayCodesUnderTheWeekdayHe
 TEST_F(AttendanceReportWindowTest, TheSpecialPatchReportSumsTheChosenMonthsBesideTheBalances)
 {
     ASSERT_TRUE(exec("INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('H1', 480, 300), ('H2', 0, 60)"));
-    ASSERT_TRUE(exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, Confirm) VALUES "
-                     "('H1', '2025-01-01', 1, 120, 1), ('H1', '2024-12-31', 1, 999, 1), ('H2', '2025-07-01', 1, 30, 1)"));
+    ASSERT_TRUE(exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, BecomePatch, PatchTime, CreditedTime, Confirm) VALUES "
+                     "('H1', '2025-01-01', 1, 120, 120, 1), ('H1', '2024-12-31', 1, 999, 999, 1), "
+                     "('H2', '2025-07-01', 1, 30, 30, 1)"));
     ASSERT_TRUE(exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime, Confirm) VALUES "
                      "('H1', '2025-12-31', 'BX', 45, 1), ('H1', '2026-01-01', 'BX', 999, 1)"));
     QWidget* form = open("ShowTimeAttendanceSpeciaPatchR", "frmSpeciaPatch");

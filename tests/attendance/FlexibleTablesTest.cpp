@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,57 @@ TEST_F(FlexibleTables, TwoWorkstationsReplacingTheirRowsAtOnceBothSucceed)
     EXPECT_TRUE(written) << qPrintable(error);
     EXPECT_EQ(rows(db, "SELECT SessionKey, COUNT(*) FROM FlexibleWT GROUP BY SessionKey ORDER BY SessionKey"),
               QStringList({"ws1|4", "ws2|1"}));
+}
+#endif
+
+#ifdef QZ_TEST_MARIADB
+// Three and then four workstations replace their daily rows and period sums at the same moment,
+// round after round: none fails for a deadlock, and each keeps its own rows.
+TEST_F(FlexibleTables, ThreeAndFourWorkstationsWritingAtOnceAllSucceed)
+{
+    const std::vector<FlexibleDay> days = read(db, march());
+    for (const int count : {3, 4}) {
+        for (int round = 0; round < 8; ++round) {
+            SCOPED_TRACE(QStringLiteral("%1 workstations, round %2").arg(count).arg(round).toStdString());
+            std::atomic<int> ready{0};
+            std::vector<int> written(static_cast<size_t>(count), 0);
+            std::vector<QString> errors(static_cast<size_t>(count));
+            std::vector<std::thread> stations;
+            for (int i = 0; i < count; ++i) {
+                stations.emplace_back([&, i] {
+                    const QString name = QStringLiteral("flexible_station%1").arg(i);
+                    {
+                        QSqlDatabase own = qztest::addTestMariaDb(name);
+                        const bool open = own.open();
+                        ++ready;
+                        while (ready < count)
+                            std::this_thread::yield();
+                        const QString key = QStringLiteral("ws%1").arg(i);
+                        written[size_t(i)] = open
+                            && writeFlexibleDays(own, key, i % 2 == 0 ? FlexibleStages::Three : FlexibleStages::Six,
+                                                 days, kWeekdays, &errors[size_t(i)])
+                            && writeFlexibleSums(own, key, QDate(2024, 3, 1), QDate(2024, 3, 31), holderTotals(days),
+                                                 &errors[size_t(i)]);
+                    }
+                    QSqlDatabase::removeDatabase(name);
+                });
+            }
+            for (std::thread& station : stations)
+                station.join();
+            for (int i = 0; i < count; ++i)
+                EXPECT_TRUE(written[size_t(i)]) << qPrintable(errors[size_t(i)]);
+            const QString sessions = "SELECT SessionKey, COUNT(*) FROM %1 GROUP BY SessionKey ORDER BY SessionKey";
+            QStringList daily, sums;
+            for (int i = 0; i < count; ++i) {
+                daily << QStringLiteral("ws%1|%2").arg(i).arg(days.size());
+                sums << QStringLiteral("ws%1|%2").arg(i).arg(holderTotals(days).size());
+            }
+            QStringList bothDaily = rows(db, sessions.arg("FlexibleWT")) + rows(db, sessions.arg("FlexibleWTSix"));
+            bothDaily.sort();
+            EXPECT_EQ(bothDaily, daily);
+            EXPECT_EQ(rows(db, sessions.arg("FlexibleWTSum")), sums);
+        }
+    }
 }
 #endif
 

@@ -13,6 +13,7 @@
 using namespace attendancetest;
 using qztest::setText;
 using qztest::text;
+using qztest::typeOverAll;
 
 namespace {
 
@@ -115,6 +116,67 @@ TEST_F(ManualPunchWindowOnServer, TheSameColumnChangedByBothAsksAndYesShowsTheSt
     EXPECT_EQ(shownMessages().last(), "RecordDeleted");
     EXPECT_EQ(modeText(), "View Mode");
     EXPECT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList());
+}
+
+// A punch moved out of the listed period stays in the entry fields in edit mode; its next saves
+// still write only what they change, each column only while the other workstation has not
+// changed it since.
+TEST_F(ManualPunchWindowOnServer, APunchSavedOutOfTheListedPeriodIsStillSavedOnlyWithItsChanges)
+{
+    click(form, "btnEdit");
+    const QDate lastYear = QDate::currentDate().addYears(-1);
+    typeOverAll(form, "dtpIODate", lastYear.toString(Qt::ISODate));
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList());
+    ASSERT_EQ(onServer("SELECT IODate FROM IOData"), QStringList({lastYear.toString(Qt::ISODate)}));
+    EXPECT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList());
+    ASSERT_EQ(modeText(), "Edit Mode");
+
+    onOther("UPDATE IOData SET Reason = 'Bus late'");
+    setText(form, "edtIOTime", "08:05:00");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(stored(), QStringList({"08:05:00|11|Bus late"}));
+
+    // A column both changed asks; No keeps the entry and writes nothing.
+    onOther("UPDATE IOData SET IOTime = '08:10:00'");
+    setText(form, "edtIOTime", "08:15:00");
+    script->answer("No");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"RecordChanged"}));
+    EXPECT_EQ(stored(), QStringList({"08:10:00|11|Bus late"}));
+    EXPECT_EQ(text(form, "edtIOTime"), "08:15:00");
+}
+
+// After the edited punch left the list, the list's first punch is another one, at another door:
+// leaving edit mode and entering it again keeps the door of the punch the fields show.
+TEST_F(ManualPunchWindowOnServer, APunchThatLeftTheListKeepsItsOwnDoorWhenEditedAgain)
+{
+    onOther("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, AttendanceSelect) VALUES (2, 'Side', 1, 1)");
+    QSqlQuery punch(other);
+    punch.prepare("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard, Reason) "
+                  "VALUES ('H1', 4711, ?, '17:00:00', 1, 2, 12, 1, '')");
+    punch.addBindValue(QDate::currentDate());
+    ASSERT_TRUE(punch.exec()) << punch.lastError().text().toStdString();
+    click(form, "btnRefresh");
+    ASSERT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"08:00:00", "17:00:00"}));
+
+    click(form, "btnEdit");
+    const QDate lastYear = QDate::currentDate().addYears(-1);
+    typeOverAll(form, "dtpIODate", lastYear.toString(Qt::ISODate));
+    click(form, "btnOk");
+    ASSERT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"17:00:00"}));
+    click(form, "btnEdit");
+    ASSERT_EQ(modeText(), "View Mode");
+    click(form, "btnEdit");
+    ASSERT_EQ(modeText(), "Edit Mode");
+    EXPECT_EQ(comboItems(form, "cmbDoor"), QStringList({"1=Main"}));
+    setText(form, "edtIOTime", "08:05:00");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(onServer("SELECT CONCAT_WS('|', IODate, IOTime, DoorNo, Reason) FROM IOData ORDER BY DataNo"),
+              QStringList({lastYear.toString(Qt::ISODate) + "|08:05:00|1|Forgot the card",
+                           QDate::currentDate().toString(Qt::ISODate) + "|17:00:00|2|"}));
 }
 
 } // namespace

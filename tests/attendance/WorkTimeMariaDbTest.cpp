@@ -1,6 +1,7 @@
 // The working time's SQL once more on a MariaDB server, when the test run provides one: a year
 // computed from two workstations in turn (the rows stay one per holder and year), a night shift,
-// a month without arrangement, the report rows and the supervisor's months.
+// a month without arrangement, the report rows and the supervisor's months; two, three and four
+// workstations computing at once.
 #include "EngineDatabase.h"
 #include "MariaDbFixture.h"
 
@@ -8,6 +9,7 @@
 #include "WorkTimeComputation.h"
 #include "WorkTimeReport.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace qz::worktime;
 
@@ -92,10 +95,57 @@ TEST_F(MariaDbWorkTime, AYearIsComputedAndReadBack)
     EXPECT_EQ((*months)[3].leave[0].minutes, 60);
 }
 
-// Two workstations compute at once, each for its own department, on a table without rows for
-// the year: both read, then both write at the same moment. Neither fails for a deadlock, and
-// every holder on service has one row.
-TEST_F(MariaDbWorkTime, TwoWorkstationsComputingAtOnceBothSucceed)
+namespace {
+
+// One computation of a workstation that runs beside others.
+struct Station {
+    WorkTimePeriod period;
+    WorkTimeScope scope;
+};
+
+// Runs the computations at once, each on a connection of its own in a thread of its own; all
+// have read everything before any writes (a workstation that waits for another's locks
+// meanwhile is not waited for long). The outcomes in the order of the stations.
+std::vector<WorkTimeOutcome> computeAtOnce(const std::vector<Station>& stations)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int ready = 0;
+    const int count = int(stations.size());
+    std::vector<WorkTimeOutcome> outcomes(stations.size());
+    const auto workstation = [&](int index) {
+        const QString name = QStringLiteral("qz_worktime_station%1").arg(index);
+        {
+            QSqlDatabase own = qztest::addTestMariaDb(name);
+            if (!own.open()) {
+                outcomes[size_t(index)].error = own.lastError().text();
+                return;
+            }
+            WorkTimeComputation computation(own);
+            computation.setProgress([&](int done, int) {
+                if (done == 1) {
+                    std::unique_lock lock(mutex);
+                    ++ready;
+                    changed.notify_all();
+                    changed.wait_for(lock, std::chrono::seconds(5), [&] { return ready == count; });
+                }
+                return true;
+            });
+            outcomes[size_t(index)] = computation.run(stations[size_t(index)].period, stations[size_t(index)].scope);
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back(workstation, i);
+    for (std::thread& thread : threads)
+        thread.join();
+    return outcomes;
+}
+
+// Forty holders on service, half of each department, each with a day of 390 worked minutes on
+// 2024-03-04.
+QString fortyHolders()
 {
     QString script = QStringLiteral(
         "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01','Works'), ('D02','Office');\n"
@@ -108,48 +158,56 @@ TEST_F(MariaDbWorkTime, TwoWorkstationsComputingAtOnceBothSucceed)
                                  "'09:00:00', 1), ('%1', '2024-03-04', '15:30:00', 1);\n")
                       .arg(holder, i % 2 == 0 ? QStringLiteral("D01") : QStringLiteral("D02"));
     }
-    QString error;
-    ASSERT_TRUE(qztest::runScript(db, script, &error)) << error.toStdString();
+    return script;
+}
 
+} // namespace
+
+// Two workstations compute at once, each for its own department, on a table without rows for
+// the year: both read, then both write at the same moment. Neither fails for a deadlock, and
+// every holder on service has one row.
+TEST_F(MariaDbWorkTime, TwoWorkstationsComputingAtOnceBothSucceed)
+{
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, fortyHolders(), &error)) << error.toStdString();
+    WorkTimeScope works, office;
+    works.kind = office.kind = WorkTimeScope::Department;
+    works.departmentNo = QStringLiteral("D01");
+    office.departmentNo = QStringLiteral("D02");
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(qztest::runScript(db, QStringLiteral("DELETE FROM WorkTimeData;"), &error)) << error.toStdString();
-        std::mutex mutex;
-        std::condition_variable changed;
-        int ready = 0;
-        WorkTimeOutcome outcomes[2];
-        const auto workstation = [&](int index) {
-            const QString name = QStringLiteral("qz_worktime_station%1").arg(index);
-            {
-                QSqlDatabase own = qztest::addTestMariaDb(name);
-                if (!own.open())
-                    return;
-                WorkTimeComputation computation(own);
-                // Both have read everything before either writes (a workstation that waits
-                // for the other's locks meanwhile is not waited for long).
-                computation.setProgress([&](int done, int) {
-                    if (done == 1) {
-                        std::unique_lock lock(mutex);
-                        ++ready;
-                        changed.notify_all();
-                        changed.wait_for(lock, std::chrono::seconds(5), [&] { return ready == 2; });
-                    }
-                    return true;
-                });
-                WorkTimeScope scope;
-                scope.kind = WorkTimeScope::Department;
-                scope.departmentNo = index == 0 ? QStringLiteral("D01") : QStringLiteral("D02");
-                outcomes[index] = computation.run(WorkTimePeriod::wholeYear(2024), scope);
-            }
-            QSqlDatabase::removeDatabase(name);
-        };
-        std::thread one(workstation, 0);
-        std::thread two(workstation, 1);
-        one.join();
-        two.join();
-        EXPECT_TRUE(outcomes[0].ok) << outcomes[0].error.toStdString();
-        EXPECT_TRUE(outcomes[1].ok) << outcomes[1].error.toStdString();
+        const std::vector<WorkTimeOutcome> outcomes =
+            computeAtOnce({{WorkTimePeriod::wholeYear(2024), works}, {WorkTimePeriod::wholeYear(2024), office}});
+        for (const WorkTimeOutcome& outcome : outcomes)
+            EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
         EXPECT_EQ(rows("SELECT COUNT(*), SUM(ActualTime3) FROM WorkTimeData WHERE YearNo = 2024"),
                   QStringList({"40|15600"}));
+    }
+}
+
+// Three and then four workstations compute overlapping periods of every holder at once on a
+// table without rows for those years: each adds the rows the others add too, then rewrites
+// them. None fails for a deadlock, and every holder on service has one row a year.
+TEST_F(MariaDbWorkTime, ThreeAndFourWorkstationsComputingOverlappingPeriodsAtOnceAllSucceed)
+{
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, fortyHolders(), &error)) << error.toStdString();
+    const std::vector<Station> stations = {{WorkTimePeriod::wholeYear(2024), {}},
+                                           {{QDate(2023, 12, 1), QDate(2024, 3, 31)}, {}},
+                                           {{QDate(2023, 1, 1), QDate(2024, 12, 31)}, {}},
+                                           {{QDate(2024, 2, 1), QDate(2024, 6, 30)}, {}}};
+    for (const int count : {3, 4}) {
+        for (int round = 0; round < 8; ++round) {
+            SCOPED_TRACE(QStringLiteral("%1 workstations, round %2").arg(count).arg(round).toStdString());
+            ASSERT_TRUE(qztest::runScript(db, QStringLiteral("DELETE FROM WorkTimeData;"), &error)) << error.toStdString();
+            const std::vector<WorkTimeOutcome> outcomes =
+                computeAtOnce(std::vector<Station>(stations.begin(), stations.begin() + count));
+            for (const WorkTimeOutcome& outcome : outcomes)
+                EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+            EXPECT_EQ(rows("SELECT YearNo, COUNT(*), COUNT(DISTINCT HolderNo), SUM(ActualTime3) FROM WorkTimeData "
+                           "GROUP BY YearNo ORDER BY YearNo"),
+                      QStringList({"2023|40|40|0", "2024|40|40|15600"}));
+        }
     }
 }

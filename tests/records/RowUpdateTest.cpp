@@ -1,11 +1,12 @@
 // The save of an edited row through two connections, as two workstations have them: a row the
-// other deleted, edits of different columns and of the same column, and values the other has
-// already written.
+// other deleted, edits of different columns and of the same column, values the other has
+// already written, and columns that hold together.
 #include "qz/records/RecordQueries.h"
 
 #include "TwoWorkstations.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 using qz::records::ChangedColumn;
@@ -81,6 +82,30 @@ TEST_F(RowUpdateTest, ValuesTheRowAlreadyHoldsAreSavedNotGoneNorChanged)
     EXPECT_EQ(save(db, {change("TitleName", "Same")}), RowUpdate::Saved);
     EXPECT_EQ(save(db, {}), RowUpdate::Saved);
     EXPECT_EQ(titles(), QStringList({"T1|Same|NULL"}));
+}
+
+// Columns that hold together (a value computed from the others): the other workstation changed
+// one of them and already wrote the value this save computed from the old one. Column by column
+// the save would pass; as a group it is refused and leaves the other's values.
+TEST_F(RowUpdateTest, AGroupOfColumnsIsRefusedWhenTheOtherChangedAnyOfThem)
+{
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec("SELECT TitleNo, TitleName, Description FROM OccupationTitle") && query.next());
+    const QSqlRecord read = query.record();
+    query.finish();
+    const std::vector<std::pair<QString, QVariant>> values{{"TitleName", "One"}, {"Description", "Derived"}};
+    const std::vector<QStringList> group{{"TitleName", "Description"}};
+
+    exec(other, "UPDATE OccupationTitle SET TitleName = 'Theirs', Description = 'Derived'");
+    EXPECT_EQ(save(db, qz::records::changedColumns(read, values, group)), RowUpdate::Changed);
+    EXPECT_EQ(save(db, qz::records::changedColumns(read, values)), RowUpdate::Saved) << "column by column";
+    EXPECT_EQ(titles(), QStringList({"T1|Theirs|Derived"}));
+
+    // Unchanged by the other, the whole group is written.
+    exec(other, "UPDATE OccupationTitle SET TitleName = 'One', Description = NULL");
+    EXPECT_EQ(qz::records::changedColumns(read, values, group).size(), 2u);
+    EXPECT_EQ(save(db, qz::records::changedColumns(read, values, group)), RowUpdate::Saved);
+    EXPECT_EQ(titles(), QStringList({"T1|One|Derived"}));
 }
 
 } // namespace

@@ -166,15 +166,15 @@ std::optional<PatchYear> readPatchYear(QSqlDatabase& db, int year, int firstMont
     const QDate lastMonthStart(year, lastMonth, 1);
     const QDate to(year, lastMonth, lastMonthStart.daysInMonth());
     // Record by record, each with the minutes its confirmation credited to or debited from the
-    // balance, so that the months add up to what the balance received.
-    const Statement credits{QStringLiteral("SELECT HolderNo, OverTimeDate, PatchTime FROM OverTimeData"
+    // balance, so that the months add up to what the balance received: an overtime whose
+    // holder's rule does not turn overtime into patch holiday was confirmed with nothing credited.
+    const Statement credits{QStringLiteral("SELECT HolderNo, OverTimeDate, CreditedTime FROM OverTimeData"
                                            " WHERE Confirm = 1 AND BecomePatch = 1 AND OverTimeDate >= ? AND OverTimeDate <= ?"),
                             {from, to}};
     if (failed(query, credits, error))
         return std::nullopt;
     while (query.next())
-        patch.addCredit(query.value(0).toString(), query.value(1).toDate().month(),
-                        leave::patchCreditMinutes(query.value(2)));
+        patch.addCredit(query.value(0).toString(), query.value(1).toDate().month(), query.value(2).toLongLong());
     const Statement debits{QStringLiteral("SELECT HolderNo, LeaveDate, TotalTime FROM LeaveData"
                                           " WHERE Confirm = 1 AND (AttendNo = 'BX' OR AttendNo = 'SH')"
                                           " AND LeaveDate >= ? AND LeaveDate <= ?"),

@@ -46,7 +46,8 @@ std::optional<reportdata::RecordSet> readMonthReport(QSqlDatabase& db, int year,
 // The patch-holiday minutes of the months firstMonth..lastMonth of a year: credits from the
 // confirmed overtime marked to become patch holiday, debits from the confirmed leave of the codes
 // "BX" and "SH", each by the month of its own date and with the whole minutes its confirmation
-// credited or debited (the confirmation's own rule); every holder with a rule row has a row.
+// credited (CreditedTime) or debited (the confirmation's own rule); every holder with a rule row
+// has a row.
 std::optional<PatchYear> readPatchYear(QSqlDatabase& db, int year, int firstMonth, int lastMonth,
                                        QString* error = nullptr);
 

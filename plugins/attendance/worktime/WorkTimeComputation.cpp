@@ -466,6 +466,14 @@ WorkTimeOutcome WorkTimeComputation::run(const WorkTimePeriod& period, const Wor
         outcome.holders = 0;
         return outcome;
     }
+    // Workstations write the working time one after another: each adds the rows its years miss
+    // and then changes them, and on a server one that changes rows another is still adding
+    // waits for it while that one waits in turn.
+    const WriteTurn turn(m_db, QStringLiteral("worktime"));
+    if (!turn.held()) {
+        outcome.error = turn.error();
+        return outcome;
+    }
     const bool written = runSharedWrite(m_db, [&](QString* error) {
         try {
             SqlSession writer(m_db);

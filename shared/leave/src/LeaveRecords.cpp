@@ -90,6 +90,19 @@ std::optional<StoredRow> readRow(QSqlDatabase& db, RecordKind kind, qint64 dataN
     return row;
 }
 
+// The columns of a record that hold together: the minutes (and for overtime the patch minutes)
+// are computed from the day's shift, the type, the times, unit and ratio, so an edit of any of
+// them is written with all of them, or refused when another user changed one meanwhile.
+QStringList computedColumns(RecordKind kind)
+{
+    QStringList columns{namesOf(kind).dateColumn,    QStringLiteral("AttendNo"), QStringLiteral("FromTime"),
+                        QStringLiteral("ToTime"),    QStringLiteral("Unit"),     QStringLiteral("CountRatio"),
+                        QStringLiteral("TotalTime")};
+    if (kind == RecordKind::OverTime)
+        columns << QStringLiteral("BecomePatch") << QStringLiteral("PatchRatio") << QStringLiteral("PatchTime");
+    return columns;
+}
+
 // Inserts or updates one row of the kind's table with the given columns, then queues the days.
 WriteResult saveRow(QSqlDatabase& db, RecordKind kind, const QStringList& columns, const QVariantList& values,
                     const QString& holderNo, const QDate& date, std::optional<qint64> editedDataNo,
@@ -120,7 +133,7 @@ WriteResult saveRow(QSqlDatabase& db, RecordKind kind, const QStringList& column
         std::vector<std::pair<QString, QVariant>> edited;
         for (int i = 0; i < columns.size(); ++i)
             edited.emplace_back(columns.at(i), values.at(i));
-        std::vector<records::ChangedColumn> changes = records::changedColumns(read, edited);
+        std::vector<records::ChangedColumn> changes = records::changedColumns(read, edited, {computedColumns(kind)});
         // A record the clerk has saved is the clerk's: the next analysis of its day keeps it.
         changes.push_back({QStringLiteral("AutoMark"), QVariant(), 0, false});
         const std::vector<std::pair<QString, QVariant>> key{{QStringLiteral("DataNo"), *editedDataNo},

@@ -8,6 +8,8 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace qz::records {
 
 namespace {
@@ -165,6 +167,29 @@ std::vector<ChangedColumn> changedColumns(const QSqlRecord& read, const std::vec
             changes.push_back({column, QVariant(), storedValue(value), false});
         else if (!holdsValue(read.value(index), value))
             changes.push_back({column, read.value(index), storedValue(value)});
+    }
+    return changes;
+}
+
+std::vector<ChangedColumn> changedColumns(const QSqlRecord& read, const std::vector<std::pair<QString, QVariant>>& values,
+                                          const std::vector<QStringList>& groups)
+{
+    std::vector<ChangedColumn> changes = changedColumns(read, values);
+    const auto changed = [&changes](const QString& column) {
+        return std::any_of(changes.begin(), changes.end(), [&](const ChangedColumn& c) { return c.column == column; });
+    };
+    for (const QStringList& group : groups) {
+        if (std::none_of(group.begin(), group.end(), changed))
+            continue;
+        for (const auto& [column, value] : values) {
+            if (!group.contains(column) || changed(column))
+                continue;
+            const int index = read.indexOf(column);
+            if (index < 0)
+                changes.push_back({column, QVariant(), storedValue(value), false});
+            else
+                changes.push_back({column, read.value(index), storedValue(value)});
+        }
     }
     return changes;
 }

@@ -94,8 +94,11 @@ struct WriteResult {
 // (Confirmed), a row deleted meanwhile reported (Gone). A unit or ratio of 0 is stored as 1.
 // An edit writes only the columns whose values differ from those of read (the row as the window
 // read it), and each only while another user has not changed it since (else Changed, nothing
-// written); two users' edits of different columns both stay (records::updateReadRow). A column
-// that read does not hold is written unguarded.
+// written); two users' edits of different columns both stay (records::updateReadRow). The
+// minutes and the columns they are computed from (day, type, times, unit, ratio and, for
+// overtime, the patch columns) hold together: an edit of any of them writes them all, each
+// guarded, so minutes computed from times another user changed meanwhile are refused (Changed).
+// A column that read does not hold is written unguarded.
 WriteResult saveLeave(QSqlDatabase& db, const LeaveRecord& record, std::optional<qint64> editedDataNo,
                       const QSqlRecord& read = QSqlRecord());
 WriteResult saveOverTime(QSqlDatabase& db, const OverTimeRecord& record, std::optional<qint64> editedDataNo,

@@ -69,6 +69,12 @@ bool holdsValue(const QVariant& stored, const QVariant& value);
 // value differs from the one read, guarded by that value; a column the read row does not hold is
 // written unguarded.
 std::vector<ChangedColumn> changedColumns(const QSqlRecord& read, const std::vector<std::pair<QString, QVariant>>& values);
+// The same with groups of columns that hold together (a total and the times it is computed
+// from): when the save changes any column of a group, every column of the group is written, each
+// guarded by its value read, so a value computed from the others never lands beside values that
+// another user changed meanwhile (the save is refused as Changed instead).
+std::vector<ChangedColumn> changedColumns(const QSqlRecord& read, const std::vector<std::pair<QString, QVariant>>& values,
+                                          const std::vector<QStringList>& groups);
 
 // What became of the save of a row that the window read earlier.
 enum class RowUpdate {
