@@ -6,10 +6,9 @@
 #include "engine/SqlSession.h"
 
 #include "qz/DatabaseFailure.h"
-#include "qz/SqlDialect.h"
+#include "qz/ServerLock.h"
 #include "qz/WriteTransaction.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace qz::attendance {
@@ -18,55 +17,6 @@ namespace {
 
 // How long an analysis waits for another workstation's analysis to end.
 constexpr int kAnalysisWaitSeconds = 120;
-
-// On MariaDB two analyses writing the same days at once deadlock, and the server fails one of
-// them ("Failed to read auto-increment value"); a named lock of the database lets one analysis
-// run at a time. On SQLite the run's BEGIN IMMEDIATE already keeps a second writer waiting.
-class AnalysisLock {
-public:
-    explicit AnalysisLock(QSqlDatabase& db) : m_db(db)
-    {
-        if (qz::SqlDialect::of(db).kind() != qz::SqlDialect::MySQL) {
-            m_held = true;
-            return;
-        }
-        QSqlQuery query(db);
-        if (!query.prepare(QStringLiteral("SELECT GET_LOCK(") + kName + QStringLiteral(", ?)"))) {
-            qz::noteFailure(db, query.lastError());
-            m_error = query.lastError().isValid() ? query.lastError().text() : qz::lastFailure(db).text();
-            return;
-        }
-        query.addBindValue(kAnalysisWaitSeconds);
-        if (!query.exec() || !query.next()) {
-            qz::noteFailure(db, query.lastError());
-            m_error = query.lastError().text();
-            return;
-        }
-        m_held = query.value(0).toInt() == 1;
-        m_named = m_held;
-    }
-    ~AnalysisLock()
-    {
-        if (!m_named)
-            return;
-        QSqlQuery query(m_db);
-        query.exec(QStringLiteral("SELECT RELEASE_LOCK(") + kName + u')');
-    }
-    AnalysisLock(const AnalysisLock&) = delete;
-    AnalysisLock& operator=(const AnalysisLock&) = delete;
-
-    bool held() const { return m_held; }
-    // Why the lock was not taken: empty when another analysis kept it for the whole wait.
-    QString error() const { return m_error; }
-
-private:
-    // One name per database on the server, within the server's 64 characters.
-    static inline const QString kName = QStringLiteral("LEFT(CONCAT('qz.analysis.', DATABASE()), 64)");
-    QSqlDatabase& m_db;
-    QString m_error;
-    bool m_named = false;
-    bool m_held = false;
-};
 
 // A re-analysed holder-day is computed with everything a full analysis of its month reads (the
 // punches, leave and strings of the neighbouring days, the next morning of the month's last
@@ -212,9 +162,12 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         summary.ok = true; // a queued day to come is analysed once it has passed
         return summary;
     }
-    const AnalysisLock lock(m_db);
+    // On MariaDB two analyses writing the same days at once deadlock, and the server fails one of
+    // them ("Failed to read auto-increment value"): a named lock of the database lets one analysis
+    // run at a time. On SQLite the run's BEGIN IMMEDIATE already keeps a second writer waiting.
+    const qz::ServerLock lock(m_db, QStringLiteral("qz.analysis."), qz::sleepingWait(kAnalysisWaitSeconds));
     if (!lock.held()) {
-        summary.busy = lock.error().isEmpty();
+        summary.busy = lock.state() == qz::ServerLock::State::Busy;
         summary.error = summary.busy
             ? QStringLiteral("Another analysis did not end within %1 seconds").arg(kAnalysisWaitSeconds)
             : lock.error();

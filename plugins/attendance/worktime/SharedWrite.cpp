@@ -17,12 +17,6 @@ namespace {
 // runs in all before its failure is reported.
 constexpr int kAttempts = 5;
 
-// How long a workstation waits for another one's write turn to end.
-constexpr int kTurnWaitSeconds = 120;
-
-// The lock's name on the server: one per database, within the server's 64 characters.
-const QString kTurnName = QStringLiteral("LEFT(CONCAT('qz.', ?, '.', DATABASE()), 64)");
-
 bool fail(QString* error, const QString& message)
 {
     if (error)
@@ -61,36 +55,6 @@ bool runSharedWrite(QSqlDatabase& db, const std::function<bool(QString* error)>&
         // later than the time before.
         QThread::msleep(QRandomGenerator::global()->bounded(10u, 60u) * unsigned(attempts));
     }
-}
-
-WriteTurn::WriteTurn(QSqlDatabase& db, const QString& name) : m_db(db), m_name(name)
-{
-    if (SqlDialect::of(db).kind() != SqlDialect::MySQL) {
-        m_held = true;
-        return;
-    }
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT GET_LOCK(") + kTurnName + QStringLiteral(", ?)"));
-    query.addBindValue(name);
-    query.addBindValue(kTurnWaitSeconds);
-    if (!query.exec() || !query.next()) {
-        noteFailure(db, query.lastError());
-        m_error = query.lastError().text();
-        return;
-    }
-    m_held = m_named = query.value(0).toInt() == 1;
-    if (!m_held)
-        m_error = QStringLiteral("Another workstation has been writing for %1 seconds").arg(kTurnWaitSeconds);
-}
-
-WriteTurn::~WriteTurn()
-{
-    if (!m_named)
-        return;
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT RELEASE_LOCK(") + kTurnName + u')');
-    query.addBindValue(m_name);
-    query.exec();
 }
 
 } // namespace qz::worktime

@@ -4,6 +4,7 @@
 #include "WorkTimeRules.h"
 #include "engine/AnalysisTypes.h"
 #include "engine/SqlSession.h"
+#include "qz/ServerLock.h"
 #include "qz/SqlDialect.h"
 #include "qz/leave/ClockText.h"
 #include "qz/records/RecordQueries.h"
@@ -30,6 +31,9 @@ WorkTimePeriod WorkTimePeriod::wholeMonths(const QDate& from, const QDate& to)
 }
 
 namespace {
+
+// How long a workstation waits for another one's write of the working time to end.
+constexpr int kWriteTurnWaitSeconds = 120;
 
 // Cells of an arrangement row as shift indexes.
 constexpr qint16 kEmptyCell = -1; // no shift: the day is unarranged
@@ -469,9 +473,11 @@ WorkTimeOutcome WorkTimeComputation::run(const WorkTimePeriod& period, const Wor
     // Workstations write the working time one after another: each adds the rows its years miss
     // and then changes them, and on a server one that changes rows another is still adding
     // waits for it while that one waits in turn.
-    const WriteTurn turn(m_db, QStringLiteral("worktime"));
+    const qz::ServerLock turn(m_db, QStringLiteral("qz.worktime."), qz::sleepingWait(kWriteTurnWaitSeconds));
     if (!turn.held()) {
-        outcome.error = turn.error();
+        outcome.error = turn.state() == qz::ServerLock::State::Busy
+            ? QStringLiteral("Another workstation has been writing for %1 seconds").arg(kWriteTurnWaitSeconds)
+            : turn.error();
         return outcome;
     }
     const bool written = runSharedWrite(m_db, [&](QString* error) {
