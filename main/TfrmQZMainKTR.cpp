@@ -132,7 +132,8 @@ QMdiSubWindow* TfrmQZMainKTR::addChild(QWidget* window)
 
 void TfrmQZMainKTR::centreChild(QMdiSubWindow* sub)
 {
-    sub->resize(sub->sizeHint());
+    // As large as its content asks, but no larger than the area when the content can shrink.
+    sub->resize(sub->sizeHint().boundedTo(m_mdi->viewport()->size()).expandedTo(sub->minimumSizeHint()));
     placeCentred(sub);
 }
 
@@ -169,16 +170,18 @@ void TfrmQZMainKTR::tileWindows(Qt::Orientation orientation)
         const QRect& place = places[size_t(i)];
         if (sub->isMaximized())
             sub->showNormal();
+        // A box of fixed size keeps it, and a window that cannot become as small as its place
+        // keeps the least size its content needs (its frame would otherwise cut it); either
+        // starts at its place, moved back inside the area as far as its size allows.
         const QWidget* content = sub->widget();
-        if (content && content->minimumSize() == content->maximumSize()) {
-            // A box of fixed size keeps it (its frame would otherwise cut it) and starts at its
-            // place, moved back inside the area as far as its size allows.
-            const QSize size = sub->sizeHint();
+        const bool fixed = content && content->minimumSize() == content->maximumSize();
+        const QSize size = fixed ? sub->sizeHint() : place.size().expandedTo(sub->minimumSizeHint());
+        if (size == place.size()) {
+            sub->setGeometry(place);
+        } else {
             const int left = std::max(area.left(), std::min(place.left(), area.right() + 1 - size.width()));
             const int top = std::max(area.top(), std::min(place.top(), area.bottom() + 1 - size.height()));
             sub->setGeometry(QRect(QPoint(left, top), size));
-        } else {
-            sub->setGeometry(place);
         }
     }
 }
