@@ -132,9 +132,14 @@ QMdiSubWindow* TfrmQZMainKTR::addChild(QWidget* window)
 
 void TfrmQZMainKTR::centreChild(QMdiSubWindow* sub)
 {
+    fitToArea(sub);
+    placeCentred(sub);
+}
+
+void TfrmQZMainKTR::fitToArea(QMdiSubWindow* sub)
+{
     // As large as its content asks, but no larger than the area when the content can shrink.
     sub->resize(sub->sizeHint().boundedTo(m_mdi->viewport()->size()).expandedTo(sub->minimumSizeHint()));
-    placeCentred(sub);
 }
 
 void TfrmQZMainKTR::placeCentred(QMdiSubWindow* sub)
@@ -453,10 +458,13 @@ void TfrmQZMainKTR::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (!m_startupFailed && !m_closingAllowed && m_firstShowDone)
         showBackground();
-    // A box the shell centred stays in the middle until the user moves it.
+    // A box the shell centred stays in the middle, as large as the area lets it be, until the
+    // user moves it.
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
-        if (sub->property(kCentredAt).toPoint() == sub->pos() && sub->property(kCentredAt).isValid())
+        if (sub->property(kCentredAt).toPoint() == sub->pos() && sub->property(kCentredAt).isValid()) {
+            fitToArea(sub);
             placeCentred(sub);
+        }
 }
 
 // ---- program table, tree and menus ----

@@ -194,6 +194,12 @@ bool TfrmTimeAttendanceShiftSetup::eventFilter(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(
             this,
             [this, edit] {
+                // A command that came with the same click (Cancel, a move to another row) may
+                // have left the box with a time of day again, or the edit altogether.
+                if (mode() == records::Mode::View || isEmptyOrClockTime(edit->text())) {
+                    m_refusingTime = false;
+                    return;
+                }
                 sound(qz::PlaySoundError);
                 messageBox("NotValidTime", 16);
                 edit->setFocus();

@@ -15,7 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -127,6 +133,22 @@ TEST(ShiftMenu, ANewShiftIsTypedInWithTabAndMouseInsideTheMainWindow)
         EXPECT_FALSE(query.next());
     }
     QSqlDatabase::removeDatabase("shift_menu_site");
+
+    // A time box still refuses to be left without a time of day, and Cancel drops such a time
+    // without a word.
+    const int boxesSaved = int(script.shown().size());
+    clickOn(form, "btnAdd");
+    typeHere("N1");
+    press(Qt::Key_Tab);
+    typeHere("Night");
+    clickOn(form, "edtTypeStartTime1");
+    typeHere("2");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(boxesShown(script).mid(boxesSaved), QStringList({"NotValidTime"}));
+    EXPECT_EQ(focusName(), "edtTypeStartTime1") << "the box keeps the keyboard";
+    clickOn(form, "btnCancel");
+    EXPECT_EQ(boxesShown(script).mid(boxesSaved), QStringList({"NotValidTime"})) << "Cancel asks nothing";
+    EXPECT_EQ(form->findChild<QLineEdit*>("edtTypeShiftNo")->text(), "D1") << "the saved shift is shown again";
 
     form->parentWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
