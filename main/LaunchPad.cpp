@@ -14,6 +14,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace qzmain {
 
 namespace {
@@ -23,10 +26,33 @@ constexpr int kSettingLength = 4;
 constexpr int kTitleTop = 16;
 constexpr int kTitleHeight = 32;
 
-// The pad's artwork: a calm vertical gradient with a lighter band behind the title.
+// The least share of the design's room below the title that a pad keeps: the buttons of both
+// pads stay apart down to it.
+constexpr double kLeastScale = 0.7;
+
+// The pad's artwork: a calm vertical gradient with a lighter band behind the title. Its buttons
+// sit at their design places while the pad has its design size; a pad made smaller than that (a
+// main window smaller than the screen) draws the places below the title closer together, and
+// nearer the left, so that every button stays whole and readable.
 class PadPicture : public QWidget {
 public:
-    using QWidget::QWidget;
+    PadPicture(QSize designSize, QWidget* parent) : QWidget(parent), m_designSize(designSize) {}
+
+    // The title spans the picture's width, above the buttons.
+    void setTitle(QWidget* title)
+    {
+        m_title = title;
+        m_title->setGeometry(0, kTitleTop, width(), kTitleHeight);
+    }
+
+    void addButton(QWidget* button, const QRect& designPlace)
+    {
+        m_buttons.push_back({button, designPlace});
+        place(m_buttons.back());
+    }
+
+    // The height below which the buttons would meet.
+    int leastHeight() const { return kTitleBottom + int((m_designSize.height() - kTitleBottom) * kLeastScale + 0.5); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -38,6 +64,36 @@ protected:
         painter.fillRect(rect(), gradient);
         painter.fillRect(QRect(0, kTitleTop - 6, width(), kTitleHeight + 12), QColor(255, 255, 255, 40));
     }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_title)
+            m_title->setGeometry(0, kTitleTop, width(), kTitleHeight);
+        for (const Placed& placed : m_buttons)
+            place(placed);
+    }
+
+private:
+    static constexpr int kTitleBottom = kTitleTop + kTitleHeight;
+    struct Placed {
+        QWidget* button;
+        QRect design;
+    };
+
+    void place(const Placed& placed) const
+    {
+        const double down = std::min(1.0, double(height() - kTitleBottom) / (m_designSize.height() - kTitleBottom));
+        const double across = std::min(1.0, double(width()) / m_designSize.width());
+        const QRect& design = placed.design;
+        const int top = design.top() <= kTitleBottom ? design.top()
+                                                      : kTitleBottom + int((design.top() - kTitleBottom) * down + 0.5);
+        placed.button->setGeometry(QRect(QPoint(int(design.left() * across + 0.5), top), design.size()));
+    }
+
+    QSize m_designSize;
+    QWidget* m_title = nullptr;
+    std::vector<Placed> m_buttons;
 };
 
 } // namespace
@@ -50,13 +106,19 @@ LaunchPad::LaunchPad(ShellContext& shell, const LaunchPadLayout& layout, QWidget
     setObjectName(QString::fromUtf8(layout.objectName));
     setWindowTitle(QString::fromUtf8(layout.caption));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(layout.clientSize);
 
-    auto* picture = new PadPicture(this);
+    m_chkNotRun = new QCheckBox(QString::fromUtf8(layout.notRunCaption), this);
+    m_chkNotRun->setObjectName(QStringLiteral("chkNotRun"));
+    connect(m_chkNotRun, &QCheckBox::clicked, this, &LaunchPad::chkNotRunClick);
+    constexpr int kBottomMargin = 4;
+    // The picture takes what the check box below it leaves of the design size.
+    const QSize pictureSize(layout.clientSize.width(),
+                            layout.clientSize.height() - m_chkNotRun->sizeHint().height() - kBottomMargin);
+    auto* picture = new PadPicture(pictureSize, this);
     m_lblFlow = new QLabel(QString::fromUtf8(layout.title), picture);
     m_lblFlow->setObjectName(QStringLiteral("lblFlow"));
     m_lblFlow->setAlignment(Qt::AlignCenter);
-    m_lblFlow->setGeometry(0, kTitleTop, layout.clientSize.width(), kTitleHeight);
+    picture->setTitle(m_lblFlow);
     QFont titleFont = m_lblFlow->font();
     titleFont.setBold(true);
     titleFont.setPointSize(titleFont.pointSize() + 6);
@@ -71,20 +133,29 @@ LaunchPad::LaunchPad(ShellContext& shell, const LaunchPadLayout& layout, QWidget
         auto* button = new TMapProgram(picture);
         button->setObjectName(QString::fromUtf8(item.name));
         button->setText(QString::fromUtf8(item.caption));
-        button->setGeometry(QRect(QPoint(item.left, item.top), layout.buttonSize));
+        picture->addButton(button, QRect(QPoint(item.left, item.top), layout.buttonSize));
         button->show();
         const QString code = QString::fromUtf8(item.code);
         connect(button, &QToolButton::clicked, this, [this, code] { programButtonClick(code); });
     }
 
-    m_chkNotRun = new QCheckBox(QString::fromUtf8(layout.notRunCaption), this);
-    m_chkNotRun->setObjectName(QStringLiteral("chkNotRun"));
-    connect(m_chkNotRun, &QCheckBox::clicked, this, &LaunchPad::chkNotRunClick);
-
     auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 4);
+    box->setContentsMargins(0, 0, 0, kBottomMargin);
+    box->setSpacing(0);
     box->addWidget(picture, 1);
     box->addWidget(m_chkNotRun, 0, Qt::AlignHCenter);
+    // The design size when there is room, never larger; smaller down to where the buttons meet.
+    const int rightmost = std::max_element(layout.buttons.begin(), layout.buttons.end(), [](const auto& a, const auto& b) {
+                              return a.left < b.left;
+                          })->left;
+    picture->setMinimumSize(rightmost + layout.buttonSize.width(), picture->leastHeight());
+    m_designSize = layout.clientSize;
+    setMaximumSize(layout.clientSize);
+}
+
+QSize LaunchPad::sizeHint() const
+{
+    return m_designSize;
 }
 
 void LaunchPad::programButtonClick(const QString& code)

@@ -40,6 +40,8 @@ class LaunchPad : public QWidget {
     Q_OBJECT
 public:
     QCheckBox* chkNotRun() const { return m_chkNotRun; }
+    // The pad's design size; it may be shown smaller, where the main window has less room.
+    QSize sizeHint() const override;
 
     // A pad's setting shows the pad unless it is the number 0 (any other number, and a value
     // that is no number, shows it).
@@ -68,6 +70,7 @@ private:
     QString m_settingKey;
     QLabel* m_lblFlow;
     QCheckBox* m_chkNotRun;
+    QSize m_designSize;
 };
 
 } // namespace qzmain

@@ -132,8 +132,14 @@ QMdiSubWindow* TfrmQZMainKTR::addChild(QWidget* window)
 
 void TfrmQZMainKTR::centreChild(QMdiSubWindow* sub)
 {
-    sub->resize(sub->sizeHint());
+    fitToArea(sub);
     placeCentred(sub);
+}
+
+void TfrmQZMainKTR::fitToArea(QMdiSubWindow* sub)
+{
+    // As large as its content asks, but no larger than the area when the content can shrink.
+    sub->resize(sub->sizeHint().boundedTo(m_mdi->viewport()->size()).expandedTo(sub->minimumSizeHint()));
 }
 
 void TfrmQZMainKTR::placeCentred(QMdiSubWindow* sub)
@@ -169,16 +175,18 @@ void TfrmQZMainKTR::tileWindows(Qt::Orientation orientation)
         const QRect& place = places[size_t(i)];
         if (sub->isMaximized())
             sub->showNormal();
+        // A box of fixed size keeps it, and a window that cannot become as small as its place
+        // keeps the least size its content needs (its frame would otherwise cut it); either
+        // starts at its place, moved back inside the area as far as its size allows.
         const QWidget* content = sub->widget();
-        if (content && content->minimumSize() == content->maximumSize()) {
-            // A box of fixed size keeps it (its frame would otherwise cut it) and starts at its
-            // place, moved back inside the area as far as its size allows.
-            const QSize size = sub->sizeHint();
+        const bool fixed = content && content->minimumSize() == content->maximumSize();
+        const QSize size = fixed ? sub->sizeHint() : place.size().expandedTo(sub->minimumSizeHint());
+        if (size == place.size()) {
+            sub->setGeometry(place);
+        } else {
             const int left = std::max(area.left(), std::min(place.left(), area.right() + 1 - size.width()));
             const int top = std::max(area.top(), std::min(place.top(), area.bottom() + 1 - size.height()));
             sub->setGeometry(QRect(QPoint(left, top), size));
-        } else {
-            sub->setGeometry(place);
         }
     }
 }
@@ -450,10 +458,13 @@ void TfrmQZMainKTR::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (!m_startupFailed && !m_closingAllowed && m_firstShowDone)
         showBackground();
-    // A box the shell centred stays in the middle until the user moves it.
+    // A box the shell centred stays in the middle, as large as the area lets it be, until the
+    // user moves it.
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
-        if (sub->property(kCentredAt).toPoint() == sub->pos() && sub->property(kCentredAt).isValid())
+        if (sub->property(kCentredAt).toPoint() == sub->pos() && sub->property(kCentredAt).isValid()) {
+            fitToArea(sub);
             placeCentred(sub);
+        }
 }
 
 // ---- program table, tree and menus ----

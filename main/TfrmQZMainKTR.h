@@ -106,6 +106,8 @@ private:
     // Places a child of the shell in the middle of the MDI area at the size its content needs;
     // it is kept in the middle when the main window changes size, until the user moves it.
     void centreChild(QMdiSubWindow* sub);
+    // The size its content asks for, within the area where the content can shrink.
+    void fitToArea(QMdiSubWindow* sub);
     void placeCentred(QMdiSubWindow* sub);
     void tileWindows(Qt::Orientation orientation);
     QString programIni() const { return m_programPath + QLatin1String("QZMain.ini"); }

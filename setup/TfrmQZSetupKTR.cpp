@@ -514,6 +514,7 @@ QString TfrmQZSetupKTR::databaseFile() const
 
 void TfrmQZSetupKTR::showMySqlServer(const QString& server)
 {
+    // A value that names no valid port is shown whole, for the user to correct.
     QString host;
     int port = -1;
     qz::splitServerAddress(server, &host, &port);
@@ -547,6 +548,8 @@ void TfrmQZSetupKTR::btnTestAccessClick()
 void TfrmQZSetupKTR::btnTestMSSQLClick()
 {
     play(qz::PlaySoundClick);
+    if (!acceptServerAddress(edSQLIP))
+        return;
     m_settings.server = edSQLIP->text().trimmed();
     m_settings.password = edSQLPassword->text().trimmed();
     m_settings.userId = edSQLID->text().trimmed();
@@ -567,18 +570,34 @@ void TfrmQZSetupKTR::btnTestMSSQLClick()
 void TfrmQZSetupKTR::btnTestMySQLClick()
 {
     play(qz::PlaySoundClick);
-    // A port typed after the name ("host:3307", as the setting stores it) goes to the port box.
+    if (!acceptServerAddress(edMySQLIP))
+        return;
+    // A port typed after the name ("host:3307" or "[::1]:3307", as the setting stores it) goes
+    // to the port box; an address in brackets loses them.
     QString host;
     int port = -1;
     qz::splitServerAddress(edMySQLIP->text().trimmed(), &host, &port);
+    edMySQLIP->setText(host);
     if (port > 0)
-        showMySqlServer(edMySQLIP->text().trimmed());
+        spnMySQLPort->setValue(port);
     port = spnMySQLPort->value();
-    m_settings.server = port == kMySqlDefaultPort ? host : host + u':' + QString::number(port);
+    m_settings.server = qz::joinServerAddress(host, port == kMySqlDefaultPort ? -1 : port);
     m_settings.password = edMySQLPassword->text().trimmed();
     m_settings.userId = edMySQLID->text().trimmed();
     m_settings.databaseName = edMySQLDatabase->text().trimmed();
     TestConnection();
+}
+
+bool TfrmQZSetupKTR::acceptServerAddress(QLineEdit* box)
+{
+    QString host;
+    int port = -1;
+    if (qz::splitServerAddress(box->text().trimmed(), &host, &port))
+        return true;
+    play(qz::PlaySoundError);
+    message("ServerAddressInvalid", 16);
+    box->setFocus();
+    return false;
 }
 
 void TfrmQZSetupKTR::withConnection(bool withDatabase, const std::function<void(QSqlDatabase&)>& work)

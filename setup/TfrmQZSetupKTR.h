@@ -70,6 +70,9 @@ private:
     QString chooseDatabaseFile(const QString& proposed);
     // Shows a DatabaseIP value on the MySQL page: the name and the port in their boxes.
     void showMySqlServer(const QString& server);
+    // True when the box names a server that splitServerAddress reads; otherwise the box that
+    // says how a server is written, and the focus goes back to the box.
+    bool acceptServerAddress(QLineEdit* box);
     void showPicture();
     void showError(const QString& text);
     void buildPages();

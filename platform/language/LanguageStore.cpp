@@ -59,6 +59,16 @@ QString unquoted(const QString& text)
     return text;
 }
 
+// A text as it is written: between double quotes when it starts or ends with a blank or a double
+// quote, which reading would otherwise drop or take for the quotes of unquoted.
+QString quotedForWriting(const QString& text)
+{
+    const auto edge = [](QChar c) { return c.isSpace() || c == u'"'; };
+    if (!text.isEmpty() && (edge(text.front()) || edge(text.back())))
+        return u'"' + text + u'"';
+    return text;
+}
+
 int intValue(const std::optional<QString>& text, int defaultValue)
 {
     bool ok = false;
@@ -227,7 +237,7 @@ bool LanguageStore::writeLocked(const QString& section, const QString& group,
     qz::IniFile& ini = file(m_language, section);
     for (const auto& [key, value] : entries)
         if (!key.isEmpty())
-            ini.setValue(group, key, value);
+            ini.setValue(group, key, quotedForWriting(value));
     return QDir().mkpath(languageFolder(m_language)) && ini.save();
 }
 

@@ -49,7 +49,7 @@ qz::plugin::PluginSurface g_surface(kAttendanceSection, kPrograms);
 // The quick windows of the day view and the pickers they open count as open windows here.
 const bool g_quickWindowsTracked = (setQuickWindowTracker([](QWidget* window) { g_surface.track(window); }), true);
 QDate g_viewStartDate;
-QDate g_analyzeMonth;
+QDate g_proposedMonth;
 QPointer<QWidget> g_reanalysisWindow;
 
 } // namespace
@@ -90,9 +90,9 @@ void setViewStartDate(const QDate& date) { g_viewStartDate = date; }
 
 QDate takeViewStartDate() { return std::exchange(g_viewStartDate, QDate()); }
 
-void setAnalyzeMonth(const QDate& date) { g_analyzeMonth = date; }
+void setProposedMonth(const QDate& date) { g_proposedMonth = date; }
 
-QDate takeAnalyzeMonth() { return std::exchange(g_analyzeMonth, QDate()); }
+QDate takeProposedMonth() { return std::exchange(g_proposedMonth, QDate()); }
 
 QWidget* reanalysisWindow() { return g_reanalysisWindow.data(); }
 

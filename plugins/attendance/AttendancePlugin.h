@@ -50,10 +50,10 @@ void writeAttendanceSetting(const char* key, const QString& value);
 void setViewStartDate(const QDate& date);
 QDate takeViewStartDate();
 
-// The month that the next analysis window proposes: set by the result view for the month it
-// shows; the window takes it once (the current month when none is set).
-void setAnalyzeMonth(const QDate& date);
-QDate takeAnalyzeMonth();
+// The month that the next analysis or month report window proposes: set by the result view for
+// the month it shows; the window takes it once (the current month when none is set).
+void setProposedMonth(const QDate& date);
+QDate takeProposedMonth();
 
 // The open re-analysis window, or nullptr (its own pointer decides); the result view shows no
 // reminder while it is open.

@@ -61,7 +61,7 @@ TfrmTimeAttendanceAnalyze::TfrmTimeAttendanceAnalyze(QSqlDatabase db, int rights
     fillDepartmentBox(m_department, m_departmentCodes, m_db);
     m_analyzeField = qz::splitCommaText(attendanceSetting("AnalyzeField", QStringLiteral("0")));
     // The month the result view shows, else the current month.
-    const QDate asked = takeAnalyzeMonth();
+    const QDate asked = takeProposedMonth();
     const QDate month = asked.isValid() ? asked : QDate::currentDate();
     setRange(firstOfMonth(month), lastOfMonth(month));
 }

@@ -2,6 +2,7 @@
 
 #include "AttendancePlugin.h"
 #include "AttendanceWidgets.h"
+#include "PunchDataView.h"
 #include "QuickWindows.h"
 #include "TfrmTimeAttendanceEasyIO.h"
 
@@ -70,7 +71,8 @@ int fieldColumn(const QSqlQueryModel& model, const char* field)
     return model.record().indexOf(QLatin1String(field));
 }
 
-// Punch statuses shown as their names (start work, end work, door events); others as numbers.
+// Punch statuses shown by the names the punch data view gives them (start work, end work, door
+// events); an invalid card (22) and other values as numbers.
 class StatusDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -80,7 +82,7 @@ public:
         const int status = value.toInt(&ok);
         if (ok && ((status >= 11 && status <= 16) || status == 21 || (status >= 23 && status <= 27))) {
             // A status without a text in the language file keeps its number.
-            const QString name = messageText(QByteArray::number(status).constData());
+            const QString name = messageText(punchStatusKey(status));
             if (!name.trimmed().isEmpty())
                 return name;
         }
@@ -161,7 +163,9 @@ TfrmTimeAttendanceDayShow::TfrmTimeAttendanceDayShow(QSqlDatabase db, DayHandove
     const bool correct = (m_rights & kCorrectRight) != 0;
     for (QPushButton* action : m_actions)
         action->setEnabled(correct);
-    setFixedSize(sizeHint());
+    // The size that shows it all where the main window has room; in a smaller main window the
+    // lists give up rows first and the window stays whole.
+    resize(sizeHint());
 }
 
 void TfrmTimeAttendanceDayShow::buildWindow()

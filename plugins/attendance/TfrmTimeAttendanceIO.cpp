@@ -63,9 +63,11 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     setWindowTitle(tr("Attendance I/O Record"));
     auto* outer = new QVBoxLayout(this);
 
-    // Toolbar.
-    auto* toolbar = new QHBoxLayout;
-    const auto button = [this, toolbar](const char* name, const QString& caption, void (TfrmTimeAttendanceIO::*handler)()) {
+    // Toolbar, in two rows so that it reads whole in a main window smaller than the screen: the
+    // record commands and the moves, then the commands on the punch shown and the list.
+    auto* recordBar = new QHBoxLayout;
+    auto* toolbar = recordBar;
+    const auto button = [this, &toolbar](const char* name, const QString& caption, void (TfrmTimeAttendanceIO::*handler)()) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
@@ -93,6 +95,9 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     connect(prior, &QPushButton::clicked, this, [this] { moveTo(currentRow() - 1); });
     connect(next, &QPushButton::clicked, this, [this] { moveTo(currentRow() + 1); });
     connect(last, &QPushButton::clicked, this, [this] { moveTo(m_list.rowCount() - 1); });
+    recordBar->addStretch();
+    outer->addLayout(recordBar);
+    toolbar = new QHBoxLayout;
     button("btnRecordCopy", tr("Record Copy"), &TfrmTimeAttendanceIO::btnRecordCopyClick);
     button("btnPatch", tr("Patch IO"), &TfrmTimeAttendanceIO::btnPatchClick);
     button("btnExport", tr("Export Excel"), &TfrmTimeAttendanceIO::btnExportClick);

@@ -399,16 +399,19 @@ void TfrmTimeAttendanceView::btnRefreshClick()
 
 void TfrmTimeAttendanceView::btnMonthlyReportClick()
 {
-    // The month report's own program decides (its right, its window).
+    // The month report's own program decides (its right, its window); a new window proposes
+    // the month on screen.
+    setProposedMonth(m_date->date());
     attendanceSurface().run(kMonthReportProgram);
+    setProposedMonth(QDate());
 }
 
 void TfrmTimeAttendanceView::btnAnalyzeClick()
 {
     // The analysis proposes the month on screen.
-    setAnalyzeMonth(m_date->date());
+    setProposedMonth(m_date->date());
     attendanceSurface().run(kAnalyzeProgram);
-    setAnalyzeMonth(QDate());
+    setProposedMonth(QDate());
     btnRefreshClick();
 }
 

@@ -161,22 +161,23 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
     auto* arrangePage = new QWidget;
     arrangePage->setObjectName(QStringLiteral("tbsArrange"));
     auto* arrangeLayout = new QVBoxLayout(arrangePage);
-    auto* arrangeBar = new QWidget(arrangePage);
-    auto* arrangeTools = new QHBoxLayout(arrangeBar);
-    arrangeTools->setContentsMargins(0, 0, 0, 0);
+    // The page's commands in two rows, so that every caption reads whole in a window no wider
+    // than a main window smaller than the screen: moving and arranging, then clearing.
+    auto* arrangeBar = toolRow(arrangePage, arrangeLayout);
+    auto* arrangeClear = toolRow(arrangePage, arrangeLayout);
     addNavigation(arrangeBar, "btnArrangeFirst", "btnArrangePre", "btnArrangeNext", "btnArrangeLast");
     m_changeControls << toolButton(arrangeBar, "btnArrange", tr("Arrange"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeClick)
                      << toolButton(arrangeBar, "btnArrangeAll", tr("Arrange All"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeAllClick)
-                     << toolButton(arrangeBar, "btnArrangeClearDay", tr("Clear Day"), &TfrmTimeAttendanceShiftArrange::btnArrangeClearDayClick)
-                     << toolButton(arrangeBar, "btnArrangeClearDayAll", tr("Clear Day All"), &TfrmTimeAttendanceShiftArrange::btnArrangeClearDayAllClick)
-                     << toolButton(arrangeBar, "btnArrangeClearHolder", tr("Clear Holder"), &TfrmTimeAttendanceShiftArrange::btnArrangeClearHolderClick)
-                     << toolButton(arrangeBar, "btnArrangeClearHolderAll", tr("Clear All"), &TfrmTimeAttendanceShiftArrange::btnArrangeClearHolderAllClick)
+                     << toolButton(arrangeClear, "btnArrangeClearDay", tr("Clear Day"), &TfrmTimeAttendanceShiftArrange::btnArrangeClearDayClick)
+                     << toolButton(arrangeClear, "btnArrangeClearDayAll", tr("Clear Day All"), &TfrmTimeAttendanceShiftArrange::btnArrangeClearDayAllClick)
+                     << toolButton(arrangeClear, "btnArrangeClearHolder", tr("Clear Holder"), &TfrmTimeAttendanceShiftArrange::btnArrangeClearHolderClick)
+                     << toolButton(arrangeClear, "btnArrangeClearHolderAll", tr("Clear All"), &TfrmTimeAttendanceShiftArrange::btnArrangeClearHolderAllClick)
                      << toolButton(arrangeBar, "btnArrangeCopy", tr("Arrange Copy"), &TfrmTimeAttendanceShiftArrange::btnArrangeCopyClick);
     toolButton(arrangeBar, "btnWidth", tr("Width"), &TfrmTimeAttendanceShiftArrange::btnWidthClick);
     m_printControls << toolButton(arrangeBar, "btnArrangeOutput", tr("Print"), &TfrmTimeAttendanceShiftArrange::btnArrangeOutputClick)
                     << toolButton(arrangeBar, "btnAPShiftPrint", tr("Shift List"), &TfrmTimeAttendanceShiftArrange::btnAPShiftPrintClick);
-    arrangeTools->addStretch();
-    arrangeLayout->addWidget(arrangeBar);
+    static_cast<QHBoxLayout*>(arrangeBar->layout())->addStretch();
+    static_cast<QHBoxLayout*>(arrangeClear->layout())->addStretch();
     m_holderName = new QLabel(arrangePage);
     m_holderName->setObjectName(QStringLiteral("labHolderName"));
     arrangeLayout->addWidget(m_holderName);
@@ -213,20 +214,19 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
     auto* weekPage = new QWidget;
     weekPage->setObjectName(QStringLiteral("tbsWeekRule"));
     auto* weekLayout = new QVBoxLayout(weekPage);
-    auto* weekBar = new QWidget(weekPage);
-    auto* weekTools = new QHBoxLayout(weekBar);
-    weekTools->setContentsMargins(0, 0, 0, 0);
+    auto* weekBar = toolRow(weekPage, weekLayout);
+    auto* weekClear = toolRow(weekPage, weekLayout);
     addNavigation(weekBar, "btnWeekRuleFirst", "btnWeekRulePre", "btnWeekRuleNext", "btnWeekRuleLast");
     m_changeControls << toolButton(weekBar, "btnWeekRuleArrange", tr("Arrange"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeClick)
                      << toolButton(weekBar, "btnWeekRuleArrangeAll", tr("Arrange All"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeAllClick)
-                     << toolButton(weekBar, "btnWeekRuleClearDay", tr("Clear Day"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleClearDayClick)
-                     << toolButton(weekBar, "btnWeekRuleClearDayAll", tr("Clear Day All"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleClearDayAllClick)
-                     << toolButton(weekBar, "btnWeekRuleClearHolder", tr("Clear Holder"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleClearHolderClick)
-                     << toolButton(weekBar, "btnWeekRuleClearHolderAll", tr("Clear All"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleClearHolderAllClick)
+                     << toolButton(weekClear, "btnWeekRuleClearDay", tr("Clear Day"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleClearDayClick)
+                     << toolButton(weekClear, "btnWeekRuleClearDayAll", tr("Clear Day All"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleClearDayAllClick)
+                     << toolButton(weekClear, "btnWeekRuleClearHolder", tr("Clear Holder"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleClearHolderClick)
+                     << toolButton(weekClear, "btnWeekRuleClearHolderAll", tr("Clear All"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleClearHolderAllClick)
                      << toolButton(weekBar, "btnWeekRuleCopy", tr("Week Rule Copy"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleCopyClick);
     m_printControls << toolButton(weekBar, "btnWeekRuleOutput", tr("Print"), &TfrmTimeAttendanceShiftArrange::btnWeekRuleOutputClick);
-    weekTools->addStretch();
-    weekLayout->addWidget(weekBar);
+    static_cast<QHBoxLayout*>(weekBar->layout())->addStretch();
+    static_cast<QHBoxLayout*>(weekClear->layout())->addStretch();
     m_weekGrid = new QTableView(weekPage);
     m_weekGrid->setObjectName(QStringLiteral("dgdAttendRule"));
     m_weekGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -300,6 +300,15 @@ QPushButton* TfrmTimeAttendanceShiftArrange::toolButton(QWidget* bar, const char
         connect(button, &QPushButton::clicked, this, handler);
     bar->layout()->addWidget(button);
     return button;
+}
+
+QWidget* TfrmTimeAttendanceShiftArrange::toolRow(QWidget* page, QVBoxLayout* pageLayout)
+{
+    auto* row = new QWidget(page);
+    auto* tools = new QHBoxLayout(row);
+    tools->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(row);
+    return row;
 }
 
 void TfrmTimeAttendanceShiftArrange::addNavigation(QWidget* bar, const char* first, const char* prev, const char* next,

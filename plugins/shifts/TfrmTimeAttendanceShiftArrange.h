@@ -24,6 +24,7 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace qz::shifts {
 
@@ -73,6 +74,8 @@ protected:
 
 private:
     QPushButton* toolButton(QWidget* bar, const char* name, const QString& caption, void (TfrmTimeAttendanceShiftArrange::*handler)());
+    // A row of command buttons at the top of a page.
+    static QWidget* toolRow(QWidget* page, QVBoxLayout* pageLayout);
     void addNavigation(QWidget* bar, const char* first, const char* prev, const char* next, const char* last);
     void buildDepartmentTree(const std::optional<pickers::PermittedDepartments>& permitted);
     void loadShiftList();

@@ -169,9 +169,17 @@ void TfrmTimeAttendanceShiftSetup::showTotal()
     m_total->setText(clock ? QString::number(sumSectionMinutes(sections)) : QString());
 }
 
+bool TfrmTimeAttendanceShiftSetup::isTimeBox(const QObject* watched) const
+{
+    return std::any_of(m_sections.begin(), m_sections.end(),
+                       [watched](const SectionControls& s) { return watched == s.start || watched == s.end; });
+}
+
 bool TfrmTimeAttendanceShiftSetup::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* edit = qobject_cast<QLineEdit*>(watched);
+    // The number and name boxes come here too (the record window watches its text fields); only
+    // the section time boxes are checked for a time of day.
+    QLineEdit* edit = isTimeBox(watched) ? static_cast<QLineEdit*>(watched) : nullptr;
     const auto left = [event] {
         if (event->type() != QEvent::FocusOut)
             return false;
@@ -186,6 +194,12 @@ bool TfrmTimeAttendanceShiftSetup::eventFilter(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(
             this,
             [this, edit] {
+                // A command that came with the same click (Cancel, a move to another row) may
+                // have left the box with a time of day again, or the edit altogether.
+                if (mode() == records::Mode::View || isEmptyOrClockTime(edit->text())) {
+                    m_refusingTime = false;
+                    return;
+                }
                 sound(qz::PlaySoundError);
                 messageBox("NotValidTime", 16);
                 edit->setFocus();

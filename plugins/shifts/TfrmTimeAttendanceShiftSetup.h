@@ -40,6 +40,8 @@ private:
         QToolButton* endCheck = nullptr;
     };
 
+    // One of the section start and end boxes.
+    bool isTimeBox(const QObject* watched) const;
     ShiftSections typedSections() const;
     void setPunchPanel(QToolButton* panel, bool required);
     void showTotal();

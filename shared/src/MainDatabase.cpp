@@ -107,12 +107,55 @@ bool parseType(const QString& text, int* value)
 
 } // namespace
 
-void splitServerAddress(const QString& address, QString* host, int* port)
+bool splitServerAddress(const QString& address, QString* host, int* port)
 {
-    static const QRegularExpression withPort(QStringLiteral("^(.+)[:,](\\d{1,5})$"));
-    const auto match = withPort.match(address);
-    *host = match.hasMatch() ? match.captured(1) : address;
-    *port = match.hasMatch() ? match.captured(2).toInt() : -1;
+    *host = address;
+    *port = -1;
+    // A port is digits only, 1 to 65535; "nothing" is a valid (absent) port.
+    const auto readPort = [](const QString& digits, int* value) {
+        static const QRegularExpression number(QStringLiteral("^\\d+$"));
+        if (!number.match(digits).hasMatch())
+            return false;
+        bool ok = false;
+        const uint read = digits.toUInt(&ok);
+        *value = ok && read <= 65535 ? int(read) : 0;
+        return *value > 0;
+    };
+    int read = -1;
+    if (address.startsWith(u'[')) {
+        const qsizetype close = address.indexOf(u']');
+        if (close < 2)
+            return false;
+        const QString rest = address.mid(close + 1);
+        if (!rest.isEmpty() && !((rest.startsWith(u':') || rest.startsWith(u',')) && readPort(rest.mid(1), &read)))
+            return false;
+        *host = address.mid(1, close - 1);
+        *port = read;
+        return true;
+    }
+    // "host,port" (the SQL Server form) after any host; "host:port" after a host without a colon.
+    // A host with two colons or more is an IPv6 address without a port.
+    qsizetype separator = address.lastIndexOf(u',');
+    if (separator < 0 && address.count(u':') == 1)
+        separator = address.indexOf(u':');
+    if (separator <= 0)
+        return true;
+    const QString digits = address.mid(separator + 1);
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    if (!number.match(digits).hasMatch())
+        return true; // no port: the whole value names the host
+    if (!readPort(digits, &read))
+        return false;
+    *host = address.left(separator);
+    *port = read;
+    return true;
+}
+
+QString joinServerAddress(const QString& host, int port)
+{
+    if (port <= 0)
+        return host;
+    return (host.contains(u':') ? u'[' + host + u']' : host) + u':' + QString::number(port);
 }
 
 // A [Database] value stored encoded: empty stays empty, else the decoded text. A value that is
@@ -144,7 +187,11 @@ bool ConfigureDatabaseConnection(QSqlDatabase* connection, const QString& connec
 {
     QString host;
     int port = -1;
-    splitServerAddress(s.serverAddress, &host, &port);
+    // The server matters to the server types only; the SQLite file has none.
+    if (s.databaseType != 0 && !splitServerAddress(s.serverAddress, &host, &port)) {
+        *badKey = "DatabaseIP";
+        return false;
+    }
     switch (s.databaseType) {
     case 0:
         *connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
 
@@ -419,6 +420,26 @@ TEST_F(ResultViewTest, AUserRestrictedToOneDepartmentSeesOnlyIt)
     holder->clear();
     emit holder->returnPressed();
     EXPECT_EQ(gridColumn(view, "dgAttend", "HolderNo"), QStringList({"H1"})) << "All keeps to the user's departments";
+}
+
+TEST_F(ResultViewTest, TheMonthlyReportStartsAtTheMonthOnScreen)
+{
+    QWidget* view = openView({2024, 4, 10});
+    ASSERT_NE(view, nullptr);
+    click(view, "btnMonthlyReport");
+    QWidget* report = window("frmAttendanceMonth");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->findChild<QSpinBox*>("edtYY")->value(), 2024);
+    EXPECT_EQ(report->findChild<QSpinBox*>("edtMM")->value(), 4);
+    closeWindow(report);
+
+    // From the menu the window starts at the current month, as before.
+    ASSERT_EQ(run("ShowTimeAttendanceMonthR"), 1);
+    report = window("frmAttendanceMonth");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->findChild<QSpinBox*>("edtMM")->value(), QDate::currentDate().month());
+    EXPECT_EQ(report->findChild<QSpinBox*>("edtYY")->value(), QDate::currentDate().year());
+    closeWindow(report);
 }
 
 TEST_F(ResultViewTest, AnalyzeFromTheOpenViewRunsWhileItsGridsReadOnDemand)

@@ -139,9 +139,10 @@ QString label(QWidget* form, const char* name)
 
 TEST_F(DayViewTest, TheDayShowsItsShiftStatusesPunchesAndCode)
 {
-    // A door event after the analysis: shown by its number, as it has no name of its own.
+    // Door events after the analysis: an invalid card shown by its number, a disabled card by its
+    // name, as the punch data view names it.
     exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) "
-         "VALUES ('H2', '2024-03-05', '09:10:00', 1, 1, 22, 0)");
+         "VALUES ('H2', '2024-03-05', '09:10:00', 1, 1, 22, 0), ('H2', '2024-03-05', '09:20:00', 1, 1, 21, 0)");
     QWidget* day = openDay("H2");
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(label(day, "labHolderName"), "Late");
@@ -153,12 +154,13 @@ TEST_F(DayViewTest, TheDayShowsItsShiftStatusesPunchesAndCode)
     EXPECT_EQ(label(day, "labStartTime1"), "08:00");
     EXPECT_EQ(label(day, "labEndTime1"), "12:00");
     EXPECT_EQ(label(day, "labStartTime2"), ":");
-    EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"08:30:00", "09:10:00"}));
+    EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"08:30:00", "09:10:00", "09:20:00"}));
     auto* punches = day->findChild<QTableView*>("dgIOData");
     auto* status = qobject_cast<QStyledItemDelegate*>(punches->itemDelegateForColumn(3));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->displayText(punches->model()->index(0, 3).data(), QLocale()), "Start Work");
     EXPECT_EQ(status->displayText(punches->model()->index(1, 3).data(), QLocale()), "22");
+    EXPECT_EQ(status->displayText(punches->model()->index(2, 3).data(), QLocale()), "Disabled Card");
     EXPECT_FALSE(day->findChild<QLabel*>("pnlDateShow")->isVisible());
     EXPECT_TRUE(day->windowTitle().contains(kDay.toString(Qt::ISODate))) << day->windowTitle().toStdString();
 

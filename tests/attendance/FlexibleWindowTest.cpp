@@ -151,7 +151,13 @@ TEST_F(FlexibleWindowTest, TheExportsUseTheLeastPeriodOfTheBoxAndSayWhenTheSaveF
     EXPECT_EQ(shownMessages(), QStringList({"RunViewFirst"}));
 
     QTemporaryDir dir;
-    qztest::answerFileDialog(dir.filePath("all.xlsx"));
+    // Each export proposes a name of its own, so the second does not ask to overwrite the first.
+    const auto proposed = [](QString* name) {
+        return [name](QFileDialog* dialog) { *name = dialog->findChild<QLineEdit*>("fileNameEdit")->text(); };
+    };
+    QString detailName;
+    QString sumName;
+    qztest::answerFileDialog(dir.filePath("all.xlsx"), proposed(&detailName));
     click(form, "btnExport");
     EXPECT_EQ(lastMessage(), "DataExportOK");
     const std::optional<QByteArray> strings = reportdatatest::readZipMember(dir.filePath("all.xlsx"), "xl/sharedStrings.xml");
@@ -161,8 +167,11 @@ TEST_F(FlexibleWindowTest, TheExportsUseTheLeastPeriodOfTheBoxAndSayWhenTheSaveF
 
     click(form, "btnViewSum");
     // A folder nobody may write to: the box says what failed.
-    qztest::answerFileDialog(QStringLiteral("/sys/flexible-sum.xlsx"));
+    qztest::answerFileDialog(QStringLiteral("/sys/flexible-sum.xlsx"), proposed(&sumName));
     click(form, "btnExportSum");
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    EXPECT_EQ(detailName, today + "_Flexible Detail Export.xlsx");
+    EXPECT_EQ(sumName, today + "_Flexible Sum Export.xlsx");
     EXPECT_TRUE(lastMessage().startsWith("The workbook could not be written, so nothing was exported: cannot create a temporary file in /sys"))
         << lastMessage().toStdString();
     EXPECT_FALSE(QFile::exists(QStringLiteral("/sys/flexible-sum.xlsx")));

@@ -187,16 +187,18 @@ TEST_F(WorkTimeWindowTest, TheExportWritesTheStoredRowsInHours)
     const QStringList sheet = sheetRows(dir.filePath("year.xlsx"));
     ASSERT_EQ(sheet.size(), 2);
     EXPECT_EQ(sheet[0].split(u'|').size(), 29);
-    EXPECT_TRUE(sheet[0].startsWith("Holder No.|Holder Name|Year|Worked Total|Arranged Total|Worked 1|Arranged 1"))
+    // Arranged before worked, as the printed report shows them.
+    EXPECT_TRUE(sheet[0].startsWith("Holder No.|Holder Name|Year|Arranged Total|Worked Total|Arranged 1|Worked 1|Arranged 2"))
         << sheet[0].toStdString();
+    EXPECT_TRUE(sheet[0].endsWith("|Arranged 12|Worked 12")) << sheet[0].toStdString();
     // Months 2 to 11 hold no minutes.
     // The hours as the report prints them, with two decimals.
-    EXPECT_EQ(sheet[1], "H1|Ann|2026|2.17|1.5|1.67|1.5|" + QStringList(20, "0").join(u'|') + "|0.5|0");
+    EXPECT_EQ(sheet[1], "H1|Ann|2026|1.5|2.17|1.5|1.67|" + QStringList(20, "0").join(u'|') + "|0|0.5");
 
     choose(form, "rbDate");
     exportTo(dir.filePath("range.xlsx"));
     EXPECT_EQ(sheetRows(dir.filePath("range.xlsx")),
-              QStringList({"Holder No.|Holder Name|Year|Worked Total|Arranged Total", "H1|Ann|2026|2.17|1.5"}));
+              QStringList({"Holder No.|Holder Name|Year|Arranged Total|Worked Total", "H1|Ann|2026|1.5|2.17"}));
     closeWindow(form);
 }
 

@@ -467,7 +467,8 @@ TEST_F(MainWindowTest, TilingKeepsTheMainWindowOnTheScreen)
     window.resize(760, 520);
     QCoreApplication::processEvents();
 
-    // Two fixed boxes larger than their tiles, and two windows that take any size.
+    // A fixed box and the start box, both larger than their tiles, and two windows that take any
+    // size.
     trigger(window, "mnuStartBox");
     trigger(window, "mnuReportDesign");
     std::vector<QMdiSubWindow*> sizable;
@@ -492,13 +493,19 @@ TEST_F(MainWindowTest, TilingKeepsTheMainWindowOnTheScreen)
         shown.removeIf([](QMdiSubWindow* sub) { return !sub->isVisible(); });
         const QRect area(QPoint(0, 0), window.mdiArea()->contentsRect().size());
         const std::vector<QRect> places = tileRects(area, int(shown.size()), orientation);
-        // The sizable windows fill places of their own; the fixed boxes keep their size and
-        // start inside the area.
+        // The sizable windows fill places of their own; the fixed box keeps its size, and the
+        // windows whose content cannot become as small as their places (the start box, the
+        // work flow) keep the least size it needs; all start inside the area.
         std::vector<QRect> taken;
         for (QMdiSubWindow* sub : shown) {
             const QString name = sub->widget()->objectName();
-            if (name == "frmStartBox" || name == "frmReportDesign") {
-                EXPECT_EQ(sub->size(), sub->sizeHint()) << name.toStdString();
+            if (name == "frmStartBox" || name == "frmReportDesign" || name == "frmWorkFlow") {
+                if (name == "frmReportDesign") {
+                    EXPECT_EQ(sub->size(), sub->sizeHint()) << name.toStdString();
+                }
+                const QSize least = sub->widget()->minimumSizeHint();
+                EXPECT_GE(sub->widget()->width(), least.width()) << name.toStdString();
+                EXPECT_GE(sub->widget()->height(), least.height()) << name.toStdString();
                 EXPECT_TRUE(area.contains(sub->geometry().topLeft())) << name.toStdString();
             } else {
                 EXPECT_NE(std::find(places.begin(), places.end(), sub->geometry()), places.end())
@@ -510,7 +517,7 @@ TEST_F(MainWindowTest, TilingKeepsTheMainWindowOnTheScreen)
             return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y());
         });
         EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end()) << "two windows on one place";
-        EXPECT_GE(taken.size(), sizable.size() + 1) << "the work-flow window and the sizable windows";
+        EXPECT_EQ(taken.size(), sizable.size()) << "the sizable windows";
     }
 
     // A minimised window keeps its place below the tiles.

@@ -304,6 +304,26 @@ TEST_F(LanguageLibraryTest, PutStringsWriteIntoTheCurrentSection)
     EXPECT_EQ(text(api.GetMessageString("Added")), QStringLiteral("Added"));
 }
 
+TEST_F(LanguageLibraryTest, AWrittenTextReadsBackAsItWasWritten)
+{
+    const LanguageApi& api = language();
+    api.SelectLanguage("QZBeta");
+    const char* const texts[] = {" (rounded)", "rounded ", "\"quoted\"", "\"", "say \"hi\" now", "  ", "plain text", "\" both \""};
+    int n = 0;
+    for (const char* written : texts) {
+        SCOPED_TRACE(written);
+        const QByteArray key = "Written" + QByteArray::number(++n);
+        api.PutMessageString(key.constData(), written);
+        api.LoadLanguage();
+        api.SelectLanguage("QZBeta");
+        EXPECT_EQ(text(api.GetMessageString(key.constData())), QString::fromUtf8(written));
+    }
+    // A text without blanks or quotes at its edges is written as it is.
+    EXPECT_EQ(qz::IniFile::read(folder.path() + QStringLiteral("Language/English/QZBeta.ini"), QStringLiteral("Messages"),
+                                QStringLiteral("Written7")),
+              QStringLiteral("plain text"));
+}
+
 // The shipped English texts that the main program and the message boxes rely on.
 TEST(ShippedEnglish, HasTheTextsTheSuiteAsksFor)
 {

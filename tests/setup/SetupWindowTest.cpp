@@ -487,6 +487,9 @@ TEST_F(SetupWindowTest, TheServerPortHasItsOwnBox)
         {"db.example:3307", "db.example", 3307},
         {"db.example", "db.example", 3306},
         {"", "127.0.0.1", 3306},
+        {"::1", "::1", 3306},
+        {"[::1]:3307", "::1", 3307},
+        {"[fe80::1]", "fe80::1", 3306},
     };
     for (const auto& c : cases) {
         writeDatabaseSettings({{"DatabaseType", "2"}, {"DatabaseIP", c.stored}}); // encoded while the libraries are loaded
@@ -497,6 +500,51 @@ TEST_F(SetupWindowTest, TheServerPortHasItsOwnBox)
         EXPECT_EQ(control<QLineEdit>("edMySQLIP")->text(), c.host) << c.stored;
         EXPECT_EQ(control<QSpinBox>("spnMySQLPort")->value(), c.port) << c.stored;
         EXPECT_EQ(control<QLabel>("lblMySQLPort")->text(), "Port");
+    }
+}
+
+TEST_F(SetupWindowTest, AnIPv6AddressInBracketsIsTheHostAndItsPortGoesToThePortBox)
+{
+    openDatabasePage("rabMySQL");
+    type("edMySQLIP", "[::1]:1"); // nothing listens there
+    click("btnTestMySQL");
+    EXPECT_EQ(control<QLineEdit>("edMySQLIP")->text(), "::1");
+    EXPECT_EQ(control<QSpinBox>("spnMySQLPort")->value(), 1);
+    const auto boxes = script.shown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].messageText.startsWith("The database cannot be reached with these settings.\n\n"))
+        << boxes[0].messageText.toStdString();
+    EXPECT_FALSE(boxes[0].messageText.contains("Unknown")) << "the address is a host: " << boxes[0].messageText.toStdString();
+}
+
+TEST_F(SetupWindowTest, AServerThatNamesNoValidPortIsRefusedWithoutATest)
+{
+    const struct {
+        const char* page;
+        const char* box;
+        const char* test;
+        const char* typed;
+    } cases[] = {
+        {"rabMySQL", "edMySQLIP", "btnTestMySQL", "db.example:70000"},
+        {"rabMySQL", "edMySQLIP", "btnTestMySQL", "db.example:0"},
+        {"rabMySQL", "edMySQLIP", "btnTestMySQL", "[::1"},
+        {"rabMySQL", "edMySQLIP", "btnTestMySQL", "[::1]x"},
+        {"rabSQLServer", "edSQLIP", "btnTestMSSQL", "db.example,65536"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        click("btnHomeMySQL");
+        openDatabasePage(c.page);
+        type(c.box, c.typed);
+        const int port = control<QSpinBox>("spnMySQLPort")->value();
+        const size_t before = script.shown().size();
+        click(c.test);
+        const auto boxes = script.shown();
+        ASSERT_EQ(boxes.size(), before + 1);
+        EXPECT_EQ(boxes.back().message, "ServerAddressInvalid");
+        EXPECT_EQ(boxes.back().flags, 16);
+        EXPECT_EQ(control<QLineEdit>(c.box)->text(), c.typed) << "the box keeps what was typed";
+        EXPECT_EQ(control<QSpinBox>("spnMySQLPort")->value(), port) << "no port is clamped into the box";
     }
 }
 

@@ -332,6 +332,50 @@ TEST(SqlDialect, QuotesDoubleAQuoteInsideAName)
     EXPECT_EQ(qz::SqlDialect(qz::SqlDialect::SQLServer).quote("a]b"), "[a]]b]");
 }
 
+TEST(ServerAddress, SplitsIntoHostAndPortAndRefusesAPortOutOfRange)
+{
+    const struct {
+        const char* address;
+        bool valid;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"db.example", true, "db.example", -1},
+        {"db.example:3307", true, "db.example", 3307},
+        {"db.example,1433", true, "db.example", 1433},
+        {"127.0.0.1:65535", true, "127.0.0.1", 65535},
+        {"::1", true, "::1", -1},
+        {"fe80::1:2", true, "fe80::1:2", -1},
+        {"[::1]", true, "::1", -1},
+        {"[::1]:3306", true, "::1", 3306},
+        {"::1,1433", true, "::1", 1433},
+        {"db.example:port", true, "db.example:port", -1},
+        {"db.example:65536", false, "db.example:65536", -1},
+        {"db.example:0", false, "db.example:0", -1},
+        {"db.example:99999999999", false, "db.example:99999999999", -1},
+        {"[::1]:70000", false, "[::1]:70000", -1},
+        {"[::1", false, "[::1", -1},
+        {"[]:3306", false, "[]:3306", -1},
+        {"[::1]3306", false, "[::1]3306", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        QString host;
+        int port = 0;
+        EXPECT_EQ(qz::splitServerAddress(QString::fromLatin1(c.address), &host, &port), c.valid);
+        EXPECT_EQ(host, QString::fromLatin1(c.host));
+        EXPECT_EQ(port, c.port);
+        if (c.valid) {
+            // Written back, the value reads the same host and port.
+            QString again;
+            int againPort = 0;
+            EXPECT_TRUE(qz::splitServerAddress(qz::joinServerAddress(host, port), &again, &againPort));
+            EXPECT_EQ(again, host);
+            EXPECT_EQ(againPort, port);
+        }
+    }
+}
+
 TEST(QZKeyData, CutsEightGroupsTheEighthFromPosition21)
 {
     EXPECT_EQ(qz::parseQZKeyData("001002003004005006007008"), (std::array<int, 8>{1, 2, 3, 4, 5, 6, 7, 700}));

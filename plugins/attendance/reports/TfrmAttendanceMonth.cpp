@@ -35,10 +35,11 @@ TfrmAttendanceMonth::TfrmAttendanceMonth(QSqlDatabase db, int /*rights*/, QWidge
         period->addWidget(box);
         return box;
     };
-    // The current year and month at first.
-    const QDate today = QDate::currentDate();
-    edtYY = numberBox("Year:", "edtYY", 0, 9999, today.year());
-    edtMM = numberBox("Month:", "edtMM", 1, 12, today.month());
+    // The month the result view shows when it opened the window, else the current month.
+    const QDate asked = takeProposedMonth();
+    const QDate month = asked.isValid() ? asked : QDate::currentDate();
+    edtYY = numberBox("Year:", "edtYY", 0, 9999, month.year());
+    edtMM = numberBox("Month:", "edtMM", 1, 12, month.month());
     period->addStretch();
     buildFrame(period);
 }

@@ -466,9 +466,10 @@ void TfrmTimeAttendanceFlexibleWorkingTime::btnViewSumClick()
     showReport(kSumTemplate, sql, durationText(*minutes, durationUnits()));
 }
 
-QString TfrmTimeAttendanceFlexibleWorkingTime::chooseExportFile()
+QString TfrmTimeAttendanceFlexibleWorkingTime::chooseExportFile(const char* content)
 {
-    return askExportFile(this, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    return askExportFile(this, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_Flexible ")
+                                   + QLatin1String(content) + QStringLiteral(" Export"));
 }
 
 void TfrmTimeAttendanceFlexibleWorkingTime::exportSheet(const std::optional<SheetRows>& rows, const QString& file,
@@ -488,7 +489,7 @@ void TfrmTimeAttendanceFlexibleWorkingTime::btnExportClick()
     const std::optional<FlexibleRequest> chosen = request();
     if (!chosen)
         return;
-    const QString file = chooseExportFile();
+    const QString file = chooseExportFile("Detail");
     if (file.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -519,7 +520,7 @@ void TfrmTimeAttendanceFlexibleWorkingTime::btnExportSumClick()
     if (!chosen)
         return;
     m_sumsViewed = false;
-    const QString file = chooseExportFile();
+    const QString file = chooseExportFile("Sum");
     if (file.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

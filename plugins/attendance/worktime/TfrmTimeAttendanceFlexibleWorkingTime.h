@@ -54,8 +54,10 @@ private:
     // rows are written.
     bool compute(const std::function<FlexibleOutcome(const FlexibleProgress&, QString*, int*)>& run);
     void showReport(const char* templateFile, const QString& sql, const QString& total);
-    // The file chosen in the save dialog, empty when cancelled.
-    QString chooseExportFile();
+    // The file chosen in the save dialog, empty when cancelled. The dialog proposes today's date
+    // and what the workbook holds ("Detail" or "Sum"), so the two exports of a day do not
+    // propose the same file.
+    QString chooseExportFile(const char* content);
     void exportSheet(const std::optional<SheetRows>& rows, const QString& file, const QString& error);
     void failed(const char* key, const QString& detail);
 

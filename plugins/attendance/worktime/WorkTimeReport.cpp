@@ -96,11 +96,12 @@ double reportHours(int minutes)
 reportdata::Workbook workTimeWorkbook(const reportdata::RecordSet& rows, bool byDate,
                                       const reportdata::CaptionLookup& caption)
 {
+    // Arranged before worked, in the order the printed report shows them.
     QStringList columns = {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("YearNo"),
-                           QStringLiteral("SumActualTime"), QStringLiteral("SumArrangeTime")};
+                           QStringLiteral("SumArrangeTime"), QStringLiteral("SumActualTime")};
     if (!byDate) {
         for (int m = 1; m <= 12; ++m)
-            columns << QStringLiteral("ActualTime%1").arg(m) << QStringLiteral("ArrangeTime%1").arg(m);
+            columns << QStringLiteral("ArrangeTime%1").arg(m) << QStringLiteral("ActualTime%1").arg(m);
     }
     reportdata::Workbook book;
     book.addSheet();

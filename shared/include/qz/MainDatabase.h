@@ -27,9 +27,15 @@ bool OpenMainDatabase(QSqlDatabase* connection, QString* reason = nullptr);
 bool ConfigureDatabaseConnection(QSqlDatabase* connection, const QString& connectionName, MainDatabaseSettings& settings,
                                  const char** badKey);
 
-// The host and port of a [Database] DatabaseIP value: "host", "host:port" or "host,port"; port
-// is -1 when the value names none (the driver's default port).
-void splitServerAddress(const QString& address, QString* host, int* port);
+// The host and port of a [Database] DatabaseIP value: "host", "host:port" or "host,port"; an
+// IPv6 address stands alone ("::1") or in brackets ("[::1]", "[::1]:3306"). port is -1 when the
+// value names none (the driver's default port). False, with *host the whole value and *port -1,
+// for a port that is not 1 to 65535 and for a bracket that is not closed or is followed by more
+// than a port.
+bool splitServerAddress(const QString& address, QString* host, int* port);
+// The DatabaseIP value of a host and a port (-1: none): an IPv6 address with a port goes in
+// brackets, so splitServerAddress reads the same host and port back.
+QString joinServerAddress(const QString& host, int port);
 
 // A [Database] value stored encoded: empty stays empty, else the decoded text. False for a value
 // that does not decode to readable text under the machine's key.

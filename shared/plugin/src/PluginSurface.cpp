@@ -73,10 +73,6 @@ int PluginSurface::run(const char* programCode)
             showBox("NoProgramRight", m_noRightFlags);
             return 1;
         }
-        if (!program.create) {
-            showBox("NotYetAvailable", 64);
-            return 1;
-        }
         if (!m_connection)
             return 0;
         if (program.modal) {

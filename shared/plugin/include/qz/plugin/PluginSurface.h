@@ -14,8 +14,7 @@
 //
 // An entry asks the right of its program code; without one it shows "NoProgramRight" and
 // returns 1. Otherwise the program's window is created once, with the rights mask of that code,
-// and brought to the front; a second run only brings it to the front. A program whose window is
-// not built yet (no factory) says "NotYetAvailable" after the right check. A modal program's
+// and brought to the front; a second run only brings it to the front. A modal program's
 // window (a dialog) runs modally over the main window and is deleted when it closes. Windows
 // that a program opens from inside (open, track) count as open windows of the plug-in too.
 // Windows still open when the library goes are deleted first. No exception leaves an export.
@@ -42,7 +41,7 @@ QWidget* createWindow(QSqlDatabase db, int rights)
 
 struct Program {
     const char* code;     // program code of the menu; also the key of its rights check
-    WindowFactory create; // nullptr: the program is not available yet
+    WindowFactory create; // every program of a plug-in has its window
     bool modal = false;   // the window is a dialog run modally and deleted when it closes
 };
 
