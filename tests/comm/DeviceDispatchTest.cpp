@@ -224,6 +224,87 @@ TEST_F(Dispatch, ARefusalTellsABusyPortFromALineThatIsDown)
     EXPECT_EQ(delivery, Delivery::LineDown);
 }
 
+TEST_F(Dispatch, ARequestNotSentInTimeIsTakenBackAndOneThatWentOutIsWaitedFor)
+{
+    // The transport takes the request after `takenAt` ms (never when -1) and completes it after
+    // `doneAt` ms; the caller gives up after four time-outs of 600 ms.
+    const struct {
+        const char* name;
+        int takenAt;
+        int doneAt;
+        int status;
+        int expected;
+        Delivery delivery;
+        std::int64_t atLeastMs;
+        std::int64_t atMostMs;
+    } cases[] = {
+        {"never taken: taken back, nothing went out", -1, -1, 0, 5, Delivery::PortBusy, 2400, 2420},
+        {"taken just in time, not answered", 2390, 2990, 5, 5, Delivery::Served, 2990, 3000},
+        {"taken just in time, answered", 2390, 2500, 1, 1, Delivery::Served, 2500, 2510},
+        {"taken and never completed", 2390, -1, 0, 5, Delivery::Served, 2400 + 600, 2400 + 600 + 2010},
+    };
+    dispatcher.setRetryCount(1);
+    for (const auto& c : cases) {
+        ring.clear();
+        served.clear();
+        const std::int64_t start = clock.nowMs();
+        bool taken = false;
+        clock.onSleep = [&] {
+            const std::int64_t now = clock.nowMs() - start;
+            if (!taken && c.takenAt >= 0 && now >= c.takenAt) {
+                if (const auto request = ring.takeNext()) {
+                    served.push_back(*request);
+                    taken = true;
+                }
+            }
+            if (taken && c.doneAt >= 0 && now >= c.doneAt && served.size() == 1) {
+                ring.complete(c.status, "ok");
+                served.push_back(served.front());
+            }
+        };
+        std::string reply;
+        Delivery delivery = Delivery::LineDown;
+        EXPECT_EQ(dispatcher.sendAndWait(kDevice, "IA", false, 600, reply, SendMode::Retry, &delivery), c.expected) << c.name;
+        const std::int64_t elapsed = clock.nowMs() - start;
+        EXPECT_GE(elapsed, c.atLeastMs) << c.name;
+        EXPECT_LE(elapsed, c.atMostMs) << c.name;
+        if (c.expected != 1) {
+            EXPECT_EQ(delivery, c.delivery) << c.name;
+        }
+        clock.onSleep = nullptr;
+        if (c.takenAt < 0) {
+            EXPECT_FALSE(ring.takeNext()) << c.name << ": nothing left for the line";
+        }
+    }
+}
+
+TEST(RequestRingTest, DroppingTheBacklogKeepsTheAnswersNotYetRead)
+{
+    RequestRing ring;
+    ring.setAccepting(true);
+    const Reservation answered = ring.reserveSlot();
+    ring.fill(answered.slot, Request{3, false, 1, 600, "IA"}, answered.generation);
+    ASSERT_TRUE(ring.takeNext());
+    ring.complete(1, "record");
+    std::vector<Reservation> waiting;
+    for (int i = 0; i < kRingBacklogLimit; ++i) {
+        waiting.push_back(ring.reserveSlot());
+        ring.fill(waiting.back().slot, Request{3, false, 1, 600, "IA"}, waiting.back().generation);
+    }
+    ring.dropPending();
+    EXPECT_EQ(ring.result(answered.slot, answered.generation).reply, "record");
+    for (const Reservation& r : waiting)
+        EXPECT_TRUE(ring.result(r.slot, r.generation).dropped);
+    EXPECT_EQ(ring.backlog(), 0);
+    EXPECT_FALSE(ring.takeNext());
+    const Reservation next = ring.reserveSlot();
+    EXPECT_EQ(next.slot, waiting.back().slot + 1) << "goes on after the last one reserved";
+    ring.fill(next.slot, Request{3, false, 1, 600, "IB"}, next.generation);
+    const std::optional<Request> taken = ring.takeNext();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->command, "IB");
+}
+
 TEST(RequestRingTest, TheTransportTakesOnlyFilledSlotsOfItsPortAndClearsBehind)
 {
     RequestRing ring;
