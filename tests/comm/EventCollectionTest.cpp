@@ -444,6 +444,11 @@ TEST_F(EventCollection, ControllersThatAnswerAreCollectedWhileTheSilentOnesOnThe
     communicationSettings = QByteArray("CommunicationTimeout=") + QByteArray::number(kTimeoutMs)
         + "\nCommunicationRetryCount=3\nCommunicationDelay=0\n";
     open();
+    // The link is up before the poll threads start, so that every failed poll is a request
+    // that went out and timed out.
+    std::string reply;
+    for (int attempt = 0; attempt < 100 && engine->send(31, "AB", reply) != 1; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     pollClock.jump(6000); // past the start-up wait
     const auto start = std::chrono::steady_clock::now();
 
