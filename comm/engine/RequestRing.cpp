@@ -47,10 +47,15 @@ void RequestRing::takeWake()
         return;
 }
 
+bool RequestRing::pendingLocked() const
+{
+    return m_write >= 0 && m_read != nextIndex(m_write);
+}
+
 bool RequestRing::hasWork() const
 {
     std::lock_guard lock(m_mutex);
-    return m_write >= 0 && m_slots[m_read].deviceNo != 0;
+    return pendingLocked() && m_slots[m_read].deviceNo != 0;
 }
 
 int RequestRing::backlogLocked() const
@@ -154,12 +159,9 @@ Withdrawal RequestRing::withdraw(int slot, std::uint64_t generation)
 
 void RequestRing::passWithdrawnLocked()
 {
-    while (m_write >= 0 && m_slots[m_read].withdrawn) {
-        const bool last = m_read == m_write;
+    while (pendingLocked() && m_slots[m_read].withdrawn) {
         m_slots[m_read] = Slot{};
         m_read = nextIndex(m_read);
-        if (last)
-            break;
     }
 }
 
@@ -167,7 +169,10 @@ std::optional<Request> RequestRing::takeNext(int portNo)
 {
     std::lock_guard lock(m_mutex);
     passWithdrawnLocked();
-    if (m_write < 0)
+    // Only a slot reserved since the read index last moved holds a request: the slots beyond the
+    // last one reserved hold answers of earlier rounds (the read index may have jumped past the
+    // slots that clearing behind it would have emptied).
+    if (!pendingLocked())
         return std::nullopt;
     Slot& s = m_slots[m_read];
     if (s.deviceNo == 0 || (portNo > 0 && s.portNo != portNo))
@@ -211,7 +216,7 @@ void RequestRing::clear()
 void RequestRing::dropPending()
 {
     std::lock_guard lock(m_mutex);
-    if (m_write < 0 || m_read == nextIndex(m_write))
+    if (!pendingLocked())
         return;
     for (int index = m_read;; index = nextIndex(index)) {
         m_slots[index] = Slot{};

@@ -132,6 +132,8 @@ private:
     };
 
     int backlogLocked() const;
+    // Whether a slot is reserved at the read index or after it.
+    bool pendingLocked() const;
     // Moves the read index past withdrawn slots.
     void passWithdrawnLocked();
 

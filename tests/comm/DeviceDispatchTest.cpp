@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <chrono>
 #include <thread>
 
@@ -303,6 +304,51 @@ TEST(RequestRingTest, DroppingTheBacklogKeepsTheAnswersNotYetRead)
     const std::optional<Request> taken = ring.takeNext();
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->command, "IB");
+}
+
+TEST(RequestRingTest, OverManyRoundsTheTransportTakesEachRequestOnceAndNothingElse)
+{
+    // Requests served one by one, with now and then a full backlog dropped or requests taken
+    // back, so that the read index jumps; over several turns of the ring the transport takes
+    // exactly the requests still waiting, each once, never an answer of an earlier round.
+    RequestRing ring;
+    ring.setAccepting(true);
+    std::set<std::string> waiting;
+    std::vector<std::string> takenTwiceOrUnknown;
+    int next = 0;
+    const auto post = [&] {
+        const Reservation r = ring.reserveSlot();
+        EXPECT_GE(r.slot, 0);
+        const std::string command = "IB" + std::to_string(next++);
+        ring.fill(r.slot, Request{3, false, 1, 600, command}, r.generation);
+        waiting.insert(command);
+        return r;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        if (round % 50 == 7) {
+            for (int i = 0; i < kRingBacklogLimit + 1; ++i)
+                post();
+            ring.dropPending();
+            waiting.clear();
+        } else if (round % 50 == 23) {
+            std::vector<Reservation> taken;
+            for (int i = 0; i < 4; ++i)
+                taken.push_back(post());
+            for (const Reservation& r : taken)
+                ASSERT_EQ(ring.withdraw(r.slot, r.generation), Withdrawal::NotSent);
+            waiting.clear();
+        } else {
+            post();
+        }
+        while (const std::optional<Request> request = ring.takeNext()) {
+            if (waiting.erase(request->command) != 1)
+                takenTwiceOrUnknown.push_back(request->command);
+            ring.complete(1, "");
+        }
+        ASSERT_TRUE(waiting.empty()) << round;
+        ASSERT_FALSE(ring.hasWork()) << round;
+    }
+    EXPECT_EQ(takenTwiceOrUnknown, std::vector<std::string>{});
 }
 
 TEST(RequestRingTest, TheTransportTakesOnlyFilledSlotsOfItsPortAndClearsBehind)
