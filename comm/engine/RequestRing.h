@@ -6,9 +6,11 @@
 // a slot after its transport stopped reads a slot that is merely not completed.
 //
 // Every reservation stamps its slot with a generation number of its own. The transport clears
-// the whole ring now and then (a full backlog, the hourly reset, a line opened again) and hands
-// the slots out again from 0, so a caller reads its slot by index and generation: a slot that
-// was cleared, or taken by a later request, reads as dropped, never as another request's reply.
+// the whole ring now and then (the hourly reset, a line opened again) and hands the slots out
+// again from 0, and drops a full backlog of requests it has not sent; a caller who gives up takes
+// its request back unless it went out. So a caller reads its slot by index and generation: a
+// slot that was cleared, or taken by a later request, reads as dropped, never as another
+// request's reply.
 #include <array>
 #include <atomic>
 #include <cstdint>
