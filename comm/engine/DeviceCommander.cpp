@@ -434,17 +434,21 @@ int DeviceCommander::readRecord(int deviceNo, EventRead mode, bool acknowledge, 
     if (status != 1)
         return status;
     const std::optional<EventRecord> record = decodeEvent(device, mode, reply);
-    if (!record)
+    const bool imRecord = device.deviceTypeNo == 2 && device.protocolVersion >= 5;
+    if (!record || (imRecord && record->sequence.size() != 7)) {
+        // Not decoded: the record stays in the device. A caller that peeks is told of it, so that
+        // it can keep the record and remove it.
+        event.undecoded = !acknowledge && !reply.empty();
+        event.text = std::move(reply);
         return 0;
+    }
+    event.text = reply;
     event.door = record->door;
     event.card = int(record->card);
     event.when = {record->year, record->month, record->day, record->hour, record->minute, record->second};
     event.event = record->event;
     event.extra = record->extra;
     event.reader = record->reader;
-    const bool imRecord = device.deviceTypeNo == 2 && device.protocolVersion >= 5;
-    if (imRecord && record->sequence.size() != 7)
-        return 0; // the record stays in the device
     if (mode == EventRead::Remove) {
         // A record peeked at stays in the device until the caller has stored it.
         if (acknowledge) {

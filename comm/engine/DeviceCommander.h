@@ -23,6 +23,11 @@ struct DeliveredEvent {
     std::string sequence; // read-and-keep: the text that acknowledges the record
     int reader = 0;
     bool fromLinkState = false; // an offline (91) or online (92) event, not a record of the device
+    std::string text;           // the record as the device delivered it
+    // peekEvent only: the device delivered a record that cannot be decoded (a length its type
+    // does not report, or a type-2 record without its sequence); the status is 0 and text holds
+    // the record.
+    bool undecoded = false;
 };
 
 class DeviceCommander {
@@ -67,6 +72,8 @@ public:
     // The oldest record of any family, read as readEvent reads it but left in the device (type 2
     // as with mode Keep); the caller acknowledges it with acknowledgeEvent once it is stored.
     // delivery, when given, tells whether a failed read was the device's failure or the port's.
+    // A record that cannot be decoded gives 0 with event.undecoded set; acknowledgeEvent removes
+    // it as it removes any other.
     int peekEvent(int deviceNo, DeliveredEvent& event, Delivery* delivery = nullptr);
     // Removes a record that peekEvent delivered: "IN" + its sequence or "IB" for type 2, the
     // acknowledgement of readEvent otherwise. The status of the command; 0 when nothing was sent.

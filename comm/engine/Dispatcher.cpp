@@ -10,6 +10,9 @@ namespace {
 constexpr int kFirstLookMs = 10;
 constexpr int kLookMs = 5;
 constexpr int kRefusedMs = 20;
+// Beyond its time-out, what a request that went out may take: the frame's bytes on a slow line
+// and the transport's pause after sending.
+constexpr int kSendingSlackMs = 2000;
 
 } // namespace
 
@@ -106,6 +109,9 @@ int Dispatcher::sendAndWait(int deviceNo, std::string_view command, bool raw, in
         failure = Delivery::PortBusy;
         m_clock.sleepMs(kFirstLookMs);
         pump();
+        // Once the caller's time is up, a request the line has sent already is waited for until
+        // this moment: its answer or its time-out is the device's own.
+        std::int64_t sentUntil = -1;
         for (;;) {
             if (!deviceLoaded(deviceNo))
                 return 0;
@@ -113,7 +119,7 @@ int Dispatcher::sendAndWait(int deviceNo, std::string_view command, bool raw, in
             RequestResult outcome =
                 m_portsOpen ? placed.ring->result(slot, placed.reservation.generation) : RequestResult{};
             if (outcome.dropped) {
-                // Cleared by the transport before it was read: the outcome is unknown.
+                // Dropped by the transport before it went out.
                 result = 5;
                 break;
             }
@@ -127,7 +133,23 @@ int Dispatcher::sendAndWait(int deviceNo, std::string_view command, bool raw, in
                 reply = std::move(outcome.reply);
                 return result;
             }
-            if (std::llabs(m_clock.nowMs() - start) > 4LL * timeoutMs) {
+            const std::int64_t now = m_clock.nowMs();
+            if (sentUntil < 0 && std::llabs(now - start) > 4LL * timeoutMs) {
+                // Taken back unless it went out: the line then spends no time on a request
+                // nobody waits for.
+                const Withdrawal withdrawal = m_portsOpen
+                    ? placed.ring->withdraw(slot, placed.reservation.generation)
+                    : Withdrawal::NotSent;
+                if (withdrawal == Withdrawal::NotSent) {
+                    result = 5;
+                    break;
+                }
+                failure = Delivery::Served;
+                sentUntil = now + timeoutMs + kSendingSlackMs;
+                continue; // looks again at once: it may have been completed just now
+            }
+            if (sentUntil >= 0 && (outcome.finished || now > sentUntil)) {
+                // Completed without a status (an incomplete type-31 reply), or never completed.
                 result = 5;
                 break;
             }

@@ -1,7 +1,9 @@
 #pragma once
 // Request dispatch: a command for a device goes into the ring of the transport that serves the
 // device's port; the caller polls its slot until the transport completes it, retrying when
-// the request is refused or not completed within four times its time-out. The time-out is a
+// the request is refused or not completed within four times its time-out. A request still
+// waiting in the ring then is taken back, so that the line spends no time on it; one the line
+// has sent already is waited for until its answer or its own time-out. The time-out is a
 // property of each request, never a value shared between callers.
 #include "Clock.h"
 #include "DeviceTables.h"
@@ -18,8 +20,8 @@ namespace qz::com {
 enum class Delivery {
     Served,   // the transport served the request: its status is the device's answer
     LineDown, // no ring took it: the line or link is down, or the port has no transport
-    PortBusy, // the port was too busy: its ring was full, or cleared or still holding the request
-              // when the caller gave up
+    PortBusy, // it never went out because the port was busy: its ring was full, dropped it, or
+              // still held it when the caller gave up (and took it back)
 };
 
 // How often a request may go out.
@@ -48,9 +50,10 @@ public:
     // The status of a posted request (0 while not completed); on 1 the reply.
     int read(int deviceNo, int slot, std::string& reply);
     // Sends a request and waits for its outcome: the communication status code, the reply on 1.
-    // A request whose slot the transport cleared ends the attempt with a time-out (5); with
-    // AtMostOnce no further attempt follows a request that was placed. delivery, when given,
-    // tells whether a failure was the device's or the port's.
+    // A request whose slot the transport cleared, or that is taken back after four times its
+    // time-out, ends the attempt with a time-out (5); with AtMostOnce no further attempt follows
+    // a request that was placed. delivery, when given, tells whether a failure was the device's
+    // or the port's.
     int sendAndWait(int deviceNo, std::string_view command, bool raw, int timeoutMs, std::string& reply,
                     SendMode mode = SendMode::Retry, Delivery* delivery = nullptr);
 

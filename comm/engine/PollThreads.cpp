@@ -15,6 +15,8 @@ namespace qz::com {
 namespace {
 
 constexpr int kAllowedFailures = 3;
+// A controller polled again after its offline wait goes back offline at its first failed poll.
+constexpr int kAllowedFailuresOnRetry = 1;
 constexpr int kFirstRearmMs = 30000;
 constexpr int kRearmStepMs = 5000;
 constexpr int kLongestRearmMs = 180000;
@@ -105,6 +107,7 @@ void PollThreads::TDeviceInoutDataThread::execute()
     bool startingUp = true;
     bool restart = false;
     std::int64_t lastFailure = 0;
+    int allowedFailures = kAllowedFailures;
     while (!stopping()) {
         const std::int64_t t0 = clock.nowMs();
         if (engine.pollingHeld()) {
@@ -119,19 +122,21 @@ void PollThreads::TDeviceInoutDataThread::execute()
             waitStart = clock.nowMs();
             startupMs = kRestartMs;
             startingUp = true;
-        } else if (m_failures < kAllowedFailures) {
+        } else if (m_failures < allowedFailures) {
             Delivery delivery = Delivery::Served;
             const int status = pollOnce(delivery);
             if (status > 1 && delivery == Delivery::PortBusy) {
-                // The port could not ask the controller (other controllers kept it busy): not a
+                // The request never went out (other controllers kept the port busy): not a
                 // failure of this controller, which is polled again after the period.
             } else if (status > 1) {
+                // Sent and not answered, or its line is down.
                 ++m_failures;
                 lastFailure = clock.nowMs();
                 m_version = 0;
             } else {
                 m_rearmMs = kFirstRearmMs;
                 m_failures = 0;
+                allowedFailures = kAllowedFailures;
             }
             if (stopping())
                 return;
@@ -152,6 +157,7 @@ void PollThreads::TDeviceInoutDataThread::execute()
             if (clock.nowMs() - lastFailure >= m_rearmMs) {
                 m_rearmMs = m_rearmMs >= kLongestRearmMs ? kLongestRearmMs : m_rearmMs + kRearmStepMs;
                 m_failures = 0;
+                allowedFailures = kAllowedFailuresOnRetry;
                 m_version = 0;
             }
         }
@@ -245,13 +251,17 @@ int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* deli
         return 0;
     DeliveredEvent delivered;
     const int status = m_commander.peekEvent(deviceNo, delivered, delivery);
-    if (status != 1 || m_stop)
+    if ((status != 1 && !delivered.undecoded) || m_stop)
         return status;
 
     CollectedEvent event;
     event.deviceNo = deviceNo;
     event.deviceTypeNo = deviceTypeNo;
     event.linkEvent = delivered.fromLinkState;
+    event.rawRecord = delivered.text;
+    // A record that cannot be decoded goes to the store all the same, which keeps and reports
+    // it, so that it can be removed and the records after it come.
+    event.undecoded = delivered.undecoded;
     device::EventRecord& record = event.record;
     record.door = delivered.door;
     record.card = std::uint32_t(delivered.card);

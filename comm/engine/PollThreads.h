@@ -6,10 +6,13 @@
 // not take comes again at the next poll.
 //
 // After three failed polls in a row a thread stops polling and marks its controller newly
-// offline; only the controller's own failures count (a poll that its busy port could not make
-// is simply made again at the next period); it polls again after a wait that grows from 30 s by 5 s up to 180 s (a transport
-// that finds the port working again shortens it). Every wait reads the engine's poll clock and
-// ends early when the threads are stopped.
+// offline. A poll fails when its request went out and got no good answer, or its line is down;
+// a poll that its busy port never sent is simply made again at the next period, and costs the
+// line nothing. An offline controller is polled again after a wait that grows from 30 s by 5 s
+// up to 180 s (a transport that finds the port working again shortens it); one failed poll then
+// takes it offline again, so that a controller that stays silent costs its line one time-out
+// per wait. Every wait reads the engine's poll clock and ends early when the threads are
+// stopped.
 #include "Clock.h"
 #include "DeviceCommander.h"
 
@@ -45,7 +48,8 @@ public:
     // The poll period of a controller type; 0 for a type that is not polled.
     static int periodMs(int deviceTypeNo);
 
-    // Reads the controller's oldest event and stores it: 1 an event was read and stored; 0 no
+    // Reads the controller's oldest event and stores it: 1 an event was read and stored (or a
+    // record that cannot be read was kept and reported, and removed all the same); 0 no
     // event, polling paused, no database, or the event could not be stored (it stays in the
     // controller); 2..6 the communication failed, and delivery tells whether the controller
     // failed or its port was too busy to ask it.

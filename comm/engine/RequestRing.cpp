@@ -47,10 +47,15 @@ void RequestRing::takeWake()
         return;
 }
 
+bool RequestRing::pendingLocked() const
+{
+    return m_write >= 0 && m_read != nextIndex(m_write);
+}
+
 bool RequestRing::hasWork() const
 {
     std::lock_guard lock(m_mutex);
-    return m_write >= 0 && m_slots[m_read].deviceNo != 0;
+    return pendingLocked() && m_slots[m_read].deviceNo != 0;
 }
 
 int RequestRing::backlogLocked() const
@@ -83,6 +88,9 @@ Reservation RequestRing::reserveSlot()
     Slot& s = m_slots[m_write];
     s.deviceNo = 0;
     s.status = 0;
+    s.taken = false;
+    s.finished = false;
+    s.withdrawn = false;
     s.generation = ++m_lastGeneration;
     reservation.slot = m_write;
     reservation.generation = s.generation;
@@ -101,6 +109,9 @@ bool RequestRing::fill(int slot, const Request& request, std::uint64_t generatio
     s.portNo = request.portNo;
     s.timeoutMs = request.timeoutMs;
     s.status = 0;
+    s.taken = false;
+    s.finished = false;
+    s.withdrawn = false;
     s.replyLength = 0;
     s.reply.fill(0);
     s.commandLength = std::min(request.command.size(), kSlotTextMax);
@@ -123,17 +134,47 @@ RequestResult RequestRing::result(int slot, std::uint64_t generation) const
         return out;
     }
     out.status = s.status;
+    out.finished = s.finished;
     if (s.status == 1)
         out.reply.assign(s.reply.data(), s.replyLength);
     return out;
 }
 
+Withdrawal RequestRing::withdraw(int slot, std::uint64_t generation)
+{
+    if (slot < 0 || slot >= kRingSlots)
+        return Withdrawal::NotSent;
+    std::lock_guard lock(m_mutex);
+    Slot& s = m_slots[slot];
+    if (s.generation != generation)
+        return Withdrawal::NotSent; // dropped with the ring before the transport took it
+    if (s.finished)
+        return Withdrawal::Finished;
+    if (s.taken)
+        return Withdrawal::Sending;
+    s.withdrawn = true;
+    passWithdrawnLocked();
+    return Withdrawal::NotSent;
+}
+
+void RequestRing::passWithdrawnLocked()
+{
+    while (pendingLocked() && m_slots[m_read].withdrawn) {
+        m_slots[m_read] = Slot{};
+        m_read = nextIndex(m_read);
+    }
+}
+
 std::optional<Request> RequestRing::takeNext(int portNo)
 {
     std::lock_guard lock(m_mutex);
-    if (m_write < 0)
+    passWithdrawnLocked();
+    // Only a slot reserved since the read index last moved holds a request: the slots beyond the
+    // last one reserved hold answers of earlier rounds (the read index may have jumped past the
+    // slots that clearing behind it would have emptied).
+    if (!pendingLocked())
         return std::nullopt;
-    const Slot& s = m_slots[m_read];
+    Slot& s = m_slots[m_read];
     if (s.deviceNo == 0 || (portNo > 0 && s.portNo != portNo))
         return std::nullopt;
     m_slots[(m_read + kRingSlots - kClearBehind) % kRingSlots] = Slot{};
@@ -144,6 +185,7 @@ std::optional<Request> RequestRing::takeNext(int portNo)
     request.timeoutMs = s.timeoutMs;
     request.command.assign(s.command.data(), s.commandLength);
     request.generation = s.generation;
+    s.taken = true;
     m_serving = s.generation;
     return request;
 }
@@ -159,6 +201,7 @@ void RequestRing::complete(int status, std::string_view reply)
     s.reply[length] = 0;
     s.replyLength = length;
     s.status = status;
+    s.finished = true;
     m_read = nextIndex(m_read);
 }
 
@@ -168,6 +211,19 @@ void RequestRing::clear()
     m_slots.fill(Slot{});
     m_write = -1;
     m_read = 0;
+}
+
+void RequestRing::dropPending()
+{
+    std::lock_guard lock(m_mutex);
+    if (!pendingLocked())
+        return;
+    for (int index = m_read;; index = nextIndex(index)) {
+        m_slots[index] = Slot{};
+        if (index == m_write)
+            break;
+    }
+    m_read = nextIndex(m_write);
 }
 
 int RequestRing::readIndex() const

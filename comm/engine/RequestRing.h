@@ -6,9 +6,11 @@
 // a slot after its transport stopped reads a slot that is merely not completed.
 //
 // Every reservation stamps its slot with a generation number of its own. The transport clears
-// the whole ring now and then (a full backlog, the hourly reset, a line opened again) and hands
-// the slots out again from 0, so a caller reads its slot by index and generation: a slot that
-// was cleared, or taken by a later request, reads as dropped, never as another request's reply.
+// the whole ring now and then (the hourly reset, a line opened again) and hands the slots out
+// again from 0, and drops a full backlog of requests it has not sent; a caller who gives up takes
+// its request back unless it went out. So a caller reads its slot by index and generation: a
+// slot that was cleared, or taken by a later request, reads as dropped, never as another
+// request's reply.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -42,6 +44,16 @@ struct RequestResult {
     // The slot no longer holds the caller's request: it was cleared with the ring (or behind
     // the read index) before the caller read it. Its outcome is unknown.
     bool dropped = false;
+    // The transport has completed the slot (with status 0 when a type-31 reply was incomplete
+    // at its time-out).
+    bool finished = false;
+};
+
+// What became of a request whose caller gives up waiting for it.
+enum class Withdrawal {
+    NotSent,  // taken out of the ring before the transport took it (or dropped with the ring)
+    Sending,  // the transport has sent it and waits for the answer, at most its time-out
+    Finished, // the transport has completed it
 };
 
 // A reservation: the slot and its generation, or slot -1 when the ring refused.
@@ -70,13 +82,17 @@ public:
     // The status of a slot and, once it is 1, its reply. With a generation, a slot that no
     // longer belongs to that reservation reads as dropped.
     RequestResult result(int slot, std::uint64_t generation = 0) const;
+    // Takes back a request its caller no longer waits for, unless the transport has taken it
+    // already: a withdrawn request is passed over, so the line spends no time on it.
+    Withdrawal withdraw(int slot, std::uint64_t generation);
 
     // ---- The transport
     // Whether the transport takes requests now (running and its line usable).
     void setAccepting(bool accepting) { m_accepting = accepting; }
     bool accepting() const { return m_accepting; }
-    // The filled slot at the read index, when there is one. With portNo above 0 only a slot of
-    // that port is taken. The slot 200 places behind is cleared, so abandoned slots go.
+    // The filled slot at the read index, when there is one, after the withdrawn ones there.
+    // With portNo above 0 only a slot of that port is taken. The slot 200 places behind is
+    // cleared, so old slots go.
     std::optional<Request> takeNext(int portNo = 0);
     // Completes the slot at the read index and moves on to the next; nothing happens when the
     // slot was cleared since takeNext() gave it out.
@@ -92,6 +108,10 @@ public:
     void takeWake();
     // Drops every request: slots emptied, write index -1, read index 0.
     void clear();
+    // Drops every request the transport has not taken yet (their callers read them as dropped)
+    // and goes on after the last one reserved; the answers of completed requests stay for their
+    // callers to read.
+    void dropPending();
 
     int readIndex() const;
     int writeIndex() const;
@@ -104,6 +124,9 @@ private:
         int portNo = 0;
         int timeoutMs = 0;
         int status = 0;
+        bool taken = false;     // the transport has taken it (it went out, or is going out)
+        bool finished = false;  // the transport has completed it
+        bool withdrawn = false; // its caller took it back before the transport took it
         std::size_t replyLength = 0;
         std::size_t commandLength = 0;
         std::array<char, kSlotTextMax + 1> command{};
@@ -111,6 +134,10 @@ private:
     };
 
     int backlogLocked() const;
+    // Whether a slot is reserved at the read index or after it.
+    bool pendingLocked() const;
+    // Moves the read index past withdrawn slots.
+    void passWithdrawnLocked();
 
     mutable std::mutex m_mutex;
     std::array<Slot, kRingSlots> m_slots{};

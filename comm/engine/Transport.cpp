@@ -114,8 +114,10 @@ void Transport::serveOne()
 {
     keepLineUp();
     updateAccepting();
+    // A full backlog is dropped: its callers ask again. Answers not yet read are kept, so a
+    // request that went out is never taken for one that did not.
     if (m_ring.backlog() >= kRingBacklogLimit)
-        m_ring.clear();
+        m_ring.dropPending();
     if (!readyToServe())
         return;
     const std::optional<Request> request = m_ring.takeNext(servedPort());

@@ -3,6 +3,7 @@
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 
+#include <QCryptographicHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -73,11 +74,32 @@ bool storesRow(int code)
 
 } // namespace
 
+bool isUnreadable(const CollectedEvent& event)
+{
+    return event.undecoded || (!event.linkEvent && storesRow(event.record.event) && !dateOf(event.record).isValid());
+}
+
+QString unreadableReason(const CollectedEvent& event)
+{
+    const qz::device::EventRecord& r = event.record;
+    if (event.undecoded)
+        return QStringLiteral("a record of %1 characters, a length controllers of type %2 do not report")
+            .arg(event.rawRecord.size())
+            .arg(event.deviceTypeNo);
+    return QStringLiteral("a record of a day that does not exist (%1-%2-%3)").arg(r.year).arg(r.month).arg(r.day);
+}
+
 QString eventIdentity(const CollectedEvent& event)
 {
     const qz::device::EventRecord& r = event.record;
     if (event.linkEvent)
         return QStringLiteral("link|%1").arg(r.event);
+    if (isUnreadable(event) && !event.rawRecord.empty()) {
+        // raw|length|digest: the record's text may be long or hold any byte.
+        const QByteArray text = QByteArray::fromStdString(event.rawRecord);
+        return QStringLiteral("raw|%1|").arg(text.size())
+            + QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex());
+    }
     if (qz::device::familyOf(event.deviceTypeNo) == qz::device::Family::Two && r.sequence.size() == 7)
         return QStringLiteral("seq|") + QString::fromStdString(r.sequence);
     // card|YYYY-MM-DD|HH:MM:SS|door|event
@@ -251,6 +273,7 @@ struct EventStore::Attempt {
     QString userId;
     QString error;
     int alreadyStored = 0;
+    int unreadable = 0;
 
     // What does not change within the batch's transaction but by the batch itself, read once
     // when it begins: each controller's last stored record, the door rows of its controllers and
@@ -363,23 +386,28 @@ bool EventStore::ensureOpen(QString* error)
 StoreOutcome EventStore::store(const std::vector<CollectedEvent>& batch)
 {
     StoreOutcome outcome;
-    // A record with an impossible day can never be stored: no attempt is made.
-    bool storable = true;
+    // A record that can never be stored as an event is kept in the journal before anything is
+    // committed: once its report is committed it leaves its controller, and the journal holds
+    // the only copy of its text. When the journal cannot take it, nothing is acknowledged.
     for (const CollectedEvent& event : batch) {
-        if (storesRow(event.record.event) && !dateOf(event.record).isValid()) {
-            storable = false;
-            outcome.error = QStringLiteral("Controller %1 reported an event of an impossible day (%2-%3-%4).")
-                                .arg(event.deviceNo)
-                                .arg(event.record.year)
-                                .arg(event.record.month)
-                                .arg(event.record.day);
+        if (!isUnreadable(event))
+            continue;
+        QString journalError;
+        if (!m_quarantine.append({event}, unreadableReason(event), &journalError)) {
+            outcome.error = journalError;
+            outcome.notices << QStringLiteral("Controller %1 delivered a record that cannot be read (%2); it stays in the "
+                                              "controller, since the quarantine journal cannot be written: %3")
+                                   .arg(event.deviceNo)
+                                   .arg(unreadableReason(event), journalError);
+            return outcome;
         }
     }
-    for (int attempt = 1; storable && attempt <= m_options.attempts; ++attempt) {
+    for (int attempt = 1; attempt <= m_options.attempts; ++attempt) {
         Attempt current;
         if (ensureOpen(&current.error) && storeOnce(batch, current)) {
             outcome.mayAcknowledge = true;
             outcome.alreadyStored = current.alreadyStored;
+            outcome.unreadable = current.unreadable;
             outcome.error.clear();
             outcome.punches = std::move(current.punches);
             outcome.antiPassback = std::move(current.antiPassback);
@@ -456,6 +484,8 @@ bool EventStore::lookUpBatch(const std::vector<CollectedEvent>& batch, Attempt& 
         const int code = event.record.event;
         if (m_marks && !event.linkEvent)
             markSet.insert(event.deviceNo);
+        if (isUnreadable(event))
+            continue; // reported, not stored
         if (isPunch(code) || code == 31 || code == 32)
             channelSet.insert({event.deviceNo, event.record.door});
         if (needsHolder(event))
@@ -603,9 +633,31 @@ bool EventStore::storeEvent(const CollectedEvent& event, Attempt& attempt)
         return true;
     }
     qint64 exportDataNo = 0;
-    if (!storeRow(event, dateOf(event.record), timeText(event.record), event.record.door, &exportDataNo, attempt))
+    if (isUnreadable(event)) {
+        if (!reportUnreadable(event, attempt))
+            return false;
+    } else if (!storeRow(event, dateOf(event.record), timeText(event.record), event.record.door, &exportDataNo, attempt)) {
         return false;
+    }
     markStored(event, identity, exportDataNo, attempt);
+    return true;
+}
+
+bool EventStore::reportUnreadable(const CollectedEvent& event, Attempt& attempt)
+{
+    // Dated when it was read: what the record says of its time cannot be trusted.
+    const QDateTime now = m_options.now();
+    const QTime time = now.time();
+    QString text;
+    appendThree(text, {time.hour(), time.minute(), time.second()}, {2, 2, 2}, QLatin1Char(':'));
+    if (!run(m_statements->insertCommunication,
+             {event.deviceNo, 0, attempt.userId, int(event.rawRecord.size()), 0, now.date(), text, kUnreadableRecordStatus},
+             &attempt.error))
+        return false;
+    ++attempt.unreadable;
+    attempt.notices << QStringLiteral("Controller %1 delivered %2. It is kept in %3 and removed from the controller.")
+                           .arg(event.deviceNo)
+                           .arg(unreadableReason(event), m_quarantine.file());
     return true;
 }
 

@@ -5,7 +5,10 @@
 // the anti-passback commands for the other controllers of a group.
 //
 // A batch of events is stored in one write transaction, and only a committed batch may be
-// acknowledged or deleted in its controllers. The same transaction remembers each controller's
+// acknowledged or deleted in its controllers. A record that can never be stored as an event (it
+// could not be decoded, or names a day that does not exist) is kept in the quarantine journal
+// with its text as it came and reported in CommunicationError under its controller; then it may
+// be removed from the controller like a stored record, so that the records after it come. The same transaction remembers each controller's
 // last stored record (table DeviceEventMark), so that a record delivered again, because its
 // acknowledgement was lost or the program stopped before it, is acknowledged once more but
 // neither stored nor exported twice; a punch's pending export line is remembered there too. A batch that still fails after a few attempts is
@@ -38,6 +41,10 @@ inline constexpr int kHighestUnitNo = 9999;
 // The UserID of an offline or online record when no user is logged in.
 inline constexpr char kFallbackUserId[] = "QZCOM";
 
+// CommunicationErrorStatus of a record that could not be read (1 and 2 are the offline and
+// online records); its No1 holds the record's length.
+inline constexpr int kUnreadableRecordStatus = 3;
+
 // One event read from a controller.
 struct CollectedEvent {
     int deviceNo = 0;
@@ -49,11 +56,23 @@ struct CollectedEvent {
     // An offline (91) or online (92) event the library made from the controller's link state,
     // not a record of the controller.
     bool linkEvent = false;
+    // The record as the controller delivered it; empty for an offline or online event.
+    std::string rawRecord{};
+    // The record could not be decoded (a length its controller's type does not report): record
+    // holds nothing of it.
+    bool undecoded = false;
 };
+
+// Whether the event can never be stored as an event: a record that could not be decoded, or one
+// that names a day that does not exist.
+bool isUnreadable(const CollectedEvent& event);
+// Why, for the journal and the monitor.
+QString unreadableReason(const CollectedEvent& event);
 
 // What identifies an event of a controller when it is delivered again: a type-2 record's
 // sequence number; else card, date, time, door channel and event code; for an offline or online
-// event of the link state its code.
+// event of the link state its code; for a record that cannot be read its length and a digest of
+// its text.
 QString eventIdentity(const CollectedEvent& event);
 
 // A punch as it was stored, for the IO data export file.
@@ -82,9 +101,12 @@ struct StoreOutcome {
     int alreadyStored = 0;
     // The batch could not be stored and was written to the quarantine journal.
     bool quarantined = false;
+    // Records of the batch that could not be read and were reported (see the file comment).
+    int unreadable = 0;
     std::vector<StoredPunch> punches;
     std::vector<AntiPassbackCommand> antiPassback;
-    // Texts for the communication monitor: channels that got no row, a batch quarantined.
+    // Texts for the communication monitor: channels that got no row, a batch quarantined, a
+    // record that could not be read.
     QStringList notices;
     QString error;
 };
@@ -143,6 +165,8 @@ private:
     // Clears the pending export lines that punchesExported() noted (the caller commits).
     bool clearExportMarks(QString* error);
     bool storeEvent(const CollectedEvent& event, Attempt& attempt);
+    // Logs a record that can never be stored in CommunicationError, under its controller.
+    bool reportUnreadable(const CollectedEvent& event, Attempt& attempt);
     // The event's row; punchDataNo receives the IOData row of a punch.
     bool storeRow(const CollectedEvent& event, const QDate& date, const QString& time, int unit, qint64* punchDataNo,
                   Attempt& attempt);

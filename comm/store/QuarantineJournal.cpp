@@ -62,22 +62,30 @@ bool QuarantineJournal::append(const std::vector<CollectedEvent>& batch, const Q
         if (m_written.contains(key) || keys.contains(key))
             continue;
         const qz::device::EventRecord& r = event.record;
-        const QJsonObject line{
+        QJsonObject line{
             {QStringLiteral("deviceNo"), event.deviceNo},
             {QStringLiteral("deviceTypeNo"), event.deviceTypeNo},
-            {QStringLiteral("unit"), r.door},
-            {QStringLiteral("card"), double(r.card)},
-            {QStringLiteral("date"), QString::asprintf("%04d-%02d-%02d", r.year, r.month, r.day)},
-            {QStringLiteral("time"), QString::asprintf("%02d:%02d:%02d", r.hour, r.minute, r.second)},
-            {QStringLiteral("event"), r.event},
-            {QStringLiteral("extra"), r.extra},
-            {QStringLiteral("sequence"), QString::fromStdString(r.sequence)},
-            {QStringLiteral("reader"), r.reader},
-            {QStringLiteral("reportedHolder"), event.reportedHolder},
             {QStringLiteral("key"), eventIdentity(event)},
             {QStringLiteral("written"), written},
             {QStringLiteral("reason"), reason},
         };
+        if (!event.undecoded) {
+            line.insert(QStringLiteral("unit"), r.door);
+            line.insert(QStringLiteral("card"), double(r.card));
+            line.insert(QStringLiteral("date"), QString::asprintf("%04d-%02d-%02d", r.year, r.month, r.day));
+            line.insert(QStringLiteral("time"), QString::asprintf("%02d:%02d:%02d", r.hour, r.minute, r.second));
+            line.insert(QStringLiteral("event"), r.event);
+            line.insert(QStringLiteral("extra"), r.extra);
+            line.insert(QStringLiteral("sequence"), QString::fromStdString(r.sequence));
+            line.insert(QStringLiteral("reader"), r.reader);
+            line.insert(QStringLiteral("reportedHolder"), event.reportedHolder);
+        }
+        if (!event.rawRecord.empty()) {
+            // The record as it came: as text (each byte one character) and byte for byte.
+            const QByteArray raw = QByteArray::fromStdString(event.rawRecord);
+            line.insert(QStringLiteral("record"), QString::fromLatin1(raw));
+            line.insert(QStringLiteral("recordHex"), QString::fromLatin1(raw.toHex()));
+        }
         keys << key;
         lines += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     }
@@ -106,6 +114,8 @@ bool QuarantineJournal::forget(const std::vector<CollectedEvent>& stored, QStrin
         return true; // nothing journalled: the common case, without a key per event
     QSet<QString> gone;
     for (const CollectedEvent& event : stored) {
+        if (isUnreadable(event))
+            continue; // only its report is in the database: the journal keeps its text
         const QString key = keyOf(event);
         if (m_written.contains(key))
             gone.insert(key);

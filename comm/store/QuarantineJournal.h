@@ -3,10 +3,12 @@
 // appended to a file beside the database rather than to a table, since a batch mostly fails
 // because the database does (a server gone, a full disk) and a table there would fail with it.
 //
-// Each line names the controller, the record's fields and why the batch failed. A quarantined
-// record is never acknowledged, so its controller delivers it again at the next poll: a record
-// is written once, however often it fails again, and its line is dropped once the record is
-// stored, so the journal holds only what is still not in the database.
+// Each line names the controller, the record's fields, its text as the controller delivered it
+// and why it is there. A record of a batch that could not be stored is never acknowledged, so
+// its controller delivers it again at the next poll: a record is written once, however often it
+// fails again, and its line is dropped once the record is stored, so the journal holds only what
+// is still not in the database. A record that can never be stored (it cannot be read) keeps its
+// line: the line is what is left of it once it is removed from its controller.
 #include <QSet>
 #include <QString>
 
@@ -23,8 +25,8 @@ public:
     const QString& file() const { return m_file; }
     // Appends the batch; false, with the reason in error, when the file cannot be written.
     bool append(const std::vector<CollectedEvent>& batch, const QString& reason, QString* error);
-    // Drops the lines of these events, which are stored now; false, with the reason in error,
-    // when the file cannot be rewritten.
+    // Drops the lines of these events, which are stored now (but not those of records that
+    // cannot be read); false, with the reason in error, when the file cannot be rewritten.
     bool forget(const std::vector<CollectedEvent>& stored, QString* error);
 
 private:

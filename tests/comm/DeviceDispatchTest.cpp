@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <chrono>
 #include <thread>
 
@@ -222,6 +223,132 @@ TEST_F(Dispatch, ARefusalTellsABusyPortFromALineThatIsDown)
     ring.setAccepting(false);
     EXPECT_EQ(dispatcher.sendAndWait(kDevice, "IA", false, 600, reply, SendMode::Retry, &delivery), 5);
     EXPECT_EQ(delivery, Delivery::LineDown);
+}
+
+TEST_F(Dispatch, ARequestNotSentInTimeIsTakenBackAndOneThatWentOutIsWaitedFor)
+{
+    // The transport takes the request after `takenAt` ms (never when -1) and completes it after
+    // `doneAt` ms; the caller gives up after four time-outs of 600 ms.
+    const struct {
+        const char* name;
+        int takenAt;
+        int doneAt;
+        int status;
+        int expected;
+        Delivery delivery;
+        std::int64_t atLeastMs;
+        std::int64_t atMostMs;
+    } cases[] = {
+        {"never taken: taken back, nothing went out", -1, -1, 0, 5, Delivery::PortBusy, 2400, 2420},
+        {"taken just in time, not answered", 2390, 2990, 5, 5, Delivery::Served, 2990, 3000},
+        {"taken just in time, answered", 2390, 2500, 1, 1, Delivery::Served, 2500, 2510},
+        {"taken and never completed", 2390, -1, 0, 5, Delivery::Served, 2400 + 600, 2400 + 600 + 2010},
+    };
+    dispatcher.setRetryCount(1);
+    for (const auto& c : cases) {
+        ring.clear();
+        served.clear();
+        const std::int64_t start = clock.nowMs();
+        bool taken = false;
+        clock.onSleep = [&] {
+            const std::int64_t now = clock.nowMs() - start;
+            if (!taken && c.takenAt >= 0 && now >= c.takenAt) {
+                if (const auto request = ring.takeNext()) {
+                    served.push_back(*request);
+                    taken = true;
+                }
+            }
+            if (taken && c.doneAt >= 0 && now >= c.doneAt && served.size() == 1) {
+                ring.complete(c.status, "ok");
+                served.push_back(served.front());
+            }
+        };
+        std::string reply;
+        Delivery delivery = Delivery::LineDown;
+        EXPECT_EQ(dispatcher.sendAndWait(kDevice, "IA", false, 600, reply, SendMode::Retry, &delivery), c.expected) << c.name;
+        const std::int64_t elapsed = clock.nowMs() - start;
+        EXPECT_GE(elapsed, c.atLeastMs) << c.name;
+        EXPECT_LE(elapsed, c.atMostMs) << c.name;
+        if (c.expected != 1) {
+            EXPECT_EQ(delivery, c.delivery) << c.name;
+        }
+        clock.onSleep = nullptr;
+        if (c.takenAt < 0) {
+            EXPECT_FALSE(ring.takeNext()) << c.name << ": nothing left for the line";
+        }
+    }
+}
+
+TEST(RequestRingTest, DroppingTheBacklogKeepsTheAnswersNotYetRead)
+{
+    RequestRing ring;
+    ring.setAccepting(true);
+    const Reservation answered = ring.reserveSlot();
+    ring.fill(answered.slot, Request{3, false, 1, 600, "IA"}, answered.generation);
+    ASSERT_TRUE(ring.takeNext());
+    ring.complete(1, "record");
+    std::vector<Reservation> waiting;
+    for (int i = 0; i < kRingBacklogLimit; ++i) {
+        waiting.push_back(ring.reserveSlot());
+        ring.fill(waiting.back().slot, Request{3, false, 1, 600, "IA"}, waiting.back().generation);
+    }
+    ring.dropPending();
+    EXPECT_EQ(ring.result(answered.slot, answered.generation).reply, "record");
+    for (const Reservation& r : waiting)
+        EXPECT_TRUE(ring.result(r.slot, r.generation).dropped);
+    EXPECT_EQ(ring.backlog(), 0);
+    EXPECT_FALSE(ring.takeNext());
+    const Reservation next = ring.reserveSlot();
+    EXPECT_EQ(next.slot, waiting.back().slot + 1) << "goes on after the last one reserved";
+    ring.fill(next.slot, Request{3, false, 1, 600, "IB"}, next.generation);
+    const std::optional<Request> taken = ring.takeNext();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->command, "IB");
+}
+
+TEST(RequestRingTest, OverManyRoundsTheTransportTakesEachRequestOnceAndNothingElse)
+{
+    // Requests served one by one, with now and then a full backlog dropped or requests taken
+    // back, so that the read index jumps; over several turns of the ring the transport takes
+    // exactly the requests still waiting, each once, never an answer of an earlier round.
+    RequestRing ring;
+    ring.setAccepting(true);
+    std::set<std::string> waiting;
+    std::vector<std::string> takenTwiceOrUnknown;
+    int next = 0;
+    const auto post = [&] {
+        const Reservation r = ring.reserveSlot();
+        EXPECT_GE(r.slot, 0);
+        const std::string command = "IB" + std::to_string(next++);
+        ring.fill(r.slot, Request{3, false, 1, 600, command}, r.generation);
+        waiting.insert(command);
+        return r;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        if (round % 50 == 7) {
+            for (int i = 0; i < kRingBacklogLimit + 1; ++i)
+                post();
+            ring.dropPending();
+            waiting.clear();
+        } else if (round % 50 == 23) {
+            std::vector<Reservation> taken;
+            for (int i = 0; i < 4; ++i)
+                taken.push_back(post());
+            for (const Reservation& r : taken)
+                ASSERT_EQ(ring.withdraw(r.slot, r.generation), Withdrawal::NotSent);
+            waiting.clear();
+        } else {
+            post();
+        }
+        while (const std::optional<Request> request = ring.takeNext()) {
+            if (waiting.erase(request->command) != 1)
+                takenTwiceOrUnknown.push_back(request->command);
+            ring.complete(1, "");
+        }
+        ASSERT_TRUE(waiting.empty()) << round;
+        ASSERT_FALSE(ring.hasWork()) << round;
+    }
+    EXPECT_EQ(takenTwiceOrUnknown, std::vector<std::string>{});
 }
 
 TEST(RequestRingTest, TheTransportTakesOnlyFilledSlotsOfItsPortAndClearsBehind)

@@ -502,3 +502,154 @@ TEST(DeviceSimulatorProgram, ListsItsFamiliesAndStartsWithControllersHoldingPunc
     sim.terminate();
     EXPECT_TRUE(sim.waitForFinished(10000));
 }
+
+namespace {
+
+// Starts the program listening on a free TCP port; the port, or 0 when it did not start (with
+// what it printed).
+int startSimulator(QProcess& sim, const QStringList& arguments, QString& shown)
+{
+    sim.start(QStringLiteral(QZ_DEVSIM_PROGRAM), arguments + QStringList{QStringLiteral("--tcp-listen"), QStringLiteral("0")});
+    int port = 0;
+    while (port == 0 && sim.waitForReadyRead(10000)) {
+        shown += QString::fromUtf8(sim.readAllStandardOutput());
+        for (const QString& text : shown.split(QLatin1Char('\n')))
+            if (text.startsWith(QStringLiteral("tcp ")))
+                port = text.mid(4).toInt();
+    }
+    return port;
+}
+
+int connectTo(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? fd : -1;
+}
+
+} // namespace
+
+// What a controller of the type cannot hold, and every malformed line of a records file, is
+// refused with a message that names it; the program then starts no line.
+TEST(DeviceSimulatorProgram, RefusesWhatAControllerCannotHoldAndNamesIt)
+{
+    QTemporaryDir dir;
+    const auto file = [&](const QString& name, const QByteArray& content) {
+        QFile records(dir.filePath(name));
+        EXPECT_TRUE(records.open(QIODevice::WriteOnly));
+        records.write(content);
+        return records.fileName();
+    };
+    const QByteArray good = QByteArray::fromStdString(qz::devsim::family3Record(1, kWhen, 12345, 11, 0));
+    QByteArray withNul = good;
+    withNul[4] = '\0';
+    QByteArray notUtf8 = good;
+    notUtf8[4] = char(0xC3);
+    notUtf8[5] = char(0x28);
+    const QString family3 = QStringLiteral("3:1");
+    const struct {
+        const char* name;
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {"a card of five digits on family 1", {"--device", "1:2", "--events", "2:40:4321,12345"},
+         "card 12345 does not fit a controller of type 1 (0 to 9999)"},
+        {"a family-3 card above 32 bits", {"--device", family3, "--events", "1:2:9999999999"},
+         "card 9999999999 does not fit a controller of type 3 (0 to 4294967295)"},
+        {"a card of eleven digits", {"--device", family3, "--events", "1:2:12345678901"}, "the card \"12345678901\""},
+        {"a card that is not a number", {"--device", family3, "--events", "1:2:12a"}, "the card \"12a\""},
+        {"a count that would exhaust memory", {"--device", family3, "--events", "1:99999999999"},
+         "the count \"99999999999\" is not a number of 0 to 100000"},
+        {"a count that would wrap to one", {"--device", family3, "--events", "1:4294967297"},
+         "the count \"4294967297\" is not a number of 0 to 100000"},
+        {"a count above the memory", {"--device", family3, "--events", "1:100000", "--events", "1:1"},
+         "controller 1 would hold more than 100000 records"},
+        {"a short line", {"--device", family3, "--events-file", "1:" + file("short.txt", good + "\n" + good.left(11) + "\n")},
+         "short.txt line 2: a record of 11 characters; a controller of type 3 reports 29"},
+        {"an over-long line", {"--device", family3, "--events-file", "1:" + file("long.txt", "# punches\n" + good + "0\n")},
+         "long.txt line 2: a record of 30 characters"},
+        {"a line beyond any record", {"--device", family3, "--events-file", "1:" + file("huge.txt", QByteArray(5000, '1'))},
+         "huge.txt line 1: longer than 1024 characters"},
+        {"a NUL", {"--device", family3, "--events-file", "1:" + file("nul.txt", withNul + "\n")},
+         "nul.txt line 1: character 5 is the byte 0x00"},
+        {"invalid UTF-8", {"--device", family3, "--events-file", "1:" + file("utf8.txt", notUtf8 + "\n")},
+         "utf8.txt line 1: character 5 is the byte 0xC3"},
+        {"month 13",
+         {"--device", family3, "--events-file",
+          "1:" + file("month.txt", QByteArray::fromStdString(qz::devsim::family3Record(1, {2024, 13, 5, 8, 0, 0}, 1, 11, 0)))},
+         "month.txt line 1: the date and time (characters 3-16) name no such month 13"},
+        {"the 30th of February",
+         {"--device", "1:2", "--events-file",
+          "2:" + file("day.txt", QByteArray::fromStdString(qz::devsim::family1Record({2024, 2, 30, 8, 0, 0}, 1, 11)))},
+         "day.txt line 1: the date and time (characters 1-14) name no such day 30 of month 2"},
+        {"a card field that is not a number",
+         {"--device", family3, "--events-file", "1:" + file("card.txt", good.left(16) + "12345678x9110\n")},
+         "card.txt line 1: the card (characters 17-26) is not a number"},
+        {"a type-2 record of a V4 length on a V5 model",
+         {"--device", "2:5", "--events-file",
+          "5:" + file("v4.txt", QByteArray::fromStdString(qz::devsim::type2IaRecord(1, kWhen, "0012", 'A', 0, 1)))},
+         "v4.txt line 1: a record of 24 characters; a controller of type 2 reports \"IM\" records of 31 or 34"},
+        {"a folder given as the file", {"--device", family3, "--events-file", "1:" + dir.path()}, "is a folder"},
+        {"a file that is not there", {"--device", family3, "--events-file", "1:" + dir.filePath("none.txt")},
+         "cannot be read"},
+        {"records for a type that keeps none", {"--device", "31:1", "--events", "1:3"},
+         "a controller of type 31 keeps no events"},
+        {"an address its frame cannot carry", {"--device", "1:1000"}, "address 1000 does not fit a controller of type 1 (0 to 999)"},
+        {"a type the simulator does not speak", {"--device", "77:1"}, "type 77 is not a type the simulator speaks"},
+        {"a device that is not two numbers", {"--device", "3:1x"}, "not TYPE:ADDRESS"},
+    };
+    for (const auto& c : cases) {
+        QProcess sim;
+        QString shown;
+        EXPECT_EQ(startSimulator(sim, c.arguments, shown), 0) << c.name << ": it started\n" << shown.toStdString();
+        if (sim.state() != QProcess::NotRunning) {
+            ASSERT_TRUE(sim.waitForFinished(10000)) << c.name;
+        }
+        EXPECT_NE(sim.exitCode(), 0) << c.name;
+        const QString message = QString::fromUtf8(sim.readAllStandardError());
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << c.name << ":\n" << message.toStdString();
+    }
+}
+
+// The largest card each family carries is stored as it was given, neither cut nor wrapped.
+TEST(DeviceSimulatorProgram, TakesTheLargestCardsEachFamilyCarries)
+{
+    QProcess sim;
+    QString shown;
+    const int port = startSimulator(sim,
+                                    {"--device", "1:2", "--device", "3:3", "--device", "2:4", "--device", "5:5", "--events",
+                                     "2:1:9999", "--events", "3:1:4294967295", "--events", "4:2:1234567,12", "--events",
+                                     "5:1:999999"},
+                                    shown);
+    ASSERT_GT(port, 0) << shown.toStdString() << sim.readAllStandardError().toStdString();
+    const int fd = connectTo(port);
+    ASSERT_GE(fd, 0);
+    const struct {
+        int type;
+        int address;
+        DeviceProfile profile;
+        std::uint32_t card;
+        const char* command;
+    } held[] = {
+        {1, 2, {1, 0, false}, 9999, "IA"},
+        {3, 3, {3, 0, false}, 4294967295u, "IA"},
+        {2, 4, {2, 5, false}, 1234567, "IM"},
+        {2, 4, {2, 5, false}, 12, "IM"},
+        {5, 5, {5, 0, false}, 999999, "IA"},
+    };
+    for (const auto& h : held) {
+        const std::optional<std::string> body = ask(fd, h.type, h.address, h.command);
+        ASSERT_TRUE(body) << h.card;
+        const std::optional<EventRecord> record =
+            decodeEvent(h.profile, h.type == 2 ? EventRead::Keep : EventRead::Remove, *body);
+        ASSERT_TRUE(record) << *body;
+        EXPECT_EQ(record->card, h.card) << *body;
+        ASSERT_TRUE(ask(fd, h.type, h.address, h.type == 2 ? "IN" + record->sequence : "IB"));
+    }
+    ::close(fd);
+    sim.terminate();
+    EXPECT_TRUE(sim.waitForFinished(10000));
+}

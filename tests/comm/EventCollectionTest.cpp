@@ -16,6 +16,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,10 +26,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qz::com;
@@ -45,6 +50,18 @@ SimTime at(int second)
 {
     return SimTime{kWhen.year, kWhen.month, kWhen.day, kWhen.hour, kWhen.minute, second};
 }
+
+// The system's clock, moved forward when the test says so: waits take their real time, but a
+// start-up wait can be skipped.
+class JumpClock final : public Clock {
+public:
+    std::int64_t nowMs() const override { return systemClock().nowMs() + m_offset; }
+    void sleepMs(int milliseconds) override { systemClock().sleepMs(milliseconds); }
+    void jump(std::int64_t milliseconds) { m_offset += milliseconds; }
+
+private:
+    std::atomic<std::int64_t> m_offset{0};
+};
 
 class EventCollection : public ::testing::Test {
 protected:
@@ -152,9 +169,7 @@ protected:
     // of the communication settings.
     void open(const QByteArray& exportSection = {}, const QByteArray& systemSettings = {})
     {
-        folder.writeFile(QStringLiteral("QZMain.ini"),
-                         "[System]\nCommunicationTimeout=100\nCommunicationRetryCount=1\nCommunicationDelay=0\n"
-                             + systemSettings);
+        folder.writeFile(QStringLiteral("QZMain.ini"), "[System]\n" + communicationSettings + systemSettings);
         engine->setGlobalFunction(common->handle(), nullptr, nullptr, nullptr);
         programIni = engine->programIniFile();
         ASSERT_FALSE(programIni.isEmpty());
@@ -165,7 +180,9 @@ protected:
         engine->setHostConnection(&db);
         engine->setTcpServerPort(serverPort); // the port of the TCP server and UDP transports
         ASSERT_TRUE(engine->openDevicePort());
-        ASSERT_TRUE(clock.waitQuiet(pollThreads));
+        if (&engine->pollClock() == &clock) {
+            ASSERT_TRUE(clock.waitQuiet(pollThreads));
+        }
     }
 
     // Lets poll time pass in steps, each step done by every poll thread before the next.
@@ -205,6 +222,8 @@ protected:
     std::size_t pollThreads = 0;
     QString programIni;
     const int serverPort = freePort();
+    // The settings of section System that open() writes (more lines may follow).
+    QByteArray communicationSettings = "CommunicationTimeout=100\nCommunicationRetryCount=1\nCommunicationDelay=0\n";
 };
 
 } // namespace
@@ -290,6 +309,62 @@ TEST_F(EventCollection, ManyControllersOnOnePortStoreEveryEventOnceUnderItsOwnCo
     EXPECT_EQ(notOnce, std::vector<std::string>{});
 }
 
+TEST_F(EventCollection, ARecordThatCannotBeReadIsKeptReportedAndPassedAndTheRecordsAfterItAreCollected)
+{
+    // Among good punches: records of a length their controller's type does not report (a short
+    // one second in each memory; a type-2 record without its sequence) and one of a month 13.
+    addLine(3, 3, {{3, 3}, {2, 2}});
+    addLine(5, 5, {{1, 1}});
+    const std::string shortFamily3 = qz::devsim::family3Record(1, at(1), 31001, 11, 0).substr(0, 11);
+    const std::string month13 = qz::devsim::family3Record(1, {2024, 13, 5, 8, 30, 3}, 31003, 11, 0);
+    const std::string noSequence = qz::devsim::type2ImRecord(1, at(1), "0012345", 'A', 0, 1, "S000001") + "X";
+    const std::string shortFamily1 = qz::devsim::family1Record(at(1), 5101, 11).substr(0, 12);
+    const std::map<int, std::vector<std::string>> memories{
+        {31, {qz::devsim::family3Record(1, at(0), 31000, 11, 0), shortFamily3, qz::devsim::family3Record(1, at(2), 31002, 11, 0),
+              month13, qz::devsim::family3Record(1, at(4), 31004, 11, 0)}},
+        {32, {qz::devsim::type2ImRecord(1, at(0), "0032000", 'A', 0, 1, "S000000"), noSequence,
+              qz::devsim::type2ImRecord(1, at(2), "0032002", 'A', 0, 1, "S000002")}},
+        {51, {qz::devsim::family1Record(at(0), 5100, 11), shortFamily1, qz::devsim::family1Record(at(2), 5102, 11)}},
+    };
+    for (const auto& [deviceNo, records] : memories)
+        withSim(deviceNo, [&](SimController& sim) {
+            for (const std::string& record : records)
+                sim.addEvent(record);
+        });
+    open();
+    runUntil([&] { return eventsLeft(31) + eventsLeft(32) + eventsLeft(51) == 0; });
+    run(1000);
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT DeviceNo, CardNo FROM IOData ORDER BY DeviceNo, CardNo")),
+              (std::vector<std::string>{"31|31000", "31|31002", "31|31004", "32|32000", "32|32002", "51|5100", "51|5102"}))
+        << "every good record once, the ones after the bad ones too";
+    EXPECT_EQ(rows(QStringLiteral("SELECT DeviceNo, ModuleNo, No1, CommunicationErrorStatus FROM CommunicationError "
+                                  "ORDER BY DeviceNo, No1")),
+              (std::vector<std::string>{"31|0|11|3", "31|0|29|3", "32|0|" + std::to_string(noSequence.size()) + "|3",
+                                        "51|0|12|3"}))
+        << "each reported under its controller, with its length";
+
+    QFile journal(folder.path() + QStringLiteral("QZComQuarantine.jsonl"));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    std::vector<std::string> kept;
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        kept.push_back(std::to_string(object.value(QStringLiteral("deviceNo")).toInt()) + " "
+                       + object.value(QStringLiteral("record")).toString().toStdString());
+    }
+    std::vector<std::string> bad{"31 " + month13, "31 " + shortFamily3, "32 " + noSequence, "51 " + shortFamily1};
+    std::sort(kept.begin(), kept.end());
+    std::sort(bad.begin(), bad.end());
+    EXPECT_EQ(kept, bad) << "each kept as it came, once";
+    std::string notices;
+    for (const std::string& notice : engine->takeNotices())
+        notices += notice + "\n";
+    for (const char* controller : {"Controller 31 ", "Controller 32 ", "Controller 51 "})
+        EXPECT_NE(notices.find(controller), std::string::npos) << controller << "\n" << notices;
+}
+
 #ifndef QZ_TEST_MARIADB
 // The rest holds whatever the database: the waits and links, and faults made with SQLite triggers.
 
@@ -340,6 +415,94 @@ TEST_F(EventCollection, SilentControllersOnAPortDoNotTakeTheLiveOnesOffline)
                                    "CommunicationErrorStatus = 1")),
               10)
         << "the silent ones are";
+}
+
+TEST_F(EventCollection, ControllersThatAnswerAreCollectedWhileTheSilentOnesOnTheirLineGoOffline)
+{
+    // One line, twelve controllers: ten never answer, two hold a few hundred punches each, with
+    // the default retry count. The line's time goes to the two that answer, once each silent
+    // one has had the requests that take it offline; no request is sent that nobody waits for.
+    // Everything runs in real time (short time-outs), only the start-up wait is skipped.
+    constexpr int kEvents = 200;
+    constexpr int kTimeoutMs = 300;
+    constexpr int kSilent = 10;
+    constexpr int kFailedPollsToGoOffline = 3;
+    std::vector<std::pair<int, int>> devices;
+    for (int i = 0; i < 2 + kSilent; ++i)
+        devices.emplace_back(3, i + 1);
+    addLine(3, 3, devices);
+    for (int deviceNo = 33; deviceNo < 33 + kSilent; ++deviceNo)
+        withSim(deviceNo, [](SimController& sim) { sim.faults.silent = true; });
+    for (const int deviceNo : {31, 32})
+        withSim(deviceNo, [&](SimController& sim) {
+            for (int k = 0; k < kEvents; ++k)
+                sim.addEvent(qz::devsim::family3Record(1, {2024, 3, 5, 8, k / 60, k % 60},
+                                                       std::uint32_t(deviceNo * 1000 + k), 11, 0));
+        });
+    JumpClock pollClock;
+    engine->setPollClock(pollClock);
+    communicationSettings = QByteArray("CommunicationTimeout=") + QByteArray::number(kTimeoutMs)
+        + "\nCommunicationRetryCount=3\nCommunicationDelay=0\n";
+    open();
+    // The link is up before the poll threads start, so that every failed poll is a request
+    // that went out and timed out.
+    std::string reply;
+    for (int attempt = 0; attempt < 100 && engine->send(31, "AB", reply) != 1; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pollClock.jump(6000); // past the start-up wait
+    const auto start = std::chrono::steady_clock::now();
+
+    // The bound: every exchange with the live controllers (a read and an acknowledgement per
+    // punch, each at most kExchangeMs on the loopback line with its 10-ms pause after sending
+    // and the store's commit), plus the time-outs that take each silent controller offline,
+    // plus a start. A line that serves requests nobody waits for, or keeps polling controllers
+    // that never answer, needs several times this.
+    constexpr int kExchangeMs = 40;
+    constexpr int kTimeoutSlackMs = 50;
+    constexpr int kStartMs = 3000;
+    constexpr std::int64_t kBoundMs = std::int64_t(2 * 2 * kEvents) * kExchangeMs
+        + std::int64_t(kSilent) * kFailedPollsToGoOffline * (kTimeoutMs + kTimeoutSlackMs) + kStartMs;
+    const auto elapsedMs = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto collected = [&] {
+        return eventsLeft(31) + eventsLeft(32) == 0 && count(QStringLiteral("SELECT COUNT(*) FROM IOData")) >= 2 * kEvents;
+    };
+    while (!collected() && elapsedMs() < kBoundMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::int64_t collectedMs = elapsedMs();
+    EXPECT_EQ(eventsLeft(31) + eventsLeft(32), 0u) << "every punch of the live controllers within " << kBoundMs << " ms";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData")), 2 * kEvents);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT CardNo) FROM IOData")), 2 * kEvents) << "none twice";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData WHERE DeviceNo <> CAST(CardNo / 1000 AS INTEGER)")), 0)
+        << "each under its own controller";
+
+    std::vector<std::string> silent;
+    for (int deviceNo = 33; deviceNo < 33 + kSilent; ++deviceNo) {
+        const DeviceEntry& device = engine->tables().device(deviceNo);
+        silent.push_back(std::to_string(deviceNo) + " link " + std::to_string(device.linkState) + " sent "
+                         + std::to_string(device.failureCount));
+    }
+    std::vector<std::string> offlineAfterThreeSent;
+    for (int deviceNo = 33; deviceNo < 33 + kSilent; ++deviceNo)
+        offlineAfterThreeSent.push_back(std::to_string(deviceNo) + " link " + std::to_string(kLinkNewlyOffline) + " sent "
+                                        + std::to_string(kFailedPollsToGoOffline));
+    EXPECT_EQ(silent, offlineAfterThreeSent)
+        << "each silent controller is offline after the requests that went out to it and timed out, "
+           "and is sent nothing more until its offline wait is over";
+    for (const int deviceNo : {31, 32})
+        EXPECT_EQ(engine->tables().device(deviceNo).linkState, kLinkOnline) << deviceNo;
+    RecordProperty("collected_ms", int(collectedMs));
+
+    // After the offline wait each silent controller's offline record is logged.
+    pollClock.jump(31000);
+    const auto logged = [&] {
+        return count(QStringLiteral("SELECT COUNT(DISTINCT DeviceNo) FROM CommunicationError WHERE CommunicationErrorStatus = 1"));
+    };
+    for (int look = 0; look < 200 && logged() < kSilent; ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(logged(), kSilent);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CommunicationError WHERE DeviceNo IN (31, 32)")), 0);
 }
 
 TEST_F(EventCollection, AnOfflineRecordTheDatabaseRefusedIsLoggedOnceItTakesRowsAgain)

@@ -116,6 +116,58 @@ bool startsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
+std::string positions(std::size_t first, std::size_t last)
+{
+    return first == last ? "character " + std::to_string(first)
+                         : "characters " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+// Positions count from 1, as in the protocol tables.
+std::optional<std::string> numberFault(std::string_view record, std::size_t first, std::size_t last, const char* name)
+{
+    if (allDigits(record.substr(first - 1, last - first + 1)))
+        return std::nullopt;
+    return std::string(name) + " (" + positions(first, last) + ") is not a number";
+}
+
+bool leapYear(long long year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// The date and time fields from the year's position on: year, month, day, hour, minute, second.
+std::optional<std::string> dateTimeFault(std::string_view record, std::size_t yearAt)
+{
+    static constexpr const char* names[] = {"year", "month", "day", "hour", "minute", "second"};
+    long long values[6] = {};
+    std::size_t at = yearAt;
+    for (int i = 0; i < 6; ++i) {
+        const std::size_t width = i == 0 ? 4 : 2;
+        if (const auto fault = numberFault(record, at, at + width - 1, names[i]))
+            return fault;
+        values[i] = number(record.substr(at - 1, width));
+        at += width;
+    }
+    const auto [year, month, day, hour, minute, second] = values;
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    std::string wrong;
+    if (year < 1)
+        wrong = "year " + std::to_string(year);
+    else if (month < 1 || month > 12)
+        wrong = "month " + std::to_string(month);
+    else if (day < 1 || day > monthDays[month - 1] + (month == 2 && leapYear(year) ? 1 : 0))
+        wrong = "day " + std::to_string(day) + " of month " + std::to_string(month);
+    else if (hour > 23)
+        wrong = "hour " + std::to_string(hour);
+    else if (minute > 59)
+        wrong = "minute " + std::to_string(minute);
+    else if (second > 59)
+        wrong = "second " + std::to_string(second);
+    if (wrong.empty())
+        return std::nullopt;
+    return "the date and time (" + positions(yearAt, yearAt + 13) + ") name no such " + wrong;
+}
+
 std::string stamp(const SimTime& t)
 {
     char text[15];
@@ -329,6 +381,113 @@ std::string SimController::eventCommand(const std::string& command)
         return set == Set::Three ? record.substr(0, 28) : record;
     }
     return {};
+}
+
+std::optional<std::string> addressFault(int deviceTypeNo, long long address)
+{
+    long long largest = 0;
+    switch (kindOf(deviceTypeNo)) {
+    case Kind::Crc3: largest = 999; break;
+    case Kind::Crc4: largest = 9999; break;
+    case Kind::Module: largest = 99; break;
+    case Kind::Type31: largest = 9999; break; // its frames carry no address
+    case Kind::None: return "type " + std::to_string(deviceTypeNo) + " is not a type the simulator speaks";
+    }
+    if (address >= 0 && address <= largest)
+        return std::nullopt;
+    return "address " + std::to_string(address) + " does not fit a controller of type " + std::to_string(deviceTypeNo)
+        + " (0 to " + std::to_string(largest) + ")";
+}
+
+long long largestCard(int deviceTypeNo, int protocolVersion)
+{
+    switch (setOf(deviceTypeNo)) {
+    case Set::One: return 9999;
+    case Set::Two: return protocolVersion >= 5 ? 9999999 : 9999;
+    case Set::Three: return 4294967295LL; // ten digits, read as a 32-bit card number
+    case Set::Five: return 999999;
+    case Set::None: break;
+    }
+    return 0;
+}
+
+std::optional<std::string> recordFault(int deviceTypeNo, int protocolVersion, std::string_view record)
+{
+    const Set set = setOf(deviceTypeNo);
+    if (set == Set::None)
+        return "a controller of type " + std::to_string(deviceTypeNo) + " keeps no events";
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(record[i]);
+        if (byte < 0x20 || byte > 0x7E) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", byte);
+            return "character " + std::to_string(i + 1) + " is the byte " + hex + ", not a printable ASCII character";
+        }
+    }
+    const auto lengthFault = [&](const char* lengths) {
+        return std::optional<std::string>("a record of " + std::to_string(record.size()) + " characters; a controller of type "
+                                          + std::to_string(deviceTypeNo) + " reports " + lengths);
+    };
+    switch (set) {
+    case Set::One:
+        if (record.size() != 20)
+            return lengthFault("20");
+        if (auto fault = dateTimeFault(record, 1))
+            return fault;
+        if (auto fault = numberFault(record, 15, 18, "the card"))
+            return fault;
+        return numberFault(record, 19, 20, "the event code");
+    case Set::Two: {
+        const bool im = protocolVersion >= 5;
+        const std::size_t shortLength = im ? 31 : 24;
+        if (record.size() != shortLength && record.size() != shortLength + 3)
+            return lengthFault(im ? "\"IM\" records of 31 or 34 (model V5)" : "\"IA\" records of 24 or 27 (model V4)");
+        const bool longCard = record.size() == shortLength + 3;
+        const std::size_t letterAt = longCard ? 23 : 20;
+        if (auto fault = numberFault(record, 1, 1, "the reader"))
+            return fault;
+        if (auto fault = dateTimeFault(record, 2))
+            return fault;
+        if (auto fault = numberFault(record, 16, letterAt - 1, "the card"))
+            return fault;
+        if (record[letterAt - 1] < 'A' || record[letterAt - 1] > 'G')
+            return "the kind letter (" + positions(letterAt, letterAt) + ") is not one of A to G";
+        if (auto fault = numberFault(record, letterAt + 2, letterAt + 3, "the point"))
+            return fault;
+        if (auto fault = numberFault(record, letterAt + 4, letterAt + 4, "the kind code"))
+            return fault;
+        if (im && record.substr(letterAt + 4).find(' ') != std::string_view::npos)
+            return "the sequence (" + positions(letterAt + 5, letterAt + 11) + ") holds a blank";
+        return std::nullopt;
+    }
+    case Set::Three:
+        if (record.size() != 29)
+            return lengthFault("29");
+        if (auto fault = numberFault(record, 1, 2, "the door"))
+            return fault;
+        if (auto fault = dateTimeFault(record, 3))
+            return fault;
+        if (auto fault = numberFault(record, 17, 26, "the card"))
+            return fault;
+        if (number(record.substr(16, 10)) > largestCard(deviceTypeNo, protocolVersion))
+            return "the card (characters 17-26) is above " + std::to_string(largestCard(deviceTypeNo, protocolVersion));
+        if (auto fault = numberFault(record, 27, 28, "the event code"))
+            return fault;
+        if (record[28] != '-' && (record[28] < '0' || record[28] > '9'))
+            return std::string("the extra digit (character 29) is neither a digit nor \"-\"");
+        return std::nullopt;
+    case Set::Five:
+        if (record.size() != 25)
+            return lengthFault("25");
+        if (auto fault = dateTimeFault(record, 1))
+            return fault;
+        if (auto fault = numberFault(record, 15, 20, "the card"))
+            return fault;
+        return numberFault(record, 25, 25, "the event digit");
+    case Set::None:
+        break;
+    }
+    return std::nullopt;
 }
 
 std::string family1Record(const SimTime& when, int card, int deviceCode)

@@ -91,14 +91,27 @@ private:
     std::vector<std::string> m_commands;
 };
 
+// What the simulator program takes as input, checked against the protocol tables: each check
+// gives nothing when the value is one a controller of the type holds, else what is wrong.
+// The program refuses the rest; a fault on purpose is a fault of Faults.
+// An address that the type's frame carries (type 31 frames carry none).
+std::optional<std::string> addressFault(int deviceTypeNo, long long address);
+// The largest card number the punches of the type carry; 0 for a type that keeps no events.
+// Type 2 carries 7 digits from protocol version 5 on (its "IM" record of 34 characters), else 4.
+long long largestCard(int deviceTypeNo, int protocolVersion);
+// An event record as a controller of the type (and, for type 2, version) reports it: its
+// length, printable characters, digits where the record has numbers, a date and time that
+// exist.
+std::optional<std::string> recordFault(int deviceTypeNo, int protocolVersion, std::string_view record);
+
 // Event records as the controllers report them.
 struct SimTime {
     int year, month, day, hour, minute, second;
 };
 // Family 1: 20 characters, a device event code and a 4-digit card.
 std::string family1Record(const SimTime& when, int card, int deviceCode);
-// Type 2 "IM" record (version 5): reader, time, card text (4 or 7 digits), kind letter, point,
-// kind code and the 7-character sequence.
+// Type 2 "IM" record (version 5): reader, time, card text (4 or 7 digits: 31 or 34 characters),
+// kind letter, point, kind code and the 7-character sequence.
 std::string type2ImRecord(int reader, const SimTime& when, const std::string& cardText, char kind, int point, int code,
                           const std::string& sequence);
 // Type 2 "IA" record (version 4): as the "IM" record without the sequence.

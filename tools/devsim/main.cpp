@@ -9,18 +9,24 @@
 // Faults: bad-checksum, wrong-address, low-byte-first, silent, split, noise, slow (500 ms
 // delay), 9600 (byte pacing of a 9600-baud line). --events fills the event memory of the
 // controller at that address with COUNT punches, one second apart up to now, by the cards of
-// the list in turn (card 1000 + n without one); --events-file loads event records as the
-// controller reports them, one a line. It runs until interrupted.
+// the list in turn (card 1000 + n without one, from 1000 again past the largest card its type
+// carries); --events-file loads event records as the controller reports them, one a line.
+// A controller holds at most kMaxEvents records. Input a controller of the type could not hold
+// (an address, a card, a record of another length or with a field out of range) is refused with
+// a message naming it, and the program ends; faults on purpose are --fault's. It runs until
+// interrupted.
 #include "SimLine.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -36,13 +42,21 @@ void onSignal(int)
     g_stop = 1;
 }
 
-// The families the simulator speaks: their types, frames and event records.
+// The most records one controller holds, and the longest line of a records file.
+constexpr long long kMaxEvents = 100000;
+constexpr std::size_t kMaxLine = 1024;
+
+// The families the simulator speaks: their types, frames, event records and cards.
 const char* const kFamilies[] = {
-    "family 1   types 1, 9                 CRC frame, 3-digit address; \"IA\" records of 20 characters, \"IB\" deletes",
-    "family 2   type 2                     CRC frame, 4-digit address; model V5: \"IM\" records of 31 characters with a "
-    "sequence, \"IN\"+sequence deletes; model V4: \"IA\" records of 24 characters, \"IB\" deletes",
-    "family 3   types 3, 4, 6, 7, 8, 51, 81  CRC frame, 4-digit address; \"IA\" records of 29 characters, \"IB\" deletes",
-    "type 5     type 5                     CRC frame, 4-digit address; \"IA\" records of 25 characters, \"IB\" deletes",
+    "family 1   types 1, 9                 CRC frame, 3-digit address; \"IA\" records of 20 characters, \"IB\" deletes; "
+    "cards 0-9999",
+    "family 2   type 2                     CRC frame, 4-digit address; model V5: \"IM\" records of 31 or 34 characters with "
+    "a sequence, \"IN\"+sequence deletes, cards 0-9999999; model V4: \"IA\" records of 24 or 27 characters, \"IB\" "
+    "deletes, cards 0-9999",
+    "family 3   types 3, 4, 6, 7, 8, 51, 81  CRC frame, 4-digit address; \"IA\" records of 29 characters, \"IB\" deletes; "
+    "cards 0-4294967295",
+    "type 5     type 5                     CRC frame, 4-digit address; \"IA\" records of 25 characters, \"IB\" deletes; "
+    "cards 0-999999",
     "type 31    type 31                    type-31 frame (no address); answers OK, keeps no events",
     "modules    types 101-107, 201-203     module frame, 2-digit address; answers OK, keeps no events",
 };
@@ -54,10 +68,19 @@ int usage()
                          "                (--pty | --tcp-listen PORT | --udp PORT | --tcp-dial HOST:PORT:LINKID)\n"
                          "       qzdevsim --list-families\n"
                          "faults: bad-checksum wrong-address low-byte-first silent split noise slow 9600\n"
-                         "device types:\n");
+                         "a controller holds at most %lld records; a records file has lines of at most %zu characters\n"
+                         "device types:\n",
+                 kMaxEvents, kMaxLine);
     for (const char* family : kFamilies)
         std::fprintf(stderr, "  %s\n", family);
     return 2;
+}
+
+// An option whose value the simulator cannot take: the message, then the usage.
+int refuse(const std::string& option, const std::string& why)
+{
+    std::fprintf(stderr, "qzdevsim: %s: %s\n", option.c_str(), why.c_str());
+    return usage();
 }
 
 SimTime simTime(std::time_t when)
@@ -67,63 +90,137 @@ SimTime simTime(std::time_t when)
     return SimTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
 }
 
+// A number of digits only, at most the given value; nothing otherwise (no sign, no blank, no
+// overflow).
+std::optional<long long> boundedNumber(const std::string& text, long long largest)
+{
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    unsigned long long value = 0;
+    for (char c : text) {
+        value = value * 10 + unsigned(c - '0');
+        if (value > static_cast<unsigned long long>(largest))
+            return std::nullopt;
+    }
+    return static_cast<long long>(value);
+}
+
 // A punch of card number card at the given time, as a controller of the type records it;
-// empty for a type that keeps no events.
+// empty for a type that keeps no events. The card fits the type (largestCard()).
 std::string punchRecord(const SimController& controller, const SimTime& when, long long card, int sequence)
 {
-    const auto digits = [card](int width) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%0*lld", width, card);
-        return std::string(text).substr(std::strlen(text) - std::size_t(width));
-    };
+    char digits[16];
     switch (controller.deviceTypeNo()) {
     case 1: case 9:
-        return family1Record(when, int(card % 10000), 11);
+        return family1Record(when, int(card), 11);
     case 2:
+        std::snprintf(digits, sizeof digits, card > 9999 ? "%07lld" : "%04lld", card);
         if (controller.protocolVersion() >= 5) {
             char text[16];
             std::snprintf(text, sizeof text, "%07d", sequence % 10000000);
-            return type2ImRecord(1, when, digits(4), 'A', 0, 1, text);
+            return type2ImRecord(1, when, digits, 'A', 0, 1, text);
         }
-        return type2IaRecord(1, when, digits(4), 'A', 0, 1);
+        return type2IaRecord(1, when, digits, 'A', 0, 1);
     case 3: case 4: case 6: case 7: case 8: case 51: case 81:
         return family3Record(1, when, std::uint32_t(card), 11, 0);
     case 5:
-        return type5Record(when, int(card % 1000000), 1);
+        return type5Record(when, int(card), 1);
     default:
         return {};
     }
 }
 
-// What --events and --events-file ask for one controller.
+// What --events and --events-file ask for one controller, and the option as given.
 struct EventLoad {
+    std::string option;
     int address = 0;
-    int count = 0;
+    long long count = 0;
     std::vector<long long> cards;
     std::string file;
 };
 
-bool parseEvents(const std::string& value, EventLoad& load)
+// ADDRESS:COUNT[:CARD,...]; false with the fault in error.
+bool parseEvents(const std::string& value, EventLoad& load, std::string& error)
 {
     const std::size_t first = value.find(':');
-    if (first == std::string::npos)
+    const std::optional<long long> address = boundedNumber(value.substr(0, first), 9999);
+    if (first == std::string::npos || !address) {
+        error = "the address is not a number of 0 to 9999";
         return false;
-    load.address = std::atoi(value.substr(0, first).c_str());
+    }
+    load.address = int(*address);
     const std::size_t second = value.find(':', first + 1);
     const std::string count = value.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-    if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos)
+    const std::optional<long long> events = boundedNumber(count, kMaxEvents);
+    if (!events) {
+        error = "the count \"" + count + "\" is not a number of 0 to " + std::to_string(kMaxEvents);
         return false;
-    load.count = std::atoi(count.c_str());
+    }
+    load.count = *events;
     if (second == std::string::npos)
-        return load.address > 0;
-    std::string rest = value.substr(second + 1) + ",";
+        return true;
+    const std::string rest = value.substr(second + 1) + ",";
     for (std::size_t start = 0, comma; (comma = rest.find(',', start)) != std::string::npos; start = comma + 1) {
         const std::string card = rest.substr(start, comma - start);
-        if (card.empty() || card.find_first_not_of("0123456789") != std::string::npos || card.size() > 10)
+        const std::optional<long long> number = boundedNumber(card, 9999999999LL);
+        if (!number) {
+            error = "the card \"" + card + "\" is not a number of at most 10 digits";
             return false;
-        load.cards.push_back(std::atoll(card.c_str()));
+        }
+        load.cards.push_back(*number);
     }
-    return load.address > 0;
+    return true;
+}
+
+// The records of a file, one a line ('#' starts a comment, blank lines and trailing blanks
+// are skipped); false with the fault on stderr, naming the line.
+bool readRecords(const EventLoad& load, const SimController& controller, std::vector<std::string>& records)
+{
+    struct stat info{};
+    if (::stat(load.file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "qzdevsim: %s: %s is a folder, not a file of records\n", load.option.c_str(), load.file.c_str());
+        return false;
+    }
+    std::FILE* in = std::fopen(load.file.c_str(), "rb");
+    if (!in) {
+        std::fprintf(stderr, "qzdevsim: %s: %s cannot be read: %s\n", load.option.c_str(), load.file.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    const auto refuse = [&](long long line, const std::string& why) {
+        std::fprintf(stderr, "qzdevsim: %s line %lld: %s\n", load.file.c_str(), line, why.c_str());
+        std::fclose(in);
+        return false;
+    };
+    long long lineNo = 0;
+    for (bool more = true; more;) {
+        std::string line;
+        int c = 0;
+        while ((c = std::fgetc(in)) != EOF && c != '\n') {
+            if (line.size() == kMaxLine)
+                return refuse(lineNo + 1, "longer than " + std::to_string(kMaxLine) + " characters");
+            line += char(c);
+        }
+        if (std::ferror(in))
+            return refuse(lineNo + 1, std::string("cannot be read: ") + std::strerror(errno));
+        more = c != EOF;
+        if (!more && line.empty())
+            break;
+        ++lineNo;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (line.empty() || line.front() == '#')
+            continue;
+        if (const std::optional<std::string> fault =
+                recordFault(controller.deviceTypeNo(), controller.protocolVersion(), line))
+            return refuse(lineNo, *fault);
+        if (static_cast<long long>(controller.events().size() + records.size()) >= kMaxEvents)
+            return refuse(lineNo, "controller " + std::to_string(controller.address()) + " would hold more than "
+                                      + std::to_string(kMaxEvents) + " records");
+        records.push_back(std::move(line));
+    }
+    std::fclose(in);
+    return true;
 }
 
 // Fills the controllers' event memories; false with a message on stderr.
@@ -135,37 +232,44 @@ bool loadEvents(SimLine& line, const std::vector<SimController*>& controllers, c
             if (candidate->address() == load.address)
                 controller = candidate;
         if (!controller) {
-            std::fprintf(stderr, "qzdevsim: no controller at address %d\n", load.address);
+            std::fprintf(stderr, "qzdevsim: %s: no controller at address %d\n", load.option.c_str(), load.address);
+            return false;
+        }
+        const int type = controller->deviceTypeNo();
+        const long long largest = largestCard(type, controller->protocolVersion());
+        if (largest == 0) {
+            std::fprintf(stderr, "qzdevsim: %s: a controller of type %d keeps no events\n", load.option.c_str(), type);
             return false;
         }
         std::lock_guard lock(line.mutex());
+        std::vector<std::string> records;
         if (!load.file.empty()) {
-            std::ifstream in(load.file);
-            if (!in) {
-                std::fprintf(stderr, "qzdevsim: %s cannot be read\n", load.file.c_str());
+            if (!readRecords(load, *controller, records))
                 return false;
-            }
-            for (std::string record; std::getline(in, record);) {
-                while (!record.empty() && (record.back() == '\r' || record.back() == ' '))
-                    record.pop_back();
-                if (!record.empty() && record.front() != '#')
-                    controller->addEvent(record);
-            }
         } else {
-            const std::time_t now = std::time(nullptr);
-            for (int n = 0; n < load.count; ++n) {
-                const long long card = load.cards.empty() ? 1000 + n : load.cards[std::size_t(n) % load.cards.size()];
-                const std::string record =
-                    punchRecord(*controller, simTime(now - load.count + 1 + n), card, int(controller->events().size()) + 1);
-                if (record.empty()) {
-                    std::fprintf(stderr, "qzdevsim: a controller of type %d keeps no events\n", controller->deviceTypeNo());
+            for (long long card : load.cards) {
+                if (card > largest) {
+                    std::fprintf(stderr, "qzdevsim: %s: card %lld does not fit a controller of type %d (0 to %lld)\n",
+                                 load.option.c_str(), card, type, largest);
                     return false;
                 }
-                controller->addEvent(record);
+            }
+            if (static_cast<long long>(controller->events().size()) + load.count > kMaxEvents) {
+                std::fprintf(stderr, "qzdevsim: %s: controller %d would hold more than %lld records\n", load.option.c_str(),
+                             load.address, kMaxEvents);
+                return false;
+            }
+            const std::time_t now = std::time(nullptr);
+            for (long long n = 0; n < load.count; ++n) {
+                const long long card =
+                    load.cards.empty() ? 1000 + n % (largest - 999) : load.cards[std::size_t(n) % load.cards.size()];
+                records.push_back(punchRecord(*controller, simTime(now - std::time_t(load.count) + 1 + std::time_t(n)), card,
+                                              int(controller->events().size() + records.size()) + 1));
             }
         }
-        std::printf("controller %d:%d holds %zu events\n", controller->deviceTypeNo(), controller->address(),
-                    controller->events().size());
+        for (const std::string& record : records)
+            controller->addEvent(record);
+        std::printf("controller %d:%d holds %zu events\n", type, controller->address(), controller->events().size());
     }
     return true;
 }
@@ -214,37 +318,47 @@ int main(int argc, char** argv)
         } else if (option == "--pty") {
             mode = option;
         } else if (!hasValue) {
-            return usage();
+            return refuse(option, "a value is missing, or there is no such option");
         } else if (option == "--device") {
-            int type = 0;
-            int address = 0;
-            if (std::sscanf(argv[++i], "%d:%d", &type, &address) != 2)
-                return usage();
-            devices.emplace_back(type, address);
+            const std::string value = argv[++i];
+            const std::size_t colon = value.find(':');
+            const std::optional<long long> type = boundedNumber(value.substr(0, colon), 9999);
+            const std::optional<long long> address =
+                colon == std::string::npos ? std::nullopt : boundedNumber(value.substr(colon + 1), 9999999999LL);
+            if (!type || !address)
+                return refuse(option + " " + value, "not TYPE:ADDRESS, two numbers");
+            if (const std::optional<std::string> fault = addressFault(int(*type), *address))
+                return refuse(option + " " + value, *fault);
+            devices.emplace_back(int(*type), int(*address));
         } else if (option == "--model") {
             model = argv[++i];
         } else if (option == "--fault") {
             if (!applyFault(faults, argv[++i]))
-                return usage();
+                return refuse(option + " " + argv[i], "no such fault");
         } else if (option == "--events") {
             EventLoad load;
-            if (!parseEvents(argv[++i], load))
-                return usage();
+            load.option = option + " " + argv[++i];
+            std::string error;
+            if (!parseEvents(argv[i], load, error))
+                return refuse(load.option, error);
             loads.push_back(load);
         } else if (option == "--events-file") {
             const std::string value = argv[++i];
             const std::size_t colon = value.find(':');
             EventLoad load;
-            load.address = colon == std::string::npos ? 0 : std::atoi(value.substr(0, colon).c_str());
+            load.option = option + " " + value;
+            const std::optional<long long> address =
+                colon == std::string::npos ? std::nullopt : boundedNumber(value.substr(0, colon), 9999);
             load.file = colon == std::string::npos ? std::string() : value.substr(colon + 1);
-            if (load.address <= 0 || load.file.empty())
-                return usage();
+            if (!address || load.file.empty())
+                return refuse(load.option, "not ADDRESS:FILE");
+            load.address = int(*address);
             loads.push_back(load);
         } else if (option == "--tcp-listen" || option == "--udp" || option == "--tcp-dial") {
             mode = option;
             endpoint = argv[++i];
         } else {
-            return usage();
+            return refuse(option, "no such option");
         }
     }
     if (devices.empty() || mode.empty())

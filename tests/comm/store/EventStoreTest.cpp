@@ -9,6 +9,8 @@
 #include "TwoWorkstations.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -492,18 +494,62 @@ TEST_F(EventStoreTest, TheJournalDropsWhatIsStoredLater)
     EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
 
-// A record of a day that does not exist can never be stored: it is journalled at once and not
-// acknowledged.
-TEST_F(EventStoreTest, ARecordOfAnImpossibleDayIsJournalledNotAcknowledged)
+// A record that can never be stored as an event (it could not be decoded, or names a day that
+// does not exist) does not hold up its batch: it is journalled with its text as it came,
+// reported once in CommunicationError under its controller, and may then be removed from the
+// controller; its journal line stays when later batches are stored.
+TEST_F(EventStoreTest, ARecordThatCannotBeReadIsJournalledWithItsTextAndReportedOnceUnderItsController)
 {
+    CollectedEvent undecoded;
+    undecoded.deviceNo = 5;
+    undecoded.deviceTypeNo = 3;
+    undecoded.undecoded = true;
+    undecoded.rawRecord = std::string("0120240305\0", 11);
     CollectedEvent impossible = event(5, 3, 11, 1, 12345);
     impossible.record.month = 2;
     impossible.record.day = 30;
-    const StoreOutcome outcome = store->store({event(5, 3, 12, 1, 12345), impossible});
-    EXPECT_FALSE(outcome.mayAcknowledge);
-    EXPECT_TRUE(outcome.quarantined);
-    EXPECT_EQ(journalLines(), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), 0);
+    impossible.rawRecord = qz::devsim::family3Record(1, {2024, 2, 30, 8, 30, 15}, 12345, 11, 0);
+    const struct {
+        const char* name;
+        CollectedEvent bad;
+    } cases[] = {{"a record of a length its type does not report", undecoded}, {"a day that does not exist", impossible}};
+    for (const auto& c : cases) {
+        for (const char* table : {"IOData", "CommunicationError", "DeviceEventMark"})
+            exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        QFile::remove(journal());
+        openStore();
+
+        const StoreOutcome outcome = store->store({event(5, 3, 12, 1, 12345), c.bad});
+        ASSERT_TRUE(outcome.mayAcknowledge) << c.name << ": " << outcome.error.toStdString();
+        EXPECT_FALSE(outcome.quarantined) << c.name;
+        EXPECT_EQ(outcome.unreadable, 1) << c.name;
+        EXPECT_EQ(rows(QStringLiteral("SELECT DeviceNo, IOStatus FROM IOData")), Rows({"5|12"})) << c.name;
+        const Rows reported{"5|0|QZCOM|" + std::to_string(c.bad.rawRecord.size()) + "|0|2024-03-05|08:31:00|3"};
+        const QString logged = QStringLiteral("SELECT DeviceNo, ModuleNo, UserID, No1, No2, CommunicationDate, "
+                                              "CommunicationTime, CommunicationErrorStatus FROM CommunicationError");
+        EXPECT_EQ(rows(logged), reported) << c.name;
+        EXPECT_TRUE(outcome.notices.join(QLatin1Char('\n')).contains(QStringLiteral("Controller 5 delivered")))
+            << c.name << ": " << outcome.notices.join(QLatin1Char('\n')).toStdString();
+
+        QFile file(journal());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        ASSERT_EQ(lines.size(), 2) << c.name << ": one line, ending in a line feed";
+        const QJsonObject line = QJsonDocument::fromJson(lines.at(0)).object();
+        EXPECT_EQ(line.value(QStringLiteral("deviceNo")).toInt(), 5) << c.name;
+        EXPECT_EQ(QByteArray::fromHex(line.value(QStringLiteral("recordHex")).toString().toLatin1()).toStdString(),
+                  c.bad.rawRecord)
+            << c.name << ": byte for byte";
+        file.close();
+
+        // Delivered again (its acknowledgement lost), then the next batch: reported once, kept.
+        const StoreOutcome again = store->store({c.bad});
+        EXPECT_TRUE(again.mayAcknowledge) << c.name;
+        EXPECT_EQ(again.alreadyStored, 1) << c.name;
+        EXPECT_TRUE(store->store({event(5, 3, 11, 1, 12345)}).mayAcknowledge) << c.name;
+        EXPECT_EQ(rows(logged), reported) << c.name;
+        EXPECT_EQ(journalLines(), 1) << c.name;
+    }
 }
 
 // Poll threads of several controllers hand their records to the database worker and remove
@@ -614,9 +660,8 @@ TEST_F(EventStoreTest, TheWorkerStoresWhatThePollThreadsHandInBeforeTheyAcknowle
     for (const auto& sim : sims)
         EXPECT_TRUE(sim->events().empty());
 
-    CollectedEvent failing = event(5, 3, 11, 1, 12345);
-    failing.record.month = 13;
-    EXPECT_FALSE(worker.submit({failing}).get());
+    failPunchesOfCard666();
+    EXPECT_FALSE(worker.submit({event(5, 3, 11, 1, 666)}).get());
     worker.stop();
     EXPECT_FALSE(worker.submit({event(5, 3, 11, 1, 12345)}).get());
 
