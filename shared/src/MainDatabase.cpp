@@ -111,9 +111,9 @@ bool splitServerAddress(const QString& address, QString* host, int* port)
 {
     *host = address;
     *port = -1;
-    // A port is digits only, 1 to 65535; "nothing" is a valid (absent) port.
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    // A port is digits only, 1 to 65535.
     const auto readPort = [](const QString& digits, int* value) {
-        static const QRegularExpression number(QStringLiteral("^\\d+$"));
         if (!number.match(digits).hasMatch())
             return false;
         bool ok = false;
@@ -141,7 +141,6 @@ bool splitServerAddress(const QString& address, QString* host, int* port)
     if (separator <= 0)
         return true;
     const QString digits = address.mid(separator + 1);
-    static const QRegularExpression number(QStringLiteral("^\\d+$"));
     if (!number.match(digits).hasMatch())
         return true; // no port: the whole value names the host
     if (!readPort(digits, &read))
