@@ -16,24 +16,25 @@ CREATE TABLE AttendType (
 CREATE INDEX AttendType_Index ON AttendType (AttendIndex);
 -- Group 3 leave, 1 overtime, 0 day statuses. The analysis scans them in AttendIndex order.
 -- CheckMark 1: a code the analysis, the leave rules or the arrangement rely on; it cannot be
--- deleted.
+-- deleted. Visible: the statistics show the count of the codes whose rows carry no minutes (2)
+-- and the time and count of the others (3).
 INSERT INTO AttendType (AttendNo, AttendName, AttendIndex, AttendGroup, Visible, AbsenceVisible, AttendUnit, CountRatio, CheckMark) VALUES
-  ('AH', 'Day Off', 11, 3, 1, 0, 30, 1, 1),
-  ('SH', 'Annual Holiday', 12, 3, 1, 1, 30, 1, 1),
-  ('BX', 'Patch Holiday', 13, 3, 1, 1, 30, 1, 1),
-  ('FP', 'Forgotten Punch', 14, 3, 1, 1, 1, 1, 1),
-  ('WP', 'Business Trip', 15, 3, 1, 1, 30, 1, 1),
-  ('SL', 'Sick Leave', 16, 3, 1, 1, 30, 1, 0),
-  ('AJ', 'Overtime', 21, 1, 1, 0, 30, 1, 1),
-  ('JJ', 'Overtime Without Shift', 22, 1, 1, 0, 30, 1, 1),
-  ('NC', 'Missing Punch', 31, 0, 1, 1, 1, 1, 1),
-  ('LA', 'Late', 32, 0, 1, 1, 1, 1, 1),
-  ('EA', 'Early Leave', 33, 0, 1, 1, 1, 1, 1),
-  ('LW', 'Short Working Time', 34, 0, 1, 1, 1, 1, 1),
-  ('XX', 'Absent', 35, 0, 1, 1, 1, 1, 1),
-  ('CS', 'Shift Changed', 36, 0, 1, 0, 1, 1, 1),
-  ('RM', 'Changed By Hand', 37, 0, 1, 0, 1, 1, 1),
-  ('VV', 'Normal', 38, 0, 1, 0, 1, 1, 1);
+  ('AH', 'Day Off', 11, 3, 3, 0, 30, 1, 1),
+  ('SH', 'Annual Holiday', 12, 3, 3, 1, 30, 1, 1),
+  ('BX', 'Patch Holiday', 13, 3, 3, 1, 30, 1, 1),
+  ('FP', 'Forgotten Punch', 14, 3, 3, 1, 1, 1, 1),
+  ('WP', 'Business Trip', 15, 3, 3, 1, 30, 1, 1),
+  ('SL', 'Sick Leave', 16, 3, 3, 1, 30, 1, 0),
+  ('AJ', 'Overtime', 21, 1, 3, 0, 30, 1, 1),
+  ('JJ', 'Overtime Without Shift', 22, 1, 3, 0, 30, 1, 1),
+  ('NC', 'Missing Punch', 31, 0, 2, 1, 1, 1, 1),
+  ('LA', 'Late', 32, 0, 3, 1, 1, 1, 1),
+  ('EA', 'Early Leave', 33, 0, 3, 1, 1, 1, 1),
+  ('LW', 'Short Working Time', 34, 0, 3, 1, 1, 1, 1),
+  ('XX', 'Absent', 35, 0, 3, 1, 1, 1, 1),
+  ('CS', 'Shift Changed', 36, 0, 2, 0, 1, 1, 1),
+  ('RM', 'Changed By Hand', 37, 0, 2, 0, 1, 1, 1),
+  ('VV', 'Normal', 38, 0, 2, 0, 1, 1, 1);
 
 CREATE TABLE AttendRule (
   HolderNo VARCHAR(20) NOT NULL COLLATE NOCASE PRIMARY KEY,

@@ -69,7 +69,7 @@ bool ensureBasicTypes(QSqlDatabase& db, const QString& dayOffName, const QString
     for (const BasicType& type : created) {
         const records::Statement insert{insertSql,
                                         {type.code, type.name.isEmpty() ? type.code : type.name, type.index,
-                                         type.group, 1, 0, 30, 1.0, QString(QLatin1String("")), 1}};
+                                         type.group, 3, 0, 30, 1.0, QString(QLatin1String("")), 1}};
         if (!records::execStatement(db, insert, error))
             return false;
     }

@@ -86,17 +86,23 @@ bool ShiftStore::ensureDefaultShift(const QString& name)
     }
     if (count.value(0).toInt() > 0)
         return true;
-    // The general shift gets the thresholds that the same sections get in a new shift.
     ShiftSections sections;
     sections[0] = {QStringLiteral("08:00"), QStringLiteral("12:00"), true, true};
     sections[1] = {QStringLiteral("13:00"), QStringLiteral("17:30"), true, true};
     for (int k = 2; k < kSections; ++k)
         sections[size_t(k)] = {kEmptyTime, kEmptyTime, false, false};
+    // Fixed thresholds of its own: half an hour either side of the shift, and the lunch break
+    // split at 12:30 between the morning's end and the afternoon's start.
+    const SectionThresholds thresholds[] = {
+        {QStringLiteral("07:30"), QStringLiteral("08:15"), QStringLiteral("08:30"), QStringLiteral("11:30"),
+         QStringLiteral("11:15"), QStringLiteral("12:30")},
+        {QStringLiteral("12:30"), QStringLiteral("13:15"), QStringLiteral("13:30"), QStringLiteral("17:15"),
+         QStringLiteral("17:00"), QStringLiteral("18:00")}};
     QStringList columns{QStringLiteral("ShiftNo"), QStringLiteral("ShiftName")};
     QVariantList values{QStringLiteral("01"), name};
     for (int k = 0; k < 2; ++k) {
         const QString n = QString::number(k + 1);
-        const SectionThresholds t = presetThresholds(sections, k);
+        const SectionThresholds& t = thresholds[k];
         columns << QStringLiteral("StartTime") + n << QStringLiteral("EndTime") + n << QStringLiteral("StartCheck") + n
                 << QStringLiteral("EndCheck") + n << QStringLiteral("EffectiveStartTime") + n
                 << QStringLiteral("EffectiveEndTime") + n << QStringLiteral("LaterLate") + n

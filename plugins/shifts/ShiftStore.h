@@ -33,9 +33,9 @@ struct ShiftRules {
 
 // The first section (0-based) whose thresholds are out of order on the bar, or nullopt. Per
 // section: effective start <= start <= late <= absent; the start side <= advance-absent <= early
-// <= end <= effective end (the presets let one section's effective end pass the next one's
-// effective start, so sections are not compared with each other). Empty thresholds are not
-// compared.
+// <= end <= effective end (a section's effective end may pass the next one's effective start,
+// which the analysis resolves, so sections are not compared with each other). Empty thresholds
+// are not compared.
 std::optional<int> thresholdOrderFault(const ShiftSections& sections,
                                        const std::array<SectionThresholds, kSections>& thresholds);
 

@@ -1,5 +1,7 @@
 #include "ShiftTime.h"
 
+#include <algorithm>
+
 namespace qz::shifts {
 
 namespace {
@@ -100,23 +102,31 @@ int sumSectionMinutes(const ShiftSections& sections)
     return total;
 }
 
+namespace {
+
+// Minutes before its start from which a punch counts for a section: 1 h 10 min, or 10 minutes
+// after an earlier section that ends within 1 h 10 min of it, so that the section's punches start
+// after that section's end.
+int startLead(const ShiftSections& sections, int index)
+{
+    const SectionTimes& section = sections.at(size_t(index));
+    if (index > 0 && !isEmptyTime(sections.at(size_t(index - 1)).end)) {
+        const int gap = minutesSpan(clockOf(sections.at(size_t(index - 1)).end), clockOf(section.start)) % 1440;
+        if (gap <= 70)
+            return 10;
+    }
+    return 70;
+}
+
+} // namespace
+
 SectionThresholds presetThresholds(const ShiftSections& sections, int index)
 {
     const SectionTimes& section = sections.at(size_t(index));
     SectionThresholds t;
     const ClockTime start = clockOf(section.start);
     if (section.startRequired || !isEmptyTime(section.start)) {
-        if (start.minute >= 10) {
-            t.effectiveStart = formatClock(start.hour, start.minute - 10);
-        } else {
-            int hour = start.hour - 2;
-            // After an earlier section the effective start stays behind that section's end hour.
-            if (index > 0 && hour < clockOf(sections.at(size_t(index - 1)).end).hour)
-                hour = start.hour - 1;
-            if (hour < 0)
-                hour += 24;
-            t.effectiveStart = formatClock(hour, start.minute + 50);
-        }
+        t.effectiveStart = shifted(start, -startLead(sections, index));
         t.laterLate = shifted(start, 5);
         t.laterAbsent = shifted(start, 55);
     } else {
@@ -126,7 +136,16 @@ SectionThresholds presetThresholds(const ShiftSections& sections, int index)
     }
     const ClockTime end = clockOf(section.end);
     if (section.endRequired || !isEmptyTime(section.end)) {
-        t.effectiveEnd = shifted(end, section.endRequired ? 130 : 10);
+        int reach = section.endRequired ? 130 : 10;
+        // The end's punches stop where the next section's start punches begin, when that lies
+        // after this end: a return from the break is never this section's end.
+        if (index + 1 < kSections && !isEmptyTime(sections.at(size_t(index + 1)).start)) {
+            const ClockTime next = clockOf(sections.at(size_t(index + 1)).start);
+            const int toNext = (minutesSpan(end, next) - startLead(sections, index + 1) + 1440) % 1440;
+            if (toNext > 0)
+                reach = std::min(reach, toNext);
+        }
+        t.effectiveEnd = shifted(end, reach);
         t.advanceEarly = shifted(end, -5);
         t.advanceAbsent = shifted(end, -30);
     } else {

@@ -60,7 +60,8 @@ struct SectionThresholds {
     bool operator==(const SectionThresholds&) const = default;
 };
 
-// The presets of section index (0-based) from its own times and the end of the section before.
+// The presets of section index (0-based) from its own times, the end of the section before and
+// the start of the section after.
 SectionThresholds presetThresholds(const ShiftSections& sections, int index);
 
 // The 24-hour bar: 120 pixels an hour, 2 a minute, 15 pixels of margin, starting three hours

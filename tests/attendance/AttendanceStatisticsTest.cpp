@@ -255,3 +255,39 @@ TEST_F(Statistics, ColumnsAreKeyedByTheTypesCode)
     EXPECT_EQ(report.value(0, "DepartmentNo"), "WORKSHOP-0017");
     EXPECT_EQ(report.value(0, "Attendance3"), "100 / 1");
 }
+
+TEST(FreshInstallStatistics, CountTheCodesWithoutMinutesAndGiveTheOthersTimeAndCount)
+{
+    // The attend types as the template seeds them: the statistics say how often a holder missed
+    // a punch, came late or had a normal day, not only how many minutes that made.
+    EnglishLocale locale;
+    qztest::EngineDatabase database;
+    ASSERT_TRUE(database.open());
+    QString error;
+    ASSERT_TRUE(qztest::runScript(
+        database.db(),
+        "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01','Works');\n"
+        "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('A001','Ann','D01',1);\n"
+        "INSERT INTO AbsentData (HolderNo, ArrangeDate, AttendNo, TotalTime) VALUES "
+        "('A001','2026-03-02','NC',0), ('A001','2026-03-03','NC',0), ('A001','2026-03-04','NC',0), "
+        "('A001','2026-03-05','LA',10), ('A001','2026-03-06','LA',16), ('A001','2026-03-09','VV',0), "
+        "('A001','2026-03-10','VV',0), ('A001','2026-03-11','CS',0), ('A001','2026-03-12','RM',0), "
+        "('A001','2026-03-13','XX',480);\n"
+        "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime, Confirm) VALUES ('A001','2026-03-16','SL',120,1);\n"
+        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, TotalTime, Confirm) VALUES "
+        "('A001','2026-03-17','AJ',60,1);",
+        &error))
+        << error.toStdString();
+    const auto result = scanStatistics(database.db(), QDate(2026, 3, 1), QDate(2026, 3, 31), {}, StatisticsUnit::Minutes,
+                                       &error);
+    ASSERT_TRUE(result) << error.toStdString();
+    EXPECT_EQ(result->types.size(), 16u) << "every type of the template is a column";
+    ASSERT_EQ(result->rows.size(), 1u);
+    QStringList cells;
+    for (const char* code : {"NC", "CS", "RM", "VV", "LA", "XX", "SL", "AJ", "SH"})
+        cells << QStringLiteral("%1=%2").arg(QLatin1String(code),
+                                              statisticsCell(result->time(result->rows[0], code),
+                                                             result->count(result->rows[0], code)));
+    EXPECT_EQ(cells, QStringList({"NC=3", "CS=1", "RM=1", "VV=2", "LA=26 / 2", "XX=480 / 1", "SL=120 / 1", "AJ=60 / 1",
+                                  "SH=0 / 0"}));
+}

@@ -72,7 +72,7 @@ TEST_F(ParameterStoreTest, BasicTypesAreCreatedWhenMissingAndMarkedWhenThere)
     ASSERT_TRUE(ensureBasicTypes(data.db(), QStringLiteral("Day Off"), QStringLiteral("Overtime")));
     EXPECT_EQ(data.rows("SELECT AttendNo, AttendName, AttendIndex, AttendGroup, Visible, AttendUnit, CountRatio, CheckMark, "
                         "AbsenceVisible FROM AttendType WHERE AttendNo IN ('AH', 'AJ') ORDER BY AttendNo"),
-              (QStringList{"AH|Day Off|11|3|1|30|1|1|0", "AJ|Overtime|21|1|1|30|1|1|0"}));
+              (QStringList{"AH|Day Off|11|3|3|30|1|1|0", "AJ|Overtime|21|1|3|30|1|1|0"}));
     EXPECT_EQ(data.value("SELECT AttendName, CheckMark FROM AttendType WHERE AttendNo = 'NC'"), "Missing Punch (site)|1")
         << "only the mark changes";
     // Every code the analysis relies on is basic; a site's own code is not.

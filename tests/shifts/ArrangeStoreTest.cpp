@@ -7,11 +7,7 @@
 #include "engine/AttendanceAnalyzer.h"
 #include "engine/Clock.h"
 
-#include "ProgramFolder.h"
-#include "TestMariaDb.h"
-
-#include "qz/MainDatabase.h"
-#include "qz/TemplateSchema.h"
+#include "ShiftTestDatabase.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -35,27 +31,8 @@ protected:
 #ifdef QZ_TEST_MARIADB
         if (!qztest::testMariaDbConfigured())
             GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
-        db = qztest::addTestMariaDb("arrange_store");
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        {
-            // Every table of the template afresh, in the server's dialect, with its seed rows.
-            QSqlDatabase templ = QSqlDatabase::addDatabase("QSQLITE", "arrange_template");
-            templ.setDatabaseName(qztest::appDir() + "QZSource.db");
-            templ.setConnectOptions("QSQLITE_OPEN_READONLY");
-            ASSERT_TRUE(templ.open());
-            for (const qz::TableDef& table : qz::readSqliteSchema(templ))
-                exec(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table.name));
-            qz::SyncDatabase(templ, db);
-            templ.close();
-        }
-        QSqlDatabase::removeDatabase("arrange_template");
-#else
-        ASSERT_TRUE(QFile::copy(qztest::appDir() + "QZSource.db", dir.filePath("KELMAR.db")));
-        QFile::setPermissions(dir.filePath("KELMAR.db"), QFile::ReadOwner | QFile::WriteOwner);
-        db = QSqlDatabase::addDatabase("QSQLITE", "arrange_store");
-        db.setDatabaseName(dir.filePath("KELMAR.db"));
-        ASSERT_TRUE(db.open());
 #endif
+        ASSERT_TRUE(qztest::openShiftTestDatabase(db, "arrange_store", dir)) << db.lastError().text().toStdString();
         exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works'), ('D02', 'Office')");
         exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
              "('H1', 'Ann', 'D01', 1), ('H2', 'Bob', 'D01', 1), ('H3', 'Cy', 'D02', 1), ('H9', 'Off', 'D02', 0)");

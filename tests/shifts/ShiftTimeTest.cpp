@@ -80,10 +80,40 @@ TEST(ShiftTime, OnlyTimesOfDayAreTimes)
 
 TEST(ShiftTime, PresetsOfTheGeneralShift)
 {
+    // The morning's end punches stop where the afternoon's start punches begin.
     EXPECT_EQ(presetThresholds(kGeneral, 0),
-              (SectionThresholds{"06:50", "08:05", "08:55", "11:55", "11:30", "14:10"}));
+              (SectionThresholds{"06:50", "08:05", "08:55", "11:55", "11:30", "12:50"}));
     EXPECT_EQ(presetThresholds(kGeneral, 1),
               (SectionThresholds{"12:50", "13:05", "13:55", "17:25", "17:00", "19:40"}));
+}
+
+TEST(ShiftTime, PresetsGiveEveryStartTheSameLeadAndKeepSectionsApart)
+{
+    // A start counts from 1 h 10 min before it whatever its minute.
+    for (const char* start : {"08:00", "08:09", "08:10", "08:15", "08:30", "07:45", "00:05"}) {
+        const SectionThresholds t = presetThresholds(sections({{start, "17:00", true, true}}), 0);
+        const ClockTime c = clockOf(QString::fromLatin1(start));
+        const int lead = (c.hour * 60 + c.minute) - (clockOf(t.effectiveStart).hour * 60 + clockOf(t.effectiveStart).minute);
+        EXPECT_EQ((lead + 1440) % 1440, 70) << start;
+    }
+    // After a break, the later start's punches begin after the earlier end, and the earlier end's
+    // punches stop there; a break too short for that keeps the end's full reach.
+    const struct {
+        const char* end1;
+        const char* start2;
+        const char* effectiveEnd1;
+        const char* effectiveStart2;
+    } breaks[] = {
+        {"12:00", "12:30", "12:20", "12:20"}, {"12:00", "12:45", "12:35", "12:35"},
+        {"12:00", "13:00", "12:50", "12:50"}, {"11:59", "13:00", "12:50", "12:50"},
+        {"12:00", "13:30", "12:20", "12:20"}, {"12:30", "13:15", "13:05", "13:05"},
+        {"11:00", "15:00", "13:10", "13:50"}, {"12:00", "12:05", "14:10", "11:55"},
+    };
+    for (const auto& b : breaks) {
+        const ShiftSections s = sections({{"08:00", b.end1, true, true}, {b.start2, "17:00", true, true}});
+        EXPECT_EQ(presetThresholds(s, 0).effectiveEnd, b.effectiveEnd1) << b.end1 << "-" << b.start2;
+        EXPECT_EQ(presetThresholds(s, 1).effectiveStart, b.effectiveStart2) << b.end1 << "-" << b.start2;
+    }
 }
 
 TEST(ShiftTime, PresetsAcrossMidnightAndUnrequiredPunches)
@@ -91,7 +121,7 @@ TEST(ShiftTime, PresetsAcrossMidnightAndUnrequiredPunches)
     EXPECT_EQ(presetThresholds(sections({{"00:05", "23:55", true, true}}), 0).effectiveStart, "22:55");
     EXPECT_EQ(presetThresholds(sections({{"00:05", "23:55", true, true}}), 0).effectiveEnd, "02:05");
     EXPECT_EQ(presetThresholds(sections({{"08:20", "17:00", true, false}}), 0),
-              (SectionThresholds{"08:10", "08:25", "09:15", "16:55", "16:30", "17:10"}));
+              (SectionThresholds{"07:10", "08:25", "09:15", "16:55", "16:30", "17:10"}));
     const SectionThresholds none = presetThresholds(sections({}), 2);
     EXPECT_EQ(none.laterLate, kEmptyTime);
     EXPECT_EQ(none.advanceEarly, kEmptyTime);

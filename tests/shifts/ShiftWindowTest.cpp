@@ -107,16 +107,22 @@ TEST_F(ShiftWindowTest, EntriesCheckTheRightAndShowOneWindow)
 
 TEST_F(ShiftWindowTest, AnEmptyTableGetsTheGeneralShift)
 {
-    exec("DELETE FROM ShiftType");
-    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
-    EXPECT_EQ(rows("SELECT ShiftNo, ShiftName, StartTime1, EndTime1, StartTime2, EndTime2, TotalTime, LaterLate1, "
-                   "AdvanceAbsent2 FROM ShiftType"),
-              QStringList({"01|General Shift|08:00|12:00|13:00|17:30|510|08:05|17:00"}));
-    // Its thresholds are those a new shift with the same sections gets (an end punch counts up
-    // to 2 h 10 min after the end).
-    EXPECT_EQ(rows("SELECT EffectiveStartTime1, LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, EffectiveEndTime1, "
-                   "EffectiveStartTime2, LaterLate2, LaterAbsent2, AdvanceEarly2, AdvanceAbsent2, EffectiveEndTime2 FROM ShiftType"),
-              QStringList({"06:50|08:05|08:55|11:55|11:30|14:10|12:50|13:05|13:55|17:25|17:00|19:40"}));
+    // The shift window and the arrangement window each create it on an empty table, with its own
+    // thresholds: half an hour around the shift, the lunch break split at 12:30.
+    for (const char* entry : {"ShowTimeAttendanceShiftSetup", "ShowTimeAttendanceShiftArrange"}) {
+        SCOPED_TRACE(entry);
+        exec("DELETE FROM ShiftType");
+        EXPECT_EQ(run(entry), 1);
+        EXPECT_EQ(rows("SELECT ShiftNo, ShiftName, StartTime1, EndTime1, StartTime2, EndTime2, StartCheck1, EndCheck1, "
+                       "StartCheck2, EndCheck2, TotalTime FROM ShiftType"),
+                  QStringList({"01|General Shift|08:00|12:00|13:00|17:30|1|1|1|1|510"}));
+        EXPECT_EQ(rows("SELECT EffectiveStartTime1, LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, EffectiveEndTime1, "
+                       "EffectiveStartTime2, LaterLate2, LaterAbsent2, AdvanceEarly2, AdvanceAbsent2, EffectiveEndTime2 FROM ShiftType"),
+                  QStringList({"07:30|08:15|08:30|11:30|11:15|12:30|12:30|13:15|13:30|17:15|17:00|18:00"}));
+        for (QWidget* form : {window("frmTimeAttendanceShiftSetup"), window("frmTimeAttendanceShiftArrange")})
+            if (form)
+                closeWindow(form);
+    }
 }
 
 TEST_F(ShiftWindowTest, ANewShiftStoresItsPresetsAndAHalfSectionIsRefused)

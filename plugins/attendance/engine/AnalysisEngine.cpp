@@ -1,5 +1,6 @@
 #include "engine/AnalysisEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -383,6 +384,26 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
 {
     const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
     const ShiftWindows& w = m_windows[size_t(m_shift)];
+    // Where section k's end window reaches into the next section's span (a break shorter than
+    // the end's reach), a punch there is the return from the break when section k's end already
+    // holds an earlier punch, or when the next start is still open, the punch lies within its
+    // start windows and nearer to that start than to section k's end.
+    const auto startsNextSection = [&](int k) {
+        if (k >= sh.sectionCount)
+            return false;
+        const SectionWindows& next = w.sections[size_t(k + 1)];
+        if (!next.computed || t < next.effectiveStart)
+            return false;
+        const QString& endStatus = m_slots[2 * k + 1];
+        if (endStatus == kVV || endStatus == kEA)
+            return true;
+        if (m_slots[2 * k + 2] != kNC || t > next.laterAbsent)
+            return false;
+        const Minute start = firstAtOrAfter(sh.sections[size_t(k)].start, w.sections[size_t(k)].effectiveStart);
+        const Minute end = firstAtOrAfter(sh.sections[size_t(k)].end, start);
+        const Minute nextStart = firstAtOrAfter(sh.sections[size_t(k + 1)].start, next.effectiveStart);
+        return nextStart - t < t - end;
+    };
     for (int k = 1; k <= sh.sectionCount; ++k) {
         const SectionWindows& s = w.sections[size_t(k)];
         QString& startStatus = m_slots[2 * k];
@@ -415,6 +436,8 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
         }
         if (s.advanceEarly <= t && t < s.effectiveEnd) {
             if (!isBlank(endStatus)) {
+                if (startsNextSection(k))
+                    continue;
                 endStatus = kVV;
                 if (sh.otLast)
                     lateOvertime(k, p, t, c);
@@ -663,6 +686,29 @@ SectionTimes sectionTimesOf(const ShiftDef& sh, const QDate& day)
     return s;
 }
 
+// The parts of the sections that none of the intervals covers, each within one section.
+std::vector<Interval> uncoveredParts(const ShiftDef& sh, const SectionTimes& times, std::vector<Interval> covered)
+{
+    std::sort(covered.begin(), covered.end(), [](const Interval& a, const Interval& b) { return a.from < b.from; });
+    std::vector<Interval> parts;
+    for (int k = 1; k <= sh.sectionCount; ++k) {
+        Minute from = times.start[size_t(k)];
+        const Minute to = times.end[size_t(k)];
+        for (const Interval& c : covered) {
+            if (from >= to || c.from >= to)
+                break;
+            if (c.to <= from)
+                continue;
+            if (c.from > from)
+                parts.push_back({from, c.from});
+            from = c.to;
+        }
+        if (from < to)
+            parts.push_back({from, to});
+    }
+    return parts;
+}
+
 } // namespace
 
 void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
@@ -675,6 +721,15 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
     QDate openDate;
     int openShift = -1;
     SectionTimes times;
+    // The open day had no punch of its own: what the leave leaves of it stays an absence, each
+    // required status that no leave covers "XX", and the day code "XX" while one is left.
+    bool absentDay = false;
+    const auto composeOpenDay = [&] {
+        m_slots.compose(m_in.types);
+        for (int c = 2; absentDay && c <= 13; ++c)
+            if (m_slots[c] == kXX)
+                m_slots[1] = kXX;
+    };
     for (const LeaveRow& leave : m_in.leave) {
         if (!leave.confirmed)
             continue;
@@ -684,9 +739,10 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
         const QString key = holderKey(leave.holderNo);
         if (first || key != previousKey || leave.date != previousDate) {
             if (!first && openHolder != -1) {
-                m_slots.compose(m_in.types);
+                composeOpenDay();
                 storeSlots(openHolder, openDate, false);
             }
+            absentDay = false;
             first = false;
             previousKey = key;
             previousDate = leave.date;
@@ -712,6 +768,18 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
             if (openShift == -1)
                 continue;
             times = sectionTimesOf(m_in.shifts[size_t(openShift)], leave.date);
+            absentDay = !ahPunchesOnly && QStringView(dayString(holder, leave.date)).trimmed() == kXX;
+            if (absentDay) {
+                m_slots.reset();
+                m_slots[1] = kXX;
+            }
+            for (int k = 1; absentDay && k <= m_in.shifts[size_t(openShift)].sectionCount; ++k) {
+                const ShiftSection& sec = m_in.shifts[size_t(openShift)].sections[size_t(k)];
+                if (sec.startCheck)
+                    m_slots[2 * k] = kXX;
+                if (sec.endCheck)
+                    m_slots[2 * k + 1] = kXX;
+            }
         }
         if (openHolder == -1 || openShift == -1)
             continue;
@@ -724,7 +792,7 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
             if (in.from <= times.end[size_t(k)] && times.end[size_t(k)] <= in.to && sh.sections[size_t(k)].endCheck)
                 m_slots[2 * k + 1] = mark;
         }
-        m_slots.compose(m_in.types);
+        composeOpenDay();
         storeSlots(openHolder, openDate);
     }
 }
@@ -845,6 +913,13 @@ std::vector<AbsentRecord> AnalysisEngine::missingPunchRows(int holder, const QDa
 void AnalysisEngine::applyChangeShift()
 {
     m_validDays.reserve(m_in.holders.size() * size_t(m_in.to.day() - m_in.from.day() + 1));
+    // The confirmed leave of each holder-day: the part of an absent day that a leave covers is
+    // leave, and only the rest is absence.
+    QHash<std::pair<QString, qint64>, std::vector<Interval>> leaveOfDay;
+    for (const LeaveRow& leave : m_in.leave)
+        if (leave.confirmed)
+            leaveOfDay[{holderKey(leave.holderNo), leave.date.toJulianDay()}].push_back(
+                intervalOf(leave.date, leave.fromTime, leave.toTime));
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
         const HolderMonth& holder = m_in.holders[h];
         for (int d = m_in.from.day(); d <= m_in.to.day(); ++d) {
@@ -857,10 +932,30 @@ void AnalysisEngine::applyChangeShift()
             const bool absentDay = code == kXX;
             const bool candidateCode = code == kNC || code == kRM || code == kLW;
             const bool autoLeave = sh && sh->autoLeave == 1 && !QStringView(sh->autoLeaveType).trimmed().isEmpty();
-            for (AbsentRecord& r : missingPunchRows(int(h), day, sh, str))
+            const auto leave = absentDay && sh ? leaveOfDay.constFind({m_holderKeys[h], day.toJulianDay()})
+                                               : leaveOfDay.constEnd();
+            std::vector<Interval> uncovered;
+            Minute leaveMinutes = 0;
+            if (leave != leaveOfDay.constEnd()) {
+                const SectionTimes times = sectionTimesOf(*sh, day);
+                uncovered = uncoveredParts(*sh, times, *leave);
+                for (int k = 1; k <= sh->sectionCount; ++k)
+                    leaveMinutes += times.end[size_t(k)] - times.start[size_t(k)];
+                for (const Interval& part : uncovered)
+                    leaveMinutes -= part.to - part.from;
+            }
+            for (AbsentRecord& r : missingPunchRows(int(h), day, sh, str)) {
+                if (r.attendNo == kXX)
+                    r.totalTime -= int(leaveMinutes);
                 m_absent.push_back({std::move(r), int(h), -1, 0});
+            }
             if (absentDay) {
-                if (autoLeave) {
+                if (autoLeave && leaveMinutes > 0) {
+                    // Beside a confirmed leave, automatic leave covers only the absent parts.
+                    for (const Interval& part : uncovered)
+                        addLeave(int(h), day, hourOf(part.from), minuteOf(part.from), hourOf(part.to),
+                                 minuteOf(part.to), int(part.to - part.from), sh->autoLeaveType);
+                } else if (autoLeave) {
                     const ShiftSection& a = sh->sections[1];
                     const ShiftSection& b = sh->sections[size_t(qMax(1, sh->sectionCount))];
                     addLeave(int(h), day, a.start.hour, a.start.minute, b.end.hour, b.end.minute, sh->totalTime,

@@ -1,0 +1,385 @@
+// Days as the analysis reads them on the shifts a site really has: the General Shift the suite
+// creates, shifts whose thresholds the shift window presets, and shifts stored with the presets
+// of before, whose end window reaches into the next section's start. Every ordinary day of
+// punching around the breaks gives the statuses and records a clerk expects.
+#include "ShiftStore.h"
+#include "ShiftTime.h"
+
+#include "engine/AttendanceAnalyzer.h"
+#include "engine/Clock.h"
+
+#include "ShiftTestDatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qz::shifts;
+
+namespace {
+
+const int kYear = 2027;
+const int kMonth = 3;
+
+int minutesOf(const QString& time)
+{
+    const ClockTime c = clockOf(time);
+    return c.hour * 60 + c.minute;
+}
+
+QString timeOf(int minutes)
+{
+    minutes = (minutes % 1440 + 1440) % 1440;
+    return formatClock(minutes / 60, minutes % 60);
+}
+
+ShiftSections sectionsOf(std::initializer_list<std::pair<const char*, const char*>> times)
+{
+    ShiftSections sections;
+    for (SectionTimes& s : sections)
+        s = {kEmptyTime, kEmptyTime, false, false};
+    size_t k = 0;
+    for (const auto& [start, end] : times)
+        sections[k++] = {QString::fromLatin1(start), QString::fromLatin1(end), true, true};
+    return sections;
+}
+
+class ShiftDays : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifdef QZ_TEST_MARIADB
+        if (!qztest::testMariaDbConfigured())
+            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
+#endif
+        ASSERT_TRUE(qztest::openShiftTestDatabase(db, "shift_days", dir)) << db.lastError().text().toStdString();
+        exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works')");
+        exec("INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate')");
+        exec("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1)");
+    }
+
+    void TearDown() override
+    {
+        if (db.isOpen())
+            db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("shift_days");
+    }
+
+    void exec(const QString& sql, const QVariantList& values = {})
+    {
+        QSqlQuery query(db);
+        query.prepare(sql);
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ASSERT_TRUE(query.exec()) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+    }
+
+    QStringList rows(const QString& sql, const QVariantList& values = {})
+    {
+        QStringList result;
+        QSqlQuery query(db);
+        query.prepare(sql);
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        EXPECT_TRUE(query.exec()) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+        while (query.next()) {
+            QStringList columns;
+            for (int i = 0; i < query.record().count(); ++i)
+                columns << query.value(i).toString();
+            result << columns.join('|');
+        }
+        return result;
+    }
+
+    // A shift as the shift window adds it: the typed sections, the presets of their thresholds.
+    void addPresetShift(const QString& shiftNo, const ShiftSections& sections)
+    {
+        std::array<SectionThresholds, kSections> thresholds{};
+        for (int k = 0; k < kSections && !isEmptyTime(sections[size_t(k)].start); ++k)
+            thresholds[size_t(k)] = presetThresholds(sections, k);
+        addShift(shiftNo, sections, thresholds);
+    }
+
+    void addShift(const QString& shiftNo, const ShiftSections& sections,
+                  const std::array<SectionThresholds, kSections>& thresholds)
+    {
+        QStringList columns{"ShiftNo", "ShiftName", "TotalTime", "FlexibleTime"};
+        const int total = sumSectionMinutes(sections);
+        QVariantList values{shiftNo, shiftNo, total, total};
+        for (int k = 0; k < kSections && !isEmptyTime(sections[size_t(k)].start); ++k) {
+            const SectionTimes& s = sections[size_t(k)];
+            const SectionThresholds& t = thresholds[size_t(k)];
+            for (const char* name : {"StartTime", "EndTime", "StartCheck", "EndCheck", "EffectiveStartTime", "LaterLate",
+                                     "LaterAbsent", "AdvanceEarly", "AdvanceAbsent", "EffectiveEndTime"})
+                columns << QString::fromLatin1(name) + QString::number(k + 1);
+            values << s.start << s.end << 1 << 1 << t.effectiveStart << t.laterLate << t.laterAbsent << t.advanceEarly
+                   << t.advanceAbsent << t.effectiveEnd;
+        }
+        exec(QStringLiteral("INSERT INTO ShiftType (%1) VALUES (%2)")
+                 .arg(columns.join(", "), QStringList(columns.size(), "?").join(", ")),
+             values);
+    }
+
+    // Working after office hours: overtime from the last section's end, past ten minutes.
+    void setLateOvertime(const QString& shiftNo)
+    {
+        exec("UPDATE ShiftType SET OtLast = 1, OtLastTime = 10, OtLastType = 'AJ' WHERE ShiftNo = ?", {shiftNo});
+    }
+
+    void addHolder(const QString& holderNo, const QString& shiftNo, int days)
+    {
+        exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, ?, 'D01', 1)",
+             {holderNo, holderNo});
+        QStringList columns{"HolderNo", "YearNo", "MonthNo"};
+        QVariantList values{holderNo, kYear, kMonth};
+        for (int d = 1; d <= days; ++d) {
+            columns << QStringLiteral("Day%1").arg(d);
+            values << shiftNo;
+        }
+        exec(QStringLiteral("INSERT INTO ArrangeData (%1) VALUES (%2)")
+                 .arg(columns.join(", "), QStringList(columns.size(), "?").join(", ")),
+             values);
+    }
+
+    void punch(const QString& holderNo, int day, int minutes)
+    {
+        exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES (?, ?, ?, 1, 1, 11)",
+             {holderNo, QDate(kYear, kMonth, day), timeOf(minutes) + ":00"});
+    }
+
+    void analyse(int lastDay)
+    {
+        const qz::attendance::FixedClock clock(QDate(kYear, kMonth + 1, 1));
+        qz::attendance::AttendanceAnalyzer analyzer(db, clock);
+        qz::attendance::AnalysisRequest request;
+        request.from = QDate(kYear, kMonth, 1);
+        request.to = QDate(kYear, kMonth, lastDay);
+        const qz::attendance::AnalysisSummary summary = analyzer.analyse(request);
+        ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+    }
+
+    QString dayString(const QString& holderNo, int day)
+    {
+        const QStringList found =
+            rows(QStringLiteral("SELECT Day%1 FROM AttendResult WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?").arg(day),
+                 {holderNo, kYear, kMonth});
+        return found.isEmpty() ? QStringLiteral("<no row>") : found.first();
+    }
+
+    // The day's absence rows but the normal day's, and its overtime, as "code time minutes", joined
+    // by ", ".
+    std::string records(const QString& holderNo, int day)
+    {
+        const QDate date(kYear, kMonth, day);
+        QStringList found = rows("SELECT AttendNo, ArrangeTime, TotalTime FROM AbsentData WHERE HolderNo = ? AND "
+                                 "ArrangeDate = ? AND AttendNo <> 'VV' ORDER BY ArrangeTime, AttendNo",
+                                 {holderNo, date});
+        for (const QString& row : rows("SELECT AttendNo, FromTime, ToTime, TotalTime FROM OverTimeData WHERE HolderNo = ? "
+                                       "AND OverTimeDate = ? ORDER BY FromTime",
+                                       {holderNo, date}))
+            found << row;
+        return found.replaceInStrings("|", " ").join(", ").toStdString();
+    }
+
+    QTemporaryDir dir;
+    QSqlDatabase db;
+};
+
+// A day of punches around one break of a shift: each section is punched two minutes before its
+// start (the first five) and two minutes after its end (the last five), but the break's own
+// punches are the case's, relative to the end before the break and the start after it.
+struct BreakCase {
+    const char* name;
+    std::vector<int> out;  // minutes after the end before the break; kEarly: before its early threshold
+    std::vector<int> back; // minutes after the start after the break
+    const char* endStatus;
+    const char* startStatus;
+    int lastEnd = 5; // minutes after the last section's end; kLastMinute: its end window's last minute
+    bool exact = false; // every other punch at its section's time to the minute
+};
+
+constexpr int kEarly = -1000;
+constexpr int kLastMinute = 1000;
+
+const BreakCase kBreakCases[] = {
+    {"on time", {2}, {-2}, "VV", "VV"},
+    {"to the minute", {0}, {0}, "VV", "VV", 0, true},
+    {"back late", {2}, {20}, "VV", "LA"},
+    {"back after the absent limit", {2}, {60}, "VV", "NC"},
+    {"out early", {kEarly}, {-2}, "EA", "VV"},
+    {"out twice", {0, 1}, {-2}, "VV", "VV"},
+    {"back twice", {2}, {-3, -2}, "VV", "VV"},
+    {"no break punches", {}, {}, "NC", "NC"},
+    {"out only", {2}, {}, "VV", "NC"},
+    {"back only", {}, {-2}, "NC", "VV"},
+    {"overtime after the last section", {2}, {-2}, "VV", "VV", kLastMinute},
+};
+
+// The shift's stored section times, early thresholds and the last end window's end.
+struct StoredShift {
+    std::vector<std::pair<int, int>> sections;
+    std::vector<int> advanceEarly;
+    int lastEffectiveEnd = 0;
+};
+
+} // namespace
+
+TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
+{
+    // The General Shift as the suite creates it on an empty table, with work after office hours.
+    ASSERT_TRUE(ShiftStore(db, {}).ensureDefaultShift("General Shift"));
+    setLateOvertime("01");
+    addPresetShift("P30", sectionsOf({{"08:00", "12:00"}, {"12:30", "17:00"}}));
+    addPresetShift("P45", sectionsOf({{"08:00", "12:00"}, {"12:45", "17:15"}}));
+    addPresetShift("P60", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:30"}}));
+    addPresetShift("T3", sectionsOf({{"07:00", "10:00"}, {"10:30", "13:00"}, {"13:45", "17:00"}}));
+    // Shifts stored with the earlier presets, whose end windows reach 2 h 10 min past the end.
+    const auto earlier = [](std::initializer_list<std::array<const char*, 6>> given) {
+        std::array<SectionThresholds, kSections> t{};
+        size_t k = 0;
+        for (const auto& g : given)
+            t[k++] = {g[0], g[1], g[2], g[3], g[4], g[5]};
+        return t;
+    };
+    addShift("E60", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:30"}}),
+             earlier({{"06:50", "08:05", "08:55", "11:55", "11:30", "14:10"},
+                      {"12:50", "13:05", "13:55", "17:25", "17:00", "19:40"}}));
+    addShift("E3", sectionsOf({{"07:00", "10:00"}, {"10:30", "13:00"}, {"13:45", "17:00"}}),
+             earlier({{"05:50", "07:05", "07:55", "09:55", "09:30", "12:10"},
+                      {"10:20", "10:35", "11:25", "12:55", "12:30", "15:10"},
+                      {"13:35", "13:50", "14:40", "16:55", "16:30", "19:10"}}));
+    for (const char* shift : {"P30", "P45", "P60", "T3", "E60", "E3"})
+        setLateOvertime(shift);
+
+    // One holder for each shift and break; one day for each case.
+    const struct {
+        const char* holder;
+        const char* shift;
+        int breakAfter; // the section the break follows
+    } tried[] = {{"G1", "01", 1}, {"P30", "P30", 1}, {"P45", "P45", 1}, {"P60", "P60", 1}, {"T31", "T3", 1},
+                 {"T32", "T3", 2}, {"E60", "E60", 1}, {"E31", "E3", 1}, {"E32", "E3", 2}};
+    const int days = int(std::size(kBreakCases));
+    std::map<QString, StoredShift> stored;
+    for (const auto& t : tried) {
+        StoredShift& s = stored[t.shift];
+        if (s.sections.empty())
+            for (int k = 1; k <= kSections; ++k) {
+                const QStringList found =
+                    rows(QStringLiteral("SELECT StartTime%1, EndTime%1, AdvanceEarly%1, EffectiveEndTime%1 FROM ShiftType "
+                                        "WHERE ShiftNo = ?")
+                             .arg(k),
+                         {QString::fromLatin1(t.shift)});
+                ASSERT_EQ(found.size(), 1);
+                if (isEmptyTime(found[0].section('|', 0, 0)))
+                    break;
+                s.sections.emplace_back(minutesOf(found[0].section('|', 0, 0)), minutesOf(found[0].section('|', 1, 1)));
+                s.advanceEarly.push_back(minutesOf(found[0].section('|', 2, 2)));
+                s.lastEffectiveEnd = minutesOf(found[0].section('|', 3, 3));
+            }
+        addHolder(t.holder, t.shift, days);
+        const int count = int(s.sections.size());
+        for (int d = 1; d <= days; ++d) {
+            const BreakCase& c = kBreakCases[d - 1];
+            for (int k = 0; k < count; ++k) {
+                const auto [start, end] = s.sections[size_t(k)];
+                if (k == t.breakAfter) {
+                    for (int m : c.back)
+                        punch(t.holder, d, start + m);
+                } else {
+                    punch(t.holder, d, c.exact ? start : start - (k == 0 ? 5 : 2));
+                }
+                if (k + 1 == t.breakAfter) {
+                    for (int m : c.out)
+                        punch(t.holder, d, m == kEarly ? s.advanceEarly[size_t(k)] - 5 : end + m);
+                } else {
+                    punch(t.holder, d,
+                          k + 1 != count             ? (c.exact ? end : end + 2)
+                          : c.lastEnd == kLastMinute ? s.lastEffectiveEnd - 1
+                                                     : end + c.lastEnd);
+                }
+            }
+        }
+    }
+    analyse(days);
+
+    for (const auto& t : tried) {
+        const StoredShift& s = stored[t.shift];
+        const int count = int(s.sections.size());
+        for (int d = 1; d <= days; ++d) {
+            const BreakCase& c = kBreakCases[d - 1];
+            SCOPED_TRACE(QStringLiteral("%1, break after section %2, %3").arg(t.shift).arg(t.breakAfter).arg(c.name).toStdString());
+            QStringList statuses;
+            for (int k = 1; k <= count; ++k) {
+                statuses << (k == t.breakAfter + 1 ? c.startStatus : "VV");
+                statuses << (k == t.breakAfter ? c.endStatus : "VV");
+            }
+            QString code = "VV";
+            for (const QString& status : statuses)
+                if (status != "VV") {
+                    code = status;
+                    break;
+                }
+            EXPECT_EQ(dayString(t.holder, d).toStdString(), (code + statuses.join("")).leftJustified(26, ' ').toStdString());
+
+            const int endBefore = s.sections[size_t(t.breakAfter - 1)].second;
+            const int startAfter = s.sections[size_t(t.breakAfter)].first;
+            QStringList expected;
+            if (QLatin1String(c.endStatus) == "EA")
+                expected << QStringLiteral("EA %1 %2").arg(timeOf(endBefore)).arg(endBefore - (s.advanceEarly[size_t(t.breakAfter - 1)] - 5));
+            if (QLatin1String(c.endStatus) == "NC")
+                expected << QStringLiteral("NC %1 0").arg(timeOf(endBefore));
+            if (QLatin1String(c.startStatus) == "LA")
+                expected << QStringLiteral("LA %1 %2").arg(timeOf(startAfter)).arg(c.back.front());
+            if (QLatin1String(c.startStatus) == "NC")
+                expected << QStringLiteral("NC %1 0").arg(timeOf(startAfter));
+            // Overtime past ten minutes, of at least the 30 minutes of the type's unit.
+            const int lastEnd = s.sections.back().second;
+            const int overtime = c.lastEnd == kLastMinute ? s.lastEffectiveEnd - 1 - lastEnd : c.lastEnd;
+            if (overtime >= 30)
+                expected << QStringLiteral("AJ %1 %2 %3").arg(timeOf(lastEnd), timeOf(lastEnd + overtime)).arg(overtime);
+            EXPECT_EQ(records(t.holder, d), expected.join(", ").toStdString());
+        }
+    }
+}
+
+TEST_F(ShiftDays, ArrivalsUpToAnHourEarlyAreOnTimeWhateverTheStartMinute)
+{
+    const struct {
+        const char* shiftNo;
+        ShiftSections sections;
+    } shifts[] = {
+        {"A00", sectionsOf({{"08:00", "17:00"}})},
+        {"A15", sectionsOf({{"08:15", "17:15"}})},
+        {"A30", sectionsOf({{"08:30", "17:30"}})},
+        {"A45", sectionsOf({{"07:45", "16:45"}})},
+        {"B00", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:00"}})},
+        {"B15", sectionsOf({{"08:15", "12:15"}, {"13:15", "17:15"}})},
+        {"B30", sectionsOf({{"08:30", "12:30"}, {"13:30", "17:30"}})},
+        {"B45", sectionsOf({{"07:45", "11:45"}, {"12:45", "16:45"}})},
+    };
+    const int early[] = {5, 15, 30, 60};
+    for (const auto& s : shifts) {
+        addPresetShift(s.shiftNo, s.sections);
+        addHolder(s.shiftNo, s.shiftNo, int(std::size(early)));
+        for (int d = 1; d <= int(std::size(early)); ++d) {
+            for (int k = 0; k < kSections && !isEmptyTime(s.sections[size_t(k)].start); ++k) {
+                const bool last = k + 1 == kSections || isEmptyTime(s.sections[size_t(k + 1)].start);
+                punch(s.shiftNo, d, minutesOf(s.sections[size_t(k)].start) - (k == 0 ? early[d - 1] : 2));
+                punch(s.shiftNo, d, minutesOf(s.sections[size_t(k)].end) + (last ? 5 : 2));
+            }
+        }
+    }
+    analyse(int(std::size(early)));
+    for (const auto& s : shifts) {
+        const bool twoSections = !isEmptyTime(s.sections[1].start);
+        for (int d = 1; d <= int(std::size(early)); ++d) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 minutes early").arg(s.shiftNo).arg(early[d - 1]).toStdString());
+            EXPECT_EQ(dayString(s.shiftNo, d).toStdString(),
+                      QString(twoSections ? "VVVVVVVVVV" : "VVVVVV").leftJustified(26, ' ').toStdString());
+            EXPECT_EQ(records(s.shiftNo, d), "");
+        }
+    }
+}
