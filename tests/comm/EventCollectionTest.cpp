@@ -436,6 +436,27 @@ TEST_F(EventCollection, Type2ControllersWhoseVersionRequestsAreLostOrAnsweredLat
             << deviceNo << ": its version request was spoilt as asked";
 }
 
+TEST_F(EventCollection, ALateVersionReplyThatComesInPlaceOfARecordIsNotTakenForOne)
+{
+    // The first two version requests are answered late: the first reply answers the second
+    // request, and the second comes in place of the first record read after it.
+    addLine(3, 3, {{2, 1}});
+    withSim(31, [](SimController& sim) {
+        sim.faults.lateVersionReplies = 2;
+        for (int k = 0; k < 3; ++k)
+            sim.addEvent(imPunch(31, k));
+    });
+    open();
+    runUntil([&] { return eventsLeft(31) == 0; });
+    run(1000);
+    EXPECT_EQ(rows(QStringLiteral("SELECT CardNo FROM IOData ORDER BY CardNo")),
+              (std::vector<std::string>{"31000", "31001", "31002"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CommunicationError WHERE CommunicationErrorStatus = 3")), 0)
+        << "the version text is not a record";
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + QStringLiteral("QZComQuarantine.jsonl")));
+    EXPECT_EQ(withSim(31, [](SimController& sim) { return sim.faults.lateVersionReplies; }), 0);
+}
+
 TEST_F(EventCollection, AType2RecordIsRemovedWithTheCommandOfItsVersionAndOneThatNoneRemovesIsReportedOnceAndKept)
 {
     // Controller 31 (version 5) holds a record without its sequence between two punches: "IN"
