@@ -51,9 +51,10 @@ public:
     static int periodMs(int deviceTypeNo);
 
     // Reads the controller's oldest event and stores it: 1 an event was read and stored (or a
-    // record that cannot be read was kept and reported, and removed all the same); 0 no
-    // event, polling paused, no database, or the event could not be stored (it stays in the
-    // controller); 2..6 the communication failed, and delivery tells whether the controller
+    // record that cannot be read, delivered twice alike, was kept and reported, and removed all
+    // the same); 0 no event, polling paused, no database, the event could not be stored (it
+    // stays in the controller), or the record cannot be read and nothing removes it (reported
+    // once, and kept); 2..6 the communication failed, and delivery tells whether the controller
     // failed or its port was too busy to ask it.
     // With readRecords false only a pending offline or online event is stored; the controller is
     // not asked for a record.
