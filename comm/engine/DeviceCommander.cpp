@@ -332,24 +332,32 @@ int DeviceCommander::getClock(int deviceNo, ClockFields& clock, int& converted)
     return converted == 6 ? 1 : 0;
 }
 
-int DeviceCommander::getVersion(int deviceNo, int& version, std::string& modelText)
+int DeviceCommander::getVersion(int deviceNo, int& version, std::string& modelText, int* asked, Delivery* delivery)
 {
+    if (asked)
+        *asked = 0;
     if (!loaded(deviceNo))
         return 0;
     DeviceEntry& device = m_engine.tables().device(deviceNo);
-    device.protocolVersion = 4;
-    if (device.typeNo != 2)
+    if (device.typeNo != 2) {
+        device.protocolVersion = 4;
         return 0;
+    }
+    // A request that fails tells nothing of the controller: the records of a version-5
+    // controller read as version 4 could not be decoded.
     std::string reply;
-    if (m_engine.send(deviceNo, std::string(kVersionBody), reply) != 1)
+    const int status = m_engine.send(deviceNo, std::string(kVersionBody), reply, 0, false, SendMode::Retry, delivery);
+    if (asked)
+        *asked = status;
+    if (status != 1)
         return 0;
     const VersionReading reading = decodeVersion(reply);
+    device.protocolVersion = reading.protocolVersion;
     m_engine.setModelText(deviceNo, reading.modelText);
     modelText = reading.modelText;
     if (!reading.found)
         return 0;
     version = reading.versionDigit;
-    device.protocolVersion = reading.protocolVersion;
     if (reading.rModel)
         device.rModel = 1;
     return 1;
@@ -399,11 +407,15 @@ int DeviceCommander::acknowledgeEvent(int deviceNo, const DeliveredEvent& event)
 {
     if (event.fromLinkState || !loaded(deviceNo))
         return 0;
-    const DeviceProfile device = profile(deviceNo);
-    if (familyOf(device.deviceTypeNo) == Family::Two)
-        return sendAcknowledgement(deviceNo, event.sequence.size() == 7 ? "IN" + event.sequence : std::string("IB"));
-    const std::optional<std::string> body = acknowledgeEventBody(device, event.sequence);
-    return body ? sendAcknowledgement(deviceNo, *body) : 0;
+    return event.removal.empty() ? 0 : sendAcknowledgement(deviceNo, event.removal);
+}
+
+bool DeviceCommander::takeLinkEvent(int deviceNo, DeliveredEvent& event)
+{
+    if (m_engine.pollPaused() || !loaded(deviceNo))
+        return false;
+    event = DeliveredEvent{};
+    return linkEvent(deviceNo, event);
 }
 
 void DeviceCommander::restoreLinkEvent(int deviceNo, const DeliveredEvent& event)
@@ -435,13 +447,19 @@ int DeviceCommander::readRecord(int deviceNo, EventRead mode, bool acknowledge, 
         return status;
     const std::optional<EventRecord> record = decodeEvent(device, mode, reply);
     const bool imRecord = device.deviceTypeNo == 2 && device.protocolVersion >= 5;
+    // The command that removes the record, by the version it was read with.
+    const auto removal = [&](std::string_view sequence) {
+        return acknowledge ? std::string() : acknowledgeEventBody(device, sequence).value_or(std::string());
+    };
     if (!record || (imRecord && record->sequence.size() != 7)) {
         // Not decoded: the record stays in the device. A caller that peeks is told of it, so that
-        // it can keep the record and remove it.
+        // it can keep the record and remove it where the protocol has a command for that.
         event.undecoded = !acknowledge && !reply.empty();
+        event.removal = removal({});
         event.text = std::move(reply);
         return 0;
     }
+    event.removal = removal(record->sequence);
     event.text = reply;
     event.door = record->door;
     event.card = int(record->card);

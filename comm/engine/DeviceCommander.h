@@ -28,6 +28,10 @@ struct DeliveredEvent {
     // does not report, or a type-2 record without its sequence); the status is 0 and text holds
     // the record.
     bool undecoded = false;
+    // peekEvent only: the command that removes the record from the device, chosen by the
+    // protocol version it was read with; empty when the device has none for it (a type-2 record
+    // of version 5 or higher without its sequence).
+    std::string removal;
 };
 
 class DeviceCommander {
@@ -64,7 +68,12 @@ public:
     int setClock(int deviceNo, const device::ClockFields& clock);
     // 1 when all six fields were read; the fields read before a fault are in clock even on 0.
     int getClock(int deviceNo, device::ClockFields& clock, int& converted);
-    int getVersion(int deviceNo, int& version, std::string& modelText);
+    // 1 when the "DB" reply carries a version digit. The protocol version of a type-2 controller
+    // changes only with a reply: a request that fails leaves it as it was. asked, when given,
+    // receives the status of the "DB" request (0 when none was sent), delivery whether a failure
+    // was the controller's or its port's.
+    int getVersion(int deviceNo, int& version, std::string& modelText, int* asked = nullptr,
+                   Delivery* delivery = nullptr);
 
     // ---- Event records
     // The oldest record, removed from the device (mode Remove) or kept (mode Keep, type 2).
@@ -75,11 +84,16 @@ public:
     // A record that cannot be decoded gives 0 with event.undecoded set; acknowledgeEvent removes
     // it as it removes any other.
     int peekEvent(int deviceNo, DeliveredEvent& event, Delivery* delivery = nullptr);
-    // Removes a record that peekEvent delivered: "IN" + its sequence or "IB" for type 2, the
-    // acknowledgement of readEvent otherwise. The status of the command; 0 when nothing was sent.
+    // Removes a record that peekEvent delivered with its removal command ("IN" + its sequence
+    // for type 2 from version 5 on, "IB" below 5 and for the other families). The status of the
+    // command; 0 when nothing was sent (nothing removes the record).
     // An acknowledgement goes out at most once: when its outcome is lost, the record is read
     // again rather than a second acknowledgement deleting the record after it.
     int acknowledgeEvent(int deviceNo, const DeliveredEvent& event);
+    // A pending offline (91) or online (92) event of the device, delivered as peekEvent delivers
+    // it but without asking the device for a record; false when there is none (or polling is
+    // paused).
+    bool takeLinkEvent(int deviceNo, DeliveredEvent& event);
     // An offline (91) or online (92) event that could not be stored: its link state goes back,
     // unless it has changed since, so that the event is delivered again at the next read.
     void restoreLinkEvent(int deviceNo, const DeliveredEvent& event);

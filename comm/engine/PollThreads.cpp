@@ -29,6 +29,9 @@ constexpr int kSlowPollPauseMs = 100;
 constexpr int kOfflineTurnMs = 10;
 constexpr int kTurnMs = 1;
 constexpr int kWaitSliceMs = 50; // on another clock than the system's, a stop ends a wait within this
+// A controller whose oldest record nothing can remove is asked again after this wait: the
+// record may have been removed at the controller meanwhile.
+constexpr int kHeldRecordWaitMs = 30000;
 constexpr std::size_t kHolderReplyMax = 127;
 
 } // namespace
@@ -143,9 +146,10 @@ void PollThreads::TDeviceInoutDataThread::execute()
             if (status != 1) {
                 // A poll that read an event is followed at once by the next.
                 const std::int64_t took = clock.nowMs() - t0;
-                const int wait = status == 5 && delivery != Delivery::PortBusy ? kTimeoutPauseMs
-                    : took < period                                            ? int(period - took)
-                                                                               : kSlowPollPauseMs;
+                const int wait = status == 0 && m_owner.holdsUnremovableRecord(m_deviceNo) ? kHeldRecordWaitMs
+                    : status == 5 && delivery != Delivery::PortBusy                      ? kTimeoutPauseMs
+                    : took < period                                                      ? int(period - took)
+                                                                                         : kSlowPollPauseMs;
                 if (!pause(wait))
                     return;
             }
@@ -180,8 +184,16 @@ int PollThreads::TDeviceInoutDataThread::pollOnce(Delivery& delivery)
         return status == 5 ? 1 : status; // a silent type-31 controller never counts as failing
     }
     if (m_deviceTypeNo == 2 && m_version == 0) {
+        // A controller whose version request failed is not read: which command reads its records,
+        // and how long they are, is known only from its answer.
         std::string modelText;
-        m_owner.m_commander.getVersion(m_deviceNo, m_version, modelText);
+        int asked = 0;
+        m_owner.m_commander.getVersion(m_deviceNo, m_version, modelText, &asked, &delivery);
+        if (asked != 1) {
+            // A change of its link state is logged all the same.
+            Delivery ignored = Delivery::Served;
+            return m_owner.storeDeviceEvent(m_deviceNo, m_deviceTypeNo, &ignored, false) == 1 ? 1 : asked;
+        }
     }
     if (stopping())
         return 0;
@@ -245,12 +257,30 @@ void PollThreads::wakePortPoller(int portNo)
     }
 }
 
-int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* delivery)
+int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* delivery, bool readRecords)
 {
     if (m_stop || m_engine.pollPaused() || !m_worker)
         return 0;
     DeliveredEvent delivered;
-    const int status = m_commander.peekEvent(deviceNo, delivered, delivery);
+    if (!readRecords && !m_commander.takeLinkEvent(deviceNo, delivered))
+        return 0;
+    int status = readRecords ? m_commander.peekEvent(deviceNo, delivered, delivery) : 1;
+    if (delivered.undecoded && !m_stop) {
+        // A record that nothing removes was reported when it was first read: it is passed over
+        // until it is gone.
+        if (heldRecord(deviceNo) == delivered.text)
+            return 0;
+        // A reply that cannot be decoded may be the late answer to an earlier request (a version
+        // text) rather than the controller's oldest record: it is taken for the record only when
+        // the controller delivers the same text once more.
+        DeliveredEvent again;
+        status = m_commander.peekEvent(deviceNo, again, delivery);
+        if (again.undecoded && again.text != delivered.text)
+            return 0;
+        delivered = std::move(again);
+    }
+    if (status <= 1 && !delivered.fromLinkState)
+        holdRecord(deviceNo, {}); // the controller delivered something else: the held record is gone
     if ((status != 1 && !delivered.undecoded) || m_stop)
         return status;
 
@@ -260,8 +290,9 @@ int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* deli
     event.linkEvent = delivered.fromLinkState;
     event.rawRecord = delivered.text;
     // A record that cannot be decoded goes to the store all the same, which keeps and reports
-    // it, so that it can be removed and the records after it come.
+    // it, so that it can be removed, where a command removes it, and the records after it come.
     event.undecoded = delivered.undecoded;
+    event.removable = !delivered.undecoded || !delivered.removal.empty();
     device::EventRecord& record = event.record;
     record.door = delivered.door;
     record.card = std::uint32_t(delivered.card);
@@ -296,8 +327,36 @@ int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* deli
         m_commander.restoreLinkEvent(deviceNo, delivered);
         return 0;
     }
+    if (!event.removable) {
+        // Reported and kept; the controller reads its oldest record only, so its later records
+        // come once this one is removed there.
+        holdRecord(deviceNo, delivered.text);
+        return 0;
+    }
     m_commander.acknowledgeEvent(deviceNo, delivered);
     return 1;
+}
+
+bool PollThreads::holdsUnremovableRecord(int deviceNo) const
+{
+    std::lock_guard lock(m_heldMutex);
+    return m_heldRecords.count(deviceNo) > 0;
+}
+
+std::string PollThreads::heldRecord(int deviceNo) const
+{
+    std::lock_guard lock(m_heldMutex);
+    const auto held = m_heldRecords.find(deviceNo);
+    return held != m_heldRecords.end() ? held->second : std::string();
+}
+
+void PollThreads::holdRecord(int deviceNo, const std::string& text)
+{
+    std::lock_guard lock(m_heldMutex);
+    if (text.empty())
+        m_heldRecords.erase(deviceNo);
+    else
+        m_heldRecords[deviceNo] = text;
 }
 
 } // namespace qz::com

@@ -19,8 +19,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,14 +51,25 @@ public:
     static int periodMs(int deviceTypeNo);
 
     // Reads the controller's oldest event and stores it: 1 an event was read and stored (or a
-    // record that cannot be read was kept and reported, and removed all the same); 0 no
-    // event, polling paused, no database, or the event could not be stored (it stays in the
-    // controller); 2..6 the communication failed, and delivery tells whether the controller
+    // record that cannot be read, delivered twice alike, was kept and reported, and removed all
+    // the same); 0 no event, polling paused, no database, the event could not be stored (it
+    // stays in the controller), or the record cannot be read and nothing removes it (reported
+    // once, and kept); 2..6 the communication failed, and delivery tells whether the controller
     // failed or its port was too busy to ask it.
-    int storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* delivery = nullptr);
+    // With readRecords false only a pending offline or online event is stored; the controller is
+    // not asked for a record.
+    int storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* delivery = nullptr, bool readRecords = true);
+    // Whether the controller's oldest record could not be read and nothing removes it (a type-2
+    // record of version 5 or higher without its sequence): it was reported, and the controller is
+    // read again only after a longer wait.
+    bool holdsUnremovableRecord(int deviceNo) const;
 
 private:
     class TDeviceInoutDataThread;
+
+    // The held record of a controller (empty: none); an empty text holds none.
+    std::string heldRecord(int deviceNo) const;
+    void holdRecord(int deviceNo, const std::string& text);
 
     Engine& m_engine;
     EventStoreWorker* m_worker;
@@ -66,6 +79,9 @@ private:
     std::mutex m_stopMutex;
     std::condition_variable m_stopped;
     std::vector<std::unique_ptr<TDeviceInoutDataThread>> m_threads; // in DeviceNo order
+    // The text of each controller's oldest record that was reported and cannot be removed.
+    mutable std::mutex m_heldMutex;
+    std::map<int, std::string> m_heldRecords;
 };
 
 } // namespace qz::com

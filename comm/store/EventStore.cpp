@@ -61,6 +61,11 @@ QDate dateOf(const qz::device::EventRecord& r)
     return QDate(r.year, r.month, r.day);
 }
 
+bool timeExists(const qz::device::EventRecord& r)
+{
+    return QTime::isValid(r.hour, r.minute, r.second);
+}
+
 bool isPunch(int code)
 {
     return (code >= 11 && code <= 16) || (code >= 21 && code <= 27);
@@ -76,7 +81,8 @@ bool storesRow(int code)
 
 bool isUnreadable(const CollectedEvent& event)
 {
-    return event.undecoded || (!event.linkEvent && storesRow(event.record.event) && !dateOf(event.record).isValid());
+    return event.undecoded
+        || (!event.linkEvent && storesRow(event.record.event) && (!dateOf(event.record).isValid() || !timeExists(event.record)));
 }
 
 QString unreadableReason(const CollectedEvent& event)
@@ -86,7 +92,9 @@ QString unreadableReason(const CollectedEvent& event)
         return QStringLiteral("a record of %1 characters, a length controllers of type %2 do not report")
             .arg(event.rawRecord.size())
             .arg(event.deviceTypeNo);
-    return QStringLiteral("a record of a day that does not exist (%1-%2-%3)").arg(r.year).arg(r.month).arg(r.day);
+    if (!dateOf(r).isValid())
+        return QStringLiteral("a record of a day that does not exist (%1-%2-%3)").arg(r.year).arg(r.month).arg(r.day);
+    return QStringLiteral("a record of a time that does not exist (%1)").arg(timeText(r));
 }
 
 QString eventIdentity(const CollectedEvent& event)
@@ -630,6 +638,11 @@ bool EventStore::storeEvent(const CollectedEvent& event, Attempt& attempt)
     const QString identity = eventIdentity(event);
     if (storedBefore(event, identity, attempt)) {
         ++attempt.alreadyStored;
+        if (isUnreadable(event) && !event.removable)
+            attempt.notices << QStringLiteral("Controller %1 still holds %2, reported before; no command removes it from "
+                                              "the controller, whose later records cannot be read until it is removed there.")
+                                   .arg(event.deviceNo)
+                                   .arg(unreadableReason(event));
         return true;
     }
     qint64 exportDataNo = 0;
@@ -655,9 +668,15 @@ bool EventStore::reportUnreadable(const CollectedEvent& event, Attempt& attempt)
              &attempt.error))
         return false;
     ++attempt.unreadable;
-    attempt.notices << QStringLiteral("Controller %1 delivered %2. It is kept in %3 and removed from the controller.")
-                           .arg(event.deviceNo)
-                           .arg(unreadableReason(event), m_quarantine.file());
+    if (event.removable)
+        attempt.notices << QStringLiteral("Controller %1 delivered %2. It is kept in %3 and removed from the controller.")
+                               .arg(event.deviceNo)
+                               .arg(unreadableReason(event), m_quarantine.file());
+    else
+        attempt.notices << QStringLiteral("Controller %1 delivered %2. It is kept in %3; no command removes it from the "
+                                          "controller, whose later records cannot be read until it is removed there.")
+                               .arg(event.deviceNo)
+                               .arg(unreadableReason(event), m_quarantine.file());
     return true;
 }
 

@@ -6,9 +6,10 @@
 //
 // A batch of events is stored in one write transaction, and only a committed batch may be
 // acknowledged or deleted in its controllers. A record that can never be stored as an event (it
-// could not be decoded, or names a day that does not exist) is kept in the quarantine journal
-// with its text as it came and reported in CommunicationError under its controller; then it may
-// be removed from the controller like a stored record, so that the records after it come. The same transaction remembers each controller's
+// could not be decoded, or names a day or a time that does not exist) is kept in the quarantine
+// journal with its text as it came and reported in CommunicationError under its controller; then
+// it may be removed from the controller like a stored record, so that the records after it come.
+// The same transaction remembers each controller's
 // last stored record (table DeviceEventMark), so that a record delivered again, because its
 // acknowledgement was lost or the program stopped before it, is acknowledged once more but
 // neither stored nor exported twice; a punch's pending export line is remembered there too. A batch that still fails after a few attempts is
@@ -61,10 +62,13 @@ struct CollectedEvent {
     // The record could not be decoded (a length its controller's type does not report): record
     // holds nothing of it.
     bool undecoded = false;
+    // Whether a command removes the record from its controller once it is stored or reported
+    // (none removes a type-2 record of version 5 or higher without its sequence).
+    bool removable = true;
 };
 
 // Whether the event can never be stored as an event: a record that could not be decoded, or one
-// that names a day that does not exist.
+// that names a day or a time of day that does not exist.
 bool isUnreadable(const CollectedEvent& event);
 // Why, for the journal and the monitor.
 QString unreadableReason(const CollectedEvent& event);

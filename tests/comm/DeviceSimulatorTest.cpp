@@ -378,6 +378,88 @@ TEST(DeviceSimulatorLine, AnswersOnTcpAndUdp)
     ::close(udp);
 }
 
+namespace {
+
+// Reads from fd until count replies ending in CR have come (or nothing comes for a generous
+// while): each reply with its CR.
+std::vector<std::string> receiveReplies(int fd, std::size_t count)
+{
+    std::vector<std::string> replies;
+    std::string pending;
+    char buffer[256];
+    pollfd wait{fd, POLLIN, 0};
+    while (replies.size() < count && ::poll(&wait, 1, 5000) > 0) {
+        const ssize_t read = ::read(fd, buffer, sizeof buffer);
+        if (read <= 0)
+            break;
+        pending.append(buffer, std::size_t(read));
+        for (std::size_t end; (end = pending.find('\r')) != std::string::npos;) {
+            replies.push_back(pending.substr(0, end + 1));
+            pending.erase(0, end + 1);
+        }
+    }
+    return replies;
+}
+
+} // namespace
+
+// A type-2 controller leaves as many version requests unanswered, and answers as many late, as
+// it is asked to: a late reply comes just before the line's answer to the next request.
+TEST(DeviceSimulatorLine, LosesOrDelaysVersionRepliesAsAsked)
+{
+    SimLine line;
+    SimController& spoilt = line.add(2, 1);
+    line.add(2, 2).setModelText("KM-V5");
+    spoilt.setModelText("KM-V5");
+    spoilt.faults.lostVersionReplies = 1;
+    spoilt.faults.lateVersionReplies = 1;
+    int port = 0;
+    ASSERT_TRUE(line.listenTcp(port)) << line.error();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(port);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const auto frame = [](int deviceId, const char* command) {
+        return *buildRequestFrame(2, deviceId, command, false, Transport::TcpClient);
+    };
+    const auto body = [](int deviceId, const std::string& reply) {
+        const ReplyCheck check = checkReply(ReplyKind::Crc, Transport::TcpClient, 2, deviceId, reply);
+        return check.status == kStatusOk ? check.body : "status " + std::to_string(check.status);
+    };
+
+    // Lost: the next reply on the line is the other controller's.
+    sendAll(fd, frame(1, "DB") + frame(2, "DB"));
+    std::vector<std::string> replies = receiveReplies(fd, 1);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(body(2, replies[0]), "KM-V5");
+    // Late: held back until the next request, whose answer follows it.
+    sendAll(fd, frame(1, "DB"));
+    sendAll(fd, frame(2, "AB"));
+    replies = receiveReplies(fd, 2);
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(body(1, replies[0]), "KM-V5");
+    EXPECT_EQ(body(2, replies[1]).size(), 15u) << "the clock";
+    // Then answered as usual.
+    sendAll(fd, frame(1, "DB"));
+    replies = receiveReplies(fd, 1);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(body(1, replies[0]), "KM-V5");
+    ::close(fd);
+}
+
+// "IB" removes the oldest record of every family but type 2 from version 5 on, whose records go
+// only with "IN" and their sequence.
+TEST(DeviceSimulatorRoundTrip, IBRemovesARecordOfType2OnlyBelowVersion5)
+{
+    for (const char* model : {"KM-V4", "KM-V5"}) {
+        SimController sim(2, 1);
+        sim.setModelText(model);
+        sim.addEvent(sim.protocolVersion() >= 5 ? qz::devsim::type2ImRecord(1, kWhen, "0042", 'A', 0, 1, "S000001") + "X"
+                                                : qz::devsim::type2IaRecord(1, kWhen, "0042", 'A', 0, 1) + "X");
+        EXPECT_EQ(roundTrip(sim, "IB").status, kStatusOk) << model;
+        EXPECT_EQ(sim.events().size(), sim.protocolVersion() >= 5 ? 1u : 0u) << model;
+    }
+}
+
 TEST(DeviceSimulatorLine, DialsATcpServerPortAndGivesItsLinkId)
 {
     const int server = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -605,6 +687,50 @@ TEST(DeviceSimulatorProgram, RefusesWhatAControllerCannotHoldAndNamesIt)
         QProcess sim;
         QString shown;
         EXPECT_EQ(startSimulator(sim, c.arguments, shown), 0) << c.name << ": it started\n" << shown.toStdString();
+        if (sim.state() != QProcess::NotRunning) {
+            ASSERT_TRUE(sim.waitForFinished(10000)) << c.name;
+        }
+        EXPECT_NE(sim.exitCode(), 0) << c.name;
+        const QString message = QString::fromUtf8(sim.readAllStandardError());
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << c.name << ":\n" << message.toStdString();
+    }
+}
+
+// A port that is not one and two controllers at one address are refused with a message, as
+// what a controller cannot hold is; the program then starts no line.
+TEST(DeviceSimulatorProgram, RefusesPortsThatAreNoneAndTwoControllersAtOneAddress)
+{
+    const QStringList family3{QStringLiteral("--device"), QStringLiteral("3:1")};
+    const struct {
+        const char* name;
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {"a TCP port above 65535", family3 + QStringList{"--tcp-listen", "70000"},
+         "--tcp-listen 70000: not a port number of 0 to 65535"},
+        {"a negative TCP port", family3 + QStringList{"--tcp-listen", "-1"}, "--tcp-listen -1: not a port number"},
+        {"a TCP port that is not a number", family3 + QStringList{"--tcp-listen", "abc"},
+         "--tcp-listen abc: not a port number"},
+        {"a UDP port above 65535", family3 + QStringList{"--udp", "65536"}, "--udp 65536: not a port number"},
+        {"a port to dial above 65535", family3 + QStringList{"--tcp-dial", "127.0.0.1:70000:1"},
+         "the port is not a number of 1 to 65535"},
+        {"a link id of five digits", family3 + QStringList{"--tcp-dial", "127.0.0.1:7001:12345"},
+         "the link id is not a number of 0 to 9999"},
+        {"two controllers at one address", family3 + QStringList{"--device", "3:1"},
+         "--device 3:1: address 1 is taken by --device 3:1"},
+        {"two controllers of two types at one address", family3 + QStringList{"--device", "2:1"},
+         "--device 2:1: address 1 is taken by --device 3:1"},
+    };
+    for (const auto& c : cases) {
+        QProcess sim;
+        QString shown;
+        const int port = startSimulator(sim, c.arguments, shown);
+        EXPECT_EQ(port, 0) << c.name << ": it started\n" << shown.toStdString();
+        if (port != 0) {
+            sim.kill();
+            sim.waitForFinished(10000);
+            continue;
+        }
         if (sim.state() != QProcess::NotRunning) {
             ASSERT_TRUE(sim.waitForFinished(10000)) << c.name;
         }

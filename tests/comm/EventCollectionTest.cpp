@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -312,18 +313,20 @@ TEST_F(EventCollection, ManyControllersOnOnePortStoreEveryEventOnceUnderItsOwnCo
 TEST_F(EventCollection, ARecordThatCannotBeReadIsKeptReportedAndPassedAndTheRecordsAfterItAreCollected)
 {
     // Among good punches: records of a length their controller's type does not report (a short
-    // one second in each memory; a type-2 record without its sequence) and one of a month 13.
+    // one second in each memory; a type-2 record of a version-4 model one character too long)
+    // and one of a month 13.
     addLine(3, 3, {{3, 3}, {2, 2}});
     addLine(5, 5, {{1, 1}});
+    withSim(32, [](SimController& sim) { sim.setModelText("KM-V4"); });
     const std::string shortFamily3 = qz::devsim::family3Record(1, at(1), 31001, 11, 0).substr(0, 11);
     const std::string month13 = qz::devsim::family3Record(1, {2024, 13, 5, 8, 30, 3}, 31003, 11, 0);
-    const std::string noSequence = qz::devsim::type2ImRecord(1, at(1), "0012345", 'A', 0, 1, "S000001") + "X";
+    const std::string longType2 = qz::devsim::type2IaRecord(1, at(1), "0012345", 'A', 0, 1) + "X";
     const std::string shortFamily1 = qz::devsim::family1Record(at(1), 5101, 11).substr(0, 12);
     const std::map<int, std::vector<std::string>> memories{
         {31, {qz::devsim::family3Record(1, at(0), 31000, 11, 0), shortFamily3, qz::devsim::family3Record(1, at(2), 31002, 11, 0),
               month13, qz::devsim::family3Record(1, at(4), 31004, 11, 0)}},
-        {32, {qz::devsim::type2ImRecord(1, at(0), "0032000", 'A', 0, 1, "S000000"), noSequence,
-              qz::devsim::type2ImRecord(1, at(2), "0032002", 'A', 0, 1, "S000002")}},
+        {32, {qz::devsim::type2IaRecord(1, at(0), "0032000", 'A', 0, 1), longType2,
+              qz::devsim::type2IaRecord(1, at(2), "0032002", 'A', 0, 1)}},
         {51, {qz::devsim::family1Record(at(0), 5100, 11), shortFamily1, qz::devsim::family1Record(at(2), 5102, 11)}},
     };
     for (const auto& [deviceNo, records] : memories)
@@ -340,7 +343,7 @@ TEST_F(EventCollection, ARecordThatCannotBeReadIsKeptReportedAndPassedAndTheReco
         << "every good record once, the ones after the bad ones too";
     EXPECT_EQ(rows(QStringLiteral("SELECT DeviceNo, ModuleNo, No1, CommunicationErrorStatus FROM CommunicationError "
                                   "ORDER BY DeviceNo, No1")),
-              (std::vector<std::string>{"31|0|11|3", "31|0|29|3", "32|0|" + std::to_string(noSequence.size()) + "|3",
+              (std::vector<std::string>{"31|0|11|3", "31|0|29|3", "32|0|" + std::to_string(longType2.size()) + "|3",
                                         "51|0|12|3"}))
         << "each reported under its controller, with its length";
 
@@ -354,7 +357,7 @@ TEST_F(EventCollection, ARecordThatCannotBeReadIsKeptReportedAndPassedAndTheReco
         kept.push_back(std::to_string(object.value(QStringLiteral("deviceNo")).toInt()) + " "
                        + object.value(QStringLiteral("record")).toString().toStdString());
     }
-    std::vector<std::string> bad{"31 " + month13, "31 " + shortFamily3, "32 " + noSequence, "51 " + shortFamily1};
+    std::vector<std::string> bad{"31 " + month13, "31 " + shortFamily3, "32 " + longType2, "51 " + shortFamily1};
     std::sort(kept.begin(), kept.end());
     std::sort(bad.begin(), bad.end());
     EXPECT_EQ(kept, bad) << "each kept as it came, once";
@@ -363,6 +366,146 @@ TEST_F(EventCollection, ARecordThatCannotBeReadIsKeptReportedAndPassedAndTheReco
         notices += notice + "\n";
     for (const char* controller : {"Controller 31 ", "Controller 32 ", "Controller 51 "})
         EXPECT_NE(notices.find(controller), std::string::npos) << controller << "\n" << notices;
+}
+
+namespace {
+
+// A type-2 punch of a version-5 controller: a 34-character "IM" record of a seven-digit card,
+// with a sequence that names the controller and the punch.
+std::string imPunch(int deviceNo, int k)
+{
+    char card[8];
+    char sequence[8];
+    std::snprintf(card, sizeof card, "%07d", deviceNo * 1000 + k);
+    std::snprintf(sequence, sizeof sequence, "Q%03d%03d", deviceNo, k);
+    return qz::devsim::type2ImRecord(1, at(k), card, 'A', 0, 1, sequence);
+}
+
+} // namespace
+
+TEST_F(EventCollection, Type2ControllersWhoseVersionRequestsAreLostOrAnsweredLateStoreEveryPunchOnce)
+{
+    // Fourteen version-5 controllers on one line. The first version request of each goes
+    // unanswered, or is answered late: its reply comes just before the line's answer to the next
+    // request. A controller is read only once its version is known, and a late version text is
+    // not taken for a record: no punch is reported as unreadable, none is lost or stored twice.
+    constexpr int kControllers = 14;
+    constexpr int kEvents = 5;
+    std::vector<std::pair<int, int>> devices;
+    for (int i = 0; i < kControllers; ++i)
+        devices.emplace_back(2, i + 1);
+    addLine(3, 3, devices);
+    for (int deviceNo = 31; deviceNo < 31 + kControllers; ++deviceNo)
+        withSim(deviceNo, [&](SimController& sim) {
+            (deviceNo % 2 ? sim.faults.lostVersionReplies : sim.faults.lateVersionReplies) = 1;
+            for (int k = 0; k < kEvents; ++k)
+                sim.addEvent(imPunch(deviceNo, k));
+        });
+    // The late replies spoil other controllers' polls too; the line is not closed for them.
+    open({}, "CommunicationErrorCount=9999\n");
+    const auto left = [&] {
+        std::size_t total = 0;
+        for (int deviceNo = 31; deviceNo < 31 + kControllers; ++deviceNo)
+            total += eventsLeft(deviceNo);
+        return total;
+    };
+    runUntil([&] { return left() == 0; }, 600000);
+    run(1000);
+
+    std::map<int, int> stored;
+    for (const std::string& row : rows(QStringLiteral("SELECT DeviceNo, CardNo FROM IOData"))) {
+        const QStringList fields = QString::fromStdString(row).split(QLatin1Char('|'));
+        const int card = int(fields.at(1).toDouble());
+        stored[card] += card / 1000 == fields.at(0).toInt() ? 1 : 1000; // under another controller: never once
+    }
+    std::vector<std::string> notOnce;
+    for (int deviceNo = 31; deviceNo < 31 + kControllers; ++deviceNo)
+        for (int k = 0; k < kEvents; ++k)
+            if (stored[deviceNo * 1000 + k] != 1)
+                notOnce.push_back(std::to_string(deviceNo * 1000 + k) + ": " + std::to_string(stored[deviceNo * 1000 + k]));
+    EXPECT_EQ(notOnce, std::vector<std::string>{}) << "every punch once, under its own controller";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CommunicationError WHERE CommunicationErrorStatus = 3")), 0)
+        << "no record reported as unreadable";
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + QStringLiteral("QZComQuarantine.jsonl"))) << "nothing journalled";
+    for (int deviceNo = 31; deviceNo < 31 + kControllers; ++deviceNo)
+        EXPECT_EQ(withSim(deviceNo,
+                          [](SimController& sim) {
+                              return sim.faults.lostVersionReplies + sim.faults.lateVersionReplies;
+                          }),
+                  0)
+            << deviceNo << ": its version request was spoilt as asked";
+}
+
+TEST_F(EventCollection, ALateVersionReplyThatComesInPlaceOfARecordIsNotTakenForOne)
+{
+    // The first two version requests are answered late: the first reply answers the second
+    // request, and the second comes in place of the first record read after it.
+    addLine(3, 3, {{2, 1}});
+    withSim(31, [](SimController& sim) {
+        sim.faults.lateVersionReplies = 2;
+        for (int k = 0; k < 3; ++k)
+            sim.addEvent(imPunch(31, k));
+    });
+    open();
+    runUntil([&] { return eventsLeft(31) == 0; });
+    run(1000);
+    EXPECT_EQ(rows(QStringLiteral("SELECT CardNo FROM IOData ORDER BY CardNo")),
+              (std::vector<std::string>{"31000", "31001", "31002"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CommunicationError WHERE CommunicationErrorStatus = 3")), 0)
+        << "the version text is not a record";
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + QStringLiteral("QZComQuarantine.jsonl")));
+    EXPECT_EQ(withSim(31, [](SimController& sim) { return sim.faults.lateVersionReplies; }), 0);
+}
+
+TEST_F(EventCollection, AType2RecordIsRemovedWithTheCommandOfItsVersionAndOneThatNoneRemovesIsReportedOnceAndKept)
+{
+    // Controller 31 (version 5) holds a record without its sequence between two punches: "IN"
+    // needs the sequence, and "IB" is not a command of its version. Controller 32 (version 4)
+    // holds a record it cannot decode, which "IB" removes.
+    addLine(3, 3, {{2, 1}, {2, 2}});
+    withSim(32, [](SimController& sim) { sim.setModelText("KM-V4"); });
+    const std::string noSequence = imPunch(31, 1) + "X";
+    const std::string longV4 = qz::devsim::type2IaRecord(1, at(1), "0032001", 'A', 0, 1) + "X";
+    withSim(31, [&](SimController& sim) {
+        for (const std::string& record : {imPunch(31, 0), noSequence, imPunch(31, 2)})
+            sim.addEvent(record);
+    });
+    withSim(32, [&](SimController& sim) {
+        for (const std::string& record : {qz::devsim::type2IaRecord(1, at(0), "0032000", 'A', 0, 1), longV4,
+                                          qz::devsim::type2IaRecord(1, at(2), "0032002", 'A', 0, 1)})
+            sim.addEvent(record);
+    });
+    open();
+    runUntil([&] { return eventsLeft(31) == 2 && eventsLeft(32) == 0; });
+    const std::size_t readsBefore = commandsHeard(31, "IM");
+    run(120000); // two minutes more
+
+    const QString punches = QStringLiteral("SELECT DeviceNo, CardNo FROM IOData ORDER BY DeviceNo, CardNo");
+    EXPECT_EQ(rows(punches), (std::vector<std::string>{"31|31000", "32|32000", "32|32002"}));
+    const QString reported = QStringLiteral("SELECT DeviceNo, No1 FROM CommunicationError WHERE CommunicationErrorStatus = 3 "
+                                            "ORDER BY DeviceNo");
+    EXPECT_EQ(rows(reported), (std::vector<std::string>{"31|" + std::to_string(noSequence.size()),
+                                                        "32|" + std::to_string(longV4.size())}))
+        << "each reported once";
+    EXPECT_EQ(commandsHeard(31, "IB"), 0u) << "no command of another version";
+    EXPECT_EQ(commandsHeard(32, "IB"), 3u) << "each record of the version-4 model removed with its command";
+    EXPECT_EQ(eventsLeft(31), 2u) << "the record stays, and the punch after it";
+    EXPECT_LE(commandsHeard(31, "IM") - readsBefore, 8u) << "asked again only now and then, not thousands of times";
+    std::string notices;
+    for (const std::string& notice : engine->takeNotices())
+        notices += notice + "\n";
+    EXPECT_NE(notices.find("Controller 31 delivered"), std::string::npos) << notices;
+    EXPECT_NE(notices.find("no command removes it"), std::string::npos) << notices;
+
+    // Removed at the controller, the punches after it come.
+    withSim(31, [&](SimController& sim) {
+        sim.replyBody("ID");
+        sim.addEvent(imPunch(31, 3));
+    });
+    runUntil([&] { return eventsLeft(31) == 0; }, 60000);
+    run(1000);
+    EXPECT_EQ(rows(punches), (std::vector<std::string>{"31|31000", "31|31003", "32|32000", "32|32002"}));
+    EXPECT_EQ(rows(reported).size(), 2u);
 }
 
 #ifndef QZ_TEST_MARIADB
@@ -388,6 +531,28 @@ TEST_F(EventCollection, AControllerThatGoesSilentIsLoggedOfflineAndOnlineAgain)
     withSim(31, [](SimController& sim) { sim.faults.silent = false; });
     runUntil([&] { return rows(logged).size() == 2; });
     EXPECT_EQ(rows(logged), (std::vector<std::string>{"31|0|QZCOM|1", "31|0|QZCOM|2"}));
+}
+
+TEST_F(EventCollection, AType2ControllerThatGoesSilentIsLoggedOfflineAndOnlineAgainThoughItsVersionIsAskedFirst)
+{
+    // A failed poll clears the controller's version, which is asked before its records are read:
+    // while that request fails, its offline record is logged all the same.
+    addLine(3, 3, {{2, 3}});
+    open();
+    run(6000);
+    withSim(31, [](SimController& sim) { sim.faults.silent = true; });
+    const QString logged = QStringLiteral("SELECT DeviceNo, CommunicationErrorStatus FROM CommunicationError ORDER BY DataNo");
+    runUntil([&] { return !rows(logged).empty(); });
+    run(5000);
+    EXPECT_EQ(rows(logged), (std::vector<std::string>{"31|1"}));
+
+    withSim(31, [](SimController& sim) {
+        sim.faults.silent = false;
+        sim.addEvent(imPunch(31, 0));
+    });
+    runUntil([&] { return rows(logged).size() == 2 && eventsLeft(31) == 0; });
+    EXPECT_EQ(rows(logged), (std::vector<std::string>{"31|1", "31|2"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData")), 1);
 }
 
 TEST_F(EventCollection, SilentControllersOnAPortDoNotTakeTheLiveOnesOffline)

@@ -286,11 +286,28 @@ std::vector<std::string> SimController::answer(std::string_view frame, Link link
     if (!command)
         return {};
     m_commands.push_back(*command);
+    const bool version = *command == "DB" && setOf(m_typeNo) == Set::Two;
+    if (version && faults.lostVersionReplies > 0) {
+        --faults.lostVersionReplies;
+        return {};
+    }
     const std::string reply = frameReply(*command, replyBody(*command), link);
+    if (version && faults.lateVersionReplies > 0) {
+        --faults.lateVersionReplies;
+        m_late.push_back(reply);
+        return {};
+    }
     if (!faults.splitReply)
         return {reply};
     const std::size_t half = reply.size() / 2;
     return {reply.substr(0, half), reply.substr(half)};
+}
+
+std::vector<std::string> SimController::takeLateReplies()
+{
+    std::vector<std::string> late;
+    late.swap(m_late);
+    return late;
 }
 
 std::string SimController::replyBody(const std::string& command)
@@ -365,7 +382,9 @@ std::string SimController::eventCommand(const std::string& command)
     const std::string head = m_events.empty() ? std::string() : m_events.front();
     if (command == "IA" || (command == "IM" && set == Set::Two))
         return head;
-    if (command == "IB" && !m_events.empty())
+    // "IB" removes the oldest record, except in a type-2 controller of version 5 or higher,
+    // whose records go only with "IN" and their sequence.
+    if (command == "IB" && !m_events.empty() && !(set == Set::Two && protocolVersion() >= 5))
         m_events.pop_front();
     if (startsWith(command, "IN") && !m_events.empty() && head.size() >= 7 && head.substr(head.size() - 7) == command.substr(2))
         m_events.pop_front();

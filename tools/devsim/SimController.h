@@ -39,6 +39,11 @@ struct Faults {
     bool noiseBefore = false;  // stray bytes (with a CR) before the reply's start byte
     int delayMs = 0;           // wait before answering
     bool pace9600 = false;     // requests come in and replies go out at the speed of a 9600-baud line
+    // Type 2 version ("DB") requests, counted down as they come: the next lostVersionReplies get
+    // no reply; the next lateVersionReplies are answered late, just before the line answers the
+    // frame that follows (whichever controller it is for), as a reply past its time-out arrives.
+    int lostVersionReplies = 0;
+    int lateVersionReplies = 0;
 };
 
 class SimController {
@@ -71,6 +76,8 @@ public:
     // piece when the frame is not for this controller, is damaged, or the controller is silent.
     // A raw request is echoed after an LF.
     std::vector<std::string> answer(std::string_view frame, Link link);
+    // The late replies held back since the last call (Faults::lateVersionReplies), in order.
+    std::vector<std::string> takeLateReplies();
 
     // Only the reply body for a command text, as the controller computes it.
     std::string replyBody(const std::string& command);
@@ -89,6 +96,7 @@ private:
     std::map<long long, std::string> m_cards;
     std::deque<std::string> m_events;
     std::vector<std::string> m_commands;
+    std::vector<std::string> m_late;
 };
 
 // What the simulator program takes as input, checked against the protocol tables: each check

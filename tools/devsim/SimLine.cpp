@@ -173,21 +173,27 @@ void SimLine::close()
 std::vector<std::string> SimLine::answersFor(const std::string& frame, Link link, Faults& faults)
 {
     std::lock_guard lock(m_mutex);
+    // Replies held back from earlier frames go out first, before this frame's answer.
+    std::vector<std::string> pieces;
+    for (const auto& controller : m_controllers)
+        for (std::string& late : controller->takeLateReplies())
+            pieces.push_back(std::move(late));
     for (const auto& controller : m_controllers) {
-        std::vector<std::string> pieces = controller->answer(frame, link);
-        if (!pieces.empty()) {
+        std::vector<std::string> answer = controller->answer(frame, link);
+        if (!answer.empty()) {
             faults = controller->faults;
+            pieces.insert(pieces.end(), answer.begin(), answer.end());
             return pieces;
         }
     }
-    return {};
+    return pieces;
 }
 
 void SimLine::writePieces(int fd, const std::vector<std::string>& pieces, const Faults& faults)
 {
     pause(faults.delayMs);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0)
+        if (i > 0 && faults.splitReply)
             pause(30); // a split reply arrives in two reads
         const std::string& piece = pieces[i];
         if (faults.pace9600) {

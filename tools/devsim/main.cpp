@@ -7,14 +7,17 @@
 //   qzdevsim --list-families
 //
 // Faults: bad-checksum, wrong-address, low-byte-first, silent, split, noise, slow (500 ms
-// delay), 9600 (byte pacing of a 9600-baud line). --events fills the event memory of the
+// delay), 9600 (byte pacing of a 9600-baud line), lost-version (a type-2 controller leaves its
+// first version request unanswered), late-version (it answers its first version request late,
+// just before the line's answer to the next request). --events fills the event memory of the
 // controller at that address with COUNT punches, one second apart up to now, by the cards of
 // the list in turn (card 1000 + n without one, from 1000 again past the largest card its type
 // carries); --events-file loads event records as the controller reports them, one a line.
 // A controller holds at most kMaxEvents records. Input a controller of the type could not hold
 // (an address, a card, a record of another length or with a field out of range) is refused with
-// a message naming it, and the program ends; faults on purpose are --fault's. It runs until
-// interrupted.
+// a message naming it, and the program ends; so are a port that is not one (0 to 65535 to
+// listen on, 0 taking any free port; 1 to 65535 to dial) and two controllers at one address.
+// Faults on purpose are --fault's. It runs until interrupted.
 #include "SimLine.h"
 
 #include <cerrno>
@@ -68,6 +71,7 @@ int usage()
                          "                (--pty | --tcp-listen PORT | --udp PORT | --tcp-dial HOST:PORT:LINKID)\n"
                          "       qzdevsim --list-families\n"
                          "faults: bad-checksum wrong-address low-byte-first silent split noise slow 9600\n"
+                         "        lost-version late-version\n"
                          "a controller holds at most %lld records; a records file has lines of at most %zu characters\n"
                          "device types:\n",
                  kMaxEvents, kMaxLine);
@@ -274,6 +278,15 @@ bool loadEvents(SimLine& line, const std::vector<SimController*>& controllers, c
     return true;
 }
 
+// A TCP or UDP port number of lowest to 65535; nothing otherwise.
+std::optional<int> portNumber(const std::string& text, int lowest)
+{
+    const std::optional<long long> port = boundedNumber(text, 65535);
+    if (!port || *port < lowest)
+        return std::nullopt;
+    return int(*port);
+}
+
 bool applyFault(Faults& faults, const std::string& name)
 {
     if (name == "bad-checksum")
@@ -292,6 +305,10 @@ bool applyFault(Faults& faults, const std::string& name)
         faults.delayMs = 500;
     else if (name == "9600")
         faults.pace9600 = true;
+    else if (name == "lost-version")
+        faults.lostVersionReplies = 1;
+    else if (name == "late-version")
+        faults.lateVersionReplies = 1;
     else
         return false;
     return true;
@@ -329,6 +346,13 @@ int main(int argc, char** argv)
                 return refuse(option + " " + value, "not TYPE:ADDRESS, two numbers");
             if (const std::optional<std::string> fault = addressFault(int(*type), *address))
                 return refuse(option + " " + value, *fault);
+            // The controllers of a line answer to their addresses, and --events names them by it.
+            for (const auto& [otherType, otherAddress] : devices)
+                if (otherAddress == *address)
+                    return refuse(option + " " + value,
+                                  "address " + std::to_string(*address) + " is taken by --device "
+                                      + std::to_string(otherType) + ":" + std::to_string(otherAddress)
+                                      + "; each controller of the line needs an address of its own");
             devices.emplace_back(int(*type), int(*address));
         } else if (option == "--model") {
             model = argv[++i];
@@ -354,9 +378,22 @@ int main(int argc, char** argv)
                 return refuse(load.option, "not ADDRESS:FILE");
             load.address = int(*address);
             loads.push_back(load);
-        } else if (option == "--tcp-listen" || option == "--udp" || option == "--tcp-dial") {
+        } else if (option == "--tcp-listen" || option == "--udp") {
             mode = option;
             endpoint = argv[++i];
+            if (!portNumber(endpoint, 0))
+                return refuse(option + " " + endpoint, "not a port number of 0 to 65535 (0: any free port)");
+        } else if (option == "--tcp-dial") {
+            mode = option;
+            endpoint = argv[++i];
+            const std::size_t first = endpoint.find(':');
+            const std::size_t second = first == std::string::npos ? first : endpoint.find(':', first + 1);
+            if (first == 0 || second == std::string::npos)
+                return refuse(option + " " + endpoint, "not HOST:PORT:LINKID");
+            if (!portNumber(endpoint.substr(first + 1, second - first - 1), 1))
+                return refuse(option + " " + endpoint, "the port is not a number of 1 to 65535");
+            if (!boundedNumber(endpoint.substr(second + 1), 9999))
+                return refuse(option + " " + endpoint, "the link id is not a number of 0 to 9999");
         } else {
             return refuse(option, "no such option");
         }
@@ -380,17 +417,15 @@ int main(int argc, char** argv)
         if (opened)
             std::printf("pty %s\n", path.c_str());
     } else if (mode == "--tcp-listen" || mode == "--udp") {
-        int port = std::atoi(endpoint.c_str());
+        int port = *portNumber(endpoint, 0);
         opened = mode == "--udp" ? line.listenUdp(port) : line.listenTcp(port);
         if (opened)
             std::printf("%s %d\n", mode == "--udp" ? "udp" : "tcp", port);
     } else {
-        char host[64] = {};
-        int port = 0;
-        int linkId = 0;
-        if (std::sscanf(endpoint.c_str(), "%63[^:]:%d:%d", host, &port, &linkId) != 3)
-            return usage();
-        opened = line.dialTcp(host, port, linkId);
+        const std::size_t first = endpoint.find(':');
+        const std::size_t second = endpoint.find(':', first + 1);
+        opened = line.dialTcp(endpoint.substr(0, first), *portNumber(endpoint.substr(first + 1, second - first - 1), 1),
+                              int(*boundedNumber(endpoint.substr(second + 1), 9999)));
     }
     if (!opened) {
         std::fprintf(stderr, "qzdevsim: %s\n", line.error().c_str());

@@ -494,10 +494,10 @@ TEST_F(EventStoreTest, TheJournalDropsWhatIsStoredLater)
     EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
 
-// A record that can never be stored as an event (it could not be decoded, or names a day that
-// does not exist) does not hold up its batch: it is journalled with its text as it came,
-// reported once in CommunicationError under its controller, and may then be removed from the
-// controller; its journal line stays when later batches are stored.
+// A record that can never be stored as an event (it could not be decoded, or names a day or a
+// time of day that does not exist) does not hold up its batch: it is journalled with its text as
+// it came, reported once in CommunicationError under its controller, and may then be removed from
+// the controller; its journal line stays when later batches are stored.
 TEST_F(EventStoreTest, ARecordThatCannotBeReadIsJournalledWithItsTextAndReportedOnceUnderItsController)
 {
     CollectedEvent undecoded;
@@ -509,10 +509,23 @@ TEST_F(EventStoreTest, ARecordThatCannotBeReadIsJournalledWithItsTextAndReported
     impossible.record.month = 2;
     impossible.record.day = 30;
     impossible.rawRecord = qz::devsim::family3Record(1, {2024, 2, 30, 8, 30, 15}, 12345, 11, 0);
+    // Times of day that cannot exist, in a record whose day does.
+    const auto atTime = [&](int hour, int minute, int second) {
+        CollectedEvent bad = event(5, 3, 11, 1, 12345);
+        bad.record.hour = hour;
+        bad.record.minute = minute;
+        bad.record.second = second;
+        bad.rawRecord = qz::devsim::family3Record(1, {2024, 3, 5, hour, minute, second}, 12345, 11, 0);
+        return bad;
+    };
     const struct {
         const char* name;
         CollectedEvent bad;
-    } cases[] = {{"a record of a length its type does not report", undecoded}, {"a day that does not exist", impossible}};
+    } cases[] = {{"a record of a length its type does not report", undecoded},
+                 {"a day that does not exist", impossible},
+                 {"hour 25", atTime(25, 0, 0)},
+                 {"minute 60", atTime(8, 60, 0)},
+                 {"second 60", atTime(23, 59, 60)}};
     for (const auto& c : cases) {
         for (const char* table : {"IOData", "CommunicationError", "DeviceEventMark"})
             exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
