@@ -1,5 +1,6 @@
 #include "EventStore.h"
 
+#include "qz/DoorNumbers.h"
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 
@@ -127,7 +128,7 @@ QString eventIdentity(const CollectedEvent& event)
 struct EventStore::Statements {
     explicit Statements(QSqlDatabase& db)
         : insertIo(db), insertDido(db), insertAlarm(db), insertCommunication(db), inputNo(db), device(db),
-          freeDoorNo(db), freeInputNo(db), addDoor(db), addInput(db), apbGroup(db), apbDoor(db), apbCard(db),
+          freeInputNo(db), addDoor(db), addInput(db), apbGroup(db), apbDoor(db), apbCard(db),
           apbTargets(db), markUpdate(db), markInsert(db), markOne(db), doorOne(db), holderOne(db)
     {
     }
@@ -166,10 +167,8 @@ struct EventStore::Statements {
             {&doorOne, QStringLiteral("SELECT MIN(DoorNo) FROM DoorUnit WHERE DeviceNo = ? AND DoorChannel = ?")},
             {&holderOne, QStringLiteral("SELECT HolderNo FROM CardData WHERE CardNo = ?")},
             {&device, QStringLiteral("SELECT DeviceID, DeviceName, MapNo FROM DeviceUnit WHERE DeviceNo = ?")},
-            // The smallest number not in use: 1, or the first number above a used one that is
-            // itself unused; one pass over the key instead of a probe per number.
-            {&freeDoorNo, QStringLiteral("SELECT MIN(C.n) FROM (SELECT 1 AS n UNION ALL SELECT DoorNo + 1 AS n FROM DoorUnit "
-                                         "WHERE DoorNo >= 1) C WHERE NOT EXISTS (SELECT 1 FROM DoorUnit U WHERE U.DoorNo = C.n)")},
+            // The smallest input number not in use: 1, or the first number above a used one that
+            // is itself unused; one pass over the key instead of a probe per number.
             {&freeInputNo, QStringLiteral("SELECT MIN(C.n) FROM (SELECT 1 AS n UNION ALL SELECT DINo + 1 AS n FROM DIUnit "
                                           "WHERE DINo >= 1) C WHERE NOT EXISTS (SELECT 1 FROM DIUnit U WHERE U.DINo = C.n)")},
             {&addDoor, dialect.insertOrIgnore(QStringLiteral("DoorUnit"),
@@ -244,7 +243,7 @@ struct EventStore::Statements {
     }
 
     QSqlQuery insertIo, insertDido, insertAlarm, insertCommunication;
-    QSqlQuery inputNo, device, freeDoorNo, freeInputNo, addDoor, addInput;
+    QSqlQuery inputNo, device, freeInputNo, addDoor, addInput;
     QSqlQuery apbGroup, apbDoor, apbCard, apbTargets;
     // The update that clears the pending export lines of this many IOData rows.
     QSqlQuery* exportClear(QSqlDatabase& db, int size, QString* error)
@@ -851,8 +850,17 @@ bool EventStore::unitOf(int deviceNo, int channel, UnitKind kind, int* number, A
 
 bool EventStore::firstFreeUnitNo(UnitKind kind, int* number, QString* error)
 {
+    if (kind == UnitKind::Door) {
+        // The rule of every writer of doors: a number stored punches carry is not free.
+        qz::DoorNumbers doors;
+        if (!doors.load(m_db, error))
+            return false;
+        const int free = doors.take(0, kHighestUnitNo);
+        *number = free > 0 ? free : kHighestUnitNo + 1;
+        return true;
+    }
     QVariant value;
-    if (!firstValue(kind == UnitKind::Door ? m_statements->freeDoorNo : m_statements->freeInputNo, {}, &value, error))
+    if (!firstValue(m_statements->freeInputNo, {}, &value, error))
         return false;
     *number = value.toInt();
     return true;

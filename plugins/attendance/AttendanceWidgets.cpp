@@ -295,12 +295,15 @@ bool readPunchFields(const PunchEntryBoxes& boxes, ManualPunch& punch)
     if (!boxes.cardNo->text().trimmed().isEmpty())
         punch.cardNo = boxes.cardNo->text().trimmed().toDouble();
     punch.time = boxes.time->text();
+    // A punch without a door is neither listed nor analysed: it would be lost to the user.
     const QString device = records::textBeforeTrimmed(boxes.device->currentText(), QLatin1Char('='));
     const QString door = records::textBeforeTrimmed(boxes.door->currentText(), QLatin1Char('='));
-    if (!device.isEmpty())
-        punch.deviceNo = device.toInt();
-    if (!door.isEmpty())
-        punch.doorNo = door.toInt();
+    if (device.isEmpty())
+        return refuse("PunchWithoutDoor", boxes.device);
+    if (door.isEmpty())
+        return refuse("PunchWithoutDoor", boxes.door);
+    punch.deviceNo = device.toInt();
+    punch.doorNo = door.toInt();
     punch.status = *status;
     punch.reason = boxes.reason->currentText();
     return true;

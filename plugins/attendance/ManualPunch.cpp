@@ -74,10 +74,10 @@ PunchListQuery punchListQuery(const QString& departmentNo, const QString& holder
         "SELECT IOData.HolderNo, HolderData.HolderName, IOData.IODate, IOData.IOTime, IOData.Reason, "
         "IOData.CardNo, IOData.DeviceNo, IOData.DoorNo, IOData.IOStatus, IOData.DataNo, DeviceUnit.DeviceName, "
         "DoorUnit.DoorName, DepartmentData.DepartmentName, DepartmentData.DepartmentNo "
-        "FROM (((DeviceUnit INNER JOIN IOData ON DeviceUnit.DeviceNo = IOData.DeviceNo) "
-        "INNER JOIN HolderData ON IOData.HolderNo = HolderData.HolderNo) "
+        "FROM (((IOData INNER JOIN HolderData ON IOData.HolderNo = HolderData.HolderNo) "
         "INNER JOIN DepartmentData ON HolderData.DepartmentNo = DepartmentData.DepartmentNo) "
-        "INNER JOIN DoorUnit ON DoorUnit.DoorNo = IOData.DoorNo "
+        "LEFT JOIN DeviceUnit ON DeviceUnit.DeviceNo = IOData.DeviceNo) "
+        "LEFT JOIN DoorUnit ON DoorUnit.DoorNo = IOData.DoorNo "
         "WHERE IOData.ManualCard = 1 AND IOData.IODate >= :date1 AND IOData.IODate <= :date2 "),
                         departmentNo.trimmed(), holderNo.trimmed(), allowedDepartments};
     if (!allowedDepartments.isEmpty()) {

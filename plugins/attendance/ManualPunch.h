@@ -43,7 +43,9 @@ struct ManualPunch {
 };
 
 // The list of hand-entered punches of a period: the SELECT with :date1 and :date2 for the
-// period, :dept and :holder when those filters are set (values bound, never in the text).
+// period, :dept and :holder when those filters are set (values bound, never in the text). A
+// punch whose device or door has no row is listed too (without their names), so that it can be
+// corrected or deleted.
 struct PunchListQuery {
     QString sql;
     QString departmentNo; // empty: every department the user may see

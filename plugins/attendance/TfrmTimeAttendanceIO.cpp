@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -168,6 +169,13 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     m_grid = new QTableView(view);
     setupPunchGrid(m_grid, &m_list);
     setupListGrid();
+    // In view mode the fields follow the list's current row, also when the keyboard moves it.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (m_mode == Mode::View && !m_loading)
+            showPunchRecord();
+        else
+            updateRecordCommands();
+    });
     viewLayout->addWidget(m_grid, 1);
     m_pages->addTab(view, tr("View"));
 
@@ -419,6 +427,7 @@ void TfrmTimeAttendanceIO::reloadList()
         return reportFailure("ReadError", error);
     if (m_mode == Mode::View)
         showPunchRecord();
+    updateRecordCommands();
 }
 
 void TfrmTimeAttendanceIO::showPunchRecord()
@@ -443,35 +452,46 @@ void TfrmTimeAttendanceIO::showPunchRecord()
     m_loading = false;
     m_modified = false;
     dtpIODateCloseUp();
+    updateRecordCommands();
 }
 
 void TfrmTimeAttendanceIO::fillDoorBox()
 {
     m_door->clear();
     const QString device = records::textBeforeTrimmed(m_device->currentText(), QLatin1Char('='));
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (m_mode == Mode::Add && !device.isEmpty()) {
-        // Only attendance doors of the chosen device can be picked.
+    const auto offer = [this](QSqlQuery& query) {
+        if (!query.exec())
+            return;
+        while (query.next())
+            m_door->addItem(QStringLiteral("%1=%2").arg(query.value(0).toString(), query.value(1).toString()));
+        m_door->setCurrentIndex(m_door->count() > 0 ? 0 : -1);
+    };
+    // Only attendance doors of the chosen device can be picked.
+    const auto offerDeviceDoors = [this, &device, &offer] {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
         query.prepare(QStringLiteral("SELECT DoorNo, DoorName FROM DoorUnit WHERE AttendanceSelect = 1 "
                                      "AND DeviceNo = ? ORDER BY DoorNo"));
         query.addBindValue(device.toInt());
-    } else {
-        // A punch shown or edited keeps the door it has: that of the punch the fields were
-        // loaded from, which after a save may have left the list. A new punch without a device
-        // is offered the door of the list's current punch.
-        const int row = currentRow();
-        const QSqlRecord punch = m_mode != Mode::Add ? m_loadedRow : row < 0 ? QSqlRecord() : m_list.record(row);
-        if (punch.isEmpty())
-            return;
-        query.prepare(QStringLiteral("SELECT DoorNo, DoorName FROM DoorUnit WHERE DoorNo = ?"));
-        query.addBindValue(punch.value(QStringLiteral("DoorNo")).toInt());
-    }
-    if (!query.exec())
+        offer(query);
+    };
+    if (m_mode == Mode::Add && !device.isEmpty())
+        return offerDeviceDoors();
+    // A punch shown or edited keeps the door it has: that of the punch the fields were loaded
+    // from, which after a save may have left the list. A new punch without a device is offered
+    // the door of the list's current punch.
+    const int row = currentRow();
+    const QSqlRecord punch = m_mode != Mode::Add ? m_loadedRow : row < 0 ? QSqlRecord() : m_list.record(row);
+    if (punch.isEmpty())
         return;
-    while (query.next())
-        m_door->addItem(QStringLiteral("%1=%2").arg(query.value(0).toString(), query.value(1).toString()));
-    m_door->setCurrentIndex(m_door->count() > 0 ? 0 : -1);
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT DoorNo, DoorName FROM DoorUnit WHERE DoorNo = ?"));
+    query.addBindValue(punch.value(QStringLiteral("DoorNo")).toInt());
+    offer(query);
+    // An edited punch whose door has no row is given one of the chosen device's doors.
+    if (m_door->count() == 0 && m_mode == Mode::Edit && !device.isEmpty())
+        offerDeviceDoors();
 }
 
 void TfrmTimeAttendanceIO::setMode(Mode mode)
@@ -486,6 +506,7 @@ void TfrmTimeAttendanceIO::setMode(Mode mode)
     records::paintEditable(m_holderName, false);
     if (!editing)
         m_modified = false;
+    updateRecordCommands();
 }
 
 void TfrmTimeAttendanceIO::btnAddClick()
@@ -648,15 +669,51 @@ void TfrmTimeAttendanceIO::btnOkClick()
     // guarded by that.
     if (!selectPunch(punch.dataNo))
         dtpIODateCloseUp(); // the day's punches show the one just saved
+    updateRecordCommands();
     playSound(qz::PlaySoundOk);
+}
+
+QSqlRecord TfrmTimeAttendanceIO::shownListedPunch() const
+{
+    const int row = currentRow();
+    if (m_mode == Mode::Add || row < 0 || m_loadedRow.isEmpty())
+        return {};
+    const QSqlRecord current = m_list.record(row);
+    return current.value(QStringLiteral("DataNo")).toLongLong() == loadedDataNo() ? current : QSqlRecord();
+}
+
+void TfrmTimeAttendanceIO::updateRecordCommands()
+{
+    // The commands on one punch act on the punch the fields show, and only while the list's
+    // current row is that punch: what the list marks and what the fields show are the same.
+    const bool listed = !shownListedPunch().isEmpty();
+    if (auto* button = findChild<QPushButton*>(QStringLiteral("btnDelete")))
+        button->setEnabled(listed && (m_rights & 0x08));
+    for (const char* name : {"btnRecordCopy", "btnPatch"})
+        if (auto* button = findChild<QPushButton*>(QLatin1String(name)))
+            button->setEnabled(listed);
+}
+
+bool TfrmTimeAttendanceIO::refuseWithoutDoor(const QSqlRecord& punch)
+{
+    QSqlQuery door(m_db);
+    door.setForwardOnly(true);
+    door.prepare(QStringLiteral("SELECT DoorNo FROM DoorUnit WHERE DoorNo = ?"));
+    door.addBindValue(punch.value(QStringLiteral("DoorNo")).toInt());
+    if (!door.exec() || door.next())
+        return false;
+    playSound(qz::PlaySoundError);
+    messageBox("PunchWithoutDoor", 16);
+    return true;
 }
 
 void TfrmTimeAttendanceIO::btnDeleteClick()
 {
-    if (m_list.rowCount() == 0 || m_mode == Mode::Add)
+    const QSqlRecord punch = shownListedPunch();
+    if (punch.isEmpty())
         return playSound(qz::PlaySoundError);
     QString error;
-    switch (askDeletePunch(m_db, m_list.record(currentRow()), &error)) {
+    switch (askDeletePunch(m_db, punch, &error)) {
     case PunchDelete::Declined: return;
     case PunchDelete::Failed: return reportFailure("DeleteError", error);
     case PunchDelete::Deleted:
@@ -690,9 +747,11 @@ void TfrmTimeAttendanceIO::btnRecordCopyClick()
 {
     if (!askSaveEdit())
         return;
-    if (m_list.rowCount() == 0)
+    const QSqlRecord record = shownListedPunch();
+    if (record.isEmpty())
         return playSound(qz::PlaySoundError);
-    const QSqlRecord record = m_list.record(currentRow());
+    if (refuseWithoutDoor(record))
+        return;
     PunchCopySource source;
     source.holderNo = record.value(QStringLiteral("HolderNo")).toString().trimmed();
     source.date = record.value(QStringLiteral("IODate")).toDate();
@@ -710,9 +769,11 @@ void TfrmTimeAttendanceIO::btnPatchClick()
 {
     if (!askSaveEdit())
         return;
-    if (m_list.rowCount() == 0 || m_mode != Mode::View)
+    const QSqlRecord record = shownListedPunch();
+    if (record.isEmpty() || m_mode != Mode::View)
         return playSound(qz::PlaySoundError);
-    const QSqlRecord record = m_list.record(currentRow());
+    if (refuseWithoutDoor(record))
+        return;
     PunchPatch patch;
     patch.holderNo = record.value(QStringLiteral("HolderNo")).toString().trimmed();
     patch.time = record.value(QStringLiteral("IOTime")).toString();

@@ -77,8 +77,12 @@ QString TfrmImportData::countsText(const DataCounts& counts) const
     const auto step = [this](const char* key, const StepCounts& c) {
         return m_texts.text(key).arg(c.appended).arg(c.rewritten).arg(c.kept).arg(c.skipped + c.failed);
     };
-    return step("ImportDepartmentCounts", counts.departments) + QLatin1Char(' ')
+    QString text = step("ImportDepartmentCounts", counts.departments) + QLatin1Char(' ')
         + step("ImportHolderCounts", counts.holders) + QLatin1Char(' ') + step("ImportCardCounts", counts.cards);
+    const QStringList failed = counts.departments.failedRows + counts.holders.failedRows + counts.cards.failedRows;
+    if (!failed.isEmpty())
+        text += QLatin1Char('\n') + m_texts.text("ImportRowsNotWritten").arg(failed.join(QLatin1Char('\n')));
+    return text;
 }
 
 void TfrmImportData::btnImportClick()

@@ -2,6 +2,7 @@
 // "over" choice, deletes nothing, repairs holders without a department, title or type, and
 // writes nothing when the main database refuses a row.
 #include "SourceFixture.h"
+#include "UnfitDataRows.h"
 
 #include "qz/accessimport/DataImport.h"
 
@@ -105,6 +106,33 @@ TEST_F(DataImportTest, JobTitleKeysTheHoldersAndARefusedRowWritesNothing)
     mainScript("DROP TRIGGER refuse;");
     ASSERT_TRUE(import(src, steps, &counts, HolderKey::JobTitle)) << m_error.toStdString();
     EXPECT_EQ(rows("SELECT HolderNo FROM HolderData ORDER BY HolderNo"), QStringList({"H1", "J1", "J2", "J4"}));
+}
+
+// Keys longer than their columns and card numbers that are no whole numbers are not written,
+// neither cut nor taken for a present row: each is counted as failed and named.
+TEST_F(DataImportTest, RowsWhoseKeyOrCardTheColumnCannotTakeAreSkippedAndNamed)
+{
+    DataCounts counts;
+    ASSERT_TRUE(importData(m_main.db(), qztest::unfitDataRows(), DataSteps{}, kNames, kToday, &counts, &m_error))
+        << m_error.toStdString();
+    EXPECT_EQ(counts.departments.appended, 0); // D1 is present
+    EXPECT_EQ(counts.departments.kept, 1);
+    EXPECT_EQ(counts.departments.failed, 2);
+    EXPECT_EQ(counts.holders.appended, 0); // H1 is present
+    EXPECT_EQ(counts.holders.kept, 1);
+    EXPECT_EQ(counts.holders.failed, 2);
+    EXPECT_EQ(counts.cards.appended, 1);
+    EXPECT_EQ(counts.cards.kept, 0);
+    EXPECT_EQ(counts.cards.failed, 5);
+    const QStringList named = qztest::unfitRowsNamed(counts);
+    ASSERT_EQ(named.size(), 9) << named.join('\n').toStdString();
+    EXPECT_TRUE(named[0].contains("DEPT-0123456789-ABCDEFGHIJ-ONE")) << named[0].toStdString();
+    EXPECT_TRUE(named[3].contains("HOLD-0123456789-ABCDEFGHIJ-TWO")) << named[3].toStdString();
+    EXPECT_TRUE(named[4].contains("\"nan\"")) << named[4].toStdString();
+    EXPECT_TRUE(named[8].contains("\"1.5\"")) << named[8].toStdString();
+    EXPECT_EQ(rows("SELECT DepartmentNo FROM DepartmentData ORDER BY DepartmentNo"), QStringList({"D1", "D9"}));
+    EXPECT_EQ(rows("SELECT HolderNo FROM HolderData ORDER BY HolderNo"), QStringList({"H1"}));
+    EXPECT_EQ(rows("SELECT CardNo, HolderNo FROM CardData ORDER BY CardNo"), QStringList({"7|H1", "100|H1"}));
 }
 
 } // namespace

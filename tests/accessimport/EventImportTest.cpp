@@ -3,6 +3,7 @@
 // back under a new number, or its old number went to another door), unreadable rows and card
 // numbers that are no whole numbers skipped and named, the last minute of the range included,
 // and nothing stored when the main database refuses a row.
+#include "DevicePunch.h"
 #include "SourceFixture.h"
 
 #include "qz/accessimport/DoorImport.h"
@@ -194,6 +195,35 @@ INSERT INTO IOData VALUES ('2026-03-01', '08:00:00', '7-1', 1, 'H1');
     EXPECT_EQ(counts.stored, 0);
     EXPECT_EQ(counts.present, 1);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData"), QStringList({"1"}));
+}
+
+// Door 2 of controller 7 (channel 2) holds a punch and is then removed from the selection. The
+// device library adds a door for a punch on channel 3, and the selection takes channel 2 again:
+// neither new door takes number 2, and the next event import finds the old punch present.
+TEST_F(EventImportTest, NoWriterGivesANewDoorTheNumberAStoredPunchCarries)
+{
+    mainScript("DELETE FROM DoorUnit;\nDELETE FROM IOData;");
+    const SourceDoor in{"7", "Hall", "1", "In"}, out{"7", "Hall", "2", "Out"}, back{"7", "Hall", "3", "Back"};
+    ASSERT_TRUE(saveSelection(Build::GAVREL, m_main.db(), {in, out}, nullptr, &m_error)) << m_error.toStdString();
+    QSqlDatabase& src = source(Build::GAVREL, R"(
+CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT);
+INSERT INTO IOData VALUES ('2026-03-01', '08:00:00', '7-2', 1, 'H1');
+)",
+                               eventTables(Build::GAVREL));
+    EventCounts counts;
+    ASSERT_TRUE(import(Build::GAVREL, src, &counts)) << m_error.toStdString();
+    ASSERT_EQ(rows("SELECT DoorNo FROM IOData"), QStringList({"2"}));
+    ASSERT_TRUE(saveSelection(Build::GAVREL, m_main.db(), {in}, nullptr, &m_error)) << m_error.toStdString();
+
+    qztest::storeDevicePunch(m_main.db(), 7, 3, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    EXPECT_EQ(rows("SELECT DoorNo, DoorChannel FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|1", "3|3"}));
+    ASSERT_TRUE(saveSelection(Build::GAVREL, m_main.db(), {in, out, back}, nullptr, &m_error)) << m_error.toStdString();
+    EXPECT_EQ(rows("SELECT DoorNo, DoorChannel FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|1", "3|3", "4|2"}));
+
+    ASSERT_TRUE(import(Build::GAVREL, src, &counts)) << m_error.toStdString();
+    EXPECT_EQ(counts.stored, 0);
+    EXPECT_EQ(counts.present, 1);
+    EXPECT_EQ(rows("SELECT IOTime, DoorNo FROM IOData ORDER BY IOTime"), QStringList({"08:00:00|2", "09:00:00|3"}));
 }
 
 TEST_F(EventImportTest, APunchWhoseDoorNumberNamesADoorOfAnotherControllerMatchesItsOwnController)

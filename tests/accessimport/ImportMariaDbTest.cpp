@@ -4,8 +4,10 @@
 // columns cannot take skipped while the rest is imported. Two imports of one source at once,
 // on two connections as two workstations run them, store each event once: the second waits
 // for the first, and the automatic import tries again later.
+#include "DevicePunch.h"
 #include "MariaDbFixture.h"
 #include "SourceFixture.h"
+#include "UnfitDataRows.h"
 
 #include "qz/accessimport/AutoImport.h"
 #include "qz/accessimport/DataImport.h"
@@ -54,7 +56,8 @@ protected:
     ImportMariaDbTest()
         : MariaDbFixture("access_import_mariadb",
                          {"HolderData", "DepartmentData", "OccupationTitle", "OccupationType", "CardData", "DevicePort", "DeviceUnit",
-                          "DoorUnit", "IOData"})
+                          "DoorUnit", "IOData", "DIUnit", "KM490Door", "DIDOData", "AlarmData", "CommunicationError",
+                          "DeviceEventMark"})
     {
     }
     // A GAVREL source file holding the script's rows, opened.
@@ -131,6 +134,30 @@ TEST_F(ImportMariaDbTest, DataDoorsAndEventsAreImportedOnce)
               QStringList({"H1|2026-03-02|23:59:59|7|1"}));
 }
 
+// The server would cut a key longer than its column under insert-or-ignore and then take the
+// second cut key for a present row: such keys and card numbers that are no whole numbers are
+// not written, each counted as failed and named; "kept" is only a row already present.
+TEST_F(ImportMariaDbTest, DataRowsWhoseKeyOrCardTheColumnCannotTakeAreSkippedAndNamed)
+{
+    DataCounts counts;
+    ASSERT_TRUE(importData(db, qztest::unfitDataRows(), DataSteps{}, {"D", "T", "Y"}, QDate(2026, 12, 13), &counts,
+                           &m_error))
+        << m_error.toStdString();
+    EXPECT_EQ(counts.departments, (StepCounts{1, 0, 0, 0, 2, counts.departments.failedRows}));
+    EXPECT_EQ(counts.holders, (StepCounts{1, 0, 0, 0, 2, counts.holders.failedRows}));
+    EXPECT_EQ(counts.cards, (StepCounts{1, 0, 0, 0, 5, counts.cards.failedRows}));
+    const QStringList named = qztest::unfitRowsNamed(counts);
+    ASSERT_EQ(named.size(), 9) << named.join('\n').toStdString();
+    EXPECT_TRUE(named[1].contains("DEPT-0123456789-ABCDEFGHIJ-TWO")) << named[1].toStdString();
+    EXPECT_TRUE(named[2].contains("HOLD-0123456789-ABCDEFGHIJ-ONE")) << named[2].toStdString();
+    EXPECT_TRUE(named[5].contains("\"nan\"")) << named[5].toStdString();
+    EXPECT_TRUE(named[6].contains("\"inf\"")) << named[6].toStdString();
+    EXPECT_TRUE(named[7].contains("\"-1\"")) << named[7].toStdString();
+    EXPECT_EQ(qztest::queryRows(db, "SELECT DepartmentNo FROM DepartmentData ORDER BY DepartmentNo"), QStringList({"D1"}));
+    EXPECT_EQ(qztest::queryRows(db, "SELECT HolderNo FROM HolderData ORDER BY HolderNo"), QStringList({"H1"}));
+    EXPECT_EQ(qztest::queryRows(db, "SELECT CardNo, HolderNo FROM CardData ORDER BY CardNo"), QStringList({"7|H1"}));
+}
+
 TEST_F(ImportMariaDbTest, RowTheServerCannotTakeIsSkippedAndNamed)
 {
     ASSERT_TRUE(saveSelection(Build::GAVREL, db, {{"7", "Hall", "1", "In"}}, nullptr, &m_error)) << m_error.toStdString();
@@ -150,6 +177,36 @@ TEST_F(ImportMariaDbTest, RowTheServerCannotTakeIsSkippedAndNamed)
     for (int row = 1; row < 4; ++row)
         EXPECT_TRUE(events.failedRows[row].contains("the card number")) << events.failedRows[row].toStdString();
     EXPECT_EQ(qztest::queryRows(db, "SELECT IOTime, CardNo FROM IOData"), QStringList({"09:00:00|1"}));
+}
+
+// Door 2 of controller 7 (channel 2) holds a punch and is then removed from the selection. The
+// device library adds a door for a punch on channel 3, and the selection takes channel 2 again:
+// neither new door takes number 2, and the next event import finds the old punch present.
+TEST_F(ImportMariaDbTest, NoWriterGivesANewDoorTheNumberAStoredPunchCarries)
+{
+    const SourceDoor in{"7", "Hall", "1", "In"}, out{"7", "Hall", "2", "Out"}, back{"7", "Hall", "3", "Back"};
+    ASSERT_TRUE(saveSelection(Build::GAVREL, db, {in, out}, nullptr, &m_error)) << m_error.toStdString();
+    ASSERT_TRUE(qztest::runScript(db, "INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann');"));
+    auto source = ledger("INSERT INTO IOData VALUES ('2026-03-01', '08:00:00', '7-2', 1, 'H1');\n");
+    EventCounts events;
+    const auto importAgain = [&] {
+        return importEventRange(Build::GAVREL, db, source->db(), QDate(2026, 3, 1), QDate(2026, 3, 1), &events, &m_error);
+    };
+    ASSERT_TRUE(importAgain()) << m_error.toStdString();
+    ASSERT_EQ(qztest::queryRows(db, "SELECT DoorNo FROM IOData"), QStringList({"2"}));
+    ASSERT_TRUE(saveSelection(Build::GAVREL, db, {in}, nullptr, &m_error)) << m_error.toStdString();
+
+    qztest::storeDevicePunch(db, 7, 3, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    const char* const doors = "SELECT DoorNo, DoorChannel FROM DoorUnit ORDER BY DoorNo";
+    EXPECT_EQ(qztest::queryRows(db, doors), QStringList({"1|1", "3|3"}));
+    ASSERT_TRUE(saveSelection(Build::GAVREL, db, {in, out, back}, nullptr, &m_error)) << m_error.toStdString();
+    EXPECT_EQ(qztest::queryRows(db, doors), QStringList({"1|1", "3|3", "4|2"}));
+
+    ASSERT_TRUE(importAgain()) << m_error.toStdString();
+    EXPECT_EQ(events.stored, 0);
+    EXPECT_EQ(events.present, 1);
+    EXPECT_EQ(qztest::queryRows(db, "SELECT IOTime, DoorNo FROM IOData ORDER BY IOTime"),
+              QStringList({"08:00:00|2", "09:00:00|3"}));
 }
 
 TEST_F(ImportMariaDbTest, TwoImportsAtOnceStoreEachEventOnce)

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTest>
 
 using namespace attendancetest;
 using qztest::setText;
@@ -177,6 +178,57 @@ TEST_F(ManualPunchWindowOnServer, APunchThatLeftTheListKeepsItsOwnDoorWhenEdited
     EXPECT_EQ(onServer("SELECT CONCAT_WS('|', IODate, IOTime, DoorNo, Reason) FROM IOData ORDER BY DataNo"),
               QStringList({lastYear.toString(Qt::ISODate) + "|08:05:00|1|Forgot the card",
                            QDate::currentDate().toString(Qt::ISODate) + "|17:00:00|2|"}));
+}
+
+// The punch moved out of the list stays shown in edit mode while the list's current row is the
+// other workstation's 17:00 punch: Delete, Record Copy and Patch IO are disabled, and neither
+// the button nor the Delete key deletes the punch that is not shown. Once the list's punch is
+// shown, Delete removes that one.
+TEST_F(ManualPunchWindowOnServer, APunchNotShownIsNeverDeleted)
+{
+    QSqlQuery punch(other);
+    punch.prepare("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard, Reason) "
+                  "VALUES ('H1', 4711, ?, '17:00:00', 1, 1, 12, 1, '')");
+    punch.addBindValue(QDate::currentDate());
+    ASSERT_TRUE(punch.exec()) << punch.lastError().text().toStdString();
+    click(form, "btnRefresh");
+    ASSERT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"08:00:00", "17:00:00"}));
+
+    click(form, "btnEdit");
+    const QDate lastYear = QDate::currentDate().addYears(-1);
+    typeOverAll(form, "dtpIODate", lastYear.toString(Qt::ISODate));
+    click(form, "btnOk");
+    ASSERT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"17:00:00"}));
+    ASSERT_EQ(text(form, "edtIOTime"), "08:00:00");
+    for (const char* command : {"btnDelete", "btnRecordCopy", "btnPatch"})
+        EXPECT_FALSE(qztest::enabled(form, command)) << command;
+    QTest::mouseClick(form->findChild<QWidget*>("btnDelete"), Qt::LeftButton);
+    QTest::keyClick(form->findChild<QWidget*>("dgReIOData"), Qt::Key_Delete);
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(onServer("SELECT IOTime FROM IOData ORDER BY IOTime"), QStringList({"08:00:00", "17:00:00"}));
+
+    click(form, "btnEdit");
+    ASSERT_EQ(modeText(), "View Mode");
+    attendancetest::clickCell(form, "dgReIOData", 0, "IOTime");
+    ASSERT_EQ(text(form, "edtIOTime"), "17:00:00");
+    script->answer("Yes");
+    click(form, "btnDelete");
+    EXPECT_EQ(shownMessages(), QStringList({"DeleteRecord"}));
+    EXPECT_EQ(onServer("SELECT CONCAT_WS('|', IODate, IOTime) FROM IOData"),
+              QStringList({lastYear.toString(Qt::ISODate) + "|08:00:00"}));
+}
+
+// A punch stored without a door (device 0, door 0) is listed on the server too.
+TEST_F(ManualPunchWindowOnServer, APunchWithoutADoorIsListed)
+{
+    QSqlQuery punch(other);
+    punch.prepare("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) "
+                  "VALUES ('H1', ?, '17:00:00', 0, 0, 12, 1)");
+    punch.addBindValue(QDate::currentDate());
+    ASSERT_TRUE(punch.exec()) << punch.lastError().text().toStdString();
+    click(form, "btnRefresh");
+    EXPECT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"08:00:00", "17:00:00"}));
+    EXPECT_EQ(gridColumn(form, "dgReIOData", "DoorNo"), QStringList({"1", "0"}));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTemporaryDir>
@@ -322,6 +323,115 @@ TEST_F(ManualPunchWindowTest, ThePatchRefusesAStartAfterTheEndThenPatchesTheRang
     // Three new days; today already held the punch.
     EXPECT_EQ(value("SELECT COUNT(*) FROM IOData WHERE HolderNo = 'H1' AND IOTime = '08:00:00'"), "4");
     EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "3");
+    closeWindow(form);
+}
+
+// A punch moved out of the listed period stays in the fields in edit mode while the list's
+// current row is another punch: Delete, Record Copy and Patch IO are disabled then, so that
+// neither the button nor the Delete key removes the punch the list marks instead of the one
+// shown. Once the fields show the list's current punch again (the keyboard moves both in view
+// mode), the commands return and act on that punch.
+TEST_F(ManualPunchWindowTest, CommandsOnOnePunchActOnlyOnThePunchTheFieldsShow)
+{
+    const QDate today = QDate::currentDate();
+    insertPunch("H1", today, "08:00:00");
+    insertPunch("H1", today, "12:00:00");
+    insertPunch("H1", today, "17:00:00");
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    auto* grid = form->findChild<QTableView*>("dgReIOData");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"08:00:00", "12:00:00", "17:00:00"}));
+    EXPECT_TRUE(enabled(form, "btnDelete"));
+
+    click(form, "btnEdit");
+    const QDate lastYear = today.addYears(-1);
+    qztest::typeOverAll(form, "dtpIODate", lastYear.toString(Qt::ISODate));
+    click(form, "btnOk");
+    ASSERT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"12:00:00", "17:00:00"}));
+    ASSERT_EQ(text(form, "edtIOTime"), "08:00:00");
+    for (const char* command : {"btnDelete", "btnRecordCopy", "btnPatch"})
+        EXPECT_FALSE(enabled(form, command)) << command;
+    QTest::mouseClick(form->findChild<QWidget*>("btnDelete"), Qt::LeftButton);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "3");
+
+    // Edit again leaves edit mode; the fields still show the moved punch until the list moves.
+    click(form, "btnEdit");
+    ASSERT_EQ(form->findChild<QStatusBar*>()->currentMessage(), "View Mode");
+    EXPECT_FALSE(enabled(form, "btnDelete"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(text(form, "edtIOTime"), "17:00:00");
+    for (const char* command : {"btnDelete", "btnRecordCopy", "btnPatch"})
+        EXPECT_TRUE(enabled(form, command)) << command;
+    script->answer("Yes");
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(shownMessages(), QStringList({"DeleteRecord"}));
+    EXPECT_EQ(rows("SELECT IODate, IOTime FROM IOData ORDER BY IODate, IOTime"),
+              QStringList({lastYear.toString(Qt::ISODate) + "|08:00:00", today.toString(Qt::ISODate) + "|12:00:00"}));
+    closeWindow(form);
+}
+
+// With no controllers set up, a punch typed in without a device and door is refused with a
+// message that names the door, and nothing is stored.
+TEST_F(ManualPunchWindowTest, APunchWithoutADoorIsRefusedAndNothingIsStored)
+{
+    ASSERT_TRUE(exec("DELETE FROM DoorUnit"));
+    ASSERT_TRUE(exec("DELETE FROM DeviceUnit"));
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    clickAndType(form, "edtHolderNo", "H1");
+    QTest::keyClick(form->findChild<QWidget*>("edtHolderNo"), Qt::Key_Return); // the card lookup
+    ASSERT_EQ(text(form, "edtHolderName"), "Ann");
+    clickAndType(form, "edtIOTime", "083000");
+    click(form, "btnOk");
+    ASSERT_EQ(shownMessages(), QStringList({"PunchWithoutDoor"}));
+    EXPECT_TRUE(script->shown()[0].messageText.contains("Door")) << script->shown()[0].messageText.toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
+    EXPECT_EQ(form->findChild<QStatusBar*>()->currentMessage(), "Add Mode");
+    script->answer("No"); // the entry is not saved on close
+    closeWindow(form);
+}
+
+// Punches stored without a door (device 0, door 0) are listed; one is given a door through the
+// device and door boxes and saved, another is deleted.
+TEST_F(ManualPunchWindowTest, PunchesStoredWithoutADoorAreListedToBeCorrectedOrDeleted)
+{
+    const QDate today = QDate::currentDate();
+    for (const char* time : {"08:00:00", "17:00:00"})
+        ASSERT_TRUE(exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) "
+                         "VALUES ('H1', ?, ?, 0, 0, 11, 1)",
+                         {today, QString::fromLatin1(time)}));
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"08:00:00", "17:00:00"}));
+    EXPECT_EQ(gridColumn(form, "dgReIOData", "DoorNo"), QStringList({"0", "0"}));
+
+    click(form, "btnEdit");
+    EXPECT_EQ(comboItems(form, "cmbDoor"), QStringList());
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"PunchWithoutDoor"}));
+    auto* device = form->findChild<QComboBox*>("cmbDevice");
+    ASSERT_NE(device, nullptr);
+    device->setFocus();
+    QTest::keyClick(device, Qt::Key_Down);
+    ASSERT_EQ(device->currentText(), "1=Gate");
+    EXPECT_EQ(comboItems(form, "cmbDoor"), QStringList({"1=Main"}));
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"PunchWithoutDoor"}));
+    EXPECT_EQ(rows("SELECT IOTime, DeviceNo, DoorNo FROM IOData ORDER BY IOTime"),
+              QStringList({"08:00:00|1|1", "17:00:00|0|0"}));
+
+    click(form, "btnEdit"); // back to view mode
+    clickCell(form, "dgReIOData", 1, "IOTime");
+    ASSERT_EQ(text(form, "edtIOTime"), "17:00:00");
+    script->answer("Yes");
+    click(form, "btnDelete");
+    EXPECT_EQ(rows("SELECT IOTime, DeviceNo, DoorNo FROM IOData ORDER BY IOTime"), QStringList({"08:00:00|1|1"}));
     closeWindow(form);
 }
 

@@ -192,16 +192,18 @@ TEST_F(PunchImportTest, DevicesWithoutIdStayApartUnlessSerialAndNameMatch)
 
 TEST_F(PunchImportTest, ANewDoorNeverTakesANumberThatStoredPunchesCarry)
 {
-    // Door 5 was removed; a stored punch still carries its number.
-    script(m_main, "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo) VALUES ('H1', '2026-02-02', '08:00:00', 3, 5);\n");
+    // Doors 2 and 5 were removed; stored punches still carry their numbers. The new door takes
+    // the smallest number neither a door nor a punch has, as every writer of doors numbers them.
+    script(m_main, "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo) VALUES ('H1', '2026-02-02', '08:00:00', 3, 5);\n"
+                   "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo) VALUES ('H1', '2026-02-01', '08:00:00', 3, 2);\n");
     const QString file = source("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7);\n"
                                 "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (5, 'In', 1, 1);\n"
                                 "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo) VALUES ('H2', '2026-03-02', '08:00:00', 1, 5);\n");
     ImportCounts counts;
     ASSERT_EQ(import(file, &counts), ImportError::None) << m_lastError.toStdString();
-    EXPECT_EQ(rows("SELECT DoorNo, DeviceNo, DoorChannel FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|7|1", "6|8|1"}));
+    EXPECT_EQ(rows("SELECT DoorNo, DeviceNo, DoorChannel FROM DoorUnit ORDER BY DoorNo"), QStringList({"1|7|1", "3|8|1"}));
     EXPECT_EQ(rows("SELECT HolderNo, DeviceNo, DoorNo FROM IOData ORDER BY HolderNo, IODate"),
-              QStringList({"H1|3|5", "H1|7|1", "H2|8|6"}));
+              QStringList({"H1|3|2", "H1|3|5", "H1|7|1", "H2|8|3"}));
 }
 
 TEST_F(PunchImportTest, APunchWithAValueItsColumnCannotTakeIsSkippedAndNamed)

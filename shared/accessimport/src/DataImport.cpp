@@ -2,6 +2,8 @@
 
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
+#include "qz/accessimport/EventImport.h"
+#include "qz/punchimport/PunchFields.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -11,6 +13,26 @@
 namespace qz::accessimport {
 
 namespace {
+
+// The width of the key columns DepartmentData.DepartmentNo and HolderData.HolderNo.
+constexpr int kKeyWidth = 20;
+
+// Counts the row as failed and names the first few.
+void failRow(StepCounts* counts, const QString& what)
+{
+    ++counts->failed;
+    if (counts->failedRows.size() < kNamedFailures)
+        counts->failedRows << what;
+}
+
+// False, with the row counted and named, when the key is longer than its column.
+bool keyFits(const char* column, const QString& key, StepCounts* counts)
+{
+    if (punchimport::characters(key) <= kKeyWidth)
+        return true;
+    failRow(counts, QStringLiteral("%1 \"%2\" is longer than %3 characters").arg(QLatin1String(column), key).arg(kKeyWidth));
+    return false;
+}
 
 class DataRun {
 public:
@@ -66,6 +88,15 @@ bool DataRun::put(const QString& table, const QStringList& columns, const QVaria
         ++counts->appended;
         return true;
     }
+    // The insert was ignored: that must be because the key is present. Anything else the
+    // database ignored would be a row lost while reported kept.
+    if (!run(q, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, columns.first()), {values.first()}))
+        return false;
+    if (!q.next() || q.value(0).toInt() == 0) {
+        *m_error = QStringLiteral("%1 %2 \"%3\" could not be written.").arg(table, columns.first(), values.first().toString());
+        return false;
+    }
+    q.finish();
     if (!over) {
         ++counts->kept;
         return true;
@@ -96,6 +127,8 @@ bool DataRun::departments(const QVector<SourceDepartment>& rows, bool over, Step
             ++counts->skipped;
             continue;
         }
+        if (!keyFits("DepartmentNo", row.key, counts))
+            continue;
         if (!put(QStringLiteral("DepartmentData"),
                  {QStringLiteral("DepartmentNo"), QStringLiteral("DepartmentName"), QStringLiteral("Description")},
                  {row.key, row.name, row.description},
@@ -118,6 +151,8 @@ bool DataRun::holders(const QVector<SourceHolder>& rows, bool over, StepCounts* 
             ++counts->skipped;
             continue;
         }
+        if (!keyFits("HolderNo", row.key, counts))
+            continue;
         const QString department = departments.contains(row.departmentNo.toLower()) ? row.departmentNo : QString();
         if (!put(QStringLiteral("HolderData"),
                  {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("ShowText"),
@@ -139,10 +174,11 @@ bool DataRun::cards(const QVector<SourceCard>& rows, bool over, StepCounts* coun
     int done = 0;
     for (const SourceCard& row : rows) {
         taken(DataStep::Cards, ++done, rows.size());
-        bool number = false;
-        const double cardNo = row.cardNo.toDouble(&number);
-        if (!number) {
-            ++counts->failed;
+        double cardNo = 0.0;
+        if (!punchimport::cardNumber(row.cardNo, &cardNo)) {
+            failRow(counts, QStringLiteral("CardNo \"%1\" is not a whole number from 0 to %2")
+                                .arg(row.cardNo)
+                                .arg(static_cast<qlonglong>(punchimport::kLargestCardNumber)));
             continue;
         }
         if (row.holderNo.isEmpty() || !holders.contains(row.holderNo.toLower())) {

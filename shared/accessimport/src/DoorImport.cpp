@@ -1,5 +1,6 @@
 #include "qz/accessimport/DoorImport.h"
 
+#include "qz/DoorNumbers.h"
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 
@@ -185,15 +186,10 @@ bool SelectionRun::doors()
         ++m_counts->doorsRemoved;
     }
     // Numbers in use: the doors kept and every door number stored punches carry.
-    QSet<int> used;
-    for (int doorNo : std::as_const(stored))
-        used.insert(doorNo);
-    if (!run(q, QStringLiteral("SELECT DISTINCT DoorNo FROM IOData WHERE DoorNo > 0"), {}))
+    DoorNumbers numbers;
+    if (!numbers.load(m_main, m_error))
         return false;
-    while (q.next())
-        used.insert(q.value(0).toInt());
 
-    int cursor = 1;
     for (const SelectedDoor& door : m_doors) {
         const Channel channel(door.device, door.channel);
         const int showLeft = tormix() ? door.device * 30 : door.channel * 35;
@@ -211,11 +207,11 @@ bool SelectionRun::doors()
             ++m_counts->doorsUpdated;
             continue;
         }
-        int doorNo = tormix() && door.device > 0 && !used.contains(door.device) ? door.device : 0;
+        // TORMIX numbers a controller's one door after the controller where that number is free.
+        const int doorNo = numbers.take(tormix() ? door.device : 0, kHighestDoorNo);
         if (doorNo == 0) {
-            while (used.contains(cursor))
-                ++cursor;
-            doorNo = cursor;
+            *m_error = QStringLiteral("The door numbers 1 to %1 are all in use.").arg(kHighestDoorNo);
+            return false;
         }
         if (!run(q,
                  QStringLiteral("INSERT INTO DoorUnit (DoorName, MapNo, EmergencyGroup, Activate, EntryArea, ExitArea, "
@@ -223,7 +219,6 @@ bool SelectionRun::doors()
                                 "AttendanceSelect) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  values + QVariantList{doorNo, door.device, door.channel, 1}))
             return false;
-        used.insert(doorNo);
         stored.insert(channel, doorNo);
         ++m_counts->doorsAppended;
     }

@@ -1,5 +1,6 @@
 #include "qz/punchimport/PunchImport.h"
 
+#include "qz/DoorNumbers.h"
 #include "qz/RowBatch.h"
 #include "qz/WriteTransaction.h"
 #include "qz/punchimport/PunchFields.h"
@@ -351,11 +352,9 @@ bool Run::doors(const std::vector<Row>& source)
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT DoorNo, DeviceNo, DoorChannel FROM DoorUnit ORDER BY DoorNo")))
         return fail(q);
-    QSet<int> used;
     QHash<QPair<int, int>, int> byChannel;
     while (q.next()) {
         const int doorNo = q.value(0).toInt();
-        used.insert(doorNo);
         const QPair<int, int> key(number(q.value(1)), number(q.value(2)));
         if (!byChannel.contains(key))
             byChannel.insert(key, doorNo);
@@ -374,7 +373,11 @@ bool Run::doors(const std::vector<Row>& source)
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
         return fail(insert);
     const auto col = [](const Row& row, const char* name) { return row[static_cast<size_t>(at(kDoorColumns, name))]; };
-    bool carriedRead = false;
+    // The numbers that stored punches carry are not given to a new door, so that those punches
+    // keep naming the door they were stored at (or none).
+    DoorNumbers numbers;
+    if (!numbers.load(m_main, m_error))
+        return false;
     for (size_t i = 0; i < source.size(); ++i) {
         const Row& row = source[i];
         advance(Pass::Doors, i + 1, source.size());
@@ -396,16 +399,13 @@ bool Run::doors(const std::vector<Row>& source)
         const int channel = added[0].toInt();
         const QPair<int, int> key(*device, channel);
         const int matched = byChannel.value(key, -1);
-        // The numbers that stored punches carry are not given to a new door, so that those
-        // punches keep naming the door they were stored at (or none).
-        if (matched < 0 && !carriedRead) {
-            if (!q.exec(QStringLiteral("SELECT DISTINCT DoorNo FROM IOData WHERE DoorNo > 0")))
-                return fail(q);
-            while (q.next())
-                used.insert(q.value(0).toInt());
-            carriedRead = true;
+        // A new door keeps the source's number where that is free.
+        const int doorNo = matched >= 0 ? matched : numbers.take(number(col(row, "DoorNo")), kHighestDoorNo);
+        if (doorNo == 0) {
+            ++m_counts->doorsFailed;
+            name(named, QStringLiteral("the door numbers 1 to %1 are all in use").arg(kHighestDoorNo));
+            continue;
         }
-        const int doorNo = matched >= 0 ? matched : freeNumber(used, number(col(row, "DoorNo")));
         values << doorNo;
         if (matched < 0)
             values << *device << channel << added[1];
@@ -418,7 +418,6 @@ bool Run::doors(const std::vector<Row>& source)
             ++m_counts->doorsUpdated;
         } else {
             ++m_counts->doorsAppended;
-            used.insert(doorNo);
             byChannel.insert(key, doorNo);
         }
         m_doorNumbers.insert(number(col(row, "DoorNo")), doorNo);

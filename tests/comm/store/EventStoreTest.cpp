@@ -267,10 +267,13 @@ TEST_F(EventStoreTest, ANewChannelTakesTheSmallestFreeNumberWithinTheTables)
         std::vector<int> used; // door numbers in use besides the two of the fixture
         bool full;             // 1..9999 all in use
         int expected;          // number of the new row; 0: none added
+        std::vector<int> carried = {}; // numbers of removed doors that stored punches still carry
     } cases[] = {
         {"gap", {3, 5}, false, 4},
         {"after the last", {3, 4}, false, 5},
         {"tables full", {}, true, 0},
+        {"a number a stored punch carries", {3}, false, 5, {4}},
+        {"gaps that stored punches carry", {5}, false, 6, {3, 4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,13 +293,17 @@ TEST_F(EventStoreTest, ANewChannelTakesTheSmallestFreeNumberWithinTheTables)
             }
             ASSERT_TRUE(db.commit());
         }
+        for (int n : c.carried)
+            exec(db, QStringLiteral("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
+                                    "VALUES ('OLD', '2024-03-01', '08:00:00', 5, %1, 11)")
+                         .arg(n));
         const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM DoorUnit")).toInt();
         const StoreOutcome outcome = store->store({event(5, 3, 11, 8, 12345), event(5, 3, 12, 8, 12345)});
         ASSERT_TRUE(outcome.mayAcknowledge) << outcome.error.toStdString();
         const int added = scalar(QStringLiteral("SELECT COUNT(*) FROM DoorUnit")).toInt() - before;
         EXPECT_EQ(added, c.expected ? 1 : 0);
         // The events are stored all the same, with door 1 when no row could be added.
-        EXPECT_EQ(rows(QStringLiteral("SELECT DoorNo FROM IOData")),
+        EXPECT_EQ(rows(QStringLiteral("SELECT DoorNo FROM IOData WHERE HolderNo <> 'OLD'")),
                   Rows(2, std::to_string(c.expected ? c.expected : 1)));
         EXPECT_EQ(outcome.notices.size(), c.expected ? 0 : 1);
     }

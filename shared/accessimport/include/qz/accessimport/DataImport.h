@@ -10,6 +10,10 @@
 // named after the given texts with "#1" when a table is empty), and today as a missing birthday
 // or start date. Every value is bound.
 //
+// A row whose key (or card number) its column cannot take is not written: it is counted as
+// failed and named, as the punch imports check their values, so that no database cuts a key
+// and then finds the cut key present.
+//
 // The whole run is one write transaction: when the main database refuses a statement, nothing
 // is written and the reason is returned.
 #include "qz/accessimport/SourceRows.h"
@@ -17,6 +21,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -41,9 +46,10 @@ struct DataRows {
 struct StepCounts {
     int appended = 0;
     int rewritten = 0;
-    int kept = 0;    // present and not rewritten
+    int kept = 0;    // already present, and not rewritten
     int skipped = 0; // an empty key (holders), a holder the main database lacks (cards)
-    int failed = 0;  // a card number that is not a number
+    int failed = 0;  // a key longer than its column, a card number that is no whole number from 0
+    QStringList failedRows = {}; // the first kNamedFailures failed rows: their key and the reason
     bool operator==(const StepCounts&) const = default;
 };
 
