@@ -237,15 +237,24 @@ void loadSite(QSqlDatabase& db)
 
 void insertPunches(QSqlDatabase& db, const std::vector<QVariantList>& rows)
 {
+    // In one transaction: a server commits the whole site's punches at once, not each alone.
+    ASSERT_TRUE(db.transaction()) << db.lastError().text().toStdString();
     QSqlQuery insert(db);
-    ASSERT_TRUE(insert.prepare("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard)"
-                               " VALUES (?, ?, ?, 1, 1, ?, ?)"))
-        << insert.lastError().text().toStdString();
-    for (const QVariantList& row : rows) {
-        for (const QVariant& value : row)
+    const bool prepared = insert.prepare("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus,"
+                                         " ManualCard) VALUES (?, ?, ?, 1, 1, ?, ?)");
+    EXPECT_TRUE(prepared) << insert.lastError().text().toStdString();
+    bool inserted = prepared;
+    for (size_t r = 0; inserted && r < rows.size(); ++r) {
+        for (const QVariant& value : rows[r])
             insert.addBindValue(value);
-        ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+        inserted = insert.exec();
+        EXPECT_TRUE(inserted) << insert.lastError().text().toStdString();
     }
+    insert.finish();
+    if (inserted)
+        ASSERT_TRUE(db.commit()) << db.lastError().text().toStdString();
+    else
+        db.rollback();
 }
 
 std::vector<QVariantList> sitePunches()
