@@ -1,5 +1,6 @@
 #include "DayView.h"
 
+#include "engine/AnalysisTypes.h"
 #include "engine/ClockText.h"
 
 #include "qz/WriteTransaction.h"
@@ -167,26 +168,31 @@ bool queueDay(QSqlDatabase& db, const QString& holderNo, const QDate& day, QStri
     return inWriteTransaction(db, [&] { return queueHolderDay(db, holderNo, day, error); });
 }
 
+bool queueShiftChangedDay(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error)
+{
+    return inWriteTransaction(db, [&] { return queueShiftChange(db, holderNo, day, error); });
+}
+
 QString nextMorningUntil(const ShiftSections& shift)
 {
-    int last = -1;
+    // The shift as the analysis reads it, which decides whether it reaches the next morning.
+    ShiftDef def;
     for (int k = 0; k < 6; ++k) {
         const QString end = shift.endTimes[k].trimmed();
         if (end.isEmpty() || end == QLatin1String(":"))
             break;
-        last = k;
+        ShiftSection& section = def.sections[size_t(k + 1)];
+        section.start = parseClockTrimmed(shift.startTimes[k].trimmed());
+        section.end = parseClockTrimmed(end);
+        section.effectiveStart = parseClockTrimmed(shift.effectiveStartTimes[k].trimmed());
+        section.effectiveEnd = parseClockTrimmed(shift.effectiveEndTimes[k].trimmed());
+        if (!section.effectiveStart.valid() || !section.effectiveEnd.valid())
+            return {};
+        def.sectionCount = k + 1;
     }
-    if (last < 0)
+    if (!def.reachesNextDay())
         return {};
-    const QString start = shift.effectiveStartTimes[last].trimmed();
-    const QString end = shift.effectiveEndTimes[last].trimmed();
-    if (start.isEmpty() || start == QLatin1String(":") || end.isEmpty() || end == QLatin1String(":"))
-        return {};
-    const ClockTime from = parseClockTrimmed(start);
-    const ClockTime until = parseClockTrimmed(end);
-    // As the analysis reads it: an effective end hour below the start hour lies on the next day.
-    if (!from.valid() || !until.valid() || until.hour >= from.hour)
-        return {};
+    const ClockTime& until = def.sections[size_t(def.sectionCount)].effectiveEnd;
     return clockText(until.hour, until.minute);
 }
 

@@ -69,6 +69,9 @@ bool writeDayArrangement(QSqlDatabase& db, const QString& holderNo, const QDate&
 
 // Queues the holder-day for re-analysis in a transaction of its own.
 bool queueDay(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error = nullptr);
+// Queues a holder-day whose shift the view changed, and the next day, whose punches may belong
+// to the day's night or open the next day's shift: in a transaction of its own.
+bool queueShiftChangedDay(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error = nullptr);
 
 // The lists of the day view, each with the holder and the day's bounds bound: the punches on
 // attendance doors by date and time, with the next morning's up to nextMorningUntil (inclusive)

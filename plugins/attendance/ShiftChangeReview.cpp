@@ -57,7 +57,7 @@ bool ShiftChangeReview::writeCell(const ShiftProposal& p, const QString& shiftNo
         QStringLiteral("UPDATE ArrangeData SET %1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?").arg(column),
         QVariantList{shiftNo} + key};
     return records::execStatement(m_db, monthRow, error) && records::execStatement(m_db, write, error)
-        && queueHolderDay(m_db, p.holderNo, p.day, error);
+        && queueShiftChange(m_db, p.holderNo, p.day, error);
 }
 
 bool ShiftChangeReview::toggle(qint64 dataNo, QString* error)

@@ -449,7 +449,9 @@ void TfrmTimeAttendanceDayShow::closeEvent(QCloseEvent* event)
     }
     if (m_changed) {
         QString error;
-        if (!queueDay(m_db, m_day.holderNo, m_day.day, &error))
+        const bool queued = m_shiftChanged ? queueShiftChangedDay(m_db, m_day.holderNo, m_day.day, &error)
+                                           : queueDay(m_db, m_day.holderNo, m_day.day, &error);
+        if (!queued)
             reportFailure("SaveError", error);
     }
     playSound(qz::PlaySoundClose);
@@ -495,6 +497,7 @@ void TfrmTimeAttendanceDayShow::cmbShiftChange()
     if (!writeDayArrangement(m_db, m_day.holderNo, m_day.day, shiftNo, &error))
         return reportFailure("SaveError", error);
     m_changed = true;
+    m_shiftChanged = true;
     m_day.arrangement = shiftNo;
     m_day.shift = loadShiftSections(m_db, shiftNo).value_or(ShiftSections{});
     m_day.shift.shiftNo = shiftNo;

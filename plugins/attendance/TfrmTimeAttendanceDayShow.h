@@ -91,6 +91,7 @@ private:
     int m_rights;
     std::function<void()> m_refreshView;
     bool m_changed = false;
+    bool m_shiftChanged = false; // the shift of the day was changed: its next day is queued too
     bool m_shown = false;
     bool m_shiftEditable = false;
     QString m_email;

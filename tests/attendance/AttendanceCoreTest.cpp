@@ -171,7 +171,7 @@ protected:
     qztest::EngineDatabase database;
 };
 
-TEST_F(ShiftReview, AcceptingChangesTheArrangementAndQueuesTheDay)
+TEST_F(ShiftReview, AcceptingChangesTheArrangementAndQueuesTheDayAndTheNext)
 {
     QSqlDatabase& db = database.db();
     ShiftChangeReview review(db);
@@ -179,11 +179,12 @@ TEST_F(ShiftReview, AcceptingChangesTheArrangementAndQueuesTheDay)
     ASSERT_TRUE(review.toggle(1, &error)) << error.toStdString();
     EXPECT_EQ(rows(db, "SELECT Day5 FROM ArrangeData WHERE HolderNo = 'H1'"), QStringList({"N1"}));
     EXPECT_EQ(rows(db, "SELECT ChangeShift FROM ChangeShift WHERE DataNo = 1"), QStringList({"1"}));
-    EXPECT_EQ(rows(db, "SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList({"H1|5"}));
-    // A second click gives the day its arranged shift back; the day stays queued once.
+    // The next day too: its morning may end the day's new night.
+    EXPECT_EQ(rows(db, "SELECT HolderNo, DayNo FROM ReAnalyseData ORDER BY DayNo"), QStringList({"H1|5", "H1|6"}));
+    // A second click gives the day its arranged shift back; the days stay queued once.
     ASSERT_TRUE(review.toggle(1, &error));
     EXPECT_EQ(rows(db, "SELECT Day5 FROM ArrangeData WHERE HolderNo = 'H1'"), QStringList({"D1"}));
-    EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM ReAnalyseData"), QStringList({"1"}));
+    EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM ReAnalyseData"), QStringList({"2"}));
     // A holder without an arrangement row for the month gets one holding the new shift.
     ASSERT_TRUE(review.toggle(2, &error));
     EXPECT_EQ(rows(db, "SELECT Day7 FROM ArrangeData WHERE HolderNo = 'H2'"), QStringList({"N1"}));

@@ -231,8 +231,11 @@ TEST_F(AnalysisWindowTest, ProposedShiftChangesAreReviewedAfterTheRun)
             EXPECT_EQ(rows("SELECT HolderNo, Day5 FROM ArrangeData ORDER BY HolderNo"), arrangedBefore);
             clickCell(dialog, "dbgData", 0, "ChangeShift");
             EXPECT_EQ(rows(cell), QStringList({proposed})) << "accepted";
-            EXPECT_EQ(rows("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData"),
-                      QStringList({QStringLiteral("%1|%2|%3|%4").arg(holder).arg(day.year()).arg(day.month()).arg(day.day())}));
+            // The day and the next, whose morning may end the day's new night.
+            const QDate next = day.addDays(1);
+            EXPECT_EQ(rows("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData ORDER BY YearNo, MonthNo, DayNo"),
+                      QStringList({QStringLiteral("%1|%2|%3|%4").arg(holder).arg(day.year()).arg(day.month()).arg(day.day()),
+                                   QStringLiteral("%1|%2|%3|%4").arg(holder).arg(next.year()).arg(next.month()).arg(next.day())}));
             EXPECT_EQ(gridColumn(dialog, "dbgData", "ChangeShift"), QStringList({"1"}));
             // Rejecting the accepted proposal removes it and gives the day its arranged shift back.
             click(dialog, "btnReject");

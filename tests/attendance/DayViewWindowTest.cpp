@@ -179,7 +179,7 @@ TEST_F(DayViewTest, TheDayShowsItsShiftStatusesPunchesAndCode)
     closeWindow(day);
 }
 
-TEST_F(DayViewTest, AShiftChangeMarksTheDayWritesTheArrangementAndQueuesTheDayOnClose)
+TEST_F(DayViewTest, AShiftChangeMarksTheDayWritesTheArrangementAndQueuesTheDayAndTheNextOnClose)
 {
     QWidget* day = openDay("H1");
     ASSERT_NE(day, nullptr);
@@ -202,7 +202,8 @@ TEST_F(DayViewTest, AShiftChangeMarksTheDayWritesTheArrangementAndQueuesTheDayOn
     click(day, "btnCloseNew");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window("frmTimeAttendanceDayShow"), nullptr);
-    EXPECT_EQ(rows("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData"), QStringList{"H1|2024|3|5"});
+    EXPECT_EQ(rows("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData ORDER BY DayNo"),
+              QStringList({"H1|2024|3|5", "H1|2024|3|6"}));
     EXPECT_EQ(gridColumn(window("frmTimeAttendanceView"), "dgAttend", "Day5").first().left(2), "RM")
         << "Close shows the result view again as stored";
 }
@@ -694,7 +695,10 @@ TEST_F(DayViewTest, TheDayViewsOwnChangesQueueTheDayThatReanalysesAsAFullAnalysi
         click(day, "btnCloseNew");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(window("frmTimeAttendanceDayShow"), nullptr);
-        EXPECT_EQ(rows("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData"), QStringList{holder + "|2024|3|5"});
+        QStringList queued{holder + "|2024|3|5"};
+        if (QLatin1String(c.change) == QLatin1String("shift"))
+            queued << holder + "|2024|3|6"; // the next day of a changed shift too
+        EXPECT_EQ(rows("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData ORDER BY DayNo"), queued);
 
         // The result view's Update re-analyses the queue.
         QWidget* view = window("frmTimeAttendanceView");
@@ -712,6 +716,57 @@ TEST_F(DayViewTest, TheDayViewsOwnChangesQueueTheDayThatReanalysesAsAFullAnalysi
         analyse();
         EXPECT_EQ(outcome(), reanalysed) << "a full analysis of the day gives the same";
     }
+}
+
+// The holder worked the night of the 5th, arranged a day shift, and not the night of the 6th,
+// arranged a night. The clerk sets the 5th to the night shift in the day view and presses Update:
+// the 6th morning's punch ends the 5th's night, and the 6th is the absent night a full analysis
+// of the new arrangement gives, not the day with a punch of its own it was.
+TEST_F(DayViewTest, AShiftSetToANightInTheDayViewLeavesTheNextDayAsAFullAnalysisAfterTheUpdate)
+{
+    exec("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1, "
+         "LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1) VALUES ('N1', 'Night', "
+         "'22:00', '06:00', '21:00', '07:00', '22:05', '23:00', '05:55', '05:00', 1, 1)");
+    exec("UPDATE ArrangeData SET Day6 = 'N1' WHERE HolderNo = 'H5'");
+    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+         "('H5', '2024-03-05', '21:55:00', 1, 1, 11), ('H5', '2024-03-06', '06:05:00', 1, 1, 12)");
+    AnalysisRequest days;
+    days.from = kDay;
+    days.to = kDay.addDays(1);
+    ASSERT_TRUE(AttendanceAnalyzer(db).analyse(days).ok);
+    const QString nextDay = QStringLiteral("SELECT Day6 FROM AttendResult WHERE HolderNo = 'H5'");
+    const QString nextDayAbsence = QStringLiteral(
+        "SELECT ArrangeTime, AttendNo, TotalTime FROM AbsentData WHERE HolderNo = 'H5' AND ArrangeDate = '2024-03-06'"
+        " ORDER BY ArrangeTime");
+    ASSERT_EQ(value(nextDay).left(6), "NCNCNC");
+    ASSERT_EQ(rows(nextDayAbsence), QStringList({"06:00|NC|0", "22:00|NC|0"}));
+
+    QWidget* day = openDay("H5");
+    ASSERT_NE(day, nullptr);
+    script->answer("Yes");
+    click(day, "btnShift");
+    const QStringList shifts = comboItems(day, "cmbShift");
+    ASSERT_TRUE(shifts.contains("N1")) << shifts.join(u',').toStdString();
+    chooseItem(day, "cmbShift", int(shifts.indexOf("N1")));
+    click(day, "btnCloseNew");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData ORDER BY DayNo"), QStringList({"H5|5", "H5|6"}));
+
+    QWidget* view = window("frmTimeAttendanceView");
+    ASSERT_NE(view, nullptr);
+    click(view, "btnUpdateModify");
+    QWidget* update = window("frmTimeAttendanceAnalyzeUpdate");
+    ASSERT_NE(update, nullptr);
+    click(update, "btnAnalysis");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"0"});
+    EXPECT_EQ(value("SELECT Day5 FROM AttendResult WHERE HolderNo = 'H5'").left(6), "VVVVVV");
+    EXPECT_EQ(value(nextDay), "XX");
+    EXPECT_EQ(rows(nextDayAbsence), QStringList{"0|XX|480"});
+
+    ASSERT_TRUE(AttendanceAnalyzer(db).analyse(days).ok);
+    EXPECT_EQ(value(nextDay), "XX") << "a full analysis gives the same";
+    EXPECT_EQ(rows(nextDayAbsence), QStringList{"0|XX|480"});
 }
 
 TEST_F(DayViewTest, ConfirmingTheSecondOvertimeOfTheDayConfirmsThatOne)

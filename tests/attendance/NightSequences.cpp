@@ -2,6 +2,7 @@
 
 #include "EngineDatabase.h"
 
+#include "DayView.h"
 #include "ManualPunch.h"
 #include "PunchCopy.h"
 #include "engine/AttendanceAnalyzer.h"
@@ -48,7 +49,54 @@ const char* const kShifts =
     " AutoLeaveType, OtLast, OtLastTime, OtLastType) VALUES"
     " ('DAY', 'Day', '08:00', '17:00', '07:00', '18:00', '08:05', '09:00', '16:55', '16:00', 1, 1, 540, 1, 'SL', 0, 0, ''),"
     " ('N1', 'Night', '22:00', '06:00', '21:00', '07:00', '22:05', '23:00', '05:55', '05:00', 1, 1, 480, 1, 'SL', 1, 30,"
-    " 'AJ');\n";
+    " 'AJ');\n"
+    // The rotation's shifts A 08:00-16:00, B 16:00-00:00 and C 00:00-08:00 (valid start from an
+    // hour before, late after 5 minutes, early from an hour before the end, valid end to an hour
+    // after), and the split night SN 20:00-00:00 plus 00:30-04:30.
+    "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+    " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, TotalTime) VALUES"
+    " ('A', 'Early', '08:00', '16:00', '07:00', '17:00', '08:05', '09:00', '15:55', '15:00', 1, 1, 480),"
+    " ('B', 'Late', '16:00', '00:00', '15:00', '01:00', '16:05', '17:00', '23:55', '23:00', 1, 1, 480),"
+    " ('C', 'Midnight', '00:00', '08:00', '23:00', '09:00', '00:05', '01:00', '07:55', '07:00', 1, 1, 480);\n"
+    "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+    " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, StartTime2, EndTime2,"
+    " EffectiveStartTime2, EffectiveEndTime2, LaterLate2, LaterAbsent2, AdvanceEarly2, AdvanceAbsent2, StartCheck2,"
+    " EndCheck2, TotalTime) VALUES ('SN', 'Split night', '20:00', '00:00', '19:00', '00:15', '20:05', '21:00',"
+    " '23:55', '23:00', 1, 1, '00:30', '04:30', '00:15', '05:30', '00:35', '01:30', '04:25', '03:30', 1, 1, 480);\n";
+
+// The rotation of HR1, HR2 and HR3, a week apart: five days of A, a day off ("**") and a day
+// without a shift, then the same with B and with C. Every C week thus starts after a day without
+// a shift, and every B week ends on the evening before a day off.
+QString rotationShift(int holder, const QDate& day)
+{
+    static const char* const cycle[] = {"A", "A", "A", "A", "A", "**", "", "B", "B", "B", "B", "B", "**", "",
+                                        "C", "C", "C", "C", "C", "**", ""};
+    const qint64 n = kNovember.daysTo(day) + 7 * holder;
+    return QString::fromLatin1(cycle[((n % 21) + 21) % 21]);
+}
+
+// HW works days; the evening of 9 December he came in for the night.
+const QDate kNightOfHW(2024, 12, 9);
+// HV works days, but for the night of 30 November (1 December is arranged a night) and of
+// 15 December (the 16th is arranged a night he did not work), and works the night of
+// 20 December, arranged like the 21st a night he did not work. The day view corrects them.
+const QDate kDayViewNights[] = {QDate(2024, 11, 30), QDate(2024, 12, 15), QDate(2024, 12, 20)};
+
+QString arrangedForHV(const QDate& day)
+{
+    if (day == QDate(2024, 12, 1) || day == QDate(2024, 12, 16) || day == QDate(2024, 12, 20)
+        || day == QDate(2024, 12, 21))
+        return QStringLiteral("N1");
+    return QStringLiteral("DAY");
+}
+
+// HO works nights but for the day off of 10 December and 20 December, whose cell names no shift
+// type; HS works the split night every day.
+QString arrangedForHO(const QDate& day)
+{
+    return day == QDate(2024, 12, 10) ? QStringLiteral("**") : day == QDate(2024, 12, 20) ? QStringLiteral("ZZ")
+                                                                                          : QStringLiteral("N1");
+}
 
 // HD works days; HN every night; HM misses the start of the night of 30 November and the whole
 // night of 10 December; HP's morning after 10 December is missing (the sequences enter it by
@@ -74,6 +122,16 @@ QString arrangements()
         row("HD", month, [](int) { return QStringLiteral("DAY"); });
         for (const char* night : {"HN", "HM", "HP"})
             row(night, month, [](int) { return QStringLiteral("N1"); });
+    }
+    for (const QDate& month : {kNovember, kDecember}) {
+        for (int r = 0; r < 3; ++r) {
+            const QByteArray holder = "HR" + QByteArray::number(r + 1);
+            row(holder.constData(), month, [&](int d) { return rotationShift(r, QDate(month.year(), month.month(), d)); });
+        }
+        row("HW", month, [](int) { return QStringLiteral("DAY"); });
+        row("HV", month, [&](int d) { return arrangedForHV(QDate(month.year(), month.month(), d)); });
+        row("HO", month, [&](int d) { return arrangedForHO(QDate(month.year(), month.month(), d)); });
+        row("HS", month, [](int) { return QStringLiteral("SN"); });
     }
     row("HX", kNovember, [](int) { return QStringLiteral("N1"); });
     row("HX", kDecember, [](int d) {
@@ -118,6 +176,41 @@ std::vector<Punch> punches()
             all.push_back({"HX", day, "07:55:00"});
             all.push_back({"HX", day, "17:05:00"});
         }
+        static const char* const rotation[] = {"HR1", "HR2", "HR3"};
+        for (int r = 0; r < 3; ++r) {
+            const QString shift = rotationShift(r, day);
+            if (shift == "A") {
+                all.push_back({rotation[r], day, "07:55:00"});
+                all.push_back({rotation[r], day, "16:05:00"});
+            } else if (shift == "B") {
+                all.push_back({rotation[r], day, "15:55:00"});
+                all.push_back({rotation[r], next, "00:05:00"});
+            } else if (shift == "C") {
+                all.push_back({rotation[r], day.addDays(-1), "23:55:00"});
+                all.push_back({rotation[r], day, "08:05:00"});
+            }
+        }
+        if (day == kNightOfHW) {
+            all.push_back({"HW", day, "21:55:00"});
+            all.push_back({"HW", next, "06:05:00"});
+        } else {
+            all.push_back({"HW", day, "07:55:00"});
+            all.push_back({"HW", day, "17:05:00"});
+        }
+        if (std::find(std::begin(kDayViewNights), std::end(kDayViewNights), day) != std::end(kDayViewNights)) {
+            all.push_back({"HV", day, "21:55:00"});
+            all.push_back({"HV", next, "06:05:00"});
+        } else if (arrangedForHV(day) == "DAY") {
+            all.push_back({"HV", day, "07:55:00"});
+            all.push_back({"HV", day, "17:05:00"});
+        }
+        if (arrangedForHO(day) == "N1") {
+            all.push_back({"HO", day, "21:55:00"});
+            all.push_back({"HO", next, "06:05:00"});
+        }
+        all.push_back({"HS", day, "19:55:00"});
+        for (const char* time : {"00:02:00", "00:25:00", "04:35:00"})
+            all.push_back({"HS", next, time});
     }
     return all;
 }
@@ -134,22 +227,34 @@ void loadSite(QSqlDatabase& db)
     ASSERT_NO_FATAL_FAILURE(runScript(
         db, QString::fromLatin1(kShifts)
                 + "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('HD','Day','D01',1),"
-                  " ('HN','Night','D01',1), ('HM','Misses','D01',1), ('HP','Forgets','D01',1), ('HX','Mixed','D01',1);\n"
+                  " ('HN','Night','D01',1), ('HM','Misses','D01',1), ('HP','Forgets','D01',1), ('HX','Mixed','D01',1),"
+                  " ('HR1','Rotation','D01',1), ('HR2','Rotation','D01',1), ('HR3','Rotation','D01',1),"
+                  " ('HW','Day and night','D01',1), ('HV','Corrected','D01',1), ('HO','Days off','D01',1),"
+                  " ('HS','Split night','D01',1);\n"
                   "INSERT INTO CardData (CardNo, HolderNo) VALUES (1004, 'HP');\n"
                 + arrangements()));
 }
 
 void insertPunches(QSqlDatabase& db, const std::vector<QVariantList>& rows)
 {
+    // In one transaction: a server commits the whole site's punches at once, not each alone.
+    ASSERT_TRUE(db.transaction()) << db.lastError().text().toStdString();
     QSqlQuery insert(db);
-    ASSERT_TRUE(insert.prepare("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard)"
-                               " VALUES (?, ?, ?, 1, 1, ?, ?)"))
-        << insert.lastError().text().toStdString();
-    for (const QVariantList& row : rows) {
-        for (const QVariant& value : row)
+    const bool prepared = insert.prepare("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus,"
+                                         " ManualCard) VALUES (?, ?, ?, 1, 1, ?, ?)");
+    EXPECT_TRUE(prepared) << insert.lastError().text().toStdString();
+    bool inserted = prepared;
+    for (size_t r = 0; inserted && r < rows.size(); ++r) {
+        for (const QVariant& value : rows[r])
             insert.addBindValue(value);
-        ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+        inserted = insert.exec();
+        EXPECT_TRUE(inserted) << insert.lastError().text().toStdString();
     }
+    insert.finish();
+    if (inserted)
+        ASSERT_TRUE(db.commit()) << db.lastError().text().toStdString();
+    else
+        db.rollback();
 }
 
 std::vector<QVariantList> sitePunches()
@@ -173,11 +278,13 @@ std::vector<QVariantList> currentPunches(QSqlDatabase& db)
     return rows;
 }
 
-AnalysisSummary analyse(QSqlDatabase& db, const QDate& from, const QDate& to, const Clock& clock = systemClock())
+AnalysisSummary analyse(QSqlDatabase& db, const QDate& from, const QDate& to, const Clock& clock = systemClock(),
+                        ShiftChangeMode shiftChange = ShiftChangeMode::None)
 {
     AnalysisRequest request;
     request.from = from;
     request.to = to;
+    request.shiftChange = shiftChange;
     const AnalysisSummary summary = AttendanceAnalyzer(db, clock).analyse(request);
     EXPECT_TRUE(summary.ok) << from.toString(Qt::ISODate).toStdString() << ".." << to.toString(Qt::ISODate).toStdString()
                             << ": " << summary.error.toStdString();
@@ -241,19 +348,52 @@ void deleteByHand(QSqlDatabase& db, qint64 dataNo)
 
 using Step = std::function<void(QSqlDatabase&)>;
 
+// A sequence, and the analysis from scratch it must end as: by default one analysis of November
+// and then December over the site; otherwise the named steps on the site.
 struct Sequence {
     std::string name;
     std::vector<Step> steps;
+    std::string scratchName = {};
+    std::vector<Step> scratch = {};
 };
 
-Step month(const QDate& m)
+Step month(const QDate& m, ShiftChangeMode shiftChange = ShiftChangeMode::None)
 {
-    return [m](QSqlDatabase& db) { analyseMonth(db, m); };
+    return [m, shiftChange](QSqlDatabase& db) { analyse(db, m, lastOf(m), systemClock(), shiftChange); };
 }
 
-Step range(const QDate& from, const QDate& to)
+Step range(const QDate& from, const QDate& to, ShiftChangeMode shiftChange = ShiftChangeMode::None)
 {
-    return [from, to](QSqlDatabase& db) { analyse(db, from, to); };
+    return [from, to, shiftChange](QSqlDatabase& db) { analyse(db, from, to, systemClock(), shiftChange); };
+}
+
+QStringList rows(QSqlDatabase& db, const char* sql);
+
+// Checks the rows a statement gives at this step of a sequence.
+Step expectRows(const char* sql, const QStringList& expected)
+{
+    return [sql, expected](QSqlDatabase& db) { EXPECT_EQ(rows(db, sql), expected) << sql; };
+}
+
+// The day view's shift change of a holder-day as its window makes it: the day marked changed, its
+// arrangement written, the day queued when the window closes.
+Step changeShiftInTheDayView(const QString& holder, const QDate& day, const QString& shift)
+{
+    return [holder, day, shift](QSqlDatabase& db) {
+        QString error;
+        EXPECT_TRUE(markDayChanged(db, holder, day, &error)) << error.toStdString();
+        EXPECT_TRUE(writeDayArrangement(db, holder, day, shift, &error)) << error.toStdString();
+        EXPECT_TRUE(queueShiftChangedDay(db, holder, day, &error)) << error.toStdString();
+    };
+}
+
+// The arrangement cell written directly, as the arrangement windows leave it.
+Step arrange(const QString& holder, const QDate& day, const QString& shift)
+{
+    return [holder, day, shift](QSqlDatabase& db) {
+        QString error;
+        EXPECT_TRUE(writeDayArrangement(db, holder, day, shift, &error)) << error.toStdString();
+    };
 }
 
 const QDate kEleventh(2024, 12, 11);
@@ -361,19 +501,90 @@ std::vector<Sequence> sequences()
     for (QDate day = lastOf(kDecember); day >= kNovember; day = day.addDays(-1))
         backwards.steps.push_back(range(day, day));
     all.push_back(backwards);
+
+    const QString open = QStringLiteral("____________________");
+    const QDate december2(2024, 12, 2);
+    const QDate december9(2024, 12, 9);
+    const QDate december10(2024, 12, 10);
+    // The rotation's midnight shift of 2 December opens with the evening of the 1st.
+    all.push_back({"1 December alone, then the rest of December",
+                   {month(kNovember), range(kDecember, kDecember), range(december2, lastOf(kDecember)),
+                    expectRows("SELECT Day2 FROM AttendResult WHERE HolderNo = 'HR2' AND MonthNo = 12",
+                               {"VVVVVV" + open})}});
+
+    // Automatic change of shift: the run of the night before a range changes no shift. (A shift
+    // changed automatically leaves its next day as the run that changed it computed it; a later
+    // run of the next day alone sees the new shift: the splits below keep clear of that.)
+    const auto automatic = ShiftChangeMode::Automatic;
+    const std::vector<Step> automaticScratch{month(kNovember, automatic), month(kDecember, automatic)};
+    all.push_back({"both months with automatic change of shift",
+                   {month(kNovember, automatic), month(kDecember, automatic)}, "automatic", automaticScratch});
+    for (int d : {2, 10, 11, 21})
+        all.push_back({"December split before day " + std::to_string(d) + " with automatic change of shift",
+                       {month(kNovember, automatic), range(kDecember, QDate(2024, 12, d - 1), automatic),
+                        range(QDate(2024, 12, d), lastOf(kDecember), automatic)},
+                       "automatic",
+                       automaticScratch});
+    all.push_back({"the 1st to the 9th without change of shift, then the rest with automatic change",
+                   {month(kNovember), range(kDecember, december9), range(december10, lastOf(kDecember), automatic),
+                    expectRows("SELECT A.Day9, R.Day9 FROM AttendResult A INNER JOIN ArrangeData R ON R.HolderNo ="
+                               " A.HolderNo AND R.YearNo = A.YearNo AND R.MonthNo = A.MonthNo WHERE A.HolderNo = 'HW'"
+                               " AND A.MonthNo = 12",
+                               {"NCNCNC" + open + "|DAY"})},
+                   "automatic from the 10th",
+                   {month(kNovember), month(kDecember), range(december10, lastOf(kDecember), automatic)}});
+
+    // Proposals: the review holds what the last run proposes, nothing of the night before it.
+    const auto proposals = ShiftChangeMode::Proposals;
+    all.push_back({"both months with proposals", {month(kNovember, proposals), month(kDecember, proposals)},
+                   "proposals", {month(kNovember), month(kDecember, proposals)}});
+    all.push_back({"the 1st to the 9th, then the rest with proposals",
+                   {month(kNovember), range(kDecember, december9), range(december10, lastOf(kDecember), proposals),
+                    expectRows("SELECT COUNT(*) FROM ChangeShift WHERE HolderNo = 'HW'", {"0"})},
+                   "proposals from the 10th",
+                   {month(kNovember), month(kDecember), range(december10, lastOf(kDecember), proposals)}});
+
+    // A shift changed in the day view, then Update: the next day ends as a full analysis of the
+    // new arrangement leaves it.
+    all.push_back({"a day shift worked at night set to the night shift in the day view, then Update",
+                   {month(kNovember), month(kDecember), changeShiftInTheDayView("HV", QDate(2024, 12, 15), "N1"), update,
+                    expectRows("SELECT Day15, Day16 FROM AttendResult WHERE HolderNo = 'HV' AND MonthNo = 12",
+                               {"VVVVVV" + open + "|XX"}),
+                    expectRows("SELECT ArrangeTime, AttendNo, TotalTime FROM AbsentData WHERE HolderNo = 'HV'"
+                               " AND ArrangeDate = '2024-12-16'",
+                               {"0|XX|480"})},
+                   "HV's night of 15 December",
+                   {arrange("HV", QDate(2024, 12, 15), "N1"), month(kNovember), month(kDecember)}});
+    all.push_back({"a night set to the day shift in the day view, then Update",
+                   {month(kNovember), month(kDecember), changeShiftInTheDayView("HV", QDate(2024, 12, 20), "DAY"), update,
+                    expectRows("SELECT Day21 FROM AttendResult WHERE HolderNo = 'HV' AND MonthNo = 12",
+                               {"NCNCNC" + open})},
+                   "HV's day of 20 December",
+                   {arrange("HV", QDate(2024, 12, 20), "DAY"), month(kNovember), month(kDecember)}});
+    all.push_back({"a month's last day set to the night shift in the day view, then Update",
+                   {month(kNovember), month(kDecember), changeShiftInTheDayView("HV", QDate(2024, 11, 30), "N1"), update,
+                    expectRows("SELECT Day1 FROM AttendResult WHERE HolderNo = 'HV' AND MonthNo = 12", {"XX"})},
+                   "HV's night of 30 November",
+                   {arrange("HV", QDate(2024, 11, 30), "N1"), month(kNovember), month(kDecember)}});
     return all;
 }
 
-// The tables one analysis of November and then December leaves over the given punches.
-QStringList fromScratch(SequenceDatabase& database, const std::vector<QVariantList>& punchRows)
+// The tables one analysis of November and then December leaves over the given punches, or the
+// given steps on the site with these punches.
+QStringList fromScratch(SequenceDatabase& database, const std::vector<QVariantList>& punchRows,
+                        const std::vector<Step>& steps)
 {
     QSqlDatabase* db = database.fresh();
     if (!db)
         return {};
     loadSite(*db);
     insertPunches(*db, punchRows);
-    analyseMonth(*db, kNovember);
-    analyseMonth(*db, kDecember);
+    if (steps.empty()) {
+        analyseMonth(*db, kNovember);
+        analyseMonth(*db, kDecember);
+    }
+    for (const Step& step : steps)
+        step(*db);
     return analysisTables(*db);
 }
 
@@ -418,6 +629,25 @@ void expectTheSoundNights(QSqlDatabase& db)
               (QStringList{"HN|VVVVVV" + open + "|VVVVVV" + open + "|VVVVVV" + open + "|VVVVVV" + open + "|VVVVVV" + open,
                            "HP|VVVVVV" + open + "|NCVVNC" + open + "|VVVVVV" + open + "|VVVVVV" + open + "|VVVVVV" + open,
                            "HX|VVVVVV" + open + "|VVVVVV" + open + "|VVVVVV" + open + "|__|VVVVVV" + open}));
+    // The rotation's midnight shift opens with the check-in of the evening before: on a month's
+    // first day, after a day without a shift (HR1's 15 November), on a day whose night before
+    // ends in the next month (HR2's 30 November); the late shift ends with the punch of a day off
+    // (HR1's 12 November). The night before a day off or a cell naming no shift type ends with
+    // that day's punch (HO's 9 and 19 December), and the split night matches all four punches.
+    EXPECT_EQ(rows(db, "SELECT HolderNo, Day1, Day12, Day15, Day30 FROM AttendResult WHERE HolderNo IN ('HR1', 'HR2',"
+                       " 'HR3') AND MonthNo = 11 ORDER BY HolderNo"),
+              (QStringList{"HR1|VVVVVV" + open + "|VVVVVV" + open + "|VVVVVV" + open + "|VVVVVV" + open,
+                           "HR2|VVVVVV" + open + "|VVVVVV" + open + "|VVVVVV" + open + "|VVVVVV" + open,
+                           "HR3|VVVVVV" + open + "|VVVVVV" + open + "|VVVVVV" + open + "|VVVVVV" + open}));
+    const QString blank(26, u'_'); // a day without a shift that has a punch
+    EXPECT_EQ(rows(db, "SELECT Day9, Day10, Day19, Day20 FROM AttendResult WHERE HolderNo = 'HO' AND MonthNo = 12"),
+              QStringList{"VVVVVV" + open + "|" + blank + "|VVVVVV" + open + "|" + blank});
+    EXPECT_EQ(rows(db, "SELECT Day1, Day31 FROM AttendResult WHERE HolderNo = 'HS' AND MonthNo = 12"),
+              QStringList{"VVVVVVVVVV________________|VVVVVVVVVV________________"});
+    // Nobody of them misses a punch.
+    EXPECT_EQ(rows(db, "SELECT HolderNo, ArrangeDate, ArrangeTime, AttendNo FROM AbsentData WHERE HolderNo IN"
+                       " ('HR1', 'HR2', 'HR3', 'HO', 'HS') AND AttendNo <> 'VV'"),
+              QStringList{});
 }
 
 } // namespace
@@ -455,9 +685,10 @@ void expectEverySequenceEndsAsOneAnalysis(SequenceDatabase& database)
             key << values.join(u'|');
         }
         key.sort();
+        key.prepend(QString::fromStdString(sequence.scratchName));
         auto expected = scratch.find(key);
         if (expected == scratch.end())
-            expected = scratch.emplace(key, fromScratch(database, punchRows).join(u'\n')).first;
+            expected = scratch.emplace(key, fromScratch(database, punchRows, sequence.scratch).join(u'\n')).first;
         EXPECT_EQ(tables.toStdString(), expected->second.toStdString());
     }
 }

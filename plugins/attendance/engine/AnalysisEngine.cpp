@@ -131,39 +131,42 @@ void AnalysisEngine::computeWindows(int shift, const QDate& day)
         const ShiftSection& s = sh.sections[size_t(k)];
         SectionWindows& o = w.sections[size_t(k)];
         o = SectionWindows();
-        if (first.start.hour != 0 && s.effectiveStart.hour >= first.effectiveStart.hour) {
-            o.effectiveStart = at(day, s.effectiveStart);
-            o.effectiveEnd = (s.effectiveEnd.hour < s.effectiveStart.hour && k == count)
-                ? at(next, s.effectiveEnd) : at(day, s.effectiveEnd);
-            o.start = at(day, s.start) > at(day, s.end) ? at(day, s.start) : at(next, s.start);
+        if (first.start.hour != 0) {
+            // A later section after midnight takes its times from the next day, as the end of a
+            // section that crosses midnight does.
+            const QDate& on = sh.sectionAfterMidnight(k) ? next : day;
+            const QDate onNext = on.addDays(1);
+            o.effectiveStart = at(on, s.effectiveStart);
+            o.effectiveEnd = sh.sectionCrossesMidnight(k) ? at(onNext, s.effectiveEnd) : at(on, s.effectiveEnd);
+            o.start = at(on, s.start) > at(on, s.end) ? at(on, s.start) : at(onNext, s.start);
             if (endsNextDay(s.start.hour, s.end.hour)) {
-                o.end = k == count ? at(next, s.end) : at(day, s.end);
+                o.end = at(onNext, s.end);
                 m_nightSection = true;
             } else {
-                o.end = at(day, s.end);
+                o.end = at(on, s.end);
                 m_nightSection = false;
             }
-            o.laterLate = at(day, s.laterLate);
-            o.laterAbsent = s.laterAbsent.hour >= s.laterLate.hour ? at(day, s.laterAbsent)
-                                                                  : at(next, s.laterAbsent);
+            o.laterLate = at(on, s.laterLate);
+            o.laterAbsent = s.laterAbsent.hour >= s.laterLate.hour ? at(on, s.laterAbsent)
+                                                                  : at(onNext, s.laterAbsent);
             const int ae = s.advanceEarly.hour;
             const int aa = s.advanceAbsent.hour;
             const int es = s.effectiveStart.hour;
             if (ae >= aa && !m_nightSection) {
-                o.advanceEarly = at(day, s.advanceEarly);
-                o.advanceAbsent = at(day, s.advanceAbsent);
+                o.advanceEarly = at(on, s.advanceEarly);
+                o.advanceAbsent = at(on, s.advanceAbsent);
             } else {
                 const bool beforeStart = aa <= ae && ae < es;
                 if (!beforeStart)
-                    o.advanceEarly = ae != 0 ? at(day, s.advanceEarly) : at(next, s.advanceEarly);
+                    o.advanceEarly = ae != 0 ? at(on, s.advanceEarly) : at(onNext, s.advanceEarly);
                 else
-                    o.advanceEarly = at(day, s.advanceEarly) > at(day, s.start) ? at(day, s.advanceEarly)
-                                                                                : at(next, s.advanceEarly);
+                    o.advanceEarly = at(on, s.advanceEarly) > at(on, s.start) ? at(on, s.advanceEarly)
+                                                                                : at(onNext, s.advanceEarly);
                 if (beforeStart)
-                    o.advanceAbsent = at(day, s.start) > at(day, s.advanceAbsent) ? at(next, s.advanceAbsent)
-                                                                                  : at(day, s.advanceAbsent);
+                    o.advanceAbsent = at(on, s.start) > at(on, s.advanceAbsent) ? at(onNext, s.advanceAbsent)
+                                                                                  : at(on, s.advanceAbsent);
                 else
-                    o.advanceAbsent = ae != 0 ? at(day, s.advanceAbsent) : at(next, s.advanceAbsent);
+                    o.advanceAbsent = ae != 0 ? at(on, s.advanceAbsent) : at(onNext, s.advanceAbsent);
             }
             o.computed = true;
         } else if (first.start.hour == 0) {
@@ -178,7 +181,6 @@ void AnalysisEngine::computeWindows(int shift, const QDate& day)
             o.advanceAbsent = at(day, s.advanceAbsent);
             o.computed = true;
         }
-        // Otherwise a later section starting before the first one gets no windows.
     }
 }
 
@@ -265,6 +267,7 @@ void AnalysisEngine::analyzePunches()
         if (!p.date.isValid() || !c.valid() || p.holder < 0)
             continue;
         const Minute t = at(p.date, c);
+        noteMidnightCheckIn(p, t);
 
         const bool reopen = first || p.holder != m_holder || p.date != m_day || m_unarrangedDay;
         if (reopen) {
@@ -292,15 +295,13 @@ void AnalysisEngine::analyzePunches()
             m_shift = shiftOfDay(p.holder, p.date);
             if (m_shift == -1) {
                 m_skipDay = true; // "**" or an unknown shift: the day is stored blank
-                noteOwnPunch(p, t);
+                matchOnSkippedDay(p, t, c);
                 continue;
             }
             computeWindows(m_shift, p.date);
             openSlots(m_in.shifts[size_t(m_shift)]);
-            if (dayIndex(p.date) == 1)
-                monthStartRules();
         } else if (m_skipDay) {
-            noteOwnPunch(p, t);
+            matchOnSkippedDay(p, t, c);
             continue;
         }
         testPunch(p, t, c);
@@ -329,11 +330,32 @@ void AnalysisEngine::noteOwnPunch(const PunchRow& p, Minute t)
         firstPunch = t;
 }
 
+void AnalysisEngine::noteMidnightCheckIn(const PunchRow& p, Minute t)
+{
+    // A punch from the effective start of the next day's midnight shift may open that shift,
+    // whatever the punch's own day holds; it is tried once every punch is done.
+    const QDate next = p.date.addDays(1);
+    if (!inRange(next))
+        return;
+    const int shift = shiftOfDay(p.holder, next);
+    if (shift == -1)
+        return;
+    const ShiftDef& sh = m_in.shifts[size_t(shift)];
+    if (sh.startsAtMidnight() && t >= at(p.date, sh.sections[1].effectiveStart))
+        m_midnight.push_back({p.holder, t});
+}
+
+void AnalysisEngine::matchOnSkippedDay(const PunchRow& p, Minute t, const ClockTime& c)
+{
+    // A day off or a cell naming no shift type: a punch in the span of the previous day's shift
+    // ends that night, as on a day without arrangement; the day itself stays blank.
+    if (!matchToPreviousDay(p, t, c))
+        noteOwnPunch(p, t);
+}
+
 void AnalysisEngine::openUnarrangedDay(const PunchRow& p, Minute t, const ClockTime& c)
 {
     m_unarrangedDay = true;
-    if (m_shift != -1 && m_in.shifts[size_t(m_shift)].sections[1].start.hour == 0)
-        m_midnight.push_back({p.holder, QString(), t}); // may open tomorrow's midnight shift
     m_shift = -1;
     if (m_in.holders[size_t(p.holder)].otNoArrange) {
         m_pairPending = true;
@@ -348,12 +370,8 @@ void AnalysisEngine::openUnarrangedDay(const PunchRow& p, Minute t, const ClockT
         return;
     m_day = previous;
     const int shift = shiftOfDay(p.holder, previous);
-    if (!matchToPreviousDay(p, t, c)) {
+    if (!matchToPreviousDay(p, t, c))
         noteOwnPunch(p, t);
-        if (shift != -1 && m_in.shifts[size_t(shift)].sectionCount > 0
-            && m_in.shifts[size_t(shift)].sections[1].start.hour == 0)
-            m_midnight.push_back({p.holder, m_shiftNoOfDay, t}); // may open tomorrow's midnight shift
-    }
     m_shift = shift;
 }
 
@@ -375,8 +393,6 @@ void AnalysisEngine::testPunch(const PunchRow& p, Minute t, const ClockTime& c)
         m_previousDayPunch = true;
     } else {
         noteOwnPunch(p, t);
-        if (t > w.sections[size_t(count)].effectiveEnd && sh.sections[1].start.hour == 0)
-            m_midnight.push_back({p.holder, m_shiftNoOfDay, t});
     }
 }
 
@@ -568,15 +584,6 @@ bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const Clock
     return taken;
 }
 
-void AnalysisEngine::monthStartRules()
-{
-    // A shift starting at midnight on day 1 may be opened by a punch of the evening before.
-    if (m_in.shifts[size_t(m_shift)].sections[1].start.hour != 0)
-        return;
-    for (Minute punch : m_in.holders[size_t(m_holder)].monthStartPunches)
-        m_midnight.push_back({m_holder, QString(), punch});
-}
-
 void AnalysisEngine::applyPair(int holder, const QDate& day, const ClockTime& c)
 {
     const int minutes = clockMinutesBetween(m_pairStart.hour, m_pairStart.minute, c.hour, c.minute);
@@ -596,8 +603,7 @@ void AnalysisEngine::carryMidnightPunches()
         const QDate target = dayOf(entry.at).addDays(1);
         if (!inRange(target))
             continue; // a day outside the range has no string to complete
-        const int shift = entry.shiftNo.isEmpty() ? shiftOfDay(entry.holder, target)
-                                                  : m_in.shiftOf(entry.shiftNo);
+        const int shift = shiftOfDay(entry.holder, target);
         if (shift == -1)
             continue;
         computeWindows(shift, target);
@@ -679,8 +685,9 @@ SectionTimes sectionTimesOf(const ShiftDef& sh, const QDate& day)
     SectionTimes s;
     for (int k = 1; k <= sh.sectionCount; ++k) {
         const ShiftSection& sec = sh.sections[size_t(k)];
-        s.start[size_t(k)] = minuteAt(day, sec.start.hour, sec.start.minute);
-        s.end[size_t(k)] = minuteAt(sec.end.hour < sec.start.hour ? day.addDays(1) : day, sec.end.hour,
+        const QDate on = sh.sectionAfterMidnight(k) ? day.addDays(1) : day;
+        s.start[size_t(k)] = minuteAt(on, sec.start.hour, sec.start.minute);
+        s.end[size_t(k)] = minuteAt(sec.end.hour < sec.start.hour ? on.addDays(1) : on, sec.end.hour,
                                     sec.end.minute);
     }
     return s;

@@ -69,7 +69,6 @@ private:
     };
     struct MidnightPunch {
         int holder = -1;
-        QString shiftNo;
         Minute at = 0;
     };
 
@@ -100,6 +99,11 @@ private:
     // A punch that belongs to the open holder-day (or to no day): the day has a punch of its own,
     // and its first such punch is the one a change of shift fits.
     void noteOwnPunch(const PunchRow& p, Minute t);
+    // A punch of the evening before a day whose shift starts at midnight is kept for
+    // carryMidnightPunches.
+    void noteMidnightCheckIn(const PunchRow& p, Minute t);
+    // A punch of a day off or of a day whose cell names no shift type.
+    void matchOnSkippedDay(const PunchRow& p, Minute t, const ClockTime& c);
     void openUnarrangedDay(const PunchRow& p, Minute t, const ClockTime& c);
     void testPunch(const PunchRow& p, Minute t, const ClockTime& c);
     // The statuses of a day of the shift that no punch has reached: "XX", every required punch
@@ -114,7 +118,6 @@ private:
     void earlyOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c);
     void lateOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c);
     void recordFlexiblePunch(const PunchRow& p, Minute t);
-    void monthStartRules();
     void applyPair(int holder, const QDate& day, const ClockTime& c);
     void carryMidnightPunches();
     void checkWorkingTime();

@@ -77,6 +77,22 @@ ScopeFilter AnalysisLoader::inList(const QString& column, const QStringList& spe
     return {column + QStringLiteral(" IN (") + marks.join(u", ") + u')', values};
 }
 
+void AnalysisLoader::restrictTo(const QStringList& holderNos)
+{
+    m_onlyHolders.clear();
+    for (const QString& holderNo : holderNos)
+        m_onlyHolders << holderNo.trimmed().toUpper();
+}
+
+ScopeFilter AnalysisLoader::onlyHoldersCondition() const
+{
+    if (m_onlyHolders.isEmpty())
+        return {};
+    ScopeFilter only = inList(key(QStringLiteral("SH.HolderNo")), m_onlyHolders);
+    only.sql.prepend(QStringLiteral(" AND "));
+    return only;
+}
+
 ScopeFilter AnalysisLoader::scopeHolders() const
 {
     ScopeFilter condition;
@@ -97,10 +113,11 @@ ScopeFilter AnalysisLoader::scopeHolders() const
         condition.sql.prepend(QStringLiteral(" AND "));
         break;
     }
+    const ScopeFilter only = onlyHoldersCondition();
     return {QStringLiteral("FROM HolderData SH WHERE SH.PunchCard = 1 AND ") + key("SH.DepartmentNo")
                 + QStringLiteral(" IN (SELECT ") + key("SD.DepartmentNo") + QStringLiteral(" FROM DepartmentData SD)")
-                + condition.sql,
-            condition.values};
+                + condition.sql + only.sql,
+            condition.values + only.values};
 }
 
 ScopeFilter AnalysisLoader::keySpellings(const ScopeFilter& holders)
@@ -123,12 +140,15 @@ ScopeFilter AnalysisLoader::absenceHolders(const QString& holderColumn) const
     ScopeFilter holders;
     switch (m_scope.kind) {
     case AnalysisScope::AllDepartments:
-        if (!m_restricted)
+        if (!m_restricted && m_onlyHolders.isEmpty())
             return {QStringLiteral("1 = 1"), {}};
-        holders = {QStringLiteral("FROM HolderData SH WHERE ") + key("SH.DepartmentNo") + QStringLiteral(" IN (SELECT ")
-                       + key("SR.DepartmentNo") + QStringLiteral(" FROM UserRightDept SR WHERE ") + key("SR.UserID")
-                       + QStringLiteral(" = UPPER(?))"),
-                   {m_scope.userId.trimmed()}};
+        if (!m_restricted)
+            holders = {QStringLiteral("FROM HolderData SH WHERE 1 = 1"), {}};
+        else
+            holders = {QStringLiteral("FROM HolderData SH WHERE ") + key("SH.DepartmentNo") + QStringLiteral(" IN (SELECT ")
+                           + key("SR.DepartmentNo") + QStringLiteral(" FROM UserRightDept SR WHERE ") + key("SR.UserID")
+                           + QStringLiteral(" = UPPER(?))"),
+                       {m_scope.userId.trimmed()}};
         break;
     case AnalysisScope::Department:
         holders = inList(QStringLiteral("SH.DepartmentNo"), m_departmentSpellings);
@@ -137,6 +157,9 @@ ScopeFilter AnalysisLoader::absenceHolders(const QString& holderColumn) const
     case AnalysisScope::Holder:
         return inList(holderColumn, m_holderSpellings);
     }
+    const ScopeFilter only = onlyHoldersCondition();
+    holders.sql += only.sql;
+    holders.values += only.values;
     const ScopeFilter spellings = keySpellings(holders);
     return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
             spellings.values};
@@ -244,14 +267,6 @@ void AnalysisLoader::loadShifts(AnalysisInput& in)
         s.otLastType = q.value(cOtLastType).toString();
         s.autoLeave = q.value(cAuto).toInt();
         s.autoLeaveType = q.value(cAutoType).toString();
-        // As the windows of a day are computed: a shift starting at midnight ends on its own
-        // day, and a later section starting before the first one has no windows.
-        if (s.sectionCount > 0 && s.sections[1].start.hour != 0) {
-            const ShiftSection& first = s.sections[1];
-            const ShiftSection& last = s.sections[size_t(s.sectionCount)];
-            s.reachesNextDay = last.effectiveStart.hour >= first.effectiveStart.hour
-                && last.effectiveEnd.hour < last.effectiveStart.hour;
-        }
         if (!in.shiftIndex.contains(holderKey(s.shiftNo)))
             in.shiftIndex.insert(holderKey(s.shiftNo), int(in.shifts.size()));
         in.shifts.push_back(std::move(s));
@@ -328,11 +343,12 @@ void AnalysisLoader::loadNeighbourDays(AnalysisInput& in)
     const QDate previous = m_from.addDays(-1);
     const QDate next = m_to.addDays(1);
     const bool readPrevious = m_from.day() == 1;
-    const bool readNext = next.month() != m_to.month() && !latestNightEnd(in).isEmpty();
+    const bool readNext = next.month() != m_to.month()
+        && (!latestNightEnd(in).isEmpty() || !earliestMidnightStart(in).isEmpty());
     const ScopeFilter scope = analysedHolders(QStringLiteral("X.HolderNo"));
     // The arrangement of the previous month's last day and of the next month's first day: the
-    // range's first morning may end the night before it, and the next morning the range's last
-    // night.
+    // range's first morning may end the night before it, the evening before the range may open
+    // its first day, and the next morning may end the range's last night.
     QStringList parts;
     QVariantList values;
     if (readPrevious) {
@@ -357,30 +373,13 @@ void AnalysisLoader::loadNeighbourDays(AnalysisInput& in)
                 cell = q.value(1).toString().trimmed();
         }
     }
-    if (!readPrevious)
-        return;
-    // The punches of any door on the previous day and on day 1.
-    QSqlQuery p = m_session.run(QStringLiteral("SELECT X.HolderNo, X.IODate, X.IOTime FROM IOData X WHERE X.IODate >= ?"
-                                               " AND X.IODate <= ? AND ")
-                                    + scope.sql + QStringLiteral(" ORDER BY X.HolderNo, X.IODate, X.IOTime"),
-                                QVariantList{previous, m_from} + scope.values);
-    while (p.next()) {
-        const int h = in.holderOf(p.value(0).toString());
-        const QDate day = dateOf(p.value(1));
-        const ClockTime c = parseClock(p.value(2).toString());
-        if (h != -1 && day.isValid() && c.valid())
-            in.holders[size_t(h)].monthStartPunches.push_back(minuteAt(day, c.hour, c.minute));
-    }
-    // A holder's punches stored under two spellings of the key arrive in two runs.
-    for (HolderMonth& holder : in.holders)
-        std::sort(holder.monthStartPunches.begin(), holder.monthStartPunches.end());
 }
 
 QString AnalysisLoader::latestNightEnd(const AnalysisInput& in)
 {
     QString latest;
     for (const ShiftDef& s : in.shifts) {
-        if (!s.reachesNextDay)
+        if (!s.reachesNextDay())
             continue;
         const ClockTime& end = s.sections[size_t(s.sectionCount)].effectiveEnd;
         // Seconds are ignored: a punch in the end's minute still lies within the shift.
@@ -391,17 +390,37 @@ QString AnalysisLoader::latestNightEnd(const AnalysisInput& in)
     return latest;
 }
 
+QString AnalysisLoader::earliestMidnightStart(const AnalysisInput& in)
+{
+    QString earliest;
+    for (const ShiftDef& s : in.shifts) {
+        if (!s.startsAtMidnight())
+            continue;
+        const ClockTime& start = s.sections[1].effectiveStart;
+        const QString text = clockText(start.hour, start.minute);
+        if (earliest.isEmpty() || text < earliest)
+            earliest = text;
+    }
+    return earliest;
+}
+
 void AnalysisLoader::loadPunches(AnalysisInput& in)
 {
     const ScopeFilter scope = analysedHolders(QStringLiteral("I.HolderNo"));
-    // The range's punches and, when some shift runs past midnight, the next morning's up to the
-    // latest end of such a shift.
+    // The range's punches; when some shift starts at midnight, the evening before from the
+    // earliest effective start of such a shift; when some shift runs past midnight, the next
+    // morning's up to the latest end of such a shift.
+    const QString earliest = earliestMidnightStart(in);
     const QString latest = latestNightEnd(in);
     QString days = QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ");
-    QVariantList values{m_from, m_to};
+    QVariantList values{earliest.isEmpty() ? m_from : m_from.addDays(-1), latest.isEmpty() ? m_to : m_to.addDays(1)};
+    if (!earliest.isEmpty()) {
+        days += QStringLiteral("(I.IODate >= ? OR I.IOTime >= ?) AND ");
+        values << m_from << earliest;
+    }
     if (!latest.isEmpty()) {
-        days = QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate <= ? OR I.IOTime <= ?) AND ");
-        values = QVariantList{m_from, m_to.addDays(1), m_to, latest};
+        days += QStringLiteral("(I.IODate <= ? OR I.IOTime <= ?) AND ");
+        values << m_to << latest;
     }
     // The punches, of any door, are counted on the key index first.
     in.punches.reserve(size_t(countRows(QStringLiteral("FROM IOData I WHERE ") + days + scope.sql, values + scope.values)));

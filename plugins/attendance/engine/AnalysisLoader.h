@@ -19,6 +19,9 @@ public:
     // none; for one holder only in the holder scope.
     void createMissingResultRows();
     AnalysisInput load();
+    // From now on only these holders of the scope are analysed, and only their absence rows
+    // replaced (holder keys compared trimmed and case-insensitively).
+    void restrictTo(const QStringList& holderNos);
 
     // The analysed holders: on service, in an existing department, of the scope. Holder,
     // department and user keys compare trimmed and case-insensitively. A row of another table
@@ -33,6 +36,8 @@ public:
 private:
     // "FROM HolderData SH WHERE ..." selecting the analysed holders.
     ScopeFilter scopeHolders() const;
+    // " AND ..." keeping the holders of restrictTo() among those of "FROM HolderData SH".
+    ScopeFilter onlyHoldersCondition() const;
     // A derived table of the key spellings of the holders that "FROM HolderData SH ..." selects:
     // K the key as stored and trimmed, T the compared form.
     static ScopeFilter keySpellings(const ScopeFilter& holders);
@@ -53,6 +58,9 @@ private:
     // The latest effective end ("HH:MM:59") of the shifts that run past midnight; empty when none
     // does.
     static QString latestNightEnd(const AnalysisInput& in);
+    // The earliest effective start ("HH:MM", on the day before) of the shifts that start at
+    // midnight; empty when none does.
+    static QString earliestMidnightStart(const AnalysisInput& in);
     void loadPunches(AnalysisInput& in);
     void loadLeave(AnalysisInput& in);
     void loadOvertime(AnalysisInput& in);
@@ -65,6 +73,7 @@ private:
     // are then found through the key indexes.
     QStringList m_departmentSpellings;
     QStringList m_holderSpellings;
+    QStringList m_onlyHolders; // restrictTo(): the holders' compared keys
 };
 
 } // namespace qz::attendance

@@ -74,9 +74,30 @@ struct ShiftDef {
     QString otEarType, otLastType;
     int autoLeave = 0;
     QString autoLeaveType;
+
+    // The shift starts at midnight of its day: its check-in falls on the evening before, from
+    // the first section's effective start.
+    bool startsAtMidnight() const { return sectionCount > 0 && sections[1].start.hour == 0; }
+    // Section k lies after midnight of a shift that began the evening before (its effective start
+    // hour is below the first section's): its times belong to the next calendar day.
+    bool sectionAfterMidnight(int k) const
+    {
+        return k > 1 && sectionCount > 0 && sections[1].start.hour != 0
+            && sections[size_t(k)].effectiveStart.hour < sections[1].effectiveStart.hour;
+    }
+    // Section k's effective end lies a day after its effective start.
+    bool sectionCrossesMidnight(int k) const
+    {
+        return endsNextDay(sections[size_t(k)].effectiveStart.hour, sections[size_t(k)].effectiveEnd.hour);
+    }
     // The last section's effective end lies on the next day (a night shift): the punches of the
-    // next morning up to that end may end the shift.
-    bool reachesNextDay = false;
+    // next morning up to that end may end the shift. A shift starting at midnight ends on its
+    // own day.
+    bool reachesNextDay() const
+    {
+        return sectionCount > 0 && sections[1].start.hour != 0
+            && (sectionAfterMidnight(sectionCount) || sectionCrossesMidnight(sectionCount));
+    }
 };
 
 // One analysed holder's month: the AttendResult row, the arrangement and the rule switch.
@@ -90,8 +111,6 @@ struct HolderMonth {
     // night shifts share punches with the range.
     std::array<QString, 33> arrange;
     bool otNoArrange = false;
-    // Punches of any door on the previous day and day 1 (month-start rule of midnight shifts).
-    std::vector<Minute> monthStartPunches;
 };
 
 struct PunchRow {
@@ -131,9 +150,11 @@ struct AnalysisInput {
     AttendTypes types;
     std::vector<HolderMonth> holders; // AttendResult order
     QHash<QString, int> holderIndex;  // holderKey -> index
-    // Attendance doors, holder, date, time order: the punches of the range, then those of the
-    // next day up to the latest effective end of a night shift, which may end the range's last
-    // night (the next day's own results are not the run's).
+    // Attendance doors, holder, date, time order: the punches of the range, those of the day
+    // before it from the earliest effective start of a shift starting at midnight, which may open
+    // the range's first day, and those of the next day up to the latest effective end of a night
+    // shift, which may end the range's last night (the neighbours' own results are not the
+    // run's).
     std::vector<PunchRow> punches;
     // The distinct IOTime texts of the punches, each held once however many punches show it.
     std::vector<QString> punchTimes;

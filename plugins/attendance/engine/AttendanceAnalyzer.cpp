@@ -37,15 +37,25 @@ void keepOnlyDay(AnalysisOutput& out, const QDate& day)
     std::erase_if(out.leave, [&](const LeaveRecord& r) { return r.leaveDate != day; });
 }
 
-// Whether some loaded holder's shift on the day (of the loaded month) runs past midnight.
-bool nightShiftOn(const AnalysisInput& in, const QDate& day)
+// The loaded holders (of the night's month) whose stored results the night before day depends
+// on: their shift of the night runs into day, or their shift of day starts at midnight. A night
+// whose shift an analysis changed automatically (day code "CS") keeps that analysis' result.
+QStringList holdersOfTheNight(const AnalysisInput& in, const QDate& night)
 {
+    const QDate day = night.addDays(1);
+    const size_t nightIndex = size_t(night.day());
+    const size_t dayIndex = day.month() == night.month() ? size_t(day.day()) : size_t(night.daysInMonth() + 1);
+    QStringList holders;
     for (const HolderMonth& holder : in.holders) {
-        const int shift = in.shiftOf(holder.arrange[size_t(day.day())]);
-        if (shift != -1 && in.shifts[size_t(shift)].reachesNextDay)
-            return true;
+        if (QStringView(holder.storedDays[nightIndex]).left(2) == u"CS")
+            continue;
+        const int nightShift = in.shiftOf(holder.arrange[nightIndex]);
+        const int dayShift = in.shiftOf(holder.arrange[dayIndex]);
+        if ((nightShift != -1 && in.shifts[size_t(nightShift)].reachesNextDay())
+            || (dayShift != -1 && in.shifts[size_t(dayShift)].startsAtMidnight()))
+            holders << holder.holderNo;
     }
-    return false;
+    return holders;
 }
 
 WriteCounts& operator+=(WriteCounts& a, const WriteCounts& b)
@@ -59,11 +69,11 @@ WriteCounts& operator+=(WriteCounts& a, const WriteCounts& b)
     return a;
 }
 
-// Analyses the day before from again, for the scope's holders with a result row of its month,
-// when some of them work a night shift that day: its night ends with from's morning. For a
-// re-analysis its whole month is computed and only that day written.
+// Analyses the day before from again for the scope's holders of holdersOfTheNight() with a
+// result row of its month: its night ends with from's morning. The run changes no shift and
+// proposes none. For a re-analysis its whole month is computed and only that day written.
 WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, const QDate& from,
-                             ShiftChangeMode shiftChange, const ReasonTexts& texts)
+                             const ReasonTexts& texts)
 {
     const QDate night = from.addDays(-1);
     const bool reanalysis = scope.kind == AnalysisScope::Holder;
@@ -72,9 +82,13 @@ WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, co
     AnalysisLoader loader(session, scope, reanalysis ? monthStart : night,
                           reanalysis ? monthStart.addMonths(1).addDays(-1) : night);
     AnalysisInput input = loader.load();
-    if (!nightShiftOn(input, night))
+    const QStringList holders = holdersOfTheNight(input, night);
+    if (holders.isEmpty())
         return {};
-    input.shiftChange = shiftChange;
+    if (holders.size() < qsizetype(input.holders.size())) {
+        loader.restrictTo(holders);
+        input = loader.load();
+    }
     input.texts = texts;
     AnalysisEngine engine(input);
     AnalysisOutput output = engine.run();
@@ -207,7 +221,7 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         if (summary.daysLeft > 0)
             writer.emptyDays(summary.firstDayLeft, to);
         if (anyLived)
-            counts += closeNightBefore(session, scope, from, shiftChange, texts);
+            counts += closeNightBefore(session, scope, from, texts);
         stepDone(90);
         if (queueRow > 0)
             session.run(QStringLiteral("DELETE FROM ReAnalyseData WHERE DataNo = ?"), {queueRow});

@@ -3,8 +3,10 @@
 // and a date range inside one calendar month, the re-analysis of one holder-day, and the run
 // over the queue of holder-days in ReAnalyseData. A night shift takes the punches of the next
 // morning: a run reads them for its last day, and analyses the day before its first day again
-// when a night shift of that day runs into the range, so a night ends as it would in one
-// analysis of both days whatever the order or the ranges the days are analysed in. Days after today have not been lived: they
+// for the holders whose night of that day runs into the range (or whose first day's shift starts
+// at midnight), without any change of shift, so a night ends as it would in one analysis of both
+// days whatever the order or the ranges the days are analysed in. A shift starting at midnight
+// takes the punches of the evening before: a run reads them for its first day. Days after today have not been lived: they
 // are left unanalysed (no day code, no absence, no automatic records) until they have passed. Every run is one transaction: it commits
 // everything or, after an error, leaves the data as it was. On MariaDB one analysis runs at a
 // time: a second waits for the first (a named lock) instead of deadlocking with it.

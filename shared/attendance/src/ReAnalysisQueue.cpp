@@ -44,9 +44,19 @@ bool ReAnalysisQueueWriter::queue(const QString& holderNo, const QDate& day, QSt
     return true;
 }
 
+bool ReAnalysisQueueWriter::queueShiftChange(const QString& holderNo, const QDate& day, QString* error)
+{
+    return queue(holderNo, day, error) && queue(holderNo, day.addDays(1), error);
+}
+
 bool queueHolderDay(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error)
 {
     return ReAnalysisQueueWriter(db).queue(holderNo, day, error);
+}
+
+bool queueShiftChange(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error)
+{
+    return ReAnalysisQueueWriter(db).queueShiftChange(holderNo, day, error);
 }
 
 } // namespace qz::attendance

@@ -22,6 +22,9 @@ public:
     // database's message in error, when the day is invalid, the holder number empty or the
     // statement fails.
     bool queue(const QString& holderNo, const QDate& day, QString* error = nullptr);
+    // Queues a holder-day whose shift was changed and the day after it: which punches of the next
+    // day end the day's night, or open the next day's shift, depends on the day's shift.
+    bool queueShiftChange(const QString& holderNo, const QDate& day, QString* error = nullptr);
 
 private:
     QSqlQuery m_insert;
@@ -30,5 +33,8 @@ private:
 
 // One holder-day queued as above, for an edit that queues a single day.
 bool queueHolderDay(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error = nullptr);
+
+// A holder-day whose shift was changed queued as above, with the day after it.
+bool queueShiftChange(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error = nullptr);
 
 } // namespace qz::attendance
