@@ -7,6 +7,7 @@
 
 #include "WorkTimeComputation.h"
 #include "engine/AttendanceAnalyzer.h"
+#include "qz/ServerLock.h"
 
 #include <QApplication>
 #include <QLabel>

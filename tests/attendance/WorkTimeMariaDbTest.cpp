@@ -9,6 +9,7 @@
 #include "SupervisorMonths.h"
 #include "WorkTimeComputation.h"
 #include "WorkTimeReport.h"
+#include "qz/ServerLock.h"
 
 #include <QDeadlineTimer>
 #include <QSqlError>
