@@ -37,6 +37,9 @@ namespace {
 QDate firstOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 QDate lastOfMonth(const QDate& d) { return QDate(d.year(), d.month(), d.daysInMonth()); }
 
+// How long an analysis waits for another workstation's analysis to end.
+constexpr int kAnalysisWaitSeconds = 120;
+
 } // namespace
 
 ReasonTexts automaticRecordTexts()
@@ -123,6 +126,9 @@ void TfrmTimeAttendanceAnalyze::buildWindow()
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     layout->addWidget(m_progress);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("labStatus"));
+    layout->addWidget(m_status);
 
     auto* buttons = new QHBoxLayout;
     m_analysis = new QPushButton(tr("Analyze(&S)"), this);
@@ -268,15 +274,23 @@ void TfrmTimeAttendanceAnalyze::btnAnalysisClick()
     m_doorSet->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     runProgress(1);
-    const AnalysisSummary summary = AttendanceAnalyzer(m_db).analyse(request);
+    AttendanceAnalyzer analyzer(m_db);
+    // While another workstation analyses, the window keeps responding and says so; Cancel ends
+    // the wait.
+    analyzer.setTurnWait(qz::respondingWait(kAnalysisWaitSeconds, [this] {
+        m_status->setText(messageText("AnalyzeWaits"));
+        return !m_cancelRequested;
+    }));
+    const AnalysisSummary summary = analyzer.analyse(request);
     QApplication::restoreOverrideCursor();
     m_running = false;
     m_progress->setValue(0);
+    m_status->clear();
     m_top->setEnabled(true);
     m_analysis->setEnabled(true);
     m_doorSet->setEnabled(true);
 
-    if (summary.cancelled) {
+    if (summary.cancelled || (summary.busy && m_cancelRequested)) {
         messageBox("AnalyzeCancelled", 64);
         return;
     }

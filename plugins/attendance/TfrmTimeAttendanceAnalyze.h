@@ -2,7 +2,9 @@
 // The analysis window: a department (or all the user may see), a range inside one calendar
 // month and one attendance period, and the change-of-shift options; Analyze runs the analysis
 // with a progress bar that Cancel stops (the run then rolls back), offers the review of the
-// proposed shift changes and opens the month result view. DoorSet opens the door choice.
+// proposed shift changes and opens the month result view. DoorSet opens the door choice. While
+// another workstation's analysis runs, the status line says that the run waits for it, and
+// Cancel ends the wait.
 #include <QDate>
 #include <QDialog>
 #include <QSqlDatabase>
@@ -11,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 
@@ -69,6 +72,7 @@ private:
     QPushButton* m_doorSet = nullptr;
     QPushButton* m_cancel = nullptr;
     QProgressBar* m_progress = nullptr;
+    QLabel* m_status = nullptr;
 };
 
 } // namespace qz::attendance

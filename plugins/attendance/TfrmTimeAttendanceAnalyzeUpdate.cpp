@@ -22,6 +22,13 @@
 
 namespace qz::attendance {
 
+namespace {
+
+// How long the re-analysis waits for another workstation's analysis to end.
+constexpr int kAnalysisWaitSeconds = 120;
+
+} // namespace
+
 TfrmTimeAttendanceAnalyzeUpdate::TfrmTimeAttendanceAnalyzeUpdate(QSqlDatabase db, int rights, const QDate& returnDate,
                                                                  QWidget* parent)
     : QWidget(parent), m_db(std::move(db)), m_rights(rights), m_returnDate(returnDate)
@@ -78,7 +85,13 @@ void TfrmTimeAttendanceAnalyzeUpdate::btnAnalysisClick()
     m_running = true;
     m_top->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    const QueueSummary summary = AttendanceAnalyzer(m_db).runQueue(automaticRecordTexts(), [this](int done, int total) {
+    AttendanceAnalyzer analyzer(m_db);
+    // While another workstation analyses, the window keeps responding and says so.
+    analyzer.setTurnWait(qz::respondingWait(kAnalysisWaitSeconds, [this] {
+        m_queue->setText(messageText("AnalyzeWaits"));
+        return true;
+    }));
+    const QueueSummary summary = analyzer.runQueue(automaticRecordTexts(), [this](int done, int total) {
         m_progress->setValue(total > 0 ? done * 100 / total : 100);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });

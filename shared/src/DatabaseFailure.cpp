@@ -15,6 +15,7 @@ namespace {
 struct ConnectionState {
     QSqlError lastFailure;
     bool writeTransaction = false;
+    int serverLocks = 0;
 };
 
 QMutex g_mutex;
@@ -104,7 +105,7 @@ bool reopenConnection(QSqlDatabase& db)
 bool mayRepeat(QSqlDatabase& db)
 {
     const DatabaseFailure failure = classifyFailure(lastFailure(db));
-    if (writeTransactionOpen(db))
+    if (writeTransactionOpen(db) || (failure == DatabaseFailure::ConnectionLost && serverLockHeld(db)))
         return false;
     if (failure == DatabaseFailure::ConnectionLost ? !reopenConnection(db) : failure != DatabaseFailure::Conflict)
         return false;
@@ -122,6 +123,19 @@ void setWriteTransactionOpen(const QSqlDatabase& db, bool open)
 {
     const QMutexLocker lock(&g_mutex);
     state(db).writeTransaction = open;
+}
+
+void setServerLockHeld(const QSqlDatabase& db, bool held)
+{
+    const QMutexLocker lock(&g_mutex);
+    int& locks = state(db).serverLocks;
+    locks = held ? locks + 1 : qMax(0, locks - 1);
+}
+
+bool serverLockHeld(const QSqlDatabase& db)
+{
+    const QMutexLocker lock(&g_mutex);
+    return g_states.value(db.driver()).serverLocks > 0;
 }
 
 } // namespace qz

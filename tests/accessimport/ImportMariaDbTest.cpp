@@ -216,9 +216,9 @@ TEST_F(ImportMariaDbTest, TwoImportsAtOnceStoreEachEventOnce)
     const QString file = ledgerFile(300);
 
     // The first import has read the day's stored punches and stores its events while the second
-    // one starts on another connection.
+    // one, on another connection, asks for the lock.
     std::atomic<bool> firstStoring = false;
-    std::atomic<bool> secondStarted = false;
+    std::atomic<bool> secondAsked = false;
     EventCounts first;
     EventCounts second;
     std::thread one = onOwnConnection("access_import_one", [&](QSqlDatabase& main) {
@@ -229,8 +229,7 @@ TEST_F(ImportMariaDbTest, TwoImportsAtOnceStoreEachEventOnce)
                                          if (done != 1)
                                              return;
                                          firstStoring = true;
-                                         waitForFlag(secondStarted);
-                                         QThread::msleep(500);
+                                         waitForFlag(secondAsked);
                                      }))
             << error.toStdString();
     });
@@ -238,13 +237,18 @@ TEST_F(ImportMariaDbTest, TwoImportsAtOnceStoreEachEventOnce)
     std::thread two = onOwnConnection("access_import_two", [&](QSqlDatabase& main) {
         auto source = openLedger(file);
         QString error;
-        secondStarted = true;
+        // Told each time the second import found the lock held.
+        const qz::ServerLock::Wait slept = qz::sleepingWait(60);
         EXPECT_TRUE(importEventRange(Build::GAVREL, main, source->db(), QDate(2026, 3, 2), QDate(2026, 3, 2), &second,
-                                     &error))
+                                     &error, {}, nullptr, [&] {
+                                         secondAsked = true;
+                                         return slept();
+                                     }))
             << error.toStdString();
     });
     one.join();
     two.join();
+    EXPECT_TRUE(secondAsked) << "the second import found the lock of the first";
     EXPECT_EQ(first.stored, 300);
     EXPECT_EQ(second.stored, 0);
     EXPECT_EQ(second.present, 300);

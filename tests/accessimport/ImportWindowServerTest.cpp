@@ -110,17 +110,25 @@ TEST_F(ImportWindowOnServer, TheWindowWaitsForAnotherWorkstationsImportAndFindsI
     ASSERT_NE(read, nullptr);
     read->findChild<QDateEdit*>("dtStart")->setDate(QDate(2026, 3, 20));
     click(read, "btnMonth3");
+    // Once the window says that it waits, the other import goes on.
+    const QString waiting = QStringLiteral("Waiting for another import of punches to end ...");
     QString shownWhileWaiting;
     QStringList storedWhileWaiting;
-    QTimer::singleShot(300, [&] {
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (status(read) != waiting)
+            return;
+        watch.stop();
         shownWhileWaiting = status(read);
         storedWhileWaiting = onServer("SELECT COUNT(*) FROM IOData");
+        goOn = true;
     });
-    QTimer::singleShot(600, [&] { goOn = true; });
+    watch.start();
     const size_t boxes = script->shown().size();
     click(read, "btnImport");
     other.join();
-    EXPECT_EQ(shownWhileWaiting, "Waiting for another import of punches to end ...");
+    EXPECT_EQ(shownWhileWaiting, waiting);
     EXPECT_EQ(storedWhileWaiting, QStringList({"0"}));
     EXPECT_EQ(others.stored, 200);
     EXPECT_EQ(script->shown().size(), boxes) << "no box";

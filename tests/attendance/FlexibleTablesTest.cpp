@@ -8,9 +8,11 @@
 #include "TwoWorkstations.h"
 #include "ZipReader.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -344,6 +346,43 @@ TEST_F(FlexibleTables, TheRowsOfEndedSessionsAreRemoved)
     EXPECT_EQ(rows(db, keys.arg("FlexibleWTSum")), left);
     endFlexibleSession(other, live);
 }
+
+#ifdef QZ_TEST_MARIADB
+// The server ends the window's connection before its rows are written: the write runs again on
+// the reopened connection, whose session takes the session's lock again, so another workstation
+// does not take the rows for those of a program that has ended.
+TEST_F(FlexibleTables, RowsWrittenOnAReopenedConnectionStayWithTheirLiveSession)
+{
+    QString error;
+    const QString key = newFlexibleSessionKey(db);
+    const std::vector<FlexibleDay> days = read(db, march({Kind::Holder, {}, "D02", "H2"}));
+    qint64 id = 0;
+    {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("SELECT CONNECTION_ID()") && query.next());
+        id = query.value(0).toLongLong();
+    }
+    exec(other, QStringLiteral("KILL CONNECTION %1").arg(id));
+    // The server gives the lock back once the killed session has ended.
+    QDeadlineTimer deadline(10000);
+    while (flexibleSessionAlive(other, key) != std::optional<bool>(false) && !deadline.hasExpired())
+        QThread::msleep(10);
+    ASSERT_EQ(flexibleSessionAlive(other, key), std::optional<bool>(false));
+
+    ASSERT_TRUE(writeFlexibleDays(db, key, FlexibleStages::Three, days, kWeekdays, &error)) << qPrintable(error);
+    ASSERT_TRUE(writeFlexibleSums(db, key, QDate(2024, 3, 1), QDate(2024, 3, 31), holderTotals(days), &error))
+        << qPrintable(error);
+    EXPECT_EQ(flexibleSessionAlive(other, key), std::optional<bool>(true));
+    EXPECT_EQ(purgeEndedFlexibleSessions(other, &error), std::optional<int>(0)) << qPrintable(error);
+    const QString keys = "SELECT DISTINCT SessionKey FROM %1";
+    EXPECT_EQ(rows(other, keys.arg("FlexibleWT")), QStringList{key});
+    EXPECT_EQ(rows(other, keys.arg("FlexibleWTSum")), QStringList{key});
+
+    // The window's end gives the lock back: the session is over.
+    endFlexibleSession(db, key);
+    EXPECT_EQ(flexibleSessionAlive(other, key), std::optional<bool>(false));
+}
+#endif
 
 TEST_F(FlexibleTables, AFailedOrCancelledRunLeavesTheEarlierRows)
 {

@@ -10,6 +10,7 @@
 #include "qz/TemplateSchema.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -309,11 +310,21 @@ TEST_F(MariaDbAnalysis, TwoWorkstationsAnalyseTheSameMonthAtOnce)
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return firstPaused; });
     }
+    // The second analysis is told each time it found the first one's lock held.
+    std::atomic<bool> secondAsked{false};
     std::thread two = otherWorkstation("qz_attendance_mariadb_two", &secondId, [&](QSqlDatabase& connection) {
-        second = AttendanceAnalyzer(connection).analyse(month);
+        AttendanceAnalyzer analyzer(connection);
+        const qz::ServerLock::Wait slept = qz::sleepingWait(60);
+        analyzer.setTurnWait([&] {
+            secondAsked = true;
+            return slept();
+        });
+        second = analyzer.analyse(month);
         secondDone = true;
     });
-    waitUntilHeld(secondId, secondDone);
+    for (QDeadlineTimer deadline(10000); !secondAsked && !secondDone && !deadline.hasExpired();)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(secondAsked) << "the second analysis found the lock of the first";
     {
         std::lock_guard lock(mutex);
         firstGoesOn = true;

@@ -1,22 +1,29 @@
 // The working time's SQL once more on a MariaDB server, when the test run provides one: a year
 // computed from two workstations in turn (the rows stay one per holder and year), a night shift,
 // a month without arrangement, the report rows and the supervisor's months; two, three and four
-// workstations computing at once.
+// workstations computing at once; a write that lost its connection, and one that waited for
+// its turn.
 #include "EngineDatabase.h"
 #include "MariaDbFixture.h"
 
 #include "SupervisorMonths.h"
 #include "WorkTimeComputation.h"
 #include "WorkTimeReport.h"
+#include "qz/ServerLock.h"
 
+#include <QDeadlineTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -122,6 +129,7 @@ std::vector<WorkTimeOutcome> computeAtOnce(const std::vector<Station>& stations)
                 return;
             }
             WorkTimeComputation computation(own);
+            computation.setTurnWait(qz::sleepingWait(120));
             computation.setProgress([&](int done, int) {
                 if (done == 1) {
                     std::unique_lock lock(mutex);
@@ -210,4 +218,159 @@ TEST_F(MariaDbWorkTime, ThreeAndFourWorkstationsComputingOverlappingPeriodsAtOnc
                       QStringList({"2023|40|40|0", "2024|40|40|15600"}));
         }
     }
+}
+
+namespace {
+
+// A connection of its own, opened; nullopt when the server refuses it.
+std::optional<QSqlDatabase> ownConnection(const QString& name)
+{
+    QSqlDatabase own = qztest::addTestMariaDb(name);
+    if (!own.open())
+        return std::nullopt;
+    return own;
+}
+
+qint64 connectionId(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("SELECT CONNECTION_ID()")) && query.next() ? query.value(0).toLongLong() : -1;
+}
+
+// Lets the test thread wait for a condition that another thread or the server brings about.
+bool waitUntil(const std::function<bool()>& condition)
+{
+    for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+        if (condition())
+            return true;
+    return condition();
+}
+
+} // namespace
+
+// The server ends a workstation's connection while it writes under its turn, and the session's
+// turn goes with it. The write runs again on the reopened connection and asks for its turn again
+// there; here a third workstation has taken the turn meanwhile, so the write waits, and when its
+// wait gives up nothing of it is stored.
+TEST_F(MariaDbWorkTime, AWriteRunAgainOnAReopenedConnectionWaitsForItsTurnAgain)
+{
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, fortyHolders(), &error)) << error.toStdString();
+    ASSERT_TRUE(WorkTimeComputation(db).run(WorkTimePeriod::wholeYear(2024), {}).ok);
+    // H01 worked one more day, which a written computation would count.
+    ASSERT_TRUE(qztest::runScript(db, "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES "
+                                      "('H01', '2024-03-05', '09:00:00', 1), ('H01', '2024-03-05', '15:30:00', 1);",
+                                  &error))
+        << error.toStdString();
+    // This connection holds the year's rows, so that the write stops at its first change.
+    ASSERT_TRUE(QSqlQuery(db).exec("START TRANSACTION"));
+    ASSERT_TRUE(QSqlQuery(db).exec("SELECT HolderNo FROM WorkTimeData WHERE YearNo = 2024 FOR UPDATE"));
+
+    std::atomic<qint64> writerId{0};
+    std::atomic<bool> askedAgain{false};
+    WorkTimeOutcome outcome;
+    std::thread writer([&] {
+        {
+            std::optional<QSqlDatabase> own = ownConnection("qz_worktime_writer");
+            ASSERT_TRUE(own);
+            writerId = connectionId(*own);
+            WorkTimeComputation computation(*own);
+            computation.setTurnWait([&] {
+                askedAgain = true;
+                return false;
+            });
+            outcome = computation.run(WorkTimePeriod::wholeYear(2024), {});
+        }
+        QSqlDatabase::removeDatabase("qz_worktime_writer");
+    });
+    ASSERT_TRUE(waitUntil([&] {
+        return writerId > 0
+            && qztest::queryRows(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
+                                                    "AND STATE = 'Updating' AND INFO LIKE 'UPDATE WorkTimeData%'")
+                                         .arg(qint64(writerId)))
+                   == QStringList({"1"});
+    })) << "the write holds its turn and waits for the rows";
+
+    // A third workstation waits on the server for the turn: the server gives it the turn as soon
+    // as the writer's session ends.
+    std::atomic<qint64> thirdId{0};
+    std::atomic<bool> thirdHeld{false};
+    std::atomic<bool> thirdLetsGo{false};
+    std::thread third([&] {
+        {
+            std::optional<QSqlDatabase> own = ownConnection("qz_worktime_third");
+            ASSERT_TRUE(own);
+            thirdId = connectionId(*own);
+            QSqlQuery take(*own);
+            take.prepare("SELECT GET_LOCK(?, 60)");
+            take.addBindValue(qz::ServerLock::serverName(*own, kWorkTimeTurn));
+            thirdHeld = take.exec() && take.next() && take.value(0).toInt() == 1;
+            waitUntil([&] { return bool(thirdLetsGo); });
+            QSqlQuery(*own).exec("DO RELEASE_ALL_LOCKS()");
+        }
+        QSqlDatabase::removeDatabase("qz_worktime_third");
+    });
+    ASSERT_TRUE(waitUntil([&] {
+        return thirdId > 0
+            && qztest::queryRows(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                                    "WHERE ID = %1 AND STATE = 'User lock'")
+                                         .arg(qint64(thirdId)))
+                   == QStringList({"1"});
+    })) << "the third workstation waits for the turn";
+
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("KILL CONNECTION %1").arg(qint64(writerId))));
+    ASSERT_TRUE(QSqlQuery(db).exec("ROLLBACK"));
+    writer.join();
+    thirdLetsGo = true;
+    third.join();
+    EXPECT_TRUE(thirdHeld);
+    EXPECT_TRUE(askedAgain) << "the write asked for its turn again";
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.busy) << outcome.error.toStdString();
+    EXPECT_EQ(rows("SELECT COUNT(*), SUM(ActualTime3) FROM WorkTimeData WHERE YearNo = 2024"), QStringList({"40|15600"}));
+}
+
+// A workstation that waits for its turn while another one adds the year's rows finds those rows
+// once its turn has come, and adds none of them again.
+TEST_F(MariaDbWorkTime, RowsAddedByAnotherWorkstationWhileThisOneWaitedAreNotAddedAgain)
+{
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, fortyHolders(), &error)) << error.toStdString();
+    auto turn = std::make_unique<qz::ServerLock>(db, kWorkTimeTurn, qz::ServerLock::Wait());
+    ASSERT_TRUE(turn->held());
+
+    std::atomic<bool> waiting{false};
+    std::atomic<int> inserts{-1};
+    WorkTimeOutcome outcome;
+    std::thread writer([&] {
+        {
+            std::optional<QSqlDatabase> own = ownConnection("qz_worktime_waiting");
+            ASSERT_TRUE(own);
+            WorkTimeComputation computation(*own);
+            const qz::ServerLock::Wait slept = qz::sleepingWait(60);
+            computation.setTurnWait([&] {
+                waiting = true;
+                return slept();
+            });
+            outcome = computation.run(WorkTimePeriod::wholeYear(2024), {});
+            // The INSERT statements the workstation's session ran.
+            QSqlQuery status(*own);
+            if (status.exec("SHOW SESSION STATUS LIKE 'Com_insert'") && status.next())
+                inserts = status.value(1).toInt();
+        }
+        QSqlDatabase::removeDatabase("qz_worktime_waiting");
+    });
+    ASSERT_TRUE(waitUntil([&] { return bool(waiting); }));
+    // The other workstation adds the year's rows under its turn.
+    QString rowsOfTheYear;
+    for (int i = 1; i <= 40; ++i)
+        rowsOfTheYear += QStringLiteral("INSERT INTO WorkTimeData (HolderNo, YearNo) VALUES ('H%1', 2024);\n")
+                             .arg(i, 2, 10, QChar(u'0'));
+    ASSERT_TRUE(qztest::runScript(db, rowsOfTheYear, &error)) << error.toStdString();
+    turn.reset();
+    writer.join();
+    EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+    EXPECT_EQ(inserts, 0);
+    EXPECT_EQ(rows("SELECT COUNT(*), COUNT(DISTINCT HolderNo), SUM(ActualTime3) FROM WorkTimeData WHERE YearNo = 2024"),
+              QStringList({"40|40|15600"}));
 }

@@ -279,20 +279,26 @@ TEST_F(AutoImportShellTest, TheImportWindowWaitsForTheAttemptThatRunsAndFindsIts
     switchOn(window);
     ASSERT_TRUE(waitFor([&] { return window.statusText(2) == "Importing door events ..."; }))
         << window.statusText(2).toStdString();
+    // Once the import window says that it waits, the writer lets go.
+    const QString waiting = QStringLiteral("Waiting for the automatic import of this workstation to end ...");
     QString shownWhileWaiting;
     QStringList storedWhileWaiting;
-    QTimer::singleShot(300, [&] {
+    bool released = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (read->findChild<QLabel*>("sbInfo")->text() != waiting)
+            return;
+        watch.stop();
         shownWhileWaiting = read->findChild<QLabel*>("sbInfo")->text();
         storedWhileWaiting = mainRows("SELECT IOTime FROM IOData");
-    });
-    bool released = false;
-    QTimer::singleShot(600, [&] {
         hold.exec("ROLLBACK");
         released = true;
     });
+    watch.start();
     QTest::mouseClick(read->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return released; }));
-    EXPECT_EQ(shownWhileWaiting, "Waiting for the automatic import of this workstation to end ...");
+    EXPECT_EQ(shownWhileWaiting, waiting);
     EXPECT_TRUE(storedWhileWaiting.isEmpty());
 
     // The attempt stored the event; the window's import found it there.

@@ -173,9 +173,9 @@ TEST_F(PunchImportMariaDb, TwoImportsAtOnceAppendEachPunchOnce)
         return flag.load();
     };
     // Each import on a connection of its own, as another workstation runs it; the first is
-    // storing its punches when the second starts.
+    // storing its punches when the second asks for the lock.
     const auto importOn = [&](const QString& name, ImportCounts* counts, const Progress& progress,
-                              std::atomic<bool>* started) {
+                              const ImportLock::Wait& wait) {
         return std::thread([=, &file] {
             {
                 QSqlDatabase main = qztest::addTestMariaDb(name);
@@ -183,9 +183,7 @@ TEST_F(PunchImportMariaDb, TwoImportsAtOnceAppendEachPunchOnce)
                 SourceDatabase src(kReader);
                 QString error;
                 ASSERT_EQ(src.open(file, QString(), &error), SourceOpenError::None) << error.toStdString();
-                if (started)
-                    *started = true;
-                EXPECT_EQ(importSource(main, src.db(), {}, counts, &error, progress), ImportError::None)
+                EXPECT_EQ(importSource(main, src.db(), {}, counts, &error, progress, wait), ImportError::None)
                     << error.toStdString();
                 main.close();
             }
@@ -193,22 +191,27 @@ TEST_F(PunchImportMariaDb, TwoImportsAtOnceAppendEachPunchOnce)
         });
     };
     std::atomic<bool> firstStoring = false;
-    std::atomic<bool> secondStarted = false;
+    std::atomic<bool> secondAsked = false;
     ImportCounts first;
     ImportCounts second;
     std::thread one = importOn("punch_import_one", &first,
                                [&](Pass pass, int done, int) {
-                                   if (pass != Pass::Punches || done != 1)
-                                       return;
-                                   firstStoring = true;
-                                   waitForFlag(secondStarted);
-                                   QThread::msleep(500);
+                                   if (pass == Pass::Punches && done == 1) {
+                                       firstStoring = true;
+                                       waitForFlag(secondAsked);
+                                   }
                                },
-                               nullptr);
+                               {});
     ASSERT_TRUE(waitForFlag(firstStoring));
-    std::thread two = importOn("punch_import_two", &second, {}, &secondStarted);
+    // The second import is told each time it found the lock held.
+    const ImportLock::Wait slept = qz::sleepingWait(60);
+    std::thread two = importOn("punch_import_two", &second, {}, [&] {
+        secondAsked = true;
+        return slept();
+    });
     one.join();
     two.join();
+    EXPECT_TRUE(secondAsked) << "the second import found the lock of the first";
     EXPECT_EQ(first.appended + second.appended, 300);
     EXPECT_EQ(second.skipped, 300);
     EXPECT_EQ(rows("SELECT COUNT(*), COUNT(DISTINCT IOTime) FROM IOData"), QStringList({"300|300"}));

@@ -5,6 +5,7 @@
 
 #include "qz/DatabaseFailure.h"
 #include "qz/MainDatabase.h"
+#include "qz/ServerLock.h"
 #include "qz/WriteTransaction.h"
 #include "qz/records/RecordQueries.h"
 
@@ -184,6 +185,78 @@ TEST_F(MariaDbTest, ReadsRunAgainOnTheReopenedConnectionAndAModelReadBeforeKeeps
     EXPECT_TRUE(qz::records::execStatement(main, {"INSERT INTO Alpha VALUES (?)", {"A3"}}, &error))
         << "a write that the loss kept from running runs on the reopened connection: " << error.toStdString();
     EXPECT_EQ(server.rows("SELECT COUNT(*) FROM Alpha"), QStringList({"3"}));
+}
+
+// A lost connection is not opened again while a lock is held on it: the server gave the lock back
+// with the session, and the statements after the loss would run without it. Once the lock is
+// gone, the next action opens the connection again.
+TEST_F(MariaDbTest, ALostConnectionIsNotReopenedWhileALockIsHeldOnIt)
+{
+    ServerSession server;
+    const qint64 first = ServerSession::connectionId(main);
+    {
+        const qz::ServerLock lock(main, QStringLiteral("qz.test."), {});
+        ASSERT_TRUE(lock.held()) << lock.error().toStdString();
+        ASSERT_TRUE(server.kill(first));
+        QString error;
+        EXPECT_FALSE(qz::records::hasRow(main, {"SELECT ?", {1}}, &error).has_value());
+        EXPECT_FALSE(qz::records::execStatement(main, {"DO ?", {1}}, &error));
+        const qz::WriteTransaction transaction(main);
+        EXPECT_FALSE(transaction.isOpen());
+        EXPECT_EQ(qz::classifyFailure(qz::lastFailure(main)), qz::DatabaseFailure::ConnectionLost);
+    }
+    QString error;
+    EXPECT_TRUE(qz::records::execStatement(main, {"DO ?", {1}}, &error)) << error.toStdString();
+    EXPECT_NE(ServerSession::connectionId(main), first) << "a new connection";
+}
+
+// The lock of a database is its own, whatever its name's length, also for a session without a
+// current database; two sessions of one database share it.
+TEST_F(MariaDbTest, EachDatabaseHasALockOfItsOwn)
+{
+    const QString test = QString::fromLocal8Bit(std::getenv("QZTEST_MYSQL_DB"));
+    // Two names of 64 characters, the longest a database name may be, that differ in their
+    // last character only.
+    const QString stem = (QStringLiteral("qzsetup_") + test + QStringLiteral("_lock_")).leftJustified(63, u'x');
+    const QStringList longNames = {stem + u'1', stem + u'2'};
+    ServerSession server;
+    QSqlQuery create(main);
+    for (const QString& name : longNames)
+        ASSERT_TRUE(create.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(name)))
+            << create.lastError().text().toStdString();
+    struct Case {
+        const char* name;
+        QString holder, asker; // the current databases of the two sessions; empty: none
+        qz::ServerLock::State expected;
+    };
+    const Case cases[] = {
+        {"one database", test, test, qz::ServerLock::State::Busy},
+        {"two long names with one start", longNames[0], longNames[1], qz::ServerLock::State::Held},
+        {"a session without a database beside one with", test, QString(), qz::ServerLock::State::Held},
+        {"two sessions without a database", QString(), QString(), qz::ServerLock::State::Busy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QSqlDatabase holder = qztest::addTestMariaDb(QStringLiteral("qz_lock_holder"));
+            QSqlDatabase asker = qztest::addTestMariaDb(QStringLiteral("qz_lock_asker"));
+            holder.setDatabaseName(c.holder);
+            asker.setDatabaseName(c.asker);
+            ASSERT_TRUE(holder.open() && asker.open());
+            {
+                const qz::ServerLock held(holder, QStringLiteral("qz.worktime."), {});
+                EXPECT_TRUE(held.held()) << held.error().toStdString();
+                const qz::ServerLock asked(asker, QStringLiteral("qz.worktime."), {});
+                EXPECT_EQ(asked.state(), c.expected) << asked.error().toStdString();
+            }
+            holder.close();
+            asker.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("qz_lock_holder"));
+        QSqlDatabase::removeDatabase(QStringLiteral("qz_lock_asker"));
+    }
+    for (const QString& name : longNames)
+        EXPECT_TRUE(create.exec(QStringLiteral("DROP DATABASE `%1`").arg(name)));
 }
 
 } // namespace

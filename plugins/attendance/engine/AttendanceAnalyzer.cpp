@@ -15,9 +15,6 @@ namespace qz::attendance {
 
 namespace {
 
-// How long an analysis waits for another workstation's analysis to end.
-constexpr int kAnalysisWaitSeconds = 120;
-
 // A re-analysed holder-day is computed with everything a full analysis of its month reads (the
 // punches, leave and strings of the neighbouring days, the next morning of the month's last
 // night) and only that day's results are written.
@@ -179,12 +176,10 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
     // On MariaDB two analyses writing the same days at once deadlock, and the server fails one of
     // them ("Failed to read auto-increment value"): a named lock of the database lets one analysis
     // run at a time. On SQLite the run's BEGIN IMMEDIATE already keeps a second writer waiting.
-    const qz::ServerLock lock(m_db, QStringLiteral("qz.analysis."), qz::sleepingWait(kAnalysisWaitSeconds));
+    const qz::ServerLock lock(m_db, kAnalysisTurn, m_turnWait);
     if (!lock.held()) {
         summary.busy = lock.state() == qz::ServerLock::State::Busy;
-        summary.error = summary.busy
-            ? QStringLiteral("Another analysis did not end within %1 seconds").arg(kAnalysisWaitSeconds)
-            : lock.error();
+        summary.error = summary.busy ? QStringLiteral("Another analysis ran for the whole wait") : lock.error();
         return summary;
     }
     SqlSession session(m_db);

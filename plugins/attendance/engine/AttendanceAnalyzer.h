@@ -9,10 +9,13 @@
 // takes the punches of the evening before: a run reads them for its first day. Days after today have not been lived: they
 // are left unanalysed (no day code, no absence, no automatic records) until they have passed. Every run is one transaction: it commits
 // everything or, after an error, leaves the data as it was. On MariaDB one analysis runs at a
-// time: a second waits for the first (a named lock) instead of deadlocking with it.
+// time: a second waits for the first (a named lock) instead of deadlocking with it, as its
+// caller's wait paces it.
 #include "engine/AnalysisPeriod.h"
 #include "engine/AnalysisTypes.h"
 #include "engine/Clock.h"
+
+#include "qz/ServerLock.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -20,6 +23,9 @@
 #include <vector>
 
 namespace qz::attendance {
+
+// The lock (qz::ServerLock) under which analyses run one at a time.
+inline const QString kAnalysisTurn = QStringLiteral("qz.analysis.");
 
 struct AnalysisRequest {
     QString userId;       // the logged-in user; UserRightDept rows restrict "all departments"
@@ -35,7 +41,7 @@ struct AnalysisRequest {
 struct AnalysisSummary {
     bool ok = false;
     bool cancelled = false; // the progress callback cancelled; nothing was stored
-    bool busy = false;      // another workstation's analysis kept running; nothing was stored
+    bool busy = false;      // the wait for another workstation's analysis gave up; nothing was stored
     QString error;
     int holders = 0;
     int holderDays = 0;
@@ -62,7 +68,7 @@ struct QueuedDay {
 struct QueueSummary {
     bool ok = true;
     QString error;             // the failure that stopped the pass (its row stays queued)
-    bool busy = false;         // another workstation's analysis kept the pass waiting too long
+    bool busy = false;         // the wait for another workstation's analysis gave up
     int processed = 0;         // rows analysed and removed from the queue
     int waiting = 0;           // rows of days after today: they stay queued until they have passed
     std::vector<QueuedDay> removed; // rows whose year, month and day form no date; deleted
@@ -76,6 +82,9 @@ public:
         : m_db(std::move(db)), m_clock(clock)
     {
     }
+
+    // How a run waits while another workstation's analysis runs (an empty wait does not wait).
+    void setTurnWait(qz::ServerLock::Wait wait) { m_turnWait = std::move(wait); }
 
     // The range check of the analysis window against the items of the AnalyzeField setting.
     static RangeCheck checkRange(const QStringList& analyzeField, const QDate& from, const QDate& to)
@@ -108,6 +117,7 @@ private:
 
     QSqlDatabase m_db;
     const Clock& m_clock;
+    qz::ServerLock::Wait m_turnWait;
     AnalysisOutput m_lastOutput;
 };
 

@@ -2,12 +2,17 @@
 
 #include "SharedWrite.h"
 
+#include "qz/DatabaseFailure.h"
 #include "qz/SqlDialect.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QUuid>
@@ -28,6 +33,17 @@ bool onServer(const QSqlDatabase& db)
 QString lockName(const QString& key)
 {
     return QStringLiteral("qz.flexible.") + key;
+}
+
+// The keys each connection made (by its driver, which a reopened connection keeps): its
+// session holds their locks.
+QMutex g_ownKeysMutex;
+QHash<const QSqlDriver*, QSet<QString>> g_ownKeys;
+
+bool ownKey(const QSqlDatabase& db, const QString& key)
+{
+    const QMutexLocker lock(&g_ownKeysMutex);
+    return g_ownKeys.value(db.driver()).contains(key);
 }
 
 // This host, as eight hex digits.
@@ -63,6 +79,8 @@ QString newFlexibleSessionKey(QSqlDatabase& db)
         lock.addBindValue(lockName(key));
         if (!lock.exec())
             qWarning("qz.attendance: the flexible session keeps no lock: its rows may be taken for a killed program's");
+        const QMutexLocker own(&g_ownKeysMutex);
+        g_ownKeys[db.driver()].insert(key);
         return key;
     }
     const qint64 pid = QCoreApplication::applicationPid();
@@ -72,6 +90,30 @@ QString newFlexibleSessionKey(QSqlDatabase& db)
         .arg(pid)
         .arg(processStart(pid).value_or(0))
         .arg(random.left(6));
+}
+
+bool holdFlexibleSession(QSqlDatabase& db, const QString& key, QString* error)
+{
+    if (!onServer(db) || !ownKey(db, key))
+        return true;
+    // A lock the session holds already is not taken a second time: the server would count it
+    // twice, and the end of the session's window gives it back once.
+    QSqlQuery hold(db);
+    if (!hold.prepare(QStringLiteral("SELECT IF(IS_USED_LOCK(?) = CONNECTION_ID(), 1, GET_LOCK(?, 0))"))) {
+        noteFailure(db, hold.lastError());
+        if (error)
+            *error = hold.lastError().text();
+        return false;
+    }
+    hold.addBindValue(lockName(key));
+    hold.addBindValue(lockName(key));
+    if (!hold.exec()) {
+        noteFailure(db, hold.lastError());
+        if (error)
+            *error = hold.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 std::optional<bool> flexibleSessionAlive(QSqlDatabase& db, const QString& key)
@@ -133,6 +175,10 @@ void endFlexibleSession(QSqlDatabase& db, const QString& key)
 {
     if (!onServer(db))
         return;
+    {
+        const QMutexLocker own(&g_ownKeysMutex);
+        g_ownKeys[db.driver()].remove(key);
+    }
     QSqlQuery release(db);
     release.prepare(QStringLiteral("SELECT RELEASE_LOCK(?)"));
     release.addBindValue(lockName(key));

@@ -16,6 +16,12 @@ namespace qz::attendance {
 // taken on db's connection.
 QString newFlexibleSessionKey(QSqlDatabase& db);
 
+// Makes sure that db's session holds the lock of key when db made the key (MariaDB), taking it
+// again on a connection that was opened again since; a write of the session's rows runs this
+// first, so that the rows it writes are not taken for those of a session that is over. False
+// with the database's message when the lock cannot be asked for.
+bool holdFlexibleSession(QSqlDatabase& db, const QString& key, QString* error = nullptr);
+
 // Whether the session of key still exists; nullopt when that cannot be told (a key of another
 // form or database, or of another host).
 std::optional<bool> flexibleSessionAlive(QSqlDatabase& db, const QString& key);

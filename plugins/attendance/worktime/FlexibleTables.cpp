@@ -1,5 +1,6 @@
 #include "FlexibleTables.h"
 
+#include "FlexibleSession.h"
 #include "SharedWrite.h"
 
 #include "qz/DatabaseFailure.h"
@@ -57,6 +58,9 @@ bool replaceSessionRows(QSqlDatabase& db, const QString& table, const QStringLis
                         size_t rowCount, const std::function<void(QSqlQuery& insert, size_t row)>& bindRow, QString* error)
 {
     return worktime::runSharedWrite(db, [&](QString* failure) {
+        // A try that runs on a reopened connection holds the session's lock again first.
+        if (!holdFlexibleSession(db, sessionKey, failure))
+            return false;
         if (!records::execStatement(db, {QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE SessionKey = ?"), {sessionKey}},
                                     failure))
             return false;

@@ -4,7 +4,6 @@
 #include "WorkTimeRules.h"
 #include "engine/AnalysisTypes.h"
 #include "engine/SqlSession.h"
-#include "qz/ServerLock.h"
 #include "qz/SqlDialect.h"
 #include "qz/leave/ClockText.h"
 #include "qz/records/RecordQueries.h"
@@ -31,9 +30,6 @@ WorkTimePeriod WorkTimePeriod::wholeMonths(const QDate& from, const QDate& to)
 }
 
 namespace {
-
-// How long a workstation waits for another one's write of the working time to end.
-constexpr int kWriteTurnWaitSeconds = 120;
 
 // Cells of an arrangement row as shift indexes.
 constexpr qint16 kEmptyCell = -1; // no shift: the day is unarranged
@@ -85,7 +81,6 @@ public:
     void read(WorkTimeOutcome& outcome)
     {
         loadHolders();
-        findMissingRows();
         loadShifts();
         loadArrangements();
         loadPunches(outcome);
@@ -104,11 +99,13 @@ public:
         return true;
     }
 
-    // Writes what compute() found, in the caller's transaction: the missing rows first, then
-    // the year sums of every row, which lock the rows of the period's years in one order on
-    // every workstation, then the rows of the scope.
+    // Writes what compute() found, in the caller's transaction under the turn to write: the
+    // missing rows first (found now, so that rows another workstation added meanwhile are not
+    // added again), then the year sums of every row, which lock the rows of the period's years
+    // in one order on every workstation, then the rows of the scope.
     void write(SqlSession& session)
     {
+        findMissingRows(session);
         addMissingRows(session);
         rewriteYearSums(session);
         QString sql = QStringLiteral("UPDATE WorkTimeData SET ");
@@ -163,12 +160,12 @@ private:
         m_total = int(m_scopeHolders.size()) + 1;
     }
 
-    // Each holder on service gets a row for each year of the period, whatever the scope. The
-    // rows there are read without a lock; the others are added when the results are written.
-    void findMissingRows()
+    // Each holder on service gets a row for each year of the period, whatever the scope.
+    void findMissingRows(SqlSession& session)
     {
-        QSqlQuery q = m_session.run(QStringLiteral("SELECT HolderNo, YearNo FROM WorkTimeData WHERE YearNo >= ? AND YearNo <= ?"),
-                                    {m_period.from.year(), m_period.to.year()});
+        m_missing.clear();
+        QSqlQuery q = session.run(QStringLiteral("SELECT HolderNo, YearNo FROM WorkTimeData WHERE YearNo >= ? AND YearNo <= ?"),
+                                  {m_period.from.year(), m_period.to.year()});
         QSet<QString> stored;
         while (q.next())
             stored.insert(holderKey(q.value(0).toString()) + u'|' + QString::number(q.value(1).toInt()));
@@ -473,14 +470,7 @@ WorkTimeOutcome WorkTimeComputation::run(const WorkTimePeriod& period, const Wor
     // Workstations write the working time one after another: each adds the rows its years miss
     // and then changes them, and on a server one that changes rows another is still adding
     // waits for it while that one waits in turn.
-    const qz::ServerLock turn(m_db, QStringLiteral("qz.worktime."), qz::sleepingWait(kWriteTurnWaitSeconds));
-    if (!turn.held()) {
-        outcome.error = turn.state() == qz::ServerLock::State::Busy
-            ? QStringLiteral("Another workstation has been writing for %1 seconds").arg(kWriteTurnWaitSeconds)
-            : turn.error();
-        return outcome;
-    }
-    const bool written = runSharedWrite(m_db, [&](QString* error) {
+    const TurnWrite written = runSharedWriteInTurn(m_db, kWorkTimeTurn, m_turnWait, [&](QString* error) {
         try {
             SqlSession writer(m_db);
             run.write(writer);
@@ -491,7 +481,10 @@ WorkTimeOutcome WorkTimeComputation::run(const WorkTimePeriod& period, const Wor
             return false;
         }
     }, &outcome.error);
-    outcome.ok = written;
+    outcome.ok = written == TurnWrite::Written;
+    outcome.busy = written == TurnWrite::Busy;
+    if (outcome.busy)
+        outcome.error = QStringLiteral("Another workstation kept writing the working time for the whole wait");
     return outcome;
 }
 

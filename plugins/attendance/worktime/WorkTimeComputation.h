@@ -4,6 +4,8 @@
 // punches at attendance doors show as worked (first and last punch of each day by the day rule
 // of WorkTimeRules.h). Everything is read in a few queries, computed in memory and written in
 // one transaction, each row once; a cancel or an error leaves the table as it was.
+#include "qz/ServerLock.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -35,6 +37,7 @@ struct WorkTimeScope {
 struct WorkTimeOutcome {
     bool ok = false;
     bool cancelled = false; // the progress callback asked to stop; nothing was written
+    bool busy = false;      // the wait for the turn to write gave up; nothing was written
     QString error;          // the database's message when a statement failed
     int skippedTimes = 0;   // punches whose IOTime is no time of day, left out
     int holders = 0;        // holders of the scope computed
@@ -43,10 +46,15 @@ struct WorkTimeOutcome {
 // Told the steps done and the steps in all; answers false to cancel.
 using WorkTimeProgress = std::function<bool(int done, int total)>;
 
+// The lock (qz::ServerLock) under which workstations write the working time one after another.
+inline const QString kWorkTimeTurn = QStringLiteral("qz.worktime.");
+
 class WorkTimeComputation {
 public:
     explicit WorkTimeComputation(QSqlDatabase db) : m_db(std::move(db)) {}
     void setProgress(WorkTimeProgress progress) { m_progress = std::move(progress); }
+    // How the write waits while another workstation writes (an empty wait does not wait).
+    void setTurnWait(qz::ServerLock::Wait wait) { m_turnWait = std::move(wait); }
 
     // Gives every holder on service a row for each year of the period, resets the months of the
     // scope's rows to 0 and writes the period's months and sums, then sets SumActualTime of
@@ -56,6 +64,7 @@ public:
 private:
     QSqlDatabase m_db;
     WorkTimeProgress m_progress;
+    qz::ServerLock::Wait m_turnWait;
 };
 
 // Deletes the WorkTimeData rows whose holder no longer exists; false with the database's

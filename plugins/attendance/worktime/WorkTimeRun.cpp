@@ -13,6 +13,13 @@
 
 namespace qz::attendance {
 
+namespace {
+
+// How long a computation waits for another workstation's write of the working time to end.
+constexpr int kWorkTimeWaitSeconds = 120;
+
+} // namespace
+
 bool runWorkTime(QSqlDatabase& db, const worktime::WorkTimePeriod& period, const worktime::WorkTimeScope& scope)
 {
     int progress = 0;
@@ -26,12 +33,22 @@ bool runWorkTime(QSqlDatabase& db, const worktime::WorkTimePeriod& period, const
             qz::IncProcessFormPosition(progress, 1);
         return true;
     });
+    // While another workstation writes, the progress window says so and its Cancel ends the wait.
+    bool cancelled = false;
+    computation.setTurnWait(qz::respondingWait(kWorkTimeWaitSeconds, [&progress, &cancelled] {
+        if (progress <= 0)
+            return true;
+        cancelled = qz::CancelProcessForm && qz::CancelProcessForm(progress) == 1;
+        if (!cancelled && qz::SetProcessFormMessage)
+            qz::SetProcessFormMessage(progress, messageText("WorkTimeWaits").toUtf8().constData());
+        return !cancelled;
+    }));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const worktime::WorkTimeOutcome outcome = computation.run(period, scope);
     QApplication::restoreOverrideCursor();
     if (progress > 0 && qz::CloseProcessForm)
         qz::CloseProcessForm(progress);
-    if (outcome.cancelled)
+    if (outcome.cancelled || (outcome.busy && cancelled))
         return false;
     if (!outcome.ok) {
         qWarning("qz.attendance: the working time failed: %s", qPrintable(outcome.error));

@@ -130,7 +130,7 @@ AutoImporter::Outcome AutoImporter::attempt(QSqlDatabase& main, const SourceSett
     FailedSide side = FailedSide::Main;
     // Another import of punches running: this attempt gives way at once and is tried again.
     const bool imported = importEventRange(Build::GAVREL, main, connection->db(), stamp.windowStart, today, counts,
-                                           error, {}, &side, [] { return false; });
+                                           error, {}, &side, {});
     connection->close();
     QFile::remove(copy);
     if (!imported) {

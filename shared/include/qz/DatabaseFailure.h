@@ -41,10 +41,16 @@ bool reopenConnection(QSqlDatabase& db);
 // never reopened: the statements after the loss would run outside the transaction.
 bool writeTransactionOpen(const QSqlDatabase& db);
 void setWriteTransactionOpen(const QSqlDatabase& db, bool open);
+// Counts the named server locks (qz::ServerLock) held on db's connection. While one is held a
+// lost connection is never reopened: the session that held the lock is gone with it, and the
+// statements after the loss would run without the lock.
+void setServerLockHeld(const QSqlDatabase& db, bool held);
+bool serverLockHeld(const QSqlDatabase& db);
 
 // After an action on db failed: whether it may run once more, because its last failure was a
-// lost connection (now opened again) or a conflict, outside a write transaction (inside one the
-// transaction is gone with the connection, and a deadlock rolls it back as a whole).
+// lost connection (now opened again, unless a server lock was held on it) or a conflict,
+// outside a write transaction (inside one the transaction is gone with the connection, and a
+// deadlock rolls it back as a whole).
 bool mayRepeat(QSqlDatabase& db);
 
 // Runs attempt (returning true on success) and, when mayRepeat() allows, once more. Only for an

@@ -3,7 +3,7 @@
 namespace qz::punchimport {
 
 ImportLock::ImportLock(QSqlDatabase& db, const Wait& wait)
-    : ServerLock(db, QStringLiteral("qz.punch-import."), wait ? wait : sleepingWait(kImportWaitSeconds))
+    : ServerLock(db, QStringLiteral("qz.punch-import."), wait)
 {
 }
 

@@ -62,8 +62,8 @@ using EventProgress = std::function<void(int done, int total)>;
 
 // Imports the events that reader yields (started by the caller) into main. False with the
 // reason and the side that failed, main unchanged and counts untouched, on an error. While
-// another import of punches runs, wait paces the tries (by default the import sleeps for up to
-// qz::punchimport::kImportWaitSeconds).
+// another import of punches runs, wait paces the tries (an empty wait gives up at once, with
+// FailedSide::Busy).
 bool importEvents(Build build, QSqlDatabase& main, EventReader& reader, EventCounts* counts, QString* error,
                   const EventProgress& progress = {}, FailedSide* side = nullptr,
                   const punchimport::ImportLock::Wait& wait = {});

@@ -9,12 +9,12 @@
 
 namespace qz::punchimport {
 
-// How long an import waits for another one by default.
+// How long an import waits for another one.
 inline constexpr int kImportWaitSeconds = 600;
 
 class ImportLock : public ServerLock {
 public:
-    // Waits as wait paces it; without one, sleeps for up to kImportWaitSeconds.
+    // Waits as wait paces it (an empty wait tries once).
     ImportLock(QSqlDatabase& db, const Wait& wait);
 
     // Why an import did not run when another one kept the lock for the whole wait.

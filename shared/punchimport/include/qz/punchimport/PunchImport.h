@@ -86,7 +86,7 @@ enum class ImportError {
 // punches. The punches are read from the source as they are merged, so the memory a run takes
 // does not grow with the source. On an error (also a read of the source that fails midway)
 // nothing of this source is left in main; counts then stay untouched. While another import of
-// punches runs, wait paces the tries (by default the import sleeps for up to kImportWaitSeconds).
+// punches runs, wait paces the tries (an empty wait gives up at once: Busy).
 ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSelection& selection,
                          ImportCounts* counts, QString* error, const Progress& progress = {},
                          const ImportLock::Wait& wait = {});
