@@ -568,20 +568,20 @@ TEST_F(SetupWindowTest, APortTheBoxCannotHoldIsRefusedAsTheAddressIsAndStaysAsTy
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(box, QString::fromLatin1(c.typed));
         QTest::keyClick(box, Qt::Key_Tab);
-        EXPECT_EQ(box->text(), c.typed) << "the box keeps every digit typed";
+        EXPECT_EQ(box->text().toStdString(), c.typed) << "the box keeps every digit typed";
         const size_t before = script.shown().size();
         auto* test = control("btnTestMySQL");
         QTest::mouseClick(test, Qt::LeftButton, {}, test->rect().center());
         const auto boxes = script.shown();
         ASSERT_EQ(boxes.size(), before + 1);
         if (c.refused) {
-            EXPECT_EQ(boxes.back().message, "ServerAddressInvalid") << "the address box's message, no connection tried";
+            EXPECT_EQ(boxes.back().message.toStdString(), "ServerAddressInvalid") << "the address box's message, no connection tried";
             EXPECT_EQ(boxes.back().flags, 16);
         } else {
             EXPECT_TRUE(boxes.back().messageText.startsWith("The database cannot be reached with these settings."))
                 << boxes.back().messageText.toStdString();
         }
-        EXPECT_EQ(box->text(), c.typed);
+        EXPECT_EQ(box->text().toStdString(), c.typed);
         EXPECT_EQ(control<QLineEdit>("edMySQLIP")->text(), "127.0.0.1");
         EXPECT_FALSE(control("btnSaveMySQL")->isVisible());
     }
