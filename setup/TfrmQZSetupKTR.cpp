@@ -270,16 +270,16 @@ void TfrmQZSetupKTR::buildPages()
 
     g = page(&tabMySQL, "tabMySQL");
     edMySQLIP = edit(tabMySQL, "edMySQLIP", 80);
-    edMySQLID = edit(tabMySQL, "edMySQLID", 40);
-    edMySQLPassword = edit(tabMySQL, "edMySQLPassword", 40, true);
-    edMySQLDatabase = edit(tabMySQL, "edMySQLDatabase", 40);
     // Digits only, as many as are typed: a port out of range is refused by the test, never cut
-    // to the digits that would fit. Empty is the usual port.
+    // to the digits that would fit. Empty is the usual port. Tab goes to it from the address.
     edMySQLPort = new QLineEdit(QString::number(kMySqlDefaultPort), tabMySQL);
     edMySQLPort->setObjectName(QStringLiteral("edMySQLPort"));
     edMySQLPort->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edMySQLPort));
     edMySQLPort->setPlaceholderText(QString::number(kMySqlDefaultPort));
     edMySQLPort->setFixedWidth(edMySQLPort->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16);
+    edMySQLID = edit(tabMySQL, "edMySQLID", 40);
+    edMySQLPassword = edit(tabMySQL, "edMySQLPassword", 40, true);
+    edMySQLDatabase = edit(tabMySQL, "edMySQLDatabase", 40);
     g->addWidget(label(tabMySQL, "lblMySQLIP", tr("Server name or address")), 0, 0);
     g->addWidget(edMySQLIP, 0, 1);
     g->addWidget(label(tabMySQL, "lblMySQLPort", tr("Port")), 1, 0);

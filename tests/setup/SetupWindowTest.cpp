@@ -554,6 +554,8 @@ TEST_F(SetupWindowTest, APortTheBoxCannotHoldIsRefusedAsTheAddressIsAndStaysAsTy
     type("edMySQLIP", "127.0.0.1");
     auto* box = control<QLineEdit>("edMySQLPort");
     ASSERT_NE(box, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     const struct {
         const char* typed;
         bool refused;
@@ -563,8 +565,12 @@ TEST_F(SetupWindowTest, APortTheBoxCannotHoldIsRefusedAsTheAddressIsAndStaysAsTy
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        // Typed over what the box holds, then Tab and a click on the test button.
-        QTest::mouseClick(box, Qt::LeftButton);
+        // From the address box Tab leads to the port box; the port is typed over what it holds,
+        // then Tab and a click on the test button.
+        auto* address = control<QLineEdit>("edMySQLIP");
+        QTest::mouseClick(address, Qt::LeftButton);
+        QTest::keyClick(address, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), box);
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(box, QString::fromLatin1(c.typed));
         QTest::keyClick(box, Qt::Key_Tab);
