@@ -22,6 +22,8 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QVBoxLayout>
@@ -268,17 +270,20 @@ void TfrmQZSetupKTR::buildPages()
 
     g = page(&tabMySQL, "tabMySQL");
     edMySQLIP = edit(tabMySQL, "edMySQLIP", 80);
+    // Digits only, as many as are typed: a port out of range is refused by the test, never cut
+    // to the digits that would fit. Empty is the usual port. Tab goes to it from the address.
+    edMySQLPort = new QLineEdit(QString::number(kMySqlDefaultPort), tabMySQL);
+    edMySQLPort->setObjectName(QStringLiteral("edMySQLPort"));
+    edMySQLPort->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edMySQLPort));
+    edMySQLPort->setPlaceholderText(QString::number(kMySqlDefaultPort));
+    edMySQLPort->setFixedWidth(edMySQLPort->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16);
     edMySQLID = edit(tabMySQL, "edMySQLID", 40);
     edMySQLPassword = edit(tabMySQL, "edMySQLPassword", 40, true);
     edMySQLDatabase = edit(tabMySQL, "edMySQLDatabase", 40);
-    spnMySQLPort = new QSpinBox(tabMySQL);
-    spnMySQLPort->setObjectName(QStringLiteral("spnMySQLPort"));
-    spnMySQLPort->setRange(1, 65535);
-    spnMySQLPort->setValue(kMySqlDefaultPort);
     g->addWidget(label(tabMySQL, "lblMySQLIP", tr("Server name or address")), 0, 0);
     g->addWidget(edMySQLIP, 0, 1);
     g->addWidget(label(tabMySQL, "lblMySQLPort", tr("Port")), 1, 0);
-    g->addWidget(spnMySQLPort, 1, 1, Qt::AlignLeft);
+    g->addWidget(edMySQLPort, 1, 1, Qt::AlignLeft);
     g->addWidget(label(tabMySQL, "lblMySQLID", tr("User")), 2, 0);
     g->addWidget(edMySQLID, 2, 1);
     g->addWidget(label(tabMySQL, "lblMySQLPassword", tr("Password")), 3, 0);
@@ -519,7 +524,7 @@ void TfrmQZSetupKTR::showMySqlServer(const QString& server)
     int port = -1;
     qz::splitServerAddress(server, &host, &port);
     edMySQLIP->setText(host);
-    spnMySQLPort->setValue(port > 0 ? port : kMySqlDefaultPort);
+    edMySQLPort->setText(QString::number(port > 0 ? port : kMySqlDefaultPort));
 }
 
 void TfrmQZSetupKTR::showPicture()
@@ -579,8 +584,9 @@ void TfrmQZSetupKTR::btnTestMySQLClick()
     qz::splitServerAddress(edMySQLIP->text().trimmed(), &host, &port);
     edMySQLIP->setText(host);
     if (port > 0)
-        spnMySQLPort->setValue(port);
-    port = spnMySQLPort->value();
+        edMySQLPort->setText(QString::number(port));
+    if (!readPortBox(&port))
+        return;
     m_settings.server = qz::joinServerAddress(host, port == kMySqlDefaultPort ? -1 : port);
     m_settings.password = edMySQLPassword->text().trimmed();
     m_settings.userId = edMySQLID->text().trimmed();
@@ -597,6 +603,23 @@ bool TfrmQZSetupKTR::acceptServerAddress(QLineEdit* box)
     play(qz::PlaySoundError);
     message("ServerAddressInvalid", 16);
     box->setFocus();
+    return false;
+}
+
+bool TfrmQZSetupKTR::readPortBox(int* port)
+{
+    const QString digits = edMySQLPort->text().trimmed();
+    if (digits.isEmpty()) {
+        *port = kMySqlDefaultPort;
+        return true;
+    }
+    bool ok = false;
+    *port = digits.toInt(&ok);
+    if (ok && *port >= 1 && *port <= 65535)
+        return true;
+    play(qz::PlaySoundError);
+    message("ServerAddressInvalid", 16);
+    edMySQLPort->setFocus();
     return false;
 }
 

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QSqlError>
 #include <QStackedWidget>
 #include <QSqlDatabase>
@@ -73,6 +72,10 @@ private:
     // True when the box names a server that splitServerAddress reads; otherwise the box that
     // says how a server is written, and the focus goes back to the box.
     bool acceptServerAddress(QLineEdit* box);
+    // The port of the MySQL page's port box, the usual one when it is empty; false, with the
+    // box that says how a server is written and the focus on the port box, for a port that is
+    // not 1 to 65535.
+    bool readPortBox(int* port);
     void showPicture();
     void showError(const QString& text);
     void buildPages();
@@ -118,7 +121,7 @@ private:
     QLineEdit* edMySQLID = nullptr;
     QLineEdit* edMySQLPassword = nullptr;
     QLineEdit* edMySQLDatabase = nullptr;
-    QSpinBox* spnMySQLPort = nullptr;
+    QLineEdit* edMySQLPort = nullptr;
     QLabel* imgSetup = nullptr;
     QPushButton* btnSaveAccess = nullptr;
     QPushButton* btnSaveMSSQL = nullptr;

@@ -1,6 +1,7 @@
-// QZTimeAttendanceAbsence: the attendance plug-in. The analysis, the month result view and the
-// windows they open; the reports and working-time windows of the other programs say "not yet
-// available" after the right check until they are built.
+// QZTimeAttendanceAbsence: the attendance plug-in. Each program of the table opens its window
+// after the right check: the analysis, the month result view and the windows they open, the
+// manual punch entry, the day, month, statistics, special-patch, absence and punch reports, and
+// the working-time, supervisor and flexible working-time windows.
 #include "AttendancePlugin.h"
 #include "TfrmAttendanceDay.h"
 #include "TfrmAttendanceStatistical.h"

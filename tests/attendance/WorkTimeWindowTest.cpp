@@ -15,12 +15,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
 
 using namespace attendancetest;
+using qztest::mouseClick;
 using qztest::typeOverAll;
 
 namespace {
@@ -186,19 +188,70 @@ TEST_F(WorkTimeWindowTest, TheExportWritesTheStoredRowsInHours)
     EXPECT_EQ(shownMessages(), QStringList({"ExportFailed", "DataExportOK"}));
     const QStringList sheet = sheetRows(dir.filePath("year.xlsx"));
     ASSERT_EQ(sheet.size(), 2);
-    EXPECT_EQ(sheet[0].split(u'|').size(), 29);
-    // Arranged before worked, as the printed report shows them.
-    EXPECT_TRUE(sheet[0].startsWith("Holder No.|Holder Name|Year|Arranged Total|Worked Total|Arranged 1|Worked 1|Arranged 2"))
+    EXPECT_EQ(sheet[0].split(u'|').size(), 28);
+    // Arranged before worked and the totals after month 12, as the printed report shows them.
+    EXPECT_TRUE(sheet[0].startsWith("Holder No.|Holder Name|Arranged 1|Worked 1|Arranged 2"))
         << sheet[0].toStdString();
-    EXPECT_TRUE(sheet[0].endsWith("|Arranged 12|Worked 12")) << sheet[0].toStdString();
+    EXPECT_TRUE(sheet[0].endsWith("|Arranged 12|Worked 12|Arranged Total|Worked Total")) << sheet[0].toStdString();
     // Months 2 to 11 hold no minutes.
     // The hours as the report prints them, with two decimals.
-    EXPECT_EQ(sheet[1], "H1|Ann|2026|1.5|2.17|1.5|1.67|" + QStringList(20, "0").join(u'|') + "|0|0.5");
+    EXPECT_EQ(sheet[1], "H1|Ann|1.5|1.67|" + QStringList(20, "0").join(u'|') + "|0|0.5|1.5|2.17");
 
     choose(form, "rbDate");
     exportTo(dir.filePath("range.xlsx"));
     EXPECT_EQ(sheetRows(dir.filePath("range.xlsx")),
               QStringList({"Holder No.|Holder Name|Year|Arranged Total|Worked Total", "H1|Ann|2026|1.5|2.17"}));
+    closeWindow(form);
+}
+
+TEST_F(WorkTimeWindowTest, TheWorkbookHasThePrintedColumnsInThePrintedOrder)
+{
+    const struct {
+        const char* mode;
+        const char* templateBase;
+    } cases[] = {
+        {"rbYear", "AttendanceWorkingTime"},
+        {"rbDate", "AttendanceWorkingTimeByDate"},
+    };
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        choose(form, c.mode);
+        if (QLatin1String(c.mode) == QLatin1String("rbYear")) {
+            typeOverAll(form, "cmbYear", "2026");
+        } else {
+            setDate(form, "dtpStart", QDate(2026, 3, 1));
+            setDate(form, "dtpEnd", QDate(2026, 4, 30));
+        }
+        mouseClick(form, "btnView");
+        // The printed page: the title, the column titles, then Office's heading and its holder.
+        QFile printed(QString::fromLocal8Bit(qgetenv("QZ_REPORT_OUTPUT")) + "/" + c.templateBase + ".json");
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+        const QStringList texts =
+            QJsonDocument::fromJson(printed.readAll()).object().value("pages").toArray().at(0).toVariant().toStringList();
+        const qsizetype office = texts.indexOf("D1  Office");
+        ASSERT_GT(office, 1) << texts.join(u'|').toStdString();
+        QStringList titles = texts.mid(1, office - 1);
+        // A month's number stands above its two columns.
+        titles.removeIf([](const QString& title) { return QRegularExpression("^\\d+$").match(title).hasMatch(); });
+        const QStringList printedRow = texts.mid(office + 1, titles.size());
+
+        const QString file = dir.filePath(QStringLiteral("%1.xlsx").arg(c.mode));
+        qztest::answerFileDialog(file);
+        mouseClick(form, "btnExport");
+        ASSERT_EQ(lastMessage(), "DataExportOK");
+        const QStringList sheet = sheetRows(file);
+        ASSERT_GE(sheet.size(), 2);
+        EXPECT_EQ(sheet[0].split(u'|'), titles);
+        // Office's holder: the same values under the same titles (the sheet holds numbers).
+        const QStringList exported = sheet[1].split(u'|');
+        ASSERT_EQ(exported.size(), printedRow.size()) << sheet[1].toStdString();
+        EXPECT_EQ(exported.mid(0, 2), printedRow.mid(0, 2));
+        for (qsizetype i = 2; i < exported.size(); ++i)
+            EXPECT_DOUBLE_EQ(exported[i].toDouble(), printedRow[i].toDouble()) << titles[i].toStdString();
+    }
     closeWindow(form);
 }
 

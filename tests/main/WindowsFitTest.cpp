@@ -188,8 +188,9 @@ TEST_F(WindowsFitTest, EveryWindowReadsWholeInAMainWindowOfItsDefaultSize)
                 qPrintable(withoutWindow.join(u' ')));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     faults.clear();
-    EXPECT_GE(opened.size(), 30) << "windows opened: " << opened.join(u' ').toStdString()
-                                 << "; programs without one: " << withoutWindow.join(u' ').toStdString();
+    // Every program of the shipped menu opens a window; one that stops opening is named here.
+    EXPECT_EQ(codes.size(), 50) << codes.join(u' ').toStdString();
+    EXPECT_EQ(withoutWindow.join(u' ').toStdString(), "") << "windows opened: " << opened.join(u' ').toStdString();
 
     // The day view, from a day of the result view.
     main.RunProgram(main.FindProgramByCode("TimeAttendanceViewR"));

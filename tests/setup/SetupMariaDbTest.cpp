@@ -11,7 +11,6 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -122,7 +121,7 @@ TEST_F(SetupMariaDbTest, TestsSavesAndTheMainProgramOpensTheServerDatabase)
 TEST_F(SetupMariaDbTest, ThePortBoxReachesTheServerAndTheMainProgramUsesTheSavedPort)
 {
     type("edMySQLIP", "127.0.0.1");
-    window->findChild<QSpinBox*>("spnMySQLPort")->setValue(env("QZTEST_MYSQL_PORT").toInt());
+    type("edMySQLPort", env("QZTEST_MYSQL_PORT"));
     type("edMySQLDatabase", env("QZTEST_MYSQL_DB"));
     click("btnTestMySQL");
     EXPECT_EQ(shownMessages(), QStringList{"DatabaseConnectOk"});

@@ -450,7 +450,7 @@ TEST_F(SetupWindowTest, AFailedServerTestSaysSoWithTheReasonWithoutAskingToCreat
     EXPECT_TRUE(boxes[0].messageText.contains("Can't connect")) << "the reason: " << boxes[0].messageText.toStdString();
     EXPECT_EQ(boxes[0].flags, 16);
     EXPECT_EQ(control<QLineEdit>("edMySQLIP")->text(), "127.0.0.1");
-    EXPECT_EQ(control<QSpinBox>("spnMySQLPort")->value(), 1);
+    EXPECT_EQ(control<QLineEdit>("edMySQLPort")->text(), "1");
     EXPECT_FALSE(control("btnSaveMySQL")->isVisible());
 }
 
@@ -460,7 +460,7 @@ TEST_F(SetupWindowTest, AServerThatNeverAnswersIsGivenUpSoonWithTheReasonUnderTh
     ASSERT_GT(server.port(), 0);
     openDatabasePage("rabMySQL");
     type("edMySQLIP", "127.0.0.1");
-    control<QSpinBox>("spnMySQLPort")->setValue(server.port());
+    type("edMySQLPort", QString::number(server.port()));
     QElapsedTimer clock;
     clock.start();
     click("btnTestMySQL");
@@ -498,7 +498,7 @@ TEST_F(SetupWindowTest, TheServerPortHasItsOwnBox)
         ASSERT_FALSE(window->loadFailed());
         window->show();
         EXPECT_EQ(control<QLineEdit>("edMySQLIP")->text(), c.host) << c.stored;
-        EXPECT_EQ(control<QSpinBox>("spnMySQLPort")->value(), c.port) << c.stored;
+        EXPECT_EQ(control<QLineEdit>("edMySQLPort")->text(), QString::number(c.port)) << c.stored;
         EXPECT_EQ(control<QLabel>("lblMySQLPort")->text(), "Port");
     }
 }
@@ -509,7 +509,7 @@ TEST_F(SetupWindowTest, AnIPv6AddressInBracketsIsTheHostAndItsPortGoesToThePortB
     type("edMySQLIP", "[::1]:1"); // nothing listens there
     click("btnTestMySQL");
     EXPECT_EQ(control<QLineEdit>("edMySQLIP")->text(), "::1");
-    EXPECT_EQ(control<QSpinBox>("spnMySQLPort")->value(), 1);
+    EXPECT_EQ(control<QLineEdit>("edMySQLPort")->text(), "1");
     const auto boxes = script.shown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].messageText.startsWith("The database cannot be reached with these settings.\n\n"))
@@ -536,7 +536,7 @@ TEST_F(SetupWindowTest, AServerThatNamesNoValidPortIsRefusedWithoutATest)
         click("btnHomeMySQL");
         openDatabasePage(c.page);
         type(c.box, c.typed);
-        const int port = control<QSpinBox>("spnMySQLPort")->value();
+        const QString port = control<QLineEdit>("edMySQLPort")->text();
         const size_t before = script.shown().size();
         click(c.test);
         const auto boxes = script.shown();
@@ -544,7 +544,52 @@ TEST_F(SetupWindowTest, AServerThatNamesNoValidPortIsRefusedWithoutATest)
         EXPECT_EQ(boxes.back().message, "ServerAddressInvalid");
         EXPECT_EQ(boxes.back().flags, 16);
         EXPECT_EQ(control<QLineEdit>(c.box)->text(), c.typed) << "the box keeps what was typed";
-        EXPECT_EQ(control<QSpinBox>("spnMySQLPort")->value(), port) << "no port is clamped into the box";
+        EXPECT_EQ(control<QLineEdit>("edMySQLPort")->text(), port) << "no port is clamped into the box";
+    }
+}
+
+TEST_F(SetupWindowTest, APortTheBoxCannotHoldIsRefusedAsTheAddressIsAndStaysAsTyped)
+{
+    openDatabasePage("rabMySQL");
+    type("edMySQLIP", "127.0.0.1");
+    auto* box = control<QLineEdit>("edMySQLPort");
+    ASSERT_NE(box, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const struct {
+        const char* typed;
+        bool refused;
+    } cases[] = {
+        {"70000", true}, {"65536", true}, {"0", true}, {"99999999999", true},
+        {"1", false}, // nothing listens there: the test runs and says so
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // From the address box Tab leads to the port box; the port is typed over what it holds,
+        // then Tab and a click on the test button.
+        auto* address = control<QLineEdit>("edMySQLIP");
+        QTest::mouseClick(address, Qt::LeftButton);
+        QTest::keyClick(address, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(box->text().toStdString(), c.typed) << "the box keeps every digit typed";
+        const size_t before = script.shown().size();
+        auto* test = control("btnTestMySQL");
+        QTest::mouseClick(test, Qt::LeftButton, {}, test->rect().center());
+        const auto boxes = script.shown();
+        ASSERT_EQ(boxes.size(), before + 1);
+        if (c.refused) {
+            EXPECT_EQ(boxes.back().message.toStdString(), "ServerAddressInvalid") << "the address box's message, no connection tried";
+            EXPECT_EQ(boxes.back().flags, 16);
+        } else {
+            EXPECT_TRUE(boxes.back().messageText.startsWith("The database cannot be reached with these settings."))
+                << boxes.back().messageText.toStdString();
+        }
+        EXPECT_EQ(box->text().toStdString(), c.typed);
+        EXPECT_EQ(control<QLineEdit>("edMySQLIP")->text(), "127.0.0.1");
+        EXPECT_FALSE(control("btnSaveMySQL")->isVisible());
     }
 }
 

@@ -96,22 +96,29 @@ double reportHours(int minutes)
 reportdata::Workbook workTimeWorkbook(const reportdata::RecordSet& rows, bool byDate,
                                       const reportdata::CaptionLookup& caption)
 {
-    // Arranged before worked, in the order the printed report shows them.
-    QStringList columns = {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("YearNo"),
-                           QStringLiteral("SumArrangeTime"), QStringLiteral("SumActualTime")};
-    if (!byDate) {
+    // The columns of the printed report, in its order: by date each row's year and the two
+    // totals; by year the months, arranged before worked, and the totals after month 12.
+    QStringList columns = {QStringLiteral("HolderNo"), QStringLiteral("HolderName")};
+    if (byDate) {
+        columns << QStringLiteral("YearNo");
+    } else {
         for (int m = 1; m <= 12; ++m)
             columns << QStringLiteral("ArrangeTime%1").arg(m) << QStringLiteral("ActualTime%1").arg(m);
     }
+    columns << QStringLiteral("SumArrangeTime") << QStringLiteral("SumActualTime");
     reportdata::Workbook book;
     book.addSheet();
     book.writeHeader(columns, caption);
     for (int r = 0; r < rows.rowCount(); ++r) {
         book.setText(r + 1, 0, rows.value(r, columns[0]));
         book.setText(r + 1, 1, rows.value(r, columns[1]));
-        book.setNumber(r + 1, 2, rows.value(r, columns[2]).toInt());
-        for (int c = 3; c < int(columns.size()); ++c)
-            book.setNumber(r + 1, c, reportHours(rows.value(r, columns[c]).toInt()));
+        for (int c = 2; c < int(columns.size()); ++c) {
+            const int value = rows.value(r, columns[c]).toInt();
+            if (columns[c] == QLatin1String("YearNo"))
+                book.setNumber(r + 1, c, value);
+            else
+                book.setNumber(r + 1, c, reportHours(value));
+        }
     }
     return book;
 }

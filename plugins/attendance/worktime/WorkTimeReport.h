@@ -23,9 +23,10 @@ double workHours(int minutes);
 // Minutes as hours with the two decimals the working-time report prints (100 -> 1.67).
 double reportHours(int minutes);
 
-// The workbook of the rows: the captions of HolderNo, HolderName, YearNo, SumActualTime,
-// SumArrangeTime, then of ActualTime1, ArrangeTime1 .. ActualTime12, ArrangeTime12 (29 columns),
-// or of the first five alone with byDate; the times as hours as the report prints them.
+// The workbook of the rows with the columns of the printed report: the captions of HolderNo,
+// HolderName, ArrangeTime1, ActualTime1 .. ArrangeTime12, ActualTime12, SumArrangeTime,
+// SumActualTime (28 columns), or with byDate of HolderNo, HolderName, YearNo, SumArrangeTime,
+// SumActualTime; the times as hours as the report prints them.
 reportdata::Workbook workTimeWorkbook(const reportdata::RecordSet& rows, bool byDate,
                                       const reportdata::CaptionLookup& caption);
 
