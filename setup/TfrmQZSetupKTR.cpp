@@ -613,9 +613,7 @@ bool TfrmQZSetupKTR::readPortBox(int* port)
         *port = kMySqlDefaultPort;
         return true;
     }
-    bool ok = false;
-    *port = digits.toInt(&ok);
-    if (ok && *port >= 1 && *port <= 65535)
+    if (qz::readServerPort(digits, port))
         return true;
     play(qz::PlaySoundError);
     message("ServerAddressInvalid", 16);

@@ -105,29 +105,37 @@ bool parseType(const QString& text, int* value)
     return ok;
 }
 
+// A port's digits, as a DatabaseIP value or a port box holds them.
+const QRegularExpression& portDigits()
+{
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    return number;
+}
+
 } // namespace
+
+bool readServerPort(const QString& digits, int* port)
+{
+    *port = 0;
+    if (!portDigits().match(digits).hasMatch())
+        return false;
+    bool ok = false;
+    const uint read = digits.toUInt(&ok);
+    *port = ok && read <= 65535 ? int(read) : 0;
+    return *port > 0;
+}
 
 bool splitServerAddress(const QString& address, QString* host, int* port)
 {
     *host = address;
     *port = -1;
-    static const QRegularExpression number(QStringLiteral("^\\d+$"));
-    // A port is digits only, 1 to 65535.
-    const auto readPort = [](const QString& digits, int* value) {
-        if (!number.match(digits).hasMatch())
-            return false;
-        bool ok = false;
-        const uint read = digits.toUInt(&ok);
-        *value = ok && read <= 65535 ? int(read) : 0;
-        return *value > 0;
-    };
     int read = -1;
     if (address.startsWith(u'[')) {
         const qsizetype close = address.indexOf(u']');
         if (close < 2)
             return false;
         const QString rest = address.mid(close + 1);
-        if (!rest.isEmpty() && !((rest.startsWith(u':') || rest.startsWith(u',')) && readPort(rest.mid(1), &read)))
+        if (!rest.isEmpty() && !((rest.startsWith(u':') || rest.startsWith(u',')) && readServerPort(rest.mid(1), &read)))
             return false;
         *host = address.mid(1, close - 1);
         *port = read;
@@ -141,9 +149,9 @@ bool splitServerAddress(const QString& address, QString* host, int* port)
     if (separator <= 0)
         return true;
     const QString digits = address.mid(separator + 1);
-    if (!number.match(digits).hasMatch())
+    if (!portDigits().match(digits).hasMatch())
         return true; // no port: the whole value names the host
-    if (!readPort(digits, &read))
+    if (!readServerPort(digits, &read))
         return false;
     *host = address.left(separator);
     *port = read;

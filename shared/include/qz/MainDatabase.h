@@ -33,6 +33,8 @@ bool ConfigureDatabaseConnection(QSqlDatabase* connection, const QString& connec
 // for a port that is not 1 to 65535 and for a bracket that is not closed or is followed by more
 // than a port.
 bool splitServerAddress(const QString& address, QString* host, int* port);
+// A port typed alone: digits only, 1 to 65535. False for anything else (*port is then 0).
+bool readServerPort(const QString& digits, int* port);
 // The DatabaseIP value of a host and a port (-1: none): an IPv6 address with a port goes in
 // brackets, so splitServerAddress reads the same host and port back.
 QString joinServerAddress(const QString& host, int port);
