@@ -37,9 +37,6 @@ namespace {
 QDate firstOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 QDate lastOfMonth(const QDate& d) { return QDate(d.year(), d.month(), d.daysInMonth()); }
 
-// How long an analysis waits for another workstation's analysis to end.
-constexpr int kAnalysisWaitSeconds = 120;
-
 } // namespace
 
 ReasonTexts automaticRecordTexts()

@@ -22,13 +22,6 @@
 
 namespace qz::attendance {
 
-namespace {
-
-// How long the re-analysis waits for another workstation's analysis to end.
-constexpr int kAnalysisWaitSeconds = 120;
-
-} // namespace
-
 TfrmTimeAttendanceAnalyzeUpdate::TfrmTimeAttendanceAnalyzeUpdate(QSqlDatabase db, int rights, const QDate& returnDate,
                                                                  QWidget* parent)
     : QWidget(parent), m_db(std::move(db)), m_rights(rights), m_returnDate(returnDate)

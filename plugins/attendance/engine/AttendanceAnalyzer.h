@@ -26,6 +26,8 @@ namespace qz::attendance {
 
 // The lock (qz::ServerLock) under which analyses run one at a time.
 inline const QString kAnalysisTurn = QStringLiteral("qz.analysis.");
+// How long the analysis windows wait for another workstation's analysis to end.
+inline constexpr int kAnalysisWaitSeconds = 120;
 
 struct AnalysisRequest {
     QString userId;       // the logged-in user; UserRightDept rows restrict "all departments"
