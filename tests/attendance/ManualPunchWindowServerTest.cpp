@@ -68,6 +68,32 @@ protected:
 
     QStringList stored() { return onServer("SELECT CONCAT_WS('|', IOTime, IOStatus, Reason) FROM IOData"); }
 
+    // The other workstation stores today's 17:00 hand punch at the door; Refresh lists it after
+    // the 08:00 punch.
+    void otherStoresTheFiveOClockPunch(int doorNo)
+    {
+        QSqlQuery punch(other);
+        punch.prepare("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard, Reason) "
+                      "VALUES ('H1', 4711, ?, '17:00:00', 1, ?, 12, 1, '')");
+        punch.addBindValue(QDate::currentDate());
+        punch.addBindValue(doorNo);
+        ASSERT_TRUE(punch.exec()) << punch.lastError().text().toStdString();
+        click(form, "btnRefresh");
+        ASSERT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"08:00:00", "17:00:00"}));
+    }
+
+    // The 08:00 punch is edited to a year ago and saved: it leaves the listed period, and the
+    // list keeps the 17:00 punch. The new date.
+    QDate moveTheEightOClockPunchOutOfTheList()
+    {
+        click(form, "btnEdit");
+        const QDate lastYear = QDate::currentDate().addYears(-1);
+        typeOverAll(form, "dtpIODate", lastYear.toString(Qt::ISODate));
+        click(form, "btnOk");
+        EXPECT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"17:00:00"}));
+        return lastYear;
+    }
+
     QWidget* form = nullptr;
 };
 
@@ -154,19 +180,9 @@ TEST_F(ManualPunchWindowOnServer, APunchSavedOutOfTheListedPeriodIsStillSavedOnl
 TEST_F(ManualPunchWindowOnServer, APunchThatLeftTheListKeepsItsOwnDoorWhenEditedAgain)
 {
     onOther("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, AttendanceSelect) VALUES (2, 'Side', 1, 1)");
-    QSqlQuery punch(other);
-    punch.prepare("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard, Reason) "
-                  "VALUES ('H1', 4711, ?, '17:00:00', 1, 2, 12, 1, '')");
-    punch.addBindValue(QDate::currentDate());
-    ASSERT_TRUE(punch.exec()) << punch.lastError().text().toStdString();
-    click(form, "btnRefresh");
-    ASSERT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"08:00:00", "17:00:00"}));
-
-    click(form, "btnEdit");
-    const QDate lastYear = QDate::currentDate().addYears(-1);
-    typeOverAll(form, "dtpIODate", lastYear.toString(Qt::ISODate));
-    click(form, "btnOk");
-    ASSERT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"17:00:00"}));
+    ASSERT_NO_FATAL_FAILURE(otherStoresTheFiveOClockPunch(2));
+    const QDate lastYear = moveTheEightOClockPunchOutOfTheList();
+    ASSERT_FALSE(HasFailure());
     click(form, "btnEdit");
     ASSERT_EQ(modeText(), "View Mode");
     click(form, "btnEdit");
@@ -186,19 +202,9 @@ TEST_F(ManualPunchWindowOnServer, APunchThatLeftTheListKeepsItsOwnDoorWhenEdited
 // shown, Delete removes that one.
 TEST_F(ManualPunchWindowOnServer, APunchNotShownIsNeverDeleted)
 {
-    QSqlQuery punch(other);
-    punch.prepare("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard, Reason) "
-                  "VALUES ('H1', 4711, ?, '17:00:00', 1, 1, 12, 1, '')");
-    punch.addBindValue(QDate::currentDate());
-    ASSERT_TRUE(punch.exec()) << punch.lastError().text().toStdString();
-    click(form, "btnRefresh");
-    ASSERT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"08:00:00", "17:00:00"}));
-
-    click(form, "btnEdit");
-    const QDate lastYear = QDate::currentDate().addYears(-1);
-    typeOverAll(form, "dtpIODate", lastYear.toString(Qt::ISODate));
-    click(form, "btnOk");
-    ASSERT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"17:00:00"}));
+    ASSERT_NO_FATAL_FAILURE(otherStoresTheFiveOClockPunch(1));
+    const QDate lastYear = moveTheEightOClockPunchOutOfTheList();
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(text(form, "edtIOTime"), "08:00:00");
     for (const char* command : {"btnDelete", "btnRecordCopy", "btnPatch"})
         EXPECT_FALSE(qztest::enabled(form, command)) << command;
