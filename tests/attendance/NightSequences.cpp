@@ -512,14 +512,15 @@ std::vector<Sequence> sequences()
                     expectRows("SELECT Day2 FROM AttendResult WHERE HolderNo = 'HR2' AND MonthNo = 12",
                                {"VVVVVV" + open})}});
 
-    // Automatic change of shift: the run of the night before a range changes no shift. (A shift
-    // changed automatically leaves its next day as the run that changed it computed it; a later
-    // run of the next day alone sees the new shift: the splits below keep clear of that.)
+    // Automatic change of shift: the run of the night before a range changes no shift. A run
+    // computes the days after a day whose shift it changed with the new shift, as a later run of
+    // those days alone computes them, so December may be split before any day (HW's 9th, HP's
+    // 10th and HV's 15th change).
     const auto automatic = ShiftChangeMode::Automatic;
     const std::vector<Step> automaticScratch{month(kNovember, automatic), month(kDecember, automatic)};
     all.push_back({"both months with automatic change of shift",
                    {month(kNovember, automatic), month(kDecember, automatic)}, "automatic", automaticScratch});
-    for (int d : {2, 10, 11, 21})
+    for (int d = 2; d <= 31; ++d)
         all.push_back({"December split before day " + std::to_string(d) + " with automatic change of shift",
                        {month(kNovember, automatic), range(kDecember, QDate(2024, 12, d - 1), automatic),
                         range(QDate(2024, 12, d), lastOf(kDecember), automatic)},

@@ -1,5 +1,7 @@
 #include "engine/AnalysisEngine.h"
 
+#include "engine/SettledShiftChanges.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -1114,6 +1116,8 @@ AnalysisOutput AnalysisEngine::run()
     applyChangeShift();
     stepDone(70);
     collectRecords();
+    if (m_in.shiftChange == ShiftChangeMode::Automatic)
+        settleShiftChanges(m_in, m_out);
     return std::move(m_out);
 }
 

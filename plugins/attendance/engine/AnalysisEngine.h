@@ -2,6 +2,7 @@
 // The analysis of every loaded holder-day in memory, in the order of the steps: punches (with
 // the night-shift rules), flexible days, confirmed leave, "AH" leave on punched days, confirmed
 // overtime, whole-day absence with automatic leave and change of shift, and the record lists.
+// The days after a day whose shift the run changes are computed with the new shift.
 #include "engine/AnalysisTypes.h"
 
 #include <stdexcept>
