@@ -283,6 +283,80 @@ TEST(CarriedNight, TheAbsenceRowsOfTheNightFollowTheStringTheNextMonthGivesIt)
     }
 }
 
+// Automatic change of shift over 15 to 17 December. H1, arranged the day shift on all three
+// days, worked the nights of the 15th and the 16th and the day of the 17th; H2, arranged the day
+// shift on the 15th and the night shift on the 16th, worked the night of the 15th only, and the
+// day of the 17th. Each changed day keeps what the run that changed it computed, and the days
+// after it are computed with its new shift: H1's 16th becomes a night once the 15th's morning
+// punch has ended the 15th's night, and H2's night of the 16th, never worked, is an absent day.
+// Every split of the days into runs ends as one run over them.
+TEST(AutomaticChangeOfShift, TheDaysAfterAChangedDayEndAsARunOfThemAloneLeavesThem)
+{
+    const QString site = QStringLiteral(
+        "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works');\n"
+        "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate');\n"
+        "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1);\n"
+        "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','A','D01',1), ('H2','B','D01',1);\n"
+        "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+        " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, TotalTime, AutoLeave,"
+        " AutoLeaveType) VALUES"
+        " ('DAY', 'Day', '08:00', '17:00', '07:00', '18:00', '08:05', '09:00', '16:55', '16:00', 1, 1, 540, 1, 'SL'),"
+        " ('N1', 'Night', '22:00', '06:00', '21:00', '07:00', '22:05', '23:00', '05:55', '05:00', 1, 1, 480, 1, 'SL');\n"
+        "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day15, Day16, Day17) VALUES ('H1', 2024, 12, 'DAY', 'DAY', 'DAY'),"
+        " ('H2', 2024, 12, 'DAY', 'N1', 'DAY');\n"
+        "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES"
+        " ('H1','2024-12-15','21:55:00',1,1,11), ('H1','2024-12-16','06:05:00',1,1,12),"
+        " ('H1','2024-12-16','21:55:00',1,1,11), ('H1','2024-12-17','06:05:00',1,1,12),"
+        " ('H1','2024-12-17','07:55:00',1,1,11), ('H1','2024-12-17','17:05:00',1,1,12),"
+        " ('H2','2024-12-15','21:55:00',1,1,11), ('H2','2024-12-16','06:05:00',1,1,12),"
+        " ('H2','2024-12-17','07:55:00',1,1,11), ('H2','2024-12-17','17:05:00',1,1,12);\n");
+    using Ranges = std::vector<std::pair<int, int>>;
+    const auto analyse = [&](qztest::EngineDatabase& database, const Ranges& ranges) {
+        ASSERT_TRUE(database.open());
+        QString error;
+        ASSERT_TRUE(qztest::runScript(database.db(), site, &error)) << error.toStdString();
+        for (const auto& [from, to] : ranges) {
+            AnalysisRequest request;
+            request.from = QDate(2024, 12, from);
+            request.to = QDate(2024, 12, to);
+            request.shiftChange = ShiftChangeMode::Automatic;
+            const AnalysisSummary summary = AttendanceAnalyzer(database.db()).analyse(request);
+            ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+        }
+    };
+
+    qztest::EngineDatabase database;
+    ASSERT_NO_FATAL_FAILURE(analyse(database, {{15, 17}}));
+    const QString open = QStringLiteral("____________________");
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo, Day15, Day16, Day17 FROM AttendResult ORDER BY HolderNo"),
+              (QStringList{"H1|CSNCNC" + open + "|CSNCNC" + open + "|VVVVVV" + open,
+                           "H2|CSNCNC" + open + "|XX|VVVVVV" + open}));
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo, Day15, Day16, Day17 FROM ArrangeData ORDER BY HolderNo"),
+              (QStringList{"H1|N1|N1|DAY", "H2|N1|N1|DAY"}));
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo, ArrangeDate, ArrangeTime, AttendNo, TotalTime FROM AbsentData"
+                                               " WHERE AttendNo <> 'VV' ORDER BY HolderNo, ArrangeDate, ArrangeTime"),
+              (QStringList{"H1|2024-12-15|08:00|NC|0", "H1|2024-12-15|17:00|NC|0", "H1|2024-12-16|08:00|NC|0",
+                           "H1|2024-12-16|17:00|NC|0", "H2|2024-12-15|08:00|NC|0", "H2|2024-12-15|17:00|NC|0",
+                           "H2|2024-12-16|0|XX|480"}));
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo, LeaveDate, FromTime, ToTime, TotalTime FROM LeaveData"
+                                               " ORDER BY HolderNo, LeaveDate"),
+              (QStringList{"H1|2024-12-15|08:00|17:00|540", "H1|2024-12-16|08:00|17:00|540",
+                           "H2|2024-12-15|08:00|17:00|540", "H2|2024-12-16|22:00|06:00|480"}));
+
+    const std::pair<const char*, Ranges> splits[] = {
+        {"split after the first change", {{15, 15}, {16, 17}}},
+        {"split after the second change", {{15, 16}, {17, 17}}},
+        {"every day alone", {{15, 15}, {16, 16}, {17, 17}}},
+    };
+    const QString once = qztest::analysisTables(database.db()).join(u'\n');
+    for (const auto& [name, ranges] : splits) {
+        SCOPED_TRACE(name);
+        qztest::EngineDatabase split;
+        ASSERT_NO_FATAL_FAILURE(analyse(split, ranges));
+        EXPECT_EQ(qztest::analysisTables(split.db()).join(u'\n').toStdString(), once.toStdString());
+    }
+}
+
 // On 13 March the whole of March is analysed: the days after today get no day code, no absence
 // and no automatic leave, also where an earlier run left them; their queued rows wait until the
 // days have passed.
