@@ -431,8 +431,8 @@ void copyMorningOfThe11th(QSqlDatabase& db)
     EXPECT_EQ(punchCopyWriter(db, source)(target, &error), qz::pickers::RowResult::Written) << error.toStdString();
 }
 
-// A punch of the site that the device's download missed: it is not there when the months are
-// analysed.
+// A punch of the site removed before the months are analysed: the device's download missed
+// it, or the holder worked otherwise.
 Step punchMissingFromTheDownload(const QString& holder, const QDate& day, const QString& time)
 {
     return [holder, day, time](QSqlDatabase& db) {
@@ -443,6 +443,14 @@ Step punchMissingFromTheDownload(const QString& holder, const QDate& day, const 
         remove.addBindValue(time);
         ASSERT_TRUE(remove.exec()) << remove.lastError().text().toStdString();
         ASSERT_EQ(remove.numRowsAffected(), 1);
+    };
+}
+
+// A punch the holder made besides the site's, downloaded before the months are analysed.
+Step downloadedPunch(const QString& holder, const QDate& day, const QString& time)
+{
+    return [holder, day, time](QSqlDatabase& db) {
+        insertPunches(db, {{holder, day, time, time < QStringLiteral("12:00") ? 12 : 11, 0}});
     };
 }
 
@@ -624,6 +632,24 @@ std::vector<Sequence> sequences()
                    "automatic, the 15th first",
                    {month(kNovember, automatic), range(kDecember, december15, automatic),
                     range(december16, lastOf(kDecember), automatic)}});
+    // HW works the night of the 10th as well, not the day of the 11th, arranged a night he did not
+    // work: once the 9th takes the night shift, the 10th's first punch of its own is its evening
+    // and it takes the night shift too, which leaves the 11th absent.
+    const QDate december11(2024, 12, 11);
+    all.push_back({"December's 10th to 31st, then the 1st to the 9th, changing the shift of the 9th and then the 10th",
+                   {punchMissingFromTheDownload("HW", december10, "07:55:00"),
+                    punchMissingFromTheDownload("HW", december10, "17:05:00"), downloadedPunch("HW", december10, "21:55:00"),
+                    downloadedPunch("HW", december11, "06:05:00"), punchMissingFromTheDownload("HW", december11, "07:55:00"),
+                    punchMissingFromTheDownload("HW", december11, "17:05:00"), arrange("HW", december11, "N1"),
+                    month(kNovember, automatic), range(december10, lastOf(kDecember), automatic),
+                    range(kDecember, december9, automatic),
+                    expectRows("SELECT A.Day9, R.Day9, A.Day10, R.Day10, A.Day11 FROM AttendResult A INNER JOIN ArrangeData R"
+                               " ON R.HolderNo = A.HolderNo AND R.YearNo = A.YearNo AND R.MonthNo = A.MonthNo WHERE"
+                               " A.HolderNo = 'HW' AND A.MonthNo = 12",
+                               {"CSNCNC" + open + "|N1|CSNCNC" + open + "|N1|XX"})},
+                   "HW's nights of 9 and 10 December, each day after the day before",
+                   {arrange("HW", december11, "N1"), month(kNovember, automatic), range(kDecember, december9, automatic),
+                    range(december10, december10, automatic), range(december11, lastOf(kDecember), automatic)}});
 
     // The check-in of the evening before a midnight shift, missing from the download and entered
     // by hand after the months were analysed: the Update brings the midnight shift's day up to date.
