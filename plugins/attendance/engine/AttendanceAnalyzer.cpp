@@ -159,7 +159,7 @@ WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, cons
         if (reanalysis)
             keepOnlyDay(output, next);
         AnalysisWriter writer(session, loader, next, next);
-        writer.purge(false); // the run has emptied ChangeShift already
+        writer.purge(false); // ChangeShift stays as the run left it
         counts += writer.write(output);
         if (!reanalysis)
             writer.dequeue(next, next);
