@@ -431,6 +431,39 @@ void copyMorningOfThe11th(QSqlDatabase& db)
     EXPECT_EQ(punchCopyWriter(db, source)(target, &error), qz::pickers::RowResult::Written) << error.toStdString();
 }
 
+// A punch of the site removed before the months are analysed: the device's download missed
+// it, or the holder worked otherwise.
+Step punchMissingFromTheDownload(const QString& holder, const QDate& day, const QString& time)
+{
+    return [holder, day, time](QSqlDatabase& db) {
+        QSqlQuery remove(db);
+        remove.prepare("DELETE FROM IOData WHERE HolderNo = ? AND IODate = ? AND IOTime = ?");
+        remove.addBindValue(holder);
+        remove.addBindValue(day);
+        remove.addBindValue(time);
+        ASSERT_TRUE(remove.exec()) << remove.lastError().text().toStdString();
+        ASSERT_EQ(remove.numRowsAffected(), 1);
+    };
+}
+
+// A punch the holder made besides the site's, downloaded before the months are analysed.
+Step downloadedPunch(const QString& holder, const QDate& day, const QString& time)
+{
+    return [holder, day, time](QSqlDatabase& db) {
+        insertPunches(db, {{holder, day, time, time < QStringLiteral("12:00") ? 12 : 11, 0}});
+    };
+}
+
+// The check-in at 23:55 entered by hand, for a shift starting at midnight of the next day.
+Step checkInByHand(const QString& holder, const QDate& day)
+{
+    return [holder, day](QSqlDatabase& db) {
+        ManualPunch p = morningPunch(holder, day, QStringLiteral("23:55:00"));
+        p.status = 11;
+        storeByHand(db, p);
+    };
+}
+
 // December analysed on the 13th: the days after it are left for later; once they have passed,
 // the range the message names is analysed. With laterPunches, the punches after the 13th reach
 // the database only after the first analysis, as a device's download would bring them.
@@ -567,6 +600,75 @@ std::vector<Sequence> sequences()
                     expectRows("SELECT Day1 FROM AttendResult WHERE HolderNo = 'HV' AND MonthNo = 12", {"XX"})},
                    "HV's night of 30 November",
                    {arrange("HV", QDate(2024, 11, 30), "N1"), month(kNovember), month(kDecember)}});
+
+    // A shift changed automatically on a run's last day: the next day, analysed before, is
+    // analysed again with the new shift, as one run of both days analyses it.
+    // HV's night of 30 November takes the night shift: the 1st, arranged a night he did not
+    // work, is absent, its morning punch ending the night before.
+    all.push_back({"the later month first with automatic change of shift",
+                   {month(kDecember, automatic), month(kNovember, automatic),
+                    expectRows("SELECT A.Day30, R.Day30, B.Day1 FROM AttendResult A INNER JOIN ArrangeData R ON"
+                               " R.HolderNo = A.HolderNo AND R.YearNo = A.YearNo AND R.MonthNo = A.MonthNo INNER JOIN"
+                               " AttendResult B ON B.HolderNo = A.HolderNo AND B.MonthNo = 12 WHERE A.HolderNo = 'HV'"
+                               " AND A.MonthNo = 11",
+                               {"CSNCNC" + open + "|N1|XX"}),
+                    expectRows("SELECT ArrangeTime, AttendNo, TotalTime FROM AbsentData WHERE HolderNo = 'HV'"
+                               " AND ArrangeDate = '2024-12-01'",
+                               {"0|XX|480"})},
+                   "automatic",
+                   automaticScratch});
+    all.push_back({"December's 10th to 31st, then the 1st to the 9th, with automatic change of shift",
+                   {month(kNovember, automatic), range(december10, lastOf(kDecember), automatic),
+                    range(kDecember, december9, automatic)},
+                   "automatic",
+                   automaticScratch});
+    // HV's night of 15 December takes the night shift; the 16th, analysed first as the day after
+    // a day shift, is analysed again as a later run of it alone sees it.
+    const QDate december15(2024, 12, 15);
+    const QDate december16(2024, 12, 16);
+    all.push_back({"December's 16th to 31st, then the 1st to the 15th, with automatic change of shift",
+                   {month(kNovember, automatic), range(december16, lastOf(kDecember), automatic),
+                    range(kDecember, december15, automatic),
+                    expectRows("SELECT Day16 FROM AttendResult WHERE HolderNo = 'HV' AND MonthNo = 12", {"XX"})},
+                   "automatic, the 15th first",
+                   {month(kNovember, automatic), range(kDecember, december15, automatic),
+                    range(december16, lastOf(kDecember), automatic)}});
+    // HW works the night of the 10th as well, not the day of the 11th, arranged a night he did not
+    // work: once the 9th takes the night shift, the 10th's first punch of its own is its evening
+    // and it takes the night shift too, which leaves the 11th absent.
+    const QDate december11(2024, 12, 11);
+    all.push_back({"December's 10th to 31st, then the 1st to the 9th, changing the shift of the 9th and then the 10th",
+                   {punchMissingFromTheDownload("HW", december10, "07:55:00"),
+                    punchMissingFromTheDownload("HW", december10, "17:05:00"), downloadedPunch("HW", december10, "21:55:00"),
+                    downloadedPunch("HW", december11, "06:05:00"), punchMissingFromTheDownload("HW", december11, "07:55:00"),
+                    punchMissingFromTheDownload("HW", december11, "17:05:00"), arrange("HW", december11, "N1"),
+                    month(kNovember, automatic), range(december10, lastOf(kDecember), automatic),
+                    range(kDecember, december9, automatic),
+                    expectRows("SELECT A.Day9, R.Day9, A.Day10, R.Day10, A.Day11 FROM AttendResult A INNER JOIN ArrangeData R"
+                               " ON R.HolderNo = A.HolderNo AND R.YearNo = A.YearNo AND R.MonthNo = A.MonthNo WHERE"
+                               " A.HolderNo = 'HW' AND A.MonthNo = 12",
+                               {"CSNCNC" + open + "|N1|CSNCNC" + open + "|N1|XX"})},
+                   "HW's nights of 9 and 10 December, each day after the day before",
+                   {arrange("HW", december11, "N1"), month(kNovember, automatic), range(kDecember, december9, automatic),
+                    range(december10, december10, automatic), range(december11, lastOf(kDecember), automatic)}});
+
+    // The check-in of the evening before a midnight shift, missing from the download and entered
+    // by hand after the months were analysed: the Update brings the midnight shift's day up to date.
+    all.push_back({"an evening check-in before a midnight shift entered by hand, then Update",
+                   {punchMissingFromTheDownload("HR1", QDate(2024, 12, 7), "23:55:00"), month(kNovember),
+                    month(kDecember), checkInByHand("HR1", QDate(2024, 12, 7)), update,
+                    expectRows("SELECT Day8 FROM AttendResult WHERE HolderNo = 'HR1' AND MonthNo = 12",
+                               {"VVVVVV" + open})}});
+    all.push_back({"an evening check-in before a month's first day on a midnight shift entered by hand, then Update",
+                   {punchMissingFromTheDownload("HR2", QDate(2024, 11, 30), "23:55:00"), month(kNovember),
+                    month(kDecember), checkInByHand("HR2", QDate(2024, 11, 30)), update,
+                    expectRows("SELECT Day1 FROM AttendResult WHERE HolderNo = 'HR2' AND MonthNo = 12",
+                               {"VVVVVV" + open})}});
+    // A midnight shift's day that nobody analysed yet stays so.
+    all.push_back({"an evening check-in entered by hand before the next month is analysed, Update, then that month",
+                   {punchMissingFromTheDownload("HR2", QDate(2024, 11, 30), "23:55:00"), month(kNovember),
+                    checkInByHand("HR2", QDate(2024, 11, 30)), update,
+                    expectRows("SELECT COUNT(*) FROM AttendResult WHERE MonthNo = 12", {"0"}), month(kDecember)}});
     return all;
 }
 

@@ -99,6 +99,75 @@ WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, co
     return counts;
 }
 
+// The holders whose stored day after `day` the run has made out of date: for a re-analysed
+// holder-day, its holder when the next day's shift starts at midnight (the day's evening punches
+// may open it); for a run with automatic change of shift, the holders whose shift of `day` it
+// changed (the new shift decides which punches of the next day end its night).
+QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& out, const QDate& day)
+{
+    QStringList holders;
+    if (in.reanalysis) {
+        const QDate next = day.addDays(1);
+        const size_t nextIndex = next.month() == day.month() ? size_t(next.day()) : size_t(day.daysInMonth() + 1);
+        for (const HolderMonth& holder : in.holders) {
+            const int shift = in.shiftOf(holder.arrange[nextIndex]);
+            if (shift != -1 && in.shifts[size_t(shift)].startsAtMidnight())
+                holders << holder.holderNo;
+        }
+        return holders;
+    }
+    for (const ArrangeCellWrite& cell : out.arrangeCells) {
+        const int h = in.holderOf(cell.holderNo);
+        if (h != -1 && cell.year == day.year() && cell.month == day.month() && cell.day == day.day()
+            && holderKey(cell.shiftNo) != holderKey(in.holders[size_t(h)].arrange[size_t(day.day())]))
+            holders << cell.holderNo;
+    }
+    return holders;
+}
+
+// Analyses the days after `day` again, up to today, for the scope's holders of
+// holdersOfTheDayAfter() whose next day has been analysed already (a day nobody analysed stays
+// so), with the run's change of shift, as one run of both days would: while that changes a
+// holder's shift again, his next day follows. For a re-analysis the next day's whole month is
+// computed and only that day written.
+WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, const AnalysisInput& in,
+                           const AnalysisOutput& out, const QDate& day, const QDate& today)
+{
+    WriteCounts counts;
+    const bool reanalysis = scope.kind == AnalysisScope::Holder;
+    QStringList holders = holdersOfTheDayAfter(in, out, day);
+    for (QDate next = day.addDays(1); !holders.isEmpty() && next <= today; next = next.addDays(1)) {
+        const QDate monthStart(next.year(), next.month(), 1);
+        AnalysisLoader loader(session, scope, reanalysis ? monthStart : next,
+                              reanalysis ? monthStart.addMonths(1).addDays(-1) : next);
+        loader.restrictTo(holders);
+        AnalysisInput input = loader.load();
+        QStringList analysed;
+        for (const HolderMonth& holder : input.holders)
+            if (!holder.storedDays[size_t(next.day())].isEmpty())
+                analysed << holder.holderNo;
+        if (analysed.isEmpty())
+            break;
+        if (analysed.size() < qsizetype(input.holders.size())) {
+            loader.restrictTo(analysed);
+            input = loader.load();
+        }
+        input.shiftChange = in.shiftChange;
+        input.texts = in.texts;
+        AnalysisEngine engine(input);
+        AnalysisOutput output = engine.run();
+        if (reanalysis)
+            keepOnlyDay(output, next);
+        AnalysisWriter writer(session, loader, next, next);
+        writer.purge(false); // ChangeShift stays as the run left it
+        counts += writer.write(output);
+        if (!reanalysis)
+            writer.dequeue(next, next);
+        holders = reanalysis ? QStringList() : holdersOfTheDayAfter(input, output, next);
+    }
+    return counts;
+}
+
 AnalysisScope scopeOf(const AnalysisRequest& request)
 {
     AnalysisScope scope;
@@ -217,6 +286,8 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
             writer.emptyDays(summary.firstDayLeft, to);
         if (anyLived)
             counts += closeNightBefore(session, scope, from, texts);
+        if (anyLived)
+            counts += closeDaysAfter(session, scope, input, output, lastLived, today);
         stepDone(90);
         if (queueRow > 0)
             session.run(QStringLiteral("DELETE FROM ReAnalyseData WHERE DataNo = ?"), {queueRow});
