@@ -630,9 +630,8 @@ std::vector<Sequence> sequences()
                    {month(kNovember, automatic), range(december16, lastOf(kDecember), automatic),
                     range(kDecember, december15, automatic),
                     expectRows("SELECT Day16 FROM AttendResult WHERE HolderNo = 'HV' AND MonthNo = 12", {"XX"})},
-                   "automatic, the 15th first",
-                   {month(kNovember, automatic), range(kDecember, december15, automatic),
-                    range(december16, lastOf(kDecember), automatic)}});
+                   "automatic",
+                   automaticScratch});
     // HW works the night of the 10th as well, not the day of the 11th, arranged a night he did not
     // work: once the 9th takes the night shift, the 10th's first punch of its own is its evening
     // and it takes the night shift too, which leaves the 11th absent.
@@ -648,9 +647,8 @@ std::vector<Sequence> sequences()
                                " ON R.HolderNo = A.HolderNo AND R.YearNo = A.YearNo AND R.MonthNo = A.MonthNo WHERE"
                                " A.HolderNo = 'HW' AND A.MonthNo = 12",
                                {"CSNCNC" + open + "|N1|CSNCNC" + open + "|N1|XX"})},
-                   "HW's nights of 9 and 10 December, each day after the day before",
-                   {arrange("HW", december11, "N1"), month(kNovember, automatic), range(kDecember, december9, automatic),
-                    range(december10, december10, automatic), range(december11, lastOf(kDecember), automatic)}});
+                   "automatic, HW's 11th a night",
+                   {arrange("HW", december11, "N1"), month(kNovember, automatic), month(kDecember, automatic)}});
 
     // The check-in of the evening before a midnight shift, missing from the download and entered
     // by hand after the months were analysed: the Update brings the midnight shift's day up to date.
