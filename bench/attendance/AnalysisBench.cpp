@@ -133,7 +133,7 @@ struct FloorFigures {
 // The least a plain program does for the analysis' result on a fresh copy of the site: read the
 // same inputs with plain SELECTs, then write the rows the analysis wrote, each once, in one
 // transaction that commits. A holder's month row goes in whole with its day strings.
-FloorFigures runFloor(QSqlDatabase& db, const AnalysisRequest& request, const AnalysisOutput& out)
+[[gnu::noinline]] FloorFigures runFloor(QSqlDatabase& db, const AnalysisRequest& request, const AnalysisOutput& out)
 {
     FloorFigures figures;
     const QDate from = request.from, to = request.to;
@@ -370,6 +370,13 @@ QString startingSite(const QString& site, const AnalysisRequest& request, bool p
     return prepared;
 }
 
+// The timed analysis, kept out of line so that an instruction count can single it out
+// (valgrind --tool=callgrind --toggle-collect='*timedAnalysis*' --toggle-collect='*runFloor*').
+[[gnu::noinline]] AnalysisSummary timedAnalysis(AttendanceAnalyzer& analyzer, const AnalysisRequest& request)
+{
+    return analyzer.analyse(request);
+}
+
 // The figures of one range: medians of the timed analyses and of their floors.
 struct RangeFigures {
     AnalysisSummary run;
@@ -391,7 +398,7 @@ RangeFigures measureRange(const QString& start, const AnalysisRequest& request, 
             QElapsedTimer timer;
             timer.start();
             const double cpu = cpuMs();
-            figures.run = analyzer.analyse(request);
+            figures.run = timedAnalysis(analyzer, request);
             runCpu.push_back(cpuMs() - cpu);
             runMs.push_back(double(timer.nsecsElapsed()) / 1e6);
             if (!figures.run.ok) {

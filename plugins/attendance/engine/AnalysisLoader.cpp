@@ -407,28 +407,78 @@ QString AnalysisLoader::earliestMidnightStart(const AnalysisInput& in)
 void AnalysisLoader::loadPunches(AnalysisInput& in)
 {
     const ScopeFilter scope = analysedHolders(QStringLiteral("I.HolderNo"));
+    const QString select = QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U"
+                                          " ON U.DoorNo = I.DoorNo WHERE U.AttendanceSelect = 1 AND ");
+    const QString order = QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime");
     // The range's punches; when some shift starts at midnight, the evening before from the
     // earliest effective start of such a shift; when some shift runs past midnight, the next
-    // morning's up to the latest end of such a shift.
+    // morning's up to the latest end of such a shift. Each is a range of its own on the holder,
+    // date and time index, so no index entry is tested against the other days' bounds.
     const QString earliest = earliestMidnightStart(in);
     const QString latest = latestNightEnd(in);
-    QString days = QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ");
-    QVariantList values{earliest.isEmpty() ? m_from : m_from.addDays(-1), latest.isEmpty() ? m_to : m_to.addDays(1)};
-    if (!earliest.isEmpty()) {
-        days += QStringLiteral("(I.IODate >= ? OR I.IOTime >= ?) AND ");
-        values << m_from << earliest;
+    QHash<QString, int> timeIndex; // of the texts in punchTimes
+    std::vector<PunchRow> evening, morning;
+    bool split = false;
+    if (!earliest.isEmpty())
+        split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime >= ? AND ") + scope.sql + order,
+                            QVariantList{m_from.addDays(-1), earliest} + scope.values, timeIndex, evening);
+    if (!latest.isEmpty())
+        split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime <= ? AND ") + scope.sql + order,
+                            QVariantList{m_to.addDays(1), latest} + scope.values, timeIndex, morning)
+            || split;
+    std::vector<PunchRow> range;
+    split = readPunches(in, select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql + order,
+                        QVariantList{m_from, m_to} + scope.values, timeIndex, range)
+        || split;
+    const auto byHolderDateTime = [&in](const PunchRow& a, const PunchRow& b) {
+        return std::tie(a.holder, a.date, in.timeOf(a)) < std::tie(b.holder, b.date, in.timeOf(b));
+    };
+    if (evening.empty() && morning.empty()) {
+        in.punches = std::move(range);
+    } else {
+        // Each holder's evening before goes in front of the holder's punches of the range and the
+        // next morning after them; a holder without punches in the range follows at the end.
+        std::stable_sort(evening.begin(), evening.end(), byHolderDateTime);
+        std::stable_sort(morning.begin(), morning.end(), byHolderDateTime);
+        std::vector<bool> done(in.holders.size(), false);
+        in.punches.reserve(evening.size() + range.size() + morning.size());
+        const auto ofHolder = [](const std::vector<PunchRow>& rows, int holder) {
+            return std::equal_range(rows.begin(), rows.end(), PunchRow{holder, -1, QDate()},
+                                    [](const PunchRow& a, const PunchRow& b) { return a.holder < b.holder; });
+        };
+        const auto addNeighbours = [&](const std::vector<PunchRow>& rows, int holder) {
+            const auto [first, last] = ofHolder(rows, holder);
+            in.punches.insert(in.punches.end(), first, last);
+        };
+        for (size_t i = 0; i < range.size(); ++i) {
+            const int holder = range[i].holder;
+            if (i == 0 || range[i - 1].holder != holder)
+                addNeighbours(evening, holder);
+            in.punches.push_back(range[i]);
+            if (i + 1 == range.size() || range[i + 1].holder != holder) {
+                addNeighbours(morning, holder);
+                split = split || done[size_t(holder)];
+                done[size_t(holder)] = true;
+            }
+        }
+        for (const std::vector<PunchRow>* rows : {&evening, &morning})
+            for (const PunchRow& p : *rows)
+                if (!done[size_t(p.holder)]) {
+                    done[size_t(p.holder)] = true;
+                    addNeighbours(evening, p.holder);
+                    addNeighbours(morning, p.holder);
+                }
     }
-    if (!latest.isEmpty()) {
-        days += QStringLiteral("(I.IODate <= ? OR I.IOTime <= ?) AND ");
-        values << m_to << latest;
-    }
-    // The punches, of any door, are counted on the key index first.
-    in.punches.reserve(size_t(countRows(QStringLiteral("FROM IOData I WHERE ") + days + scope.sql, values + scope.values)));
-    QSqlQuery q = m_session.run(
-        QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U ON U.DoorNo = I.DoorNo"
-                       " WHERE U.AttendanceSelect = 1 AND ")
-            + days + scope.sql + QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime"),
-        values + scope.values);
+    // The punches of a holder whose key is stored in two spellings ("H1" and "H1 ") arrive in
+    // two runs, each in time order; the analysis needs each holder's punches in one.
+    if (split)
+        std::stable_sort(in.punches.begin(), in.punches.end(), byHolderDateTime);
+}
+
+bool AnalysisLoader::readPunches(AnalysisInput& in, const QString& sql, const QVariantList& values,
+                                 QHash<QString, int>& timeIndex, std::vector<PunchRow>& rows)
+{
+    QSqlQuery q = m_session.run(sql, values);
     int lastIndex = -1;
     std::vector<bool> passed(in.holders.size(), false); // holders whose run of punches has ended
     bool split = false;
@@ -436,7 +486,6 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     // once per run of equal values, not per punch.
     QVariant lastHolder, lastDateValue;
     QDate lastDate;
-    QHash<QString, int> timeIndex; // of the texts in punchTimes
     while (q.next()) {
         const QVariant holderNo = q.value(0);
         if (holderNo != lastHolder) {
@@ -460,14 +509,9 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
             known = timeIndex.insert(time, int(in.punchTimes.size()));
             in.punchTimes.push_back(time);
         }
-        in.punches.push_back({lastIndex, *known, lastDate});
+        rows.push_back({lastIndex, *known, lastDate});
     }
-    // The punches of a holder whose key is stored in two spellings ("H1" and "H1 ") arrive in
-    // two runs, each in time order; the analysis needs each holder's punches in one.
-    if (split)
-        std::stable_sort(in.punches.begin(), in.punches.end(), [&in](const PunchRow& a, const PunchRow& b) {
-            return std::tie(a.holder, a.date, in.timeOf(a)) < std::tie(b.holder, b.date, in.timeOf(b));
-        });
+    return split;
 }
 
 // The automatic, unconfirmed rows that the run replaces are not read: what the run finds now

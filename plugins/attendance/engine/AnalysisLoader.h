@@ -62,6 +62,11 @@ private:
     // midnight; empty when none does.
     static QString earliestMidnightStart(const AnalysisInput& in);
     void loadPunches(AnalysisInput& in);
+    // Appends the punches of a SELECT of holder, date and time in that order to rows (their
+    // texts to timeIndex and the input's punchTimes); true when a holder's punches came in two
+    // runs (a key stored in two spellings).
+    bool readPunches(AnalysisInput& in, const QString& sql, const QVariantList& values,
+                     QHash<QString, int>& timeIndex, std::vector<PunchRow>& rows);
     void loadLeave(AnalysisInput& in);
     void loadOvertime(AnalysisInput& in);
 
