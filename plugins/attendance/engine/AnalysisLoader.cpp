@@ -9,10 +9,10 @@ namespace qz::attendance {
 
 namespace {
 
-QString dayColumns(const QString& alias)
+QString dayColumns(const QString& alias, int first = 1, int last = 31)
 {
     QStringList cols;
-    for (int d = 1; d <= 31; ++d)
+    for (int d = first; d <= last; ++d)
         cols << alias + QStringLiteral(".Day") + QString::number(d);
     return cols.join(u", ");
 }
@@ -303,7 +303,7 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
         QStringLiteral("SELECT A.HolderNo, CASE WHEN ") + key("A.HolderNo") + QStringLiteral(" IN (SELECT V.T FROM ")
             + spellings.sql + QStringLiteral(" V INNER JOIN AttendRule R ON R.HolderNo = V.K WHERE R.OtNoArrange = 1)"
                                              " THEN 1 ELSE 0 END, ")
-            + dayColumns(QStringLiteral("A"))
+            + dayColumns(QStringLiteral("A"), m_from.day(), m_to.day())
             + QStringLiteral(" FROM AttendResult A WHERE A.YearNo = ? AND A.MonthNo = ? AND ")
             + scope.sql + QStringLiteral(" ORDER BY A.HolderNo"),
         spellings.values + QVariantList{m_from.year(), m_from.month()} + scope.values);
@@ -311,8 +311,8 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
         HolderMonth h;
         h.holderNo = q.value(0).toString().trimmed();
         h.otNoArrange = q.value(1).toInt() == 1;
-        for (int d = 1; d <= 31; ++d)
-            h.storedDays[size_t(d)] = q.value(1 + d).toString();
+        for (int d = m_from.day(); d <= m_to.day(); ++d)
+            h.storedDays[size_t(d)] = q.value(2 + d - m_from.day()).toString();
         if (in.holderIndex.contains(holderKey(h.holderNo)))
             continue;
         in.holderIndex.insert(holderKey(h.holderNo), int(in.holders.size()));
