@@ -88,8 +88,8 @@ ScopeFilter AnalysisLoader::onlyHoldersCondition() const
 {
     if (m_onlyHolders.isEmpty())
         return {};
-    ScopeFilter only = inList(key(QStringLiteral("SH.HolderNo")), m_onlyHolders);
-    only.sql.prepend(QStringLiteral(" AND "));
+    ScopeFilter only = inList(QStringLiteral("V.T"), m_onlyHolders);
+    only.sql.prepend(QStringLiteral(" WHERE "));
     return only;
 }
 
@@ -113,11 +113,10 @@ ScopeFilter AnalysisLoader::scopeHolders() const
         condition.sql.prepend(QStringLiteral(" AND "));
         break;
     }
-    const ScopeFilter only = onlyHoldersCondition();
     return {QStringLiteral("FROM HolderData SH WHERE SH.PunchCard = 1 AND ") + key("SH.DepartmentNo")
                 + QStringLiteral(" IN (SELECT ") + key("SD.DepartmentNo") + QStringLiteral(" FROM DepartmentData SD)")
-                + condition.sql + only.sql,
-            condition.values + only.values};
+                + condition.sql,
+            condition.values};
 }
 
 ScopeFilter AnalysisLoader::keySpellings(const ScopeFilter& holders)
@@ -131,8 +130,10 @@ ScopeFilter AnalysisLoader::keySpellings(const ScopeFilter& holders)
 ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
 {
     const ScopeFilter spellings = keySpellings(scopeHolders());
-    return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
-            spellings.values};
+    const ScopeFilter only = onlyHoldersCondition();
+    return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V") + only.sql
+                + u')',
+            spellings.values + only.values};
 }
 
 ScopeFilter AnalysisLoader::absenceHolders(const QString& holderColumn) const
@@ -157,12 +158,11 @@ ScopeFilter AnalysisLoader::absenceHolders(const QString& holderColumn) const
     case AnalysisScope::Holder:
         return inList(holderColumn, m_holderSpellings);
     }
-    const ScopeFilter only = onlyHoldersCondition();
-    holders.sql += only.sql;
-    holders.values += only.values;
     const ScopeFilter spellings = keySpellings(holders);
-    return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
-            spellings.values};
+    const ScopeFilter only = onlyHoldersCondition();
+    return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V") + only.sql
+                + u')',
+            spellings.values + only.values};
 }
 
 void AnalysisLoader::createMissingResultRows()

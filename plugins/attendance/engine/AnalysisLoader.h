@@ -34,9 +34,10 @@ public:
     ScopeFilter absenceHolders(const QString& holderColumn) const;
 
 private:
-    // "FROM HolderData SH WHERE ..." selecting the analysed holders.
+    // "FROM HolderData SH WHERE ..." selecting the holders of the scope (before restrictTo()).
     ScopeFilter scopeHolders() const;
-    // " AND ..." keeping the holders of restrictTo() among those of "FROM HolderData SH".
+    // " WHERE ..." keeping the holders of restrictTo() among the rows V of keySpellings(): once
+    // for both spellings, so the list is bound once per statement.
     ScopeFilter onlyHoldersCondition() const;
     // A derived table of the key spellings of the holders that "FROM HolderData SH ..." selects:
     // K the key as stored and trimmed, T the compared form.
