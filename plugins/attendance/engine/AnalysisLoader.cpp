@@ -79,18 +79,32 @@ ScopeFilter AnalysisLoader::inList(const QString& column, const QStringList& spe
 
 void AnalysisLoader::restrictTo(const QStringList& holderNos)
 {
-    m_onlyHolders.clear();
+    QStringList keys;
     for (const QString& holderNo : holderNos)
-        m_onlyHolders << holderNo.trimmed().toUpper();
+        keys << holderNo.trimmed().toUpper();
+    // The holders' keys as HolderData stores them and trimmed, read once: each statement of the
+    // run then finds their rows through the key indexes instead of reading HolderData again.
+    const ScopeFilter only = inList(key(QStringLiteral("SH.HolderNo")), keys);
+    const ScopeFilter analysed = scopeHolders();
+    m_onlyAnalysed = keysOf({analysed.sql + QStringLiteral(" AND ") + only.sql, analysed.values + only.values});
+    const ScopeFilter absence = absenceScope();
+    m_onlyAbsence = keysOf({absence.sql + QStringLiteral(" AND ") + only.sql, absence.values + only.values});
+    m_onlyHolders = true;
 }
 
-ScopeFilter AnalysisLoader::onlyHoldersCondition() const
+QStringList AnalysisLoader::keysOf(const ScopeFilter& holders)
 {
-    if (m_onlyHolders.isEmpty())
-        return {};
-    ScopeFilter only = inList(QStringLiteral("V.T"), m_onlyHolders);
-    only.sql.prepend(QStringLiteral(" WHERE "));
-    return only;
+    QStringList keys;
+    QSqlQuery q = m_session.run(QStringLiteral("SELECT SH.HolderNo ") + holders.sql, holders.values);
+    while (q.next())
+        keys << q.value(0).toString() << q.value(0).toString().trimmed();
+    keys.removeDuplicates();
+    return keys;
+}
+
+ScopeFilter AnalysisLoader::keyIn(const QString& column, const QStringList& keys)
+{
+    return keys.isEmpty() ? ScopeFilter{QStringLiteral("1 = 0"), {}} : inList(column, keys);
 }
 
 ScopeFilter AnalysisLoader::scopeHolders() const
@@ -129,40 +143,47 @@ ScopeFilter AnalysisLoader::keySpellings(const ScopeFilter& holders)
 
 ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
 {
+    if (m_onlyHolders)
+        return keyIn(holderColumn, m_onlyAnalysed);
     const ScopeFilter spellings = keySpellings(scopeHolders());
-    const ScopeFilter only = onlyHoldersCondition();
-    return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V") + only.sql
-                + u')',
-            spellings.values + only.values};
+    return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
+            spellings.values};
+}
+
+ScopeFilter AnalysisLoader::absenceScope() const
+{
+    switch (m_scope.kind) {
+    case AnalysisScope::AllDepartments:
+        if (!m_restricted)
+            return {QStringLiteral("FROM HolderData SH WHERE 1 = 1"), {}};
+        return {QStringLiteral("FROM HolderData SH WHERE ") + key("SH.DepartmentNo") + QStringLiteral(" IN (SELECT ")
+                    + key("SR.DepartmentNo") + QStringLiteral(" FROM UserRightDept SR WHERE ") + key("SR.UserID")
+                    + QStringLiteral(" = UPPER(?))"),
+                {m_scope.userId.trimmed()}};
+    case AnalysisScope::Department: {
+        ScopeFilter holders = inList(QStringLiteral("SH.DepartmentNo"), m_departmentSpellings);
+        holders.sql.prepend(QStringLiteral("FROM HolderData SH WHERE "));
+        return holders;
+    }
+    case AnalysisScope::Holder:
+        break;
+    }
+    ScopeFilter holders = inList(QStringLiteral("SH.HolderNo"), m_holderSpellings);
+    holders.sql.prepend(QStringLiteral("FROM HolderData SH WHERE "));
+    return holders;
 }
 
 ScopeFilter AnalysisLoader::absenceHolders(const QString& holderColumn) const
 {
-    ScopeFilter holders;
-    switch (m_scope.kind) {
-    case AnalysisScope::AllDepartments:
-        if (!m_restricted && m_onlyHolders.isEmpty())
-            return {QStringLiteral("1 = 1"), {}};
-        if (!m_restricted)
-            holders = {QStringLiteral("FROM HolderData SH WHERE 1 = 1"), {}};
-        else
-            holders = {QStringLiteral("FROM HolderData SH WHERE ") + key("SH.DepartmentNo") + QStringLiteral(" IN (SELECT ")
-                           + key("SR.DepartmentNo") + QStringLiteral(" FROM UserRightDept SR WHERE ") + key("SR.UserID")
-                           + QStringLiteral(" = UPPER(?))"),
-                       {m_scope.userId.trimmed()}};
-        break;
-    case AnalysisScope::Department:
-        holders = inList(QStringLiteral("SH.DepartmentNo"), m_departmentSpellings);
-        holders.sql.prepend(QStringLiteral("FROM HolderData SH WHERE "));
-        break;
-    case AnalysisScope::Holder:
+    if (m_scope.kind == AnalysisScope::Holder)
         return inList(holderColumn, m_holderSpellings);
-    }
-    const ScopeFilter spellings = keySpellings(holders);
-    const ScopeFilter only = onlyHoldersCondition();
-    return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V") + only.sql
-                + u')',
-            spellings.values + only.values};
+    if (m_onlyHolders)
+        return keyIn(holderColumn, m_onlyAbsence);
+    if (m_scope.kind == AnalysisScope::AllDepartments && !m_restricted)
+        return {QStringLiteral("1 = 1"), {}};
+    const ScopeFilter spellings = keySpellings(absenceScope());
+    return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
+            spellings.values};
 }
 
 void AnalysisLoader::createMissingResultRows()

@@ -34,11 +34,16 @@ public:
     ScopeFilter absenceHolders(const QString& holderColumn) const;
 
 private:
-    // "FROM HolderData SH WHERE ..." selecting the holders of the scope (before restrictTo()).
+    // "FROM HolderData SH WHERE ..." selecting the analysed holders of the scope (before
+    // restrictTo()).
     ScopeFilter scopeHolders() const;
-    // " WHERE ..." keeping the holders of restrictTo() among the rows V of keySpellings(): once
-    // for both spellings, so the list is bound once per statement.
-    ScopeFilter onlyHoldersCondition() const;
+    // "FROM HolderData SH WHERE ..." selecting the holders whose absence rows the scope
+    // replaces (all of HolderData for all departments without restriction).
+    ScopeFilter absenceScope() const;
+    // The keys as stored and trimmed of the holders "FROM HolderData SH ..." selects.
+    QStringList keysOf(const ScopeFilter& holders);
+    // column IN the keys; false for no key.
+    static ScopeFilter keyIn(const QString& column, const QStringList& keys);
     // A derived table of the key spellings of the holders that "FROM HolderData SH ..." selects:
     // K the key as stored and trimmed, T the compared form.
     static ScopeFilter keySpellings(const ScopeFilter& holders);
@@ -79,7 +84,10 @@ private:
     // are then found through the key indexes.
     QStringList m_departmentSpellings;
     QStringList m_holderSpellings;
-    QStringList m_onlyHolders; // restrictTo(): the holders' compared keys
+    // restrictTo(): the chosen holders' keys as HolderData stores them and trimmed, among the
+    // analysed holders and among those whose absence rows the run replaces.
+    bool m_onlyHolders = false;
+    QStringList m_onlyAnalysed, m_onlyAbsence;
 };
 
 } // namespace qz::attendance
