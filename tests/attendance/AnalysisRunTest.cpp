@@ -407,6 +407,48 @@ TEST(NightBefore, IsReadAndWrittenOnlyForTheHoldersWhoseNightRunsIntoTheRange)
     }
 }
 
+// A night worker whose punches carry his key as HolderData stores it (" HS", with a blank) and
+// trimmed: another holder's punches sort between the two spellings, and the next morning's punch
+// ends the night. The run takes each punch once, in time order, and ends as if every punch
+// carried one spelling.
+TEST(NightPunches, OfAKeyInTwoSpellingsAreTakenOnceInTimeOrder)
+{
+    const auto site = [](const QString& holder, const QString& trimmed) {
+        return QStringLiteral(
+                   "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works');\n"
+                   "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate');\n"
+                   "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1);\n"
+                   "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('%1','S','D01',1),"
+                   " ('HA','A','D01',1);\n"
+                   "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+                   " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, TotalTime) VALUES"
+                   " ('N1', 'Night', '22:00', '06:00', '21:00', '07:00', '22:05', '23:00', '05:55', '05:00', 1, 1, 480);\n"
+                   "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day14, Day15) VALUES ('%2',2024,3,'N1','N1'),"
+                   " ('HA',2024,3,'N1','N1');\n"
+                   "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES"
+                   " ('%1','2024-03-14','21:55:00',1,1,11), ('%2','2024-03-14','23:30:00',1,1,13),"
+                   " ('%2','2024-03-15','05:40:00',1,1,12), ('HA','2024-03-14','21:50:00',1,1,11),"
+                   " ('HA','2024-03-15','06:02:00',1,1,12);\n")
+            .arg(holder, trimmed);
+    };
+    qztest::EngineDatabase twoSpellings, oneSpelling;
+    ASSERT_TRUE(twoSpellings.open());
+    ASSERT_TRUE(oneSpelling.open());
+    QString error;
+    ASSERT_TRUE(qztest::runScript(twoSpellings.db(), site(" HS", "HS"), &error)) << error.toStdString();
+    ASSERT_TRUE(qztest::runScript(oneSpelling.db(), site("HS", "HS"), &error)) << error.toStdString();
+    AnalysisRequest request;
+    request.from = request.to = QDate(2024, 3, 14);
+    const AnalysisSummary two = AttendanceAnalyzer(twoSpellings.db()).analyse(request);
+    const AnalysisSummary one = AttendanceAnalyzer(oneSpelling.db()).analyse(request);
+    ASSERT_TRUE(two.ok) << two.error.toStdString();
+    ASSERT_TRUE(one.ok) << one.error.toStdString();
+    EXPECT_EQ(two.punches, 5);
+    EXPECT_EQ(one.punches, 5);
+    EXPECT_EQ(qztest::analysisTables(twoSpellings.db()).join(u'\n').toStdString(),
+              qztest::analysisTables(oneSpelling.db()).join(u'\n').toStdString());
+}
+
 // On 13 March the whole of March is analysed: the days after today get no day code, no absence
 // and no automatic leave, also where an earlier run left them; their queued rows wait until the
 // days have passed.

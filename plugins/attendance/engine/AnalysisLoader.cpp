@@ -461,31 +461,31 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
         // next morning after them; a holder without punches in the range follows at the end.
         std::stable_sort(evening.begin(), evening.end(), byHolderDateTime);
         std::stable_sort(morning.begin(), morning.end(), byHolderDateTime);
-        std::vector<bool> done(in.holders.size(), false);
+        std::vector<bool> placed(in.holders.size(), false); // the holder's evening and morning are in
         in.punches.reserve(evening.size() + range.size() + morning.size());
-        const auto ofHolder = [](const std::vector<PunchRow>& rows, int holder) {
-            return std::equal_range(rows.begin(), rows.end(), PunchRow{holder, -1, QDate()},
-                                    [](const PunchRow& a, const PunchRow& b) { return a.holder < b.holder; });
-        };
         const auto addNeighbours = [&](const std::vector<PunchRow>& rows, int holder) {
-            const auto [first, last] = ofHolder(rows, holder);
+            const auto [first, last] = std::equal_range(
+                rows.begin(), rows.end(), PunchRow{holder, -1, QDate()},
+                [](const PunchRow& a, const PunchRow& b) { return a.holder < b.holder; });
             in.punches.insert(in.punches.end(), first, last);
         };
         for (size_t i = 0; i < range.size(); ++i) {
-            const int holder = range[i].holder;
-            if (i == 0 || range[i - 1].holder != holder)
-                addNeighbours(evening, holder);
+            const size_t holder = size_t(range[i].holder);
+            const bool first = i == 0 || range[i - 1].holder != range[i].holder;
+            const bool last = i + 1 == range.size() || range[i + 1].holder != range[i].holder;
+            split = split || (first && placed[holder]); // a second run: sorted below
+            if (first && !placed[holder])
+                addNeighbours(evening, int(holder));
             in.punches.push_back(range[i]);
-            if (i + 1 == range.size() || range[i + 1].holder != holder) {
-                addNeighbours(morning, holder);
-                split = split || done[size_t(holder)];
-                done[size_t(holder)] = true;
+            if (last && !placed[holder]) {
+                addNeighbours(morning, int(holder));
+                placed[holder] = true;
             }
         }
         for (const std::vector<PunchRow>* rows : {&evening, &morning})
             for (const PunchRow& p : *rows)
-                if (!done[size_t(p.holder)]) {
-                    done[size_t(p.holder)] = true;
+                if (!placed[size_t(p.holder)]) {
+                    placed[size_t(p.holder)] = true;
                     addNeighbours(evening, p.holder);
                     addNeighbours(morning, p.holder);
                 }
