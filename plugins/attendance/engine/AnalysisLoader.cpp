@@ -82,14 +82,18 @@ void AnalysisLoader::restrictTo(const QStringList& holderNos)
     QStringList keys;
     for (const QString& holderNo : holderNos)
         keys << holderNo.trimmed().toUpper();
+    m_onlyHolders = true;
+    m_onlyAnalysed.clear();
+    m_onlyAbsence.clear();
+    if (keys.isEmpty())
+        return;
     // The holders' keys as HolderData stores them and trimmed, read once: each statement of the
     // run then finds their rows through the key indexes instead of reading HolderData again.
-    const ScopeFilter only = inList(key(QStringLiteral("SH.HolderNo")), keys);
+    const ScopeFilter only = keyIn(key(QStringLiteral("SH.HolderNo")), keys);
     const ScopeFilter analysed = scopeHolders();
     m_onlyAnalysed = keysOf({analysed.sql + QStringLiteral(" AND ") + only.sql, analysed.values + only.values});
     const ScopeFilter absence = absenceScope();
     m_onlyAbsence = keysOf({absence.sql + QStringLiteral(" AND ") + only.sql, absence.values + only.values});
-    m_onlyHolders = true;
 }
 
 QStringList AnalysisLoader::keysOf(const ScopeFilter& holders)

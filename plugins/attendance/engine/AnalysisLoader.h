@@ -20,7 +20,8 @@ public:
     void createMissingResultRows();
     AnalysisInput load();
     // From now on only these holders of the scope are analysed, and only their absence rows
-    // replaced (holder keys compared trimmed and case-insensitively).
+    // replaced (holder keys compared trimmed and case-insensitively; none for an empty list).
+    // Their keys as stored are read here, once.
     void restrictTo(const QStringList& holderNos);
 
     // The analysed holders: on service, in an existing department, of the scope. Holder,
