@@ -4,7 +4,14 @@
 // multi-row INSERTs in one transaction that commits. No code of the analysis runs in the floor.
 //
 //   analysis_bench --db FILE --from YYYY-MM-DD --to YYYY-MM-DD [--department NO] [--auto-change-shift]
-//                  [--mariadb]
+//                  [--previous-month-analysed] [--runs N] [--keep FILE] [--mariadb]
+//   analysis_bench --db FILE --month YYYY-MM [--runs N] [--mariadb]
+//
+// With --month the bench times the ranges a site meets, each against its floor: the whole month,
+// the whole month after the previous month was analysed, the 15th alone and the 2nd to the
+// month's end. --previous-month-analysed analyses the previous month on every copy before the
+// timed runs. Each timed run and each floor runs --runs times, alternating, each on a fresh copy;
+// the medians are printed. --keep leaves the copy of the first timed analysis in FILE.
 //
 // FILE itself is not changed: the runs work on copies. With --mariadb the site of FILE is
 // copied into the MariaDB database named by QZTEST_MYSQL_PORT, _USER, _PASS and _DB (its tables
@@ -26,10 +33,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <vector>
 
 using namespace qz::attendance;
 
@@ -124,7 +133,7 @@ struct FloorFigures {
 // The least a plain program does for the analysis' result on a fresh copy of the site: read the
 // same inputs with plain SELECTs, then write the rows the analysis wrote, each once, in one
 // transaction that commits. A holder's month row goes in whole with its day strings.
-FloorFigures runFloor(QSqlDatabase& db, const AnalysisRequest& request, const AnalysisOutput& out)
+[[gnu::noinline]] FloorFigures runFloor(QSqlDatabase& db, const AnalysisRequest& request, const AnalysisOutput& out)
 {
     FloorFigures figures;
     const QDate from = request.from, to = request.to;
@@ -322,6 +331,173 @@ QSqlDatabase copyToMariaDb(const QString& site)
     return server;
 }
 
+// Removes a copy of the site with its journal files.
+void removeCopy(const QString& copy)
+{
+    for (const QString& suffix : {QString(), QString("-wal"), QString("-shm")})
+        QFile::remove(copy + suffix);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The site as the timed runs start from it: the site file itself, or, when the previous month is
+// to be analysed first, a copy of it on which the previous month's analysis has run.
+QString startingSite(const QString& site, const AnalysisRequest& request, bool previousMonthAnalysed)
+{
+    if (!previousMonthAnalysed)
+        return site;
+    const QString prepared = site + ".previous";
+    {
+        QSqlDatabase db = openCopy(site, prepared, "bench_previous");
+        AnalysisRequest previous = request;
+        const QDate first = QDate(request.from.year(), request.from.month(), 1).addMonths(-1);
+        previous.from = first;
+        previous.to = first.addMonths(1).addDays(-1);
+        AttendanceAnalyzer analyzer(db);
+        const AnalysisSummary run = analyzer.analyse(previous);
+        if (!run.ok) {
+            std::fprintf(stderr, "analysis of the previous month failed: %s\n", qPrintable(run.error));
+            std::exit(1);
+        }
+        QSqlQuery(db).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("bench_previous");
+    return prepared;
+}
+
+// The timed analysis, kept out of line so that an instruction count can single it out
+// (valgrind --tool=callgrind --toggle-collect='*timedAnalysis*' --toggle-collect='*runFloor*').
+[[gnu::noinline]] AnalysisSummary timedAnalysis(AttendanceAnalyzer& analyzer, const AnalysisRequest& request)
+{
+    return analyzer.analyse(request);
+}
+
+// The figures of one range: medians of the timed analyses and of their floors.
+struct RangeFigures {
+    AnalysisSummary run;
+    double runMs = 0, runCpu = 0, floorMs = 0, floorCpu = 0;
+    FloorFigures floor;
+};
+
+// Times the analysis of the request and its floor runs times each, alternating, each on a fresh
+// copy of the starting site; keep, when not empty, receives the copy of the first analysis.
+RangeFigures measureRange(const QString& start, const AnalysisRequest& request, const AnalysisOutput& output,
+                          int runs, bool mariadb, const QString& keep = {})
+{
+    RangeFigures figures;
+    std::vector<double> runMs, runCpu, floorMs, floorCpu;
+    for (int r = 0; r < runs; ++r) {
+        {
+            QSqlDatabase db = mariadb ? copyToMariaDb(start) : openCopy(start, start + ".run", "bench_run");
+            AttendanceAnalyzer analyzer(db);
+            QElapsedTimer timer;
+            timer.start();
+            const double cpu = cpuMs();
+            figures.run = timedAnalysis(analyzer, request);
+            runCpu.push_back(cpuMs() - cpu);
+            runMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (!figures.run.ok) {
+                std::fprintf(stderr, "analysis failed: %s\n", qPrintable(figures.run.error));
+                std::exit(1);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(mariadb ? "bench_mariadb" : "bench_run");
+        if (!mariadb) {
+            if (r == 0 && !keep.isEmpty()) {
+                removeCopy(keep);
+                QFile::rename(start + ".run", keep);
+                for (const QString& suffix : {QString("-wal"), QString("-shm")})
+                    QFile::rename(start + ".run" + suffix, keep + suffix);
+            }
+            removeCopy(start + ".run");
+        }
+        {
+            QSqlDatabase fresh = mariadb ? copyToMariaDb(start) : openCopy(start, start + ".floor", "bench_floor");
+            QElapsedTimer timer;
+            timer.start();
+            const double cpu = cpuMs();
+            figures.floor = runFloor(fresh, request, output);
+            floorCpu.push_back(cpuMs() - cpu);
+            floorMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+            fresh.close();
+        }
+        QSqlDatabase::removeDatabase(mariadb ? "bench_mariadb" : "bench_floor");
+        removeCopy(start + ".floor");
+    }
+    figures.runMs = median(runMs);
+    figures.runCpu = median(runCpu);
+    figures.floorMs = median(floorMs);
+    figures.floorCpu = median(floorCpu);
+    return figures;
+}
+
+// An untimed analysis of a scratch copy: what a process does once (loading drivers, time-zone
+// and locale data) is then not counted against the analysis, and its output gives the rows the
+// floor writes.
+AnalysisOutput warmOutput(const QString& start, const AnalysisRequest& request)
+{
+    AnalysisOutput output;
+    {
+        QSqlDatabase scratch = openCopy(start, start + ".warm", "bench_warm");
+        AttendanceAnalyzer warmUp(scratch);
+        const AnalysisSummary warm = warmUp.analyse(request);
+        if (!warm.ok) {
+            std::fprintf(stderr, "analysis failed: %s\n", qPrintable(warm.error));
+            std::exit(1);
+        }
+        output = warmUp.lastOutput();
+        scratch.close();
+    }
+    QSqlDatabase::removeDatabase("bench_warm");
+    removeCopy(start + ".warm");
+    return output;
+}
+
+void printRange(const char* name, const RangeFigures& f)
+{
+    std::printf("%-32s analysis %8.3f s wall %8.3f s processor %6d statements | floor %8.3f s wall %8.3f s"
+                " processor | analysis / floor %.2f wall %.2f processor\n",
+                name, f.runMs / 1000.0, f.runCpu / 1000.0, f.run.statements, f.floorMs / 1000.0, f.floorCpu / 1000.0,
+                f.floorMs > 0 ? f.runMs / f.floorMs : 0.0, f.floorCpu > 0 ? f.runCpu / f.floorCpu : 0.0);
+}
+
+// The ranges a site meets in a month, each against its floor.
+int measureMonth(const QString& site, const AnalysisRequest& base, const QDate& first, int runs, bool mariadb)
+{
+    struct Range {
+        const char* name;
+        QDate from, to;
+        bool previousAnalysed;
+    };
+    const QDate last = first.addMonths(1).addDays(-1);
+    const Range ranges[] = {
+        {"month", first, last, false},
+        {"month, previous month analysed", first, last, true},
+        {"15th alone", first.addDays(14), first.addDays(14), false},
+        {"2nd to the month's end", first.addDays(1), last, false},
+    };
+    std::printf("medians of %d runs each, every run on a fresh copy\n", runs);
+    for (const Range& range : ranges) {
+        AnalysisRequest request = base;
+        request.from = range.from;
+        request.to = range.to;
+        const QString start = startingSite(site, request, range.previousAnalysed);
+        const AnalysisOutput output = warmOutput(start, request);
+        const RangeFigures figures = measureRange(start, request, output, runs, mariadb);
+        printRange(range.name, figures);
+        std::fflush(stdout);
+        if (start != site)
+            removeCopy(start);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -332,8 +508,12 @@ int main(int argc, char** argv)
     parser.addOption({"db", "SQLite database file (a main database of the suite).", "file"});
     parser.addOption({"from", "First day.", "yyyy-mm-dd"});
     parser.addOption({"to", "Last day (same month).", "yyyy-mm-dd"});
+    parser.addOption({"month", "Time the month's standard ranges instead of one range.", "yyyy-mm"});
     parser.addOption({"department", "Department number (default: all).", "no"});
     parser.addOption({"auto-change-shift", "Change the shift of days that fit another one."});
+    parser.addOption({"previous-month-analysed", "Analyse the previous month on every copy first."});
+    parser.addOption({"runs", "Timed runs of the analysis and of the floor (default 1).", "n", "1"});
+    parser.addOption({"keep", "Leave the copy of the first timed analysis in this file.", "file"});
     parser.addOption({"mariadb", "Copy the site into the MariaDB test database (QZTEST_MYSQL_*) and run there."});
     parser.process(app);
     AnalysisRequest request;
@@ -342,46 +522,30 @@ int main(int argc, char** argv)
     request.departmentNo = parser.value("department");
     request.shiftChange = parser.isSet("auto-change-shift") ? ShiftChangeMode::Automatic : ShiftChangeMode::None;
     const QString site = parser.value("db");
-    if (site.isEmpty() || !request.from.isValid() || !request.to.isValid() || !QFile::exists(site))
-        parser.showHelp(1);
+    const QDate month = QDate::fromString(parser.value("month") + "-01", Qt::ISODate);
+    const int runs = std::max(1, parser.value("runs").toInt());
     const bool mariadb = parser.isSet("mariadb");
+    if (site.isEmpty() || !QFile::exists(site))
+        parser.showHelp(1);
+    if (month.isValid())
+        return measureMonth(site, request, month, runs, mariadb);
+    if (!request.from.isValid() || !request.to.isValid())
+        parser.showHelp(1);
 
-    // An untimed analysis of a scratch copy first: what a process does once (loading drivers,
-    // time-zone and locale data) is then not counted against the analysis, and its output gives
-    // the rows the floor writes.
-    AnalysisOutput output;
-    {
-        QSqlDatabase scratch = openCopy(site, site + ".warm", "bench_warm");
-        AttendanceAnalyzer warmUp(scratch);
-        const AnalysisSummary warm = warmUp.analyse(request);
-        if (!warm.ok) {
-            std::fprintf(stderr, "analysis failed: %s\n", qPrintable(warm.error));
-            return 1;
-        }
-        output = warmUp.lastOutput();
-        scratch.close();
-    }
-    QSqlDatabase::removeDatabase("bench_warm");
+    const QString start = startingSite(site, request, parser.isSet("previous-month-analysed"));
+    const AnalysisOutput output = warmOutput(start, request);
+    const RangeFigures figures = measureRange(start, request, output, runs, mariadb, parser.value("keep"));
 
-    QSqlDatabase db = mariadb ? copyToMariaDb(site) : openCopy(site, site + ".run", "bench_run");
-    if (mariadb) {
-        QSqlQuery pool(db);
-        if (pool.exec("SELECT @@innodb_buffer_pool_size") && pool.next())
-            std::printf("MariaDB buffer pool %lld MB\n", pool.value(0).toLongLong() >> 20);
-    }
+    // A second analysis of the analysed range, over the results of the first.
+    QSqlDatabase db = mariadb ? copyToMariaDb(start) : openCopy(start, start + ".run", "bench_again");
     AttendanceAnalyzer analyzer(db);
-    QElapsedTimer timer;
-    timer.start();
-    double cpu = cpuMs();
-    const AnalysisSummary run = analyzer.analyse(request);
-    const qint64 runMs = timer.elapsed();
-    const double runCpu = cpuMs() - cpu;
-    if (!run.ok) {
-        std::fprintf(stderr, "analysis failed: %s\n", qPrintable(run.error));
+    if (!analyzer.analyse(request).ok) {
+        std::fprintf(stderr, "analysis failed\n");
         return 1;
     }
-    timer.restart();
-    cpu = cpuMs();
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = cpuMs();
     const AnalysisSummary again = analyzer.analyse(request);
     const qint64 againMs = timer.elapsed();
     const double againCpu = cpuMs() - cpu;
@@ -390,18 +554,12 @@ int main(int argc, char** argv)
         return 1;
     }
     db.close();
+    removeCopy(start + ".run");
+    if (start != site)
+        removeCopy(start);
 
-    QSqlDatabase fresh = mariadb ? copyToMariaDb(site) : openCopy(site, site + ".floor", "bench_floor");
-    timer.restart();
-    cpu = cpuMs();
-    const FloorFigures floor = runFloor(fresh, request, output);
-    const qint64 floorMs = timer.elapsed();
-    const double floorCpu = cpuMs() - cpu;
-    fresh.close();
-    for (const QString& copy : {site + ".warm", site + ".run", site + ".floor"})
-        for (const QString& suffix : {QString(), QString("-wal"), QString("-shm")})
-            QFile::remove(copy + suffix);
-
+    const AnalysisSummary& run = figures.run;
+    const double runMs = figures.runMs, floorMs = figures.floorMs;
     const int written = run.resultRows + run.arrangeCells + run.changeShiftRows + run.absentRows + run.overtimeRows
         + run.leaveRows;
     std::printf("holders %d, holder-days %d, punches %d\n", run.holders, run.holderDays, run.punches);
@@ -409,18 +567,18 @@ int main(int argc, char** argv)
                 " ChangeShift %d)\n",
                 written, run.resultRows, run.absentRows, run.overtimeRows, run.leaveRows, run.arrangeCells,
                 run.changeShiftRows);
-    std::printf("analysis: %.3f s wall, %.3f s processor, %d SQL statements\n", runMs / 1000.0, runCpu / 1000.0,
-                run.statements);
+    std::printf("analysis: %.3f s wall, %.3f s processor, %d SQL statements\n", runMs / 1000.0,
+                figures.runCpu / 1000.0, run.statements);
     std::printf("re-analysis of the analysed range: %.3f s wall, %.3f s processor, %d SQL statements\n",
                 againMs / 1000.0, againCpu / 1000.0, again.statements);
     std::printf("floor (fresh copy: plain reads of %d rows, the rows written once, one transaction): %.3f s wall,"
                 " %.3f s processor, %d write statements\n",
-                floor.reads, floorMs / 1000.0, floorCpu / 1000.0, floor.statements);
-    std::printf("analysis / floor: %.2f wall, %.2f processor\n", floorMs > 0 ? double(runMs) / double(floorMs) : 0.0,
-                floorCpu > 0 ? runCpu / floorCpu : 0.0);
-    std::printf("re-analysis / analysis: %.2f\n", runMs > 0 ? double(againMs) / double(runMs) : 0.0);
+                figures.floor.reads, floorMs / 1000.0, figures.floorCpu / 1000.0, figures.floor.statements);
+    std::printf("analysis / floor: %.2f wall, %.2f processor\n", floorMs > 0 ? runMs / floorMs : 0.0,
+                figures.floorCpu > 0 ? figures.runCpu / figures.floorCpu : 0.0);
+    std::printf("re-analysis / analysis: %.2f\n", runMs > 0 ? double(againMs) / runMs : 0.0);
     std::printf("per holder: analysis %.3f ms, re-analysis %.3f ms, floor %.3f ms\n",
-                run.holders ? double(runMs) / run.holders : 0.0, run.holders ? double(againMs) / run.holders : 0.0,
-                run.holders ? double(floorMs) / run.holders : 0.0);
+                run.holders ? runMs / run.holders : 0.0, run.holders ? double(againMs) / run.holders : 0.0,
+                run.holders ? floorMs / run.holders : 0.0);
     return 0;
 }

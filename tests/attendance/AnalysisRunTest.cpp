@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <functional>
@@ -355,6 +357,170 @@ TEST(AutomaticChangeOfShift, TheDaysAfterAChangedDayEndAsARunOfThemAloneLeavesTh
         ASSERT_NO_FATAL_FAILURE(analyse(split, ranges));
         EXPECT_EQ(qztest::analysisTables(split.db()).join(u'\n').toStdString(), once.toStdString());
     }
+}
+
+// The statements SQLite runs on a connection while the log lives, with their bound values.
+class StatementLog {
+public:
+    explicit StatementLog(QSqlDatabase& db)
+        : m_handle(*static_cast<sqlite3* const*>(db.driver()->handle().constData()))
+    {
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &StatementLog::note, this);
+    }
+    ~StatementLog() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
+    StatementLog(const StatementLog&) = delete;
+    StatementLog& operator=(const StatementLog&) = delete;
+
+    // The statements that bind the date (ISO text).
+    QStringList binding(const QDate& day) const
+    {
+        return m_statements.filter(QLatin1Char('\'') + day.toString(Qt::ISODate) + QLatin1Char('\''));
+    }
+
+private:
+    static int note(unsigned, void* log, void* statement, void*)
+    {
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+        static_cast<StatementLog*>(log)->m_statements << QString::fromUtf8(sql);
+        sqlite3_free(sql);
+        return 0;
+    }
+
+    sqlite3* m_handle;
+    QStringList m_statements;
+};
+
+// The day before a range is analysed again only for the holders whose night runs into the range:
+// when nobody works such a night nothing of that day is read or written, and when one holder
+// does, only his day is. H1 works days; H2 works the night of the day before or a day.
+TEST(NightBefore, IsReadAndWrittenOnlyForTheHoldersWhoseNightRunsIntoTheRange)
+{
+    struct Case {
+        const char* name;
+        QDate from;
+        const char* shiftOfH2; // H2's shift of the day before from
+        bool read;             // statements read or write the day before
+    };
+    const Case cases[] = {
+        {"nobody works the night before the 2nd", QDate(2024, 3, 2), "DAY", false},
+        {"H2 works the night before the 2nd", QDate(2024, 3, 2), "N1", true},
+        {"nobody works the previous month's last night", QDate(2024, 3, 1), "DAY", false},
+        {"H2 works the previous month's last night", QDate(2024, 3, 1), "N1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qztest::EngineDatabase database;
+        ASSERT_TRUE(database.open());
+        QSqlDatabase& db = database.db();
+        const QDate night = c.from.addDays(-1);
+        QString arrangements;
+        for (const QDate& month : {QDate(2024, 2, 1), QDate(2024, 3, 1)})
+            for (const char* holder : {"H1", "H2"}) {
+                QStringList days;
+                for (int d = 1; d <= month.daysInMonth(); ++d)
+                    days << QStringLiteral("Day%1 = '%2'")
+                                .arg(d)
+                                .arg(QString::fromLatin1(QDate(month.year(), month.month(), d) == night && holder == QLatin1String("H2")
+                                                             ? c.shiftOfH2
+                                                             : "DAY"));
+                arrangements += QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES ('%1', %2, %3);\n"
+                                               "UPDATE ArrangeData SET %4 WHERE HolderNo = '%1' AND MonthNo = %3;\n")
+                                    .arg(QString::fromLatin1(holder))
+                                    .arg(month.year())
+                                    .arg(month.month())
+                                    .arg(days.join(u", "));
+            }
+        const QString n = night.toString(Qt::ISODate), d = c.from.toString(Qt::ISODate);
+        QString error;
+        ASSERT_TRUE(qztest::runScript(
+            db,
+            "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works');\n"
+            "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate');\n"
+            "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1);\n"
+            "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','A','D01',1), ('H2','B','D01',1);\n"
+            "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+            " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, TotalTime) VALUES"
+            " ('DAY', 'Day', '08:00', '17:00', '07:00', '18:00', '08:05', '09:00', '16:55', '16:00', 1, 1, 540),"
+            " ('N1', 'Night', '22:00', '06:00', '21:00', '07:00', '22:05', '23:00', '05:55', '05:00', 1, 1, 480);\n"
+                + arrangements
+                + "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES"
+                  " ('H1','" + n + "','07:55:00',1,1,11), ('H1','" + n + "','17:05:00',1,1,12),"
+                  " ('H2','" + n + "','21:55:00',1,1,11),"
+                  " ('H1','" + d + "','07:55:00',1,1,11), ('H1','" + d + "','17:05:00',1,1,12);\n",
+            &error))
+            << error.toStdString();
+        // The day before was analysed before the range.
+        AnalysisRequest request;
+        request.from = QDate(night.year(), night.month(), 1);
+        request.to = night;
+        ASSERT_TRUE(AttendanceAnalyzer(db).analyse(request).ok);
+        // H2's morning punch is entered after that analysis.
+        ASSERT_TRUE(qztest::runScript(db, "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus)"
+                                          " VALUES ('H2','" + d + "','06:05:00',1,1,12);\n"));
+        const QStringList before = qztest::queryRows(db, "SELECT HolderNo, Day" + QString::number(night.day())
+                                                            + " FROM AttendResult WHERE MonthNo = "
+                                                            + QString::number(night.month()) + " ORDER BY HolderNo");
+
+        request.from = c.from;
+        request.to = QDate(2024, 3, 31);
+        const StatementLog log(db);
+        const AnalysisSummary summary = AttendanceAnalyzer(db).analyse(request);
+        ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+        const QStringList ofTheNight = log.binding(night);
+        EXPECT_EQ(!ofTheNight.isEmpty(), c.read);
+        for (const QString& statement : ofTheNight)
+            EXPECT_TRUE(statement.contains(QLatin1String("'H2'")) && !statement.contains(QLatin1String("'H1'")))
+                << statement.toStdString();
+        // H2's night ends with the range's first morning; H1's day stays as it was.
+        const QStringList after = qztest::queryRows(db, "SELECT HolderNo, Day" + QString::number(night.day())
+                                                           + " FROM AttendResult WHERE MonthNo = "
+                                                           + QString::number(night.month()) + " ORDER BY HolderNo");
+        EXPECT_EQ(after.value(0).toStdString(), before.value(0).toStdString());
+        EXPECT_EQ(after.value(1).toStdString(),
+                  (c.read ? QStringLiteral("H2|VVVVVV") + QString(20, u'_') : before.value(1)).toStdString());
+    }
+}
+
+// A night worker whose punches carry his key as HolderData stores it (" HS", with a blank) and
+// trimmed: another holder's punches sort between the two spellings, and the next morning's punch
+// ends the night. The run takes each punch once, in time order, and ends as if every punch
+// carried one spelling.
+TEST(NightPunches, OfAKeyInTwoSpellingsAreTakenOnceInTimeOrder)
+{
+    const auto site = [](const QString& holder, const QString& trimmed) {
+        return QStringLiteral(
+                   "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works');\n"
+                   "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate');\n"
+                   "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1);\n"
+                   "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('%1','S','D01',1),"
+                   " ('HA','A','D01',1);\n"
+                   "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+                   " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, TotalTime) VALUES"
+                   " ('N1', 'Night', '22:00', '06:00', '21:00', '07:00', '22:05', '23:00', '05:55', '05:00', 1, 1, 480);\n"
+                   "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day14, Day15) VALUES ('%2',2024,3,'N1','N1'),"
+                   " ('HA',2024,3,'N1','N1');\n"
+                   "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES"
+                   " ('%1','2024-03-14','21:55:00',1,1,11), ('%2','2024-03-14','23:30:00',1,1,13),"
+                   " ('%2','2024-03-15','05:40:00',1,1,12), ('HA','2024-03-14','21:50:00',1,1,11),"
+                   " ('HA','2024-03-15','06:02:00',1,1,12);\n")
+            .arg(holder, trimmed);
+    };
+    qztest::EngineDatabase twoSpellings, oneSpelling;
+    ASSERT_TRUE(twoSpellings.open());
+    ASSERT_TRUE(oneSpelling.open());
+    QString error;
+    ASSERT_TRUE(qztest::runScript(twoSpellings.db(), site(" HS", "HS"), &error)) << error.toStdString();
+    ASSERT_TRUE(qztest::runScript(oneSpelling.db(), site("HS", "HS"), &error)) << error.toStdString();
+    AnalysisRequest request;
+    request.from = request.to = QDate(2024, 3, 14);
+    const AnalysisSummary two = AttendanceAnalyzer(twoSpellings.db()).analyse(request);
+    const AnalysisSummary one = AttendanceAnalyzer(oneSpelling.db()).analyse(request);
+    ASSERT_TRUE(two.ok) << two.error.toStdString();
+    ASSERT_TRUE(one.ok) << one.error.toStdString();
+    EXPECT_EQ(two.punches, 5);
+    EXPECT_EQ(one.punches, 5);
+    EXPECT_EQ(qztest::analysisTables(twoSpellings.db()).join(u'\n').toStdString(),
+              qztest::analysisTables(oneSpelling.db()).join(u'\n').toStdString());
 }
 
 // On 13 March the whole of March is analysed: the days after today get no day code, no absence

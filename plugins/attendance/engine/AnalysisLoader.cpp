@@ -9,10 +9,10 @@ namespace qz::attendance {
 
 namespace {
 
-QString dayColumns(const QString& alias)
+QString dayColumns(const QString& alias, int first = 1, int last = 31)
 {
     QStringList cols;
-    for (int d = 1; d <= 31; ++d)
+    for (int d = first; d <= last; ++d)
         cols << alias + QStringLiteral(".Day") + QString::number(d);
     return cols.join(u", ");
 }
@@ -79,18 +79,36 @@ ScopeFilter AnalysisLoader::inList(const QString& column, const QStringList& spe
 
 void AnalysisLoader::restrictTo(const QStringList& holderNos)
 {
-    m_onlyHolders.clear();
+    QStringList keys;
     for (const QString& holderNo : holderNos)
-        m_onlyHolders << holderNo.trimmed().toUpper();
+        keys << holderNo.trimmed().toUpper();
+    m_onlyHolders = true;
+    m_onlyAnalysed.clear();
+    m_onlyAbsence.clear();
+    if (keys.isEmpty())
+        return;
+    // The holders' keys as HolderData stores them and trimmed, read once: each statement of the
+    // run then finds their rows through the key indexes instead of reading HolderData again.
+    const ScopeFilter only = keyIn(key(QStringLiteral("SH.HolderNo")), keys);
+    const ScopeFilter analysed = scopeHolders();
+    m_onlyAnalysed = keysOf({analysed.sql + QStringLiteral(" AND ") + only.sql, analysed.values + only.values});
+    const ScopeFilter absence = absenceScope();
+    m_onlyAbsence = keysOf({absence.sql + QStringLiteral(" AND ") + only.sql, absence.values + only.values});
 }
 
-ScopeFilter AnalysisLoader::onlyHoldersCondition() const
+QStringList AnalysisLoader::keysOf(const ScopeFilter& holders)
 {
-    if (m_onlyHolders.isEmpty())
-        return {};
-    ScopeFilter only = inList(key(QStringLiteral("SH.HolderNo")), m_onlyHolders);
-    only.sql.prepend(QStringLiteral(" AND "));
-    return only;
+    QStringList keys;
+    QSqlQuery q = m_session.run(QStringLiteral("SELECT SH.HolderNo ") + holders.sql, holders.values);
+    while (q.next())
+        keys << q.value(0).toString() << q.value(0).toString().trimmed();
+    keys.removeDuplicates();
+    return keys;
+}
+
+ScopeFilter AnalysisLoader::keyIn(const QString& column, const QStringList& keys)
+{
+    return keys.isEmpty() ? ScopeFilter{QStringLiteral("1 = 0"), {}} : inList(column, keys);
 }
 
 ScopeFilter AnalysisLoader::scopeHolders() const
@@ -113,11 +131,10 @@ ScopeFilter AnalysisLoader::scopeHolders() const
         condition.sql.prepend(QStringLiteral(" AND "));
         break;
     }
-    const ScopeFilter only = onlyHoldersCondition();
     return {QStringLiteral("FROM HolderData SH WHERE SH.PunchCard = 1 AND ") + key("SH.DepartmentNo")
                 + QStringLiteral(" IN (SELECT ") + key("SD.DepartmentNo") + QStringLiteral(" FROM DepartmentData SD)")
-                + condition.sql + only.sql,
-            condition.values + only.values};
+                + condition.sql,
+            condition.values};
 }
 
 ScopeFilter AnalysisLoader::keySpellings(const ScopeFilter& holders)
@@ -130,37 +147,45 @@ ScopeFilter AnalysisLoader::keySpellings(const ScopeFilter& holders)
 
 ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
 {
+    if (m_onlyHolders)
+        return keyIn(holderColumn, m_onlyAnalysed);
     const ScopeFilter spellings = keySpellings(scopeHolders());
     return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
             spellings.values};
 }
 
-ScopeFilter AnalysisLoader::absenceHolders(const QString& holderColumn) const
+ScopeFilter AnalysisLoader::absenceScope() const
 {
-    ScopeFilter holders;
     switch (m_scope.kind) {
     case AnalysisScope::AllDepartments:
-        if (!m_restricted && m_onlyHolders.isEmpty())
-            return {QStringLiteral("1 = 1"), {}};
         if (!m_restricted)
-            holders = {QStringLiteral("FROM HolderData SH WHERE 1 = 1"), {}};
-        else
-            holders = {QStringLiteral("FROM HolderData SH WHERE ") + key("SH.DepartmentNo") + QStringLiteral(" IN (SELECT ")
-                           + key("SR.DepartmentNo") + QStringLiteral(" FROM UserRightDept SR WHERE ") + key("SR.UserID")
-                           + QStringLiteral(" = UPPER(?))"),
-                       {m_scope.userId.trimmed()}};
-        break;
-    case AnalysisScope::Department:
-        holders = inList(QStringLiteral("SH.DepartmentNo"), m_departmentSpellings);
+            return {QStringLiteral("FROM HolderData SH WHERE 1 = 1"), {}};
+        return {QStringLiteral("FROM HolderData SH WHERE ") + key("SH.DepartmentNo") + QStringLiteral(" IN (SELECT ")
+                    + key("SR.DepartmentNo") + QStringLiteral(" FROM UserRightDept SR WHERE ") + key("SR.UserID")
+                    + QStringLiteral(" = UPPER(?))"),
+                {m_scope.userId.trimmed()}};
+    case AnalysisScope::Department: {
+        ScopeFilter holders = inList(QStringLiteral("SH.DepartmentNo"), m_departmentSpellings);
         holders.sql.prepend(QStringLiteral("FROM HolderData SH WHERE "));
-        break;
-    case AnalysisScope::Holder:
-        return inList(holderColumn, m_holderSpellings);
+        return holders;
     }
-    const ScopeFilter only = onlyHoldersCondition();
-    holders.sql += only.sql;
-    holders.values += only.values;
-    const ScopeFilter spellings = keySpellings(holders);
+    case AnalysisScope::Holder:
+        break;
+    }
+    ScopeFilter holders = inList(QStringLiteral("SH.HolderNo"), m_holderSpellings);
+    holders.sql.prepend(QStringLiteral("FROM HolderData SH WHERE "));
+    return holders;
+}
+
+ScopeFilter AnalysisLoader::absenceHolders(const QString& holderColumn) const
+{
+    if (m_scope.kind == AnalysisScope::Holder)
+        return inList(holderColumn, m_holderSpellings);
+    if (m_onlyHolders)
+        return keyIn(holderColumn, m_onlyAbsence);
+    if (m_scope.kind == AnalysisScope::AllDepartments && !m_restricted)
+        return {QStringLiteral("1 = 1"), {}};
+    const ScopeFilter spellings = keySpellings(absenceScope());
     return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
             spellings.values};
 }
@@ -303,7 +328,7 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
         QStringLiteral("SELECT A.HolderNo, CASE WHEN ") + key("A.HolderNo") + QStringLiteral(" IN (SELECT V.T FROM ")
             + spellings.sql + QStringLiteral(" V INNER JOIN AttendRule R ON R.HolderNo = V.K WHERE R.OtNoArrange = 1)"
                                              " THEN 1 ELSE 0 END, ")
-            + dayColumns(QStringLiteral("A"))
+            + dayColumns(QStringLiteral("A"), m_from.day(), m_to.day())
             + QStringLiteral(" FROM AttendResult A WHERE A.YearNo = ? AND A.MonthNo = ? AND ")
             + scope.sql + QStringLiteral(" ORDER BY A.HolderNo"),
         spellings.values + QVariantList{m_from.year(), m_from.month()} + scope.values);
@@ -311,8 +336,8 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
         HolderMonth h;
         h.holderNo = q.value(0).toString().trimmed();
         h.otNoArrange = q.value(1).toInt() == 1;
-        for (int d = 1; d <= 31; ++d)
-            h.storedDays[size_t(d)] = q.value(1 + d).toString();
+        for (int d = m_from.day(); d <= m_to.day(); ++d)
+            h.storedDays[size_t(d)] = q.value(2 + d - m_from.day()).toString();
         if (in.holderIndex.contains(holderKey(h.holderNo)))
             continue;
         in.holderIndex.insert(holderKey(h.holderNo), int(in.holders.size()));
@@ -407,28 +432,78 @@ QString AnalysisLoader::earliestMidnightStart(const AnalysisInput& in)
 void AnalysisLoader::loadPunches(AnalysisInput& in)
 {
     const ScopeFilter scope = analysedHolders(QStringLiteral("I.HolderNo"));
+    const QString select = QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U"
+                                          " ON U.DoorNo = I.DoorNo WHERE U.AttendanceSelect = 1 AND ");
+    const QString order = QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime");
     // The range's punches; when some shift starts at midnight, the evening before from the
     // earliest effective start of such a shift; when some shift runs past midnight, the next
-    // morning's up to the latest end of such a shift.
+    // morning's up to the latest end of such a shift. Each is a range of its own on the holder,
+    // date and time index, so no index entry is tested against the other days' bounds.
     const QString earliest = earliestMidnightStart(in);
     const QString latest = latestNightEnd(in);
-    QString days = QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ");
-    QVariantList values{earliest.isEmpty() ? m_from : m_from.addDays(-1), latest.isEmpty() ? m_to : m_to.addDays(1)};
-    if (!earliest.isEmpty()) {
-        days += QStringLiteral("(I.IODate >= ? OR I.IOTime >= ?) AND ");
-        values << m_from << earliest;
+    QHash<QString, int> timeIndex; // of the texts in punchTimes
+    std::vector<PunchRow> evening, morning;
+    bool split = false;
+    if (!earliest.isEmpty())
+        split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime >= ? AND ") + scope.sql + order,
+                            QVariantList{m_from.addDays(-1), earliest} + scope.values, timeIndex, evening);
+    if (!latest.isEmpty())
+        split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime <= ? AND ") + scope.sql + order,
+                            QVariantList{m_to.addDays(1), latest} + scope.values, timeIndex, morning)
+            || split;
+    std::vector<PunchRow> range;
+    split = readPunches(in, select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql + order,
+                        QVariantList{m_from, m_to} + scope.values, timeIndex, range)
+        || split;
+    const auto byHolderDateTime = [&in](const PunchRow& a, const PunchRow& b) {
+        return std::tie(a.holder, a.date, in.timeOf(a)) < std::tie(b.holder, b.date, in.timeOf(b));
+    };
+    if (evening.empty() && morning.empty()) {
+        in.punches = std::move(range);
+    } else {
+        // Each holder's evening before goes in front of the holder's punches of the range and the
+        // next morning after them; a holder without punches in the range follows at the end.
+        std::stable_sort(evening.begin(), evening.end(), byHolderDateTime);
+        std::stable_sort(morning.begin(), morning.end(), byHolderDateTime);
+        std::vector<bool> placed(in.holders.size(), false); // the holder's evening and morning are in
+        in.punches.reserve(evening.size() + range.size() + morning.size());
+        const auto addNeighbours = [&](const std::vector<PunchRow>& rows, int holder) {
+            const auto [first, last] = std::equal_range(
+                rows.begin(), rows.end(), PunchRow{holder, -1, QDate()},
+                [](const PunchRow& a, const PunchRow& b) { return a.holder < b.holder; });
+            in.punches.insert(in.punches.end(), first, last);
+        };
+        for (size_t i = 0; i < range.size(); ++i) {
+            const size_t holder = size_t(range[i].holder);
+            const bool first = i == 0 || range[i - 1].holder != range[i].holder;
+            const bool last = i + 1 == range.size() || range[i + 1].holder != range[i].holder;
+            split = split || (first && placed[holder]); // a second run: sorted below
+            if (first && !placed[holder])
+                addNeighbours(evening, int(holder));
+            in.punches.push_back(range[i]);
+            if (last && !placed[holder]) {
+                addNeighbours(morning, int(holder));
+                placed[holder] = true;
+            }
+        }
+        for (const std::vector<PunchRow>* rows : {&evening, &morning})
+            for (const PunchRow& p : *rows)
+                if (!placed[size_t(p.holder)]) {
+                    placed[size_t(p.holder)] = true;
+                    addNeighbours(evening, p.holder);
+                    addNeighbours(morning, p.holder);
+                }
     }
-    if (!latest.isEmpty()) {
-        days += QStringLiteral("(I.IODate <= ? OR I.IOTime <= ?) AND ");
-        values << m_to << latest;
-    }
-    // The punches, of any door, are counted on the key index first.
-    in.punches.reserve(size_t(countRows(QStringLiteral("FROM IOData I WHERE ") + days + scope.sql, values + scope.values)));
-    QSqlQuery q = m_session.run(
-        QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U ON U.DoorNo = I.DoorNo"
-                       " WHERE U.AttendanceSelect = 1 AND ")
-            + days + scope.sql + QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime"),
-        values + scope.values);
+    // The punches of a holder whose key is stored in two spellings ("H1" and "H1 ") arrive in
+    // two runs, each in time order; the analysis needs each holder's punches in one.
+    if (split)
+        std::stable_sort(in.punches.begin(), in.punches.end(), byHolderDateTime);
+}
+
+bool AnalysisLoader::readPunches(AnalysisInput& in, const QString& sql, const QVariantList& values,
+                                 QHash<QString, int>& timeIndex, std::vector<PunchRow>& rows)
+{
+    QSqlQuery q = m_session.run(sql, values);
     int lastIndex = -1;
     std::vector<bool> passed(in.holders.size(), false); // holders whose run of punches has ended
     bool split = false;
@@ -436,7 +511,6 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     // once per run of equal values, not per punch.
     QVariant lastHolder, lastDateValue;
     QDate lastDate;
-    QHash<QString, int> timeIndex; // of the texts in punchTimes
     while (q.next()) {
         const QVariant holderNo = q.value(0);
         if (holderNo != lastHolder) {
@@ -460,14 +534,9 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
             known = timeIndex.insert(time, int(in.punchTimes.size()));
             in.punchTimes.push_back(time);
         }
-        in.punches.push_back({lastIndex, *known, lastDate});
+        rows.push_back({lastIndex, *known, lastDate});
     }
-    // The punches of a holder whose key is stored in two spellings ("H1" and "H1 ") arrive in
-    // two runs, each in time order; the analysis needs each holder's punches in one.
-    if (split)
-        std::stable_sort(in.punches.begin(), in.punches.end(), [&in](const PunchRow& a, const PunchRow& b) {
-            return std::tie(a.holder, a.date, in.timeOf(a)) < std::tie(b.holder, b.date, in.timeOf(b));
-        });
+    return split;
 }
 
 // The automatic, unconfirmed rows that the run replaces are not read: what the run finds now

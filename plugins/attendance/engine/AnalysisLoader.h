@@ -20,7 +20,8 @@ public:
     void createMissingResultRows();
     AnalysisInput load();
     // From now on only these holders of the scope are analysed, and only their absence rows
-    // replaced (holder keys compared trimmed and case-insensitively).
+    // replaced (holder keys compared trimmed and case-insensitively; none for an empty list).
+    // Their keys as stored are read here, once.
     void restrictTo(const QStringList& holderNos);
 
     // The analysed holders: on service, in an existing department, of the scope. Holder,
@@ -34,10 +35,16 @@ public:
     ScopeFilter absenceHolders(const QString& holderColumn) const;
 
 private:
-    // "FROM HolderData SH WHERE ..." selecting the analysed holders.
+    // "FROM HolderData SH WHERE ..." selecting the analysed holders of the scope (before
+    // restrictTo()).
     ScopeFilter scopeHolders() const;
-    // " AND ..." keeping the holders of restrictTo() among those of "FROM HolderData SH".
-    ScopeFilter onlyHoldersCondition() const;
+    // "FROM HolderData SH WHERE ..." selecting the holders whose absence rows the scope
+    // replaces (all of HolderData for all departments without restriction).
+    ScopeFilter absenceScope() const;
+    // The keys as stored and trimmed of the holders "FROM HolderData SH ..." selects.
+    QStringList keysOf(const ScopeFilter& holders);
+    // column IN the keys; false for no key.
+    static ScopeFilter keyIn(const QString& column, const QStringList& keys);
     // A derived table of the key spellings of the holders that "FROM HolderData SH ..." selects:
     // K the key as stored and trimmed, T the compared form.
     static ScopeFilter keySpellings(const ScopeFilter& holders);
@@ -62,6 +69,11 @@ private:
     // midnight; empty when none does.
     static QString earliestMidnightStart(const AnalysisInput& in);
     void loadPunches(AnalysisInput& in);
+    // Appends the punches of a SELECT of holder, date and time in that order to rows (their
+    // texts to timeIndex and the input's punchTimes); true when a holder's punches came in two
+    // runs (a key stored in two spellings).
+    bool readPunches(AnalysisInput& in, const QString& sql, const QVariantList& values,
+                     QHash<QString, int>& timeIndex, std::vector<PunchRow>& rows);
     void loadLeave(AnalysisInput& in);
     void loadOvertime(AnalysisInput& in);
 
@@ -73,7 +85,10 @@ private:
     // are then found through the key indexes.
     QStringList m_departmentSpellings;
     QStringList m_holderSpellings;
-    QStringList m_onlyHolders; // restrictTo(): the holders' compared keys
+    // restrictTo(): the chosen holders' keys as HolderData stores them and trimmed, among the
+    // analysed holders and among those whose absence rows the run replaces.
+    bool m_onlyHolders = false;
+    QStringList m_onlyAnalysed, m_onlyAbsence;
 };
 
 } // namespace qz::attendance

@@ -103,7 +103,7 @@ struct ShiftDef {
 // One analysed holder's month: the AttendResult row, the arrangement and the rule switch.
 struct HolderMonth {
     QString holderNo; // as stored in AttendResult
-    std::array<QString, 32> storedDays;  // AttendResult Day1..Day31 as read
+    std::array<QString, 32> storedDays;  // AttendResult Day1..Day31 as read for the range's days, else empty
     bool hasArrangeRow = false;
     // ArrangeData cells, trimmed, by day index: 1..31 the month's Day1..Day31; 0 the previous
     // month's last day (read when the range starts on day 1) and the month's length + 1 the next

@@ -11,6 +11,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace qz::attendance {
 
 namespace {
@@ -34,17 +36,25 @@ void keepOnlyDay(AnalysisOutput& out, const QDate& day)
     std::erase_if(out.leave, [&](const LeaveRecord& r) { return r.leaveDate != day; });
 }
 
-// The loaded holders (of the night's month) whose stored results the night before day depends
-// on: their shift of the night runs into day, or their shift of day starts at midnight. A night
-// whose shift an analysis changed automatically (day code "CS") keeps that analysis' result.
+// The index of day in the per-day lists of an input (HolderMonth::arrange): 1..31 for a day of
+// the input's month, 0 for the day before it, the month's length + 1 for the day after it.
+size_t dayIndexIn(const AnalysisInput& in, const QDate& day)
+{
+    const QDate monthStart(in.from.year(), in.from.month(), 1);
+    return size_t(std::clamp<qint64>(monthStart.daysTo(day), -1, monthStart.daysInMonth()) + 1);
+}
+
+// The loaded holders whose stored results of the night the day after it depends on: their shift
+// of the night runs into that day, or their shift of that day starts at midnight. The input is
+// the night's month's or the next month's, whose neighbour day 0 is the night. A night whose
+// shift an analysis changed automatically (day code "CS") keeps that analysis' result.
 QStringList holdersOfTheNight(const AnalysisInput& in, const QDate& night)
 {
-    const QDate day = night.addDays(1);
-    const size_t nightIndex = size_t(night.day());
-    const size_t dayIndex = day.month() == night.month() ? size_t(day.day()) : size_t(night.daysInMonth() + 1);
+    const size_t nightIndex = dayIndexIn(in, night);
+    const size_t dayIndex = dayIndexIn(in, night.addDays(1));
     QStringList holders;
     for (const HolderMonth& holder : in.holders) {
-        if (QStringView(holder.storedDays[nightIndex]).left(2) == u"CS")
+        if (nightIndex < holder.storedDays.size() && QStringView(holder.storedDays[nightIndex]).left(2) == u"CS")
             continue;
         const int nightShift = in.shiftOf(holder.arrange[nightIndex]);
         const int dayShift = in.shiftOf(holder.arrange[dayIndex]);
@@ -68,16 +78,23 @@ WriteCounts& operator+=(WriteCounts& a, const WriteCounts& b)
 
 // Analyses the day before from again for the scope's holders of holdersOfTheNight() with a
 // result row of its month: its night ends with from's morning. The run changes no shift and
-// proposes none. For a re-analysis its whole month is computed and only that day written.
-WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, const QDate& from,
-                             const ReasonTexts& texts)
+// proposes none. For a re-analysis its whole month is computed and only that day written. The
+// range's input holds the night's and from's arrangement: the night is loaded only for the
+// holders that it names (for none when nobody works such a night).
+WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, const AnalysisInput& range,
+                             const QDate& from, const ReasonTexts& texts)
 {
     const QDate night = from.addDays(-1);
+    const QStringList candidates = holdersOfTheNight(range, night);
+    if (candidates.isEmpty())
+        return {};
     const bool reanalysis = scope.kind == AnalysisScope::Holder;
     const QDate monthStart(night.year(), night.month(), 1);
     // Only holders with a result row of the night's month: a month nobody analysed stays so.
     AnalysisLoader loader(session, scope, reanalysis ? monthStart : night,
                           reanalysis ? monthStart.addMonths(1).addDays(-1) : night);
+    if (candidates.size() < qsizetype(range.holders.size()))
+        loader.restrictTo(candidates);
     AnalysisInput input = loader.load();
     const QStringList holders = holdersOfTheNight(input, night);
     if (holders.isEmpty())
@@ -284,10 +301,10 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         WriteCounts counts = writer.write(output);
         if (summary.daysLeft > 0)
             writer.emptyDays(summary.firstDayLeft, to);
-        if (anyLived)
-            counts += closeNightBefore(session, scope, from, texts);
-        if (anyLived)
+        if (anyLived) {
+            counts += closeNightBefore(session, scope, input, from, texts);
             counts += closeDaysAfter(session, scope, input, output, lastLived, today);
+        }
         stepDone(90);
         if (queueRow > 0)
             session.run(QStringLiteral("DELETE FROM ReAnalyseData WHERE DataNo = ?"), {queueRow});
