@@ -41,8 +41,6 @@ private:
     // "FROM HolderData SH WHERE ..." selecting the holders whose absence rows the scope
     // replaces (all of HolderData for all departments without restriction).
     ScopeFilter absenceScope() const;
-    // The keys as stored and trimmed of the holders "FROM HolderData SH ..." selects.
-    QStringList keysOf(const ScopeFilter& holders);
     // column IN the keys; false for no key.
     static ScopeFilter keyIn(const QString& column, const QStringList& keys);
     // A derived table of the key spellings of the holders that "FROM HolderData SH ..." selects:
