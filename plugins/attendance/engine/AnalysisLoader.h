@@ -23,6 +23,9 @@ public:
     // replaced (holder keys compared trimmed and case-insensitively; none for an empty list).
     // Their keys as stored are read here, once.
     void restrictTo(const QStringList& holderNos);
+    // After restrictTo() the holder filters list the chosen holders' keys; before it they select
+    // the scope's holders from HolderData in every statement.
+    bool restricted() const { return m_onlyHolders; }
 
     // The analysed holders: on service, in an existing department, of the scope. Holder,
     // department and user keys compare trimmed and case-insensitively. A row of another table
