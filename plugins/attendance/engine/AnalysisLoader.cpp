@@ -336,11 +336,16 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
                      + QStringLiteral(" V INNER JOIN AttendRule R ON R.HolderNo = V.K WHERE R.OtNoArrange = 1"),
                  spellings.values};
     }
-    // The chosen holders are at most their keys' spellings: no count is needed to allocate once.
-    const qsizetype rows = m_onlyHolders
-        ? m_onlyAnalysed.size()
-        : countRows(QStringLiteral("FROM AttendResult A WHERE A.YearNo = ? AND A.MonthNo = ? AND ") + scope.sql,
-                    QVariantList{m_from.year(), m_from.month()} + scope.values);
+    // The list is allocated once for at most as many holders as it gets: the chosen holders are at
+    // most their keys' spellings, and all holders of an unrestricted run at most the month's
+    // rows, which the month index counts without selecting the holders.
+    const bool everyHolder = m_scope.kind == AnalysisScope::AllDepartments && !m_restricted;
+    const qsizetype rows = m_onlyHolders ? m_onlyAnalysed.size()
+        : everyHolder ? countRows(QStringLiteral("FROM AttendResult A WHERE A.YearNo = ? AND A.MonthNo = ?"),
+                                  {m_from.year(), m_from.month()})
+                      : countRows(QStringLiteral("FROM AttendResult A WHERE A.YearNo = ? AND A.MonthNo = ? AND ")
+                                      + scope.sql,
+                                  QVariantList{m_from.year(), m_from.month()} + scope.values);
     in.holders.reserve(size_t(rows));
     in.holderIndex.reserve(rows);
     QSqlQuery q = m_session.run(
