@@ -228,13 +228,31 @@ AnalysisInput AnalysisLoader::load()
     in.reanalysis = m_scope.kind == AnalysisScope::Holder;
     loadShifts(in);
     loadTypes(in);
+    loadHolderRows(in);
+    return in;
+}
+
+AnalysisInput AnalysisLoader::load(const AnalysisInput& earlier)
+{
+    AnalysisInput in;
+    in.from = m_from;
+    in.to = m_to;
+    in.reanalysis = m_scope.kind == AnalysisScope::Holder;
+    in.shifts = earlier.shifts;
+    in.shiftIndex = earlier.shiftIndex;
+    in.types = earlier.types;
+    loadHolderRows(in);
+    return in;
+}
+
+void AnalysisLoader::loadHolderRows(AnalysisInput& in)
+{
     loadHolders(in);
     loadArrangements(in);
     loadNeighbourDays(in);
     loadPunches(in);
     loadLeave(in);
     loadOvertime(in);
-    return in;
 }
 
 void AnalysisLoader::loadShifts(AnalysisInput& in)

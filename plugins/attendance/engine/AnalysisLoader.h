@@ -19,6 +19,9 @@ public:
     // none; for one holder only in the holder scope.
     void createMissingResultRows();
     AnalysisInput load();
+    // load() for a further run in the same transaction as `earlier`: the shifts and attendance
+    // types, which no run changes, are taken from it instead of being read again.
+    AnalysisInput load(const AnalysisInput& earlier);
     // From now on only these holders of the scope are analysed, and only their absence rows
     // replaced (holder keys compared trimmed and case-insensitively; none for an empty list).
     // Their keys as stored are read here, once.
@@ -58,6 +61,8 @@ private:
     // list is allocated once instead of growing (and moving what it holds) again and again.
     qsizetype countRows(const QString& fromWhere, const QVariantList& values);
 
+    // The holders' rows of the range; the shifts and types are in place.
+    void loadHolderRows(AnalysisInput& in);
     void loadShifts(AnalysisInput& in);
     void loadTypes(AnalysisInput& in);
     void loadHolders(AnalysisInput& in);
