@@ -89,21 +89,25 @@ void AnalysisLoader::restrictTo(const QStringList& holderNos)
         return;
     // The holders' keys as HolderData stores them and trimmed, read once: each statement of the
     // run then finds their rows through the key indexes instead of reading HolderData again.
+    // The analysed holders are among those whose absence rows the run replaces, so one reading
+    // of the chosen holders' rows tells both.
     const ScopeFilter only = keyIn(key(QStringLiteral("SH.HolderNo")), keys);
     const ScopeFilter analysed = scopeHolders();
-    m_onlyAnalysed = keysOf({analysed.sql + QStringLiteral(" AND ") + only.sql, analysed.values + only.values});
     const ScopeFilter absence = absenceScope();
-    m_onlyAbsence = keysOf({absence.sql + QStringLiteral(" AND ") + only.sql, absence.values + only.values});
-}
-
-QStringList AnalysisLoader::keysOf(const ScopeFilter& holders)
-{
-    QStringList keys;
-    QSqlQuery q = m_session.run(QStringLiteral("SELECT SH.HolderNo ") + holders.sql, holders.values);
-    while (q.next())
-        keys << q.value(0).toString() << q.value(0).toString().trimmed();
-    keys.removeDuplicates();
-    return keys;
+    const QString fromHolders = QStringLiteral("FROM HolderData SH WHERE ");
+    Q_ASSERT(analysed.sql.startsWith(fromHolders));
+    QSqlQuery q = m_session.run(QStringLiteral("SELECT SH.HolderNo, CASE WHEN ") + analysed.sql.mid(fromHolders.size())
+                                    + QStringLiteral(" THEN 1 ELSE 0 END ") + absence.sql + QStringLiteral(" AND ")
+                                    + only.sql,
+                                analysed.values + absence.values + only.values);
+    while (q.next()) {
+        const QString stored = q.value(0).toString();
+        m_onlyAbsence << stored << stored.trimmed();
+        if (q.value(1).toInt() == 1)
+            m_onlyAnalysed << stored << stored.trimmed();
+    }
+    m_onlyAbsence.removeDuplicates();
+    m_onlyAnalysed.removeDuplicates();
 }
 
 ScopeFilter AnalysisLoader::keyIn(const QString& column, const QStringList& keys)
@@ -224,13 +228,31 @@ AnalysisInput AnalysisLoader::load()
     in.reanalysis = m_scope.kind == AnalysisScope::Holder;
     loadShifts(in);
     loadTypes(in);
+    loadHolderRows(in);
+    return in;
+}
+
+AnalysisInput AnalysisLoader::load(const AnalysisInput& earlier)
+{
+    AnalysisInput in;
+    in.from = m_from;
+    in.to = m_to;
+    in.reanalysis = m_scope.kind == AnalysisScope::Holder;
+    in.shifts = earlier.shifts;
+    in.shiftIndex = earlier.shiftIndex;
+    in.types = earlier.types;
+    loadHolderRows(in);
+    return in;
+}
+
+void AnalysisLoader::loadHolderRows(AnalysisInput& in)
+{
     loadHolders(in);
     loadArrangements(in);
     loadNeighbourDays(in);
     loadPunches(in);
     loadLeave(in);
     loadOvertime(in);
-    return in;
 }
 
 void AnalysisLoader::loadShifts(AnalysisInput& in)
@@ -317,21 +339,39 @@ void AnalysisLoader::loadTypes(AnalysisInput& in)
 void AnalysisLoader::loadHolders(AnalysisInput& in)
 {
     const ScopeFilter scope = analysedHolders(QStringLiteral("A.HolderNo"));
-    // The rule's switch for days without a shift, found under either spelling of the key.
-    const ScopeFilter spellings = keySpellings(scopeHolders());
-    const qsizetype rows = countRows(QStringLiteral("FROM AttendResult A WHERE A.YearNo = ? AND A.MonthNo = ? AND ")
-                                         + scope.sql,
-                                     QVariantList{m_from.year(), m_from.month()} + scope.values);
+    // The compared keys of the holders whose rule switches days without a shift on, the rule
+    // found under either spelling of the key: for chosen holders by their keys as stored, on the
+    // rule's key index, instead of through every holder of the scope.
+    ScopeFilter rules;
+    if (m_onlyHolders) {
+        const ScopeFilter keys = keyIn(QStringLiteral("R.HolderNo"), m_onlyAnalysed);
+        rules = {QStringLiteral("SELECT ") + key(QStringLiteral("R.HolderNo"))
+                     + QStringLiteral(" FROM AttendRule R WHERE R.OtNoArrange = 1 AND ") + keys.sql,
+                 keys.values};
+    } else {
+        const ScopeFilter spellings = keySpellings(scopeHolders());
+        rules = {QStringLiteral("SELECT V.T FROM ") + spellings.sql
+                     + QStringLiteral(" V INNER JOIN AttendRule R ON R.HolderNo = V.K WHERE R.OtNoArrange = 1"),
+                 spellings.values};
+    }
+    // The list is allocated once for at most as many holders as it gets: the chosen holders are at
+    // most their keys' spellings, and all holders of an unrestricted run at most the month's
+    // rows, which the month index counts without selecting the holders.
+    const bool everyHolder = m_scope.kind == AnalysisScope::AllDepartments && !m_restricted;
+    const qsizetype rows = m_onlyHolders ? m_onlyAnalysed.size()
+        : everyHolder ? countRows(QStringLiteral("FROM AttendResult A WHERE A.YearNo = ? AND A.MonthNo = ?"),
+                                  {m_from.year(), m_from.month()})
+                      : countRows(QStringLiteral("FROM AttendResult A WHERE A.YearNo = ? AND A.MonthNo = ? AND ")
+                                      + scope.sql,
+                                  QVariantList{m_from.year(), m_from.month()} + scope.values);
     in.holders.reserve(size_t(rows));
     in.holderIndex.reserve(rows);
     QSqlQuery q = m_session.run(
-        QStringLiteral("SELECT A.HolderNo, CASE WHEN ") + key("A.HolderNo") + QStringLiteral(" IN (SELECT V.T FROM ")
-            + spellings.sql + QStringLiteral(" V INNER JOIN AttendRule R ON R.HolderNo = V.K WHERE R.OtNoArrange = 1)"
-                                             " THEN 1 ELSE 0 END, ")
-            + dayColumns(QStringLiteral("A"), m_from.day(), m_to.day())
+        QStringLiteral("SELECT A.HolderNo, CASE WHEN ") + key("A.HolderNo") + QStringLiteral(" IN (") + rules.sql
+            + QStringLiteral(") THEN 1 ELSE 0 END, ") + dayColumns(QStringLiteral("A"), m_from.day(), m_to.day())
             + QStringLiteral(" FROM AttendResult A WHERE A.YearNo = ? AND A.MonthNo = ? AND ")
             + scope.sql + QStringLiteral(" ORDER BY A.HolderNo"),
-        spellings.values + QVariantList{m_from.year(), m_from.month()} + scope.values);
+        rules.values + QVariantList{m_from.year(), m_from.month()} + scope.values);
     while (q.next()) {
         HolderMonth h;
         h.holderNo = q.value(0).toString().trimmed();

@@ -19,10 +19,16 @@ public:
     // none; for one holder only in the holder scope.
     void createMissingResultRows();
     AnalysisInput load();
+    // load() for a further run in the same transaction as `earlier`: the shifts and attendance
+    // types, which no run changes, are taken from it instead of being read again.
+    AnalysisInput load(const AnalysisInput& earlier);
     // From now on only these holders of the scope are analysed, and only their absence rows
     // replaced (holder keys compared trimmed and case-insensitively; none for an empty list).
     // Their keys as stored are read here, once.
     void restrictTo(const QStringList& holderNos);
+    // After restrictTo() the holder filters list the chosen holders' keys; before it they select
+    // the scope's holders from HolderData in every statement.
+    bool restricted() const { return m_onlyHolders; }
 
     // The analysed holders: on service, in an existing department, of the scope. Holder,
     // department and user keys compare trimmed and case-insensitively. A row of another table
@@ -41,8 +47,6 @@ private:
     // "FROM HolderData SH WHERE ..." selecting the holders whose absence rows the scope
     // replaces (all of HolderData for all departments without restriction).
     ScopeFilter absenceScope() const;
-    // The keys as stored and trimmed of the holders "FROM HolderData SH ..." selects.
-    QStringList keysOf(const ScopeFilter& holders);
     // column IN the keys; false for no key.
     static ScopeFilter keyIn(const QString& column, const QStringList& keys);
     // A derived table of the key spellings of the holders that "FROM HolderData SH ..." selects:
@@ -57,6 +61,8 @@ private:
     // list is allocated once instead of growing (and moving what it holds) again and again.
     qsizetype countRows(const QString& fromWhere, const QVariantList& values);
 
+    // The holders' rows of the range; the shifts and types are in place.
+    void loadHolderRows(AnalysisInput& in);
     void loadShifts(AnalysisInput& in);
     void loadTypes(AnalysisInput& in);
     void loadHolders(AnalysisInput& in);

@@ -57,33 +57,48 @@ private:
 
 } // namespace
 
+bool AnalysisWriter::anyRow(const QString& fromWhere, const QVariantList& values)
+{
+    if (m_loader.restricted())
+        return true; // the listed keys find the rows on the holder index as cheaply
+    return m_session.run(QStringLiteral("SELECT 1 ") + fromWhere + QStringLiteral(" LIMIT 1"), values).next();
+}
+
 void AnalysisWriter::purge(bool emptyChangeShift)
 {
-    const ScopeFilter scope = m_loader.absenceHolders(QStringLiteral("HolderNo"));
-    m_session.run(QStringLiteral("DELETE FROM AbsentData WHERE ArrangeDate >= ? AND ArrangeDate <= ? AND ") + scope.sql,
-                  QVariantList{m_from, m_to} + scope.values);
+    // A table without a row in the range has nothing to delete: the scope's holders are then
+    // not selected at all (a day analysed for the first time has no rows yet).
+    const QString absent = QStringLiteral("FROM AbsentData WHERE ArrangeDate >= ? AND ArrangeDate <= ?");
+    if (anyRow(absent, {m_from, m_to})) {
+        const ScopeFilter scope = m_loader.absenceHolders(QStringLiteral("HolderNo"));
+        m_session.run(QStringLiteral("DELETE ") + absent + QStringLiteral(" AND ") + scope.sql,
+                      QVariantList{m_from, m_to} + scope.values);
+    }
     // The automatic leave and overtime that an earlier analysis wrote and nobody confirmed give
     // way to what this run finds; confirmed rows and rows entered by hand stay.
-    const ScopeFilter analysed = m_loader.analysedHolders(QStringLiteral("HolderNo"));
-    m_session.run(QStringLiteral("DELETE FROM LeaveData WHERE AutoMark = 1 AND Confirm = 0 AND LeaveDate >= ?"
-                                 " AND LeaveDate <= ? AND ")
-                      + analysed.sql,
-                  QVariantList{m_from, m_to} + analysed.values);
-    m_session.run(QStringLiteral("DELETE FROM OverTimeData WHERE AutoMark = 1 AND Confirm = 0 AND OverTimeDate >= ?"
-                                 " AND OverTimeDate <= ? AND ")
-                      + analysed.sql,
-                  QVariantList{m_from, m_to} + analysed.values);
+    const QString leave = QStringLiteral("FROM LeaveData WHERE AutoMark = 1 AND Confirm = 0 AND LeaveDate >= ?"
+                                         " AND LeaveDate <= ?");
+    const QString overtime = QStringLiteral("FROM OverTimeData WHERE AutoMark = 1 AND Confirm = 0 AND OverTimeDate >= ?"
+                                            " AND OverTimeDate <= ?");
+    for (const QString& rows : {leave, overtime})
+        if (anyRow(rows, {m_from, m_to})) {
+            const ScopeFilter analysed = m_loader.analysedHolders(QStringLiteral("HolderNo"));
+            m_session.run(QStringLiteral("DELETE ") + rows + QStringLiteral(" AND ") + analysed.sql,
+                          QVariantList{m_from, m_to} + analysed.values);
+        }
     if (emptyChangeShift)
         m_session.run(QStringLiteral("DELETE FROM ChangeShift"));
 }
 
 void AnalysisWriter::dequeue(const QDate& from, const QDate& to)
 {
+    const QString queued = QStringLiteral("FROM ReAnalyseData WHERE YearNo = ? AND MonthNo = ? AND DayNo >= ?"
+                                          " AND DayNo <= ?");
+    const QVariantList days{from.year(), from.month(), from.day(), to.day()};
+    if (!anyRow(queued, days))
+        return; // nothing queued for these days
     const ScopeFilter scope = m_loader.analysedHolders(QStringLiteral("HolderNo"));
-    m_session.run(QStringLiteral("DELETE FROM ReAnalyseData WHERE YearNo = ? AND MonthNo = ? AND DayNo >= ?"
-                                 " AND DayNo <= ? AND ")
-                      + scope.sql,
-                  QVariantList{from.year(), from.month(), from.day(), to.day()} + scope.values);
+    m_session.run(QStringLiteral("DELETE ") + queued + QStringLiteral(" AND ") + scope.sql, days + scope.values);
 }
 
 void AnalysisWriter::emptyDays(const QDate& from, const QDate& to)

@@ -35,6 +35,10 @@ public:
     void emptyDays(const QDate& from, const QDate& to);
 
 private:
+    // Whether "SELECT 1 " + fromWhere finds a row; true without a statement when the holders
+    // are listed by their keys (the holder filter costs no more than the search).
+    bool anyRow(const QString& fromWhere, const QVariantList& values);
+
     SqlSession& m_session;
     const AnalysisLoader& m_loader;
     QDate m_from, m_to;

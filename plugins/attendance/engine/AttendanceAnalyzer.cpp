@@ -95,13 +95,13 @@ WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, co
                           reanalysis ? monthStart.addMonths(1).addDays(-1) : night);
     if (candidates.size() < qsizetype(range.holders.size()))
         loader.restrictTo(candidates);
-    AnalysisInput input = loader.load();
+    AnalysisInput input = loader.load(range);
     const QStringList holders = holdersOfTheNight(input, night);
     if (holders.isEmpty())
         return {};
     if (holders.size() < qsizetype(input.holders.size())) {
         loader.restrictTo(holders);
-        input = loader.load();
+        input = loader.load(range);
     }
     input.texts = texts;
     AnalysisEngine engine(input);
