@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 
 namespace qz::attendance {
 
@@ -76,11 +77,56 @@ WriteCounts& operator+=(WriteCounts& a, const WriteCounts& b)
     return a;
 }
 
+// One day analysed again in the range's transaction, for the scope's holders among candidates
+// that pick() keeps from their rows of that day's run (none: nothing is written), with the shifts
+// and attendance types the range's run read and the given change of shift. Only holders with a
+// result row of the day's month are loaded: a month nobody analysed stays so. For a re-analysis
+// the day's whole month is computed and only that day written; else the day's queued rows of
+// those holders go. ChangeShift stays as the range's run left it.
+struct DayAgain {
+    AnalysisInput input;
+    AnalysisOutput output; // empty when nobody was analysed
+    WriteCounts counts;
+};
+
+DayAgain analyseDayAgain(SqlSession& session, const AnalysisScope& scope, const AnalysisInput& range,
+                         const QDate& day, const QStringList& candidates, ShiftChangeMode shiftChange,
+                         const ReasonTexts& texts, const std::function<QStringList(const AnalysisInput&)>& pick)
+{
+    DayAgain run;
+    const bool reanalysis = scope.kind == AnalysisScope::Holder;
+    const QDate monthStart(day.year(), day.month(), 1);
+    AnalysisLoader loader(session, scope, reanalysis ? monthStart : day,
+                          reanalysis ? monthStart.addMonths(1).addDays(-1) : day);
+    // Every holder of the range a candidate: the scope reads them without a list of keys.
+    if (candidates.size() < qsizetype(range.holders.size()))
+        loader.restrictTo(candidates);
+    run.input = loader.load(range);
+    const QStringList holders = pick(run.input);
+    if (holders.isEmpty())
+        return run;
+    if (holders.size() < qsizetype(run.input.holders.size())) {
+        loader.restrictTo(holders);
+        run.input = loader.load(range);
+    }
+    run.input.shiftChange = shiftChange;
+    run.input.texts = texts;
+    AnalysisEngine engine(run.input);
+    run.output = engine.run();
+    if (reanalysis)
+        keepOnlyDay(run.output, day);
+    AnalysisWriter writer(session, loader, day, day);
+    writer.purge(false);
+    run.counts = writer.write(run.output);
+    if (!reanalysis)
+        writer.dequeue(day, day);
+    return run;
+}
+
 // Analyses the day before from again for the scope's holders of holdersOfTheNight() with a
 // result row of its month: its night ends with from's morning. The run changes no shift and
-// proposes none. For a re-analysis its whole month is computed and only that day written. The
-// range's input holds the night's and from's arrangement: the night is loaded only for the
-// holders that it names (for none when nobody works such a night).
+// proposes none. The range's input holds the night's and from's arrangement: the night is loaded
+// only for the holders that it names (for none when nobody works such a night).
 WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, const AnalysisInput& range,
                              const QDate& from, const ReasonTexts& texts)
 {
@@ -88,32 +134,9 @@ WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, co
     const QStringList candidates = holdersOfTheNight(range, night);
     if (candidates.isEmpty())
         return {};
-    const bool reanalysis = scope.kind == AnalysisScope::Holder;
-    const QDate monthStart(night.year(), night.month(), 1);
-    // Only holders with a result row of the night's month: a month nobody analysed stays so.
-    AnalysisLoader loader(session, scope, reanalysis ? monthStart : night,
-                          reanalysis ? monthStart.addMonths(1).addDays(-1) : night);
-    if (candidates.size() < qsizetype(range.holders.size()))
-        loader.restrictTo(candidates);
-    AnalysisInput input = loader.load(range);
-    const QStringList holders = holdersOfTheNight(input, night);
-    if (holders.isEmpty())
-        return {};
-    if (holders.size() < qsizetype(input.holders.size())) {
-        loader.restrictTo(holders);
-        input = loader.load(range);
-    }
-    input.texts = texts;
-    AnalysisEngine engine(input);
-    AnalysisOutput output = engine.run();
-    if (reanalysis)
-        keepOnlyDay(output, night);
-    AnalysisWriter writer(session, loader, night, night);
-    writer.purge(false); // the range's run has emptied ChangeShift already
-    const WriteCounts counts = writer.write(output);
-    if (!reanalysis)
-        writer.dequeue(night, night);
-    return counts;
+    return analyseDayAgain(session, scope, range, night, candidates, ShiftChangeMode::None, texts,
+                           [&night](const AnalysisInput& in) { return holdersOfTheNight(in, night); })
+        .counts;
 }
 
 // The holders whose stored day after `day` the run has made out of date: for a re-analysed
@@ -145,42 +168,28 @@ QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& 
 // Analyses the days after `day` again, up to today, for the scope's holders of
 // holdersOfTheDayAfter() whose next day has been analysed already (a day nobody analysed stays
 // so), with the run's change of shift, as one run of both days would: while that changes a
-// holder's shift again, his next day follows. For a re-analysis the next day's whole month is
-// computed and only that day written.
-WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, const AnalysisInput& in,
+// holder's shift again, his next day follows.
+WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, const AnalysisInput& range,
                            const AnalysisOutput& out, const QDate& day, const QDate& today)
 {
     WriteCounts counts;
     const bool reanalysis = scope.kind == AnalysisScope::Holder;
-    QStringList holders = holdersOfTheDayAfter(in, out, day);
+    QStringList holders = holdersOfTheDayAfter(range, out, day);
     for (QDate next = day.addDays(1); !holders.isEmpty() && next <= today; next = next.addDays(1)) {
-        const QDate monthStart(next.year(), next.month(), 1);
-        AnalysisLoader loader(session, scope, reanalysis ? monthStart : next,
-                              reanalysis ? monthStart.addMonths(1).addDays(-1) : next);
-        loader.restrictTo(holders);
-        AnalysisInput input = loader.load();
-        QStringList analysed;
-        for (const HolderMonth& holder : input.holders)
-            if (!holder.storedDays[size_t(next.day())].isEmpty())
-                analysed << holder.holderNo;
-        if (analysed.isEmpty())
-            break;
-        if (analysed.size() < qsizetype(input.holders.size())) {
-            loader.restrictTo(analysed);
-            input = loader.load();
-        }
-        input.shiftChange = in.shiftChange;
-        input.texts = in.texts;
-        AnalysisEngine engine(input);
-        AnalysisOutput output = engine.run();
-        if (reanalysis)
-            keepOnlyDay(output, next);
-        AnalysisWriter writer(session, loader, next, next);
-        writer.purge(false); // ChangeShift stays as the run left it
-        counts += writer.write(output);
-        if (!reanalysis)
-            writer.dequeue(next, next);
-        holders = reanalysis ? QStringList() : holdersOfTheDayAfter(input, output, next);
+        QSet<QString> chosen;
+        for (const QString& holderNo : std::as_const(holders))
+            chosen.insert(holderKey(holderNo));
+        const auto analysed = [&](const AnalysisInput& in) {
+            QStringList picked;
+            for (const HolderMonth& holder : in.holders)
+                if (chosen.contains(holderKey(holder.holderNo)) && !holder.storedDays[size_t(next.day())].isEmpty())
+                    picked << holder.holderNo;
+            return picked;
+        };
+        const DayAgain run =
+            analyseDayAgain(session, scope, range, next, holders, range.shiftChange, range.texts, analysed);
+        counts += run.counts;
+        holders = reanalysis ? QStringList() : holdersOfTheDayAfter(run.input, run.output, next);
     }
     return counts;
 }
