@@ -120,6 +120,19 @@ protected:
         return nullptr;
     }
 
+    // The result view's Update, and Analysis in the window it opens: the queue is re-analysed.
+    void pressUpdate()
+    {
+        QWidget* view = window("frmTimeAttendanceView");
+        ASSERT_NE(view, nullptr);
+        click(view, "btnUpdateModify");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* update = window("frmTimeAttendanceAnalyzeUpdate");
+        ASSERT_NE(update, nullptr);
+        click(update, "btnAnalysis");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     QString dayCode(const QString& holder)
     {
         return value(QStringLiteral("SELECT Day5 FROM AttendResult WHERE HolderNo = '%1' AND YearNo = 2024 AND MonthNo = 3")
@@ -443,12 +456,7 @@ TEST_F(DayViewTest, ADayCorrectedByHandShowsItsNewCodeAfterTheUpdate)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(gridColumn(view, "dgAttend", "Day5").at(4).left(2), "RM") << "the view shows the day changed by hand";
 
-    click(view, "btnUpdateModify");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QWidget* update = window("frmTimeAttendanceAnalyzeUpdate");
-    ASSERT_NE(update, nullptr);
-    click(update, "btnAnalysis");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NO_FATAL_FAILURE(pressUpdate());
     view = window("frmTimeAttendanceView");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"0"});
@@ -701,13 +709,7 @@ TEST_F(DayViewTest, TheDayViewsOwnChangesQueueTheDayThatReanalysesAsAFullAnalysi
         EXPECT_EQ(rows("SELECT HolderNo, YearNo, MonthNo, DayNo FROM ReAnalyseData ORDER BY DayNo"), queued);
 
         // The result view's Update re-analyses the queue.
-        QWidget* view = window("frmTimeAttendanceView");
-        ASSERT_NE(view, nullptr);
-        click(view, "btnUpdateModify");
-        QWidget* update = window("frmTimeAttendanceAnalyzeUpdate");
-        ASSERT_NE(update, nullptr);
-        click(update, "btnAnalysis");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NO_FATAL_FAILURE(pressUpdate());
         EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"0"});
         const QStringList reanalysed = outcome();
         EXPECT_NE(reanalysed.first(), before.first()) << "the change counts in the re-analysis";
@@ -752,13 +754,7 @@ TEST_F(DayViewTest, AShiftSetToANightInTheDayViewLeavesTheNextDayAsAFullAnalysis
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData ORDER BY DayNo"), QStringList({"H5|5", "H5|6"}));
 
-    QWidget* view = window("frmTimeAttendanceView");
-    ASSERT_NE(view, nullptr);
-    click(view, "btnUpdateModify");
-    QWidget* update = window("frmTimeAttendanceAnalyzeUpdate");
-    ASSERT_NE(update, nullptr);
-    click(update, "btnAnalysis");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NO_FATAL_FAILURE(pressUpdate());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"0"});
     EXPECT_EQ(value("SELECT Day5 FROM AttendResult WHERE HolderNo = 'H5'").left(6), "VVVVVV");
     EXPECT_EQ(value(nextDay), "XX");
