@@ -147,8 +147,7 @@ QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& 
 {
     QStringList holders;
     if (in.reanalysis) {
-        const QDate next = day.addDays(1);
-        const size_t nextIndex = next.month() == day.month() ? size_t(next.day()) : size_t(day.daysInMonth() + 1);
+        const size_t nextIndex = dayIndexIn(in, day.addDays(1));
         for (const HolderMonth& holder : in.holders) {
             const int shift = in.shiftOf(holder.arrange[nextIndex]);
             if (shift != -1 && in.shifts[size_t(shift)].startsAtMidnight())
