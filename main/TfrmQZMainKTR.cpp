@@ -718,7 +718,8 @@ void TfrmQZMainKTR::ProgramButtonClick(TMapProgram* button)
 void TfrmQZMainKTR::mnuReLoginClick()
 {
     m_panels[2]->clear();
-    if (AnyProgramFormOpen()) {
+    // The report design box keeps the rights of the user who opened it, as a program window does.
+    if (AnyProgramFormOpen() || m_reportDesign) {
         WarnProgramRunning();
         return;
     }

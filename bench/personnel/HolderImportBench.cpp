@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     const qint64 checkMs = timer.restart();
     QString error;
     const std::optional<qz::personnel::HolderImportResult> result =
-        plan ? qz::personnel::importHolders(db, reader, *plan, false, {}, &error) : std::nullopt;
+        plan ? qz::personnel::importHolders(db, reader, *plan, false, {}, {}, &error) : std::nullopt;
     const qint64 writeMs = timer.elapsed();
     if (!result) {
         std::fprintf(stderr, "import failed: %s\n", qPrintable(error));

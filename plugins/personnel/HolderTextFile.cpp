@@ -26,6 +26,15 @@ constexpr FieldInfo kFields[kHolderFieldCount] = {
     {"ExpiredDate", 0}, {"Definable1", 20}, {"Definable2", 20}, {"Description", 40},
 };
 
+// The widest text value of the file.
+constexpr int widestHolderText()
+{
+    int widest = 0;
+    for (const FieldInfo& field : kFields)
+        widest = std::max(widest, field.width);
+    return widest;
+}
+
 bool validCode(int code)
 {
     return code >= 1 && code <= kHolderFieldCount;
@@ -141,8 +150,10 @@ QString holderExportLine(const QSqlRecord& row, const QString& order)
     return values.join(QLatin1Char(','));
 }
 
-QStringList splitHolderLine(const QString& line, QChar separator)
+QStringList splitHolderLine(const QString& line, QChar separator, bool* unclosed)
 {
+    if (unclosed)
+        *unclosed = false;
     QStringList parts;
     const qsizetype end = line.size();
     qsizetype i = 0;
@@ -152,7 +163,8 @@ QStringList splitHolderLine(const QString& line, QChar separator)
         QString part;
         if (line.at(i) == QLatin1Char('"')) {
             ++i;
-            while (i < end) {
+            bool closed = false;
+            while (i < end && !closed) {
                 const QChar c = line.at(i++);
                 if (c != QLatin1Char('"')) {
                     part += c;
@@ -160,9 +172,11 @@ QStringList splitHolderLine(const QString& line, QChar separator)
                     part += c;
                     ++i;
                 } else {
-                    break;
+                    closed = true;
                 }
             }
+            if (unclosed)
+                *unclosed = !closed;
         } else {
             const qsizetype start = i;
             while (i < end && !isBlank(line.at(i)) && line.at(i) != separator)
@@ -272,7 +286,8 @@ bool HolderFileReader::rewind()
     m_text.clear();
     m_pos = 0;
     m_atStart = true;
-    m_skipLineFeed = false;
+    m_linesRead = 0;
+    m_pending.clear();
     m_lineNo = 0;
     return true;
 }
@@ -300,37 +315,82 @@ bool HolderFileReader::fill()
     return !m_text.isEmpty();
 }
 
-std::optional<QString> HolderFileReader::readLine()
+std::optional<HolderFileReader::FileLine> HolderFileReader::nextLine()
 {
-    QString line;
+    if (!m_pending.empty()) {
+        FileLine line = std::move(m_pending.front());
+        m_pending.pop_front();
+        return line;
+    }
+    FileLine line;
     bool started = false;
     while (m_pos < m_text.size() || fill()) {
-        if (m_skipLineFeed) {
-            m_skipLineFeed = false;
-            if (m_text.at(m_pos) == QLatin1Char('\n')) {
-                ++m_pos;
-                continue;
-            }
-        }
         qsizetype end = m_pos;
         while (end < m_text.size() && m_text.at(end) != QLatin1Char('\r') && m_text.at(end) != QLatin1Char('\n'))
             ++end;
         // A line longer than any holder line keeps only what shows that it is too long.
-        const qsizetype room = kMaxHolderLineChars + 1 - line.size();
-        line += QStringView(m_text).mid(m_pos, std::min(end - m_pos, std::max<qsizetype>(room, 0)));
+        const qsizetype room = kMaxHolderLineChars + 1 - line.text.size();
+        line.text += QStringView(m_text).mid(m_pos, std::min(end - m_pos, std::max<qsizetype>(room, 0)));
         started = started || end > m_pos;
         if (end < m_text.size()) {
-            m_skipLineFeed = m_text.at(end) == QLatin1Char('\r');
+            line.lineBreak = m_text.at(end);
             m_pos = end + 1;
-            ++m_lineNo;
+            // The line feed of a carriage return may begin the next block.
+            if (line.lineBreak == QLatin1String("\r") && (m_pos < m_text.size() || fill())
+                && m_text.at(m_pos) == QLatin1Char('\n')) {
+                line.lineBreak += QLatin1Char('\n');
+                ++m_pos;
+            }
+            line.number = ++m_linesRead;
             return line;
         }
         m_pos = end;
     }
     if (m_failed || !started)
         return std::nullopt;
-    ++m_lineNo;
+    line.number = ++m_linesRead;
     return line;
+}
+
+std::optional<QString> HolderFileReader::readLine()
+{
+    std::optional<FileLine> line = nextLine();
+    if (!line)
+        return std::nullopt;
+    m_lineNo = line->number;
+    return std::move(line->text);
+}
+
+std::optional<QString> HolderFileReader::readHolderText(QChar separator)
+{
+    const std::optional<FileLine> first = nextLine();
+    if (!first)
+        return std::nullopt;
+    m_lineNo = first->number;
+    if (!first->text.contains(QLatin1Char('"')))
+        return first->text;
+    QString text = first->text;
+    QString lineBreak = first->lineBreak;
+    std::vector<FileLine> joined;
+    bool open = false;
+    for (;;) {
+        const QStringList parts = splitHolderLine(text, separator, &open);
+        // A value longer than the widest one is refused anyway: its quote does not join more lines.
+        if (!open || parts.constLast().size() > widestHolderText() || text.size() > kMaxHolderLineChars
+            || lineBreak.isEmpty())
+            break;
+        std::optional<FileLine> next = nextLine();
+        if (!next)
+            break;
+        text += lineBreak + next->text;
+        lineBreak = next->lineBreak;
+        joined.push_back(std::move(*next));
+    }
+    if (!open || joined.empty())
+        return text;
+    // The quote stays open: the first line goes alone and the others are read again.
+    m_pending.insert(m_pending.begin(), std::make_move_iterator(joined.begin()), std::make_move_iterator(joined.end()));
+    return first->text;
 }
 
 std::optional<HolderImportPlan> planHolderImport(HolderFileReader& file, const QString& order, QChar separator)
@@ -340,7 +400,7 @@ std::optional<HolderImportPlan> planHolderImport(HolderFileReader& file, const Q
     plan.separator = separator;
     if (!file.rewind())
         return std::nullopt;
-    while (const std::optional<QString> line = file.readLine()) {
+    while (const std::optional<QString> line = file.readHolderText(separator)) {
         const HolderLine holder = readHolderLine(*line, order, separator);
         if (holder.kind == HolderLine::Kind::Refused)
             plan.refusedLines.push_back(file.lineNo());
@@ -358,20 +418,26 @@ std::optional<HolderImportPlan> planHolderImport(HolderFileReader& file, const Q
 namespace {
 
 // The writes of one import: the holder lookup and the insert and update for the columns the
-// file carries, each prepared once.
+// file carries, each prepared once, all kept to the scope's departments.
 class HolderWriter {
 public:
-    HolderWriter(QSqlDatabase& db, const QString& order)
-        : m_db(db), m_find(db), m_insert(db), m_update(db)
+    HolderWriter(QSqlDatabase& db, const QString& order, const HolderImportScope& scope)
+        : m_db(db), m_scope(scope), m_find(db), m_insert(db), m_update(db)
     {
         for (const QChar digit : order) {
             const int code = digit.digitValue();
             if (validCode(code) && code != 1)
                 m_carried.push_back(code);
         }
-        m_find.prepare(QStringLiteral("SELECT HolderNo FROM HolderData WHERE HolderNo = ?"));
+        // Whether the holder exists, and whether it belongs to the scope's departments.
+        m_find.prepare(QStringLiteral("SELECT %1 FROM HolderData WHERE HolderNo = ?")
+                           .arg(limited() ? QStringLiteral("CASE WHEN DepartmentNo IN (%1) THEN 1 ELSE 0 END")
+                                                .arg(placeholders(m_scope.departments.size()))
+                                          : QStringLiteral("1")));
         // A new holder is not on service until the holder window puts it there.
         QStringList columns{QStringLiteral("HolderNo"), QStringLiteral("PunchCard")};
+        if (!m_scope.newHolderDepartment.isEmpty())
+            columns << QStringLiteral("DepartmentNo");
         for (const int code : m_carried)
             columns << holderFieldColumn(code);
         m_insert.prepare(QStringLiteral("INSERT INTO HolderData (%1) VALUES (%2)")
@@ -379,16 +445,22 @@ public:
         prepareUpdate(m_update, m_carried);
     }
 
-    // Adds, overwrites or skips the holder of a line; false, with the database's message in
-    // error(), when the database refused.
-    bool write(const HolderLine& holder, bool overwrite, HolderImportResult& result)
+    // Adds, overwrites or skips the holder of a line, or counts it outside the scope; false,
+    // with the database's message in error(), when the database refused.
+    bool write(const HolderLine& holder, int lineNo, bool overwrite, HolderImportResult& result)
     {
         const QString& number = holder.texts[1];
+        bindDepartments(m_find);
         m_find.addBindValue(number);
         if (!m_find.exec())
             return fail(m_find);
         const bool exists = m_find.next();
+        const bool reached = exists ? m_find.value(0).toInt() == 1 : !limited() || !m_scope.newHolderDepartment.isEmpty();
         m_find.finish();
+        if (!reached) {
+            result.outsideLines.push_back(lineNo);
+            return true;
+        }
         if (exists && !overwrite) {
             ++result.skipped;
             return true;
@@ -400,6 +472,8 @@ public:
         ++result.added;
         m_insert.addBindValue(number);
         m_insert.addBindValue(0);
+        if (!m_scope.newHolderDepartment.isEmpty())
+            m_insert.addBindValue(m_scope.newHolderDepartment);
         for (const int code : m_carried)
             m_insert.addBindValue(valueOf(holder, code));
         return m_insert.exec() || fail(m_insert);
@@ -416,13 +490,25 @@ private:
         return marks.join(QStringLiteral(", "));
     }
 
-    static bool prepareUpdate(QSqlQuery& query, const std::vector<int>& codes)
+    bool limited() const { return !m_scope.departments.isEmpty(); }
+
+    void bindDepartments(QSqlQuery& query) const
+    {
+        for (const QString& department : m_scope.departments)
+            query.addBindValue(department);
+    }
+
+    // The update names the scope's departments too, so that it never reaches another holder,
+    // whatever changed since the lookup.
+    bool prepareUpdate(QSqlQuery& query, const std::vector<int>& codes) const
     {
         QStringList assignments;
         for (const int code : codes)
             assignments << holderFieldColumn(code) + QStringLiteral(" = ?");
-        return query.prepare(
-            QStringLiteral("UPDATE HolderData SET %1 WHERE HolderNo = ?").arg(assignments.join(QStringLiteral(", "))));
+        const QString inScope = limited() ? QStringLiteral(" AND DepartmentNo IN (%1)").arg(placeholders(m_scope.departments.size()))
+                                          : QString();
+        return query.prepare(QStringLiteral("UPDATE HolderData SET %1 WHERE HolderNo = ?%2")
+                                 .arg(assignments.join(QStringLiteral(", ")), inScope));
     }
 
     static QVariant valueOf(const HolderLine& holder, int code)
@@ -452,6 +538,7 @@ private:
         for (const int code : codes)
             update.addBindValue(valueOf(holder, code));
         update.addBindValue(holder.texts[1]);
+        bindDepartments(update);
         return update.exec() || fail(update);
     }
 
@@ -462,6 +549,7 @@ private:
     }
 
     QSqlDatabase& m_db;
+    const HolderImportScope& m_scope;
     std::vector<int> m_carried; // the columns the file carries, beside the number
     QSqlQuery m_find;
     QSqlQuery m_insert;
@@ -472,23 +560,24 @@ private:
 } // namespace
 
 std::optional<HolderImportResult> importHolders(QSqlDatabase& db, HolderFileReader& file, const HolderImportPlan& plan,
-                                                bool overwrite, const std::function<void(int)>& progress, QString* error)
+                                                bool overwrite, const HolderImportScope& scope,
+                                                const std::function<void(int)>& progress, QString* error)
 {
     HolderImportResult result;
     QString failure;
     const bool done = inWriteTransaction(db, [&] {
-        HolderWriter writer(db, plan.order);
+        HolderWriter writer(db, plan.order, scope);
         if (!file.rewind()) {
             failure = QStringLiteral("the file could not be read again");
             return false;
         }
         // One line in memory at a time: each holder is written as its line is read.
         int count = 0;
-        while (const std::optional<QString> line = file.readLine()) {
+        while (const std::optional<QString> line = file.readHolderText(plan.separator)) {
             const HolderLine holder = readHolderLine(*line, plan.order, plan.separator);
             if (holder.kind != HolderLine::Kind::Holder)
                 continue;
-            if (!writer.write(holder, overwrite, result)) {
+            if (!writer.write(holder, file.lineNo(), overwrite, result)) {
                 failure = writer.error();
                 return false;
             }

@@ -1,9 +1,10 @@
 #pragma once
 // The holder text file: one holder per line, the chosen fields in the chosen order, written
 // with "," between values and read with ",", ";" or ":" between them. A value that holds a
-// separator, a blank or a double quote is written between double quotes (a double quote inside
-// doubled), so that it is read back whole; a plain file without quotes reads as before. Dates
-// are written as YYYY-MM-DD and an empty date as an empty value.
+// separator, a blank, a line break or a double quote is written between double quotes (a double
+// quote inside doubled), so that it is read back whole, line breaks included; a plain file
+// without quotes reads as before. Dates are written as YYYY-MM-DD and an empty date as an empty
+// value.
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -51,9 +53,11 @@ private:
 QString holderExportLine(const QSqlRecord& row, const QString& order);
 
 // The values of a line: the separator and runs of blanks separate them, blanks around a value
-// are dropped, a value in double quotes keeps separators and blanks (a doubled quote is one),
-// an empty value between two separators counts, and a separator at the end adds an empty one.
-QStringList splitHolderLine(const QString& line, QChar separator);
+// are dropped, a value in double quotes keeps separators, blanks and line breaks (a doubled
+// quote is one), an empty value between two separators counts, and a separator at the end adds
+// an empty one. A quoted value that the line ends before its closing quote runs to the end;
+// unclosed, when given, tells whether the last value was such a one.
+QStringList splitHolderLine(const QString& line, QChar separator, bool* unclosed = nullptr);
 
 // A date of the file: the empty text is no date (a null QDate); nullopt when the text is not a
 // date (YYYY-MM-DD, or the system's short date format).
@@ -94,11 +98,22 @@ public:
     // The next line without its line break (at most kMaxHolderLineChars + 1 characters of it);
     // nullopt at the end of the file and when reading failed.
     std::optional<QString> readLine();
-    // The number of the line read last, counting from 1.
+    // The next holder line: a line, joined with the lines after it, line breaks included, while
+    // a value in double quotes is still open at its end. A quote that no later line closes
+    // within the length of the widest value does not join lines: the line is then read alone,
+    // as are the lines after it. nullopt as for readLine.
+    std::optional<QString> readHolderText(QChar separator);
+    // The number of the line read last (of the first of a joined holder line), counting from 1.
     int lineNo() const { return m_lineNo; }
     bool failed() const { return m_failed; }
 
 private:
+    struct FileLine {
+        QString text;
+        QString lineBreak; // the characters that ended it; empty at the end of the file
+        int number = 0;
+    };
+    std::optional<FileLine> nextLine();
     bool fill();
 
     QIODevice& m_device;
@@ -108,7 +123,8 @@ private:
     QString m_text; // the decoded block being read
     qsizetype m_pos = 0;
     bool m_atStart = true;
-    bool m_skipLineFeed = false; // the last line ended with a carriage return
+    int m_linesRead = 0;
+    std::deque<FileLine> m_pending; // lines read ahead for a quote that was not closed
     int m_lineNo = 0;
 };
 
@@ -125,20 +141,32 @@ struct HolderImportPlan {
 };
 std::optional<HolderImportPlan> planHolderImport(HolderFileReader& file, const QString& order, QChar separator);
 
+// The holders an import may reach. Without departments every holder, and a new holder gets no
+// department (the holder window assigns one). With them, as for a user limited to those
+// departments: only holders of those departments, and a new holder goes into
+// newHolderDepartment, or is refused when that is empty.
+struct HolderImportScope {
+    QStringList departments;
+    QString newHolderDepartment;
+};
+
 struct HolderImportResult {
     int added = 0;
     int overwritten = 0;
     int skipped = 0; // holders that exist, not overwritten
+    std::vector<int> outsideLines; // lines of holders the scope does not reach, not written
 };
 
 // Reads the file again from its first line and writes its holders in one transaction, each as
-// its line is read: a new number adds a holder (not on service, without
-// department, title or type: the holder window assigns them); an existing one is overwritten in
-// the columns the file carries when overwrite is set, else skipped. progress is called after
-// each holder with the number done. nullopt, with the data as it was and the reason in error,
-// when a write failed or the file no longer reads as it was planned.
+// its line is read: a new number adds a holder (not on service, without title or type, in the
+// scope's department for new holders: the holder window assigns the rest); an existing one is
+// overwritten in the columns the file carries when overwrite is set, else skipped. A holder
+// outside the scope is neither added nor written: its line is counted in outsideLines.
+// progress is called after each holder with the number done. nullopt, with the data as it was
+// and the reason in error, when a write failed or the file no longer reads as it was planned.
 std::optional<HolderImportResult> importHolders(QSqlDatabase& db, HolderFileReader& file, const HolderImportPlan& plan,
-                                                bool overwrite, const std::function<void(int)>& progress = {},
+                                                bool overwrite, const HolderImportScope& scope,
+                                                const std::function<void(int)>& progress = {},
                                                 QString* error = nullptr);
 
 } // namespace qz::personnel

@@ -466,12 +466,19 @@ void TfrmHolderImportExport::btnImportClick()
         }
     }
 
+    // A user limited to some departments reaches only their holders, as in the holder window, and
+    // a new holder goes into the first of those departments, where that user finds it again.
+    HolderImportScope scope;
+    scope.departments = m_departments.visible();
+    if (!scope.departments.isEmpty() && !m_departments.numbers().isEmpty())
+        scope.newHolderDepartment = m_departments.numbers().constFirst();
+
     setRunning(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     pbImportProcess->setRange(0, std::max(1, plan->holders));
     QString error;
     const std::optional<HolderImportResult> result = importHolders(
-        m_db, reader, *plan, chkHolderCover->isChecked(),
+        m_db, reader, *plan, chkHolderCover->isChecked(), scope,
         [this](int done) {
             pbImportProcess->setValue(done);
             letEventsRun();
@@ -486,11 +493,16 @@ void TfrmHolderImportExport::btnImportClick()
         plugin::showSectionMessage(kSection, "ImportFailed", 16);
         return;
     }
+    if (!result->outsideLines.empty())
+        problems << messageText("ImportOutsideLines").arg(lineList(result->outsideLines));
+    if (result->added > 0 && !scope.newHolderDepartment.isEmpty())
+        problems << messageText("ImportNewHolderDepartment")
+                        .arg(scope.newHolderDepartment, m_departments.list()->itemText(0));
     problems.prepend(messageText("ImportSummary")
                          .arg(result->added)
                          .arg(result->overwritten)
                          .arg(result->skipped)
-                         .arg(plan->refusedLines.size()));
+                         .arg(plan->refusedLines.size() + result->outsideLines.size()));
     lblImportResult->setText(problems.join(QLatin1Char('\n')));
     plugin::showSectionMessage(kSection, "ImportComplete", 64);
 }

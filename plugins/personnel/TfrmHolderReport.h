@@ -28,6 +28,8 @@ public:
     std::optional<QString> chosen() const;
     // The departments the user may see; empty: every department.
     const QStringList& visible() const { return m_visible; }
+    // The numbers of the listed departments, in list order.
+    const QStringList& numbers() const { return m_numbers; }
 
     QRadioButton* all() const { return m_all; }
     QRadioButton* byDepartment() const { return m_byDepartment; }

@@ -372,6 +372,54 @@ TEST_F(MainWindowTest, ReportDesignBoxOpensTheDesignerOnTheChosenTemplate)
     EXPECT_FALSE(window.isVisible());
 }
 
+// The report design box holds the rights of the user who opened it: Switch user waits until it
+// is closed, so the designer opens only for a user with the right.
+TEST_F(MainWindowTest, SwitchUserWaitsForTheReportDesignBoxToClose)
+{
+    folder.copyFromApp({"Report"});
+    TfrmQZMainKTR window(folder.path());
+    {
+        LoginDriver driver("admin", "correct horse");
+        window.show();
+        ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
+    }
+    // A clerk with the administrator's password who may exit, but not design reports.
+    execSql("INSERT INTO UserData (UserID, UserName, PasswordHash, Administrator) "
+            "SELECT 'clerk', 'Clara Clerk', PasswordHash, 0 FROM UserData WHERE UserID = 'admin'");
+    execSql("INSERT INTO UserRight (UserID, ProgramCode, RightMask) VALUES ('clerk', 'ExitSystemB', 1)");
+    trigger(window, "mnuReportDesign");
+    auto* box = window.findChild<TfrmReportDesign*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->btnDesign()->isEnabled());
+    {
+        LoginDriver driver("clerk", "correct horse", "Clara Clerk");
+        trigger(window, "mnuReLogin");
+        EXPECT_EQ(driver.dialogsSeen, QStringList());
+    }
+    EXPECT_EQ(window.statusText(2), "Programs are still running. Close them first.");
+    EXPECT_EQ(window.statusText(1), "admin-Administrator");
+
+    QTest::mouseClick(box->btnDesign(), Qt::LeftButton);
+    QWidget* designer = window.findChild<QWidget*>("frmReportDesigner");
+    ASSERT_NE(designer, nullptr);
+    EXPECT_NE(qz::GetProgramRight("ReportDesignB") & 0x04, 0) << "the designer opened for " << qz::GetLoginUserID();
+    designer->close();
+    QTest::mouseClick(box->btnClose(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Once the box is closed the change of user goes through, and the clerk cannot open it.
+    {
+        LoginDriver driver("clerk", "correct horse", "Clara Clerk");
+        trigger(window, "mnuReLogin");
+        ASSERT_TRUE(waitFor([&] { return window.statusText(1) == "clerk-Clara Clerk"; }));
+    }
+    boxesSinceLastLook();
+    trigger(window, "mnuReportDesign");
+    EXPECT_EQ(boxesSinceLastLook(), QStringList({"You have no right to run this program."}));
+    EXPECT_EQ(window.findChild<TfrmReportDesign*>(), nullptr);
+    exitThroughMenu(window);
+}
+
 // The shipped menu and the personnel plug-in: the holder window opens inside the main window,
 // and what it saves is there after a restart.
 TEST_F(MainWindowTest, ShippedMenuOpensTheHolderWindowInsideTheMainWindow)

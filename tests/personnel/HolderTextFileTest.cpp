@@ -31,11 +31,12 @@ struct MemoryFile {
 
 // Plans and imports a file in one go.
 std::optional<HolderImportResult> import(QSqlDatabase& db, MemoryFile& file, const QString& order, bool overwrite,
-                                         const std::function<void(int)>& progress = {}, QString* error = nullptr)
+                                         const std::function<void(int)>& progress = {}, QString* error = nullptr,
+                                         const HolderImportScope& scope = {})
 {
     const std::optional<HolderImportPlan> plan = planHolderImport(file.reader, order, ',');
     EXPECT_TRUE(plan.has_value());
-    return plan ? importHolders(db, file.reader, *plan, overwrite, progress, error) : std::nullopt;
+    return plan ? importHolders(db, file.reader, *plan, overwrite, scope, progress, error) : std::nullopt;
 }
 
 TEST(HolderFieldListTest, OrderStringFollowsPositionsAndInclusion)
@@ -189,6 +190,35 @@ TEST(HolderFileReaderTest, ReadsLinesBlockByBlock)
     EXPECT_EQ(latin1.reader.readLine(), QString::fromUtf8("H2,é"));
 }
 
+TEST(HolderFileReaderTest, AQuotedValueKeepsItsLineBreaks)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QStringList texts; // each with the number of its first line
+    };
+    QByteArray manyLines;
+    for (int i = 2; i <= 45; ++i)
+        manyLines += "H" + QByteArray::number(i) + "\r\n";
+    QStringList manyTexts{"1:H1,\"open"};
+    for (int i = 2; i <= 45; ++i)
+        manyTexts << QStringLiteral("%1:H%1").arg(i);
+    const Case cases[] = {
+        {"every kind of line break", "H1,\"a\r\nb\rc\nd\",x\r\nH2,y", {"1:H1,\"a\r\nb\rc\nd\",x", "5:H2,y"}},
+        {"an empty line and a separator inside", "H1,\"a\n\n,b\"\nH2", {"1:H1,\"a\n\n,b\"", "4:H2"}},
+        {"a quote inside a value opens nothing", "H1,5\"\nH2,\"x\"", {"1:H1,5\"", "2:H2,\"x\""}},
+        {"no closing quote before the end", "H1,\"open\nH2,b\n", {"1:H1,\"open", "2:H2,b"}},
+        {"no closing quote within the widest value", "H1,\"open\r\n" + manyLines + "\"", manyTexts + QStringList{"46:\""}},
+    };
+    for (const Case& c : cases) {
+        MemoryFile file(c.bytes);
+        QStringList texts;
+        while (const std::optional<QString> text = file.reader.readHolderText(','))
+            texts << QString::number(file.reader.lineNo()) + ":" + *text;
+        EXPECT_EQ(texts, c.texts) << c.what;
+    }
+}
+
 TEST_F(HolderTextFileTest, ExportedLinesReadBackWhole)
 {
     exec("INSERT INTO HolderData (HolderNo, HolderName, Email, Birthday, StartDate, ExpiredDate, Definable1, "
@@ -230,6 +260,23 @@ TEST_F(HolderTextFileTest, ImportAddsAndOverwritesOnlyWhenAsked)
               QStringList({"H1|New|old@x|D1|1|1970-07-07", "H2|Second again|||0|1980-08-08"}));
 }
 
+TEST_F(HolderTextFileTest, AScopeKeepsTheImportToItsDepartments)
+{
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo) VALUES ('H1', 'Old one', 'D1'), "
+         "('H2', 'Old two', 'D2'), ('H3', 'Old three', NULL), ('H4', 'Old four', 'D3')");
+    MemoryFile file(QStringList{"h1,Mine", "H2,Overwritten", "H3,Nobody", "H4,\"Also mine\"", "H9,Added", "H9,Again"});
+    QString error;
+    const std::optional<HolderImportResult> result =
+        import(db, file, "12", true, {}, &error, HolderImportScope{{"D1", "D3"}, "D1"});
+    ASSERT_TRUE(result.has_value()) << error.toStdString();
+    EXPECT_EQ(result->added, 1);
+    EXPECT_EQ(result->overwritten, 3) << "the second H9 line finds the holder the first one added";
+    EXPECT_EQ(result->outsideLines, (std::vector<int>{2, 3}));
+    EXPECT_EQ(rows("SELECT HolderNo, HolderName, DepartmentNo, PunchCard FROM HolderData ORDER BY HolderNo"),
+              QStringList({"H1|Mine|D1|1", "H2|Old two|D2|1", "H3|Old three|NULL|1", "H4|Also mine|D3|1",
+                           "H9|Again|D1|0"}));
+}
+
 TEST_F(HolderTextFileTest, AFileOfManyHoldersIsWrittenWholeAndAFileChangedMeanwhileNotAtAll)
 {
     QStringList lines;
@@ -250,7 +297,7 @@ TEST_F(HolderTextFileTest, AFileOfManyHoldersIsWrittenWholeAndAFileChangedMeanwh
     ASSERT_TRUE(plan.has_value());
     file.bytes.append("\r\nEXTRA,Extra");
     QString error;
-    EXPECT_FALSE(importHolders(db, file.reader, *plan, false, {}, &error).has_value());
+    EXPECT_FALSE(importHolders(db, file.reader, *plan, false, {}, {}, &error).has_value());
     EXPECT_TRUE(error.contains("changed")) << error.toStdString();
     EXPECT_EQ(rows("SELECT COUNT(*) FROM HolderData"), QStringList{"0"});
 }

@@ -126,6 +126,81 @@ TEST_F(HolderTransferTest, ExportAndImportIntoAnEmptyDatabaseKeepEveryValue)
     closeWindow(form);
 }
 
+// Values holding line breaks, quotes and commas go out quoted and come back whole: over the same
+// holders and into an empty database alike.
+TEST_F(HolderTransferTest, LineBreaksInsideValuesSurviveExportAndImport)
+{
+    exec("INSERT INTO HolderData (HolderNo, HolderName, Email, Description, Definable1, Definable2, PunchCard) VALUES "
+         "('H1', 'Ann', '', 'two' || char(10) || 'lines', '', '', 1), "
+         "('H2', 'Lee, \"Bob\"', '', 'a' || char(13) || char(10) || 'b, \"c\"', 'x' || char(13) || 'y', '', 1), "
+         "('H3', 'Cy', '', 'plain', '', '\"' || char(10) || '\"', 1)");
+    placeHolders();
+    const QStringList before = rows(kNineColumns);
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    chooseFile(form, "btnExportFile", filePath("breaks.txt"));
+    click(form, "btnExport");
+    ASSERT_EQ(lastMessage(), "ExportComplete");
+
+    showPage(form, 1);
+    click(form, "chkHolderCover");
+    chooseFile(form, "btnImportFile", filePath("breaks.txt"));
+    click(form, "btnImport");
+    EXPECT_EQ(lastMessage(), "ImportComplete");
+    EXPECT_EQ(importResult(form), "Added: 0, overwritten: 3, skipped (already there): 0, refused: 0.");
+    EXPECT_EQ(rows(kNineColumns), before);
+
+    exec("DELETE FROM HolderData");
+    click(form, "btnImport");
+    EXPECT_EQ(importResult(form), "Added: 3, overwritten: 0, skipped (already there): 0, refused: 0.");
+    EXPECT_EQ(rows(kNineColumns), before);
+    closeWindow(form);
+}
+
+// A user limited to some departments imports into them only: holders of other departments, or
+// of none, are refused and named; a new holder goes into the first of the user's departments,
+// or is refused when none of them exists.
+TEST_F(HolderTransferTest, AUserLimitedToDepartmentsImportsOnlyIntoThem)
+{
+    struct Case {
+        const char* department; // the user's one department
+        QStringList left;
+        QString result;
+    };
+    const Case cases[] = {
+        {"D1",
+         {"H1|Mine|D1", "H2|Old two|D2", "H3|Old three|NULL", "H9|Added|D1"},
+         "Added: 1, overwritten: 1, skipped (already there): 0, refused: 2.\n"
+         "Lines refused because their holders are not in your departments (nothing written): 2, 3\n"
+         "New holders were placed in your department D1 (Full)."},
+        {"D7",
+         {"H1|Old one|D1", "H2|Old two|D2", "H3|Old three|NULL"},
+         "Added: 0, overwritten: 0, skipped (already there): 0, refused: 4.\n"
+         "Lines refused because their holders are not in your departments (nothing written): 1, 2, 3, 4"},
+    };
+    writeFile("limited.txt", "H1,Mine\r\nH2,Overwritten\r\nH3,Nobody\r\nH9,Added\r\n");
+    logInUser("clerk", {{"BasicDataHolderB", 0x7F}});
+    for (const Case& c : cases) {
+        exec("DELETE FROM HolderData");
+        exec("DELETE FROM UserRightDept");
+        exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo) VALUES ('H1', 'Old one', 'D1'), "
+             "('H2', 'Old two', 'D2'), ('H3', 'Old three', NULL)");
+        exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', ?)", {c.department});
+        QWidget* form = open();
+        ASSERT_NE(form, nullptr);
+        keepNumberAndName(form);
+        showPage(form, 1);
+        click(form, "chkHolderCover");
+        chooseFile(form, "btnImportFile", filePath("limited.txt"));
+        click(form, "btnImport");
+        EXPECT_EQ(lastMessage(), "ImportComplete") << c.department;
+        EXPECT_EQ(rows("SELECT HolderNo, HolderName, DepartmentNo FROM HolderData ORDER BY HolderNo"), c.left)
+            << c.department;
+        EXPECT_EQ(importResult(form), c.result) << c.department;
+        closeWindow(form);
+    }
+}
+
 TEST_F(HolderTransferTest, RefusedLinesAreNamedAndStoppingWritesNothing)
 {
     writeFile("semicolons.txt", "H1;\"Ann Lee\";1990-01-02\r\n"
