@@ -82,6 +82,10 @@ QString TfrmImportData::countsText(const DataCounts& counts) const
     const QStringList failed = counts.departments.failedRows + counts.holders.failedRows + counts.cards.failedRows;
     if (!failed.isEmpty())
         text += QLatin1Char('\n') + m_texts.text("ImportRowsNotWritten").arg(failed.join(QLatin1Char('\n')));
+    const QStringList cut = counts.departments.cutRows + counts.holders.cutRows;
+    if (!cut.isEmpty())
+        text += QLatin1Char('\n')
+            + m_texts.text("ImportNamesCut").arg(counts.departments.cut + counts.holders.cut).arg(cut.join(QLatin1Char('\n')));
     return text;
 }
 

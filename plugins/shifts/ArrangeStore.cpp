@@ -1,5 +1,6 @@
 #include "ArrangeStore.h"
 
+#include "qz/KeyText.h"
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/AttendRules.h"
@@ -21,8 +22,8 @@ const QString kLeaveType = QStringLiteral("AH");
 QString key(const QString& holderNo) { return holderNo.trimmed(); }
 // An empty cell is stored as the empty text, never as NULL.
 QVariant cellText(const QString& text) { return text.isNull() ? QStringLiteral("") : text.trimmed(); }
-// Holder keys compare trimmed and without regard to case.
-QString lookupKey(const QString& holderNo) { return holderNo.trimmed().toLower(); }
+// Holder keys compare as the key columns do: trimmed and without regard to ASCII case.
+QString lookupKey(const QString& holderNo) { return foldedKey(holderNo); }
 
 // Every day column of a month row; removeMarkedLeaves passes over the days a month does not have.
 const QList<int> kAllDays = [] {

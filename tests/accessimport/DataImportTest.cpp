@@ -1,6 +1,7 @@
 // The department, holder and card copy: appends new keys, rewrites present ones only with the
-// "over" choice, deletes nothing, repairs holders without a department, title or type, and
-// writes nothing when the main database refuses a row.
+// "over" choice, deletes nothing, repairs holders without a department, title or type, cuts
+// names to their columns, and writes nothing when the main database refuses a row.
+#include "KeyAndNameRows.h"
 #include "SourceFixture.h"
 #include "UnfitDataRows.h"
 
@@ -134,5 +135,35 @@ TEST_F(DataImportTest, RowsWhoseKeyOrCardTheColumnCannotTakeAreSkippedAndNamed)
     EXPECT_EQ(rows("SELECT HolderNo FROM HolderData ORDER BY HolderNo"), QStringList({"H1"}));
     EXPECT_EQ(rows("SELECT CardNo, HolderNo FROM CardData ORDER BY CardNo"), QStringList({"7|H1", "100|H1"}));
 }
+
+// SQLite takes keys that differ by an accent, by a non-ASCII letter's case or by ß for s for
+// different keys, as the copy does: each is a holder of its own with its card; "e1" is the
+// stored E1.
+TEST_F(DataImportTest, KeysThatDifferOtherThanInAsciiCaseAreDifferentRows)
+{
+    const struct {
+        bool over;
+        StepCounts holders;
+        const char* e1;
+    } cases[] = {{false, {4, 0, 1, 0, 0}, "E1|Ann|A"}, {true, {4, 1, 0, 0, 0}, "E1|Eve|A"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.over ? "over" : "without over");
+        qztest::storeOnly(m_main.db(), qztest::kStoredBeforeAccentedKeys);
+        DataCounts counts;
+        ASSERT_TRUE(qztest::importRows(m_main.db(), qztest::accentedKeyRows(), c.over, &counts, &m_error))
+            << m_error.toStdString();
+        EXPECT_EQ(counts.departments, (StepCounts{1, 0, 0, 0, 0}));
+        EXPECT_EQ(counts.holders, c.holders);
+        EXPECT_EQ(counts.cards, (StepCounts{4, 0, 0, 0, 0}));
+        EXPECT_EQ(qztest::sortedRows(m_main.db(), "SELECT DepartmentNo, DepartmentName FROM DepartmentData"),
+                  QStringList({"A|Alpha", "Å|Ångström"}));
+        EXPECT_EQ(qztest::sortedRows(m_main.db(), "SELECT HolderNo, HolderName, DepartmentNo FROM HolderData"),
+                  QStringList({c.e1, "s1|Sam|A", "É1|Émile|A", "ß1|Straße|A", "é1|Élodie|Å"}));
+        EXPECT_EQ(qztest::sortedRows(m_main.db(), "SELECT CardNo, HolderNo FROM CardData"),
+                  QStringList({"1|É1", "2|é1", "3|ß1", "4|s1"}));
+    }
+}
+
+TEST_F(DataImportTest, NamesLongerThanTheirColumnsAreCutAndNamed) { qztest::expectLongNamesCutAndNamed(m_main.db()); }
 
 } // namespace

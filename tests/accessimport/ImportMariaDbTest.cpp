@@ -1,10 +1,11 @@
 // The door selection, the department, holder and card copy and the door event import with the
 // main database on the MariaDB test server: insert-or-ignore in the server's form, the same
-// counts as on SQLite, a second run storing nothing, and a source row that the server's
-// columns cannot take skipped while the rest is imported. Two imports of one source at once,
+// counts as on SQLite, a second run storing nothing, a source row that the server's columns or
+// collation cannot take skipped while the rest is imported, and long names cut as on SQLite. Two imports of one source at once,
 // on two connections as two workstations run them, store each event once: the second waits
 // for the first, and the automatic import tries again later.
 #include "DevicePunch.h"
+#include "KeyAndNameRows.h"
 #include "MariaDbFixture.h"
 #include "SourceFixture.h"
 #include "UnfitDataRows.h"
@@ -157,6 +158,39 @@ TEST_F(ImportMariaDbTest, DataRowsWhoseKeyOrCardTheColumnCannotTakeAreSkippedAnd
     EXPECT_EQ(qztest::queryRows(db, "SELECT HolderNo FROM HolderData ORDER BY HolderNo"), QStringList({"H1"}));
     EXPECT_EQ(qztest::queryRows(db, "SELECT CardNo, HolderNo FROM CardData ORDER BY CardNo"), QStringList({"7|H1"}));
 }
+
+// The server's collation takes keys that differ by an accent, by a non-ASCII letter's case or by
+// ß for s for one: the first is stored, every later one is failed and named, neither kept nor
+// written over the first, and its card finds no holder. "e1" is the stored E1.
+TEST_F(ImportMariaDbTest, KeysTheServerTakesForADifferentKeyAreSkippedAndNamed)
+{
+    const auto taken = [](const char* column, const char* key, const char* stored) {
+        return QStringLiteral("%1 \"%2\" is taken by the main database for the different key \"%3\"")
+            .arg(QLatin1String(column), QString::fromUtf8(key), QString::fromUtf8(stored));
+    };
+    const QStringList holdersFailed = {taken("HolderNo", "É1", "E1"), taken("HolderNo", "é1", "E1"),
+                                       taken("HolderNo", "ß1", "s1")};
+    const struct {
+        bool over;
+        StepCounts holders;
+        const char* e1;
+    } cases[] = {{false, {1, 0, 1, 0, 3, holdersFailed}, "E1|Ann|A"}, {true, {1, 1, 0, 0, 3, holdersFailed}, "E1|Eve|A"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.over ? "over" : "without over");
+        qztest::storeOnly(db, qztest::kStoredBeforeAccentedKeys);
+        DataCounts counts;
+        ASSERT_TRUE(qztest::importRows(db, qztest::accentedKeyRows(), c.over, &counts, &m_error)) << m_error.toStdString();
+        EXPECT_EQ(counts.departments, (StepCounts{0, 0, 0, 0, 1, {taken("DepartmentNo", "Å", "A")}}));
+        EXPECT_EQ(counts.holders, c.holders);
+        EXPECT_EQ(counts.cards, (StepCounts{1, 0, 0, 3, 0}));
+        EXPECT_EQ(qztest::sortedRows(db, "SELECT DepartmentNo, DepartmentName FROM DepartmentData"), QStringList({"A|Alpha"}));
+        EXPECT_EQ(qztest::sortedRows(db, "SELECT HolderNo, HolderName, DepartmentNo FROM HolderData"),
+                  QStringList({c.e1, "s1|Sam|A"}));
+        EXPECT_EQ(qztest::sortedRows(db, "SELECT CardNo, HolderNo FROM CardData"), QStringList({"4|s1"}));
+    }
+}
+
+TEST_F(ImportMariaDbTest, NamesLongerThanTheirColumnsAreCutAndNamed) { qztest::expectLongNamesCutAndNamed(db); }
 
 TEST_F(ImportMariaDbTest, RowTheServerCannotTakeIsSkippedAndNamed)
 {

@@ -1,6 +1,7 @@
-// The GAVREL build's import window with the main database on the MariaDB test server while
-// another workstation imports the same source: the window waits for that import, says so, and
-// then finds its punches instead of storing them a second time.
+// The GAVREL build's import windows with the main database on the MariaDB test server: while
+// another workstation imports the same source, the event window waits for that import, says so,
+// and then finds its punches instead of storing them a second time; the data window cuts a name
+// longer than its column, names it, and imports the other holders.
 #include "ImportWindowFixture.h"
 #include "MariaDbFixture.h"
 #include "SourceFixture.h"
@@ -33,7 +34,8 @@ protected:
         if (!testMariaDbConfigured())
             GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
         ImportWindowFixture::SetUp();
-        ASSERT_TRUE(openWorkstations({"HolderData", "DeviceUnit", "DoorUnit", "IOData"}));
+        ASSERT_TRUE(openWorkstations({"HolderData", "DepartmentData", "OccupationTitle", "OccupationType", "CardData",
+                                      "DeviceUnit", "DoorUnit", "IOData"}));
         onOther("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann')");
         onOther("INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (3, 7, 1)");
         ASSERT_EQ(lend(&server), 1);
@@ -135,6 +137,26 @@ TEST_F(ImportWindowOnServer, TheWindowWaitsForAnotherWorkstationsImportAndFindsI
     EXPECT_EQ(status(read), "200 events read: 0 stored, 200 already present, 0 without holder, 0 without door, 0 failed.");
     EXPECT_EQ(onServer("SELECT COUNT(*) FROM IOData"), QStringList({"200"}));
     closeWindow(read);
+}
+
+// With "Overwrite holders" checked, the present H1 takes a name of 28 characters: the show text's
+// 20 are kept and H1 is named in the counts, and the new H2 comes over too.
+TEST_F(ImportWindowOnServer, ALongNameIsCutAndNamedAndTheOtherHoldersComeOver)
+{
+    writeSourceFile(sourcePath(), "INSERT INTO HolderData VALUES ('H1', 'J1', 'Bartholomew Fitzgerald-Smyth', '', '100');\n"
+                                  "INSERT INTO HolderData VALUES ('H2', 'J2', 'Dan', '', '101');\n");
+    QWidget* data = open("AccessImportData", "frmImportData");
+    ASSERT_NE(data, nullptr);
+    click(data, "chkOverHolderData");
+    const size_t boxes = script->shown().size();
+    click(data, "btnImport");
+    EXPECT_EQ(script->shown().size(), boxes) << "no box";
+    EXPECT_EQ(status(data), "Departments: 0 added, 0 rewritten, 0 kept, 0 skipped. Holders: 1 added, 1 rewritten, 0 kept, "
+                            "0 skipped. Cards: 0 added, 0 rewritten, 0 kept, 0 skipped.\nNames cut to the length of their "
+                            "columns (1; the first few): HolderNo \"H1\": ShowText cut to 20 characters");
+    EXPECT_EQ(onServer("SELECT CONCAT(HolderNo, '|', HolderName, '|', ShowText) FROM HolderData ORDER BY HolderNo"),
+              QStringList({"H1|Bartholomew Fitzgerald-Smyth|Bartholomew Fitzgera", "H2|Dan|Dan"}));
+    closeWindow(data);
 }
 
 } // namespace

@@ -168,6 +168,26 @@ TEST_F(ArrangeStoreTest, TwoWorkstationsOpenTheSameNewMonthAtOnce)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM AttendRule"), QStringList({QString::number(holders)}));
 }
 
+// Holder numbers that differ in the case of a letter outside ASCII are two keys, which SQLite
+// stores as two holders: each gets its month row and its week rule, and Arrange All fills each
+// row by its own rule. (The server's collation takes them for one key and stores one holder.)
+TEST_F(ArrangeStoreTest, HoldersWhoseNumbersDifferOutsideAsciiCaseEachGetTheirRows)
+{
+#ifdef QZ_TEST_MARIADB
+    GTEST_SKIP() << "the server stores one holder of the two numbers";
+#endif
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
+         "('É1', 'Émile', 'D01', 1), ('é1', 'Élodie', 'D01', 1)");
+    const StoreResult created = store().createMonthRows(2027, 4);
+    ASSERT_TRUE(created.ok) << created.error.toStdString();
+    EXPECT_EQ(created.rows, 10);
+    EXPECT_EQ(rows("SELECT HolderNo FROM AttendRule ORDER BY HolderNo"), QStringList({"H1", "H2", "H3", "É1", "é1"}));
+    exec("UPDATE AttendRule SET Arrange1 = 'D1' WHERE HolderNo = 'é1'"); // Mondays
+    ASSERT_TRUE(store().arrangeAll({"É1", "é1"}, 2027, 4, {}).ok);
+    EXPECT_EQ(rows("SELECT HolderNo, Day5, Day6 FROM ArrangeData WHERE HolderNo IN ('É1', 'é1') ORDER BY HolderNo"),
+              QStringList({"É1||", "é1|D1|"}));
+}
+
 TEST_F(ArrangeStoreTest, OrphansGoAndAttendTypesStay)
 {
     // Keys compare without regard to case: a row of "h2" belongs to holder H2.

@@ -1,5 +1,6 @@
 #include "qz/accessimport/DataImport.h"
 
+#include "qz/KeyText.h"
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 #include "qz/accessimport/EventImport.h"
@@ -16,6 +17,25 @@ namespace {
 
 // The width of the key columns DepartmentData.DepartmentNo and HolderData.HolderNo.
 constexpr int kKeyWidth = 20;
+
+// A text column the copy fills with a source name or description, and its length.
+struct TextColumn {
+    const char* name;
+    int width;
+};
+constexpr TextColumn kDepartmentName = {"DepartmentName", 20};
+constexpr TextColumn kDepartmentDescription = {"Description", 40};
+constexpr TextColumn kHolderName = {"HolderName", 40};
+constexpr TextColumn kShowText = {"ShowText", 20};
+
+// The value cut to the column's length; a cut column is added to cut.
+QString fitted(const TextColumn& column, const QString& value, QStringList* cut)
+{
+    if (punchimport::characters(value) <= column.width)
+        return value;
+    *cut << QStringLiteral("%1 cut to %2 characters").arg(QLatin1String(column.name)).arg(column.width);
+    return punchimport::leftCharacters(value, column.width);
+}
 
 // Counts the row as failed and names the first few.
 void failRow(StepCounts* counts, const QString& what)
@@ -60,10 +80,11 @@ private:
             q.bindValue(v, values[v]);
         return q.exec() || fail(q);
     }
-    // Appends the row when its key is new, else rewrites it with over; counts either.
+    // Appends the row when its key is new, else rewrites it with over; counts either, and names
+    // a written row whose values were cut (the columns in cut).
     bool put(const QString& table, const QStringList& columns, const QVariantList& values, const QString& update,
-             const QVariantList& updateValues, bool over, StepCounts* counts);
-    // The keys of a table's key column, lower-cased (keys compare without regard to case).
+             const QVariantList& updateValues, bool over, const QStringList& cut, StepCounts* counts);
+    // The keys of a table's key column, folded as keys compare.
     bool keys(const QString& sql, QSet<QString>* keys);
     bool repairColumn(const char* table, const char* key, const char* name, const QString& text);
     void taken(DataStep step, int done, qsizetype total)
@@ -79,31 +100,48 @@ private:
 };
 
 bool DataRun::put(const QString& table, const QStringList& columns, const QVariantList& values, const QString& update,
-                  const QVariantList& updateValues, bool over, StepCounts* counts)
+                  const QVariantList& updateValues, bool over, const QStringList& cut, StepCounts* counts)
 {
+    const QString key = values.first().toString();
+    const auto written = [&](int* count) {
+        ++*count;
+        if (cut.isEmpty())
+            return;
+        ++counts->cut;
+        if (counts->cutRows.size() < kNamedFailures)
+            counts->cutRows << QStringLiteral("%1 \"%2\": %3").arg(columns.first(), key, cut.join(QStringLiteral(", ")));
+    };
     QSqlQuery q(m_main);
     if (!run(q, m_dialect.insertOrIgnore(table, columns, {columns.first()}), values))
         return false;
     if (q.numRowsAffected() > 0) {
-        ++counts->appended;
+        written(&counts->appended);
         return true;
     }
-    // The insert was ignored: that must be because the key is present. Anything else the
-    // database ignored would be a row lost while reported kept.
-    if (!run(q, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, columns.first()), {values.first()}))
+    // The insert was ignored: that must be because the database holds a row it takes for this
+    // key. Anything else the database ignored would be a row lost while reported kept.
+    if (!run(q, QStringLiteral("SELECT %2 FROM %1 WHERE %2 = ?").arg(table, columns.first()), {values.first()}))
         return false;
-    if (!q.next() || q.value(0).toInt() == 0) {
-        *m_error = QStringLiteral("%1 %2 \"%3\" could not be written.").arg(table, columns.first(), values.first().toString());
+    if (!q.next()) {
+        *m_error = QStringLiteral("%1 %2 \"%3\" could not be written.").arg(table, columns.first(), key);
         return false;
     }
+    const QString stored = q.value(0).toString();
     q.finish();
+    // A text key that the database's collation takes for a different stored key is not that
+    // row: neither kept nor written over it.
+    if (values.first().typeId() == QMetaType::QString && foldedKey(stored) != foldedKey(key)) {
+        failRow(counts, QStringLiteral("%1 \"%2\" is taken by the main database for the different key \"%3\"")
+                            .arg(columns.first(), key, stored));
+        return true;
+    }
     if (!over) {
         ++counts->kept;
         return true;
     }
     if (!run(q, update, updateValues))
         return false;
-    ++counts->rewritten;
+    written(&counts->rewritten);
     return true;
 }
 
@@ -114,7 +152,7 @@ bool DataRun::keys(const QString& sql, QSet<QString>* keys)
     if (!q.exec(sql))
         return fail(q);
     while (q.next())
-        keys->insert(q.value(0).toString().trimmed().toLower());
+        keys->insert(foldedKey(q.value(0).toString()));
     return true;
 }
 
@@ -129,11 +167,14 @@ bool DataRun::departments(const QVector<SourceDepartment>& rows, bool over, Step
         }
         if (!keyFits("DepartmentNo", row.key, counts))
             continue;
+        QStringList cut;
+        const QString name = fitted(kDepartmentName, row.name, &cut);
+        const QString description = fitted(kDepartmentDescription, row.description, &cut);
         if (!put(QStringLiteral("DepartmentData"),
                  {QStringLiteral("DepartmentNo"), QStringLiteral("DepartmentName"), QStringLiteral("Description")},
-                 {row.key, row.name, row.description},
+                 {row.key, name, description},
                  QStringLiteral("UPDATE DepartmentData SET DepartmentName = ?, Description = ? WHERE DepartmentNo = ?"),
-                 {row.name, row.description, row.key}, over, counts))
+                 {name, description, row.key}, over, cut, counts))
             return false;
     }
     return true;
@@ -153,14 +194,17 @@ bool DataRun::holders(const QVector<SourceHolder>& rows, bool over, StepCounts* 
         }
         if (!keyFits("HolderNo", row.key, counts))
             continue;
-        const QString department = departments.contains(row.departmentNo.toLower()) ? row.departmentNo : QString();
+        const QString department = departments.contains(foldedKey(row.departmentNo)) ? row.departmentNo : QString();
+        QStringList cut;
+        const QString name = fitted(kHolderName, row.name, &cut);
+        const QString showText = fitted(kShowText, row.name, &cut);
         if (!put(QStringLiteral("HolderData"),
                  {QStringLiteral("HolderNo"), QStringLiteral("HolderName"), QStringLiteral("ShowText"),
                   QStringLiteral("DepartmentNo"), QStringLiteral("PunchCard")},
-                 {row.key, row.name, row.name, department, 1},
+                 {row.key, name, showText, department, 1},
                  QStringLiteral("UPDATE HolderData SET HolderName = ?, ShowText = ?, DepartmentNo = ?, PunchCard = ? "
                                 "WHERE HolderNo = ?"),
-                 {row.name, row.name, department, 1, row.key}, over, counts))
+                 {name, showText, department, 1, row.key}, over, cut, counts))
             return false;
     }
     return true;
@@ -181,7 +225,7 @@ bool DataRun::cards(const QVector<SourceCard>& rows, bool over, StepCounts* coun
                                 .arg(static_cast<qlonglong>(punchimport::kLargestCardNumber)));
             continue;
         }
-        if (row.holderNo.isEmpty() || !holders.contains(row.holderNo.toLower())) {
+        if (row.holderNo.isEmpty() || !holders.contains(foldedKey(row.holderNo))) {
             ++counts->skipped;
             continue;
         }
@@ -190,7 +234,7 @@ bool DataRun::cards(const QVector<SourceCard>& rows, bool over, StepCounts* coun
                  {QStringLiteral("CardNo"), QStringLiteral("CardID"), QStringLiteral("HolderNo"), QStringLiteral("CardFlag")},
                  {cardNo, identity, row.holderNo, 1},
                  QStringLiteral("UPDATE CardData SET CardID = ?, HolderNo = ?, CardFlag = ? WHERE CardNo = ?"),
-                 {identity, row.holderNo, 1, cardNo}, over, counts))
+                 {identity, row.holderNo, 1, cardNo}, over, {}, counts))
             return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "qz/attendance/AttendRules.h"
 
+#include "qz/KeyText.h"
 #include "qz/SqlDialect.h"
 
 #include <QSet>
@@ -48,22 +49,23 @@ bool removeRulesOfGoneHolders(QSqlDatabase& db, QString* error)
 
 std::optional<QStringList> addMissingRules(QSqlDatabase& db, QString* error)
 {
-    // Two stored numbers that differ only in blanks or case name one holder: one rule. The rules'
-    // numbers and the holders on service are read once each and matched here, which keeps the
-    // work linear in the number of holders.
+    // Two stored numbers that are the same key (they differ only in blanks or ASCII case) name one
+    // holder: one rule. "É1" and "é1" are two holders with a rule each. The rules' numbers and
+    // the holders on service are read once each and matched here, which keeps the work linear in
+    // the number of holders.
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!run(query, QStringLiteral("SELECT HolderNo FROM AttendRule"), error))
         return std::nullopt;
     QSet<QString> keys;
     while (query.next())
-        keys.insert(query.value(0).toString().trimmed().toCaseFolded());
+        keys.insert(foldedKey(query.value(0).toString()));
     if (!run(query, QStringLiteral("SELECT HolderNo FROM HolderData WHERE PunchCard = 1 ORDER BY HolderNo"), error))
         return std::nullopt;
     QStringList holders;
     while (query.next()) {
         const QString holder = query.value(0).toString().trimmed();
-        const QString key = holder.toCaseFolded();
+        const QString key = foldedKey(holder);
         if (!holder.isEmpty() && !keys.contains(key)) {
             keys.insert(key);
             holders << holder;

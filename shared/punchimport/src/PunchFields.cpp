@@ -105,4 +105,12 @@ bool punchDate(const QDate& date) { return date.isValid() && date.year() >= 1000
 
 qsizetype characters(const QString& text) { return text.toUcs4().size(); }
 
+QString leftCharacters(const QString& text, qsizetype count)
+{
+    qsizetype at = 0;
+    for (qsizetype taken = 0; at < text.size() && taken < count; ++taken)
+        at += text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2 : 1;
+    return text.left(at);
+}
+
 } // namespace qz::punchimport

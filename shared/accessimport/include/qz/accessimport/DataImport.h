@@ -12,7 +12,11 @@
 //
 // A row whose key (or card number) its column cannot take is not written: it is counted as
 // failed and named, as the punch imports check their values, so that no database cuts a key
-// and then finds the cut key present.
+// and then finds the cut key present. Neither is a row whose key the main database takes for a
+// different stored key (see qz/KeyText.h: a server's collation may take "É1" for "E1"): it is
+// not that row, so it is neither kept nor written over it. A holder's department and a card's
+// holder are matched in code by the same rule. A name or description longer than its column is
+// cut to the column's length, the same on every database, and the row is named.
 //
 // The whole run is one write transaction: when the main database refuses a statement, nothing
 // is written and the reason is returned.
@@ -48,8 +52,11 @@ struct StepCounts {
     int rewritten = 0;
     int kept = 0;    // already present, and not rewritten
     int skipped = 0; // an empty key (holders), a holder the main database lacks (cards)
-    int failed = 0;  // a key longer than its column, a card number that is no whole number from 0
+    int failed = 0;  // a key longer than its column or taken for a different key, a card number
+                     // that is no whole number from 0
     QStringList failedRows = {}; // the first kNamedFailures failed rows: their key and the reason
+    int cut = 0;                 // rows written with a value cut to its column
+    QStringList cutRows = {};    // the first kNamedFailures of them: their key and the columns cut
     bool operator==(const StepCounts&) const = default;
 };
 

@@ -2,8 +2,8 @@
 // The attendance rules of the holders (AttendRule, one row per holder) as the windows that open
 // on holders keep them: the rules, leave, overtime, punch and arrangement windows all create the
 // missing rows here, with one set of defaults, and remove the rows of holders gone. Holder
-// numbers are compared as the analysis compares them, trimmed and without regard to case, so a
-// number stored with a blank around it still finds its holder.
+// numbers are compared as keys compare (qz/KeyText.h), trimmed and without regard to ASCII case,
+// so a number stored with a blank around it still finds its holder.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>

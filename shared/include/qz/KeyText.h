@@ -1,0 +1,17 @@
+#pragma once
+// How the key texts of the tables (HolderNo, DepartmentNo, ...) compare in code.
+//
+// Two keys are the same key when they are equal once trimmed and with the ASCII letters A-Z
+// taken as a-z, as SQLite's NOCASE columns compare them: "e1" and "E1" are one key. Every other
+// difference makes another key: "E1" and "É1", "É1" and "é1", "s1" and "ß1" are three pairs of
+// different keys. A server's collation may take different keys for one (MariaDB's
+// accent- and case-insensitive collations do); code that writes a key checks for that instead
+// of taking the other key's row for its own.
+#include <QString>
+
+namespace qz {
+
+// The key as keys compare: equal for the same key, different for different keys.
+QString foldedKey(const QString& key);
+
+} // namespace qz
