@@ -374,8 +374,8 @@ TEST_F(ManualPunchWindowTest, CommandsOnOnePunchActOnlyOnThePunchTheFieldsShow)
     closeWindow(form);
 }
 
-// With no controllers set up, a punch typed in without a device and door is refused with a
-// message that names the door, and nothing is stored.
+// With no devices and doors imported, a punch typed in without a device and door is refused with
+// a message that says where doors come from, and nothing is stored.
 TEST_F(ManualPunchWindowTest, APunchWithoutADoorIsRefusedAndNothingIsStored)
 {
     ASSERT_TRUE(exec("DELETE FROM DoorUnit"));
@@ -389,7 +389,12 @@ TEST_F(ManualPunchWindowTest, APunchWithoutADoorIsRefusedAndNothingIsStored)
     clickAndType(form, "edtIOTime", "083000");
     click(form, "btnOk");
     ASSERT_EQ(shownMessages(), QStringList({"PunchWithoutDoor"}));
-    EXPECT_TRUE(script->shown()[0].messageText.contains("Door")) << script->shown()[0].messageText.toStdString();
+    // The window lists punches without a door, so the message does not say they are not listed.
+    const QString shown = script->shown()[0].messageText;
+    EXPECT_TRUE(shown.contains("choose its Device and Door")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("listed here but not analysed")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Import Devices and Doors of the Access Data Import group")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("\"Simulated controllers\" of the README")) << shown.toStdString();
     EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "0");
     EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
     EXPECT_EQ(form->findChild<QStatusBar*>()->currentMessage(), "Add Mode");

@@ -765,6 +765,46 @@ TEST_F(MainWindowTest, HelpThatNoProgramOpensSaysSoAndNamesTheDocument)
     exitThroughMenu(window);
 }
 
+// The help documents are built from these texts; each says what the suite does where a reader
+// would otherwise expect something else: where the punches come from, how the last punch is cut
+// when the first one comes late, and where the General Shift stops taking punches.
+TEST(ShippedHelp, SaysWhatTheSuiteDoes)
+{
+    const struct {
+        const char* file; // under resources/
+        const char* says; // with line breaks and indents read as one blank
+        bool present;
+    } cases[] = {
+        {"help/English/MainKTR.md", "collects the punches of", false},
+        {"help/English/MainKTR.md", "No program of the suite collects punches from the controllers itself", true},
+        {"help/English/MainKTR.md", "*Import Door Events*", true},
+        {"help/English/MainKTR.md", "*Import IO Data* of *Attendance Results*) and *Record Collection*", true},
+        {"help/English/MainKTR.md", "manual entry: *Manual Punches*", true},
+        {"help/English/MainKTR.md", "headless collector `device_collect_run`", true},
+        {"app/Language/English/QZMainKTR.ini", "collects the punches of", false},
+        {"help/English/TimeAttendanceWorkingTime.md",
+         "When the first punch falls in a later hour than the shift's start, the last punch is cut to the shift's end",
+         true},
+        {"help/English/TimeAttendanceWorkingTime.md",
+         "punches at 09:10, 12:01, 12:59 and 17:50 count from 09:10 to 17:30, less the break from 12:00 to 13:00: "
+         "440 minutes",
+         true},
+        {"help/English/TimeAttendanceAnalysisData.md", "set them up first", false},
+        {"help/English/TimeAttendanceAnalysisData.md", "they come from *Import Devices and Doors*", true},
+        {"help/English/TimeAttendanceShiftArrange.md", "takes the punches of the end of the day up to 18:00", true},
+        {"help/English/TimeAttendanceShiftArrange.md", "leaves at 18:05 therefore reads \"Missing Punch\" at 17:30", true},
+        {"help/English/TimeAttendanceShiftArrange.md", "Its overtime after work can never be recorded", true},
+        {"help/English/TimeAttendanceShiftArrange.md", "widen the second section's effective end", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.says);
+        QFile file(QStringLiteral(QZ_TEST_SOURCE_DIR "/resources/") + QLatin1String(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll()).simplified();
+        EXPECT_EQ(text.contains(QString::fromUtf8(c.says)), c.present);
+    }
+}
+
 TEST(SingleInstance, ASecondInstanceIsRefusedUntilTheFirstEnds)
 {
     QTemporaryDir runtime;
