@@ -118,11 +118,11 @@ int breakMinutes(const SectionTimes& before, const SectionTimes& after)
     return (minutesSpan(clockOf(before.end), clockOf(after.start)) % 1440 + 1440) % 1440;
 }
 
-// Where the end window of section index and the start window of the section after it would meet
-// or overlap, the minutes after the end at which the one stops and the other begins: the middle of
+// Where the end window of section index and the start window of the section after it would
+// overlap, the minutes after the end at which the one stops and the other begins: the middle of
 // the break, so that each punch of the break counts for the nearer of the two, or, where one of the
-// windows is shorter than half the break, that window's own edge. nullopt when the windows do not
-// meet (or there is no next section).
+// windows is shorter than half the break, that window's own edge. nullopt when the windows keep
+// apart (or there is no next section).
 std::optional<int> breakSplit(const ShiftSections& sections, int index)
 {
     if (index + 1 >= kSections)
@@ -147,10 +147,8 @@ SectionThresholds presetThresholds(const ShiftSections& sections, int index)
     const ClockTime start = clockOf(section.start);
     if (section.startRequired || !isEmptyTime(section.start)) {
         int lead = kStartLead;
-        if (index > 0) {
-            if (const std::optional<int> split = breakSplit(sections, index - 1))
-                lead = breakMinutes(sections.at(size_t(index - 1)), section) - *split;
-        }
+        if (const std::optional<int> split = index > 0 ? breakSplit(sections, index - 1) : std::nullopt)
+            lead = breakMinutes(sections.at(size_t(index - 1)), section) - *split;
         t.effectiveStart = shifted(start, -lead);
         t.laterLate = shifted(start, 5);
         t.laterAbsent = shifted(start, 55);
