@@ -104,18 +104,38 @@ int sumSectionMinutes(const ShiftSections& sections)
 
 namespace {
 
-// Minutes before its start from which a punch counts for a section: 1 h 10 min, or 10 minutes
-// after an earlier section that ends within 1 h 10 min of it, so that the section's punches start
-// after that section's end.
-int startLead(const ShiftSections& sections, int index)
+// Minutes before a start from which a punch counts for it, and after an end up to which a punch
+// counts for it: 2 h 10 min after an end whose punch is required, 10 minutes after one that is not.
+constexpr int kStartLead = 70;
+constexpr int kRequiredEndReach = 130;
+constexpr int kEndReach = 10;
+
+int endReach(const SectionTimes& section) { return section.endRequired ? kRequiredEndReach : kEndReach; }
+
+// Minutes from the end of one section to the start of the next.
+int breakMinutes(const SectionTimes& before, const SectionTimes& after)
 {
+    return (minutesSpan(clockOf(before.end), clockOf(after.start)) % 1440 + 1440) % 1440;
+}
+
+// Where the end window of section index and the start window of the section after it would
+// overlap, the minutes after the end at which the one stops and the other begins: the middle of
+// the break, so that each punch of the break counts for the nearer of the two, or, where one of the
+// windows is shorter than half the break, that window's own edge. nullopt when the windows keep
+// apart (or there is no next section).
+std::optional<int> breakSplit(const ShiftSections& sections, int index)
+{
+    if (index + 1 >= kSections)
+        return std::nullopt;
     const SectionTimes& section = sections.at(size_t(index));
-    if (index > 0 && !isEmptyTime(sections.at(size_t(index - 1)).end)) {
-        const int gap = minutesSpan(clockOf(sections.at(size_t(index - 1)).end), clockOf(section.start)) % 1440;
-        if (gap <= 70)
-            return 10;
-    }
-    return 70;
+    const SectionTimes& next = sections.at(size_t(index + 1));
+    if (isEmptyTime(section.end) || isEmptyTime(next.start))
+        return std::nullopt;
+    const int gap = breakMinutes(section, next);
+    const int reach = endReach(section);
+    if (reach + kStartLead <= gap)
+        return std::nullopt;
+    return std::clamp((gap + 1) / 2, gap - kStartLead, reach);
 }
 
 } // namespace
@@ -126,7 +146,10 @@ SectionThresholds presetThresholds(const ShiftSections& sections, int index)
     SectionThresholds t;
     const ClockTime start = clockOf(section.start);
     if (section.startRequired || !isEmptyTime(section.start)) {
-        t.effectiveStart = shifted(start, -startLead(sections, index));
+        int lead = kStartLead;
+        if (const std::optional<int> split = index > 0 ? breakSplit(sections, index - 1) : std::nullopt)
+            lead = breakMinutes(sections.at(size_t(index - 1)), section) - *split;
+        t.effectiveStart = shifted(start, -lead);
         t.laterLate = shifted(start, 5);
         t.laterAbsent = shifted(start, 55);
     } else {
@@ -136,16 +159,7 @@ SectionThresholds presetThresholds(const ShiftSections& sections, int index)
     }
     const ClockTime end = clockOf(section.end);
     if (section.endRequired || !isEmptyTime(section.end)) {
-        int reach = section.endRequired ? 130 : 10;
-        // The end's punches stop where the next section's start punches begin, when that lies
-        // after this end: a return from the break is never this section's end.
-        if (index + 1 < kSections && !isEmptyTime(sections.at(size_t(index + 1)).start)) {
-            const ClockTime next = clockOf(sections.at(size_t(index + 1)).start);
-            const int toNext = (minutesSpan(end, next) - startLead(sections, index + 1) + 1440) % 1440;
-            if (toNext > 0)
-                reach = std::min(reach, toNext);
-        }
-        t.effectiveEnd = shifted(end, reach);
+        t.effectiveEnd = shifted(end, breakSplit(sections, index).value_or(endReach(section)));
         t.advanceEarly = shifted(end, -5);
         t.advanceAbsent = shifted(end, -30);
     } else {

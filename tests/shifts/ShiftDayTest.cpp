@@ -199,6 +199,16 @@ struct BreakCase {
     const char* startStatus;
     int lastEnd = 5; // minutes after the last section's end; kLastMinute: its end window's last minute
     bool exact = false; // every other punch at its section's time to the minute
+    // On a break shorter than this, both break punches lie on one side of its middle: the nearer
+    // window takes them and the other one stays without a punch.
+    struct {
+        int below = 0;
+        const char* endStatus = "";
+        const char* startStatus = "";
+    } shortBreak = {};
+    // Shifts stored with the earlier presets keep their thresholds, whose windows do not meet in
+    // the break's middle: the cases of break punches far off their times are not theirs.
+    bool earlierPresets = true;
 };
 
 constexpr int kEarly = -1000;
@@ -216,6 +226,16 @@ const BreakCase kBreakCases[] = {
     {"out only", {2}, {}, "VV", "NC"},
     {"back only", {}, {-2}, "NC", "VV"},
     {"overtime after the last section", {2}, {-2}, "VV", "VV", kLastMinute},
+    {.name = "back 5 minutes early", .out = {0}, .back = {-5}, .endStatus = "VV", .startStatus = "VV"},
+    {.name = "back 15 minutes early", .out = {0}, .back = {-15}, .endStatus = "VV", .startStatus = "VV",
+     .earlierPresets = false},
+    {.name = "back 25 minutes early", .out = {0}, .back = {-25}, .endStatus = "VV", .startStatus = "VV",
+     .shortBreak = {50, "VV", "NC"}, .earlierPresets = false},
+    {.name = "out 5 minutes late", .out = {5}, .back = {0}, .endStatus = "VV", .startStatus = "VV"},
+    {.name = "out 8 minutes late", .out = {8}, .back = {0}, .endStatus = "VV", .startStatus = "VV"},
+    {.name = "out 10 minutes late", .out = {10}, .back = {0}, .endStatus = "VV", .startStatus = "VV"},
+    {.name = "out 25 minutes late", .out = {25}, .back = {0}, .endStatus = "VV", .startStatus = "VV",
+     .shortBreak = {50, "NC", "VV"}, .earlierPresets = false},
 };
 
 // The shift's stored section times, early thresholds and the last end window's end.
@@ -235,7 +255,11 @@ TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
     addPresetShift("P30", sectionsOf({{"08:00", "12:00"}, {"12:30", "17:00"}}));
     addPresetShift("P45", sectionsOf({{"08:00", "12:00"}, {"12:45", "17:15"}}));
     addPresetShift("P60", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:30"}}));
+    addPresetShift("P75", sectionsOf({{"08:00", "12:00"}, {"13:15", "17:30"}}));
+    addPresetShift("P90", sectionsOf({{"08:00", "12:00"}, {"13:30", "17:30"}}));
+    addPresetShift("P120", sectionsOf({{"08:00", "12:00"}, {"14:00", "18:00"}}));
     addPresetShift("T3", sectionsOf({{"07:00", "10:00"}, {"10:30", "13:00"}, {"13:45", "17:00"}}));
+    addPresetShift("L3", sectionsOf({{"07:00", "10:00"}, {"11:15", "13:00"}, {"15:00", "18:00"}}));
     // Shifts stored with the earlier presets, whose end windows reach 2 h 10 min past the end.
     const auto earlier = [](std::initializer_list<std::array<const char*, 6>> given) {
         std::array<SectionThresholds, kSections> t{};
@@ -251,7 +275,7 @@ TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
              earlier({{"05:50", "07:05", "07:55", "09:55", "09:30", "12:10"},
                       {"10:20", "10:35", "11:25", "12:55", "12:30", "15:10"},
                       {"13:35", "13:50", "14:40", "16:55", "16:30", "19:10"}}));
-    for (const char* shift : {"P30", "P45", "P60", "T3", "E60", "E3"})
+    for (const char* shift : {"P30", "P45", "P60", "P75", "P90", "P120", "T3", "L3", "E60", "E3"})
         setLateOvertime(shift);
 
     // One holder for each shift and break; one day for each case.
@@ -259,8 +283,11 @@ TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
         const char* holder;
         const char* shift;
         int breakAfter; // the section the break follows
-    } tried[] = {{"G1", "01", 1}, {"P30", "P30", 1}, {"P45", "P45", 1}, {"P60", "P60", 1}, {"T31", "T3", 1},
-                 {"T32", "T3", 2}, {"E60", "E60", 1}, {"E31", "E3", 1}, {"E32", "E3", 2}};
+        bool earlierPresets = false;
+    } tried[] = {{"G1", "01", 1},        {"P30", "P30", 1},       {"P45", "P45", 1},      {"P60", "P60", 1},
+                 {"P75", "P75", 1},      {"P90", "P90", 1},       {"P120", "P120", 1},    {"T31", "T3", 1},
+                 {"T32", "T3", 2},       {"L31", "L3", 1},        {"L32", "L3", 2},       {"E60", "E60", 1, true},
+                 {"E31", "E3", 1, true}, {"E32", "E3", 2, true}};
     const int days = int(std::size(kBreakCases));
     std::map<QString, StoredShift> stored;
     for (const auto& t : tried) {
@@ -283,6 +310,8 @@ TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
         const int count = int(s.sections.size());
         for (int d = 1; d <= days; ++d) {
             const BreakCase& c = kBreakCases[d - 1];
+            if (t.earlierPresets && !c.earlierPresets)
+                continue;
             for (int k = 0; k < count; ++k) {
                 const auto [start, end] = s.sections[size_t(k)];
                 if (k == t.breakAfter) {
@@ -310,11 +339,18 @@ TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
         const int count = int(s.sections.size());
         for (int d = 1; d <= days; ++d) {
             const BreakCase& c = kBreakCases[d - 1];
+            if (t.earlierPresets && !c.earlierPresets)
+                continue;
             SCOPED_TRACE(QStringLiteral("%1, break after section %2, %3").arg(t.shift).arg(t.breakAfter).arg(c.name).toStdString());
+            const int endBefore = s.sections[size_t(t.breakAfter - 1)].second;
+            const int startAfter = s.sections[size_t(t.breakAfter)].first;
+            const bool shortBreak = startAfter - endBefore < c.shortBreak.below;
+            const QLatin1String endStatus(shortBreak ? c.shortBreak.endStatus : c.endStatus);
+            const QLatin1String startStatus(shortBreak ? c.shortBreak.startStatus : c.startStatus);
             QStringList statuses;
             for (int k = 1; k <= count; ++k) {
-                statuses << (k == t.breakAfter + 1 ? c.startStatus : "VV");
-                statuses << (k == t.breakAfter ? c.endStatus : "VV");
+                statuses << (k == t.breakAfter + 1 ? startStatus : QLatin1String("VV"));
+                statuses << (k == t.breakAfter ? endStatus : QLatin1String("VV"));
             }
             QString code = "VV";
             for (const QString& status : statuses)
@@ -324,16 +360,14 @@ TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
                 }
             EXPECT_EQ(dayString(t.holder, d).toStdString(), (code + statuses.join("")).leftJustified(26, ' ').toStdString());
 
-            const int endBefore = s.sections[size_t(t.breakAfter - 1)].second;
-            const int startAfter = s.sections[size_t(t.breakAfter)].first;
             QStringList expected;
-            if (QLatin1String(c.endStatus) == "EA")
+            if (endStatus == "EA")
                 expected << QStringLiteral("EA %1 %2").arg(timeOf(endBefore)).arg(endBefore - (s.advanceEarly[size_t(t.breakAfter - 1)] - 5));
-            if (QLatin1String(c.endStatus) == "NC")
+            if (endStatus == "NC")
                 expected << QStringLiteral("NC %1 0").arg(timeOf(endBefore));
-            if (QLatin1String(c.startStatus) == "LA")
+            if (startStatus == "LA")
                 expected << QStringLiteral("LA %1 %2").arg(timeOf(startAfter)).arg(c.back.front());
-            if (QLatin1String(c.startStatus) == "NC")
+            if (startStatus == "NC")
                 expected << QStringLiteral("NC %1 0").arg(timeOf(startAfter));
             // Overtime past ten minutes, of at least the 30 minutes of the type's unit.
             const int lastEnd = s.sections.back().second;

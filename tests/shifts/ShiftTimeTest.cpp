@@ -80,14 +80,14 @@ TEST(ShiftTime, OnlyTimesOfDayAreTimes)
 
 TEST(ShiftTime, PresetsOfTheGeneralShift)
 {
-    // The morning's end punches stop where the afternoon's start punches begin.
+    // The lunch break is split in its middle, as the General Shift's own thresholds split it.
     EXPECT_EQ(presetThresholds(kGeneral, 0),
-              (SectionThresholds{"06:50", "08:05", "08:55", "11:55", "11:30", "12:50"}));
+              (SectionThresholds{"06:50", "08:05", "08:55", "11:55", "11:30", "12:30"}));
     EXPECT_EQ(presetThresholds(kGeneral, 1),
-              (SectionThresholds{"12:50", "13:05", "13:55", "17:25", "17:00", "19:40"}));
+              (SectionThresholds{"12:30", "13:05", "13:55", "17:25", "17:00", "19:40"}));
 }
 
-TEST(ShiftTime, PresetsGiveEveryStartTheSameLeadAndKeepSectionsApart)
+TEST(ShiftTime, PresetsGiveEveryStartTheSameLeadAndSplitBreaksInTheirMiddle)
 {
     // A start counts from 1 h 10 min before it whatever its minute.
     for (const char* start : {"08:00", "08:09", "08:10", "08:15", "08:30", "07:45", "00:05"}) {
@@ -96,21 +96,29 @@ TEST(ShiftTime, PresetsGiveEveryStartTheSameLeadAndKeepSectionsApart)
         const int lead = (c.hour * 60 + c.minute) - (clockOf(t.effectiveStart).hour * 60 + clockOf(t.effectiveStart).minute);
         EXPECT_EQ((lead + 1440) % 1440, 70) << start;
     }
-    // After a break, the later start's punches begin after the earlier end, and the earlier end's
-    // punches stop there; a break too short for that keeps the end's full reach.
+    // Where the end's 2 h 10 min and the next start's 1 h 10 min would overlap, the earlier end's
+    // punches stop and the later start's begin in the break's middle (a punch on an odd break's
+    // middle minute is nearer the end); a start keeps its 1 h 10 min lead on a longer break, and a
+    // break of more than 3 h 20 min keeps both windows whole.
     const struct {
         const char* end1;
         const char* start2;
         const char* effectiveEnd1;
         const char* effectiveStart2;
+        bool endRequired = true;
     } breaks[] = {
-        {"12:00", "12:30", "12:20", "12:20"}, {"12:00", "12:45", "12:35", "12:35"},
-        {"12:00", "13:00", "12:50", "12:50"}, {"11:59", "13:00", "12:50", "12:50"},
-        {"12:00", "13:30", "12:20", "12:20"}, {"12:30", "13:15", "13:05", "13:05"},
-        {"11:00", "15:00", "13:10", "13:50"}, {"12:00", "12:05", "14:10", "11:55"},
+        {"12:00", "12:30", "12:15", "12:15"}, {"12:00", "12:45", "12:23", "12:23"},
+        {"12:00", "13:00", "12:30", "12:30"}, {"11:59", "13:00", "12:30", "12:30"},
+        {"12:00", "13:15", "12:38", "12:38"}, {"12:00", "13:30", "12:45", "12:45"},
+        {"12:00", "14:00", "13:00", "13:00"}, {"12:30", "13:15", "12:53", "12:53"},
+        {"12:00", "15:00", "13:50", "13:50"}, {"12:00", "15:20", "14:10", "14:10"},
+        {"11:00", "15:00", "13:10", "13:50"}, {"12:00", "12:05", "12:03", "12:03"},
+        {"12:00", "12:00", "12:00", "12:00"},
+        // An end whose punch is not required keeps its 10 minutes; the next start takes the rest.
+        {"12:00", "13:00", "12:10", "12:10", false},
     };
     for (const auto& b : breaks) {
-        const ShiftSections s = sections({{"08:00", b.end1, true, true}, {b.start2, "17:00", true, true}});
+        const ShiftSections s = sections({{"08:00", b.end1, true, b.endRequired}, {b.start2, "17:00", true, true}});
         EXPECT_EQ(presetThresholds(s, 0).effectiveEnd, b.effectiveEnd1) << b.end1 << "-" << b.start2;
         EXPECT_EQ(presetThresholds(s, 1).effectiveStart, b.effectiveStart2) << b.end1 << "-" << b.start2;
     }
