@@ -437,24 +437,34 @@ bool PunchEntryWindow::selectPunch(qint64 dataNo)
 bool PunchEntryWindow::storeEnteredPunch(ManualPunch& punch)
 {
     QString error;
+    bool present = false;
+    // A punch the holder has already is refused with the entry kept as typed.
+    const auto refuse = [&] {
+        if (present) {
+            playSound(qz::PlaySoundError);
+            messageBox("PunchPresent", 16);
+            m_time->setFocus();
+        } else {
+            reportFailure("SaveError", error);
+        }
+        return false;
+    };
     if (m_mode == Mode::Add) {
-        if (saveManualPunch(m_db, punch, &error)) {
+        if (saveManualPunch(m_db, punch, &error, &present)) {
             m_loadedRow = storedPunchRecord(QSqlRecord(), punch);
             return true;
         }
-        reportFailure("SaveError", error);
-        return false;
+        return refuse();
     }
     // The punch as this window read it (or last stored it), listed or not: the save writes only
     // what the entry changes of it.
     const qint64 dataNo = punch.dataNo;
-    switch (updateManualPunch(m_db, m_loadedRow, punch, &error)) {
+    switch (updateManualPunch(m_db, m_loadedRow, punch, &error, &present)) {
     case records::RowUpdate::Saved:
         m_loadedRow = storedPunchRecord(m_loadedRow, punch);
         return true;
     case records::RowUpdate::Failed:
-        reportFailure("SaveError", error);
-        return false;
+        return refuse();
     case records::RowUpdate::Gone:
         playSound(qz::PlaySoundError);
         messageBox("RecordDeleted", 16);

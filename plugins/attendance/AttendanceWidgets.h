@@ -164,7 +164,8 @@ protected:
     // the loaded row, as updateManualPunch does: a punch another user deleted is reported
     // ("RecordDeleted") and the window shows the list again in view mode; a column another user
     // changed meanwhile asks "RecordChanged", whose Yes shows the punch as stored and whose No
-    // keeps the entry as typed. A failure is reported.
+    // keeps the entry as typed. A punch the holder has at that day and time already is refused
+    // ("PunchPresent") with the entry kept as typed. A failure is reported.
     bool storeEnteredPunch(ManualPunch& punch);
 
     PunchEntryBoxes boxes() const;
