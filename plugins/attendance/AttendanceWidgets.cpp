@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -395,6 +396,13 @@ void PunchEntryWindow::setupListGrid()
         m_grid->setToolTip(punchCellHint(index));
     });
     connect(m_grid, &QTableView::doubleClicked, this, [this] { m_pages->setCurrentIndex(1); });
+    // In view mode the fields follow the list's current row, also when the keyboard moves it.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (m_mode == Mode::View && !m_loading)
+            showPunchRecord();
+        else
+            updateRecordCommands();
+    });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &PunchEntryWindow::titleClick);
     m_grid->installEventFilter(this);
     // The wheel moves the list's current row instead of scrolling the grid.
@@ -421,6 +429,25 @@ bool PunchEntryWindow::eventFilter(QObject* watched, QEvent* event)
 qint64 PunchEntryWindow::loadedDataNo() const
 {
     return m_loadedRow.value(QStringLiteral("DataNo")).toLongLong();
+}
+
+QSqlRecord PunchEntryWindow::shownListedPunch() const
+{
+    const int row = currentRow();
+    if (m_mode == Mode::Add || row < 0 || m_loadedRow.isEmpty())
+        return {};
+    const QSqlRecord current = m_list.record(row);
+    return current.value(QStringLiteral("DataNo")).toLongLong() == loadedDataNo() ? current : QSqlRecord();
+}
+
+void PunchEntryWindow::updateRecordCommands()
+{
+    const bool listed = !shownListedPunch().isEmpty();
+    if (auto* button = findChild<QPushButton*>(QStringLiteral("btnDelete")))
+        button->setEnabled(listed && (m_rights & 0x08));
+    for (const char* name : {"btnRecordCopy", "btnPatch"})
+        if (auto* button = findChild<QPushButton*>(QLatin1String(name)))
+            button->setEnabled(listed);
 }
 
 bool PunchEntryWindow::selectPunch(qint64 dataNo)
