@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -395,6 +396,13 @@ void PunchEntryWindow::setupListGrid()
         m_grid->setToolTip(punchCellHint(index));
     });
     connect(m_grid, &QTableView::doubleClicked, this, [this] { m_pages->setCurrentIndex(1); });
+    // In view mode the fields follow the list's current row, also when the keyboard moves it.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (m_mode == Mode::View && !m_loading)
+            showPunchRecord();
+        else
+            updateRecordCommands();
+    });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &PunchEntryWindow::titleClick);
     m_grid->installEventFilter(this);
     // The wheel moves the list's current row instead of scrolling the grid.
@@ -423,6 +431,25 @@ qint64 PunchEntryWindow::loadedDataNo() const
     return m_loadedRow.value(QStringLiteral("DataNo")).toLongLong();
 }
 
+QSqlRecord PunchEntryWindow::shownListedPunch() const
+{
+    const int row = currentRow();
+    if (m_mode == Mode::Add || row < 0 || m_loadedRow.isEmpty())
+        return {};
+    const QSqlRecord current = m_list.record(row);
+    return current.value(QStringLiteral("DataNo")).toLongLong() == loadedDataNo() ? current : QSqlRecord();
+}
+
+void PunchEntryWindow::updateRecordCommands()
+{
+    const bool listed = !shownListedPunch().isEmpty();
+    if (auto* button = findChild<QPushButton*>(QStringLiteral("btnDelete")))
+        button->setEnabled(listed && (m_rights & 0x08));
+    for (const char* name : {"btnRecordCopy", "btnPatch"})
+        if (auto* button = findChild<QPushButton*>(QLatin1String(name)))
+            button->setEnabled(listed);
+}
+
 bool PunchEntryWindow::selectPunch(qint64 dataNo)
 {
     for (int row = 0; row < m_list.rowCount(); ++row)
@@ -437,24 +464,34 @@ bool PunchEntryWindow::selectPunch(qint64 dataNo)
 bool PunchEntryWindow::storeEnteredPunch(ManualPunch& punch)
 {
     QString error;
+    bool present = false;
+    // A punch the holder has already is refused with the entry kept as typed.
+    const auto refuse = [&] {
+        if (present) {
+            playSound(qz::PlaySoundError);
+            messageBox("PunchPresent", 16);
+            m_time->setFocus();
+        } else {
+            reportFailure("SaveError", error);
+        }
+        return false;
+    };
     if (m_mode == Mode::Add) {
-        if (saveManualPunch(m_db, punch, &error)) {
+        if (saveManualPunch(m_db, punch, &error, &present)) {
             m_loadedRow = storedPunchRecord(QSqlRecord(), punch);
             return true;
         }
-        reportFailure("SaveError", error);
-        return false;
+        return refuse();
     }
     // The punch as this window read it (or last stored it), listed or not: the save writes only
     // what the entry changes of it.
     const qint64 dataNo = punch.dataNo;
-    switch (updateManualPunch(m_db, m_loadedRow, punch, &error)) {
+    switch (updateManualPunch(m_db, m_loadedRow, punch, &error, &present)) {
     case records::RowUpdate::Saved:
         m_loadedRow = storedPunchRecord(m_loadedRow, punch);
         return true;
     case records::RowUpdate::Failed:
-        reportFailure("SaveError", error);
-        return false;
+        return refuse();
     case records::RowUpdate::Gone:
         playSound(qz::PlaySoundError);
         messageBox("RecordDeleted", 16);

@@ -149,22 +149,31 @@ protected:
     // Opens the list again, in the order m_sort when that is set.
     virtual void reloadList() = 0;
 
-    // What the list's grid does, once m_grid and m_pages exist: a click shows the row in view
-    // mode (elsewhere it marks the fields changed) and names in the grid's hint the status its
-    // cell's text begins with; a double click opens the data page; the wheel moves the current
-    // row; the Delete key acts as btnDelete while that is enabled; a column title sorts the list.
+    // What the list's grid does, once m_grid and m_pages exist: in view mode the fields follow
+    // the current row however it moves (click, keyboard, wheel); in the other modes a click marks
+    // the fields changed. A click names in the grid's hint the status its cell's text begins
+    // with; a double click opens the data page; the wheel moves the current row; the Delete key
+    // acts as btnDelete while that is enabled; a column title sorts the list.
     void setupListGrid();
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Makes the listed punch with this DataNo current and shows it; false when none is listed.
     bool selectPunch(qint64 dataNo);
     // The window's mode and what its boxes allow in it.
     virtual void setMode(Mode mode) = 0;
+    // The punch the fields show as the list reads it, while it is the list's current row; empty
+    // otherwise (also in add mode).
+    QSqlRecord shownListedPunch() const;
+    // The commands on one punch (btnDelete, and btnRecordCopy and btnPatch where the window has
+    // them) enabled only while the fields show the list's current punch: what the list marks and
+    // what the fields show are the same punch, the one the command acts on.
+    void updateRecordCommands();
     // Stores the entered punch and says what came of it: true once saved, with the punch as
     // stored kept as the loaded row. A new punch is appended. An edited one is changed against
     // the loaded row, as updateManualPunch does: a punch another user deleted is reported
     // ("RecordDeleted") and the window shows the list again in view mode; a column another user
     // changed meanwhile asks "RecordChanged", whose Yes shows the punch as stored and whose No
-    // keeps the entry as typed. A failure is reported.
+    // keeps the entry as typed. A punch the holder has at that day and time already is refused
+    // ("PunchPresent") with the entry kept as typed. A failure is reported.
     bool storeEnteredPunch(ManualPunch& punch);
 
     PunchEntryBoxes boxes() const;

@@ -1,10 +1,10 @@
 #include "ManualPunch.h"
 
+#include "qz/PunchPresence.h"
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/AttendRules.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 
-#include <QRegularExpression>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlField>
@@ -50,21 +50,12 @@ std::optional<int> parsePunchStatus(const QString& text)
 
 std::optional<QString> normalisePunchTime(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
     QString compact = text;
     compact.remove(QLatin1Char(' ')).remove(QLatin1Char('_'));
-    const QRegularExpressionMatch match = pattern.match(compact);
-    if (!match.hasMatch())
+    const QString time = punchTimeText(compact);
+    if (time.isEmpty())
         return std::nullopt;
-    const int hour = match.captured(1).toInt();
-    const int minute = match.captured(2).toInt();
-    const int second = match.captured(3).isEmpty() ? 0 : match.captured(3).toInt();
-    if (hour > 23 || minute > 59 || second > 59)
-        return std::nullopt;
-    return QStringLiteral("%1:%2:%3")
-        .arg(hour, 2, 10, QLatin1Char('0'))
-        .arg(minute, 2, 10, QLatin1Char('0'))
-        .arg(second, 2, 10, QLatin1Char('0'));
+    return time;
 }
 
 PunchListQuery punchListQuery(const QString& departmentNo, const QString& holderNo,
@@ -169,18 +160,44 @@ std::optional<QString> checkedPunch(const ManualPunch& punch, QString* error)
     return time;
 }
 
+// Whether the holder has a punch other than exceptDataNo on the day at the time (by hand or from
+// a device), set in present: a save never stores a punch twice. False, with the reason in
+// problem, when that cannot be read; true with present set and the refusal in problem when
+// there is one.
+bool findPresentPunch(QSqlDatabase& db, const QString& holder, const QDate& day, const QString& time,
+                      qint64 exceptDataNo, bool* present, QString* problem)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM IOData WHERE HolderNo = ? AND IODate = ? AND ")
+                  + sameTimeCondition(QStringLiteral("IOTime")) + QStringLiteral(" AND DataNo <> ?"));
+    for (const QVariant& value : QVariantList{holder, day} + sameTimeValues(time) + QVariantList{exceptDataNo})
+        query.addBindValue(value);
+    if (!query.exec() || !query.next())
+        return fail(problem, query.lastError().text());
+    *present = query.value(0).toInt() > 0;
+    if (*present)
+        *problem = QStringLiteral("The holder has a punch at %1 on %2 already").arg(time, day.toString(Qt::ISODate));
+    return true;
+}
+
 } // namespace
 
-bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error)
+bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error, bool* present)
 {
+    if (present)
+        *present = false;
     if (punch.dataNo > 0)
-        return updateManualPunch(db, QSqlRecord(), punch, error) == records::RowUpdate::Saved;
+        return updateManualPunch(db, QSqlRecord(), punch, error, present) == records::RowUpdate::Saved;
     const std::optional<QString> time = checkedPunch(punch, error);
     if (!time)
         return false;
     const QString holder = punch.holderNo.trimmed();
     QString problem;
+    bool found = false;
     const bool saved = qz::inWriteTransaction(db, [&] {
+        if (!findPresentPunch(db, holder, punch.date, *time, 0, &found, &problem) || found)
+            return false;
         QStringList columns;
         QVariantList values;
         for (const auto& [column, value] : punchValues(punch, *time)) {
@@ -198,6 +215,8 @@ bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error)
         punch.dataNo = query.lastInsertId().toLongLong();
         return queueHolderDay(db, holder, punch.date, &problem);
     });
+    if (present)
+        *present = found;
     if (!saved)
         return fail(error, problem.isEmpty() ? QStringLiteral("The write transaction failed") : problem);
     punch.holderNo = holder;
@@ -205,16 +224,20 @@ bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error)
     return true;
 }
 
-records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, ManualPunch& punch, QString* error)
+records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, ManualPunch& punch, QString* error,
+                                     bool* present)
 {
+    if (present)
+        *present = false;
     const std::optional<QString> time = checkedPunch(punch, error);
     if (!time)
         return records::RowUpdate::Failed;
     QString problem;
+    bool found = false;
     records::RowUpdate outcome = records::RowUpdate::Failed;
     const bool saved = qz::inWriteTransaction(db, [&] {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT HolderNo, IODate FROM IOData WHERE DataNo = ? AND ManualCard = 1"));
+        query.prepare(QStringLiteral("SELECT HolderNo, IODate, IOTime FROM IOData WHERE DataNo = ? AND ManualCard = 1"));
         query.addBindValue(punch.dataNo);
         if (!query.exec())
             return fail(&problem, query.lastError().text());
@@ -224,7 +247,11 @@ records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, M
         }
         const QString holder = query.value(0).toString();
         const QDate leftDay = query.value(1).toDate();
+        const bool moved = leftDay != punch.date || punchTimeText(query.value(2).toString()) != *time;
         query.finish();
+        // A punch moved to a day and time where the holder has one already is not stored.
+        if (moved && (!findPresentPunch(db, holder, punch.date, *time, punch.dataNo, &found, &problem) || found))
+            return false;
         outcome = records::updateReadRow(db, QStringLiteral("IOData"),
                                          {{QStringLiteral("DataNo"), punch.dataNo}, {QStringLiteral("ManualCard"), 1}},
                                          records::changedColumns(read, punchValues(punch, *time)), &problem);
@@ -236,6 +263,8 @@ records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, M
             return false;
         return queueHolderDay(db, holder, punch.date, &problem);
     });
+    if (present)
+        *present = found;
     if (!saved) {
         fail(error, problem.isEmpty() ? QStringLiteral("The write transaction failed") : problem);
         return outcome == records::RowUpdate::Saved ? records::RowUpdate::Failed : outcome;
@@ -334,12 +363,10 @@ std::optional<int> patchPunches(QSqlDatabase& db, const PunchPatch& patch, QStri
         }
         // The days of the range that already hold a punch of the holder at this time.
         std::set<QDate> taken;
-        query.prepare(QStringLiteral("SELECT IODate FROM IOData WHERE HolderNo = ? AND IOTime = ? "
-                                     "AND IODate >= ? AND IODate <= ?"));
-        query.addBindValue(holder);
-        query.addBindValue(*time);
-        query.addBindValue(patch.from);
-        query.addBindValue(patch.to);
+        query.prepare(QStringLiteral("SELECT IODate FROM IOData WHERE HolderNo = ? AND ")
+                      + sameTimeCondition(QStringLiteral("IOTime")) + QStringLiteral(" AND IODate >= ? AND IODate <= ?"));
+        for (const QVariant& value : QVariantList{holder} + sameTimeValues(*time) + QVariantList{patch.from, patch.to})
+            query.addBindValue(value);
         if (!query.exec())
             return fail(&problem, query.lastError().text());
         while (query.next())

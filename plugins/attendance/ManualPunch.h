@@ -64,17 +64,21 @@ bool openPunchList(QSqlQuery& query, const PunchListQuery& list, const QDate& fr
 
 // Stores the punch: a new one is appended (its DataNo set on return), an existing one is changed
 // as updateManualPunch does, with every column written. False, with the reason in error, when
-// nothing was stored (also when the punch is gone or is a device punch, or was changed).
-bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error = nullptr);
+// nothing was stored (also when the punch is gone or is a device punch, or was changed). A new
+// punch is not stored when the holder has a punch on that day at that time already (by hand or
+// from a device; "08:00" is the time "08:00:00"): present is set then.
+bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error = nullptr, bool* present = nullptr);
 
 // Stores the changes of an edited punch, found by its DataNo and changed only while it is a
 // hand-entered punch: only the columns whose values differ from those of read (the list's row as
 // the window read it), each only while another user has not changed it since; a column read does
 // not hold is written unguarded (records::updateReadRow). The holder-day is queued (for a changed
 // day also the day it left), all in one transaction. Gone when the punch is gone (or is a device
-// punch), Changed when another user changed a column of the save; nothing is written then.
+// punch), Changed when another user changed a column of the save; nothing is written then. A
+// punch moved to a day or time at which the holder has another punch is not stored: Failed,
+// with present set.
 records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, ManualPunch& punch,
-                                     QString* error = nullptr);
+                                     QString* error = nullptr, bool* present = nullptr);
 
 // The punch as a save stored it (punch as saveManualPunch or updateManualPunch left it): read,
 // the row as read before the save (empty for a new punch), with DataNo, HolderNo and every column

@@ -1,5 +1,6 @@
 #include "PunchCopy.h"
 
+#include "qz/PunchPresence.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 #include "qz/records/RecordQueries.h"
 
@@ -27,12 +28,19 @@ std::optional<double> firstCardOf(QSqlDatabase& db, const QString& holderNo, QSt
 
 pickers::RowWriter punchCopyWriter(QSqlDatabase& db, const PunchCopySource& source)
 {
-    return [&db, source](const QSqlRecord& row, QString* error) {
+    // The copies store the time as "HH:MM:SS", whichever form the source punch has.
+    return [&db, source, time = punchTimeText(source.time)](const QSqlRecord& row, QString* error) {
+        if (time.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("The punch's time \"%1\" is no time of day").arg(source.time);
+            return pickers::RowResult::Failed;
+        }
         const QString holderNo = records::trimmedValue(row, QStringLiteral("HolderNo"));
         QSqlQuery existing(db);
         if (!records::runQuery(existing,
-                               {QStringLiteral("SELECT COUNT(*) FROM IOData WHERE HolderNo = ? AND IODate = ? AND IOTime = ?"),
-                                {holderNo, source.date, source.time}},
+                               {QStringLiteral("SELECT COUNT(*) FROM IOData WHERE HolderNo = ? AND IODate = ? AND ")
+                                    + sameTimeCondition(QStringLiteral("IOTime")),
+                                QVariantList{holderNo, source.date} + sameTimeValues(time)},
                                error))
             return pickers::RowResult::Failed;
         if (existing.next() && existing.value(0).toInt() > 0)
@@ -47,7 +55,7 @@ pickers::RowWriter punchCopyWriter(QSqlDatabase& db, const PunchCopySource& sour
         if (!records::runQuery(insert,
                                {QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, "
                                                "IOStatus, ManualCard, Reason) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-                                {holderNo, *card, source.date, source.time, source.deviceNo, source.doorNo,
+                                {holderNo, *card, source.date, time, source.deviceNo, source.doorNo,
                                  source.status, source.reason}},
                                error))
             return pickers::RowResult::Failed;

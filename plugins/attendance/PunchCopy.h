@@ -29,7 +29,9 @@ struct PunchCopySource {
 std::optional<double> firstCardOf(QSqlDatabase& db, const QString& holderNo, QString* error, bool* failed);
 
 // The writer of one target row (columns HolderNo, DepartmentNo): Skipped when the holder has
-// the punch already or has no card, Written after the punch and its queue row were added.
+// a punch at the source's date and time already (compared as times) or has no card, Written
+// after the punch (its time as "HH:MM:SS") and its queue row were added; Failed for a source
+// time that is no time of day.
 pickers::RowWriter punchCopyWriter(QSqlDatabase& db, const PunchCopySource& source);
 
 } // namespace qz::attendance

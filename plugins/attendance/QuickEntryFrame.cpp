@@ -406,12 +406,12 @@ std::optional<qint64> QuickEntryFrame::editedDataNo() const
 {
     if (m_mode != Mode::Edit)
         return std::nullopt;
-    return current("DataNo").toLongLong();
+    return m_shownRecord.value(QStringLiteral("DataNo")).toLongLong();
 }
 
 QSqlRecord QuickEntryFrame::editedRecord() const
 {
-    return m_mode == Mode::Edit && currentSourceRow() >= 0 ? m_list.record(currentSourceRow()) : QSqlRecord();
+    return m_mode == Mode::Edit ? m_shownRecord : QSqlRecord();
 }
 
 bool QuickEntryFrame::saved(const leave::WriteResult& result)
@@ -488,11 +488,14 @@ void QuickEntryFrame::btnRefreshClick()
 
 void QuickEntryFrame::btnDeleteClick()
 {
-    // Any mark but 0 keeps the row, as the shared delete and every other leave window keep it.
-    if (!deleteAnswered(m_list.rowCount() > 0 && m_mode != Mode::Add, current("Confirm").toInt() != 0))
+    // Only the record the fields show, while the list marks it. Any mark but 0 keeps the row, as
+    // the shared delete and every other leave window keep it.
+    const QSqlRecord shown = shownListedRecord();
+    if (!deleteAnswered(!shown.isEmpty() && m_mode != Mode::Add, shown.value(QStringLiteral("Confirm")).toInt() != 0))
         return;
     // The delete and the queue row of its holder-day are written together.
-    const leave::DeleteResult result = leave::deleteRecords(m_db, m_definition.kind, {current("DataNo").toLongLong()});
+    const leave::DeleteResult result =
+        leave::deleteRecords(m_db, m_definition.kind, {shown.value(QStringLiteral("DataNo")).toLongLong()});
     if (!result.ok) {
         playSound(qz::PlaySoundError);
         showMessage("DeleteError", 16);

@@ -97,7 +97,7 @@ protected:
     // What every save checks first: a mode that edits, the holder on file and a chosen type. The
     // holder, or nothing after the refusal was shown.
     std::optional<leave::HolderLookup> holderToSave();
-    // The row that an edit rewrites; nothing when adding.
+    // The row that an edit rewrites, the one the fields were loaded from; nothing when adding.
     std::optional<qint64> editedDataNo() const;
     // That row as the list read it (an empty record when adding): the save writes only what the
     // entry changes of it.

@@ -233,6 +233,7 @@ void TfrmTimeAttendanceEasyIO::showPunchRecord()
     }
     m_loading = false;
     m_modified = false;
+    updateRecordCommands();
 }
 
 void TfrmTimeAttendanceEasyIO::fillDoorBox(const QVariant& selectDoor)
@@ -268,6 +269,7 @@ void TfrmTimeAttendanceEasyIO::setMode(Mode mode)
         records::paintEditable(fixed, false);
     if (!editing)
         m_modified = false;
+    updateRecordCommands();
 }
 
 bool TfrmTimeAttendanceEasyIO::lookUpCard()
@@ -366,10 +368,12 @@ void TfrmTimeAttendanceEasyIO::btnOkClick()
 
 void TfrmTimeAttendanceEasyIO::btnDeleteClick()
 {
-    if (m_list.rowCount() == 0 || m_mode == Mode::Add)
+    // Only the punch the fields show, while the list marks it.
+    const QSqlRecord punch = shownListedPunch();
+    if (punch.isEmpty())
         return playSound(qz::PlaySoundError);
     QString error;
-    switch (askDeletePunch(m_db, m_list.record(currentRow()), &error)) {
+    switch (askDeletePunch(m_db, punch, &error)) {
     case PunchDelete::Declined: return;
     case PunchDelete::Failed: return reportFailure("DeleteError", error);
     case PunchDelete::Deleted: markChanged(); break;

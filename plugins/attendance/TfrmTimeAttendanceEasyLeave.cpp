@@ -66,6 +66,7 @@ QStringList TfrmTimeAttendanceEasyLeave::shownColumns() const
 
 void TfrmTimeAttendanceEasyLeave::showRecord()
 {
+    takeShownRecord();
     m_busy = true;
     if (!hasRow()) {
         selectType(0);

@@ -98,6 +98,7 @@ QStringList TfrmTimeAttendanceEasyOverTime::shownColumns() const
 
 void TfrmTimeAttendanceEasyOverTime::showRecord()
 {
+    takeShownRecord();
     m_busy = true;
     if (!hasRow()) {
         selectType(0);

@@ -22,7 +22,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -169,13 +168,6 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     m_grid = new QTableView(view);
     setupPunchGrid(m_grid, &m_list);
     setupListGrid();
-    // In view mode the fields follow the list's current row, also when the keyboard moves it.
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (m_mode == Mode::View && !m_loading)
-            showPunchRecord();
-        else
-            updateRecordCommands();
-    });
     viewLayout->addWidget(m_grid, 1);
     m_pages->addTab(view, tr("View"));
 
@@ -671,27 +663,6 @@ void TfrmTimeAttendanceIO::btnOkClick()
         dtpIODateCloseUp(); // the day's punches show the one just saved
     updateRecordCommands();
     playSound(qz::PlaySoundOk);
-}
-
-QSqlRecord TfrmTimeAttendanceIO::shownListedPunch() const
-{
-    const int row = currentRow();
-    if (m_mode == Mode::Add || row < 0 || m_loadedRow.isEmpty())
-        return {};
-    const QSqlRecord current = m_list.record(row);
-    return current.value(QStringLiteral("DataNo")).toLongLong() == loadedDataNo() ? current : QSqlRecord();
-}
-
-void TfrmTimeAttendanceIO::updateRecordCommands()
-{
-    // The commands on one punch act on the punch the fields show, and only while the list's
-    // current row is that punch: what the list marks and what the fields show are the same.
-    const bool listed = !shownListedPunch().isEmpty();
-    if (auto* button = findChild<QPushButton*>(QStringLiteral("btnDelete")))
-        button->setEnabled(listed && (m_rights & 0x08));
-    for (const char* name : {"btnRecordCopy", "btnPatch"})
-        if (auto* button = findChild<QPushButton*>(QLatin1String(name)))
-            button->setEnabled(listed);
 }
 
 bool TfrmTimeAttendanceIO::refuseWithoutDoor(const QSqlRecord& punch)

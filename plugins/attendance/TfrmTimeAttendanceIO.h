@@ -58,11 +58,6 @@ private:
     void runListQuery();
     void setMode(Mode mode) override;
     void fillDoorBox();
-    // The punch the fields show as the list reads it, while it is the list's current row;
-    // empty otherwise (also in add mode).
-    QSqlRecord shownListedPunch() const;
-    // Delete, Record Copy and Patch IO enabled while the fields show the list's current punch.
-    void updateRecordCommands();
     // The error sound and "PunchWithoutDoor" for a punch whose door has no row: true then.
     bool refuseWithoutDoor(const QSqlRecord& punch);
 

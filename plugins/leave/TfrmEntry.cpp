@@ -527,6 +527,7 @@ void EntryWindow::clearEntry()
 
 void EntryWindow::showRecord()
 {
+    takeShownRecord();
     if (currentSourceRow() < 0) {
         clearEntry();
     } else {
@@ -749,13 +750,14 @@ bool EntryWindow::save()
     // The record as it was read: the save writes only what the entry changes of it.
     QSqlRecord read;
     if (m_mode == Mode::Edit) {
-        if (current("Confirm").toInt() != 0) {
+        // The record the fields were loaded from, wherever the list stands now.
+        if (m_shownRecord.isEmpty() || m_shownRecord.value(QStringLiteral("Confirm")).toInt() != 0) {
             playSound(qz::PlaySoundError);
             showMessage("NotEditConfrim", 16);
             return false;
         }
-        edited = current("DataNo").toLongLong();
-        read = m_list.record(currentSourceRow());
+        edited = m_shownRecord.value(QStringLiteral("DataNo")).toLongLong();
+        read = m_shownRecord;
     }
     const std::optional<HolderLookup> holder = lookupHolder(m_db, edtHolderNo->text(), m_restriction);
     if (!holder || !holder->found) {
@@ -850,11 +852,13 @@ bool EntryWindow::save()
 
 void EntryWindow::btnDeleteClick()
 {
-    if (!deleteAnswered(m_list.rowCount() > 0 && m_mode != Mode::Add, current("Confirm").toInt() != 0))
+    // Only the record the fields show, while the list marks it.
+    const QSqlRecord shown = shownListedRecord();
+    if (!deleteAnswered(!shown.isEmpty() && m_mode != Mode::Add, shown.value(QStringLiteral("Confirm")).toInt() != 0))
         return;
     m_changedSinceOpen = true;
     const DeleteResult result = deleteRecords(m_db, m_definition.overTime ? RecordKind::OverTime : RecordKind::Leave,
-                                              {current("DataNo").toLongLong()});
+                                              {shown.value(QStringLiteral("DataNo")).toLongLong()});
     if (!result.ok) {
         playSound(qz::PlaySoundError);
         showMessage("DeleteError", 16);

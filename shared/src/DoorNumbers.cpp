@@ -10,14 +10,18 @@ bool DoorNumbers::load(QSqlDatabase& db, QString* error)
     m_used.clear();
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    for (const char* sql : {"SELECT DoorNo FROM DoorUnit", "SELECT DISTINCT DoorNo FROM IOData WHERE DoorNo > 0"}) {
+    // LeaveData.DoorNo is text: the number a confirmation will write its punch at.
+    for (const char* sql : {"SELECT DoorNo FROM DoorUnit", "SELECT DISTINCT DoorNo FROM IOData WHERE DoorNo > 0",
+                            "SELECT DISTINCT DoorNo FROM DIDOData WHERE DoorNo > 0",
+                            "SELECT DISTINCT DoorNo FROM AlarmData WHERE DoorNo > 0",
+                            "SELECT DISTINCT DoorNo FROM LeaveData WHERE CreatIOData = 1"}) {
         if (!query.exec(QString::fromLatin1(sql))) {
             if (error)
                 *error = query.lastError().text();
             return false;
         }
         while (query.next())
-            m_used.insert(query.value(0).toInt());
+            m_used.insert(query.value(0).toString().trimmed().toInt());
     }
     return true;
 }

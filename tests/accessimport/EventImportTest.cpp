@@ -119,7 +119,7 @@ INSERT INTO IOData VALUES ('2026-03-01', '11:00:00', '7-1', 1, 'H1');
     EXPECT_TRUE(counts.failedRows[1].endsWith("is not a time of day")) << counts.failedRows[1].toStdString();
     EXPECT_TRUE(counts.failedRows[2].endsWith("the card number \"x1\" is not a whole number from 0 to 9007199254740991"))
         << counts.failedRows[2].toStdString();
-    EXPECT_EQ(rows("SELECT IOTime FROM IOData WHERE HolderNo = 'H1' ORDER BY IOTime"), QStringList({"08:05", "11:00:00"}));
+    EXPECT_EQ(rows("SELECT IOTime FROM IOData WHERE HolderNo = 'H1' ORDER BY IOTime"), QStringList({"08:05:00", "11:00:00"}));
     EXPECT_TRUE(eventCountsText("%1 %2 %3 %4 %5 %6", counts, "Not read: %1").startsWith("7 2 0 0 0 5\nNot read: IODate 2026-03-01"));
 }
 

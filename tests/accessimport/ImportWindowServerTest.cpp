@@ -35,7 +35,7 @@ protected:
             GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
         ImportWindowFixture::SetUp();
         ASSERT_TRUE(openWorkstations({"HolderData", "DepartmentData", "OccupationTitle", "OccupationType", "CardData",
-                                      "DeviceUnit", "DoorUnit", "IOData"}));
+                                      "DeviceUnit", "DoorUnit", "IOData", "DIDOData", "AlarmData", "LeaveData"}));
         onOther("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann')");
         onOther("INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (3, 7, 1)");
         ASSERT_EQ(lend(&server), 1);

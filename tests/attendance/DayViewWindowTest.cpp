@@ -21,6 +21,8 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
@@ -618,6 +620,58 @@ TEST_F(DayViewTest, TheDeleteKeyInTheQuickPunchGridDeletesTheCurrentPunchAfterTh
     EXPECT_EQ(shownMessages().mid(before), QStringList({"DeleteRecord", "DeleteRecord"}));
     EXPECT_EQ(rows("SELECT IOTime FROM IOData WHERE HolderNo = 'H5' ORDER BY IOTime"),
               QStringList({"07:55:00", "10:00:00"}));
+    closeWindow(quick);
+    closeWindow(day);
+}
+
+// The quick punch window acts only on the punch its fields show: in view mode the fields follow
+// the list's row however it moves; after Edit, a click on another row leaves the fields on the
+// edited punch and greys Delete.
+TEST_F(DayViewTest, TheQuickPunchDeletesOnlyThePunchItsFieldsShow)
+{
+    exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");
+    exec("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) VALUES "
+         "('H5', 1005, '2024-03-05', '07:55:00', 1, 1, 11, 1), ('H5', 1005, '2024-03-05', '12:05:00', 1, 1, 12, 1), "
+         "('H5', 1005, '2024-03-05', '17:35:00', 1, 1, 12, 1)");
+    QWidget* day = nullptr;
+    QWidget* quick = openQuickPunch("H5", day);
+    ASSERT_NE(quick, nullptr);
+    auto* grid = quick->findChild<QTableView*>("dgReIOData");
+    auto* pages = quick->findChild<QTabWidget*>("pcMain");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(gridColumn(quick, "dgReIOData", "IOTime"), QStringList({"07:55:00", "12:05:00", "17:35:00"}));
+    const auto punches = [this] {
+        return rows("SELECT IOTime FROM IOData WHERE HolderNo = 'H5' AND ManualCard = 1 ORDER BY IOTime");
+    };
+    const int before = int(shownMessages().size());
+
+    clickCell(quick, "dgReIOData", 0, "IOTime");
+    click(quick, "btnEdit");
+    ASSERT_EQ(text(quick, "edtIOTime"), "07:55:00");
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(0).center());
+    clickCell(quick, "dgReIOData", 2, "IOTime");
+    EXPECT_EQ(text(quick, "edtIOTime"), "07:55:00");
+    EXPECT_FALSE(enabled(quick, "btnDelete"));
+    script->answer("Yes");
+    qztest::mouseClick(quick, "btnDelete");
+    EXPECT_EQ(shownMessages().mid(before), QStringList());
+    EXPECT_EQ(punches(), QStringList({"07:55:00", "12:05:00", "17:35:00"}));
+    script->dropAnswers();
+
+    // Cancel, its change not saved, returns to view mode; the keyboard moves the fields with the row.
+    script->answer("No");
+    click(quick, "btnCancel");
+    clickCell(quick, "dgReIOData", 0, "IOTime");
+    ASSERT_EQ(text(quick, "edtIOTime"), "07:55:00");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(text(quick, "edtIOTime"), "12:05:00");
+    EXPECT_TRUE(enabled(quick, "btnDelete"));
+    script->answer("Yes");
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(shownMessages().mid(before), QStringList({"SaveEdit", "DeleteRecord"}));
+    EXPECT_EQ(punches(), QStringList({"07:55:00", "17:35:00"}));
     closeWindow(quick);
     closeWindow(day);
 }

@@ -88,9 +88,11 @@ TEST_F(ManualPunchTest, AddEditAndDeleteEachQueueTheirHolderDayOnce)
     ASSERT_TRUE(saveManualPunch(db(), first, &error)) << error.toStdString();
     EXPECT_GT(first.dataNo, 0);
     ManualPunch second = punch("H1", QDate(2026, 3, 2), "08:00:00");
-    ASSERT_TRUE(saveManualPunch(db(), second, &error)); // the same punch again: stored twice
+    bool present = false;
+    EXPECT_FALSE(saveManualPunch(db(), second, &error, &present)); // the same punch again is not stored
+    EXPECT_TRUE(present);
     EXPECT_EQ(rows(db(), "SELECT HolderNo, IODate, IOTime, ManualCard FROM IOData"),
-              (QStringList{"H1|2026-03-02|08:00:00|1", "H1|2026-03-02|08:00:00|1"}));
+              QStringList{"H1|2026-03-02|08:00:00|1"});
     EXPECT_EQ(queue(), QStringList{"H1|2026|3|2"});
 
     // Moving the punch to another day queues the day it left and the day it went to.

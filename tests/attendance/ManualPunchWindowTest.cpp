@@ -131,6 +131,25 @@ TEST_F(ManualPunchWindowTest, ATimeTypedAsDigitsAfterAClickIntoTheEmptyBoxIsStor
     EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData"), QStringList{"H1|08:55:00"});
 }
 
+// A punch the holder has at that time already (here from a device, stored without seconds) is
+// refused by name; the entry stays in add mode as typed and nothing is stored.
+TEST_F(ManualPunchWindowTest, APunchTheHolderHasAlreadyIsRefusedAndTheEntryKept)
+{
+    ASSERT_TRUE(exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) "
+                     "VALUES ('H1', ?, '08:00', 1, 1, 11, 0)",
+                     {QDate::currentDate()}));
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    addPunch(form, "H1", "08:00:00", "11=Start work");
+    EXPECT_EQ(shownMessages(), QStringList{"PunchPresent"});
+    EXPECT_EQ(form->findChild<QStatusBar*>()->currentMessage(), "Add Mode");
+    EXPECT_EQ(text(form, "edtIOTime"), "08:00:00");
+    EXPECT_EQ(rows("SELECT IOTime, ManualCard FROM IOData"), QStringList{"08:00|0"});
+    EXPECT_TRUE(rows("SELECT * FROM ReAnalyseData").isEmpty());
+    script->answer("No"); // the pending entry is not saved on close
+    closeWindow(form);
+}
+
 TEST_F(ManualPunchWindowTest, TheDayPanelShowsItsDateAsTheDateBoxDoes)
 {
     // A locale whose short date differs from the date boxes' ("3/2/26").

@@ -507,7 +507,8 @@ std::vector<Sequence> sequences()
         {"a morning punch entered by hand, Update, moved to the 12th, Update",
          {month(kNovember), month(kDecember), enterMorningOfThe11th(), update,
           [](QSqlDatabase& db) {
-              ManualPunch p = morningPunch("HP", kEleventh.addDays(1), "06:05:00");
+              // A minute after the device's 06:05 of the 12th: a punch the holder has is not stored again.
+              ManualPunch p = morningPunch("HP", kEleventh.addDays(1), "06:06:00");
               p.dataNo = manualPunchOf(db, "HP", kEleventh);
               storeByHand(db, p);
           },

@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -519,6 +521,30 @@ TEST_F(QuickWindowTest, TheWheelMovesTheListAndTheDeleteKeyDeletesAfterTheQuesti
     QTest::keyClick(grid, Qt::Key_Delete);
     EXPECT_EQ(value("SELECT COUNT(*) FROM OverTimeData WHERE FromTime = '18:00'"), "0");
     EXPECT_EQ(gridColumn(form, "dgOverTimeData", "FromTime"), QStringList({"17:00", "19:00"}));
+}
+
+// A change of an edited row, saved when the list moves to another row, goes into the edited row.
+TEST_F(QuickWindowTest, AnEditSavedAsTheListMovesOnGoesIntoTheEditedRow)
+{
+    for (const char* from : {"17:00", "18:00", "19:00"})
+        exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime) "
+             "VALUES ('H1', '2024-03-12', 'AJ', ?, '20:00', 60)",
+             {QString::fromLatin1(from)});
+    QWidget* form = openOverTime(kTwoSectionDay);
+    click(form, "btnFirst");
+    click(form, "btnEdit");
+    setText(form, "edtReason", "Late order");
+    auto* pages = form->findChild<QTabWidget*>(QStringLiteral("pgcMain"));
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("dgOverTimeData"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(grid, nullptr);
+    const int viewTab = pages->indexOf(pages->findChild<QWidget*>(QStringLiteral("tsView")));
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(viewTab).center());
+    script->answer("Yes");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 1)).center());
+    EXPECT_EQ(shownMessages(), QStringList{"SaveEdit"});
+    EXPECT_EQ(rows("SELECT FromTime, Reason FROM OverTimeData WHERE OverTimeDate = '2024-03-12' ORDER BY DataNo"),
+              QStringList({"17:00|Late order", "18:00|", "19:00|"}));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ protected:
         AttendanceWindowTest::SetUp();
         ASSERT_TRUE(openWorkstations({"AttendType", "AttendRule", "ShiftType", "ArrangeData", "AttendResult", "AbsentData",
                                       "ChangeShift", "ReAnalyseData", "LeaveData", "OverTimeData", "HolidayData",
-                                      "DeviceUnit", "DoorUnit", "IOData", "HolderData", "DepartmentData",
+                                      "DeviceUnit", "DoorUnit", "IOData", "DIDOData", "AlarmData", "HolderData", "DepartmentData",
                                       "UserRightDept", "CardData", "WorkTimeData"}));
         for (const char* sql :
              {"INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Office')",

@@ -69,7 +69,7 @@ TEST_F(ConfirmWindowTest, ConfirmAllDrawsOnOneBalanceAndRefusesWhatItDoesNotCove
 TEST_F(ConfirmWindowTest, ForgottenPunchLeaveWritesAndRemovesItsManualPunchOnly)
 {
     exec("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) "
-         "VALUES ('H1', 1001, ?, '08:00:00', 1, 1, 21, 0)",
+         "VALUES ('H1', 1001, ?, '07:30:00', 1, 1, 21, 0)",
          {day(1)});
     addLeave(QStringLiteral("H1"), QStringLiteral("FP"), 1, 240, 1);
     addLeave(QStringLiteral("H2"), QStringLiteral("FP"), 2, 240, 1);
@@ -77,7 +77,7 @@ TEST_F(ConfirmWindowTest, ForgottenPunchLeaveWritesAndRemovesItsManualPunchOnly)
     ASSERT_NE(form, nullptr);
     clickCell(form, "dgLeaveData", 0, "Confirm");
     EXPECT_EQ(rows("SELECT HolderNo, IOTime, IOStatus, ManualCard, DeviceNo, DoorNo FROM IOData ORDER BY DataNo"),
-              QStringList({"H1|08:00:00|21|0|1|1", "H1|08:00:00|11|1|2|5"}));
+              QStringList({"H1|07:30:00|21|0|1|1", "H1|08:00:00|11|1|2|5"}));
     clickCell(form, "dgLeaveData", 0, "Confirm");
     clickCell(form, "dgLeaveData", 0, "Confirm");
     EXPECT_EQ(rows("SELECT IOStatus, ManualCard FROM IOData ORDER BY DataNo"), QStringList({"21|0", "11|1"}));

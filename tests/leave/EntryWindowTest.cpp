@@ -15,6 +15,8 @@
 #include <QFileDialog>
 #include <QLocale>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 
@@ -278,6 +280,34 @@ TEST_F(EntryWindowTest, EditingMovesARecordAndQueuesBothDaysButNotAConfirmedOne)
     EXPECT_EQ(lastMessage(), "AddEditLeaveData");
     EXPECT_EQ(qz::IniFile::read(folder->path() + "QZList.ini", "TimeAttendanceLeave", "Reason"),
               "\"Family matters\",\"Doctor, dentist\"");
+}
+
+// While a record is edited the list may move to another row: the fields keep the edited record,
+// Save writes into it and Delete, which would act on another record, is refused.
+TEST_F(EntryWindowTest, AnEditSavesIntoTheEditedRecordWhereverTheListMoved)
+{
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 2, 240);
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 3, 240);
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    listThisMonth(form);
+    click(form, "btnFirst");
+    click(form, "btnEdit");
+    setText(form, "edtReason", QStringLiteral("Bus late"));
+    auto* pages = form->findChild<QTabWidget*>("pgcMain");
+    ASSERT_NE(pages, nullptr);
+    const int viewTab = pages->indexOf(pages->findChild<QWidget*>("tsView"));
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(viewTab).center());
+    clickCell(form, "dgLeaveData", 1, "LeaveDate");
+    script->answer("Yes");
+    click(form, "btnDelete");
+    EXPECT_EQ(shownMessages(), QStringList());
+    script->dropAnswers();
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT LeaveDate, Reason FROM LeaveData ORDER BY DataNo"),
+              QStringList({day(2).toString(Qt::ISODate) + "|Bus late", day(3).toString(Qt::ISODate) + "|"}));
+    script->answer("OK");
+    closeWindow(form);
 }
 
 TEST_F(EntryWindowTest, ThePhrasesWrittenAtCloseReadBackWholeEvenWithATabInside)

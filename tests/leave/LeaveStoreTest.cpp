@@ -157,21 +157,48 @@ TEST_F(LeaveStore, ConfirmingOneByOneDrawsOnTheSameBalance)
 
 TEST_F(LeaveStore, ForgottenPunchLeaveWritesOneManualPunch)
 {
-    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, "
-                                           "IOStatus, ManualCard) VALUES ('H1', 1001, ?, '08:00:00', 1, 1, 21, 0)"),
-                            {kDay}));
     const qint64 leave = addLeave(QStringLiteral("FP"), 240, kDay, QStringLiteral("H1"), true);
     EXPECT_EQ(setLeaveConfirmed(db(), leave, true).punch, PunchEffect::Added);
-    EXPECT_EQ(punches(), (QStringList{QStringLiteral("08:00:00|0|21|1|1|1001"), QStringLiteral("08:00:00|1|11|3|7|1001")}));
+    EXPECT_EQ(punches(), QStringList{QStringLiteral("08:00:00|1|11|3|7|1001")});
     EXPECT_EQ(setLeaveConfirmed(db(), leave, false).punch, PunchEffect::Removed);
-    EXPECT_EQ(punches(), QStringList{QStringLiteral("08:00:00|0|21|1|1|1001")});
+    EXPECT_TRUE(punches().isEmpty());
     EXPECT_EQ(setLeaveConfirmed(db(), leave, true).punch, PunchEffect::Added);
-    EXPECT_EQ(punches().size(), 2);
+    EXPECT_EQ(punches().size(), 1);
 
     const qint64 trip = addLeave(QStringLiteral("WP"), 270, kDay, QStringLiteral("H1"), true, QStringLiteral("13:00"),
                                  QStringLiteral("17:30"));
     EXPECT_EQ(setLeaveConfirmed(db(), trip, true).punch, PunchEffect::Added);
     EXPECT_EQ(punches().last(), QStringLiteral("17:30:00|1|11|3|7|1001"));
+}
+
+// A punch the holder has at the leave's time already, by hand or from a device and stored with or
+// without seconds, is the leave's punch: no second one is written, and taking the confirmation
+// back leaves it. A punch at another second of that minute is another punch.
+TEST_F(LeaveStore, ForgottenPunchLeaveWritesNoPunchWhereTheHolderHasOneAtThatTime)
+{
+    const struct {
+        const char* time;
+        int manual;
+        PunchEffect confirmed;
+    } cases[] = {
+        {"08:00:00", 0, PunchEffect::Kept},
+        {"08:00", 0, PunchEffect::Kept},
+        {"08:00", 1, PunchEffect::Kept},
+        {"08:00:30", 0, PunchEffect::Added},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.time) + (c.manual ? " by hand" : " from a device"));
+        ASSERT_TRUE(m_data.exec(QStringLiteral("DELETE FROM IOData")));
+        ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, "
+                                               "IOStatus, ManualCard) VALUES ('H1', 1001, ?, ?, 1, 1, 21, ?)"),
+                                {kDay, QString::fromLatin1(c.time), c.manual}));
+        const QStringList before = punches();
+        const qint64 leave = addLeave(QStringLiteral("FP"), 240, kDay, QStringLiteral("H1"), true);
+        EXPECT_EQ(setLeaveConfirmed(db(), leave, true).punch, c.confirmed);
+        EXPECT_EQ(punches().size(), c.confirmed == PunchEffect::Added ? 2 : 1);
+        setLeaveConfirmed(db(), leave, false);
+        EXPECT_EQ(punches(), before);
+    }
 }
 
 TEST_F(LeaveStore, TakingBackRemovesOnlyThePunchItsConfirmationWrote)

@@ -30,7 +30,7 @@ using namespace qz::punchimport;
 const QString kReader = QStringLiteral(QZ_TEST_APP_DIR "/QZMdbReader");
 
 const char* const kConnection = "qz_punchimport_mariadb";
-const QStringList kTables = {"DeviceUnit", "DoorUnit", "IOData"};
+const QStringList kTables = {"DeviceUnit", "DoorUnit", "IOData", "DIDOData", "AlarmData", "LeaveData"};
 
 class PunchImportMariaDb : public qztest::MariaDbFixture {
 protected:

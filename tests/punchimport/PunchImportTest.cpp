@@ -217,7 +217,7 @@ TEST_F(PunchImportTest, APunchWithAValueItsColumnCannotTakeIsSkippedAndNamed)
         {"IOTime", "'08:00:00.123'", nullptr},
         {"IOTime", "'xx'", nullptr},
         {"IOTime", "'24:00'", nullptr},
-        {"IOTime", "'8:05'", "08:05"},
+        {"IOTime", "'8:05'", "08:05:00"},
         {"HolderNo", "'H23456789012345678901234567890'", nullptr},
         {"HolderNo", "' H2345678901234567890 '", "H2345678901234567890"},
         {"CardNo", "'inf'", nullptr},

@@ -1,5 +1,6 @@
 #include "qz/accessimport/EventImport.h"
 
+#include "qz/PunchPresence.h"
 #include "qz/WriteTransaction.h"
 #include "qz/accessimport/DoorMap.h"
 #include "qz/punchimport/PunchFields.h"
@@ -65,15 +66,9 @@ private:
             m_counts->failedRows << QStringLiteral("%1: %2").arg(event.row, problem);
         return true;
     }
-    // A punch on that day: its holder, time and controller, and the channel of its door (TORMIX's
-    // door is its device: the channel takes no part); channel -1 for a door no longer known.
-    QString key(const QString& holder, const QString& time, int device, int channel) const
-    {
-        return QStringLiteral("%1|%2|%3|%4")
-            .arg(holder.trimmed().toLower(), time)
-            .arg(device)
-            .arg(m_build == Build::TORMIX ? 0 : channel);
-    }
+    // The channel an event is compared at: TORMIX's door is its device, so the channel takes no
+    // part there.
+    int channelOf(const SourceEvent& event) const { return m_build == Build::TORMIX ? -1 : event.channel; }
 
     Build m_build;
     QSqlDatabase& m_main;
@@ -82,12 +77,11 @@ private:
     QSqlQuery m_day;
     QSqlQuery m_insert;
     DoorMap m_doors;
-    QHash<int, QPair<int, int>> m_doorChannels; // DoorNo -> DeviceNo and DoorChannel of every door
     QSet<QString> m_holders;               // lower-case HolderNo
     QHash<QString, QString> m_cardHolders; // TORMIX: card text -> HolderNo
     QHash<QString, int> m_devices;         // TORMIX: DeviceID text -> DeviceNo
     QDate m_date;
-    QSet<QString> m_held; // keys of the IOData rows of m_date
+    PunchPresence m_held; // the IOData rows of m_date
 };
 
 bool EventRun::prepare()
@@ -111,11 +105,9 @@ bool EventRun::prepare()
             m_holders.insert(lowered(q.value(0)));
         if (!m_doors.load(m_main, m_error))
             return false;
-        if (!q.exec(QStringLiteral("SELECT DoorNo, DeviceNo, DoorChannel FROM DoorUnit")))
-            return fail(q);
-        while (q.next())
-            m_doorChannels.insert(q.value(0).toInt(), {q.value(1).toInt(), q.value(2).toInt()});
     }
+    if (!m_held.loadDoors(m_main, m_error))
+        return false;
     m_day.setForwardOnly(true);
     if (!m_day.prepare(QStringLiteral("SELECT HolderNo, IOTime, DeviceNo, DoorNo FROM IOData WHERE IODate = ?")))
         return fail(m_day);
@@ -132,14 +124,9 @@ bool EventRun::loadDay(const QDate& date)
     m_day.bindValue(0, date);
     if (!m_day.exec())
         return fail(m_day);
-    while (m_day.next()) {
-        // The channel of the punch's door, when that door is still the one of the punch's
-        // controller; else any channel of the controller.
-        const int device = m_day.value(2).toInt();
-        const QPair<int, int> door = m_doorChannels.value(m_day.value(3).toInt(), {-1, -1});
-        m_held.insert(key(m_day.value(0).toString(), m_day.value(1).toString().trimmed(), device,
-                          door.first == device ? door.second : -1));
-    }
+    while (m_day.next())
+        m_held.addStored(m_day.value(0).toString(), date, m_day.value(1).toString(), m_day.value(2).toInt(),
+                         m_day.value(3).toInt());
     m_day.finish();
     return true;
 }
@@ -190,8 +177,7 @@ bool EventRun::handle(const SourceEvent& event)
     }
     if (event.date != m_date && !loadDay(event.date))
         return false;
-    const QString rowKey = key(holder, event.time, device, event.channel);
-    if (m_held.contains(rowKey) || m_held.contains(key(holder, event.time, device, -1))) {
+    if (m_held.contains(holder, event.date, event.time, device, channelOf(event))) {
         ++m_counts->present;
         return true;
     }
@@ -210,7 +196,7 @@ bool EventRun::handle(const SourceEvent& event)
         m_insert.bindValue(v, values[v]);
     if (!m_insert.exec())
         return fail(m_insert);
-    m_held.insert(rowKey);
+    m_held.add(holder, event.date, event.time, device, channelOf(event));
     ++m_counts->stored;
     return true;
 }

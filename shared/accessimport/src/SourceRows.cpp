@@ -1,5 +1,6 @@
 #include "qz/accessimport/SourceRows.h"
 
+#include "qz/PunchPresence.h"
 #include "qz/punchimport/PunchFields.h"
 
 #include <QDateTime>
@@ -214,8 +215,6 @@ bool parseGate(const QString& gate, int* device, int* reader)
 
 int readerChannel(int reader) { return (reader - 1) % 4 + 1; }
 
-QString eventTime(const QString& text) { return punchimport::punchTime(text); }
-
 EventReader::EventReader(Build build, QSqlDatabase& source) : m_build(build), m_source(source), m_query(source) {}
 
 bool EventReader::start(const QDate& from, const QDate& to, QString* error)
@@ -278,7 +277,7 @@ bool EventReader::next(SourceEvent* event)
         timeText = text(q, "IOTime");
         break;
     }
-    event->time = eventTime(timeText);
+    event->time = punchTimeText(timeText);
     // The date must fit the DATE column of every database the suite runs on.
     if (!punchimport::punchDate(event->date))
         event->problem = QStringLiteral("the date cannot be read");

@@ -1,5 +1,6 @@
 #include "qz/leave/Confirmation.h"
 
+#include "qz/PunchPresence.h"
 #include "qz/WriteTransaction.h"
 #include "qz/leave/ClockText.h"
 #include "qz/attendance/ReAnalysisQueue.h"
@@ -91,15 +92,16 @@ struct LeavePunchRow {
     QVariant punchDataNo;
 };
 
-// Writes the leave's punch on confirming. The punch it wrote, or 0 when it wrote none, is kept
-// on the leave row, so taking the confirmation back removes that punch and no other.
+// Writes the leave's punch on confirming, unless the holder already has a punch at that time of
+// the day, by hand or from a device. The punch it wrote, or 0 when it wrote none, is kept on the
+// leave row, so taking the confirmation back removes that punch and no other.
 bool addLeavePunch(Step& step, qint64 dataNo, const LeavePunchRow& leave, int deviceNo, int doorNo,
                    ConfirmResult& result)
 {
     qint64 written = 0;
-    if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate >= ? AND IODate <= ? "
-                             "AND IOTime = ? AND ManualCard = 1"),
-              {leave.holderNo, leave.date, leave.date, leave.time}))
+    if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate >= ? AND IODate <= ? AND ")
+                  + sameTimeCondition(QStringLiteral("IOTime")),
+              QVariantList{leave.holderNo, leave.date, leave.date} + sameTimeValues(leave.time)))
         return false;
     if (step.query().next()) {
         result.punch = PunchEffect::Kept;
@@ -129,9 +131,9 @@ bool removeLeavePunch(Step& step, qint64 dataNo, const LeavePunchRow& leave, Con
 {
     qint64 punchNo = leave.punchDataNo.toLongLong();
     if (leave.punchDataNo.isNull()) {
-        if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate >= ? AND IODate <= ? "
-                                 "AND IOTime = ? AND ManualCard = 1 ORDER BY DataNo"),
-                  {leave.holderNo, leave.date, leave.date, leave.time}))
+        if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate >= ? AND IODate <= ? AND ")
+                      + sameTimeCondition(QStringLiteral("IOTime")) + QStringLiteral(" AND ManualCard = 1 ORDER BY DataNo"),
+                  QVariantList{leave.holderNo, leave.date, leave.date} + sameTimeValues(leave.time)))
             return false;
         punchNo = step.query().next() ? step.query().value(0).toLongLong() : 0;
     }

@@ -301,6 +301,22 @@ void RecordEntryWindow::setModified()
         m_modified = true;
 }
 
+void RecordEntryWindow::takeShownRecord()
+{
+    const int row = currentSourceRow();
+    m_shownRecord = row < 0 ? QSqlRecord() : m_list.record(row);
+}
+
+QSqlRecord RecordEntryWindow::shownListedRecord() const
+{
+    const int row = currentSourceRow();
+    if (row < 0 || m_shownRecord.isEmpty()
+        || m_list.record(row).value(QStringLiteral("DataNo")).toLongLong()
+               != m_shownRecord.value(QStringLiteral("DataNo")).toLongLong())
+        return {};
+    return m_shownRecord;
+}
+
 void RecordEntryWindow::offerSaveEdit()
 {
     askToSaveChanges(m_kind.section, m_modified, [this] { btnOkClick(); }, [this] { showRecord(); });

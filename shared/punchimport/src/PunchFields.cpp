@@ -1,7 +1,5 @@
 #include "qz/punchimport/PunchFields.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace qz::punchimport {
@@ -84,21 +82,6 @@ bool wholeNumber(const QVariant& value, const NumberRange& range, qint64* number
         return false;
     *number = integer;
     return true;
-}
-
-QString punchTime(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
-    const QRegularExpressionMatch match = form.match(text.trimmed());
-    if (!match.hasMatch())
-        return {};
-    const int hour = match.captured(1).toInt();
-    const int minute = match.captured(2).toInt();
-    const bool seconds = match.hasCaptured(3);
-    if (hour > 23 || minute > 59 || (seconds && match.captured(3).toInt() > 59))
-        return {};
-    const QString hhmm = QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(match.captured(2));
-    return seconds ? hhmm + QLatin1Char(':') + match.captured(3) : hhmm;
 }
 
 bool punchDate(const QDate& date) { return date.isValid() && date.year() >= 1000 && date.year() <= 9999; }

@@ -1,6 +1,7 @@
 #include "qz/punchimport/PunchImport.h"
 
 #include "qz/DoorNumbers.h"
+#include "qz/PunchPresence.h"
 #include "qz/RowBatch.h"
 #include "qz/WriteTransaction.h"
 #include "qz/punchimport/PunchFields.h"
@@ -208,15 +209,6 @@ const Field kPunchFields[] = {{"No1", Field::Integer}, {"No2", Field::Integer}, 
 // on a server. A batch's read binds five values a punch, within SQLite's 999.
 constexpr size_t kPunchesPerBatch = 100;
 
-// A punch's identity for the duplicate test: holder (without regard to case), date, time,
-// device and door.
-QString punchKey(const QString& holderNo, const QDate& date, const QString& time, int deviceNo, int doorNo)
-{
-    return QStringList{holderNo.toLower(), date.toString(Qt::ISODate), time, QString::number(deviceNo),
-                       QString::number(doorNo)}
-        .join(QChar(0x1f));
-}
-
 class Run {
 public:
     Run(QSqlDatabase& main, ImportCounts* counts, QString* error, const Progress& progress)
@@ -232,13 +224,15 @@ public:
     bool punches(QSqlQuery& source, int total, bool* sourceFailed);
 
 private:
-    // A selected punch with the main numbers of its device and door.
+    // A selected punch with the main numbers of its device and door and the channel that door
+    // is (-1: none).
     struct PlacedPunch {
         QString holderNo;
         QDate date;
         QString time;
         int deviceNo = 0;
         int doorNo = 0;
+        int channel = -1;
         QVariantList rest; // CardNo, No1 .. No4, IOStatus, ManualCard
     };
     // Appends the punches of the batch that the main database does not have yet and empties it.
@@ -273,6 +267,7 @@ private:
     QHash<int, int> m_deviceNumbers; // source DeviceNo -> main DeviceNo
     QHash<int, int> m_doorNumbers;   // source DoorNo -> main DoorNo
     std::map<int, QSqlQuery> m_existing; // the duplicate test, by punches per batch
+    PunchPresence m_present;             // the punches of the batch's days the main database has
 };
 
 bool Run::devices(const std::vector<Row>& source)
@@ -436,6 +431,9 @@ bool Run::punches(QSqlQuery& source, int total, bool* sourceFailed)
     const int columns = static_cast<int>(kPunchColumns.size());
     std::vector<PlacedPunch> batch;
     batch.reserve(kPunchesPerBatch);
+    // The doors as the door pass left them: a punch is found present by its door's channel.
+    if (!m_present.loadDoors(m_main, m_error))
+        return false;
     size_t done = 0;
     while (source.next()) {
         const Row row = currentRow(source, columns);
@@ -472,7 +470,7 @@ bool Run::punches(QSqlQuery& source, int total, bool* sourceFailed)
             failPunch(QStringLiteral("IODate \"%1\" is not a date of the years 1000 to 9999").arg(trimmed(col(row, "IODate"))));
             continue;
         }
-        const QString time = punchTime(trimmed(col(row, "IOTime")));
+        const QString time = punchTimeText(trimmed(col(row, "IOTime")));
         if (time.isEmpty()) {
             failPunch(QStringLiteral("IOTime \"%1\" is not a time of day (HH:MM or HH:MM:SS)").arg(trimmed(col(row, "IOTime"))));
             continue;
@@ -491,7 +489,7 @@ bool Run::punches(QSqlQuery& source, int total, bool* sourceFailed)
             failPunch(problem);
             continue;
         }
-        batch.push_back({holderNo, date, time, deviceNo, doorNo, rest});
+        batch.push_back({holderNo, date, time, deviceNo, doorNo, m_present.channel(doorNo, deviceNo), rest});
         if (batch.size() == kPunchesPerBatch && !appendNew(batch, insert))
             return false;
     }
@@ -510,9 +508,10 @@ bool Run::appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert)
 {
     if (batch.empty())
         return true;
-    // The punches that the main database already has: one read for the whole batch, on the
-    // index over (HolderNo, IODate, IOTime). The rows appended before are written first, so that
-    // a punch the source holds twice is appended once.
+    // The punches of the same holders, days, times and devices that the main database already
+    // has: one read for the whole batch, on the index over (HolderNo, IODate, IOTime); whether
+    // one is at the same channel is decided here. The rows appended before are written first,
+    // so that a punch the source holds twice is appended once.
     if (!insert.flush())
         return fail(insert);
     const int rows = static_cast<int>(batch.size());
@@ -520,7 +519,8 @@ bool Run::appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert)
     if (found == m_existing.end()) {
         QSqlQuery query(m_main);
         query.setForwardOnly(true);
-        const QString one = QStringLiteral("(HolderNo = ? AND IODate = ? AND IOTime = ? AND DeviceNo = ? AND DoorNo = ?)");
+        const QString one = QStringLiteral("(HolderNo = ? AND IODate = ? AND %1 AND DeviceNo = ?)")
+                                .arg(sameTimeCondition(QStringLiteral("IOTime")));
         if (!query.prepare(QStringLiteral("SELECT HolderNo, IODate, IOTime, DeviceNo, DoorNo FROM IOData WHERE ")
                            + QStringList(rows, one).join(QStringLiteral("\n OR "))))
             return fail(query);
@@ -529,25 +529,22 @@ bool Run::appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert)
     QSqlQuery& existing = found->second;
     int value = 0;
     for (const PlacedPunch& punch : batch)
-        for (const QVariant& v : {QVariant(punch.holderNo), QVariant(punch.date), QVariant(punch.time),
-                                  QVariant(punch.deviceNo), QVariant(punch.doorNo)})
+        for (const QVariant& v : QVariantList{punch.holderNo, punch.date} + sameTimeValues(punch.time)
+                                     + QVariantList{punch.deviceNo})
             existing.bindValue(value++, v);
     if (!existing.exec())
         return fail(existing);
-    // Keys as the database compares them: holder numbers without regard to case.
-    QSet<QString> present;
+    m_present.clear();
     while (existing.next())
-        present.insert(punchKey(existing.value(0).toString().trimmed(), dateOf(existing.value(1)),
-                                existing.value(2).toString().trimmed(), number(existing.value(3)),
-                                number(existing.value(4))));
+        m_present.addStored(existing.value(0).toString(), dateOf(existing.value(1)), existing.value(2).toString(),
+                            number(existing.value(3)), number(existing.value(4)));
     existing.finish();
     for (const PlacedPunch& punch : batch) {
-        const QString key = punchKey(punch.holderNo, punch.date, punch.time, punch.deviceNo, punch.doorNo);
-        if (present.contains(key)) {
+        if (m_present.contains(punch.holderNo, punch.date, punch.time, punch.deviceNo, punch.channel)) {
             ++m_counts->skipped;
             continue;
         }
-        present.insert(key);
+        m_present.add(punch.holderNo, punch.date, punch.time, punch.deviceNo, punch.channel);
         if (!insert.add(QVariantList{punch.holderNo, punch.rest.at(0), punch.date, punch.time, punch.deviceNo,
                                      punch.doorNo}
                         + punch.rest.mid(1)))

@@ -34,7 +34,7 @@ class EventStoreTest : public qztest::TwoWorkstations {
 protected:
     EventStoreTest()
         : TwoWorkstations("devstore", {"DeviceUnit", "DoorUnit", "DIUnit", "CardData", "KM490Door", "IOData", "DIDOData",
-                                       "AlarmData", "CommunicationError", "DeviceEventMark"})
+                                       "AlarmData", "CommunicationError", "DeviceEventMark", "LeaveData"})
     {
     }
 

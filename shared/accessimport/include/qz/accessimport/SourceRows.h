@@ -65,17 +65,13 @@ bool parseGate(const QString& gate, int* device, int* reader);
 // reader 0 gives channel 0.
 int readerChannel(int reader);
 
-// The time of day of a source event, "H:MM" or "H:MM:SS" (an hour up to 23, minutes and
-// seconds up to 59), zero-padded as IOData keeps it; empty when it is not such a time.
-QString eventTime(const QString& text);
-
 // One door event of the source.
 struct SourceEvent {
     bool readable = false; // false: a field could not be read or converted
     QString problem;       // why it could not, in plain words
     QString row;           // the source row's values, to name it in a result
     QDate date;
-    QString time;     // HH:MM:SS or HH:MM
+    QString time;     // HH:MM:SS
     QString cardNo;
     QString holderNo; // TORMIX: empty, the card's holder is looked up
     QString status;

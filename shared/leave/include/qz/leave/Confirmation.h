@@ -9,8 +9,8 @@
 //   guarded UPDATE that refuses when the balance does not cover the leave; un-confirming adds
 //   the minutes back;
 // - a confirmed FP or WP leave that asks for a punch adds a manual punch (start work, status 11)
-//   at its From (FP) or To (WP) time with the holder's first card, unless a manual punch is at
-//   that time already; the leave row keeps which punch it wrote (LeaveData.PunchDataNo, 0 for
+//   at its From (FP) or To (WP) time with the holder's first card, unless the holder has a punch
+//   (by hand or from a device) at that time of the day already; the leave row keeps which punch it wrote (LeaveData.PunchDataNo, 0 for
 //   none), and un-confirming removes that punch alone. A punch entered by hand or by another
 //   leave is never removed, and a device punch is never touched;
 // - a confirmed overtime whose record and whose holder's rule both say "becomes patch holiday"
@@ -36,7 +36,7 @@ enum class ConfirmOutcome {
 enum class PunchEffect {
     None,
     Added,      // a leave punch was written
-    Kept,       // confirming: a manual punch is at the leave's time already; taking back: another
+    Kept,       // confirming: a punch is at the leave's time already; taking back: another
                 // confirmed leave that relies on the punch keeps it
     Removed,    // the punch that the leave's confirmation wrote was removed
     NoCard,     // the holder has no card: the leave is confirmed without a punch

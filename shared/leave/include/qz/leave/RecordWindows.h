@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QWidget>
 
 #include <span>
@@ -148,7 +149,15 @@ protected:
     void offerSaveEdit();
     void leaveRow() override { offerSaveEdit(); }
     void rowMoved() override { showRecord(); }
+    // Takes the list's current row as the record the fields show; each showRecord starts with it.
+    void takeShownRecord();
+    // The record the fields show while it is the list's current row; empty otherwise (in edit
+    // mode the fields keep the record being edited when the list moves on).
+    QSqlRecord shownListedRecord() const;
 
+    // The list's row the fields were last loaded from, as read: an edit saves into this record
+    // and Delete acts on it, never on another row the list moved to. Empty when none is shown.
+    QSqlRecord m_shownRecord;
     bool m_modified = false;
     Mode m_mode = Mode::View;
     QLabel* m_modePanel = nullptr; // the status bar's panel naming the mode

@@ -2,8 +2,8 @@
 // The checks of the values that the imports write into punches (IOData) and into the device and
 // door rows they come with: each value must fit the column it goes to on every database of the
 // suite (a number within the column's range, a text within its length) and read as the
-// analysis reads it (a date, a zero-padded time of day), so that one bad value is found before
-// the write and its row is skipped instead of failing the whole import on a server.
+// analysis reads it (a date; a time of day by qz::punchTimeText), so that one bad value is
+// found before the write and its row is skipped instead of failing the whole import on a server.
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -33,11 +33,6 @@ bool cardNumber(const QVariant& value, double* number);
 
 // A whole number given as a number or as its text, within the range. False otherwise.
 bool wholeNumber(const QVariant& value, const NumberRange& range, qint64* number);
-
-// A time of day "H:MM" or "H:MM:SS" (an hour up to 23, minutes and seconds up to 59),
-// zero-padded as the analysis reads IOData.IOTime ("08:05", "08:05:03"); empty when the text is
-// no such time (fractions of a second, "24:00", "xx").
-QString punchTime(const QString& text);
 
 // Whether a date can be stored in the DATE columns of every database of the suite (years 1000
 // to 9999).

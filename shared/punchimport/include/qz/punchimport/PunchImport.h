@@ -15,17 +15,19 @@
 //   its AttendanceSelect (the attendance-door choice made in this database) and takes the
 //   source's other values. An appended door keeps the source's DoorNo when that number is free,
 //   else takes the next free number; a number is free when no door has it and no stored punch
-//   carries it, so that a stored punch never comes to name another door than the one it was
-//   stored at. A door whose device is not in the source (or was not copied) is not copied.
+//   carries it (nor a door event, an alarm or a leave that writes a punch), so that a stored
+//   punch never comes to name another door than the one it was stored at. A door whose device
+//   is not in the source (or was not copied) is not copied.
 // - A punch takes the main numbers of its device and door. A punch that the main database
-//   already has (same holder, date, time, device and door) is skipped, never overwritten; one
-//   whose device or door is not in the source cannot be placed and counts as failed. A punch
-//   without device and door (both 0, as a punch entered by hand may be) keeps 0 and 0.
+//   already has (same holder, date, time, device and door channel, qz/PunchPresence.h) is
+//   skipped, never overwritten, whatever door number the stored punch carries now; one whose
+//   device or door is not in the source cannot be placed and counts as failed. A punch without
+//   device and door (both 0, as a punch entered by hand may be) keeps 0 and 0.
 //
 // Every value written is checked against its column first (qz/punchimport/PunchFields.h): texts
 // within the column's length, numbers whole and within its range, card numbers whole numbers
-// from 0 to kLargestCardNumber, dates of the years 1000 to 9999, times of day as the analysis
-// reads them (a time "8:05" is written "08:05"). A device, door or punch with a value its column
+// from 0 to kLargestCardNumber, dates of the years 1000 to 9999, times of day (a time "8:05" is
+// written "08:05:00"). A device, door or punch with a value its column
 // cannot take is not copied, counts as failed and is named; the rest of the source is imported.
 //
 // The import runs under the lock of the imports that write punches (qz/punchimport/ImportLock.h),
