@@ -26,8 +26,8 @@ QString sameTimeCondition(const QString& column);
 QVariantList sameTimeValues(const QString& time);
 
 // The punches an import holds against: a punch is present when the holder (the same key, as
-// foldedKey compares keys) has one on the same day at the same time (as times) at the same controller, on the
-// same channel of it. The door number of a stored punch names its channel only while that
+// foldedKey compares keys) has one on the same day at the same time (as times) at the same
+// controller, on the same channel of it. The door number of a stored punch names its channel only while that
 // door is still a door of the punch's controller: a removed door's number may since name
 // another channel, or none, so such a punch stands for any channel of its controller. A punch
 // whose own channel is not known (-1) is present at any channel.
