@@ -144,10 +144,11 @@ protected:
              values);
     }
 
+    // A punch at minutes from the start of the day; past midnight it lies on the next day.
     void punch(const QString& holderNo, int day, int minutes)
     {
         exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES (?, ?, ?, 1, 1, 11)",
-             {holderNo, QDate(kYear, kMonth, day), timeOf(minutes) + ":00"});
+             {holderNo, QDate(kYear, kMonth, day).addDays(minutes / 1440), timeOf(minutes) + ":00"});
     }
 
     void analyse(int lastDay)
@@ -199,13 +200,6 @@ struct BreakCase {
     const char* startStatus;
     int lastEnd = 5; // minutes after the last section's end; kLastMinute: its end window's last minute
     bool exact = false; // every other punch at its section's time to the minute
-    // On a break shorter than this, both break punches lie on one side of its middle: the nearer
-    // window takes them and the other one stays without a punch.
-    struct {
-        int below = 0;
-        const char* endStatus = "";
-        const char* startStatus = "";
-    } shortBreak = {};
     // Shifts stored with the earlier presets keep their thresholds, whose windows do not meet in
     // the break's middle: the cases of break punches far off their times are not theirs.
     bool earlierPresets = true;
@@ -221,6 +215,9 @@ const BreakCase kBreakCases[] = {
     {"back after the absent limit", {2}, {60}, "VV", "NC"},
     {"out early", {kEarly}, {-2}, "EA", "VV"},
     {"out twice", {0, 1}, {-2}, "VV", "VV"},
+    {"out twice, back late", {0, 2}, {20}, "VV", "LA"},
+    {"out twice at one minute", {0, 0}, {}, "VV", "NC"},
+    {"out early, then out again", {kEarly, 1}, {-2}, "VV", "VV"},
     {"back twice", {2}, {-3, -2}, "VV", "VV"},
     {"no break punches", {}, {}, "NC", "NC"},
     {"out only", {2}, {}, "VV", "NC"},
@@ -230,12 +227,12 @@ const BreakCase kBreakCases[] = {
     {.name = "back 15 minutes early", .out = {0}, .back = {-15}, .endStatus = "VV", .startStatus = "VV",
      .earlierPresets = false},
     {.name = "back 25 minutes early", .out = {0}, .back = {-25}, .endStatus = "VV", .startStatus = "VV",
-     .shortBreak = {50, "VV", "NC"}, .earlierPresets = false},
+     .earlierPresets = false},
     {.name = "out 5 minutes late", .out = {5}, .back = {0}, .endStatus = "VV", .startStatus = "VV"},
     {.name = "out 8 minutes late", .out = {8}, .back = {0}, .endStatus = "VV", .startStatus = "VV"},
     {.name = "out 10 minutes late", .out = {10}, .back = {0}, .endStatus = "VV", .startStatus = "VV"},
     {.name = "out 25 minutes late", .out = {25}, .back = {0}, .endStatus = "VV", .startStatus = "VV",
-     .shortBreak = {50, "NC", "VV"}, .earlierPresets = false},
+     .earlierPresets = false},
 };
 
 // The shift's stored section times, early thresholds and the last end window's end.
@@ -260,6 +257,7 @@ TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
     addPresetShift("P120", sectionsOf({{"08:00", "12:00"}, {"14:00", "18:00"}}));
     addPresetShift("T3", sectionsOf({{"07:00", "10:00"}, {"10:30", "13:00"}, {"13:45", "17:00"}}));
     addPresetShift("L3", sectionsOf({{"07:00", "10:00"}, {"11:15", "13:00"}, {"15:00", "18:00"}}));
+    addPresetShift("N30", sectionsOf({{"22:00", "02:00"}, {"02:30", "06:00"}}));
     // Shifts stored with the earlier presets, whose end windows reach 2 h 10 min past the end.
     const auto earlier = [](std::initializer_list<std::array<const char*, 6>> given) {
         std::array<SectionThresholds, kSections> t{};
@@ -275,7 +273,7 @@ TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
              earlier({{"05:50", "07:05", "07:55", "09:55", "09:30", "12:10"},
                       {"10:20", "10:35", "11:25", "12:55", "12:30", "15:10"},
                       {"13:35", "13:50", "14:40", "16:55", "16:30", "19:10"}}));
-    for (const char* shift : {"P30", "P45", "P60", "P75", "P90", "P120", "T3", "L3", "E60", "E3"})
+    for (const char* shift : {"P30", "P45", "P60", "P75", "P90", "P120", "T3", "L3", "N30", "E60", "E3"})
         setLateOvertime(shift);
 
     // One holder for each shift and break; one day for each case.
@@ -286,8 +284,8 @@ TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
         bool earlierPresets = false;
     } tried[] = {{"G1", "01", 1},        {"P30", "P30", 1},       {"P45", "P45", 1},      {"P60", "P60", 1},
                  {"P75", "P75", 1},      {"P90", "P90", 1},       {"P120", "P120", 1},    {"T31", "T3", 1},
-                 {"T32", "T3", 2},       {"L31", "L3", 1},        {"L32", "L3", 2},       {"E60", "E60", 1, true},
-                 {"E31", "E3", 1, true}, {"E32", "E3", 2, true}};
+                 {"T32", "T3", 2},       {"L31", "L3", 1},        {"L32", "L3", 2},       {"N30", "N30", 1},
+                 {"E60", "E60", 1, true}, {"E31", "E3", 1, true}, {"E32", "E3", 2, true}};
     const int days = int(std::size(kBreakCases));
     std::map<QString, StoredShift> stored;
     for (const auto& t : tried) {
@@ -302,9 +300,16 @@ TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
                 ASSERT_EQ(found.size(), 1);
                 if (isEmptyTime(found[0].section('|', 0, 0)))
                     break;
-                s.sections.emplace_back(minutesOf(found[0].section('|', 0, 0)), minutesOf(found[0].section('|', 1, 1)));
-                s.advanceEarly.push_back(minutesOf(found[0].section('|', 2, 2)));
-                s.lastEffectiveEnd = minutesOf(found[0].section('|', 3, 3));
+                // Minutes from the start of the first section's day: each time after the one before.
+                const auto after = [](int minutes, int previous) {
+                    return minutes + (previous - minutes + 1439) / 1440 * 1440;
+                };
+                const int start = after(minutesOf(found[0].section('|', 0, 0)),
+                                        s.sections.empty() ? 0 : s.sections.back().second);
+                const int end = after(minutesOf(found[0].section('|', 1, 1)), start);
+                s.sections.emplace_back(start, end);
+                s.advanceEarly.push_back(after(minutesOf(found[0].section('|', 2, 2)), start));
+                s.lastEffectiveEnd = after(minutesOf(found[0].section('|', 3, 3)), end);
             }
         addHolder(t.holder, t.shift, days);
         const int count = int(s.sections.size());
@@ -344,9 +349,8 @@ TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
             SCOPED_TRACE(QStringLiteral("%1, break after section %2, %3").arg(t.shift).arg(t.breakAfter).arg(c.name).toStdString());
             const int endBefore = s.sections[size_t(t.breakAfter - 1)].second;
             const int startAfter = s.sections[size_t(t.breakAfter)].first;
-            const bool shortBreak = startAfter - endBefore < c.shortBreak.below;
-            const QLatin1String endStatus(shortBreak ? c.shortBreak.endStatus : c.endStatus);
-            const QLatin1String startStatus(shortBreak ? c.shortBreak.startStatus : c.startStatus);
+            const QLatin1String endStatus(c.endStatus);
+            const QLatin1String startStatus(c.startStatus);
             QStringList statuses;
             for (int k = 1; k <= count; ++k) {
                 statuses << (k == t.breakAfter + 1 ? startStatus : QLatin1String("VV"));
@@ -415,5 +419,46 @@ TEST_F(ShiftDays, ArrivalsUpToAnHourEarlyAreOnTimeWhateverTheStartMinute)
                       QString(twoSections ? "VVVVVVVVVV" : "VVVVVV").leftJustified(26, ' ').toStdString());
             EXPECT_EQ(records(s.shiftNo, d), "");
         }
+    }
+}
+
+// With overtime before and after the sections, a punch of a long break gives the overtime of the
+// side it takes: the leaving the overtime after the morning, the return the overtime before the
+// afternoon, and none of the other side. Analysing a day again gives what the month's run gave.
+TEST_F(ShiftDays, ABreakPunchGivesOnlyTheOvertimeOfTheSideItTakes)
+{
+    addPresetShift("P120", sectionsOf({{"08:00", "12:00"}, {"14:00", "18:00"}}));
+    setLateOvertime("P120");
+    exec("UPDATE ShiftType SET OtEar = 1, OtEarTime = 10, OtEarType = 'AJ' WHERE ShiftNo = 'P120'");
+    const struct {
+        const char* name;
+        std::vector<const char*> punches;
+        const char* day;
+        const char* records;
+    } cases[] = {
+        {"back 90 minutes early", {"07:55", "12:00", "12:30", "18:05"}, "VVVVVVVVVV", "AJ 12:30 14:00 90"},
+        {"back 90 minutes early, punched twice", {"07:55", "12:00", "12:30", "12:30", "18:05"}, "VVVVVVVVVV",
+         "AJ 12:30 14:00 90"},
+        // The return's 15 minutes before the afternoon stay below the overtime's unit.
+        {"out 90 minutes late", {"07:55", "13:30", "13:45", "18:05"}, "VVVVVVVVVV", "AJ 12:00 13:30 90"},
+        {"out twice, back late", {"07:55", "12:00", "12:40", "14:20", "18:05"}, "LAVVVVLAVV",
+         "LA 14:00 20, AJ 12:00 12:40 40"},
+    };
+    const int days = int(std::size(cases));
+    addHolder("H1", "P120", days);
+    for (int d = 1; d <= days; ++d)
+        for (const char* time : cases[d - 1].punches)
+            punch("H1", d, minutesOf(QString::fromLatin1(time)));
+    analyse(days);
+
+    const qz::attendance::FixedClock clock(QDate(kYear, kMonth + 1, 1));
+    for (int d = 1; d <= days; ++d) {
+        SCOPED_TRACE(cases[d - 1].name);
+        const std::string day = QString::fromLatin1(cases[d - 1].day).leftJustified(26, ' ').toStdString();
+        EXPECT_EQ(dayString("H1", d).toStdString(), day);
+        EXPECT_EQ(records("H1", d), cases[d - 1].records);
+        ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock).reanalyseHolderDay("H1", QDate(kYear, kMonth, d)).ok);
+        EXPECT_EQ(dayString("H1", d).toStdString(), day);
+        EXPECT_EQ(records("H1", d), cases[d - 1].records);
     }
 }

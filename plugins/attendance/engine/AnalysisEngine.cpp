@@ -264,7 +264,8 @@ void AnalysisEngine::addLeave(int holder, const QDate& day, int fh, int fm, int 
 void AnalysisEngine::analyzePunches()
 {
     bool first = true;
-    for (const PunchRow& p : m_in.punches) {
+    for (m_punch = 0; m_punch < m_in.punches.size(); ++m_punch) {
+        const PunchRow& p = m_in.punches[m_punch];
         const ClockTime c = m_punchClocks[size_t(p.time)];
         if (!p.date.isValid() || !c.valid() || p.holder < 0)
             continue;
@@ -422,6 +423,24 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
         const Minute nextStart = firstAtOrAfter(sh.sections[size_t(k + 1)].start, next.effectiveStart);
         return nextStart - t < t - end;
     };
+    for (int k = 1; k < sh.sectionCount; ++k) {
+        switch (breakPunch(k, t)) {
+        case BreakPunch::Ordinary:
+            continue;
+        case BreakPunch::Repeat:
+            return;
+        case BreakPunch::Leaving:
+            m_slots[2 * k + 1] = kVV;
+            if (sh.otLast)
+                lateOvertime(k, p, t, c);
+            return;
+        case BreakPunch::Return:
+            m_slots[2 * k + 2] = kVV;
+            if (sh.otEar)
+                earlyOvertime(k + 1, p, t, c);
+            return;
+        }
+    }
     for (int k = 1; k <= sh.sectionCount; ++k) {
         const SectionWindows& s = w.sections[size_t(k)];
         QString& startStatus = m_slots[2 * k];
@@ -465,6 +484,62 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
                 endStatus = kVV;
         }
     }
+}
+
+AnalysisEngine::BreakPunch AnalysisEngine::breakPunch(int k, Minute t) const
+{
+    const SectionWindows& before = m_windows[size_t(m_shift)].sections[size_t(k)];
+    const SectionWindows& after = m_windows[size_t(m_shift)].sections[size_t(k + 1)];
+    // Only a break whose end window and next start windows meet, and whose end and next start
+    // both wait for a punch, has its punches read as a leaving and a return.
+    if (!before.computed || !after.computed || before.effectiveEnd != after.effectiveStart
+        || isBlank(m_slots[2 * k + 1]) || isBlank(m_slots[2 * k + 2]) || t < before.advanceEarly
+        || t > after.laterAbsent)
+        return BreakPunch::Ordinary;
+    // The holder's other punches in the break's windows: one at an earlier minute, one at a
+    // later minute, and one at the same minute before this one (the same punch repeated). The
+    // punches of a holder are walked in time order.
+    const int holder = m_in.punches[m_punch].holder;
+    const auto minuteOfPunch = [&](size_t i, Minute& u) {
+        const PunchRow& q = m_in.punches[i];
+        const ClockTime& c = m_punchClocks[size_t(q.time)];
+        if (!q.date.isValid() || !c.valid())
+            return false;
+        u = at(q.date, c);
+        return true;
+    };
+    bool earlier = false;
+    bool repeat = false;
+    Minute u = 0;
+    for (size_t i = m_punch; i-- > 0 && m_in.punches[i].holder == holder;) {
+        if (!minuteOfPunch(i, u))
+            continue;
+        if (u == t) {
+            repeat = true;
+            continue;
+        }
+        earlier = u >= before.advanceEarly;
+        break;
+    }
+    bool later = false;
+    for (size_t i = m_punch + 1; i < m_in.punches.size() && m_in.punches[i].holder == holder; ++i) {
+        if (!minuteOfPunch(i, u) || u == t)
+            continue;
+        later = u <= after.laterAbsent;
+        break;
+    }
+    // Of two punches of the break at different minutes the earlier is the leaving and the later
+    // the return, wherever the windows meet: a later punch in the end window is the return when
+    // the break has no punch after it, and an earlier one in the start windows the leaving when
+    // the break has no punch before it. A single punch counts for the window it lies in.
+    BreakPunch role = BreakPunch::Ordinary;
+    if (t < before.effectiveEnd && earlier && !later)
+        role = BreakPunch::Return;
+    else if (t >= after.effectiveStart && !earlier && later)
+        role = BreakPunch::Leaving;
+    if (role != BreakPunch::Ordinary && repeat)
+        return BreakPunch::Repeat;
+    return role == BreakPunch::Return && m_slots[2 * k + 2] != kNC ? BreakPunch::Ordinary : role;
 }
 
 void AnalysisEngine::earlyOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c)

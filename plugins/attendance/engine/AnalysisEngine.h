@@ -116,6 +116,11 @@ private:
     // that span or the previous day has no shift.
     bool matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c);
     void matchSections(const PunchRow& p, Minute t, const ClockTime& c);
+    // What the punch being walked, at t, is to the break after section k: the leaving that ends
+    // section k, the return that starts section k + 1, a repeat of such a punch (no effect), or
+    // an ordinary punch that the section windows place.
+    enum class BreakPunch { Ordinary, Leaving, Return, Repeat };
+    BreakPunch breakPunch(int k, Minute t) const;
     void earlyOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c);
     void lateOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c);
     void recordFlexiblePunch(const PunchRow& p, Minute t);
@@ -162,6 +167,7 @@ private:
     bool m_nightSection = false;
 
     // State of the punch walk.
+    size_t m_punch = 0;       // index of the punch being walked in m_in.punches
     int m_holder = -1;
     QDate m_day;              // the holder-day whose string the slots are stored into
     QString m_shiftNoOfDay;   // arrangement of the punch's day
