@@ -186,9 +186,9 @@ void AnalysisEngine::computeWindows(int shift, const QDate& day)
     }
 }
 
-void AnalysisEngine::storeSlots(int holder, const QDate& day, bool padded)
+void AnalysisEngine::storeSlots(int holder, const QDate& day)
 {
-    dayString(holder, day) = padded ? m_slots.padded() : m_slots.joined();
+    dayString(holder, day) = m_slots.padded();
 }
 
 bool AnalysisEngine::overtimeStored(int holder, const QDate& day, const QString& from, const QString& to,
@@ -526,15 +526,15 @@ void AnalysisEngine::recordFlexiblePunch(const PunchRow& p, Minute t)
         r.firstPunch = t;
 }
 
-void AnalysisEngine::openSlots(const ShiftDef& sh)
+void AnalysisEngine::openSlots(const ShiftDef& sh, const QString& missing)
 {
     m_slots.reset();
     m_slots[1] = kXX;
     for (int k = 1; k <= sh.sectionCount; ++k) {
         if (sh.sections[size_t(k)].startCheck)
-            m_slots[2 * k] = kNC;
+            m_slots[2 * k] = missing;
         if (sh.sections[size_t(k)].endCheck)
-            m_slots[2 * k + 1] = kNC;
+            m_slots[2 * k + 1] = missing;
     }
 }
 
@@ -747,10 +747,6 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
             continue;
         const QString key = holderKey(leave.holderNo);
         if (first || key != previousKey || leave.date != previousDate) {
-            if (!first && openHolder != -1) {
-                composeOpenDay();
-                storeSlots(openHolder, openDate, false);
-            }
             absentDay = false;
             first = false;
             previousKey = key;
@@ -778,17 +774,8 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
                 continue;
             times = sectionTimesOf(m_in.shifts[size_t(openShift)], leave.date);
             absentDay = !ahPunchesOnly && QStringView(dayString(holder, leave.date)).trimmed() == kXX;
-            if (absentDay) {
-                m_slots.reset();
-                m_slots[1] = kXX;
-            }
-            for (int k = 1; absentDay && k <= m_in.shifts[size_t(openShift)].sectionCount; ++k) {
-                const ShiftSection& sec = m_in.shifts[size_t(openShift)].sections[size_t(k)];
-                if (sec.startCheck)
-                    m_slots[2 * k] = kXX;
-                if (sec.endCheck)
-                    m_slots[2 * k + 1] = kXX;
-            }
+            if (absentDay)
+                openSlots(m_in.shifts[size_t(openShift)], kXX);
         }
         if (openHolder == -1 || openShift == -1)
             continue;
@@ -816,16 +803,15 @@ void AnalysisEngine::applyOverTimeToDays()
     QDate openDate;
     int openShift = -1;
     SectionTimes times;
+    // The open day had no punch of its own: overtime covers none of its absence, so the day
+    // code stays "XX" beside the overtime's statuses.
+    bool absentDay = false;
     for (const OverTimeRow& ot : m_in.overtime) {
         if (!ot.confirmed)
             continue;
         const QString code = ot.attendNo.trimmed();
         const QString key = holderKey(ot.holderNo);
         if (first || key != previousKey || ot.date != previousDate) {
-            if (!first && openHolder != -1) {
-                m_slots.compose(m_in.types);
-                storeSlots(openHolder, openDate, false);
-            }
             first = false;
             previousKey = key;
             previousDate = ot.date;
@@ -848,6 +834,13 @@ void AnalysisEngine::applyOverTimeToDays()
             openHolder = holder;
             openDate = ot.date;
             times = sectionTimesOf(m_in.shifts[size_t(openShift)], ot.date);
+            // A day without punches that no leave reached has its required statuses absent, as
+            // the leave step opens such a day; one that a leave reached holds them already.
+            if (QStringView(dayString(holder, ot.date)).trimmed() == kXX)
+                openSlots(m_in.shifts[size_t(openShift)], kXX);
+            absentDay = false;
+            for (int c = 2; c <= 13; ++c)
+                absentDay = absentDay || m_slots[c] == kXX;
         }
         if (openHolder == -1 || openShift == -1)
             continue;
@@ -864,6 +857,8 @@ void AnalysisEngine::applyOverTimeToDays()
                 m_slots[2 * k] = code;
         }
         m_slots.compose(m_in.types);
+        if (absentDay)
+            m_slots[1] = kXX;
         storeSlots(openHolder, openDate);
     }
 }

@@ -108,8 +108,8 @@ private:
     void openUnarrangedDay(const PunchRow& p, Minute t, const ClockTime& c);
     void testPunch(const PunchRow& p, Minute t, const ClockTime& c);
     // The statuses of a day of the shift that no punch has reached: "XX", every required punch
-    // "NC".
-    void openSlots(const ShiftDef& sh);
+    // `missing` ("NC" while punches may still come; "XX" on a day that has none of its own).
+    void openSlots(const ShiftDef& sh, const QString& missing = QStringLiteral("NC"));
     // A punch within the span of the previous day's shift (up to its effective end) ends that
     // shift: it is matched to the previous day's sections as that day's own punches are, and the
     // day's string is composed again from all its statuses. False when the punch lies outside
@@ -127,7 +127,7 @@ private:
     void applyChangeShift();
     void collectRecords();
 
-    void storeSlots(int holder, const QDate& day, bool padded = true);
+    void storeSlots(int holder, const QDate& day);
     bool overtimeStored(int holder, const QDate& day, const QString& from, const QString& to,
                         const QString& code) const;
     void addAbsent(int holder, const QDate& arrangeDate, const QString& arrangeTime, const QDate& ioDate,
