@@ -60,6 +60,15 @@ AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
     , m_windows(input.shifts.size())
     , m_firstPunch(input.holders.size())
 {
+    m_timelines.reserve(m_in.shifts.size());
+    for (const ShiftDef& sh : m_in.shifts) {
+        std::vector<qz::leave::Section> sections;
+        for (int k = 1; k <= sh.sectionCount; ++k) {
+            const ShiftSection& s = sh.sections[size_t(k)];
+            sections.push_back({s.start.hour * 60 + s.start.minute, s.end.hour * 60 + s.end.minute});
+        }
+        m_timelines.emplace_back(sections);
+    }
     m_storedOvertime.reserve(qsizetype(m_in.overtime.size()));
     for (const OverTimeRow& o : m_in.overtime)
         m_storedOvertime.insert({holderKey(o.holderNo), o.date.toJulianDay(), o.fromTime.trimmed(), o.toTime.trimmed(),
@@ -677,6 +686,22 @@ Interval intervalOf(const QDate& day, const QString& fromText, const QString& to
     return {minuteAt(day, f.hour, f.minute), minuteAt(t.hour < f.hour ? day.addDays(1) : day, t.hour, t.minute)};
 }
 
+// A leave of a day with a shift, placed on the shift's time line as the leave windows count it:
+// a time after midnight that the shift still reaches lies on the next day. A To that then lies
+// before From is on the next day when its hour is below From's, as without a shift.
+Interval leaveIntervalOf(const qz::leave::ShiftTimeline& line, const QDate& day, const QString& fromText,
+                         const QString& toText)
+{
+    const ClockTime f = parseClockTrimmed(fromText.trimmed());
+    const ClockTime t = parseClockTrimmed(toText.trimmed());
+    const Minute midnight = minuteAt(day, 0, 0);
+    const Minute from = midnight + line.position(f.hour * 60 + f.minute);
+    Minute to = midnight + line.position(t.hour * 60 + t.minute);
+    if (to < from && t.hour < f.hour)
+        to += 1440;
+    return {from, to};
+}
+
 struct SectionTimes {
     std::array<Minute, 8> start{};
     std::array<Minute, 8> end{};
@@ -779,7 +804,7 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
         }
         if (openHolder == -1 || openShift == -1)
             continue;
-        const Interval in = intervalOf(leave.date, leave.fromTime, leave.toTime);
+        const Interval in = leaveIntervalOf(m_timelines[size_t(openShift)], leave.date, leave.fromTime, leave.toTime);
         const ShiftDef& sh = m_in.shifts[size_t(openShift)];
         const QString mark = ahPunchesOnly ? kAH : code;
         for (int k = 1; k <= sh.sectionCount; ++k) {
@@ -919,11 +944,10 @@ void AnalysisEngine::applyChangeShift()
     m_validDays.reserve(m_in.holders.size() * size_t(m_in.to.day() - m_in.from.day() + 1));
     // The confirmed leave of each holder-day: the part of an absent day that a leave covers is
     // leave, and only the rest is absence.
-    QHash<std::pair<QString, qint64>, std::vector<Interval>> leaveOfDay;
+    QHash<std::pair<QString, qint64>, std::vector<const LeaveRow*>> leaveOfDay;
     for (const LeaveRow& leave : m_in.leave)
         if (leave.confirmed)
-            leaveOfDay[{holderKey(leave.holderNo), leave.date.toJulianDay()}].push_back(
-                intervalOf(leave.date, leave.fromTime, leave.toTime));
+            leaveOfDay[{holderKey(leave.holderNo), leave.date.toJulianDay()}].push_back(&leave);
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
         const HolderMonth& holder = m_in.holders[h];
         for (int d = m_in.from.day(); d <= m_in.to.day(); ++d) {
@@ -942,7 +966,10 @@ void AnalysisEngine::applyChangeShift()
             Minute leaveMinutes = 0;
             if (leave != leaveOfDay.constEnd()) {
                 const SectionTimes times = sectionTimesOf(*sh, day);
-                uncovered = uncoveredParts(*sh, times, *leave);
+                std::vector<Interval> covered;
+                for (const LeaveRow* row : *leave)
+                    covered.push_back(leaveIntervalOf(m_timelines[size_t(shift)], day, row->fromTime, row->toTime));
+                uncovered = uncoveredParts(*sh, times, std::move(covered));
                 for (int k = 1; k <= sh->sectionCount; ++k)
                     leaveMinutes += times.end[size_t(k)] - times.start[size_t(k)];
                 for (const Interval& part : uncovered)

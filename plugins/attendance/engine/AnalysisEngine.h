@@ -5,6 +5,8 @@
 // The days after a day whose shift the run changes are computed with the new shift.
 #include "engine/AnalysisTypes.h"
 
+#include "qz/leave/ClockText.h"
+
 #include <stdexcept>
 
 namespace qz::attendance {
@@ -157,6 +159,7 @@ private:
     std::vector<std::array<QString, 33>> m_days;
     std::vector<std::array<FlexibleDay, 33>> m_flexible;
     std::vector<ShiftWindows> m_windows;
+    std::vector<qz::leave::ShiftTimeline> m_timelines; // by shift: where a leave of its day lies
     QSet<RecordKey> m_storedOvertime; // every OverTimeData row read
     DaySlots m_slots;
     bool m_nightSection = false;
