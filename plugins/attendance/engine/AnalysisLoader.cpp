@@ -24,6 +24,33 @@ QString key(const QString& expression)
     return QStringLiteral("UPPER(TRIM(") + expression + QStringLiteral("))");
 }
 
+// Leave or overtime rows in the order the analysis applies them: by the holder's key (however a
+// row spells it), date and start, and rows of one start in the order they were entered, which
+// every database then gives alike.
+template <typename Row>
+void sortByHolderDay(std::vector<Row>& rows)
+{
+    struct Entry {
+        QString key;
+        QDate date;
+        QString from;
+        qint64 dataNo;
+        size_t row;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        entries.push_back({holderKey(rows[i].holderNo), rows[i].date, rows[i].fromTime.trimmed(), rows[i].dataNo, i});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.key, a.date, a.from, a.dataNo) < std::tie(b.key, b.date, b.from, b.dataNo);
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
+    for (const Entry& e : entries)
+        sorted.push_back(std::move(rows[e.row]));
+    rows = std::move(sorted);
+}
+
 QDate dateOf(const QVariant& v)
 {
     if (v.isNull())
@@ -588,12 +615,12 @@ void AnalysisLoader::loadLeave(AnalysisInput& in)
     const ScopeFilter spellings = keySpellings(scopeHolders());
     QSqlQuery q = m_session.run(
         QStringLiteral("SELECT L.HolderNo, L.LeaveDate, L.AttendNo, L.FromTime, L.ToTime, L.TotalTime, L.Reason, L.Confirm,"
-                       " CASE WHEN L.Confirm = 1 AND TRIM(L.AttendNo) = 'AH' AND EXISTS (SELECT 1 FROM ")
+                       " L.DataNo, CASE WHEN L.Confirm = 1 AND TRIM(L.AttendNo) = 'AH' AND EXISTS (SELECT 1 FROM ")
             + spellings.sql + QStringLiteral(" V INNER JOIN IOData P ON P.HolderNo = V.K AND P.IODate = L.LeaveDate WHERE V.T = ")
             + key("L.HolderNo")
             + QStringLiteral(") THEN 1 ELSE 0 END FROM LeaveData L WHERE L.LeaveDate >= ? AND L.LeaveDate <= ?"
                              " AND NOT (L.AutoMark = 1 AND L.Confirm = 0) AND ")
-            + scope.sql + QStringLiteral(" ORDER BY L.HolderNo, L.LeaveDate, L.FromTime"),
+            + scope.sql,
         spellings.values + QVariantList{m_from, m_to} + scope.values);
     while (q.next()) {
         LeaveRow r;
@@ -605,19 +632,22 @@ void AnalysisLoader::loadLeave(AnalysisInput& in)
         r.totalTime = q.value(5).toInt();
         r.reason = q.value(6).toString();
         r.confirmed = q.value(7).toInt() == 1;
-        r.dayHasPunch = q.value(8).toInt() == 1;
+        r.dataNo = q.value(8).toLongLong();
+        r.dayHasPunch = q.value(9).toInt() == 1;
         if (r.date.isValid())
             in.leave.push_back(std::move(r));
     }
+    sortByHolderDay(in.leave);
 }
 
 void AnalysisLoader::loadOvertime(AnalysisInput& in)
 {
     const ScopeFilter scope = absenceHolders(QStringLiteral("O.HolderNo"));
     QSqlQuery q = m_session.run(
-        QStringLiteral("SELECT O.HolderNo, O.OverTimeDate, O.AttendNo, O.FromTime, O.ToTime, O.Confirm FROM OverTimeData O"
-                       " WHERE O.OverTimeDate >= ? AND O.OverTimeDate <= ? AND NOT (O.AutoMark = 1 AND O.Confirm = 0) AND ")
-            + scope.sql + QStringLiteral(" ORDER BY O.HolderNo, O.OverTimeDate, O.FromTime"),
+        QStringLiteral("SELECT O.HolderNo, O.OverTimeDate, O.AttendNo, O.FromTime, O.ToTime, O.Confirm, O.DataNo"
+                       " FROM OverTimeData O WHERE O.OverTimeDate >= ? AND O.OverTimeDate <= ?"
+                       " AND NOT (O.AutoMark = 1 AND O.Confirm = 0) AND ")
+            + scope.sql,
         QVariantList{m_from, m_to} + scope.values);
     while (q.next()) {
         OverTimeRow r;
@@ -627,9 +657,11 @@ void AnalysisLoader::loadOvertime(AnalysisInput& in)
         r.fromTime = q.value(3).toString();
         r.toTime = q.value(4).toString();
         r.confirmed = q.value(5).toInt() == 1;
+        r.dataNo = q.value(6).toLongLong();
         if (r.date.isValid())
             in.overtime.push_back(std::move(r));
     }
+    sortByHolderDay(in.overtime);
 }
 
 } // namespace qz::attendance

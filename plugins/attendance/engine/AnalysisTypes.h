@@ -120,6 +120,7 @@ struct PunchRow {
 };
 
 struct LeaveRow {
+    qint64 dataNo = 0; // the order of entry
     QString holderNo;
     QDate date;
     QString attendNo, fromTime, toTime, reason;
@@ -129,6 +130,7 @@ struct LeaveRow {
 };
 
 struct OverTimeRow {
+    qint64 dataNo = 0; // the order of entry
     QString holderNo;
     QDate date;
     QString attendNo, fromTime, toTime;
@@ -159,7 +161,8 @@ struct AnalysisInput {
     // The distinct IOTime texts of the punches, each held once however many punches show it.
     std::vector<QString> punchTimes;
     // Every row of the range in the absence scope but the automatic, unconfirmed ones, which
-    // the run replaces.
+    // the run replaces; each by holder key, date and start, rows of one start in the order of
+    // entry.
     std::vector<LeaveRow> leave;
     std::vector<OverTimeRow> overtime;
 
