@@ -1007,8 +1007,8 @@ void AnalysisEngine::applyChangeShift()
                     if (fit != -1) {
                         const QString& newShift = m_in.shifts[size_t(fit)].shiftNo;
                         if (m_in.shiftChange == ShiftChangeMode::Automatic) {
-                            m_out.arrangeCells.push_back(
-                                {holder.holderNo, m_year, m_month, d, newShift, holder.hasArrangeRow});
+                            m_out.arrangeCells.push_back({holder.hasArrangeRow ? holder.arrangeNo : holder.holderNo,
+                                                          m_year, m_month, d, newShift, holder.hasArrangeRow});
                             str = withDayCode(str, kCS);
                         } else if (holderKey(newShift) != holderKey(arranged)) {
                             m_out.changeShift.push_back({holder.holderNo, day, arranged, newShift});
@@ -1108,7 +1108,7 @@ void AnalysisEngine::collectRecords()
             changed = m_days[h][size_t(d)] != holder.storedDays[size_t(d)];
         if (!changed)
             continue;
-        ResultRowWrite w{holder.holderNo, m_year, m_month, {}};
+        ResultRowWrite w{holder.resultNo, m_year, m_month, {}};
         w.days.reserve(size_t(m_in.to.day() - m_in.from.day() + 1));
         for (int d = m_in.from.day(); d <= m_in.to.day(); ++d)
             w.days.emplace_back(d, std::move(m_days[h][size_t(d)]));

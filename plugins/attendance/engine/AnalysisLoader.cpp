@@ -1,5 +1,7 @@
 #include "engine/AnalysisLoader.h"
 
+#include "qz/SqlDialect.h"
+
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -81,6 +83,75 @@ AnalysisLoader::AnalysisLoader(SqlSession& session, const AnalysisScope& scope, 
                                                 + QStringLiteral(" = UPPER(?)"),
                                             m_scope.holderNo);
     }
+    findPaddedSpellings();
+    if (m_scope.kind == AnalysisScope::Holder) {
+        for (const PaddedSpelling& padded : std::as_const(m_padded))
+            m_holderSpellings << padded.stored;
+        m_holderSpellings.removeDuplicates();
+    }
+}
+
+void AnalysisLoader::findPaddedSpellings()
+{
+    if (qz::SqlDialect::of(m_session.db()).ignoresTrailingBlanks())
+        return;
+    // The tables whose rows the run selects by holder. A key padded with blanks lies on the
+    // table's key index just after the trimmed key and before the key followed by " !": one
+    // short range per holder and table, empty where no key is padded. Its first and last
+    // spelling name the only spelling of nearly every padded key.
+    static const QString tables[] = {QStringLiteral("AttendResult"), QStringLiteral("ArrangeData"),
+                                     QStringLiteral("IOData"),       QStringLiteral("LeaveData"),
+                                     QStringLiteral("OverTimeData"), QStringLiteral("AttendRule"),
+                                     QStringLiteral("AbsentData"),   QStringLiteral("ReAnalyseData")};
+    const QString range = QStringLiteral(" P WHERE P.HolderNo > W.B AND P.HolderNo < W.B || ' !'");
+    QStringList bounds, anyPadded;
+    for (const QString& table : tables) {
+        bounds << QStringLiteral("(SELECT MIN(P.HolderNo) FROM ") + table + range + u')'
+               << QStringLiteral("(SELECT MAX(P.HolderNo) FROM ") + table + range + u')';
+        anyPadded << QStringLiteral("EXISTS (SELECT 1 FROM ") + table + range + u')';
+    }
+    const ScopeFilter analysed = scopeHolders();
+    const ScopeFilter absence = absenceScope();
+    const QString fromHolders = QStringLiteral("FROM HolderData SH WHERE ");
+    Q_ASSERT(analysed.sql.startsWith(fromHolders));
+    QSqlQuery q = m_session.run(QStringLiteral("WITH W AS (SELECT DISTINCT TRIM(SH.HolderNo) AS B, ")
+                                    + key(QStringLiteral("SH.HolderNo")) + QStringLiteral(" AS T, CASE WHEN ")
+                                    + analysed.sql.mid(fromHolders.size()) + QStringLiteral(" THEN 1 ELSE 0 END AS A ")
+                                    + absence.sql + QStringLiteral(") SELECT W.B, W.T, W.A, ") + bounds.join(u", ")
+                                    + QStringLiteral(" FROM W WHERE ") + anyPadded.join(QStringLiteral(" OR ")),
+                                analysed.values + absence.values);
+    struct Found {
+        QString trimmed;
+        PaddedSpelling spelling;
+        QString table, last; // a range that holds further spellings
+    };
+    std::vector<Found> found;
+    while (q.next()) {
+        const PaddedSpelling holder{QString(), q.value(1).toString(), q.value(2).toInt() == 1};
+        for (int t = 0; t < int(std::size(tables)); ++t) {
+            const QVariant first = q.value(3 + 2 * t);
+            if (first.isNull())
+                continue;
+            const QString last = q.value(4 + 2 * t).toString();
+            found.push_back({q.value(0).toString(), {first.toString(), holder.key, holder.analysed},
+                             last != first.toString() ? tables[t] : QString(), last});
+        }
+    }
+    q.finish();
+    for (const Found& f : found) {
+        QStringList spellings{f.spelling.stored};
+        if (!f.table.isEmpty()) {
+            QSqlQuery more = m_session.run(QStringLiteral("SELECT DISTINCT P.HolderNo FROM ") + f.table
+                                               + QStringLiteral(" P WHERE P.HolderNo > ? AND P.HolderNo <= ?"),
+                                           {f.spelling.stored, f.last});
+            while (more.next())
+                spellings << more.value(0).toString();
+        }
+        // Only blanks after the key: "H1 X" lies in the same range and is another holder's key.
+        for (const QString& spelling : std::as_const(spellings))
+            if (holderKey(spelling) == holderKey(f.trimmed))
+                m_padded.push_back({spelling, f.spelling.key, f.spelling.analysed});
+    }
 }
 
 QStringList AnalysisLoader::storedSpellings(const QString& sql, const QString& asked)
@@ -124,14 +195,19 @@ void AnalysisLoader::restrictTo(const QStringList& holderNos)
     const QString fromHolders = QStringLiteral("FROM HolderData SH WHERE ");
     Q_ASSERT(analysed.sql.startsWith(fromHolders));
     QSqlQuery q = m_session.run(QStringLiteral("SELECT SH.HolderNo, CASE WHEN ") + analysed.sql.mid(fromHolders.size())
-                                    + QStringLiteral(" THEN 1 ELSE 0 END ") + absence.sql + QStringLiteral(" AND ")
-                                    + only.sql,
+                                    + QStringLiteral(" THEN 1 ELSE 0 END, ") + key(QStringLiteral("SH.HolderNo"))
+                                    + u' ' + absence.sql + QStringLiteral(" AND ") + only.sql,
                                 analysed.values + absence.values + only.values);
     while (q.next()) {
         const QString stored = q.value(0).toString();
-        m_onlyAbsence << stored << stored.trimmed();
-        if (q.value(1).toInt() == 1)
-            m_onlyAnalysed << stored << stored.trimmed();
+        const bool isAnalysed = q.value(1).toInt() == 1;
+        QStringList spellings{stored, stored.trimmed()};
+        for (const PaddedSpelling& padded : std::as_const(m_padded))
+            if (padded.key == q.value(2).toString())
+                spellings << padded.stored;
+        m_onlyAbsence << spellings;
+        if (isAnalysed)
+            m_onlyAnalysed << spellings;
     }
     m_onlyAbsence.removeDuplicates();
     m_onlyAnalysed.removeDuplicates();
@@ -168,19 +244,27 @@ ScopeFilter AnalysisLoader::scopeHolders() const
             condition.values};
 }
 
-ScopeFilter AnalysisLoader::keySpellings(const ScopeFilter& holders)
+ScopeFilter AnalysisLoader::keySpellings(const ScopeFilter& holders, bool analysedOnly) const
 {
-    return {QStringLiteral("(SELECT SH.HolderNo AS K, ") + key("SH.HolderNo") + QStringLiteral(" AS T ") + holders.sql
-                + QStringLiteral(" UNION SELECT TRIM(SH.HolderNo), ") + key("SH.HolderNo") + u' ' + holders.sql
-                + u')',
-            holders.values + holders.values};
+    ScopeFilter spellings{QStringLiteral("(SELECT SH.HolderNo AS K, ") + key("SH.HolderNo") + QStringLiteral(" AS T ")
+                              + holders.sql + QStringLiteral(" UNION SELECT TRIM(SH.HolderNo), ") + key("SH.HolderNo")
+                              + u' ' + holders.sql,
+                          holders.values + holders.values};
+    for (const PaddedSpelling& padded : m_padded) {
+        if (analysedOnly && !padded.analysed)
+            continue;
+        spellings.sql += QStringLiteral(" UNION SELECT ?, ?");
+        spellings.values << padded.stored << padded.key;
+    }
+    spellings.sql += u')';
+    return spellings;
 }
 
 ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
 {
     if (m_onlyHolders)
         return keyIn(holderColumn, m_onlyAnalysed);
-    const ScopeFilter spellings = keySpellings(scopeHolders());
+    const ScopeFilter spellings = keySpellings(scopeHolders(), true);
     return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
             spellings.values};
 }
@@ -216,7 +300,7 @@ ScopeFilter AnalysisLoader::absenceHolders(const QString& holderColumn) const
         return keyIn(holderColumn, m_onlyAbsence);
     if (m_scope.kind == AnalysisScope::AllDepartments && !m_restricted)
         return {QStringLiteral("1 = 1"), {}};
-    const ScopeFilter spellings = keySpellings(absenceScope());
+    const ScopeFilter spellings = keySpellings(absenceScope(), false);
     return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
             spellings.values};
 }
@@ -233,6 +317,17 @@ void AnalysisLoader::createMissingResultRows()
         " AND A.YearNo = ? AND A.MonthNo = ?) AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE"
         " A.HolderNo = TRIM(H.HolderNo) AND A.YearNo = ? AND A.MonthNo = ?)");
     QVariantList values{m_from.year(), m_from.month(), m_from.year(), m_from.month(), m_from.year(), m_from.month()};
+    // Nor under a padded spelling: a row whose key carries blanks after it is the holder's row.
+    QStringList padded;
+    for (const PaddedSpelling& spelling : m_padded)
+        padded << spelling.stored;
+    if (!padded.isEmpty()) {
+        const ScopeFilter rows = inList(QStringLiteral("A.HolderNo"), padded);
+        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE ") + rows.sql + QStringLiteral(" AND ")
+            + key(QStringLiteral("A.HolderNo")) + QStringLiteral(" = ") + key(QStringLiteral("H.HolderNo"))
+            + QStringLiteral(" AND A.YearNo = ? AND A.MonthNo = ?)");
+        values += rows.values + QVariantList{m_from.year(), m_from.month()};
+    }
     if (m_scope.kind == AnalysisScope::Holder) {
         const ScopeFilter holder = inList(QStringLiteral("H.HolderNo"), m_holderSpellings);
         sql += QStringLiteral(" AND ") + holder.sql;
@@ -376,7 +471,7 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
                      + QStringLiteral(" FROM AttendRule R WHERE R.OtNoArrange = 1 AND ") + keys.sql,
                  keys.values};
     } else {
-        const ScopeFilter spellings = keySpellings(scopeHolders());
+        const ScopeFilter spellings = keySpellings(scopeHolders(), true);
         rules = {QStringLiteral("SELECT V.T FROM ") + spellings.sql
                      + QStringLiteral(" V INNER JOIN AttendRule R ON R.HolderNo = V.K WHERE R.OtNoArrange = 1"),
                  spellings.values};
@@ -401,7 +496,8 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
         rules.values + QVariantList{m_from.year(), m_from.month()} + scope.values);
     while (q.next()) {
         HolderMonth h;
-        h.holderNo = q.value(0).toString().trimmed();
+        h.resultNo = q.value(0).toString();
+        h.holderNo = h.resultNo.trimmed();
         h.otNoArrange = q.value(1).toInt() == 1;
         for (int d = m_from.day(); d <= m_to.day(); ++d)
             h.storedDays[size_t(d)] = q.value(2 + d - m_from.day()).toString();
@@ -425,6 +521,7 @@ void AnalysisLoader::loadArrangements(AnalysisInput& in)
             continue;
         HolderMonth& holder = in.holders[size_t(h)];
         holder.hasArrangeRow = true;
+        holder.arrangeNo = q.value(0).toString();
         for (int d = 1; d <= 31; ++d)
             holder.arrange[size_t(d)] = q.value(d).toString().trimmed();
     }
@@ -612,7 +709,7 @@ void AnalysisLoader::loadLeave(AnalysisInput& in)
 {
     const ScopeFilter scope = absenceHolders(QStringLiteral("L.HolderNo"));
     // Whether an analysed holder punched (any door) on the day of a confirmed "AH" leave.
-    const ScopeFilter spellings = keySpellings(scopeHolders());
+    const ScopeFilter spellings = keySpellings(scopeHolders(), true);
     QSqlQuery q = m_session.run(
         QStringLiteral("SELECT L.HolderNo, L.LeaveDate, L.AttendNo, L.FromTime, L.ToTime, L.TotalTime, L.Reason, L.Confirm,"
                        " L.DataNo, CASE WHEN L.Confirm = 1 AND TRIM(L.AttendNo) = 'AH' AND EXISTS (SELECT 1 FROM ")

@@ -102,7 +102,9 @@ struct ShiftDef {
 
 // One analysed holder's month: the AttendResult row, the arrangement and the rule switch.
 struct HolderMonth {
-    QString holderNo; // as stored in AttendResult
+    QString holderNo; // the AttendResult row's key, trimmed
+    // The keys of the AttendResult and ArrangeData rows as stored, by which the run writes them.
+    QString resultNo, arrangeNo;
     std::array<QString, 32> storedDays;  // AttendResult Day1..Day31 as read for the range's days, else empty
     bool hasArrangeRow = false;
     // ArrangeData cells, trimmed, by day index: 1..31 the month's Day1..Day31; 0 the previous
@@ -205,14 +207,14 @@ struct OverTimeRecord {
 
 // New strings for some days of one AttendResult row.
 struct ResultRowWrite {
-    QString holderNo;
+    QString holderNo; // the row's key as stored
     int year = 0;
     int month = 0;
     std::vector<std::pair<int, QString>> days;
 };
 
 struct ArrangeCellWrite {
-    QString holderNo;
+    QString holderNo; // the row's key as stored; trimmed for a row the run adds
     int year = 0;
     int month = 0;
     int day = 0;
