@@ -83,15 +83,15 @@ AnalysisLoader::AnalysisLoader(SqlSession& session, const AnalysisScope& scope, 
                                                 + QStringLiteral(" = UPPER(?)"),
                                             m_scope.holderNo);
     }
-    findPaddedSpellings();
+    findPaddings();
     if (m_scope.kind == AnalysisScope::Holder) {
-        for (const PaddedSpelling& padded : std::as_const(m_padded))
-            m_holderSpellings << padded.stored;
+        for (const QString& padding : std::as_const(m_paddings))
+            m_holderSpellings << m_scope.holderNo.trimmed() + padding;
         m_holderSpellings.removeDuplicates();
     }
 }
 
-void AnalysisLoader::findPaddedSpellings()
+void AnalysisLoader::findPaddings()
 {
     if (qz::SqlDialect::of(m_session.db()).ignoresTrailingBlanks())
         return;
@@ -110,48 +110,42 @@ void AnalysisLoader::findPaddedSpellings()
                << QStringLiteral("(SELECT MAX(P.HolderNo) FROM ") + table + range + u')';
         anyPadded << QStringLiteral("EXISTS (SELECT 1 FROM ") + table + range + u')';
     }
-    const ScopeFilter analysed = scopeHolders();
-    const ScopeFilter absence = absenceScope();
-    const QString fromHolders = QStringLiteral("FROM HolderData SH WHERE ");
-    Q_ASSERT(analysed.sql.startsWith(fromHolders));
-    QSqlQuery q = m_session.run(QStringLiteral("WITH W AS (SELECT DISTINCT TRIM(SH.HolderNo) AS B, ")
-                                    + key(QStringLiteral("SH.HolderNo")) + QStringLiteral(" AS T, CASE WHEN ")
-                                    + analysed.sql.mid(fromHolders.size()) + QStringLiteral(" THEN 1 ELSE 0 END AS A ")
-                                    + absence.sql + QStringLiteral(") SELECT W.B, W.T, W.A, ") + bounds.join(u", ")
+    const ScopeFilter holders = absenceScope();
+    QSqlQuery q = m_session.run(QStringLiteral("WITH W AS (SELECT DISTINCT TRIM(SH.HolderNo) AS B ") + holders.sql
+                                    + QStringLiteral(") SELECT W.B, ") + bounds.join(u", ")
                                     + QStringLiteral(" FROM W WHERE ") + anyPadded.join(QStringLiteral(" OR ")),
-                                analysed.values + absence.values);
+                                holders.values);
     struct Found {
-        QString trimmed;
-        PaddedSpelling spelling;
-        QString table, last; // a range that holds further spellings
+        QString key;          // trimmed, as HolderData stores it
+        QString first, last;  // the range's first and last spelling
+        QString table;        // the table whose range holds further spellings between them
     };
     std::vector<Found> found;
     while (q.next()) {
-        const PaddedSpelling holder{QString(), q.value(1).toString(), q.value(2).toInt() == 1};
         for (int t = 0; t < int(std::size(tables)); ++t) {
-            const QVariant first = q.value(3 + 2 * t);
+            const QVariant first = q.value(1 + 2 * t);
             if (first.isNull())
                 continue;
-            const QString last = q.value(4 + 2 * t).toString();
-            found.push_back({q.value(0).toString(), {first.toString(), holder.key, holder.analysed},
-                             last != first.toString() ? tables[t] : QString(), last});
+            const QString last = q.value(2 + 2 * t).toString();
+            found.push_back({q.value(0).toString(), first.toString(), last, last != first.toString() ? tables[t] : QString()});
         }
     }
     q.finish();
     for (const Found& f : found) {
-        QStringList spellings{f.spelling.stored};
+        QStringList spellings{f.first};
         if (!f.table.isEmpty()) {
             QSqlQuery more = m_session.run(QStringLiteral("SELECT DISTINCT P.HolderNo FROM ") + f.table
                                                + QStringLiteral(" P WHERE P.HolderNo > ? AND P.HolderNo <= ?"),
-                                           {f.spelling.stored, f.last});
+                                           {f.first, f.last});
             while (more.next())
                 spellings << more.value(0).toString();
         }
         // Only blanks after the key: "H1 X" lies in the same range and is another holder's key.
         for (const QString& spelling : std::as_const(spellings))
-            if (holderKey(spelling) == holderKey(f.trimmed))
-                m_padded.push_back({spelling, f.spelling.key, f.spelling.analysed});
+            if (holderKey(spelling) == holderKey(f.key))
+                m_paddings << spelling.mid(f.key.size());
     }
+    m_paddings.removeDuplicates();
 }
 
 QStringList AnalysisLoader::storedSpellings(const QString& sql, const QString& asked)
@@ -195,18 +189,16 @@ void AnalysisLoader::restrictTo(const QStringList& holderNos)
     const QString fromHolders = QStringLiteral("FROM HolderData SH WHERE ");
     Q_ASSERT(analysed.sql.startsWith(fromHolders));
     QSqlQuery q = m_session.run(QStringLiteral("SELECT SH.HolderNo, CASE WHEN ") + analysed.sql.mid(fromHolders.size())
-                                    + QStringLiteral(" THEN 1 ELSE 0 END, ") + key(QStringLiteral("SH.HolderNo"))
-                                    + u' ' + absence.sql + QStringLiteral(" AND ") + only.sql,
+                                    + QStringLiteral(" THEN 1 ELSE 0 END ") + absence.sql + QStringLiteral(" AND ")
+                                    + only.sql,
                                 analysed.values + absence.values + only.values);
     while (q.next()) {
         const QString stored = q.value(0).toString();
-        const bool isAnalysed = q.value(1).toInt() == 1;
         QStringList spellings{stored, stored.trimmed()};
-        for (const PaddedSpelling& padded : std::as_const(m_padded))
-            if (padded.key == q.value(2).toString())
-                spellings << padded.stored;
+        for (const QString& padding : std::as_const(m_paddings))
+            spellings << stored.trimmed() + padding;
         m_onlyAbsence << spellings;
-        if (isAnalysed)
+        if (q.value(1).toInt() == 1)
             m_onlyAnalysed << spellings;
     }
     m_onlyAbsence.removeDuplicates();
@@ -244,17 +236,16 @@ ScopeFilter AnalysisLoader::scopeHolders() const
             condition.values};
 }
 
-ScopeFilter AnalysisLoader::keySpellings(const ScopeFilter& holders, bool analysedOnly) const
+ScopeFilter AnalysisLoader::keySpellings(const ScopeFilter& holders) const
 {
     ScopeFilter spellings{QStringLiteral("(SELECT SH.HolderNo AS K, ") + key("SH.HolderNo") + QStringLiteral(" AS T ")
                               + holders.sql + QStringLiteral(" UNION SELECT TRIM(SH.HolderNo), ") + key("SH.HolderNo")
                               + u' ' + holders.sql,
                           holders.values + holders.values};
-    for (const PaddedSpelling& padded : m_padded) {
-        if (analysedOnly && !padded.analysed)
-            continue;
-        spellings.sql += QStringLiteral(" UNION SELECT ?, ?");
-        spellings.values << padded.stored << padded.key;
+    // The trimmed key with each padding found (on SQLite only, hence its operator).
+    for (const QString& padding : m_paddings) {
+        spellings.sql += QStringLiteral(" UNION SELECT TRIM(SH.HolderNo) || ?, ") + key("SH.HolderNo") + u' ' + holders.sql;
+        spellings.values += QVariantList{padding} + holders.values;
     }
     spellings.sql += u')';
     return spellings;
@@ -264,7 +255,7 @@ ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
 {
     if (m_onlyHolders)
         return keyIn(holderColumn, m_onlyAnalysed);
-    const ScopeFilter spellings = keySpellings(scopeHolders(), true);
+    const ScopeFilter spellings = keySpellings(scopeHolders());
     return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
             spellings.values};
 }
@@ -300,7 +291,7 @@ ScopeFilter AnalysisLoader::absenceHolders(const QString& holderColumn) const
         return keyIn(holderColumn, m_onlyAbsence);
     if (m_scope.kind == AnalysisScope::AllDepartments && !m_restricted)
         return {QStringLiteral("1 = 1"), {}};
-    const ScopeFilter spellings = keySpellings(absenceScope(), false);
+    const ScopeFilter spellings = keySpellings(absenceScope());
     return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
             spellings.values};
 }
@@ -317,16 +308,11 @@ void AnalysisLoader::createMissingResultRows()
         " AND A.YearNo = ? AND A.MonthNo = ?) AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE"
         " A.HolderNo = TRIM(H.HolderNo) AND A.YearNo = ? AND A.MonthNo = ?)");
     QVariantList values{m_from.year(), m_from.month(), m_from.year(), m_from.month(), m_from.year(), m_from.month()};
-    // Nor under a padded spelling: a row whose key carries blanks after it is the holder's row.
-    QStringList padded;
-    for (const PaddedSpelling& spelling : m_padded)
-        padded << spelling.stored;
-    if (!padded.isEmpty()) {
-        const ScopeFilter rows = inList(QStringLiteral("A.HolderNo"), padded);
-        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE ") + rows.sql + QStringLiteral(" AND ")
-            + key(QStringLiteral("A.HolderNo")) + QStringLiteral(" = ") + key(QStringLiteral("H.HolderNo"))
-            + QStringLiteral(" AND A.YearNo = ? AND A.MonthNo = ?)");
-        values += rows.values + QVariantList{m_from.year(), m_from.month()};
+    // Nor under the trimmed key with a padding found (on SQLite only, hence its operator).
+    for (const QString& padding : std::as_const(m_paddings)) {
+        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE A.HolderNo = TRIM(H.HolderNo) || ?"
+                              " AND A.YearNo = ? AND A.MonthNo = ?)");
+        values += QVariantList{padding, m_from.year(), m_from.month()};
     }
     if (m_scope.kind == AnalysisScope::Holder) {
         const ScopeFilter holder = inList(QStringLiteral("H.HolderNo"), m_holderSpellings);
@@ -471,7 +457,7 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
                      + QStringLiteral(" FROM AttendRule R WHERE R.OtNoArrange = 1 AND ") + keys.sql,
                  keys.values};
     } else {
-        const ScopeFilter spellings = keySpellings(scopeHolders(), true);
+        const ScopeFilter spellings = keySpellings(scopeHolders());
         rules = {QStringLiteral("SELECT V.T FROM ") + spellings.sql
                      + QStringLiteral(" V INNER JOIN AttendRule R ON R.HolderNo = V.K WHERE R.OtNoArrange = 1"),
                  spellings.values};
@@ -709,7 +695,7 @@ void AnalysisLoader::loadLeave(AnalysisInput& in)
 {
     const ScopeFilter scope = absenceHolders(QStringLiteral("L.HolderNo"));
     // Whether an analysed holder punched (any door) on the day of a confirmed "AH" leave.
-    const ScopeFilter spellings = keySpellings(scopeHolders(), true);
+    const ScopeFilter spellings = keySpellings(scopeHolders());
     QSqlQuery q = m_session.run(
         QStringLiteral("SELECT L.HolderNo, L.LeaveDate, L.AttendNo, L.FromTime, L.ToTime, L.TotalTime, L.Reason, L.Confirm,"
                        " L.DataNo, CASE WHEN L.Confirm = 1 AND TRIM(L.AttendNo) = 'AH' AND EXISTS (SELECT 1 FROM ")

@@ -50,11 +50,11 @@ private:
     // column IN the keys; false for no key.
     static ScopeFilter keyIn(const QString& column, const QStringList& keys);
     // A derived table of the key spellings of the holders that "FROM HolderData SH ..." selects:
-    // K the key as stored and trimmed, T the compared form; with the padded spellings of other
-    // tables (only the analysed holders' ones when analysedOnly).
-    ScopeFilter keySpellings(const ScopeFilter& holders, bool analysedOnly) const;
-    // Finds the padded spellings of the keys of the holders whose absence rows the run replaces.
-    void findPaddedSpellings();
+    // K the key as stored, trimmed and trimmed with each padding found, T the compared form.
+    ScopeFilter keySpellings(const ScopeFilter& holders) const;
+    // Finds the blanks that other tables store after the keys of the holders whose absence rows
+    // the run replaces.
+    void findPaddings();
     // The asked key trimmed, and every spelling of it (as stored and trimmed) that the
     // one-column query returns for it.
     QStringList storedSpellings(const QString& sql, const QString& asked);
@@ -98,15 +98,11 @@ private:
     // analysed holders and among those whose absence rows the run replaces.
     bool m_onlyHolders = false;
     QStringList m_onlyAnalysed, m_onlyAbsence;
-    // A holder's key as another table stores it with blanks after it (as a padded key column of
-    // another database delivers it), which neither HolderData's spelling nor the trimmed key
-    // finds where the database compares trailing blanks (SQLite; a server's collation pads).
-    struct PaddedSpelling {
-        QString stored;
-        QString key;   // the compared form
-        bool analysed; // the holder is among the analysed ones
-    };
-    std::vector<PaddedSpelling> m_padded;
+    // The blanks that another table stores after a holder's key (as a padded key column of
+    // another database delivers it): neither HolderData's spelling nor the trimmed key finds
+    // such a row where the database compares trailing blanks (SQLite; a server's collation
+    // pads). Each padding makes one more spelling of every key.
+    QStringList m_paddings;
 };
 
 } // namespace qz::attendance
