@@ -33,8 +33,8 @@ public:
     // The analysed holders: on service, in an existing department, of the scope. Holder,
     // department and user keys compare trimmed and case-insensitively. A row of another table
     // belongs to a holder when its key is the holder's key as HolderData stores it, trimmed (as
-    // the suite writes keys) or a padded spelling found in the tables; so the key indexes serve,
-    // which a trimmed comparison on the row's own column would defeat.
+    // the suite writes keys) or trimmed with blanks after it that the tables hold; so the key
+    // indexes serve, which a trimmed comparison on the row's own column would defeat.
     ScopeFilter analysedHolders(const QString& holderColumn) const;
     // The holders whose absence rows the run replaces: every row for all departments without
     // restriction, else the holders of the chosen departments (or the one holder).
