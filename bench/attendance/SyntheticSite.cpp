@@ -166,7 +166,8 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
             int& taken = punchesInMinute[{date, ((minuteOfDay % 1440) + 1440) % 1440}];
             if (!spec.sameSecondPunches && taken == 60)
                 return; // the minute has no free second left
-            exec(punch, {no, cardNo, date, hms(minuteOfDay, spec.sameSecondPunches ? 0 : taken), between(1, 3), status}, &failure);
+            exec(punch, {no, cardNo, date, hms(minuteOfDay, spec.sameSecondPunches ? 0 : taken), between(1, 3), status},
+                 &failure);
             ++taken;
             ++punches;
         };
@@ -231,7 +232,8 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
                     const int start = 8 * 60 + between(0, 4) * 30;
                     const int length = between(1, 16) * 30;
                     const QString& type = leaveTypes[between(0, int(leaveTypes.size()) - 1)];
-                    exec(yearLeave, {no, day, type, hm(start), hm(start + length), length, chance(0.2) ? 0 : 1}, &failure);
+                    exec(yearLeave, {no, day, type, hm(start), hm(start + length), length, chance(0.2) ? 0 : 1},
+                         &failure);
                     if (type == QLatin1String("SH"))
                         specialNeeded[no] += length;
                     else if (type == QLatin1String("BX"))
