@@ -4,6 +4,7 @@
 #include "EngineDatabase.h"
 #include "MariaDbFixture.h"
 #include "NightSequences.h"
+#include "SyntheticSite.h"
 
 #include "engine/AttendanceAnalyzer.h"
 #include "qz/DatabaseFailure.h"
@@ -150,7 +151,7 @@ void MariaDbAnalysis::runCase(const QString& name)
 const char* const kGoldenCases[] = {"day_statuses", "night_shift", "night_then_absent", "leave_and_overtime",
                                     "auto_overtime", "auto_change_shift", "auto_change_shift_without_arrangement",
                                     "month_start", "month_start_open_day", "reanalysis_queue", "auto_leave",
-                                    "trimmed_holder_keys", "partial_leave_absent_day"};
+                                    "trimmed_holder_keys", "partial_leave_absent_day", "overtime_on_absent_day"};
 
 TEST_F(MariaDbAnalysis, GoldenCasesGiveTheExpectedRows)
 {
@@ -212,6 +213,64 @@ TEST_F(MariaDbAnalysis, EverySequenceOfAnalysesEndsAsOneAnalysisOfTheMonths)
         return &db;
     };
     qztest::nights::expectEverySequenceEndsAsOneAnalysis(tables);
+}
+
+// One generated site analysed on SQLite and on the server, a department's month with and without
+// automatic change of shift and then queued days of single holders, stores the same rows. Some holders'
+// keys carry blanks after them (as a padded key column of another database delivers them): all
+// or some of their punches, in one or two spellings, an arrangement, leave, overtime, a rule and
+// a month's result row. Some confirmed overtime starts at the same time as another record of its
+// day, entered after it.
+TEST_F(MariaDbAnalysis, AGeneratedSiteGivesTheSameRowsOnBothDatabases)
+{
+    ASSERT_NO_FATAL_FAILURE(recreateTables());
+    qztest::EngineDatabase sqlite;
+    ASSERT_TRUE(sqlite.open());
+    benchsupport::SiteSpec spec;
+    spec.holders = 40;
+    spec.month = QDate(2024, 3, 1);
+    const QString paddedKeysAndSharedStarts = QStringLiteral(
+        "UPDATE IOData SET HolderNo = 'H000011 ' WHERE HolderNo = 'H000011';\n"
+        "UPDATE IOData SET HolderNo = 'H000012 ' WHERE HolderNo = 'H000012' AND IODate >= '2024-03-10' AND IODate < '2024-03-15';\n"
+        "UPDATE IOData SET HolderNo = 'H000012  ' WHERE HolderNo = 'H000012' AND IODate >= '2024-03-15';\n"
+        "UPDATE ArrangeData SET HolderNo = 'H000013 ' WHERE HolderNo = 'H000013';\n"
+        "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo) VALUES ('H000017 ', 2024, 3);\n"
+        "UPDATE AttendRule SET HolderNo = 'H000014 ' WHERE HolderNo = 'H000014';\n"
+        "UPDATE LeaveData SET HolderNo = 'H000015 ' WHERE HolderNo = 'H000015';\n"
+        "UPDATE OverTimeData SET HolderNo = 'H000016 ' WHERE HolderNo = 'H000016';\n"
+        "INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, Confirm)"
+        " SELECT HolderNo, OverTimeDate, 'JJ', FromTime, ToTime, TotalTime, 1 FROM OverTimeData WHERE HolderNo < 'H000011';\n");
+    const QString queuedDays = QStringLiteral(
+        "INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) SELECT HolderNo, 2024, 3, 4 FROM HolderData"
+        " WHERE HolderNo >= 'H000011' AND HolderNo <= 'H000017';\n"
+        "INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) SELECT HolderNo, 2024, 3, 20 FROM HolderData"
+        " WHERE HolderNo >= 'H000011' AND HolderNo <= 'H000017';\n");
+    // The month with automatic change of shift, then again without.
+    AnalysisRequest month;
+    month.departmentNo = QStringLiteral("D001");
+    month.from = QDate(2024, 3, 1);
+    month.to = QDate(2024, 3, 31);
+    std::vector<QStringList> tables;
+    for (QSqlDatabase* site : {&sqlite.db(), &db}) {
+        QString error;
+        ASSERT_TRUE(benchsupport::writeSyntheticSite(*site, spec, nullptr, &error)) << error.toStdString();
+        ASSERT_TRUE(qztest::runScript(*site, paddedKeysAndSharedStarts, &error)) << error.toStdString();
+        AttendanceAnalyzer analyzer(*site);
+        for (const ShiftChangeMode mode : {ShiftChangeMode::Automatic, ShiftChangeMode::None}) {
+            month.shiftChange = mode;
+            const AnalysisSummary summary = analyzer.analyse(month);
+            ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+        }
+        ASSERT_TRUE(qztest::runScript(*site, queuedDays, &error)) << error.toStdString();
+        const QueueSummary queue = analyzer.runQueue();
+        ASSERT_TRUE(queue.ok) << queue.error.toStdString();
+        ASSERT_EQ(queue.processed, 14);
+        // Rows that the statements' order leaves tied may come in another order on each database.
+        QStringList rows = qztest::analysisTables(*site);
+        rows.sort();
+        tables.push_back(rows);
+    }
+    EXPECT_EQ(tables[1].join(u'\n').toStdString(), tables[0].join(u'\n').toStdString());
 }
 
 // The rows the server read on this connection so far through indexes and table scans.

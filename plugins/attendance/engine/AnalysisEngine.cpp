@@ -60,6 +60,15 @@ AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
     , m_windows(input.shifts.size())
     , m_firstPunch(input.holders.size())
 {
+    m_timelines.reserve(m_in.shifts.size());
+    for (const ShiftDef& sh : m_in.shifts) {
+        std::vector<qz::leave::Section> sections;
+        for (int k = 1; k <= sh.sectionCount; ++k) {
+            const ShiftSection& s = sh.sections[size_t(k)];
+            sections.push_back({s.start.hour * 60 + s.start.minute, s.end.hour * 60 + s.end.minute});
+        }
+        m_timelines.emplace_back(sections);
+    }
     m_storedOvertime.reserve(qsizetype(m_in.overtime.size()));
     for (const OverTimeRow& o : m_in.overtime)
         m_storedOvertime.insert({holderKey(o.holderNo), o.date.toJulianDay(), o.fromTime.trimmed(), o.toTime.trimmed(),
@@ -186,9 +195,9 @@ void AnalysisEngine::computeWindows(int shift, const QDate& day)
     }
 }
 
-void AnalysisEngine::storeSlots(int holder, const QDate& day, bool padded)
+void AnalysisEngine::storeSlots(int holder, const QDate& day)
 {
-    dayString(holder, day) = padded ? m_slots.padded() : m_slots.joined();
+    dayString(holder, day) = m_slots.padded();
 }
 
 bool AnalysisEngine::overtimeStored(int holder, const QDate& day, const QString& from, const QString& to,
@@ -601,15 +610,15 @@ void AnalysisEngine::recordFlexiblePunch(const PunchRow& p, Minute t)
         r.firstPunch = t;
 }
 
-void AnalysisEngine::openSlots(const ShiftDef& sh)
+void AnalysisEngine::openSlots(const ShiftDef& sh, const QString& missing)
 {
     m_slots.reset();
     m_slots[1] = kXX;
     for (int k = 1; k <= sh.sectionCount; ++k) {
         if (sh.sections[size_t(k)].startCheck)
-            m_slots[2 * k] = kNC;
+            m_slots[2 * k] = missing;
         if (sh.sections[size_t(k)].endCheck)
-            m_slots[2 * k + 1] = kNC;
+            m_slots[2 * k + 1] = missing;
     }
 }
 
@@ -752,6 +761,22 @@ Interval intervalOf(const QDate& day, const QString& fromText, const QString& to
     return {minuteAt(day, f.hour, f.minute), minuteAt(t.hour < f.hour ? day.addDays(1) : day, t.hour, t.minute)};
 }
 
+// A leave of a day with a shift, placed on the shift's time line as the leave windows count it:
+// a time after midnight that the shift still reaches lies on the next day. A To that then lies
+// before From is on the next day when its hour is below From's, as without a shift.
+Interval leaveIntervalOf(const qz::leave::ShiftTimeline& line, const QDate& day, const QString& fromText,
+                         const QString& toText)
+{
+    const ClockTime f = parseClockTrimmed(fromText.trimmed());
+    const ClockTime t = parseClockTrimmed(toText.trimmed());
+    const Minute midnight = minuteAt(day, 0, 0);
+    const Minute from = midnight + line.position(f.hour * 60 + f.minute);
+    Minute to = midnight + line.position(t.hour * 60 + t.minute);
+    if (to < from && t.hour < f.hour)
+        to += 1440;
+    return {from, to};
+}
+
 struct SectionTimes {
     std::array<Minute, 8> start{};
     std::array<Minute, 8> end{};
@@ -822,10 +847,6 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
             continue;
         const QString key = holderKey(leave.holderNo);
         if (first || key != previousKey || leave.date != previousDate) {
-            if (!first && openHolder != -1) {
-                composeOpenDay();
-                storeSlots(openHolder, openDate, false);
-            }
             absentDay = false;
             first = false;
             previousKey = key;
@@ -853,21 +874,12 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
                 continue;
             times = sectionTimesOf(m_in.shifts[size_t(openShift)], leave.date);
             absentDay = !ahPunchesOnly && QStringView(dayString(holder, leave.date)).trimmed() == kXX;
-            if (absentDay) {
-                m_slots.reset();
-                m_slots[1] = kXX;
-            }
-            for (int k = 1; absentDay && k <= m_in.shifts[size_t(openShift)].sectionCount; ++k) {
-                const ShiftSection& sec = m_in.shifts[size_t(openShift)].sections[size_t(k)];
-                if (sec.startCheck)
-                    m_slots[2 * k] = kXX;
-                if (sec.endCheck)
-                    m_slots[2 * k + 1] = kXX;
-            }
+            if (absentDay)
+                openSlots(m_in.shifts[size_t(openShift)], kXX);
         }
         if (openHolder == -1 || openShift == -1)
             continue;
-        const Interval in = intervalOf(leave.date, leave.fromTime, leave.toTime);
+        const Interval in = leaveIntervalOf(m_timelines[size_t(openShift)], leave.date, leave.fromTime, leave.toTime);
         const ShiftDef& sh = m_in.shifts[size_t(openShift)];
         const QString mark = ahPunchesOnly ? kAH : code;
         for (int k = 1; k <= sh.sectionCount; ++k) {
@@ -891,16 +903,15 @@ void AnalysisEngine::applyOverTimeToDays()
     QDate openDate;
     int openShift = -1;
     SectionTimes times;
+    // The open day had no punch of its own: overtime covers none of its absence, so the day
+    // code stays "XX" beside the overtime's statuses.
+    bool absentDay = false;
     for (const OverTimeRow& ot : m_in.overtime) {
         if (!ot.confirmed)
             continue;
         const QString code = ot.attendNo.trimmed();
         const QString key = holderKey(ot.holderNo);
         if (first || key != previousKey || ot.date != previousDate) {
-            if (!first && openHolder != -1) {
-                m_slots.compose(m_in.types);
-                storeSlots(openHolder, openDate, false);
-            }
             first = false;
             previousKey = key;
             previousDate = ot.date;
@@ -923,6 +934,13 @@ void AnalysisEngine::applyOverTimeToDays()
             openHolder = holder;
             openDate = ot.date;
             times = sectionTimesOf(m_in.shifts[size_t(openShift)], ot.date);
+            // A day without punches that no leave reached has its required statuses absent, as
+            // the leave step opens such a day; one that a leave reached holds them already.
+            if (QStringView(dayString(holder, ot.date)).trimmed() == kXX)
+                openSlots(m_in.shifts[size_t(openShift)], kXX);
+            absentDay = false;
+            for (int c = 2; c <= 13; ++c)
+                absentDay = absentDay || m_slots[c] == kXX;
         }
         if (openHolder == -1 || openShift == -1)
             continue;
@@ -939,6 +957,8 @@ void AnalysisEngine::applyOverTimeToDays()
                 m_slots[2 * k] = code;
         }
         m_slots.compose(m_in.types);
+        if (absentDay)
+            m_slots[1] = kXX;
         storeSlots(openHolder, openDate);
     }
 }
@@ -999,11 +1019,10 @@ void AnalysisEngine::applyChangeShift()
     m_validDays.reserve(m_in.holders.size() * size_t(m_in.to.day() - m_in.from.day() + 1));
     // The confirmed leave of each holder-day: the part of an absent day that a leave covers is
     // leave, and only the rest is absence.
-    QHash<std::pair<QString, qint64>, std::vector<Interval>> leaveOfDay;
+    QHash<std::pair<QString, qint64>, std::vector<const LeaveRow*>> leaveOfDay;
     for (const LeaveRow& leave : m_in.leave)
         if (leave.confirmed)
-            leaveOfDay[{holderKey(leave.holderNo), leave.date.toJulianDay()}].push_back(
-                intervalOf(leave.date, leave.fromTime, leave.toTime));
+            leaveOfDay[{holderKey(leave.holderNo), leave.date.toJulianDay()}].push_back(&leave);
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
         const HolderMonth& holder = m_in.holders[h];
         for (int d = m_in.from.day(); d <= m_in.to.day(); ++d) {
@@ -1022,7 +1041,10 @@ void AnalysisEngine::applyChangeShift()
             Minute leaveMinutes = 0;
             if (leave != leaveOfDay.constEnd()) {
                 const SectionTimes times = sectionTimesOf(*sh, day);
-                uncovered = uncoveredParts(*sh, times, *leave);
+                std::vector<Interval> covered;
+                for (const LeaveRow* row : *leave)
+                    covered.push_back(leaveIntervalOf(m_timelines[size_t(shift)], day, row->fromTime, row->toTime));
+                uncovered = uncoveredParts(*sh, times, std::move(covered));
                 for (int k = 1; k <= sh->sectionCount; ++k)
                     leaveMinutes += times.end[size_t(k)] - times.start[size_t(k)];
                 for (const Interval& part : uncovered)
@@ -1060,8 +1082,8 @@ void AnalysisEngine::applyChangeShift()
                     if (fit != -1) {
                         const QString& newShift = m_in.shifts[size_t(fit)].shiftNo;
                         if (m_in.shiftChange == ShiftChangeMode::Automatic) {
-                            m_out.arrangeCells.push_back(
-                                {holder.holderNo, m_year, m_month, d, newShift, holder.hasArrangeRow});
+                            m_out.arrangeCells.push_back({holder.hasArrangeRow ? holder.arrangeNo : holder.holderNo,
+                                                          m_year, m_month, d, newShift, holder.hasArrangeRow});
                             str = withDayCode(str, kCS);
                         } else if (holderKey(newShift) != holderKey(arranged)) {
                             m_out.changeShift.push_back({holder.holderNo, day, arranged, newShift});
@@ -1161,7 +1183,7 @@ void AnalysisEngine::collectRecords()
             changed = m_days[h][size_t(d)] != holder.storedDays[size_t(d)];
         if (!changed)
             continue;
-        ResultRowWrite w{holder.holderNo, m_year, m_month, {}};
+        ResultRowWrite w{holder.resultNo, m_year, m_month, {}};
         w.days.reserve(size_t(m_in.to.day() - m_in.from.day() + 1));
         for (int d = m_in.from.day(); d <= m_in.to.day(); ++d)
             w.days.emplace_back(d, std::move(m_days[h][size_t(d)]));

@@ -5,6 +5,8 @@
 // The days after a day whose shift the run changes are computed with the new shift.
 #include "engine/AnalysisTypes.h"
 
+#include "qz/leave/ClockText.h"
+
 #include <stdexcept>
 
 namespace qz::attendance {
@@ -108,8 +110,8 @@ private:
     void openUnarrangedDay(const PunchRow& p, Minute t, const ClockTime& c);
     void testPunch(const PunchRow& p, Minute t, const ClockTime& c);
     // The statuses of a day of the shift that no punch has reached: "XX", every required punch
-    // "NC".
-    void openSlots(const ShiftDef& sh);
+    // `missing` ("NC" while punches may still come; "XX" on a day that has none of its own).
+    void openSlots(const ShiftDef& sh, const QString& missing = QStringLiteral("NC"));
     // A punch within the span of the previous day's shift (up to its effective end) ends that
     // shift: it is matched to the previous day's sections as that day's own punches are, and the
     // day's string is composed again from all its statuses. False when the punch lies outside
@@ -132,7 +134,7 @@ private:
     void applyChangeShift();
     void collectRecords();
 
-    void storeSlots(int holder, const QDate& day, bool padded = true);
+    void storeSlots(int holder, const QDate& day);
     bool overtimeStored(int holder, const QDate& day, const QString& from, const QString& to,
                         const QString& code) const;
     void addAbsent(int holder, const QDate& arrangeDate, const QString& arrangeTime, const QDate& ioDate,
@@ -162,6 +164,7 @@ private:
     std::vector<std::array<QString, 33>> m_days;
     std::vector<std::array<FlexibleDay, 33>> m_flexible;
     std::vector<ShiftWindows> m_windows;
+    std::vector<qz::leave::ShiftTimeline> m_timelines; // by shift: where a leave of its day lies
     QSet<RecordKey> m_storedOvertime; // every OverTimeData row read
     DaySlots m_slots;
     bool m_nightSection = false;

@@ -1,5 +1,7 @@
 #include "engine/AnalysisLoader.h"
 
+#include "qz/SqlDialect.h"
+
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -22,6 +24,33 @@ QString dayColumns(const QString& alias, int first = 1, int last = 31)
 QString key(const QString& expression)
 {
     return QStringLiteral("UPPER(TRIM(") + expression + QStringLiteral("))");
+}
+
+// Leave or overtime rows in the order the analysis applies them: by the holder's key (however a
+// row spells it), date and start, and rows of one start in the order they were entered, which
+// every database then gives alike.
+template <typename Row>
+void sortByHolderDay(std::vector<Row>& rows)
+{
+    struct Entry {
+        QString key;
+        QDate date;
+        QString from;
+        qint64 dataNo;
+        size_t row;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        entries.push_back({holderKey(rows[i].holderNo), rows[i].date, rows[i].fromTime.trimmed(), rows[i].dataNo, i});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.key, a.date, a.from, a.dataNo) < std::tie(b.key, b.date, b.from, b.dataNo);
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
+    for (const Entry& e : entries)
+        sorted.push_back(std::move(rows[e.row]));
+    rows = std::move(sorted);
 }
 
 QDate dateOf(const QVariant& v)
@@ -54,6 +83,69 @@ AnalysisLoader::AnalysisLoader(SqlSession& session, const AnalysisScope& scope, 
                                                 + QStringLiteral(" = UPPER(?)"),
                                             m_scope.holderNo);
     }
+    findPaddings();
+    if (m_scope.kind == AnalysisScope::Holder) {
+        for (const QString& padding : std::as_const(m_paddings))
+            m_holderSpellings << m_scope.holderNo.trimmed() + padding;
+        m_holderSpellings.removeDuplicates();
+    }
+}
+
+void AnalysisLoader::findPaddings()
+{
+    if (qz::SqlDialect::of(m_session.db()).ignoresTrailingBlanks())
+        return;
+    // The tables whose rows the run selects by holder. A key padded with blanks lies on the
+    // table's key index just after the trimmed key and before the key followed by " !": one
+    // short range per holder and table, empty where no key is padded. Its first and last
+    // spelling name the only spelling of nearly every padded key.
+    static const QString tables[] = {QStringLiteral("AttendResult"), QStringLiteral("ArrangeData"),
+                                     QStringLiteral("IOData"),       QStringLiteral("LeaveData"),
+                                     QStringLiteral("OverTimeData"), QStringLiteral("AttendRule"),
+                                     QStringLiteral("AbsentData"),   QStringLiteral("ReAnalyseData")};
+    const QString range = QStringLiteral(" P WHERE P.HolderNo > W.B AND P.HolderNo < W.B || ' !'");
+    QStringList bounds, anyPadded;
+    for (const QString& table : tables) {
+        bounds << QStringLiteral("(SELECT MIN(P.HolderNo) FROM ") + table + range + u')'
+               << QStringLiteral("(SELECT MAX(P.HolderNo) FROM ") + table + range + u')';
+        anyPadded << QStringLiteral("EXISTS (SELECT 1 FROM ") + table + range + u')';
+    }
+    const ScopeFilter holders = absenceScope();
+    QSqlQuery q = m_session.run(QStringLiteral("WITH W AS (SELECT DISTINCT TRIM(SH.HolderNo) AS B ") + holders.sql
+                                    + QStringLiteral(") SELECT W.B, ") + bounds.join(u", ")
+                                    + QStringLiteral(" FROM W WHERE ") + anyPadded.join(QStringLiteral(" OR ")),
+                                holders.values);
+    struct Found {
+        QString key;          // trimmed, as HolderData stores it
+        QString first, last;  // the range's first and last spelling
+        QString table;        // the table whose range holds further spellings between them
+    };
+    std::vector<Found> found;
+    while (q.next()) {
+        for (int t = 0; t < int(std::size(tables)); ++t) {
+            const QVariant first = q.value(1 + 2 * t);
+            if (first.isNull())
+                continue;
+            const QString last = q.value(2 + 2 * t).toString();
+            found.push_back({q.value(0).toString(), first.toString(), last, last != first.toString() ? tables[t] : QString()});
+        }
+    }
+    q.finish();
+    for (const Found& f : found) {
+        QStringList spellings{f.first};
+        if (!f.table.isEmpty()) {
+            QSqlQuery more = m_session.run(QStringLiteral("SELECT DISTINCT P.HolderNo FROM ") + f.table
+                                               + QStringLiteral(" P WHERE P.HolderNo > ? AND P.HolderNo <= ?"),
+                                           {f.first, f.last});
+            while (more.next())
+                spellings << more.value(0).toString();
+        }
+        // Only blanks after the key: "H1 X" lies in the same range and is another holder's key.
+        for (const QString& spelling : std::as_const(spellings))
+            if (holderKey(spelling) == holderKey(f.key))
+                m_paddings << spelling.mid(f.key.size());
+    }
+    m_paddings.removeDuplicates();
 }
 
 QStringList AnalysisLoader::storedSpellings(const QString& sql, const QString& asked)
@@ -102,9 +194,12 @@ void AnalysisLoader::restrictTo(const QStringList& holderNos)
                                 analysed.values + absence.values + only.values);
     while (q.next()) {
         const QString stored = q.value(0).toString();
-        m_onlyAbsence << stored << stored.trimmed();
+        QStringList spellings{stored, stored.trimmed()};
+        for (const QString& padding : std::as_const(m_paddings))
+            spellings << stored.trimmed() + padding;
+        m_onlyAbsence << spellings;
         if (q.value(1).toInt() == 1)
-            m_onlyAnalysed << stored << stored.trimmed();
+            m_onlyAnalysed << spellings;
     }
     m_onlyAbsence.removeDuplicates();
     m_onlyAnalysed.removeDuplicates();
@@ -141,12 +236,19 @@ ScopeFilter AnalysisLoader::scopeHolders() const
             condition.values};
 }
 
-ScopeFilter AnalysisLoader::keySpellings(const ScopeFilter& holders)
+ScopeFilter AnalysisLoader::keySpellings(const ScopeFilter& holders) const
 {
-    return {QStringLiteral("(SELECT SH.HolderNo AS K, ") + key("SH.HolderNo") + QStringLiteral(" AS T ") + holders.sql
-                + QStringLiteral(" UNION SELECT TRIM(SH.HolderNo), ") + key("SH.HolderNo") + u' ' + holders.sql
-                + u')',
-            holders.values + holders.values};
+    ScopeFilter spellings{QStringLiteral("(SELECT SH.HolderNo AS K, ") + key("SH.HolderNo") + QStringLiteral(" AS T ")
+                              + holders.sql + QStringLiteral(" UNION SELECT TRIM(SH.HolderNo), ") + key("SH.HolderNo")
+                              + u' ' + holders.sql,
+                          holders.values + holders.values};
+    // The trimmed key with each padding found (on SQLite only, hence its operator).
+    for (const QString& padding : m_paddings) {
+        spellings.sql += QStringLiteral(" UNION SELECT TRIM(SH.HolderNo) || ?, ") + key("SH.HolderNo") + u' ' + holders.sql;
+        spellings.values += QVariantList{padding} + holders.values;
+    }
+    spellings.sql += u')';
+    return spellings;
 }
 
 ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
@@ -206,6 +308,12 @@ void AnalysisLoader::createMissingResultRows()
         " AND A.YearNo = ? AND A.MonthNo = ?) AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE"
         " A.HolderNo = TRIM(H.HolderNo) AND A.YearNo = ? AND A.MonthNo = ?)");
     QVariantList values{m_from.year(), m_from.month(), m_from.year(), m_from.month(), m_from.year(), m_from.month()};
+    // Nor under the trimmed key with a padding found (on SQLite only, hence its operator).
+    for (const QString& padding : std::as_const(m_paddings)) {
+        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE A.HolderNo = TRIM(H.HolderNo) || ?"
+                              " AND A.YearNo = ? AND A.MonthNo = ?)");
+        values += QVariantList{padding, m_from.year(), m_from.month()};
+    }
     if (m_scope.kind == AnalysisScope::Holder) {
         const ScopeFilter holder = inList(QStringLiteral("H.HolderNo"), m_holderSpellings);
         sql += QStringLiteral(" AND ") + holder.sql;
@@ -374,7 +482,8 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
         rules.values + QVariantList{m_from.year(), m_from.month()} + scope.values);
     while (q.next()) {
         HolderMonth h;
-        h.holderNo = q.value(0).toString().trimmed();
+        h.resultNo = q.value(0).toString();
+        h.holderNo = h.resultNo.trimmed();
         h.otNoArrange = q.value(1).toInt() == 1;
         for (int d = m_from.day(); d <= m_to.day(); ++d)
             h.storedDays[size_t(d)] = q.value(2 + d - m_from.day()).toString();
@@ -398,6 +507,7 @@ void AnalysisLoader::loadArrangements(AnalysisInput& in)
             continue;
         HolderMonth& holder = in.holders[size_t(h)];
         holder.hasArrangeRow = true;
+        holder.arrangeNo = q.value(0).toString();
         for (int d = 1; d <= 31; ++d)
             holder.arrange[size_t(d)] = q.value(d).toString().trimmed();
     }
@@ -588,12 +698,12 @@ void AnalysisLoader::loadLeave(AnalysisInput& in)
     const ScopeFilter spellings = keySpellings(scopeHolders());
     QSqlQuery q = m_session.run(
         QStringLiteral("SELECT L.HolderNo, L.LeaveDate, L.AttendNo, L.FromTime, L.ToTime, L.TotalTime, L.Reason, L.Confirm,"
-                       " CASE WHEN L.Confirm = 1 AND TRIM(L.AttendNo) = 'AH' AND EXISTS (SELECT 1 FROM ")
+                       " L.DataNo, CASE WHEN L.Confirm = 1 AND TRIM(L.AttendNo) = 'AH' AND EXISTS (SELECT 1 FROM ")
             + spellings.sql + QStringLiteral(" V INNER JOIN IOData P ON P.HolderNo = V.K AND P.IODate = L.LeaveDate WHERE V.T = ")
             + key("L.HolderNo")
             + QStringLiteral(") THEN 1 ELSE 0 END FROM LeaveData L WHERE L.LeaveDate >= ? AND L.LeaveDate <= ?"
                              " AND NOT (L.AutoMark = 1 AND L.Confirm = 0) AND ")
-            + scope.sql + QStringLiteral(" ORDER BY L.HolderNo, L.LeaveDate, L.FromTime"),
+            + scope.sql,
         spellings.values + QVariantList{m_from, m_to} + scope.values);
     while (q.next()) {
         LeaveRow r;
@@ -605,19 +715,22 @@ void AnalysisLoader::loadLeave(AnalysisInput& in)
         r.totalTime = q.value(5).toInt();
         r.reason = q.value(6).toString();
         r.confirmed = q.value(7).toInt() == 1;
-        r.dayHasPunch = q.value(8).toInt() == 1;
+        r.dataNo = q.value(8).toLongLong();
+        r.dayHasPunch = q.value(9).toInt() == 1;
         if (r.date.isValid())
             in.leave.push_back(std::move(r));
     }
+    sortByHolderDay(in.leave);
 }
 
 void AnalysisLoader::loadOvertime(AnalysisInput& in)
 {
     const ScopeFilter scope = absenceHolders(QStringLiteral("O.HolderNo"));
     QSqlQuery q = m_session.run(
-        QStringLiteral("SELECT O.HolderNo, O.OverTimeDate, O.AttendNo, O.FromTime, O.ToTime, O.Confirm FROM OverTimeData O"
-                       " WHERE O.OverTimeDate >= ? AND O.OverTimeDate <= ? AND NOT (O.AutoMark = 1 AND O.Confirm = 0) AND ")
-            + scope.sql + QStringLiteral(" ORDER BY O.HolderNo, O.OverTimeDate, O.FromTime"),
+        QStringLiteral("SELECT O.HolderNo, O.OverTimeDate, O.AttendNo, O.FromTime, O.ToTime, O.Confirm, O.DataNo"
+                       " FROM OverTimeData O WHERE O.OverTimeDate >= ? AND O.OverTimeDate <= ?"
+                       " AND NOT (O.AutoMark = 1 AND O.Confirm = 0) AND ")
+            + scope.sql,
         QVariantList{m_from, m_to} + scope.values);
     while (q.next()) {
         OverTimeRow r;
@@ -627,9 +740,11 @@ void AnalysisLoader::loadOvertime(AnalysisInput& in)
         r.fromTime = q.value(3).toString();
         r.toTime = q.value(4).toString();
         r.confirmed = q.value(5).toInt() == 1;
+        r.dataNo = q.value(6).toLongLong();
         if (r.date.isValid())
             in.overtime.push_back(std::move(r));
     }
+    sortByHolderDay(in.overtime);
 }
 
 } // namespace qz::attendance

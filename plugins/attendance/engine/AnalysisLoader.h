@@ -32,9 +32,9 @@ public:
 
     // The analysed holders: on service, in an existing department, of the scope. Holder,
     // department and user keys compare trimmed and case-insensitively. A row of another table
-    // belongs to a holder when its key is the holder's key as HolderData stores it or trimmed
-    // (as the suite writes keys); so the key indexes serve, which a trimmed comparison on the
-    // row's own column would defeat.
+    // belongs to a holder when its key is the holder's key as HolderData stores it, trimmed (as
+    // the suite writes keys) or trimmed with blanks after it that the tables hold; so the key
+    // indexes serve, which a trimmed comparison on the row's own column would defeat.
     ScopeFilter analysedHolders(const QString& holderColumn) const;
     // The holders whose absence rows the run replaces: every row for all departments without
     // restriction, else the holders of the chosen departments (or the one holder).
@@ -50,8 +50,11 @@ private:
     // column IN the keys; false for no key.
     static ScopeFilter keyIn(const QString& column, const QStringList& keys);
     // A derived table of the key spellings of the holders that "FROM HolderData SH ..." selects:
-    // K the key as stored and trimmed, T the compared form.
-    static ScopeFilter keySpellings(const ScopeFilter& holders);
+    // K the key as stored, trimmed and trimmed with each padding found, T the compared form.
+    ScopeFilter keySpellings(const ScopeFilter& holders) const;
+    // Finds the blanks that other tables store after the keys of the holders whose absence rows
+    // the run replaces.
+    void findPaddings();
     // The asked key trimmed, and every spelling of it (as stored and trimmed) that the
     // one-column query returns for it.
     QStringList storedSpellings(const QString& sql, const QString& asked);
@@ -95,6 +98,11 @@ private:
     // analysed holders and among those whose absence rows the run replaces.
     bool m_onlyHolders = false;
     QStringList m_onlyAnalysed, m_onlyAbsence;
+    // The blanks that another table stores after a holder's key (as a padded key column of
+    // another database delivers it): neither HolderData's spelling nor the trimmed key finds
+    // such a row where the database compares trailing blanks (SQLite; a server's collation
+    // pads). Each padding makes one more spelling of every key.
+    QStringList m_paddings;
 };
 
 } // namespace qz::attendance

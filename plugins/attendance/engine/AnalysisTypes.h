@@ -102,7 +102,9 @@ struct ShiftDef {
 
 // One analysed holder's month: the AttendResult row, the arrangement and the rule switch.
 struct HolderMonth {
-    QString holderNo; // as stored in AttendResult
+    QString holderNo; // the AttendResult row's key, trimmed
+    // The keys of the AttendResult and ArrangeData rows as stored, by which the run writes them.
+    QString resultNo, arrangeNo;
     std::array<QString, 32> storedDays;  // AttendResult Day1..Day31 as read for the range's days, else empty
     bool hasArrangeRow = false;
     // ArrangeData cells, trimmed, by day index: 1..31 the month's Day1..Day31; 0 the previous
@@ -120,6 +122,7 @@ struct PunchRow {
 };
 
 struct LeaveRow {
+    qint64 dataNo = 0; // the order of entry
     QString holderNo;
     QDate date;
     QString attendNo, fromTime, toTime, reason;
@@ -129,6 +132,7 @@ struct LeaveRow {
 };
 
 struct OverTimeRow {
+    qint64 dataNo = 0; // the order of entry
     QString holderNo;
     QDate date;
     QString attendNo, fromTime, toTime;
@@ -159,7 +163,8 @@ struct AnalysisInput {
     // The distinct IOTime texts of the punches, each held once however many punches show it.
     std::vector<QString> punchTimes;
     // Every row of the range in the absence scope but the automatic, unconfirmed ones, which
-    // the run replaces.
+    // the run replaces; each by holder key, date and start, rows of one start in the order of
+    // entry.
     std::vector<LeaveRow> leave;
     std::vector<OverTimeRow> overtime;
 
@@ -202,14 +207,14 @@ struct OverTimeRecord {
 
 // New strings for some days of one AttendResult row.
 struct ResultRowWrite {
-    QString holderNo;
+    QString holderNo; // the row's key as stored
     int year = 0;
     int month = 0;
     std::vector<std::pair<int, QString>> days;
 };
 
 struct ArrangeCellWrite {
-    QString holderNo;
+    QString holderNo; // the row's key as stored; trimmed for a row the run adds
     int year = 0;
     int month = 0;
     int day = 0;

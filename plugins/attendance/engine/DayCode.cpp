@@ -99,14 +99,6 @@ QString DaySlots::padded() const
     return s;
 }
 
-QString DaySlots::joined() const
-{
-    QString s;
-    for (int i = 1; i <= 13; ++i)
-        s += m_slots[size_t(i)];
-    return s;
-}
-
 QString withDayCode(const QString& s, const QString& code)
 {
     if (s.size() < 2)

@@ -51,8 +51,6 @@ public:
     void compose(const AttendTypes& types);
     // The 26-character string, every empty slot written as two blanks.
     QString padded() const;
-    // The slots joined as they are (a shorter stored string stays short).
-    QString joined() const;
 
     bool operator==(const DaySlots&) const = default;
 

@@ -104,7 +104,7 @@ void takeLaterDays(const AnalysisInput& in, AnalysisOutput& out, const Group& gr
             changed = days[m][size_t(d)] != holder.storedDays[size_t(d)];
         if (!changed)
             continue;
-        ResultRowWrite row{holder.holderNo, in.from.year(), in.from.month(), {}};
+        ResultRowWrite row{holder.resultNo, in.from.year(), in.from.month(), {}};
         for (int d = in.from.day(); d <= in.to.day(); ++d)
             row.days.emplace_back(d, std::move(days[m][size_t(d)]));
         out.results.push_back(std::move(row));

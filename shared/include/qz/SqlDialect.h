@@ -29,6 +29,10 @@ public:
     // the same row at once both succeed and one row is stored. The statement's changed-row count
     // is 1 when the row was added and 0 when it was there.
     QString insertOrIgnore(const QString& table, const QStringList& columns, const QStringList& keyColumns) const;
+    // Texts compare as if the shorter one were padded with blanks, so a key stored with blanks
+    // after it equals the trimmed key: the servers' collations do; SQLite compares every
+    // character.
+    bool ignoresTrailingBlanks() const { return m_kind != SQLite; }
 
 private:
     Kind m_kind;

@@ -53,6 +53,30 @@ bool isTimeInSection(const Section& section, int time)
     return time >= section.start || time <= section.end;
 }
 
+ShiftTimeline::ShiftTimeline(const std::vector<Section>& sections)
+{
+    if (sections.empty())
+        return;
+    int previous = sections.front().start;
+    auto place = [&previous](int minutes) {
+        while (minutes < previous)
+            minutes += kDay;
+        previous = minutes;
+        return minutes;
+    };
+    for (const Section& section : sections) {
+        const int start = place(section.start);
+        m_sections.emplace_back(start, place(section.end));
+    }
+}
+
+int ShiftTimeline::position(int minutes) const
+{
+    if (m_sections.empty() || minutes >= m_sections.front().first)
+        return minutes;
+    return minutes + kDay <= m_sections.back().second ? minutes + kDay : minutes;
+}
+
 bool isTimeOutsideWorkPeriod(const Section& section, int time, bool startIsOutside)
 {
     if (startIsOutside && time == section.start)

@@ -15,33 +15,6 @@ double roundedProduct(double ratio, int minutes)
     return std::round(ratio * minutes * 1e6) / 1e6;
 }
 
-// Section boundaries on one time line from the start of section 1: a boundary that lies
-// before the previous one belongs to the next day.
-struct Timeline {
-    int origin = 0;
-    std::vector<std::pair<int, int>> sections;
-
-    explicit Timeline(const std::vector<ShiftSection>& shiftSections)
-    {
-        if (shiftSections.empty())
-            return;
-        origin = shiftSections.front().time.start;
-        int previous = origin;
-        auto place = [&previous](int minutes) {
-            while (minutes < previous)
-                minutes += kDay;
-            previous = minutes;
-            return minutes;
-        };
-        for (const ShiftSection& section : shiftSections) {
-            const int start = place(section.time.start);
-            const int end = place(section.time.end);
-            sections.emplace_back(start, end);
-        }
-    }
-    int position(int minutes) const { return minutes >= origin ? minutes : minutes + kDay; }
-};
-
 } // namespace
 
 int unitOrOne(const QString& unitText)
@@ -70,7 +43,10 @@ LeaveCount countLeaveTime(const ShiftDay& shift, const QString& fromText, const 
     const std::optional<int> to = parseClock(toText);
     if (!from || !to)
         return result;
-    const Timeline line(shift.sections);
+    std::vector<Section> sections;
+    for (const ShiftSection& section : shift.sections)
+        sections.push_back(section.time);
+    const ShiftTimeline line(sections);
     const int start = line.position(*from);
     const int end = line.position(*to);
     if (end <= start)
@@ -79,7 +55,7 @@ LeaveCount countLeaveTime(const ShiftDay& shift, const QString& fromText, const 
     bool fromInside = false;
     bool toInside = false;
     int minutes = 0;
-    for (const auto& [sectionStart, sectionEnd] : line.sections) {
+    for (const auto& [sectionStart, sectionEnd] : line.sections()) {
         const bool holdsFrom = !fromInside && sectionStart <= start && start <= sectionEnd;
         const bool holdsTo = !toInside && sectionStart <= end && end <= sectionEnd;
         if (holdsFrom && holdsTo) {

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qz::leave {
 
@@ -33,6 +35,24 @@ struct Section {
 
 // Whether a time lies in the section, both ends included.
 bool isTimeInSection(const Section& section, int time);
+
+// A shift's sections on one time line in minutes from the midnight that begins the shift's day,
+// from the start of its first section on: a boundary that lies before the previous one belongs
+// to the next day. A time of a leave of the shift's day is placed on the line the same way
+// wherever the leave is counted or applied: a time before the first section's start that the
+// shift reaches after midnight belongs to the next day (02:00 on a 22:00 to 06:00 night is
+// 1560), every other time to the day itself.
+class ShiftTimeline {
+public:
+    explicit ShiftTimeline(const std::vector<Section>& sections);
+
+    // Start and end of each section on the line.
+    const std::vector<std::pair<int, int>>& sections() const { return m_sections; }
+    int position(int minutes) const;
+
+private:
+    std::vector<std::pair<int, int>> m_sections;
+};
 
 // Whether a time lies outside the section for the overtime rule: the section counts up to 86.4
 // seconds before its end, so with whole minutes its last minute is outside already (08:00 to

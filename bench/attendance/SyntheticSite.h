@@ -1,0 +1,35 @@
+#pragma once
+// A synthetic site written into a database whose tables the template defines (SQLite or a
+// server): departments, holders with rules, 40 shift types (about 20 % night, 10 % flexible), a
+// month of arrangements, 2 to 6 punches per working holder-day with late, early and missing
+// punches, confirmed leave on about 4 % and confirmed overtime on about 15 % of the working
+// holder-days. The same seed gives the same site, row for row in the same order. With a leave
+// year, every holder also gets a year of leave and overtime records of all leave and overtime
+// types, about a fifth of them unconfirmed (the summaries' data). No two punches of one holder
+// fall on the same second unless same-second punches are asked for, and every holder's rule
+// holds the special and batch holiday balances that his leave of those types needs.
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace benchsupport {
+
+struct SiteSpec {
+    int holders = 300;
+    QDate month{2024, 3, 1}; // the month of the arrangements and punches
+    unsigned seed = 1;
+    int leaveYear = 0; // 0: no year of leave and overtime records
+    bool sameSecondPunches = false;
+};
+
+struct SiteCounts {
+    int departments = 0;
+    long workingDays = 0, punches = 0, leaves = 0, overtimes = 0;
+};
+
+// Writes the site in one transaction; false with the database's message in *error when a row
+// cannot be written (nothing is then stored).
+bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* counts = nullptr,
+                        QString* error = nullptr);
+
+} // namespace benchsupport
