@@ -179,9 +179,9 @@ void AnalysisLoader::restrictTo(const QStringList& holderNos)
     // The holders' keys as HolderData stores them and trimmed, read once: each statement of the
     // run then finds their rows through the key indexes instead of reading HolderData again.
     // The analysed holders are among those whose absence rows the run replaces, so one reading
-    // of the chosen holders' rows tells both.
-    // The database takes both sides to upper case, as it compares keys in the other statements
-    // (on SQLite the letters A-Z only), so a key finds its own holder and no other.
+    // of the chosen holders' rows tells both. The database takes both sides to upper case, as it
+    // compares keys in the other statements (SQLite the letters A-Z only), so a key finds its own
+    // holder and no other.
     ScopeFilter only{key(QStringLiteral("SH.HolderNo")) + QStringLiteral(" IN ("), {}};
     for (const QString& holderNo : holderNos) {
         only.sql += only.values.isEmpty() ? QStringLiteral("UPPER(?)") : QStringLiteral(", UPPER(?)");
