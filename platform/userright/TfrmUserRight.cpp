@@ -4,6 +4,7 @@
 #include "TfrmUserEdit.h"
 #include "Texts.h"
 
+#include "qz/KeyText.h"
 #include "qz/records/WindowPlacement.h"
 
 #include <QCheckBox>
@@ -401,7 +402,7 @@ void TfrmUserRight::btnAddDeptClick()
     if (number.isEmpty())
         return;
     for (int i = 0; i < lstDept->count(); ++i)
-        if (lstDept->item(i)->data(kNumberRole).toString().compare(number, Qt::CaseInsensitive) == 0)
+        if (qz::sameKey(lstDept->item(i)->data(kNumberRole).toString(), number))
             return;
     auto* item = new QListWidgetItem(m_departmentTable ? cmbDept->currentText() : number, lstDept);
     item->setData(kNumberRole, number);

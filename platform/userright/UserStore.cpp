@@ -1,5 +1,6 @@
 #include "UserStore.h"
 
+#include "qz/KeyText.h"
 #include "qz/WriteTransaction.h"
 
 #include <QSqlError>
@@ -228,7 +229,8 @@ bool UserStore::userDepartments(const QString& userId, QStringList& departments)
 bool UserStore::saveAccess(const QString& userId, const std::vector<ProgramRight>& rights,
                            const QStringList& departments)
 {
-    // The last mask given for a code wins; codes and numbers count once regardless of case.
+    // The last mask given for a code wins; codes count once regardless of case, department
+    // numbers once per key (foldedKey).
     std::map<QString, ProgramRight> masks;
     for (const ProgramRight& right : rights)
         if (!key(right.code).isEmpty())
@@ -236,7 +238,7 @@ bool UserStore::saveAccess(const QString& userId, const std::vector<ProgramRight
     std::map<QString, QString> numbers;
     for (const QString& number : departments)
         if (!key(number).isEmpty())
-            numbers.try_emplace(key(number).toCaseFolded(), key(number));
+            numbers.try_emplace(qz::foldedKey(number), key(number));
 
     Transaction transaction(m_db);
     if (!transaction.isOpen())

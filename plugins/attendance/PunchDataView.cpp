@@ -1,5 +1,7 @@
 #include "PunchDataView.h"
 
+#include "qz/KeyText.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -122,7 +124,7 @@ std::vector<PunchViewRow> reducePunches(const std::vector<PunchViewRow>& rows, P
     while (first < rows.size()) {
         size_t last = first;
         while (last + 1 < rows.size() && rows[last + 1].date == rows[first].date
-               && rows[last + 1].holderNo.compare(rows[first].holderNo, Qt::CaseInsensitive) == 0)
+               && sameKey(rows[last + 1].holderNo, rows[first].holderNo))
             ++last;
         kept.push_back(rows[first]);
         if (reduction == PunchReduction::EarliestAndLatest && rows[last].time != rows[first].time)

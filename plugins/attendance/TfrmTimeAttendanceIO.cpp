@@ -6,6 +6,7 @@
 #include "TfrmPatchIO.h"
 
 #include "qz/Binders.h"
+#include "qz/KeyText.h"
 #include "qz/WriteTransaction.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
@@ -348,8 +349,7 @@ void TfrmTimeAttendanceIO::fillBoxes()
     if (query.exec(QStringLiteral("SELECT HolderNo, HolderName, DepartmentNo FROM HolderData WHERE PunchCard = 1 "
                                   "ORDER BY HolderNo, HolderName"))) {
         while (query.next()) {
-            if (!m_allowedDepartments.isEmpty() &&
-                !m_allowedDepartments.contains(query.value(2).toString().trimmed(), Qt::CaseInsensitive))
+            if (!m_allowedDepartments.isEmpty() && !containsKey(m_allowedDepartments, query.value(2).toString()))
                 continue;
             m_holderBox->addItem(query.value(0).toString().trimmed() + QStringLiteral(" : ") +
                                  query.value(1).toString().trimmed());

@@ -7,6 +7,7 @@
 #include "TfrmTimeAttendanceDayShow.h"
 
 #include "qz/Binders.h"
+#include "qz/KeyText.h"
 #include "qz/plugin/PluginSurface.h"
 #include "qz/punchimport/TfrmPunchImport.h"
 #include "qz/records/ColumnCaptions.h"
@@ -246,7 +247,7 @@ void TfrmTimeAttendanceView::selectStoredDepartment()
     const QString stored = attendanceSetting("AnalyzeDepartment", QStringLiteral("ALL")).trimmed();
     int index = 0;
     for (int i = 1; i < m_department->count(); ++i)
-        if (textBefore(m_department->itemText(i), QStringLiteral(":")).trimmed().compare(stored, Qt::CaseInsensitive) == 0)
+        if (sameKey(textBefore(m_department->itemText(i), QStringLiteral(":")), stored))
             index = i;
     m_department->setCurrentIndex(index);
 }

@@ -6,6 +6,7 @@
 #include "TfrmSenderSetting.h"
 #include "WindowSupport.h"
 
+#include "qz/KeyText.h"
 #include "qz/records/CommandBar.h"
 #include "qz/records/ModeBar.h"
 
@@ -370,7 +371,7 @@ void TfrmTimeAttendanceRules::openRuleList(const QString& keepHolder)
     int row = 0;
     if (!keepHolder.isEmpty()) {
         for (int r = 0; r < m_sortedRules.rowCount(); ++r)
-            if (m_sortedRules.index(r, 0).data().toString().trimmed().compare(keepHolder, Qt::CaseInsensitive) == 0)
+            if (sameKey(m_sortedRules.index(r, 0).data().toString(), keepHolder))
                 row = r;
     }
     if (m_sortedRules.rowCount() > 0)

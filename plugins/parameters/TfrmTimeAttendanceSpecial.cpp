@@ -6,6 +6,7 @@
 #include "ParameterValues.h"
 #include "WindowSupport.h"
 
+#include "qz/KeyText.h"
 #include "qz/records/CommandBar.h"
 #include "qz/records/ModeBar.h"
 #include "qz/records/DateBox.h"
@@ -194,7 +195,7 @@ void TfrmTimeAttendanceSpecial::loadRules(const QString& current)
     m_rules = loadSpecialRules(m_db).value_or(std::vector<SeniorityRule>{});
     m_current = m_rules.empty() ? -1 : 0;
     for (int i = 0; i < int(m_rules.size()); ++i)
-        if (!current.isEmpty() && m_rules[size_t(i)].ruleNo.compare(current, Qt::CaseInsensitive) == 0)
+        if (!current.isEmpty() && sameKey(m_rules[size_t(i)].ruleNo, current))
             m_current = i;
     fillRuleList();
 }

@@ -1,5 +1,6 @@
 #include "DepartmentTree.h"
 
+#include "qz/KeyText.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QSet>
@@ -11,19 +12,14 @@ namespace qz::personnel {
 
 namespace {
 
-QString folded(const QString& text)
-{
-    return text.trimmed().toCaseFolded();
-}
-
 std::vector<TreeNode> childrenOf(const std::vector<DepartmentRow>& rows, const QString& parent, int level,
                                  QSet<QString>& visited)
 {
     std::vector<TreeNode> nodes;
     for (const DepartmentRow& row : rows) {
-        if (folded(row.underNo) != folded(parent) || visited.contains(folded(row.number)))
+        if (foldedKey(row.underNo) != foldedKey(parent) || visited.contains(foldedKey(row.number)))
             continue;
-        visited.insert(folded(row.number));
+        visited.insert(foldedKey(row.number));
         TreeNode node{row, level, {}};
         node.children = childrenOf(rows, row.number, level + 1, visited);
         nodes.push_back(std::move(node));
@@ -54,12 +50,12 @@ QStringList subtreeOf(const std::vector<DepartmentRow>& rows, const QString& num
     QStringList pending{number.trimmed()};
     while (!pending.isEmpty()) {
         const QString current = pending.takeFirst();
-        if (seen.contains(folded(current)))
+        if (seen.contains(foldedKey(current)))
             continue;
-        seen.insert(folded(current));
+        seen.insert(foldedKey(current));
         result << current;
         for (const DepartmentRow& row : rows)
-            if (!row.underNo.isEmpty() && folded(row.underNo) == folded(current))
+            if (!row.underNo.isEmpty() && foldedKey(row.underNo) == foldedKey(current))
                 pending << row.number;
     }
     return result;
@@ -71,10 +67,10 @@ std::vector<DepartmentRow> parentChoices(const std::vector<DepartmentRow>& rows,
         return rows;
     QSet<QString> excluded;
     for (const QString& member : subtreeOf(rows, number))
-        excluded.insert(folded(member));
+        excluded.insert(foldedKey(member));
     std::vector<DepartmentRow> choices;
     std::copy_if(rows.begin(), rows.end(), std::back_inserter(choices),
-                 [&](const DepartmentRow& row) { return !excluded.contains(folded(row.number)); });
+                 [&](const DepartmentRow& row) { return !excluded.contains(foldedKey(row.number)); });
     return choices;
 }
 
@@ -90,7 +86,7 @@ DropDecision decideDrop(const QString& draggedNo, int draggedLevel, const QStrin
     // target deeper than the dragged node could be one of its descendants.
     if (draggedLevel <= 0 || targetLevel > draggedLevel)
         return {};
-    if (targetLevel > 0 && folded(draggedNo) == folded(targetNo))
+    if (targetLevel > 0 && foldedKey(draggedNo) == foldedKey(targetNo))
         return {true, false, {}};
     return {true, true, targetLevel == 0 ? QString(QLatin1String("")) : targetNo.trimmed()};
 }

@@ -3,6 +3,7 @@
 #include "TfrmDepartmentView.h"
 
 #include "qz/Binders.h"
+#include "qz/KeyText.h"
 #include "qz/records/WindowPlacement.h"
 
 #include <QApplication>
@@ -84,7 +85,7 @@ void TfrmDepartment::fillParentList(const QString& ownNumber, const QString& par
     }
     int selected = 0;
     for (int i = 1; i < m_parentNumbers.size(); ++i)
-        if (m_parentNumbers[i].compare(parent, Qt::CaseInsensitive) == 0)
+        if (sameKey(m_parentNumbers[i], parent))
             selected = i;
     cmbUnderNo->setCurrentIndex(selected);
 }

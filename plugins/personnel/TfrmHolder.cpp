@@ -6,6 +6,7 @@
 
 #include "qz/Binders.h"
 #include "qz/FileDialogs.h"
+#include "qz/KeyText.h"
 #include "qz/pickers/HolderBatchPicker.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/WindowPlacement.h"
@@ -72,7 +73,7 @@ void selectNumber(QComboBox* combo, const CodeList& list, const QString& number)
 {
     int index = -1;
     for (int i = 0; i < list.numbers.size(); ++i)
-        if (list.numbers[i].compare(number, Qt::CaseInsensitive) == 0)
+        if (sameKey(list.numbers[i], number))
             index = i;
     combo->setCurrentIndex(index);
 }
@@ -274,7 +275,7 @@ void TfrmHolder::prepareData()
     if (!m_visibleDepartments.isEmpty()) {
         CodeList visible;
         for (int i = 0; i < m_lookups.departments.numbers.size(); ++i)
-            if (m_visibleDepartments.contains(m_lookups.departments.numbers[i], Qt::CaseInsensitive)) {
+            if (containsKey(m_visibleDepartments, m_lookups.departments.numbers[i])) {
                 visible.numbers << m_lookups.departments.numbers[i];
                 visible.names << m_lookups.departments.names[i];
             }

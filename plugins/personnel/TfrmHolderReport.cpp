@@ -3,6 +3,7 @@
 #include "PersonnelWindows.h"
 
 #include "qz/Binders.h"
+#include "qz/KeyText.h"
 #include "qz/plugin/SectionTexts.h"
 
 #include <QComboBox>
@@ -46,7 +47,7 @@ void DepartmentChoice::fill(QSqlDatabase& db)
     if (departments.exec(QStringLiteral("SELECT DepartmentNo, DepartmentName FROM DepartmentData ORDER BY DepartmentNo")))
         while (departments.next()) {
             const QString number = departments.value(0).toString().trimmed();
-            if (!m_visible.isEmpty() && !m_visible.contains(number, Qt::CaseInsensitive))
+            if (!m_visible.isEmpty() && !containsKey(m_visible, number))
                 continue;
             m_numbers << number;
             m_list->addItem(departments.value(1).toString().trimmed());

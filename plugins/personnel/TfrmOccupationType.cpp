@@ -4,6 +4,7 @@
 #include "TfrmLabelPic.h"
 
 #include "qz/Binders.h"
+#include "qz/KeyText.h"
 #include "qz/records/WindowPlacement.h"
 
 #include <QComboBox>
@@ -41,7 +42,7 @@ void selectPicture(QComboBox* list, const QString& picNo)
         return;
     }
     for (int i = 1; i < list->count(); ++i)
-        if (records::textBeforeTrimmed(list->itemText(i), QLatin1Char(':')).compare(picNo, Qt::CaseInsensitive) == 0) {
+        if (sameKey(records::textBeforeTrimmed(list->itemText(i), QLatin1Char(':')), picNo)) {
             list->setCurrentIndex(i);
             return;
         }

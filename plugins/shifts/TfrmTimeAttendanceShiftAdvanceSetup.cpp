@@ -4,6 +4,7 @@
 #include "ShiftPlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/KeyText.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ReadOnlyLook.h"
@@ -195,7 +196,7 @@ TfrmTimeAttendanceShiftAdvanceSetup::TfrmTimeAttendanceShiftAdvanceSetup(QSqlDat
             });
     int row = 0;
     for (int r = 0; r < m_shifts.rowCount(); ++r)
-        if (m_shifts.record(r).value(0).toString().trimmed().compare(shiftNo.trimmed(), Qt::CaseInsensitive) == 0)
+        if (sameKey(m_shifts.record(r).value(0).toString(), shiftNo))
             row = r;
     if (qz::SetupFormLanguage)
         qz::SetupFormLanguage(this, kShiftSection);

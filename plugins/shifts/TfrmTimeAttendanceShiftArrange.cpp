@@ -7,6 +7,7 @@
 
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
+#include "qz/KeyText.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/RecordQueries.h"
@@ -560,7 +561,7 @@ void TfrmTimeAttendanceShiftArrange::keepPosition(QTableView* grid, QSqlQueryMod
     records::openModel(model, m_db, statement);
     int target = 0;
     for (int r = 0; r < model.rowCount(); ++r)
-        if (model.record(r).value(0).toString().trimmed().compare(holder, Qt::CaseInsensitive) == 0) {
+        if (sameKey(model.record(r).value(0).toString(), holder)) {
             target = r;
             break;
         }
@@ -601,7 +602,7 @@ void TfrmTimeAttendanceShiftArrange::syncOtherList(QTableView* from, QTableView*
 {
     const QString holder = currentHolder(from, from == m_arrangeGrid ? m_arrangement : m_weekRules);
     for (int r = 0; r < toModel.rowCount(); ++r)
-        if (toModel.record(r).value(0).toString().trimmed().compare(holder, Qt::CaseInsensitive) == 0) {
+        if (sameKey(toModel.record(r).value(0).toString(), holder)) {
             to->setCurrentIndex(toModel.index(r, std::max(0, to->currentIndex().column())));
             return;
         }

@@ -1,14 +1,42 @@
 #include "qz/KeyText.h"
 
+#include <algorithm>
+
 namespace qz {
+
+namespace {
+
+QChar foldedChar(QChar c)
+{
+    return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+}
+
+} // namespace
 
 QString foldedKey(const QString& key)
 {
     QString folded = key.trimmed();
     for (QChar& c : folded)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
+        c = foldedChar(c);
     return folded;
+}
+
+bool sameKey(const QString& a, const QString& b)
+{
+    // Character by character, without building the folded texts: lists compare keys row by row.
+    const QStringView x = QStringView(a).trimmed();
+    const QStringView y = QStringView(b).trimmed();
+    if (x.size() != y.size())
+        return false;
+    for (qsizetype i = 0; i < x.size(); ++i)
+        if (foldedChar(x[i]) != foldedChar(y[i]))
+            return false;
+    return true;
+}
+
+bool containsKey(const QStringList& keys, const QString& key)
+{
+    return std::any_of(keys.cbegin(), keys.cend(), [&key](const QString& listed) { return sameKey(listed, key); });
 }
 
 } // namespace qz

@@ -250,6 +250,37 @@ INSERT INTO IOData VALUES ('2026-03-01', '08:00:00', '9-2', 1, 'H1');
     EXPECT_EQ(rows("SELECT DeviceNo, DoorNo FROM IOData ORDER BY DeviceNo"), QStringList({"7|5", "9|5"}));
 }
 
+// A source event finds its holder by the key as keys compare: "e1" is holder E1, but "é1" is
+// not holder É1; once é1 is a holder its events are its own, beside É1's at the same time.
+TEST_F(EventImportTest, EventsFindTheHolderOfTheirOwnKey)
+{
+    mainScript("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('É1', 'Émile'), ('E1', 'Eric');");
+    QSqlDatabase& src = source(Build::GAVREL, R"(
+CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT);
+INSERT INTO IOData VALUES ('2026-03-01', '08:00:00', '7-1', 1, 'É1');
+INSERT INTO IOData VALUES ('2026-03-01', '08:00:00', '7-1', 2, 'é1');
+INSERT INTO IOData VALUES ('2026-03-01', '10:00:00', '7-1', 3, 'e1');
+INSERT INTO IOData VALUES ('2026-03-01', '10:00:00', '7-1', 3, 'E1');
+)",
+                               eventTables(Build::GAVREL));
+    // read, stored, present, no holder, no door, failed
+    struct Case { const char* holders; EventCounts counts; QStringList punches; };
+    const Case cases[] = {
+        {"", {4, 2, 1, 1, 0, 0, {}}, {"É1|08:00:00", "e1|10:00:00"}},
+        {"INSERT INTO HolderData (HolderNo, HolderName) VALUES ('é1', 'Élodie');", {4, 1, 3, 0, 0, 0, {}},
+         {"É1|08:00:00", "é1|08:00:00", "e1|10:00:00"}},
+    };
+    for (const Case& c : cases) {
+        mainScript(c.holders);
+        EventCounts counts;
+        ASSERT_TRUE(import(Build::GAVREL, src, &counts)) << m_error.toStdString();
+        EXPECT_EQ(counts, c.counts) << c.holders;
+        EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData WHERE IODate = '2026-03-01' ORDER BY IOTime, HolderNo"),
+                  c.punches)
+            << c.holders;
+    }
+}
+
 TEST_F(EventImportTest, RefusedRowStoresNothingAndSaysWhy)
 {
     QSqlDatabase& src = source(Build::GAVREL, kGavrel, eventTables(Build::GAVREL));

@@ -3,7 +3,8 @@
 // counts as on SQLite, a second run storing nothing, a source row that the server's columns or
 // collation cannot take skipped while the rest is imported, and long names cut as on SQLite. Two imports of one source at once,
 // on two connections as two workstations run them, store each event once: the second waits
-// for the first, and the automatic import tries again later.
+// for the first, and the automatic import tries again later. An event finds only the holder of
+// its own key.
 #include "DevicePunch.h"
 #include "KeyAndNameRows.h"
 #include "MariaDbFixture.h"
@@ -188,6 +189,22 @@ TEST_F(ImportMariaDbTest, KeysTheServerTakesForADifferentKeyAreSkippedAndNamed)
                   QStringList({c.e1, "s1|Sam|A"}));
         EXPECT_EQ(qztest::sortedRows(db, "SELECT CardNo, HolderNo FROM CardData"), QStringList({"4|s1"}));
     }
+}
+
+// An event finds the holder of its own key, not one the server's collation takes for it: with
+// holder É1 stored, the events of é1 and E1 find no holder.
+TEST_F(ImportMariaDbTest, EventsFindOnlyTheHolderOfTheirOwnKey)
+{
+    ASSERT_TRUE(saveSelection(Build::GAVREL, db, {{"7", "Hall", "1", "In"}}, nullptr, &m_error)) << m_error.toStdString();
+    ASSERT_TRUE(qztest::runScript(db, "INSERT INTO HolderData (HolderNo, HolderName) VALUES ('É1', 'Émile');"));
+    auto source = ledger("INSERT INTO IOData VALUES ('2026-03-02', '08:00:00', '7-1', 1, 'É1');\n"
+                         "INSERT INTO IOData VALUES ('2026-03-02', '09:00:00', '7-1', 2, 'é1');\n"
+                         "INSERT INTO IOData VALUES ('2026-03-02', '10:00:00', '7-1', 3, 'E1');\n");
+    EventCounts events;
+    ASSERT_TRUE(importEventRange(Build::GAVREL, db, source->db(), QDate(2026, 3, 2), QDate(2026, 3, 2), &events, &m_error))
+        << m_error.toStdString();
+    EXPECT_EQ(events, (EventCounts{3, 1, 0, 2, 0, 0, {}}));
+    EXPECT_EQ(qztest::queryRows(db, "SELECT HolderNo, IOTime FROM IOData"), QStringList({"É1|08:00:00"}));
 }
 
 TEST_F(ImportMariaDbTest, NamesLongerThanTheirColumnsAreCutAndNamed) { qztest::expectLongNamesCutAndNamed(db); }

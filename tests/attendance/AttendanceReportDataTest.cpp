@@ -116,8 +116,12 @@ TEST(PatchYear, SumsCreditsAndDebitsPerHolderAndMonth)
     EXPECT_EQ(h1.credits[0], 150);
     EXPECT_EQ(h1.credits[11], 60);
     EXPECT_EQ(h1.debits[11], 45);
-    year.addDebit(QStringLiteral("h2"), 3, 15); // holder numbers compare without regard to case
+    year.addDebit(QStringLiteral("h2"), 3, 15); // holder numbers compare without regard to ASCII case
     ASSERT_EQ(year.rows().size(), 2u);
+    year.addCredit(QStringLiteral("É1"), 1, 10); // but a letter outside ASCII in another case is another holder
+    year.addCredit(QStringLiteral("é1"), 1, 20);
+    ASSERT_EQ(year.rows().size(), 4u);
+    EXPECT_EQ(year.rows().at(QStringLiteral("é1")).credits[0], 20);
     EXPECT_EQ(year.rows().at(QStringLiteral("H2")).debits[2], 15);
     EXPECT_EQ(year.rows().at(QStringLiteral("H2")).credits, (std::array<qint64, 12>{}));
 }

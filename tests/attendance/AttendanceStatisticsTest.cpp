@@ -134,6 +134,26 @@ TEST_F(Statistics, TheSelectionKeepsToOnServiceHoldersOfTheChosenDepartments)
     }
 }
 
+// Holder and department numbers that differ in an accent or in the case of a letter outside
+// ASCII are different keys: each holder is listed once with its own records, and a record
+// whose key differs in the case of an ASCII letter only counts for its holder.
+TEST_F(Statistics, HoldersWhoseNumbersDifferOutsideAsciiCaseAreCountedApart)
+{
+    ASSERT_TRUE(run("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('DÉ','Works'), ('Dé','Office');\n"
+                    "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
+                    "('É1','Émile','DÉ',1), ('é1','Élodie','Dé',1), ('E1','Eric','DÉ',1);\n"
+                    "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, TotalTime, Confirm) VALUES "
+                    "('É1','2026-03-02','SH',60,1), ('é1','2026-03-03','SH',30,1), ('e1','2026-03-04','sh',15,1);\n"
+                    "INSERT INTO AbsentData (HolderNo, ArrangeDate, AttendNo, TotalTime) VALUES ('é1','2026-03-05','XX',480);"));
+    struct Case { const char* department; QStringList rows; };
+    const Case cases[] = {
+        {"DÉ", {"E1|Eric|15 / 1|0 / 0", "É1|Émile|60 / 1|0 / 0"}},
+        {"Dé", {"é1|Élodie|30 / 1|480 / 1"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shown({{}, QString::fromUtf8(c.department)}, {"SH", "XX"}), c.rows) << c.department;
+}
+
 TEST_F(Statistics, AFailedReadStopsTheScanWithItsReason)
 {
     ASSERT_TRUE(run("DROP TABLE OverTimeData;"));

@@ -490,6 +490,22 @@ TEST_F(FlexibleTables, PunchesArePairedInTheOrderOfTheirTimesWhateverTheirPaddin
     EXPECT_EQ(days[2].totalMinutes(), 890);
 }
 
+// Holder numbers that differ in the case of a letter outside ASCII are two holders: each day
+// pairs the holder's own punches, and a leave ends only its own holder's punch. "e1" is E1.
+TEST_F(FlexibleTables, HoldersWhoseNumbersDifferOutsideAsciiCaseArePairedApart)
+{
+#ifdef QZ_TEST_MARIADB
+    GTEST_SKIP() << "the server orders the punches of keys its collation takes for one as one holder's";
+#endif
+    exec(db, "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('É1','2024-03-06','08:00:00',1), "
+             "('É1','2024-03-06','10:00:00',1), ('é1','2024-03-06','10:00:00',1), ('É1','2024-03-06','12:00:00',1), "
+             "('é1','2024-03-06','15:00:00',1), ('E1','2024-03-06','07:00:00',1), ('e1','2024-03-06','09:00:00',1)");
+    exec(db, "INSERT INTO LeaveData (HolderNo, LeaveDate, FromTime, ToTime, Confirm) VALUES ('é1','2024-03-06','08:00','10:00',1)");
+    QStringList days = dayTexts(read(db, march()));
+    days.removeIf([](const QString& day) { return !day.contains(QLatin1String("2024-03-06")); });
+    EXPECT_EQ(days, QStringList({"E1|2024-03-06|07:00 09:00", "É1|2024-03-06|08:00 10:00 12:00", "é1|2024-03-06|15:00"}));
+}
+
 TEST_F(FlexibleTables, TheWorkbooksHoldTheSessionsRowsAndReplaceTheFileOnlyWhenComplete)
 {
     QString error;

@@ -30,7 +30,7 @@ std::vector<PunchViewRow> punches(std::initializer_list<std::tuple<const char*, 
     std::vector<PunchViewRow> rows;
     for (const auto& [holder, day, time] : list) {
         PunchViewRow row;
-        row.holderNo = QString::fromLatin1(holder);
+        row.holderNo = QString::fromUtf8(holder);
         row.date = QDate(2026, 3, day);
         row.time = QString::fromLatin1(time);
         rows.push_back(row);
@@ -48,20 +48,24 @@ QStringList shown(const std::vector<PunchViewRow>& rows)
 
 TEST(PunchDataView, ReductionsPerHolderAndDay)
 {
-    // One punch; two at the same time; a holder number in two letter cases; the last day of the
-    // result with two punches.
+    // One punch; two at the same time; a holder number in two letter cases; two holder numbers
+    // that differ in the case of a letter outside ASCII; the last day of the result with two
+    // punches.
     const std::vector<PunchViewRow> rows = punches({{"H1", 1, "08:00:00"},
                                                     {"H2", 1, "09:00:00"},
                                                     {"H2", 1, "09:00:00"},
                                                     {"H3", 1, "07:00:00"},
                                                     {"h3", 1, "18:00:00"},
+                                                    {"É1", 1, "08:00:00"},
+                                                    {"é1", 1, "09:00:00"},
                                                     {"H1", 2, "08:00:00"},
                                                     {"H1", 2, "17:00:00"}});
     EXPECT_EQ(shown(reducePunches(rows, PunchReduction::EarliestOnly)),
-              (QStringList{"H1 1 08:00:00", "H2 1 09:00:00", "H3 1 07:00:00", "H1 2 08:00:00"}));
+              (QStringList{"H1 1 08:00:00", "H2 1 09:00:00", "H3 1 07:00:00", "É1 1 08:00:00", "é1 1 09:00:00",
+                           "H1 2 08:00:00"}));
     EXPECT_EQ(shown(reducePunches(rows, PunchReduction::EarliestAndLatest)),
-              (QStringList{"H1 1 08:00:00", "H2 1 09:00:00", "H3 1 07:00:00", "h3 1 18:00:00", "H1 2 08:00:00",
-                           "H1 2 17:00:00"}));
+              (QStringList{"H1 1 08:00:00", "H2 1 09:00:00", "H3 1 07:00:00", "h3 1 18:00:00", "É1 1 08:00:00",
+                           "é1 1 09:00:00", "H1 2 08:00:00", "H1 2 17:00:00"}));
     EXPECT_EQ(reducePunches(rows, PunchReduction::Every).size(), rows.size());
 }
 

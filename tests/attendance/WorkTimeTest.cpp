@@ -2,6 +2,7 @@
 // small site for a year, a date range and a scope.
 #include "SupervisorMonths.h"
 #include "WorkTimeComputation.h"
+#include "WorkTimeReport.h"
 #include "WorkTimeRules.h"
 
 #include "EngineDatabase.h"
@@ -265,6 +266,42 @@ TEST_F(WorkTime, TheScopeLimitsTheRowsComputedAndEveryRowGetsItsYearSum)
     compute(WorkTimePeriod::wholeMonths(QDate(2024, 3, 15), QDate(2024, 3, 20)), holder);
     EXPECT_EQ(rows(), QStringList({row("H1", 2024, {{3, 31 * 510}}, {{3, 510}}),
                                    row("H2", 2024, {{3, 31 * 510}}, {{3, 510}})}));
+}
+
+// Holder and department numbers that differ in an accent or in the case of a letter outside
+// ASCII are different keys: each holder gets its own row from its own punches, and the report
+// finds each holder and department by its own key.
+TEST_F(WorkTime, HoldersWhoseNumbersDifferOutsideAsciiCaseAreComputedAndReportedApart)
+{
+    run("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('DÉ','Works'), ('Dé','Office');\n"
+        "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('É1','Émile','DÉ',1), "
+        "('é1','Élodie','Dé',1);\n"
+        "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('É1','2024-03-04','08:00',1), "
+        "('É1','2024-03-04','09:00',1), ('é1','2024-03-04','10:00',1), ('é1','2024-03-04','12:30',1);");
+    compute(WorkTimePeriod::wholeMonths(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+    EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo, ActualTime3 FROM WorkTimeData ORDER BY HolderNo"),
+              QStringList({"H1|0", "H2|0", "É1|60", "é1|150"}));
+
+    struct Case { WorkTimeScope::Kind kind; const char* key; QStringList rows; };
+    const Case cases[] = {
+        {WorkTimeScope::Department, "DÉ", {"DÉ|É1|60"}},
+        {WorkTimeScope::Department, "Dé", {"Dé|é1|150"}},
+        {WorkTimeScope::Holder, "É1", {"DÉ|É1|60"}},
+        {WorkTimeScope::Holder, " é1", {"Dé|é1|150"}},
+    };
+    for (const Case& c : cases) {
+        WorkTimeScope scope;
+        scope.kind = c.kind;
+        (c.kind == WorkTimeScope::Holder ? scope.holderNo : scope.departmentNo) = QString::fromUtf8(c.key);
+        QString error;
+        const auto report = readWorkTimeRows(database.db(), 2024, 2024, scope, &error);
+        ASSERT_TRUE(report) << qPrintable(error);
+        QStringList rows;
+        for (int r = 0; r < report->rowCount(); ++r)
+            rows << QStringList({report->value(r, "DepartmentNo"), report->value(r, "HolderNo"),
+                                 report->value(r, "ActualTime3")}).join(u'|');
+        EXPECT_EQ(rows, c.rows) << c.key;
+    }
 }
 
 TEST_F(WorkTime, ARangeAcrossTheYearEndIsComputedYearByYearWithAnyNumberOfShifts)

@@ -74,6 +74,25 @@ protected:
         return result.dataNo;
     }
 
+    // The leave summary's lines of the days from kDay on: department/holder and each type's
+    // minutes x count.
+    QStringList summarise(ReportScope scope, const QStringList& restriction, const QString& department,
+                          const QString& holder)
+    {
+        SummaryRequest request{RecordKind::Leave, kDay, kDay.addDays(5), scope, restriction, department, holder};
+        QString error;
+        const std::optional<SummaryResult> result = summariseRecords(db(), request, &error);
+        EXPECT_TRUE(result.has_value()) << error.toStdString();
+        QStringList lines;
+        for (const SummaryLine& line : result ? result->lines : std::vector<SummaryLine>()) {
+            QString text = line.departmentNo + QLatin1Char('/') + line.holderNo;
+            for (const auto& [position, cell] : line.cells)
+                text += QStringLiteral(" %1:%2x%3").arg(result->types[size_t(position)].code).arg(cell.minutes).arg(cell.count);
+            lines << text;
+        }
+        return lines;
+    }
+
     qint64 addOverTime(bool becomePatch, double patchTime, const QString& holder = QStringLiteral("H1"))
     {
         OverTimeRecord record;
@@ -788,25 +807,26 @@ TEST_F(LeaveStore, SummarySumsTheMinutesPerHolderAndTypeWithinTheChosenHolders)
     addLeave(QStringLiteral("WP"), 450);
     addLeave(QStringLiteral("SL"), 30, kDay.addDays(1), QStringLiteral("H2"));
     addLeave(QStringLiteral("SL"), 600, kDay.addDays(-1));
-    const auto summarise = [&](ReportScope scope, QStringList restriction, const QString& department,
-                               const QString& holder) {
-        SummaryRequest request{RecordKind::Leave, kDay, kDay.addDays(5), scope, restriction, department, holder};
-        QString error;
-        const std::optional<SummaryResult> result = summariseRecords(db(), request, &error);
-        EXPECT_TRUE(result.has_value()) << error.toStdString();
-        QStringList lines;
-        for (const SummaryLine& line : result ? result->lines : std::vector<SummaryLine>()) {
-            QString text = line.departmentNo + QLatin1Char('/') + line.holderNo;
-            for (const auto& [position, cell] : line.cells)
-                text += QStringLiteral(" %1:%2x%3").arg(result->types[size_t(position)].code).arg(cell.minutes).arg(cell.count);
-            lines << text;
-        }
-        return lines;
-    };
     EXPECT_EQ(summarise(ReportScope::AllDepartments, {}, {}, {}),
               QStringList({"D1/H1 WP:450x1 SL:60x3", "D2/H2 SL:30x1"}));
     EXPECT_EQ(summarise(ReportScope::AllDepartments, {QStringLiteral("D2")}, {}, {}), QStringList({"D2/H2 SL:30x1"}));
     EXPECT_EQ(summarise(ReportScope::Department, {}, QStringLiteral("D1"), {}), QStringList({"D1/H1 WP:450x1 SL:60x3"}));
     EXPECT_EQ(summarise(ReportScope::Holder, {}, QStringLiteral("D1"), QStringLiteral("H2")), QStringList());
     EXPECT_EQ(summarise(ReportScope::Holder, {}, QStringLiteral("D2"), QStringLiteral("H2")), QStringList({"D2/H2 SL:30x1"}));
+}
+
+// Holder numbers that differ in the case of a letter outside ASCII are two holders, each
+// listed with its own records; a record whose key differs in ASCII case only is its holder's.
+TEST_F(LeaveStore, SummaryListsHoldersWhoseNumbersDifferOutsideAsciiCaseApart)
+{
+#ifdef QZ_TEST_MARIADB
+    GTEST_SKIP() << "the server stores one holder of the two numbers";
+#endif
+    ASSERT_TRUE(m_data.addHolder(QStringLiteral("É1"), QStringLiteral("Émile"), QStringLiteral("D1")));
+    ASSERT_TRUE(m_data.addHolder(QStringLiteral("é1"), QStringLiteral("Élodie"), QStringLiteral("D1")));
+    addLeave(QStringLiteral("SL"), 20, kDay, QStringLiteral("É1"));
+    addLeave(QStringLiteral("SL"), 30, kDay, QStringLiteral("é1"));
+    addLeave(QStringLiteral("sl"), 40, kDay.addDays(1), QStringLiteral("h1"));
+    EXPECT_EQ(summarise(ReportScope::Department, {}, QStringLiteral("D1"), {}),
+              QStringList({"D1/H1 SL:40x1", "D1/É1 SL:20x1", "D1/é1 SL:30x1"}));
 }

@@ -155,6 +155,9 @@ TEST(TargetChoiceTest, NothingIsChosenTwiceAndATargetIsFoundByHolderOrDepartment
     EXPECT_TRUE(choice.isEmpty());
     EXPECT_TRUE(choice.chooseHolder(QStringLiteral(" h1 "), QStringLiteral("h1 : Ann")));
     EXPECT_FALSE(choice.chooseHolder(QStringLiteral("H1"), QStringLiteral("H1 : Ann"))) << "keys compare without case";
+    EXPECT_TRUE(choice.chooseHolder(QStringLiteral("É1"), QStringLiteral("É1 : Emile")));
+    EXPECT_TRUE(choice.chooseHolder(QStringLiteral("é1"), QStringLiteral("é1 : Elodie")))
+        << "a letter outside ASCII in another case makes another key";
     EXPECT_FALSE(choice.chooseHolder(QString(), QString()));
     EXPECT_TRUE(choice.chooseDepartment(QStringLiteral("D2"), QStringLiteral("Sales")));
     EXPECT_FALSE(choice.chooseDepartment(QStringLiteral("d2"), QStringLiteral("Sales")));

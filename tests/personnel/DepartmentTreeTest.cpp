@@ -45,6 +45,14 @@ TEST(DepartmentTree, WalksEndOnACycle)
     EXPECT_EQ(numbers(parentChoices(rows, "I")), QStringList({"A", "B", "C", "D", "E", "F", "G"}));
 }
 
+TEST(DepartmentTree, NumbersThatDifferOutsideAsciiCaseAreDifferentDepartments)
+{
+    const std::vector<DepartmentRow> rows = {{"DÉ", "Works", ""}, {"Dé", "Office", ""}, {"X", "x", "Dé"}, {"Y", "y", "dÉ"}};
+    EXPECT_EQ(subtreeOf(rows, "DÉ"), QStringList({"DÉ", "Y"}));
+    EXPECT_EQ(subtreeOf(rows, "Dé"), QStringList({"Dé", "X"}));
+    EXPECT_EQ(numbers(parentChoices(rows, "Dé")), QStringList({"DÉ", "Y"}));
+}
+
 TEST(DepartmentTree, TreeHoldsWhatTheTopLevelReaches)
 {
     const std::vector<TreeNode> roots = buildTree(sampleRows());

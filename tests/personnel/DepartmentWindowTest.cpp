@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -57,6 +58,24 @@ TEST_F(DepartmentWindowTest, ParentChoicesLeaveOutTheDepartmentAndItsSubtreeInEd
     click(form, "btnOk");
     EXPECT_EQ(rows("SELECT UnderNo FROM DepartmentData WHERE DepartmentNo = 'F'"), QStringList({""}))
         << "no parent is an empty text, not NULL";
+}
+
+// Department numbers that differ in the case of a letter outside ASCII are two departments:
+// the parent list shows a department's own parent, and a save keeps it.
+TEST_F(DepartmentWindowTest, TheParentShownAndSavedIsTheOneOfTheStoredNumber)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName, Description, UnderNo) VALUES "
+         "('DÉ', 'Works', '', ''), ('Dé', 'Office', '', ''), ('G', 'Golf', '', 'DÉ')");
+    ASSERT_EQ(run("ShowDepartmentForm"), 1);
+    QWidget* form = window("frmDepartment");
+    ASSERT_NE(form, nullptr);
+    goTo(form, "G");
+    click(form, "btnEdit");
+    EXPECT_EQ(form->findChild<QComboBox*>("cmbUnderNo")->currentText(), "Works");
+    setText(form, "edName", "Golf changed");
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT DepartmentName, UnderNo FROM DepartmentData WHERE DepartmentNo = 'G'"),
+              QStringList({"Golf changed|DÉ"}));
 }
 
 TEST_F(DepartmentWindowTest, DeleteRefusalsCheckHoldersFirstThenSubDepartments)

@@ -6,6 +6,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QTemporaryDir>
@@ -116,6 +117,36 @@ TEST_F(PersonnelTest, HolderWindowListsOnlyTheUsersDepartments)
     EXPECT_EQ(comboItems(form, "cmbDepartment"), QStringList({"Two"}));
     click(form, "btnRefresh");
     EXPECT_EQ(gridColumn(form, "HolderNo"), QStringList({"H2"}));
+}
+
+// Department numbers that differ in the case of a letter outside ASCII are two departments: a
+// user of one sees only that one, and a holder shows its own department.
+TEST_F(PersonnelTest, HolderWindowTellsDepartmentsWhoseNumbersDifferOutsideAsciiCaseApart)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('DÉ', 'Works'), ('Dé', 'Office')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo) VALUES ('H1', 'a', 'DÉ'), ('H2', 'b', 'Dé')");
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_NE(form, nullptr);
+    clickRow(form, "dgView", "H1");
+    EXPECT_EQ(form->findChild<QComboBox*>("cmbDepartment")->currentText(), "Works");
+    click(form, "btnEdit");
+    setText(form, "edName", "a changed");
+    click(form, "btnOk");
+    EXPECT_EQ(rows("SELECT HolderNo, HolderName, DepartmentNo FROM HolderData ORDER BY HolderNo"),
+              QStringList({"H1|a changed|DÉ", "H2|b|Dé"}));
+}
+
+TEST_F(PersonnelTest, HolderWindowListsOnlyTheUsersDepartmentOfItsExactNumber)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('DÉ', 'Works'), ('Dé', 'Office')");
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'DÉ')");
+    logInUser("clerk", {{"BasicDataHolderI", 0x7F}});
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(comboItems(form, "cmbDept"), QStringList({"", "DÉ : Works"}));
+    EXPECT_EQ(comboItems(form, "cmbDepartment"), QStringList({"Works"}));
 }
 
 TEST_F(PersonnelTest, HolderDeleteAsksForTheCardsOnlyWhenThereAreSome)

@@ -144,6 +144,24 @@ TEST_F(PersonnelTest, OkInEditModeSavesAndShowsTheRowInViewMode)
     EXPECT_TRUE(shownMessages().isEmpty());
 }
 
+// Keys that differ in the case of a letter outside ASCII are two rows: after a save the window
+// shows the row of the key saved.
+TEST_F(PersonnelTest, AfterASaveTheWindowShowsTheRowOfTheSavedKeyNotAnotherThatDiffersOutsideAscii)
+{
+    exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('TÉ', 'Upper'), ('Té', 'Lower')");
+    ASSERT_EQ(run("ShowOccupationTitleForm"), 1);
+    QWidget* form = window("frmOccupationTitle");
+    click(form, "btnNext");
+    ASSERT_EQ(text(form, "edTitleNo"), "Té");
+    click(form, "btnEdit");
+    setText(form, "edTitleName", "Lower changed");
+    click(form, "btnOk");
+    EXPECT_EQ(modeText(form), "View Mode");
+    EXPECT_EQ(text(form, "edTitleNo"), "Té");
+    EXPECT_EQ(rows("SELECT TitleNo, TitleName FROM OccupationTitle ORDER BY TitleNo"),
+              QStringList({"TÉ|Upper", "Té|Lower changed"}));
+}
+
 // Another workstation deletes the row being edited; the save is made by OK or by the save
 // question of a move.
 TEST_F(PersonnelTest, SavingARowAnotherUserDeletedSaysSoLeavesEditModeAndRefreshesTheList)

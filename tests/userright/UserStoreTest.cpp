@@ -114,11 +114,11 @@ TEST_F(UserStoreTest, SavedAccessIsTrimmedKeptOnceAndWithoutEmptyMasks)
 {
     ASSERT_TRUE(store().saveAccess(
         "clerk", {{" HolderI ", 0x03}, {"holderi", 0x05}, {"ShiftI", 0}, {"PrintR", 0x1C0}},
-        {" d01 ", "D01", "D02", ""}));
+        {" d01 ", "D01", "D02", "", "DÉ", "Dé"}));
     EXPECT_THAT(column("SELECT ProgramCode || '|' || RightMask FROM UserRight ORDER BY ProgramCode"),
                 ElementsAre("holderi|5", "PrintR|64")) << "the last entry of a code wins";
     EXPECT_THAT(column("SELECT DepartmentNo FROM UserRightDept ORDER BY DepartmentNo"),
-                ElementsAre("d01", "D02"));
+                ElementsAre("d01", "D02", "DÉ", "Dé")) << "a letter outside ASCII in another case is another number";
 
     // Saving again replaces the rows instead of adding to them.
     ASSERT_TRUE(store().saveAccess("CLERK", {{"ShiftI", 0x02}}, {}));

@@ -71,7 +71,7 @@ AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
     }
     m_storedOvertime.reserve(qsizetype(m_in.overtime.size()));
     for (const OverTimeRow& o : m_in.overtime)
-        m_storedOvertime.insert({holderKey(o.holderNo), o.date.toJulianDay(), o.fromTime.trimmed(), o.toTime.trimmed(),
+        m_storedOvertime.insert({foldedKey(o.holderNo), o.date.toJulianDay(), o.fromTime.trimmed(), o.toTime.trimmed(),
                                  o.attendNo.trimmed()});
     // Each holder's key and the shift of each arranged day are looked up once here, not at
     // every step that needs them; the few distinct arrangement texts are resolved once each.
@@ -82,7 +82,7 @@ AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
     QHash<QString, int> shiftByText;
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
         const HolderMonth& holder = m_in.holders[h];
-        m_holderKeys.push_back(holderKey(holder.holderNo));
+        m_holderKeys.push_back(foldedKey(holder.holderNo));
         m_dayShift[h].fill(-1);
         for (int d = 0; d <= m_monthLength + 1; ++d) {
             const QString& arranged = holder.arrange[size_t(d)];
@@ -845,7 +845,7 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
         const QString code = leave.attendNo.trimmed();
         if (ahPunchesOnly && (code != kAH || !leave.dayHasPunch))
             continue;
-        const QString key = holderKey(leave.holderNo);
+        const QString key = foldedKey(leave.holderNo);
         if (first || key != previousKey || leave.date != previousDate) {
             absentDay = false;
             first = false;
@@ -910,7 +910,7 @@ void AnalysisEngine::applyOverTimeToDays()
         if (!ot.confirmed)
             continue;
         const QString code = ot.attendNo.trimmed();
-        const QString key = holderKey(ot.holderNo);
+        const QString key = foldedKey(ot.holderNo);
         if (first || key != previousKey || ot.date != previousDate) {
             first = false;
             previousKey = key;
@@ -1022,7 +1022,7 @@ void AnalysisEngine::applyChangeShift()
     QHash<std::pair<QString, qint64>, std::vector<const LeaveRow*>> leaveOfDay;
     for (const LeaveRow& leave : m_in.leave)
         if (leave.confirmed)
-            leaveOfDay[{holderKey(leave.holderNo), leave.date.toJulianDay()}].push_back(&leave);
+            leaveOfDay[{foldedKey(leave.holderNo), leave.date.toJulianDay()}].push_back(&leave);
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
         const HolderMonth& holder = m_in.holders[h];
         for (int d = m_in.from.day(); d <= m_in.to.day(); ++d) {
@@ -1085,7 +1085,7 @@ void AnalysisEngine::applyChangeShift()
                             m_out.arrangeCells.push_back({holder.hasArrangeRow ? holder.arrangeNo : holder.holderNo,
                                                           m_year, m_month, d, newShift, holder.hasArrangeRow});
                             str = withDayCode(str, kCS);
-                        } else if (holderKey(newShift) != holderKey(arranged)) {
+                        } else if (foldedKey(newShift) != foldedKey(arranged)) {
                             m_out.changeShift.push_back({holder.holderNo, day, arranged, newShift});
                         }
                     }
@@ -1140,7 +1140,7 @@ void AnalysisEngine::collectRecords()
     QSet<RecordKey> stored;
     stored.reserve(qsizetype(m_in.overtime.size() + m_overtime.size()));
     for (const OverTimeRow& o : m_in.overtime)
-        stored.insert(dupKey(holderKey(o.holderNo), o.date, o.fromTime));
+        stored.insert(dupKey(foldedKey(o.holderNo), o.date, o.fromTime));
     const PendingOverTime* lastKept = nullptr;
     auto same = [](const PendingOverTime& a, const PendingOverTime& b) {
         return a.holder == b.holder && a.dayNo == b.dayNo && a.partNo == b.partNo;
@@ -1166,9 +1166,9 @@ void AnalysisEngine::collectRecords()
     QSet<RecordKey> storedLeave;
     storedLeave.reserve(qsizetype(m_in.leave.size() + m_leave.size()));
     for (const LeaveRow& l : m_in.leave)
-        storedLeave.insert(dupKey(holderKey(l.holderNo), l.date, l.fromTime));
+        storedLeave.insert(dupKey(foldedKey(l.holderNo), l.date, l.fromTime));
     for (LeaveRecord& r : m_leave) {
-        RecordKey key = dupKey(holderKey(r.holderNo), r.leaveDate, r.fromTime);
+        RecordKey key = dupKey(foldedKey(r.holderNo), r.leaveDate, r.fromTime);
         if (storedLeave.contains(key) || !inRange(r.leaveDate))
             continue;
         storedLeave.insert(std::move(key));

@@ -157,7 +157,7 @@ private:
     int m_month = 0;
     qint64 m_monthStart = 0; // Julian day of the month's first day
     int m_monthLength = 0;
-    std::vector<QString> m_holderKeys;             // holderKey() of every holder
+    std::vector<QString> m_holderKeys;             // foldedKey() of every holder
     std::vector<ClockTime> m_punchClocks;          // the clock time of every punch text
     // By day index (dayIndex()).
     std::vector<std::array<int, 33>> m_dayShift;   // shift index of every arranged day, or -1

@@ -42,7 +42,7 @@ void sortByHolderDay(std::vector<Row>& rows)
     std::vector<Entry> entries;
     entries.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
-        entries.push_back({holderKey(rows[i].holderNo), rows[i].date, rows[i].fromTime.trimmed(), rows[i].dataNo, i});
+        entries.push_back({foldedKey(rows[i].holderNo), rows[i].date, rows[i].fromTime.trimmed(), rows[i].dataNo, i});
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return std::tie(a.key, a.date, a.from, a.dataNo) < std::tie(b.key, b.date, b.from, b.dataNo);
     });
@@ -142,7 +142,7 @@ void AnalysisLoader::findPaddings()
         }
         // Only blanks after the key: "H1 X" lies in the same range and is another holder's key.
         for (const QString& spelling : std::as_const(spellings))
-            if (holderKey(spelling) == holderKey(f.key))
+            if (foldedKey(spelling) == foldedKey(f.key))
                 m_paddings << spelling.mid(f.key.size());
     }
     m_paddings.removeDuplicates();
@@ -171,19 +171,23 @@ ScopeFilter AnalysisLoader::inList(const QString& column, const QStringList& spe
 
 void AnalysisLoader::restrictTo(const QStringList& holderNos)
 {
-    QStringList keys;
-    for (const QString& holderNo : holderNos)
-        keys << holderNo.trimmed().toUpper();
     m_onlyHolders = true;
     m_onlyAnalysed.clear();
     m_onlyAbsence.clear();
-    if (keys.isEmpty())
+    if (holderNos.isEmpty())
         return;
     // The holders' keys as HolderData stores them and trimmed, read once: each statement of the
     // run then finds their rows through the key indexes instead of reading HolderData again.
     // The analysed holders are among those whose absence rows the run replaces, so one reading
-    // of the chosen holders' rows tells both.
-    const ScopeFilter only = keyIn(key(QStringLiteral("SH.HolderNo")), keys);
+    // of the chosen holders' rows tells both. The database takes both sides to upper case, as it
+    // compares keys in the other statements (SQLite the letters A-Z only), so a key finds its own
+    // holder and no other.
+    ScopeFilter only{key(QStringLiteral("SH.HolderNo")) + QStringLiteral(" IN ("), {}};
+    for (const QString& holderNo : holderNos) {
+        only.sql += only.values.isEmpty() ? QStringLiteral("UPPER(?)") : QStringLiteral(", UPPER(?)");
+        only.values << holderNo.trimmed();
+    }
+    only.sql += u')';
     const ScopeFilter analysed = scopeHolders();
     const ScopeFilter absence = absenceScope();
     const QString fromHolders = QStringLiteral("FROM HolderData SH WHERE ");
@@ -422,8 +426,8 @@ void AnalysisLoader::loadShifts(AnalysisInput& in)
         s.otLastType = q.value(cOtLastType).toString();
         s.autoLeave = q.value(cAuto).toInt();
         s.autoLeaveType = q.value(cAutoType).toString();
-        if (!in.shiftIndex.contains(holderKey(s.shiftNo)))
-            in.shiftIndex.insert(holderKey(s.shiftNo), int(in.shifts.size()));
+        if (!in.shiftIndex.contains(foldedKey(s.shiftNo)))
+            in.shiftIndex.insert(foldedKey(s.shiftNo), int(in.shifts.size()));
         in.shifts.push_back(std::move(s));
     }
 }
@@ -487,9 +491,9 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
         h.otNoArrange = q.value(1).toInt() == 1;
         for (int d = m_from.day(); d <= m_to.day(); ++d)
             h.storedDays[size_t(d)] = q.value(2 + d - m_from.day()).toString();
-        if (in.holderIndex.contains(holderKey(h.holderNo)))
+        if (in.holderIndex.contains(foldedKey(h.holderNo)))
             continue;
-        in.holderIndex.insert(holderKey(h.holderNo), int(in.holders.size()));
+        in.holderIndex.insert(foldedKey(h.holderNo), int(in.holders.size()));
         in.holders.push_back(std::move(h));
     }
 }

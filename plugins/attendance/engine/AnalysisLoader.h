@@ -23,7 +23,7 @@ public:
     // types, which no run changes, are taken from it instead of being read again.
     AnalysisInput load(const AnalysisInput& earlier);
     // From now on only these holders of the scope are analysed, and only their absence rows
-    // replaced (holder keys compared trimmed and case-insensitively; none for an empty list).
+    // replaced (holder keys compared as foldedKey compares them; none for an empty list).
     // Their keys as stored are read here, once.
     void restrictTo(const QStringList& holderNos);
     // After restrictTo() the holder filters list the chosen holders' keys; before it they select

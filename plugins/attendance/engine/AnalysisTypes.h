@@ -4,6 +4,7 @@
 // writer stores it in the run's transaction.
 #include "engine/ClockText.h"
 #include "engine/DayCode.h"
+#include "qz/KeyText.h"
 
 #include <QDate>
 #include <QHash>
@@ -139,21 +140,16 @@ struct OverTimeRow {
     bool confirmed = false;
 };
 
-inline QString holderKey(const QString& holderNo)
-{
-    return holderNo.trimmed().toCaseFolded();
-}
-
 struct AnalysisInput {
     QDate from, to; // inside one calendar month
     bool reanalysis = false;
     ShiftChangeMode shiftChange = ShiftChangeMode::None;
     ReasonTexts texts;
     std::vector<ShiftDef> shifts; // ShiftNo order
-    QHash<QString, int> shiftIndex; // holderKey()-style key of ShiftNo -> index
+    QHash<QString, int> shiftIndex; // foldedKey of ShiftNo -> index
     AttendTypes types;
     std::vector<HolderMonth> holders; // AttendResult order
-    QHash<QString, int> holderIndex;  // holderKey -> index
+    QHash<QString, int> holderIndex;  // foldedKey of HolderNo -> index
     // Attendance doors, holder, date, time order: the punches of the range, those of the day
     // before it from the earliest effective start of a shift starting at midnight, which may open
     // the range's first day, and those of the next day up to the latest effective end of a night
@@ -170,9 +166,9 @@ struct AnalysisInput {
 
     int shiftOf(const QString& shiftNo) const
     {
-        return shiftNo.isEmpty() ? -1 : shiftIndex.value(holderKey(shiftNo), -1);
+        return shiftNo.isEmpty() ? -1 : shiftIndex.value(foldedKey(shiftNo), -1);
     }
-    int holderOf(const QString& holderNo) const { return holderIndex.value(holderKey(holderNo), -1); }
+    int holderOf(const QString& holderNo) const { return holderIndex.value(foldedKey(holderNo), -1); }
     const QString& timeOf(const PunchRow& punch) const { return punchTimes[size_t(punch.time)]; }
 };
 

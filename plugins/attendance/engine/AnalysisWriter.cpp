@@ -158,7 +158,7 @@ WriteCounts AnalysisWriter::write(const AnalysisOutput& out)
     QSet<QString> createdRows;
     std::map<int, QSqlQuery> cellUpdates, rowInserts;
     for (const ArrangeCellWrite& cell : out.arrangeCells) {
-        const QString row = holderKey(cell.holderNo) + u'|' + QString::number(cell.year) + u'|'
+        const QString row = foldedKey(cell.holderNo) + u'|' + QString::number(cell.year) + u'|'
             + QString::number(cell.month);
         if (cell.rowExists || createdRows.contains(row)) {
             auto it = cellUpdates.find(cell.day);

@@ -158,7 +158,7 @@ QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& 
     for (const ArrangeCellWrite& cell : out.arrangeCells) {
         const int h = in.holderOf(cell.holderNo);
         if (h != -1 && cell.year == day.year() && cell.month == day.month() && cell.day == day.day()
-            && holderKey(cell.shiftNo) != holderKey(in.holders[size_t(h)].arrange[size_t(day.day())]))
+            && foldedKey(cell.shiftNo) != foldedKey(in.holders[size_t(h)].arrange[size_t(day.day())]))
             holders << cell.holderNo;
     }
     return holders;
@@ -177,11 +177,11 @@ WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, cons
     for (QDate next = day.addDays(1); !holders.isEmpty() && next <= today; next = next.addDays(1)) {
         QSet<QString> chosen;
         for (const QString& holderNo : std::as_const(holders))
-            chosen.insert(holderKey(holderNo));
+            chosen.insert(foldedKey(holderNo));
         const auto analysed = [&](const AnalysisInput& in) {
             QStringList picked;
             for (const HolderMonth& holder : in.holders)
-                if (chosen.contains(holderKey(holder.holderNo)) && !holder.storedDays[size_t(next.day())].isEmpty())
+                if (chosen.contains(foldedKey(holder.holderNo)) && !holder.storedDays[size_t(next.day())].isEmpty())
                     picked << holder.holderNo;
             return picked;
         };

@@ -41,7 +41,7 @@ AnalysisInput laterDaysInput(const AnalysisInput& in, const AnalysisOutput& out,
     later.types = in.types;
     later.punchTimes = in.punchTimes;
     for (int h : group.holders) {
-        later.holderIndex.insert(holderKey(in.holders[size_t(h)].holderNo), int(later.holders.size()));
+        later.holderIndex.insert(foldedKey(in.holders[size_t(h)].holderNo), int(later.holders.size()));
         later.holders.push_back(in.holders[size_t(h)]);
     }
     // The cells changed up to lastKept hold their new shifts. Whether the holder has an

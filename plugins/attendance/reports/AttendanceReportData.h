@@ -3,6 +3,8 @@
 // report decoded from a stored day-code string, the day codes and the weekday header of the
 // month report, the attend-type legend, absence totals as hours and minutes, and the yearly
 // patch-holiday credits and debits of the special patch report.
+#include "qz/KeyText.h"
+
 #include <QHash>
 #include <QString>
 
@@ -61,9 +63,9 @@ struct PatchYearRow {
     std::array<qint64, 12> debits{};  // MonDec1..12: patch holiday taken as leave
 };
 
-// Holder numbers compared as the database compares them: without regard to case.
+// Holder numbers in order of their keys, one entry per key (foldedKey).
 struct HolderNoLess {
-    bool operator()(const QString& a, const QString& b) const { return a.compare(b, Qt::CaseInsensitive) < 0; }
+    bool operator()(const QString& a, const QString& b) const { return foldedKey(a) < foldedKey(b); }
 };
 
 // The patch-holiday minutes of one year for every holder that has a rule row or a counted

@@ -1,5 +1,6 @@
 #include "AttendanceStatistics.h"
 
+#include "qz/KeyText.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/RecordQueries.h"
 
@@ -28,13 +29,12 @@ struct Tally {
     double minutes = 0;
 };
 
-// Tallies of a source table keyed by holder and code, both compared without regard to case as
-// the database compares them.
+// Tallies of a source table keyed by holder and code, both compared as keys compare.
 using Tallies = QHash<QString, Tally>;
 
 QString tallyKey(const QString& holderNo, const QString& code)
 {
-    return holderNo.trimmed().toCaseFolded() + QChar(0) + code.trimmed().toCaseFolded();
+    return foldedKey(holderNo) + QChar(0) + foldedKey(code);
 }
 
 bool readTallies(QSqlDatabase& db, const QString& sql, const QDate& from, const QDate& to, Tallies& tallies,

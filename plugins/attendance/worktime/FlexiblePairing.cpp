@@ -1,5 +1,6 @@
 #include "FlexiblePairing.h"
 
+#include "qz/KeyText.h"
 #include "qz/leave/ClockText.h"
 
 namespace qz::attendance {
@@ -18,11 +19,6 @@ std::optional<int> clockPart(QStringView text)
         value = value * 10 + (c.unicode() - u'0');
     }
     return value;
-}
-
-bool sameHolder(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // Whether a punch at minute of the day ends the holder-day's first confirmed leave.
@@ -129,7 +125,7 @@ void FlexiblePairing::add(const QString& holderNo, const QDate& date, const Cloc
 {
     if (leave && endsLeave(*leave, time.hour * 60 + time.minute))
         return;
-    if (m_days.empty() || m_days.back().date != date || !sameHolder(m_days.back().holderNo, holderNo)) {
+    if (m_days.empty() || m_days.back().date != date || !sameKey(m_days.back().holderNo, holderNo)) {
         m_days.push_back({holderNo, date, {clockText(time.hour, time.minute)}});
         m_last = time;
         return;
@@ -149,7 +145,7 @@ std::vector<FlexibleHolderTotal> holderTotals(const std::vector<FlexibleDay>& da
     for (const FlexibleDay& day : days) {
         if (day.holderNo.isEmpty())
             continue;
-        if (totals.empty() || !sameHolder(totals.back().holderNo, day.holderNo))
+        if (totals.empty() || !sameKey(totals.back().holderNo, day.holderNo))
             totals.push_back({day.holderNo, 0});
         totals.back().minutes += day.totalMinutes();
     }

@@ -4,6 +4,7 @@
 #include "SharedWrite.h"
 
 #include "qz/DatabaseFailure.h"
+#include "qz/KeyText.h"
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 #include "qz/pickers/PermittedDepartments.h"
@@ -149,8 +150,8 @@ bool writeDayRows(QSqlDatabase& db, const QString& sessionKey, FlexibleStages st
     }, error);
 }
 
-// The first confirmed leave of each holder-day of a period, by upper-case holder number and
-// date: per holder its days in date order, the texts of equal times shared.
+// The first confirmed leave of each holder-day of a period, by holder key (foldedKey) and date:
+// per holder its days in date order, the texts of equal times shared.
 class FirstLeaves {
 public:
     bool load(QSqlDatabase& db, const QDate& from, const QDate& to, QString* error)
@@ -168,7 +169,7 @@ public:
         std::vector<Day>* days = nullptr;
         QString lastHolder;
         while (query.next()) {
-            const QString holder = query.value(0).toString().trimmed().toUpper();
+            const QString holder = foldedKey(query.value(0).toString());
             if (!days || holder != lastHolder) {
                 lastHolder = holder;
                 days = &m_days[holder];
@@ -185,9 +186,9 @@ public:
     }
 
     // The leave of a holder-day; nullptr when it has none.
-    const FlexibleLeave* find(const QString& upperHolderNo, const QDate& date) const
+    const FlexibleLeave* find(const QString& holderKey, const QDate& date) const
     {
-        const auto holder = m_days.constFind(upperHolderNo);
+        const auto holder = m_days.constFind(holderKey);
         if (holder == m_days.cend())
             return nullptr;
         const qint64 day = date.toJulianDay();
@@ -334,7 +335,7 @@ FlexibleOutcome pairHolderByHolder(QSqlDatabase& db, const FlexibleRequest& requ
         for (const Punch& punch : punches) {
             if (!leaveOf || leaveOf->date != punch.date || leaveOf->holderNo != punch.holderNo) {
                 leaveOf = &punch;
-                leave = leaves.find(punch.holderNo.toUpper(), punch.date);
+                leave = leaves.find(foldedKey(punch.holderNo), punch.date);
             }
             pairing.add(punch.holderNo, punch.date, punch.time, leave);
         }
@@ -367,7 +368,7 @@ FlexibleOutcome pairHolderByHolder(QSqlDatabase& db, const FlexibleRequest& requ
                 lastHolder = holderNo;
             if (lastHolder.isEmpty())
                 continue; // a punch without a holder number counts for nobody
-            if (!punches.empty() && punches.back().holderNo.compare(lastHolder, Qt::CaseInsensitive) != 0)
+            if (!punches.empty() && !sameKey(punches.back().holderNo, lastHolder))
                 pairHolder();
             if (progress && !progress(++done, total))
                 return FlexibleOutcome::Cancelled;

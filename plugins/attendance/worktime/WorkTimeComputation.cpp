@@ -4,6 +4,7 @@
 #include "WorkTimeRules.h"
 #include "engine/AnalysisTypes.h"
 #include "engine/SqlSession.h"
+#include "qz/KeyText.h"
 #include "qz/SqlDialect.h"
 #include "qz/leave/ClockText.h"
 #include "qz/records/RecordQueries.h"
@@ -19,7 +20,6 @@
 
 namespace qz::worktime {
 
-using attendance::holderKey;
 using attendance::SqlFailure;
 using attendance::SqlSession;
 
@@ -133,23 +133,23 @@ private:
             QStringLiteral("SELECT HolderNo, DepartmentNo FROM HolderData WHERE PunchCard = 1 ORDER BY HolderNo"));
         QSet<QString> departments;
         for (const QString& d : m_scope.userDepartments)
-            departments.insert(holderKey(d));
+            departments.insert(foldedKey(d));
         while (q.next()) {
             Holder h;
             h.holderNo = q.value(0).toString().trimmed();
-            const QString key = holderKey(h.holderNo);
+            const QString key = foldedKey(h.holderNo);
             if (h.holderNo.isEmpty() || m_holderIndex.contains(key))
                 continue;
-            const QString department = holderKey(q.value(1).toString());
+            const QString department = foldedKey(q.value(1).toString());
             switch (m_scope.kind) {
             case WorkTimeScope::AllDepartments:
                 h.inScope = departments.isEmpty() || departments.contains(department);
                 break;
             case WorkTimeScope::Department:
-                h.inScope = department == holderKey(m_scope.departmentNo);
+                h.inScope = department == foldedKey(m_scope.departmentNo);
                 break;
             case WorkTimeScope::Holder:
-                h.inScope = key == holderKey(m_scope.holderNo);
+                h.inScope = key == foldedKey(m_scope.holderNo);
                 break;
             }
             m_holderIndex.insert(key, int(m_holders.size()));
@@ -168,10 +168,10 @@ private:
                                   {m_period.from.year(), m_period.to.year()});
         QSet<QString> stored;
         while (q.next())
-            stored.insert(holderKey(q.value(0).toString()) + u'|' + QString::number(q.value(1).toInt()));
+            stored.insert(foldedKey(q.value(0).toString()) + u'|' + QString::number(q.value(1).toInt()));
         for (const Holder& h : m_holders) {
             for (int year = m_period.from.year(); year <= m_period.to.year(); ++year) {
-                if (!stored.contains(holderKey(h.holderNo) + u'|' + QString::number(year)))
+                if (!stored.contains(foldedKey(h.holderNo) + u'|' + QString::number(year)))
                     m_missing.push_back({h.holderNo, year});
             }
         }
@@ -204,7 +204,7 @@ private:
                 effectiveStarts[size_t(k)] = q.value(first + 2).toString();
                 effectiveEnds[size_t(k)] = q.value(first + 3).toString();
             }
-            const QString key = holderKey(q.value(0).toString());
+            const QString key = foldedKey(q.value(0).toString());
             if (key.isEmpty() || m_shiftIndex.contains(key))
                 continue;
             m_shiftIndex.insert(key, qint16(m_shifts.size()));
@@ -219,7 +219,7 @@ private:
         if (cached != m_cellCache.cend())
             return *cached;
         const QString trimmed = cell.trimmed();
-        const qint16 index = trimmed.isEmpty() ? kEmptyCell : m_shiftIndex.value(holderKey(trimmed), kNoShift);
+        const qint16 index = trimmed.isEmpty() ? kEmptyCell : m_shiftIndex.value(foldedKey(trimmed), kNoShift);
         m_cellCache.insert(cell, index);
         return index;
     }
@@ -242,7 +242,7 @@ private:
         const int lastMonth = m_period.to.year() * 12 + m_period.to.month();
         QSqlQuery q = m_session.run(sql, values);
         while (q.next()) {
-            const int holder = m_holderIndex.value(holderKey(q.value(0).toString()), -1);
+            const int holder = m_holderIndex.value(foldedKey(q.value(0).toString()), -1);
             const int year = q.value(1).toInt(), month = q.value(2).toInt();
             if (holder < 0 || !m_holders[size_t(holder)].inScope || year * 12 + month < firstMonth
                 || year * 12 + month > lastMonth || month < 1 || month > 12)
@@ -277,7 +277,7 @@ private:
             const QString holderValue = q.value(0).toString();
             if (holderValue != holderText) {
                 holderText = holderValue;
-                holder = m_holderIndex.value(holderKey(holderValue), -1);
+                holder = m_holderIndex.value(foldedKey(holderValue), -1);
             }
             if (holder < 0 || !m_holders[size_t(holder)].inScope)
                 continue;

@@ -20,12 +20,6 @@ QStringList timeColumns()
     return columns;
 }
 
-// A key text compared trimmed and without regard to case.
-QString key(const QString& column)
-{
-    return QStringLiteral("UPPER(TRIM(") + column + QStringLiteral("))");
-}
-
 } // namespace
 
 std::optional<reportdata::RecordSet> readWorkTimeRows(QSqlDatabase& db, int firstYear, int lastYear,
@@ -42,19 +36,19 @@ std::optional<reportdata::RecordSet> readWorkTimeRows(QSqlDatabase& db, int firs
     switch (scope.kind) {
     case WorkTimeScope::AllDepartments:
         if (!scope.userDepartments.isEmpty()) {
-            statement.sql += QStringLiteral(" AND ") + key(QStringLiteral("D.DepartmentNo")) + QStringLiteral(" IN (")
+            statement.sql += QStringLiteral(" AND D.DepartmentNo IN (")
                 + records::placeholders(int(scope.userDepartments.size())) + u')';
             for (const QString& department : scope.userDepartments)
-                statement.values << department.trimmed().toUpper();
+                statement.values << department.trimmed();
         }
         break;
     case WorkTimeScope::Department:
-        statement.sql += QStringLiteral(" AND ") + key(QStringLiteral("D.DepartmentNo")) + QStringLiteral(" = ?");
-        statement.values << scope.departmentNo.trimmed().toUpper();
+        statement.sql += QStringLiteral(" AND D.DepartmentNo = ?");
+        statement.values << scope.departmentNo.trimmed();
         break;
     case WorkTimeScope::Holder:
-        statement.sql += QStringLiteral(" AND ") + key(QStringLiteral("H.HolderNo")) + QStringLiteral(" = ?");
-        statement.values << scope.holderNo.trimmed().toUpper();
+        statement.sql += QStringLiteral(" AND H.HolderNo = ?");
+        statement.values << scope.holderNo.trimmed();
         break;
     }
     statement.sql += QStringLiteral(" ORDER BY D.DepartmentNo, H.HolderNo, W.YearNo");

@@ -1,5 +1,6 @@
 #include "qz/accessimport/AutoImport.h"
 
+#include "qz/KeyText.h"
 #include "qz/accessimport/SourceConnection.h"
 
 #include <QCryptographicHash>
@@ -32,7 +33,7 @@ QByteArray holdersAndDoors(QSqlDatabase& main)
             return {};
         while (q.next()) {
             for (int i = 0; i < q.record().count(); ++i)
-                digest.addData(q.value(i).toString().trimmed().toLower().toUtf8() + '|');
+                digest.addData(foldedKey(q.value(i).toString()).toUtf8() + '|');
             digest.addData("\n");
         }
         digest.addData("#");

@@ -1,5 +1,6 @@
 #include "qz/accessimport/EventImport.h"
 
+#include "qz/KeyText.h"
 #include "qz/PunchPresence.h"
 #include "qz/WriteTransaction.h"
 #include "qz/accessimport/DoorMap.h"
@@ -40,8 +41,6 @@ QString cardText(const QVariant& value)
     return QString::number(static_cast<qlonglong>(number));
 }
 
-QString lowered(const QVariant& value) { return value.toString().trimmed().toLower(); }
-
 class EventRun {
 public:
     EventRun(Build build, QSqlDatabase& main, EventCounts* counts, QString* error)
@@ -77,7 +76,7 @@ private:
     QSqlQuery m_day;
     QSqlQuery m_insert;
     DoorMap m_doors;
-    QSet<QString> m_holders;               // lower-case HolderNo
+    QSet<QString> m_holders;               // foldedKey of HolderNo
     QHash<QString, QString> m_cardHolders; // TORMIX: card text -> HolderNo
     QHash<QString, int> m_devices;         // TORMIX: DeviceID text -> DeviceNo
     QDate m_date;
@@ -102,7 +101,7 @@ bool EventRun::prepare()
         if (!q.exec(QStringLiteral("SELECT HolderNo FROM HolderData")))
             return fail(q);
         while (q.next())
-            m_holders.insert(lowered(q.value(0)));
+            m_holders.insert(foldedKey(q.value(0).toString()));
         if (!m_doors.load(m_main, m_error))
             return false;
     }
@@ -170,7 +169,7 @@ bool EventRun::handle(const SourceEvent& event)
             ++m_counts->noDoor;
             return true;
         }
-        if (!m_holders.contains(holder.toLower())) {
+        if (!m_holders.contains(foldedKey(holder))) {
             ++m_counts->noHolder;
             return true;
         }

@@ -8,10 +8,15 @@
 // accent- and case-insensitive collations do); code that writes a key checks for that instead
 // of taking the other key's row for its own.
 #include <QString>
+#include <QStringList>
 
 namespace qz {
 
 // The key as keys compare: equal for the same key, different for different keys.
 QString foldedKey(const QString& key);
+// Whether two key texts are the same key.
+bool sameKey(const QString& a, const QString& b);
+// Whether the list holds the key (as the same key, see sameKey).
+bool containsKey(const QStringList& keys, const QString& key);
 
 } // namespace qz

@@ -1,5 +1,6 @@
 #include "qz/leave/RecordSummary.h"
 
+#include "qz/KeyText.h"
 #include "qz/pickers/PermittedDepartments.h"
 
 #include <QSqlError>
@@ -58,9 +59,9 @@ std::optional<SummaryResult> summariseRecords(QSqlDatabase& db, const SummaryReq
     result.types = std::move(*types);
     if (result.types.empty())
         return result;
-    std::map<QString, int> typePositions; // code in upper case -> position
+    std::map<QString, int> typePositions; // foldedKey of the code -> position
     for (size_t i = 0; i < result.types.size(); ++i)
-        typePositions.emplace(result.types[i].code.toUpper(), int(i));
+        typePositions.emplace(foldedKey(result.types[i].code), int(i));
 
     // The holders on service of the chosen departments, in report order.
     QString holderSql = QStringLiteral("SELECT HolderData.HolderNo, HolderData.HolderName, HolderData.DepartmentNo, "
@@ -91,14 +92,14 @@ std::optional<SummaryResult> summariseRecords(QSqlDatabase& db, const SummaryReq
     if (!holders.exec())
         return fail(holders, error);
     std::vector<SummaryLine> candidates;
-    std::map<QString, size_t> holderIndex; // holder number in upper case -> candidate
+    std::map<QString, size_t> holderIndex; // foldedKey of the holder number -> candidate
     while (holders.next()) {
         SummaryLine line;
         line.holderNo = holders.value(0).toString().trimmed();
         line.holderName = holders.value(1).toString().trimmed();
         line.departmentNo = holders.value(2).toString().trimmed();
         line.departmentName = holders.value(3).toString().trimmed();
-        if (holderIndex.emplace(line.holderNo.toUpper(), candidates.size()).second)
+        if (holderIndex.emplace(foldedKey(line.holderNo), candidates.size()).second)
             candidates.push_back(std::move(line));
     }
 
@@ -124,10 +125,10 @@ std::optional<SummaryResult> summariseRecords(QSqlDatabase& db, const SummaryReq
         return fail(query, error);
     std::vector<bool> hasRecords(candidates.size(), false);
     while (query.next()) {
-        const auto holder = holderIndex.find(query.value(0).toString().trimmed().toUpper());
+        const auto holder = holderIndex.find(foldedKey(query.value(0).toString()));
         if (holder == holderIndex.end())
             continue;
-        const auto type = typePositions.find(query.value(1).toString().trimmed().toUpper());
+        const auto type = typePositions.find(foldedKey(query.value(1).toString()));
         if (type == typePositions.end())
             continue;
         SummaryCell& cell = candidates[holder->second].cells[type->second];

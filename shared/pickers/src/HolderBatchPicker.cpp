@@ -2,6 +2,7 @@
 
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
+#include "qz/KeyText.h"
 #include "qz/pickers/BatchList.h"
 #include "qz/pickers/OnServiceHolders.h"
 #include "qz/plugin/SectionTexts.h"
@@ -12,8 +13,6 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <algorithm>
 
 namespace qz::pickers {
 
@@ -27,12 +26,6 @@ QHash<QString, QPointer<HolderBatchPicker>>& singleWindows()
 {
     static QHash<QString, QPointer<HolderBatchPicker>> windows;
     return windows;
-}
-
-bool listed(const QStringList& holders, const QString& number)
-{
-    return std::any_of(holders.begin(), holders.end(),
-                       [&](const QString& holder) { return holder.compare(number, Qt::CaseInsensitive) == 0; });
 }
 
 } // namespace
@@ -100,7 +93,7 @@ std::optional<QStringList> HolderBatchPicker::chosenHolders(QString* error)
     }
     while (query.next()) {
         const QString number = query.value(0).toString().trimmed();
-        if (!number.isEmpty() && !listed(holders, number))
+        if (!number.isEmpty() && !containsKey(holders, number))
             holders << number;
     }
     return holders;

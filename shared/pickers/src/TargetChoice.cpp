@@ -1,5 +1,7 @@
 #include "qz/pickers/TargetChoice.h"
 
+#include "qz/KeyText.h"
+
 namespace qz::pickers {
 
 namespace {
@@ -8,7 +10,7 @@ bool contains(const std::vector<ChosenItem>& items, const QString& number)
 {
     const QString wanted = number.trimmed();
     for (const ChosenItem& item : items)
-        if (item.number.compare(wanted, Qt::CaseInsensitive) == 0)
+        if (sameKey(item.number, wanted))
             return true;
     return false;
 }

@@ -5,6 +5,7 @@
 #include "qz/records/ReadOnlyLook.h"
 
 #include "qz/Binders.h"
+#include "qz/KeyText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -347,7 +348,7 @@ bool MasterDataWindow::locateKey(const QString& key)
     if (column < 0)
         return false;
     for (int row = 0; row < m_model.rowCount(); ++row) {
-        if (m_model.index(row, column).data().toString().trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+        if (sameKey(m_model.index(row, column).data().toString(), key)) {
             const bool busy = m_busy;
             m_busy = true;
             m_grid->setCurrentIndex(m_sorted.mapFromSource(m_model.index(row, 0)));

@@ -1,7 +1,7 @@
 #pragma once
 // The holders and departments chosen as targets of a change to many holders, without widgets.
 // A row is a target when its holder or its holder's department was chosen. Numbers are compared
-// trimmed and without regard to case, as the database compares its keys.
+// as keys compare (qz::sameKey).
 #include <QString>
 
 #include <vector>
