@@ -108,6 +108,13 @@ protected:
         QSqlDatabase::removeDatabase("writer");
     }
 
+    // A clerk who logs in with the administrator's password and holds no rights of his own.
+    void addClerk() const
+    {
+        execSql("INSERT INTO UserData (UserID, UserName, PasswordHash, Administrator) "
+                "SELECT 'clerk', 'Clara Clerk', PasswordHash, 0 FROM UserData WHERE UserID = 'admin'");
+    }
+
     // Runs a program node of the work-flow tree as a double-click does.
     static void runFromTree(TfrmQZMainKTR& window, const QString& caption)
     {
@@ -272,9 +279,7 @@ TEST_F(MainWindowTest, ARefusedExitNamesTheMissingRightAndKeepsTheQuickFlowBox)
         window.show();
         ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
     }
-    // A clerk with the administrator's password and no rights at all.
-    execSql("INSERT INTO UserData (UserID, UserName, PasswordHash, Administrator) "
-            "SELECT 'clerk', 'Clara Clerk', PasswordHash, 0 FROM UserData WHERE UserID = 'admin'");
+    addClerk();
     {
         LoginDriver driver("clerk", "correct horse", "Clara Clerk");
         trigger(window, "mnuReLogin");
@@ -383,9 +388,8 @@ TEST_F(MainWindowTest, SwitchUserWaitsForTheReportDesignBoxToClose)
         window.show();
         ASSERT_TRUE(waitFor([&] { return window.isStarted(); }));
     }
-    // A clerk with the administrator's password who may exit, but not design reports.
-    execSql("INSERT INTO UserData (UserID, UserName, PasswordHash, Administrator) "
-            "SELECT 'clerk', 'Clara Clerk', PasswordHash, 0 FROM UserData WHERE UserID = 'admin'");
+    // The clerk may exit, but not design reports.
+    addClerk();
     execSql("INSERT INTO UserRight (UserID, ProgramCode, RightMask) VALUES ('clerk', 'ExitSystemB', 1)");
     trigger(window, "mnuReportDesign");
     auto* box = window.findChild<TfrmReportDesign*>();
