@@ -624,7 +624,8 @@ TEST_P(LateReplies, EveryPunchIsStoredOnceAndNoneIsRemovedUnstored)
     EXPECT_FALSE(QFileInfo::exists(folder.path() + QStringLiteral("QZComQuarantine.jsonl"))) << "nothing journalled";
     if (family.model && std::string(family.model) == "KM-V5") {
         for (const int deviceNo : devices)
-            EXPECT_EQ(commandsHeard(deviceNo, "IB"), 0u) << deviceNo << ": no command of another version";
+            for (const char* command : {"IA", "IB"})
+                EXPECT_EQ(commandsHeard(deviceNo, command), 0u) << deviceNo << ": no command of version 4, " << command;
     }
 }
 
