@@ -780,12 +780,13 @@ TEST(DeviceSimulatorProgram, RefusesWhatAControllerCannotHoldAndNamesIt)
 }
 
 // A host that drops its link while the simulator answers it (here with a reset, the answers
-// still to come) ends nothing: the program goes on and answers the next host.
+// still to come) ends nothing: the program goes on and answers the next host, whose request
+// (the fourth) is one of the three of ten answered late.
 TEST(DeviceSimulatorProgram, OutlivesAHostThatDropsItsLinkWhileItAnswers)
 {
     QProcess sim;
     QString shown;
-    const int port = startSimulator(sim, {"--device", "3:1", "--fault", "slow"}, shown);
+    const int port = startSimulator(sim, {"--device", "3:1", "--fault", "slow", "--fault", "late-unordered"}, shown);
     ASSERT_GT(port, 0) << shown.toStdString() << sim.readAllStandardError().toStdString();
     const int dropped = connectTo(port);
     ASSERT_GE(dropped, 0);
@@ -800,7 +801,9 @@ TEST(DeviceSimulatorProgram, OutlivesAHostThatDropsItsLinkWhileItAnswers)
 
     const int next = connectTo(port);
     ASSERT_GE(next, 0);
+    const auto asked = std::chrono::steady_clock::now();
     EXPECT_TRUE(ask(next, 3, 1, "AB")) << "the next host is answered";
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1000)) << "late";
     ::close(next);
     sim.terminate();
     EXPECT_TRUE(sim.waitForFinished(10000));
