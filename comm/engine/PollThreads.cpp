@@ -350,7 +350,10 @@ int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* deli
         holdRecord(deviceNo, delivered.text);
         return 0;
     }
-    if (m_commander.acknowledgeEvent(deviceNo, delivered) != 0)
+    // A removal that never went out (its port was busy or down) leaves the record the
+    // controller's oldest: delivered again, it is no late answer.
+    Delivery removal = Delivery::Served;
+    if (m_commander.acknowledgeEvent(deviceNo, delivered, &removal) != 0 && removal == Delivery::Served)
         noteRemoved(deviceNo, delivered.text);
     return 1;
 }
