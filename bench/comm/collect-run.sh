@@ -2,13 +2,17 @@
 # A long collection run: 16 family-3 controllers behind one TCP port and 4 family-1 controllers
 # on one serial line (a pseudo-terminal), each holding EVENTS punches whose card numbers name
 # the controller; the collecting program is killed (SIGKILL) KILLS times while it works and
-# started again; at the end every punch must be stored once, under its own controller.
+# started again; at the end every punch must be stored once, under its own controller. FAULT,
+# when given, is a fault of the simulators (qzdevsim --fault), for example late or
+# late-unordered.
 #
-#   bench/comm/collect-run.sh BUILD_DIR [EVENTS] [KILLS]
+#   bench/comm/collect-run.sh BUILD_DIR [EVENTS] [KILLS] [FAULT]
 set -u
 build=${1:?build directory}
 events=${2:-150}
 kills=${3:-3}
+faults=()
+[ -n "${4:-}" ] && faults=(--fault "$4")
 work=$(mktemp -d)
 trap 'kill $tcp_sim $pty_sim 2>/dev/null; [ -n "${collector:-}" ] && kill -9 $collector 2>/dev/null' EXIT
 cp "$build/app/QZSource.db" "$work/run.db"
@@ -34,11 +38,11 @@ PY
 
 args=()
 for a in $(seq 1 16); do args+=(--device 3:$a --events-file $a:$work/tcp$a.txt); done
-"$build/tools/qzdevsim" "${args[@]}" --tcp-listen 0 > "$work/tcp.out" 2>&1 &
+"$build/tools/qzdevsim" "${args[@]}" "${faults[@]}" --tcp-listen 0 > "$work/tcp.out" 2>&1 &
 tcp_sim=$!
 args=()
 for a in $(seq 1 4); do args+=(--device 1:$a --events-file $a:$work/com$a.txt); done
-"$build/tools/qzdevsim" "${args[@]}" --pty > "$work/pty.out" 2>&1 &
+"$build/tools/qzdevsim" "${args[@]}" "${faults[@]}" --pty > "$work/pty.out" 2>&1 &
 pty_sim=$!
 sleep 1
 port=$(sed -n 's/^tcp //p' "$work/tcp.out")

@@ -84,22 +84,31 @@ ReplyCheck failed(int status)
     return ReplyCheck{status, {}};
 }
 
-ReplyCheck checkCrcReply(int deviceTypeNo, int deviceId, std::string_view reply)
+// The status of a CRC reply's frame, CRC and length (1 when they are right), and its address
+// width.
+int crcFrameStatus(int deviceTypeNo, std::string_view reply, std::size_t& width)
 {
     const std::size_t length = reply.size();
     if (length < 6 || reply.front() != kETX || reply[length - 6] != kEOT)
-        return failed(kStatusFraming);
+        return kStatusFraming;
     const std::size_t eot = reply.find(kEOT);
     const std::string_view covered = reply.substr(0, eot + 1);
     if (reply.substr(eot + 1, 4) != hexWord(crc16Arc(covered)))
-        return failed(kStatusCrc);
-    const std::size_t width = std::size_t(familyAddressWidth(deviceTypeNo));
-    const std::size_t overhead = width + 9; // ETX, address, echo, EOT, CRC, CR
-    if (width == 0 || length < overhead)
-        return failed(kStatusFraming);
+        return kStatusCrc;
+    width = std::size_t(familyAddressWidth(deviceTypeNo));
+    if (width == 0 || length < width + 9) // ETX, address, echo, EOT, CRC, CR
+        return kStatusFraming;
+    return kStatusOk;
+}
+
+ReplyCheck checkCrcReply(int deviceTypeNo, int deviceId, std::string_view reply)
+{
+    std::size_t width = 0;
+    if (const int status = crcFrameStatus(deviceTypeNo, reply, width); status != kStatusOk)
+        return failed(status);
     if (addressNumber(reply.substr(1, width)) != deviceId)
         return failed(kStatusFraming);
-    return ReplyCheck{kStatusOk, std::string(reply.substr(width + 3, length - overhead))};
+    return ReplyCheck{kStatusOk, std::string(reply.substr(width + 3, reply.size() - width - 9))};
 }
 
 bool xorDigitsMatch(std::string_view reply)
@@ -315,6 +324,18 @@ ReplyCheck checkReply(ReplyKind kind, Transport transport, int deviceTypeNo, int
         return ReplyCheck{kStatusOk, std::string(reply)};
     }
     return failed(kStatusFraming);
+}
+
+ReplyOwner replyOwner(ReplyKind kind, int deviceTypeNo, int deviceId, std::string_view command, std::string_view reply)
+{
+    std::size_t width = 0;
+    if (kind != ReplyKind::Crc || crcFrameStatus(deviceTypeNo, reply, width) != kStatusOk)
+        return ReplyOwner::Request;
+    if (addressNumber(reply.substr(1, width)) != deviceId)
+        return ReplyOwner::OtherDevice;
+    if (command.size() >= 2 && !isListenOnly(command) && reply.substr(1 + width, 2) != command.substr(0, 2))
+        return ReplyOwner::EarlierRequest;
+    return ReplyOwner::Request;
 }
 
 std::string linkQuery()

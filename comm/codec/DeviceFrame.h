@@ -92,6 +92,16 @@ struct ReplyCheck {
 ReplyCheck checkReply(ReplyKind kind, Transport transport, int deviceTypeNo, int deviceId,
                       std::string_view reply);
 
+// Whose answer a complete reply is. A CRC reply names its controller's address and echoes the
+// first two characters of the command it answers, so a sound one (frame and CRC right) that
+// names another address, or echoes another command, answers another request: one of another
+// controller, or an earlier one of this controller whose answer comes late. Any other reply is
+// the request's own, to be checked with checkReply. An empty, one-character or listen-only
+// command has no echo to compare.
+enum class ReplyOwner { Request, OtherDevice, EarlierRequest };
+ReplyOwner replyOwner(ReplyKind kind, int deviceTypeNo, int deviceId, std::string_view command,
+                      std::string_view reply);
+
 // The link query a TCP server sends a newly accepted link, and the link id of its answer
 // (nothing when the answer is not one).
 std::string linkQuery();

@@ -33,7 +33,7 @@ protected:
     int serveOnLine(const Request& request, DeviceEntry& device, std::string& reply) override;
     int sendFrame(const std::string& frame) override;
     int readSome(char* buffer, int size, int waitMs) override;
-    void deviceFailureLimit() override {}
+    void lineFailureLimit() override {}
 
 private:
     // Takes the pushed event records of a read into the fan-out buffer.

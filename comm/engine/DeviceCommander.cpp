@@ -56,10 +56,10 @@ int DeviceCommander::sendBody(int deviceNo, const std::optional<std::string>& bo
     return m_engine.send(deviceNo, *body, reply, timeoutMs);
 }
 
-int DeviceCommander::sendAcknowledgement(int deviceNo, const std::string& body)
+int DeviceCommander::sendAcknowledgement(int deviceNo, const std::string& body, Delivery* delivery)
 {
     std::string reply;
-    return m_engine.send(deviceNo, body, reply, 0, false, SendMode::AtMostOnce);
+    return m_engine.send(deviceNo, body, reply, 0, false, SendMode::AtMostOnce, delivery);
 }
 
 void DeviceCommander::waitDelay()
@@ -403,11 +403,11 @@ int DeviceCommander::peekEvent(int deviceNo, DeliveredEvent& event, Delivery* de
     return readRecord(deviceNo, EventRead::Remove, false, event, delivery);
 }
 
-int DeviceCommander::acknowledgeEvent(int deviceNo, const DeliveredEvent& event)
+int DeviceCommander::acknowledgeEvent(int deviceNo, const DeliveredEvent& event, Delivery* delivery)
 {
     if (event.fromLinkState || !loaded(deviceNo))
         return 0;
-    return event.removal.empty() ? 0 : sendAcknowledgement(deviceNo, event.removal);
+    return event.removal.empty() ? 0 : sendAcknowledgement(deviceNo, event.removal, delivery);
 }
 
 bool DeviceCommander::takeLinkEvent(int deviceNo, DeliveredEvent& event)

@@ -89,7 +89,8 @@ public:
     // command; 0 when nothing was sent (nothing removes the record).
     // An acknowledgement goes out at most once: when its outcome is lost, the record is read
     // again rather than a second acknowledgement deleting the record after it.
-    int acknowledgeEvent(int deviceNo, const DeliveredEvent& event);
+    // delivery, when given, tells whether a command that got no answer went out (Served) or not.
+    int acknowledgeEvent(int deviceNo, const DeliveredEvent& event, Delivery* delivery = nullptr);
     // A pending offline (91) or online (92) event of the device, delivered as peekEvent delivers
     // it but without asking the device for a record; false when there is none (or polling is
     // paused).
@@ -113,7 +114,7 @@ private:
     device::DeviceProfile profile(int deviceNo);
     int sendBody(int deviceNo, const std::optional<std::string>& body, int timeoutMs = 0);
     // Sends an acknowledgement that deletes the oldest record: at most once.
-    int sendAcknowledgement(int deviceNo, const std::string& body);
+    int sendAcknowledgement(int deviceNo, const std::string& body, Delivery* delivery = nullptr);
     bool clockServed(int deviceNo);
     // A pending offline (91) or online (92) event of the device, delivered instead of a read.
     bool linkEvent(int deviceNo, DeliveredEvent& event);

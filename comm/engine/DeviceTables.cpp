@@ -13,6 +13,7 @@ void DeviceEntry::reset()
     lastStatus = 0;
     protocolVersion = 0;
     rModel = 0;
+    lateRepliesUntilMs = 0;
     emergencyMask.fill('0');
     emergencyMask.back() = 0;
 }

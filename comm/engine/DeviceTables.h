@@ -4,6 +4,7 @@
 // locking. The fields that threads write while others read are single atomic integers.
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +34,9 @@ struct DeviceEntry {
     std::atomic<int> lastStatus{0};
     std::atomic<int> protocolVersion{0};
     std::atomic<int> rModel{0};
+    // Until when (engine clock, ms) the answer to a request of the device that went out and got
+    // none may still come (LinkHealth.h).
+    std::atomic<std::int64_t> lateRepliesUntilMs{0};
     std::array<char, 17> emergencyMask{}; // 16 characters '0'/'1'
     std::string modelText;                // kept from one opening of the ports to the next
 

@@ -18,6 +18,28 @@ bool countOutcome(DeviceEntry& device, int status, int errorCount)
     return status != 5 && device.failureCount >= errorCount;
 }
 
+int countLineOutcome(int& lineFailures, int status)
+{
+    if (status == 1 || status == 0)
+        lineFailures = 0;
+    else if (status != 5)
+        ++lineFailures;
+    return lineFailures;
+}
+
+void noteUnanswered(DeviceEntry& device, std::int64_t sentAtMs, int timeoutMs)
+{
+    const std::int64_t until = sentAtMs + 4LL * timeoutMs;
+    std::int64_t known = device.lateRepliesUntilMs;
+    while (known < until && !device.lateRepliesUntilMs.compare_exchange_weak(known, until)) {
+    }
+}
+
+bool lateRepliesPossible(const DeviceEntry& device, std::int64_t nowMs)
+{
+    return nowMs < device.lateRepliesUntilMs;
+}
+
 void countUnserved(DeviceEntry& device, int errorCount, bool afterFirstMinute)
 {
     if (!afterFirstMinute || device.failureCount >= errorCount)

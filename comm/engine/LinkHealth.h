@@ -11,8 +11,21 @@ namespace qz::com {
 // Counts the outcome of a served request for its device. Success clears the failure count (a
 // device reported offline comes back online); a time-out counts towards 3 x E, any other
 // failure towards E, where a device still online goes offline. True when the device has E or
-// more failures that were not time-outs: the transport then closes its line or link.
+// more failures that were not time-outs: the transport then closes its line or link if the line
+// itself fails too (countLineOutcome).
 bool countOutcome(DeviceEntry& device, int status, int errorCount);
+
+// Counts the outcome of a served request for the line (or link) that carried it: failures in a
+// row that were not time-outs, with no good answer from any device between. The count after it.
+int countLineOutcome(int& lineFailures, int status);
+
+// A request that went out to the device and got no answer of its own: its answer may still come
+// until four times its time-out after it went out (as long as the dispatcher waits for an
+// attempt); one that comes later still is taken for one that never comes.
+void noteUnanswered(DeviceEntry& device, std::int64_t sentAtMs, int timeoutMs);
+// Whether an answer to an earlier request of the device may still come now, and so be taken for
+// the answer to a new request of the same command.
+bool lateRepliesPossible(const DeviceEntry& device, std::int64_t nowMs);
 
 // A request that could not be served because the line is down: once the transport has run
 // for a minute the device's failure count climbs to E, where the device goes offline.

@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 #include "EventStoreWorker.h"
+#include "LinkHealth.h"
 #include "PortValue.h"
 
 #include <QString>
@@ -33,6 +34,8 @@ constexpr int kWaitSliceMs = 50; // on another clock than the system's, a stop e
 // record may have been removed at the controller meanwhile.
 constexpr int kHeldRecordWaitMs = 30000;
 constexpr std::size_t kHolderReplyMax = 127;
+// The records of a controller last told to remove that are remembered (removedBefore).
+constexpr std::size_t kRemovedRecordsKept = 64;
 
 } // namespace
 
@@ -283,6 +286,20 @@ int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* deli
         holdRecord(deviceNo, {}); // the controller delivered something else: the held record is gone
     if ((status != 1 && !delivered.undecoded) || m_stop)
         return status;
+    if (!delivered.fromLinkState && removedBefore(deviceNo, delivered.text)) {
+        // The controller was told to remove this record. It is its oldest record again only when
+        // the removal did not reach it; a late answer to a read made before the removal shows it
+        // too, and removing it "once more" would remove the record after it, never stored. So it
+        // is taken only when a read that no late answer can have met gives it again.
+        if (lateRepliesPossible(m_engine.tables().device(deviceNo), m_engine.clock().nowMs()))
+            return 0;
+        DeliveredEvent again;
+        status = m_commander.peekEvent(deviceNo, again, delivery);
+        if (again.fromLinkState)
+            m_commander.restoreLinkEvent(deviceNo, again); // delivered at the next poll
+        if (status != 1 || again.fromLinkState || again.text != delivered.text)
+            return status == 1 ? 0 : status;
+    }
 
     CollectedEvent event;
     event.deviceNo = deviceNo;
@@ -333,8 +350,29 @@ int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* deli
         holdRecord(deviceNo, delivered.text);
         return 0;
     }
-    m_commander.acknowledgeEvent(deviceNo, delivered);
+    // A removal that never went out (its port was busy or down) leaves the record the
+    // controller's oldest: delivered again, it is no late answer.
+    Delivery removal = Delivery::Served;
+    if (m_commander.acknowledgeEvent(deviceNo, delivered, &removal) != 0 && removal == Delivery::Served)
+        noteRemoved(deviceNo, delivered.text);
     return 1;
+}
+
+bool PollThreads::removedBefore(int deviceNo, const std::string& text) const
+{
+    std::lock_guard lock(m_heldMutex);
+    const auto removed = m_removedRecords.find(deviceNo);
+    return removed != m_removedRecords.end()
+        && std::find(removed->second.begin(), removed->second.end(), text) != removed->second.end();
+}
+
+void PollThreads::noteRemoved(int deviceNo, const std::string& text)
+{
+    std::lock_guard lock(m_heldMutex);
+    std::deque<std::string>& removed = m_removedRecords[deviceNo];
+    removed.push_back(text);
+    if (removed.size() > kRemovedRecordsKept)
+        removed.pop_front();
 }
 
 bool PollThreads::holdsUnremovableRecord(int deviceNo) const

@@ -3,7 +3,9 @@
 // its controller for the oldest event at the period of its family and hands each event to the
 // database worker (EventStoreWorker). The record stays in the controller until the worker has
 // committed it; only then is it acknowledged or deleted there, so an event the database could
-// not take comes again at the next poll.
+// not take comes again at the next poll. A record the controller was told to remove before, which
+// a late answer to an earlier read may show as well, is taken again only from a read that no late
+// answer can have met: a removal command reaches only the record that was stored.
 //
 // After three failed polls in a row a thread stops polling and marks its controller newly
 // offline. A poll fails when its request went out and got no good answer, or its line is down;
@@ -19,6 +21,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -53,9 +56,10 @@ public:
     // Reads the controller's oldest event and stores it: 1 an event was read and stored (or a
     // record that cannot be read, delivered twice alike, was kept and reported, and removed all
     // the same); 0 no event, polling paused, no database, the event could not be stored (it
-    // stays in the controller), or the record cannot be read and nothing removes it (reported
-    // once, and kept); 2..6 the communication failed, and delivery tells whether the controller
-    // failed or its port was too busy to ask it.
+    // stays in the controller), the record cannot be read and nothing removes it (reported
+    // once, and kept), or a record the controller was told to remove came again and is not yet
+    // shown again by a read no late answer can have met; 2..6 the communication failed, and
+    // delivery tells whether the controller failed or its port was too busy to ask it.
     // With readRecords false only a pending offline or online event is stored; the controller is
     // not asked for a record.
     int storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* delivery = nullptr, bool readRecords = true);
@@ -70,6 +74,10 @@ private:
     // The held record of a controller (empty: none); an empty text holds none.
     std::string heldRecord(int deviceNo) const;
     void holdRecord(int deviceNo, const std::string& text);
+    // Whether the controller was told to remove a record of this text, among the last ones it was
+    // told to remove; noteRemoved remembers one.
+    bool removedBefore(int deviceNo, const std::string& text) const;
+    void noteRemoved(int deviceNo, const std::string& text);
 
     Engine& m_engine;
     EventStoreWorker* m_worker;
@@ -79,9 +87,11 @@ private:
     std::mutex m_stopMutex;
     std::condition_variable m_stopped;
     std::vector<std::unique_ptr<TDeviceInoutDataThread>> m_threads; // in DeviceNo order
-    // The text of each controller's oldest record that was reported and cannot be removed.
+    // The text of each controller's oldest record that was reported and cannot be removed, and of
+    // the records it was last told to remove, oldest first.
     mutable std::mutex m_heldMutex;
     std::map<int, std::string> m_heldRecords;
+    std::map<int, std::deque<std::string>> m_removedRecords;
 };
 
 } // namespace qz::com

@@ -38,7 +38,7 @@ protected:
     int servedPort() const override { return m_portNo; }
     int sendFrame(const std::string& frame) override;
     int readSome(char* buffer, int size, int waitMs) override;
-    void deviceFailureLimit() override { m_usable = false; }
+    void lineFailureLimit() override { m_usable = false; }
     bool waitsWhenIdle() const override { return true; }
 
 private:

@@ -29,7 +29,7 @@ protected:
     int servedPort() const override { return m_portNo; }
     int sendFrame(const std::string& frame) override;
     int readSome(char* buffer, int size, int waitMs) override;
-    void deviceFailureLimit() override { dropLink(); }
+    void lineFailureLimit() override { dropLink(); }
     bool waitsWhenIdle() const override { return true; }
     int idleHandle() const override { return m_connected ? m_fd : -1; }
 

@@ -216,7 +216,7 @@ int TcpServerTransport::readSome(char* buffer, int size, int waitMs)
     return count;
 }
 
-void TcpServerTransport::deviceFailureLimit()
+void TcpServerTransport::lineFailureLimit()
 {
     // The controller has to dial in and announce itself again.
     if (m_current)

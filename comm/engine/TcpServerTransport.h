@@ -45,7 +45,8 @@ protected:
     bool selectDestination(const Request& request) override;
     int sendFrame(const std::string& frame) override;
     int readSome(char* buffer, int size, int waitMs) override;
-    void deviceFailureLimit() override;
+    void lineFailureLimit() override;
+    int& lineFailures() override { return m_current ? m_current->lineFailures : Transport::lineFailures(); }
     bool eachReadStartsReply() const override { return true; }
     int serveOnLine(const Request& request, DeviceEntry& device, std::string& reply) override;
 
@@ -57,6 +58,7 @@ private:
         std::string peer;
         int lastStatus = 0;
         std::string lastReply;
+        int lineFailures = 0; // countLineOutcome
     };
 
     void acceptLinks();

@@ -147,10 +147,13 @@ int Transport::serveOnLine(const Request& request, DeviceEntry& device, std::str
     const int typeNo = device.typeNo;
     const int deviceId = device.deviceId;
     int status = 1;
+    bool sent = false;
+    const std::int64_t sentAt = m_context.clock.nowMs();
     if (request.raw || !device::isListenOnly(request.command)) {
         const std::optional<std::string> frame =
             device::buildRequestFrame(typeNo, deviceId, request.command, request.raw, m_kind);
         status = frame ? sendFrame(*frame) : 6;
+        sent = status == 1;
     }
     m_context.clock.sleepMs(kAfterSendMs);
     if (m_stop)
@@ -158,7 +161,7 @@ int Transport::serveOnLine(const Request& request, DeviceEntry& device, std::str
     if (status == 1) {
         const std::optional<device::ReplyKind> kind =
             request.raw ? std::optional(device::ReplyKind::Raw) : device::replyKindOf(typeNo);
-        status = kind ? receive(*kind, typeNo, deviceId, request.timeoutMs, reply) : 6;
+        status = kind ? receive(request, *kind, typeNo, deviceId, reply) : 6;
         if (m_stop)
             return -1;
         // On a network link that carries several controllers any failure of a module request
@@ -167,21 +170,29 @@ int Transport::serveOnLine(const Request& request, DeviceEntry& device, std::str
             && (m_kind == device::Transport::TcpServer || m_kind == device::Transport::Udp))
             status = 2;
     }
+    if (sent && status != 1)
+        noteUnanswered(device, sentAt, request.timeoutMs);
     if (status > 1)
         countFailure();
-    if (countOutcome(device, status, m_context.errorCount))
-        deviceFailureLimit();
+    const int lineFailures = countLineOutcome(this->lineFailures(), status);
+    if (countOutcome(device, status, m_context.errorCount) && lineFailures >= m_context.errorCount)
+        lineFailureLimit();
     if (status != 1)
         reply.clear();
     return status;
 }
 
-int Transport::receive(device::ReplyKind kind, int typeNo, int deviceId, int timeoutMs, std::string& reply)
+int Transport::receive(const Request& request, device::ReplyKind kind, int typeNo, int deviceId, std::string& reply)
 {
     Clock& clock = m_context.clock;
     device::ReplyAssembler assembler(kind, m_kind);
     const std::int64_t start = clock.nowMs();
     bool anyBytes = false;
+    // A reply that answers another request is passed over and the request waits on for its own;
+    // when that does not come, a reply that named another address makes the request's status 2,
+    // as that reply's check would.
+    bool otherDevice = false;
+    const std::string_view command = request.raw ? std::string_view() : std::string_view(request.command);
     char buffer[device::kFrameBufferSize];
     while (!m_stop) {
         const int count = readSome(buffer, int(sizeof buffer), kReadWaitMs);
@@ -191,18 +202,26 @@ int Transport::receive(device::ReplyKind kind, int typeNo, int deviceId, int tim
             anyBytes = true;
             if (eachReadStartsReply() || kind == device::ReplyKind::Type31)
                 assembler.reset();
-            assembler.add(std::string_view(buffer, std::size_t(count)));
-            if (assembler.state() == device::ReplyAssembler::State::Overflow)
-                return 2;
-            if (assembler.state() == device::ReplyAssembler::State::Complete) {
+            for (int i = 0; i < count; ++i) {
+                const device::ReplyAssembler::State state = assembler.add(buffer[i]);
+                if (state == device::ReplyAssembler::State::Overflow)
+                    return 2;
+                if (state != device::ReplyAssembler::State::Complete)
+                    continue;
+                const device::ReplyOwner owner = device::replyOwner(kind, typeNo, deviceId, command, assembler.reply());
+                if (owner != device::ReplyOwner::Request) {
+                    otherDevice = otherDevice || owner == device::ReplyOwner::OtherDevice;
+                    assembler.reset();
+                    continue;
+                }
                 device::ReplyCheck check = device::checkReply(kind, m_kind, typeNo, deviceId, assembler.reply());
                 if (check.status == 1)
                     reply = std::move(check.body);
                 return check.status;
             }
         }
-        if (clock.nowMs() - start >= timeoutMs)
-            return kind == device::ReplyKind::Type31 && anyBytes ? 0 : 5;
+        if (clock.nowMs() - start >= request.timeoutMs)
+            return kind == device::ReplyKind::Type31 && anyBytes ? 0 : otherDevice ? 2 : 5;
     }
     return 6;
 }

@@ -2,6 +2,8 @@
 // A transport: one thread that serves the request ring of a line (a serial port, a TCP link,
 // the UDP socket), one request at a time. It frames each command for its device, sends it,
 // assembles and checks the reply, completes the slot and counts the outcome for the device.
+// A reply that answers another request (another controller's, or an earlier one's that comes
+// late) is passed over while the request waits for its own.
 // The line itself (opening, sending, reading, redialling) is what the subclasses add.
 #include "Clock.h"
 #include "DeviceFrame.h"
@@ -73,8 +75,14 @@ protected:
     // Reads what is waiting, waiting up to waitMs for a first byte: the count read, 0 when
     // nothing came, -1 when the line failed.
     virtual int readSome(char* buffer, int size, int waitMs) = 0;
-    // Called when a device reaches E failures that were not time-outs.
-    virtual void deviceFailureLimit() = 0;
+    // Called when the line itself fails: a device reaches E failures that were not time-outs and
+    // the line brought no good answer from any device during its last E such failures. The
+    // transport closes the line (or link) and opens it again later. A device that fails while the
+    // others of its line answer is only taken offline.
+    virtual void lineFailureLimit() = 0;
+    // The failures in a row of the line (the link) that carries the current request
+    // (countLineOutcome).
+    virtual int& lineFailures() { return m_lineFailures; }
     // Whether every read begins a new reply (TCP server links, UDP) rather than adding to it.
     virtual bool eachReadStartsReply() const { return false; }
     // Whether the transport takes the next request now; requests wait in the ring meanwhile.
@@ -99,7 +107,7 @@ protected:
 private:
     void run();
     void serveOne();
-    int receive(device::ReplyKind kind, int typeNo, int deviceId, int timeoutMs, std::string& reply);
+    int receive(const Request& request, device::ReplyKind kind, int typeNo, int deviceId, std::string& reply);
     void updateAccepting();
     // The pause at the end of a turn: 1 ms, or an idle wait (waitsWhenIdle()).
     void pauseTurn();
@@ -111,6 +119,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
     std::atomic<std::int64_t> m_serviceStart{0};
+    int m_lineFailures = 0;
 };
 
 } // namespace qz::com

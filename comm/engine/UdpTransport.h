@@ -22,7 +22,7 @@ protected:
     bool selectDestination(const Request& request) override;
     int sendFrame(const std::string& frame) override;
     int readSome(char* buffer, int size, int waitMs) override;
-    void deviceFailureLimit() override {}
+    void lineFailureLimit() override {}
     bool eachReadStartsReply() const override { return true; }
 
 private:

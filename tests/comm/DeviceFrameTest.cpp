@@ -227,6 +227,34 @@ TEST(DeviceFrameAssembly, AReplyThatDoesNotFitTheBufferOverflows)
     EXPECT_EQ(assembler.add(crcReply("001AB")), ReplyAssembler::State::Complete);
 }
 
+TEST(DeviceFrameOwner, AReplyToAnotherControllerOrAnEarlierCommandAnswersAnotherRequest)
+{
+    const struct {
+        const char* name;
+        ReplyKind kind;
+        int typeNo;
+        int deviceId;
+        std::string command;
+        std::string reply;
+        ReplyOwner owner;
+    } cases[] = {
+        {"its own", ReplyKind::Crc, 3, 7, "IA", crcReply("0007IA1234"), ReplyOwner::Request},
+        {"its own, a command with arguments", ReplyKind::Crc, 2, 7, "IN0000012", crcReply("0007IN"), ReplyOwner::Request},
+        {"another address", ReplyKind::Crc, 3, 7, "IA", crcReply("0008IA1234"), ReplyOwner::OtherDevice},
+        {"an address that is not a number", ReplyKind::Crc, 1, 7, "IA", crcReply("0x7IA"), ReplyOwner::OtherDevice},
+        {"an earlier command", ReplyKind::Crc, 2, 7, "DB", crcReply("0007IM1202403050830"), ReplyOwner::EarlierRequest},
+        {"an earlier command, three-digit address", ReplyKind::Crc, 1, 7, "IB", crcReply("007IA1234"),
+         ReplyOwner::EarlierRequest},
+        {"a listen-only request has no echo", ReplyKind::Crc, 3, 7, "", crcReply("0007XY12"), ReplyOwner::Request},
+        {"a one-character command has none", ReplyKind::Crc, 3, 7, "C", crcReply("0007XY12"), ReplyOwner::Request},
+        {"a wrong CRC is the request's to report", ReplyKind::Crc, 3, 7, "IA", lowByteFirst("0008IA1234"),
+         ReplyOwner::Request},
+        {"a module reply carries no echo", ReplyKind::Module, 101, 1, "DB", xorReply(kLF, "A02XY"), ReplyOwner::Request},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(replyOwner(c.kind, c.typeNo, c.deviceId, c.command, c.reply), c.owner) << c.name;
+}
+
 TEST(DeviceFrameLink, QueryAndAnswer)
 {
     EXPECT_EQ(linkQuery(), std::string("QZC\x0FT015A\r"));

@@ -18,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -446,6 +447,88 @@ TEST(DeviceSimulatorLine, LosesOrDelaysVersionRepliesAsAsked)
     ::close(fd);
 }
 
+// A share of requests is answered late: in order, the controller's later replies wait behind a
+// late one; out of order, they go out at once and the late ones follow.
+TEST(DeviceSimulatorLine, AnswersAShareOfRequestsLateInOrderOrNot)
+{
+    for (const bool inOrder : {true, false}) {
+        SimLine line;
+        SimController& sim = line.add(3, 1);
+        sim.addEvent(qz::devsim::family3Record(1, kWhen, 12345, 11, 0));
+        sim.faults.lateShare = 50; // requests 2 and 4
+        sim.faults.lateMs = 200;
+        sim.faults.lateInOrder = inOrder;
+        int port = 0;
+        ASSERT_TRUE(line.listenTcp(port)) << line.error();
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = loopback(port);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        std::string frames;
+        for (const char* command : {"AB", "ID", "IA", "IF000001"})
+            frames += *buildRequestFrame(3, 1, command, false, Transport::TcpClient);
+        const auto start = std::chrono::steady_clock::now();
+        sendAll(fd, frames);
+        std::vector<std::string> echoes;
+        std::vector<long long> after;
+        for (const std::string& reply : receiveReplies(fd, 4)) {
+            echoes.push_back(reply.substr(5, 2));
+            after.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                                .count());
+            EXPECT_EQ(checkReply(ReplyKind::Crc, Transport::TcpClient, 3, 1, reply).status, kStatusOk) << reply;
+        }
+        ASSERT_EQ(echoes.size(), 4u) << inOrder;
+        if (inOrder)
+            EXPECT_EQ(echoes, (std::vector<std::string>{"AB", "ID", "IA", "IF"}));
+        else
+            EXPECT_EQ(std::vector<std::string>(echoes.begin(), echoes.begin() + 2), (std::vector<std::string>{"AB", "IA"}));
+        EXPECT_GE(after.back(), 200) << inOrder << ": the late replies come 200 ms or more after their requests";
+        ::close(fd);
+    }
+}
+
+// A read answered only after the line has taken more frames: the record it holds is the one that
+// was the oldest when it was asked.
+TEST(DeviceSimulatorLine, HoldsAReadsReplyForTheFramesAsked)
+{
+    SimLine line;
+    SimController& sim = line.add(3, 1);
+    for (const std::uint32_t card : {111u, 222u})
+        sim.addEvent(qz::devsim::family3Record(1, kWhen, card, 11, 0));
+    sim.faults.lateReads = 1;
+    sim.faults.lateReadFrames = 3;
+    int port = 0;
+    ASSERT_TRUE(line.listenTcp(port)) << line.error();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(port);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // The echo and body of every reply that comes until the line has been quiet for 200 ms.
+    const auto ask = [&](const char* command) {
+        sendAll(fd, *buildRequestFrame(3, 1, command, false, Transport::TcpClient));
+        std::vector<std::string> bodies;
+        std::string pending;
+        char buffer[256];
+        pollfd wait{fd, POLLIN, 0};
+        while (::poll(&wait, 1, 200) > 0) {
+            const ssize_t read = ::read(fd, buffer, sizeof buffer);
+            if (read <= 0)
+                break;
+            pending.append(buffer, std::size_t(read));
+            for (std::size_t end; (end = pending.find('\r')) != std::string::npos; pending.erase(0, end + 1)) {
+                const std::string reply = pending.substr(0, end + 1);
+                bodies.push_back(reply.substr(5, 2) + checkReply(ReplyKind::Crc, Transport::TcpClient, 3, 1, reply).body);
+            }
+        }
+        return bodies;
+    };
+    const std::string first = qz::devsim::family3Record(1, kWhen, 111, 11, 0);
+    const std::string second = qz::devsim::family3Record(1, kWhen, 222, 11, 0);
+    EXPECT_EQ(ask("IA"), std::vector<std::string>{}) << "held";
+    EXPECT_EQ(ask("IA"), std::vector<std::string>{"IA" + first});
+    EXPECT_EQ(ask("IB"), std::vector<std::string>{"IB"});
+    EXPECT_EQ(ask("IA"), (std::vector<std::string>{"IA" + first, "IA" + second})) << "the held reply first";
+    ::close(fd);
+}
+
 // "IB" removes the oldest record of every family but type 2 from version 5 on, whose records go
 // only with "IN" and their sequence.
 TEST(DeviceSimulatorRoundTrip, IBRemovesARecordOfType2OnlyBelowVersion5)
@@ -694,6 +777,36 @@ TEST(DeviceSimulatorProgram, RefusesWhatAControllerCannotHoldAndNamesIt)
         const QString message = QString::fromUtf8(sim.readAllStandardError());
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << c.name << ":\n" << message.toStdString();
     }
+}
+
+// A host that drops its link while the simulator answers it (here with a reset, the answers
+// still to come) ends nothing: the program goes on and answers the next host, whose request
+// (the fourth) is one of the three of ten answered late.
+TEST(DeviceSimulatorProgram, OutlivesAHostThatDropsItsLinkWhileItAnswers)
+{
+    QProcess sim;
+    QString shown;
+    const int port = startSimulator(sim, {"--device", "3:1", "--fault", "slow", "--fault", "late-unordered"}, shown);
+    ASSERT_GT(port, 0) << shown.toStdString() << sim.readAllStandardError().toStdString();
+    const int dropped = connectTo(port);
+    ASSERT_GE(dropped, 0);
+    std::string frames;
+    for (int i = 0; i < 3; ++i)
+        frames += *buildRequestFrame(3, 1, "AB", false, Transport::TcpClient);
+    ASSERT_EQ(::send(dropped, frames.data(), frames.size(), MSG_NOSIGNAL), ssize_t(frames.size()));
+    const linger reset{1, 0};
+    ::setsockopt(dropped, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(dropped);
+    EXPECT_FALSE(sim.waitForFinished(2000)) << "exit code " << sim.exitCode();
+
+    const int next = connectTo(port);
+    ASSERT_GE(next, 0);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ask(next, 3, 1, "AB")) << "the next host is answered";
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1000)) << "late";
+    ::close(next);
+    sim.terminate();
+    EXPECT_TRUE(sim.waitForFinished(10000));
 }
 
 // A port that is not one and two controllers at one address are refused with a message, as

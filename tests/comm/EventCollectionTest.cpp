@@ -212,6 +212,24 @@ protected:
         });
     }
 
+    // Punches of each controller that are not stored exactly once under it; a punch's card is
+    // its controller's number * 100 + its place k (0 .. events - 1).
+    std::vector<std::string> notStoredOnce(const std::vector<int>& devices, int events)
+    {
+        std::map<int, int> stored;
+        for (const std::string& row : rows(QStringLiteral("SELECT DeviceNo, CardNo FROM IOData"))) {
+            const QStringList fields = QString::fromStdString(row).split(QLatin1Char('|'));
+            const int card = int(fields.at(1).toDouble());
+            stored[card] += card / 100 == fields.at(0).toInt() ? 1 : 1000; // under another controller: never once
+        }
+        std::vector<std::string> wrong;
+        for (const int deviceNo : devices)
+            for (int k = 0; k < events; ++k)
+                if (stored[deviceNo * 100 + k] != 1)
+                    wrong.push_back(std::to_string(deviceNo * 100 + k) + " stored " + std::to_string(stored[deviceNo * 100 + k]));
+        return wrong;
+    }
+
     qztest::ProgramFolder folder;
     QSqlDatabase db;
     std::unique_ptr<qztest::Library> common;
@@ -507,6 +525,123 @@ TEST_F(EventCollection, AType2RecordIsRemovedWithTheCommandOfItsVersionAndOneTha
     EXPECT_EQ(rows(punches), (std::vector<std::string>{"31|31000", "31|31003", "32|32000", "32|32002"}));
     EXPECT_EQ(rows(reported).size(), 2u);
 }
+
+namespace {
+
+// Controllers whose replies come after the line's time-out: of each family, in order (a
+// controller's later replies wait behind a late one) or out of order (they go out at once and
+// the late one follows).
+struct LateFamily {
+    const char* name;
+    int typeNo;
+    const char* model; // type 2 only
+    bool inOrder;
+};
+
+void PrintTo(const LateFamily& family, std::ostream* out)
+{
+    *out << family.name << (family.inOrder ? " in order" : " out of order");
+}
+
+std::string lateFamilyName(const ::testing::TestParamInfo<LateFamily>& info)
+{
+    return std::string(info.param.name) + (info.param.inOrder ? "InOrder" : "OutOfOrder");
+}
+
+// A punch of controller deviceNo as its family records it; its card, deviceNo * 100 + k, names
+// the controller.
+std::string punchOf(int typeNo, int protocolVersion, int deviceNo, int k)
+{
+    const int card = deviceNo * 100 + k;
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04d", card);
+    switch (typeNo) {
+    case 1:
+        return qz::devsim::family1Record(at(k), card, 11);
+    case 2:
+        if (protocolVersion >= 5) {
+            char sequence[8];
+            std::snprintf(sequence, sizeof sequence, "L%03d%03d", deviceNo, k);
+            return qz::devsim::type2ImRecord(1, at(k), digits, 'A', 0, 1, sequence);
+        }
+        return qz::devsim::type2IaRecord(1, at(k), digits, 'A', 0, 1);
+    default:
+        return qz::devsim::family3Record(1, at(k), std::uint32_t(card), 11, 0);
+    }
+}
+
+// The timing of the late tests: a request's time-out, and how late a late reply comes (its
+// lateness is 1 to 1.3 times this), as a 1.0-1.3 s reply against the usual 600 ms.
+constexpr int kLateTimeoutMs = 150;
+constexpr int kLateReplyMs = 250;
+
+class LateReplies : public EventCollection, public ::testing::WithParamInterface<LateFamily> {};
+
+} // namespace
+
+TEST_P(LateReplies, EveryPunchIsStoredOnceAndNoneIsRemovedUnstored)
+{
+    // Four controllers of the family on one line answer three of every ten requests late. A
+    // record is removed only once it is stored, by a command that reaches that record alone: no
+    // punch is lost or stored twice, no record is taken for another, and the version of a type-2
+    // controller is read from its version reply only.
+    const LateFamily family = GetParam();
+    constexpr int kControllers = 4;
+    constexpr int kEvents = 10;
+    std::vector<std::pair<int, int>> controllers;
+    std::vector<int> devices;
+    for (int i = 0; i < kControllers; ++i) {
+        controllers.emplace_back(family.typeNo, i + 1);
+        devices.push_back(31 + i);
+    }
+    addLine(3, 3, controllers);
+    for (const int deviceNo : devices)
+        withSim(deviceNo, [&](SimController& sim) {
+            if (family.model)
+                sim.setModelText(family.model);
+            for (int k = 0; k < kEvents; ++k)
+                sim.addEvent(punchOf(family.typeNo, sim.protocolVersion(), deviceNo, k));
+            sim.faults.lateShare = 30;
+            sim.faults.lateMs = kLateReplyMs;
+            sim.faults.lateInOrder = family.inOrder;
+        });
+    communicationSettings = QByteArray("CommunicationTimeout=") + QByteArray::number(kLateTimeoutMs)
+        + "\nCommunicationRetryCount=3\nCommunicationDelay=0\n";
+    open();
+    const auto left = [&] {
+        std::size_t total = 0;
+        for (const int deviceNo : devices)
+            total += eventsLeft(deviceNo);
+        return total;
+    };
+    // A record removed unstored shows as a punch missing once the memories are empty.
+    runUntil([&] { return left() == 0; }, 900000);
+    run(2000);
+
+    EXPECT_EQ(notStoredOnce(devices, kEvents), std::vector<std::string>{}) << "every punch once, under its own controller";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CommunicationError WHERE CommunicationErrorStatus = 3")), 0)
+        << "no reply taken for a record it is not";
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + QStringLiteral("QZComQuarantine.jsonl"))) << "nothing journalled";
+    if (family.model && std::string(family.model) == "KM-V5") {
+        for (const int deviceNo : devices)
+            for (const char* command : {"IA", "IB"})
+                EXPECT_EQ(commandsHeard(deviceNo, command), 0u) << deviceNo << ": no command of version 4, " << command;
+    }
+}
+
+#ifdef QZ_TEST_MARIADB
+INSTANTIATE_TEST_SUITE_P(Families, LateReplies, ::testing::Values(LateFamily{"Family3", 3, nullptr, false}),
+                         lateFamilyName);
+#else
+INSTANTIATE_TEST_SUITE_P(Families, LateReplies,
+                         ::testing::Values(LateFamily{"Family1", 1, nullptr, true}, LateFamily{"Family1", 1, nullptr, false},
+                                           LateFamily{"Type2Version4", 2, "KM-V4", true},
+                                           LateFamily{"Type2Version4", 2, "KM-V4", false},
+                                           LateFamily{"Type2Version5", 2, "KM-V5", true},
+                                           LateFamily{"Type2Version5", 2, "KM-V5", false},
+                                           LateFamily{"Family3", 3, nullptr, true}, LateFamily{"Family3", 3, nullptr, false}),
+                         lateFamilyName);
+#endif
 
 #ifndef QZ_TEST_MARIADB
 // The rest holds whatever the database: the waits and links, and faults made with SQLite triggers.
@@ -837,4 +972,87 @@ TEST_F(EventCollection, AControllerThatDialsInAgainIsPolledAtOnce)
     EXPECT_EQ(rows(QStringLiteral("SELECT CommunicationErrorStatus FROM CommunicationError")), (std::vector<std::string>{"1"}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData")), 1);
 }
+TEST_F(EventCollection, ALineKeepsCollectingItsOtherControllersWhileOneAnswersLateOrNotAtAll)
+{
+    // Five controllers on one line with the usual failure limit: 31 and 32 answer at once, 33
+    // answers every request late, 34 now and then, 35 never. The late replies come in the
+    // windows of the others' requests; the line is not closed for them, the controllers that
+    // answer are never taken offline, and the late ones lose no punch and store none twice.
+    constexpr int kEvents = 20;
+    const std::vector<int> devices{31, 32, 33, 34, 35};
+    addLine(3, 3, {{3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}});
+    for (const int deviceNo : devices)
+        withSim(deviceNo, [&](SimController& sim) {
+            for (int k = 0; k < kEvents; ++k)
+                sim.addEvent(punchOf(3, 0, deviceNo, k));
+            sim.faults.lateMs = kLateReplyMs;
+            sim.faults.lateShare = deviceNo == 33 ? 100 : deviceNo == 34 ? 30 : 0;
+            sim.faults.silent = deviceNo == 35;
+        });
+    communicationSettings = QByteArray("CommunicationTimeout=") + QByteArray::number(kLateTimeoutMs)
+        + "\nCommunicationRetryCount=3\nCommunicationDelay=0\n";
+    open();
+    // A closed line is dialled again only minutes later: its controllers would not be collected.
+    runUntil([&] { return eventsLeft(31) + eventsLeft(32) == 0; }, 120000);
+    run(2000);
+
+    EXPECT_EQ(notStoredOnce({31, 32}, kEvents), std::vector<std::string>{});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CommunicationError WHERE DeviceNo IN (31, 32)")), 0)
+        << "the controllers that answer were never offline";
+    for (const int deviceNo : {33, 34}) {
+        // Each punch once: stored, or still in its controller.
+        const std::size_t left = eventsLeft(deviceNo);
+        EXPECT_EQ(notStoredOnce({deviceNo}, kEvents - int(left)), std::vector<std::string>{}) << deviceNo;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData WHERE DeviceNo = %1").arg(deviceNo)),
+                  kEvents - int(left))
+            << deviceNo;
+    }
+}
+
+TEST_F(EventCollection, AReadAnsweredAfterItsRecordWasRemovedRemovesNothingMore)
+{
+    // Each controller answers its first read only after its line has taken a few more frames:
+    // after the next read has given the same record, which was stored and removed. The late
+    // answer, the removed record, comes in the window of the read after the removal, with the
+    // echo of a read; it is not taken for the controller's oldest record, whose removal would
+    // remove the next record, never stored. A type-2 controller's version is asked once more
+    // after the failed read, so its late answer is held one frame longer.
+    struct Case {
+        int typeNo;
+        const char* model;
+        int frames;
+    };
+    const std::vector<Case> cases{{1, nullptr, 3}, {2, "KM-V4", 4}, {3, nullptr, 3}};
+    constexpr int kEvents = 3;
+    std::vector<int> devices;
+    int portNo = 3;
+    for (const Case& c : cases) {
+        addLine(portNo, 3, {{c.typeNo, 1}});
+        const int deviceNo = portNo * 10 + 1;
+        devices.push_back(deviceNo);
+        withSim(deviceNo, [&](SimController& sim) {
+            if (c.model)
+                sim.setModelText(c.model);
+            for (int k = 0; k < kEvents; ++k)
+                sim.addEvent(punchOf(c.typeNo, sim.protocolVersion(), deviceNo, k));
+            sim.faults.lateReads = 1;
+            sim.faults.lateReadFrames = c.frames;
+        });
+        ++portNo;
+    }
+    open();
+    const auto left = [&] {
+        std::size_t total = 0;
+        for (const int deviceNo : devices)
+            total += eventsLeft(deviceNo);
+        return total;
+    };
+    runUntil([&] { return left() == 0; });
+    run(1000);
+    EXPECT_EQ(notStoredOnce(devices, kEvents), std::vector<std::string>{});
+    for (const int deviceNo : devices)
+        EXPECT_EQ(withSim(deviceNo, [](SimController& sim) { return sim.faults.lateReads; }), 0)
+            << deviceNo << ": its read was answered late as asked";
+}
+
 #endif

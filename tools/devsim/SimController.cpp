@@ -275,6 +275,7 @@ std::string SimController::frameReply(const std::string& command, const std::str
 
 std::vector<std::string> SimController::answer(std::string_view frame, Link link)
 {
+    m_lateness = 0;
     if (faults.silent || frame.empty())
         return {};
     // A raw request (no frame start byte) is echoed as a raw reply: LF, the text, CR.
@@ -286,6 +287,9 @@ std::vector<std::string> SimController::answer(std::string_view frame, Link link
     if (!command)
         return {};
     m_commands.push_back(*command);
+    ++m_requests;
+    if (faults.lateShare > 0 && faults.lateMs > 0 && (m_requests * faults.lateShare) % 100 < faults.lateShare)
+        m_lateness = faults.lateMs + int(m_requests % 4) * faults.lateMs / 10;
     const bool version = *command == "DB" && setOf(m_typeNo) == Set::Two;
     if (version && faults.lostVersionReplies > 0) {
         --faults.lostVersionReplies;
@@ -294,7 +298,12 @@ std::vector<std::string> SimController::answer(std::string_view frame, Link link
     const std::string reply = frameReply(*command, replyBody(*command), link);
     if (version && faults.lateVersionReplies > 0) {
         --faults.lateVersionReplies;
-        m_late.push_back(reply);
+        m_late.push_back({reply, 1});
+        return {};
+    }
+    if ((*command == "IA" || *command == "IM") && faults.lateReads > 0) {
+        --faults.lateReads;
+        m_late.push_back({reply, faults.lateReadFrames});
         return {};
     }
     if (!faults.splitReply)
@@ -305,9 +314,16 @@ std::vector<std::string> SimController::answer(std::string_view frame, Link link
 
 std::vector<std::string> SimController::takeLateReplies()
 {
-    std::vector<std::string> late;
-    late.swap(m_late);
-    return late;
+    std::vector<std::string> due;
+    for (auto held = m_late.begin(); held != m_late.end();) {
+        if (--held->framesLeft > 0) {
+            ++held;
+            continue;
+        }
+        due.push_back(std::move(held->reply));
+        held = m_late.erase(held);
+    }
+    return due;
 }
 
 std::string SimController::replyBody(const std::string& command)

@@ -44,6 +44,18 @@ struct Faults {
     // frame that follows (whichever controller it is for), as a reply past its time-out arrives.
     int lostVersionReplies = 0;
     int lateVersionReplies = 0;
+    // Record reads ("IA", "IM"), counted down as they come: the next lateReads are answered only
+    // once the line has taken lateReadFrames more frames, just before its answer to the last of
+    // them.
+    int lateReads = 0;
+    int lateReadFrames = 1;
+    // A share of requests answered late, as by a slow converter or a controller busy writing:
+    // lateShare of every 100 requests, spread evenly, get their reply lateMs to 1.3 x lateMs after
+    // they came. In order, the controller's later replies wait behind a late one (it answers its
+    // requests one after another); out of order, they go out at once and the late one follows.
+    int lateShare = 0;
+    int lateMs = 0;
+    bool lateInOrder = true;
 };
 
 class SimController {
@@ -76,8 +88,12 @@ public:
     // piece when the frame is not for this controller, is damaged, or the controller is silent.
     // A raw request is echoed after an LF.
     std::vector<std::string> answer(std::string_view frame, Link link);
-    // The late replies held back since the last call (Faults::lateVersionReplies), in order.
+    // Called before the line answers a frame: the replies held back (Faults::lateVersionReplies,
+    // lateReads) that go out before that answer, in order.
     std::vector<std::string> takeLateReplies();
+    // How many milliseconds after its request the last answer goes out (Faults::lateShare); 0 at
+    // once.
+    int lateness() const { return m_lateness; }
 
     // Only the reply body for a command text, as the controller computes it.
     std::string replyBody(const std::string& command);
@@ -96,7 +112,13 @@ private:
     std::map<long long, std::string> m_cards;
     std::deque<std::string> m_events;
     std::vector<std::string> m_commands;
-    std::vector<std::string> m_late;
+    struct Held {
+        std::string reply;
+        int framesLeft; // frames the line takes before the reply goes out
+    };
+    std::vector<Held> m_late;
+    long long m_requests = 0; // frames for this controller so far
+    int m_lateness = 0;
 };
 
 // What the simulator program takes as input, checked against the protocol tables: each check

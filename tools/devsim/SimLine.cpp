@@ -25,18 +25,12 @@ void pause(int milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// Waits for input on fd or the wake pipe; false when the line is to stop.
-bool waitReadable(int fd, int wake)
+// Writes bytes to a socket or a terminal. A peer that has gone is no error and raises no
+// SIGPIPE: a controller outlives its host's disconnects.
+void writeBytes(int fd, const char* data, std::size_t size)
 {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-    while (true) {
-        const int ready = ::poll(fds, 2, -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || (fds[1].revents & POLLIN))
-            return false;
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
-            return true;
+    if (::send(fd, data, size, MSG_NOSIGNAL) < 0 && errno == ENOTSOCK) {
+        [[maybe_unused]] const ssize_t written = ::write(fd, data, size);
     }
 }
 
@@ -170,23 +164,79 @@ void SimLine::close()
     m_fd = -1;
 }
 
-std::vector<std::string> SimLine::answersFor(const std::string& frame, Link link, Faults& faults)
+SimLine::Answer SimLine::answerFor(const std::string& frame, Link link)
 {
     std::lock_guard lock(m_mutex);
+    Answer answer;
+    answer.due = std::chrono::steady_clock::now();
     // Replies held back from earlier frames go out first, before this frame's answer.
-    std::vector<std::string> pieces;
     for (const auto& controller : m_controllers)
         for (std::string& late : controller->takeLateReplies())
-            pieces.push_back(std::move(late));
+            answer.held.push_back(std::move(late));
     for (const auto& controller : m_controllers) {
-        std::vector<std::string> answer = controller->answer(frame, link);
-        if (!answer.empty()) {
-            faults = controller->faults;
-            pieces.insert(pieces.end(), answer.begin(), answer.end());
-            return pieces;
+        answer.pieces = controller->answer(frame, link);
+        if (answer.pieces.empty())
+            continue;
+        answer.faults = controller->faults;
+        const Time late = answer.due + std::chrono::milliseconds(controller->lateness());
+        if (!controller->faults.lateInOrder) {
+            answer.due = late;
+            break;
         }
+        // In order: after the controller's last late answer.
+        Time& heldUntil = m_heldUntil[controller.get()];
+        answer.due = std::max(late, heldUntil);
+        if (answer.due > std::chrono::steady_clock::now())
+            heldUntil = answer.due;
+        break;
     }
-    return pieces;
+    return answer;
+}
+
+int SimLine::waitForInput(int fd)
+{
+    pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+    while (true) {
+        int timeoutMs = -1;
+        if (!m_scheduled.empty()) {
+            const auto left = m_scheduled.begin()->first - std::chrono::steady_clock::now();
+            timeoutMs = int(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+        }
+        const int ready = ::poll(fds, 2, timeoutMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || (fds[1].revents & POLLIN))
+            return -1;
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
+            return 1;
+        if (ready == 0)
+            return 0;
+    }
+}
+
+void SimLine::sendDue(int fd, bool datagrams)
+{
+    const Time now = std::chrono::steady_clock::now();
+    while (!m_scheduled.empty() && m_scheduled.begin()->first <= now) {
+        const Scheduled& answer = m_scheduled.begin()->second;
+        if (datagrams)
+            ::sendto(fd, answer.bytes.data(), answer.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&answer.to),
+                     sizeof answer.to);
+        else
+            writeBytes(fd, answer.bytes.data(), answer.bytes.size());
+        m_scheduled.erase(m_scheduled.begin());
+    }
+}
+
+bool SimLine::scheduleLate(const Answer& answer, const sockaddr_in& to)
+{
+    if (answer.due <= std::chrono::steady_clock::now())
+        return false;
+    std::string bytes;
+    for (const std::string& piece : answer.pieces)
+        bytes += piece;
+    m_scheduled.emplace(answer.due, Scheduled{bytes, to});
+    return true;
 }
 
 void SimLine::writePieces(int fd, const std::vector<std::string>& pieces, const Faults& faults)
@@ -200,12 +250,12 @@ void SimLine::writePieces(int fd, const std::vector<std::string>& pieces, const 
             // A byte each byte time, measured from the first so that late wake-ups do not add up.
             auto due = std::chrono::steady_clock::now();
             for (char byte : piece) {
-                [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+                writeBytes(fd, &byte, 1);
                 due += kByteTime9600;
                 std::this_thread::sleep_until(due);
             }
         } else {
-            [[maybe_unused]] const ssize_t written = ::write(fd, piece.data(), piece.size());
+            writeBytes(fd, piece.data(), piece.size());
         }
     }
 }
@@ -219,16 +269,18 @@ void SimLine::answerStream(int fd, std::string& pending, Link link, int linkId)
         if (isLinkQuery(frame)) {
             char answer[12];
             std::snprintf(answer, sizeof answer, "Qt01%04d000", linkId);
-            [[maybe_unused]] const ssize_t written = ::write(fd, answer, 11);
+            writeBytes(fd, answer, 11);
             continue;
         }
-        Faults faults;
-        const std::vector<std::string> pieces = answersFor(frame, link, faults);
+        const Answer answer = answerFor(frame, link);
+        writePieces(fd, answer.held, {});
+        if (scheduleLate(answer, {}))
+            continue;
         // On a 9600-baud line the request's last byte arrives its byte times after the first;
         // a pseudo-terminal hands the whole frame over at once.
-        if (faults.pace9600 && !pieces.empty())
+        if (answer.faults.pace9600 && !answer.pieces.empty())
             std::this_thread::sleep_for(kByteTime9600 * frame.size());
-        writePieces(fd, pieces, faults);
+        writePieces(fd, answer.pieces, answer.faults);
     }
 }
 
@@ -239,20 +291,26 @@ void SimLine::serveStream(int fd, bool listening, Link link, int linkId)
     char buffer[1024];
     while (!m_stop) {
         if (peer < 0) {
-            if (!waitReadable(fd, m_wake[0]))
+            if (waitForInput(fd) < 0)
                 return;
             peer = ::accept(fd, nullptr, nullptr);
             pending.clear();
             continue;
         }
-        if (!waitReadable(peer, m_wake[0]))
+        const int input = waitForInput(peer);
+        if (input < 0)
             break;
+        sendDue(peer, false);
+        if (input == 0)
+            continue;
         const ssize_t count = ::read(peer, buffer, sizeof buffer);
         if (count <= 0) {
             if (peer != fd)
                 ::close(peer);
             if (!listening)
                 break;
+            // What was due to the host that went is not sent to the next one.
+            m_scheduled.clear();
             peer = -1;
             continue;
         }
@@ -266,16 +324,25 @@ void SimLine::serveStream(int fd, bool listening, Link link, int linkId)
 void SimLine::serveDatagrams(int fd)
 {
     char buffer[2048];
-    while (!m_stop && waitReadable(fd, m_wake[0])) {
+    while (!m_stop) {
+        const int input = waitForInput(fd);
+        if (input < 0)
+            break;
+        sendDue(fd, true);
+        if (input == 0)
+            continue;
         sockaddr_in sender{};
         socklen_t length = sizeof sender;
         const ssize_t count = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &length);
         if (count <= 0)
             continue;
-        Faults faults;
-        const std::vector<std::string> pieces = answersFor(std::string(buffer, std::size_t(count)), Link::Network, faults);
-        pause(faults.delayMs);
-        for (const std::string& piece : pieces)
+        const Answer answer = answerFor(std::string(buffer, std::size_t(count)), Link::Network);
+        for (const std::string& piece : answer.held)
+            ::sendto(fd, piece.data(), piece.size(), 0, reinterpret_cast<sockaddr*>(&sender), length);
+        if (scheduleLate(answer, sender))
+            continue;
+        pause(answer.faults.delayMs);
+        for (const std::string& piece : answer.pieces)
             ::sendto(fd, piece.data(), piece.size(), 0, reinterpret_cast<sockaddr*>(&sender), length);
     }
 }

@@ -2,9 +2,14 @@
 // A simulated line: controllers sharing one bus, served in a thread of their own on a
 // pseudo-terminal, a TCP port (listening, or dialling out as a controller of a TCP server port
 // does), or a UDP port. Requests end at CR; every controller that a frame addresses answers.
+// An answer for a host that has gone is dropped, and never ends the program (no SIGPIPE).
 #include "SimController.h"
 
+#include <netinet/in.h>
+
 #include <atomic>
+#include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,14 +42,40 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
+    using Time = std::chrono::steady_clock::time_point;
+    // What the line sends for one frame: replies held back from earlier frames, which go out at
+    // once, and the frame's answer, at once or later (Faults::lateShare).
+    struct Answer {
+        std::vector<std::string> held;
+        std::vector<std::string> pieces;
+        Faults faults;
+        Time due;
+    };
+    // An answer due later, and where it goes (a datagram's sender).
+    struct Scheduled {
+        std::string bytes;
+        sockaddr_in to{};
+    };
+
     void serveStream(int fd, bool listening, Link link, int linkId);
     void serveDatagrams(int fd);
     void answerStream(int fd, std::string& pending, Link link, int linkId);
     void writePieces(int fd, const std::vector<std::string>& pieces, const Faults& faults);
-    std::vector<std::string> answersFor(const std::string& frame, Link link, Faults& faults);
+    Answer answerFor(const std::string& frame, Link link);
+    // Waits for input on fd, or until the next scheduled answer is due: 1 input, 0 due, -1 stop.
+    int waitForInput(int fd);
+    // Keeps an answer that is due later for then (to: a datagram's sender); false when it is due
+    // now.
+    bool scheduleLate(const Answer& answer, const sockaddr_in& to);
+    // Sends the scheduled answers that are due: on a stream to fd, datagrams to their senders.
+    void sendDue(int fd, bool datagrams);
     bool start(int fd, bool listening, bool datagrams, Link link, int linkId);
 
     std::vector<std::unique_ptr<SimController>> m_controllers;
+    // Answers due later, in the order they go out; and, for a controller that answers in order,
+    // when its last late answer goes out.
+    std::multimap<Time, Scheduled> m_scheduled;
+    std::map<const SimController*, Time> m_heldUntil;
     std::mutex m_mutex;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};

@@ -9,7 +9,9 @@
 // Faults: bad-checksum, wrong-address, low-byte-first, silent, split, noise, slow (500 ms
 // delay), 9600 (byte pacing of a 9600-baud line), lost-version (a type-2 controller leaves its
 // first version request unanswered), late-version (it answers its first version request late,
-// just before the line's answer to the next request). --events fills the event memory of the
+// just before the line's answer to the next request), late (3 of every 10 requests answered 1.0
+// to 1.3 s late, the controller's later replies waiting behind the late one), late-unordered (the
+// same, the later replies going out at once and the late one after them). --events fills the event memory of the
 // controller at that address with COUNT punches, one second apart up to now, by the cards of
 // the list in turn (card 1000 + n without one, from 1000 again past the largest card its type
 // carries); --events-file loads event records as the controller reports them, one a line.
@@ -71,7 +73,7 @@ int usage()
                          "                (--pty | --tcp-listen PORT | --udp PORT | --tcp-dial HOST:PORT:LINKID)\n"
                          "       qzdevsim --list-families\n"
                          "faults: bad-checksum wrong-address low-byte-first silent split noise slow 9600\n"
-                         "        lost-version late-version\n"
+                         "        lost-version late-version late late-unordered\n"
                          "a controller holds at most %lld records; a records file has lines of at most %zu characters\n"
                          "device types:\n",
                  kMaxEvents, kMaxLine);
@@ -309,6 +311,11 @@ bool applyFault(Faults& faults, const std::string& name)
         faults.lostVersionReplies = 1;
     else if (name == "late-version")
         faults.lateVersionReplies = 1;
+    else if (name == "late" || name == "late-unordered") {
+        faults.lateShare = 30;
+        faults.lateMs = 1000;
+        faults.lateInOrder = name == "late";
+    }
     else
         return false;
     return true;
@@ -410,6 +417,8 @@ int main(int argc, char** argv)
     }
     if (!loadEvents(line, controllers, loads))
         return 1;
+    // A host that drops its link while an answer goes out ends nothing here.
+    std::signal(SIGPIPE, SIG_IGN);
     bool opened = false;
     if (mode == "--pty") {
         std::string path;

@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ReplyAssembler assembler(kind, transport);
             assembler.add(input);
         }
+        replyOwner(replyKindOf(type).value_or(ReplyKind::Raw), type, 1, "IA", input);
         for (int version : {0, 5}) {
             for (bool rModel : {false, true}) {
                 const DeviceProfile device{type, version, rModel};
