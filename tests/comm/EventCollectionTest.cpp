@@ -213,20 +213,22 @@ protected:
     }
 
     // Punches of each controller that are not stored exactly once under it; a punch's card is
-    // its controller's number * 100 + its place k (0 .. events - 1).
-    std::vector<std::string> notStoredOnce(const std::vector<int>& devices, int events)
+    // its controller's number * cardBase + its place k (0 .. events - 1).
+    std::vector<std::string> notStoredOnce(const std::vector<int>& devices, int events, int cardBase = 100)
     {
         std::map<int, int> stored;
         for (const std::string& row : rows(QStringLiteral("SELECT DeviceNo, CardNo FROM IOData"))) {
             const QStringList fields = QString::fromStdString(row).split(QLatin1Char('|'));
             const int card = int(fields.at(1).toDouble());
-            stored[card] += card / 100 == fields.at(0).toInt() ? 1 : 1000; // under another controller: never once
+            stored[card] += card / cardBase == fields.at(0).toInt() ? 1 : 1000; // under another controller: never once
         }
         std::vector<std::string> wrong;
         for (const int deviceNo : devices)
-            for (int k = 0; k < events; ++k)
-                if (stored[deviceNo * 100 + k] != 1)
-                    wrong.push_back(std::to_string(deviceNo * 100 + k) + " stored " + std::to_string(stored[deviceNo * 100 + k]));
+            for (int k = 0; k < events; ++k) {
+                const int card = deviceNo * cardBase + k;
+                if (stored[card] != 1)
+                    wrong.push_back(std::to_string(card) + " stored " + std::to_string(stored[card]));
+            }
         return wrong;
     }
 
@@ -430,18 +432,10 @@ TEST_F(EventCollection, Type2ControllersWhoseVersionRequestsAreLostOrAnsweredLat
     runUntil([&] { return left() == 0; }, 600000);
     run(1000);
 
-    std::map<int, int> stored;
-    for (const std::string& row : rows(QStringLiteral("SELECT DeviceNo, CardNo FROM IOData"))) {
-        const QStringList fields = QString::fromStdString(row).split(QLatin1Char('|'));
-        const int card = int(fields.at(1).toDouble());
-        stored[card] += card / 1000 == fields.at(0).toInt() ? 1 : 1000; // under another controller: never once
-    }
-    std::vector<std::string> notOnce;
+    std::vector<int> collected;
     for (int deviceNo = 31; deviceNo < 31 + kControllers; ++deviceNo)
-        for (int k = 0; k < kEvents; ++k)
-            if (stored[deviceNo * 1000 + k] != 1)
-                notOnce.push_back(std::to_string(deviceNo * 1000 + k) + ": " + std::to_string(stored[deviceNo * 1000 + k]));
-    EXPECT_EQ(notOnce, std::vector<std::string>{}) << "every punch once, under its own controller";
+        collected.push_back(deviceNo);
+    EXPECT_EQ(notStoredOnce(collected, kEvents, 1000), std::vector<std::string>{}) << "every punch once, under its own controller";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CommunicationError WHERE CommunicationErrorStatus = 3")), 0)
         << "no record reported as unreadable";
     EXPECT_FALSE(QFileInfo::exists(folder.path() + QStringLiteral("QZComQuarantine.jsonl"))) << "nothing journalled";
