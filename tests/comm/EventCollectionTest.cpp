@@ -564,6 +564,16 @@ std::string punchOf(int typeNo, int protocolVersion, int deviceNo, int k)
     }
 }
 
+// Gives a simulated controller its model text (when there is one) and the punches 0 ..
+// events - 1 of its family, in the record form of the version the model makes it.
+void loadPunches(SimController& sim, int typeNo, const char* model, int deviceNo, int events)
+{
+    if (model)
+        sim.setModelText(model);
+    for (int k = 0; k < events; ++k)
+        sim.addEvent(punchOf(typeNo, sim.protocolVersion(), deviceNo, k));
+}
+
 // The timing of the late tests: a request's time-out, and how late a late reply comes (its
 // lateness is 1 to 1.3 times this), as a 1.0-1.3 s reply against the usual 600 ms.
 constexpr int kLateTimeoutMs = 150;
@@ -591,10 +601,7 @@ TEST_P(LateReplies, EveryPunchIsStoredOnceAndNoneIsRemovedUnstored)
     addLine(3, 3, controllers);
     for (const int deviceNo : devices)
         withSim(deviceNo, [&](SimController& sim) {
-            if (family.model)
-                sim.setModelText(family.model);
-            for (int k = 0; k < kEvents; ++k)
-                sim.addEvent(punchOf(family.typeNo, sim.protocolVersion(), deviceNo, k));
+            loadPunches(sim, family.typeNo, family.model, deviceNo, kEvents);
             sim.faults.lateShare = 30;
             sim.faults.lateMs = kLateReplyMs;
             sim.faults.lateInOrder = family.inOrder;
@@ -1025,10 +1032,7 @@ TEST_F(EventCollection, AReadAnsweredAfterItsRecordWasRemovedRemovesNothingMore)
         const int deviceNo = portNo * 10 + 1;
         devices.push_back(deviceNo);
         withSim(deviceNo, [&](SimController& sim) {
-            if (c.model)
-                sim.setModelText(c.model);
-            for (int k = 0; k < kEvents; ++k)
-                sim.addEvent(punchOf(c.typeNo, sim.protocolVersion(), deviceNo, k));
+            loadPunches(sim, c.typeNo, c.model, deviceNo, kEvents);
             sim.faults.lateReads = 1;
             sim.faults.lateReadFrames = c.frames;
         });
