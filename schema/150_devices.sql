@@ -163,10 +163,20 @@ CREATE INDEX CommunicationError_Date ON CommunicationError (CommunicationDate);
 -- stores the event: the record's identity (a type-2 record's sequence number, else card, date,
 -- time, door channel and event code), so that a record the controller delivers again (its
 -- acknowledgement lost, or the program stopped between storing and acknowledging it) is
--- acknowledged without a second row; and the IOData row of a punch whose line of the IO data
--- export file is not written yet (0: none), written after a restart.
+-- acknowledged without a second row.
 CREATE TABLE DeviceEventMark (
   DeviceNo INTEGER NOT NULL PRIMARY KEY,
-  EventKey VARCHAR(80) DEFAULT '',
-  ExportDataNo INTEGER NOT NULL DEFAULT 0
+  EventKey VARCHAR(80) DEFAULT ''
+);
+
+-- The punches the device library stored (IOData rows) whose line of the IO data export file is
+-- not known to be in its file: added in the transaction that stores the punch, and removed once
+-- the line is written. Before a line is written, its file, the file's length at that moment
+-- (-1: no write begun) and the line are noted here, so that a start after an abrupt end tells
+-- from the file itself whether that punch's line reached it.
+CREATE TABLE IODataExportLine (
+  DataNo INTEGER NOT NULL PRIMARY KEY,
+  ExportFile TEXT DEFAULT '',
+  ExportOffset INTEGER NOT NULL DEFAULT -1,
+  ExportLine TEXT DEFAULT ''
 );

@@ -11,9 +11,11 @@
 // and door rows the store's transaction added, and each controller's last stored record once per
 // transaction. Printed: events and transactions, the store's time and rate, the floor's time and
 // the ratio. The site is a copy of the template database, or with --mariadb the template's tables
-// made afresh on the MariaDB server of QZTEST_MYSQL_* (tools/bench-mariadb.sh).
+// made afresh on the MariaDB server of QZTEST_MYSQL_* (tools/bench-mariadb.sh). With --export the
+// worker writes the IO data export file as well (into the work folder), and the store's time
+// includes it; the floor writes no file.
 //
-//   devstore_bench [--events N] [--batch N] [--folder DIR] [--mariadb]
+//   devstore_bench [--events N] [--batch N] [--folder DIR] [--mariadb] [--export]
 #include "../attendance/MariaDbSite.h"
 #include "EventStoreWorker.h"
 #include "SimController.h"
@@ -55,7 +57,8 @@ bool exec(QSqlDatabase& db, const QString& sql)
 
 // The tables the benchmark uses.
 const QStringList kTables = {"DeviceUnit", "DoorUnit", "DIUnit", "CardData", "KM490Door", "HolderData", "DepartmentData",
-                             "IOData", "DIDOData", "AlarmData", "CommunicationError", "DeviceEventMark"};
+                             "IOData", "DIDOData", "AlarmData", "CommunicationError", "DeviceEventMark",
+                             "IODataExportLine"};
 
 // Opens a connection of that name to a fresh, empty site: a copy of the template in the work
 // folder, or on MariaDB (the test server's QZTEST_MYSQL_* variables) the template's tables made
@@ -154,6 +157,7 @@ int main(int argc, char** argv)
                       QStringLiteral("1000")});
     parser.addOption({QStringLiteral("folder"), QStringLiteral("Folder of the work files."), QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("mariadb"), QStringLiteral("Run on the MariaDB server of QZTEST_MYSQL_*.")});
+    parser.addOption({QStringLiteral("export"), QStringLiteral("Write the IO data export file as well.")});
     parser.process(app);
     const int events = parser.value(QStringLiteral("events")).toInt();
     const int batchSize = std::max(1, parser.value(QStringLiteral("batch")).toInt());
@@ -200,6 +204,16 @@ int main(int argc, char** argv)
             settings.connectionName = QStringLiteral("worker");
             settings.store.quarantineFile = dir + QStringLiteral("/quarantine.jsonl");
             settings.maxBatch = batchSize;
+            if (parser.isSet(QStringLiteral("export"))) {
+                settings.programIni = dir + QStringLiteral("/QZMain.ini");
+                settings.programFolder = dir;
+                QFile ini(settings.programIni);
+                if (!ini.open(QIODevice::WriteOnly)
+                    || ini.write(QStringLiteral("[IODataExport]\nAutoExport=1\nExportPath=%1/IOData/\n").arg(dir).toUtf8()) < 0) {
+                    std::fprintf(stderr, "cannot write the program ini\n");
+                    return 1;
+                }
+            }
             qz::com::EventStoreWorker worker(settings, [&](const std::vector<qz::com::CollectedEvent>& batch,
                                                            const qz::com::StoreOutcome& outcome, const QStringList&) {
                 if (!outcome.mayAcknowledge)
@@ -297,8 +311,8 @@ int main(int argc, char** argv)
             insertDido.prepare(QStringLiteral("INSERT INTO DIDOData (DeviceNo, DoorNo, DINo, DONo, IODate, IOTime, IOStatus) "
                                               "VALUES (?, ?, ?, 0, ?, ?, ?)"));
             insertDoor.prepare(QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (?, ?, ?, ?)"));
-            insertMark.prepare(QStringLiteral("INSERT INTO DeviceEventMark (EventKey, ExportDataNo, DeviceNo) VALUES (?, 0, ?)"));
-            updateMark.prepare(QStringLiteral("UPDATE DeviceEventMark SET EventKey = ?, ExportDataNo = 0 WHERE DeviceNo = ?"));
+            insertMark.prepare(QStringLiteral("INSERT INTO DeviceEventMark (EventKey, DeviceNo) VALUES (?, ?)"));
+            updateMark.prepare(QStringLiteral("UPDATE DeviceEventMark SET EventKey = ? WHERE DeviceNo = ?"));
             std::size_t next[3] = {0, 0, 0};
             std::set<int> marked;
             const auto write = [](QSqlQuery& query, const std::vector<QVariant>& values) {
@@ -338,7 +352,8 @@ int main(int argc, char** argv)
 
     std::printf("events stored: %d in %d transactions (at most %d events each)\n", stored.load(), transactions.load(),
                 batchSize);
-    std::printf("store: %.3f s, %.0f events/s\n", storeSeconds, stored.load() / storeSeconds);
+    std::printf("store%s: %.3f s, %.0f events/s\n", parser.isSet(QStringLiteral("export")) ? " with the export file" : "",
+                storeSeconds, stored.load() / storeSeconds);
     std::printf("floor: %.3f s (the same rows in as many transactions)\n", floorSeconds);
     std::printf("ratio: %.2f x the floor\n", storeSeconds / floorSeconds);
     return 0;

@@ -129,19 +129,34 @@ struct EventStore::Statements {
     explicit Statements(QSqlDatabase& db)
         : insertIo(db), insertDido(db), insertAlarm(db), insertCommunication(db), inputNo(db), device(db),
           freeInputNo(db), addDoor(db), addInput(db), apbGroup(db), apbDoor(db), apbCard(db),
-          apbTargets(db), markUpdate(db), markInsert(db), markOne(db), doorOne(db), holderOne(db)
+          apbTargets(db), markUpdate(db), markInsert(db), markOne(db), doorOne(db), holderOne(db), addExportLine(db),
+          noteExportLine(db), unwrittenExportLine(db), writtenExportLine(db)
     {
     }
 
-    bool prepare(QSqlDatabase& db, bool marks, QString* error)
+    bool prepare(QSqlDatabase& db, bool marks, bool exportLines, QString* error)
     {
         const qz::SqlDialect dialect = qz::SqlDialect::of(db);
+        if (exportLines) {
+            const std::pair<QSqlQuery*, QString> lineStatements[] = {
+                {&addExportLine, QStringLiteral("INSERT INTO IODataExportLine (DataNo) VALUES (?)")},
+                {&noteExportLine, QStringLiteral("UPDATE IODataExportLine SET ExportFile = ?, ExportOffset = ?, "
+                                                 "ExportLine = ? WHERE DataNo = ?")},
+                {&unwrittenExportLine, QStringLiteral("UPDATE IODataExportLine SET ExportOffset = -1 WHERE DataNo = ?")},
+                {&writtenExportLine, QStringLiteral("DELETE FROM IODataExportLine WHERE DataNo = ?")},
+            };
+            for (const auto& [query, sql] : lineStatements) {
+                if (!query->prepare(sql)) {
+                    *error = query->lastError().text();
+                    return false;
+                }
+            }
+        }
         if (marks) {
             const std::pair<QSqlQuery*, QString> markStatements[] = {
-                {&markUpdate, QStringLiteral("UPDATE DeviceEventMark SET EventKey = ?, ExportDataNo = ? WHERE DeviceNo = ?")},
+                {&markUpdate, QStringLiteral("UPDATE DeviceEventMark SET EventKey = ? WHERE DeviceNo = ?")},
                 {&markInsert, dialect.insertOrIgnore(QStringLiteral("DeviceEventMark"),
-                                                     {QStringLiteral("EventKey"), QStringLiteral("ExportDataNo"),
-                                                      QStringLiteral("DeviceNo")},
+                                                     {QStringLiteral("EventKey"), QStringLiteral("DeviceNo")},
                                                      {QStringLiteral("DeviceNo")})},
                 {&markOne, QStringLiteral("SELECT EventKey FROM DeviceEventMark WHERE DeviceNo = ?")},
             };
@@ -245,31 +260,13 @@ struct EventStore::Statements {
     QSqlQuery insertIo, insertDido, insertAlarm, insertCommunication;
     QSqlQuery inputNo, device, freeInputNo, addDoor, addInput;
     QSqlQuery apbGroup, apbDoor, apbCard, apbTargets;
-    // The update that clears the pending export lines of this many IOData rows.
-    QSqlQuery* exportClear(QSqlDatabase& db, int size, QString* error)
-    {
-        std::unique_ptr<QSqlQuery>& query = exportClears[size];
-        if (query)
-            return query.get();
-        QStringList marks;
-        for (int i = 0; i < size; ++i)
-            marks << QStringLiteral("?");
-        auto prepared = std::make_unique<QSqlQuery>(db);
-        if (!prepared->prepare(QStringLiteral("UPDATE DeviceEventMark SET ExportDataNo = 0 WHERE ExportDataNo IN (%1)")
-                                   .arg(marks.join(QLatin1Char(','))))) {
-            *error = prepared->lastError().text();
-            exportClears.erase(size);
-            return nullptr;
-        }
-        query = std::move(prepared);
-        return query.get();
-    }
-
     QSqlQuery markUpdate, markInsert;
     // The look-ups of one value each, for the embedded database (see lookUpBatch).
     QSqlQuery markOne, doorOne, holderOne;
     std::map<std::array<int, 3>, std::unique_ptr<QSqlQuery>> lookups;
-    std::map<int, std::unique_ptr<QSqlQuery>> exportClears;
+    // The rows of IODataExportLine: added with a punch, the line about to be written noted, the
+    // note taken back after a write that failed, removed once the line is written.
+    QSqlQuery addExportLine, noteExportLine, unwrittenExportLine, writtenExportLine;
 };
 
 // What one attempt at a batch gathers; kept only when the attempt commits.
@@ -279,6 +276,8 @@ struct EventStore::Attempt {
     QStringList notices;
     QString userId;
     QString error;
+    // Each punch stored gets its row of IODataExportLine.
+    bool exportLines = false;
     int alreadyStored = 0;
     int unreadable = 0;
 
@@ -288,14 +287,12 @@ struct EventStore::Attempt {
     // goes; the controllers' last records are written once each before the commit.
     struct Mark {
         QString key;
-        qint64 exportDataNo = 0;
         bool inTable = false; // the controller has its row already
         bool changed = false;
     };
     std::map<int, Mark> marks;                          // by DeviceNo
     std::map<std::pair<int, int>, int> doors;           // DoorNo by DeviceNo and DoorChannel
     std::unordered_map<std::uint32_t, QString> holders; // HolderNo by CardNo
-    bool exportStateSaved = false;
 };
 
 namespace {
@@ -381,16 +378,18 @@ bool EventStore::ensureOpen(QString* error)
         }
     }
     if (!m_statements) {
-        m_marks = m_db.tables().contains(QStringLiteral("DeviceEventMark"), Qt::CaseInsensitive);
+        const QStringList tables = m_db.tables();
+        m_marks = tables.contains(QStringLiteral("DeviceEventMark"), Qt::CaseInsensitive);
+        m_exportLines = tables.contains(QStringLiteral("IODataExportLine"), Qt::CaseInsensitive);
         auto statements = std::make_unique<Statements>(m_db);
-        if (!statements->prepare(m_db, m_marks, error))
+        if (!statements->prepare(m_db, m_marks, m_exportLines, error))
             return false;
         m_statements = std::move(statements);
     }
     return true;
 }
 
-StoreOutcome EventStore::store(const std::vector<CollectedEvent>& batch)
+StoreOutcome EventStore::store(const std::vector<CollectedEvent>& batch, bool exportLines)
 {
     StoreOutcome outcome;
     // A record that can never be stored as an event is kept in the journal before anything is
@@ -411,6 +410,7 @@ StoreOutcome EventStore::store(const std::vector<CollectedEvent>& batch)
     }
     for (int attempt = 1; attempt <= m_options.attempts; ++attempt) {
         Attempt current;
+        current.exportLines = exportLines;
         if (ensureOpen(&current.error) && storeOnce(batch, current)) {
             outcome.mayAcknowledge = true;
             outcome.alreadyStored = current.alreadyStored;
@@ -458,14 +458,6 @@ bool EventStore::storeOnce(const std::vector<CollectedEvent>& batch, Attempt& at
         attempt.error = transaction.error();
         return false;
     }
-    // Export lines written since the last batch are no longer pending; a failure here costs
-    // nothing but a line checked again at the next start.
-    if (m_marks && !m_exportedPending.empty()) {
-        QString error;
-        attempt.exportStateSaved = clearExportMarks(&error);
-        if (!attempt.exportStateSaved)
-            attempt.notices << QStringLiteral("The export state of stored punches cannot be saved: %1").arg(error);
-    }
     if (!lookUpBatch(batch, attempt))
         return false;
     for (const CollectedEvent& event : batch)
@@ -477,8 +469,6 @@ bool EventStore::storeOnce(const std::vector<CollectedEvent>& batch, Attempt& at
         attempt.error = transaction.error();
         return false;
     }
-    if (attempt.exportStateSaved)
-        m_exportedPending.clear();
     return true;
 }
 
@@ -511,7 +501,7 @@ bool EventStore::lookUpBatch(const std::vector<CollectedEvent>& batch, Attempt& 
             if (!run(s.markOne, {deviceNo}, &attempt.error))
                 return false;
             if (s.markOne.next())
-                attempt.marks[deviceNo] = {s.markOne.value(0).toString(), 0, true, false};
+                attempt.marks[deviceNo] = {s.markOne.value(0).toString(), true, false};
             s.markOne.finish();
         }
         for (const auto& [deviceNo, channel] : channels) {
@@ -559,7 +549,7 @@ bool EventStore::lookUpBatch(const std::vector<CollectedEvent>& batch, Attempt& 
         while (query->next()) {
             switch (query->value(0).toInt()) {
             case 1:
-                attempt.marks[query->value(1).toInt()] = {query->value(4).toString(), 0, true, false};
+                attempt.marks[query->value(1).toInt()] = {query->value(4).toString(), true, false};
                 break;
             case 2: {
                 // The smallest door number of the channel, as one row per channel should be.
@@ -577,24 +567,6 @@ bool EventStore::lookUpBatch(const std::vector<CollectedEvent>& batch, Attempt& 
     return true;
 }
 
-bool EventStore::clearExportMarks(QString* error)
-{
-    for (std::size_t first = 0; first < m_exportedPending.size(); first += kLookupSlots) {
-        const std::size_t count = std::min<std::size_t>(kLookupSlots, m_exportedPending.size() - first);
-        const int size = slotsFor(count);
-        QSqlQuery* query = m_statements->exportClear(m_db, size, error);
-        if (!query)
-            return false;
-        for (int i = 0; i < size; ++i)
-            query->bindValue(i, m_exportedPending[first + std::min<std::size_t>(std::size_t(i), count - 1)]);
-        if (!query->exec()) {
-            *error = query->lastError().text();
-            return false;
-        }
-    }
-    return true;
-}
-
 bool EventStore::writeMarks(Attempt& attempt)
 {
     Statements& s = *m_statements;
@@ -606,9 +578,9 @@ bool EventStore::writeMarks(Attempt& attempt)
         // meanwhile is changed instead.
         QSqlQuery& first = mark.inTable ? s.markUpdate : s.markInsert;
         QSqlQuery& second = mark.inTable ? s.markInsert : s.markUpdate;
-        if (!run(first, {mark.key, mark.exportDataNo, deviceNo}, &attempt.error))
+        if (!run(first, {mark.key, deviceNo}, &attempt.error))
             return false;
-        if (first.numRowsAffected() <= 0 && !run(second, {mark.key, mark.exportDataNo, deviceNo}, &attempt.error))
+        if (first.numRowsAffected() <= 0 && !run(second, {mark.key, deviceNo}, &attempt.error))
             return false;
     }
     return true;
@@ -622,13 +594,12 @@ bool EventStore::storedBefore(const CollectedEvent& event, const QString& identi
     return mark != attempt.marks.end() && mark->second.key == identity;
 }
 
-void EventStore::markStored(const CollectedEvent& event, const QString& identity, qint64 exportDataNo, Attempt& attempt)
+void EventStore::markStored(const CollectedEvent& event, const QString& identity, Attempt& attempt)
 {
     if (!m_marks || event.linkEvent)
         return;
     Attempt::Mark& mark = attempt.marks[event.deviceNo];
     mark.key = identity;
-    mark.exportDataNo = exportDataNo;
     mark.changed = true;
 }
 
@@ -644,14 +615,13 @@ bool EventStore::storeEvent(const CollectedEvent& event, Attempt& attempt)
                                    .arg(unreadableReason(event));
         return true;
     }
-    qint64 exportDataNo = 0;
     if (isUnreadable(event)) {
         if (!reportUnreadable(event, attempt))
             return false;
-    } else if (!storeRow(event, dateOf(event.record), timeText(event.record), event.record.door, &exportDataNo, attempt)) {
+    } else if (!storeRow(event, dateOf(event.record), timeText(event.record), event.record.door, attempt)) {
         return false;
     }
-    markStored(event, identity, exportDataNo, attempt);
+    markStored(event, identity, attempt);
     return true;
 }
 
@@ -680,7 +650,7 @@ bool EventStore::reportUnreadable(const CollectedEvent& event, Attempt& attempt)
 }
 
 bool EventStore::storeRow(const CollectedEvent& event, const QDate& date, const QString& time, int unit,
-                          qint64* punchDataNo, Attempt& attempt)
+                          Attempt& attempt)
 {
     const qz::device::EventRecord& r = event.record;
     const int code = r.event;
@@ -706,8 +676,10 @@ bool EventStore::storeRow(const CollectedEvent& event, const QDate& date, const 
         if (!run(s.insertIo,
                  {holder, double(r.card), date, time, event.deviceNo, doorNo, code, r.reader}, error))
             return false;
-        *punchDataNo = s.insertIo.lastInsertId().toLongLong();
-        attempt.punches.push_back({event.deviceNo, doorNo, r.card, holder, code, r.reader, date, time, *punchDataNo});
+        const qint64 dataNo = s.insertIo.lastInsertId().toLongLong();
+        if (attempt.exportLines && m_exportLines && !run(s.addExportLine, {dataNo}, error))
+            return false;
+        attempt.punches.push_back({event.deviceNo, doorNo, r.card, holder, code, r.reader, date, time, dataNo});
         return true;
     }
     if (code >= 31 && code <= 34) {
@@ -731,20 +703,40 @@ bool EventStore::storeRow(const CollectedEvent& event, const QDate& date, const 
     return true; // acknowledged only
 }
 
-std::vector<StoredPunch> EventStore::unexportedPunches(const QList<int>& devices)
+std::vector<PendingExport> EventStore::pendingExports(const QList<int>& devices, QString* error)
 {
-    std::vector<StoredPunch> punches;
-    QString error;
-    if (!ensureOpen(&error) || !m_marks)
-        return punches;
+    std::vector<PendingExport> pending;
+    if (!ensureOpen(error) || !m_exportLines)
+        return pending;
+    {
+        // Rows whose punch someone has deleted since have no line to write.
+        QSqlQuery orphans(m_db);
+        qz::WriteTransaction transaction(m_db);
+        if (!transaction.isOpen()) {
+            *error = transaction.error();
+            return pending;
+        }
+        if (!orphans.exec(QStringLiteral("DELETE FROM IODataExportLine WHERE NOT EXISTS "
+                                         "(SELECT 1 FROM IOData I WHERE I.DataNo = IODataExportLine.DataNo)"))) {
+            *error = orphans.lastError().text();
+            return pending;
+        }
+        if (!transaction.commit()) {
+            *error = transaction.error();
+            return pending;
+        }
+    }
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT I.DataNo, I.DeviceNo, I.DoorNo, I.CardNo, I.HolderNo, I.IOStatus, I.No4, "
-                                   "I.IODate, I.IOTime FROM DeviceEventMark M, IOData I "
-                                   "WHERE M.ExportDataNo > 0 AND I.DataNo = M.ExportDataNo ORDER BY I.DataNo")))
-        return punches;
+                                   "I.IODate, I.IOTime, L.ExportFile, L.ExportOffset, L.ExportLine "
+                                   "FROM IODataExportLine L, IOData I WHERE I.DataNo = L.DataNo ORDER BY L.DataNo"))) {
+        *error = query.lastError().text();
+        return pending;
+    }
     while (query.next()) {
-        StoredPunch punch;
+        PendingExport item;
+        StoredPunch& punch = item.punch;
         punch.dataNo = query.value(0).toLongLong();
         punch.deviceNo = query.value(1).toInt();
         if (!devices.isEmpty() && !devices.contains(punch.deviceNo))
@@ -756,26 +748,60 @@ std::vector<StoredPunch> EventStore::unexportedPunches(const QList<int>& devices
         punch.reader = query.value(6).toInt();
         punch.date = query.value(7).toDate();
         punch.timeText = query.value(8).toString();
-        punches.push_back(punch);
+        item.line = {punch.dataNo, query.value(9).toString(), query.value(10).toLongLong(), query.value(11).toString()};
+        pending.push_back(std::move(item));
     }
-    return punches;
+    return pending;
 }
 
-void EventStore::punchesExported(const std::vector<StoredPunch>& punches)
+bool EventStore::keepsExportLines()
 {
-    if (!m_marks)
-        return;
-    for (const StoredPunch& punch : punches)
-        m_exportedPending.push_back(punch.dataNo);
+    QString ignored;
+    return ensureOpen(&ignored) && m_exportLines;
 }
 
-bool EventStore::saveExportState(QString* error)
+bool EventStore::noteExportLines(const std::vector<ExportLine>& lines, QString* error)
 {
-    if (m_exportedPending.empty())
+    if (lines.empty())
         return true;
-    if (!ensureOpen(error) || !clearExportMarks(error))
+    if (!ensureOpen(error))
         return false;
-    m_exportedPending.clear();
+    qz::WriteTransaction transaction(m_db);
+    if (!transaction.isOpen()) {
+        *error = transaction.error();
+        return false;
+    }
+    for (const ExportLine& line : lines)
+        if (!run(m_statements->noteExportLine, {line.file, line.offset, line.line, line.dataNo}, error))
+            return false;
+    if (!transaction.commit()) {
+        *error = transaction.error();
+        return false;
+    }
+    return true;
+}
+
+bool EventStore::settleExportLines(const std::vector<qint64>& written, const std::vector<qint64>& unwritten, QString* error)
+{
+    if (written.empty() && unwritten.empty())
+        return true;
+    if (!ensureOpen(error))
+        return false;
+    qz::WriteTransaction transaction(m_db);
+    if (!transaction.isOpen()) {
+        *error = transaction.error();
+        return false;
+    }
+    for (const qint64 dataNo : written)
+        if (!run(m_statements->writtenExportLine, {dataNo}, error))
+            return false;
+    for (const qint64 dataNo : unwritten)
+        if (!run(m_statements->unwrittenExportLine, {dataNo}, error))
+            return false;
+    if (!transaction.commit()) {
+        *error = transaction.error();
+        return false;
+    }
     return true;
 }
 

@@ -9,12 +9,13 @@
 // could not be decoded, or names a day or a time that does not exist) is kept in the quarantine
 // journal with its text as it came and reported in CommunicationError under its controller; then
 // it may be removed from the controller like a stored record, so that the records after it come.
-// The same transaction remembers each controller's
-// last stored record (table DeviceEventMark), so that a record delivered again, because its
-// acknowledgement was lost or the program stopped before it, is acknowledged once more but
-// neither stored nor exported twice; a punch's pending export line is remembered there too. A batch that still fails after a few attempts is
-// written to the quarantine journal (QuarantineJournal.h) and is never acknowledged: its
-// controllers deliver the records again, and the journal shows what could not be stored.
+// The same transaction remembers each controller's last stored record (table DeviceEventMark),
+// so that a record delivered again, because its acknowledgement was lost or the program stopped
+// before it, is acknowledged once more but neither stored nor exported twice; and, while the IO
+// data export file is on, each punch whose line is to be written (table IODataExportLine, see
+// IoDataExport.h). A batch that still fails after a few attempts is written to the quarantine
+// journal (QuarantineJournal.h) and is never acknowledged: its controllers deliver the records
+// again, and the journal shows what could not be stored.
 //
 // The store owns a private connection of its own, opened in the thread that creates it (the
 // database worker): it is used and destroyed in that thread only.
@@ -92,6 +93,21 @@ struct StoredPunch {
     qint64 dataNo = 0; // its IOData row
 };
 
+// What IODataExportLine keeps of a punch's line of the IO data export file: the file it was
+// about to be written into, the file's length at that moment (-1: no write begun) and the line.
+struct ExportLine {
+    qint64 dataNo = 0;
+    QString file;
+    qint64 offset = -1;
+    QString line;
+};
+
+// A punch stored whose line is not known to be in its file.
+struct PendingExport {
+    StoredPunch punch;
+    ExportLine line;
+};
+
 // An anti-passback command for another controller of the group, to be sent by the engine.
 struct AntiPassbackCommand {
     int deviceNo = 0;
@@ -139,19 +155,23 @@ public:
     QSqlDatabase& database() { return m_db; }
 
     // Stores the batch in one transaction, up to options.attempts times; see the file comment.
-    // A record that is the last one stored from its controller is not stored again.
-    StoreOutcome store(const std::vector<CollectedEvent>& batch);
+    // A record that is the last one stored from its controller is not stored again. Each punch
+    // stored is kept in IODataExportLine until its line of the IO data export file is settled,
+    // unless exportLines says the export is off.
+    StoreOutcome store(const std::vector<CollectedEvent>& batch, bool exportLines = true);
 
-    // Punches stored whose export line may not be written yet (the program stopped between the
-    // commit and the line), of the given controllers (all when the list is empty), in the
-    // order they were stored.
-    std::vector<StoredPunch> unexportedPunches(const QList<int>& devices);
-    // The export lines of these punches are written (or not wanted): they are no longer pending.
-    // That is saved in the next batch's transaction, or by saveExportState(); until then a
-    // restart checks their lines again (and finds them written).
-    void punchesExported(const std::vector<StoredPunch>& punches);
-    // Saves now what punchesExported() noted.
-    bool saveExportState(QString* error);
+    // Whether the database has the table IODataExportLine (a database the suite's start-up has
+    // not brought up to date may lack it).
+    bool keepsExportLines();
+    // The punches of IODataExportLine of the given controllers (all when the list is empty), in
+    // the order they were stored, with what was noted of their lines; rows whose punch is gone
+    // are dropped.
+    std::vector<PendingExport> pendingExports(const QList<int>& devices, QString* error);
+    // Notes, in one transaction, where each line is about to be written.
+    bool noteExportLines(const std::vector<ExportLine>& lines, QString* error);
+    // In one transaction: the written lines' rows go (also punches that get no line), and the
+    // notes of lines whose write failed and was cut off again are taken back.
+    bool settleExportLines(const std::vector<qint64>& written, const std::vector<qint64>& unwritten, QString* error);
 
 private:
     struct Statements;
@@ -166,14 +186,11 @@ private:
     bool lookUpBatch(const std::vector<CollectedEvent>& batch, Attempt& attempt);
     // Writes the last stored record of each controller whose events the batch stored.
     bool writeMarks(Attempt& attempt);
-    // Clears the pending export lines that punchesExported() noted (the caller commits).
-    bool clearExportMarks(QString* error);
     bool storeEvent(const CollectedEvent& event, Attempt& attempt);
     // Logs a record that can never be stored in CommunicationError, under its controller.
     bool reportUnreadable(const CollectedEvent& event, Attempt& attempt);
-    // The event's row; punchDataNo receives the IOData row of a punch.
-    bool storeRow(const CollectedEvent& event, const QDate& date, const QString& time, int unit, qint64* punchDataNo,
-                  Attempt& attempt);
+    // The event's row (and a punch's row of IODataExportLine).
+    bool storeRow(const CollectedEvent& event, const QDate& date, const QString& time, int unit, Attempt& attempt);
     // The number of the channel's door or input row; a channel above 0 without one gets a row
     // when its controller is known and a number is free. 1 when there is none.
     bool unitOf(int deviceNo, int channel, UnitKind kind, int* number, Attempt& attempt);
@@ -182,7 +199,7 @@ private:
 
     // The controller's last stored record is this one.
     bool storedBefore(const CollectedEvent& event, const QString& identity, const Attempt& attempt) const;
-    void markStored(const CollectedEvent& event, const QString& identity, qint64 exportDataNo, Attempt& attempt);
+    void markStored(const CollectedEvent& event, const QString& identity, Attempt& attempt);
 
     EventStoreOptions m_options;
     QString m_connectionName;
@@ -190,10 +207,10 @@ private:
     // has not brought up to date may lack it: records delivered again are then stored again).
     bool m_marks = false;
     bool m_marksNoticed = false;
+    // Whether the database has the table IODataExportLine.
+    bool m_exportLines = false;
     QSqlDatabase m_db;
     std::unique_ptr<Statements> m_statements;
-    // IOData rows whose export lines are written since the last batch was stored.
-    std::vector<qint64> m_exportedPending;
     QuarantineJournal m_quarantine;
 };
 

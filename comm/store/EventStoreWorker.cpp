@@ -48,25 +48,23 @@ void EventStoreWorker::run()
     EventStore store(m_settings.sourceConnection, m_settings.connectionName, m_settings.store);
     std::optional<IoDataExport> exporter;
     if (!m_settings.programIni.isEmpty())
-        exporter.emplace(m_settings.programIni, m_settings.programFolder);
-    // Punches stored before the program stopped, whose lines may not have been written: each
-    // line its file does not hold yet is written now.
-    const std::vector<StoredPunch> unexported = store.unexportedPunches(m_settings.devices);
-    if (!unexported.empty()) {
-        QStringList notices;
-        for (const StoredPunch& punch : unexported) {
-            if (!exporter)
-                break;
-            const ExportResult result = exporter->exportPunch(store.database(), punch, true);
-            if (!result.notice.isEmpty() && !notices.contains(result.notice))
-                notices << result.notice;
-        }
-        store.punchesExported(unexported);
-        QString error;
-        if (!store.saveExportState(&error))
-            notices << QStringLiteral("The export state of stored punches cannot be saved: %1").arg(error);
+        exporter.emplace(m_settings.programIni, m_settings.programFolder, &store);
+    const auto tell = [this](const QStringList& notices) {
         if (!notices.isEmpty() && m_handler)
             m_handler({}, StoreOutcome{}, notices);
+    };
+    if (exporter) {
+        // Punches stored before the program ended whose lines are not known to be written.
+        QString error;
+        const std::vector<PendingExport> pending = store.pendingExports(m_settings.devices, &error);
+        QStringList notices;
+        if (!error.isEmpty())
+            notices << QStringLiteral("The punches whose lines of the IO data export file were not known to be written "
+                                      "when the program ended cannot be read: %1")
+                           .arg(error);
+        if (!pending.empty())
+            notices << exporter->recover(store.database(), pending).notices;
+        tell(notices);
     }
     for (;;) {
         std::vector<Submission> taken;
@@ -78,8 +76,8 @@ void EventStoreWorker::run()
                     lock.unlock();
                     // Only the recovery is reported: the failure was when the line was kept.
                     const ExportResult retried = exporter->writePending();
-                    if (retried.pending == 0 && m_handler)
-                        m_handler({}, StoreOutcome{}, {retried.notice});
+                    if (retried.pending == 0)
+                        tell(retried.notices);
                     continue;
                 }
             } else {
@@ -87,10 +85,14 @@ void EventStoreWorker::run()
             }
             if (m_queue.empty()) {
                 lock.unlock();
-                // What the last batches exported is saved before the connection closes.
-                QString error;
-                if (!store.saveExportState(&error) && m_handler)
-                    m_handler({}, StoreOutcome{}, {QStringLiteral("The export state of stored punches cannot be saved: %1").arg(error)});
+                if (exporter && exporter->pendingLines() > 0) {
+                    // A last try; what still waits is told before the connection closes.
+                    QStringList notices = exporter->writePending().notices;
+                    const QString waiting = exporter->stopNotice();
+                    if (!waiting.isEmpty())
+                        notices << waiting;
+                    tell(notices);
+                }
                 break;
             }
             std::size_t events = 0;
@@ -103,18 +105,11 @@ void EventStoreWorker::run()
         std::vector<CollectedEvent> batch;
         for (const Submission& submission : taken)
             batch.insert(batch.end(), submission.events.begin(), submission.events.end());
-        const StoreOutcome outcome = store.store(batch);
+        // While the export is on, the batch keeps each punch until its line is written.
+        const StoreOutcome outcome = store.store(batch, exporter && exporter->switchedOn());
         QStringList exportNotices;
-        if (exporter) {
-            // The punches of a committed batch, in the order they were stored.
-            for (const StoredPunch& punch : outcome.punches) {
-                const ExportResult result = exporter->exportPunch(store.database(), punch);
-                if (!result.notice.isEmpty() && !exportNotices.contains(result.notice))
-                    exportNotices << result.notice;
-            }
-        }
-        // Saved with the next batch: a separate commit for it would cost as much as the batch.
-        store.punchesExported(outcome.punches);
+        if (exporter && !outcome.punches.empty())
+            exportNotices = exporter->exportPunches(store.database(), outcome.punches).notices;
         if (m_handler)
             m_handler(batch, outcome, exportNotices);
         for (Submission& submission : taken)

@@ -27,16 +27,16 @@ public:
         QString programIni;       // empty: no export file
         QString programFolder;
         int maxBatch = 1000;      // events per transaction at most
-        // The controllers whose pending export lines this worker writes at its start (the lines
-        // of punches stored just before the program stopped); empty: every controller.
+        // The controllers whose export lines not known to be written when the program ended
+        // this worker settles at its start (IoDataExport::recover); empty: every controller.
         QList<int> devices;
         // Export lines that could not be written are tried again this often while no punch comes.
         int exportRetryMs = 5000;
     };
     // Runs in the worker's thread after each batch: the events, what became of them, and the
-    // export file's notices (a failed write, or lines written again: then with an empty batch),
-    // for the engine to send the anti-passback commands
-    // and for the monitor to show the notices.
+    // export file's notices, for the engine to send the anti-passback commands and for the
+    // monitor to show the notices. The export file's notices of its own (lines written at the
+    // start or again later, lines that wait at the stop) come with an empty batch.
     using Handler = std::function<void(const std::vector<CollectedEvent>& batch, const StoreOutcome& outcome,
                                        const QStringList& exportNotices)>;
 

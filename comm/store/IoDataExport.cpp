@@ -8,6 +8,11 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qz::com {
 
 namespace {
@@ -52,6 +57,71 @@ QString cardText(std::uint32_t card, int width)
     if (width <= 0)
         return digits;
     return digits.rightJustified(width, width <= 9 ? QLatin1Char('0') : QLatin1Char(' '));
+}
+
+// The bytes of a line in its file, with its line end.
+QByteArray lineBytes(const QString& line)
+{
+    return line.toUtf8() + "\r\n";
+}
+
+QString systemError()
+{
+    return qt_error_string(errno);
+}
+
+// Makes the folder and its missing parents; the reason names the folder that cannot be made.
+bool makeFolder(const QString& folder, QString* reason)
+{
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    if (QFileInfo(clean).isDir())
+        return true;
+    const QStringList parts = clean.split(QLatin1Char('/'));
+    QString path;
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            continue;
+        path += QLatin1Char('/') + part;
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                continue;
+            *reason = QStringLiteral("%1 is a file, where the folder should be").arg(path);
+            return false;
+        }
+        if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0 && errno != EEXIST) {
+            *reason = QStringLiteral("the folder %1 cannot be made: %2").arg(path, systemError());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes all of bytes at the file's end.
+bool writeAll(int fd, const QByteArray& bytes, QString* reason)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *reason = n < 0 ? systemError() : QStringLiteral("nothing could be written");
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// A punch as the notices name it.
+QString punchText(const StoredPunch& punch)
+{
+    return QStringLiteral("controller %1, card %2, %3 %4, code %5")
+        .arg(punch.deviceNo)
+        .arg(punch.card)
+        .arg(punch.date.toString(Qt::ISODate), punch.timeText)
+        .arg(punch.code);
 }
 
 // The five-character status codes of access products that read the file by them.
@@ -123,8 +193,8 @@ IoExportSettings IoExportSettings::read(const QString& programIni, const QString
     return s;
 }
 
-IoDataExport::IoDataExport(QString programIni, QString programFolder)
-    : m_programIni(std::move(programIni)), m_programFolder(std::move(programFolder))
+IoDataExport::IoDataExport(QString programIni, QString programFolder, EventStore* store)
+    : m_programIni(std::move(programIni)), m_programFolder(std::move(programFolder)), m_store(store)
 {
 }
 
@@ -200,74 +270,30 @@ QString IoDataExport::fileOf(const IoExportSettings& s, const QDate& date)
     return s.exportPath + QString::asprintf("%04d%02d%02d.txt", date.year(), date.month(), date.day());
 }
 
-bool IoDataExport::write(const Line& line, QString* error) const
+bool IoDataExport::keepsLines() const
 {
-    const QString folder = QFileInfo(line.file).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("The folder %1 cannot be created.").arg(folder);
-        return false;
-    }
-    QFile file(line.file);
-    const QByteArray bytes = line.text.toUtf8() + "\r\n";
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() || !file.flush()) {
-        *error = QStringLiteral("%1: %2").arg(line.file, file.errorString());
-        return false;
-    }
-    file.close();
-    return true;
+    return m_store && m_store->keepsExportLines();
 }
 
-ExportResult IoDataExport::writePending()
+bool IoDataExport::switchedOn() const
 {
-    ExportResult result;
-    int written = 0;
-    while (!m_pending.empty()) {
-        QString error;
-        if (!write(m_pending.front(), &error)) {
-            result.notice = QStringLiteral("The IO data export file cannot be written (%1); %2 line(s) wait.")
-                                .arg(error)
-                                .arg(m_pending.size());
-            break;
-        }
-        m_pending.erase(m_pending.begin());
-        ++written;
-    }
-    if (written > 0 && m_pending.empty())
-        result.notice = QStringLiteral("The IO data export file is written again: %1 line(s) that waited are in it now.")
-                            .arg(written);
-    result.pending = int(m_pending.size());
-    return result;
-}
-
-bool IoDataExport::holds(const Line& line)
-{
-    QFile file(line.file);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = line.text.toUtf8();
-    while (!file.atEnd()) {
-        QByteArray read = file.readLine();
-        while (read.endsWith('\n') || read.endsWith('\r'))
-            read.chop(1);
-        if (read == text)
-            return true;
-    }
-    return false;
-}
-
-ExportResult IoDataExport::exportPunch(QSqlDatabase& db, const StoredPunch& punch, bool unlessWritten)
-{
-    // Lines kept from earlier failures go first, so the files keep the order of the punches.
-    ExportResult result = writePending();
     if (!QFileInfo::exists(m_programIni))
-        return result;
+        return false;
     IniFile ini;
     ini.load(m_programIni);
-    const bool on = numberOf(ini, "AutoExport", "0", 1) != 0;
-    const bool changed = numberOf(ini, "IODataExportChang", "1", 0) != 0;
-    if (!on)
-        return result;
-    if (changed || !m_read) {
+    return numberOf(ini, "AutoExport", "0", 1) != 0;
+}
+
+void IoDataExport::queue(QSqlDatabase& db, const StoredPunch& punch)
+{
+    // The switch and the changed mark are read at every punch.
+    IniFile ini;
+    const bool on = QFileInfo::exists(m_programIni) && ini.load(m_programIni) && numberOf(ini, "AutoExport", "0", 1) != 0;
+    if (!on) {
+        m_settledWritten.push_back(punch.dataNo);
+        return;
+    }
+    if (numberOf(ini, "IODataExportChang", "1", 0) != 0 || !m_read) {
         IniFile::write(m_programIni, kSection, QStringLiteral("IODataExportChang"), QStringLiteral("0"));
         m_settings = IoExportSettings::read(m_programIni, m_programFolder);
         m_read = true;
@@ -300,31 +326,239 @@ ExportResult IoDataExport::exportPunch(QSqlDatabase& db, const StoredPunch& punc
     QTime time = QTime::fromString(punch.timeText, QStringLiteral("HH:mm:ss"));
     if (!time.isValid())
         time = m_now().time();
-    const Line line{fileOf(m_settings, punch.date),
-                    lineOf(m_settings, punch, time, deviceId, channel, departmentNo, definable1, definable2)};
-    if (line.text.isEmpty()) {
+    Waiting line{punch.dataNo, fileOf(m_settings, punch.date),
+                 lineOf(m_settings, punch, time, deviceId, channel, departmentNo, definable1, definable2), punchText(punch)};
+    if (line.line.isEmpty()) {
         // No line for this punch; its day's file is there all the same, as for every punch.
-        QDir().mkpath(QFileInfo(line.file).absolutePath());
-        QFile touch(line.file);
-        touch.open(QIODevice::WriteOnly | QIODevice::Append);
-        return result;
+        QString ignored;
+        if (makeFolder(QFileInfo(line.file).absolutePath(), &ignored)) {
+            const int fd = ::open(QFile::encodeName(line.file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        m_settledWritten.push_back(punch.dataNo);
+        return;
     }
-    if (unlessWritten && holds(line)) {
-        result.written = true;
-        return result;
+    m_waiting.push_back(std::move(line));
+}
+
+bool IoDataExport::writeRun(Flushed& flushed)
+{
+    const QString file = m_waiting.front().file;
+    std::size_t count = 0;
+    while (count < m_waiting.size() && m_waiting[count].file == file)
+        ++count;
+    QString& reason = flushed.failure;
+    if (!makeFolder(QFileInfo(file).absolutePath(), &reason))
+        return false;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        reason = QStringLiteral("%1: %2").arg(file, systemError());
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    // Where each line is to go, noted before anything is written.
+    const qint64 start = info.st_size;
+    std::vector<QByteArray> bytes;
+    std::vector<ExportLine> notes;
+    qint64 offset = start;
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes.push_back(lineBytes(m_waiting[i].line));
+        notes.push_back({m_waiting[i].dataNo, file, offset, m_waiting[i].line});
+        offset += bytes.back().size();
+    }
+    const bool noted = keepsLines();
+    QString error;
+    if (noted && !m_store->noteExportLines(notes, &error)) {
+        ::close(fd);
+        reason = QStringLiteral("where its lines go cannot be noted in the database: %1").arg(error);
+        return false;
+    }
+    std::size_t written = 0;
+    qint64 end = start;
+    while (written < count && writeAll(fd, bytes[written], &reason)) {
+        end += bytes[written].size();
+        ++written;
+    }
+    if (written < count) {
+        reason = QStringLiteral("%1: %2").arg(file, reason);
+        // The part of the line that went in goes again: the other program reads whole lines.
+        if (::ftruncate(fd, end) != 0)
+            reason += QStringLiteral("; the part of a line written cannot be cut off: %1").arg(systemError());
+    }
+    // On the disk before the database is told: a power loss must not take a line settled.
+    if (written > 0 && ::fdatasync(fd) != 0) {
+        reason = QStringLiteral("%1: %2").arg(file, systemError());
+        if (::ftruncate(fd, start) != 0)
+            reason += QStringLiteral("; the lines written cannot be cut off: %1").arg(systemError());
+        written = 0;
+    }
+    ::close(fd);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i < written) {
+            m_settledWritten.push_back(m_waiting.front().dataNo);
+            flushed.waitedWritten += m_waiting.front().waited ? 1 : 0;
+            m_waiting.pop_front();
+        } else if (noted) {
+            m_settledUnwritten.push_back(m_waiting[i - written].dataNo);
+        }
+    }
+    return written == count;
+}
+
+void IoDataExport::settle(QStringList* notices)
+{
+    if (!keepsLines()) {
+        m_settledWritten.clear();
+        m_settledUnwritten.clear();
+        return;
     }
     QString error;
-    if (m_pending.empty() && write(line, &error)) {
-        result.written = true;
-        return result;
+    if (m_store->settleExportLines(m_settledWritten, m_settledUnwritten, &error)) {
+        m_settledWritten.clear();
+        m_settledUnwritten.clear();
+    } else if (notices) {
+        notices->append(QStringLiteral("What became of the lines of the IO data export file cannot be saved in the "
+                                       "database (%1); it is tried again with the next lines.")
+                            .arg(error));
     }
-    m_pending.push_back(line);
-    result.pending = int(m_pending.size());
-    if (!error.isEmpty()) // this line's own write failed (not only queued behind waiting lines)
-        result.notice = QStringLiteral("The IO data export file cannot be written (%1); %2 line(s) wait.")
-                            .arg(error)
-                            .arg(m_pending.size());
+}
+
+IoDataExport::Flushed IoDataExport::flush()
+{
+    Flushed flushed;
+    while (!m_waiting.empty() && writeRun(flushed)) {
+    }
+    if (!m_waiting.empty()) {
+        m_failure = flushed.failure;
+        for (Waiting& line : m_waiting)
+            line.waited = true;
+    } else {
+        m_failure.clear();
+    }
+    return flushed;
+}
+
+QString IoDataExport::failureNotice(const QString& reason) const
+{
+    return QStringLiteral("The IO data export file cannot be written (%1); %2 line(s) wait.").arg(reason).arg(m_waiting.size());
+}
+
+ExportResult IoDataExport::exportPunches(QSqlDatabase& db, const std::vector<StoredPunch>& punches)
+{
+    for (const StoredPunch& punch : punches)
+        queue(db, punch);
+    const Flushed flushed = flush();
+    ExportResult result;
+    if (!m_waiting.empty())
+        result.notices << failureNotice(flushed.failure);
+    else if (flushed.waitedWritten > 0)
+        result.notices << QStringLiteral("The IO data export file is written again: %1 line(s) that waited are in it now.")
+                              .arg(flushed.waitedWritten);
+    settle(&result.notices);
+    result.pending = int(m_waiting.size());
+    result.written = m_waiting.empty();
     return result;
+}
+
+ExportResult IoDataExport::writePending()
+{
+    const Flushed flushed = flush();
+    ExportResult result;
+    if (m_waiting.empty() && flushed.waitedWritten > 0)
+        result.notices << QStringLiteral("The IO data export file is written again: %1 line(s) that waited are in it now.")
+                              .arg(flushed.waitedWritten);
+    settle(&result.notices);
+    result.pending = int(m_waiting.size());
+    result.written = m_waiting.empty();
+    return result;
+}
+
+IoDataExport::Found IoDataExport::findNoted(const ExportLine& noted, std::map<QString, qint64>& cutAt)
+{
+    QFile file(noted.file);
+    if (!file.open(QIODevice::ReadOnly))
+        return Found::Unknown; // moved away
+    const QByteArray line = lineBytes(noted.line);
+    const qint64 size = file.size();
+    if (size < noted.offset) {
+        // The file ends before the noted place: only the cut of an earlier line of it explains that.
+        const auto cut = cutAt.find(noted.file);
+        return cut != cutAt.end() && cut->second == size ? Found::NotWritten : Found::Unknown;
+    }
+    if (!file.seek(noted.offset))
+        return Found::Unknown;
+    const QByteArray there = file.read(line.size());
+    if (there == line)
+        return Found::Written;
+    if (file.atEnd() && line.startsWith(there)) {
+        // Nothing, or a part of the line that the end cut short: the part goes.
+        file.close();
+        if (there.size() > 0 && !QFile(noted.file).resize(noted.offset))
+            return Found::Unknown;
+        cutAt[noted.file] = noted.offset;
+        return Found::NotWritten;
+    }
+    return Found::Unknown;
+}
+
+ExportResult IoDataExport::recover(QSqlDatabase& db, const std::vector<PendingExport>& pending)
+{
+    ExportResult result;
+    std::map<QString, qint64> cutAt;
+    for (const PendingExport& item : pending) {
+        if (item.line.offset >= 0) {
+            const Found found = findNoted(item.line, cutAt);
+            if (found == Found::Written) {
+                m_settledWritten.push_back(item.punch.dataNo);
+                continue;
+            }
+            if (found == Found::Unknown) {
+                result.notices << QStringLiteral("The line of the punch of %1 was being written into %2 when the program "
+                                                 "ended, and that file has been moved or changed since: whether it holds "
+                                                 "the line is not known, so the line is not written again.")
+                                      .arg(punchText(item.punch), item.line.file);
+                m_settledWritten.push_back(item.punch.dataNo);
+                continue;
+            }
+        }
+        queue(db, item.punch);
+    }
+    const std::size_t queued = m_waiting.size();
+    const Flushed flushed = flush();
+    if (!m_waiting.empty())
+        result.notices << failureNotice(flushed.failure);
+    else if (queued > 0)
+        result.notices << QStringLiteral("%1 line(s) of punches stored before the program ended are written into the IO "
+                                         "data export file now.")
+                              .arg(queued);
+    settle(&result.notices);
+    result.pending = int(m_waiting.size());
+    result.written = m_waiting.empty();
+    return result;
+}
+
+QString IoDataExport::stopNotice() const
+{
+    if (m_waiting.empty())
+        return {};
+    if (keepsLines())
+        return QStringLiteral("%1 line(s) of the IO data export file wait at the stop (%2); they are written when the "
+                              "program starts again.")
+            .arg(m_waiting.size())
+            .arg(m_failure);
+    // Without the store's table nothing keeps them: the punches are named.
+    constexpr std::size_t kNamed = 10;
+    QStringList punches;
+    for (std::size_t i = 0; i < m_waiting.size() && i < kNamed; ++i)
+        punches << m_waiting[i].punch;
+    if (m_waiting.size() > kNamed)
+        punches << QStringLiteral("and %1 more").arg(m_waiting.size() - kNamed);
+    return QStringLiteral("%1 line(s) of the IO data export file could not be written (%2) and are lost: the punches of %3.")
+        .arg(m_waiting.size())
+        .arg(m_failure, punches.join(QStringLiteral("; ")));
 }
 
 } // namespace qz::com

@@ -5,17 +5,29 @@
 // the fields, their order and widths and the delimiters; another program edits the section and
 // sets IODataExportChang to 1 to make the library read it again.
 //
-// The file is opened, appended to and closed for each line. A line that cannot be written (a
-// folder that cannot be made, a full disk) is kept and written again, in order, before the next
-// punch's line and whenever writePending() runs; the punch itself is stored in IOData already.
+// The file is opened, appended to and closed for each run of lines, so the other program may
+// read or move it between punches, and it only ever holds whole lines: a write that fails (a
+// full disk) is cut back to the file's length before it. A line that cannot be written waits,
+// with the lines after it, and they are written in order before the next punch's line and
+// whenever writePending() runs.
+//
+// With the event store's table IODataExportLine, what became of each line survives an abrupt
+// end (kill, power loss): a punch is kept there from the transaction that stores it; its file,
+// the file's length and the line are noted there before the line is written, and the punch
+// leaves once the line is in the file and on the disk. At the next start recover() settles each
+// punch kept there by what its file holds at the noted place, never by looking for the line's
+// text (two punches of one minute may give the same text, and the settings may have changed).
 #include "EventStore.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <deque>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace qz::com {
@@ -43,23 +55,35 @@ struct IoExportSettings {
 };
 
 struct ExportResult {
-    bool written = false;  // the punch's line went into its file
-    int pending = 0;       // lines waiting to be written again
-    QString notice;        // for the communication monitor when a write failed
+    bool written = false;  // no line waits
+    int pending = 0;       // lines waiting to be written
+    QStringList notices;   // for the communication monitor
 };
 
 class IoDataExport {
 public:
-    IoDataExport(QString programIni, QString programFolder);
+    // store: the event store whose table IODataExportLine keeps what became of each line; without
+    // it (or without that table) the lines still waiting when the program stops are lost.
+    IoDataExport(QString programIni, QString programFolder, EventStore* store = nullptr);
 
-    // Writes the line of a punch just stored; db serves the look-ups of the controller, door and
-    // holder fields. With unlessWritten, a line its file already holds is not written again (a
-    // punch whose line was pending when the program stopped).
-    ExportResult exportPunch(QSqlDatabase& db, const StoredPunch& punch, bool unlessWritten = false);
-    // Writes the lines kept after a failed write; the notice tells when they could be written
-    // again.
+    // Whether AutoExport in the program ini switches the export on now.
+    bool switchedOn() const;
+
+    // Writes the lines of punches just stored, in order, after the lines that wait; db serves
+    // the look-ups of the controller, door and holder fields.
+    ExportResult exportPunches(QSqlDatabase& db, const std::vector<StoredPunch>& punches);
+    ExportResult exportPunch(QSqlDatabase& db, const StoredPunch& punch) { return exportPunches(db, {punch}); }
+    // At start, the punches the store kept from before the program ended: a line its noted place
+    // in its file holds is settled; a line that was not written, or whose write was cut short,
+    // is written now (under the settings of now); a line whose file was moved away or changed
+    // after its write began is not written again and is named in a notice.
+    ExportResult recover(QSqlDatabase& db, const std::vector<PendingExport>& pending);
+    // Writes the lines that wait; the notice tells when they could all be written again.
     ExportResult writePending();
-    int pendingLines() const { return int(m_pending.size()); }
+    int pendingLines() const { return int(m_waiting.size()); }
+    // What the monitor is told when the program stops while lines wait: that they are written at
+    // the next start, or, without the store's table, which punches' lines are lost.
+    QString stopNotice() const;
 
     // The clock of a punch whose time text is not a time of day.
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
@@ -73,18 +97,45 @@ public:
     static QString fileOf(const IoExportSettings& settings, const QDate& date);
 
 private:
-    struct Line {
+    struct Waiting {
+        qint64 dataNo = 0;
         QString file;
-        QString text;
+        QString line;
+        QString punch;        // the punch as a notice names it
+        bool waited = false;  // a write failed while it was waiting
     };
-    bool write(const Line& line, QString* error) const;
-    static bool holds(const Line& line);
+    enum class Found { Written, NotWritten, Unknown };
+    struct Flushed {
+        int waitedWritten = 0; // lines written that had waited through a failure
+        QString failure;       // why the front line could not be written
+    };
+
+    bool keepsLines() const;
+    // Queues the punch's line under the settings read now; a punch without a line (export off,
+    // ValidExport, no status text) is settled at once.
+    void queue(QSqlDatabase& db, const StoredPunch& punch);
+    Flushed flush();
+    // Writes the front lines that go into one file; false when not all of them could be.
+    bool writeRun(Flushed& flushed);
+    // Saves in the store what became of the lines since the last time; kept for the next time
+    // when the database fails.
+    void settle(QStringList* notices);
+    // What the file holds at the noted place; cutAt holds, per file, the length it had (or was
+    // cut back to) where an earlier noted line of it was found not written.
+    static Found findNoted(const ExportLine& noted, std::map<QString, qint64>& cutAt);
+    QString failureNotice(const QString& reason) const;
 
     QString m_programIni;
     QString m_programFolder;
+    EventStore* m_store;
     IoExportSettings m_settings;
     bool m_read = false;
-    std::vector<Line> m_pending;
+    std::deque<Waiting> m_waiting;
+    QString m_failure; // why the lines that wait could not be written
+    // The store's rows to remove (lines written, punches without a line) and to take the note
+    // of a failed write back from.
+    std::vector<qint64> m_settledWritten;
+    std::vector<qint64> m_settledUnwritten;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
 };
 

@@ -15,6 +15,7 @@
 #include "qz/accessimport/DataImport.h"
 #include "qz/accessimport/DoorImport.h"
 #include "qz/accessimport/EventImport.h"
+#include "qz/accessimport/InOutReport.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -346,6 +347,32 @@ TEST_F(ImportMariaDbTest, AnAutomaticAttemptBesideAManualImportTriesAgainLater)
     EXPECT_EQ(automatic.stored, 0);
     EXPECT_EQ(automatic.present, 300);
     EXPECT_EQ(qztest::queryRows(db, "SELECT COUNT(*) FROM IOData"), QStringList({"300"}));
+}
+
+// The in/out report's whole-day window (00:00 to 23:59) holds the day's last minute with its
+// seconds on the server too.
+TEST_F(ImportMariaDbTest, TheInOutReportsWholeDayWindowHoldsTheLastMinute)
+{
+    ASSERT_TRUE(qztest::runScript(
+        db, "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (7, 'Hall');\n"
+            "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', 1, '2024-02-28', '23:59:30', 7, 1, 11);\n"
+            "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', 1, '2024-02-29', '00:00:00', 7, 1, 11);\n"
+            "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', 1, '2024-02-29', '23:59', 7, 1, 12);\n"
+            "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', 1, '2024-02-29', '23:59:30', 7, 1, 12);\n"
+            "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', 1, '2024-02-29', '23:59:59', 7, 1, 12);\n"
+            "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('H1', 1, '2024-03-01', '00:00:00', 7, 1, 11);\n"));
+    InOutRequest request;
+    request.from = request.to = QDate(2024, 2, 29);
+    request.timeWindow = true;
+    request.startTime = QStringLiteral("00:00");
+    request.endTime = QStringLiteral("23:59");
+    QString error;
+    const std::optional<std::vector<InOutRow>> rows = readInOut(db, request, &error);
+    ASSERT_TRUE(rows) << error.toStdString();
+    QStringList times;
+    for (const InOutRow& row : *rows)
+        times << row.time;
+    EXPECT_EQ(times, QStringList({"00:00:00", "23:59", "23:59:30", "23:59:59"}));
 }
 
 } // namespace

@@ -292,20 +292,74 @@ TEST_F(ImportWindowTest, ReportListsTheEventsOfEachFilter)
         click(form, "btnView");
         EXPECT_EQ(printed(), c.rows) << c.radio;
     }
-    // The daily time window runs from its start minute up to its end minute.
+    // The daily time window runs from its start minute through its end minute.
     form->findChild<QAbstractButton*>("rbAll")->click();
     form->findChild<QAbstractButton*>("chkTime")->click();
     form->findChild<QSpinBox*>("edtSHH")->setValue(8);
     form->findChild<QSpinBox*>("edtEHH")->setValue(17);
-    form->findChild<QSpinBox*>("edtEMI")->setValue(30);
+    form->findChild<QSpinBox*>("edtEMI")->setValue(29);
     click(form, "btnView");
     EXPECT_EQ(printed(), QStringList({"08:00:00 Ann Hall Start Work", "09:00:00 Bob Hall Start Work",
                                       "10:00:00  Hall Invalid Card"}));
+    form->findChild<QSpinBox*>("edtEMI")->setValue(30);
+    click(form, "btnView");
+    EXPECT_EQ(printed(), QStringList({"08:00:00 Ann Hall Start Work", "09:00:00 Bob Hall Start Work",
+                                      "17:30:00 Ann Yard Finish Work", "10:00:00  Hall Invalid Card"}));
     // A quote in a typed value is only a character of the value.
     form->findChild<QAbstractButton*>("rbHolder")->click();
     setText(form, "edHolder", "x' OR '1'='1");
     click(form, "btnView");
     EXPECT_EQ(lastMessage(), "ReportNoData");
+    closeWindow(form);
+}
+
+// The whole day's window that ticking the time filter sets (00:00 to 23:59) holds the day's
+// last minute with its seconds; a holder name that came with a control character reaches the
+// report, marked where the character was, instead of failing the report's data file.
+TEST_F(ImportWindowTest, TheWholeDaysWindowListsTheLastMinuteAndANameWithAControlCharacter)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Sales')");
+    exec("INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (7, 'Hall')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo) VALUES ('H1', 'Ann', 'D1')");
+    exec(QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo) VALUES ('H2', 'Bo%1b', 'D1')")
+             .arg(QChar(0x01)));
+    const auto punch = [this](const char* holder, const char* date, const char* time) {
+        exec(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
+                            "VALUES ('%1', 1, '%2', '%3', 7, 1, 11)")
+                 .arg(QLatin1String(holder), QLatin1String(date), QLatin1String(time)));
+    };
+    punch("H1", "2024-02-28", "23:59:30");
+    for (const char* time : {"00:00:00", "12:00:00", "23:58:59", "23:59:00", "23:59:30", "23:59:59"})
+        punch("H1", "2024-02-29", time);
+    punch("H1", "2024-03-01", "00:00:00");
+    punch("H2", "2024-02-29", "12:30:00");
+    QWidget* form = open("AccessImportView", "frmImportView");
+    ASSERT_NE(form, nullptr);
+    form->findChild<QDateEdit*>("dtStart")->setDate(QDate(2024, 2, 29));
+    form->findChild<QDateEdit*>("dtEnd")->setDate(QDate(2024, 2, 29));
+    click(form, "chkTime");
+    ASSERT_EQ(form->findChild<QSpinBox*>("edtEHH")->value(), 23);
+    ASSERT_EQ(form->findChild<QSpinBox*>("edtEMI")->value(), 59);
+    const auto printed = [this] {
+        QStringList rows;
+        for (const QJsonValue& row : reportRows("InOut")) {
+            const QJsonArray values = row.toArray();
+            rows << values.at(0).toString().section(' ', -1) + " " + values.at(1).toString();
+        }
+        return rows;
+    };
+
+    form->findChild<QAbstractButton*>("rbStaff")->click();
+    setText(form, "edStaff", "H1");
+    click(form, "btnView");
+    EXPECT_EQ(printed(), QStringList({"00:00:00 Ann", "12:00:00 Ann", "23:58:59 Ann", "23:59:00 Ann", "23:59:30 Ann",
+                                      "23:59:59 Ann"}));
+
+    form->findChild<QAbstractButton*>("rbAll")->click();
+    click(form, "btnView");
+    EXPECT_TRUE(script->shown().empty()) << lastMessage().toStdString();
+    EXPECT_EQ(printed().filter("12:30:00"), QStringList(QStringLiteral("12:30:00 Bo%1b").arg(QChar(0xFFFD))));
+    EXPECT_EQ(printed().size(), 7);
     closeWindow(form);
 }
 

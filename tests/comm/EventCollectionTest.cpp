@@ -77,7 +77,8 @@ protected:
         ASSERT_TRUE(qztest::recreateTemplateTables(
             db, db.connectionName() + QStringLiteral("_template"),
             {"DevicePort", "DeviceUnit", "DoorUnit", "DIUnit", "DOUnit", "CardData", "HolderData", "DepartmentData",
-             "KM490Door", "IOData", "DIDOData", "AlarmData", "CommunicationError", "DeviceEventMark", "LeaveData"}));
+             "KM490Door", "IOData", "DIDOData", "AlarmData", "CommunicationError", "DeviceEventMark", "IODataExportLine",
+             "LeaveData"}));
 #else
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QUuid::createUuid().toString());
         db.setDatabaseName(folder.path() + "QZSource.db");

@@ -147,32 +147,43 @@ TEST(DataPacketBytesTest, EveryCharacterIsWrittenAsTheStreamWriterWroteIt)
     }
 }
 
-TEST(DataPacketBytesTest, ACharacterXmlCannotHoldFailsAndKeepsTheEarlierFile)
+// A character XML cannot hold, not even as a reference (a control character a device or an
+// import brought into a name, a non-character, half of a surrogate pair), is written as U+FFFD:
+// the file saves, holds what the stream writer writes for the marked text, and reads back with
+// the mark where the character was.
+TEST(DataPacketBytesTest, ACharacterXmlCannotHoldIsWrittenAsTheReplacementCharacter)
 {
+    const struct {
+        QString value;
+        QString marked;
+    } cases[] = {
+        {fromCodes({u'a', 0x01}), fromCodes({u'a', 0xFFFD})},
+        {fromCodes({0x0B}), fromCodes({0xFFFD})},
+        {fromCodes({0x00, u'b'}), fromCodes({0xFFFD, u'b'})},
+        {fromCodes({0xFFFE}), fromCodes({0xFFFD})},
+        {fromCodes({0xFFFF}), fromCodes({0xFFFD})},
+        {fromCodes({0xD800}), fromCodes({0xFFFD})},
+        {fromCodes({u'x', 0xDC00, 0xD800}), fromCodes({u'x', 0xFFFD, 0xFFFD})},
+        {fromCodes({0xD83D}), fromCodes({0xFFFD})},
+        {fromCodes({0xD83D, 0xDE00, 0x1F}), fromCodes({0xD83D, 0xDE00, 0xFFFD})},
+    };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Packet.xml"));
-    RecordSet good = fields({{"A", 4}});
-    good.append({"kept"});
-    ASSERT_TRUE(writeDataPacket(good, path));
-    QFile before(path);
-    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-    const QByteArray first = before.readAll();
-    before.close();
-
-    const QString refused[] = {fromCodes({u'a', 0x01}), fromCodes({0x0B}), fromCodes({0x00, u'b'}),
-                               fromCodes({0xFFFE}),     fromCodes({0xFFFF}), fromCodes({0xD800}),
-                               fromCodes({u'x', 0xDC00, 0xD800}), fromCodes({0xD83D})};
-    for (const QString& value : refused) {
-        RecordSet bad = fields({{"A", 4}});
-        bad.append({"ok"});
-        bad.append({value});
-        EXPECT_TRUE(referencePacket(bad).isEmpty());
+    for (const auto& c : cases) {
+        RecordSet set = fields({{"A", 4}});
+        set.append({"ok"});
+        set.append({c.value});
+        RecordSet marked = fields({{"A", 4}});
+        marked.append({"ok"});
+        marked.append({c.marked});
+        const QByteArray expected = referencePacket(marked);
+        ASSERT_FALSE(expected.isEmpty());
         QString error;
-        EXPECT_FALSE(writeDataPacket(bad, path, &error)) << value.toStdString();
-        EXPECT_FALSE(error.isEmpty());
-        QFile after(path);
-        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-        EXPECT_EQ(after.readAll(), first);
+        EXPECT_EQ(written(set, &error), expected) << error.toStdString();
+        ASSERT_TRUE(writeDataPacket(set, path, &error)) << error.toStdString();
+        const std::optional<RecordSet> read = readDataPacket(path, &error);
+        ASSERT_TRUE(read) << error.toStdString();
+        EXPECT_EQ(read->row(1).at(0), c.marked);
     }
 }
 

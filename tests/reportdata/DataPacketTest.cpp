@@ -8,7 +8,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qz::reportdata;
 
@@ -93,6 +98,47 @@ TEST(DataPacketTest, SaveIntoAMissingFolderIsReported)
     EXPECT_FALSE(writeDataPacket(sampleRecords(), dir.filePath("missing/Month.xml"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath("missing/Month.xml")));
+}
+
+// A disk that fills while the data file is saved (a file-size limit in a child process): the
+// save fails naming the system's reason, and the file of the earlier run stays as it was.
+TEST(DataPacketTest, ASaveOnAFullDiskNamesItsReasonAndKeepsTheEarlierFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Month.xml");
+    ASSERT_TRUE(writeDataPacket(sampleRecords(), path));
+    const auto contents = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray earlier = contents(path);
+    RecordSet large = sampleRecords();
+    for (int row = 0; row < 2000; ++row)
+        large.append({QStringLiteral("Department %1").arg(row), QStringLiteral("H%1").arg(row), "AB"});
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead of ending the process
+        rlimit room{};
+        ::getrlimit(RLIMIT_FSIZE, &room);
+        const rlimit full{rlim_t(earlier.size()), room.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &full);
+        QString error;
+        const bool saved = writeDataPacket(large, path, &error);
+        ::setrlimit(RLIMIT_FSIZE, &room);
+        QFile reason(dir.filePath("reason.txt"));
+        reason.open(QIODevice::WriteOnly);
+        reason.write(error.toUtf8());
+        reason.close();
+        ::_exit(saved ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saved beyond the limit";
+    EXPECT_EQ(contents(path), earlier);
+    const QString reason = QString::fromUtf8(contents(dir.filePath("reason.txt")));
+    EXPECT_TRUE(reason.contains("File too large")) << reason.toStdString();
 }
 
 TEST(ReportDataFileTest, NamesAreUniquePerOwnerAndFilesGoWithTheirOwner)

@@ -23,8 +23,10 @@ std::optional<std::vector<InOutRow>> readInOut(QSqlDatabase& db, const InOutRequ
     sql += QStringLiteral(" AND T1.IODate >= ? AND T1.IODate <= ?");
     values << request.from << request.to;
     if (request.timeWindow) {
+        // Times are stored "HH:MM:SS" (older rows "HH:MM"): the end minute's last second bounds
+        // the window, so that a punch at 23:59:30 is inside 00:00-23:59.
         sql += QStringLiteral(" AND T1.IOTime >= ? AND T1.IOTime <= ?");
-        values << request.startTime << request.endTime;
+        values << request.startTime << request.endTime + QStringLiteral(":59");
     }
     switch (request.filter) {
     case InOutFilter::All:

@@ -18,10 +18,37 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
+// A character XML 1.0 cannot hold, not even as a reference (control characters but tab, line
+// feed and carriage return, U+FFFE, U+FFFF) stands in the file as the replacement character
+// U+FFFD: a name a device or an import brought in with such a character still reaches the
+// report, marked where the character was, instead of failing the whole file.
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool xmlCannotHold(char16_t c)
+{
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
+}
+
+// The text with the characters XML cannot hold, and halves of surrogate pairs standing alone,
+// replaced; for the stream writer, which refuses them.
+QString xmlText(const QString& text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar ch = out.at(i);
+        if (ch.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (ch.isSurrogate() || xmlCannotHold(ch.unicode()))
+            out[i] = QChar(kReplacement);
+    }
+    return out;
+}
+
 // Appends text as an attribute value the way QXmlStreamWriter writes it: the markup characters
-// and the whitespace that attribute normalisation would change as references, everything else
-// as UTF-8. False when the text holds a character this fast path leaves to the stream writer:
-// one XML cannot hold, or a surrogate (characters beyond the basic plane are rare in reports).
+// and the whitespace that attribute normalisation would change as references, a character XML
+// cannot hold as U+FFFD, everything else as UTF-8. False when the text holds a surrogate, which
+// this fast path leaves to the stream writer (characters beyond the basic plane are rare in
+// reports).
 bool appendAttributeValue(std::string& out, QStringView text)
 {
     for (const QChar ch : text) {
@@ -50,17 +77,19 @@ bool appendAttributeValue(std::string& out, QStringView text)
                 out.append("&#13;", 5);
                 break;
             default:
-                if (c < 0x20)
-                    return false;
-                out.push_back(char(c));
+                if (xmlCannotHold(c))
+                    out.append("\xEF\xBF\xBD", 3); // U+FFFD
+                else
+                    out.push_back(char(c));
             }
         } else if (c < 0x800) {
             const char bytes[2] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
             out.append(bytes, 2);
         } else {
-            if ((c >= 0xD800 && c <= 0xDFFF) || c >= 0xFFFE)
+            if (ch.isSurrogate())
                 return false;
-            const char bytes[3] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+            const char16_t v = xmlCannotHold(c) ? kReplacement : c;
+            const char bytes[3] = {char(0xE0 | (v >> 12)), char(0x80 | ((v >> 6) & 0x3F)), char(0x80 | (v & 0x3F))};
             out.append(bytes, 3);
         }
     }
@@ -126,11 +155,11 @@ std::optional<std::string> buildPacket(const RecordSet& records)
     return out;
 }
 
-// The stream writer's way, for the record sets the direct way leaves to it; it refuses the
-// characters XML cannot hold.
-bool streamPacket(const RecordSet& records, QIODevice& file)
+// The stream writer's way, for the record sets the direct way leaves to it.
+std::string streamPacket(const RecordSet& records)
 {
-    QXmlStreamWriter xml(&file);
+    QByteArray packet;
+    QXmlStreamWriter xml(&packet);
     xml.setAutoFormatting(true);
     xml.writeStartDocument(QStringLiteral("1.0"), true);
     xml.writeStartElement(QStringLiteral("DATAPACKET"));
@@ -151,12 +180,26 @@ bool streamPacket(const RecordSet& records, QIODevice& file)
         xml.writeEmptyElement(QStringLiteral("ROW"));
         const QStringList& values = records.row(row);
         for (size_t i = 0; i < records.fields().size(); ++i)
-            xml.writeAttribute(records.fields()[i].name, values.at(int(i)));
+            xml.writeAttribute(records.fields()[i].name, xmlText(values.at(int(i))));
     }
     xml.writeEndElement(); // ROWDATA
     xml.writeEndElement(); // DATAPACKET
     xml.writeEndDocument();
-    return !xml.hasError();
+    return packet.toStdString();
+}
+
+// Writes all of the bytes; a short write is followed by another, so that a failure (a full
+// disk) leaves its reason in the file's error text.
+bool writeAll(QIODevice& file, const std::string& bytes)
+{
+    qint64 done = 0;
+    while (done < qint64(bytes.size())) {
+        const qint64 n = file.write(bytes.data() + done, qint64(bytes.size()) - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 } // namespace
@@ -168,12 +211,9 @@ bool writeDataPacket(const RecordSet& records, const QString& path, QString* err
         setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return false;
     }
-    bool written = false;
-    if (const std::optional<std::string> packet = buildPacket(records))
-        written = file.write(packet->data(), qint64(packet->size())) == qint64(packet->size());
-    else
-        written = streamPacket(records, file);
-    if (!written || !file.commit()) {
+    const std::optional<std::string> direct = buildPacket(records);
+    const std::string streamed = direct ? std::string() : streamPacket(records);
+    if (!writeAll(file, direct ? *direct : streamed) || !file.commit()) {
         setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return false;
     }

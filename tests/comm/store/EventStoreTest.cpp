@@ -8,7 +8,9 @@
 
 #include "TwoWorkstations.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
@@ -16,9 +18,14 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <csignal>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qz::com;
 using qz::devsim::SimController;
@@ -34,7 +41,7 @@ class EventStoreTest : public qztest::TwoWorkstations {
 protected:
     EventStoreTest()
         : TwoWorkstations("devstore", {"DeviceUnit", "DoorUnit", "DIUnit", "CardData", "KM490Door", "IOData", "DIDOData",
-                                       "AlarmData", "CommunicationError", "DeviceEventMark", "LeaveData"})
+                                       "AlarmData", "CommunicationError", "DeviceEventMark", "IODataExportLine", "LeaveData"})
     {
     }
 
@@ -94,6 +101,53 @@ protected:
         settings.programIni = folder() + QStringLiteral("QZMain.ini");
         settings.programFolder = folder();
         return settings;
+    }
+
+    // Switches the IO data export file on, into the folder IOData of the program folder.
+    void writeExportIni(const QString& more = {}) const
+    {
+        QFile ini(folder() + QStringLiteral("QZMain.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QStringLiteral("[IODataExport]\nAutoExport=1\nExportPath=%1IOData/\n").arg(folder()).toUtf8() + more.toUtf8());
+    }
+
+    // The export file of 5 March 2024, the day of the punches here.
+    QString dayFile() const { return folder() + QStringLiteral("IOData/202403/05.txt"); }
+
+    static QByteArray contents(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Card 12345 of holder A001 punching in at door channel 1 of controller 5 (ID 12).
+    static CollectedEvent punchAt(int hour, int minute, int second)
+    {
+        CollectedEvent e = event(5, 3, 11, 1, 12345);
+        e.record.hour = hour;
+        e.record.minute = minute;
+        e.record.second = second;
+        return e;
+    }
+
+    // Its line under the defaults, with its line end.
+    static QByteArray lineAt(const char* time)
+    {
+        return QStringLiteral(",0005,,,0012,,,0001,,,012345,,,,,,A001,,,2024/03/05,,,%1,,,11,,,,,,,\r\n")
+            .arg(QLatin1String(time))
+            .toUtf8();
+    }
+
+    // Runs body in a child process, which ends with body's result unless body ends it otherwise;
+    // the wait status. The body reports by its result: the test's checks live in this process.
+    static int inChildProcess(const std::function<int()>& body)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(body());
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return status;
     }
 
     int journalLines() const
@@ -581,10 +635,8 @@ TEST_F(EventStoreTest, ARecordThatCannotBeReadIsJournalledWithItsTextAndReported
 TEST_F(EventStoreTest, TheWorkerWritesAWaitingExportLineAgainWhenNoPunchComes)
 {
     store.reset(); // the worker opens its own connection
+    writeExportIni();
     {
-        QFile ini(folder() + QStringLiteral("QZMain.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[IODataExport]\nAutoExport=1\nExportPath=%1IOData/\n").arg(folder()).toUtf8());
         QFile blocker(folder() + QStringLiteral("IOData")); // a file where the folder should be
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
@@ -616,24 +668,21 @@ TEST_F(EventStoreTest, APunchStoredJustBeforeAStopGetsItsExportLineOnce)
 {
     ASSERT_TRUE(store->store({event(5, 3, 11, 1, 12345)}).mayAcknowledge); // committed, no line yet
     store.reset(); // the worker opens its own connection
-    {
-        QFile ini(folder() + QStringLiteral("QZMain.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[IODataExport]\nAutoExport=1\nExportPath=%1IOData/\n").arg(folder()).toUtf8());
-    }
+    writeExportIni();
     EventStoreWorker::Settings settings = workerSettings();
-    const auto lines = [&] {
-        QFile exported(folder() + QStringLiteral("IOData/202403/05.txt"));
-        return exported.open(QIODevice::ReadOnly) ? int(exported.readAll().count('\n')) : 0;
-    };
     for (int start = 0; start < 2; ++start) {
         EventStoreWorker worker(settings, {});
         // The controller had not heard the acknowledgement and delivers the record again.
         EXPECT_TRUE(worker.submit({event(5, 3, 11, 1, 12345)}).get());
         worker.stop();
-        EXPECT_EQ(lines(), 1) << "start " << start;
-        // Stopped again after the line was written, before that was noted in the database.
-        exec(db, QStringLiteral("UPDATE DeviceEventMark SET ExportDataNo = (SELECT MAX(DataNo) FROM IOData)"));
+        EXPECT_EQ(contents(dayFile()), lineAt("08:30:15")) << "start " << start;
+        // Stopped again after the line was written, before that was settled in the database.
+        QSqlQuery noted(db);
+        ASSERT_TRUE(noted.prepare(QStringLiteral("INSERT INTO IODataExportLine (DataNo, ExportFile, ExportOffset, ExportLine) "
+                                                 "SELECT MAX(DataNo), ?, 0, ? FROM IOData")));
+        noted.addBindValue(dayFile());
+        noted.addBindValue(QString::fromUtf8(lineAt("08:30:15").chopped(2)));
+        ASSERT_TRUE(noted.exec()) << noted.lastError().text().toStdString();
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), 1);
 }
@@ -645,11 +694,7 @@ TEST_F(EventStoreTest, TheWorkerStoresWhatThePollThreadsHandInBeforeTheyAcknowle
     constexpr int kRecords = 15;
     for (int d = 6; d < 6 + kControllers - 1; ++d)
         exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceTypeNo) VALUES (%1, 'D', %1, 3)").arg(d));
-    {
-        QFile ini(folder() + QStringLiteral("QZMain.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[IODataExport]\nAutoExport=1\nExportPath=%1IOData/\n").arg(folder()).toUtf8());
-    }
+    writeExportIni();
     std::atomic<int> handled{0};
     EventStoreWorker::Settings settings = workerSettings();
     settings.store.retryWaitMs = 0;
@@ -687,12 +732,246 @@ TEST_F(EventStoreTest, TheWorkerStoresWhatThePollThreadsHandInBeforeTheyAcknowle
 
     EXPECT_EQ(handled.load(), kControllers * kRecords);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), kControllers * kRecords);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DeviceEventMark WHERE ExportDataNo <> 0")).toInt(), 0)
-        << "every line is written, and that is saved before the worker stops";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0)
+        << "every line is written, and that is saved before the worker answers";
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT IOTime) FROM IOData")).toInt(), kControllers * kRecords);
     QFile exported(folder() + QStringLiteral("IOData/202403/05.txt"));
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     EXPECT_EQ(exported.readAll().count('\n'), kControllers * kRecords);
+}
+
+// A full disk, made by a file-size limit in a child process: the day's file has room for one
+// line and 22 bytes of the next. The part that went in is cut off again, so the other program
+// only ever reads whole lines; once there is room, the line that waited comes, then the next
+// punch's, each once.
+TEST_F(EventStoreTest, AFullDiskLeavesOnlyWholeLinesAndEveryPunchComesOnce)
+{
+    store.reset(); // the worker opens its own connection
+    writeExportIni();
+    // Earlier lines fill the file far beyond the database's own files (on SQLite they are in
+    // the same process), so that only the export file meets the limit.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(dayFile()).absolutePath()));
+    const QByteArray earlier = lineAt("07:00:00");
+    {
+        QFile file(dayFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.write(earlier.repeated(100000)) > 0);
+    }
+    const QByteArray before = contents(dayFile());
+    ASSERT_LT(QFileInfo(folder() + QStringLiteral("KELMAR.db")).size() * 4, before.size());
+    const rlim_t limit = rlim_t(before.size() + lineAt("08:30:15").size() + 22);
+    const QString noticeFile = folder() + QStringLiteral("notices.txt");
+
+    const int status = inChildProcess([&] {
+        std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead of ending the process
+        rlimit room{};
+        ::getrlimit(RLIMIT_FSIZE, &room);
+        const rlimit full{limit, room.rlim_max};
+        if (::setrlimit(RLIMIT_FSIZE, &full) != 0)
+            return 2;
+        std::mutex mutex;
+        QStringList notices;
+        int result = 0;
+        {
+            EventStoreWorker::Settings settings = workerSettings();
+            settings.exportRetryMs = 20;
+            EventStoreWorker worker(settings, [&](const std::vector<CollectedEvent>&, const StoreOutcome&, const QStringList& n) {
+                const std::lock_guard lock(mutex);
+                notices << n;
+            });
+            if (!worker.submit({punchAt(8, 30, 15)}).get() || !worker.submit({punchAt(8, 31, 15)}).get())
+                return 3;
+            // What the other program reads while the disk is full.
+            if (contents(dayFile()) != before + lineAt("08:30:15"))
+                result = 4;
+            ::setrlimit(RLIMIT_FSIZE, &room);
+            if (!worker.submit({punchAt(8, 32, 15)}).get())
+                return 5;
+            worker.stop();
+        }
+        QFile file(noticeFile);
+        if (!file.open(QIODevice::WriteOnly))
+            return 6;
+        file.write(notices.join(QLatin1Char('\n')).toUtf8());
+        return result;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "4: the file held a part of a line while the disk was full";
+    EXPECT_EQ(contents(dayFile()), before + lineAt("08:30:15") + lineAt("08:31:15") + lineAt("08:32:15"));
+    const QStringList notices = QString::fromUtf8(contents(noticeFile)).split(QLatin1Char('\n'));
+    ASSERT_EQ(notices.size(), 2) << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(notices.at(0).contains(QStringLiteral("File too large"))) << notices.at(0).toStdString();
+    EXPECT_TRUE(notices.at(0).endsWith(QStringLiteral("1 line(s) wait."))) << notices.at(0).toStdString();
+    EXPECT_TRUE(notices.at(1).contains(QStringLiteral("1 line(s) that waited are in it now"))) << notices.at(1).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
+}
+
+// The month's folder cannot be made (a file has its name): the monitor hears why and how many
+// lines wait, also when the program stops with them waiting; after the folder is mended they
+// are written at the next start, in order.
+TEST_F(EventStoreTest, LinesWaitingForABlockedFolderAreWrittenAfterARestart)
+{
+    store.reset(); // the worker opens its own connection
+    writeExportIni();
+    const QString month = folder() + QStringLiteral("IOData/202403");
+    ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("IOData")));
+    {
+        QFile blocker(month);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    std::mutex mutex;
+    QStringList notices;
+    const auto handler = [&](const std::vector<CollectedEvent>&, const StoreOutcome&, const QStringList& n) {
+        const std::lock_guard lock(mutex);
+        notices << n;
+    };
+    {
+        EventStoreWorker worker(workerSettings(), handler);
+        ASSERT_TRUE(worker.submit({punchAt(8, 30, 15)}).get());
+        ASSERT_TRUE(worker.submit({punchAt(8, 31, 15)}).get());
+        worker.stop();
+    }
+    const QString blocked = QStringLiteral("%1 is a file, where the folder should be").arg(month);
+    EXPECT_EQ(notices, QStringList({QStringLiteral("The IO data export file cannot be written (%1); 1 line(s) wait.").arg(blocked),
+                                    QStringLiteral("The IO data export file cannot be written (%1); 2 line(s) wait.").arg(blocked),
+                                    QStringLiteral("2 line(s) of the IO data export file wait at the stop (%1); they are "
+                                                   "written when the program starts again.")
+                                        .arg(blocked)}));
+
+    ASSERT_TRUE(QFile::remove(month));
+    notices.clear();
+    {
+        EventStoreWorker worker(workerSettings(), handler);
+        worker.stop();
+    }
+    EXPECT_EQ(contents(dayFile()), lineAt("08:30:15") + lineAt("08:31:15"));
+    EXPECT_EQ(notices, QStringList(QStringLiteral("2 line(s) of punches stored before the program ended are written into the "
+                                                  "IO data export file now.")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
+}
+
+// The program is killed after three punches reached the day's file. Before the next start the
+// other program moves the file away, or the settings leave the seconds out: the next start
+// writes none of the three again, in either layout; the file holds the next punch after them.
+TEST_F(EventStoreTest, AfterAKillTheNextStartWritesNoPunchAgain)
+{
+    store.reset(); // the worker opens its own connection
+    const QByteArray three = lineAt("08:30:15") + lineAt("08:31:15") + lineAt("08:32:15");
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        QByteArray file; // the day's file after the next punch
+    } cases[] = {
+        {"the file collected",
+         [this] { ASSERT_TRUE(QFile::rename(dayFile(), folder() + QStringLiteral("collected.txt"))); }, lineAt("08:33:15")},
+        {"seconds left out since", [this] { writeExportIni(QStringLiteral("Second=0\nIODataExportChang=1\n")); },
+         three + lineAt("08:33")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"IOData", "DeviceEventMark", "IODataExportLine"})
+            exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        QDir(folder() + QStringLiteral("IOData")).removeRecursively();
+        writeExportIni();
+        const int status = inChildProcess([&] {
+            EventStoreWorker worker(workerSettings(), {});
+            for (int minute : {30, 31, 32})
+                if (!worker.submit({punchAt(8, minute, 15)}).get())
+                    return 3;
+            ::kill(::getpid(), SIGKILL); // no stop, no destructor
+            return 4;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        ASSERT_EQ(contents(dayFile()), three);
+        c.meanwhile();
+
+        {
+            EventStoreWorker worker(workerSettings(), {});
+            ASSERT_TRUE(worker.submit({punchAt(8, 33, 15)}).get());
+            worker.stop();
+        }
+        EXPECT_EQ(contents(dayFile()), c.file);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), 4);
+    }
+}
+
+// Without seconds in the line, two punches of one minute give the same line. The first is
+// written; the program ends after the second is stored, before its line: the next start writes
+// the second as well.
+TEST_F(EventStoreTest, TwoPunchesOfOneMinuteWithoutSecondsBothReachTheFile)
+{
+    store.reset(); // the worker opens its own connection
+    writeExportIni(QStringLiteral("Second=0\n"));
+    {
+        EventStoreWorker worker(workerSettings(), {});
+        ASSERT_TRUE(worker.submit({punchAt(8, 30, 5)}).get());
+        worker.stop();
+    }
+    openStore();
+    ASSERT_TRUE(store->store({punchAt(8, 30, 40)}).mayAcknowledge); // committed, no line yet
+    store.reset();
+    {
+        EventStoreWorker worker(workerSettings(), {});
+        worker.stop();
+    }
+    EXPECT_EQ(contents(dayFile()), lineAt("08:30").repeated(2));
+}
+
+// What the next start makes of a line whose write had begun when the program ended (the
+// database refused to settle it, as a kill right after the write leaves it): it is looked for
+// where it was to go, never by its text.
+TEST_F(EventStoreTest, ALineWrittenBeforeAnAbruptEndIsSettledByWhatItsFileHoldsWhereItWent)
+{
+    store.reset(); // the worker opens its own connection
+    const QByteArray line = lineAt("08:30:15");
+    const struct {
+        const char* name;
+        std::function<void(const QString& file)> meanwhile;
+        QByteArray file; // what the day's file holds after the next start
+        bool named;      // a notice names the punch
+    } cases[] = {
+        {"the file as it was", [](const QString&) {}, line, false},
+        {"the file moved away", [](const QString& file) { QFile::remove(file); }, QByteArray(), true},
+        {"seconds left out since", [this](const QString&) { writeExportIni(QStringLiteral("Second=0\nIODataExportChang=1\n")); },
+         line, false},
+        {"the line cut short", [](const QString& file) { QFile::resize(file, 30); }, line, false},
+        {"the line not written yet", [](const QString& file) { QFile::resize(file, 0); }, line, false},
+    };
+#ifdef QZ_TEST_MARIADB
+    const QString refuse = QStringLiteral("CREATE TRIGGER devstore_settle BEFORE DELETE ON IODataExportLine FOR EACH ROW "
+                                          "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disk gone'");
+#else
+    const QString refuse = QStringLiteral("CREATE TRIGGER devstore_settle BEFORE DELETE ON IODataExportLine "
+                                          "BEGIN SELECT RAISE(ABORT, 'disk gone'); END");
+#endif
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"IOData", "DeviceEventMark", "IODataExportLine"})
+            exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        QDir(folder() + QStringLiteral("IOData")).removeRecursively();
+        writeExportIni();
+        exec(db, refuse);
+        {
+            EventStoreWorker worker(workerSettings(), {});
+            ASSERT_TRUE(worker.submit({punchAt(8, 30, 15)}).get());
+            worker.stop();
+        }
+        exec(db, QStringLiteral("DROP TRIGGER devstore_settle"));
+        ASSERT_EQ(contents(dayFile()), line);
+        ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 1);
+        c.meanwhile(dayFile());
+
+        QStringList notices;
+        {
+            EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>&, const StoreOutcome&,
+                                                          const QStringList& n) { notices << n; });
+            worker.stop();
+        }
+        EXPECT_EQ(contents(dayFile()), c.file);
+        const bool named = notices.filter(QStringLiteral("controller 5, card 12345, 2024-03-05 08:30:15, code 11")).size() == 1;
+        EXPECT_EQ(named, c.named) << notices.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
+    }
 }
 
 } // namespace

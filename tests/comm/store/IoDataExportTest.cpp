@@ -75,7 +75,7 @@ TEST_F(IoDataExportTest, TheDefaultsWriteThePunchIntoItsDaysFileUnderTheMonthsFo
     IoDataExport exporter(ini(), folder());
     const ExportResult result = exporter.exportPunch(db, examplePunch());
     EXPECT_TRUE(result.written);
-    EXPECT_TRUE(result.notice.isEmpty());
+    EXPECT_TRUE(result.notices.isEmpty());
     EXPECT_EQ(kExampleLine.size(), 76);
     EXPECT_EQ(read(exportPath() + QStringLiteral("202403/05.txt")), kExampleLine.toUtf8() + "\r\n");
     // The settings were read; the library marks them so.
@@ -164,7 +164,7 @@ TEST_F(IoDataExportTest, AFailedWriteIsReportedAndMadeAgainLater)
     const ExportResult failed = exporter.exportPunch(db, examplePunch(11));
     EXPECT_FALSE(failed.written);
     EXPECT_EQ(failed.pending, 1);
-    EXPECT_FALSE(failed.notice.isEmpty());
+    EXPECT_FALSE(failed.notices.isEmpty());
     EXPECT_EQ(exporter.writePending().pending, 1);
 
     ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("IOData")));

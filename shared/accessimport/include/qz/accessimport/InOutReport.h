@@ -1,10 +1,9 @@
 #pragma once
 // The rows of the in/out data report: the punches and access events of IOData in a range of
-// days, optionally within a daily time window (from the start minute up to, not into, the end
-// minute, as the stored times compare with "HH:MM"), narrowed by one filter. All and card
-// number list statuses 11 to 50, also of holders the main database lacks; the holder, name,
-// department and device filters list statuses 11 to 16 of holders whose department exists.
-// Every value is bound.
+// days, optionally within a daily time window (from the start minute through the end minute,
+// its seconds included), narrowed by one filter. All and card number list statuses 11 to 50,
+// also of holders the main database lacks; the holder, name, department and device filters
+// list statuses 11 to 16 of holders whose department exists. Every value is bound.
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
