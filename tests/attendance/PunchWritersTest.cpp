@@ -28,10 +28,13 @@ protected:
         m_server = qztest::addTestMariaDb(QStringLiteral("punch_writers"));
         ASSERT_TRUE(m_server.open()) << m_server.lastError().text().toStdString();
         ASSERT_TRUE(qztest::recreateTemplateTables(m_server, QStringLiteral("punch_writers_template"),
-                                                   {"IOData", "CardData", "ArrangeData", "ReAnalyseData"}));
+                                                   {"IOData", "CardData", "ArrangeData", "ReAnalyseData", "HolderData"}));
 #else
         ASSERT_TRUE(m_file.open());
 #endif
+        // The writers store punches of holders on file only.
+        script(QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann');\n"
+                              "INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H3', 'Cy');\n"));
     }
     void TearDown() override
     {
