@@ -572,7 +572,7 @@ std::optional<ManualPunch> PunchEntryWindow::enteredPunch(const QString& holderN
         return std::nullopt;
     }
     punch.dataNo = m_mode == Mode::Edit ? loadedDataNo() : 0;
-    punch.holderNo = holderNo;
+    punch.holderNo = holder->holderNo; // as the holder table has it, not as typed
     punch.date = day;
     return punch;
 }

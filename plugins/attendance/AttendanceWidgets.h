@@ -193,7 +193,8 @@ protected:
     void reportFailure(const char* key, const QString& error);
     // The punch of the entry fields for the holder and day, checked as Save checks it: the
     // holder must exist in one of allowedDepartments (empty: any department), status and time
-    // must read, an edit must know its punch. Nullopt, with the user told, when the save must stop.
+    // must read, an edit must know its punch. The punch carries the holder's number as the
+    // holder table stores it. Nullopt, with the user told, when the save must stop.
     std::optional<ManualPunch> enteredPunch(const QString& holderNo, const QDate& day,
                                             const QStringList& allowedDepartments);
 

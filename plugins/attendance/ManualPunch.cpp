@@ -160,6 +160,25 @@ std::optional<QString> checkedPunch(const ManualPunch& punch, QString* error)
     return time;
 }
 
+// The holder's number as HolderData stores it, for a number given (the window's text): a server
+// whose collation takes "é1" for "É1" finds holder É1, and the punch goes under É1, the number
+// the analysis reads the holder's punches by. False, with the reason in problem, when no holder
+// has the number or HolderData cannot be read.
+bool findStoredHolder(QSqlDatabase& db, const QString& given, QString& stored, QString* problem)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT HolderNo FROM HolderData WHERE %1 ORDER BY HolderNo")
+                      .arg(sameHolderNo(QStringLiteral("HolderNo"), QStringLiteral("?"))));
+    query.addBindValue(given.trimmed());
+    if (!query.exec())
+        return fail(problem, query.lastError().text());
+    if (!query.next())
+        return fail(problem, QStringLiteral("No holder has the number %1").arg(given.trimmed()));
+    stored = query.value(0).toString().trimmed();
+    return true;
+}
+
 // Whether the holder has a punch other than exceptDataNo on the day at the time (by hand or from
 // a device), set in present: a save never stores a punch twice. False, with the reason in
 // problem, when that cannot be read; true with present set and the refusal in problem when
@@ -192,11 +211,12 @@ bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error, bool*
     const std::optional<QString> time = checkedPunch(punch, error);
     if (!time)
         return false;
-    const QString holder = punch.holderNo.trimmed();
+    QString holder;
     QString problem;
     bool found = false;
     const bool saved = qz::inWriteTransaction(db, [&] {
-        if (!findPresentPunch(db, holder, punch.date, *time, 0, &found, &problem) || found)
+        if (!findStoredHolder(db, punch.holderNo, holder, &problem)
+            || !findPresentPunch(db, holder, punch.date, *time, 0, &found, &problem) || found)
             return false;
         QStringList columns;
         QVariantList values;
@@ -234,6 +254,7 @@ records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, M
         return records::RowUpdate::Failed;
     QString problem;
     bool found = false;
+    QString holder; // the punch's own: an edit never changes it
     records::RowUpdate outcome = records::RowUpdate::Failed;
     const bool saved = qz::inWriteTransaction(db, [&] {
         QSqlQuery query(db);
@@ -245,7 +266,7 @@ records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, M
             outcome = records::RowUpdate::Gone;
             return fail(&problem, QStringLiteral("The punch is gone or is no hand-entered punch"));
         }
-        const QString holder = query.value(0).toString();
+        holder = query.value(0).toString();
         const QDate leftDay = query.value(1).toDate();
         const bool moved = leftDay != punch.date || punchTimeText(query.value(2).toString()) != *time;
         query.finish();
@@ -269,7 +290,7 @@ records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, M
         fail(error, problem.isEmpty() ? QStringLiteral("The write transaction failed") : problem);
         return outcome == records::RowUpdate::Saved ? records::RowUpdate::Failed : outcome;
     }
-    punch.holderNo = punch.holderNo.trimmed();
+    punch.holderNo = holder.trimmed();
     punch.time = *time;
     return records::RowUpdate::Saved;
 }
@@ -322,8 +343,7 @@ std::optional<bool> deleteManualPunch(QSqlDatabase& db, qint64 dataNo, QString* 
 
 std::optional<int> patchPunches(QSqlDatabase& db, const PunchPatch& patch, QString* error)
 {
-    const QString holder = patch.holderNo.trimmed();
-    if (holder.isEmpty()) {
+    if (patch.holderNo.trimmed().isEmpty()) {
         fail(error, QStringLiteral("No holder number"));
         return std::nullopt;
     }
@@ -338,8 +358,11 @@ std::optional<int> patchPunches(QSqlDatabase& db, const PunchPatch& patch, QStri
     }
 
     int written = 0;
+    QString holder;
     QString problem;
     const bool done = qz::inWriteTransaction(db, [&] {
+        if (!findStoredHolder(db, patch.holderNo, holder, &problem))
+            return false;
         // The holder's arrangement of the months of the range: (year, month) -> the 31 cells.
         std::map<std::pair<int, int>, QStringList> arranged;
         QSqlQuery query(db);

@@ -62,11 +62,14 @@ bool sortPunchList(PunchListQuery& list, const QString& sort);
 bool openPunchList(QSqlQuery& query, const PunchListQuery& list, const QDate& from, const QDate& to,
                    QString* error = nullptr);
 
-// Stores the punch: a new one is appended (its DataNo set on return), an existing one is changed
-// as updateManualPunch does, with every column written. False, with the reason in error, when
-// nothing was stored (also when the punch is gone or is a device punch, or was changed). A new
-// punch is not stored when the holder has a punch on that day at that time already (by hand or
-// from a device; "08:00" is the time "08:00:00"): present is set then.
+// Stores the punch: a new one is appended (its DataNo set on return) under the holder's number
+// as HolderData stores it, whatever spelling of it punch.holderNo has ("é1", which a server's
+// collation takes for "É1", stores under É1); an existing one is changed as updateManualPunch
+// does, with every column written. On return punch.holderNo is the number stored. False, with
+// the reason in error, when nothing was stored (also when no holder has the number, or the punch
+// is gone or is a device punch, or was changed). A new punch is not stored when the holder has a
+// punch on that day at that time already (by hand or from a device; "08:00" is the time
+// "08:00:00"): present is set then.
 bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error = nullptr, bool* present = nullptr);
 
 // Stores the changes of an edited punch, found by its DataNo and changed only while it is a
@@ -76,7 +79,8 @@ bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error = null
 // day also the day it left), all in one transaction. Gone when the punch is gone (or is a device
 // punch), Changed when another user changed a column of the save; nothing is written then. A
 // punch moved to a day or time at which the holder has another punch is not stored: Failed,
-// with present set.
+// with present set. Once saved, punch.holderNo is the punch's own holder number, which an edit
+// never changes.
 records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, ManualPunch& punch,
                                      QString* error = nullptr, bool* present = nullptr);
 
@@ -101,7 +105,8 @@ bool tidyPunchHolders(QSqlDatabase& db, QStringList* addedRules = nullptr, QStri
 
 // The patch: the punch copied onto every day of [from, to] whose arrangement cell is not empty
 // (a month without an arrangement row counts as arranged) and that holds no punch of the
-// holder at the same time yet. The written days are queued. One transaction.
+// holder at the same time yet, under the holder's number as HolderData stores it (the punch
+// patched may carry another spelling of it). The written days are queued. One transaction.
 struct PunchPatch {
     QString holderNo;
     QVariant cardNo;

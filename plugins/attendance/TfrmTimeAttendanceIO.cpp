@@ -2,12 +2,14 @@
 
 #include "AttendancePlugin.h"
 #include "AttendanceWidgets.h"
+#include "PunchCopy.h"
 #include "TfrmAttendanceIOCopy.h"
 #include "TfrmPatchIO.h"
 
 #include "qz/Binders.h"
 #include "qz/KeyText.h"
 #include "qz/WriteTransaction.h"
+#include "qz/leave/LeaveRecords.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/DateBox.h"
@@ -204,7 +206,14 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
         m_holderNo->setText(chosen);
         edtHolderNoExit();
     });
-    connect(m_holderNo, &QLineEdit::editingFinished, this, &TfrmTimeAttendanceIO::edtHolderNoExit);
+    // Enter and leaving the field both finish it; a number typed is looked up once, also when
+    // the lookup's message box takes the focus from the field.
+    connect(m_holderNo, &QLineEdit::editingFinished, this, [this] {
+        if (!m_holderNo->isModified())
+            return;
+        m_holderNo->setModified(false);
+        edtHolderNoExit();
+    });
     field("labHolderNo", tr("Holder No"), holderRow);
     m_holderName = new QLineEdit(data);
     m_holderName->setObjectName(QStringLiteral("edtHolderName"));
@@ -541,37 +550,34 @@ void TfrmTimeAttendanceIO::btnEditClick()
 
 void TfrmTimeAttendanceIO::edtHolderNoExit()
 {
-    const QString holder = m_holderNo->text().trimmed();
-    if (m_mode != Mode::Add || holder.isEmpty())
+    const QString typed = m_holderNo->text().trimmed();
+    if (m_mode != Mode::Add || typed.isEmpty())
         return;
-    m_holderNo->setText(holder);
-    // A holder of a department the user may not see is not found, as one that does not exist.
-    const records::Statement permitted =
-        pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), m_allowedDepartments);
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    // The holder is read from HolderData, so a holder without a card still shows its name.
-    query.prepare(QStringLiteral("SELECT HolderData.HolderName, CardData.CardNo FROM HolderData LEFT JOIN CardData "
-                                 "ON CardData.HolderNo = HolderData.HolderNo WHERE HolderData.HolderNo = ?")
-                  + permitted.sql);
-    query.addBindValue(holder);
-    for (const QVariant& value : permitted.values)
-        query.addBindValue(value);
-    if (!query.exec())
-        return reportFailure("ReadError", query.lastError().text());
-    if (!query.next()) {
+    // A holder of a department the user may not see is not listed, as one that does not exist.
+    QString error;
+    const std::optional<leave::HolderLookup> holder = leave::lookupHolder(m_db, typed, m_allowedDepartments, &error);
+    if (!holder)
+        return reportFailure("ReadError", error);
+    m_holderName->clear();
+    m_cardNo->clear();
+    if (!holder->found) {
+        m_holderNo->setText(typed);
         playSound(qz::PlaySoundError);
-        messageBox("NotFindCard", 16);
+        messageBox("NotFindHolder", 16);
+        m_holderNo->selectAll();
         return;
     }
-    m_holderName->setText(query.value(0).toString().trimmed());
-    const QVariant card = query.value(1);
-    if (!card.isNull()) {
-        m_cardNo->setText(QString::number(card.toDouble(), 'f', 0));
-    } else {
-        // The punch can still be saved, without a card number.
-        messageBox("NotFindCard", 64);
-    }
+    // The holder's number as the holder table has it: the punch is saved under it.
+    m_holderNo->setText(holder->holderNo);
+    m_holderName->setText(holder->holderName);
+    bool failed = false;
+    const std::optional<double> card = firstCardOf(m_db, holder->holderNo, &error, &failed);
+    if (failed)
+        return reportFailure("ReadError", error);
+    if (card)
+        m_cardNo->setText(QString::number(*card, 'f', 0));
+    else
+        messageBox("NotFindCard", 64); // the punch can still be saved, without a card number
     m_modified = true;
     dtpIODateCloseUp();
 }
@@ -674,7 +680,7 @@ bool TfrmTimeAttendanceIO::refuseWithoutDoor(const QSqlRecord& punch)
     if (!door.exec() || door.next())
         return false;
     playSound(qz::PlaySoundError);
-    messageBox("PunchWithoutDoor", 16);
+    messageBox("PunchWithoutDoorToCopy", 16);
     return true;
 }
 

@@ -58,7 +58,8 @@ private:
     void runListQuery();
     void setMode(Mode mode) override;
     void fillDoorBox();
-    // The error sound and "PunchWithoutDoor" for a punch whose door has no row: true then.
+    // Before a punch is copied or patched: the error sound and "PunchWithoutDoorToCopy" (which
+    // says where the punch's door is chosen) for a punch whose door has no row; true then.
     bool refuseWithoutDoor(const QSqlRecord& punch);
 
     QStringList m_allowedDepartments;

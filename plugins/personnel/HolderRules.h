@@ -55,11 +55,13 @@ std::optional<records::Statement> fieldSearchStatement(const QString& column, co
 // The columns of HolderData the grid query reads (all but the photo, which is read per row).
 QString holderGridColumns();
 
-// Deletes a holder. removeCards: the holder's cards are deleted from every enabled controller
-// through cardDelete (its answer is not needed: a controller that is not reachable must not keep
-// the card in the database) and from CardData; otherwise the cards are kept unassigned. The
-// database changes run in one transaction; false with the database's message when it failed,
-// the data then being as it was.
+// Deletes a holder. removeCards: the holder's cards are deleted from CardData, and cardDelete is
+// called for each card and every enabled controller (its answer is not needed: a controller that
+// is not reachable must not keep the card in the database). The device library sends nothing
+// while no program has opened the controller links, and no program of the suite opens them: the
+// controllers keep the cards, as the window's question says. Otherwise the cards are kept
+// unassigned. The database changes run in one transaction; false with the database's message
+// when it failed, the data then being as it was.
 using CardDeleteFunction = int (*)(int deviceNo, int cardNo);
 bool deleteHolder(QSqlDatabase& db, const QString& holderNo, bool removeCards, CardDeleteFunction cardDelete,
                   QString* error = nullptr);

@@ -1,5 +1,6 @@
 #include "HolderTextFile.h"
 
+#include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 
 #include <QIODevice>
@@ -422,7 +423,7 @@ namespace {
 class HolderWriter {
 public:
     HolderWriter(QSqlDatabase& db, const QString& order, const HolderImportScope& scope)
-        : m_db(db), m_scope(scope), m_find(db), m_insert(db), m_update(db)
+        : m_db(db), m_scope(scope), m_find(db), m_insert(db), m_update(db), m_current(db)
     {
         for (const QChar digit : order) {
             const int code = digit.digitValue();
@@ -443,10 +444,15 @@ public:
         m_insert.prepare(QStringLiteral("INSERT INTO HolderData (%1) VALUES (%2)")
                              .arg(columns.join(QStringLiteral(", ")), placeholders(columns.size())));
         prepareUpdate(m_update, m_carried);
+        // Whether the holder is in the scope now, as committed: the lookup above may have read an
+        // earlier state of the table (a server's transaction reads its first snapshot).
+        m_current.prepare(QStringLiteral("SELECT 1 FROM HolderData WHERE HolderNo = ?") + inScope()
+                          + SqlDialect::of(db).currentRowsLock());
     }
 
-    // Adds, overwrites or skips the holder of a line, or counts it outside the scope; false,
-    // with the database's message in error(), when the database refused.
+    // Adds, overwrites or skips the holder of a line, or counts it outside the scope, or as not
+    // written when its update changed no row; false, with the database's message in error(),
+    // when the database refused.
     bool write(const HolderLine& holder, int lineNo, bool overwrite, HolderImportResult& result)
     {
         const QString& number = holder.texts[1];
@@ -466,8 +472,14 @@ public:
             return true;
         }
         if (exists) {
-            ++result.overwritten;
-            return overwriteHolder(holder);
+            bool written = false;
+            if (!overwriteHolder(holder, written))
+                return false;
+            if (written)
+                ++result.overwritten;
+            else
+                result.unwrittenLines.push_back(lineNo);
+            return true;
         }
         ++result.added;
         m_insert.addBindValue(number);
@@ -498,6 +510,13 @@ private:
             query.addBindValue(department);
     }
 
+    // The condition that a holder row is in the scope's departments (bound by bindDepartments).
+    QString inScope() const
+    {
+        return limited() ? QStringLiteral(" AND DepartmentNo IN (%1)").arg(placeholders(m_scope.departments.size()))
+                         : QString();
+    }
+
     // The update names the scope's departments too, so that it never reaches another holder,
     // whatever changed since the lookup.
     bool prepareUpdate(QSqlQuery& query, const std::vector<int>& codes) const
@@ -505,10 +524,8 @@ private:
         QStringList assignments;
         for (const int code : codes)
             assignments << holderFieldColumn(code) + QStringLiteral(" = ?");
-        const QString inScope = limited() ? QStringLiteral(" AND DepartmentNo IN (%1)").arg(placeholders(m_scope.departments.size()))
-                                          : QString();
         return query.prepare(QStringLiteral("UPDATE HolderData SET %1 WHERE HolderNo = ?%2")
-                                 .arg(assignments.join(QStringLiteral(", ")), inScope));
+                                 .arg(assignments.join(QStringLiteral(", ")), inScope()));
     }
 
     static QVariant valueOf(const HolderLine& holder, int code)
@@ -522,9 +539,12 @@ private:
         return QVariant(text.isNull() ? QStringLiteral("") : text);
     }
 
-    // The carried columns of an existing holder; a date the line could not read keeps the stored one.
-    bool overwriteHolder(const HolderLine& holder)
+    // The carried columns of an existing holder; a date the line could not read keeps the stored
+    // one. written tells whether the update reached the holder: it did not when another
+    // workstation moved the holder out of the scope or deleted it since the lookup.
+    bool overwriteHolder(const HolderLine& holder, bool& written)
     {
+        written = true;
         std::vector<int> codes;
         for (const int code : m_carried)
             if (!isHolderDateField(code) || holder.dates[size_t(code)])
@@ -539,7 +559,19 @@ private:
             update.addBindValue(valueOf(holder, code));
         update.addBindValue(holder.texts[1]);
         bindDepartments(update);
-        return update.exec() || fail(update);
+        if (!update.exec())
+            return fail(update);
+        if (update.numRowsAffected() > 0)
+            return true;
+        // A server counts the rows an update changed, not those it found: a holder that holds
+        // the line's values already is found all the same.
+        m_current.addBindValue(holder.texts[1]);
+        bindDepartments(m_current);
+        if (!m_current.exec())
+            return fail(m_current);
+        written = m_current.next();
+        m_current.finish();
+        return true;
     }
 
     bool fail(const QSqlQuery& query)
@@ -554,6 +586,7 @@ private:
     QSqlQuery m_find;
     QSqlQuery m_insert;
     QSqlQuery m_update;
+    QSqlQuery m_current;
     QString m_error;
 };
 

@@ -155,13 +155,19 @@ struct HolderImportResult {
     int overwritten = 0;
     int skipped = 0; // holders that exist, not overwritten
     std::vector<int> outsideLines; // lines of holders the scope does not reach, not written
+    // Lines of holders the scope reached when they were looked up, but whose update changed no
+    // row: another workstation moved the holder out of the scope or deleted it meanwhile.
+    std::vector<int> unwrittenLines;
 };
 
 // Reads the file again from its first line and writes its holders in one transaction, each as
 // its line is read: a new number adds a holder (not on service, without title or type, in the
 // scope's department for new holders: the holder window assigns the rest); an existing one is
 // overwritten in the columns the file carries when overwrite is set, else skipped. A holder
-// outside the scope is neither added nor written: its line is counted in outsideLines.
+// outside the scope is neither added nor written: its line is counted in outsideLines. An
+// overwrite whose update reaches no row (another workstation moved the holder out of the scope
+// or deleted it after it was looked up) is not counted as overwritten: its line is counted in
+// unwrittenLines.
 // progress is called after each holder with the number done. nullopt, with the data as it was
 // and the reason in error, when a write failed or the file no longer reads as it was planned.
 std::optional<HolderImportResult> importHolders(QSqlDatabase& db, HolderFileReader& file, const HolderImportPlan& plan,

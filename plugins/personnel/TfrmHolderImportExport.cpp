@@ -495,6 +495,8 @@ void TfrmHolderImportExport::btnImportClick()
     }
     if (!result->outsideLines.empty())
         problems << messageText("ImportOutsideLines").arg(lineList(result->outsideLines));
+    if (!result->unwrittenLines.empty())
+        problems << messageText("ImportUnwrittenLines").arg(lineList(result->unwrittenLines));
     if (result->added > 0 && !scope.newHolderDepartment.isEmpty())
         problems << messageText("ImportNewHolderDepartment")
                         .arg(scope.newHolderDepartment, m_departments.list()->itemText(0));
@@ -502,7 +504,7 @@ void TfrmHolderImportExport::btnImportClick()
                          .arg(result->added)
                          .arg(result->overwritten)
                          .arg(result->skipped)
-                         .arg(plan->refusedLines.size() + result->outsideLines.size()));
+                         .arg(plan->refusedLines.size() + result->outsideLines.size() + result->unwrittenLines.size()));
     lblImportResult->setText(problems.join(QLatin1Char('\n')));
     plugin::showSectionMessage(kSection, "ImportComplete", 64);
 }

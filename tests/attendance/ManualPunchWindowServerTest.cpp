@@ -1,9 +1,13 @@
 // The manual punch window on a MariaDB server shared with a second workstation: an edit saves
 // only what it changed, so the other workstation's change of another column stays, and a column
-// both changed is not overwritten unseen: the window asks whether to show the stored punch.
+// both changed is not overwritten unseen: the window asks whether to show the stored punch. A
+// holder number typed in a spelling that the server's collation takes for a holder's stores the
+// punch under the holder's own number, where the analysis counts it.
 #include "AttendanceWindowFixture.h"
 
 #include "MariaDbFixture.h"
+
+#include "engine/AttendanceAnalyzer.h"
 
 #include <QComboBox>
 #include <QSqlError>
@@ -29,7 +33,8 @@ protected:
         AttendanceWindowTest::SetUp();
         ASSERT_TRUE(openWorkstations({"HolderData", "DepartmentData", "AttendRule", "AttendType", "CardData",
                                       "DeviceUnit", "DoorUnit", "IOData", "ShiftType", "ArrangeData", "ReAnalyseData",
-                                      "UserRightDept", "DefineString"}));
+                                      "UserRightDept", "DefineString", "AttendResult", "AbsentData", "ChangeShift",
+                                      "LeaveData", "OverTimeData", "HolidayData"}));
         for (const char* sql :
              {"INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Office')",
               "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'Ann', 'D1', 1)",
@@ -222,6 +227,57 @@ TEST_F(ManualPunchWindowOnServer, APunchNotShownIsNeverDeleted)
     EXPECT_EQ(shownMessages(), QStringList({"DeleteRecord"}));
     EXPECT_EQ(onServer("SELECT CONCAT_WS('|', IODate, IOTime) FROM IOData"),
               QStringList({lastYear.toString(Qt::ISODate) + "|08:00:00"}));
+}
+
+// Holder É1 works 08:00 to 12:00 today. Its punches are typed in as "é1" and as "e1", which the
+// server's collation takes for É1: each is stored under É1, and the analysed day reads VV.
+TEST_F(ManualPunchWindowOnServer, ANumberTypedInAnotherSpellingOfAHoldersIsStoredAsTheHolderTableHasIt)
+{
+    const QDate today = QDate::currentDate();
+    for (const QString& sql :
+         {QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('É1', 'Émile', 'D1', 1)"),
+          QStringLiteral("INSERT INTO CardData (CardNo, HolderNo) VALUES (4712, 'É1')"),
+          // The day statuses of the template's attend types.
+          QStringLiteral("INSERT INTO AttendType (AttendNo, AttendName, AttendIndex, AttendGroup, AttendUnit, CountRatio) "
+                         "VALUES ('NC', 'Missing Punch', 31, 0, 1, 1), ('LA', 'Late', 32, 0, 1, 1), "
+                         "('EA', 'Early Leave', 33, 0, 1, 1), ('LW', 'Short Working Time', 34, 0, 1, 1), "
+                         "('XX', 'Absent', 35, 0, 1, 1), ('VV', 'Normal', 38, 0, 1, 1)"),
+          QStringLiteral("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, "
+                         "EffectiveEndTime1, LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, "
+                         "EndCheck1) VALUES ('M1', 'Morning', '08:00', '12:00', '07:00', '13:00', '08:05', '09:00', "
+                         "'11:55', '11:00', 1, 1)"),
+          QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day%1) VALUES ('É1', %2, %3, 'M1')")
+              .arg(today.day())
+              .arg(today.year())
+              .arg(today.month())})
+        ASSERT_TRUE(onOther(sql));
+    const struct {
+        const char* typed;
+        const char* time;
+        const char* status;
+    } entries[] = {{"é1", "075500", "11=Start work"}, {"e1", "120300", "12=End work"}};
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.typed);
+        click(form, "btnAdd");
+        qztest::clickAndType(form, "edtHolderNo", QString::fromUtf8(entry.typed));
+        QTest::keyClick(form->findChild<QWidget*>("edtHolderNo"), Qt::Key_Return);
+        EXPECT_EQ(text(form, "edtHolderNo"), "É1") << "the holder's own number shows";
+        EXPECT_EQ(text(form, "edtHolderName"), "Émile");
+        typeOverAll(form, "edtIOTime", QString::fromLatin1(entry.time)); // over the shift's start the day offers
+        form->findChild<QComboBox*>("cmbIOStatus")->setEditText(QString::fromUtf8(entry.status));
+        click(form, "btnOk");
+        EXPECT_EQ(shownMessages(), QStringList());
+    }
+    EXPECT_EQ(onServer("SELECT CONCAT_WS('|', HolderNo, IOTime, CardNo) FROM IOData WHERE HolderNo <> 'H1' ORDER BY IOTime"),
+              QStringList({"É1|07:55:00|4712", "É1|12:03:00|4712"}));
+    EXPECT_EQ(onServer("SELECT HolderNo FROM ReAnalyseData WHERE HolderNo <> 'H1'"), QStringList({"É1"}));
+
+    qz::attendance::AnalysisRequest request;
+    request.from = request.to = today;
+    ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(server).analyse(request).ok);
+    const QStringList day = onServer(QStringLiteral("SELECT Day%1 FROM AttendResult WHERE HolderNo = 'É1'").arg(today.day()));
+    ASSERT_EQ(day.size(), 1);
+    EXPECT_EQ(day[0].left(2), "VV") << day[0].toStdString();
 }
 
 // A punch stored without a door (device 0, door 0) is listed on the server too.

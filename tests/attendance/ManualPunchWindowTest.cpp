@@ -15,6 +15,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -47,6 +49,28 @@ void whenModal(const std::function<void(QWidget*)>& drive)
         }
     });
     timer->start();
+}
+
+// The texts of the message boxes that action shows, shown as a user sees them (not scripted:
+// a box takes the focus from the field the user is in); each is closed with its default button.
+QStringList boxesShownBy(const std::function<void()>& action)
+{
+    const QByteArray script = qgetenv("QZ_MESSAGEBOX_SCRIPT");
+    qunsetenv("QZ_MESSAGEBOX_SCRIPT");
+    QStringList texts;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&texts] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            texts << box->text();
+            box->defaultButton() ? box->defaultButton()->click() : box->reject();
+        }
+    });
+    look.start();
+    action();
+    look.stop();
+    qputenv("QZ_MESSAGEBOX_SCRIPT", script);
+    return texts;
 }
 
 class ManualPunchWindowTest : public AttendanceWindowTest {
@@ -93,11 +117,11 @@ protected:
     }
 };
 
-TEST_F(ManualPunchWindowTest, AddingAPunchStoresItTrimmedAndQueuesItsDay)
+TEST_F(ManualPunchWindowTest, AddingAPunchStoresItUnderTheHoldersNumberAndQueuesItsDay)
 {
     QWidget* form = open();
     ASSERT_NE(form, nullptr);
-    addPunch(form, " H1 ", "08:30:00", "12=End work");
+    addPunch(form, " h1 ", "08:30:00", "12=End work"); // stored as the holder table has it
     const QDate today = QDate::currentDate();
     EXPECT_EQ(rows("SELECT HolderNo, IOTime, IOStatus, CardNo, DeviceNo, DoorNo, ManualCard FROM IOData"),
               QStringList{"H1|08:30:00|12|4711|1|1|1"});
@@ -435,10 +459,27 @@ TEST_F(ManualPunchWindowTest, PunchesStoredWithoutADoorAreListedToBeCorrectedOrD
     ASSERT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList({"08:00:00", "17:00:00"}));
     EXPECT_EQ(gridColumn(form, "dgReIOData", "DoorNo"), QStringList({"0", "0"}));
 
+    // Record Copy and Patch IO refuse it; their windows have no device and door boxes, so the
+    // message says where the punch is corrected.
+    for (const char* command : {"btnRecordCopy", "btnPatch"}) {
+        SCOPED_TRACE(command);
+        const int before = int(script->shown().size());
+        click(form, command);
+        ASSERT_EQ(shownMessages().mid(before), QStringList({"PunchWithoutDoorToCopy"}));
+        const std::string shown = script->shown()[size_t(before)].messageText.toStdString();
+        EXPECT_EQ(shown.find("choose its Device and Door"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Correct it first in this window: Edit, pick its device and door on the Data page, "
+                             "and Save"),
+                  std::string::npos)
+            << shown;
+        EXPECT_EQ(window("frmAttendanceIOCopy"), nullptr);
+    }
+    const int before = int(script->shown().size());
+
     click(form, "btnEdit");
     EXPECT_EQ(comboItems(form, "cmbDoor"), QStringList());
     click(form, "btnOk");
-    EXPECT_EQ(shownMessages(), QStringList({"PunchWithoutDoor"}));
+    EXPECT_EQ(shownMessages().mid(before), QStringList({"PunchWithoutDoor"}));
     auto* device = form->findChild<QComboBox*>("cmbDevice");
     ASSERT_NE(device, nullptr);
     device->setFocus();
@@ -446,7 +487,7 @@ TEST_F(ManualPunchWindowTest, PunchesStoredWithoutADoorAreListedToBeCorrectedOrD
     ASSERT_EQ(device->currentText(), "1=Gate");
     EXPECT_EQ(comboItems(form, "cmbDoor"), QStringList({"1=Main"}));
     click(form, "btnOk");
-    EXPECT_EQ(shownMessages(), QStringList({"PunchWithoutDoor"}));
+    EXPECT_EQ(shownMessages().mid(before), QStringList({"PunchWithoutDoor"}));
     EXPECT_EQ(rows("SELECT IOTime, DeviceNo, DoorNo FROM IOData ORDER BY IOTime"),
               QStringList({"08:00:00|1|1", "17:00:00|0|0"}));
 
@@ -473,7 +514,7 @@ TEST_F(ManualPunchWindowTest, AddRefusesAHolderOfADepartmentTheUserMayNotSee)
     QWidget* form = open();
     ASSERT_NE(form, nullptr);
     addPunch(form, "H3", "08:30:00", "12=End work");
-    EXPECT_EQ(shownMessages(), (QStringList{"NotFindCard", "NotFindHolder"}));
+    EXPECT_EQ(shownMessages(), (QStringList{"NotFindHolder", "NotFindHolder"})) << "at Enter, and at Save";
     EXPECT_EQ(qztest::text(form, "edtHolderName"), "");
     EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "0");
     EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
@@ -493,17 +534,56 @@ TEST_F(ManualPunchWindowTest, AHolderWithoutACardIsNamedAndTheBoxIsShownOnceAsIn
     ASSERT_NE(form, nullptr);
     click(form, "btnAdd");
     setText(form, "edtHolderNo", "H2");
-    QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);
+    // Enter shows the box once; the focus it takes from the field, and Tab, ask nothing more.
+    EXPECT_EQ(boxesShownBy([form] {
+                  QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);
+                  QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Tab);
+              }),
+              QStringList{"This holder has no card. The punch can still be saved without a card number."});
     EXPECT_EQ(qztest::text(form, "edtHolderName"), "Bob");
     clickAndType(form, "edtIOTime", "083000");
     auto* status = form->findChild<QComboBox*>("cmbIOStatus");
     ASSERT_NE(status, nullptr);
     status->setEditText("11=Start work");
     click(form, "btnOk");
-    EXPECT_EQ(shownMessages(), QStringList{"NotFindCard"});
-    const auto shown = script->shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].flags, 64);
+    EXPECT_EQ(shownMessages(), QStringList());
     EXPECT_EQ(rows("SELECT HolderNo, IOTime, COALESCE(CardNo, 0) FROM IOData"), QStringList{"H2|08:30:00|0"});
     closeWindow(form);
+}
+
+// A number that names no holder listed for the user is refused once, at Enter, whatever way the
+// field is then left: a number no holder has, a holder of a department the user may not see, and
+// holder É1's number typed as "é1", which SQLite, comparing only the letters A-Z without regard
+// to case, keeps apart from it. Save refuses the number again and stores nothing.
+TEST_F(ManualPunchWindowTest, ANumberOfNoHolderListedForTheUserIsRefusedOnceAtEnter)
+{
+    ASSERT_TRUE(exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D2', 'Plant')"));
+    ASSERT_TRUE(exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D2', 1), "
+                     "('É1', 'Émile', 'D1', 1)"));
+    ASSERT_TRUE(exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (4712, 'H3'), (4713, 'É1')"));
+    logInUser("clerk", {{"TimeAttendanceIOI", 0x7F}});
+    restrictUser("clerk", {"D1"});
+    for (const char* typed : {"H9", "H3", "é1"}) {
+        SCOPED_TRACE(typed);
+        const int before = int(script->shown().size());
+        QWidget* form = open();
+        ASSERT_NE(form, nullptr);
+        click(form, "btnAdd");
+        clickAndType(form, "edtHolderNo", QString::fromUtf8(typed));
+        EXPECT_EQ(boxesShownBy([form] {
+                      QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);
+                      QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Tab);
+                  }),
+                  QStringList{"No holder with this number is listed for you."});
+        EXPECT_EQ(text(form, "edtHolderName"), "");
+        EXPECT_EQ(text(form, "edtCardNo"), "");
+        clickAndType(form, "edtIOTime", "083000");
+        click(form, "btnOk");
+        EXPECT_EQ(shownMessages().mid(before), QStringList{"NotFindHolder"}) << "Save refuses the number again";
+        ASSERT_GT(int(script->shown().size()), before);
+        EXPECT_EQ(script->shown()[size_t(before)].flags, 16);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "0");
+        script->answer("No"); // the entry is not saved on close
+        closeWindow(form);
+    }
 }

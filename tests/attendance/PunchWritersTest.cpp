@@ -28,10 +28,13 @@ protected:
         m_server = qztest::addTestMariaDb(QStringLiteral("punch_writers"));
         ASSERT_TRUE(m_server.open()) << m_server.lastError().text().toStdString();
         ASSERT_TRUE(qztest::recreateTemplateTables(m_server, QStringLiteral("punch_writers_template"),
-                                                   {"IOData", "CardData", "ArrangeData", "ReAnalyseData"}));
+                                                   {"IOData", "CardData", "ArrangeData", "ReAnalyseData", "HolderData"}));
 #else
         ASSERT_TRUE(m_file.open());
 #endif
+        // The writers store punches of holders on file only.
+        script(QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann');\n"
+                              "INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H3', 'Cy');\n"));
     }
     void TearDown() override
     {
@@ -112,5 +115,45 @@ TEST_F(PunchWritersTest, NoWriterStoresAPunchTheHolderHasAtThatTime)
         target.setValue(0, QStringLiteral("H3"));
         EXPECT_EQ(copy(target, &error), qz::pickers::RowResult::Written) << error.toStdString();
         EXPECT_EQ(rows("SELECT IOTime FROM IOData WHERE HolderNo = 'H3'"), QStringList({"08:00:00"}));
+    }
+}
+
+// The manual entry and the patch write the holder's number as the holder table has it, whatever
+// spelling of it they are given: "h1" and " H1 " are H1 on both databases, and "é3" is É3 on a
+// server whose collation takes the two for one key, while SQLite, comparing only the letters A-Z
+// without regard to case, finds no holder for it. A number of no holder is refused.
+TEST_F(PunchWritersTest, PunchesAreWrittenUnderTheHoldersNumberAsTheHolderTableHasIt)
+{
+#ifdef QZ_TEST_MARIADB
+    const char* accented = "É3";
+#else
+    const char* accented = "";
+#endif
+    script(QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('É3', 'Émile');\n"));
+    const struct {
+        const char* given;
+        const char* stored; // empty: refused
+    } cases[] = {{"h1", "H1"}, {" H1 ", "H1"}, {"é3", accented}, {"H9", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        script(QStringLiteral("DELETE FROM IOData;\n"));
+        const QString stored = QString::fromUtf8(c.stored);
+        ManualPunch punch;
+        punch.holderNo = QString::fromUtf8(c.given);
+        punch.date = kDay;
+        punch.time = QStringLiteral("10:00");
+        punch.deviceNo = 1;
+        punch.doorNo = 1;
+        QString error;
+        EXPECT_EQ(saveManualPunch(db(), punch, &error), !stored.isEmpty()) << error.toStdString();
+        PunchPatch patch{QString::fromUtf8(c.given), {}, QStringLiteral("11:00:00"), 12, 1, 1, QString(), kDay, kDay};
+        EXPECT_EQ(patchPunches(db(), patch, &error), stored.isEmpty() ? std::nullopt : std::optional<int>(1))
+            << error.toStdString();
+        const QStringList expected = stored.isEmpty() ? QStringList()
+                                                      : QStringList({stored + "|10:00:00", stored + "|11:00:00"});
+        EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData ORDER BY IOTime"), expected);
+        if (!stored.isEmpty()) {
+            EXPECT_EQ(punch.holderNo, stored);
+        }
     }
 }

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -782,7 +783,8 @@ TEST(ShippedHelp, SaysWhatTheSuiteDoes)
         {"help/English/MainKTR.md", "collects the punches of", false},
         {"help/English/MainKTR.md", "No program of the suite collects punches from the controllers itself", true},
         {"help/English/MainKTR.md", "*Import Door Events*", true},
-        {"help/English/MainKTR.md", "*Import IO Data* of *Attendance Results*) and *Record Collection*", true},
+        {"help/English/MainKTR.md", "*Import IO Data*", false},
+        {"help/English/MainKTR.md", "*Record Collection*, which merges", true},
         {"help/English/MainKTR.md", "manual entry: *Manual Punches*", true},
         {"help/English/MainKTR.md", "headless collector `device_collect_run`", true},
         {"app/Language/English/QZMainKTR.ini", "collects the punches of", false},
@@ -807,6 +809,39 @@ TEST(ShippedHelp, SaysWhatTheSuiteDoes)
         const QString text = QString::fromUtf8(file.readAll()).simplified();
         EXPECT_EQ(text.contains(QString::fromUtf8(c.says)), c.present);
     }
+}
+
+// The main help page names the programs through which the punches come, in italics, by their
+// captions (a caption may add its product in brackets, "Import Door Events (PELVA)"): each is a
+// program of the shipped menu, so the reader finds it in the program tree.
+TEST(ShippedHelp, TheMainPageSendsTheReaderOnlyToProgramsOfTheMenu)
+{
+    const QString resources = QStringLiteral(QZ_TEST_SOURCE_DIR "/resources/");
+    qz::IniFile menu;
+    qz::IniFile language;
+    ASSERT_TRUE(menu.load(resources + "app/QZMenuKTR.ini"));
+    ASSERT_TRUE(language.load(resources + "app/Language/English/Language.ini"));
+    QStringList captions;
+    for (const QString& key : menu.keys("Program"))
+        if (key.startsWith("Program-"))
+            captions << language.value("Programs", menu.value("Program", key).section(',', 1, 1));
+
+    QFile page(resources + "help/English/MainKTR.md");
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    // The list after "The punches come from:", up to the blank line that ends it.
+    const qsizetype from = text.indexOf("\n- ", text.indexOf("The punches come from:"));
+    ASSERT_GE(from, 0);
+    const QString routes = text.mid(from, text.indexOf("\n\n", from) - from);
+    QStringList named;
+    static const QRegularExpression italics(QStringLiteral("(?<!\\*)\\*([^*\\s][^*]*)\\*(?!\\*)"));
+    for (auto match = italics.globalMatch(routes); match.hasNext();)
+        named << match.next().captured(1).simplified();
+    EXPECT_EQ(named.join(", ").toStdString(), "Import Door Events, Record Collection, Manual Punches");
+    for (const QString& name : named)
+        EXPECT_TRUE(std::any_of(captions.begin(), captions.end(),
+                                [&](const QString& caption) { return caption == name || caption.startsWith(name + " ("); }))
+            << name.toStdString() << " is no program of the menu";
 }
 
 TEST(SingleInstance, ASecondInstanceIsRefusedUntilTheFirstEnds)

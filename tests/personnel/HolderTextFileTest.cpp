@@ -2,6 +2,7 @@
 // what a file's lines become, and the import into HolderData in one transaction.
 #include "HolderDatabase.h"
 #include "HolderTextFile.h"
+#include "TwoWorkstations.h"
 
 #include <QBuffer>
 #include <QLocale>
@@ -301,6 +302,41 @@ TEST_F(HolderTextFileTest, AFileOfManyHoldersIsWrittenWholeAndAFileChangedMeanwh
     EXPECT_TRUE(error.contains("changed")) << error.toStdString();
     EXPECT_EQ(rows("SELECT COUNT(*) FROM HolderData"), QStringList{"0"});
 }
+
+#ifdef QZ_TEST_MARIADB
+class HolderImportOnServer : public qztest::TwoWorkstations {
+protected:
+    HolderImportOnServer() : TwoWorkstations("holder_import", {"HolderData", "DepartmentData"}) {}
+};
+
+// A user limited to department D1 overwrites holders H1, H2 and H3 of D1. While the import runs,
+// after the first line, another workstation moves H2 to D2: the update of H2's line changes no
+// row, and the line is refused and named, not counted as overwritten. H3's line carries the
+// values H3 holds already: its update changes no value, and it is an overwrite all the same.
+TEST_F(HolderImportOnServer, ALineWhoseUpdateChangesNoRowIsRefusedAndNamed)
+{
+    exec(other, "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
+                "('H1', 'Old one', 'D1', 1), ('H2', 'Old two', 'D1', 1), ('H3', 'Three', 'D1', 1)");
+    MemoryFile file(QStringList{"H1,One", "H2,Two", "H3,Three"});
+    const auto moveH2 = [this](int done) {
+        if (done == 1)
+            exec(other, "UPDATE HolderData SET DepartmentNo = 'D2' WHERE HolderNo = 'H2'");
+    };
+    QString error;
+    const std::optional<HolderImportResult> result =
+        import(db, file, "12", true, moveH2, &error, HolderImportScope{{"D1"}, "D1"});
+    ASSERT_TRUE(result.has_value()) << error.toStdString();
+    EXPECT_EQ(result->overwritten, 2);
+    EXPECT_EQ(result->unwrittenLines, std::vector<int>{2});
+    EXPECT_EQ(result->outsideLines, std::vector<int>{});
+    QSqlQuery query(other);
+    ASSERT_TRUE(query.exec("SELECT HolderNo, HolderName, DepartmentNo FROM HolderData ORDER BY HolderNo"));
+    QStringList stored;
+    while (query.next())
+        stored << QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString()}.join('|');
+    EXPECT_EQ(stored, QStringList({"H1|One|D1", "H2|Old two|D2", "H3|Three|D1"}));
+}
+#endif
 
 #ifndef QZ_TEST_MARIADB
 TEST_F(HolderTextFileTest, AFailedWriteLeavesTheDatabaseAsItWas)

@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace personneltest;
 
 namespace {
@@ -181,6 +183,17 @@ TEST_F(PersonnelTest, HolderDeleteAsksForTheCardsOnlyWhenThereAreSome)
             << c.what;
         EXPECT_EQ(rows("SELECT CardNo, HolderNo, CardFlag FROM CardData ORDER BY CardNo"), c.cardsLeft) << c.what;
     }
+    // The card question says what Yes does: the cards leave the suite's database, and the
+    // controllers keep them until they are removed in the access-control product.
+    const auto shown = script->shown();
+    const auto question = std::find_if(shown.begin(), shown.end(),
+                                       [](const qztest::ShownMessage& m) { return m.message == "DeleteCardDataRecord"; });
+    ASSERT_NE(question, shown.end());
+    const std::string text = question->messageText.toStdString();
+    EXPECT_EQ(text.find("also from the controllers"), std::string::npos) << text;
+    for (const char* says : {"from this suite's database", "The controllers keep the cards",
+                             "access-control product", "Access Data Import"})
+        EXPECT_NE(text.find(says), std::string::npos) << says << " in: " << text;
 }
 
 TEST_F(PersonnelTest, HolderPhotoIsKeptOnSaveAndABrokenOneShowsNothing)

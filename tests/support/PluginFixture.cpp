@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -232,6 +233,26 @@ bool PluginTest::reportWritten(const QString& templateBase) const
     return QFile::exists(m_output.filePath(templateBase + ".json"));
 }
 
+namespace {
+
+// Types text into the widget key by key; a letter outside ASCII ("é") is a key press of its
+// own text, as a keyboard layout that has it sends it.
+void typeKeys(QWidget* target, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(target, QString(c));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+} // namespace
+
 void setText(QWidget* form, const char* name, const QString& value)
 {
     auto* edit = form ? form->findChild<QLineEdit*>(QLatin1String(name)) : nullptr;
@@ -239,7 +260,7 @@ void setText(QWidget* form, const char* name, const QString& value)
     ASSERT_FALSE(edit->isReadOnly()) << name << " is read-only";
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, value);
+    typeKeys(edit, value);
 }
 
 QString text(QWidget* form, const char* name)
@@ -445,7 +466,7 @@ void clickAndType(QWidget* form, const char* name, const QString& keys)
 {
     mouseClick(form, name);
     if (auto* target = form ? form->findChild<QWidget*>(QLatin1String(name)) : nullptr)
-        QTest::keyClicks(target, keys);
+        typeKeys(target, keys);
 }
 
 void typeOverAll(QWidget* form, const char* name, const QString& keys)
@@ -454,7 +475,7 @@ void typeOverAll(QWidget* form, const char* name, const QString& keys)
     ASSERT_NE(target, nullptr) << name;
     target->setFocus();
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(target, keys);
+    typeKeys(target, keys);
     QTest::keyClick(target, Qt::Key_Tab);
 }
 

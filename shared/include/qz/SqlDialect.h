@@ -33,6 +33,12 @@ public:
     // after it equals the trimmed key: the servers' collations do; SQLite compares every
     // character.
     bool ignoresTrailingBlanks() const { return m_kind != SQLite; }
+    // The end of a SELECT in a write transaction that must read its rows as they are committed
+    // now, not as the transaction's first read saw them: MariaDB's " FOR UPDATE", which also
+    // keeps the rows from other writers until the transaction ends. SQLite's write transaction
+    // keeps every other writer out and SQL Server reads committed rows: both read them so
+    // without it (an empty text).
+    QString currentRowsLock() const { return m_kind == MySQL ? QStringLiteral(" FOR UPDATE") : QString(); }
 
 private:
     Kind m_kind;
