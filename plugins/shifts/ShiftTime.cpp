@@ -119,23 +119,24 @@ int breakMinutes(const SectionTimes& before, const SectionTimes& after)
 }
 
 // Where the end window of section index and the start window of the section after it would
-// overlap, the minutes after the end at which the one stops and the other begins: the middle of
-// the break, so that each punch of the break counts for the nearer of the two, or, where one of the
-// windows is shorter than half the break, that window's own edge. nullopt when the windows keep
-// apart (or there is no next section).
+// overlap and both punches are required, the minutes after the end at which the one stops and the
+// other begins: the middle of the break, so that each punch of the break counts for the nearer of
+// the two, or, where one of the windows is shorter than half the break, that window's own edge.
+// nullopt when the windows keep apart, when either punch is not required (its window takes
+// nothing, so the other keeps its whole width and the one punch of the break finds its side), or
+// when there is no next section.
 std::optional<int> breakSplit(const ShiftSections& sections, int index)
 {
     if (index + 1 >= kSections)
         return std::nullopt;
     const SectionTimes& section = sections.at(size_t(index));
     const SectionTimes& next = sections.at(size_t(index + 1));
-    if (isEmptyTime(section.end) || isEmptyTime(next.start))
+    if (isEmptyTime(section.end) || isEmptyTime(next.start) || !section.endRequired || !next.startRequired)
         return std::nullopt;
     const int gap = breakMinutes(section, next);
-    const int reach = endReach(section);
-    if (reach + kStartLead <= gap)
+    if (kRequiredEndReach + kStartLead <= gap)
         return std::nullopt;
-    return std::clamp((gap + 1) / 2, gap - kStartLead, reach);
+    return std::clamp((gap + 1) / 2, gap - kStartLead, kRequiredEndReach);
 }
 
 } // namespace

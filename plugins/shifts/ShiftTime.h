@@ -62,7 +62,8 @@ struct SectionThresholds {
 
 // The presets of section index (0-based) from its own times, the end of the section before and
 // the start of the section after: where a break is too short for the end window before it and the
-// start window after it to keep apart, the two meet in the break's middle.
+// start window after it to keep apart and both punches are required, the two meet in the break's
+// middle.
 SectionThresholds presetThresholds(const ShiftSections& sections, int index);
 
 // The 24-hour bar: 120 pixels an hour, 2 a minute, 15 pixels of margin, starting three hours

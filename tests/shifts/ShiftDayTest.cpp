@@ -16,6 +16,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+
 using namespace qz::shifts;
 
 namespace {
@@ -44,6 +49,17 @@ ShiftSections sectionsOf(std::initializer_list<std::pair<const char*, const char
     for (const auto& [start, end] : times)
         sections[k++] = {QString::fromLatin1(start), QString::fromLatin1(end), true, true};
     return sections;
+}
+
+// Thresholds as a shift stores them, section by section: effective start, late, absent, early,
+// early absent, effective end.
+std::array<SectionThresholds, kSections> storedThresholds(std::initializer_list<std::array<const char*, 6>> given)
+{
+    std::array<SectionThresholds, kSections> t{};
+    size_t k = 0;
+    for (const auto& g : given)
+        t[k++] = {g[0], g[1], g[2], g[3], g[4], g[5]};
+    return t;
 }
 
 class ShiftDays : public ::testing::Test {
@@ -115,7 +131,7 @@ protected:
             for (const char* name : {"StartTime", "EndTime", "StartCheck", "EndCheck", "EffectiveStartTime", "LaterLate",
                                      "LaterAbsent", "AdvanceEarly", "AdvanceAbsent", "EffectiveEndTime"})
                 columns << QString::fromLatin1(name) + QString::number(k + 1);
-            values << s.start << s.end << 1 << 1 << t.effectiveStart << t.laterLate << t.laterAbsent << t.advanceEarly
+            values << s.start << s.end << (s.startRequired ? 1 : 0) << (s.endRequired ? 1 : 0) << t.effectiveStart << t.laterLate << t.laterAbsent << t.advanceEarly
                    << t.advanceAbsent << t.effectiveEnd;
         }
         exec(QStringLiteral("INSERT INTO ShiftType (%1) VALUES (%2)")
@@ -149,6 +165,14 @@ protected:
     {
         exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES (?, ?, ?, 1, 1, 11)",
              {holderNo, QDate(kYear, kMonth, day).addDays(minutes / 1440), timeOf(minutes) + ":00"});
+    }
+
+    // A confirmed leave of the day, as the leave window stores it.
+    void leave(const QString& holderNo, int day, const QString& code, const QString& from, const QString& to, int minutes)
+    {
+        exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, Confirm) "
+             "VALUES (?, ?, ?, ?, ?, ?, 1)",
+             {holderNo, QDate(kYear, kMonth, day), code, from, to, minutes});
     }
 
     void analyse(int lastDay)
@@ -259,20 +283,13 @@ TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
     addPresetShift("L3", sectionsOf({{"07:00", "10:00"}, {"11:15", "13:00"}, {"15:00", "18:00"}}));
     addPresetShift("N30", sectionsOf({{"22:00", "02:00"}, {"02:30", "06:00"}}));
     // Shifts stored with the earlier presets, whose end windows reach 2 h 10 min past the end.
-    const auto earlier = [](std::initializer_list<std::array<const char*, 6>> given) {
-        std::array<SectionThresholds, kSections> t{};
-        size_t k = 0;
-        for (const auto& g : given)
-            t[k++] = {g[0], g[1], g[2], g[3], g[4], g[5]};
-        return t;
-    };
     addShift("E60", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:30"}}),
-             earlier({{"06:50", "08:05", "08:55", "11:55", "11:30", "14:10"},
-                      {"12:50", "13:05", "13:55", "17:25", "17:00", "19:40"}}));
+             storedThresholds({{"06:50", "08:05", "08:55", "11:55", "11:30", "14:10"},
+                              {"12:50", "13:05", "13:55", "17:25", "17:00", "19:40"}}));
     addShift("E3", sectionsOf({{"07:00", "10:00"}, {"10:30", "13:00"}, {"13:45", "17:00"}}),
-             earlier({{"05:50", "07:05", "07:55", "09:55", "09:30", "12:10"},
-                      {"10:20", "10:35", "11:25", "12:55", "12:30", "15:10"},
-                      {"13:35", "13:50", "14:40", "16:55", "16:30", "19:10"}}));
+             storedThresholds({{"05:50", "07:05", "07:55", "09:55", "09:30", "12:10"},
+                              {"10:20", "10:35", "11:25", "12:55", "12:30", "15:10"},
+                              {"13:35", "13:50", "14:40", "16:55", "16:30", "19:10"}}));
     for (const char* shift : {"P30", "P45", "P60", "P75", "P90", "P120", "T3", "L3", "N30", "E60", "E3"})
         setLateOvertime(shift);
 
@@ -461,4 +478,304 @@ TEST_F(ShiftDays, ABreakPunchGivesOnlyTheOvertimeOfTheSideItTakes)
         EXPECT_EQ(dayString("H1", d).toStdString(), day);
         EXPECT_EQ(records("H1", d), cases[d - 1].records);
     }
+}
+
+namespace {
+
+// The shifts of the days below: the General Shift the suite creates and shifts whose thresholds
+// the shift window presets.
+void addPassageShifts(const std::function<void(const QString&, const ShiftSections&)>& addPreset)
+{
+    addPreset("P30", sectionsOf({{"08:00", "12:00"}, {"12:30", "17:00"}}));
+    addPreset("P45", sectionsOf({{"08:00", "12:00"}, {"12:45", "17:15"}}));
+    addPreset("P60", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:30"}}));
+    addPreset("P90", sectionsOf({{"08:00", "12:00"}, {"13:30", "17:30"}}));
+    addPreset("P120", sectionsOf({{"08:00", "12:00"}, {"14:00", "18:00"}}));
+    addPreset("S3", sectionsOf({{"08:00", "11:00"}, {"11:30", "12:30"}, {"13:00", "17:00"}}));
+}
+
+} // namespace
+
+// People often punch twice at the door, a minute or two apart. The punches of one pass through the
+// door are one passage: an arrival counts from its first punch, a leaving from its last, and of
+// the passages of a break the first is the leaving and a later one the return. A single passage
+// counts for the window it lies in, unless leave takes that window's status and not the other
+// side's.
+TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
+{
+    ASSERT_TRUE(ShiftStore(db, {}).ensureDefaultShift("General Shift"));
+    addPassageShifts([this](const QString& shiftNo, const ShiftSections& sections) { addPresetShift(shiftNo, sections); });
+    addPresetShift("B60", sectionsOf({{"08:30", "12:30"}, {"13:30", "17:30"}}));
+    addPresetShift("N30", sectionsOf({{"22:00", "02:00"}, {"02:30", "06:00"}}));
+    // Breaks whose one side needs no punch.
+    ShiftSections openStart = sectionsOf({{"08:00", "12:00"}, {"13:00", "17:30"}});
+    openStart[1].startRequired = false;
+    addPresetShift("P60S", openStart);
+    ShiftSections openEnd = sectionsOf({{"08:00", "12:00"}, {"12:30", "17:00"}});
+    openEnd[0].endRequired = false;
+    addPresetShift("P30E", openEnd);
+    // The same stored with the presets of before, which split those breaks too, and a shift stored
+    // with the presets of before those, whose end window reaches into the next start's.
+    addShift("P60SX", openStart,
+             storedThresholds({{"06:50", "08:05", "08:55", "11:55", "11:30", "12:30"},
+                              {"12:30", "13:05", "13:55", "17:25", "17:00", "19:40"}}));
+    addShift("P30EX", openEnd,
+             storedThresholds({{"06:50", "08:05", "08:55", "11:55", "11:30", "12:10"},
+                              {"12:10", "12:35", "13:25", "16:55", "16:30", "19:10"}}));
+    addShift("E60", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:30"}}),
+             storedThresholds({{"06:50", "08:05", "08:55", "11:55", "11:30", "14:10"},
+                              {"12:50", "13:05", "13:55", "17:25", "17:00", "19:40"}}));
+
+    struct Leave {
+        const char* from;
+        const char* to;
+        int minutes;
+    };
+    const struct {
+        const char* name;
+        const char* shift;
+        std::vector<const char*> punches; // hours past 23 are the next morning's
+        std::optional<Leave> sickLeave;
+        const char* day;
+        const char* records;
+    } cases[] = {
+        // A double tap on the return.
+        {"out early, back twice", "01", {"07:55", "11:25", "12:55", "12:57", "17:35"}, {}, "EAVVEAVVVV", "EA 12:00 35"},
+        {"out early, back twice", "P60", {"07:55", "11:50", "12:55", "12:57", "17:35"}, {}, "EAVVEAVVVV", "EA 12:00 10"},
+        {"out early, back twice within the grace", "P60", {"07:55", "11:50", "13:04", "13:06", "17:35"}, {},
+         "EAVVEAVVVV", "EA 12:00 10"},
+        {"no leaving, back twice", "B60", {"08:28", "13:06", "13:07", "17:35"}, {}, "NCVVNCVVVV", "NC 12:30 0"},
+        // A double tap on a late leaving.
+        {"out late twice, back late", "P60", {"07:55", "12:31", "12:33", "13:20", "17:35"}, {}, "LAVVVVLAVV",
+         "LA 13:00 20"},
+        {"out late twice, back late", "01", {"07:55", "12:29", "12:31", "13:20", "17:35"}, {}, "LAVVVVLAVV",
+         "LA 13:00 20"},
+        {"out late twice, back late", "P120", {"07:55", "13:02", "13:04", "14:30", "18:05"}, {}, "LAVVVVLAVV",
+         "LA 14:00 30"},
+        {"out twice across the middle, back twice late", "P45",
+         {"07:58", "08:00", "12:22", "12:24", "12:55", "12:57", "17:16", "17:18"}, {}, "LAVVVVLAVV", "LA 12:45 10"},
+        {"out late twice, back twice late", "P90", {"07:52", "07:54", "12:50", "12:52", "13:45", "13:47", "17:40", "17:43"},
+         {}, "LAVVVVLAVV", "LA 13:30 15"},
+        // Out early and back early.
+        {"out early, back early", "P45", {"07:55", "11:50", "12:20", "17:20"}, {}, "EAVVEAVVVV", "EA 12:00 10"},
+        {"out early, back early", "P60", {"07:55", "11:31", "12:25", "17:35"}, {}, "EAVVEAVVVV", "EA 12:00 29"},
+        {"out early from the short section, back early", "S3", {"07:55", "11:02", "11:28", "12:20", "12:58", "17:05"}, {},
+         "EAVVVVVVEAVVVV", "EA 12:30 10"},
+        {"back late, out early twice from the short section", "S3",
+         {"07:55", "11:00", "11:45", "11:47", "12:21", "12:23", "12:58", "17:05"}, {}, "LAVVVVLAEAVVVV",
+         "LA 11:30 15, EA 12:30 7"},
+        // Double taps at the morning arrival and the evening leaving.
+        {"late twice in, early twice out", "P60", {"08:10", "08:12", "12:02", "12:58", "17:20", "17:23"}, {},
+         "LALAVVVVEA", "LA 08:00 10, EA 17:30 7"},
+        {"late twice in, early twice out", "01", {"08:20", "08:22", "12:02", "12:58", "17:05", "17:08"}, {},
+         "LALAVVVVEA", "LA 08:00 20, EA 17:30 22"},
+        {"every passage twice", "P30", {"07:55", "07:57", "12:10", "12:12", "12:26", "12:28", "17:05", "17:07"}, {},
+         "VVVVVVVVVV", ""},
+        {"every passage twice, out early twice", "P120",
+         {"07:50", "07:53", "11:40", "11:43", "13:40", "13:42", "17:50", "17:52"}, {}, "EAVVEAVVEA",
+         "EA 12:00 17, EA 18:00 8"},
+        {"every passage twice", "S3",
+         {"07:58", "08:00", "10:58", "11:01", "11:33", "11:35", "12:28", "12:31", "13:02", "13:04", "17:01", "17:03"}, {},
+         "VVVVVVVVVVVVVV", ""},
+        // A single punch at a break whose other side is on leave.
+        {"out late, sick in the afternoon", "P60", {"07:55", "12:35"}, Leave{"13:00", "17:30", 270}, "SLVVVVSLSL",
+         "SL 13:00 270"},
+        {"out late, sick in the afternoon", "P30", {"07:55", "12:20"}, Leave{"12:30", "17:00", 270}, "SLVVVVSLSL",
+         "SL 12:30 270"},
+        {"out late, sick in the afternoon", "P45", {"07:55", "12:30"}, Leave{"12:45", "17:15", 270}, "SLVVVVSLSL",
+         "SL 12:45 270"},
+        {"out late, sick in the afternoon", "P90", {"07:55", "12:50"}, Leave{"13:30", "17:30", 240}, "SLVVVVSLSL",
+         "SL 13:30 240"},
+        {"out late, sick in the afternoon", "P120", {"07:55", "13:10"}, Leave{"14:00", "18:00", 240}, "SLVVVVSLSL",
+         "SL 14:00 240"},
+        {"out late, sick in the afternoon", "01", {"07:55", "12:35"}, Leave{"13:00", "17:30", 270}, "SLVVVVSLSL",
+         "SL 13:00 270"},
+        {"out late, sick until three", "P60", {"07:55", "12:35", "15:00", "17:35"}, Leave{"13:00", "15:00", 120},
+         "SLVVVVSLVV", "SL 13:00 120"},
+        {"out late, sick after midnight", "N30", {"21:55", "26:20"}, Leave{"02:30", "06:00", 210}, "SLVVVVSLSL",
+         "SL 02:30 210"},
+        {"sick in the morning, back early", "P60", {"12:25", "17:35"}, Leave{"08:00", "12:00", 240}, "SLSLSLVVVV",
+         "SL 08:00 240"},
+        {"out late, sick in the afternoon", "E60", {"07:55", "12:55"}, Leave{"13:00", "17:30", 270}, "SLVVVVSLSL",
+         "SL 13:00 270"},
+        // A break whose one side needs no punch.
+        {"out late, the return needs no punch", "P60S", {"07:55", "12:40", "17:35"}, {}, "VVVVVV  VV", ""},
+        {"out late, the return needs no punch", "P60SX", {"07:55", "12:40", "17:35"}, {}, "VVVVVV  VV", ""},
+        {"out twice, back late, the return needs no punch", "P60S", {"07:55", "12:02", "12:04", "13:20", "17:35"}, {},
+         "VVVVVV  VV", ""},
+        {"out twice, back late, the return needs no punch", "P60SX", {"07:55", "12:02", "12:04", "13:20", "17:35"}, {},
+         "VVVVVV  VV", ""},
+        {"back early, the leaving needs no punch", "P30E", {"07:55", "12:05", "17:05"}, {}, "VVVV  VVVV", ""},
+        {"back early, the leaving needs no punch", "P30EX", {"07:55", "12:05", "17:05"}, {}, "VVVV  VVVV", ""},
+        {"out twice, back late, the leaving needs no punch", "P30E", {"07:55", "12:02", "12:04", "12:40", "17:05"}, {},
+         "LAVV  LAVV", "LA 12:30 10"},
+        {"out twice, back late, the leaving needs no punch", "P30EX", {"07:55", "12:02", "12:04", "12:40", "17:05"}, {},
+         "LAVV  LAVV", "LA 12:30 10"},
+        {"out early, back late, the leaving needs no punch", "P30E", {"07:55", "11:50", "12:40", "17:05"}, {},
+         "LAVV  LAVV", "LA 12:30 10"},
+        // No leaving, a return and a door pass after the break's windows: the windows' reading.
+        {"no leaving, back, a pass in the afternoon", "P60", {"07:55", "12:55", "14:30", "17:35"}, {}, "NCVVNCVVVV",
+         "NC 12:00 0"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString holder = QStringLiteral("C%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        addHolder(holder, QString::fromLatin1(cases[i].shift), 2);
+        for (const char* time : cases[i].punches)
+            punch(holder, 1, minutesOf(QString::fromLatin1(time)));
+        if (const auto& l = cases[i].sickLeave)
+            leave(holder, 1, "SL", l->from, l->to, l->minutes);
+    }
+    analyse(1);
+
+    const qz::attendance::FixedClock clock(QDate(kYear, kMonth + 1, 1));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(QStringLiteral("%1: %2").arg(QString::fromLatin1(cases[i].shift), QString::fromLatin1(cases[i].name))
+                         .toStdString());
+        const QString holder = QStringLiteral("C%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        const std::string day = QString::fromLatin1(cases[i].day).leftJustified(26, ' ').toStdString();
+        EXPECT_EQ(dayString(holder, 1).toStdString(), day);
+        EXPECT_EQ(records(holder, 1), cases[i].records);
+        // Analysing the day again gives what the month's run gave.
+        ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock).reanalyseHolderDay(holder, QDate(kYear, kMonth, 1)).ok);
+        EXPECT_EQ(dayString(holder, 1).toStdString(), day);
+        EXPECT_EQ(records(holder, 1), cases[i].records);
+    }
+}
+
+// Weeks of punches as people punch: each time off by up to ten minutes, each punch doubled one to
+// three minutes later now and then, and in half the weeks every break taken late (left up to three
+// quarters of the break late, back as late, at most a little within the absent limit). A clerk
+// reads each day from what happened: each arrival by its first punch and each leaving by its
+// last, against the shift's grace and absent limits.
+TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThem)
+{
+    ASSERT_TRUE(ShiftStore(db, {}).ensureDefaultShift("General Shift"));
+    addPassageShifts([this](const QString& shiftNo, const ShiftSections& sections) { addPresetShift(shiftNo, sections); });
+    // The clerk's rules of each shift, in minutes: late after the grace, absent after the limit;
+    // early before the grace, absent before the limit.
+    struct ClerkShift {
+        const char* shiftNo;
+        std::vector<std::pair<const char*, const char*>> sections;
+        int lateGrace = 5, lateLimit = 55, earlyGrace = 5, earlyLimit = 30;
+    };
+    const ClerkShift shifts[] = {
+        {"01", {{"08:00", "12:00"}, {"13:00", "17:30"}}, 15, 30, 30, 45},
+        {"P30", {{"08:00", "12:00"}, {"12:30", "17:00"}}},
+        {"P45", {{"08:00", "12:00"}, {"12:45", "17:15"}}},
+        {"P60", {{"08:00", "12:00"}, {"13:00", "17:30"}}},
+        {"P90", {{"08:00", "12:00"}, {"13:30", "17:30"}}},
+        {"P120", {{"08:00", "12:00"}, {"14:00", "18:00"}}},
+        {"S3", {{"08:00", "11:00"}, {"11:30", "12:30"}, {"13:00", "17:00"}}},
+    };
+    const int holdersPerWeekKind = 4;
+    const int days = 28;
+    std::mt19937 random(20270301);
+    const auto between = [&random](int low, int high) { return low + int(random() % unsigned(high - low + 1)); };
+
+    struct Day {
+        QString holder;
+        int day = 0;
+        std::vector<int> punches;
+        QString string;
+        QStringList records;
+    };
+    std::vector<Day> expected;
+    ASSERT_TRUE(db.transaction());
+    QSqlQuery insert(db);
+    insert.prepare("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES (?, ?, ?, 1, 1, 11)");
+    for (const ClerkShift& shift : shifts) {
+        for (int h = 0; h < 2 * holdersPerWeekKind; ++h) {
+            const bool lateBreaks = h >= holdersPerWeekKind;
+            const QString holder = QStringLiteral("%1-%2").arg(QString::fromLatin1(shift.shiftNo)).arg(h);
+            addHolder(holder, QString::fromLatin1(shift.shiftNo), days);
+            for (int d = 1; d <= days; ++d) {
+                Day day{holder, d, {}, {}, {}};
+                QStringList statuses;
+                const int count = int(shift.sections.size());
+                // Each pass through the door, punched once or twice: the first punch is the arrival,
+                // the last the leaving.
+                const auto pass = [&](int at) {
+                    day.punches.push_back(at);
+                    if (between(1, 10) <= 3)
+                        day.punches.push_back(at + between(1, 3));
+                    return day.punches.back();
+                };
+                int lateness = 0; // of the break before the section
+                for (int k = 0; k < count; ++k) {
+                    const int start = minutesOf(QString::fromLatin1(shift.sections[size_t(k)].first));
+                    const int end = minutesOf(QString::fromLatin1(shift.sections[size_t(k)].second));
+                    const int arrival = start + std::min(lateness, shift.lateLimit - 11) + between(-10, 10);
+                    pass(arrival);
+                    if (arrival <= start + shift.lateGrace) {
+                        statuses << "VV";
+                    } else {
+                        statuses << "LA";
+                        day.records << QStringLiteral("LA %1 %2").arg(timeOf(start)).arg(arrival - start);
+                    }
+                    lateness = 0;
+                    if (lateBreaks && k + 1 < count) {
+                        const int nextStart = minutesOf(QString::fromLatin1(shift.sections[size_t(k + 1)].first));
+                        lateness = between(0, (nextStart - end) * 3 / 4);
+                    }
+                    const int leaving = pass(lateBreaks && k + 1 < count ? end + lateness : end + between(-10, 10));
+                    if (leaving >= end - shift.earlyGrace) {
+                        statuses << "VV";
+                    } else {
+                        statuses << "EA";
+                        day.records << QStringLiteral("EA %1 %2").arg(timeOf(end)).arg(end - leaving);
+                    }
+                }
+                QString code = "VV";
+                for (const QString& status : statuses)
+                    if (status != "VV") {
+                        code = status;
+                        break;
+                    }
+                day.string = (code + statuses.join("")).leftJustified(26, ' ');
+                day.records.sort();
+                for (int at : day.punches) {
+                    insert.addBindValue(holder);
+                    insert.addBindValue(QDate(kYear, kMonth, d));
+                    insert.addBindValue(timeOf(at) + ":00");
+                    ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+                }
+                expected.push_back(std::move(day));
+            }
+        }
+    }
+    ASSERT_TRUE(db.commit());
+    analyse(days);
+
+    std::map<std::pair<QString, int>, QString> strings;
+    QStringList columns;
+    for (int d = 1; d <= days; ++d)
+        columns << QStringLiteral("Day%1").arg(d);
+    for (const QString& row : rows(QStringLiteral("SELECT HolderNo, %1 FROM AttendResult WHERE YearNo = ? AND MonthNo = ?")
+                                       .arg(columns.join(", ")),
+                                   {kYear, kMonth}))
+        for (int d = 1; d <= days; ++d)
+            strings[{row.section('|', 0, 0), d}] = row.section('|', d, d);
+    std::map<std::pair<QString, int>, QStringList> records;
+    for (const QString& row : rows("SELECT HolderNo, ArrangeDate, AttendNo, ArrangeTime, TotalTime FROM AbsentData "
+                                   "WHERE AttendNo <> 'VV'"))
+        records[{row.section('|', 0, 0), QDate::fromString(row.section('|', 1, 1).left(10), Qt::ISODate).day()}]
+            << row.section('|', 2, 4).replace('|', ' ');
+    QStringList wrong;
+    for (const Day& day : expected) {
+        QStringList found = records[{day.holder, day.day}];
+        found.sort();
+        const QString got = strings[{day.holder, day.day}];
+        if (got != day.string || found != day.records) {
+            QStringList punches;
+            for (int at : day.punches)
+                punches << timeOf(at);
+            wrong << QStringLiteral("%1 day %2, punches %3: %4 [%5], a clerk reads %6 [%7]")
+                         .arg(day.holder)
+                         .arg(day.day)
+                         .arg(punches.join(' '), got.trimmed(), found.join(", "), day.string.trimmed(),
+                              day.records.join(", "));
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << expected.size() << " days read otherwise:\n"
+                                 << wrong.mid(0, 20).join('\n').toStdString();
 }

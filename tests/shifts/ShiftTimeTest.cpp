@@ -96,8 +96,8 @@ TEST(ShiftTime, PresetsGiveEveryStartTheSameLeadAndSplitBreaksInTheirMiddle)
         const int lead = (c.hour * 60 + c.minute) - (clockOf(t.effectiveStart).hour * 60 + clockOf(t.effectiveStart).minute);
         EXPECT_EQ((lead + 1440) % 1440, 70) << start;
     }
-    // Where the end's 2 h 10 min and the next start's 1 h 10 min would overlap, the earlier end's
-    // punches stop and the later start's begin in the break's middle (a punch on an odd break's
+    // Where the end's 2 h 10 min and the next start's 1 h 10 min would overlap and both punches are
+    // required, the earlier end's punches stop and the later start's begin in the break's middle (a punch on an odd break's
     // middle minute is nearer the end); a start keeps its 1 h 10 min lead on a longer break, and a
     // break of more than 3 h 20 min keeps both windows whole.
     const struct {
@@ -106,6 +106,7 @@ TEST(ShiftTime, PresetsGiveEveryStartTheSameLeadAndSplitBreaksInTheirMiddle)
         const char* effectiveEnd1;
         const char* effectiveStart2;
         bool endRequired = true;
+        bool startRequired = true;
     } breaks[] = {
         {"12:00", "12:30", "12:15", "12:15"}, {"12:00", "12:45", "12:23", "12:23"},
         {"12:00", "13:00", "12:30", "12:30"}, {"11:59", "13:00", "12:30", "12:30"},
@@ -114,11 +115,17 @@ TEST(ShiftTime, PresetsGiveEveryStartTheSameLeadAndSplitBreaksInTheirMiddle)
         {"12:00", "15:00", "13:50", "13:50"}, {"12:00", "15:20", "14:10", "14:10"},
         {"11:00", "15:00", "13:10", "13:50"}, {"12:00", "12:05", "12:03", "12:03"},
         {"12:00", "12:00", "12:00", "12:00"},
-        // An end whose punch is not required keeps its 10 minutes; the next start takes the rest.
-        {"12:00", "13:00", "12:10", "12:10", false},
+        // Where one of the two punches is not required, the break is not split: an end whose punch
+        // is not required keeps its 10 minutes and the next start its 1 h 10 min, and an end before
+        // a start whose punch is not required keeps its 2 h 10 min.
+        {"12:00", "13:00", "12:10", "11:50", false},
+        {"12:00", "12:30", "12:10", "11:20", false},
+        {"12:00", "13:00", "14:10", "11:50", true, false},
+        {"12:00", "12:30", "14:10", "11:20", true, false},
     };
     for (const auto& b : breaks) {
-        const ShiftSections s = sections({{"08:00", b.end1, true, b.endRequired}, {b.start2, "17:00", true, true}});
+        const ShiftSections s =
+            sections({{"08:00", b.end1, true, b.endRequired}, {b.start2, "17:00", b.startRequired, true}});
         EXPECT_EQ(presetThresholds(s, 0).effectiveEnd, b.effectiveEnd1) << b.end1 << "-" << b.start2;
         EXPECT_EQ(presetThresholds(s, 1).effectiveStart, b.effectiveStart2) << b.end1 << "-" << b.start2;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace qz::attendance {
 
@@ -26,6 +27,12 @@ Minute at(const QDate& day, const ClockTime& c)
 {
     return minuteAt(day, c.hour, c.minute);
 }
+
+// Punches of one holder at most this many minutes after the punch before them are further taps
+// of one pass through the door: the same minute, as a punch repeated, up to the one to three
+// minutes of a double tap. The passages of a break, the leaving and the return, lie further apart:
+// five minutes for a return 25 minutes early from a 30-minute break.
+constexpr Minute kPassageGap = 3;
 
 // The first instant of clock time c at or after the given minute.
 Minute firstAtOrAfter(const ClockTime& c, Minute from)
@@ -68,6 +75,11 @@ AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
             sections.push_back({s.start.hour * 60 + s.start.minute, s.end.hour * 60 + s.end.minute});
         }
         m_timelines.emplace_back(sections);
+    }
+    for (const LeaveRow& leave : m_in.leave) {
+        const int holder = leave.confirmed ? m_in.holderOf(leave.holderNo) : -1;
+        if (holder != -1)
+            m_dayLeave[{holder, leave.date.toJulianDay()}].push_back(&leave);
     }
     m_storedOvertime.reserve(qsizetype(m_in.overtime.size()));
     for (const OverTimeRow& o : m_in.overtime)
@@ -412,10 +424,21 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
 {
     const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
     const ShiftWindows& w = m_windows[size_t(m_shift)];
+    // A further tap of the passage before changes nothing but its leaving: an arrival counts from
+    // the passage's first punch, a leaving from its last.
+    if (m_passage.holder == m_holder && m_passage.day == m_day && m_passage.shift == m_shift && m_passage.slot != 0
+        && t >= m_passage.last && t - m_passage.last <= kPassageGap) {
+        m_passage.last = t;
+        if (m_passage.slot % 2 == 1)
+            takeEnd(m_passage.slot / 2, p, t, c);
+        return;
+    }
+    m_passage = {m_holder, m_day, m_shift, t, 0};
     // Where section k's end window reaches into the next section's span (a break shorter than
     // the end's reach), a punch there is the return from the break when section k's end already
     // holds an earlier punch, or when the next start is still open, the punch lies within its
-    // start windows and nearer to that start than to section k's end.
+    // start windows and, unless leave takes one side of the break, nearer to that start than to
+    // section k's end.
     const auto startsNextSection = [&](int k) {
         if (k >= sh.sectionCount)
             return false;
@@ -427,6 +450,9 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
             return true;
         if (m_slots[2 * k + 2] != kNC || t > next.laterAbsent)
             return false;
+        const bool endOnLeave = leaveCovers(2 * k + 1);
+        if (endOnLeave != leaveCovers(2 * k + 2))
+            return endOnLeave;
         const Minute start = firstAtOrAfter(sh.sections[size_t(k)].start, w.sections[size_t(k)].effectiveStart);
         const Minute end = firstAtOrAfter(sh.sections[size_t(k)].end, start);
         const Minute nextStart = firstAtOrAfter(sh.sections[size_t(k + 1)].start, next.effectiveStart);
@@ -436,57 +462,33 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
         switch (breakPunch(k, t)) {
         case BreakPunch::Ordinary:
             continue;
-        case BreakPunch::Repeat:
-            return;
         case BreakPunch::Leaving:
-            m_slots[2 * k + 1] = kVV;
-            if (sh.otLast)
-                lateOvertime(k, p, t, c);
+            if (!isBlank(m_slots[2 * k + 1]))
+                takeEnd(k, p, t, c);
             return;
         case BreakPunch::Return:
-            m_slots[2 * k + 2] = kVV;
-            if (sh.otEar)
-                earlyOvertime(k + 1, p, t, c);
+            takeStart(k + 1, p, t, c);
             return;
         }
     }
     for (int k = 1; k <= sh.sectionCount; ++k) {
         const SectionWindows& s = w.sections[size_t(k)];
-        QString& startStatus = m_slots[2 * k];
         QString& endStatus = m_slots[2 * k + 1];
-        if (s.effectiveStart <= t && t <= s.laterLate) {
-            if (startStatus != kNC)
-                continue;
-            startStatus = kVV;
-            if (sh.otEar)
-                earlyOvertime(k, p, t, c);
+        // The start windows take the punch while the start is open. In a short section they reach
+        // into the end windows, which take a punch that finds the start taken.
+        if (s.effectiveStart <= t && t <= s.laterAbsent && m_slots[2 * k] == kNC) {
+            takeStart(k, p, t, c);
             return;
         }
-        if (s.laterLate < t && t <= s.laterAbsent) {
-            if (startStatus != kNC)
-                continue;
-            startStatus = kLA;
-            const ShiftSection& sec = sh.sections[size_t(k)];
-            addAbsent(m_holder, w.day, clockText(sec.start.hour, sec.start.minute), p.date, m_in.timeOf(p), kLA,
-                      dayIndex(m_day), 4 * k - 1);
-            return;
-        }
-        if (s.advanceAbsent <= t && t < s.advanceEarly) {
-            if (endStatus != kNC)
-                continue;
-            endStatus = kEA;
-            const ShiftSection& sec = sh.sections[size_t(k)];
-            addAbsent(m_holder, w.day, clockText(sec.end.hour, sec.end.minute), p.date, m_in.timeOf(p), kEA,
-                      dayIndex(m_day), 4 * k + 1);
+        if (s.advanceAbsent <= t && t < s.advanceEarly && endStatus == kNC) {
+            takeEnd(k, p, t, c);
             return;
         }
         if (s.advanceEarly <= t && t < s.effectiveEnd) {
             if (!isBlank(endStatus)) {
                 if (startsNextSection(k))
                     continue;
-                endStatus = kVV;
-                if (sh.otLast)
-                    lateOvertime(k, p, t, c);
+                takeEnd(k, p, t, c);
                 return;
             }
             if (sh.sections[size_t(k)].endCheck)
@@ -495,60 +497,106 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
     }
 }
 
+void AnalysisEngine::takeStart(int k, const PunchRow& p, Minute t, const ClockTime& c)
+{
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const ShiftWindows& w = m_windows[size_t(m_shift)];
+    m_passage.slot = 2 * k;
+    if (t <= w.sections[size_t(k)].laterLate) {
+        m_slots[2 * k] = kVV;
+        if (sh.otEar)
+            earlyOvertime(k, p, t, c);
+        return;
+    }
+    m_slots[2 * k] = kLA;
+    const ShiftSection& sec = sh.sections[size_t(k)];
+    addAbsent(m_holder, w.day, clockText(sec.start.hour, sec.start.minute), p.date, m_in.timeOf(p), kLA,
+              dayIndex(m_day), 4 * k - 1);
+}
+
+void AnalysisEngine::takeEnd(int k, const PunchRow& p, Minute t, const ClockTime& c)
+{
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const ShiftWindows& w = m_windows[size_t(m_shift)];
+    m_passage.slot = 2 * k + 1;
+    QString& status = m_slots[2 * k + 1];
+    if (t >= w.sections[size_t(k)].advanceEarly) {
+        status = kVV; // an earlier "EA" record is then not written
+        if (sh.otLast)
+            lateOvertime(k, p, t, c);
+        return;
+    }
+    const int dayNo = dayIndex(m_day);
+    if (status == kEA) {
+        // A further tap of an early leaving: its record gives way to this one's.
+        for (auto r = m_absent.rbegin(); r != m_absent.rend() && r->holder == m_holder; ++r)
+            if (r->dayNo == dayNo && r->statusPos == 4 * k + 1) {
+                m_absent.erase(std::next(r).base());
+                break;
+            }
+    }
+    status = kEA;
+    const ShiftSection& sec = sh.sections[size_t(k)];
+    addAbsent(m_holder, w.day, clockText(sec.end.hour, sec.end.minute), p.date, m_in.timeOf(p), kEA, dayNo,
+              4 * k + 1);
+}
+
 AnalysisEngine::BreakPunch AnalysisEngine::breakPunch(int k, Minute t) const
 {
     const SectionWindows& before = m_windows[size_t(m_shift)].sections[size_t(k)];
     const SectionWindows& after = m_windows[size_t(m_shift)].sections[size_t(k + 1)];
-    // Only a break whose end window and next start windows meet, and whose end and next start
-    // both wait for a punch, has its punches read as a leaving and a return.
-    if (!before.computed || !after.computed || before.effectiveEnd != after.effectiveStart
-        || isBlank(m_slots[2 * k + 1]) || isBlank(m_slots[2 * k + 2]) || t < before.advanceEarly
-        || t > after.laterAbsent)
+    const QString& end = m_slots[2 * k + 1];
+    const QString& start = m_slots[2 * k + 2];
+    // The passages of a break are read as a leaving and a return where its end window and next
+    // start windows meet, and where the next start's windows reach back over an end that needs no
+    // punch; elsewhere the windows place each punch.
+    const bool noEndPunch = isBlank(end);
+    if (!before.computed || !after.computed || (noEndPunch && isBlank(start))
+        || (noEndPunch ? before.effectiveEnd < after.effectiveStart : before.effectiveEnd != after.effectiveStart))
         return BreakPunch::Ordinary;
-    // The holder's other punches in the break's windows: one at an earlier minute, one at a
-    // later minute, and one at the same minute before this one (the same punch repeated). The
-    // punches of a holder are walked in time order.
+    // A punch that may still be section k's own late arrival is left to the windows too.
+    const Minute from = noEndPunch ? std::min(before.end, after.effectiveStart) : before.advanceAbsent;
+    if (t < from || t > after.laterAbsent || (m_slots[2 * k] == kNC && t <= before.laterAbsent))
+        return BreakPunch::Ordinary;
+    // The leaving is a passage of the break and the return a later one. A single passage counts
+    // for the window it lies in, unless the status of that window needs no punch (leave takes it,
+    // or it is not required) and the other side's does.
+    const bool returnLater = nextPassage(t) <= after.laterAbsent;
+    const bool endOnLeave = leaveCovers(2 * k + 1);
+    const bool startOnLeave = leaveCovers(2 * k + 2);
+    if (noEndPunch) {
+        if (returnLater)
+            return BreakPunch::Leaving; // which takes nothing
+        return start == kNC && !startOnLeave ? BreakPunch::Return : BreakPunch::Ordinary;
+    }
+    // A passage on the end's side is the return when the leaving took the end before it and no
+    // later passage of the break follows; one on the next start's side the leaving when none took
+    // the end and a later passage follows.
+    if (t < after.effectiveStart) {
+        const bool left = end == kVV || end == kEA;
+        return start == kNC && !startOnLeave && !returnLater && (left || endOnLeave) ? BreakPunch::Return
+                                                                                     : BreakPunch::Ordinary;
+    }
+    return end == kNC && !endOnLeave && (returnLater || isBlank(start) || startOnLeave) ? BreakPunch::Leaving
+                                                                                        : BreakPunch::Ordinary;
+}
+
+Minute AnalysisEngine::nextPassage(Minute t) const
+{
+    // The punches of a holder are walked in time order.
     const int holder = m_in.punches[m_punch].holder;
-    const auto minuteOfPunch = [&](size_t i, Minute& u) {
+    Minute last = t;
+    for (size_t i = m_punch + 1; i < m_in.punches.size() && m_in.punches[i].holder == holder; ++i) {
         const PunchRow& q = m_in.punches[i];
         const ClockTime& c = m_punchClocks[size_t(q.time)];
         if (!q.date.isValid() || !c.valid())
-            return false;
-        u = at(q.date, c);
-        return true;
-    };
-    bool earlier = false;
-    bool repeat = false;
-    Minute u = 0;
-    for (size_t i = m_punch; i-- > 0 && m_in.punches[i].holder == holder;) {
-        if (!minuteOfPunch(i, u))
             continue;
-        if (u == t) {
-            repeat = true;
-            continue;
-        }
-        earlier = u >= before.advanceEarly;
-        break;
+        const Minute u = at(q.date, c);
+        if (u - last > kPassageGap)
+            return u;
+        last = u;
     }
-    bool later = false;
-    for (size_t i = m_punch + 1; i < m_in.punches.size() && m_in.punches[i].holder == holder; ++i) {
-        if (!minuteOfPunch(i, u) || u == t)
-            continue;
-        later = u <= after.laterAbsent;
-        break;
-    }
-    // Of two punches of the break at different minutes the earlier is the leaving and the later
-    // the return, wherever the windows meet: a later punch in the end window is the return when
-    // the break has no punch after it, and an earlier one in the start windows the leaving when
-    // the break has no punch before it. A single punch counts for the window it lies in.
-    BreakPunch role = BreakPunch::Ordinary;
-    if (t < before.effectiveEnd && earlier && !later)
-        role = BreakPunch::Return;
-    else if (t >= after.effectiveStart && !earlier && later)
-        role = BreakPunch::Leaving;
-    if (role != BreakPunch::Ordinary && repeat)
-        return BreakPunch::Repeat;
-    return role == BreakPunch::Return && m_slots[2 * k + 2] != kNC ? BreakPunch::Ordinary : role;
+    return std::numeric_limits<Minute>::max();
 }
 
 void AnalysisEngine::earlyOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c)
@@ -819,6 +867,22 @@ std::vector<Interval> uncoveredParts(const ShiftDef& sh, const SectionTimes& tim
 }
 
 } // namespace
+
+bool AnalysisEngine::leaveCovers(int slot) const
+{
+    const auto leave = m_dayLeave.constFind({m_holder, m_day.toJulianDay()});
+    if (leave == m_dayLeave.constEnd())
+        return false;
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const SectionTimes times = sectionTimesOf(sh, m_day);
+    const Minute status = slot % 2 == 0 ? times.start[size_t(slot / 2)] : times.end[size_t(slot / 2)];
+    for (const LeaveRow* row : *leave) {
+        const Interval in = leaveIntervalOf(m_timelines[size_t(m_shift)], m_day, row->fromTime, row->toTime);
+        if (in.from <= status && status <= in.to)
+            return true;
+    }
+    return false;
+}
 
 void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
 {

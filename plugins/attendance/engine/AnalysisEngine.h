@@ -118,11 +118,19 @@ private:
     // that span or the previous day has no shift.
     bool matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c);
     void matchSections(const PunchRow& p, Minute t, const ClockTime& c);
-    // What the punch being walked, at t, is to the break after section k: the leaving that ends
-    // section k, the return that starts section k + 1, a repeat of such a punch (no effect), or
-    // an ordinary punch that the section windows place.
-    enum class BreakPunch { Ordinary, Leaving, Return, Repeat };
+    // What the punch being walked, at t, the first of its passage, is to the break after section
+    // k: the leaving that ends section k, the return that starts section k + 1, or an ordinary
+    // punch that the section windows place.
+    enum class BreakPunch { Ordinary, Leaving, Return };
     BreakPunch breakPunch(int k, Minute t) const;
+    // The minute of the holder's first punch after the passage of the punch being walked, at t.
+    Minute nextPassage(Minute t) const;
+    // Whether a confirmed leave of the open holder-day covers the status in slot (2k the start of
+    // section k, 2k + 1 its end), as the leave step marks it.
+    bool leaveCovers(int slot) const;
+    // The start or end of section k taken by a punch at t: on time, late or early by its minutes.
+    void takeStart(int k, const PunchRow& p, Minute t, const ClockTime& c);
+    void takeEnd(int k, const PunchRow& p, Minute t, const ClockTime& c);
     void earlyOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c);
     void lateOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c);
     void recordFlexiblePunch(const PunchRow& p, Minute t);
@@ -183,6 +191,18 @@ private:
     bool m_pairPending = false;
     ClockTime m_pairStart;
     QDate m_pairDay;
+    // The passage of the punch walked last: the punches of a holder a few minutes apart are one
+    // pass through the door, and the status its first punch took (0: none) is the passage's.
+    struct Passage {
+        int holder = -1;
+        QDate day;
+        int shift = -1;
+        Minute last = 0;
+        int slot = 0;
+    };
+    Passage m_passage;
+    // The confirmed leave of each holder-day, by holder index and Julian day.
+    QHash<std::pair<int, qint64>, std::vector<const LeaveRow*>> m_dayLeave;
 
     std::vector<PendingAbsent> m_absent;
     std::vector<PendingOverTime> m_overtime;
