@@ -151,7 +151,8 @@ void MariaDbAnalysis::runCase(const QString& name)
 const char* const kGoldenCases[] = {"day_statuses", "night_shift", "night_then_absent", "leave_and_overtime",
                                     "auto_overtime", "auto_change_shift", "auto_change_shift_without_arrangement",
                                     "month_start", "month_start_open_day", "reanalysis_queue", "auto_leave",
-                                    "trimmed_holder_keys", "partial_leave_absent_day", "overtime_on_absent_day"};
+                                    "trimmed_holder_keys", "partial_leave_absent_day", "overtime_on_absent_day",
+                                    "two_leaves_on_absent_day"};
 
 TEST_F(MariaDbAnalysis, GoldenCasesGiveTheExpectedRows)
 {
