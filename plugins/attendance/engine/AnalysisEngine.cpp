@@ -796,9 +796,11 @@ SectionTimes sectionTimesOf(const ShiftDef& sh, const QDate& day)
 }
 
 // The parts of the sections that none of the intervals covers, each within one section.
-std::vector<MinuteInterval> uncoveredParts(const ShiftDef& sh, const SectionTimes& times, std::vector<MinuteInterval> covered)
+std::vector<MinuteInterval> uncoveredParts(const ShiftDef& sh, const SectionTimes& times,
+                                           std::vector<MinuteInterval> covered)
 {
-    std::sort(covered.begin(), covered.end(), [](const MinuteInterval& a, const MinuteInterval& b) { return a.from < b.from; });
+    std::sort(covered.begin(), covered.end(),
+              [](const MinuteInterval& a, const MinuteInterval& b) { return a.from < b.from; });
     std::vector<MinuteInterval> parts;
     for (int k = 1; k <= sh.sectionCount; ++k) {
         Minute from = times.start[size_t(k)];
@@ -906,7 +908,8 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
         }
         if (openHolder == -1 || openShift == -1)
             continue;
-        const MinuteInterval in = leaveIntervalOf(m_timelines[size_t(openShift)], leave.date, leave.fromTime, leave.toTime);
+        const MinuteInterval in =
+            leaveIntervalOf(m_timelines[size_t(openShift)], leave.date, leave.fromTime, leave.toTime);
         const ShiftDef& sh = m_in.shifts[size_t(openShift)];
         const QString mark = ahPunchesOnly ? kAH : code;
         for (int k = 1; k <= sh.sectionCount; ++k) {

@@ -91,8 +91,8 @@ struct DayAgain {
 };
 
 DayAgain analyseDayAgain(SqlSession& session, const AnalysisScope& scope, const AnalysisLoader& rangeLoader,
-                         const AnalysisInput& range, const QDate& day, const QStringList& candidates, ShiftChangeMode shiftChange,
-                         const ReasonTexts& texts, const std::function<QStringList(const AnalysisInput&)>& pick)
+                         const AnalysisInput& range, const QDate& day, const QStringList& candidates,
+                         ShiftChangeMode shiftChange, const ReasonTexts& texts, const std::function<QStringList(const AnalysisInput&)>& pick)
 {
     DayAgain run;
     const bool reanalysis = scope.kind == AnalysisScope::Holder;
@@ -187,8 +187,8 @@ WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, cons
                     picked << holder.holderNo;
             return picked;
         };
-        const DayAgain run =
-            analyseDayAgain(session, scope, rangeLoader, range, next, holders, range.shiftChange, range.texts, analysed);
+        const DayAgain run = analyseDayAgain(session, scope, rangeLoader, range, next, holders, range.shiftChange,
+                                             range.texts, analysed);
         counts += run.counts;
         holders = reanalysis ? QStringList() : holdersOfTheDayAfter(run.input, run.output, next);
     }
