@@ -1,7 +1,7 @@
 // Writes a synthetic site (SyntheticSite.h) into a copy of the template database.
 //
 //   make_attendance_site --out FILE --holders N [--month YYYY-MM] [--seed S] [--template FILE]
-//                        [--leave-year YYYY] [--same-second-punches]
+//                        [--leave-year YYYY] [--same-second-punches] [--padded-holders N]
 #include "SyntheticSite.h"
 
 #include <QCommandLineParser>
@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     parser.addOption({"template", "Template database.", "file", QZ_BENCH_TEMPLATE});
     parser.addOption({"leave-year", "Add a year of leave and overtime records of every type.", "yyyy"});
     parser.addOption({"same-second-punches", "Let two punches of a holder fall on the same second."});
+    parser.addOption({"padded-holders", "Give the punches of N holders their key with a blank after it.", "n", "0"});
     parser.process(app);
     const QString out = parser.value("out");
     benchsupport::SiteSpec spec;
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     spec.month = QDate::fromString(parser.value("month") + "-01", Qt::ISODate);
     spec.seed = parser.value("seed").toUInt();
     spec.sameSecondPunches = parser.isSet("same-second-punches");
+    spec.paddedHolders = parser.value("padded-holders").toInt();
     if (out.isEmpty() || spec.holders <= 0 || !spec.month.isValid()) {
         parser.showHelp(1);
     }

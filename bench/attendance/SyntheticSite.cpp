@@ -128,6 +128,7 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
     // The leave minutes of each holder that the special (SH) and batch (BX) balances must cover.
     QHash<QString, int> specialNeeded, batchNeeded;
     const int days = first.daysInMonth();
+    const int paddingStep = spec.paddedHolders > 0 ? qMax(1, holders / spec.paddedHolders) : 0;
     for (int h = 1; h <= holders; ++h) {
         const QString no = QStringLiteral("H%1").arg(h, 6, 10, QChar(u'0'));
         exec(holder, {no, QStringLiteral("Holder %1").arg(h), QStringLiteral("D%1").arg((h - 1) % departments + 1, 3, 10, QChar(u'0')),
@@ -156,6 +157,7 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
         }
         exec(arrange, cells, &failure);
         const double cardNo = 100000 + h;
+        const QString punchNo = paddingStep > 0 && h % paddingStep == paddingStep / 2 ? no + u' ' : no;
         // The punches of this holder so far, by date and minute of day: a second punch in the same
         // minute takes the next free second.
         QHash<QPair<QDate, int>, int> punchesInMinute;
@@ -166,7 +168,7 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
             int& taken = punchesInMinute[{date, ((minuteOfDay % 1440) + 1440) % 1440}];
             if (!spec.sameSecondPunches && taken == 60)
                 return; // the minute has no free second left
-            exec(punch, {no, cardNo, date, hms(minuteOfDay, spec.sameSecondPunches ? 0 : taken), between(1, 3), status},
+            exec(punch, {punchNo, cardNo, date, hms(minuteOfDay, spec.sameSecondPunches ? 0 : taken), between(1, 3), status},
                  &failure);
             ++taken;
             ++punches;

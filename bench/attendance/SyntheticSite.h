@@ -7,7 +7,8 @@
 // year, every holder also gets a year of leave and overtime records of all leave and overtime
 // types, about a fifth of them unconfirmed (the summaries' data). No two punches of one holder
 // fall on the same second unless same-second punches are asked for, and every holder's rule
-// holds the special and batch holiday balances that his leave of those types needs.
+// holds the special and batch holiday balances that his leave of those types needs. A few
+// holders' punches may carry padded keys.
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -20,6 +21,9 @@ struct SiteSpec {
     unsigned seed = 1;
     int leaveYear = 0; // 0: no year of leave and overtime records
     bool sameSecondPunches = false;
+    // The punches of this many holders, spread evenly over them, carry their holder's key with a
+    // blank after it, as a padded key column of another database delivers it.
+    int paddedHolders = 0;
 };
 
 struct SiteCounts {

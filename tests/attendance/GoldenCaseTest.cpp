@@ -1,6 +1,7 @@
 // Golden cases: each folder under golden/ holds input.sql (rows on top of the template
-// database), run.txt (the runs, one a line) and expected.txt (queries, each followed by its
-// expected rows; blanks are written "_"). Set QZ_GOLDEN_PRINT=1 to print the actual rows.
+// database), run.txt (the runs, one a line; "sql <statement>" changes the data between runs) and
+// expected.txt (queries, each followed by its expected rows; blanks are written "_"). Set
+// QZ_GOLDEN_PRINT=1 to print the actual rows.
 #include "EngineDatabase.h"
 
 #include "engine/AttendanceAnalyzer.h"
@@ -64,6 +65,8 @@ bool runLine(QSqlDatabase& db, const QString& line, QString* message)
         *message = s.error;
         return s.ok;
     }
+    if (command == QLatin1String("sql"))
+        return qztest::runScript(db, line.section(u' ', 1) + QStringLiteral(";\n"), message);
     if (command == QLatin1String("queue")) {
         const QueueSummary s = analyzer.runQueue();
         *message = s.error;

@@ -124,6 +124,10 @@ void MariaDbAnalysis::runCase(const QString& name)
     for (const QString& line : qztest::readTextFile(dir + "run.txt").split(u'\n', Qt::SkipEmptyParts)) {
         if (line.startsWith(u'#'))
             continue;
+        if (line.startsWith(QLatin1String("sql "))) {
+            ASSERT_TRUE(qztest::runScript(db, line.mid(4) + QStringLiteral(";\n"), &error)) << error.toStdString();
+            continue;
+        }
         if (line.startsWith(QLatin1String("queue"))) {
             const QueueSummary s = analyzer.runQueue();
             ASSERT_TRUE(s.ok) << s.error.toStdString();
@@ -151,7 +155,8 @@ void MariaDbAnalysis::runCase(const QString& name)
 const char* const kGoldenCases[] = {"day_statuses", "night_shift", "night_then_absent", "leave_and_overtime",
                                     "auto_overtime", "auto_change_shift", "auto_change_shift_without_arrangement",
                                     "month_start", "month_start_open_day", "reanalysis_queue", "auto_leave",
-                                    "trimmed_holder_keys", "partial_leave_absent_day", "overtime_on_absent_day"};
+                                    "trimmed_holder_keys", "partial_leave_absent_day", "overtime_on_absent_day",
+                                    "two_leaves_on_absent_day", "off_service_holder"};
 
 TEST_F(MariaDbAnalysis, GoldenCasesGiveTheExpectedRows)
 {

@@ -10,6 +10,8 @@
 #include "qz/Binders.h"
 #include "qz/leave/ShiftDay.h"
 
+#include "WorkTimeComputation.h"
+
 #include "TestMariaDb.h"
 
 #include <QSqlError>
@@ -263,6 +265,77 @@ TEST_F(LeaveStore, LeaveConfirmedBeforeItsPunchWasKeptRemovesThePunchAtItsTime)
                             {kDay}));
     EXPECT_EQ(setLeaveConfirmed(db(), leave, false).punch, PunchEffect::Removed);
     EXPECT_TRUE(punches().isEmpty());
+}
+
+// A forgotten punch entered as an FP or WP leave lies where the leave lies on the shift of its
+// day: the end of a 22:00 to 06:00 night of 31 December, 05:59 or 06:00, is 1 January's
+// morning (queued too), so December's working time counts the night, and a punch-out of the
+// night before at 06:00 on 31 December does not stand in for it. A punch-in at 22:00 and a day
+// shift's punch stay on the leave's day. Taking the confirmation back removes that punch and no
+// other.
+TEST_F(LeaveStore, ALeavePunchLiesWhereTheLeaveLiesOnTheShiftOfItsDay)
+{
+    ASSERT_TRUE(m_data.exec(QStringLiteral(
+        "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1, "
+        "StartCheck1, EndCheck1, TotalTime) VALUES ('N', 'Night', '22:00', '06:00', '21:00', '08:10', 1, 1, 480), "
+        "('D', 'Day', '08:00', '17:00', '07:00', '18:00', 1, 1, 540)")));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel, AttendanceSelect) "
+                                           "VALUES (1, 1, 1, 1), (7, 3, 1, 1)")));
+    const QDate eve(2024, 12, 31);
+    const QDate newYear(2025, 1, 1);
+    const struct {
+        const char* name;
+        const char* shift; // of 31 December; the night of the 30th ends at 06:00 on the 31st
+        const char* type;
+        const char* from;
+        const char* to;
+        QDate punchedOn; // the holder's own punch of the 31st's shift
+        const char* punchedAt;
+        QDate leavePunchOn;
+        const char* leavePunchAt;
+        int december; // minutes worked: 480 of the night of the 30th and the 31st's
+    } cases[] = {
+        {"the night's end at 05:59", "N", "FP", "05:59", "06:00", eve, "21:55:00", newYear, "05:59:00", 480 + 479},
+        {"the night's end at 06:00", "N", "WP", "22:00", "06:00", eve, "21:55:00", newYear, "06:00:00", 480 + 480},
+        {"the night's start at 22:00", "N", "FP", "22:00", "06:00", newYear, "06:00:00", eve, "22:00:00", 480 + 480},
+        {"a day shift", "D", "FP", "08:00", "12:00", eve, "17:00:00", eve, "08:00:00", 480 + 540},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"IOData", "ArrangeData", "LeaveData", "ReAnalyseData", "WorkTimeData"})
+            ASSERT_TRUE(m_data.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))));
+        ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day30, Day31) "
+                                               "VALUES ('H1', 2024, 12, 'N', ?)"),
+                                {QString::fromLatin1(c.shift)}));
+        const auto devicePunch = [&](const QDate& day, const QString& time) {
+            return m_data.exec(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, "
+                                              "IOStatus, ManualCard) VALUES ('H1', 1001, ?, ?, 1, 1, 11, 0)"),
+                               {day, time});
+        };
+        ASSERT_TRUE(devicePunch(QDate(2024, 12, 30), QStringLiteral("21:55:00")));
+        ASSERT_TRUE(devicePunch(eve, QStringLiteral("06:00:00")));
+        ASSERT_TRUE(devicePunch(c.punchedOn, QString::fromLatin1(c.punchedAt)));
+        const QStringList devicePunches = m_data.rows(QStringLiteral("SELECT IODate, IOTime FROM IOData ORDER BY DataNo"));
+
+        const qint64 leave = addLeave(QString::fromLatin1(c.type), 60, eve, QStringLiteral("H1"), true,
+                                      QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+        EXPECT_EQ(setLeaveConfirmed(db(), leave, true).punch, PunchEffect::Added);
+        const QString leavePunch = c.leavePunchOn.toString(Qt::ISODate) + u'|' + QLatin1String(c.leavePunchAt);
+        EXPECT_EQ(m_data.rows(QStringLiteral("SELECT IODate, IOTime FROM IOData WHERE ManualCard = 1")),
+                  QStringList{leavePunch});
+        QStringList queued{QStringLiteral("H1|2024|12|31")};
+        if (c.leavePunchOn != eve)
+            queued << QStringLiteral("H1|2025|1|1");
+        EXPECT_EQ(queue(), queued);
+        const qz::worktime::WorkTimeOutcome worked =
+            qz::worktime::WorkTimeComputation(db()).run({QDate(2024, 12, 1), eve}, {});
+        ASSERT_TRUE(worked.ok) << worked.error.toStdString();
+        EXPECT_EQ(m_data.value(QStringLiteral("SELECT ActualTime12 FROM WorkTimeData WHERE HolderNo = 'H1' AND YearNo = 2024")),
+                  QString::number(c.december));
+
+        EXPECT_EQ(setLeaveConfirmed(db(), leave, false).punch, PunchEffect::Removed);
+        EXPECT_EQ(m_data.rows(QStringLiteral("SELECT IODate, IOTime FROM IOData ORDER BY DataNo")), devicePunches);
+    }
 }
 
 TEST_F(LeaveStore, ConfirmUnconfirmConfirmKeepsBalanceAndOnePunch)

@@ -79,7 +79,7 @@ AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
     for (const LeaveRow& leave : m_in.leave) {
         const int holder = leave.confirmed ? m_in.holderOf(leave.holderNo) : -1;
         if (holder != -1)
-            m_dayLeave[{holder, leave.date.toJulianDay()}].push_back(&leave);
+            m_leaveOfDay[{holder, leave.date.toJulianDay()}].push_back(&leave);
     }
     m_storedOvertime.reserve(qsizetype(m_in.overtime.size()));
     for (const OverTimeRow& o : m_in.overtime)
@@ -797,12 +797,7 @@ void AnalysisEngine::checkWorkingTime()
 
 namespace {
 
-struct Interval {
-    Minute from = 0;
-    Minute to = 0;
-};
-
-Interval intervalOf(const QDate& day, const QString& fromText, const QString& toText)
+MinuteInterval intervalOf(const QDate& day, const QString& fromText, const QString& toText)
 {
     const ClockTime f = parseClockTrimmed(fromText.trimmed());
     const ClockTime t = parseClockTrimmed(toText.trimmed());
@@ -812,7 +807,7 @@ Interval intervalOf(const QDate& day, const QString& fromText, const QString& to
 // A leave of a day with a shift, placed on the shift's time line as the leave windows count it:
 // a time after midnight that the shift still reaches lies on the next day. A To that then lies
 // before From is on the next day when its hour is below From's, as without a shift.
-Interval leaveIntervalOf(const qz::leave::ShiftTimeline& line, const QDate& day, const QString& fromText,
+MinuteInterval leaveIntervalOf(const qz::leave::ShiftTimeline& line, const QDate& day, const QString& fromText,
                          const QString& toText)
 {
     const ClockTime f = parseClockTrimmed(fromText.trimmed());
@@ -844,14 +839,16 @@ SectionTimes sectionTimesOf(const ShiftDef& sh, const QDate& day)
 }
 
 // The parts of the sections that none of the intervals covers, each within one section.
-std::vector<Interval> uncoveredParts(const ShiftDef& sh, const SectionTimes& times, std::vector<Interval> covered)
+std::vector<MinuteInterval> uncoveredParts(const ShiftDef& sh, const SectionTimes& times,
+                                           std::vector<MinuteInterval> covered)
 {
-    std::sort(covered.begin(), covered.end(), [](const Interval& a, const Interval& b) { return a.from < b.from; });
-    std::vector<Interval> parts;
+    std::sort(covered.begin(), covered.end(),
+              [](const MinuteInterval& a, const MinuteInterval& b) { return a.from < b.from; });
+    std::vector<MinuteInterval> parts;
     for (int k = 1; k <= sh.sectionCount; ++k) {
         Minute from = times.start[size_t(k)];
         const Minute to = times.end[size_t(k)];
-        for (const Interval& c : covered) {
+        for (const MinuteInterval& c : covered) {
             if (from >= to || c.from >= to)
                 break;
             if (c.to <= from)
@@ -870,18 +867,38 @@ std::vector<Interval> uncoveredParts(const ShiftDef& sh, const SectionTimes& tim
 
 bool AnalysisEngine::leaveCovers(int slot) const
 {
-    const auto leave = m_dayLeave.constFind({m_holder, m_day.toJulianDay()});
-    if (leave == m_dayLeave.constEnd())
+    const auto leave = m_leaveOfDay.constFind({m_holder, m_day.toJulianDay()});
+    if (leave == m_leaveOfDay.constEnd())
         return false;
     const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
     const SectionTimes times = sectionTimesOf(sh, m_day);
     const Minute status = slot % 2 == 0 ? times.start[size_t(slot / 2)] : times.end[size_t(slot / 2)];
     for (const LeaveRow* row : *leave) {
-        const Interval in = leaveIntervalOf(m_timelines[size_t(m_shift)], m_day, row->fromTime, row->toTime);
+        const MinuteInterval in = leaveIntervalOf(m_timelines[size_t(m_shift)], m_day, row->fromTime, row->toTime);
         if (in.from <= status && status <= in.to)
             return true;
     }
     return false;
+}
+
+AnalysisEngine::LeaveCover AnalysisEngine::leaveCover(int holder, const QDate& day, int shift) const
+{
+    LeaveCover cover;
+    const auto leave = m_leaveOfDay.constFind({holder, day.toJulianDay()});
+    if (leave == m_leaveOfDay.constEnd())
+        return cover;
+    cover.anyLeave = true;
+    const ShiftDef& sh = m_in.shifts[size_t(shift)];
+    const SectionTimes times = sectionTimesOf(sh, day);
+    std::vector<MinuteInterval> covered;
+    for (const LeaveRow* row : *leave)
+        covered.push_back(leaveIntervalOf(m_timelines[size_t(shift)], day, row->fromTime, row->toTime));
+    cover.uncovered = uncoveredParts(sh, times, std::move(covered));
+    for (int k = 1; k <= sh.sectionCount; ++k)
+        cover.minutes += times.end[size_t(k)] - times.start[size_t(k)];
+    for (const MinuteInterval& part : cover.uncovered)
+        cover.minutes -= part.to - part.from;
+    return cover;
 }
 
 void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
@@ -895,13 +912,17 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
     int openShift = -1;
     SectionTimes times;
     // The open day had no punch of its own: what the leave leaves of it stays an absence, each
-    // required status that no leave covers "XX", and the day code "XX" while one is left.
+    // required status that no leave covers "XX", and the day code "XX" while a status or a part
+    // of the shift between the leaves is left.
     bool absentDay = false;
+    bool leaveGap = false;
     const auto composeOpenDay = [&] {
         m_slots.compose(m_in.types);
+        bool absent = absentDay && leaveGap;
         for (int c = 2; absentDay && c <= 13; ++c)
-            if (m_slots[c] == kXX)
-                m_slots[1] = kXX;
+            absent = absent || m_slots[c] == kXX;
+        if (absent)
+            m_slots[1] = kXX;
     };
     for (const LeaveRow& leave : m_in.leave) {
         if (!leave.confirmed)
@@ -938,12 +959,16 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
                 continue;
             times = sectionTimesOf(m_in.shifts[size_t(openShift)], leave.date);
             absentDay = !ahPunchesOnly && QStringView(dayString(holder, leave.date)).trimmed() == kXX;
-            if (absentDay)
+            leaveGap = false;
+            if (absentDay) {
                 openSlots(m_in.shifts[size_t(openShift)], kXX);
+                leaveGap = !leaveCover(holder, leave.date, openShift).uncovered.empty();
+            }
         }
         if (openHolder == -1 || openShift == -1)
             continue;
-        const Interval in = leaveIntervalOf(m_timelines[size_t(openShift)], leave.date, leave.fromTime, leave.toTime);
+        const MinuteInterval in =
+            leaveIntervalOf(m_timelines[size_t(openShift)], leave.date, leave.fromTime, leave.toTime);
         const ShiftDef& sh = m_in.shifts[size_t(openShift)];
         const QString mark = ahPunchesOnly ? kAH : code;
         for (int k = 1; k <= sh.sectionCount; ++k) {
@@ -999,16 +1024,21 @@ void AnalysisEngine::applyOverTimeToDays()
             openDate = ot.date;
             times = sectionTimesOf(m_in.shifts[size_t(openShift)], ot.date);
             // A day without punches that no leave reached has its required statuses absent, as
-            // the leave step opens such a day; one that a leave reached holds them already.
+            // the leave step opens such a day; one that a leave reached holds them already, and
+            // stays absent too where its leave leaves a part of the shift uncovered.
             if (QStringView(dayString(holder, ot.date)).trimmed() == kXX)
                 openSlots(m_in.shifts[size_t(openShift)], kXX);
             absentDay = false;
             for (int c = 2; c <= 13; ++c)
                 absentDay = absentDay || m_slots[c] == kXX;
+            if (!absentDay && m_slots[1] == kXX) {
+                const LeaveCover cover = leaveCover(holder, ot.date, openShift);
+                absentDay = cover.anyLeave && !cover.uncovered.empty();
+            }
         }
         if (openHolder == -1 || openShift == -1)
             continue;
-        const Interval in = intervalOf(ot.date, ot.fromTime, ot.toTime);
+        const MinuteInterval in = intervalOf(ot.date, ot.fromTime, ot.toTime);
         const ShiftDef& sh = m_in.shifts[size_t(openShift)];
         const int n = sh.sectionCount;
         for (int k = 1; k <= n; ++k) {
@@ -1081,12 +1111,6 @@ std::vector<AbsentRecord> AnalysisEngine::missingPunchRows(int holder, const QDa
 void AnalysisEngine::applyChangeShift()
 {
     m_validDays.reserve(m_in.holders.size() * size_t(m_in.to.day() - m_in.from.day() + 1));
-    // The confirmed leave of each holder-day: the part of an absent day that a leave covers is
-    // leave, and only the rest is absence.
-    QHash<std::pair<QString, qint64>, std::vector<const LeaveRow*>> leaveOfDay;
-    for (const LeaveRow& leave : m_in.leave)
-        if (leave.confirmed)
-            leaveOfDay[{foldedKey(leave.holderNo), leave.date.toJulianDay()}].push_back(&leave);
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
         const HolderMonth& holder = m_in.holders[h];
         for (int d = m_in.from.day(); d <= m_in.to.day(); ++d) {
@@ -1099,30 +1123,18 @@ void AnalysisEngine::applyChangeShift()
             const bool absentDay = code == kXX;
             const bool candidateCode = code == kNC || code == kRM || code == kLW;
             const bool autoLeave = sh && sh->autoLeave == 1 && !QStringView(sh->autoLeaveType).trimmed().isEmpty();
-            const auto leave = absentDay && sh ? leaveOfDay.constFind({m_holderKeys[h], day.toJulianDay()})
-                                               : leaveOfDay.constEnd();
-            std::vector<Interval> uncovered;
-            Minute leaveMinutes = 0;
-            if (leave != leaveOfDay.constEnd()) {
-                const SectionTimes times = sectionTimesOf(*sh, day);
-                std::vector<Interval> covered;
-                for (const LeaveRow* row : *leave)
-                    covered.push_back(leaveIntervalOf(m_timelines[size_t(shift)], day, row->fromTime, row->toTime));
-                uncovered = uncoveredParts(*sh, times, std::move(covered));
-                for (int k = 1; k <= sh->sectionCount; ++k)
-                    leaveMinutes += times.end[size_t(k)] - times.start[size_t(k)];
-                for (const Interval& part : uncovered)
-                    leaveMinutes -= part.to - part.from;
-            }
+            // The part of an absent day that its confirmed leave covers is leave, and only the
+            // rest is absence.
+            const LeaveCover leave = absentDay && sh ? leaveCover(int(h), day, shift) : LeaveCover();
             for (AbsentRecord& r : missingPunchRows(int(h), day, sh, str)) {
                 if (r.attendNo == kXX)
-                    r.totalTime -= int(leaveMinutes);
+                    r.totalTime -= int(leave.minutes);
                 m_absent.push_back({std::move(r), int(h), -1, 0});
             }
             if (absentDay) {
-                if (autoLeave && leaveMinutes > 0) {
+                if (autoLeave && leave.minutes > 0) {
                     // Beside a confirmed leave, automatic leave covers only the absent parts.
-                    for (const Interval& part : uncovered)
+                    for (const MinuteInterval& part : leave.uncovered)
                         addLeave(int(h), day, hourOf(part.from), minuteOf(part.from), hourOf(part.to),
                                  minuteOf(part.to), int(part.to - part.from), sh->autoLeaveType);
                 } else if (autoLeave) {

@@ -17,6 +17,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Minutes on the run's time line (minuteAt()), from one to the other.
+struct MinuteInterval {
+    Minute from = 0;
+    Minute to = 0;
+};
+
 class AnalysisEngine {
 public:
     explicit AnalysisEngine(const AnalysisInput& input);
@@ -137,6 +143,15 @@ private:
     void applyPair(int holder, const QDate& day, const ClockTime& c);
     void carryMidnightPunches();
     void checkWorkingTime();
+    // What the holder's confirmed leave of a day covers of the day's shift, each leave placed on
+    // the shift's time line: the parts of the sections it leaves uncovered and the minutes it
+    // covers. A day without confirmed leave covers nothing (anyLeave false).
+    struct LeaveCover {
+        bool anyLeave = false;
+        std::vector<MinuteInterval> uncovered;
+        Minute minutes = 0;
+    };
+    LeaveCover leaveCover(int holder, const QDate& day, int shift) const;
     void applyLeaveToDays(bool ahPunchesOnly);
     void applyOverTimeToDays();
     void applyChangeShift();
@@ -174,6 +189,8 @@ private:
     std::vector<ShiftWindows> m_windows;
     std::vector<qz::leave::ShiftTimeline> m_timelines; // by shift: where a leave of its day lies
     QSet<RecordKey> m_storedOvertime; // every OverTimeData row read
+    // The confirmed leave of each analysed holder-day (holder, Julian day).
+    QHash<std::pair<int, qint64>, std::vector<const LeaveRow*>> m_leaveOfDay;
     DaySlots m_slots;
     bool m_nightSection = false;
 
@@ -201,8 +218,6 @@ private:
         int slot = 0;
     };
     Passage m_passage;
-    // The confirmed leave of each holder-day, by holder index and Julian day.
-    QHash<std::pair<int, qint64>, std::vector<const LeaveRow*>> m_dayLeave;
 
     std::vector<PendingAbsent> m_absent;
     std::vector<PendingOverTime> m_overtime;

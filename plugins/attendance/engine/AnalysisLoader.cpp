@@ -66,7 +66,8 @@ QDate dateOf(const QVariant& v)
 
 } // namespace
 
-AnalysisLoader::AnalysisLoader(SqlSession& session, const AnalysisScope& scope, const QDate& from, const QDate& to)
+AnalysisLoader::AnalysisLoader(SqlSession& session, const AnalysisScope& scope, const QDate& from, const QDate& to,
+                               const AnalysisLoader* run)
     : m_session(session), m_scope(scope), m_from(from), m_to(to)
 {
     if (m_scope.kind == AnalysisScope::AllDepartments) {
@@ -83,37 +84,35 @@ AnalysisLoader::AnalysisLoader(SqlSession& session, const AnalysisScope& scope, 
                                                 + QStringLiteral(" = UPPER(?)"),
                                             m_scope.holderNo);
     }
-    findPaddings();
-    if (m_scope.kind == AnalysisScope::Holder) {
-        for (const QString& padding : std::as_const(m_paddings))
-            m_holderSpellings << m_scope.holderNo.trimmed() + padding;
-        m_holderSpellings.removeDuplicates();
-    }
+    if (run)
+        m_paddedKeys = run->m_paddedKeys;
+    else
+        findPaddedKeys();
 }
 
-void AnalysisLoader::findPaddings()
+void AnalysisLoader::findPaddedKeys()
 {
     if (qz::SqlDialect::of(m_session.db()).ignoresTrailingBlanks())
         return;
     // The tables whose rows the run selects by holder. A key padded with blanks lies on the
     // table's key index just after the trimmed key and before the key followed by " !": one
     // short range per holder and table, empty where no key is padded. Its first and last
-    // spelling name the only spelling of nearly every padded key.
+    // spelling name the only spelling of nearly every padded key. The analysed holders' keys
+    // are read once for all tables.
     static const QString tables[] = {QStringLiteral("AttendResult"), QStringLiteral("ArrangeData"),
                                      QStringLiteral("IOData"),       QStringLiteral("LeaveData"),
                                      QStringLiteral("OverTimeData"), QStringLiteral("AttendRule"),
                                      QStringLiteral("AbsentData"),   QStringLiteral("ReAnalyseData")};
-    const QString range = QStringLiteral(" P WHERE P.HolderNo > W.B AND P.HolderNo < W.B || ' !'");
-    QStringList bounds, anyPadded;
-    for (const QString& table : tables) {
-        bounds << QStringLiteral("(SELECT MIN(P.HolderNo) FROM ") + table + range + u')'
-               << QStringLiteral("(SELECT MAX(P.HolderNo) FROM ") + table + range + u')';
-        anyPadded << QStringLiteral("EXISTS (SELECT 1 FROM ") + table + range + u')';
-    }
-    const ScopeFilter holders = absenceScope();
-    QSqlQuery q = m_session.run(QStringLiteral("WITH W AS (SELECT DISTINCT TRIM(SH.HolderNo) AS B ") + holders.sql
-                                    + QStringLiteral(") SELECT W.B, ") + bounds.join(u", ")
-                                    + QStringLiteral(" FROM W WHERE ") + anyPadded.join(QStringLiteral(" OR ")),
+    QStringList ranges;
+    for (int t = 0; t < int(std::size(tables)); ++t)
+        ranges << QStringLiteral("SELECT %1, X.B, X.F, (SELECT MAX(P.HolderNo) FROM %2 P WHERE P.HolderNo > X.B AND"
+                                 " P.HolderNo < X.E) FROM (SELECT W.B, W.E, (SELECT MIN(P.HolderNo) FROM %2 P WHERE"
+                                 " P.HolderNo > W.B AND P.HolderNo < W.E) AS F FROM W) X WHERE X.F IS NOT NULL")
+                      .arg(t)
+                      .arg(tables[t]);
+    const ScopeFilter holders = scopeHolders();
+    QSqlQuery q = m_session.run(QStringLiteral("WITH W AS (SELECT TRIM(SH.HolderNo) AS B, TRIM(SH.HolderNo) || ' !' AS E ")
+                                    + holders.sql + QStringLiteral(") ") + ranges.join(QStringLiteral(" UNION ALL ")),
                                 holders.values);
     struct Found {
         QString key;          // trimmed, as HolderData stores it
@@ -122,13 +121,9 @@ void AnalysisLoader::findPaddings()
     };
     std::vector<Found> found;
     while (q.next()) {
-        for (int t = 0; t < int(std::size(tables)); ++t) {
-            const QVariant first = q.value(1 + 2 * t);
-            if (first.isNull())
-                continue;
-            const QString last = q.value(2 + 2 * t).toString();
-            found.push_back({q.value(0).toString(), first.toString(), last, last != first.toString() ? tables[t] : QString()});
-        }
+        const QString first = q.value(2).toString();
+        const QString last = q.value(3).toString();
+        found.push_back({q.value(1).toString(), first, last, last != first ? tables[q.value(0).toInt()] : QString()});
     }
     q.finish();
     for (const Found& f : found) {
@@ -141,11 +136,11 @@ void AnalysisLoader::findPaddings()
                 spellings << more.value(0).toString();
         }
         // Only blanks after the key: "H1 X" lies in the same range and is another holder's key.
+        QStringList& padded = m_paddedKeys[foldedKey(f.key)];
         for (const QString& spelling : std::as_const(spellings))
-            if (foldedKey(spelling) == foldedKey(f.key))
-                m_paddings << spelling.mid(f.key.size());
+            if (foldedKey(spelling) == foldedKey(f.key) && !padded.contains(spelling))
+                padded << spelling;
     }
-    m_paddings.removeDuplicates();
 }
 
 QStringList AnalysisLoader::storedSpellings(const QString& sql, const QString& asked)
@@ -155,6 +150,13 @@ QStringList AnalysisLoader::storedSpellings(const QString& sql, const QString& a
     while (q.next())
         spellings << q.value(0).toString() << q.value(0).toString().trimmed();
     spellings.removeDuplicates();
+    return spellings;
+}
+
+QStringList AnalysisLoader::spellingsOf(const QString& stored) const
+{
+    QStringList spellings{stored, stored.trimmed()};
+    spellings += m_paddedKeys.value(foldedKey(stored));
     return spellings;
 }
 
@@ -173,15 +175,12 @@ void AnalysisLoader::restrictTo(const QStringList& holderNos)
 {
     m_onlyHolders = true;
     m_onlyAnalysed.clear();
-    m_onlyAbsence.clear();
     if (holderNos.isEmpty())
         return;
-    // The holders' keys as HolderData stores them and trimmed, read once: each statement of the
-    // run then finds their rows through the key indexes instead of reading HolderData again.
-    // The analysed holders are among those whose absence rows the run replaces, so one reading
-    // of the chosen holders' rows tells both. The database takes both sides to upper case, as it
-    // compares keys in the other statements (SQLite the letters A-Z only), so a key finds its own
-    // holder and no other.
+    // The holders' keys as HolderData stores them, read once: each statement of the run then
+    // finds their rows through the key indexes instead of reading HolderData again. The
+    // database takes both sides to upper case, as it compares keys in the other statements
+    // (SQLite the letters A-Z only), so a key finds its own holder and no other.
     ScopeFilter only{key(QStringLiteral("SH.HolderNo")) + QStringLiteral(" IN ("), {}};
     for (const QString& holderNo : holderNos) {
         only.sql += only.values.isEmpty() ? QStringLiteral("UPPER(?)") : QStringLiteral(", UPPER(?)");
@@ -189,23 +188,10 @@ void AnalysisLoader::restrictTo(const QStringList& holderNos)
     }
     only.sql += u')';
     const ScopeFilter analysed = scopeHolders();
-    const ScopeFilter absence = absenceScope();
-    const QString fromHolders = QStringLiteral("FROM HolderData SH WHERE ");
-    Q_ASSERT(analysed.sql.startsWith(fromHolders));
-    QSqlQuery q = m_session.run(QStringLiteral("SELECT SH.HolderNo, CASE WHEN ") + analysed.sql.mid(fromHolders.size())
-                                    + QStringLiteral(" THEN 1 ELSE 0 END ") + absence.sql + QStringLiteral(" AND ")
-                                    + only.sql,
-                                analysed.values + absence.values + only.values);
-    while (q.next()) {
-        const QString stored = q.value(0).toString();
-        QStringList spellings{stored, stored.trimmed()};
-        for (const QString& padding : std::as_const(m_paddings))
-            spellings << stored.trimmed() + padding;
-        m_onlyAbsence << spellings;
-        if (q.value(1).toInt() == 1)
-            m_onlyAnalysed << spellings;
-    }
-    m_onlyAbsence.removeDuplicates();
+    QSqlQuery q = m_session.run(QStringLiteral("SELECT SH.HolderNo ") + analysed.sql + QStringLiteral(" AND ") + only.sql,
+                                analysed.values + only.values);
+    while (q.next())
+        m_onlyAnalysed << spellingsOf(q.value(0).toString());
     m_onlyAnalysed.removeDuplicates();
 }
 
@@ -214,7 +200,7 @@ ScopeFilter AnalysisLoader::keyIn(const QString& column, const QStringList& keys
     return keys.isEmpty() ? ScopeFilter{QStringLiteral("1 = 0"), {}} : inList(column, keys);
 }
 
-ScopeFilter AnalysisLoader::scopeHolders() const
+ScopeFilter AnalysisLoader::scopeCondition() const
 {
     ScopeFilter condition;
     switch (m_scope.kind) {
@@ -234,23 +220,34 @@ ScopeFilter AnalysisLoader::scopeHolders() const
         condition.sql.prepend(QStringLiteral(" AND "));
         break;
     }
-    return {QStringLiteral("FROM HolderData SH WHERE SH.PunchCard = 1 AND ") + key("SH.DepartmentNo")
-                + QStringLiteral(" IN (SELECT ") + key("SD.DepartmentNo") + QStringLiteral(" FROM DepartmentData SD)")
-                + condition.sql,
+    return {QStringLiteral("SH.PunchCard = 1 AND ") + key("SH.DepartmentNo") + QStringLiteral(" IN (SELECT ")
+                + key("SD.DepartmentNo") + QStringLiteral(" FROM DepartmentData SD)") + condition.sql,
             condition.values};
 }
 
-ScopeFilter AnalysisLoader::keySpellings(const ScopeFilter& holders) const
+ScopeFilter AnalysisLoader::scopeHolders() const
 {
-    ScopeFilter spellings{QStringLiteral("(SELECT SH.HolderNo AS K, ") + key("SH.HolderNo") + QStringLiteral(" AS T ")
-                              + holders.sql + QStringLiteral(" UNION SELECT TRIM(SH.HolderNo), ") + key("SH.HolderNo")
-                              + u' ' + holders.sql,
-                          holders.values + holders.values};
-    // The trimmed key with each padding found (on SQLite only, hence its operator).
-    for (const QString& padding : m_paddings) {
-        spellings.sql += QStringLiteral(" UNION SELECT TRIM(SH.HolderNo) || ?, ") + key("SH.HolderNo") + u' ' + holders.sql;
-        spellings.values += QVariantList{padding} + holders.values;
-    }
+    ScopeFilter holders = scopeCondition();
+    holders.sql.prepend(QStringLiteral("FROM HolderData SH WHERE "));
+    return holders;
+}
+
+ScopeFilter AnalysisLoader::keySpellings() const
+{
+    // The trimmed key is a second spelling only where the stored one has blanks around it, and
+    // the padded spellings found are bound as they are: the holders' rows are read once for each.
+    const ScopeFilter scope = scopeCondition();
+    ScopeFilter spellings{QStringLiteral("(SELECT SH.HolderNo AS K, ") + key("SH.HolderNo")
+                              + QStringLiteral(" AS T FROM HolderData SH WHERE ") + scope.sql
+                              + QStringLiteral(" UNION ALL SELECT TRIM(SH.HolderNo), ") + key("SH.HolderNo")
+                              + QStringLiteral(" FROM HolderData SH WHERE SH.HolderNo <> TRIM(SH.HolderNo) AND ")
+                              + scope.sql,
+                          scope.values + scope.values};
+    for (const QStringList& padded : m_paddedKeys)
+        for (const QString& spelling : padded) {
+            spellings.sql += QStringLiteral(" UNION ALL SELECT ?, UPPER(TRIM(?))");
+            spellings.values += QVariantList{spelling, spelling};
+        }
     spellings.sql += u')';
     return spellings;
 }
@@ -259,43 +256,7 @@ ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
 {
     if (m_onlyHolders)
         return keyIn(holderColumn, m_onlyAnalysed);
-    const ScopeFilter spellings = keySpellings(scopeHolders());
-    return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
-            spellings.values};
-}
-
-ScopeFilter AnalysisLoader::absenceScope() const
-{
-    switch (m_scope.kind) {
-    case AnalysisScope::AllDepartments:
-        if (!m_restricted)
-            return {QStringLiteral("FROM HolderData SH WHERE 1 = 1"), {}};
-        return {QStringLiteral("FROM HolderData SH WHERE ") + key("SH.DepartmentNo") + QStringLiteral(" IN (SELECT ")
-                    + key("SR.DepartmentNo") + QStringLiteral(" FROM UserRightDept SR WHERE ") + key("SR.UserID")
-                    + QStringLiteral(" = UPPER(?))"),
-                {m_scope.userId.trimmed()}};
-    case AnalysisScope::Department: {
-        ScopeFilter holders = inList(QStringLiteral("SH.DepartmentNo"), m_departmentSpellings);
-        holders.sql.prepend(QStringLiteral("FROM HolderData SH WHERE "));
-        return holders;
-    }
-    case AnalysisScope::Holder:
-        break;
-    }
-    ScopeFilter holders = inList(QStringLiteral("SH.HolderNo"), m_holderSpellings);
-    holders.sql.prepend(QStringLiteral("FROM HolderData SH WHERE "));
-    return holders;
-}
-
-ScopeFilter AnalysisLoader::absenceHolders(const QString& holderColumn) const
-{
-    if (m_scope.kind == AnalysisScope::Holder)
-        return inList(holderColumn, m_holderSpellings);
-    if (m_onlyHolders)
-        return keyIn(holderColumn, m_onlyAbsence);
-    if (m_scope.kind == AnalysisScope::AllDepartments && !m_restricted)
-        return {QStringLiteral("1 = 1"), {}};
-    const ScopeFilter spellings = keySpellings(absenceScope());
+    const ScopeFilter spellings = keySpellings();
     return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
             spellings.values};
 }
@@ -312,11 +273,14 @@ void AnalysisLoader::createMissingResultRows()
         " AND A.YearNo = ? AND A.MonthNo = ?) AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE"
         " A.HolderNo = TRIM(H.HolderNo) AND A.YearNo = ? AND A.MonthNo = ?)");
     QVariantList values{m_from.year(), m_from.month(), m_from.year(), m_from.month(), m_from.year(), m_from.month()};
-    // Nor under the trimmed key with a padding found (on SQLite only, hence its operator).
-    for (const QString& padding : std::as_const(m_paddings)) {
-        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE A.HolderNo = TRIM(H.HolderNo) || ?"
-                              " AND A.YearNo = ? AND A.MonthNo = ?)");
-        values += QVariantList{padding, m_from.year(), m_from.month()};
+    // Nor under the trimmed key with blanks after it, which SQLite tells apart from the key (a
+    // server's collation pads): such a key lies on the index just after the trimmed key and
+    // before the key followed by " !" (hence the SQLite operator).
+    if (!qz::SqlDialect::of(m_session.db()).ignoresTrailingBlanks()) {
+        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AttendResult A WHERE A.HolderNo > TRIM(H.HolderNo)"
+                              " AND A.HolderNo < TRIM(H.HolderNo) || ' !' AND A.YearNo = ? AND A.MonthNo = ?"
+                              " AND RTRIM(A.HolderNo) = TRIM(H.HolderNo) COLLATE NOCASE)");
+        values += QVariantList{m_from.year(), m_from.month()};
     }
     if (m_scope.kind == AnalysisScope::Holder) {
         const ScopeFilter holder = inList(QStringLiteral("H.HolderNo"), m_holderSpellings);
@@ -461,7 +425,7 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
                      + QStringLiteral(" FROM AttendRule R WHERE R.OtNoArrange = 1 AND ") + keys.sql,
                  keys.values};
     } else {
-        const ScopeFilter spellings = keySpellings(scopeHolders());
+        const ScopeFilter spellings = keySpellings();
         rules = {QStringLiteral("SELECT V.T FROM ") + spellings.sql
                      + QStringLiteral(" V INNER JOIN AttendRule R ON R.HolderNo = V.K WHERE R.OtNoArrange = 1"),
                  spellings.values};
@@ -693,13 +657,20 @@ bool AnalysisLoader::readPunches(AnalysisInput& in, const QString& sql, const QV
     return split;
 }
 
+ScopeFilter AnalysisLoader::rangeHolders(const QString& holderColumn) const
+{
+    if (!m_onlyHolders && m_scope.kind == AnalysisScope::AllDepartments && !m_restricted)
+        return {QStringLiteral("1 = 1"), {}};
+    return analysedHolders(holderColumn);
+}
+
 // The automatic, unconfirmed rows that the run replaces are not read: what the run finds now
 // is written afresh instead of being kept out as a twin of an earlier result.
 void AnalysisLoader::loadLeave(AnalysisInput& in)
 {
-    const ScopeFilter scope = absenceHolders(QStringLiteral("L.HolderNo"));
+    const ScopeFilter scope = rangeHolders(QStringLiteral("L.HolderNo"));
     // Whether an analysed holder punched (any door) on the day of a confirmed "AH" leave.
-    const ScopeFilter spellings = keySpellings(scopeHolders());
+    const ScopeFilter spellings = keySpellings();
     QSqlQuery q = m_session.run(
         QStringLiteral("SELECT L.HolderNo, L.LeaveDate, L.AttendNo, L.FromTime, L.ToTime, L.TotalTime, L.Reason, L.Confirm,"
                        " L.DataNo, CASE WHEN L.Confirm = 1 AND TRIM(L.AttendNo) = 'AH' AND EXISTS (SELECT 1 FROM ")
@@ -721,7 +692,7 @@ void AnalysisLoader::loadLeave(AnalysisInput& in)
         r.confirmed = q.value(7).toInt() == 1;
         r.dataNo = q.value(8).toLongLong();
         r.dayHasPunch = q.value(9).toInt() == 1;
-        if (r.date.isValid())
+        if (r.date.isValid() && in.holderOf(r.holderNo) != -1)
             in.leave.push_back(std::move(r));
     }
     sortByHolderDay(in.leave);
@@ -729,7 +700,7 @@ void AnalysisLoader::loadLeave(AnalysisInput& in)
 
 void AnalysisLoader::loadOvertime(AnalysisInput& in)
 {
-    const ScopeFilter scope = absenceHolders(QStringLiteral("O.HolderNo"));
+    const ScopeFilter scope = rangeHolders(QStringLiteral("O.HolderNo"));
     QSqlQuery q = m_session.run(
         QStringLiteral("SELECT O.HolderNo, O.OverTimeDate, O.AttendNo, O.FromTime, O.ToTime, O.Confirm, O.DataNo"
                        " FROM OverTimeData O WHERE O.OverTimeDate >= ? AND O.OverTimeDate <= ?"
@@ -745,7 +716,7 @@ void AnalysisLoader::loadOvertime(AnalysisInput& in)
         r.toTime = q.value(4).toString();
         r.confirmed = q.value(5).toInt() == 1;
         r.dataNo = q.value(6).toLongLong();
-        if (r.date.isValid())
+        if (r.date.isValid() && in.holderOf(r.holderNo) != -1)
             in.overtime.push_back(std::move(r));
     }
     sortByHolderDay(in.overtime);

@@ -13,7 +13,11 @@ struct ScopeFilter {
 
 class AnalysisLoader {
 public:
-    AnalysisLoader(SqlSession& session, const AnalysisScope& scope, const QDate& from, const QDate& to);
+    // The loader of a run's first step finds the blanks that other tables store after its
+    // holders' keys; a further loader of the same run (the day before its range, the days after
+    // it) takes them from that one, `run`, instead of looking for them again.
+    AnalysisLoader(SqlSession& session, const AnalysisScope& scope, const QDate& from, const QDate& to,
+                   const AnalysisLoader* run = nullptr);
 
     // Creates the month's AttendResult row of every holder on service (PunchCard 1) that has
     // none; for one holder only in the holder scope.
@@ -22,7 +26,7 @@ public:
     // load() for a further run in the same transaction as `earlier`: the shifts and attendance
     // types, which no run changes, are taken from it instead of being read again.
     AnalysisInput load(const AnalysisInput& earlier);
-    // From now on only these holders of the scope are analysed, and only their absence rows
+    // From now on only these holders of the scope are analysed, and only their records
     // replaced (holder keys compared as foldedKey compares them; none for an empty list).
     // Their keys as stored are read here, once.
     void restrictTo(const QStringList& holderNos);
@@ -30,31 +34,31 @@ public:
     // the scope's holders from HolderData in every statement.
     bool restricted() const { return m_onlyHolders; }
 
-    // The analysed holders: on service, in an existing department, of the scope. Holder,
-    // department and user keys compare trimmed and case-insensitively. A row of another table
-    // belongs to a holder when its key is the holder's key as HolderData stores it, trimmed (as
-    // the suite writes keys) or trimmed with blanks after it that the tables hold; so the key
+    // The analysed holders, the only ones whose rows a run reads and replaces: on service, in
+    // an existing department, of the scope. Holder, department and user keys compare trimmed
+    // and case-insensitively. A row of another table belongs to a holder when its key is the
+    // holder's key as HolderData stores it, trimmed (as the suite writes keys), or trimmed with
+    // the blanks after it that the run found that table to store for this holder; so the key
     // indexes serve, which a trimmed comparison on the row's own column would defeat.
     ScopeFilter analysedHolders(const QString& holderColumn) const;
-    // The holders whose absence rows the run replaces: every row for all departments without
-    // restriction, else the holders of the chosen departments (or the one holder).
-    ScopeFilter absenceHolders(const QString& holderColumn) const;
 
 private:
-    // "FROM HolderData SH WHERE ..." selecting the analysed holders of the scope (before
+    // The condition on HolderData SH that selects the analysed holders of the scope (before
     // restrictTo()).
+    ScopeFilter scopeCondition() const;
+    // "FROM HolderData SH WHERE " + scopeCondition().
     ScopeFilter scopeHolders() const;
-    // "FROM HolderData SH WHERE ..." selecting the holders whose absence rows the scope
-    // replaces (all of HolderData for all departments without restriction).
-    ScopeFilter absenceScope() const;
     // column IN the keys; false for no key.
     static ScopeFilter keyIn(const QString& column, const QStringList& keys);
-    // A derived table of the key spellings of the holders that "FROM HolderData SH ..." selects:
-    // K the key as stored, trimmed and trimmed with each padding found, T the compared form.
-    ScopeFilter keySpellings(const ScopeFilter& holders) const;
-    // Finds the blanks that other tables store after the keys of the holders whose absence rows
-    // the run replaces.
-    void findPaddings();
+    // A derived table of the key spellings of the scope's analysed holders: K the key as stored,
+    // trimmed where the stored key has blanks around it, and the padded spellings found for
+    // these holders; T the compared form.
+    ScopeFilter keySpellings() const;
+    // Finds, for the scope's analysed holders, the spellings with blanks after their keys that
+    // the tables read and written by holder store.
+    void findPaddedKeys();
+    // A holder's keys as HolderData stores it, trimmed and padded as found.
+    QStringList spellingsOf(const QString& stored) const;
     // The asked key trimmed, and every spelling of it (as stored and trimmed) that the
     // one-column query returns for it.
     QStringList storedSpellings(const QString& sql, const QString& asked);
@@ -83,6 +87,10 @@ private:
     // runs (a key stored in two spellings).
     bool readPunches(AnalysisInput& in, const QString& sql, const QVariantList& values,
                      QHash<QString, int>& timeIndex, std::vector<PunchRow>& rows);
+    // The filter of the range's leave and overtime rows: none when the scope is every holder,
+    // since the few rows of the range are read by date and those of holders the run does not
+    // analyse are left out as they come; else the analysed holders'.
+    ScopeFilter rangeHolders(const QString& holderColumn) const;
     void loadLeave(AnalysisInput& in);
     void loadOvertime(AnalysisInput& in);
 
@@ -94,15 +102,15 @@ private:
     // are then found through the key indexes.
     QStringList m_departmentSpellings;
     QStringList m_holderSpellings;
-    // restrictTo(): the chosen holders' keys as HolderData stores them and trimmed, among the
-    // analysed holders and among those whose absence rows the run replaces.
+    // restrictTo(): the chosen holders' keys as HolderData stores them, trimmed and padded.
     bool m_onlyHolders = false;
-    QStringList m_onlyAnalysed, m_onlyAbsence;
-    // The blanks that another table stores after a holder's key (as a padded key column of
-    // another database delivers it): neither HolderData's spelling nor the trimmed key finds
-    // such a row where the database compares trailing blanks (SQLite; a server's collation
-    // pads). Each padding makes one more spelling of every key.
-    QStringList m_paddings;
+    QStringList m_onlyAnalysed;
+    // The spellings of the analysed holders' keys with blanks after them that another table
+    // stores (as a padded key column of another database delivers them), by foldedKey: neither
+    // HolderData's spelling nor the trimmed key finds such a row where the database compares
+    // trailing blanks (SQLite; a server's collation pads). Only these holders' statements list
+    // them.
+    QHash<QString, QStringList> m_paddedKeys;
 };
 
 } // namespace qz::attendance

@@ -66,21 +66,18 @@ bool AnalysisWriter::anyRow(const QString& fromWhere, const QVariantList& values
 
 void AnalysisWriter::purge(bool emptyChangeShift)
 {
-    // A table without a row in the range has nothing to delete: the scope's holders are then
-    // not selected at all (a day analysed for the first time has no rows yet).
-    const QString absent = QStringLiteral("FROM AbsentData WHERE ArrangeDate >= ? AND ArrangeDate <= ?");
-    if (anyRow(absent, {m_from, m_to})) {
-        const ScopeFilter scope = m_loader.absenceHolders(QStringLiteral("HolderNo"));
-        m_session.run(QStringLiteral("DELETE ") + absent + QStringLiteral(" AND ") + scope.sql,
-                      QVariantList{m_from, m_to} + scope.values);
-    }
+    // Only the rows of the holders the run analyses give way to what it finds: a holder it does
+    // not analyse (off service, say) keeps his records beside the day strings they belong to.
+    // A table without a row in the range has nothing to delete: the holders are then not
+    // selected at all (a day analysed for the first time has no rows yet).
     // The automatic leave and overtime that an earlier analysis wrote and nobody confirmed give
-    // way to what this run finds; confirmed rows and rows entered by hand stay.
+    // way too; confirmed rows and rows entered by hand stay.
+    const QString absent = QStringLiteral("FROM AbsentData WHERE ArrangeDate >= ? AND ArrangeDate <= ?");
     const QString leave = QStringLiteral("FROM LeaveData WHERE AutoMark = 1 AND Confirm = 0 AND LeaveDate >= ?"
                                          " AND LeaveDate <= ?");
     const QString overtime = QStringLiteral("FROM OverTimeData WHERE AutoMark = 1 AND Confirm = 0 AND OverTimeDate >= ?"
                                             " AND OverTimeDate <= ?");
-    for (const QString& rows : {leave, overtime})
+    for (const QString& rows : {absent, leave, overtime})
         if (anyRow(rows, {m_from, m_to})) {
             const ScopeFilter analysed = m_loader.analysedHolders(QStringLiteral("HolderNo"));
             m_session.run(QStringLiteral("DELETE ") + rows + QStringLiteral(" AND ") + analysed.sql,

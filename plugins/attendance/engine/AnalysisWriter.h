@@ -1,6 +1,6 @@
 #pragma once
-// Stores the output of one run: replaces the absence rows and the unconfirmed automatic leave
-// and overtime of the range, empties the review of shift changes, writes the changed day
+// Stores the output of one run: replaces the analysed holders' absence rows and unconfirmed
+// automatic leave and overtime of the range, empties the review of shift changes, writes the changed day
 // strings and arrangement cells and appends the records.
 // The records go in with multi-row INSERTs; the caller holds the transaction.
 #include "engine/AnalysisLoader.h"
@@ -23,9 +23,8 @@ public:
     AnalysisWriter(SqlSession& session, const AnalysisLoader& loader, const QDate& from, const QDate& to)
         : m_session(session), m_loader(loader), m_from(from), m_to(to) {}
 
-    // Deletes the absence rows of the range of the scope's holders and the analysed holders'
-    // automatic, unconfirmed leave and overtime of the range; for a full analysis also every
-    // row of ChangeShift.
+    // Deletes the analysed holders' absence rows and automatic, unconfirmed leave and overtime
+    // of the range; for a full analysis also every row of ChangeShift.
     void purge(bool emptyChangeShift);
     WriteCounts write(const AnalysisOutput& out);
     // Removes the analysed holders' queued days from .. to (inside the range's month).

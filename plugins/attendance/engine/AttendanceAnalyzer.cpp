@@ -82,22 +82,23 @@ WriteCounts& operator+=(WriteCounts& a, const WriteCounts& b)
 // and attendance types the range's run read and the given change of shift. Only holders with a
 // result row of the day's month are loaded: a month nobody analysed stays so. For a re-analysis
 // the day's whole month is computed and only that day written; else the day's queued rows of
-// those holders go. ChangeShift stays as the range's run left it.
+// those holders go. ChangeShift stays as the range's run left it. The holders' key spellings
+// are those the range's loader found.
 struct DayAgain {
     AnalysisInput input;
     AnalysisOutput output; // empty when nobody was analysed
     WriteCounts counts;
 };
 
-DayAgain analyseDayAgain(SqlSession& session, const AnalysisScope& scope, const AnalysisInput& range,
-                         const QDate& day, const QStringList& candidates, ShiftChangeMode shiftChange,
-                         const ReasonTexts& texts, const std::function<QStringList(const AnalysisInput&)>& pick)
+DayAgain analyseDayAgain(SqlSession& session, const AnalysisScope& scope, const AnalysisLoader& rangeLoader,
+                         const AnalysisInput& range, const QDate& day, const QStringList& candidates,
+                         ShiftChangeMode shiftChange, const ReasonTexts& texts, const std::function<QStringList(const AnalysisInput&)>& pick)
 {
     DayAgain run;
     const bool reanalysis = scope.kind == AnalysisScope::Holder;
     const QDate monthStart(day.year(), day.month(), 1);
     AnalysisLoader loader(session, scope, reanalysis ? monthStart : day,
-                          reanalysis ? monthStart.addMonths(1).addDays(-1) : day);
+                          reanalysis ? monthStart.addMonths(1).addDays(-1) : day, &rangeLoader);
     // Every holder of the range a candidate: the scope reads them without a list of keys.
     if (candidates.size() < qsizetype(range.holders.size()))
         loader.restrictTo(candidates);
@@ -127,14 +128,14 @@ DayAgain analyseDayAgain(SqlSession& session, const AnalysisScope& scope, const 
 // result row of its month: its night ends with from's morning. The run changes no shift and
 // proposes none. The range's input holds the night's and from's arrangement: the night is loaded
 // only for the holders that it names (for none when nobody works such a night).
-WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, const AnalysisInput& range,
-                             const QDate& from, const ReasonTexts& texts)
+WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, const AnalysisLoader& rangeLoader,
+                             const AnalysisInput& range, const QDate& from, const ReasonTexts& texts)
 {
     const QDate night = from.addDays(-1);
     const QStringList candidates = holdersOfTheNight(range, night);
     if (candidates.isEmpty())
         return {};
-    return analyseDayAgain(session, scope, range, night, candidates, ShiftChangeMode::None, texts,
+    return analyseDayAgain(session, scope, rangeLoader, range, night, candidates, ShiftChangeMode::None, texts,
                            [&night](const AnalysisInput& in) { return holdersOfTheNight(in, night); })
         .counts;
 }
@@ -168,8 +169,9 @@ QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& 
 // holdersOfTheDayAfter() whose next day has been analysed already (a day nobody analysed stays
 // so), with the run's change of shift, as one run of both days would: while that changes a
 // holder's shift again, his next day follows.
-WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, const AnalysisInput& range,
-                           const AnalysisOutput& out, const QDate& day, const QDate& today)
+WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, const AnalysisLoader& rangeLoader,
+                           const AnalysisInput& range, const AnalysisOutput& out, const QDate& day,
+                           const QDate& today)
 {
     WriteCounts counts;
     const bool reanalysis = scope.kind == AnalysisScope::Holder;
@@ -185,8 +187,8 @@ WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, cons
                     picked << holder.holderNo;
             return picked;
         };
-        const DayAgain run =
-            analyseDayAgain(session, scope, range, next, holders, range.shiftChange, range.texts, analysed);
+        const DayAgain run = analyseDayAgain(session, scope, rangeLoader, range, next, holders, range.shiftChange,
+                                             range.texts, analysed);
         counts += run.counts;
         holders = reanalysis ? QStringList() : holdersOfTheDayAfter(run.input, run.output, next);
     }
@@ -310,8 +312,8 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         if (summary.daysLeft > 0)
             writer.emptyDays(summary.firstDayLeft, to);
         if (anyLived) {
-            counts += closeNightBefore(session, scope, input, from, texts);
-            counts += closeDaysAfter(session, scope, input, output, lastLived, today);
+            counts += closeNightBefore(session, scope, loader, input, from, texts);
+            counts += closeDaysAfter(session, scope, loader, input, output, lastLived, today);
         }
         stepDone(90);
         if (queueRow > 0)

@@ -5,6 +5,7 @@
 #include "qz/leave/ClockText.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 #include "qz/leave/LeaveRecords.h"
+#include "qz/leave/ShiftDay.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -57,17 +58,36 @@ ConfirmResult& finish(WriteTransaction& transaction, ConfirmResult& result)
     return result;
 }
 
-// The punch time of a leave that creates a punch: its From for FP, its To for WP.
-std::optional<QString> leavePunchTime(const QString& attendNo, const QString& fromTime, const QString& toTime)
+// The punch of a leave that creates one: its day and time of day (HH:MM:SS).
+struct LeavePunchAt {
+    QDate date;
+    QString time;
+    bool operator==(const LeavePunchAt&) const = default;
+};
+
+// Where the punch of a leave lies: at its From for FP, its To for WP, placed on the holder's
+// shift of the leave's day as the leave windows and the analysis place the leave, so a time
+// that the shift reaches only after midnight (the end of a night) lies on the next morning.
+// *at stays empty for a leave that writes no punch; false (the error set) when the shift cannot
+// be read.
+bool findLeavePunch(QSqlDatabase& db, const QString& holderNo, const QDate& leaveDate, const QString& attendNo,
+                    const QString& fromTime, const QString& toTime, std::optional<LeavePunchAt>* at, QString* error)
 {
+    at->reset();
     std::optional<int> minutes;
     if (attendNo.compare(QStringLiteral("FP"), Qt::CaseInsensitive) == 0)
         minutes = parseClock(fromTime);
     else if (attendNo.compare(QStringLiteral("WP"), Qt::CaseInsensitive) == 0)
         minutes = parseClock(toTime);
-    if (!minutes)
-        return std::nullopt;
-    return clockText(*minutes) + QStringLiteral(":00");
+    if (!minutes || !leaveDate.isValid())
+        return true;
+    const std::optional<ShiftDay> shift = loadShiftDay(db, holderNo, leaveDate, error);
+    if (!shift)
+        return false;
+    constexpr int kDay = 1440;
+    const int position = shift->timeline().position(*minutes);
+    *at = LeavePunchAt{leaveDate.addDays(position / kDay), clockText(*minutes) + QStringLiteral(":00")};
+    return true;
 }
 
 // The guarded change of the record's Confirm is the first write of a confirmation: of two
@@ -87,8 +107,8 @@ bool passGate(Step& step, const QString& table, qint64 dataNo, bool confirm, Con
 
 struct LeavePunchRow {
     QString holderNo;
-    QDate date;
-    QString time;
+    QDate leaveDate;
+    LeavePunchAt punch;
     QVariant punchDataNo;
 };
 
@@ -99,9 +119,10 @@ bool addLeavePunch(Step& step, qint64 dataNo, const LeavePunchRow& leave, int de
                    ConfirmResult& result)
 {
     qint64 written = 0;
+    const LeavePunchAt& punch = leave.punch;
     if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate >= ? AND IODate <= ? AND ")
                   + sameTimeCondition(QStringLiteral("IOTime")),
-              QVariantList{leave.holderNo, leave.date, leave.date} + sameTimeValues(leave.time)))
+              QVariantList{leave.holderNo, punch.date, punch.date} + sameTimeValues(punch.time)))
         return false;
     if (step.query().next()) {
         result.punch = PunchEffect::Kept;
@@ -114,7 +135,7 @@ bool addLeavePunch(Step& step, qint64 dataNo, const LeavePunchRow& leave, int de
             const QVariant cardNo = step.query().value(0);
             if (!step(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, "
                                      "IOStatus, ManualCard) VALUES (?, ?, ?, ?, ?, ?, ?, 1)"),
-                      {leave.holderNo, cardNo, leave.date, leave.time, deviceNo, doorNo, kStartWork}))
+                      {leave.holderNo, cardNo, punch.date, punch.time, deviceNo, doorNo, kStartWork}))
                 return false;
             written = step.query().lastInsertId().toLongLong();
             result.punch = PunchEffect::Added;
@@ -124,31 +145,48 @@ bool addLeavePunch(Step& step, qint64 dataNo, const LeavePunchRow& leave, int de
 }
 
 // Removes the punch that the leave's confirmation wrote on taking it back. Another confirmed
-// leave of the holder-day that found this punch in place when it was confirmed keeps it, and
-// takes it over as its own. A leave confirmed before the leaves kept their punch (no number
-// stored) removes the first manual punch at its time, as confirmations did then.
-bool removeLeavePunch(Step& step, qint64 dataNo, const LeavePunchRow& leave, ConfirmResult& result)
+// leave of the holder whose punch lies at the same day and time, and which found this punch in
+// place when it was confirmed, keeps it and takes it over as its own. A leave confirmed before
+// the leaves kept their punch (no number stored) removes the first manual punch at its time of
+// the leave's own day, where confirmations wrote it then.
+bool removeLeavePunch(QSqlDatabase& db, Step& step, qint64 dataNo, const LeavePunchRow& leave, ConfirmResult& result)
 {
     qint64 punchNo = leave.punchDataNo.toLongLong();
     if (leave.punchDataNo.isNull()) {
         if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate >= ? AND IODate <= ? AND ")
                       + sameTimeCondition(QStringLiteral("IOTime")) + QStringLiteral(" AND ManualCard = 1 ORDER BY DataNo"),
-                  QVariantList{leave.holderNo, leave.date, leave.date} + sameTimeValues(leave.time)))
+                  QVariantList{leave.holderNo, leave.leaveDate, leave.leaveDate} + sameTimeValues(leave.punch.time)))
             return false;
         punchNo = step.query().next() ? step.query().value(0).toLongLong() : 0;
     }
     if (punchNo > 0) {
-        if (!step(QStringLiteral("SELECT DataNo, AttendNo, FromTime, ToTime FROM LeaveData WHERE HolderNo = ? "
+        // A leave whose punch lies on this day is dated this day or the day before it (a night).
+        if (!step(QStringLiteral("SELECT DataNo, LeaveDate, AttendNo, FromTime, ToTime FROM LeaveData WHERE HolderNo = ? "
                                  "AND LeaveDate >= ? AND LeaveDate <= ? AND Confirm = 1 AND CreatIOData = 1 "
                                  "AND PunchDataNo = 0 AND DataNo <> ? ORDER BY DataNo"),
-                  {leave.holderNo, leave.date, leave.date, dataNo}))
+                  {leave.holderNo, leave.punch.date.addDays(-1), leave.punch.date, dataNo}))
             return false;
+        struct Sharer {
+            qint64 dataNo;
+            QDate date;
+            QString attendNo, fromTime, toTime;
+        };
+        std::vector<Sharer> sharers;
+        while (step.query().next())
+            sharers.push_back({step.query().value(0).toLongLong(), step.query().value(1).toDate(),
+                               step.query().value(2).toString().trimmed(), step.query().value(3).toString(),
+                               step.query().value(4).toString()});
         qint64 heir = 0;
-        while (heir == 0 && step.query().next())
-            if (leavePunchTime(step.query().value(1).toString().trimmed(), step.query().value(2).toString(),
-                               step.query().value(3).toString())
-                == leave.time)
-                heir = step.query().value(0).toLongLong();
+        for (const Sharer& sharer : sharers) {
+            std::optional<LeavePunchAt> at;
+            if (!findLeavePunch(db, leave.holderNo, sharer.date, sharer.attendNo, sharer.fromTime, sharer.toTime, &at,
+                                &result.error))
+                return false;
+            if (at == leave.punch) {
+                heir = sharer.dataNo;
+                break;
+            }
+        }
         if (heir != 0) {
             if (!step(QStringLiteral("UPDATE LeaveData SET PunchDataNo = ? WHERE DataNo = ?"), {punchNo, heir}))
                 return false;
@@ -227,16 +265,22 @@ ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm)
         }
     }
 
-    const std::optional<QString> punchTime =
-        createPunch ? leavePunchTime(result.attendNo, fromTime, toTime) : std::nullopt;
-    if (punchTime && result.date.isValid()) {
-        const LeavePunchRow leave{result.holderNo, result.date, *punchTime, punchDataNo};
+    std::optional<LeavePunchAt> punch;
+    if (createPunch && !findLeavePunch(db, result.holderNo, result.date, result.attendNo, fromTime, toTime, &punch,
+                                       &result.error))
+        return result;
+    if (punch) {
+        const LeavePunchRow leave{result.holderNo, result.date, *punch, punchDataNo};
         if (confirm ? !addLeavePunch(step, dataNo, leave, deviceNo, doorNo, result)
-                    : !removeLeavePunch(step, dataNo, leave, result))
+                    : !removeLeavePunch(db, step, dataNo, leave, result))
             return result;
     }
 
     if (!qz::attendance::queueHolderDay(db, result.holderNo, result.date, &result.error))
+        return result;
+    // A punch on the next morning is also that day's punch.
+    if (punch && punch->date != result.date
+        && !qz::attendance::queueHolderDay(db, result.holderNo, punch->date, &result.error))
         return result;
     return finish(transaction, result);
 }

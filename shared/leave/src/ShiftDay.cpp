@@ -17,6 +17,14 @@ bool fail(const QSqlQuery& query, QString* error)
 
 } // namespace
 
+ShiftTimeline ShiftDay::timeline() const
+{
+    std::vector<Section> times;
+    for (const ShiftSection& section : sections)
+        times.push_back(section.time);
+    return ShiftTimeline(times);
+}
+
 std::optional<ShiftDay> loadShiftDay(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error)
 {
     ShiftDay result;

@@ -43,10 +43,7 @@ LeaveCount countLeaveTime(const ShiftDay& shift, const QString& fromText, const 
     const std::optional<int> to = parseClock(toText);
     if (!from || !to)
         return result;
-    std::vector<Section> sections;
-    for (const ShiftSection& section : shift.sections)
-        sections.push_back(section.time);
-    const ShiftTimeline line(sections);
+    const ShiftTimeline line = shift.timeline();
     const int start = line.position(*from);
     const int end = line.position(*to);
     if (end <= start)

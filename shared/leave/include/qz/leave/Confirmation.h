@@ -10,9 +10,11 @@
 //   the minutes back;
 // - a confirmed FP or WP leave that asks for a punch adds a manual punch (start work, status 11)
 //   at its From (FP) or To (WP) time with the holder's first card, unless the holder has a punch
-//   (by hand or from a device) at that time of the day already; the leave row keeps which punch it wrote (LeaveData.PunchDataNo, 0 for
-//   none), and un-confirming removes that punch alone. A punch entered by hand or by another
-//   leave is never removed, and a device punch is never touched;
+//   (by hand or from a device) at that time already. The punch lies where the leave lies on the
+//   shift of its day: a time the shift reaches only after midnight (the end of a night) is the
+//   next morning's, and that day is queued too. The leave row keeps which punch it wrote
+//   (LeaveData.PunchDataNo, 0 for none), and un-confirming removes that punch alone. A punch
+//   entered by hand or by another leave is never removed, and a device punch is never touched;
 // - a confirmed overtime whose record and whose holder's rule both say "becomes patch holiday"
 //   credits its patch minutes to BatchHoliday and stores them in CreditedTime; un-confirming
 //   withdraws exactly the stored minutes.

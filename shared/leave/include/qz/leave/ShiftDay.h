@@ -30,6 +30,9 @@ struct ShiftDay {
     // The sections in use, from section 1 upward: a section whose start or end is blank ends
     // the list. Each day is read afresh, so nothing of another shift carries over.
     std::vector<ShiftSection> sections;
+
+    // The sections on the shift's time line, where a time of the day's leave lies.
+    ShiftTimeline timeline() const;
 };
 
 // The day's shift from ArrangeData and ShiftType. nullopt (error set) when the tables cannot be
