@@ -450,26 +450,24 @@ ExportResult IoDataExport::exportPunches(QSqlDatabase& db, const std::vector<Sto
 {
     for (const StoredPunch& punch : punches)
         queue(db, punch);
-    const Flushed flushed = flush();
-    ExportResult result;
-    if (!m_waiting.empty())
-        result.notices << failureNotice(flushed.failure);
-    else if (flushed.waitedWritten > 0)
-        result.notices << QStringLiteral("The IO data export file is written again: %1 line(s) that waited are in it now.")
-                              .arg(flushed.waitedWritten);
-    settle(&result.notices);
-    result.pending = int(m_waiting.size());
-    result.written = m_waiting.empty();
-    return result;
+    return outcome(flush(), true);
 }
 
 ExportResult IoDataExport::writePending()
 {
-    const Flushed flushed = flush();
+    return outcome(flush(), false);
+}
+
+ExportResult IoDataExport::outcome(const Flushed& flushed, bool noticeFailure)
+{
     ExportResult result;
-    if (m_waiting.empty() && flushed.waitedWritten > 0)
+    if (!m_waiting.empty()) {
+        if (noticeFailure)
+            result.notices << failureNotice(flushed.failure);
+    } else if (flushed.waitedWritten > 0) {
         result.notices << QStringLiteral("The IO data export file is written again: %1 line(s) that waited are in it now.")
                               .arg(flushed.waitedWritten);
+    }
     settle(&result.notices);
     result.pending = int(m_waiting.size());
     result.written = m_waiting.empty();

@@ -115,6 +115,9 @@ private:
     // ValidExport, no status text) is settled at once.
     void queue(QSqlDatabase& db, const StoredPunch& punch);
     Flushed flush();
+    // The result of a flush: the notice of lines written after waiting, of a failure where
+    // noticeFailure asks for it, and what became of the lines saved in the store.
+    ExportResult outcome(const Flushed& flushed, bool noticeFailure);
     // Writes the front lines that go into one file; false when not all of them could be.
     bool writeRun(Flushed& flushed);
     // Saves in the store what became of the lines since the last time; kept for the next time
