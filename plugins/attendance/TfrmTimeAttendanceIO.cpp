@@ -516,6 +516,7 @@ void TfrmTimeAttendanceIO::btnAddClick()
         return;
     m_loading = true;
     m_holderNo->clear();
+    m_listedHolder.clear();
     m_holderName->clear();
     m_time->clear();
     m_cardNo->clear();
@@ -560,6 +561,7 @@ void TfrmTimeAttendanceIO::edtHolderNoExit()
         return reportFailure("ReadError", error);
     m_holderName->clear();
     m_cardNo->clear();
+    m_listedHolder = holder->found ? holder->holderNo : QString();
     if (!holder->found) {
         m_holderNo->setText(typed);
         playSound(qz::PlaySoundError);
@@ -586,7 +588,9 @@ void TfrmTimeAttendanceIO::dtpIODateCloseUp()
 {
     const QDate day = m_date->date();
     m_arrangeDate->setText(records::dateText(day));
-    const QString holder = m_holderNo->text().trimmed();
+    QString holder = m_holderNo->text().trimmed();
+    if (m_mode == Mode::Add && holder != m_listedHolder)
+        holder.clear(); // a number not (yet) found among the user's holders shows no one's day
     const auto resetShift = [this] {
         m_shiftNo->clear();
         m_shiftName->setText(messageText("NonArrange"));

@@ -63,6 +63,9 @@ private:
     bool refuseWithoutDoor(const QSqlRecord& punch);
 
     QStringList m_allowedDepartments;
+    // In a new entry, the number of the holder the typed number was found as among the user's
+    // holders; the day panel shows no other holder's day.
+    QString m_listedHolder;
     QString m_holderFilter;
     QDate m_listFrom;
     QDate m_listTo;

@@ -561,6 +561,8 @@ TEST_F(ManualPunchWindowTest, ANumberOfNoHolderListedForTheUserIsRefusedOnceAtEn
     ASSERT_TRUE(exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D2', 1), "
                      "('É1', 'Émile', 'D1', 1)"));
     ASSERT_TRUE(exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (4712, 'H3'), (4713, 'É1')"));
+    const QDate today = QDate::currentDate();
+    insertPunch("H3", today, "07:55:00");
     logInUser("clerk", {{"TimeAttendanceIOI", 0x7F}});
     restrictUser("clerk", {"D1"});
     for (const char* typed : {"H9", "H3", "é1"}) {
@@ -577,12 +579,16 @@ TEST_F(ManualPunchWindowTest, ANumberOfNoHolderListedForTheUserIsRefusedOnceAtEn
                   QStringList{"No holder with this number is listed for you."});
         EXPECT_EQ(text(form, "edtHolderName"), "");
         EXPECT_EQ(text(form, "edtCardNo"), "");
+        // Another day and back: the day panel shows no punch of a holder the user may not see.
+        qztest::typeOverAll(form, "dtpIODate", today.addDays(-1).toString(Qt::ISODate));
+        qztest::typeOverAll(form, "dtpIODate", today.toString(Qt::ISODate));
+        EXPECT_EQ(form->findChild<QAbstractItemView*>("dgIOData")->model()->rowCount(), 0);
         clickAndType(form, "edtIOTime", "083000");
         click(form, "btnOk");
         EXPECT_EQ(shownMessages().mid(before), QStringList{"NotFindHolder"}) << "Save refuses the number again";
         ASSERT_GT(int(script->shown().size()), before);
         EXPECT_EQ(script->shown()[size_t(before)].flags, 16);
-        EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "0");
+        EXPECT_EQ(value("SELECT COUNT(*) FROM IOData WHERE ManualCard = 1 AND IOTime = '08:30:00'"), "0");
         script->answer("No"); // the entry is not saved on close
         closeWindow(form);
     }
