@@ -556,6 +556,13 @@ TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
          {"07:58", "08:00", "12:22", "12:24", "12:55", "12:57", "17:16", "17:18"}, {}, "LAVVVVLAVV", "LA 12:45 10"},
         {"out late twice, back twice late", "P90", {"07:52", "07:54", "12:50", "12:52", "13:45", "13:47", "17:40", "17:43"},
          {}, "LAVVVVLAVV", "LA 13:30 15"},
+        // Back from an errand in the early leaving window, then out late and back.
+        {"back from an errand, out late, back", "P60", {"07:55", "11:40", "12:40", "13:05", "17:35"}, {}, "VVVVVVVVVV",
+         ""},
+        {"back from an errand, out late, back late", "P60", {"07:55", "11:40", "12:40", "13:25", "17:35"}, {},
+         "LAVVVVLAVV", "LA 13:00 25"},
+        {"back from an errand, out late twice, back late", "01", {"07:55", "11:20", "12:35", "12:37", "13:25", "17:35"},
+         {}, "LAVVVVLAVV", "LA 13:00 25"},
         // Out early and back early.
         {"out early, back early", "P45", {"07:55", "11:50", "12:20", "17:20"}, {}, "EAVVEAVVVV", "EA 12:00 10"},
         {"out early, back early", "P60", {"07:55", "11:31", "12:25", "17:35"}, {}, "EAVVEAVVVV", "EA 12:00 29"},

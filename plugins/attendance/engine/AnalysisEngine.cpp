@@ -561,7 +561,8 @@ AnalysisEngine::BreakPunch AnalysisEngine::breakPunch(int k, Minute t) const
     // The leaving is a passage of the break and the return a later one. A single passage counts
     // for the window it lies in, unless the status of that window needs no punch (leave takes it,
     // or it is not required) and the other side's does.
-    const bool returnLater = nextPassage(t) <= after.laterAbsent;
+    const Minute later = nextPassage(t);
+    const bool returnLater = later <= after.laterAbsent;
     const bool endOnLeave = leaveCovers(2 * k + 1);
     const bool startOnLeave = leaveCovers(2 * k + 2);
     if (noEndPunch) {
@@ -571,14 +572,21 @@ AnalysisEngine::BreakPunch AnalysisEngine::breakPunch(int k, Minute t) const
     }
     // A passage on the end's side is the return when the leaving took the end before it and no
     // later passage of the break follows; one on the next start's side the leaving when none took
-    // the end and a later passage follows.
+    // the end and a later passage follows. As a later leaving on the end's side does, such a
+    // leaving also replaces an early one when the return follows it: the earlier passage was then
+    // a pass through the door (back from an errand, say), and the break is the leaving and return
+    // that follow it.
     if (t < after.effectiveStart) {
         const bool left = end == kVV || end == kEA;
         return start == kNC && !startOnLeave && !returnLater && (left || endOnLeave) ? BreakPunch::Return
                                                                                      : BreakPunch::Ordinary;
     }
-    return end == kNC && !endOnLeave && (returnLater || isBlank(start) || startOnLeave) ? BreakPunch::Leaving
-                                                                                        : BreakPunch::Ordinary;
+    // (In a short section, a passage that may be the leaving of the next section does not count
+    // as that return.)
+    const bool returnBeforeNextEnd = returnLater && later < after.advanceAbsent;
+    if (endOnLeave || !(end == kNC || (end == kEA && returnBeforeNextEnd)))
+        return BreakPunch::Ordinary;
+    return returnLater || isBlank(start) || startOnLeave ? BreakPunch::Leaving : BreakPunch::Ordinary;
 }
 
 Minute AnalysisEngine::nextPassage(Minute t) const
