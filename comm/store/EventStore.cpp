@@ -708,24 +708,17 @@ std::vector<PendingExport> EventStore::pendingExports(const QList<int>& devices,
     std::vector<PendingExport> pending;
     if (!ensureOpen(error) || !m_exportLines)
         return pending;
-    {
-        // Rows whose punch someone has deleted since have no line to write.
+    // Rows whose punch someone has deleted since have no line to write.
+    const bool purged = inTransaction(error, [&] {
         QSqlQuery orphans(m_db);
-        qz::WriteTransaction transaction(m_db);
-        if (!transaction.isOpen()) {
-            *error = transaction.error();
-            return pending;
-        }
-        if (!orphans.exec(QStringLiteral("DELETE FROM IODataExportLine WHERE NOT EXISTS "
-                                         "(SELECT 1 FROM IOData I WHERE I.DataNo = IODataExportLine.DataNo)"))) {
-            *error = orphans.lastError().text();
-            return pending;
-        }
-        if (!transaction.commit()) {
-            *error = transaction.error();
-            return pending;
-        }
-    }
+        if (orphans.exec(QStringLiteral("DELETE FROM IODataExportLine WHERE NOT EXISTS "
+                                        "(SELECT 1 FROM IOData I WHERE I.DataNo = IODataExportLine.DataNo)")))
+            return true;
+        *error = orphans.lastError().text();
+        return false;
+    });
+    if (!purged)
+        return pending;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT I.DataNo, I.DeviceNo, I.DoorNo, I.CardNo, I.HolderNo, I.IOStatus, I.No4, "
@@ -760,10 +753,8 @@ bool EventStore::keepsExportLines()
     return ensureOpen(&ignored) && m_exportLines;
 }
 
-bool EventStore::noteExportLines(const std::vector<ExportLine>& lines, QString* error)
+bool EventStore::inTransaction(QString* error, const std::function<bool()>& writes)
 {
-    if (lines.empty())
-        return true;
     if (!ensureOpen(error))
         return false;
     qz::WriteTransaction transaction(m_db);
@@ -771,9 +762,8 @@ bool EventStore::noteExportLines(const std::vector<ExportLine>& lines, QString* 
         *error = transaction.error();
         return false;
     }
-    for (const ExportLine& line : lines)
-        if (!run(m_statements->noteExportLine, {line.file, line.offset, line.line, line.dataNo}, error))
-            return false;
+    if (!writes())
+        return false;
     if (!transaction.commit()) {
         *error = transaction.error();
         return false;
@@ -781,28 +771,31 @@ bool EventStore::noteExportLines(const std::vector<ExportLine>& lines, QString* 
     return true;
 }
 
+bool EventStore::noteExportLines(const std::vector<ExportLine>& lines, QString* error)
+{
+    if (lines.empty())
+        return true;
+    return inTransaction(error, [&] {
+        for (const ExportLine& line : lines)
+            if (!run(m_statements->noteExportLine, {line.file, line.offset, line.line, line.dataNo}, error))
+                return false;
+        return true;
+    });
+}
+
 bool EventStore::settleExportLines(const std::vector<qint64>& written, const std::vector<qint64>& unwritten, QString* error)
 {
     if (written.empty() && unwritten.empty())
         return true;
-    if (!ensureOpen(error))
-        return false;
-    qz::WriteTransaction transaction(m_db);
-    if (!transaction.isOpen()) {
-        *error = transaction.error();
-        return false;
-    }
-    for (const qint64 dataNo : written)
-        if (!run(m_statements->writtenExportLine, {dataNo}, error))
-            return false;
-    for (const qint64 dataNo : unwritten)
-        if (!run(m_statements->unwrittenExportLine, {dataNo}, error))
-            return false;
-    if (!transaction.commit()) {
-        *error = transaction.error();
-        return false;
-    }
-    return true;
+    return inTransaction(error, [&] {
+        for (const qint64 dataNo : written)
+            if (!run(m_statements->writtenExportLine, {dataNo}, error))
+                return false;
+        for (const qint64 dataNo : unwritten)
+            if (!run(m_statements->unwrittenExportLine, {dataNo}, error))
+                return false;
+        return true;
+    });
 }
 
 bool EventStore::unitOf(int deviceNo, int channel, UnitKind kind, int* number, Attempt& attempt)

@@ -179,6 +179,9 @@ private:
     struct Attempt;
 
     bool ensureOpen(QString* error);
+    // Runs writes in one transaction of the open store: committed when writes returns true,
+    // rolled back otherwise, with the reason in error.
+    bool inTransaction(QString* error, const std::function<bool()>& writes);
     bool storeOnce(const std::vector<CollectedEvent>& batch, Attempt& attempt);
     // Reads what the batch needs to know of the database: its controllers' last stored records
     // and door rows, its cards' holders; from a server in one query (a few for a very large
