@@ -44,6 +44,12 @@ int numberOf(const IniFile& ini, const char* key, const char* defaultText, int f
     return ok ? value : fallback;
 }
 
+// Loads the program ini into ini; whether its AutoExport switches the export on.
+bool loadSwitch(const QString& programIni, IniFile& ini)
+{
+    return QFileInfo::exists(programIni) && ini.load(programIni) && numberOf(ini, "AutoExport", "0", 1) != 0;
+}
+
 // The last n characters of text (all of it when it is shorter, nothing for n of 0 or less).
 QString lastChars(const QString& text, int n)
 {
@@ -277,19 +283,15 @@ bool IoDataExport::keepsLines() const
 
 bool IoDataExport::switchedOn() const
 {
-    if (!QFileInfo::exists(m_programIni))
-        return false;
     IniFile ini;
-    ini.load(m_programIni);
-    return numberOf(ini, "AutoExport", "0", 1) != 0;
+    return loadSwitch(m_programIni, ini);
 }
 
 void IoDataExport::queue(QSqlDatabase& db, const StoredPunch& punch)
 {
     // The switch and the changed mark are read at every punch.
     IniFile ini;
-    const bool on = QFileInfo::exists(m_programIni) && ini.load(m_programIni) && numberOf(ini, "AutoExport", "0", 1) != 0;
-    if (!on) {
+    if (!loadSwitch(m_programIni, ini)) {
         m_settledWritten.push_back(punch.dataNo);
         return;
     }
