@@ -4,6 +4,7 @@
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/AttendRules.h"
 #include "qz/attendance/ReAnalysisQueue.h"
+#include "qz/leave/LeaveRecords.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -166,16 +167,13 @@ std::optional<QString> checkedPunch(const ManualPunch& punch, QString* error)
 // has the number or HolderData cannot be read.
 bool findStoredHolder(QSqlDatabase& db, const QString& given, QString& stored, QString* problem)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT HolderNo FROM HolderData WHERE %1 ORDER BY HolderNo")
-                      .arg(sameHolderNo(QStringLiteral("HolderNo"), QStringLiteral("?"))));
-    query.addBindValue(given.trimmed());
-    if (!query.exec())
-        return fail(problem, query.lastError().text());
-    if (!query.next())
+    QString error;
+    const std::optional<qz::leave::HolderLookup> holder = qz::leave::lookupHolder(db, given, {}, &error);
+    if (!holder)
+        return fail(problem, error);
+    if (!holder->found)
         return fail(problem, QStringLiteral("No holder has the number %1").arg(given.trimmed()));
-    stored = query.value(0).toString().trimmed();
+    stored = holder->holderNo;
     return true;
 }
 
