@@ -211,9 +211,10 @@ bool writeDataPacket(const RecordSet& records, const QString& path, QString* err
         setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return false;
     }
-    const std::optional<std::string> direct = buildPacket(records);
-    const std::string streamed = direct ? std::string() : streamPacket(records);
-    if (!writeAll(file, direct ? *direct : streamed) || !file.commit()) {
+    std::optional<std::string> packet = buildPacket(records);
+    if (!packet)
+        packet = streamPacket(records);
+    if (!writeAll(file, *packet) || !file.commit()) {
         setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return false;
     }
