@@ -1,4 +1,5 @@
 #include "DeviceCommands.h"
+#include "DeviceFrame.h"
 
 #include <algorithm>
 #include <cctype>
@@ -504,11 +505,24 @@ bool isBlankName(std::string_view name)
     return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
+namespace {
+
+// Card fields that may go into a card entry: a card number of digits only, and a name and code
+// without control bytes, which would break the frame they travel in. Other bytes (accented
+// letters of the host's code page) go to the controller as they are.
+bool cardFieldsSound(std::string_view card, std::string_view name, std::string_view code = {})
+{
+    return std::all_of(card.begin(), card.end(), [](char c) { return c >= '0' && c <= '9'; })
+        && isFrameText(name) && isFrameText(code);
+}
+
+} // namespace
+
 std::optional<std::string> setCardDataBody(const DeviceProfile& device, int entry, std::string_view card,
                                            std::string_view name)
 {
     const std::optional<std::string> entryText = cardEntryText(device, entry);
-    if (!entryText)
+    if (!entryText || !cardFieldsSound(card, name))
         return std::nullopt;
     switch (familyOf(device.deviceTypeNo)) {
     case Family::One:
@@ -532,7 +546,7 @@ std::optional<std::string> setCardDataBody(const DeviceProfile& device, int entr
 std::optional<std::string> setCardDataAllBody(const DeviceProfile& device, int entry, const CardEntry& fields)
 {
     const std::optional<std::string> entryText = cardEntryText(device, entry);
-    if (!entryText)
+    if (!entryText || !cardFieldsSound(fields.card, fields.name, fields.code))
         return std::nullopt;
     switch (familyOf(device.deviceTypeNo)) {
     case Family::One:

@@ -216,6 +216,15 @@ bool isListenOnly(std::string_view command)
     return command.find_first_not_of(' ') == std::string_view::npos;
 }
 
+bool isFrameText(std::string_view text)
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            return false;
+    }
+    return true;
+}
+
 std::optional<std::string> buildRequestFrame(int deviceTypeNo, int deviceId, std::string_view command,
                                              bool raw, Transport transport)
 {
@@ -336,6 +345,16 @@ ReplyOwner replyOwner(ReplyKind kind, int deviceTypeNo, int deviceId, std::strin
     if (command.size() >= 2 && !isListenOnly(command) && reply.substr(1 + width, 2) != command.substr(0, 2))
         return ReplyOwner::EarlierRequest;
     return ReplyOwner::Request;
+}
+
+std::optional<int> replyAddress(ReplyKind kind, int deviceTypeNo, std::string_view reply)
+{
+    std::size_t width = 0;
+    if (kind == ReplyKind::Crc && crcFrameStatus(deviceTypeNo, reply, width) == kStatusOk)
+        return addressNumber(reply.substr(1, width));
+    if (kind == ReplyKind::Module && reply.size() >= 7 && reply.front() == kLF && xorDigitsMatch(reply))
+        return addressNumber(reply.substr(2, 2));
+    return std::nullopt;
 }
 
 std::string linkQuery()

@@ -50,6 +50,9 @@ std::optional<ReplyKind> replyKindOf(int deviceTypeNo);
 
 // A command of only blanks (or none) is not sent: the request only listens for a reply.
 bool isListenOnly(std::string_view command);
+// Whether a text may go into a request frame: no byte below 0x20, so that no control byte of
+// the frame (SOH, STX, TAB, CR) can end the frame early or start a frame of its own inside it.
+bool isFrameText(std::string_view text);
 
 // The request frame for a command to a device, or nothing (status 6) when the type has no
 // frame kind on this transport, the address is out of range or the frame would not fit the
@@ -101,6 +104,11 @@ ReplyCheck checkReply(ReplyKind kind, Transport transport, int deviceTypeNo, int
 enum class ReplyOwner { Request, OtherDevice, EarlierRequest };
 ReplyOwner replyOwner(ReplyKind kind, int deviceTypeNo, int deviceId, std::string_view command,
                       std::string_view reply);
+
+// The controller a sound reply names: the address of a CRC reply whose frame and CRC are right,
+// or of a module reply whose checksum is right; nothing for other replies and kinds without an
+// address.
+std::optional<int> replyAddress(ReplyKind kind, int deviceTypeNo, std::string_view reply);
 
 // The link query a TCP server sends a newly accepted link, and the link id of its answer
 // (nothing when the answer is not one).

@@ -1,5 +1,6 @@
 #include "DeviceCommander.h"
 
+#include "DeviceFrame.h"
 #include "PortValue.h"
 
 #include <QDateTime>
@@ -73,7 +74,9 @@ void DeviceCommander::waitDelay()
 
 int DeviceCommander::exchange(int deviceNo, const std::string& command, bool raw, int timeoutMs, std::string& reply)
 {
-    if (!loaded(deviceNo))
+    // A raw text goes out as the caller wrote it; a command for the device frame must not carry
+    // a control byte, which would end the frame early and make the rest a frame of its own.
+    if (!loaded(deviceNo) || (!raw && !device::isFrameText(command)))
         return 0;
     m_engine.markActivityIfIdle(kRawActivity);
     return m_engine.send(deviceNo, command, reply, timeoutMs, raw);
@@ -83,6 +86,8 @@ int DeviceCommander::post(int deviceNo, const std::string& command)
 {
     if (!loaded(deviceNo))
         return 0;
+    if (!device::isFrameText(command))
+        return -1; // posted nowhere, as when no slot is free
     m_engine.markActivityIfIdle(kRawActivity);
     return m_engine.dispatcher().post(deviceNo, command, false, m_engine.timeoutMs());
 }

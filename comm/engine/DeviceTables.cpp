@@ -14,6 +14,8 @@ void DeviceEntry::reset()
     protocolVersion = 0;
     rModel = 0;
     lateRepliesUntilMs = 0;
+    owedReplyUntilMs = 0;
+    owedRaw = false;
     emergencyMask.fill('0');
     emergencyMask.back() = 0;
 }

@@ -37,6 +37,12 @@ struct DeviceEntry {
     // Until when (engine clock, ms) the answer to a request of the device that went out and got
     // none may still come (LinkHealth.h).
     std::atomic<std::int64_t> lateRepliesUntilMs{0};
+    // Until when (engine clock, ms) the device still owes the answer to a request that went out
+    // and got no answer of its own at all; 0 when it owes none. A controller answers its requests
+    // in order, so the next request is not sent before that answer has come or this time has
+    // passed (Transport). owedRaw: the owed answer is a raw reply.
+    std::atomic<std::int64_t> owedReplyUntilMs{0};
+    std::atomic<bool> owedRaw{false};
     std::array<char, 17> emergencyMask{}; // 16 characters '0'/'1'
     std::string modelText;                // kept from one opening of the ports to the next
 

@@ -10,9 +10,6 @@ namespace {
 constexpr int kFirstLookMs = 10;
 constexpr int kLookMs = 5;
 constexpr int kRefusedMs = 20;
-// Beyond its time-out, what a request that went out may take: the frame's bytes on a slow line
-// and the transport's pause after sending.
-constexpr int kSendingSlackMs = 2000;
 
 } // namespace
 

@@ -26,6 +26,9 @@ inline constexpr int kRingSlots = 1000;
 inline constexpr int kRingBacklogLimit = 10;
 // Longest command or reply text of a slot.
 inline constexpr std::size_t kSlotTextMax = 1024;
+// Beyond its time-out, what a request that went out may take: the frame's bytes on a slow line
+// and the transport's pause after sending. A caller waits as long for a request that went out.
+inline constexpr int kSendingSlackMs = 2000;
 
 // A request as a caller posts it.
 struct Request {

@@ -38,6 +38,13 @@ bool discardWaiting(int fd)
     return n != 0 && (n > 0 || errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
+bool peerStillThere(int fd)
+{
+    char probe;
+    const ssize_t n = ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
 int readStream(int fd, char* buffer, int size, int waitMs)
 {
     pollfd p{fd, POLLIN, 0};

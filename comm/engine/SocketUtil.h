@@ -10,6 +10,8 @@ namespace qz::com {
 bool sendAll(int fd, const char* data, std::size_t size, int timeoutMs);
 // Reads and throws away what is waiting (up to 1024 bytes); false when the peer has gone.
 bool discardWaiting(int fd);
+// Whether the peer of a stream socket still holds the link (nothing is read).
+bool peerStillThere(int fd);
 // Reads what is waiting, waiting up to waitMs: the count read, 0 when nothing came, -1 when the
 // connection is gone.
 int readStream(int fd, char* buffer, int size, int waitMs);

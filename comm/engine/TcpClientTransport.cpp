@@ -105,8 +105,9 @@ void TcpClientTransport::keepLineUp()
     if (m_connected) {
         // A peer that closed the link shows as readable with nothing to read. Bytes that come
         // between requests (a reply given up on, noise) are thrown away here, as before every
-        // send, so that they do not end every idle wait at once.
-        if (discardWaiting(m_fd))
+        // send, so that they do not end every idle wait at once; while a controller may still
+        // send an answer it owes, they are kept for the next request to take in.
+        if (lateRepliesAwaited() ? peerStillThere(m_fd) : discardWaiting(m_fd))
             m_schedule.connected(now);
         else
             dropLink();

@@ -127,9 +127,7 @@ void TcpServerTransport::readAnswers()
         if (link.linkId >= 1) {
             // Replies on announced links belong to the request being served; a link the
             // controller closed is freed.
-            char probe;
-            const ssize_t n = ::recv(link.fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+            if (!peerStillThere(link.fd))
                 free(link);
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "LinkHealth.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <poll.h>
@@ -106,7 +107,9 @@ void Transport::pauseTurn()
     m_ring.takeWake();
     if (m_stop || m_ring.hasWork())
         return;
-    pollfd fds[2] = {{m_ring.wakeHandle(), POLLIN, 0}, {idleHandle(), POLLIN, 0}};
+    // Input kept for an owed answer would end every wait at once: only requests end it then.
+    const int handle = lateRepliesAwaited() ? -1 : idleHandle();
+    pollfd fds[2] = {{m_ring.wakeHandle(), POLLIN, 0}, {handle, POLLIN, 0}};
     clock.waitForInput(fds, fds[1].fd >= 0 ? 2 : 1, kIdleWaitMs);
 }
 
@@ -148,20 +151,31 @@ int Transport::serveOnLine(const Request& request, DeviceEntry& device, std::str
     const int deviceId = device.deviceId;
     int status = 1;
     bool sent = false;
-    const std::int64_t sentAt = m_context.clock.nowMs();
+    bool answered = false;
+    std::int64_t sentAt = m_context.clock.nowMs();
     if (request.raw || !device::isListenOnly(request.command)) {
-        const std::optional<std::string> frame =
-            device::buildRequestFrame(typeNo, deviceId, request.command, request.raw, m_kind);
-        status = frame ? sendFrame(*frame) : 6;
-        sent = status == 1;
+        const Settled settled = settle(request, device);
+        if (settled == Settled::Stopped)
+            return -1;
+        if (settled == Settled::StillOwed) {
+            // The device has not answered its last request yet and others wait for the line:
+            // this one is not sent, and ends as one that got no answer in time.
+            status = 5;
+        } else {
+            const std::optional<std::string> frame =
+                device::buildRequestFrame(typeNo, deviceId, request.command, request.raw, m_kind);
+            sentAt = m_context.clock.nowMs();
+            status = frame ? sendFrame(*frame) : 6;
+            sent = status == 1;
+        }
     }
-    m_context.clock.sleepMs(kAfterSendMs);
-    if (m_stop)
-        return -1;
     if (status == 1) {
+        m_context.clock.sleepMs(kAfterSendMs);
+        if (m_stop)
+            return -1;
         const std::optional<device::ReplyKind> kind =
             request.raw ? std::optional(device::ReplyKind::Raw) : device::replyKindOf(typeNo);
-        status = kind ? receive(request, *kind, typeNo, deviceId, reply) : 6;
+        status = kind ? receive(request, *kind, typeNo, deviceId, reply, answered) : 6;
         if (m_stop)
             return -1;
         // On a network link that carries several controllers any failure of a module request
@@ -172,6 +186,13 @@ int Transport::serveOnLine(const Request& request, DeviceEntry& device, std::str
     }
     if (sent && status != 1)
         noteUnanswered(device, sentAt, request.timeoutMs);
+    if (sent && !answered) {
+        // Its answer may still come for as long as a caller waits for a request that went out.
+        const std::int64_t until = sentAt + 4LL * request.timeoutMs + kSendingSlackMs;
+        device.owedRaw = request.raw;
+        device.owedReplyUntilMs = std::max<std::int64_t>(device.owedReplyUntilMs, until);
+        m_owedUntilMs = std::max(m_owedUntilMs, until);
+    }
     if (status > 1)
         countFailure();
     const int lineFailures = countLineOutcome(this->lineFailures(), status);
@@ -182,7 +203,86 @@ int Transport::serveOnLine(const Request& request, DeviceEntry& device, std::str
     return status;
 }
 
-int Transport::receive(const Request& request, device::ReplyKind kind, int typeNo, int deviceId, std::string& reply)
+bool Transport::lateRepliesAwaited() const
+{
+    return m_context.clock.nowMs() < m_owedUntilMs;
+}
+
+Transport::Settled Transport::settle(const Request& request, DeviceEntry& device)
+{
+    Clock& clock = m_context.clock;
+    if (device.owedReplyUntilMs != 0 && clock.nowMs() >= device.owedReplyUntilMs)
+        device.owedReplyUntilMs = 0; // an answer this late is taken for one that never comes
+    if (device.owedReplyUntilMs == 0 && !lateRepliesAwaited())
+        return Settled::Ready;
+    const std::optional<device::ReplyKind> kind =
+        device.owedReplyUntilMs != 0 && device.owedRaw ? std::optional(device::ReplyKind::Raw)
+                                                       : device::replyKindOf(device.typeNo);
+    if (!kind)
+        return Settled::Ready;
+    device::ReplyAssembler assembler(*kind, m_kind);
+    char buffer[device::kFrameBufferSize];
+    for (;;) {
+        const bool owes = device.owedReplyUntilMs != 0;
+        // What is waiting is taken in at once; the device's own owed answer is waited for.
+        const int count = readSome(buffer, int(sizeof buffer), owes ? kReadWaitMs : 0);
+        if (m_stop)
+            return Settled::Stopped;
+        if (count < 0)
+            return Settled::Ready; // the line failed: sending finds it out
+        if (count > 0) {
+            if (eachReadStartsReply() || *kind == device::ReplyKind::Type31)
+                assembler.reset();
+            for (int i = 0; i < count; ++i) {
+                const device::ReplyAssembler::State state = assembler.add(buffer[i]);
+                if (state == device::ReplyAssembler::State::Complete)
+                    takeOwedAnswer(request, device, *kind, assembler.reply());
+                if (state != device::ReplyAssembler::State::Collecting)
+                    assembler.reset();
+            }
+        }
+        if (device.owedReplyUntilMs == 0) {
+            if (count == 0)
+                return Settled::Ready;
+            continue;
+        }
+        if (clock.nowMs() >= device.owedReplyUntilMs) {
+            device.owedReplyUntilMs = 0;
+            return Settled::Ready;
+        }
+        // Other requests are not held up behind an answer that may never come.
+        if (m_ring.backlog() > 0)
+            return Settled::StillOwed;
+    }
+}
+
+void Transport::takeOwedAnswer(const Request& request, DeviceEntry& device, device::ReplyKind kind,
+                               std::string_view reply)
+{
+    const std::optional<int> address = device::replyAddress(kind, device.typeNo, reply);
+    if (!address) {
+        // Raw and type-31 replies name nobody: one is the answer the device owes. A reply of a
+        // kind that names its controller but whose frame is spoilt is nobody's for certain.
+        if (kind == device::ReplyKind::Raw || kind == device::ReplyKind::Type31)
+            device.owedReplyUntilMs = 0;
+        return;
+    }
+    if (*address == device.deviceId) {
+        device.owedReplyUntilMs = 0;
+        return;
+    }
+    EngineTables& tables = m_context.tables;
+    const int count = tables.deviceCount;
+    for (int deviceNo = 1; deviceNo <= count; ++deviceNo) {
+        DeviceEntry& other = tables.device(deviceNo);
+        if (other.owedReplyUntilMs != 0 && other.portNo == request.portNo && other.deviceId == *address
+            && device::replyKindOf(other.typeNo) == kind)
+            other.owedReplyUntilMs = 0;
+    }
+}
+
+int Transport::receive(const Request& request, device::ReplyKind kind, int typeNo, int deviceId, std::string& reply,
+                       bool& answered)
 {
     Clock& clock = m_context.clock;
     device::ReplyAssembler assembler(kind, m_kind);
@@ -210,10 +310,14 @@ int Transport::receive(const Request& request, device::ReplyKind kind, int typeN
                     continue;
                 const device::ReplyOwner owner = device::replyOwner(kind, typeNo, deviceId, command, assembler.reply());
                 if (owner != device::ReplyOwner::Request) {
-                    otherDevice = otherDevice || owner == device::ReplyOwner::OtherDevice;
+                    if (owner == device::ReplyOwner::OtherDevice) {
+                        otherDevice = true;
+                        takeOwedAnswer(request, m_context.tables.device(request.deviceNo), kind, assembler.reply());
+                    }
                     assembler.reset();
                     continue;
                 }
+                answered = true;
                 device::ReplyCheck check = device::checkReply(kind, m_kind, typeNo, deviceId, assembler.reply());
                 if (check.status == 1)
                     reply = std::move(check.body);

@@ -3,7 +3,10 @@
 // the UDP socket), one request at a time. It frames each command for its device, sends it,
 // assembles and checks the reply, completes the slot and counts the outcome for the device.
 // A reply that answers another request (another controller's, or an earlier one's that comes
-// late) is passed over while the request waits for its own.
+// late) is passed over while the request waits for its own. A controller answers its requests
+// in order: once a request went out and got no answer at all, the device owes that answer, and
+// its next request goes out only after the owed answer has come (and been thrown away) or can
+// no longer come, so that no request is ever answered by the reply of the one before.
 // The line itself (opening, sending, reading, redialling) is what the subclasses add.
 #include "Clock.h"
 #include "DeviceFrame.h"
@@ -102,12 +105,26 @@ protected:
     void countFailure() { m_stats.failures = m_stats.failures + 1; }
 
     bool stopRequested() const { return m_stop; }
+    // Whether a device this transport serves may still send the answer it owes (see settle()):
+    // input that waits on the line is then kept for the next request to look at.
+    bool lateRepliesAwaited() const;
     TransportContext m_context;
 
 private:
     void run();
     void serveOne();
-    int receive(const Request& request, device::ReplyKind kind, int typeNo, int deviceId, std::string& reply);
+    // answered: a complete reply of the request's own came (whatever its checks gave).
+    int receive(const Request& request, device::ReplyKind kind, int typeNo, int deviceId, std::string& reply,
+                bool& answered);
+    enum class Settled { Ready, StillOwed, Stopped };
+    // Before a request goes out: takes in the replies waiting on the line, which may be answers
+    // devices owe, and, while the request's device still owes one, waits for it until it comes
+    // or can no longer come. StillOwed when the device owes it still and other requests wait
+    // meanwhile: the request is then not sent.
+    Settled settle(const Request& request, DeviceEntry& device);
+    // A complete reply taken in while settling or passed over while receiving: the controller of
+    // the port that it names no longer owes an answer.
+    void takeOwedAnswer(const Request& request, DeviceEntry& device, device::ReplyKind kind, std::string_view reply);
     void updateAccepting();
     // The pause at the end of a turn: 1 ms, or an idle wait (waitsWhenIdle()).
     void pauseTurn();
@@ -120,6 +137,8 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<std::int64_t> m_serviceStart{0};
     int m_lineFailures = 0;
+    // The latest time until which a device of this transport may still send an owed answer.
+    std::int64_t m_owedUntilMs = 0;
 };
 
 } // namespace qz::com

@@ -210,6 +210,9 @@ TEST_F(CommunicationMonitor, ShowsEachDeviceEachPortAndEachTransportWithItsCount
     addPort(6, 3, QStringLiteral("127.0.0.1:%1").arg(port));
     SimController& silent = addDevice(client, 7, 3, 3, 6);
     open({3, 5, 7});
+    // The counters below are those of the requests this test sends: no poll adds to them while
+    // the second request to the silent controller waits for the answer it still owes.
+    ASSERT_EQ(fn<types::SetDevicePoll_t>("SetDevicePoll")(0), 1);
     {
         std::lock_guard lock(client.mutex());
         silent.faults.silent = true;

@@ -166,6 +166,59 @@ TEST(DeviceCommandsCards, BodiesAndRangesByFamily)
         EXPECT_FALSE(cardDeleteBody(device, 0)) << device.deviceTypeNo;
 }
 
+// A card field with a control byte would end the frame early and make the rest a frame of its
+// own (a name "\r\x01" "0003HK\x02" "588C\r" carries a whole "delete all cards"); a card
+// number is digits only. Such fields build no body for any family; printable names, accented
+// letters of the host's code page included, go out as they are.
+TEST(DeviceCommandsCards, FieldsThatCouldBreakTheFrameBuildNoBody)
+{
+    const std::string injected = std::string("\r\x01") + "0003HK\x02" + "588C\r";
+    struct Case {
+        const char* what;
+        const char* card;
+        std::string name;
+        std::string code;
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "1002", "Ann", "77", true},
+        {"accents and punctuation", "1002", "Jos\xe9 O'Neil-\xb3\xaf", "7-7", true},
+        {"empty card number", "", "Ann", "", true},
+        {"frame in the name", "1002", injected, "", false},
+        {"carriage return in the name", "1002", "Ann\r", "", false},
+        {"line feed in the name", "1002", "Ann\n", "", false},
+        {"record separator in the name", "1002", "A\x1e" "nn", "", false},
+        {"tab in the name", "1002", "A\tnn", "", false},
+        {"unit separator in the code", "1002", "Ann", "7\x1f", false},
+        {"carriage return in the code", "1002", "Ann", "77\r", false},
+        {"letter in the card number", "12A4", "Ann", "", false},
+        {"minus sign", "-5", "Ann", "", false},
+        {"blank in the card number", "10 02", "Ann", "", false},
+        {"separator in the card number", "10\x1c" "02", "Ann", "", false},
+        {"carriage return after the card number", "1002\r", "Ann", "", false},
+    };
+    for (const DeviceProfile& device : {kF1, kF2v4, kF2r, kF3, kT5}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", type " + std::to_string(device.deviceTypeNo));
+            const CardEntry entry{1, c.card, c.name, 1, 1, c.code};
+            const Body body = setCardDataBody(device, 2, c.card, c.name);
+            const Body all = setCardDataAllBody(device, 2, entry);
+            // The code goes only into the full write.
+            const bool codeFault = !c.sent && c.code.find_first_of("\r\x1f") != std::string::npos;
+            EXPECT_EQ(body.has_value(), c.sent || codeFault);
+            EXPECT_EQ(all.has_value(), c.sent);
+            for (const Body& b : {body, all}) {
+                if (b) {
+                    EXPECT_EQ(b->find_first_of(std::string("\x01\x02\r\n", 4)), std::string::npos) << *b;
+                }
+            }
+        }
+    }
+    const Body accented = setCardDataBody(kF3, 2, "1002", "Jos\xe9");
+    ASSERT_TRUE(accented);
+    EXPECT_EQ(accented->substr(accented->size() - 16), "Jos\xe9            ");
+}
+
 TEST(DeviceCommandsCards, ReadCardRepliesAreCheckedForLength)
 {
     const std::string family3 = "0001" "0000000123" "00000000000" "Ann             ";

@@ -49,19 +49,19 @@ protected:
         ComLibraryFixture::TearDown();
     }
 
-    // A line of one controller of each family on a port of the given kind; its devices are
-    // numbered portNo * 10 + 1 ...
-    SimLine& addLine(int portNo, int portType)
+    // A line of the given controllers (by default one of each family) on a port of the given
+    // kind; its devices are numbered portNo * 10 + 1 ...
+    SimLine& addLine(int portNo, int portType, const std::vector<Family>& families = kFamilies)
     {
         lines.push_back(std::make_unique<SimLine>());
         SimLine& line = *lines.back();
         controllers.emplace_back();
-        for (std::size_t i = 0; i < kFamilies.size(); ++i) {
-            SimController& sim = line.add(kFamilies[i].typeNo, kFamilies[i].address);
+        for (std::size_t i = 0; i < families.size(); ++i) {
+            SimController& sim = line.add(families[i].typeNo, families[i].address);
             controllers.back().push_back(&sim);
-            if (kFamilies[i].typeNo == 2)
+            if (families[i].typeNo == 2)
                 sim.setModelText("KM-V5");
-            addDevice(portNo * 10 + int(i) + 1, kFamilies[i].typeNo, kFamilies[i].address, portNo);
+            addDevice(portNo * 10 + int(i) + 1, families[i].typeNo, families[i].address, portNo);
         }
         if (portType == 1) {
             std::string path;
@@ -603,4 +603,206 @@ TEST_F(DeviceLink, ARecordReadAndKeptStaysUntilTheCallerAcknowledgesIt)
                        &reader),
               0)
         << "only type 2 keeps its records";
+}
+
+namespace {
+
+// Family-3 controllers at addresses 1 .. count, the type whose card commands share their echo.
+std::vector<Family> family3Controllers(int count)
+{
+    std::vector<Family> line;
+    for (int address = 1; address <= count; ++address)
+        line.push_back({3, address});
+    return line;
+}
+
+// A card number as a family-3 controller gives it back: ten digits.
+std::string card10(int card)
+{
+    std::string text = std::to_string(card);
+    return std::string(10 - text.size(), '0') + text;
+}
+
+} // namespace
+
+// A controller answers its requests in order. When request k is answered after its time-out,
+// request k+1 that follows at once is answered by its own reply or not at all, never by reply
+// k: over every port kind, for card deletes, writes and reads and for event reads. Each row has
+// a controller of its own, so that no row waits for another's lost reply.
+TEST_F(DeviceLink, ARequestIsAnsweredOnlyByItsOwnReplyWhenTheOneBeforeIsAnsweredLate)
+{
+    const std::vector<std::pair<int, const char*>> kinds = {
+        {1, "serial"}, {2, "TCP server"}, {3, "TCP client"}, {5, "UDP"}};
+    enum class Command { Write, Read, Delete, EventRead };
+    struct Row {
+        const char* what;
+        Command command;
+        int nextFate; // request k+1: -1 never answered, 0 answered at once
+    };
+    const std::vector<Row> rows = {
+        {"write, next never answered", Command::Write, -1},
+        {"write, next answered", Command::Write, 0},
+        {"read, next never answered", Command::Read, -1},
+        {"read, next answered", Command::Read, 0},
+        {"delete, next never answered", Command::Delete, -1},
+        {"delete, next answered", Command::Delete, 0},
+        {"event read, next never answered", Command::EventRead, -1},
+        {"event read, next answered", Command::EventRead, 0},
+    };
+    for (const auto& [portType, name] : kinds)
+        addLine(portType, portType, family3Controllers(int(rows.size())));
+    open({11, 21, 31, 51});
+    const auto setCard = fn<types::DeviceSetCardData_t>("DeviceSetCardData");
+    const auto getCard = fn<types::DeviceGetCardData_t>("DeviceGetCardData");
+    const auto deleteCard = fn<types::DeviceCardDelete_t>("DeviceCardDelete");
+    const auto readEvent = fn<types::GetOneInoutData_t>("GetOneInoutData");
+    const SimTime when{2026, 12, 14, 8, 0, 0};
+    // Reply k comes 480 ms after its request, 1.6 time-outs, while request k+1 is under way.
+    constexpr int kLateMs = 480;
+
+    for (std::size_t line = 0; line < kinds.size(); ++line) {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const Row& row = rows[r];
+            const int deviceNo = kinds[line].first * 10 + int(r) + 1;
+            SimController& sim = *controllers[line][r];
+            SCOPED_TRACE(std::string(kinds[line].second) + ": " + row.what);
+            // The controller holds entries 5 and 6, and two records.
+            ASSERT_EQ(setCard(deviceNo, 5, "1005", "Five"), 1);
+            ASSERT_EQ(setCard(deviceNo, 6, "1006", "Six"), 1);
+            {
+                std::lock_guard lock(lines[line]->mutex());
+                sim.addEvent(devsim::family3Record(1, when, 2001, 11, 0));
+                sim.addEvent(devsim::family3Record(1, when, 2002, 11, 0));
+                sim.faults.replyPlan = {kLateMs, row.nextFate};
+            }
+            std::array<char, 17> card{};
+            std::array<char, 17> holder{};
+            int event[10] = {};
+            int first = 0;
+            int next = 0;
+            switch (row.command) {
+            case Command::Write:
+                first = setCard(deviceNo, 5, "3005", "New five");
+                next = setCard(deviceNo, 6, "3006", "New six");
+                break;
+            case Command::Read:
+                first = getCard(deviceNo, 5, card.data(), holder.data());
+                card = {};
+                holder = {};
+                next = getCard(deviceNo, 6, card.data(), holder.data());
+                break;
+            case Command::Delete:
+                first = deleteCard(deviceNo, 5);
+                next = deleteCard(deviceNo, 6);
+                break;
+            case Command::EventRead:
+                first = readEvent(deviceNo, &event[0], &event[1], &event[2], &event[3], &event[4], &event[5], &event[6],
+                                  &event[7], &event[8], &event[9]);
+                next = readEvent(deviceNo, &event[0], &event[1], &event[2], &event[3], &event[4], &event[5], &event[6],
+                                 &event[7], &event[8], &event[9]);
+                break;
+            }
+            EXPECT_EQ(first, 5) << "request k timed out";
+            if (row.nextFate < 0) {
+                EXPECT_NE(next, 1) << "request k+1 was never answered";
+                EXPECT_EQ(next, 5);
+                EXPECT_NE(std::string(card.data()), card10(1005)) << "entry 5's card came back for entry 6";
+            } else {
+                EXPECT_EQ(next, 1) << "request k+1 was answered";
+                if (row.command == Command::Read) {
+                    EXPECT_EQ(std::string(card.data()), card10(1006));
+                    EXPECT_EQ(std::string(holder.data()), "Six             ");
+                }
+                if (row.command == Command::EventRead) {
+                    EXPECT_EQ(event[1], 2001) << "the oldest record, read once";
+                    std::lock_guard lock(lines[line]->mutex());
+                    EXPECT_EQ(sim.events().size(), 1u) << "and removed";
+                }
+            }
+        }
+    }
+}
+
+// The suite's simulator answering three of every ten requests 1.0 to 1.3 s late, in order,
+// against a 300 ms time-out: 40 cards written, then read back. A write reported done is stored
+// in the controller as written; a read reported done gives its own entry's card, never
+// another's.
+TEST_F(DeviceLink, CardsWrittenAndReadWhileAShareOfRepliesComeLateAreEachTheirOwn)
+{
+    addLine(3, 3, family3Controllers(1));
+    open({31});
+    SimController& sim = *controllers[0][0];
+    {
+        std::lock_guard lock(lines[0]->mutex());
+        sim.faults.lateShare = 30;
+        sim.faults.lateMs = 1000;
+        sim.faults.lateInOrder = true;
+    }
+    const auto setCard = fn<types::DeviceSetCardData_t>("DeviceSetCardData");
+    const auto getCard = fn<types::DeviceGetCardData_t>("DeviceGetCardData");
+    constexpr int kEntries = 40;
+    std::vector<int> written;
+    for (int entry = 1; entry <= kEntries; ++entry) {
+        if (setCard(31, entry, std::to_string(7000 + entry).c_str(), ("Holder " + std::to_string(entry)).c_str()) == 1)
+            written.push_back(entry);
+    }
+    int readsDone = 0;
+    for (int entry = 1; entry <= kEntries; ++entry) {
+        std::array<char, 17> card{};
+        std::array<char, 17> holder{};
+        if (getCard(31, entry, card.data(), holder.data()) != 1)
+            continue;
+        ++readsDone;
+        EXPECT_EQ(std::string(card.data()), card10(7000 + entry)) << "entry " << entry;
+    }
+    std::lock_guard lock(lines[0]->mutex());
+    for (int entry : written) {
+        const auto stored = sim.cards().find(entry);
+        ASSERT_NE(stored, sim.cards().end()) << "entry " << entry << " was reported written";
+        EXPECT_NE(stored->second.find(card10(7000 + entry)), std::string::npos) << "entry " << entry;
+    }
+    // Late replies cost their requests, not the ones after them.
+    EXPECT_GE(int(written.size()), kEntries / 2);
+    EXPECT_GE(readsDone, kEntries / 2);
+}
+
+// Card fields and framed commands with control bytes would end the frame early and make the
+// rest a frame of its own: a name carrying a whole "delete all cards" frame, a carriage return
+// in a command. They are refused with 0 (DeviceSendData: no slot, -1) and nothing reaches the
+// controller; printable names, accented ones included, are written as before.
+TEST_F(DeviceLink, FieldsThatWouldBreakTheFrameAreRefusedWithoutTraffic)
+{
+    addLine(1, 1, family3Controllers(1));
+    open({11});
+    SimController& sim = *controllers[0][0];
+    const auto setCard = fn<types::DeviceSetCardData_t>("DeviceSetCardData");
+    const auto setCardAll = fn<types::DeviceSetCardDataAll_t>("DeviceSetCardDataAll");
+    const auto getCard = fn<types::DeviceGetCardData_t>("DeviceGetCardData");
+    const auto sendRecWait = fn<types::DeviceSendRecWaitData_t>("DeviceSendRecWaitData");
+    const auto post = fn<types::DeviceSendData_t>("DeviceSendData");
+    ASSERT_EQ(setCard(11, 1, "1001", "Kept"), 1);
+    std::size_t sent = 0;
+    {
+        std::lock_guard lock(lines[0]->mutex());
+        sent = sim.commands().size();
+    }
+    const std::string injected = std::string("\r\x01") + "0003HK\x02" + "588C\r";
+    std::array<char, 1025> reply{};
+    EXPECT_EQ(setCard(11, 2, "1002", injected.c_str()), 0);
+    EXPECT_EQ(setCard(11, 2, "12A4", "Ann"), 0);
+    EXPECT_EQ(setCard(11, 2, "-5", "Ann"), 0);
+    EXPECT_EQ(setCardAll(11, 2, 1, "1002", "Ann", 0, 1, 0, "7\r"), 0);
+    EXPECT_EQ(sendRec(11, "AB\rHK").first, 0);
+    EXPECT_EQ(sendRecWait(11, 500, "AB\x01" "0003HK", reply.data()), 0);
+    EXPECT_EQ(post(11, "HK\r"), -1);
+    {
+        std::lock_guard lock(lines[0]->mutex());
+        EXPECT_EQ(sim.commands().size(), sent) << "nothing reached the controller";
+        EXPECT_EQ(sim.cards().size(), 1u) << "its cards are as they were";
+    }
+    EXPECT_EQ(setCard(11, 2, "1002", "Jos\xe9 O'Neil"), 1);
+    std::array<char, 17> card{};
+    std::array<char, 17> holder{};
+    EXPECT_EQ(getCard(11, 2, card.data(), holder.data()), 1);
+    EXPECT_EQ(std::string(holder.data()), "Jos\xe9 O'Neil     ");
 }

@@ -1,5 +1,6 @@
 #include "SimController.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qz::devsim {
@@ -288,14 +289,24 @@ std::vector<std::string> SimController::answer(std::string_view frame, Link link
         return {};
     m_commands.push_back(*command);
     ++m_requests;
-    if (faults.lateShare > 0 && faults.lateMs > 0 && (m_requests * faults.lateShare) % 100 < faults.lateShare)
+    bool replyLost = false;
+    if (!faults.replyPlan.empty()) {
+        const int fate = faults.replyPlan.front();
+        faults.replyPlan.pop_front();
+        replyLost = fate < 0;
+        m_lateness = std::max(fate, 0);
+    } else if (faults.lateShare > 0 && faults.lateMs > 0
+               && (m_requests * faults.lateShare) % 100 < faults.lateShare) {
         m_lateness = faults.lateMs + int(m_requests % 4) * faults.lateMs / 10;
+    }
     const bool version = *command == "DB" && setOf(m_typeNo) == Set::Two;
     if (version && faults.lostVersionReplies > 0) {
         --faults.lostVersionReplies;
         return {};
     }
     const std::string reply = frameReply(*command, replyBody(*command), link);
+    if (replyLost)
+        return {};
     if (version && faults.lateVersionReplies > 0) {
         --faults.lateVersionReplies;
         m_late.push_back({reply, 1});

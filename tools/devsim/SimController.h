@@ -56,6 +56,10 @@ struct Faults {
     int lateShare = 0;
     int lateMs = 0;
     bool lateInOrder = true;
+    // The fate of each next request, taken one per request before lateShare: -1 it is carried
+    // out but its reply is lost, 0 answered at once, N > 0 answered N ms late (in the order of
+    // lateInOrder).
+    std::deque<int> replyPlan{};
 };
 
 class SimController {
