@@ -259,15 +259,18 @@ Transport::Settled Transport::settle(const Request& request, DeviceEntry& device
 void Transport::takeOwedAnswer(const Request& request, DeviceEntry& device, device::ReplyKind kind,
                                std::string_view reply)
 {
-    const std::optional<int> address = device::replyAddress(kind, device.typeNo, reply);
-    if (!address) {
-        // Raw and type-31 replies name nobody: one is the answer the device owes. A reply of a
-        // kind that names its controller but whose frame is spoilt is nobody's for certain.
-        if (kind == device::ReplyKind::Raw || kind == device::ReplyKind::Type31)
-            device.owedReplyUntilMs = 0;
+    // Raw and type-31 replies name nobody: one is the answer the device owes.
+    if (kind == device::ReplyKind::Raw || kind == device::ReplyKind::Type31) {
+        device.owedReplyUntilMs = 0;
         return;
     }
-    if (*address == device.deviceId) {
+    // A reply whose frame is spoilt is nobody's for certain; a sound one is the answer owed by the
+    // controller of the line it names, read as that controller's type writes its address.
+    const auto owedBy = [&](const DeviceEntry& candidate) {
+        return candidate.owedReplyUntilMs != 0 && device::replyKindOf(candidate.typeNo) == kind
+            && device::replyAddress(kind, candidate.typeNo, reply) == int(candidate.deviceId);
+    };
+    if (owedBy(device)) {
         device.owedReplyUntilMs = 0;
         return;
     }
@@ -275,8 +278,7 @@ void Transport::takeOwedAnswer(const Request& request, DeviceEntry& device, devi
     const int count = tables.deviceCount;
     for (int deviceNo = 1; deviceNo <= count; ++deviceNo) {
         DeviceEntry& other = tables.device(deviceNo);
-        if (other.owedReplyUntilMs != 0 && other.portNo == request.portNo && other.deviceId == *address
-            && device::replyKindOf(other.typeNo) == kind)
+        if (other.portNo == request.portNo && owedBy(other))
             other.owedReplyUntilMs = 0;
     }
 }
