@@ -772,15 +772,16 @@ TEST_F(DeviceLink, CardsWrittenAndReadWhileAShareOfRepliesComeLateAreEachTheirOw
 // controller; printable names, accented ones included, are written as before.
 TEST_F(DeviceLink, FieldsThatWouldBreakTheFrameAreRefusedWithoutTraffic)
 {
-    addLine(1, 1, family3Controllers(1));
-    open({11});
-    SimController& sim = *controllers[0][0];
+    // The controller at address 3, which the frame hidden in the name below addresses.
+    addLine(1, 1, family3Controllers(3));
+    open({13});
+    SimController& sim = *controllers[0][2];
     const auto setCard = fn<types::DeviceSetCardData_t>("DeviceSetCardData");
     const auto setCardAll = fn<types::DeviceSetCardDataAll_t>("DeviceSetCardDataAll");
     const auto getCard = fn<types::DeviceGetCardData_t>("DeviceGetCardData");
     const auto sendRecWait = fn<types::DeviceSendRecWaitData_t>("DeviceSendRecWaitData");
     const auto post = fn<types::DeviceSendData_t>("DeviceSendData");
-    ASSERT_EQ(setCard(11, 1, "1001", "Kept"), 1);
+    ASSERT_EQ(setCard(13, 1, "1001", "Kept"), 1);
     std::size_t sent = 0;
     {
         std::lock_guard lock(lines[0]->mutex());
@@ -788,21 +789,22 @@ TEST_F(DeviceLink, FieldsThatWouldBreakTheFrameAreRefusedWithoutTraffic)
     }
     const std::string injected = std::string("\r\x01") + "0003HK\x02" + "588C\r";
     std::array<char, 1025> reply{};
-    EXPECT_EQ(setCard(11, 2, "1002", injected.c_str()), 0);
-    EXPECT_EQ(setCard(11, 2, "12A4", "Ann"), 0);
-    EXPECT_EQ(setCard(11, 2, "-5", "Ann"), 0);
-    EXPECT_EQ(setCardAll(11, 2, 1, "1002", "Ann", 0, 1, 0, "7\r"), 0);
-    EXPECT_EQ(sendRec(11, "AB\rHK").first, 0);
-    EXPECT_EQ(sendRecWait(11, 500, "AB\x01" "0003HK", reply.data()), 0);
-    EXPECT_EQ(post(11, "HK\r"), -1);
+    EXPECT_EQ(setCard(13, 2, "1002", injected.c_str()), 0);
+    EXPECT_EQ(setCard(13, 2, "12A4", "Ann"), 0);
+    EXPECT_EQ(setCard(13, 2, "-5", "Ann"), 0);
+    EXPECT_EQ(setCardAll(13, 2, 1, "1002", "Ann", 0, 1, 0, "7\r"), 0);
+    EXPECT_EQ(sendRec(13, "AB\rHK").first, 0);
+    EXPECT_EQ(sendRecWait(13, 500, "AB\x01" "0003HK", reply.data()), 0);
+    EXPECT_EQ(post(13, "HK\r"), -1);
     {
         std::lock_guard lock(lines[0]->mutex());
         EXPECT_EQ(sim.commands().size(), sent) << "nothing reached the controller";
         EXPECT_EQ(sim.cards().size(), 1u) << "its cards are as they were";
+        EXPECT_EQ(sim.cards().count(1), 1u) << "no hidden frame deleted them";
     }
-    EXPECT_EQ(setCard(11, 2, "1002", "Jos\xe9 O'Neil"), 1);
+    EXPECT_EQ(setCard(13, 2, "1002", "Jos\xe9 O'Neil"), 1);
     std::array<char, 17> card{};
     std::array<char, 17> holder{};
-    EXPECT_EQ(getCard(11, 2, card.data(), holder.data()), 1);
+    EXPECT_EQ(getCard(13, 2, card.data(), holder.data()), 1);
     EXPECT_EQ(std::string(holder.data()), "Jos\xe9 O'Neil     ");
 }
