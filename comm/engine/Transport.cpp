@@ -222,6 +222,7 @@ Transport::Settled Transport::settle(const Request& request, DeviceEntry& device
         return Settled::Ready;
     device::ReplyAssembler assembler(*kind, m_kind);
     char buffer[device::kFrameBufferSize];
+    const std::int64_t start = clock.nowMs();
     for (;;) {
         const bool owes = device.owedReplyUntilMs != 0;
         // What is waiting is taken in at once; the device's own owed answer is waited for.
@@ -242,7 +243,8 @@ Transport::Settled Transport::settle(const Request& request, DeviceEntry& device
             }
         }
         if (device.owedReplyUntilMs == 0) {
-            if (count == 0)
+            // A line that keeps sending (noise) is not read for longer than a request's time-out.
+            if (count == 0 || clock.nowMs() - start >= request.timeoutMs)
                 return Settled::Ready;
             continue;
         }
