@@ -111,6 +111,16 @@ protected:
         ini.write(QStringLiteral("[IODataExport]\nAutoExport=1\nExportPath=%1IOData/\n").arg(folder()).toUtf8() + more.toUtf8());
     }
 
+    // No punch stored, no export line pending, no export file written, and the export switched
+    // on: the start of each case of the export tests.
+    void startExportAfresh()
+    {
+        for (const char* table : {"IOData", "DeviceEventMark", "IODataExportLine"})
+            exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        QDir(folder() + QStringLiteral("IOData")).removeRecursively();
+        writeExportIni();
+    }
+
     // The export file of 5 March 2024, the day of the punches here.
     QString dayFile() const { return folder() + QStringLiteral("IOData/202403/05.txt"); }
 
@@ -869,10 +879,7 @@ TEST_F(EventStoreTest, AfterAKillTheNextStartWritesNoPunchAgain)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* table : {"IOData", "DeviceEventMark", "IODataExportLine"})
-            exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-        QDir(folder() + QStringLiteral("IOData")).removeRecursively();
-        writeExportIni();
+        startExportAfresh();
         const int status = inChildProcess([&] {
             EventStoreWorker worker(workerSettings(), {});
             for (int minute : {30, 31, 32})
@@ -946,10 +953,7 @@ TEST_F(EventStoreTest, ALineWrittenBeforeAnAbruptEndIsSettledByWhatItsFileHoldsW
 #endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* table : {"IOData", "DeviceEventMark", "IODataExportLine"})
-            exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-        QDir(folder() + QStringLiteral("IOData")).removeRecursively();
-        writeExportIni();
+        startExportAfresh();
         exec(db, refuse);
         {
             EventStoreWorker worker(workerSettings(), {});
