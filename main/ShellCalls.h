@@ -48,6 +48,16 @@ inline int showMessage(const char* messageKey, const char* captionKey, int flags
     return qz::ShowMessageBox ? qz::ShowMessageBox(messageKey, captionKey, flags) : 0;
 }
 
+// Shows a keyed message box whose text has its %1 filled with detail (such as the system's reason
+// of a failure); 0 without a language library.
+inline int showMessage(const char* messageKey, const QString& detail, const char* captionKey, int flags)
+{
+    if (!qz::DisplayMessageBox || !qz::GetMessageString)
+        return 0;
+    const QString text = QString::fromUtf8(qz::GetMessageString(messageKey)).arg(detail);
+    return qz::DisplayMessageBox(text.toUtf8().constData(), qz::GetMessageString(captionKey), flags);
+}
+
 // Closes a window of the shell through its MDI frame when it has one, so no empty frame stays
 // behind.
 inline void closeWindowFrame(QWidget* window)

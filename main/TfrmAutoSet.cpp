@@ -336,10 +336,11 @@ void TfrmAutoSet::btnSaveClick()
     settings.periodSeconds = m_period->value();
     qz::IniFile ini(m_programPath + QLatin1String("QZMain.ini"));
     writeAutoImportSettings(ini, settings);
-    if (!ini.save()) {
+    QString error;
+    if (!ini.save(&error)) {
         playSound(qz::PlaySoundError);
         selectShellLanguage(this);
-        showMessage("AutoImportSaveError", "SystemMessage", 16);
+        showMessage("AutoImportSaveError", error, "SystemMessage", 16);
         return;
     }
     m_driver->setEnabled(settings.enabled);

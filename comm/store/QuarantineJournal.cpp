@@ -2,13 +2,14 @@
 
 #include "EventStore.h"
 
+#include "qz/SaveFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace qz::com {
 
@@ -92,16 +93,11 @@ bool QuarantineJournal::append(const std::vector<CollectedEvent>& batch, const Q
     if (lines.isEmpty())
         return true;
     QDir().mkpath(QFileInfo(m_file).absolutePath());
-    QFile file(m_file);
-    // Owner-only, like the database: the lines carry card numbers.
-    const bool created = !file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(lines) != lines.size() || !file.flush()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(m_file, file.errorString());
+    // The journal is written anew with the batch at its end, so that a write that fails leaves it
+    // as it was instead of ending in a cut-off line.
+    const std::optional<QByteArray> journal = contents(error);
+    if (!journal || !rewrite(*journal + lines, error))
         return false;
-    }
-    if (created)
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     for (const QString& key : keys)
         m_written.insert(key);
     return true;
@@ -122,36 +118,53 @@ bool QuarantineJournal::forget(const std::vector<CollectedEvent>& stored, QStrin
     }
     if (gone.isEmpty())
         return true;
-    QFile file(m_file);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(m_file, file.errorString());
+    const std::optional<QByteArray> journal = contents(error);
+    if (!journal)
         return false;
-    }
     QByteArray kept;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
+    for (qsizetype start = 0; start < journal->size();) {
+        const qsizetype end = journal->indexOf('\n', start);
+        const QByteArray line = journal->mid(start, end < 0 ? -1 : end + 1 - start);
         if (!gone.contains(keyOfLine(line.trimmed())))
             kept += line;
+        start += line.size();
     }
-    file.close();
     if (kept.isEmpty()) {
         if (!QFile::remove(m_file)) {
             if (error)
                 *error = QStringLiteral("%1 cannot be removed").arg(m_file);
             return false;
         }
-    } else {
-        QSaveFile out(m_file);
-        if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-            || out.write(kept) != kept.size() || !out.commit()) {
-            if (error)
-                *error = QStringLiteral("%1: %2").arg(m_file, out.errorString());
-            return false;
-        }
+    } else if (!rewrite(kept, error)) {
+        return false;
     }
     m_written -= gone;
     return true;
+}
+
+std::optional<QByteArray> QuarantineJournal::contents(QString* error) const
+{
+    QFile file(m_file);
+    if (!file.exists())
+        return QByteArray();
+    QByteArray journal = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(m_file, file.errorString());
+        return std::nullopt;
+    }
+    return journal;
+}
+
+bool QuarantineJournal::rewrite(const QByteArray& journal, QString* error) const
+{
+    QString reason;
+    // Owner-only, like the database: the lines carry card numbers.
+    if (saveFile(m_file, journal, &reason, QFile::ReadOwner | QFile::WriteOwner))
+        return true;
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(m_file, reason);
+    return false;
 }
 
 } // namespace qz::com

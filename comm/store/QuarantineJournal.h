@@ -9,9 +9,11 @@
 // fails again, and its line is dropped once the record is stored, so the journal holds only what
 // is still not in the database. A record that can never be stored (it cannot be read) keeps its
 // line: the line is what is left of it once it is removed from its controller.
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace qz::com {
@@ -32,6 +34,11 @@ public:
 private:
     // The identities of the events the file holds, read from it the first time they are needed.
     void load();
+    // What the file holds (nothing when there is no file); nullopt, with the reason in error, when
+    // it cannot be read.
+    std::optional<QByteArray> contents(QString* error) const;
+    // Replaces the file with journal; false, with the reason in error, when it keeps what it held.
+    bool rewrite(const QByteArray& journal, QString* error) const;
 
     QString m_file;
     bool m_loaded = false;

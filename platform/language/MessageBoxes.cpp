@@ -2,6 +2,7 @@
 
 #include "LanguageStore.h"
 
+#include "qz/SaveFile.h"
 #include "qz/TitleWidth.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
@@ -124,11 +124,7 @@ std::optional<QString> takeAnswer(const QString& folder)
         return std::nullopt;
     const qsizetype end = content.indexOf('\n');
     const QByteArray first = end < 0 ? content : content.left(end);
-    QSaveFile rest(path);
-    if (rest.open(QIODevice::WriteOnly)) {
-        rest.write(end < 0 ? QByteArray() : content.mid(end + 1));
-        rest.commit();
-    }
+    saveFile(path, end < 0 ? QByteArray() : content.mid(end + 1));
     return QString::fromUtf8(first).remove(u'\r');
 }
 

@@ -3,6 +3,7 @@
 #include "ReportPreview.h"
 #include "ReportTemplate.h"
 #include "UtilityRuntime.h"
+#include "qz/SaveFile.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -89,14 +89,13 @@ void ReportDesigner::refresh()
 
 bool ReportDesigner::save()
 {
-    QSaveFile file(m_path);
-    const QByteArray content = m_editor->toPlainText().toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit()) {
+    QString reason;
+    if (saveFile(m_path, m_editor->toPlainText().toUtf8(), &reason)) {
         m_editor->document()->setModified(false);
         return true;
     }
     const QString text = messageText(this, "ReportSaveError", QStringLiteral("The file \"%1\" cannot be saved: %2"))
-                             .arg(m_path, file.errorString());
+                             .arg(m_path, reason);
     showMessage(this, text, "SystemMessage", kErrorBox);
     return false;
 }

@@ -9,6 +9,7 @@
 
 #include "qz/Binders.h"
 #include "qz/ReadOnlySession.h"
+#include "qz/SaveFile.h"
 #include "qz/records/WindowPlacement.h"
 #include "qz/reportdata/DataPacket.h"
 
@@ -19,7 +20,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -208,11 +208,9 @@ void writeHeadless(const QString& folder, const ReportJob& job, const char* mode
         dump.insert(QStringLiteral("pages"), pages);
     }
 
-    QSaveFile file(base + QStringLiteral(".json"));
-    const QByteArray content = QJsonDocument(dump).toJson();
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        reportError("ReportSaveError", QStringLiteral("The file \"%1\" cannot be saved: %2"), file.fileName(),
-                    file.errorString());
+    const QString dumpFile = base + QStringLiteral(".json");
+    if (!saveFile(dumpFile, QJsonDocument(dump).toJson(), &error))
+        reportError("ReportSaveError", QStringLiteral("The file \"%1\" cannot be saved: %2"), dumpFile, error);
 }
 
 // The preview and designer windows still open. The library deletes them when it is unloaded,

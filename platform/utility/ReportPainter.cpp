@@ -1,13 +1,14 @@
 #include "ReportPainter.h"
 
 #include "qz/Jpeg.h"
+#include "qz/SaveFile.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 
 namespace qz::utility {
 
@@ -120,22 +121,18 @@ void paintReportPages(QPainter& painter, QPagedPaintDevice& device, const Filled
 
 bool writeReportPdf(const FilledReport& report, const QString& path, QString* error)
 {
-    // Written beside the target and moved over it once complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
+    // Drawn in memory and saved whole, so that a failed save leaves an earlier file as it was.
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setTitle(report.title);
         writer.setCreator(QStringLiteral("QZUtility"));
         writer.setPageSize(QPageSize(report.pageSize, QPageSize::Millimeter));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter;
         if (!painter.begin(&writer)) {
-            file.cancelWriting();
             if (error)
                 *error = QStringLiteral("cannot write %1").arg(path);
             return false;
@@ -143,9 +140,10 @@ bool writeReportPdf(const FilledReport& report, const QString& path, QString* er
         paintReportPages(painter, writer, report);
         painter.end();
     }
-    if (!file.commit()) {
+    QString reason;
+    if (!saveFile(path, pdf, &reason)) {
         if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("cannot write %1: %2").arg(path, reason);
         return false;
     }
     return true;

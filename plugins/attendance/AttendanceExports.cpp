@@ -71,6 +71,12 @@ int messageBox(const char* key, int flags)
     return qz::ShowMessageBox ? qz::ShowMessageBox(key, "SystemMessage", flags) : 0;
 }
 
+void showError(const char* key, const QString& detail)
+{
+    plugin::playCue(qz::PlaySoundError);
+    plugin::showSectionText(kAttendanceSection, messageText(key).arg(detail), 16);
+}
+
 QString programIni()
 {
     return qz::GetProgramPath ? QString::fromUtf8(qz::GetProgramPath()) + QStringLiteral("QZMain.ini") : QString();

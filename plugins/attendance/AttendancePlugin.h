@@ -39,6 +39,9 @@ qz::plugin::PluginSurface& attendanceSurface();
 QString messageText(const char* key);
 // A box with the text of a message key under the "SystemMessage" caption; the pressed button.
 int messageBox(const char* key, int flags);
+// The error sound and a stop box with the text of a message key, its %1 filled with detail (such
+// as the system's reason why a file could not be written).
+void showError(const char* key, const QString& detail);
 
 // The program ini (QZMain.ini of the program folder) and its [QZTimeAttendance] keys.
 QString programIni();

@@ -419,8 +419,10 @@ void TfrmAttendanceIODataView::btnViewClick()
     if (progress && qz::CloseProcessForm)
         qz::CloseProcessForm(progress);
     QApplication::restoreOverrideCursor();
-    if (!saved)
-        return fail("ReportDataNotWritten");
+    if (!saved) {
+        btnView->setEnabled(true);
+        return showError("ReportFileError", error);
+    }
 
     if (qz::SelectReportLanguage)
         qz::SelectReportLanguage(kAttendanceSection);

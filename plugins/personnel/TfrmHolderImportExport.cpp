@@ -5,6 +5,7 @@
 
 #include "qz/Binders.h"
 #include "qz/FileDialogs.h"
+#include "qz/SaveFile.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/plugin/SectionTexts.h"
 
@@ -24,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -376,30 +376,25 @@ void TfrmHolderImportExport::btnExportClick()
         plugin::showSectionMessage(kSection, "ExportNoData", 64);
         return;
     }
-    // The lines go to a temporary file that replaces the export file only once it is complete.
-    QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
-        pbExportProcess->setValue(pbExportProcess->maximum());
-        plugin::playCue(qz::PlaySoundError);
-        plugin::showSectionMessage(kSection, "OpenExportFileError", 16);
-        return;
-    }
     setRunning(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString order = m_fields.orderString();
+    QByteArray lines;
     int done = 0;
     for (const QSqlRecord& row : rows) {
-        file.write((holderExportLine(row, order) + QStringLiteral("\r\n")).toUtf8());
+        lines += (holderExportLine(row, order) + QStringLiteral("\r\n")).toUtf8();
         pbExportProcess->setValue(++done);
         letEventsRun();
     }
-    const bool written = file.commit();
+    // The export file is replaced only once the lines are all on the disk.
+    QString reason;
+    const bool written = saveFile(path, lines, &reason);
     QApplication::restoreOverrideCursor();
     setRunning(false);
     pbExportProcess->setValue(pbExportProcess->maximum());
     if (!written) {
         plugin::playCue(qz::PlaySoundError);
-        plugin::showSectionMessage(kSection, "OpenExportFileError", 16);
+        plugin::showSectionText(kSection, messageText("OpenExportFileError").arg(reason), 16);
         return;
     }
     plugin::showSectionMessage(kSection, "ExportComplete", 64);

@@ -1,8 +1,9 @@
 #include "qz/IniFile.h"
 
+#include "qz/SaveFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qz {
 
@@ -91,32 +92,16 @@ bool IniFile::save(QString* error) const
             *error = QStringLiteral("%1 was not read and is left as it is").arg(m_path);
         return false;
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     const bool ownerOnly = !QFileInfo::exists(m_path) || holdsDatabaseCredentials(m_path);
     const std::optional<QFileDevice::Permissions> permissions =
         m_permissions ? m_permissions
         : ownerOnly   ? std::optional(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
                       : std::nullopt;
-    if (permissions)
-        file.setPermissions(*permissions);
     const QByteArray eol = m_crlf ? "\r\n" : "\n";
-    for (const Line& line : m_lines) {
-        file.write(line.text.toUtf8());
-        file.write(eol);
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (permissions)
-        QFile::setPermissions(m_path, *permissions);
-    return true;
+    QByteArray content;
+    for (const Line& line : m_lines)
+        content += line.text.toUtf8() + eol;
+    return saveFile(m_path, content, error, permissions);
 }
 
 int IniFile::sectionLine(const QString& section) const

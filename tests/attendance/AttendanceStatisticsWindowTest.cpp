@@ -157,7 +157,7 @@ TEST_F(StatisticsWindowTest, TheExportWritesTheShownRowsWithTheChosenCharacters)
 
     qztest::answerFileDialog("/proc/statistics.txt");
     click(form, "btnExport");
-    EXPECT_EQ(lastMessage(), "StatisticsExportFailed");
+    EXPECT_EQ(lastMessage(), "The export file could not be written (No such file or directory). Nothing was exported.");
     EXPECT_EQ(script->shown().back().flags, 16);
     closeWindow(form);
 }

@@ -172,7 +172,7 @@ TEST_F(FlexibleWindowTest, TheExportsUseTheLeastPeriodOfTheBoxAndSayWhenTheSaveF
     const QString today = QDate::currentDate().toString("yyyyMMdd");
     EXPECT_EQ(detailName, today + "_Flexible Detail Export.xlsx");
     EXPECT_EQ(sumName, today + "_Flexible Sum Export.xlsx");
-    EXPECT_TRUE(lastMessage().startsWith("The workbook could not be written, so nothing was exported: cannot create a temporary file in /sys"))
+    EXPECT_TRUE(lastMessage().startsWith("The workbook could not be written, so nothing was exported: cannot save /sys/flexible-sum.xlsx: "))
         << lastMessage().toStdString();
     EXPECT_FALSE(QFile::exists(QStringLiteral("/sys/flexible-sum.xlsx")));
     // A second export of the sums needs another View Sum.

@@ -327,7 +327,8 @@ TEST_F(HolderTransferTest, ExportWithoutHoldersOrFileKeepsTheOldFile)
     chooseFile(form, "btnExportFile", filePath("no-such-folder/x.txt"));
     chooseItem(form, "cbxDepartment", 0);
     click(form, "btnExport");
-    EXPECT_EQ(lastMessage(), "OpenExportFileError");
+    EXPECT_EQ(lastMessage(), "The export file could not be written (No such file or directory). An earlier file of that "
+                             "name is left as it was.");
 
     chooseFile(form, "btnExportFile", filePath("kept.txt"));
     click(form, "btnExport");

@@ -175,8 +175,10 @@ void AttendanceReportWindow::btnViewClick()
         return fail("ReadError", 16);
     if (records->rowCount() == 0)
         return fail("ReportNoData", noDataFlags());
-    if (!m_dataFile->save(*records, &error))
-        return fail("ReportDataNotWritten", 16);
+    if (!m_dataFile->save(*records, &error)) {
+        QApplication::restoreOverrideCursor();
+        return showError("ReportFileError", error);
+    }
     if (!addVariables(&error))
         return fail("ReadError", 16);
     QApplication::restoreOverrideCursor();

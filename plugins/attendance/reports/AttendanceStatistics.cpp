@@ -1,12 +1,12 @@
 #include "AttendanceStatistics.h"
 
 #include "qz/KeyText.h"
+#include "qz/SaveFile.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QHash>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -285,20 +285,10 @@ QString statisticsExportLine(const QStringList& displayRow, const ExportSeparato
 bool writeStatisticsExport(const QString& path, const std::vector<QStringList>& displayRows,
                            const ExportSeparators& separators, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    QByteArray content;
     for (const QStringList& row : displayRows)
-        file.write(statisticsExportLine(row, separators).toUtf8());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+        content += statisticsExportLine(row, separators).toUtf8();
+    return saveFile(path, content, error);
 }
 
 } // namespace qz::attendance

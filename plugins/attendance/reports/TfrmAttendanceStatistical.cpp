@@ -520,7 +520,7 @@ void TfrmAttendanceStatistical::btnPrintAClick()
     QString error;
     if (!m_dataFile->save(records, &error)) {
         QApplication::restoreOverrideCursor();
-        messageBox("ReportDataNotWritten", 16);
+        showError("ReportFileError", error);
         return;
     }
     // lab1 stays empty; lab2 .. lab29 name the columns of Attendance2 .. Attendance29.
@@ -582,8 +582,7 @@ void TfrmAttendanceStatistical::btnExportClick()
     m_exportName = QFileInfo(path).fileName();
     QString error;
     if (!writeStatisticsExport(path, exportRows(), separators(), &error)) {
-        playSound(qz::PlaySoundError);
-        messageBox("StatisticsExportFailed", 16);
+        showError("StatisticsExportFailed", error);
         return;
     }
     messageBox("DataExportOK", 64);

@@ -2,24 +2,12 @@
 
 #include "FlexibleTables.h"
 
-#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryFile>
-
-#include <filesystem>
-#include <system_error>
 
 namespace qz::attendance {
 
 namespace {
-
-bool fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
 
 // A title row of captions, then every row of the statement: the columns of dateColumns as
 // dates, those of numberColumns as whole numbers, the rest (and what does not read as its kind)
@@ -99,24 +87,7 @@ bool saveSheet(const SheetRows& rows, const QString& path, QString* error)
                 workbook.setText(row, column, cell.toString());
         }
     }
-
-    // A name of its own in the target's folder, so the rename stays on one file system.
-    const QFileInfo target(path);
-    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.completeBaseName()
-                            + QStringLiteral("-XXXXXX.xlsx"));
-    if (!reserved.open())
-        return fail(error, QStringLiteral("cannot create a temporary file in %1: %2").arg(target.absolutePath(), reserved.errorString()));
-    const QString temporary = reserved.fileName();
-    reserved.close();
-    if (!workbook.save(temporary, error))
-        return false; // the reserved file goes with it
-    std::error_code code;
-    std::filesystem::rename(temporary.toStdString(), target.absoluteFilePath().toStdString(), code);
-    if (code)
-        return fail(error, QStringLiteral("cannot rename %1 to %2: %3")
-                               .arg(temporary, target.absoluteFilePath(), QString::fromStdString(code.message())));
-    reserved.setAutoRemove(false); // renamed: nothing left to remove
-    return true;
+    return workbook.save(path, error);
 }
 
 } // namespace qz::attendance

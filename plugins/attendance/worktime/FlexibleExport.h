@@ -31,8 +31,8 @@ std::optional<SheetRows> flexibleDaySheet(QSqlDatabase& db, const QString& sessi
 std::optional<SheetRows> flexibleSumSheet(QSqlDatabase& db, const QString& sessionKey,
                                           const reportdata::CaptionLookup& caption, QString* error = nullptr);
 
-// Saves the rows as a workbook at path, through a temporary file renamed when complete. False,
-// with what failed in error, otherwise; then no file is left behind and path is unchanged.
+// Saves the rows as a workbook at path, replacing a file of that name only once the new one is
+// complete. False, with what failed in error, otherwise; then path is unchanged.
 bool saveSheet(const SheetRows& rows, const QString& path, QString* error = nullptr);
 
 } // namespace qz::attendance

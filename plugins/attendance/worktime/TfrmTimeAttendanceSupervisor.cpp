@@ -138,16 +138,10 @@ void TfrmTimeAttendanceSupervisor::btnViewClick()
     QString error;
     const auto rows = worktime::readWorkTimeRows(m_db, from.year(), from.year(), scope, &error);
     const auto months = worktime::readSupervisorMonths(m_db, scope.holderNo, from, to, &error);
-    if (!rows || !months) {
-        playSound(qz::PlaySoundError);
-        plugin::showSectionText(kAttendanceSection, messageText("ReportReadError").arg(error), 16);
-        return;
-    }
-    if (!m_dataFile->save(*rows, &error)) {
-        playSound(qz::PlaySoundError);
-        plugin::showSectionText(kAttendanceSection, messageText("ReportFileError").arg(error), 16);
-        return;
-    }
+    if (!rows || !months)
+        return showError("ReportReadError", error);
+    if (!m_dataFile->save(*rows, &error))
+        return showError("ReportFileError", error);
     addReportVariable(QStringLiteral("labYY"), records::dateText(from) + QStringLiteral(" ~ ") + records::dateText(to));
     for (const auto& [name, value] : worktime::supervisorVariables(*months, from.month(), to.month()))
         addReportVariable(name, value);

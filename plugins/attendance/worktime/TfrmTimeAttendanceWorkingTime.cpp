@@ -39,12 +39,6 @@ QString columnCaption(const QString& key)
     return records::fieldCaption(kAttendanceSection, key);
 }
 
-void showError(const char* key, const QString& detail)
-{
-    playSound(qz::PlaySoundError);
-    plugin::showSectionText(kAttendanceSection, messageText(key).arg(detail), 16);
-}
-
 } // namespace
 
 TfrmTimeAttendanceWorkingTime::TfrmTimeAttendanceWorkingTime(QSqlDatabase db, int rights, QWidget* parent)

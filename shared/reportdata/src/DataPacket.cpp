@@ -1,7 +1,8 @@
 #include "qz/reportdata/DataPacket.h"
 
+#include "qz/SaveFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -188,34 +189,16 @@ std::string streamPacket(const RecordSet& records)
     return packet.toStdString();
 }
 
-// Writes all of the bytes; a short write is followed by another, so that a failure (a full
-// disk) leaves its reason in the file's error text.
-bool writeAll(QIODevice& file, const std::string& bytes)
-{
-    qint64 done = 0;
-    while (done < qint64(bytes.size())) {
-        const qint64 n = file.write(bytes.data() + done, qint64(bytes.size()) - done);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 } // namespace
 
 bool writeDataPacket(const RecordSet& records, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-        return false;
-    }
     std::optional<std::string> packet = buildPacket(records);
     if (!packet)
         packet = streamPacket(records);
-    if (!writeAll(file, *packet) || !file.commit()) {
-        setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!saveFile(path, QByteArrayView(packet->data(), qsizetype(packet->size())), &reason)) {
+        setError(error, QStringLiteral("cannot write %1: %2").arg(path, reason));
         return false;
     }
     return true;

@@ -3,19 +3,14 @@
 #include "qz/FileDialogs.h"
 
 #include "qz/Binders.h"
+#include "qz/SaveFile.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace qz::reportdata {
 
@@ -138,12 +133,12 @@ int Workbook::writeQuery(QSqlQuery& query, const QStringList& headerKeys, const 
 
 bool Workbook::save(const QString& path, QString* error) const
 {
-    // The workbook is written beside the chosen name and renamed to it once complete, so a
-    // failed save leaves neither a broken file nor a damaged earlier one under that name.
-    const QFileInfo target(path);
-    const QString partial = target.dir().filePath(
-        QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
-    lxw_workbook* book = workbook_new(partial.toUtf8().constData());
+    // The library writes the workbook into a folder of its own; the file then replaces one of the
+    // chosen name through the suite's save step, so a failed save leaves neither a broken file nor
+    // a damaged earlier one under that name.
+    const QTemporaryDir scratch;
+    const QString written = scratch.filePath(QStringLiteral("book.xlsx"));
+    lxw_workbook* book = scratch.isValid() ? workbook_new(QFile::encodeName(written).constData()) : nullptr;
     if (!book) {
         if (error)
             *error = QStringLiteral("cannot create the workbook %1").arg(path);
@@ -183,11 +178,15 @@ bool Workbook::save(const QString& path, QString* error) const
     const lxw_error closed = workbook_close(book);
     if (closed != LXW_NO_ERROR && problem.isEmpty())
         problem = QString::fromUtf8(lxw_strerror(closed));
-    // rename replaces an earlier file of that name in one step.
-    if (problem.isEmpty() && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
-        problem = QString::fromLocal8Bit(std::strerror(errno));
+    if (problem.isEmpty()) {
+        QFile file(written);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (file.error() != QFileDevice::NoError || bytes.size() != file.size())
+            problem = file.errorString();
+        else
+            saveFile(path, bytes, &problem);
+    }
     if (!problem.isEmpty()) {
-        QFile::remove(partial);
         if (error)
             *error = QStringLiteral("cannot save %1: %2").arg(path, problem);
         return false;
