@@ -114,6 +114,8 @@ bool saveFile(const QString& path, QByteArrayView content, QString* reason,
             *reason = problem.isEmpty() ? systemReason(error) : problem;
         return false;
     };
+    if (path.isEmpty())
+        return fail(ENOENT);
     const QString file = replacedFile(path);
     const QByteArray fileName = QFile::encodeName(file);
     struct stat existing {};

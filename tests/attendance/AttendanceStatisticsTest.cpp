@@ -5,6 +5,7 @@
 #include "AttendanceStatistics.h"
 
 #include "EngineDatabase.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,6 +212,18 @@ TEST(StatisticsExport, AFileThatCannotBeWrittenIsLeftAsItWas)
     ASSERT_TRUE(QDir(dir.path()).mkdir("Folder.txt"));
     EXPECT_FALSE(writeStatisticsExport(dir.filePath("Folder.txt"), rows, {}, &error));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Export.txt"}));
+
+    // A disk that cannot hold the lines: far less than the write buffer of a file device, whose
+    // failed write used to show only when the buffer was flushed.
+    bool saved = true;
+    {
+        qztest::FileSizeLimit limit(10);
+        ASSERT_TRUE(limit.active());
+        saved = writeStatisticsExport(path, {{"B001", "Eve", "480 / 8"}, {"B002", "Ida", "0"}}, {}, &error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, "File too large");
+    EXPECT_EQ(qztest::readTextFile(path), "A00190 / 2\r\nA00201\r\n");
 }
 
 TEST_F(Statistics, TheSetupRenumbersEveryTypeInOneTransaction)

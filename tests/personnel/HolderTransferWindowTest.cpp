@@ -1,5 +1,6 @@
 // The holder text import and export window driven through its controls: round trips through a
 // file, refused lines, overwriting, the field list, and the commands during a run.
+#include "FileSizeLimit.h"
 #include "PersonnelFixture.h"
 
 #include <QCheckBox>
@@ -335,6 +336,53 @@ TEST_F(HolderTransferTest, ExportWithoutHoldersOrFileKeepsTheOldFile)
     EXPECT_EQ(lastMessage(), "ExportComplete");
     EXPECT_EQ(readFile("kept.txt"), "H1,Ann,,,,,,,\r\n");
     EXPECT_EQ(QDir(filePath("")).entryList(QDir::Files), QStringList{"kept.txt"}) << "no temporary file is left";
+    closeWindow(form);
+}
+
+// An export the disk cannot hold: 7 KB of holder numbers, smaller than the write buffer of a file
+// device (16 KB), whose failed write used to show only when the buffer was flushed, and 45 KB of
+// all nine fields.
+TEST_F(HolderTransferTest, AnExportTheDiskCannotHoldKeepsTheEarlierFileAndSaysWhy)
+{
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+         "INSERT INTO HolderData (HolderNo, HolderName, PunchCard) "
+         "SELECT printf('H%04d', i), printf('Holder number %04d of the site', i), 1 FROM n");
+    placeHolders();
+    writeFile("kept.txt", "earlier export\r\n");
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    chooseFile(form, "btnExportFile", filePath("kept.txt"));
+    const struct {
+        const char* name;
+        std::function<void()> chooseFields;
+        qint64 limit;
+    } cases[] = {
+        {"all nine fields", [] {}, 8 * 1024},
+        {"the holder number alone",
+         [form] {
+             keepNumberAndName(form);
+             click(form, "chkHolderName");
+         },
+         2 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.chooseFields();
+        takeSounds();
+        {
+            qztest::FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.active());
+            click(form, "btnExport");
+        }
+        EXPECT_EQ(lastMessage(), "The export file could not be written (File too large). An earlier file of that name "
+                                 "is left as it was.");
+        EXPECT_EQ(readFile("kept.txt"), "earlier export\r\n");
+        EXPECT_EQ(QDir(filePath("")).entryList(QDir::Files), QStringList{"kept.txt"}) << "no partial file is left";
+        EXPECT_EQ(disabledCommands(form), QStringList());
+    }
+    click(form, "btnExport");
+    EXPECT_EQ(lastMessage(), "ExportComplete");
+    EXPECT_EQ(readFile("kept.txt").left(14), "H0001\r\nH0002\r\n");
     closeWindow(form);
 }
 

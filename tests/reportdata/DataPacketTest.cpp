@@ -1,5 +1,7 @@
 // Data files of the report windows: XML data packets in the Report folder, written under a
 // name unique to the run and deleted with the window that wrote them.
+#include "FileSizeLimit.h"
+
 #include "qz/reportdata/DataPacket.h"
 #include "qz/reportdata/ReportDataFile.h"
 
@@ -8,12 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <memory>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace qz::reportdata;
 
@@ -102,43 +99,35 @@ TEST(DataPacketTest, SaveIntoAMissingFolderIsReported)
 
 // A disk that fills while the data file is saved (a file-size limit in a child process): the
 // save fails naming the system's reason, and the file of the earlier run stays as it was.
+// A report of 20 rows is smaller than the write buffer of a file device (16 KB), whose failed
+// write used to show only when the buffer was flushed; one of 2,000 rows is larger.
 TEST(DataPacketTest, ASaveOnAFullDiskNamesItsReasonAndKeepsTheEarlierFile)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("Month.xml");
-    ASSERT_TRUE(writeDataPacket(sampleRecords(), path));
-    const auto contents = [](const QString& file) {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray earlier = contents(path);
-    RecordSet large = sampleRecords();
-    for (int row = 0; row < 2000; ++row)
-        large.append({QStringLiteral("Department %1").arg(row), QStringLiteral("H%1").arg(row), "AB"});
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead of ending the process
-        rlimit room{};
-        ::getrlimit(RLIMIT_FSIZE, &room);
-        const rlimit full{rlim_t(earlier.size()), room.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &full);
+    for (const int rows : {20, 2000}) {
+        SCOPED_TRACE(rows);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Month.xml");
+        ASSERT_TRUE(writeDataPacket(sampleRecords(), path));
+        const auto contents = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray earlier = contents(path);
+        RecordSet larger = sampleRecords();
+        for (int row = 0; row < rows; ++row)
+            larger.append({QStringLiteral("Department %1").arg(row), QStringLiteral("H%1").arg(row), "AB"});
         QString error;
-        const bool saved = writeDataPacket(large, path, &error);
-        ::setrlimit(RLIMIT_FSIZE, &room);
-        QFile reason(dir.filePath("reason.txt"));
-        reason.open(QIODevice::WriteOnly);
-        reason.write(error.toUtf8());
-        reason.close();
-        ::_exit(saved ? 1 : 0);
+        bool saved = true;
+        {
+            qztest::FileSizeLimit limit(earlier.size());
+            ASSERT_TRUE(limit.active());
+            saved = writeDataPacket(larger, path, &error);
+        }
+        EXPECT_FALSE(saved) << "saved beyond the limit";
+        EXPECT_EQ(contents(path), earlier);
+        EXPECT_EQ(error, QStringLiteral("cannot write %1: File too large").arg(path));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Month.xml"});
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "saved beyond the limit";
-    EXPECT_EQ(contents(path), earlier);
-    const QString reason = QString::fromUtf8(contents(dir.filePath("reason.txt")));
-    EXPECT_TRUE(reason.contains("File too large")) << reason.toStdString();
 }
 
 TEST(ReportDataFileTest, NamesAreUniquePerOwnerAndFilesGoWithTheirOwner)

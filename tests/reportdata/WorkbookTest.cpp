@@ -1,5 +1,6 @@
 // The workbook helper of the Excel exports: header captions by key, text and number cells from
 // a record set or a query, and a failed save reported to the caller.
+#include "FileSizeLimit.h"
 #include "ZipReader.h"
 
 #include "qz/reportdata/Workbook.h"
@@ -10,6 +11,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace qz::reportdata;
 using reportdatatest::readZipMember;
@@ -101,22 +104,45 @@ TEST(WorkbookTest, SaveIntoAMissingFolderIsReported)
 
 TEST(WorkbookTest, AFailedSaveLeavesAnEarlierFileOfThatNameAsItWas)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("export.xlsx");
-    Workbook earlier;
-    earlier.setText(0, 0, "earlier");
-    ASSERT_TRUE(earlier.save(path));
-
     // Two sheets of one name: the workbook cannot be written.
-    Workbook broken;
-    broken.addSheet("Absence");
-    broken.setText(0, 0, "x");
-    broken.addSheet("Absence");
-    QString error;
-    EXPECT_FALSE(broken.save(path, &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(readZipMember(path, "xl/sharedStrings.xml").value_or(QByteArray()).contains("earlier"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"export.xlsx"}) << "no partial file left";
+    Workbook twoSheetsOfOneName;
+    twoSheetsOfOneName.addSheet("Absence");
+    twoSheetsOfOneName.setText(0, 0, "x");
+    twoSheetsOfOneName.addSheet("Absence");
+    // More than the disk holds.
+    Workbook large;
+    for (int row = 0; row < 2000; ++row)
+        large.setText(row, 0, QStringLiteral("holder %1").arg(row));
+    const struct {
+        const char* name;
+        const Workbook& book;
+        qint64 limit;
+    } cases[] = {{"two sheets of one name", twoSheetsOfOneName, 0}, {"a full disk", large, 4096}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("export.xlsx");
+        Workbook earlier;
+        earlier.setText(0, 0, "earlier");
+        ASSERT_TRUE(earlier.save(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QString error;
+        bool saved = true;
+        {
+            std::optional<qztest::FileSizeLimit> limit;
+            if (c.limit > 0)
+                limit.emplace(c.limit);
+            saved = c.book.save(path, &error);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("cannot save %1: ").arg(path))) << error.toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"export.xlsx"}) << "no partial file left";
+    }
 }
 
 } // namespace

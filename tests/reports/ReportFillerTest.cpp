@@ -1,11 +1,15 @@
 // Laying out a template: page breaks and page numbers, repeated day cells with their marks,
 // labels across and down, and the faults a template is refused for.
+#include "FileSizeLimit.h"
 #include "ReportFiller.h"
 #include "ReportPainter.h"
 #include "ReportTemplate.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +190,34 @@ TEST(ReportFillerTest, FaultyTemplatesAreRefusedWithTheReason)
         EXPECT_FALSE(parseReportTemplate(text, &error)) << text.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(reason))) << text.toStdString() << ": " << error.toStdString();
     }
+}
+
+// A report PDF the disk cannot hold: an earlier file of that name stays as it was, and the
+// reason is named.
+TEST(ReportFillerTest, APdfTheDiskCannotHoldLeavesTheEarlierFile)
+{
+    const ReportTemplate report = parsed(R"({
+      "page": {"width": 100, "height": 100, "margins": 10},
+      "bands": [{"type": "detail", "height": 10, "items": [{"type": "text", "width": 80, "height": 5, "text": "[N]"}]}]})");
+    const FilledReport filled = fillReport(report, rows({"N"}, {{"first"}, {"second"}}), FillContext{});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Month.pdf");
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("%PDF earlier");
+    earlier.close();
+    QString error;
+    bool written = true;
+    {
+        qztest::FileSizeLimit limit(512);
+        ASSERT_TRUE(limit.active());
+        written = writeReportPdf(filled, path, &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, QStringLiteral("cannot write %1: File too large").arg(path));
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "%PDF earlier");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Month.pdf"});
 }
 
 } // namespace

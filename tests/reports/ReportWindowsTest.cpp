@@ -1,4 +1,5 @@
 // The preview and the designer as windows: paging, the open-form test, editing and saving.
+#include "FileSizeLimit.h"
 #include "ReportEnvironment.h"
 
 #include <QApplication>
@@ -140,6 +141,23 @@ TEST_F(ReportWindowsTest, DesignerEditsAndSavesTheTemplateAndReportsAFailedSave)
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].flags, 16);
     EXPECT_TRUE(messages.shown()[0].messageText.contains("Paged.frf"));
+
+    // A disk that cannot hold the template: the saved one stays as it was, and the box says why.
+    QByteArray longer = edited;
+    longer.replace("[Name]", "[Name] " + QByteArray(3000, '-'));
+    editor->setPlainText(QString::fromUtf8(longer));
+    {
+        qztest::FileSizeLimit limit(2048);
+        ASSERT_TRUE(limit.active());
+        save->click();
+    }
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_TRUE(messages.shown()[1].messageText.endsWith("Paged.frf\" cannot be saved: File too large"))
+        << messages.shown()[1].messageText.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), edited);
+    file.close();
+    EXPECT_EQ(QDir(programFolder() + "Report").entryList({"Paged.frf*"}, QDir::Files), QStringList({"Paged.frf"}));
 
     closeAndDelete(designer);
     EXPECT_EQ(utility().CheckFormStatus(), 0);

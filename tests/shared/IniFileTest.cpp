@@ -1,4 +1,5 @@
 // The ini class against the behaviour of Windows private-profile files.
+#include "FileSizeLimit.h"
 #include "ProgramFolder.h"
 
 #include "qz/IniFile.h"
@@ -71,6 +72,27 @@ TEST(IniFile, WritesInPlaceAndKeepsCommentsAndOrder)
                                              "Period=120\n");
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"QZMain.ini"}))
         << "no temporary file left behind";
+}
+
+// The program ini holds the database connection: a save the disk cannot hold keeps the file the
+// programs start from, and says why it failed.
+TEST(IniFile, ASaveTheDiskCannotHoldKeepsTheProgramIniAndNamesTheReason)
+{
+    ProgramFolder folder;
+    folder.writeFile("QZMain.ini", kSample);
+    IniFile ini(folder.path() + "QZMain.ini");
+    ini.setValue("Database", "DatabaseName", "KELMAR");
+    QString error;
+    bool saved = true;
+    {
+        qztest::FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.active());
+        saved = ini.save(&error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, "File too large");
+    EXPECT_EQ(folder.readFile("QZMain.ini"), kSample);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"QZMain.ini"}));
 }
 
 TEST(IniFile, KeepsWindowsLineEndsAndSetsPermissions)

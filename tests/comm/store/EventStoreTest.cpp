@@ -6,6 +6,7 @@
 #include "EventStoreWorker.h"
 #include "SimController.h"
 
+#include "FileSizeLimit.h"
 #include "TwoWorkstations.h"
 
 #include <QDir>
@@ -563,6 +564,30 @@ TEST_F(EventStoreTest, TheJournalDropsWhatIsStoredLater)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("12345")) << "the stored punch's line is gone";
     EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+// A journal the disk cannot hold more of keeps its lines whole: the batch is neither journalled
+// nor acknowledged, and the file holds what it held; once there is room the batch goes in.
+TEST_F(EventStoreTest, AJournalTheDiskCannotHoldMoreOfKeepsItsLinesWhole)
+{
+    failPunchesOfCard666();
+    EXPECT_FALSE(store->store({event(6, 3, 11, 1, 666)}).mayAcknowledge);
+    ASSERT_EQ(journalLines(), 1);
+    const QByteArray before = contents(journal());
+    StoreOutcome outcome;
+    {
+        qztest::FileSizeLimit limit(before.size() + 20);
+        ASSERT_TRUE(limit.active());
+        outcome = store->store({event(7, 3, 12, 1, 666)});
+    }
+    EXPECT_FALSE(outcome.mayAcknowledge);
+    EXPECT_FALSE(outcome.quarantined);
+    EXPECT_TRUE(outcome.notices.join(QLatin1Char('\n')).contains(QStringLiteral("File too large")))
+        << outcome.notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(contents(journal()), before);
+
+    EXPECT_TRUE(store->store({event(7, 3, 12, 1, 666)}).quarantined);
+    EXPECT_EQ(journalLines(), 2);
 }
 
 // A record that can never be stored as an event (it could not be decoded, or names a day or a
