@@ -1,5 +1,6 @@
 #include "HolderTextFile.h"
 
+#include "qz/KeyText.h"
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 
@@ -430,8 +431,9 @@ public:
             if (validCode(code) && code != 1)
                 m_carried.push_back(code);
         }
-        // Whether the holder exists, and whether it belongs to the scope's departments.
-        m_find.prepare(QStringLiteral("SELECT %1 FROM HolderData WHERE HolderNo = ?")
+        // Whether the holder exists, under which number, and whether it belongs to the scope's
+        // departments.
+        m_find.prepare(QStringLiteral("SELECT HolderNo, %1 FROM HolderData WHERE HolderNo = ?")
                            .arg(limited() ? QStringLiteral("CASE WHEN DepartmentNo IN (%1) THEN 1 ELSE 0 END")
                                                 .arg(placeholders(m_scope.departments.size()))
                                           : QStringLiteral("1")));
@@ -461,11 +463,19 @@ public:
         if (!m_find.exec())
             return fail(m_find);
         const bool exists = m_find.next();
-        const bool reached = exists ? m_find.value(0).toInt() == 1 : !limited() || !m_scope.newHolderDepartment.isEmpty();
+        const QString stored = exists ? m_find.value(0).toString() : QString();
+        const bool reached = exists ? m_find.value(1).toInt() == 1 : !limited() || !m_scope.newHolderDepartment.isEmpty();
         m_find.finish();
         if (!reached) {
             result.outsideLines.push_back(lineNo);
             return true;
+        }
+        // A server's collation may take the number for another holder's (é1 for É1).
+        if (exists) {
+            if (std::optional<QString> taken = keyTakenByAnother(QStringLiteral("HolderNo"), number, stored)) {
+                result.takenLines.emplace_back(lineNo, std::move(*taken));
+                return true;
+            }
         }
         if (exists && !overwrite) {
             ++result.skipped;

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -158,13 +159,18 @@ struct HolderImportResult {
     // Lines of holders the scope reached when they were looked up, but whose update changed no
     // row: another workstation moved the holder out of the scope or deleted it meanwhile.
     std::vector<int> unwrittenLines;
+    // Lines whose number the database's collation takes for a holder stored under a different
+    // number (é1 for É1 on a server), not written, each with the text that names it.
+    std::vector<std::pair<int, QString>> takenLines;
 };
 
 // Reads the file again from its first line and writes its holders in one transaction, each as
 // its line is read: a new number adds a holder (not on service, without title or type, in the
 // scope's department for new holders: the holder window assigns the rest); an existing one is
 // overwritten in the columns the file carries when overwrite is set, else skipped. A holder
-// outside the scope is neither added nor written: its line is counted in outsideLines. An
+// outside the scope is neither added nor written: its line is counted in outsideLines. A number
+// that finds a holder stored under a different number (see keyTakenByAnother) is neither added
+// nor written either: its line is named in takenLines. An
 // overwrite whose update reaches no row (another workstation moved the holder out of the scope
 // or deleted it after it was looked up) is not counted as overwritten: its line is counted in
 // unwrittenLines.

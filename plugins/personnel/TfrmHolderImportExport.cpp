@@ -64,6 +64,17 @@ QString lineList(const std::vector<int>& lines)
     return numbers.join(QStringLiteral(", "));
 }
 
+// The first lines of a list, each with what names it: "3 (why); 5 (why)".
+QString namedLineList(const std::vector<std::pair<int, QString>>& lines)
+{
+    QStringList named;
+    for (size_t i = 0; i < lines.size() && i < 20; ++i)
+        named << QStringLiteral("%1 (%2)").arg(QString::number(lines[i].first), lines[i].second);
+    if (lines.size() > 20)
+        named << QStringLiteral("...");
+    return named.join(QStringLiteral("; "));
+}
+
 QPushButton* namedButton(const QString& caption, const char* name, QWidget* parent)
 {
     auto* button = new QPushButton(caption, parent);
@@ -492,6 +503,8 @@ void TfrmHolderImportExport::btnImportClick()
         problems << messageText("ImportOutsideLines").arg(lineList(result->outsideLines));
     if (!result->unwrittenLines.empty())
         problems << messageText("ImportUnwrittenLines").arg(lineList(result->unwrittenLines));
+    if (!result->takenLines.empty())
+        problems << messageText("ImportTakenLines").arg(namedLineList(result->takenLines));
     if (result->added > 0 && !scope.newHolderDepartment.isEmpty())
         problems << messageText("ImportNewHolderDepartment")
                         .arg(scope.newHolderDepartment, m_departments.list()->itemText(0));
@@ -499,7 +512,8 @@ void TfrmHolderImportExport::btnImportClick()
                          .arg(result->added)
                          .arg(result->overwritten)
                          .arg(result->skipped)
-                         .arg(plan->refusedLines.size() + result->outsideLines.size() + result->unwrittenLines.size()));
+                         .arg(plan->refusedLines.size() + result->outsideLines.size() + result->unwrittenLines.size()
+                              + result->takenLines.size()));
     lblImportResult->setText(problems.join(QLatin1Char('\n')));
     plugin::showSectionMessage(kSection, "ImportComplete", 64);
 }

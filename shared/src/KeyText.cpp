@@ -39,4 +39,11 @@ bool containsKey(const QStringList& keys, const QString& key)
     return std::any_of(keys.cbegin(), keys.cend(), [&key](const QString& listed) { return sameKey(listed, key); });
 }
 
+std::optional<QString> keyTakenByAnother(const QString& column, const QString& key, const QString& stored)
+{
+    if (sameKey(key, stored))
+        return std::nullopt;
+    return QStringLiteral("%1 \"%2\" is taken by the main database for the different key \"%3\"").arg(column, key, stored);
+}
+
 } // namespace qz

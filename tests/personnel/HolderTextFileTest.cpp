@@ -261,6 +261,60 @@ TEST_F(HolderTextFileTest, ImportAddsAndOverwritesOnlyWhenAsked)
               QStringList({"H1|New|old@x|D1|1|1970-07-07", "H2|Second again|||0|1980-08-08"}));
 }
 
+// Eve's number is É1. On a server whose collation takes é1, e1 and E1 for É1 those lines are
+// refused and named, with and without overwriting, and Eve stays as she is; on SQLite they are
+// other holders' numbers, and the lines add them. A number that differs only in ASCII case (h2
+// for H2) is the same holder on both.
+TEST_F(HolderTextFileTest, ANumberTheDatabaseTakesForAnotherHoldersIsRefusedAndNamed)
+{
+#ifdef QZ_TEST_MARIADB
+    const bool server = true;
+#else
+    const bool server = false;
+#endif
+    const auto taken = [](int line, const char* number) {
+        return std::pair<int, QString>(
+            line, QStringLiteral("HolderNo \"%1\" is taken by the main database for the different key \"É1\"")
+                      .arg(QString::fromUtf8(number)));
+    };
+    const struct {
+        const char* name;
+        QStringList lines;
+        bool eveStored;
+        std::vector<std::pair<int, QString>> takenOnServer;
+        QStringList storedOnSqlite;
+    } cases[] = {
+        {"é1", {"é1,Other"}, true, {taken(1, "é1")}, {"É1|Eve", "é1|Other"}},
+        {"e1", {"e1,Other"}, true, {taken(1, "e1")}, {"e1|Other", "É1|Eve"}},
+        {"E1", {"E1,Other"}, true, {taken(1, "E1")}, {"E1|Other", "É1|Eve"}},
+        {"É1 and é1 in one file", {"É1,Eve", "é1,Emma"}, false, {taken(2, "é1")}, {"É1|Eve", "é1|Emma"}},
+    };
+    for (const bool overwrite : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (overwrite ? ", overwriting" : ""));
+            exec("DELETE FROM HolderData");
+            if (c.eveStored)
+                exec("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('É1', 'Eve')");
+            MemoryFile file(c.lines + QStringList{"h2,Hal"});
+            exec("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H2', 'Old')");
+            QString error;
+            const std::optional<HolderImportResult> result = import(db, file, "12", overwrite, {}, &error);
+            ASSERT_TRUE(result.has_value()) << error.toStdString();
+            const int added = c.eveStored ? 0 : 1;
+            EXPECT_EQ(result->added, server ? added : added + 1);
+            EXPECT_EQ(result->overwritten, overwrite ? 1 : 0) << "h2 is H2";
+            EXPECT_EQ(result->skipped, overwrite ? 0 : 1);
+            const std::vector<std::pair<int, QString>> none;
+            EXPECT_EQ(result->takenLines, server ? c.takenOnServer : none);
+            QStringList stored = rows("SELECT HolderNo, HolderName FROM HolderData WHERE HolderNo <> 'H2'");
+            stored.sort();
+            EXPECT_EQ(stored, server ? QStringList{"É1|Eve"} : c.storedOnSqlite);
+            EXPECT_EQ(rows("SELECT HolderNo, HolderName FROM HolderData WHERE HolderNo = 'H2'"),
+                      QStringList{overwrite ? "H2|Hal" : "H2|Old"});
+        }
+    }
+}
+
 TEST_F(HolderTextFileTest, AScopeKeepsTheImportToItsDepartments)
 {
     exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo) VALUES ('H1', 'Old one', 'D1'), "

@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,30 +55,12 @@ private:
     QTemporaryDir m_files;
 };
 
-// Shows a page of the window as a click on its tab does.
-void showPage(QWidget* form, int index)
-{
-    auto* tabs = form->findChild<QTabWidget*>("pgcHolder");
-    ASSERT_NE(tabs, nullptr);
-    QTabBar* bar = tabs->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-    ASSERT_EQ(tabs->currentIndex(), index);
-}
-
 // A click on a field item's caption, which selects it without including or excluding it.
 void clickCaption(QWidget* form, const char* item)
 {
     auto* box = form->findChild<QCheckBox*>(item);
     ASSERT_NE(box, nullptr) << item;
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
-}
-
-// Leaves only the holder number and name in the field list, by clicks on the other boxes.
-void keepNumberAndName(QWidget* form)
-{
-    for (const char* item : {"chkEmail", "chkBirthday", "chkStartDate", "chkExpiredDate", "chkDefinable1",
-                             "chkDefinable2", "chkDescription"})
-        click(form, item);
 }
 
 // The commands a user needs after a run: none stays disabled.

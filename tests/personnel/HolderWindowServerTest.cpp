@@ -4,8 +4,10 @@
 
 #include "MariaDbFixture.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 using namespace personneltest;
 
@@ -126,6 +128,34 @@ TEST_F(HolderWindowOnServer, ARowAnotherWorkstationKeepsLockedIsToldAsSuchAndSav
     click(form, "btnOk");
     EXPECT_EQ(shownMessages().size(), 1);
     EXPECT_EQ(onServer("SELECT CONCAT(HolderName, '|', Email) FROM HolderData"), QStringList({"One changed|h1@site"}));
+}
+
+// The holder import on a server whose collation takes é1 for Eve's É1: with Overwrite ticked the
+// line is refused, the window names it, and Eve stays as she is.
+TEST_F(HolderWindowOnServer, AnImportLineTheServerTakesForAnotherHoldersNumberIsRefusedAndNamed)
+{
+    onOther("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('É1', 'Eve')");
+    QTemporaryDir files;
+    QFile file(files.filePath("holders.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("é1,Other\r\nH2,Hal\r\n");
+    file.close();
+    ASSERT_EQ(run("HolderImportExport"), 1);
+    QWidget* form = window("frmHolderImportExport");
+    ASSERT_NE(form, nullptr);
+    showPage(form, 1);
+    click(form, "chkHolderCover");
+    chooseFile(form, "btnImportFile", file.fileName());
+    keepNumberAndName(form);
+    click(form, "btnImport");
+    EXPECT_EQ(lastMessage(), "ImportComplete");
+    EXPECT_EQ(labelText(form, "lblImportResult"),
+              "Added: 1, overwritten: 0, skipped (already there): 0, refused: 1.\n"
+              "Lines refused because the database takes their holder number for another holder's (nothing written): "
+              "1 (HolderNo \"é1\" is taken by the main database for the different key \"É1\")");
+    EXPECT_EQ(onServer("SELECT CONCAT(HolderNo, '|', HolderName) FROM HolderData ORDER BY HolderName"),
+              QStringList({"É1|Eve", "H2|Hal"}));
+    closeWindow(form);
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -58,6 +61,25 @@ inline void chooseItem(QWidget* form, const char* name, int index)
     ASSERT_LT(index, box->count());
     box->setCurrentIndex(index);
     emit box->activated(index);
+}
+
+// Shows a page of the holder import and export window as a click on its tab does.
+inline void showPage(QWidget* form, int index)
+{
+    auto* tabs = form->findChild<QTabWidget*>("pgcHolder");
+    ASSERT_NE(tabs, nullptr);
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    ASSERT_EQ(tabs->currentIndex(), index);
+}
+
+// Leaves only the holder number and name in the field list of that window, by clicks on the
+// other boxes.
+inline void keepNumberAndName(QWidget* form)
+{
+    for (const char* item : {"chkEmail", "chkBirthday", "chkStartDate", "chkExpiredDate", "chkDefinable1",
+                             "chkDefinable2", "chkDescription"})
+        click(form, item);
 }
 
 } // namespace personneltest

@@ -130,10 +130,11 @@ bool DataRun::put(const QString& table, const QStringList& columns, const QVaria
     q.finish();
     // A text key that the database's collation takes for a different stored key is not that
     // row: neither kept nor written over it.
-    if (values.first().typeId() == QMetaType::QString && foldedKey(stored) != foldedKey(key)) {
-        failRow(counts, QStringLiteral("%1 \"%2\" is taken by the main database for the different key \"%3\"")
-                            .arg(columns.first(), key, stored));
-        return true;
+    if (values.first().typeId() == QMetaType::QString) {
+        if (const std::optional<QString> taken = keyTakenByAnother(columns.first(), key, stored)) {
+            failRow(counts, *taken);
+            return true;
+        }
     }
     if (!over) {
         ++counts->kept;

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace qz {
 
 // The key as keys compare: equal for the same key, different for different keys.
@@ -18,5 +20,10 @@ QString foldedKey(const QString& key);
 bool sameKey(const QString& a, const QString& b);
 // Whether the list holds the key (as the same key, see sameKey).
 bool containsKey(const QStringList& keys, const QString& key);
+// A write of key whose lookup found the row stored under stored: nothing when that is the same
+// key; else the text that refuses it, naming the column, the key and the different key that the
+// database's collation took it for (HolderNo "é1" is taken by the main database for the different
+// key "É1"). Such a row is neither kept nor written over.
+std::optional<QString> keyTakenByAnother(const QString& column, const QString& key, const QString& stored);
 
 } // namespace qz
