@@ -1,8 +1,9 @@
 // Times the punch import of one source database into a large main database against its floor.
-// The main database: a copy of the template with one device (ID 1) of two doors and
-// --main punches (default 3,000,000) of 3,000 holders over earlier years. The source: another
-// main database of the suite with the same device and doors and --source punches (default
-// 200,000), a tenth of them punches the main database already has. The import opens the
+// The main database: a copy of the template with one device (ID 1) of two doors, 3,000 holders
+// with their attendance rules, and --main punches (default 3,000,000) of those holders over
+// earlier years; the import looks each holder's number up as the holder table has it. The
+// source: another main database of the suite with the same device and doors and --source
+// punches (default 200,000), a tenth of them punches the main database already has. The import opens the
 // source and merges it (every punch tested for a duplicate on the index, the new ones
 // appended); the floor inserts the same new punches once with one prepared INSERT in one
 // transaction on a second copy of the main database. Printed: rows, the import time, the floor
@@ -10,8 +11,8 @@
 // with --source).
 //
 // With --mariadb the main database is the MariaDB database named by QZTEST_MYSQL_PORT, _USER,
-// _PASS and _DB (its DeviceUnit, DoorUnit and IOData are made afresh: give it a database of its
-// own); the source stays a SQLite file. The floor then inserts the appended punches again on the
+// _PASS and _DB (its DeviceUnit, DoorUnit, IOData, HolderData and AttendRule are made afresh:
+// give it a database of its own); the source stays a SQLite file. The floor then inserts the appended punches again on the
 // same main database after deleting them. Run both forms back to back to compare the import on
 // the two databases.
 //
@@ -82,8 +83,9 @@ bool exec(QSqlDatabase& db, const QString& sql)
     return true;
 }
 
-// Writes the device, its doors and count punches starting at start into db; every tenth one of
-// them (when duplicatesFrom is valid) is instead a punch of the series starting at duplicatesFrom.
+// Writes the device, its doors, the holders with their rules and count punches starting at start
+// into db; every tenth one of them (when duplicatesFrom is valid) is instead a punch of the series
+// starting at duplicatesFrom.
 bool fillDatabase(QSqlDatabase& db, qint64 count, const QDate& start, const QDate& duplicatesFrom)
 {
     qz::WriteTransaction transaction(db);
@@ -91,6 +93,12 @@ bool fillDatabase(QSqlDatabase& db, qint64 count, const QDate& start, const QDat
         && exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 1)"))
         && exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1)"))
         && exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (2, 'Out', 1, 2)"));
+    qz::RowBatch holders(db, QStringLiteral("HolderData"), {QStringLiteral("HolderNo"), QStringLiteral("HolderName")},
+                         {{QStringLiteral("PunchCard"), QStringLiteral("1")}});
+    qz::RowBatch rules(db, QStringLiteral("AttendRule"), {QStringLiteral("HolderNo")});
+    for (int i = 0; ok && i < kHolders; ++i)
+        ok = holders.add({holderNo(i), QStringLiteral("Holder %1").arg(i)}) && rules.add({holderNo(i)});
+    ok = ok && holders.flush() && rules.flush();
     qz::RowBatch insert(db, QStringLiteral("IOData"),
                         {QStringLiteral("HolderNo"), QStringLiteral("CardNo"), QStringLiteral("IODate"),
                          QStringLiteral("IOTime"), QStringLiteral("DoorNo"), QStringLiteral("IOStatus")},
@@ -117,8 +125,8 @@ bool fill(const QString& file, qint64 count, const QDate& start, const QDate& du
     return ok;
 }
 
-// The MariaDB database of QZTEST_MYSQL_*, with DeviceUnit, DoorUnit and IOData made afresh from
-// the template; an invalid connection (the reason printed) when that fails.
+// The MariaDB database of QZTEST_MYSQL_*, with the tables the bench fills made afresh from the
+// template; an invalid connection (the reason printed) when that fails.
 QSqlDatabase openMariaDbMain()
 {
     QSqlDatabase db = benchsupport::openMariaDb(QStringLiteral("main"));
@@ -126,7 +134,8 @@ QSqlDatabase openMariaDbMain()
         std::fprintf(stderr, "cannot reach the MariaDB database: %s\n", qPrintable(db.lastError().text()));
         return {};
     }
-    const QStringList tables{QStringLiteral("DeviceUnit"), QStringLiteral("DoorUnit"), QStringLiteral("IOData")};
+    const QStringList tables{QStringLiteral("DeviceUnit"), QStringLiteral("DoorUnit"), QStringLiteral("IOData"),
+                             QStringLiteral("HolderData"), QStringLiteral("AttendRule")};
     return benchsupport::makeTemplateTables(db, QStringLiteral(QZ_BENCH_TEMPLATE), tables) ? db : QSqlDatabase();
 }
 

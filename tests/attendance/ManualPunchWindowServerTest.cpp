@@ -6,6 +6,7 @@
 #include "AttendanceWindowFixture.h"
 
 #include "MariaDbFixture.h"
+#include "MorningShiftDay.h"
 
 #include "engine/AttendanceAnalyzer.h"
 
@@ -235,21 +236,10 @@ TEST_F(ManualPunchWindowOnServer, ANumberTypedInAnotherSpellingOfAHoldersIsStore
 {
     const QDate today = QDate::currentDate();
     for (const QString& sql :
-         {QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('É1', 'Émile', 'D1', 1)"),
-          QStringLiteral("INSERT INTO CardData (CardNo, HolderNo) VALUES (4712, 'É1')"),
-          // The day statuses of the template's attend types.
-          QStringLiteral("INSERT INTO AttendType (AttendNo, AttendName, AttendIndex, AttendGroup, AttendUnit, CountRatio) "
-                         "VALUES ('NC', 'Missing Punch', 31, 0, 1, 1), ('LA', 'Late', 32, 0, 1, 1), "
-                         "('EA', 'Early Leave', 33, 0, 1, 1), ('LW', 'Short Working Time', 34, 0, 1, 1), "
-                         "('XX', 'Absent', 35, 0, 1, 1), ('VV', 'Normal', 38, 0, 1, 1)"),
-          QStringLiteral("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, "
-                         "EffectiveEndTime1, LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, "
-                         "EndCheck1) VALUES ('M1', 'Morning', '08:00', '12:00', '07:00', '13:00', '08:05', '09:00', "
-                         "'11:55', '11:00', 1, 1)"),
-          QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day%1) VALUES ('É1', %2, %3, 'M1')")
-              .arg(today.day())
-              .arg(today.year())
-              .arg(today.month())})
+         QStringList{QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
+                                    "('É1', 'Émile', 'D1', 1)"),
+                     QStringLiteral("INSERT INTO CardData (CardNo, HolderNo) VALUES (4712, 'É1')")}
+             + qztest::morningShiftDay(QStringLiteral("É1"), today))
         ASSERT_TRUE(onOther(sql));
     const struct {
         const char* typed;

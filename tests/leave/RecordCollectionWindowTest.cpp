@@ -4,44 +4,24 @@
 // the failed source behind, punches with values their columns cannot take named in the summary,
 // the stored list, the right.
 #include "PluginFixture.h"
+#include "SuiteSource.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 namespace {
 
 using namespace qztest;
+using leavetest::makeSuiteSource;
 
 class RecordCollectionWindowTest : public PluginTest {
 protected:
     RecordCollectionWindowTest() : PluginTest(QStringLiteral("QZTimeAttendanceInput.so")) {}
-
-    // A main database of the suite at path holding the statements' rows.
-    static void makeSource(const QString& path, const QStringList& statements)
-    {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QZ_TEST_APP_DIR "/QZSource.db"), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        const QString name = QUuid::createUuid().toString();
-        {
-            QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            source.setDatabaseName(path);
-            ASSERT_TRUE(source.open());
-            for (const QString& sql : statements) {
-                QSqlQuery q(source);
-                ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-            }
-            source.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
 
     QString sourcePath(const char* name) const { return m_sources.filePath(QLatin1String(name)); }
 
@@ -110,8 +90,8 @@ const QStringList kSecond = {
 
 TEST_F(RecordCollectionWindowTest, ConvertMergesTwoSourcesAndASecondRunAppendsNothing)
 {
-    makeSource(sourcePath("north.db"), kFirst);
-    makeSource(sourcePath("south.db"), kSecond);
+    makeSuiteSource(sourcePath("north.db"), kFirst);
+    makeSuiteSource(sourcePath("south.db"), kSecond);
     QWidget* form = openWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("DURMA DB Convert"));
@@ -148,12 +128,12 @@ TEST_F(RecordCollectionWindowTest, ConvertMergesTwoSourcesAndASecondRunAppendsNo
 
 TEST_F(RecordCollectionWindowTest, ADamagedSourceStopsTheRunAndLeavesTheWindowUsable)
 {
-    makeSource(sourcePath("good.db"), kFirst);
+    makeSuiteSource(sourcePath("good.db"), kFirst);
     QFile damaged(sourcePath("damaged.db"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write(QByteArray("SQLite format 3", 16) + QByteArray(4000, '\x01'));
     damaged.close();
-    makeSource(sourcePath("later.db"), kSecond);
+    makeSuiteSource(sourcePath("later.db"), kSecond);
     QWidget* form = openWindow();
     ASSERT_NE(form, nullptr);
     for (const char* name : {"good.db", "damaged.db", "later.db"})
@@ -192,7 +172,7 @@ TEST_F(RecordCollectionWindowTest, ADamagedAccessSourceStopsTheRunWithTheSameMes
     // Access sources are read by the reader program of the program folder. On this file, cut
     // short, libmdb allocates without end until the reader's memory limit stops it.
     folder->copyFromApp({QStringLiteral("QZMdbReader")});
-    makeSource(sourcePath("good.db"), kFirst);
+    makeSuiteSource(sourcePath("good.db"), kFirst);
     QFile sample(QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/fixtures/mdb/jet4_users.mdb"));
     QFile cut(sourcePath("cut.mdb"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
@@ -227,8 +207,8 @@ const QStringList kRefusedMidway = {
 
 TEST_F(RecordCollectionWindowTest, AWriteRefusedMidwayUndoesThatSourceAndARunAfterwardsMergesIt)
 {
-    makeSource(sourcePath("north.db"), kFirst);
-    makeSource(sourcePath("south.db"), kRefusedMidway);
+    makeSuiteSource(sourcePath("north.db"), kFirst);
+    makeSuiteSource(sourcePath("south.db"), kRefusedMidway);
     const auto contents = [this] {
         return rows("SELECT DeviceNo || '|' || DeviceName || '|' || DeviceID FROM DeviceUnit ORDER BY DeviceNo")
                + rows("SELECT DoorNo || '|' || DoorName || '|' || DeviceNo || '|' || DoorChannel FROM DoorUnit "
@@ -321,7 +301,7 @@ TEST_F(RecordCollectionWindowTest, AddRefusesOtherFilesAndDuplicatesAndTheListIs
 
 TEST_F(RecordCollectionWindowTest, MonthButtonsAndTheDateRangeSelectPunches)
 {
-    makeSource(sourcePath("north.db"), kFirst);
+    makeSuiteSource(sourcePath("north.db"), kFirst);
     QWidget* form = openWindow();
     ASSERT_NE(form, nullptr);
     auto* from = form->findChild<QDateEdit*>(QStringLiteral("dtpFrom"));
@@ -373,7 +353,7 @@ TEST_F(RecordCollectionWindowTest, ConvertNeedsTheOkRightAndEveryShowIsLogged)
 // counted in the summary.
 TEST_F(RecordCollectionWindowTest, AFolderSourceSaysSoAndDoorsNotCopiedAreCounted)
 {
-    makeSource(sourcePath("north.db"), QStringList(kFirst) << "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, "
+    makeSuiteSource(sourcePath("north.db"), QStringList(kFirst) << "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, "
                                                                "DoorChannel) VALUES (3, 'Lost', 7, 1)");
     ASSERT_TRUE(QDir(m_sources.path()).mkdir(QStringLiteral("archive.db")));
     QWidget* form = openWindow();
@@ -395,7 +375,7 @@ TEST_F(RecordCollectionWindowTest, AFolderSourceSaysSoAndDoorsNotCopiedAreCounte
 // rest of the source is copied.
 TEST_F(RecordCollectionWindowTest, PunchesWithValuesTheirColumnsCannotTakeAreNamed)
 {
-    makeSource(sourcePath("north.db"),
+    makeSuiteSource(sourcePath("north.db"),
                QStringList(kFirst)
                    << "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
                       "('H2', '2026-02-02', '08:00:00.123', 1, 1, 11)"

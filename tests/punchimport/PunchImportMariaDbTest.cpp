@@ -30,7 +30,8 @@ using namespace qz::punchimport;
 const QString kReader = QStringLiteral(QZ_TEST_APP_DIR "/QZMdbReader");
 
 const char* const kConnection = "qz_punchimport_mariadb";
-const QStringList kTables = {"DeviceUnit", "DoorUnit", "IOData", "DIDOData", "AlarmData", "LeaveData"};
+const QStringList kTables = {"DeviceUnit", "DoorUnit", "IOData", "DIDOData", "AlarmData", "LeaveData", "HolderData",
+                              "AttendRule"};
 
 class PunchImportMariaDb : public qztest::MariaDbFixture {
 protected:
@@ -127,8 +128,9 @@ TEST_F(PunchImportMariaDb, PunchesAreMergedByBatchesWithTheirDuplicatesSkipped)
               QStringList({"448|448|1"}));
     EXPECT_EQ(rows("SELECT CardNo, IOStatus, ManualCard FROM IOData WHERE HolderNo = 'H29' AND IODate = '2026-03-02'"),
               QStringList({"1029|11|0"}));
-    // Five batches of a read and an insert each, and the few statements of the device and door.
-    EXPECT_LE(statements, 20) << "not a statement or two for every punch";
+    // Five batches of a read and an insert each, the few statements of the device and door, and
+    // the lookup of each of the 30 numbers, which are no holder's.
+    EXPECT_LE(statements, 20 + 30) << "not a statement or two for every punch";
 }
 
 TEST_F(PunchImportMariaDb, APunchTheServerCannotTakeIsSkippedAndNamedAndTheRestGoesIn)

@@ -291,6 +291,25 @@ TEST_F(PunchImportTest, ADeviceOrDoorWithAValueItsColumnCannotTakeIsSkippedAndNa
     EXPECT_EQ(rows("SELECT IOTime FROM IOData WHERE Reason = '' OR Reason IS NULL"), QStringList({"10:00:00"}));
 }
 
+// A punch is written under the number its holder is stored under: h5 for H5 is one key. On SQLite
+// é1 is another key than É1, so it is the number of no holder and keeps its spelling, as X9 does.
+TEST_F(PunchImportTest, APunchIsWrittenUnderItsHoldersNumberAsTheHolderTableHasIt)
+{
+    script(m_main, "INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H5', 'Hal'), ('É1', 'Eve');");
+    const QString file = source(R"(
+INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7);
+INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1);
+INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('h5', '2026-03-02', '08:00:00', 1, 1, 11);
+INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('é1', '2026-03-02', '08:01:00', 1, 1, 11);
+INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('X9', '2026-03-02', '08:02:00', 1, 1, 11);
+)");
+    ImportCounts counts;
+    ASSERT_EQ(import(file, &counts), ImportError::None);
+    EXPECT_EQ(counts.appended, 3);
+    EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData WHERE IODate = '2026-03-02' AND DeviceNo <> 7 ORDER BY IOTime"),
+              QStringList({"H5|08:00:00", "é1|08:01:00", "X9|08:02:00"}));
+}
+
 TEST_F(PunchImportTest, SelectionByDateRange)
 {
     const QString b = source(kSourceB);

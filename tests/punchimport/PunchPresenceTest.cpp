@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(m_server.open()) << m_server.lastError().text().toStdString();
         ASSERT_TRUE(qztest::recreateTemplateTables(m_server, QStringLiteral("punch_presence_template"),
                                                    {"DeviceUnit", "DoorUnit", "IOData", "DIDOData", "AlarmData",
-                                                    "LeaveData"}));
+                                                    "LeaveData", "HolderData", "AttendRule"}));
 #else
         ASSERT_TRUE(m_file.open());
 #endif

@@ -4,6 +4,7 @@
 #include "qz/PunchPresence.h"
 #include "qz/RowBatch.h"
 #include "qz/WriteTransaction.h"
+#include "qz/leave/LeaveRecords.h"
 #include "qz/punchimport/PunchFields.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace qz::punchimport {
@@ -237,6 +239,14 @@ private:
     };
     // Appends the punches of the batch that the main database does not have yet and empties it.
     bool appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert);
+    // The number a punch of the source's holder number is written under: the holder's number as
+    // the holder table has it (É1 for a source's é1 on a server whose collation takes one for
+    // the other), found through the shared holder lookup once per number; a number of no holder
+    // as the source has it. nullopt when HolderData cannot be read.
+    std::optional<QString> storedHolderNo(const QString& holderNo);
+    // Notes the numbers of HolderData as written under themselves: the source's numbers are
+    // nearly always spelt as stored, and those need no lookup of their own.
+    bool loadStoredHolderNumbers();
 
     bool fail(const QSqlQuery& q)
     {
@@ -267,6 +277,7 @@ private:
     QHash<int, int> m_deviceNumbers; // source DeviceNo -> main DeviceNo
     QHash<int, int> m_doorNumbers;   // source DoorNo -> main DoorNo
     std::map<int, QSqlQuery> m_existing; // the duplicate test, by punches per batch
+    QHash<QString, QString> m_holderNumbers; // source HolderNo -> HolderNo written
     PunchPresence m_present;             // the punches of the batch's days the main database has
 };
 
@@ -432,7 +443,7 @@ bool Run::punches(QSqlQuery& source, int total, bool* sourceFailed)
     std::vector<PlacedPunch> batch;
     batch.reserve(kPunchesPerBatch);
     // The doors as the door pass left them: a punch is found present by its door's channel.
-    if (!m_present.loadDoors(m_main, m_error))
+    if (!m_present.loadDoors(m_main, m_error) || !loadStoredHolderNumbers())
         return false;
     size_t done = 0;
     while (source.next()) {
@@ -489,7 +500,10 @@ bool Run::punches(QSqlQuery& source, int total, bool* sourceFailed)
             failPunch(problem);
             continue;
         }
-        batch.push_back({holderNo, date, time, deviceNo, doorNo, m_present.channel(doorNo, deviceNo), rest});
+        const std::optional<QString> written = storedHolderNo(holderNo);
+        if (!written)
+            return false;
+        batch.push_back({*written, date, time, deviceNo, doorNo, m_present.channel(doorNo, deviceNo), rest});
         if (batch.size() == kPunchesPerBatch && !appendNew(batch, insert))
             return false;
     }
@@ -502,6 +516,30 @@ bool Run::punches(QSqlQuery& source, int total, bool* sourceFailed)
         return fail(source);
     }
     return true;
+}
+
+bool Run::loadStoredHolderNumbers()
+{
+    QSqlQuery q(m_main);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT HolderNo FROM HolderData")))
+        return fail(q);
+    while (q.next()) {
+        const QString stored = trimmed(q.value(0));
+        m_holderNumbers.insert(stored, stored);
+    }
+    return true;
+}
+
+std::optional<QString> Run::storedHolderNo(const QString& holderNo)
+{
+    const auto known = m_holderNumbers.constFind(holderNo);
+    if (known != m_holderNumbers.constEnd())
+        return *known;
+    const std::optional<leave::HolderLookup> holder = leave::lookupHolder(m_main, holderNo, {}, m_error);
+    if (!holder)
+        return std::nullopt;
+    return *m_holderNumbers.insert(holderNo, holder->found ? holder->holderNo : holderNo);
 }
 
 bool Run::appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert)

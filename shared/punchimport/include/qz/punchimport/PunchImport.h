@@ -18,11 +18,15 @@
 //   carries it (nor a door event, an alarm or a leave that writes a punch), so that a stored
 //   punch never comes to name another door than the one it was stored at. A door whose device
 //   is not in the source (or was not copied) is not copied.
-// - A punch takes the main numbers of its device and door. A punch that the main database
-//   already has (same holder, date, time, device and door channel, qz/PunchPresence.h) is
-//   skipped, never overwritten, whatever door number the stored punch carries now; one whose
-//   device or door is not in the source cannot be placed and counts as failed. A punch without
-//   device and door (both 0, as a punch entered by hand may be) keeps 0 and 0.
+// - A punch takes the main numbers of its device and door, and the number its holder is stored
+//   under in the main database (lookupHolder, qz/leave/LeaveRecords.h): a source's é1 is
+//   written as É1 where the server's collation takes é1 for the holder É1, as every writer of
+//   punches writes it; a number of no holder is written as the source has it. A punch that the
+//   main database already has (same holder, date, time, device and door channel,
+//   qz/PunchPresence.h) is skipped, never overwritten, whatever door number the stored punch
+//   carries now; one whose device or door is not in the source cannot be placed and counts as
+//   failed. A punch without device and door (both 0, as a punch entered by hand may be) keeps
+//   0 and 0.
 //
 // Every value written is checked against its column first (qz/punchimport/PunchFields.h): texts
 // within the column's length, numbers whole and within its range, card numbers whole numbers

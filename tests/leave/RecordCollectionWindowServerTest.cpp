@@ -1,0 +1,90 @@
+// The record-collection window with the main database on a MariaDB server: a branch database of
+// the suite (SQLite) holds punches of a holder number in a spelling that the server's collation
+// takes for a holder's; they are stored under the holder's own number, where the analysis counts
+// them.
+#include "LeaveFixture.h"
+
+#include "MariaDbFixture.h"
+#include "MorningShiftDay.h"
+#include "SuiteSource.h"
+
+#include "engine/AttendanceAnalyzer.h"
+
+#include <QCheckBox>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace leavetest;
+
+namespace {
+
+class RecordCollectionOnServer : public LeaveTest, protected ServerWorkstations {
+protected:
+    RecordCollectionOnServer() : ServerWorkstations(QStringLiteral("qz_record_collection")) {}
+
+    void SetUp() override
+    {
+        if (!testMariaDbConfigured())
+            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
+        LeaveTest::SetUp();
+        ASSERT_TRUE(openWorkstations({"HolderData", "DepartmentData", "AttendRule", "AttendType", "CardData", "DeviceUnit",
+                                      "DoorUnit", "IOData", "DIDOData", "AlarmData", "ShiftType", "ArrangeData",
+                                      "ReAnalyseData", "UserRightDept", "DefineString", "AttendResult", "AbsentData",
+                                      "ChangeShift", "LeaveData", "OverTimeData", "HolidayData"}));
+        ASSERT_EQ(lend(&server), 1);
+    }
+
+    void TearDown() override
+    {
+        if (!testMariaDbConfigured())
+            return;
+        LeaveTest::TearDown();
+        closeWorkstations();
+    }
+};
+
+// Émile's number is É1 on the server; the branch database holds his punches of 2 March 2026 at
+// 07:55 and 12:03 under é1, and one of H9, a number of no holder, which keeps its number.
+TEST_F(RecordCollectionOnServer, APunchOfAnotherSpellingOfAHoldersNumberIsStoredUnderItAndCounted)
+{
+    const QDate day(2026, 3, 2);
+    for (const QString& sql :
+         QStringList{QStringLiteral("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Works')"),
+                     QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
+                                    "('É1', 'Émile', 'D1', 1)")}
+             + qztest::morningShiftDay(QStringLiteral("É1"), day))
+        ASSERT_TRUE(onOther(sql));
+    QTemporaryDir sources;
+    const QString branch = sources.filePath("branch.db");
+    makeSuiteSource(branch, {"INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 21)",
+                        "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) "
+                        "VALUES (1, 'In', 1, 1, 1), (2, 'Out', 1, 2, 1)",
+                        "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+                        "('é1', '2026-03-02', '07:55:00', 1, 1, 11), ('é1', '2026-03-02', '12:03:00', 1, 2, 12), "
+                        "('H9', '2026-03-02', '09:00:00', 1, 1, 11)"});
+
+    ASSERT_EQ(run("ShowTimeAttendanceRecordCollection"), 1);
+    QWidget* form = window("frmDBConvert");
+    ASSERT_NE(form, nullptr);
+    setText(form, "edtSourcePath", branch);
+    click(form, "btnAddDB");
+    if (!form->findChild<QCheckBox*>(QStringLiteral("chkAllImport"))->isChecked())
+        click(form, "chkAllImport");
+    click(form, "btnConvert");
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(labelText(form, "pnlCount"),
+              QStringLiteral("Import finished. Punches appended: 3, already present: 0, failed: 0."));
+    EXPECT_EQ(onServer("SELECT CONCAT_WS('|', HolderNo, IOTime) FROM IOData ORDER BY IOTime"),
+              QStringList({"É1|07:55:00", "H9|09:00:00", "É1|12:03:00"}));
+    click(form, "btnExit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    qz::attendance::AnalysisRequest request;
+    request.from = request.to = day;
+    ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(server).analyse(request).ok);
+    const QStringList analysed = onServer(QStringLiteral("SELECT Day2 FROM AttendResult WHERE HolderNo = 'É1'"));
+    ASSERT_EQ(analysed.size(), 1);
+    EXPECT_EQ(analysed[0].left(2), "VV") << analysed[0].toStdString();
+}
+
+} // namespace
