@@ -3,12 +3,12 @@
 #include "qz/Jpeg.h"
 #include "qz/SaveFile.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QBuffer>
 
 namespace qz::utility {
 

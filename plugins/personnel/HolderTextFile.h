@@ -170,10 +170,9 @@ struct HolderImportResult {
 // overwritten in the columns the file carries when overwrite is set, else skipped. A holder
 // outside the scope is neither added nor written: its line is counted in outsideLines. A number
 // that finds a holder stored under a different number (see keyTakenByAnother) is neither added
-// nor written either: its line is named in takenLines. An
-// overwrite whose update reaches no row (another workstation moved the holder out of the scope
-// or deleted it after it was looked up) is not counted as overwritten: its line is counted in
-// unwrittenLines.
+// nor written either: its line is named in takenLines. An overwrite whose update reaches no row
+// (another workstation moved the holder out of the scope or deleted it after it was looked up)
+// is not counted as overwritten: its line is counted in unwrittenLines.
 // progress is called after each holder with the number done. nullopt, with the data as it was
 // and the reason in error, when a write failed or the file no longer reads as it was planned.
 std::optional<HolderImportResult> importHolders(QSqlDatabase& db, HolderFileReader& file, const HolderImportPlan& plan,
