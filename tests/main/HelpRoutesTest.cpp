@@ -7,14 +7,10 @@
 //   or in the windows of another program the same paragraph names;
 // - a button of the start box or the quick-flow box runs a program that the paragraph names.
 // What a page emphasises that is no route is listed with the page.
-#include "EngineDatabase.h"
 #include "HelpPages.h"
-#include "LoginDriver.h"
-#include "MainShell.h"
-#include "MessageScript.h"
-#include "ProgramFolder.h"
 #include "ProgramTable.h"
 #include "TfrmQZMainKTR.h"
+#include "WholeProgram.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -28,7 +24,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSqlDatabase>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -47,7 +42,6 @@ namespace {
 using qztest::emphasisedPhrases;
 using qztest::shownTexts;
 using qztest::showsName;
-using qztest::waitFor;
 
 // What a page emphasises or heads a section with that is no route: leads that name an action or
 // a part of a window, examples, names of attend types, and references to the README and to the
@@ -284,52 +278,29 @@ private:
     std::map<QString, QString> m_groups;
 };
 
-class HelpRoutesTest : public ::testing::Test {
+class HelpRoutesTest : public qztest::WholeProgramTest {
 protected:
     void SetUp() override
     {
-        folder.copyFromApp({"QZCommon.so", "QZLanguage.so", "QZUserRight.so", "QZCom.so", "QZUtility.so",
-                            "QZHolder.so", "QZBasic.so", "QZTimeAttendanceParameter.so", "QZTimeAttendanceShift.so",
-                            "QZTimeAttendanceAbsence.so", "QZTimeAttendanceInput.so", "AccessImportPELVA.so",
-                            "AccessImportGAVREL.so", "AccessImportTORMIX.so", "QZMdbReader", "QZMenuKTR.ini",
-                            "QZLanguage.ini", "Language", "Image", "Report", "QZSource.db"});
-        folder.copyFile(qztest::appDir() + "QZSource.db", "KELMAR.db");
-        {
-            // Two holders whose punches fit another shift than the arranged one (the analysis then
-            // proposes the change), a card, rules, a leave and an overtime of today.
-            QSqlDatabase site = QSqlDatabase::addDatabase("QSQLITE", "help_routes_site");
-            site.setDatabaseName(folder.path() + "KELMAR.db");
-            ASSERT_TRUE(site.open());
-            const QString today = QDate::currentDate().toString(Qt::ISODate);
-            QString error;
-            ASSERT_TRUE(qztest::runScript(
-                site,
-                qztest::readTextFile(QStringLiteral(QZ_TEST_SOURCE_DIR
-                                                    "/tests/attendance/golden/auto_change_shift/input.sql"))
-                    + "\nINSERT INTO CardData (CardNo, HolderNo) VALUES (1001, 'H1');"
-                      "\nINSERT INTO AttendRule (HolderNo) VALUES ('H1'), ('H2');"
-                      "\nINSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime) VALUES "
-                      "('H1', '" + today + "', 'SL', '08:00', '12:00', 240);"
-                      "\nINSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime) "
-                      "VALUES ('H1', '" + today + "', 'AJ', '18:00', '19:00', 60);",
-                &error))
-                << error.toStdString();
-        }
-        QSqlDatabase::removeDatabase("help_routes_site");
-        folder.writeFile("QZMain.ini", "[System]\nStartBox=0\nQuickStartBox=0\nPlaySound=0\n");
+        WholeProgramTest::SetUp();
+        // Two holders whose punches fit another shift than the arranged one (the analysis then
+        // proposes the change), a card, rules, a leave and an overtime of today.
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        seed(qztest::readTextFile(QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/attendance/golden/auto_change_shift/input.sql"))
+             + "\nINSERT INTO CardData (CardNo, HolderNo) VALUES (1001, 'H1');"
+               "\nINSERT INTO AttendRule (HolderNo) VALUES ('H1'), ('H2');"
+               "\nINSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime) VALUES "
+               "('H1', '" + today + "', 'SL', '08:00', '12:00', 240);"
+               "\nINSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime) "
+               "VALUES ('H1', '" + today + "', 'AJ', '18:00', '19:00', 60);");
     }
-
-    qztest::ProgramFolder folder;
 };
 
 TEST_F(HelpRoutesTest, EveryRouteOfEveryPageIsFoundWhereThePageSays)
 {
-    qztest::MessageScript script;
-    auto driver = std::make_unique<qztest::LoginDriver>("admin", "correct horse");
-    qzmain::TfrmQZMainKTR main(folder.path());
-    main.show();
-    ASSERT_TRUE(waitFor([&] { return main.isStarted(); }));
-    driver.reset();
+    const std::unique_ptr<qzmain::TfrmQZMainKTR> started = startMain();
+    ASSERT_TRUE(started->isStarted());
+    qzmain::TfrmQZMainKTR& main = *started;
 
     const ProgramList programs(main.programTable());
     ShownRoutes shown(main);
