@@ -319,13 +319,13 @@ void recordPunchEdit(const QDate& day, const QString& holderNo)
                                   .constData());
 }
 
-void showPunchesWritten(const QString& lead, int written, int skipped)
+void showPunchesWritten(const QString& lead, int written, int skipped, AnalysisReminder reminder)
 {
     QStringList lines;
     if (!lead.isEmpty())
         lines << lead;
     lines << messageText("PunchesWrittenSkipped").arg(written).arg(skipped);
-    if (written > 0)
+    if (written > 0 && reminder == AnalysisReminder::Here)
         lines << messageText("AddEditIOData");
     plugin::showSectionText(kAttendanceSection, lines.join(QLatin1Char('\n')), 64);
 }
@@ -388,11 +388,11 @@ void PunchEntryWindow::moveTo(int row)
 
 void PunchEntryWindow::setupListGrid()
 {
+    // A click changes no field: in add and edit mode the entry stays as it is, and only a changed
+    // field asks to be saved.
     connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (m_mode == Mode::View)
             showPunchRecord();
-        else
-            m_modified = true;
         m_grid->setToolTip(punchCellHint(index));
     });
     connect(m_grid, &QTableView::doubleClicked, this, [this] { m_pages->setCurrentIndex(1); });

@@ -124,9 +124,13 @@ bool confirmSaveEdit(const std::function<bool()>& save);
 void addPunchReportVariables(const QString& dateText);
 // Records the edit of a holder-day under the manual punch program.
 void recordPunchEdit(const QDate& day, const QString& holderNo);
+// Where the reminder that written punches need the re-analysis is given: in the box that
+// reports them, or by the window that opened the writer, once, as it closes.
+enum class AnalysisReminder { Here, ByOpener };
 // The information box after punches were written for many days or holders: the lead text, how
-// many punches were written and skipped and, when any was written, that the days need analysing.
-void showPunchesWritten(const QString& lead, int written, int skipped);
+// many punches were written and skipped and, when any was written and reminder is Here, that the
+// days need analysing.
+void showPunchesWritten(const QString& lead, int written, int skipped, AnalysisReminder reminder);
 
 // What the manual and the quick punch windows share: the list of punches with its grid, the
 // entry boxes, the view, add and edit modes, the save question before changed fields are left

@@ -92,7 +92,7 @@ void TfrmAttendanceIOCopy::btnOkClick()
             m_copied();
         playSound(qz::PlaySoundOk);
     }
-    showPunchesWritten({}, *written, skipped);
+    showPunchesWritten({}, *written, skipped, AnalysisReminder::Here);
     close();
 }
 

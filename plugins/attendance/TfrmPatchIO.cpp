@@ -140,9 +140,10 @@ void TfrmPatchIO::btnAddPatchClick()
         messageBox("SaveError", 16);
         return;
     }
-    m_patched = true;
+    m_written = *written;
+    // The manual punch window reminds of the re-analysis once, as it closes.
     showPunchesWritten(messageText("PatchIOOK"), *written,
-                       static_cast<int>(patch.from.daysTo(patch.to)) + 1 - *written);
+                       static_cast<int>(patch.from.daysTo(patch.to)) + 1 - *written, AnalysisReminder::ByOpener);
     playSound(qz::PlaySoundClose);
     accept();
 }

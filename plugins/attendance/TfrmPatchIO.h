@@ -22,8 +22,9 @@ public:
                 QWidget* parent = nullptr);
 
     void btnAddPatchClick();
-    // Whether a patch ran (the manual punch window then reads its list again).
-    bool patched() const { return m_patched; }
+    // How many punches the patch wrote (the manual punch window then reads its list again and
+    // reminds of the re-analysis as it closes).
+    int written() const { return m_written; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,7 +34,7 @@ private:
 
     QSqlDatabase m_db;
     PunchPatch m_punch;
-    bool m_patched = false;
+    int m_written = 0;
     bool m_shown = false;
     QLineEdit* m_time = nullptr;
     QLineEdit* m_status = nullptr;

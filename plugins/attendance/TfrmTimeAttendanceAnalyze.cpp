@@ -341,10 +341,13 @@ void TfrmTimeAttendanceAnalyze::btnDoorSetClick()
     box.setWindowTitle(doors->windowTitle());
     connect(doors, &QWidget::windowTitleChanged, &box, &QWidget::setWindowTitle);
     // Its Exit closes the choice, which ends the box.
-    connect(doors, &QObject::destroyed, &box, &QDialog::accept);
+    const QMetaObject::Connection exited = connect(doors, &QObject::destroyed, &box, &QDialog::accept);
     box.resize(doors->size());
     records::placeDialog(&box);
     box.exec();
+    // Once the box has ended (also by Escape or its close box), the choice going with the box
+    // has nothing left to end.
+    disconnect(exited);
     if (doors)
         doors->close(); // closed by the box's own close box: the choice keeps its layout as at Exit
 }

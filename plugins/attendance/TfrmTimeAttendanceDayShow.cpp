@@ -54,6 +54,22 @@ QPointer<TfrmTimeAttendanceDayShow> g_openDayView;
 
 QString shortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
 
+void reportDayViewFailure(const char* key, const QString& error)
+{
+    qWarning("qz.attendance: day view: %s", qPrintable(error));
+    playSound(qz::PlaySoundError);
+    messageBox(key, 16);
+}
+
+// Marks the holder-day changed by hand ("RM") once a change of it is written, not before: a day
+// on which nothing was entered keeps the code the analysis gave it.
+void markChangedByHand(QSqlDatabase& db, const QString& holderNo, const QDate& day)
+{
+    QString error;
+    if (!markDayChanged(db, holderNo, day, &error))
+        reportDayViewFailure("SaveError", error);
+}
+
 void logEdit(const char* program, const QString& key)
 {
     if (qz::AddProgramRunEdit)
@@ -460,21 +476,12 @@ void TfrmTimeAttendanceDayShow::closeEvent(QCloseEvent* event)
 
 void TfrmTimeAttendanceDayShow::reportFailure(const char* key, const QString& error)
 {
-    qWarning("qz.attendance: day view: %s", qPrintable(error));
-    playSound(qz::PlaySoundError);
-    messageBox(key, 16);
+    reportDayViewFailure(key, error);
 }
 
 bool TfrmTimeAttendanceDayShow::askToChange(const char* question)
 {
-    if (messageBox(question, 36) != 6)
-        return false;
-    QString error;
-    if (!markDayChanged(m_db, m_day.holderNo, m_day.day, &error)) {
-        reportFailure("SaveError", error);
-        return false;
-    }
-    return true;
+    return messageBox(question, 36) == 6;
 }
 
 void TfrmTimeAttendanceDayShow::btnShiftClick()
@@ -484,7 +491,6 @@ void TfrmTimeAttendanceDayShow::btnShiftClick()
     if (!askToChange("ChangeShift"))
         return;
     setShiftEditable(true);
-    m_changed = true;
     m_shiftBox->setFocus();
 }
 
@@ -496,6 +502,7 @@ void TfrmTimeAttendanceDayShow::cmbShiftChange()
     QString error;
     if (!writeDayArrangement(m_db, m_day.holderNo, m_day.day, shiftNo, &error))
         return reportFailure("SaveError", error);
+    markChangedByHand(m_db, m_day.holderNo, m_day.day);
     m_changed = true;
     m_shiftChanged = true;
     m_day.arrangement = shiftNo;
@@ -506,10 +513,11 @@ void TfrmTimeAttendanceDayShow::cmbShiftChange()
 
 QuickHooks TfrmTimeAttendanceDayShow::quickHooks(void (TfrmTimeAttendanceDayShow::*reloadList)())
 {
-    // The quick window may outlive this one.
+    // The quick window may outlive this one; the day it saved a change of is marked all the same.
     QPointer<TfrmTimeAttendanceDayShow> self(this);
     QuickHooks hooks;
-    hooks.changed = [self] {
+    hooks.changed = [self, db = m_db, holderNo = m_day.holderNo, day = m_day.day]() mutable {
+        markChangedByHand(db, holderNo, day);
         if (self)
             self->setChanged();
     };

@@ -71,12 +71,14 @@ private:
     void showShift();
     void setShiftEditable(bool editable);
     bool openList(QSqlQueryModel& model, QTableView* grid, const DayStatement& statement);
-    // Asks the question, marks the day changed by hand ("RM"); false on No or a failed write.
+    // Asks the question before a change of the day; true on Yes. The day is marked changed by
+    // hand ("RM") only once a change is written: by the shift box or a quick window's save.
     bool askToChange(const char* question);
     QString lastSectionEnd() const;
     void reportFailure(const char* key, const QString& error);
-    // What a quick window opened from here does back: a saved change marks the day changed,
-    // leaving it with Exit reads this window's list again (reloadList).
+    // What a quick window opened from here does back: a saved change marks the day changed by
+    // hand and changed for this window, leaving it with Exit reads this window's list again
+    // (reloadList).
     QuickHooks quickHooks(void (TfrmTimeAttendanceDayShow::*reloadList)());
     using ConfirmWrite = leave::ConfirmResult (*)(QSqlDatabase&, qint64, bool);
     // A click on the Confirm column of a leave or overtime list: without the correcting right a

@@ -358,8 +358,8 @@ void TfrmTimeAttendanceEasyIO::btnOkClick()
     m_modified = false;
     markChanged();
     const bool editing = m_mode == Mode::Edit;
-    if (!editing)
-        setMode(Mode::View);
+    // A save ends the entry, of a new punch and of an edited one alike.
+    setMode(Mode::View);
     reloadList();
     if (editing)
         selectPunch(punch.dataNo);

@@ -537,10 +537,12 @@ void TfrmTimeAttendanceIO::btnEditClick()
 {
     if (!askSaveEdit())
         return;
-    if (m_list.rowCount() == 0)
-        return playSound(qz::PlaySoundError);
     if (m_mode == Mode::Edit)
         return setMode(Mode::View);
+    // In view mode the punch the fields show is edited, also one that its save took out of the
+    // list; in add mode the list's current punch.
+    if (m_mode == Mode::View ? m_loadedRow.isEmpty() : m_list.rowCount() == 0)
+        return playSound(qz::PlaySoundError);
     if (m_mode == Mode::Add)
         showPunchRecord();
     setMode(Mode::Edit);
@@ -658,17 +660,16 @@ void TfrmTimeAttendanceIO::btnOkClick()
     recordPunchEdit(punch.date, punch.holderNo);
     m_modified = false;
     m_changedSinceOpen = true;
-    if (m_mode == Mode::Add)
-        setMode(Mode::View);
-    // The list is read again and an edit goes on with the saved punch.
-    const Mode kept = m_mode;
+    // A save ends the entry, of a new punch and of an edited one alike.
+    setMode(Mode::View);
+    // The list is read again; the fields keep the saved punch.
     m_mode = Mode::Edit; // the re-query must not reload the fields
     runListQuery();
-    m_mode = kept;
+    m_mode = Mode::View;
     // The saved punch shows as the list reads it: a column another workstation changed meanwhile
     // shows its new value, so the next save of an edit does not write the old value back. A punch
-    // the list no longer shows stays loaded as this window stored it, and its next save is
-    // guarded by that.
+    // the list no longer shows stays in the fields as this window stored it: Edit goes on with
+    // it, and its next save is guarded by that.
     if (!selectPunch(punch.dataNo))
         dtpIODateCloseUp(); // the day's punches show the one just saved
     updateRecordCommands();
@@ -766,7 +767,7 @@ void TfrmTimeAttendanceIO::btnPatchClick()
     TfrmPatchIO dialog(m_db, m_rights, patch, record.value(QStringLiteral("HolderName")).toString().trimmed(), this);
     records::placeDialog(&dialog);
     dialog.exec();
-    if (dialog.patched()) {
+    if (dialog.written() > 0) {
         m_changedSinceOpen = true;
         runListQuery();
     }

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 using namespace attendancetest;
@@ -296,6 +297,31 @@ TEST_F(AnalysisWindowTest, TheDoorChoiceSwitchesADoorOrEveryDoorAndReturnsToTheA
     });
     EXPECT_EQ(checkFormStatus(), 0);
     EXPECT_TRUE(shownMessages().isEmpty());
+}
+
+// The door choice closed with Escape, as with its window's close box, returns to the analysis.
+TEST_F(AnalysisWindowTest, TheDoorChoiceClosedWithEscapeReturnsToTheAnalysis)
+{
+    bool closed = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->findChild<QWidget*>("frmTimeAttendanceDoorSet"))
+            return;
+        poll.stop();
+        closed = true;
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    runModal("ShowTimeAttendanceAnalyze", [&](QWidget* form) {
+        poll.start();
+        click(form, "btnDoorSet");
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->findChild<QWidget*>("frmTimeAttendanceDoorSet"), nullptr);
+        click(form, "btnCancelNew");
+    });
+    EXPECT_EQ(checkFormStatus(), 0);
 }
 
 // The current month is proposed whole: the days after today are left for later, and the

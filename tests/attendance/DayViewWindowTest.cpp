@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
@@ -207,9 +208,10 @@ TEST_F(DayViewTest, AShiftChangeMarksTheDayWritesTheArrangementAndQueuesTheDayAn
     script->answer("Yes");
     click(day, "btnShift");
     EXPECT_EQ(shownMessages(), QStringList({"AfterEditMustAnalyze", "ChangeShift", "ChangeShift"}));
-    EXPECT_EQ(dayCode("H1"), "RM" + before.mid(2)) << "the section statuses stay";
+    EXPECT_EQ(dayCode("H1"), before) << "nothing is changed yet";
     ASSERT_TRUE(day->findChild<QComboBox*>("cmbShift")->isEnabled());
     chooseItem(day, "cmbShift", 0);
+    EXPECT_EQ(dayCode("H1"), "RM" + before.mid(2)) << "the section statuses stay";
     EXPECT_EQ(value("SELECT Day5 FROM ArrangeData WHERE HolderNo = 'H1' AND MonthNo = 3 AND Day5 IS NOT NULL"), "");
     EXPECT_EQ(label(day, "labShiftName"), "");
     EXPECT_EQ(label(day, "labStartTime1"), ":");
@@ -352,7 +354,7 @@ TEST_F(DayViewTest, QuickPunchSavesAndDeletesQueueTheDayThatReanalysesAsAFullAna
     ASSERT_EQ(dayCode("H5").left(2), "XX");
     script->answer("Yes");
     click(day, "btnIO");
-    EXPECT_EQ(dayCode("H5").left(2), "RM");
+    EXPECT_EQ(dayCode("H5").left(2), "XX") << "no punch is saved yet";
     QWidget* quick = window("frmTimeAttendanceEasyIO");
     ASSERT_NE(quick, nullptr);
     EXPECT_EQ(rows("SELECT HolderNo, IOTime, ManualCard FROM IOData WHERE HolderNo = 'ZZ'"),
@@ -369,6 +371,7 @@ TEST_F(DayViewTest, QuickPunchSavesAndDeletesQueueTheDayThatReanalysesAsAFullAna
         click(quick, "btnOk");
     };
     addPunch("07:55:00", "11=Start Work");
+    EXPECT_EQ(dayCode("H5").left(2), "RM") << "the saved punch marks the day";
     addPunch("12:05:00", "12=End Work");
     EXPECT_EQ(gridColumn(quick, "dgReIOData", "IOTime"), QStringList({"07:55:00", "12:05:00"}));
     EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H5|5"});
@@ -402,6 +405,7 @@ TEST_F(DayViewTest, QuickPunchSavesAndDeletesQueueTheDayThatReanalysesAsAFullAna
               QStringList({"AfterEditMustAnalyze", "AddIORecord", "DeleteRecord", "AddEditIOData"}));
     closeWindow(day);
     EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H5|5"}) << "the day view was told";
+    EXPECT_EQ(shownMessages().count("AddEditIOData"), 1) << "the reminder is not repeated";
 }
 
 TEST_F(DayViewTest, AQuickPunchEditWritesOnlyWhatItChangedAndAsksWhenAnotherUserChangedTheSame)
@@ -421,8 +425,10 @@ TEST_F(DayViewTest, AQuickPunchEditWritesOnlyWhatItChangedAndAsksWhenAnotherUser
     click(quick, "btnOk");
     EXPECT_EQ(stored(), QStringList{"08:05:00|Bus late"});
     EXPECT_EQ(quick->findChild<QComboBox*>("cmbReason")->currentText(), "Bus late");
+    EXPECT_EQ(quick->findChild<QStatusBar*>()->currentMessage(), "View Mode") << "the save ends the entry";
 
     // Both change the time: the save asks, writes nothing, and Yes shows the stored punch.
+    click(quick, "btnEdit");
     qztest::setText(quick, "edtIOTime", "08:06:00");
     exec("UPDATE IOData SET IOTime = '08:10:00' WHERE ManualCard = 1");
     script->answer("Yes");
@@ -659,8 +665,8 @@ TEST_F(DayViewTest, TheQuickPunchDeletesOnlyThePunchItsFieldsShow)
     EXPECT_EQ(punches(), QStringList({"07:55:00", "12:05:00", "17:35:00"}));
     script->dropAnswers();
 
-    // Cancel, its change not saved, returns to view mode; the keyboard moves the fields with the row.
-    script->answer("No");
+    // Cancel returns to view mode without a question, as the clicks changed nothing; the keyboard
+    // moves the fields with the row.
     click(quick, "btnCancel");
     clickCell(quick, "dgReIOData", 0, "IOTime");
     ASSERT_EQ(text(quick, "edtIOTime"), "07:55:00");
@@ -670,7 +676,7 @@ TEST_F(DayViewTest, TheQuickPunchDeletesOnlyThePunchItsFieldsShow)
     EXPECT_TRUE(enabled(quick, "btnDelete"));
     script->answer("Yes");
     QTest::keyClick(grid, Qt::Key_Delete);
-    EXPECT_EQ(shownMessages().mid(before), QStringList({"SaveEdit", "DeleteRecord"}));
+    EXPECT_EQ(shownMessages().mid(before), QStringList({"DeleteRecord"}));
     EXPECT_EQ(punches(), QStringList({"07:55:00", "17:35:00"}));
     closeWindow(quick);
     closeWindow(day);
@@ -687,7 +693,60 @@ TEST_F(DayViewTest, AHolderWithoutACardGetsNoNewQuickPunch)
     closeWindow(day);
 }
 
-TEST_F(DayViewTest, TheQuickLeaveAndOvertimeButtonsMarkTheDayOnlyOnYes)
+// The day is marked changed by hand ("RM") only once a change of it is saved: answering Yes to a
+// Modify question and leaving without a change, or being refused, leaves the day as the analysis
+// left it, unqueued, and reminds of nothing.
+TEST_F(DayViewTest, ADayIsMarkedChangedByHandOnlyOnceAChangeIsSaved)
+{
+    const struct {
+        const char* holder;
+        const char* button;
+        const char* window; // the quick window the Yes opens; nullptr: the shift box
+    } cases[] = {
+        {"H3", "btnIO", "frmTimeAttendanceEasyIO"}, // no card, so no punch can be added
+        {"H1", "btnIO", "frmTimeAttendanceEasyIO"},
+        {"H1", "btnLeave", "frmTimeAttendanceEasyLeave"},
+        {"H1", "btnOverTime", "frmTimeAttendanceEasyOverTime"},
+        {"H1", "btnShift", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.holder) + " " + c.button);
+        const QString before = dayCode(c.holder);
+        QWidget* day = openDay(c.holder);
+        ASSERT_NE(day, nullptr);
+        const int shown = int(shownMessages().size());
+        script->answer("Yes");
+        click(day, c.button);
+        if (c.window) {
+            QWidget* quick = window(c.window);
+            ASSERT_NE(quick, nullptr);
+            click(quick, "btnExit");
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            click(day, c.button); // the shift box back to its read-only look, unchanged
+        }
+        EXPECT_EQ(dayCode(c.holder), before);
+        click(day, "btnCloseNew");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(dayCode(c.holder), before);
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"0"});
+        const QStringList messages = shownMessages().mid(shown);
+        EXPECT_FALSE(messages.contains("AddEditIOData")) << messages.join(", ").toStdString();
+    }
+
+    // A punch saved in the quick window marks the day.
+    QWidget* day = nullptr;
+    QWidget* quick = openQuickPunch("H1", day);
+    ASSERT_NE(quick, nullptr);
+    click(quick, "btnAdd");
+    qztest::typeOverAll(quick, "edtIOTime", "090000");
+    click(quick, "btnOk");
+    EXPECT_EQ(dayCode("H1").left(2), "RM");
+    closeWindow(quick);
+    closeWindow(day);
+}
+
+TEST_F(DayViewTest, TheQuickLeaveAndOvertimeButtonsOpenTheirWindowsOnlyOnYes)
 {
     QWidget* day = openDay("H1");
     ASSERT_NE(day, nullptr);
@@ -698,7 +757,7 @@ TEST_F(DayViewTest, TheQuickLeaveAndOvertimeButtonsMarkTheDayOnlyOnYes)
     EXPECT_EQ(window("frmTimeAttendanceEasyLeave"), nullptr);
     script->answer("Yes");
     click(day, "btnOverTime");
-    EXPECT_EQ(dayCode("H1").left(2), "RM");
+    EXPECT_EQ(dayCode("H1"), before) << "nothing is entered yet";
     EXPECT_EQ(shownMessages(), QStringList({"AfterEditMustAnalyze", "AddLeave", "AddOverTime"}));
     // The quick overtime window opens on the day view's holder; its Exit leaves the day view open.
     QWidget* quick = window("frmTimeAttendanceEasyOverTime");

@@ -113,11 +113,12 @@ TEST_F(ManualPunchWindowOnServer, TheOtherWorkstationsChangeOfAnotherColumnStays
     EXPECT_EQ(shownMessages(), QStringList());
     EXPECT_EQ(stored(), QStringList({"08:05:00|11|Bus late"}));
 
-    // The entry now shows the punch as stored, so its next save does not write the old reason back.
+    // The fields now show the punch as stored, so its next edit does not write the old reason back.
     auto* reason = form->findChild<QComboBox*>("cmbReason");
     ASSERT_NE(reason, nullptr);
     EXPECT_EQ(reason->currentText(), "Bus late");
-    ASSERT_EQ(modeText(), "Edit Mode");
+    ASSERT_EQ(modeText(), "View Mode");
+    click(form, "btnEdit");
     setText(form, "edtIOTime", "08:06:00");
     click(form, "btnOk");
     EXPECT_EQ(shownMessages(), QStringList());
@@ -151,9 +152,9 @@ TEST_F(ManualPunchWindowOnServer, TheSameColumnChangedByBothAsksAndYesShowsTheSt
     EXPECT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList());
 }
 
-// A punch moved out of the listed period stays in the entry fields in edit mode; its next saves
-// still write only what they change, each column only while the other workstation has not
-// changed it since.
+// A punch moved out of the listed period stays in the entry fields after its save, and Edit goes
+// on with it; its next saves still write only what they change, each column only while the other
+// workstation has not changed it since.
 TEST_F(ManualPunchWindowOnServer, APunchSavedOutOfTheListedPeriodIsStillSavedOnlyWithItsChanges)
 {
     click(form, "btnEdit");
@@ -163,9 +164,10 @@ TEST_F(ManualPunchWindowOnServer, APunchSavedOutOfTheListedPeriodIsStillSavedOnl
     EXPECT_EQ(shownMessages(), QStringList());
     ASSERT_EQ(onServer("SELECT IODate FROM IOData"), QStringList({lastYear.toString(Qt::ISODate)}));
     EXPECT_EQ(gridColumn(form, "dgReIOData", "IOTime"), QStringList());
-    ASSERT_EQ(modeText(), "Edit Mode");
+    ASSERT_EQ(modeText(), "View Mode");
 
     onOther("UPDATE IOData SET Reason = 'Bus late'");
+    click(form, "btnEdit");
     setText(form, "edtIOTime", "08:05:00");
     click(form, "btnOk");
     EXPECT_EQ(shownMessages(), QStringList());
@@ -173,6 +175,7 @@ TEST_F(ManualPunchWindowOnServer, APunchSavedOutOfTheListedPeriodIsStillSavedOnl
 
     // A column both changed asks; No keeps the entry and writes nothing.
     onOther("UPDATE IOData SET IOTime = '08:10:00'");
+    click(form, "btnEdit");
     setText(form, "edtIOTime", "08:15:00");
     script->answer("No");
     click(form, "btnOk");
@@ -182,14 +185,13 @@ TEST_F(ManualPunchWindowOnServer, APunchSavedOutOfTheListedPeriodIsStillSavedOnl
 }
 
 // After the edited punch left the list, the list's first punch is another one, at another door:
-// leaving edit mode and entering it again keeps the door of the punch the fields show.
+// editing the punch the fields show again keeps its own door.
 TEST_F(ManualPunchWindowOnServer, APunchThatLeftTheListKeepsItsOwnDoorWhenEditedAgain)
 {
     onOther("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, AttendanceSelect) VALUES (2, 'Side', 1, 1)");
     ASSERT_NO_FATAL_FAILURE(otherStoresTheFiveOClockPunch(2));
     const QDate lastYear = moveTheEightOClockPunchOutOfTheList();
     ASSERT_FALSE(HasFailure());
-    click(form, "btnEdit");
     ASSERT_EQ(modeText(), "View Mode");
     click(form, "btnEdit");
     ASSERT_EQ(modeText(), "Edit Mode");
@@ -202,7 +204,7 @@ TEST_F(ManualPunchWindowOnServer, APunchThatLeftTheListKeepsItsOwnDoorWhenEdited
                            QDate::currentDate().toString(Qt::ISODate) + "|17:00:00|2|"}));
 }
 
-// The punch moved out of the list stays shown in edit mode while the list's current row is the
+// The punch moved out of the list stays shown after its save while the list's current row is the
 // other workstation's 17:00 punch: Delete, Record Copy and Patch IO are disabled, and neither
 // the button nor the Delete key deletes the punch that is not shown. Once the list's punch is
 // shown, Delete removes that one.
@@ -219,7 +221,6 @@ TEST_F(ManualPunchWindowOnServer, APunchNotShownIsNeverDeleted)
     EXPECT_EQ(shownMessages(), QStringList());
     EXPECT_EQ(onServer("SELECT IOTime FROM IOData ORDER BY IOTime"), QStringList({"08:00:00", "17:00:00"}));
 
-    click(form, "btnEdit");
     ASSERT_EQ(modeText(), "View Mode");
     attendancetest::clickCell(form, "dgReIOData", 0, "IOTime");
     ASSERT_EQ(text(form, "edtIOTime"), "17:00:00");

@@ -18,6 +18,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTemporaryDir>
@@ -32,6 +34,7 @@ using qztest::labelText;
 using qztest::setText;
 using qztest::text;
 using qztest::turnWheel;
+using qztest::typeOverAll;
 
 namespace {
 
@@ -216,6 +219,7 @@ TEST_F(ManualPunchWindowTest, AnEditAfterTheListWasReadAgainWritesThePunchItWasL
     click(form, "btnOk");
     // Another user adds a punch that sorts before it; the list is read again by the save.
     insertPunch("H1", today, "07:00:00");
+    click(form, "btnEdit");
     setText(form, "edtIOTime", "09:20:00");
     click(form, "btnOk");
     EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData ORDER BY HolderNo"),
@@ -356,12 +360,11 @@ TEST_F(ManualPunchWindowTest, ThePatchRefusesAStartAfterTheEndThenPatchesTheRang
     });
     click(form, "btnPatch");
     EXPECT_TRUE(driven);
-    // Three days written, today skipped, and the days need analysing.
+    // Three days written, today skipped; the window reminds of the re-analysis as it closes.
     ASSERT_EQ(shownMessages().size(), 2);
     EXPECT_EQ(script->shown()[1].messageText,
               "The punch patch is finished.\nPunches written: 3. Skipped, as the punch was there already or could "
-              "not be made: 1.\nManual punches were changed. Run the re-analysis (Update in the result view) so "
-              "that the results show them.");
+              "not be made: 1.");
     EXPECT_EQ(script->shown()[1].flags, 64);
     // Three new days; today already held the punch.
     EXPECT_EQ(value("SELECT COUNT(*) FROM IOData WHERE HolderNo = 'H1' AND IOTime = '08:00:00'"), "4");
@@ -369,7 +372,98 @@ TEST_F(ManualPunchWindowTest, ThePatchRefusesAStartAfterTheEndThenPatchesTheRang
     closeWindow(form);
 }
 
-// A punch moved out of the listed period stays in the fields in edit mode while the list's
+// The reminder to run the re-analysis comes once, as the manual punch window closes, for what a
+// patch wrote; a patch that wrote nothing, as every day held the punch already, gives none.
+TEST_F(ManualPunchWindowTest, APatchRemindsOfTheReanalysisOnceAndOnlyWhenItWrotePunches)
+{
+    const QDate today = QDate::currentDate();
+    const QString reminder = "Manual punches were changed. Run the re-analysis (Update in the result view) so that "
+                             "the results show them.";
+    const struct {
+        const char* name;
+        int daysBefore; // the range ends today
+        int reminders;
+    } cases[] = {{"three new days", 3, 1}, {"only today, which holds the punch", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(exec("DELETE FROM IOData"));
+        insertPunch("H1", today, "08:00:00");
+        QWidget* form = open();
+        ASSERT_NE(form, nullptr);
+        const int before = int(script->shown().size());
+        whenModal([&](QWidget* patch) {
+            setDate(patch, "picSDate", today.addDays(-c.daysBefore));
+            setDate(patch, "picEDate", today);
+            click(patch, "btnAddPatch");
+        });
+        click(form, "btnPatch");
+        closeWindow(form);
+        const std::vector<qztest::ShownMessage> shown = script->shown();
+        ASSERT_GE(int(shown.size()), before + 1) << "the patch reports what it wrote";
+        int reminders = 0;
+        for (size_t i = size_t(before); i < shown.size(); ++i)
+            reminders += int(shown[i].messageText.count(reminder));
+        EXPECT_EQ(reminders, c.reminders);
+        EXPECT_EQ(shownMessages().mid(before).size(), 1 + c.reminders) << shownMessages().join(", ").toStdString();
+    }
+}
+
+// A save ends the entry: the window is in view mode again, a click on the saved punch in the list
+// shows it, and Record Copy opens its window without a question. A click in the list while a
+// punch is edited changes nothing and asks nothing either; only a changed field asks, once.
+TEST_F(ManualPunchWindowTest, OnlyAChangedFieldAsksToBeSavedAndASaveEndsTheEntry)
+{
+    insertPunch("H1", QDate::currentDate(), "08:00:00");
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    const auto recordCopy = [&] {
+        click(form, "btnRecordCopy");
+        QWidget* copy = window("frmAttendanceIOCopy");
+        EXPECT_NE(copy, nullptr) << "Record Copy opens the copy window";
+        if (copy)
+            closeWindow(copy);
+    };
+    const auto mode = [form] { return form->findChild<QStatusBar*>()->currentMessage(); };
+    // The list is on the View page: its tab is clicked first, then the punch.
+    const auto clickListedPunch = [form] {
+        auto* pages = form->findChild<QTabWidget*>("pcMain");
+        ASSERT_NE(pages, nullptr);
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(0).center());
+        clickCell(form, "dgReIOData", 0, "IOTime");
+    };
+
+    // Edit, Save, a click on the same punch in the list, Record Copy.
+    click(form, "btnEdit");
+    typeOverAll(form, "edtIOTime", "080500");
+    click(form, "btnOk");
+    EXPECT_EQ(mode(), "View Mode");
+    EXPECT_EQ(rows("SELECT IOTime FROM IOData"), QStringList{"08:05:00"});
+    clickListedPunch();
+    recordCopy();
+    EXPECT_EQ(shownMessages(), QStringList());
+
+    // Edit, a click on the punch in the list, Record Copy, Cancel: nothing was changed.
+    click(form, "btnEdit");
+    clickListedPunch();
+    recordCopy();
+    click(form, "btnCancel");
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(mode(), "View Mode");
+
+    // A changed time asks once before Record Copy; Yes saves it and the copy window opens.
+    click(form, "btnEdit");
+    typeOverAll(form, "edtIOTime", "081000");
+    clickListedPunch();
+    script->answer("Yes");
+    recordCopy();
+    EXPECT_EQ(shownMessages(), QStringList{"SaveEdit"});
+    EXPECT_EQ(rows("SELECT IOTime FROM IOData"), QStringList{"08:10:00"});
+    EXPECT_EQ(mode(), "View Mode");
+    closeWindow(form);
+    EXPECT_EQ(shownMessages(), QStringList({"SaveEdit", "AddEditIOData"}));
+}
+
+// A punch moved out of the listed period stays in the fields after its save while the list's
 // current row is another punch: Delete, Record Copy and Patch IO are disabled then, so that
 // neither the button nor the Delete key removes the punch the list marks instead of the one
 // shown. Once the fields show the list's current punch again (the keyboard moves both in view
@@ -400,8 +494,7 @@ TEST_F(ManualPunchWindowTest, CommandsOnOnePunchActOnlyOnThePunchTheFieldsShow)
     EXPECT_EQ(shownMessages(), QStringList());
     EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "3");
 
-    // Edit again leaves edit mode; the fields still show the moved punch until the list moves.
-    click(form, "btnEdit");
+    // The save left edit mode; the fields still show the moved punch until the list moves.
     ASSERT_EQ(form->findChild<QStatusBar*>()->currentMessage(), "View Mode");
     EXPECT_FALSE(enabled(form, "btnDelete"));
     grid->setFocus();
@@ -491,7 +584,6 @@ TEST_F(ManualPunchWindowTest, PunchesStoredWithoutADoorAreListedToBeCorrectedOrD
     EXPECT_EQ(rows("SELECT IOTime, DeviceNo, DoorNo FROM IOData ORDER BY IOTime"),
               QStringList({"08:00:00|1|1", "17:00:00|0|0"}));
 
-    click(form, "btnEdit"); // back to view mode
     clickCell(form, "dgReIOData", 1, "IOTime");
     ASSERT_EQ(text(form, "edtIOTime"), "17:00:00");
     script->answer("Yes");

@@ -2,12 +2,10 @@
 // a main window of its default size, smaller than most screens: each window lies inside the
 // workspace, gets at least the size its layout needs, and every caption of its buttons reads
 // whole.
-#include "LoginDriver.h"
 #include "MainShell.h"
-#include "MessageScript.h"
-#include "ProgramFolder.h"
 #include "ProgramTable.h"
 #include "TfrmQZMainKTR.h"
+#include "WholeProgram.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -19,8 +17,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
@@ -81,43 +77,23 @@ QStringList faultsOf(QWidget* window)
     return faults;
 }
 
-class WindowsFitTest : public ::testing::Test {
+class WindowsFitTest : public qztest::WholeProgramTest {
 protected:
     void SetUp() override
     {
-        folder.copyFromApp({"QZCommon.so", "QZLanguage.so", "QZUserRight.so", "QZCom.so", "QZUtility.so",
-                            "QZHolder.so", "QZBasic.so", "QZTimeAttendanceParameter.so", "QZTimeAttendanceShift.so",
-                            "QZTimeAttendanceAbsence.so", "QZTimeAttendanceInput.so", "AccessImportPELVA.so",
-                            "AccessImportGAVREL.so", "AccessImportTORMIX.so", "QZMdbReader", "QZMenuKTR.ini",
-                            "QZLanguage.ini", "Language", "Image", "Report", "QZSource.db"});
-        folder.copyFile(qztest::appDir() + "QZSource.db", "KELMAR.db");
-        {
-            // One holder with an analysed day, for the day view.
-            QSqlDatabase site = QSqlDatabase::addDatabase("QSQLITE", "windows_fit_site");
-            site.setDatabaseName(folder.path() + "KELMAR.db");
-            ASSERT_TRUE(site.open());
-            QSqlQuery query(site);
-            for (const char* sql : {"INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Works')",
-                                    "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
-                                    "('H1', 'Ann', 'D1', 1)",
-                                    "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day5) VALUES ('H1', 2024, 3, 'VV')"})
-                ASSERT_TRUE(query.exec(QLatin1String(sql))) << sql;
-        }
-        QSqlDatabase::removeDatabase("windows_fit_site");
-        folder.writeFile("QZMain.ini", "[System]\nStartBox=0\nQuickStartBox=0\nPlaySound=0\n");
+        WholeProgramTest::SetUp();
+        // One holder with an analysed day, for the day view.
+        seed("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Works');\n"
+             "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'Ann', 'D1', 1);\n"
+             "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day5) VALUES ('H1', 2024, 3, 'VV');\n");
     }
-
-    qztest::ProgramFolder folder;
 };
 
 TEST_F(WindowsFitTest, EveryWindowReadsWholeInAMainWindowOfItsDefaultSize)
 {
-    qztest::MessageScript script;
-    auto driver = std::make_unique<qztest::LoginDriver>("admin", "correct horse");
-    qzmain::TfrmQZMainKTR main(folder.path());
-    main.show();
-    ASSERT_TRUE(waitFor([&] { return main.isStarted(); }));
-    driver.reset();
+    const std::unique_ptr<qzmain::TfrmQZMainKTR> started = startMain();
+    ASSERT_TRUE(started->isStarted());
+    qzmain::TfrmQZMainKTR& main = *started;
     main.showNormal();
     main.resize(kDefaultMainSize);
     QCoreApplication::processEvents();

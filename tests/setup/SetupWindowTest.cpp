@@ -2,6 +2,7 @@
 // database pages with good and bad settings, creation from the template, saving, and the
 // settings read back by the main program's start-up; compaction, language, font and menu forms.
 #include "FolderListing.h"
+#include "HelpPages.h"
 #include "MessageScript.h"
 #include "ProgramFolder.h"
 #include "TfrmQZSetupKTR.h"
@@ -242,6 +243,29 @@ TEST_F(SetupWindowTest, WithoutSettingsThePagesShowTheDefaults)
     EXPECT_TRUE(control("chkWinSec")->isChecked());
     EXPECT_EQ(control<QLineEdit>("edSQLPassword")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(control<QLineEdit>("edMySQLPassword")->echoMode(), QLineEdit::Password);
+}
+
+// The installation guide names the setup tool's choices and buttons as its pages show them, and
+// the main program's programs and groups as its program list does.
+TEST_F(SetupWindowTest, TheInstallationGuideNamesWhatTheToolAndTheProgramListShow)
+{
+    QStringList shown = qztest::shownTexts(window.get());
+    qz::IniFile menu;
+    qz::IniFile language;
+    ASSERT_TRUE(menu.load(qztest::appDir() + "QZMenuKTR.ini"));
+    ASSERT_TRUE(language.load(qztest::appDir() + "Language/English/Language.ini"));
+    for (const QString& key : menu.keys("Program"))
+        if (key.startsWith("Main-") || key.startsWith("Sub-") || key.startsWith("Program-"))
+            shown << language.value("Programs", menu.value("Program", key).section(',', 1, 1));
+    // Headings of the guide's own parts.
+    const QStringList noRoutes{"Kelmar Time Attendance: Installation Guide", "What is installed",
+                               "Building from the source", "The database", "The first start", "Language", "Sounds"};
+    for (const qztest::HelpSection& section : qztest::helpSections("SetupKTR")) {
+        SCOPED_TRACE(section.heading.toStdString());
+        EXPECT_TRUE(noRoutes.contains(section.heading) || qztest::showsName(shown, section.heading));
+        for (const QString& phrase : qztest::emphasisedPhrases(section.text))
+            EXPECT_TRUE(qztest::showsName(shown, phrase)) << "\"" << phrase.toStdString() << "\" is not shown";
+    }
 }
 
 TEST_F(SetupWindowTest, TheStoredTypeSelectsItsPage)
