@@ -33,6 +33,11 @@ Minute at(const QDate& day, const ClockTime& c)
 // minutes of a double tap. The passages of a break, the leaving and the return, lie further apart:
 // five minutes for a return 25 minutes early from a 30-minute break.
 constexpr Minute kPassageGap = 3;
+// At a break shorter than fifteen minutes the leaving and the return may lie as close as a double
+// tap: there the taps of one passage lie at most a fifth of the break apart (one minute at a
+// 5-minute break, two at a 10-minute one), and where the sections meet only a punch repeated in
+// the same minute is a further tap.
+constexpr Minute kBreakPerPassageGap = 5;
 
 // The first instant of clock time c at or after the given minute.
 Minute firstAtOrAfter(const ClockTime& c, Minute from)
@@ -427,7 +432,7 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
     // A further tap of the passage before changes nothing but its leaving: an arrival counts from
     // the passage's first punch, a leaving from its last.
     if (m_passage.holder == m_holder && m_passage.day == m_day && m_passage.shift == m_shift && m_passage.slot != 0
-        && t >= m_passage.last && t - m_passage.last <= kPassageGap) {
+        && t >= m_passage.last && t - m_passage.last <= passageGap(m_passage.last)) {
         m_passage.last = t;
         if (m_passage.slot % 2 == 1)
             takeEnd(m_passage.slot / 2, p, t, c);
@@ -600,11 +605,28 @@ Minute AnalysisEngine::nextPassage(Minute t) const
         if (!q.date.isValid() || !c.valid())
             continue;
         const Minute u = at(q.date, c);
-        if (u - last > kPassageGap)
+        if (u - last > passageGap(last))
             return u;
         last = u;
     }
     return std::numeric_limits<Minute>::max();
+}
+
+Minute AnalysisEngine::passageGap(Minute t) const
+{
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const ShiftWindows& w = m_windows[size_t(m_shift)];
+    for (int k = 1; k < sh.sectionCount; ++k) {
+        const SectionWindows& before = w.sections[size_t(k)];
+        const SectionWindows& after = w.sections[size_t(k + 1)];
+        if (!before.computed || !after.computed || t < before.advanceAbsent || t > after.laterAbsent)
+            continue;
+        const ClockTime& end = sh.sections[size_t(k)].end;
+        const ClockTime& next = sh.sections[size_t(k + 1)].start;
+        const int breakMinutes = ((next.hour - end.hour) * 60 + next.minute - end.minute + 1440) % 1440;
+        return std::min(kPassageGap, Minute(breakMinutes / kBreakPerPassageGap));
+    }
+    return kPassageGap;
 }
 
 void AnalysisEngine::earlyOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c)
