@@ -827,11 +827,24 @@ void AnalysisEngine::checkWorkingTime()
 
 namespace {
 
-MinuteInterval intervalOf(const QDate& day, const QString& fromText, const QString& toText)
+// An overtime of a day with a shift, placed on the shift's time line as its leave is: a From
+// before the first section's start that the shift reaches after midnight, or that lies nearer after
+// the shift's end on the next morning than before its start, is the next day's (06:00 and 06:30
+// after a 22:00 to 06:00 night, 00:00 after a shift ending at midnight). To follows From by the
+// overtime's minutes, a To whose hour is before From's on the day after From's.
+MinuteInterval overtimeIntervalOf(const qz::leave::ShiftTimeline& line, const QDate& day, const QString& fromText,
+                                  const QString& toText)
 {
     const ClockTime f = parseClockTrimmed(fromText.trimmed());
     const ClockTime t = parseClockTrimmed(toText.trimmed());
-    return {minuteAt(day, f.hour, f.minute), minuteAt(t.hour < f.hour ? day.addDays(1) : day, t.hour, t.minute)};
+    const int from = f.hour * 60 + f.minute;
+    int placed = line.position(from);
+    const std::vector<std::pair<int, int>>& sections = line.sections();
+    if (!sections.empty() && placed < sections.front().first
+        && placed + 1440 - sections.back().second < sections.front().first - placed)
+        placed += 1440;
+    const Minute start = minuteAt(day, 0, 0) + placed;
+    return {start, start + qz::leave::minutesSpan(from, t.hour * 60 + t.minute)};
 }
 
 // A leave of a day with a shift, placed on the shift's time line as the leave windows count it:
@@ -1068,7 +1081,8 @@ void AnalysisEngine::applyOverTimeToDays()
         }
         if (openHolder == -1 || openShift == -1)
             continue;
-        const MinuteInterval in = intervalOf(ot.date, ot.fromTime, ot.toTime);
+        const MinuteInterval in =
+            overtimeIntervalOf(m_timelines[size_t(openShift)], ot.date, ot.fromTime, ot.toTime);
         const ShiftDef& sh = m_in.shifts[size_t(openShift)];
         const int n = sh.sectionCount;
         for (int k = 1; k <= n; ++k) {
