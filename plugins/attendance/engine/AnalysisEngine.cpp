@@ -455,8 +455,8 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
             return true;
         if (m_slots[2 * k + 2] != kNC || t > next.laterAbsent)
             return false;
-        const bool endOnLeave = leaveCovers(2 * k + 1);
-        if (endOnLeave != leaveCovers(2 * k + 2))
+        const bool endOnLeave = leaveBeyond(2 * k + 1).has_value();
+        if (endOnLeave != leaveBeyond(2 * k + 2).has_value())
             return endOnLeave;
         const Minute start = firstAtOrAfter(sh.sections[size_t(k)].start, w.sections[size_t(k)].effectiveStart);
         const Minute end = firstAtOrAfter(sh.sections[size_t(k)].end, start);
@@ -476,16 +476,27 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
             return;
         }
     }
+    const bool besideLeave = sh.countsLeaveGaps();
     for (int k = 1; k <= sh.sectionCount; ++k) {
         const SectionWindows& s = w.sections[size_t(k)];
         QString& endStatus = m_slots[2 * k + 1];
         // The start windows take the punch while the start is open. In a short section they reach
-        // into the end windows, which take a punch that finds the start taken.
-        if (s.effectiveStart <= t && t <= s.laterAbsent && m_slots[2 * k] == kNC) {
+        // into the end windows, which take a punch that finds the start taken. After a leave that
+        // covers the start they reach on up to the end's windows: the arrival after the leave.
+        const bool startOpen = m_slots[2 * k] == kNC;
+        if (s.effectiveStart <= t && startOpen
+            && (t <= s.laterAbsent || (besideLeave && t < s.advanceAbsent && leaveBeyond(2 * k)))) {
             takeStart(k, p, t, c);
             return;
         }
         if (s.advanceAbsent <= t && t < s.advanceEarly && endStatus == kNC) {
+            takeEnd(k, p, t, c);
+            return;
+        }
+        // Before a leave that covers the end, the last punch after the start's windows is the
+        // leaving, once the start is taken.
+        if (besideLeave && s.laterAbsent < t && t < s.advanceEarly && !startOpen
+            && (endStatus == kNC || endStatus == kEA) && leaveBeyond(2 * k + 1)) {
             takeEnd(k, p, t, c);
             return;
         }
@@ -507,7 +518,9 @@ void AnalysisEngine::takeStart(int k, const PunchRow& p, Minute t, const ClockTi
     const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
     const ShiftWindows& w = m_windows[size_t(m_shift)];
     m_passage.slot = 2 * k;
-    if (t <= w.sections[size_t(k)].laterLate) {
+    // After a leave that covers the start, the arrival is late by its minutes from the leave's end.
+    const Minute leave = sh.countsLeaveGaps() ? leaveBeyond(2 * k).value_or(0) : 0;
+    if (t <= w.sections[size_t(k)].laterLate + leave) {
         m_slots[2 * k] = kVV;
         if (sh.otEar)
             earlyOvertime(k, p, t, c);
@@ -515,8 +528,9 @@ void AnalysisEngine::takeStart(int k, const PunchRow& p, Minute t, const ClockTi
     }
     m_slots[2 * k] = kLA;
     const ShiftSection& sec = sh.sections[size_t(k)];
-    addAbsent(m_holder, w.day, clockText(sec.start.hour, sec.start.minute), p.date, m_in.timeOf(p), kLA,
-              dayIndex(m_day), 4 * k - 1);
+    const int from = sec.start.hour * 60 + sec.start.minute + int(leave);
+    addAbsent(m_holder, w.day, clockText(from / 60 % 24, from % 60), p.date, m_in.timeOf(p), kLA, dayIndex(m_day),
+              4 * k - 1);
 }
 
 void AnalysisEngine::takeEnd(int k, const PunchRow& p, Minute t, const ClockTime& c)
@@ -525,7 +539,9 @@ void AnalysisEngine::takeEnd(int k, const PunchRow& p, Minute t, const ClockTime
     const ShiftWindows& w = m_windows[size_t(m_shift)];
     m_passage.slot = 2 * k + 1;
     QString& status = m_slots[2 * k + 1];
-    if (t >= w.sections[size_t(k)].advanceEarly) {
+    // Before a leave that covers the end, the leaving is early by its minutes to the leave's start.
+    const Minute leave = sh.countsLeaveGaps() ? leaveBeyond(2 * k + 1).value_or(0) : 0;
+    if (t >= w.sections[size_t(k)].advanceEarly - leave) {
         status = kVV; // an earlier "EA" record is then not written
         if (sh.otLast)
             lateOvertime(k, p, t, c);
@@ -542,8 +558,8 @@ void AnalysisEngine::takeEnd(int k, const PunchRow& p, Minute t, const ClockTime
     }
     status = kEA;
     const ShiftSection& sec = sh.sections[size_t(k)];
-    addAbsent(m_holder, w.day, clockText(sec.end.hour, sec.end.minute), p.date, m_in.timeOf(p), kEA, dayNo,
-              4 * k + 1);
+    const int until = ((sec.end.hour * 60 + sec.end.minute - int(leave)) % 1440 + 1440) % 1440;
+    addAbsent(m_holder, w.day, clockText(until / 60, until % 60), p.date, m_in.timeOf(p), kEA, dayNo, 4 * k + 1);
 }
 
 AnalysisEngine::BreakPunch AnalysisEngine::breakPunch(int k, Minute t) const
@@ -568,8 +584,8 @@ AnalysisEngine::BreakPunch AnalysisEngine::breakPunch(int k, Minute t) const
     // or it is not required) and the other side's does.
     const Minute later = nextPassage(t);
     const bool returnLater = later <= after.laterAbsent;
-    const bool endOnLeave = leaveCovers(2 * k + 1);
-    const bool startOnLeave = leaveCovers(2 * k + 2);
+    const bool endOnLeave = leaveBeyond(2 * k + 1).has_value();
+    const bool startOnLeave = leaveBeyond(2 * k + 2).has_value();
     if (noEndPunch) {
         if (returnLater)
             return BreakPunch::Leaving; // which takes nothing
@@ -792,7 +808,7 @@ void AnalysisEngine::checkWorkingTime()
 {
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
         for (int d = m_in.from.day(); d <= m_in.to.day(); ++d) {
-            const FlexibleDay& r = m_flexible[h][size_t(d)];
+            FlexibleDay& r = m_flexible[h][size_t(d)];
             if (!r.hasPunch || r.firstPunch == 0 || r.lastPunch == 0)
                 continue;
             const int fh = hourOf(r.firstPunch), lh = hourOf(r.lastPunch);
@@ -812,10 +828,14 @@ void AnalysisEngine::checkWorkingTime()
             }
             QString& str = m_days[h][size_t(d)];
             const QDate day(m_year, m_month, d);
-            if (worked < r.flexibleTime) {
+            // The required minutes that are neither worked nor on leave.
+            const int shortfall = r.flexibleTime - worked
+                - (shift != -1 ? int(leaveBesideWork(int(h), day, shift, {r.firstPunch, r.lastPunch})) : 0);
+            if (shortfall > 0) {
                 addAbsent(int(h), day, QString::number(r.flexibleTime), dayOf(r.lastPunch), QString::number(worked),
-                          kLW, d, 1, r.flexibleTime - worked);
+                          kLW, d, 1, shortfall);
                 str = withDayCode(str, kLW);
+                r.shortOfTime = true;
             } else if (QStringView(str).left(2) != kLA) {
                 str = withDayCode(str, kVV);
             }
@@ -908,20 +928,35 @@ std::vector<MinuteInterval> uncoveredParts(const ShiftDef& sh, const SectionTime
 
 } // namespace
 
-bool AnalysisEngine::leaveCovers(int slot) const
+std::optional<Minute> AnalysisEngine::leaveBeyond(int slot) const
 {
     const auto leave = m_leaveOfDay.constFind({m_holder, m_day.toJulianDay()});
     if (leave == m_leaveOfDay.constEnd())
-        return false;
+        return std::nullopt;
     const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
     const SectionTimes times = sectionTimesOf(sh, m_day);
-    const Minute status = slot % 2 == 0 ? times.start[size_t(slot / 2)] : times.end[size_t(slot / 2)];
-    for (const LeaveRow* row : *leave) {
-        const MinuteInterval in = leaveIntervalOf(m_timelines[size_t(m_shift)], m_day, row->fromTime, row->toTime);
-        if (in.from <= status && status <= in.to)
-            return true;
+    const bool start = slot % 2 == 0;
+    const Minute status = start ? times.start[size_t(slot / 2)] : times.end[size_t(slot / 2)];
+    std::vector<MinuteInterval> intervals;
+    intervals.reserve(leave->size());
+    for (const LeaveRow* row : *leave)
+        intervals.push_back(leaveIntervalOf(m_timelines[size_t(m_shift)], m_day, row->fromTime, row->toTime));
+    // Leaves that follow one another cover on from where the one before ends.
+    std::optional<Minute> reach;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const MinuteInterval& in : intervals) {
+            const Minute at = reach.value_or(status);
+            if (in.from > at || at > in.to)
+                continue;
+            const Minute next = start ? std::max(at, in.to) : std::min(at, in.from);
+            grew = grew || !reach || next != at;
+            reach = next;
+        }
     }
-    return false;
+    if (!reach)
+        return std::nullopt;
+    return start ? *reach - status : status - *reach;
 }
 
 AnalysisEngine::LeaveCover AnalysisEngine::leaveCover(int holder, const QDate& day, int shift) const
@@ -942,6 +977,32 @@ AnalysisEngine::LeaveCover AnalysisEngine::leaveCover(int holder, const QDate& d
     for (const MinuteInterval& part : cover.uncovered)
         cover.minutes -= part.to - part.from;
     return cover;
+}
+
+Minute AnalysisEngine::leaveBesideWork(int holder, const QDate& day, int shift, const MinuteInterval& worked) const
+{
+    const auto leave = m_leaveOfDay.constFind({holder, day.toJulianDay()});
+    if (leave == m_leaveOfDay.constEnd())
+        return 0;
+    const ShiftDef& sh = m_in.shifts[size_t(shift)];
+    const SectionTimes times = sectionTimesOf(sh, day);
+    const auto minutesOf = [](const std::vector<MinuteInterval>& parts) {
+        Minute minutes = 0;
+        for (const MinuteInterval& part : parts)
+            minutes += part.to - part.from;
+        return minutes;
+    };
+    std::vector<MinuteInterval> covered{worked};
+    const Minute notWorked = minutesOf(uncoveredParts(sh, times, covered));
+    for (const LeaveRow* row : *leave)
+        covered.push_back(leaveIntervalOf(m_timelines[size_t(shift)], day, row->fromTime, row->toTime));
+    return notWorked - minutesOf(uncoveredParts(sh, times, std::move(covered)));
+}
+
+void AnalysisEngine::keepShortDay(int holder, const QDate& day)
+{
+    if (m_flexible[size_t(holder)][size_t(dayIndex(day))].shortOfTime)
+        m_slots[1] = kLW;
 }
 
 void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
@@ -966,6 +1027,7 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
             absent = absent || m_slots[c] == kXX;
         if (absent)
             m_slots[1] = kXX;
+        keepShortDay(openHolder, openDate);
     };
     for (const LeaveRow& leave : m_in.leave) {
         if (!leave.confirmed)
@@ -1014,10 +1076,15 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
             leaveIntervalOf(m_timelines[size_t(openShift)], leave.date, leave.fromTime, leave.toTime);
         const ShiftDef& sh = m_in.shifts[size_t(openShift)];
         const QString mark = ahPunchesOnly ? kAH : code;
+        // A late arrival after the leave and an early leaving before it keep their statuses: they
+        // hold the time of the shift that the leave leaves uncovered.
+        const bool keepGaps = sh.countsLeaveGaps();
         for (int k = 1; k <= sh.sectionCount; ++k) {
-            if (in.from <= times.start[size_t(k)] && times.start[size_t(k)] <= in.to && sh.sections[size_t(k)].startCheck)
+            if (in.from <= times.start[size_t(k)] && times.start[size_t(k)] <= in.to && sh.sections[size_t(k)].startCheck
+                && !(keepGaps && m_slots[2 * k] == kLA))
                 m_slots[2 * k] = mark;
-            if (in.from <= times.end[size_t(k)] && times.end[size_t(k)] <= in.to && sh.sections[size_t(k)].endCheck)
+            if (in.from <= times.end[size_t(k)] && times.end[size_t(k)] <= in.to && sh.sections[size_t(k)].endCheck
+                && !(keepGaps && m_slots[2 * k + 1] == kEA))
                 m_slots[2 * k + 1] = mark;
         }
         composeOpenDay();
@@ -1097,6 +1164,7 @@ void AnalysisEngine::applyOverTimeToDays()
         m_slots.compose(m_in.types);
         if (absentDay)
             m_slots[1] = kXX;
+        keepShortDay(openHolder, openDate);
         storeSlots(openHolder, openDate);
     }
 }
