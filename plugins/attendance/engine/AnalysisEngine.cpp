@@ -33,10 +33,11 @@ Minute at(const QDate& day, const ClockTime& c)
 // minutes of a double tap. The passages of a break, the leaving and the return, lie further apart:
 // five minutes for a return 25 minutes early from a 30-minute break.
 constexpr Minute kPassageGap = 3;
-// At a break shorter than fifteen minutes the leaving and the return may lie as close as a double
-// tap: there the taps of one passage lie at most a fifth of the break apart (one minute at a
-// 5-minute break, two at a 10-minute one), and where the sections meet only a punch repeated in
-// the same minute is a further tap.
+// At a break shorter than fifteen minutes a leaving and a return on time, between the end's early
+// limit and the next start's late limit, may lie as close as a double tap: there the taps of one
+// passage lie at most a fifth of the break apart (one minute at a 5-minute break, two at a
+// 10-minute one), and where the sections meet only a punch repeated in the same minute is a
+// further tap. An early leaving or a late return lies its early or late minutes further off.
 constexpr Minute kBreakPerPassageGap = 5;
 
 // The first instant of clock time c at or after the given minute.
@@ -635,7 +636,7 @@ Minute AnalysisEngine::passageGap(Minute t) const
     for (int k = 1; k < sh.sectionCount; ++k) {
         const SectionWindows& before = w.sections[size_t(k)];
         const SectionWindows& after = w.sections[size_t(k + 1)];
-        if (!before.computed || !after.computed || t < before.advanceAbsent || t > after.laterAbsent)
+        if (!before.computed || !after.computed || t < before.advanceEarly || t > after.laterLate)
             continue;
         const ClockTime& end = sh.sections[size_t(k)].end;
         const ClockTime& next = sh.sections[size_t(k + 1)].start;

@@ -135,7 +135,7 @@ private:
     // The minute of the holder's first punch after the passage of the punch being walked, at t.
     Minute nextPassage(Minute t) const;
     // The most minutes by which a punch may follow one at t and still be a further tap of its
-    // passage: fewer at a short break, whose leaving and return lie close.
+    // passage: fewer on time at a short break, whose leaving and return lie close.
     Minute passageGap(Minute t) const;
     // Whether a confirmed leave of the open holder-day covers the status in slot (2k the start of
     // section k, 2k + 1 its end), as the leave step marks it, and by how many minutes the leave
