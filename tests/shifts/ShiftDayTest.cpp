@@ -639,6 +639,8 @@ TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
         {"out twice, back twice", "M10", {"07:55", "12:02", "12:04", "12:07", "12:09", "16:15"}, {}, "VVVVVVVVVV", ""},
         {"out early twice, back late twice", "M10", {"07:55", "11:48", "11:49", "12:22", "12:23", "16:15"}, {},
          "EAVVEALAVV", "EA 12:00 11, LA 12:10 12"},
+        {"out early twice, back late twice", "M5", {"07:55", "11:31", "11:33", "12:21", "12:24", "17:05"}, {},
+         "EAVVEALAVV", "EA 12:00 27, LA 12:05 16"},
         // One punch where the sections meet: the windows give it to the return.
         {"one punch where the sections meet", "M0", {"07:55", "12:00", "17:05"}, {}, "NCVVNCVVVV", "NC 12:00 0"},
         // Double taps at a break of a few minutes stay one passage.
