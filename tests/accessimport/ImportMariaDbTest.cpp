@@ -60,7 +60,7 @@ protected:
         : MariaDbFixture("access_import_mariadb",
                          {"HolderData", "DepartmentData", "OccupationTitle", "OccupationType", "CardData", "DevicePort", "DeviceUnit",
                           "DoorUnit", "IOData", "DIUnit", "KM490Door", "DIDOData", "AlarmData", "CommunicationError",
-                          "DeviceEventMark", "LeaveData"})
+                          "DeviceEventMark", "IODataExportLine", "LeaveData"})
     {
     }
     // A GAVREL source file holding the script's rows, opened.
