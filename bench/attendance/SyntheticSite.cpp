@@ -1,7 +1,8 @@
-// The synthetic site: departments, holders with rules, 40 shift types, a month of arrangements,
+// The synthetic site: departments, holders with rules, 48 shift types, a month of arrangements,
 // punches, leave and overtime drawn from one seed.
 #include "SyntheticSite.h"
 
+#include "ShiftTime.h"
 #include "qz/WriteTransaction.h"
 
 #include <QHash>
@@ -18,11 +19,14 @@ namespace {
 
 struct Shift {
     QString no;
-    int startMin = 0;    // minutes of day of section 1 start
-    int sections = 1;    // 1 or 2
-    int lengthMin = 480; // per section for one section; two sections of half each with a 60-minute break
-    bool night = false;
+    // Each section's start and end in minutes from the midnight that begins the shift's day; an end
+    // past 1440 lies on the next day.
+    std::vector<std::pair<int, int>> sections;
+    // Each section's thresholds as stored: effective start, late, absent, early, early absent and
+    // effective end.
+    std::vector<std::array<QString, 6>> thresholds;
     bool flexible = false;
+    int flexibleTime = 0;
 };
 
 QString hm(int minutes)
@@ -71,39 +75,75 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
     for (int door = 1; door <= 4; ++door)
         exec(q, {door, QStringLiteral("Door %1").arg(door), door, door < 4 ? 1 : 0}, &failure);
 
-    // Shift types: 8 night, 4 flexible, the rest day shifts; three day shifts in four have two sections.
+    // Shift types: 8 night, 4 flexible, 28 day shifts (three in four with two sections and an hour's
+    // break) with thresholds of their own; then, with the thresholds the shift window presets,
+    // shifts whose sections meet or whose break is 5, 10, 15 or 20 minutes, one with a tea break,
+    // an evening shift to midnight and a night.
     std::vector<Shift> shifts;
     for (int i = 0; i < 40; ++i) {
         Shift s;
         s.no = QStringLiteral("S%1").arg(i + 1, 2, 10, QChar(u'0'));
-        s.night = i < 8;
+        const bool night = i < 8;
         s.flexible = i >= 8 && i < 12;
-        s.sections = (!s.night && i % 4 != 3) ? 2 : 1;
-        s.startMin = s.night ? 20 * 60 + (i % 4) * 60 : 6 * 60 + (i % 8) * 30;
-        s.lengthMin = s.sections == 2 ? 240 : 480;
+        const bool two = !night && i % 4 != 3;
+        const int a = night ? 20 * 60 + (i % 4) * 60 : 6 * 60 + (i % 8) * 30;
+        const int length = two ? 240 : 480;
+        s.flexibleTime = s.flexible ? length - 30 : 0;
+        const int e1 = a + length;
+        s.sections.emplace_back(a, e1);
+        s.thresholds.push_back({hm(a - 60), hm(a + 10), hm(a + 60), hm(e1 - 10), hm(e1 - 60), hm(two ? e1 + 30 : e1 + 120)});
+        if (two) {
+            const int b = e1 + 60;
+            const int e2 = b + length;
+            s.sections.emplace_back(b, e2);
+            s.thresholds.push_back({hm(e1 + 30), hm(b + 10), hm(b + 60), hm(e2 - 10), hm(e2 - 60), hm(e2 + 120)});
+        }
         shifts.push_back(s);
     }
-    q.prepare("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
-              " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1,"
-              " StartTime2, EndTime2, EffectiveStartTime2, EffectiveEndTime2, LaterLate2, LaterAbsent2, AdvanceEarly2,"
-              " AdvanceAbsent2, StartCheck2, EndCheck2, TotalTime, FlexibleShift, FlexibleTime, OtEar, OtEarTime,"
-              " OtEarType, OtLast, OtLastTime, OtLastType, AutoLeave, AutoLeaveType)"
-              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 30, 'AJ', ?, 15, 'AJ', ?, 'SL')");
+    const std::vector<std::vector<std::pair<int, int>>> presetShapes{
+        {{8 * 60, 12 * 60}, {12 * 60, 17 * 60}},        {{8 * 60, 12 * 60}, {12 * 60 + 5, 17 * 60}},
+        {{8 * 60, 12 * 60}, {12 * 60 + 10, 16 * 60 + 10}}, {{8 * 60, 12 * 60}, {12 * 60 + 15, 17 * 60}},
+        {{8 * 60, 12 * 60}, {12 * 60 + 20, 17 * 60}},
+        {{8 * 60, 10 * 60}, {10 * 60 + 15, 12 * 60}, {13 * 60, 17 * 60}},
+        {{16 * 60, 24 * 60}},
+        {{22 * 60, 30 * 60}},
+    };
+    for (const auto& shape : presetShapes) {
+        Shift s;
+        s.no = QStringLiteral("S%1").arg(int(shifts.size()) + 1, 2, 10, QChar(u'0'));
+        s.sections = shape;
+        qz::shifts::ShiftSections typed;
+        for (size_t k = 0; k < typed.size(); ++k)
+            typed[k] = k < shape.size() ? qz::shifts::SectionTimes{hm(shape[k].first), hm(shape[k].second), true, true}
+                                        : qz::shifts::SectionTimes{qz::shifts::kEmptyTime, qz::shifts::kEmptyTime, false, false};
+        for (size_t k = 0; k < shape.size(); ++k) {
+            const qz::shifts::SectionThresholds t = qz::shifts::presetThresholds(typed, int(k));
+            s.thresholds.push_back({t.effectiveStart, t.laterLate, t.laterAbsent, t.advanceEarly, t.advanceAbsent,
+                                    t.effectiveEnd});
+        }
+        shifts.push_back(s);
+    }
     int shiftNumber = 0;
     for (const Shift& s : shifts) {
-        const int a = s.startMin;
-        const int e1 = a + s.lengthMin;
-        const bool two = s.sections == 2;
-        const int b = e1 + 60;
-        const int e2 = b + s.lengthMin;
-        const QString blank = QStringLiteral("  :  ");
-        exec(q, {s.no, QStringLiteral("Shift %1").arg(s.no), hm(a), hm(e1), hm(a - 60), hm(two ? e1 + 30 : e1 + 120),
-                 hm(a + 10), hm(a + 60), hm(e1 - 10), hm(e1 - 60),
-                 two ? hm(b) : blank, two ? hm(e2) : blank, two ? hm(e1 + 30) : blank, two ? hm(e2 + 120) : blank,
-                 two ? hm(b + 10) : blank, two ? hm(b + 60) : blank, two ? hm(e2 - 10) : blank,
-                 two ? hm(e2 - 60) : blank, two ? 1 : 0, two ? 1 : 0, two ? 2 * s.lengthMin : s.lengthMin,
-                 s.flexible ? 1 : 0, s.flexible ? s.lengthMin - 30 : 0, shiftNumber % 5 == 0 ? 1 : 0,
-                 shiftNumber % 4 == 0 ? 1 : 0, shiftNumber % 7 == 0 ? 1 : 0}, &failure);
+        QStringList columns{"ShiftNo", "ShiftName", "TotalTime", "FlexibleShift", "FlexibleTime", "OtEar", "OtEarTime",
+                            "OtEarType", "OtLast", "OtLastTime", "OtLastType", "AutoLeave", "AutoLeaveType"};
+        int total = 0;
+        for (const auto& [start, end] : s.sections)
+            total += end - start;
+        QVariantList values{s.no, QStringLiteral("Shift %1").arg(s.no), total, s.flexible ? 1 : 0,
+                            s.flexibleTime, shiftNumber % 5 == 0 ? 1 : 0, 30, "AJ",
+                            shiftNumber % 4 == 0 ? 1 : 0, 15, "AJ", shiftNumber % 7 == 0 ? 1 : 0, "SL"};
+        for (size_t k = 0; k < s.sections.size(); ++k) {
+            for (const char* name : {"StartTime", "EndTime", "StartCheck", "EndCheck", "EffectiveStartTime", "LaterLate",
+                                     "LaterAbsent", "AdvanceEarly", "AdvanceAbsent", "EffectiveEndTime"})
+                columns << QString::fromLatin1(name) + QString::number(k + 1);
+            const std::array<QString, 6>& t = s.thresholds[k];
+            values << hm(s.sections[k].first) << hm(s.sections[k].second) << 1 << 1 << t[0] << t[1] << t[2] << t[3]
+                   << t[4] << t[5];
+        }
+        q.prepare(QStringLiteral("INSERT INTO ShiftType (%1) VALUES (%2)")
+                      .arg(columns.join(", "), QStringList(columns.size(), "?").join(", ")));
+        exec(q, values, &failure);
         ++shiftNumber;
     }
 
@@ -187,30 +227,64 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
             if (chance(0.03))
                 continue; // absent
             const bool onLeave = chance(0.04);
-            for (int sec = 0; sec < s->sections; ++sec) {
-                const int start = s->startMin + sec * (s->lengthMin + 60);
-                const int end = start + s->lengthMin;
+            // A pass through the door, now and then punched twice a minute or three apart.
+            const auto pass = [&](int minuteOfDay, int status) {
+                addPunch(day, minuteOfDay, status);
+                if (chance(0.1))
+                    addPunch(day, minuteOfDay + between(1, 3), status);
+            };
+            const auto& sections = s->sections;
+            for (size_t sec = 0; sec < sections.size(); ++sec) {
+                const auto [start, end] = sections[sec];
+                // Around a break of less than half an hour the leaving and the return keep to the
+                // break's own quarter.
+                const int breakBefore = sec > 0 ? start - sections[sec - 1].second : 60;
+                const int breakAfter = sec + 1 < sections.size() ? sections[sec + 1].first - end : 60;
                 if (!chance(0.04))
-                    addPunch(day, chance(0.1) ? start + between(11, 55) : start - between(0, 40), 11);
+                    pass(chance(0.1) ? start + between(11, 55) : start - between(0, breakBefore < 30 ? breakBefore / 4 : 40),
+                         11);
                 if (!chance(0.04))
-                    addPunch(day, chance(0.08) ? end - between(11, 55) : end + between(0, 40), 12);
+                    pass(chance(0.08)        ? end - between(11, 55)
+                         : breakAfter < 30 ? end + between(-3, breakAfter / 4)
+                                             : end + between(0, 40),
+                         12);
+                if (sec + 1 == sections.size())
+                    continue;
+                // Passes through the door before the break (in the early-leaving window), in it, and
+                // after it (in the late window).
+                if (chance(0.1)) {
+                    const int away = end - between(15, 40);
+                    pass(away, 13);
+                    pass(away + between(4, 12), 14);
+                }
+                if (breakAfter > 1 && chance(0.1))
+                    pass(end + between(1, breakAfter - 1), 13);
+                if (chance(0.1)) {
+                    const int away = sections[sec + 1].first + between(10, 40);
+                    pass(away, 13);
+                    pass(away + between(4, 12), 14);
+                }
             }
+            const auto [firstStart, firstEnd] = sections.front();
             if (chance(0.6)) { // a break inside the first section: leave on duty and back
-                const int away = s->startMin + between(60, 150);
+                const int away = firstStart + between(60, 150);
                 addPunch(day, away, 13);
                 addPunch(day, away + between(10, 40), 14);
             }
             if (chance(0.3))
-                addPunch(day, s->startMin + between(0, s->lengthMin), 11);
+                addPunch(day, firstStart + between(0, firstEnd - firstStart), 11);
             if (onLeave) {
-                exec(leave, {no, day, hm(s->startMin), hm(s->startMin + s->lengthMin), s->lengthMin}, &failure);
-                specialNeeded[no] += s->lengthMin;
+                exec(leave, {no, day, hm(firstStart), hm(firstEnd), firstEnd - firstStart}, &failure);
+                specialNeeded[no] += firstEnd - firstStart;
                 ++leaves;
             }
             if (chance(0.15)) {
-                const int end = s->startMin + s->sections * s->lengthMin + (s->sections - 1) * 60;
+                // After a shift that ends at or after midnight, the overtime is now and then dated
+                // the morning's day.
+                const int end = sections.back().second;
                 const int length = between(60, 120);
-                exec(overtime, {no, day, hm(end), hm(end + length), length}, &failure);
+                exec(overtime, {no, end >= 1440 && chance(0.3) ? day.addDays(1) : day, hm(end), hm(end + length), length},
+                     &failure);
                 ++overtimes;
             }
         }

@@ -1,9 +1,12 @@
 #pragma once
 // A synthetic site written into a database whose tables the template defines (SQLite or a
-// server): departments, holders with rules, 40 shift types (about 20 % night, 10 % flexible), a
-// month of arrangements, 2 to 6 punches per working holder-day with late, early and missing
-// punches, confirmed leave on about 4 % and confirmed overtime on about 15 % of the working
-// holder-days. The same seed gives the same site, row for row in the same order. With a leave
+// server): departments, holders with rules, 48 shift types (about 20 % night, 10 % flexible; among
+// them shifts whose sections meet or whose breaks last 5 to 20 minutes, one with a tea break, an
+// evening shift to midnight, with the thresholds the shift window presets), a month of
+// arrangements, 2 to 6 punches per working holder-day with late, early and missing punches,
+// passes through the door before, in and after the breaks and punches now and then tapped twice,
+// confirmed leave on about 4 % and confirmed overtime after the shift on about 15 % of the working
+// holder-days (after a shift that ends at or after midnight, now and then dated the next day). The same seed gives the same site, row for row in the same order. With a leave
 // year, every holder also gets a year of leave and overtime records of all leave and overtime
 // types, about a fifth of them unconfirmed (the summaries' data). No two punches of one holder
 // fall on the same second unless same-second punches are asked for, and every holder's rule

@@ -1,11 +1,12 @@
 // The attendance statistics on a small site: the cells of each Visible and unit, the records each
 // source counts, the holders of each selection, the report's records, the text export's lines
-// and files, and the attend-type setup's order and save.
+// and files, the attend-type setup's order and save, and the statistics of analysed days.
 #include "AttendTypeSetup.h"
 #include "AttendanceStatistics.h"
 
 #include "EngineDatabase.h"
 #include "FileSizeLimit.h"
+#include "engine/AttendanceAnalyzer.h"
 
 #include <QDir>
 #include <QFile>
@@ -323,4 +324,55 @@ TEST(FreshInstallStatistics, CountTheCodesWithoutMinutesAndGiveTheOthersTimeAndC
                                                              result->count(result->rows[0], code)));
     EXPECT_EQ(cells, QStringList({"NC=3", "CS=1", "RM=1", "VV=2", "LA=26 / 2", "XX=480 / 1", "SL=120 / 1", "AJ=60 / 1",
                                   "SH=0 / 0"}));
+}
+
+// The statistics of analysed days: a late arrival or a missing punch-in keeps its place beside
+// overtime after a shift that ends at or after midnight, and beside leave only the minutes the
+// leave leaves uncovered count as late, early or short working time.
+TEST(AnalysedStatistics, CountTheStartsBesideOvertimeAndTheTimeLeaveLeavesUncovered)
+{
+    EnglishLocale locale;
+    const struct {
+        const char* golden;
+        QDate from, to;
+        QStringList codes;
+        QStringList rows;
+    } cases[] = {
+        {"overtime_after_midnight", QDate(2024, 3, 24), QDate(2024, 3, 25), {"LA", "NC", "AJ"},
+         {"H1|LA=40 / 1|NC=0|AJ=120 / 1", "H2|LA=70 / 2|NC=0|AJ=120 / 1", "H3|LA=40 / 1|NC=0|AJ=124 / 1",
+          "H4|LA=0 / 0|NC=1|AJ=60 / 1", "H5|LA=20 / 1|NC=0|AJ=120 / 1", "H6|LA=0 / 0|NC=1|AJ=120 / 1",
+          "H7|LA=40 / 1|NC=0|AJ=0 / 0"}},
+        {"leave_beside_worked_time", QDate(2024, 3, 5), QDate(2024, 3, 5), {"LA", "EA", "LW"},
+         {"H01|LA=60 / 1|EA=0 / 0|LW=0 / 0", "H02|LA=0 / 0|EA=60 / 1|LW=0 / 0", "H03|LA=0 / 0|EA=0 / 0|LW=0 / 0",
+          "H04|LA=0 / 0|EA=0 / 0|LW=0 / 0", "H05|LA=30 / 1|EA=0 / 0|LW=0 / 0", "H06|LA=10 / 1|EA=0 / 0|LW=0 / 0",
+          "H07|LA=0 / 0|EA=120 / 1|LW=0 / 0", "H08|LA=0 / 0|EA=0 / 0|LW=180 / 1", "H09|LA=0 / 0|EA=0 / 0|LW=60 / 1",
+          "H10|LA=0 / 0|EA=0 / 0|LW=0 / 0", "H11|LA=0 / 0|EA=0 / 0|LW=120 / 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        qztest::EngineDatabase database;
+        ASSERT_TRUE(database.open());
+        QString error;
+        ASSERT_TRUE(qztest::runScript(database.db(),
+                                      qztest::readTextFile(QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/attendance/golden/")
+                                                           + QLatin1String(c.golden) + QStringLiteral("/input.sql")),
+                                      &error))
+            << error.toStdString();
+        AnalysisRequest request;
+        request.from = c.from;
+        request.to = c.to;
+        const AnalysisSummary analysed = AttendanceAnalyzer(database.db()).analyse(request);
+        ASSERT_TRUE(analysed.ok) << analysed.error.toStdString();
+        const auto result = scanStatistics(database.db(), QDate(2024, 3, 1), QDate(2024, 3, 31), {},
+                                           StatisticsUnit::Minutes, &error);
+        ASSERT_TRUE(result) << error.toStdString();
+        QStringList rows;
+        for (const StatisticsRow& row : result->rows) {
+            QStringList cells{row.holderNo};
+            for (const QString& code : c.codes)
+                cells << code + u'=' + statisticsCell(result->time(row, code), result->count(row, code));
+            rows << cells.join(u'|');
+        }
+        EXPECT_EQ(rows.join(u'\n').toStdString(), c.rows.join(u'\n').toStdString());
+    }
 }

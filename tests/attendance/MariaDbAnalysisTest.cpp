@@ -156,7 +156,8 @@ const char* const kGoldenCases[] = {"day_statuses", "night_shift", "night_then_a
                                     "auto_overtime", "auto_change_shift", "auto_change_shift_without_arrangement",
                                     "month_start", "month_start_open_day", "reanalysis_queue", "auto_leave",
                                     "trimmed_holder_keys", "partial_leave_absent_day", "overtime_on_absent_day",
-                                    "two_leaves_on_absent_day", "off_service_holder"};
+                                    "two_leaves_on_absent_day", "off_service_holder", "overtime_after_midnight",
+                                    "leave_beside_worked_time"};
 
 TEST_F(MariaDbAnalysis, GoldenCasesGiveTheExpectedRows)
 {

@@ -492,6 +492,12 @@ void addPassageShifts(const std::function<void(const QString&, const ShiftSectio
     addPreset("P90", sectionsOf({{"08:00", "12:00"}, {"13:30", "17:30"}}));
     addPreset("P120", sectionsOf({{"08:00", "12:00"}, {"14:00", "18:00"}}));
     addPreset("S3", sectionsOf({{"08:00", "11:00"}, {"11:30", "12:30"}, {"13:00", "17:00"}}));
+    // Sections that meet, and breaks of a few minutes.
+    addPreset("M0", sectionsOf({{"08:00", "12:00"}, {"12:00", "17:00"}}));
+    addPreset("M5", sectionsOf({{"08:00", "12:00"}, {"12:05", "17:00"}}));
+    addPreset("M10", sectionsOf({{"08:00", "12:00"}, {"12:10", "16:10"}}));
+    addPreset("M15", sectionsOf({{"08:00", "12:00"}, {"12:15", "17:00"}}));
+    addPreset("M20", sectionsOf({{"08:00", "12:00"}, {"12:20", "17:00"}}));
 }
 
 } // namespace
@@ -623,6 +629,27 @@ TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
         // No leaving, a return and a door pass after the break's windows: the windows' reading.
         {"no leaving, back, a pass in the afternoon", "P60", {"07:55", "12:55", "14:30", "17:35"}, {}, "NCVVNCVVVV",
          "NC 12:00 0"},
+        // Sections that meet and breaks of a few minutes: a leaving and a return a minute or three
+        // apart are two passages.
+        {"out and back a minute later", "M0", {"07:55", "12:00", "12:01", "17:05"}, {}, "VVVVVVVVVV", ""},
+        {"out a minute early, back two late", "M0", {"07:55", "11:59", "12:02", "17:05"}, {}, "VVVVVVVVVV", ""},
+        {"out, back, a pass", "M0", {"07:55", "11:59", "12:01", "12:03", "17:05"}, {}, "VVVVVVVVVV", ""},
+        {"out and back within the break", "M5", {"07:55", "12:01", "12:04", "17:05"}, {}, "VVVVVVVVVV", ""},
+        {"out late, back early", "M10", {"07:55", "12:03", "12:06", "16:15"}, {}, "VVVVVVVVVV", ""},
+        {"out twice, back twice", "M10", {"07:55", "12:02", "12:04", "12:07", "12:09", "16:15"}, {}, "VVVVVVVVVV", ""},
+        {"out early twice, back late twice", "M10", {"07:55", "11:48", "11:49", "12:22", "12:23", "16:15"}, {},
+         "EAVVEALAVV", "EA 12:00 11, LA 12:10 12"},
+        {"out early twice, back late twice", "M5", {"07:55", "11:31", "11:33", "12:21", "12:24", "17:05"}, {},
+         "EAVVEALAVV", "EA 12:00 27, LA 12:05 16"},
+        // One punch where the sections meet: the windows give it to the return.
+        {"one punch where the sections meet", "M0", {"07:55", "12:00", "17:05"}, {}, "NCVVNCVVVV", "NC 12:00 0"},
+        // Double taps at a break of a few minutes stay one passage.
+        {"out twice, back twice", "M5", {"07:55", "12:00", "12:01", "12:05", "12:06", "17:05"}, {}, "VVVVVVVVVV", ""},
+        {"out twice, back twice", "M10", {"07:55", "12:00", "12:02", "12:10", "12:12", "16:15"}, {}, "VVVVVVVVVV", ""},
+        {"out twice, back twice", "M15", {"07:55", "11:59", "12:02", "12:14", "12:17", "17:05"}, {}, "VVVVVVVVVV", ""},
+        {"out twice, back twice late", "M15", {"07:55", "12:00", "12:03", "12:25", "12:28", "17:05"}, {}, "LAVVVVLAVV",
+         "LA 12:15 10"},
+        {"out twice, back twice", "M20", {"07:55", "12:01", "12:04", "12:17", "12:20", "17:05"}, {}, "VVVVVVVVVV", ""},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const QString holder = QStringLiteral("C%1").arg(i + 1, 2, 10, QLatin1Char('0'));
@@ -651,9 +678,12 @@ TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
 
 // Weeks of punches as people punch: each time off by up to ten minutes, each punch doubled one to
 // three minutes later now and then, and in half the weeks every break taken late (left up to three
-// quarters of the break late, back as late, at most a little within the absent limit). A clerk
-// reads each day from what happened: each arrival by its first punch and each leaving by its
-// last, against the shift's grace and absent limits.
+// quarters of the break late, back as late, at most a little within the absent limit). At a break
+// of less than half an hour, and where the sections meet, people leave up to six minutes early
+// and come back up to six minutes late, or, at every other break, step out and back in a minute or
+// a few later; they stay out a little longer than a double tap takes, whose taps there lie at
+// most a fifth of the break apart (in the same minute where the sections meet). A clerk reads each day from what happened: each arrival by its first punch and each
+// leaving by its last, against the shift's grace and absent limits.
 TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThem)
 {
     ASSERT_TRUE(ShiftStore(db, {}).ensureDefaultShift("General Shift"));
@@ -673,6 +703,11 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
         {"P90", {{"08:00", "12:00"}, {"13:30", "17:30"}}},
         {"P120", {{"08:00", "12:00"}, {"14:00", "18:00"}}},
         {"S3", {{"08:00", "11:00"}, {"11:30", "12:30"}, {"13:00", "17:00"}}},
+        {"M0", {{"08:00", "12:00"}, {"12:00", "17:00"}}},
+        {"M5", {{"08:00", "12:00"}, {"12:05", "17:00"}}},
+        {"M10", {{"08:00", "12:00"}, {"12:10", "16:10"}}},
+        {"M15", {{"08:00", "12:00"}, {"12:15", "17:00"}}},
+        {"M20", {{"08:00", "12:00"}, {"12:20", "17:00"}}},
     };
     const int holdersPerWeekKind = 4;
     const int days = 28;
@@ -707,12 +742,48 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
                         day.punches.push_back(at + between(1, 3));
                     return day.punches.back();
                 };
+                // At a short break, a passage punched twice: its taps at most a fifth of the break
+                // apart; the leaving (the last tap) and the return (the first) keep further apart.
+                const auto shortBreak = [&](int k) {
+                    if (k < 0 || k + 1 >= count)
+                        return -1;
+                    const int length = minutesOf(QString::fromLatin1(shift.sections[size_t(k + 1)].first))
+                        - minutesOf(QString::fromLatin1(shift.sections[size_t(k)].second));
+                    return length < 30 ? length : -1;
+                };
+                const auto tapSpread = [](int breakLength) { return std::min(3, breakLength / 5); };
+                // How far into a short break the leaving reaches after its end and the return before
+                // its start: together one minute less than the break beyond a double tap.
+                const auto leavingReach = [&](int breakLength) {
+                    const int inward = breakLength - tapSpread(breakLength) - 1;
+                    return inward >= 0 ? inward / 2 : -1;
+                };
+                const auto returnReach = [&](int breakLength) {
+                    return breakLength - tapSpread(breakLength) - 1 - leavingReach(breakLength);
+                };
+                const auto passAtShortBreak = [&](int at, int spread, bool leaving) {
+                    const bool twice = between(1, 10) <= 3;
+                    const int tap = twice && spread > 0 ? between(1, spread) : 0;
+                    if (twice && leaving)
+                        day.punches.push_back(at - tap);
+                    day.punches.push_back(at);
+                    if (twice && !leaving)
+                        day.punches.push_back(at + tap);
+                    return at;
+                };
                 int lateness = 0; // of the break before the section
+                bool quickBreak = false; // the short break before the section: out and straight back
                 for (int k = 0; k < count; ++k) {
                     const int start = minutesOf(QString::fromLatin1(shift.sections[size_t(k)].first));
                     const int end = minutesOf(QString::fromLatin1(shift.sections[size_t(k)].second));
-                    const int arrival = start + std::min(lateness, shift.lateLimit - 11) + between(-10, 10);
-                    pass(arrival);
+                    int arrival = 0;
+                    if (const int before = shortBreak(k - 1); before >= 0) {
+                        const int back = quickBreak ? between(0, 2) - returnReach(before) : between(-returnReach(before), 6);
+                        arrival = passAtShortBreak(start + back, tapSpread(before), false);
+                    } else {
+                        arrival = start + std::min(lateness, shift.lateLimit - 11) + between(-10, 10);
+                        pass(arrival);
+                    }
                     if (arrival <= start + shift.lateGrace) {
                         statuses << "VV";
                     } else {
@@ -720,11 +791,18 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
                         day.records << QStringLiteral("LA %1 %2").arg(timeOf(start)).arg(arrival - start);
                     }
                     lateness = 0;
-                    if (lateBreaks && k + 1 < count) {
-                        const int nextStart = minutesOf(QString::fromLatin1(shift.sections[size_t(k + 1)].first));
-                        lateness = between(0, (nextStart - end) * 3 / 4);
+                    int leaving = 0;
+                    if (const int after = shortBreak(k); after >= 0) {
+                        quickBreak = between(1, 2) == 1;
+                        const int out = quickBreak ? leavingReach(after) - between(0, 2) : between(-6, leavingReach(after));
+                        leaving = passAtShortBreak(end + out, tapSpread(after), true);
+                    } else {
+                        if (lateBreaks && k + 1 < count) {
+                            const int nextStart = minutesOf(QString::fromLatin1(shift.sections[size_t(k + 1)].first));
+                            lateness = between(0, (nextStart - end) * 3 / 4);
+                        }
+                        leaving = pass(lateBreaks && k + 1 < count ? end + lateness : end + between(-10, 10));
                     }
-                    const int leaving = pass(lateBreaks && k + 1 < count ? end + lateness : end + between(-10, 10));
                     if (leaving >= end - shift.earlyGrace) {
                         statuses << "VV";
                     } else {

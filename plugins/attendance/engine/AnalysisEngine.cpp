@@ -1,46 +1,14 @@
 #include "engine/AnalysisEngine.h"
 
 #include "engine/SettledShiftChanges.h"
+#include "engine/StatusCodes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <limits>
 
 namespace qz::attendance {
 
 namespace {
-
-const QString kXX = QStringLiteral("XX");
-const QString kNC = QStringLiteral("NC");
-const QString kVV = QStringLiteral("VV");
-const QString kLA = QStringLiteral("LA");
-const QString kEA = QStringLiteral("EA");
-const QString kLW = QStringLiteral("LW");
-const QString kRM = QStringLiteral("RM");
-const QString kCS = QStringLiteral("CS");
-const QString kAH = QStringLiteral("AH");
-const QString kJJ = QStringLiteral("JJ");
-const QString kDayOff = QStringLiteral("**");
-
-Minute at(const QDate& day, const ClockTime& c)
-{
-    return minuteAt(day, c.hour, c.minute);
-}
-
-// Punches of one holder at most this many minutes after the punch before them are further taps
-// of one pass through the door: the same minute, as a punch repeated, up to the one to three
-// minutes of a double tap. The passages of a break, the leaving and the return, lie further apart:
-// five minutes for a return 25 minutes early from a 30-minute break.
-constexpr Minute kPassageGap = 3;
-
-// The first instant of clock time c at or after the given minute.
-Minute firstAtOrAfter(const ClockTime& c, Minute from)
-{
-    Minute m = minuteAt(dayOf(from), c.hour, c.minute);
-    return m < from ? m + 1440 : m;
-}
-
 
 // The "VV" row that marks a day its holder worked as arranged.
 AbsentRecord validDayRow(const QString& holderNo, const QDate& day)
@@ -159,49 +127,49 @@ void AnalysisEngine::computeWindows(int shift, const QDate& day)
             // section that crosses midnight does.
             const QDate& on = sh.sectionAfterMidnight(k) ? next : day;
             const QDate onNext = on.addDays(1);
-            o.effectiveStart = at(on, s.effectiveStart);
-            o.effectiveEnd = sh.sectionCrossesMidnight(k) ? at(onNext, s.effectiveEnd) : at(on, s.effectiveEnd);
-            o.start = at(on, s.start) > at(on, s.end) ? at(on, s.start) : at(onNext, s.start);
+            o.effectiveStart = minuteAt(on, s.effectiveStart);
+            o.effectiveEnd = sh.sectionCrossesMidnight(k) ? minuteAt(onNext, s.effectiveEnd) : minuteAt(on, s.effectiveEnd);
+            o.start = minuteAt(on, s.start) > minuteAt(on, s.end) ? minuteAt(on, s.start) : minuteAt(onNext, s.start);
             if (endsNextDay(s.start.hour, s.end.hour)) {
-                o.end = at(onNext, s.end);
+                o.end = minuteAt(onNext, s.end);
                 m_nightSection = true;
             } else {
-                o.end = at(on, s.end);
+                o.end = minuteAt(on, s.end);
                 m_nightSection = false;
             }
-            o.laterLate = at(on, s.laterLate);
-            o.laterAbsent = s.laterAbsent.hour >= s.laterLate.hour ? at(on, s.laterAbsent)
-                                                                  : at(onNext, s.laterAbsent);
+            o.laterLate = minuteAt(on, s.laterLate);
+            o.laterAbsent = s.laterAbsent.hour >= s.laterLate.hour ? minuteAt(on, s.laterAbsent)
+                                                                  : minuteAt(onNext, s.laterAbsent);
             const int ae = s.advanceEarly.hour;
             const int aa = s.advanceAbsent.hour;
             const int es = s.effectiveStart.hour;
             if (ae >= aa && !m_nightSection) {
-                o.advanceEarly = at(on, s.advanceEarly);
-                o.advanceAbsent = at(on, s.advanceAbsent);
+                o.advanceEarly = minuteAt(on, s.advanceEarly);
+                o.advanceAbsent = minuteAt(on, s.advanceAbsent);
             } else {
                 const bool beforeStart = aa <= ae && ae < es;
                 if (!beforeStart)
-                    o.advanceEarly = ae != 0 ? at(on, s.advanceEarly) : at(onNext, s.advanceEarly);
+                    o.advanceEarly = ae != 0 ? minuteAt(on, s.advanceEarly) : minuteAt(onNext, s.advanceEarly);
                 else
-                    o.advanceEarly = at(on, s.advanceEarly) > at(on, s.start) ? at(on, s.advanceEarly)
-                                                                                : at(onNext, s.advanceEarly);
+                    o.advanceEarly = minuteAt(on, s.advanceEarly) > minuteAt(on, s.start) ? minuteAt(on, s.advanceEarly)
+                                                                                : minuteAt(onNext, s.advanceEarly);
                 if (beforeStart)
-                    o.advanceAbsent = at(on, s.start) > at(on, s.advanceAbsent) ? at(onNext, s.advanceAbsent)
-                                                                                  : at(on, s.advanceAbsent);
+                    o.advanceAbsent = minuteAt(on, s.start) > minuteAt(on, s.advanceAbsent) ? minuteAt(onNext, s.advanceAbsent)
+                                                                                  : minuteAt(on, s.advanceAbsent);
                 else
-                    o.advanceAbsent = ae != 0 ? at(on, s.advanceAbsent) : at(onNext, s.advanceAbsent);
+                    o.advanceAbsent = ae != 0 ? minuteAt(on, s.advanceAbsent) : minuteAt(onNext, s.advanceAbsent);
             }
             o.computed = true;
         } else if (first.start.hour == 0) {
-            o.effectiveStart = at(previous, s.effectiveStart);
-            o.effectiveEnd = at(day, s.effectiveEnd);
-            o.start = at(day, s.start);
-            o.end = at(day, s.end);
-            o.laterLate = s.laterAbsent.hour >= s.laterLate.hour ? at(day, s.laterLate)
-                                                                : at(previous, s.laterLate);
-            o.laterAbsent = at(day, s.laterAbsent);
-            o.advanceEarly = at(day, s.advanceEarly);
-            o.advanceAbsent = at(day, s.advanceAbsent);
+            o.effectiveStart = minuteAt(previous, s.effectiveStart);
+            o.effectiveEnd = minuteAt(day, s.effectiveEnd);
+            o.start = minuteAt(day, s.start);
+            o.end = minuteAt(day, s.end);
+            o.laterLate = s.laterAbsent.hour >= s.laterLate.hour ? minuteAt(day, s.laterLate)
+                                                                : minuteAt(previous, s.laterLate);
+            o.laterAbsent = minuteAt(day, s.laterAbsent);
+            o.advanceEarly = minuteAt(day, s.advanceEarly);
+            o.advanceAbsent = minuteAt(day, s.advanceAbsent);
             o.computed = true;
         }
     }
@@ -290,7 +258,7 @@ void AnalysisEngine::analyzePunches()
         const ClockTime c = m_punchClocks[size_t(p.time)];
         if (!p.date.isValid() || !c.valid() || p.holder < 0)
             continue;
-        const Minute t = at(p.date, c);
+        const Minute t = minuteAt(p.date, c);
         noteMidnightCheckIn(p, t);
 
         const bool reopen = first || p.holder != m_holder || p.date != m_day || m_unarrangedDay;
@@ -365,7 +333,7 @@ void AnalysisEngine::noteMidnightCheckIn(const PunchRow& p, Minute t)
     if (shift == -1)
         return;
     const ShiftDef& sh = m_in.shifts[size_t(shift)];
-    if (sh.startsAtMidnight() && t >= at(p.date, sh.sections[1].effectiveStart))
+    if (sh.startsAtMidnight() && t >= minuteAt(p.date, sh.sections[1].effectiveStart))
         m_midnight.push_back({p.holder, t});
 }
 
@@ -418,235 +386,6 @@ void AnalysisEngine::testPunch(const PunchRow& p, Minute t, const ClockTime& c)
     } else {
         noteOwnPunch(p, t);
     }
-}
-
-void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime& c)
-{
-    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
-    const ShiftWindows& w = m_windows[size_t(m_shift)];
-    // A further tap of the passage before changes nothing but its leaving: an arrival counts from
-    // the passage's first punch, a leaving from its last.
-    if (m_passage.holder == m_holder && m_passage.day == m_day && m_passage.shift == m_shift && m_passage.slot != 0
-        && t >= m_passage.last && t - m_passage.last <= kPassageGap) {
-        m_passage.last = t;
-        if (m_passage.slot % 2 == 1)
-            takeEnd(m_passage.slot / 2, p, t, c);
-        return;
-    }
-    m_passage = {m_holder, m_day, m_shift, t, 0};
-    // Where section k's end window reaches into the next section's span (a break shorter than
-    // the end's reach), a punch there is the return from the break when section k's end already
-    // holds an earlier punch, or when the next start is still open, the punch lies within its
-    // start windows and, unless leave takes one side of the break, nearer to that start than to
-    // section k's end.
-    const auto startsNextSection = [&](int k) {
-        if (k >= sh.sectionCount)
-            return false;
-        const SectionWindows& next = w.sections[size_t(k + 1)];
-        if (!next.computed || t < next.effectiveStart)
-            return false;
-        const QString& endStatus = m_slots[2 * k + 1];
-        if (endStatus == kVV || endStatus == kEA)
-            return true;
-        if (m_slots[2 * k + 2] != kNC || t > next.laterAbsent)
-            return false;
-        const bool endOnLeave = leaveCovers(2 * k + 1);
-        if (endOnLeave != leaveCovers(2 * k + 2))
-            return endOnLeave;
-        const Minute start = firstAtOrAfter(sh.sections[size_t(k)].start, w.sections[size_t(k)].effectiveStart);
-        const Minute end = firstAtOrAfter(sh.sections[size_t(k)].end, start);
-        const Minute nextStart = firstAtOrAfter(sh.sections[size_t(k + 1)].start, next.effectiveStart);
-        return nextStart - t < t - end;
-    };
-    for (int k = 1; k < sh.sectionCount; ++k) {
-        switch (breakPunch(k, t)) {
-        case BreakPunch::Ordinary:
-            continue;
-        case BreakPunch::Leaving:
-            if (!isBlank(m_slots[2 * k + 1]))
-                takeEnd(k, p, t, c);
-            return;
-        case BreakPunch::Return:
-            takeStart(k + 1, p, t, c);
-            return;
-        }
-    }
-    for (int k = 1; k <= sh.sectionCount; ++k) {
-        const SectionWindows& s = w.sections[size_t(k)];
-        QString& endStatus = m_slots[2 * k + 1];
-        // The start windows take the punch while the start is open. In a short section they reach
-        // into the end windows, which take a punch that finds the start taken.
-        if (s.effectiveStart <= t && t <= s.laterAbsent && m_slots[2 * k] == kNC) {
-            takeStart(k, p, t, c);
-            return;
-        }
-        if (s.advanceAbsent <= t && t < s.advanceEarly && endStatus == kNC) {
-            takeEnd(k, p, t, c);
-            return;
-        }
-        if (s.advanceEarly <= t && t < s.effectiveEnd) {
-            if (!isBlank(endStatus)) {
-                if (startsNextSection(k))
-                    continue;
-                takeEnd(k, p, t, c);
-                return;
-            }
-            if (sh.sections[size_t(k)].endCheck)
-                endStatus = kVV;
-        }
-    }
-}
-
-void AnalysisEngine::takeStart(int k, const PunchRow& p, Minute t, const ClockTime& c)
-{
-    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
-    const ShiftWindows& w = m_windows[size_t(m_shift)];
-    m_passage.slot = 2 * k;
-    if (t <= w.sections[size_t(k)].laterLate) {
-        m_slots[2 * k] = kVV;
-        if (sh.otEar)
-            earlyOvertime(k, p, t, c);
-        return;
-    }
-    m_slots[2 * k] = kLA;
-    const ShiftSection& sec = sh.sections[size_t(k)];
-    addAbsent(m_holder, w.day, clockText(sec.start.hour, sec.start.minute), p.date, m_in.timeOf(p), kLA,
-              dayIndex(m_day), 4 * k - 1);
-}
-
-void AnalysisEngine::takeEnd(int k, const PunchRow& p, Minute t, const ClockTime& c)
-{
-    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
-    const ShiftWindows& w = m_windows[size_t(m_shift)];
-    m_passage.slot = 2 * k + 1;
-    QString& status = m_slots[2 * k + 1];
-    if (t >= w.sections[size_t(k)].advanceEarly) {
-        status = kVV; // an earlier "EA" record is then not written
-        if (sh.otLast)
-            lateOvertime(k, p, t, c);
-        return;
-    }
-    const int dayNo = dayIndex(m_day);
-    if (status == kEA) {
-        // A further tap of an early leaving: its record gives way to this one's.
-        for (auto r = m_absent.rbegin(); r != m_absent.rend() && r->holder == m_holder; ++r)
-            if (r->dayNo == dayNo && r->statusPos == 4 * k + 1) {
-                m_absent.erase(std::next(r).base());
-                break;
-            }
-    }
-    status = kEA;
-    const ShiftSection& sec = sh.sections[size_t(k)];
-    addAbsent(m_holder, w.day, clockText(sec.end.hour, sec.end.minute), p.date, m_in.timeOf(p), kEA, dayNo,
-              4 * k + 1);
-}
-
-AnalysisEngine::BreakPunch AnalysisEngine::breakPunch(int k, Minute t) const
-{
-    const SectionWindows& before = m_windows[size_t(m_shift)].sections[size_t(k)];
-    const SectionWindows& after = m_windows[size_t(m_shift)].sections[size_t(k + 1)];
-    const QString& end = m_slots[2 * k + 1];
-    const QString& start = m_slots[2 * k + 2];
-    // The passages of a break are read as a leaving and a return where its end window and next
-    // start windows meet, and where the next start's windows reach back over an end that needs no
-    // punch; elsewhere the windows place each punch.
-    const bool noEndPunch = isBlank(end);
-    if (!before.computed || !after.computed || (noEndPunch && isBlank(start))
-        || (noEndPunch ? before.effectiveEnd < after.effectiveStart : before.effectiveEnd != after.effectiveStart))
-        return BreakPunch::Ordinary;
-    // A punch that may still be section k's own late arrival is left to the windows too.
-    const Minute from = noEndPunch ? std::min(before.end, after.effectiveStart) : before.advanceAbsent;
-    if (t < from || t > after.laterAbsent || (m_slots[2 * k] == kNC && t <= before.laterAbsent))
-        return BreakPunch::Ordinary;
-    // The leaving is a passage of the break and the return a later one. A single passage counts
-    // for the window it lies in, unless the status of that window needs no punch (leave takes it,
-    // or it is not required) and the other side's does.
-    const Minute later = nextPassage(t);
-    const bool returnLater = later <= after.laterAbsent;
-    const bool endOnLeave = leaveCovers(2 * k + 1);
-    const bool startOnLeave = leaveCovers(2 * k + 2);
-    if (noEndPunch) {
-        if (returnLater)
-            return BreakPunch::Leaving; // which takes nothing
-        return start == kNC && !startOnLeave ? BreakPunch::Return : BreakPunch::Ordinary;
-    }
-    // A passage on the end's side is the return when the leaving took the end before it and no
-    // later passage of the break follows; one on the next start's side the leaving when none took
-    // the end and a later passage follows. As a later leaving on the end's side does, such a
-    // leaving also replaces an early one when the return follows it: the earlier passage was then
-    // a pass through the door (back from an errand, say), and the break is the leaving and return
-    // that follow it.
-    if (t < after.effectiveStart) {
-        const bool left = end == kVV || end == kEA;
-        return start == kNC && !startOnLeave && !returnLater && (left || endOnLeave) ? BreakPunch::Return
-                                                                                     : BreakPunch::Ordinary;
-    }
-    // (In a short section, a passage that may be the leaving of the next section does not count
-    // as that return.)
-    const bool returnBeforeNextEnd = returnLater && later < after.advanceAbsent;
-    if (endOnLeave || !(end == kNC || (end == kEA && returnBeforeNextEnd)))
-        return BreakPunch::Ordinary;
-    return returnLater || isBlank(start) || startOnLeave ? BreakPunch::Leaving : BreakPunch::Ordinary;
-}
-
-Minute AnalysisEngine::nextPassage(Minute t) const
-{
-    // The punches of a holder are walked in time order.
-    const int holder = m_in.punches[m_punch].holder;
-    Minute last = t;
-    for (size_t i = m_punch + 1; i < m_in.punches.size() && m_in.punches[i].holder == holder; ++i) {
-        const PunchRow& q = m_in.punches[i];
-        const ClockTime& c = m_punchClocks[size_t(q.time)];
-        if (!q.date.isValid() || !c.valid())
-            continue;
-        const Minute u = at(q.date, c);
-        if (u - last > kPassageGap)
-            return u;
-        last = u;
-    }
-    return std::numeric_limits<Minute>::max();
-}
-
-void AnalysisEngine::earlyOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c)
-{
-    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
-    const ShiftWindows& w = m_windows[size_t(m_shift)];
-    const ShiftSection& sec = sh.sections[size_t(k)];
-    // Only a punch before the section's start counts, by the minutes up to that start.
-    const Minute start = firstAtOrAfter(sec.start, w.sections[size_t(k)].effectiveStart);
-    if (t >= start)
-        return;
-    const Minute minutes = start - t;
-    if (minutes <= sh.otEarTime)
-        return;
-    addOvertime(p.holder, w.day, c.hour, c.minute, sec.start.hour, sec.start.minute, sh.otEarType,
-                m_in.texts.overtimeEarly, dayIndex(m_day), 2 * k - 1,
-                overtimeStored(p.holder, w.day, clockText(c.hour, c.minute),
-                               clockText(sec.start.hour, sec.start.minute), sh.otEarType));
-}
-
-void AnalysisEngine::lateOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c)
-{
-    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
-    const ShiftWindows& w = m_windows[size_t(m_shift)];
-    const ShiftSection& sec = sh.sections[size_t(k)];
-    // Only a punch after the section's end counts.
-    const Minute start = firstAtOrAfter(sec.start, w.sections[size_t(k)].effectiveStart);
-    const Minute end = firstAtOrAfter(sec.end, start);
-    if (t <= end)
-        return;
-    qint64 extra = t - end;
-    const FlexibleDay& flex = m_flexible[size_t(p.holder)][size_t(dayIndex(m_day))];
-    if (sh.flexibleShift == 1 && flex.hasPunch) {
-        extra = clockMinutesBetween(hourOf(flex.firstPunch), minuteOf(flex.firstPunch), c.hour, c.minute)
-            - flex.flexibleTime;
-    }
-    if (extra <= 0 || extra <= sh.otLastTime)
-        return;
-    addOvertime(p.holder, w.day, sec.end.hour, sec.end.minute, c.hour, c.minute, sh.otLastType,
-                m_in.texts.overtimeLate, dayIndex(m_day), 2 * k,
-                overtimeStored(p.holder, w.day, clockText(sec.end.hour, sec.end.minute), clockText(c.hour, c.minute),
-                               sh.otLastType));
 }
 
 void AnalysisEngine::recordFlexiblePunch(const PunchRow& p, Minute t)
@@ -770,7 +509,7 @@ void AnalysisEngine::checkWorkingTime()
 {
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
         for (int d = m_in.from.day(); d <= m_in.to.day(); ++d) {
-            const FlexibleDay& r = m_flexible[h][size_t(d)];
+            FlexibleDay& r = m_flexible[h][size_t(d)];
             if (!r.hasPunch || r.firstPunch == 0 || r.lastPunch == 0)
                 continue;
             const int fh = hourOf(r.firstPunch), lh = hourOf(r.lastPunch);
@@ -790,10 +529,14 @@ void AnalysisEngine::checkWorkingTime()
             }
             QString& str = m_days[h][size_t(d)];
             const QDate day(m_year, m_month, d);
-            if (worked < r.flexibleTime) {
+            // The required minutes that are neither worked nor on leave.
+            const int shortfall = r.flexibleTime - worked
+                - (shift != -1 ? int(leaveBesideWork(int(h), day, shift, {r.firstPunch, r.lastPunch})) : 0);
+            if (shortfall > 0) {
                 addAbsent(int(h), day, QString::number(r.flexibleTime), dayOf(r.lastPunch), QString::number(worked),
-                          kLW, d, 1, r.flexibleTime - worked);
+                          kLW, d, 1, shortfall);
                 str = withDayCode(str, kLW);
+                r.shortOfTime = true;
             } else if (QStringView(str).left(2) != kLA) {
                 str = withDayCode(str, kVV);
             }
@@ -805,11 +548,24 @@ void AnalysisEngine::checkWorkingTime()
 
 namespace {
 
-MinuteInterval intervalOf(const QDate& day, const QString& fromText, const QString& toText)
+// An overtime of a day with a shift, placed on the shift's time line as its leave is: a From
+// before the first section's start that the shift reaches after midnight, or that lies nearer after
+// the shift's end on the next morning than before its start, is the next day's (06:00 and 06:30
+// after a 22:00 to 06:00 night, 00:00 after a shift ending at midnight). To follows From by the
+// overtime's minutes, a To whose hour is before From's on the day after From's.
+MinuteInterval overtimeIntervalOf(const qz::leave::ShiftTimeline& line, const QDate& day, const QString& fromText,
+                                  const QString& toText)
 {
     const ClockTime f = parseClockTrimmed(fromText.trimmed());
     const ClockTime t = parseClockTrimmed(toText.trimmed());
-    return {minuteAt(day, f.hour, f.minute), minuteAt(t.hour < f.hour ? day.addDays(1) : day, t.hour, t.minute)};
+    const int from = f.hour * 60 + f.minute;
+    int placed = line.position(from);
+    const std::vector<std::pair<int, int>>& sections = line.sections();
+    if (!sections.empty() && placed < sections.front().first
+        && placed + 1440 - sections.back().second < sections.front().first - placed)
+        placed += 1440;
+    const Minute start = minuteAt(day, 0, 0) + placed;
+    return {start, start + qz::leave::minutesSpan(from, t.hour * 60 + t.minute)};
 }
 
 // A leave of a day with a shift, placed on the shift's time line as the leave windows count it:
@@ -873,20 +629,35 @@ std::vector<MinuteInterval> uncoveredParts(const ShiftDef& sh, const SectionTime
 
 } // namespace
 
-bool AnalysisEngine::leaveCovers(int slot) const
+std::optional<Minute> AnalysisEngine::leaveBeyond(int slot) const
 {
     const auto leave = m_leaveOfDay.constFind({m_holder, m_day.toJulianDay()});
     if (leave == m_leaveOfDay.constEnd())
-        return false;
+        return std::nullopt;
     const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
     const SectionTimes times = sectionTimesOf(sh, m_day);
-    const Minute status = slot % 2 == 0 ? times.start[size_t(slot / 2)] : times.end[size_t(slot / 2)];
-    for (const LeaveRow* row : *leave) {
-        const MinuteInterval in = leaveIntervalOf(m_timelines[size_t(m_shift)], m_day, row->fromTime, row->toTime);
-        if (in.from <= status && status <= in.to)
-            return true;
+    const bool start = slot % 2 == 0;
+    const Minute status = start ? times.start[size_t(slot / 2)] : times.end[size_t(slot / 2)];
+    std::vector<MinuteInterval> intervals;
+    intervals.reserve(leave->size());
+    for (const LeaveRow* row : *leave)
+        intervals.push_back(leaveIntervalOf(m_timelines[size_t(m_shift)], m_day, row->fromTime, row->toTime));
+    // Leaves that follow one another cover on from where the one before ends.
+    std::optional<Minute> reach;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const MinuteInterval& in : intervals) {
+            const Minute at = reach.value_or(status);
+            if (in.from > at || at > in.to)
+                continue;
+            const Minute next = start ? std::max(at, in.to) : std::min(at, in.from);
+            grew = grew || !reach || next != at;
+            reach = next;
+        }
     }
-    return false;
+    if (!reach)
+        return std::nullopt;
+    return start ? *reach - status : status - *reach;
 }
 
 AnalysisEngine::LeaveCover AnalysisEngine::leaveCover(int holder, const QDate& day, int shift) const
@@ -907,6 +678,32 @@ AnalysisEngine::LeaveCover AnalysisEngine::leaveCover(int holder, const QDate& d
     for (const MinuteInterval& part : cover.uncovered)
         cover.minutes -= part.to - part.from;
     return cover;
+}
+
+Minute AnalysisEngine::leaveBesideWork(int holder, const QDate& day, int shift, const MinuteInterval& worked) const
+{
+    const auto leave = m_leaveOfDay.constFind({holder, day.toJulianDay()});
+    if (leave == m_leaveOfDay.constEnd())
+        return 0;
+    const ShiftDef& sh = m_in.shifts[size_t(shift)];
+    const SectionTimes times = sectionTimesOf(sh, day);
+    const auto minutesOf = [](const std::vector<MinuteInterval>& parts) {
+        Minute minutes = 0;
+        for (const MinuteInterval& part : parts)
+            minutes += part.to - part.from;
+        return minutes;
+    };
+    std::vector<MinuteInterval> covered{worked};
+    const Minute notWorked = minutesOf(uncoveredParts(sh, times, covered));
+    for (const LeaveRow* row : *leave)
+        covered.push_back(leaveIntervalOf(m_timelines[size_t(shift)], day, row->fromTime, row->toTime));
+    return notWorked - minutesOf(uncoveredParts(sh, times, std::move(covered)));
+}
+
+void AnalysisEngine::keepShortDay(int holder, const QDate& day)
+{
+    if (m_flexible[size_t(holder)][size_t(dayIndex(day))].shortOfTime)
+        m_slots[1] = kLW;
 }
 
 void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
@@ -931,6 +728,7 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
             absent = absent || m_slots[c] == kXX;
         if (absent)
             m_slots[1] = kXX;
+        keepShortDay(openHolder, openDate);
     };
     for (const LeaveRow& leave : m_in.leave) {
         if (!leave.confirmed)
@@ -979,10 +777,15 @@ void AnalysisEngine::applyLeaveToDays(bool ahPunchesOnly)
             leaveIntervalOf(m_timelines[size_t(openShift)], leave.date, leave.fromTime, leave.toTime);
         const ShiftDef& sh = m_in.shifts[size_t(openShift)];
         const QString mark = ahPunchesOnly ? kAH : code;
+        // A late arrival after the leave and an early leaving before it keep their statuses: they
+        // hold the time of the shift that the leave leaves uncovered.
+        const bool keepGaps = sh.countsLeaveGaps();
         for (int k = 1; k <= sh.sectionCount; ++k) {
-            if (in.from <= times.start[size_t(k)] && times.start[size_t(k)] <= in.to && sh.sections[size_t(k)].startCheck)
+            if (in.from <= times.start[size_t(k)] && times.start[size_t(k)] <= in.to && sh.sections[size_t(k)].startCheck
+                && !(keepGaps && m_slots[2 * k] == kLA))
                 m_slots[2 * k] = mark;
-            if (in.from <= times.end[size_t(k)] && times.end[size_t(k)] <= in.to && sh.sections[size_t(k)].endCheck)
+            if (in.from <= times.end[size_t(k)] && times.end[size_t(k)] <= in.to && sh.sections[size_t(k)].endCheck
+                && !(keepGaps && m_slots[2 * k + 1] == kEA))
                 m_slots[2 * k + 1] = mark;
         }
         composeOpenDay();
@@ -1046,7 +849,8 @@ void AnalysisEngine::applyOverTimeToDays()
         }
         if (openHolder == -1 || openShift == -1)
             continue;
-        const MinuteInterval in = intervalOf(ot.date, ot.fromTime, ot.toTime);
+        const MinuteInterval in =
+            overtimeIntervalOf(m_timelines[size_t(openShift)], ot.date, ot.fromTime, ot.toTime);
         const ShiftDef& sh = m_in.shifts[size_t(openShift)];
         const int n = sh.sectionCount;
         for (int k = 1; k <= n; ++k) {
@@ -1061,6 +865,7 @@ void AnalysisEngine::applyOverTimeToDays()
         m_slots.compose(m_in.types);
         if (absentDay)
             m_slots[1] = kXX;
+        keepShortDay(openHolder, openDate);
         storeSlots(openHolder, openDate);
     }
 }

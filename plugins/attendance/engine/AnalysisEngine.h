@@ -7,6 +7,7 @@
 
 #include "qz/leave/ClockText.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace qz::attendance {
@@ -46,6 +47,8 @@ private:
         int flexibleTime = 0;
         int sectionCount = 0;
         int shift = -1; // the arranged shift whose breaks the working time leaves out
+        // The day is short of its required minutes: the later steps keep its day code "LW".
+        bool shortOfTime = false;
     };
     struct PendingAbsent {
         AbsentRecord record;
@@ -123,6 +126,7 @@ private:
     // day's string is composed again from all its statuses. False when the punch lies outside
     // that span or the previous day has no shift.
     bool matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c);
+    // Punch matching (PunchMatching.cpp): the passage rule, the break rule and the section loop.
     void matchSections(const PunchRow& p, Minute t, const ClockTime& c);
     // What the punch being walked, at t, the first of its passage, is to the break after section
     // k: the leaving that ends section k, the return that starts section k + 1, or an ordinary
@@ -131,14 +135,15 @@ private:
     BreakPunch breakPunch(int k, Minute t) const;
     // The minute of the holder's first punch after the passage of the punch being walked, at t.
     Minute nextPassage(Minute t) const;
-    // Whether a confirmed leave of the open holder-day covers the status in slot (2k the start of
-    // section k, 2k + 1 its end), as the leave step marks it.
-    bool leaveCovers(int slot) const;
+    // The most minutes by which a punch may follow one at t and still be a further tap of its
+    // passage: fewer on time at a short break, whose leaving and return lie close.
+    Minute passageGap(Minute t) const;
     // The start or end of section k taken by a punch at t: on time, late or early by its minutes.
     void takeStart(int k, const PunchRow& p, Minute t, const ClockTime& c);
     void takeEnd(int k, const PunchRow& p, Minute t, const ClockTime& c);
     void earlyOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c);
     void lateOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c);
+
     void recordFlexiblePunch(const PunchRow& p, Minute t);
     void applyPair(int holder, const QDate& day, const ClockTime& c);
     void carryMidnightPunches();
@@ -152,6 +157,15 @@ private:
         Minute minutes = 0;
     };
     LeaveCover leaveCover(int holder, const QDate& day, int shift) const;
+    // Whether a confirmed leave of the open holder-day covers the status in slot (2k the start of
+    // section k, 2k + 1 its end), as the leave step marks it, and by how many minutes the leave
+    // (with the leaves that follow on from it) reaches past the status: after a start to the
+    // leave's end, before an end from the leave's start. nullopt where no leave covers it.
+    std::optional<Minute> leaveBeyond(int slot) const;
+    // The minutes of the day's sections that its confirmed leave covers outside the worked span.
+    Minute leaveBesideWork(int holder, const QDate& day, int shift, const MinuteInterval& worked) const;
+    // A flexible day short of its required minutes keeps the day code "LW" in the open slots.
+    void keepShortDay(int holder, const QDate& day);
     void applyLeaveToDays(bool ahPunchesOnly);
     void applyOverTimeToDays();
     void applyChangeShift();

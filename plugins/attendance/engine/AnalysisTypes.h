@@ -76,6 +76,9 @@ struct ShiftDef {
     int autoLeave = 0;
     QString autoLeaveType;
 
+    // A fixed shift counts the time that a leave beside the day's punches leaves uncovered as late
+    // arrival or early leaving; a flexible shift counts it as short working time.
+    bool countsLeaveGaps() const { return flexibleShift != 1; }
     // The shift starts at midnight of its day: its check-in falls on the evening before, from
     // the first section's effective start.
     bool startsAtMidnight() const { return sectionCount > 0 && sections[1].start.hour == 0; }

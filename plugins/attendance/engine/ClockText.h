@@ -40,6 +40,10 @@ inline Minute minuteAt(const QDate& day, int hour, int minute)
 {
     return day.toJulianDay() * 1440 + hour * 60 + minute;
 }
+inline Minute minuteAt(const QDate& day, const ClockTime& c)
+{
+    return minuteAt(day, c.hour, c.minute);
+}
 inline QDate dayOf(Minute m) { return QDate::fromJulianDay(m / 1440); }
 inline int hourOf(Minute m) { return int(m % 1440) / 60; }
 inline int minuteOf(Minute m) { return int(m % 60); }

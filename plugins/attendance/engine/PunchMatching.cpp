@@ -1,0 +1,299 @@
+// Punch matching: which status of the open holder-day's shift a punch takes. The punches of one
+// pass through the door are one passage, the passages of a break are the leaving and the return,
+// and the section loop places every other punch by the windows of the sections.
+#include "engine/AnalysisEngine.h"
+
+#include "engine/StatusCodes.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace qz::attendance {
+
+namespace {
+
+// Punches of one holder at most this many minutes after the punch before them are further taps
+// of one pass through the door: the same minute, as a punch repeated, up to the one to three
+// minutes of a double tap. The passages of a break, the leaving and the return, lie further apart:
+// five minutes for a return 25 minutes early from a 30-minute break.
+constexpr Minute kPassageGap = 3;
+// At a break shorter than fifteen minutes a leaving and a return on time, between the end's early
+// limit and the next start's late limit, may lie as close as a double tap: there the taps of one
+// passage lie at most a fifth of the break apart (one minute at a 5-minute break, two at a
+// 10-minute one), and where the sections meet only a punch repeated in the same minute is a
+// further tap. An early leaving or a late return lies its early or late minutes further off.
+constexpr Minute kBreakPerPassageGap = 5;
+
+// The first instant of clock time c at or after the given minute.
+Minute firstAtOrAfter(const ClockTime& c, Minute from)
+{
+    Minute m = minuteAt(dayOf(from), c.hour, c.minute);
+    return m < from ? m + 1440 : m;
+}
+
+} // namespace
+
+void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime& c)
+{
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const ShiftWindows& w = m_windows[size_t(m_shift)];
+    // A further tap of the passage before changes nothing but its leaving: an arrival counts from
+    // the passage's first punch, a leaving from its last.
+    if (m_passage.holder == m_holder && m_passage.day == m_day && m_passage.shift == m_shift && m_passage.slot != 0
+        && t >= m_passage.last && t - m_passage.last <= passageGap(m_passage.last)) {
+        m_passage.last = t;
+        if (m_passage.slot % 2 == 1)
+            takeEnd(m_passage.slot / 2, p, t, c);
+        return;
+    }
+    m_passage = {m_holder, m_day, m_shift, t, 0};
+    // Where section k's end window reaches into the next section's span (a break shorter than
+    // the end's reach), a punch there is the return from the break when section k's end already
+    // holds an earlier punch, or when the next start is still open, the punch lies within its
+    // start windows and, unless leave takes one side of the break, nearer to that start than to
+    // section k's end.
+    const auto startsNextSection = [&](int k) {
+        if (k >= sh.sectionCount)
+            return false;
+        const SectionWindows& next = w.sections[size_t(k + 1)];
+        if (!next.computed || t < next.effectiveStart)
+            return false;
+        const QString& endStatus = m_slots[2 * k + 1];
+        if (endStatus == kVV || endStatus == kEA)
+            return true;
+        if (m_slots[2 * k + 2] != kNC || t > next.laterAbsent)
+            return false;
+        const bool endOnLeave = leaveBeyond(2 * k + 1).has_value();
+        if (endOnLeave != leaveBeyond(2 * k + 2).has_value())
+            return endOnLeave;
+        const Minute start = firstAtOrAfter(sh.sections[size_t(k)].start, w.sections[size_t(k)].effectiveStart);
+        const Minute end = firstAtOrAfter(sh.sections[size_t(k)].end, start);
+        const Minute nextStart = firstAtOrAfter(sh.sections[size_t(k + 1)].start, next.effectiveStart);
+        return nextStart - t < t - end;
+    };
+    for (int k = 1; k < sh.sectionCount; ++k) {
+        switch (breakPunch(k, t)) {
+        case BreakPunch::Ordinary:
+            continue;
+        case BreakPunch::Leaving:
+            if (!isBlank(m_slots[2 * k + 1]))
+                takeEnd(k, p, t, c);
+            return;
+        case BreakPunch::Return:
+            takeStart(k + 1, p, t, c);
+            return;
+        }
+    }
+    const bool besideLeave = sh.countsLeaveGaps();
+    for (int k = 1; k <= sh.sectionCount; ++k) {
+        const SectionWindows& s = w.sections[size_t(k)];
+        QString& endStatus = m_slots[2 * k + 1];
+        // The start windows take the punch while the start is open. In a short section they reach
+        // into the end windows, which take a punch that finds the start taken. After a leave that
+        // covers the start they reach on up to the end's windows: the arrival after the leave.
+        const bool startOpen = m_slots[2 * k] == kNC;
+        if (s.effectiveStart <= t && startOpen
+            && (t <= s.laterAbsent || (besideLeave && t < s.advanceAbsent && leaveBeyond(2 * k)))) {
+            takeStart(k, p, t, c);
+            return;
+        }
+        if (s.advanceAbsent <= t && t < s.advanceEarly && endStatus == kNC) {
+            takeEnd(k, p, t, c);
+            return;
+        }
+        // Before a leave that covers the end, the last punch after the start's windows is the
+        // leaving, once the start is taken.
+        if (besideLeave && s.laterAbsent < t && t < s.advanceEarly && !startOpen
+            && (endStatus == kNC || endStatus == kEA) && leaveBeyond(2 * k + 1)) {
+            takeEnd(k, p, t, c);
+            return;
+        }
+        if (s.advanceEarly <= t && t < s.effectiveEnd) {
+            if (!isBlank(endStatus)) {
+                if (startsNextSection(k))
+                    continue;
+                takeEnd(k, p, t, c);
+                return;
+            }
+            if (sh.sections[size_t(k)].endCheck)
+                endStatus = kVV;
+        }
+    }
+}
+
+void AnalysisEngine::takeStart(int k, const PunchRow& p, Minute t, const ClockTime& c)
+{
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const ShiftWindows& w = m_windows[size_t(m_shift)];
+    m_passage.slot = 2 * k;
+    // After a leave that covers the start, the arrival is late by its minutes from the leave's end.
+    const Minute leave = sh.countsLeaveGaps() ? leaveBeyond(2 * k).value_or(0) : 0;
+    if (t <= w.sections[size_t(k)].laterLate + leave) {
+        m_slots[2 * k] = kVV;
+        if (sh.otEar)
+            earlyOvertime(k, p, t, c);
+        return;
+    }
+    m_slots[2 * k] = kLA;
+    const ShiftSection& sec = sh.sections[size_t(k)];
+    const int from = sec.start.hour * 60 + sec.start.minute + int(leave);
+    addAbsent(m_holder, w.day, clockText(from / 60 % 24, from % 60), p.date, m_in.timeOf(p), kLA, dayIndex(m_day),
+              4 * k - 1);
+}
+
+void AnalysisEngine::takeEnd(int k, const PunchRow& p, Minute t, const ClockTime& c)
+{
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const ShiftWindows& w = m_windows[size_t(m_shift)];
+    m_passage.slot = 2 * k + 1;
+    QString& status = m_slots[2 * k + 1];
+    // Before a leave that covers the end, the leaving is early by its minutes to the leave's start.
+    const Minute leave = sh.countsLeaveGaps() ? leaveBeyond(2 * k + 1).value_or(0) : 0;
+    if (t >= w.sections[size_t(k)].advanceEarly - leave) {
+        status = kVV; // an earlier "EA" record is then not written
+        if (sh.otLast)
+            lateOvertime(k, p, t, c);
+        return;
+    }
+    const int dayNo = dayIndex(m_day);
+    if (status == kEA) {
+        // A further tap of an early leaving: its record gives way to this one's.
+        for (auto r = m_absent.rbegin(); r != m_absent.rend() && r->holder == m_holder; ++r)
+            if (r->dayNo == dayNo && r->statusPos == 4 * k + 1) {
+                m_absent.erase(std::next(r).base());
+                break;
+            }
+    }
+    status = kEA;
+    const ShiftSection& sec = sh.sections[size_t(k)];
+    const int until = ((sec.end.hour * 60 + sec.end.minute - int(leave)) % 1440 + 1440) % 1440;
+    addAbsent(m_holder, w.day, clockText(until / 60, until % 60), p.date, m_in.timeOf(p), kEA, dayNo, 4 * k + 1);
+}
+
+AnalysisEngine::BreakPunch AnalysisEngine::breakPunch(int k, Minute t) const
+{
+    const SectionWindows& before = m_windows[size_t(m_shift)].sections[size_t(k)];
+    const SectionWindows& after = m_windows[size_t(m_shift)].sections[size_t(k + 1)];
+    const QString& end = m_slots[2 * k + 1];
+    const QString& start = m_slots[2 * k + 2];
+    // The passages of a break are read as a leaving and a return where its end window and next
+    // start windows meet, and where the next start's windows reach back over an end that needs no
+    // punch; elsewhere the windows place each punch.
+    const bool noEndPunch = isBlank(end);
+    if (!before.computed || !after.computed || (noEndPunch && isBlank(start))
+        || (noEndPunch ? before.effectiveEnd < after.effectiveStart : before.effectiveEnd != after.effectiveStart))
+        return BreakPunch::Ordinary;
+    // A punch that may still be section k's own late arrival is left to the windows too.
+    const Minute from = noEndPunch ? std::min(before.end, after.effectiveStart) : before.advanceAbsent;
+    if (t < from || t > after.laterAbsent || (m_slots[2 * k] == kNC && t <= before.laterAbsent))
+        return BreakPunch::Ordinary;
+    // The leaving is a passage of the break and the return a later one. A single passage counts
+    // for the window it lies in, unless the status of that window needs no punch (leave takes it,
+    // or it is not required) and the other side's does.
+    const Minute later = nextPassage(t);
+    const bool returnLater = later <= after.laterAbsent;
+    const bool endOnLeave = leaveBeyond(2 * k + 1).has_value();
+    const bool startOnLeave = leaveBeyond(2 * k + 2).has_value();
+    if (noEndPunch) {
+        if (returnLater)
+            return BreakPunch::Leaving; // which takes nothing
+        return start == kNC && !startOnLeave ? BreakPunch::Return : BreakPunch::Ordinary;
+    }
+    // A passage on the end's side is the return when the leaving took the end before it and no
+    // later passage of the break follows; one on the next start's side the leaving when none took
+    // the end and a later passage follows. As a later leaving on the end's side does, such a
+    // leaving also replaces an early one when the return follows it: the earlier passage was then
+    // a pass through the door (back from an errand, say), and the break is the leaving and return
+    // that follow it.
+    if (t < after.effectiveStart) {
+        const bool left = end == kVV || end == kEA;
+        return start == kNC && !startOnLeave && !returnLater && (left || endOnLeave) ? BreakPunch::Return
+                                                                                     : BreakPunch::Ordinary;
+    }
+    // (In a short section, a passage that may be the leaving of the next section does not count
+    // as that return.)
+    const bool returnBeforeNextEnd = returnLater && later < after.advanceAbsent;
+    if (endOnLeave || !(end == kNC || (end == kEA && returnBeforeNextEnd)))
+        return BreakPunch::Ordinary;
+    return returnLater || isBlank(start) || startOnLeave ? BreakPunch::Leaving : BreakPunch::Ordinary;
+}
+
+Minute AnalysisEngine::nextPassage(Minute t) const
+{
+    // The punches of a holder are walked in time order.
+    const int holder = m_in.punches[m_punch].holder;
+    Minute last = t;
+    for (size_t i = m_punch + 1; i < m_in.punches.size() && m_in.punches[i].holder == holder; ++i) {
+        const PunchRow& q = m_in.punches[i];
+        const ClockTime& c = m_punchClocks[size_t(q.time)];
+        if (!q.date.isValid() || !c.valid())
+            continue;
+        const Minute u = minuteAt(q.date, c);
+        if (u - last > passageGap(last))
+            return u;
+        last = u;
+    }
+    return std::numeric_limits<Minute>::max();
+}
+
+Minute AnalysisEngine::passageGap(Minute t) const
+{
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const ShiftWindows& w = m_windows[size_t(m_shift)];
+    for (int k = 1; k < sh.sectionCount; ++k) {
+        const SectionWindows& before = w.sections[size_t(k)];
+        const SectionWindows& after = w.sections[size_t(k + 1)];
+        if (!before.computed || !after.computed || t < before.advanceEarly || t > after.laterLate)
+            continue;
+        const ClockTime& end = sh.sections[size_t(k)].end;
+        const ClockTime& next = sh.sections[size_t(k + 1)].start;
+        const int breakMinutes = ((next.hour - end.hour) * 60 + next.minute - end.minute + 1440) % 1440;
+        return std::min(kPassageGap, Minute(breakMinutes / kBreakPerPassageGap));
+    }
+    return kPassageGap;
+}
+
+void AnalysisEngine::earlyOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c)
+{
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const ShiftWindows& w = m_windows[size_t(m_shift)];
+    const ShiftSection& sec = sh.sections[size_t(k)];
+    // Only a punch before the section's start counts, by the minutes up to that start.
+    const Minute start = firstAtOrAfter(sec.start, w.sections[size_t(k)].effectiveStart);
+    if (t >= start)
+        return;
+    const Minute minutes = start - t;
+    if (minutes <= sh.otEarTime)
+        return;
+    addOvertime(p.holder, w.day, c.hour, c.minute, sec.start.hour, sec.start.minute, sh.otEarType,
+                m_in.texts.overtimeEarly, dayIndex(m_day), 2 * k - 1,
+                overtimeStored(p.holder, w.day, clockText(c.hour, c.minute),
+                               clockText(sec.start.hour, sec.start.minute), sh.otEarType));
+}
+
+void AnalysisEngine::lateOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c)
+{
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const ShiftWindows& w = m_windows[size_t(m_shift)];
+    const ShiftSection& sec = sh.sections[size_t(k)];
+    // Only a punch after the section's end counts.
+    const Minute start = firstAtOrAfter(sec.start, w.sections[size_t(k)].effectiveStart);
+    const Minute end = firstAtOrAfter(sec.end, start);
+    if (t <= end)
+        return;
+    qint64 extra = t - end;
+    const FlexibleDay& flex = m_flexible[size_t(p.holder)][size_t(dayIndex(m_day))];
+    if (sh.flexibleShift == 1 && flex.hasPunch) {
+        extra = clockMinutesBetween(hourOf(flex.firstPunch), minuteOf(flex.firstPunch), c.hour, c.minute)
+            - flex.flexibleTime;
+    }
+    if (extra <= 0 || extra <= sh.otLastTime)
+        return;
+    addOvertime(p.holder, w.day, sec.end.hour, sec.end.minute, c.hour, c.minute, sh.otLastType,
+                m_in.texts.overtimeLate, dayIndex(m_day), 2 * k,
+                overtimeStored(p.holder, w.day, clockText(sec.end.hour, sec.end.minute), clockText(c.hour, c.minute),
+                               sh.otLastType));
+}
+
+} // namespace qz::attendance
