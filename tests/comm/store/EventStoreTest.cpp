@@ -148,6 +148,16 @@ protected:
             .toUtf8();
     }
 
+    // Stores the punch with its line noted, as the worker does, and stops before the line is
+    // written: the program ended right after the commit.
+    void storeWithoutWritingItsLine(const CollectedEvent& punch)
+    {
+        IoDataExport exporter(folder() + QStringLiteral("QZMain.ini"), folder(), *store);
+        const StoreOutcome outcome = store->store({punch}, [&](const std::vector<StoredPunch>& punches,
+                                                               ExportLineChanges& changes) { exporter.plan(punches, changes); });
+        ASSERT_TRUE(outcome.mayAcknowledge);
+    }
+
     // Runs body in a child process, which ends with body's result unless body ends it otherwise;
     // the wait status. The body reports by its result: the test's checks live in this process.
     static int inChildProcess(const std::function<int()>& body)
@@ -676,9 +686,9 @@ TEST_F(EventStoreTest, TheWorkerWritesAWaitingExportLineAgainWhenNoPunchComes)
 // next start writes the line, and a line written just before the stop is not written again.
 TEST_F(EventStoreTest, APunchStoredJustBeforeAStopGetsItsExportLineOnce)
 {
-    ASSERT_TRUE(store->store({event(5, 3, 11, 1, 12345)}).mayAcknowledge); // committed, no line yet
-    store.reset(); // the worker opens its own connection
     writeExportIni();
+    storeWithoutWritingItsLine(event(5, 3, 11, 1, 12345));
+    store.reset(); // the worker opens its own connection
     EventStoreWorker::Settings settings = workerSettings();
     for (int start = 0; start < 2; ++start) {
         EventStoreWorker worker(settings, {});
@@ -860,6 +870,67 @@ TEST_F(EventStoreTest, LinesWaitingForABlockedFolderAreWrittenAfterARestart)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
 }
 
+// Lines wait for folder A, whose month a file blocks. The administrator points the export at
+// folder B and marks the settings changed: the next write, for the next punch or the retry when
+// none comes, puts every line that waited and the new punch's into B, in order and once, and the
+// monitor hears that they are in B's file; A gets nothing, also once it could be made again.
+TEST_F(EventStoreTest, LinesWaitingForABlockedFolderAreWrittenIntoTheFolderTheChangedSettingsName)
+{
+    store.reset(); // the worker opens its own connection
+    const struct {
+        const char* name;
+        bool nextPunch; // else the worker's retry writes them
+    } cases[] = {{"the next punch", true}, {"the retry", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startExportAfresh();
+        QDir(folder() + QStringLiteral("B")).removeRecursively();
+        const QString blockedMonth = folder() + QStringLiteral("IOData/202403");
+        ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("IOData")));
+        {
+            QFile blocker(blockedMonth);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        std::mutex mutex;
+        QStringList notices;
+        EventStoreWorker::Settings settings = workerSettings();
+        settings.exportRetryMs = c.nextPunch ? 60000 : 20;
+        EventStoreWorker worker(settings, [&](const std::vector<CollectedEvent>&, const StoreOutcome&, const QStringList& n) {
+            const std::lock_guard lock(mutex);
+            notices << n;
+        });
+        ASSERT_TRUE(worker.submit({punchAt(8, 30, 15)}).get());
+        ASSERT_TRUE(worker.submit({punchAt(8, 31, 15)}).get());
+
+        writeExportIni(); // AutoExport and the rest as before
+        QFile ini(folder() + QStringLiteral("QZMain.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QStringLiteral("[IODataExport]\nAutoExport=1\nExportPath=%1B/\nIODataExportChang=1\n").arg(folder()).toUtf8());
+        ini.close();
+        const QString inB = folder() + QStringLiteral("B/202403/05.txt");
+        QByteArray expected = lineAt("08:30:15") + lineAt("08:31:15");
+        if (c.nextPunch) {
+            ASSERT_TRUE(worker.submit({punchAt(8, 32, 15)}).get());
+            expected += lineAt("08:32:15");
+        } else {
+            for (int look = 0; look < 500 && contents(inB) != expected; ++look)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(contents(inB), expected);
+        ASSERT_TRUE(QFile::remove(blockedMonth));
+        if (c.nextPunch) {
+            ASSERT_TRUE(worker.submit({punchAt(8, 33, 15)}).get());
+        }
+        worker.stop();
+        EXPECT_EQ(contents(inB), expected + (c.nextPunch ? lineAt("08:33:15") : QByteArray()));
+        EXPECT_FALSE(QFileInfo::exists(blockedMonth)) << "nothing went into the folder given up";
+        const QStringList told = notices.filter(QStringLiteral("2 line(s) that waited are in it now"));
+        ASSERT_EQ(told.size(), 1) << notices.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(told.at(0).contains(inB)) << told.at(0).toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
+    }
+}
+
 // The program is killed after three punches reached the day's file. Before the next start the
 // other program moves the file away, or the settings leave the seconds out: the next start
 // writes none of the three again, in either layout; the file holds the next punch after them.
@@ -915,7 +986,7 @@ TEST_F(EventStoreTest, TwoPunchesOfOneMinuteWithoutSecondsBothReachTheFile)
         worker.stop();
     }
     openStore();
-    ASSERT_TRUE(store->store({punchAt(8, 30, 40)}).mayAcknowledge); // committed, no line yet
+    storeWithoutWritingItsLine(punchAt(8, 30, 40));
     store.reset();
     {
         EventStoreWorker worker(workerSettings(), {});
