@@ -263,17 +263,17 @@ struct EventStore::Statements {
     }
 
     // The look-up of the export lines' fields with room for this many door rows and holders (see
-    // exportLineFields). A door row is found by its numbers; each holder by a part of its own,
-    // which compares the holder's key as the database compares keys and tells its place.
+    // exportLineFields). A door row is found by its number (its key) with its controller; each
+    // holder by a part of its own, which compares the holder's key as the database compares keys
+    // and tells its place.
     QSqlQuery* lineFieldLookup(QSqlDatabase& db, int doorSlots, int holderSlots, QString* error)
     {
         return shaped<std::pair<int, int>>(db, fieldLookups, {doorSlots, holderSlots}, [&] {
             QStringList parts;
             if (doorSlots > 0)
                 parts << QStringLiteral("SELECT 1, T1.DeviceNo, T2.DoorNo, T1.DeviceID, T2.DoorChannel, NULL "
-                                        "FROM DoorUnit T2, DeviceUnit T1 WHERE T1.DeviceNo = T2.DeviceNo AND (%1)")
-                             .arg(repeated(QStringLiteral("(T1.DeviceNo = ? AND T2.DoorNo = ?)"), doorSlots,
-                                           QStringLiteral(" OR ")));
+                                        "FROM DoorUnit T2, DeviceUnit T1 WHERE T2.DoorNo IN (%1) AND T1.DeviceNo = T2.DeviceNo")
+                             .arg(repeated(QStringLiteral("?"), doorSlots, QStringLiteral(",")));
             for (int k = 0; k < holderSlots; ++k)
                 parts << QStringLiteral("SELECT 2, %1, 0, T2.DepartmentNo, T1.Definable1, T1.Definable2 "
                                         "FROM DepartmentData T2, HolderData T1 "
@@ -878,23 +878,26 @@ bool EventStore::exportLineFields(const std::vector<StoredPunch>& punches, std::
     fields->assign(punches.size(), ExportLineFields{});
     if (!ensureOpen(error))
         return false;
-    // Each door row and each holder once.
-    std::vector<std::pair<int, int>> doors;
+    // Each door row and each holder once; a door row counts for the punch of its controller only.
+    std::vector<int> doors;
     std::vector<QString> holders;
-    std::map<std::pair<int, int>, std::size_t> doorAt;
+    std::set<int> doorSet;
     std::map<QString, std::size_t> holderAt;
     for (const StoredPunch& punch : punches) {
-        if (doorAt.emplace(std::pair(punch.deviceNo, punch.doorNo), doors.size()).second)
-            doors.emplace_back(punch.deviceNo, punch.doorNo);
+        if (doorSet.insert(punch.doorNo).second)
+            doors.push_back(punch.doorNo);
         if (holderAt.emplace(punch.holderNo, holders.size()).second)
             holders.push_back(punch.holderNo);
     }
     std::map<std::pair<int, int>, std::pair<QString, QString>> doorFields;
     std::vector<std::optional<std::array<QString, 3>>> holderFields(holders.size());
-    const auto share = [](std::size_t size, std::size_t first) {
-        return first < size ? std::min<std::size_t>(kLookupSlots, size - first) : 0;
+    // As in lookUpBatch: the embedded database is asked for one value of each kind at a time, a
+    // server for many in one round trip.
+    const std::size_t round = qz::SqlDialect::of(m_db).kind() == qz::SqlDialect::SQLite ? 1 : kLookupSlots;
+    const auto share = [round](std::size_t size, std::size_t first) {
+        return first < size ? std::min<std::size_t>(round, size - first) : 0;
     };
-    for (std::size_t first = 0; first < doors.size() || first < holders.size(); first += kLookupSlots) {
+    for (std::size_t first = 0; first < doors.size() || first < holders.size(); first += round) {
         const std::size_t doorCount = share(doors.size(), first);
         const std::size_t holderCount = share(holders.size(), first);
         const int doorSlots = slotsFor(doorCount);
@@ -903,11 +906,8 @@ bool EventStore::exportLineFields(const std::vector<StoredPunch>& punches, std::
         if (!query)
             return false;
         int position = 0;
-        for (int i = 0; i < doorSlots; ++i) {
-            const bool used = std::size_t(i) < doorCount;
-            query->bindValue(position++, used ? QVariant(doors[first + std::size_t(i)].first) : QVariant());
-            query->bindValue(position++, used ? QVariant(doors[first + std::size_t(i)].second) : QVariant());
-        }
+        for (int i = 0; i < doorSlots; ++i)
+            query->bindValue(position++, std::size_t(i) < doorCount ? QVariant(doors[first + std::size_t(i)]) : QVariant());
         for (int i = 0; i < holderSlots; ++i)
             query->bindValue(position++, std::size_t(i) < holderCount ? QVariant(holders[first + std::size_t(i)]) : QVariant());
         if (!query->exec()) {

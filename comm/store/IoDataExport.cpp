@@ -18,6 +18,9 @@ namespace qz::com {
 namespace {
 
 const QString kSection = QStringLiteral("IODataExport");
+// The rows of settled lines IODataExportLine keeps at most before a transaction of punches
+// removes them (IoDataExport::plan).
+constexpr std::size_t kSettledKept = 1000;
 const QString kZeros = QStringLiteral("0000000000");
 
 // Blanks and control characters at both ends go, as the private-profile reading trims them.
@@ -320,13 +323,11 @@ void IoDataExport::plan(const std::vector<StoredPunch>& punches, ExportLineChang
     forget(m_plan); // an earlier attempt's, rolled back
     Plan& next = m_plan;
     next.newPunches = !punches.empty();
-    // The switch and the changed mark are read at every punch, and before lines that wait are
-    // written without one.
-    if (punches.empty())
-        readSettings();
-    for (const StoredPunch& punch : punches) {
-        if (!readSettings())
-            continue; // no line, and so no row
+    // The switch and the changed mark are read once for the punches a transaction stores, and
+    // before lines that wait are written without one; a punch stored while the export is off
+    // gets no line, and so no row.
+    const bool on = readSettings();
+    for (const StoredPunch& punch : on ? punches : std::vector<StoredPunch>{}) {
         Waiting item;
         item.punch = punch;
         item.time = QTime::fromString(punch.timeText, QStringLiteral("HH:mm:ss"));
@@ -390,8 +391,13 @@ void IoDataExport::plan(const std::vector<StoredPunch>& punches, ExportLineChang
         else if (note.file != item->noted.file || note.offset != item->noted.offset || note.line != item->noted.line)
             changes.noted.push_back(note);
     }
-    next.settled = m_settled;
-    changes.settled = m_settled;
+    // The rows of lines settled go with a transaction once many have gathered; else at the next
+    // pause (settleLines()), so that a controller's backlog stored one record a transaction costs
+    // no statement more a record. Until then a restart finds those lines where they were noted.
+    if (m_settled.size() >= kSettledKept) {
+        next.settled = m_settled;
+        changes.settled = m_settled;
+    }
 }
 
 void IoDataExport::placeLines(const std::vector<Waiting*>& order, Plan& planned)

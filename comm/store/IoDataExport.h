@@ -16,8 +16,9 @@
 // end (kill, power loss) at the cost of one commit and one file sync a batch: the transaction
 // that stores the punches notes each punch's line and the place in its file where it goes (the
 // file's length then, the lines before it added); the lines are appended and synced once it is
-// committed; and the rows of the lines written go in the next transaction (the next batch's, or
-// one of its own when no punch comes for a while, or at the stop). At the next start recover()
+// committed; and the rows of the lines written go with a later transaction: a batch's once a
+// thousand have gathered, else one of their own when no punch comes for a while, or at the
+// stop. At the next start recover()
 // settles each punch kept there by what its file holds at the noted place, never by looking for
 // the line's text (two punches of one minute may give the same text, and the settings may have
 // changed). A line whose write failed is noted without a place again, so that the next start
@@ -78,7 +79,8 @@ public:
     // In the transaction that stores punches (the store's planner, EventStore::store): queues the
     // lines of the punches just stored, under the settings read now, after the lines that wait,
     // and plans the write of them all: their files opened, each line's place; changes: what the
-    // transaction writes to IODataExportLine, the lines settled since the last one included.
+    // transaction writes to IODataExportLine (the rows of lines settled before, once many have
+    // gathered).
     void plan(const std::vector<StoredPunch>& punches, ExportLineChanges& changes);
     // Once that transaction is over: committed, the planned lines are appended to their files,
     // each file synced once; otherwise the plan is forgotten. A line that cannot be written is
@@ -149,8 +151,8 @@ private:
     enum class Found { Written, NotWritten, Unknown };
 
     bool keepsLines() const;
-    // Reads the switch and the changed mark (at every punch), and the settings again when they
-    // are marked changed (or were never read); whether the export is on.
+    // Reads the switch and the changed mark (for every transaction of punches), and the settings
+    // again when they are marked changed (or were never read); whether the export is on.
     bool readSettings();
     // The line of an item under the settings of now; false when the punch gets none.
     bool shape(Waiting& item);

@@ -193,12 +193,12 @@ TEST_F(IoDataExportTest, ChangedSettingsAreReadAgain)
 {
     writeIni(exampleSection());
     IoDataExport exporter(ini(), folder(), *store);
-    exporter.exportPunch(examplePunch());
+    exporter.exportPunch(examplePunch(11, QDate(2024, 3, 5), 1));
     writeIni(exampleSection(QStringLiteral("SubDir=0\nIODataExportChang=0\n")));
-    exporter.exportPunch(examplePunch());
+    exporter.exportPunch(examplePunch(11, QDate(2024, 3, 5), 2));
     EXPECT_FALSE(QFile::exists(exportPath() + QStringLiteral("20240305.txt"))); // not marked changed
     writeIni(exampleSection(QStringLiteral("SubDir=0\nIODataExportChang=1\n")));
-    exporter.exportPunch(examplePunch());
+    exporter.exportPunch(examplePunch(11, QDate(2024, 3, 5), 3));
     EXPECT_EQ(read(exportPath() + QStringLiteral("20240305.txt")), kExampleLine.toUtf8() + "\r\n");
 }
 
