@@ -25,6 +25,19 @@ bool isModuleType(int typeNo)
     return device::replyKindOf(typeNo) == device::ReplyKind::Module;
 }
 
+// Whether a sound reply of the kind is the answer the device owes: it names the device, read as
+// the device's own type writes its address. A reply whose frame is spoilt is nobody's for certain.
+bool namesOwingDevice(const DeviceEntry& device, device::ReplyKind kind, std::string_view reply)
+{
+    return device.owedReplyUntilMs != 0 && device::replyKindOf(device.typeNo) == kind
+        && device::replyAddress(kind, device.typeNo, reply) == int(device.deviceId);
+}
+
+bool namesNobody(device::ReplyKind kind)
+{
+    return kind == device::ReplyKind::Raw || kind == device::ReplyKind::Type31;
+}
+
 } // namespace
 
 Transport::Transport(TransportContext context, RequestRing& ring, device::Transport kind)
@@ -271,23 +284,6 @@ Transport::Settled Transport::settle(const Request& request, DeviceEntry& device
             return Settled::StillOwed;
     }
 }
-
-namespace {
-
-// Whether a sound reply of the kind is the answer the device owes: it names the device, read as
-// the device's own type writes its address. A reply whose frame is spoilt is nobody's for certain.
-bool namesOwingDevice(const DeviceEntry& device, device::ReplyKind kind, std::string_view reply)
-{
-    return device.owedReplyUntilMs != 0 && device::replyKindOf(device.typeNo) == kind
-        && device::replyAddress(kind, device.typeNo, reply) == int(device.deviceId);
-}
-
-bool namesNobody(device::ReplyKind kind)
-{
-    return kind == device::ReplyKind::Raw || kind == device::ReplyKind::Type31;
-}
-
-} // namespace
 
 void Transport::takeOwedAnswer(const Request& request, DeviceEntry& device, device::ReplyKind kind,
                                std::string_view reply)

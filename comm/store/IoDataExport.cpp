@@ -291,15 +291,22 @@ bool IoDataExport::keepsLines() const
 
 bool IoDataExport::readSettings()
 {
+    // The program ini is taken in again only when its text changed since it was last read.
+    QFile file(m_programIni);
+    const std::optional<QByteArray> text = file.open(QIODevice::ReadOnly) ? std::optional(file.readAll()) : std::nullopt;
+    if (text && text == m_iniText)
+        return m_on;
+    m_iniText.reset();
     IniFile ini;
-    if (!loadSwitch(m_programIni, ini))
-        return false;
-    if (numberOf(ini, "IODataExportChang", "1", 0) != 0 || !m_read) {
+    m_on = loadSwitch(m_programIni, ini);
+    if (m_on && (numberOf(ini, "IODataExportChang", "1", 0) != 0 || !m_read)) {
         IniFile::write(m_programIni, kSection, QStringLiteral("IODataExportChang"), QStringLiteral("0"));
         m_settings = IoExportSettings::read(m_programIni, m_programFolder);
         m_read = true;
+        return m_on; // the file changed with the mark: taken in again next time
     }
-    return true;
+    m_iniText = text;
+    return m_on;
 }
 
 bool IoDataExport::shape(Waiting& item)

@@ -34,6 +34,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace qz::com {
@@ -173,6 +174,10 @@ private:
     EventStore& m_store;
     IoExportSettings m_settings;
     bool m_read = false;
+    // Whether the export is on, as the program ini said when it held this text (none: to be
+    // read).
+    bool m_on = false;
+    std::optional<QByteArray> m_iniText;
     std::deque<Waiting> m_waiting;
     QString m_failure; // why the lines that wait could not be written
     // The rows to remove in the next transaction: lines written, punches without a line.

@@ -121,6 +121,17 @@ protected:
         writeExportIni();
     }
 
+    // A file where the folder of March 2024 of the export should be, so that its lines wait; its
+    // path.
+    QString blockMonthFolder() const
+    {
+        const QString month = folder() + QStringLiteral("IOData/202403");
+        QDir().mkpath(folder() + QStringLiteral("IOData"));
+        QFile blocker(month);
+        EXPECT_TRUE(blocker.open(QIODevice::WriteOnly)) << month.toStdString();
+        return month;
+    }
+
     // The export file of 5 March 2024, the day of the punches here.
     QString dayFile() const { return folder() + QStringLiteral("IOData/202403/05.txt"); }
 
@@ -833,12 +844,7 @@ TEST_F(EventStoreTest, LinesWaitingForABlockedFolderAreWrittenAfterARestart)
 {
     store.reset(); // the worker opens its own connection
     writeExportIni();
-    const QString month = folder() + QStringLiteral("IOData/202403");
-    ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("IOData")));
-    {
-        QFile blocker(month);
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    }
+    const QString month = blockMonthFolder();
     std::mutex mutex;
     QStringList notices;
     const auto handler = [&](const std::vector<CollectedEvent>&, const StoreOutcome&, const QStringList& n) {
@@ -885,12 +891,7 @@ TEST_F(EventStoreTest, LinesWaitingForABlockedFolderAreWrittenIntoTheFolderTheCh
         SCOPED_TRACE(c.name);
         startExportAfresh();
         QDir(folder() + QStringLiteral("B")).removeRecursively();
-        const QString blockedMonth = folder() + QStringLiteral("IOData/202403");
-        ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("IOData")));
-        {
-            QFile blocker(blockedMonth);
-            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-        }
+        const QString blockedMonth = blockMonthFolder();
         std::mutex mutex;
         QStringList notices;
         EventStoreWorker::Settings settings = workerSettings();
