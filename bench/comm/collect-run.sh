@@ -1,4 +1,6 @@
 #!/bin/bash
+# Collection runs through the QZCom library of a build.
+#
 # A long collection run: 16 family-3 controllers behind one TCP port and 4 family-1 controllers
 # on one serial line (a pseudo-terminal), each holding EVENTS punches whose card numbers name
 # the controller; the collecting program is killed (SIGKILL) KILLS times while it works and
@@ -7,7 +9,32 @@
 # late-unordered.
 #
 #   bench/comm/collect-run.sh BUILD_DIR [EVENTS] [KILLS] [FAULT]
+#
+# Drain runs: every scenario of device_collect_run --scenarios (lines of simulated controllers
+# with lost or late replies) with the build's library and with OTHER_LIBRARY (another build's
+# QZCom.so, for example that of an earlier commit), one after the other; printed: each run's
+# line and the ratio of the drain times, this build's to the other's.
+#
+#   bench/comm/collect-run.sh --drain BUILD_DIR OTHER_LIBRARY [SCENARIO ...]
 set -u
+if [ "${1:-}" = "--drain" ]; then
+    build=${2:?build directory}
+    other=${3:?the other QZCom.so}
+    shift 3
+    scenarios=("$@")
+    [ ${#scenarios[@]} -gt 0 ] || mapfile -t scenarios < <("$build/bench/device_collect_run" --scenarios | cut -f1)
+    for scenario in "${scenarios[@]}"; do
+        "$build/bench/device_collect_run" --scenarios | grep "^$scenario"$'\t' | cut -f2
+        theirs=$("$build/bench/device_collect_run" --drain "$scenario" "$other")
+        echo "  other library: $theirs"
+        ours=$("$build/bench/device_collect_run" --drain "$scenario" "$build/app/QZCom.so")
+        echo "  this build:    $ours"
+        seconds() { sed -n 's/^[^:]*: [a-z ]* in \([0-9.]*\) s;.*/\1/p' <<< "$1"; }
+        awk -v a="$(seconds "$ours")" -v b="$(seconds "$theirs")" \
+            'BEGIN { if (a > 0 && b > 0) printf "  drain time: %.2f x the other library'"'"'s\n", a / b }'
+    done
+    exit 0
+fi
 build=${1:?build directory}
 events=${2:-150}
 kills=${3:-3}
@@ -61,13 +88,13 @@ expected=$((20 * events))
 stored() { sqlite3 "$work/run.db" "SELECT COUNT(*) FROM IOData" 2>/dev/null || echo 0; }
 start=$(date +%s)
 for k in $(seq 1 "$kills"); do
-    "$build/bench/device_collect_run" "$work/run.db" "$work" > /dev/null 2>&1 &
+    "$build/bench/device_collect_run" "$build/app/QZCom.so" "$work/run.db" "$work" > /dev/null 2>&1 &
     collector=$!
     sleep $((4 + RANDOM % 8))
     kill -9 $collector; wait $collector 2>/dev/null
     echo "killed after $(stored) rows"
 done
-"$build/bench/device_collect_run" "$work/run.db" "$work" > /dev/null 2>&1 &
+"$build/bench/device_collect_run" "$build/app/QZCom.so" "$work/run.db" "$work" > /dev/null 2>&1 &
 collector=$!
 last=-1; still=0
 while [ "$(stored)" -lt "$expected" ] && [ $still -lt 60 ]; do

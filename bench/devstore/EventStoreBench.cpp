@@ -13,7 +13,9 @@
 // the ratio. The site is a copy of the template database, or with --mariadb the template's tables
 // made afresh on the MariaDB server of QZTEST_MYSQL_* (tools/bench-mariadb.sh). With --export the
 // worker writes the IO data export file as well (into the work folder), and the store's time
-// includes it; the floor writes no file.
+// includes it; the floor then appends the same lines to files of its own after each commit, each
+// file synced once per transaction. A run in which the store fails to store an event says so
+// and prints no figure.
 //
 //   devstore_bench [--events N] [--batch N] [--folder DIR] [--mariadb] [--export]
 #include "../attendance/MariaDbSite.h"
@@ -26,7 +28,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -38,6 +42,9 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,7 +65,7 @@ bool exec(QSqlDatabase& db, const QString& sql)
 // The tables the benchmark uses.
 const QStringList kTables = {"DeviceUnit", "DoorUnit", "DIUnit", "CardData", "KM490Door", "HolderData", "DepartmentData",
                              "IOData", "DIDOData", "AlarmData", "CommunicationError", "DeviceEventMark",
-                             "IODataExportLine"};
+                             "IODataExportLine", "LeaveData"};
 
 // Opens a connection of that name to a fresh, empty site: a copy of the template in the work
 // folder, or on MariaDB (the test server's QZTEST_MYSQL_* variables) the template's tables made
@@ -145,6 +152,27 @@ std::vector<std::vector<Planned>> planRounds(int events)
     return rounds;
 }
 
+// Appends the next count lines (file, line) from done on, each file opened once and synced once.
+bool appendLines(const std::vector<std::pair<QString, QByteArray>>& lines, std::size_t& done, int count)
+{
+    std::map<QString, QByteArray> byFile;
+    for (int i = 0; i < count; ++i, ++done)
+        byFile[lines[done].first] += lines[done].second;
+    for (const auto& [name, bytes] : byFile) {
+        QDir().mkpath(QFileInfo(name).absolutePath());
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        const bool ok = fd >= 0 && ::write(fd, bytes.constData(), std::size_t(bytes.size())) == bytes.size()
+            && ::fdatasync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok) {
+            std::fprintf(stderr, "floor: %s cannot be written\n", qPrintable(name));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,6 +188,7 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("export"), QStringLiteral("Write the IO data export file as well.")});
     parser.process(app);
     const int events = parser.value(QStringLiteral("events")).toInt();
+    const bool exportFile = parser.isSet(QStringLiteral("export"));
     const int batchSize = std::max(1, parser.value(QStringLiteral("batch")).toInt());
     QTemporaryDir temporary(parser.isSet(QStringLiteral("folder"))
                                 ? parser.value(QStringLiteral("folder")) + QStringLiteral("/bench-XXXXXX")
@@ -195,6 +224,7 @@ int main(int argc, char** argv)
     double storeSeconds = 0;
     std::atomic<int> stored{0};
     std::atomic<int> transactions{0};
+    QString failure; // the first reason a batch could not be stored
     // The events of each committed transaction, in order, and the punches stored in it.
     std::vector<std::pair<std::vector<qz::com::CollectedEvent>, int>> committed;
     {
@@ -204,7 +234,7 @@ int main(int argc, char** argv)
             settings.connectionName = QStringLiteral("worker");
             settings.store.quarantineFile = dir + QStringLiteral("/quarantine.jsonl");
             settings.maxBatch = batchSize;
-            if (parser.isSet(QStringLiteral("export"))) {
+            if (exportFile) {
                 settings.programIni = dir + QStringLiteral("/QZMain.ini");
                 settings.programFolder = dir;
                 QFile ini(settings.programIni);
@@ -216,8 +246,8 @@ int main(int argc, char** argv)
             }
             qz::com::EventStoreWorker worker(settings, [&](const std::vector<qz::com::CollectedEvent>& batch,
                                                            const qz::com::StoreOutcome& outcome, const QStringList&) {
-                if (!outcome.mayAcknowledge)
-                    std::fprintf(stderr, "store failed: %s\n", qPrintable(outcome.error));
+                if (!outcome.mayAcknowledge && failure.isEmpty())
+                    failure = outcome.error;
                 stored += outcome.mayAcknowledge ? int(batch.size()) : 0;
                 if (outcome.mayAcknowledge)
                     committed.emplace_back(batch, int(outcome.punches.size()));
@@ -241,6 +271,11 @@ int main(int argc, char** argv)
                 poll.join();
             storeSeconds = timer.nsecsElapsed() / 1e9;
         }
+    }
+    if (stored.load() != events) {
+        std::printf("the run failed: %d of %d events stored%s%s; no figures\n", stored.load(), events,
+                    failure.isEmpty() ? "" : ": ", qPrintable(failure));
+        return 1;
     }
 
     // The floor: the rows of each committed transaction, read back from the stored site, written
@@ -269,6 +304,34 @@ int main(int argc, char** argv)
         }
         QSqlDatabase::database(QStringLiteral("host")).close();
         QSqlDatabase::removeDatabase(QStringLiteral("host"));
+
+        // With the export, the line of each punch in the order stored: its day's file holds the
+        // lines of that day's punches in that order. The floor writes them into files of its own.
+        std::vector<std::pair<QString, QByteArray>> lines;
+        if (exportFile) {
+            std::map<QString, std::pair<QList<QByteArray>, qsizetype>> byFile;
+            for (const std::vector<QVariant>& row : ioRows) {
+                const QDate date = row[2].toDate();
+                const QString name = QString::asprintf("%04d%02d/%02d.txt", date.year(), date.month(), date.day());
+                auto found = byFile.find(name);
+                if (found == byFile.end()) {
+                    QFile file(dir + QStringLiteral("/IOData/") + name);
+                    if (!file.open(QIODevice::ReadOnly)) {
+                        std::fprintf(stderr, "the export file %s cannot be read\n", qPrintable(file.fileName()));
+                        return 1;
+                    }
+                    QList<QByteArray> read = file.readAll().split('\n');
+                    read.removeLast(); // after the last line end
+                    found = byFile.emplace(name, std::pair(read, 0)).first;
+                }
+                auto& [fileLines, next] = found->second;
+                if (next >= fileLines.size()) {
+                    std::fprintf(stderr, "the export file %s lacks lines\n", qPrintable(name));
+                    return 1;
+                }
+                lines.emplace_back(dir + QStringLiteral("/floor/") + name, fileLines[next++] + '\n');
+            }
+        }
 
         // What each transaction writes, worked out before the clock runs.
         struct FloorTransaction {
@@ -314,6 +377,7 @@ int main(int argc, char** argv)
             insertMark.prepare(QStringLiteral("INSERT INTO DeviceEventMark (EventKey, DeviceNo) VALUES (?, ?)"));
             updateMark.prepare(QStringLiteral("UPDATE DeviceEventMark SET EventKey = ? WHERE DeviceNo = ?"));
             std::size_t next[3] = {0, 0, 0};
+            std::size_t linesDone = 0;
             std::set<int> marked;
             const auto write = [](QSqlQuery& query, const std::vector<QVariant>& values) {
                 for (int i = 0; i < int(values.size()); ++i)
@@ -339,6 +403,8 @@ int main(int argc, char** argv)
                         return 1;
                 if (!db.commit())
                     return 1;
+                if (exportFile && !appendLines(lines, linesDone, t.punches))
+                    return 1;
             }
             if (next[0] != ioRows.size() || next[1] != didoRows.size() || next[2] != doorRows.size()) {
                 std::fprintf(stderr, "floor: the rows of the transactions differ from the rows stored\n");
@@ -352,9 +418,10 @@ int main(int argc, char** argv)
 
     std::printf("events stored: %d in %d transactions (at most %d events each)\n", stored.load(), transactions.load(),
                 batchSize);
-    std::printf("store%s: %.3f s, %.0f events/s\n", parser.isSet(QStringLiteral("export")) ? " with the export file" : "",
+    std::printf("store%s: %.3f s, %.0f events/s\n", exportFile ? " with the export file" : "",
                 storeSeconds, stored.load() / storeSeconds);
-    std::printf("floor: %.3f s (the same rows in as many transactions)\n", floorSeconds);
+    std::printf("floor: %.3f s (the same rows in as many transactions%s)\n", floorSeconds,
+                exportFile ? ", the same lines appended after each, each file synced once" : "");
     std::printf("ratio: %.2f x the floor\n", storeSeconds / floorSeconds);
     return 0;
 }

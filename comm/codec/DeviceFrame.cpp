@@ -335,6 +335,13 @@ ReplyCheck checkReply(ReplyKind kind, Transport transport, int deviceTypeNo, int
     return failed(kStatusFraming);
 }
 
+int replyEcho(ReplyKind kind, std::string_view command)
+{
+    if (kind != ReplyKind::Crc || command.size() < 2 || isListenOnly(command))
+        return 0;
+    return static_cast<unsigned char>(command[0]) * 256 + static_cast<unsigned char>(command[1]);
+}
+
 ReplyOwner replyOwner(ReplyKind kind, int deviceTypeNo, int deviceId, std::string_view command, std::string_view reply)
 {
     std::size_t width = 0;
@@ -342,7 +349,8 @@ ReplyOwner replyOwner(ReplyKind kind, int deviceTypeNo, int deviceId, std::strin
         return ReplyOwner::Request;
     if (addressNumber(reply.substr(1, width)) != deviceId)
         return ReplyOwner::OtherDevice;
-    if (command.size() >= 2 && !isListenOnly(command) && reply.substr(1 + width, 2) != command.substr(0, 2))
+    const int echo = replyEcho(kind, command);
+    if (echo != 0 && replyEcho(kind, reply.substr(1 + width, 2)) != echo)
         return ReplyOwner::EarlierRequest;
     return ReplyOwner::Request;
 }

@@ -105,6 +105,12 @@ enum class ReplyOwner { Request, OtherDevice, EarlierRequest };
 ReplyOwner replyOwner(ReplyKind kind, int deviceTypeNo, int deviceId, std::string_view command,
                       std::string_view reply);
 
+// The two characters a reply of the kind to the command echoes, as one number (first * 256 +
+// second); 0 when there is no echo to compare: replies of the kind echo nothing (module, type 31,
+// raw), or the command is listen-only or shorter than two characters. Replies to two commands of
+// different echoes are never taken for each other (replyOwner).
+int replyEcho(ReplyKind kind, std::string_view command);
+
 // The controller a sound reply names: the address of a CRC reply whose frame and CRC are right,
 // or of a module reply whose checksum is right; nothing for other replies and kinds without an
 // address.

@@ -16,6 +16,7 @@ void DeviceEntry::reset()
     lateRepliesUntilMs = 0;
     owedReplyUntilMs = 0;
     owedRaw = false;
+    owedEcho = 0;
     emergencyMask.fill('0');
     emergencyMask.back() = 0;
 }

@@ -39,10 +39,13 @@ struct DeviceEntry {
     std::atomic<std::int64_t> lateRepliesUntilMs{0};
     // Until when (engine clock, ms) the device still owes the answer to a request that went out
     // and got no answer of its own at all; 0 when it owes none. A controller answers its requests
-    // in order, so the next request is not sent before that answer has come or this time has
-    // passed (Transport). owedRaw: the owed answer is a raw reply.
+    // in order, so a next request whose reply could be taken for that answer is not sent before
+    // that answer has come or this time has passed (Transport). owedRaw: the owed answer is a raw
+    // reply. owedEcho: what the owed answer echoes of its command (device::replyEcho); 0 when it
+    // cannot be told from the reply to any next request.
     std::atomic<std::int64_t> owedReplyUntilMs{0};
     std::atomic<bool> owedRaw{false};
+    std::atomic<int> owedEcho{0};
     std::array<char, 17> emergencyMask{}; // 16 characters '0'/'1'
     std::string modelText;                // kept from one opening of the ports to the next
 

@@ -20,8 +20,9 @@ namespace qz::com {
 enum class Delivery {
     Served,   // the transport served the request: its status is the device's answer
     LineDown, // no ring took it: the line or link is down, or the port has no transport
-    PortBusy, // it never went out because the port was busy: its ring was full, dropped it, or
-              // still held it when the caller gave up (and took it back)
+    PortBusy, // it never went out because the port was busy: its ring was full, dropped it, still
+              // held it when the caller gave up (and took it back), or passed it over because its
+              // controller still owed the answer to an earlier request while others waited
 };
 
 // How often a request may go out.

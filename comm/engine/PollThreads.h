@@ -9,8 +9,9 @@
 //
 // After three failed polls in a row a thread stops polling and marks its controller newly
 // offline. A poll fails when its request went out and got no good answer, or its line is down;
-// a poll that its busy port never sent is simply made again at the next period, and costs the
-// line nothing. An offline controller is polled again after a wait that grows from 30 s by 5 s
+// a poll that its busy port never sent (also one passed over because the controller still owed
+// the answer to an earlier request) is simply made again at the next period, and costs the line
+// nothing. An offline controller is polled again after a wait that grows from 30 s by 5 s
 // up to 180 s (a transport that finds the port working again shortens it); one failed poll then
 // takes it offline again, so that a controller that stays silent costs its line one time-out
 // per wait. Every wait reads the engine's poll clock and ends early when the threads are

@@ -205,6 +205,15 @@ void RequestRing::complete(int status, std::string_view reply)
     m_read = nextIndex(m_read);
 }
 
+void RequestRing::passOver()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_slots[m_read].generation != m_serving || m_slots[m_read].deviceNo == 0)
+        return;
+    m_slots[m_read] = Slot{};
+    m_read = nextIndex(m_read);
+}
+
 void RequestRing::clear()
 {
     std::lock_guard lock(m_mutex);

@@ -100,6 +100,9 @@ public:
     // Completes the slot at the read index and moves on to the next; nothing happens when the
     // slot was cleared since takeNext() gave it out.
     void complete(int status, std::string_view reply);
+    // The request takeNext() gave out was not sent: its slot is emptied, so that its caller reads
+    // it as dropped (and may place it again), and the transport moves on to the next.
+    void passOver();
     // Pending requests as the reservation rule counts them.
     int backlog() const;
     // Whether the slot at the read index is filled.

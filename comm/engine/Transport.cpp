@@ -25,6 +25,19 @@ bool isModuleType(int typeNo)
     return device::replyKindOf(typeNo) == device::ReplyKind::Module;
 }
 
+// Whether a sound reply of the kind is the answer the device owes: it names the device, read as
+// the device's own type writes its address. A reply whose frame is spoilt is nobody's for certain.
+bool namesOwingDevice(const DeviceEntry& device, device::ReplyKind kind, std::string_view reply)
+{
+    return device.owedReplyUntilMs != 0 && device::replyKindOf(device.typeNo) == kind
+        && device::replyAddress(kind, device.typeNo, reply) == int(device.deviceId);
+}
+
+bool namesNobody(device::ReplyKind kind)
+{
+    return kind == device::ReplyKind::Raw || kind == device::ReplyKind::Type31;
+}
+
 } // namespace
 
 Transport::Transport(TransportContext context, RequestRing& ring, device::Transport kind)
@@ -132,6 +145,8 @@ void Transport::serveOne()
     int status = 6;
     if (lineUsable() && selectDestination(*request)) {
         status = serveOnLine(*request, device, reply);
+        if (status == kNotSent)
+            m_ring.passOver();
         if (status < 0)
             return;
     } else {
@@ -146,38 +161,39 @@ void Transport::serveOne()
 
 int Transport::serveOnLine(const Request& request, DeviceEntry& device, std::string& reply)
 {
-    countRequest();
     const int typeNo = device.typeNo;
     const int deviceId = device.deviceId;
+    const std::optional<device::ReplyKind> kind =
+        request.raw ? std::optional(device::ReplyKind::Raw) : device::replyKindOf(typeNo);
+    const int echo = kind ? device::replyEcho(*kind, request.raw ? std::string_view() : request.command) : 0;
     int status = 1;
     bool sent = false;
     bool answered = false;
     std::int64_t sentAt = m_context.clock.nowMs();
     if (request.raw || !device::isListenOnly(request.command)) {
-        const Settled settled = settle(request, device);
+        const Settled settled = settle(request, device, echo);
         if (settled == Settled::Stopped)
-            return -1;
-        if (settled == Settled::StillOwed) {
-            // The device has not answered its last request yet and others wait for the line:
-            // this one is not sent, and ends as one that got no answer in time.
-            status = 5;
-        } else {
-            const std::optional<std::string> frame =
-                device::buildRequestFrame(typeNo, deviceId, request.command, request.raw, m_kind);
-            sentAt = m_context.clock.nowMs();
-            status = frame ? sendFrame(*frame) : 6;
-            sent = status == 1;
-        }
+            return kStopped;
+        // The device has not answered its last request yet and others wait for the line: this
+        // one is not sent. It is nobody's failure; its caller asks again later.
+        if (settled == Settled::StillOwed)
+            return kNotSent;
+        countRequest();
+        const std::optional<std::string> frame =
+            device::buildRequestFrame(typeNo, deviceId, request.command, request.raw, m_kind);
+        sentAt = m_context.clock.nowMs();
+        status = frame ? sendFrame(*frame) : 6;
+        sent = status == 1;
+    } else {
+        countRequest();
     }
     if (status == 1) {
         m_context.clock.sleepMs(kAfterSendMs);
         if (m_stop)
-            return -1;
-        const std::optional<device::ReplyKind> kind =
-            request.raw ? std::optional(device::ReplyKind::Raw) : device::replyKindOf(typeNo);
+            return kStopped;
         status = kind ? receive(request, *kind, typeNo, deviceId, reply, answered) : 6;
         if (m_stop)
-            return -1;
+            return kStopped;
         // On a network link that carries several controllers any failure of a module request
         // is a framing error.
         if (!request.raw && status != 1 && isModuleType(typeNo)
@@ -186,10 +202,17 @@ int Transport::serveOnLine(const Request& request, DeviceEntry& device, std::str
     }
     if (sent && status != 1)
         noteUnanswered(device, sentAt, request.timeoutMs);
-    if (sent && !answered) {
+    if (answered) {
+        // It answers in order: what it owed came before this answer, or never comes.
+        device.owedReplyUntilMs = 0;
+    } else if (sent) {
         // Its answer may still come for as long as a caller waits for a request that went out.
+        // A device that owes the answer to an earlier request of another echo still may send that
+        // one too: any reply may then be one of them.
         const std::int64_t until = sentAt + 4LL * request.timeoutMs + kSendingSlackMs;
-        device.owedRaw = request.raw;
+        const bool owesAnother = device.owedReplyUntilMs != 0 && device.owedEcho != echo;
+        device.owedRaw = request.raw || (owesAnother && device.owedRaw);
+        device.owedEcho = owesAnother ? 0 : echo;
         device.owedReplyUntilMs = std::max<std::int64_t>(device.owedReplyUntilMs, until);
         m_owedUntilMs = std::max(m_owedUntilMs, until);
     }
@@ -208,12 +231,17 @@ bool Transport::lateRepliesAwaited() const
     return m_context.clock.nowMs() < m_owedUntilMs;
 }
 
-Transport::Settled Transport::settle(const Request& request, DeviceEntry& device)
+Transport::Settled Transport::settle(const Request& request, DeviceEntry& device, int echo)
 {
     Clock& clock = m_context.clock;
     if (device.owedReplyUntilMs != 0 && clock.nowMs() >= device.owedReplyUntilMs)
         device.owedReplyUntilMs = 0; // an answer this late is taken for one that never comes
-    if (device.owedReplyUntilMs == 0 && !lateRepliesAwaited())
+    // Whether the request's reply could be taken for the answer the device owes: a request whose
+    // reply echoes another command than the owed answer goes out meanwhile.
+    const auto held = [&] {
+        return device.owedReplyUntilMs != 0 && (echo == 0 || device.owedEcho == 0 || device.owedEcho == echo);
+    };
+    if (!held() && !lateRepliesAwaited())
         return Settled::Ready;
     const std::optional<device::ReplyKind> kind =
         device.owedReplyUntilMs != 0 && device.owedRaw ? std::optional(device::ReplyKind::Raw)
@@ -224,9 +252,8 @@ Transport::Settled Transport::settle(const Request& request, DeviceEntry& device
     char buffer[device::kFrameBufferSize];
     const std::int64_t start = clock.nowMs();
     for (;;) {
-        const bool owes = device.owedReplyUntilMs != 0;
         // What is waiting is taken in at once; the device's own owed answer is waited for.
-        const int count = readSome(buffer, int(sizeof buffer), owes ? kReadWaitMs : 0);
+        const int count = readSome(buffer, int(sizeof buffer), held() ? kReadWaitMs : 0);
         if (m_stop)
             return Settled::Stopped;
         if (count < 0)
@@ -242,7 +269,7 @@ Transport::Settled Transport::settle(const Request& request, DeviceEntry& device
                     assembler.reset();
             }
         }
-        if (device.owedReplyUntilMs == 0) {
+        if (!held()) {
             // A line that keeps sending (noise) is not read for longer than a request's time-out.
             if (count == 0 || clock.nowMs() - start >= request.timeoutMs)
                 return Settled::Ready;
@@ -262,17 +289,7 @@ void Transport::takeOwedAnswer(const Request& request, DeviceEntry& device, devi
                                std::string_view reply)
 {
     // Raw and type-31 replies name nobody: one is the answer the device owes.
-    if (kind == device::ReplyKind::Raw || kind == device::ReplyKind::Type31) {
-        device.owedReplyUntilMs = 0;
-        return;
-    }
-    // A reply whose frame is spoilt is nobody's for certain; a sound one is the answer owed by the
-    // controller of the line it names, read as that controller's type writes its address.
-    const auto owedBy = [&](const DeviceEntry& candidate) {
-        return candidate.owedReplyUntilMs != 0 && device::replyKindOf(candidate.typeNo) == kind
-            && device::replyAddress(kind, candidate.typeNo, reply) == int(candidate.deviceId);
-    };
-    if (owedBy(device)) {
+    if (namesNobody(kind) || namesOwingDevice(device, kind, reply)) {
         device.owedReplyUntilMs = 0;
         return;
     }
@@ -280,8 +297,31 @@ void Transport::takeOwedAnswer(const Request& request, DeviceEntry& device, devi
     const int count = tables.deviceCount;
     for (int deviceNo = 1; deviceNo <= count; ++deviceNo) {
         DeviceEntry& other = tables.device(deviceNo);
-        if (other.portNo == request.portNo && owedBy(other))
+        if (other.portNo == request.portNo && namesOwingDevice(other, kind, reply))
             other.owedReplyUntilMs = 0;
+    }
+}
+
+void Transport::takeAnswerOfPorts(const std::vector<int>& ports, std::string_view bytes)
+{
+    EngineTables& tables = m_context.tables;
+    const int count = tables.deviceCount;
+    for (int deviceNo = 1; deviceNo <= count; ++deviceNo) {
+        DeviceEntry& device = tables.device(deviceNo);
+        if (device.owedReplyUntilMs == 0 || std::find(ports.begin(), ports.end(), int(device.portNo)) == ports.end())
+            continue;
+        const std::optional<device::ReplyKind> kind =
+            device.owedRaw ? std::optional(device::ReplyKind::Raw) : device::replyKindOf(device.typeNo);
+        if (!kind)
+            continue;
+        device::ReplyAssembler assembler(*kind, m_kind);
+        if (assembler.add(bytes) != device::ReplyAssembler::State::Complete)
+            continue;
+        // A reply answers one request: the first controller it can be the answer of is settled.
+        if (namesNobody(*kind) || namesOwingDevice(device, *kind, assembler.reply())) {
+            device.owedReplyUntilMs = 0;
+            return;
+        }
     }
 }
 
@@ -314,10 +354,8 @@ int Transport::receive(const Request& request, device::ReplyKind kind, int typeN
                     continue;
                 const device::ReplyOwner owner = device::replyOwner(kind, typeNo, deviceId, command, assembler.reply());
                 if (owner != device::ReplyOwner::Request) {
-                    if (owner == device::ReplyOwner::OtherDevice) {
-                        otherDevice = true;
-                        takeOwedAnswer(request, m_context.tables.device(request.deviceNo), kind, assembler.reply());
-                    }
+                    otherDevice = otherDevice || owner == device::ReplyOwner::OtherDevice;
+                    takeOwedAnswer(request, m_context.tables.device(request.deviceNo), kind, assembler.reply());
                     assembler.reset();
                     continue;
                 }

@@ -5,8 +5,13 @@
 // A reply that answers another request (another controller's, or an earlier one's that comes
 // late) is passed over while the request waits for its own. A controller answers its requests
 // in order: once a request went out and got no answer at all, the device owes that answer, and
-// its next request goes out only after the owed answer has come (and been thrown away) or can
-// no longer come, so that no request is ever answered by the reply of the one before.
+// a next request whose reply could be taken for it (one that echoes the same command, or whose
+// reply kind echoes none) goes out only after the owed answer has come (and been thrown away)
+// or can no longer come, so that no request is ever answered by the reply of the one before. A
+// request of another echo goes out at once; once its own answer comes, whatever the device owed
+// came before it or never comes. While other requests wait for the line, a request held so is
+// not sent: it is passed over as a busy port passes over a request, and costs its controller
+// nothing.
 // The line itself (opening, sending, reading, redialling) is what the subclasses add.
 #include "Clock.h"
 #include "DeviceFrame.h"
@@ -18,6 +23,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qz::com {
 
@@ -96,15 +102,20 @@ protected:
     virtual bool waitsWhenIdle() const { return false; }
     // The descriptor whose input or closing ends an idle wait; -1: none.
     virtual int idleHandle() const { return -1; }
-    // Serves one request on a usable line: its status, or -1 when a stop ended the turn. By
-    // default the command goes out in the device frame and the reply is checked as the
-    // device's reply kind.
+    // Serves one request on a usable line: its status, kStopped when a stop ended the turn, or
+    // kNotSent when it was not sent (passed over, see settle()). By default the command goes out
+    // in the device frame and the reply is checked as the device's reply kind.
     virtual int serveOnLine(const Request& request, DeviceEntry& device, std::string& reply);
+    static constexpr int kStopped = -1;
+    static constexpr int kNotSent = -2;
 
     void countRequest() { m_stats.requests = m_stats.requests + 1; }
     void countFailure() { m_stats.failures = m_stats.failures + 1; }
 
     bool stopRequested() const { return m_stop; }
+    // A reply that came in from the line of other ports than the current request's (a UDP
+    // peer's datagram): the controller of those ports that owes it no longer does.
+    void takeAnswerOfPorts(const std::vector<int>& ports, std::string_view bytes);
     // Whether a device this transport serves may still send the answer it owes (see settle()):
     // input that waits on the line is then kept for the next request to look at.
     bool lateRepliesAwaited() const;
@@ -118,10 +129,11 @@ private:
                 bool& answered);
     enum class Settled { Ready, StillOwed, Stopped };
     // Before a request goes out: takes in the replies waiting on the line, which may be answers
-    // devices owe, and, while the request's device still owes one, waits for it until it comes
+    // devices owe, and, while the request's device still owes one that its reply (echo: what it
+    // echoes of the command, device::replyEcho) could be taken for, waits for it until it comes
     // or can no longer come. StillOwed when the device owes it still and other requests wait
-    // meanwhile: the request is then not sent.
-    Settled settle(const Request& request, DeviceEntry& device);
+    // meanwhile: the request is then not sent, and its caller reads it as one the port dropped.
+    Settled settle(const Request& request, DeviceEntry& device, int echo);
     // A complete reply taken in while settling or passed over while receiving: the controller of
     // the port that it names no longer owes an answer.
     void takeOwedAnswer(const Request& request, DeviceEntry& device, device::ReplyKind kind, std::string_view reply);

@@ -1,8 +1,14 @@
 #pragma once
 // The UDP transport: one socket bound to the local port (the TCP server port) serves every UDP
 // port. Each request goes out as one datagram to its port's peer; only datagrams from that
-// peer's address and port are taken as its reply, each one scanned as a whole reply.
+// peer's address and port are taken as its reply, each one scanned as a whole reply. A datagram
+// from the peer of another port asked before is that port's controller's answer, late: it
+// settles the answer that controller owes (Transport), whichever request is being served.
+// Datagrams from anybody else are dropped.
 #include "Transport.h"
+
+#include <utility>
+#include <vector>
 
 #include <netinet/in.h>
 
@@ -26,10 +32,17 @@ protected:
     bool eachReadStartsReply() const override { return true; }
 
 private:
-    void dropWaiting();
+    // Reads one waiting datagram into buffer, without waiting: its size, 0 when none waits or it
+    // came from anybody but the current peer (another port's peer's datagram is taken in as that
+    // port's answer).
+    int takeDatagram(char* buffer, int size);
+    // Takes in what waits: the answers of other ports' peers; the rest is dropped.
+    void takeWaiting();
 
     int m_fd = -1;
     sockaddr_in m_peer{};
+    // The peers asked so far, each with the ports it serves (two ports may name one peer).
+    std::vector<std::pair<sockaddr_in, std::vector<int>>> m_askedPeers;
 };
 
 } // namespace qz::com

@@ -10,8 +10,10 @@
 #include <QThread>
 #include <QVariant>
 
+#include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -72,6 +74,15 @@ bool isPunch(int code)
     return (code >= 11 && code <= 16) || (code >= 21 && code <= 27);
 }
 
+// The text count times, with separator between ("?,?,?").
+QString repeated(const QString& text, int count, const QString& separator)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << text;
+    return list.join(separator);
+}
+
 // Whether the code is stored in a row (the others are only acknowledged).
 bool storesRow(int code)
 {
@@ -129,28 +140,17 @@ struct EventStore::Statements {
     explicit Statements(QSqlDatabase& db)
         : insertIo(db), insertDido(db), insertAlarm(db), insertCommunication(db), inputNo(db), device(db),
           freeInputNo(db), addDoor(db), addInput(db), apbGroup(db), apbDoor(db), apbCard(db),
-          apbTargets(db), markUpdate(db), markInsert(db), markOne(db), doorOne(db), holderOne(db), addExportLine(db),
-          noteExportLine(db), unwrittenExportLine(db), writtenExportLine(db)
+          apbTargets(db), markUpdate(db), markInsert(db), markOne(db), doorOne(db), holderOne(db), noteExportLine(db)
     {
     }
 
     bool prepare(QSqlDatabase& db, bool marks, bool exportLines, QString* error)
     {
         const qz::SqlDialect dialect = qz::SqlDialect::of(db);
-        if (exportLines) {
-            const std::pair<QSqlQuery*, QString> lineStatements[] = {
-                {&addExportLine, QStringLiteral("INSERT INTO IODataExportLine (DataNo) VALUES (?)")},
-                {&noteExportLine, QStringLiteral("UPDATE IODataExportLine SET ExportFile = ?, ExportOffset = ?, "
-                                                 "ExportLine = ? WHERE DataNo = ?")},
-                {&unwrittenExportLine, QStringLiteral("UPDATE IODataExportLine SET ExportOffset = -1 WHERE DataNo = ?")},
-                {&writtenExportLine, QStringLiteral("DELETE FROM IODataExportLine WHERE DataNo = ?")},
-            };
-            for (const auto& [query, sql] : lineStatements) {
-                if (!query->prepare(sql)) {
-                    *error = query->lastError().text();
-                    return false;
-                }
-            }
+        if (exportLines && !noteExportLine.prepare(QStringLiteral("UPDATE IODataExportLine SET ExportFile = ?, "
+                                                                  "ExportOffset = ?, ExportLine = ? WHERE DataNo = ?"))) {
+            *error = noteExportLine.lastError().text();
+            return false;
         }
         if (marks) {
             const std::pair<QSqlQuery*, QString> markStatements[] = {
@@ -219,42 +219,86 @@ struct EventStore::Statements {
         return true;
     }
 
-    // The look-up of a batch with room for this many controllers, door channels and cards (see
-    // lookUpBatch), prepared the first time a batch needs it.
-    QSqlQuery* batchLookup(QSqlDatabase& db, int markSlots, int channelSlots, int cardSlots, QString* error)
+    // A statement of a shape several sizes of batch share (a number of slots of each kind),
+    // prepared the first time a batch needs it; null, with the reason in error, when it cannot be.
+    template <typename Key>
+    static QSqlQuery* shaped(QSqlDatabase& db, std::map<Key, std::unique_ptr<QSqlQuery>>& prepared, const Key& key,
+                             const std::function<QString()>& sql, QString* error)
     {
-        const std::array<int, 3> key{markSlots, channelSlots, cardSlots};
-        std::unique_ptr<QSqlQuery>& query = lookups[key];
+        std::unique_ptr<QSqlQuery>& query = prepared[key];
         if (query)
             return query.get();
-        const auto repeated = [](const QString& text, int count, const QString& separator) {
-            QStringList list;
-            for (int i = 0; i < count; ++i)
-                list << text;
-            return list.join(separator);
-        };
-        // One row per controller's last record, per door row of a channel, per card (the key);
-        // the first column tells which. No grouping: a sorter per batch costs more than picking
-        // the smallest door number of a channel here.
-        QStringList parts;
-        if (markSlots > 0)
-            parts << QStringLiteral("SELECT 1, DeviceNo, 0, 0, EventKey, NULL FROM DeviceEventMark WHERE DeviceNo IN (%1)")
-                         .arg(repeated(QStringLiteral("?"), markSlots, QStringLiteral(",")));
-        if (channelSlots > 0)
-            parts << QStringLiteral("SELECT 2, DeviceNo, DoorChannel, DoorNo, NULL, NULL FROM DoorUnit WHERE %1")
-                         .arg(repeated(QStringLiteral("(DeviceNo = ? AND DoorChannel = ?)"), channelSlots, QStringLiteral(" OR ")));
-        if (cardSlots > 0)
-            parts << QStringLiteral("SELECT 3, CardNo, 0, 0, NULL, HolderNo FROM CardData WHERE CardNo IN (%1)")
-                         .arg(repeated(QStringLiteral("?"), cardSlots, QStringLiteral(",")));
-        auto prepared = std::make_unique<QSqlQuery>(db);
-        prepared->setForwardOnly(true);
-        if (!prepared->prepare(parts.join(QStringLiteral(" UNION ALL ")))) {
-            *error = prepared->lastError().text();
-            lookups.erase(key);
+        auto made = std::make_unique<QSqlQuery>(db);
+        made->setForwardOnly(true);
+        if (!made->prepare(sql())) {
+            *error = made->lastError().text();
+            prepared.erase(key);
             return nullptr;
         }
-        query = std::move(prepared);
+        query = std::move(made);
         return query.get();
+    }
+
+    // The look-up of a batch with room for this many controllers, door channels and cards (see
+    // lookUpBatch).
+    QSqlQuery* batchLookup(QSqlDatabase& db, int markSlots, int channelSlots, int cardSlots, QString* error)
+    {
+        return shaped<std::array<int, 3>>(db, lookups, {markSlots, channelSlots, cardSlots}, [&] {
+            // One row per controller's last record, per door row of a channel, per card (the
+            // key); the first column tells which. No grouping: a sorter per batch costs more than
+            // picking the smallest door number of a channel here.
+            QStringList parts;
+            if (markSlots > 0)
+                parts << QStringLiteral("SELECT 1, DeviceNo, 0, 0, EventKey, NULL FROM DeviceEventMark WHERE DeviceNo IN (%1)")
+                             .arg(repeated(QStringLiteral("?"), markSlots, QStringLiteral(",")));
+            if (channelSlots > 0)
+                parts << QStringLiteral("SELECT 2, DeviceNo, DoorChannel, DoorNo, NULL, NULL FROM DoorUnit WHERE %1")
+                             .arg(repeated(QStringLiteral("(DeviceNo = ? AND DoorChannel = ?)"), channelSlots,
+                                           QStringLiteral(" OR ")));
+            if (cardSlots > 0)
+                parts << QStringLiteral("SELECT 3, CardNo, 0, 0, NULL, HolderNo FROM CardData WHERE CardNo IN (%1)")
+                             .arg(repeated(QStringLiteral("?"), cardSlots, QStringLiteral(",")));
+            return parts.join(QStringLiteral(" UNION ALL "));
+        }, error);
+    }
+
+    // The look-up of the export lines' fields with room for this many door rows and holders (see
+    // exportLineFields). A door row is found by its number (its key) with its controller; each
+    // holder by a part of its own, which compares the holder's key as the database compares keys
+    // and tells its place.
+    QSqlQuery* lineFieldLookup(QSqlDatabase& db, int doorSlots, int holderSlots, QString* error)
+    {
+        return shaped<std::pair<int, int>>(db, fieldLookups, {doorSlots, holderSlots}, [&] {
+            QStringList parts;
+            if (doorSlots > 0)
+                parts << QStringLiteral("SELECT 1, T1.DeviceNo, T2.DoorNo, T1.DeviceID, T2.DoorChannel, NULL "
+                                        "FROM DoorUnit T2, DeviceUnit T1 WHERE T2.DoorNo IN (%1) AND T1.DeviceNo = T2.DeviceNo")
+                             .arg(repeated(QStringLiteral("?"), doorSlots, QStringLiteral(",")));
+            for (int k = 0; k < holderSlots; ++k)
+                parts << QStringLiteral("SELECT 2, %1, 0, T2.DepartmentNo, T1.Definable1, T1.Definable2 "
+                                        "FROM DepartmentData T2, HolderData T1 "
+                                        "WHERE T1.HolderNo = ? AND T1.DepartmentNo = T2.DepartmentNo")
+                             .arg(k);
+            return parts.join(QStringLiteral(" UNION ALL "));
+        }, error);
+    }
+
+    // The rows of IODataExportLine of this many punches just stored, added by one statement.
+    QSqlQuery* exportLineInsert(QSqlDatabase& db, int rows, QString* error)
+    {
+        return shaped<int>(db, lineInserts, rows, [&] {
+            return QStringLiteral("INSERT INTO IODataExportLine (DataNo, ExportFile, ExportOffset, ExportLine) VALUES ")
+                + repeated(QStringLiteral("(?, ?, ?, ?)"), rows, QStringLiteral(", "));
+        }, error);
+    }
+
+    // The rows of IODataExportLine of this many settled lines removed by one statement.
+    QSqlQuery* exportLineDelete(QSqlDatabase& db, int width, QString* error)
+    {
+        return shaped<int>(db, lineDeletes, width, [&] {
+            return QStringLiteral("DELETE FROM IODataExportLine WHERE DataNo IN (%1)")
+                .arg(repeated(QStringLiteral("?"), width, QStringLiteral(",")));
+        }, error);
     }
 
     QSqlQuery insertIo, insertDido, insertAlarm, insertCommunication;
@@ -264,9 +308,11 @@ struct EventStore::Statements {
     // The look-ups of one value each, for the embedded database (see lookUpBatch).
     QSqlQuery markOne, doorOne, holderOne;
     std::map<std::array<int, 3>, std::unique_ptr<QSqlQuery>> lookups;
-    // The rows of IODataExportLine: added with a punch, the line about to be written noted, the
-    // note taken back after a write that failed, removed once the line is written.
-    QSqlQuery addExportLine, noteExportLine, unwrittenExportLine, writtenExportLine;
+    std::map<std::pair<int, int>, std::unique_ptr<QSqlQuery>> fieldLookups;
+    // The rows of IODataExportLine: added with the punches, a waiting line's note changed,
+    // removed once the lines are settled.
+    std::map<int, std::unique_ptr<QSqlQuery>> lineInserts, lineDeletes;
+    QSqlQuery noteExportLine;
 };
 
 // What one attempt at a batch gathers; kept only when the attempt commits.
@@ -276,8 +322,6 @@ struct EventStore::Attempt {
     QStringList notices;
     QString userId;
     QString error;
-    // Each punch stored gets its row of IODataExportLine.
-    bool exportLines = false;
     int alreadyStored = 0;
     int unreadable = 0;
 
@@ -389,7 +433,7 @@ bool EventStore::ensureOpen(QString* error)
     return true;
 }
 
-StoreOutcome EventStore::store(const std::vector<CollectedEvent>& batch, bool exportLines)
+StoreOutcome EventStore::store(const std::vector<CollectedEvent>& batch, const ExportPlanner& planner)
 {
     StoreOutcome outcome;
     // A record that can never be stored as an event is kept in the journal before anything is
@@ -410,8 +454,7 @@ StoreOutcome EventStore::store(const std::vector<CollectedEvent>& batch, bool ex
     }
     for (int attempt = 1; attempt <= m_options.attempts; ++attempt) {
         Attempt current;
-        current.exportLines = exportLines;
-        if (ensureOpen(&current.error) && storeOnce(batch, current)) {
+        if (ensureOpen(&current.error) && storeOnce(batch, planner, current)) {
             outcome.mayAcknowledge = true;
             outcome.alreadyStored = current.alreadyStored;
             outcome.unreadable = current.unreadable;
@@ -449,7 +492,7 @@ StoreOutcome EventStore::store(const std::vector<CollectedEvent>& batch, bool ex
     return outcome;
 }
 
-bool EventStore::storeOnce(const std::vector<CollectedEvent>& batch, Attempt& attempt)
+bool EventStore::storeOnce(const std::vector<CollectedEvent>& batch, const ExportPlanner& planner, Attempt& attempt)
 {
     const QString user = m_options.loginUserId ? m_options.loginUserId().trimmed() : QString();
     attempt.userId = (user.isEmpty() ? QString::fromLatin1(kFallbackUserId) : user).left(20);
@@ -465,6 +508,12 @@ bool EventStore::storeOnce(const std::vector<CollectedEvent>& batch, Attempt& at
             return false;
     if (!writeMarks(attempt))
         return false;
+    if (planner) {
+        ExportLineChanges changes;
+        planner(attempt.punches, changes);
+        if (!writeExportChanges(changes, &attempt.error))
+            return false;
+    }
     if (!transaction.commit()) {
         attempt.error = transaction.error();
         return false;
@@ -677,8 +726,6 @@ bool EventStore::storeRow(const CollectedEvent& event, const QDate& date, const 
                  {holder, double(r.card), date, time, event.deviceNo, doorNo, code, r.reader}, error))
             return false;
         const qint64 dataNo = s.insertIo.lastInsertId().toLongLong();
-        if (attempt.exportLines && m_exportLines && !run(s.addExportLine, {dataNo}, error))
-            return false;
         attempt.punches.push_back({event.deviceNo, doorNo, r.card, holder, code, r.reader, date, time, dataNo});
         return true;
     }
@@ -771,31 +818,130 @@ bool EventStore::inTransaction(QString* error, const std::function<bool()>& writ
     return true;
 }
 
-bool EventStore::noteExportLines(const std::vector<ExportLine>& lines, QString* error)
+bool EventStore::writeExportLines(const ExportLineChanges& changes, QString* error)
 {
-    if (lines.empty())
+    if (changes.empty())
         return true;
-    return inTransaction(error, [&] {
-        for (const ExportLine& line : lines)
-            if (!run(m_statements->noteExportLine, {line.file, line.offset, line.line, line.dataNo}, error))
-                return false;
-        return true;
-    });
+    return inTransaction(error, [&] { return writeExportChanges(changes, error); });
 }
 
-bool EventStore::settleExportLines(const std::vector<qint64>& written, const std::vector<qint64>& unwritten, QString* error)
+bool EventStore::writeExportChanges(const ExportLineChanges& changes, QString* error)
 {
-    if (written.empty() && unwritten.empty())
+    if (!m_exportLines)
         return true;
-    return inTransaction(error, [&] {
-        for (const qint64 dataNo : written)
-            if (!run(m_statements->writtenExportLine, {dataNo}, error))
-                return false;
-        for (const qint64 dataNo : unwritten)
-            if (!run(m_statements->unwrittenExportLine, {dataNo}, error))
-                return false;
-        return true;
-    });
+    Statements& s = *m_statements;
+    // The settled rows go, up to kLookupSlots in one statement (the slots beyond them get NULL,
+    // which names no row).
+    for (std::size_t first = 0; first < changes.settled.size(); first += kLookupSlots) {
+        const std::size_t count = std::min<std::size_t>(kLookupSlots, changes.settled.size() - first);
+        const int width = slotsFor(count);
+        QSqlQuery* remove = s.exportLineDelete(m_db, width, error);
+        if (!remove)
+            return false;
+        for (int i = 0; i < width; ++i)
+            remove->bindValue(i, std::size_t(i) < count ? QVariant(changes.settled[first + std::size_t(i)]) : QVariant());
+        if (!remove->exec()) {
+            *error = remove->lastError().text();
+            return false;
+        }
+    }
+    // The new rows, a power of two of them in one statement.
+    for (std::size_t first = 0; first < changes.added.size();) {
+        int rows = kLookupSlots;
+        while (std::size_t(rows) > changes.added.size() - first)
+            rows /= 2;
+        QSqlQuery* insert = s.exportLineInsert(m_db, rows, error);
+        if (!insert)
+            return false;
+        for (int i = 0; i < rows; ++i) {
+            const ExportLine& line = changes.added[first + std::size_t(i)];
+            insert->bindValue(4 * i, line.dataNo);
+            insert->bindValue(4 * i + 1, line.file);
+            insert->bindValue(4 * i + 2, line.offset);
+            insert->bindValue(4 * i + 3, line.line);
+        }
+        if (!insert->exec()) {
+            *error = insert->lastError().text();
+            return false;
+        }
+        first += std::size_t(rows);
+    }
+    for (const ExportLine& line : changes.noted)
+        if (!run(s.noteExportLine, {line.file, line.offset, line.line, line.dataNo}, error))
+            return false;
+    return true;
+}
+
+bool EventStore::exportLineFields(const std::vector<StoredPunch>& punches, std::vector<ExportLineFields>* fields,
+                                  QString* error)
+{
+    fields->assign(punches.size(), ExportLineFields{});
+    if (!ensureOpen(error))
+        return false;
+    // Each door row and each holder once; a door row counts for the punch of its controller only.
+    std::vector<int> doors;
+    std::vector<QString> holders;
+    std::set<int> doorSet;
+    std::map<QString, std::size_t> holderAt;
+    for (const StoredPunch& punch : punches) {
+        if (doorSet.insert(punch.doorNo).second)
+            doors.push_back(punch.doorNo);
+        if (holderAt.emplace(punch.holderNo, holders.size()).second)
+            holders.push_back(punch.holderNo);
+    }
+    std::map<std::pair<int, int>, std::pair<QString, QString>> doorFields;
+    std::vector<std::optional<std::array<QString, 3>>> holderFields(holders.size());
+    // As in lookUpBatch: the embedded database is asked for one value of each kind at a time, a
+    // server for many in one round trip.
+    const std::size_t round = qz::SqlDialect::of(m_db).kind() == qz::SqlDialect::SQLite ? 1 : kLookupSlots;
+    const auto share = [round](std::size_t size, std::size_t first) {
+        return first < size ? std::min<std::size_t>(round, size - first) : 0;
+    };
+    for (std::size_t first = 0; first < doors.size() || first < holders.size(); first += round) {
+        const std::size_t doorCount = share(doors.size(), first);
+        const std::size_t holderCount = share(holders.size(), first);
+        const int doorSlots = slotsFor(doorCount);
+        const int holderSlots = slotsFor(holderCount);
+        QSqlQuery* query = m_statements->lineFieldLookup(m_db, doorSlots, holderSlots, error);
+        if (!query)
+            return false;
+        int position = 0;
+        for (int i = 0; i < doorSlots; ++i)
+            query->bindValue(position++, std::size_t(i) < doorCount ? QVariant(doors[first + std::size_t(i)]) : QVariant());
+        for (int i = 0; i < holderSlots; ++i)
+            query->bindValue(position++, std::size_t(i) < holderCount ? QVariant(holders[first + std::size_t(i)]) : QVariant());
+        if (!query->exec()) {
+            *error = query->lastError().text();
+            return false;
+        }
+        while (query->next()) {
+            if (query->value(0).toInt() == 1) {
+                doorFields.emplace(std::pair(query->value(1).toInt(), query->value(2).toInt()),
+                                   std::pair(query->value(3).toString().trimmed(), query->value(4).toString().trimmed()));
+                continue;
+            }
+            // The holder's first row, as a look-up of the holder alone finds it.
+            std::optional<std::array<QString, 3>>& found = holderFields[first + std::size_t(query->value(1).toInt())];
+            if (!found)
+                found = std::array<QString, 3>{query->value(3).toString().trimmed(), query->value(4).toString().trimmed(),
+                                               query->value(5).toString().trimmed()};
+        }
+        query->finish();
+    }
+    for (std::size_t i = 0; i < punches.size(); ++i) {
+        ExportLineFields& f = (*fields)[i];
+        const auto door = doorFields.find({punches[i].deviceNo, punches[i].doorNo});
+        if (door != doorFields.end()) {
+            f.deviceId = door->second.first;
+            f.channel = door->second.second;
+        }
+        if (const auto& holder = holderFields[holderAt[punches[i].holderNo]]) {
+            f.departmentNo = (*holder)[0];
+            f.definable1 = (*holder)[1];
+            f.definable2 = (*holder)[2];
+        }
+    }
+    return true;
 }
 
 bool EventStore::unitOf(int deviceNo, int channel, UnitKind kind, int* number, Attempt& attempt)

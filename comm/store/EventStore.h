@@ -108,6 +108,33 @@ struct PendingExport {
     ExportLine line;
 };
 
+// What a transaction writes to IODataExportLine (see IoDataExport.h): the rows of punches just
+// stored, each with its line and the place it goes (-1: none yet); the new notes of lines that
+// wait (rows kept from before); and the rows of lines settled since the last such transaction
+// (written into their files, or without a line), which go.
+struct ExportLineChanges {
+    std::vector<ExportLine> added;
+    std::vector<ExportLine> noted;
+    std::vector<qint64> settled;
+
+    bool empty() const { return added.empty() && noted.empty() && settled.empty(); }
+};
+
+// Works out, in the transaction that stores a batch, the changes of IODataExportLine for the
+// punches it stores.
+using ExportPlanner = std::function<void(const std::vector<StoredPunch>& punches, ExportLineChanges& changes)>;
+
+// The fields of a punch's line of the IO data export file that other tables hold: the DeviceID
+// and DoorChannel of its door row ("0" without one), and the department and the two definable
+// fields of its holder (empty without a holder in a department).
+struct ExportLineFields {
+    QString deviceId = QStringLiteral("0");
+    QString channel = QStringLiteral("0");
+    QString departmentNo;
+    QString definable1;
+    QString definable2;
+};
+
 // An anti-passback command for another controller of the group, to be sent by the engine.
 struct AntiPassbackCommand {
     int deviceNo = 0;
@@ -155,10 +182,10 @@ public:
     QSqlDatabase& database() { return m_db; }
 
     // Stores the batch in one transaction, up to options.attempts times; see the file comment.
-    // A record that is the last one stored from its controller is not stored again. Each punch
-    // stored is kept in IODataExportLine until its line of the IO data export file is settled,
-    // unless exportLines says the export is off.
-    StoreOutcome store(const std::vector<CollectedEvent>& batch, bool exportLines = true);
+    // A record that is the last one stored from its controller is not stored again. The planner,
+    // when given, works out in each attempt's transaction what it writes to IODataExportLine for
+    // the punches stored (ignored when the database lacks that table).
+    StoreOutcome store(const std::vector<CollectedEvent>& batch, const ExportPlanner& planner = {});
 
     // Whether the database has the table IODataExportLine (a database the suite's start-up has
     // not brought up to date may lack it).
@@ -167,11 +194,11 @@ public:
     // the order they were stored, with what was noted of their lines; rows whose punch is gone
     // are dropped.
     std::vector<PendingExport> pendingExports(const QList<int>& devices, QString* error);
-    // Notes, in one transaction, where each line is about to be written.
-    bool noteExportLines(const std::vector<ExportLine>& lines, QString* error);
-    // In one transaction: the written lines' rows go (also punches that get no line), and the
-    // notes of lines whose write failed and was cut off again are taken back.
-    bool settleExportLines(const std::vector<qint64>& written, const std::vector<qint64>& unwritten, QString* error);
+    // Writes the changes of IODataExportLine in a transaction of their own (nothing when the
+    // database lacks that table).
+    bool writeExportLines(const ExportLineChanges& changes, QString* error);
+    // The fields of the punches' lines, in their order; a few statements for all of them.
+    bool exportLineFields(const std::vector<StoredPunch>& punches, std::vector<ExportLineFields>* fields, QString* error);
 
 private:
     struct Statements;
@@ -182,7 +209,7 @@ private:
     // Runs writes in one transaction of the open store: committed when writes returns true,
     // rolled back otherwise, with the reason in error.
     bool inTransaction(QString* error, const std::function<bool()>& writes);
-    bool storeOnce(const std::vector<CollectedEvent>& batch, Attempt& attempt);
+    bool storeOnce(const std::vector<CollectedEvent>& batch, const ExportPlanner& planner, Attempt& attempt);
     // Reads what the batch needs to know of the database: its controllers' last stored records
     // and door rows, its cards' holders; from a server in one query (a few for a very large
     // batch), from the embedded database one value at a time.
@@ -192,7 +219,9 @@ private:
     bool storeEvent(const CollectedEvent& event, Attempt& attempt);
     // Logs a record that can never be stored in CommunicationError, under its controller.
     bool reportUnreadable(const CollectedEvent& event, Attempt& attempt);
-    // The event's row (and a punch's row of IODataExportLine).
+    // Writes the changes of IODataExportLine in the open transaction.
+    bool writeExportChanges(const ExportLineChanges& changes, QString* error);
+    // The event's row.
     bool storeRow(const CollectedEvent& event, const QDate& date, const QString& time, int unit, Attempt& attempt);
     // The number of the channel's door or input row; a channel above 0 without one gets a row
     // when its controller is known and a number is free. 1 when there is none.

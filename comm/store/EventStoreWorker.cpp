@@ -48,7 +48,7 @@ void EventStoreWorker::run()
     EventStore store(m_settings.sourceConnection, m_settings.connectionName, m_settings.store);
     std::optional<IoDataExport> exporter;
     if (!m_settings.programIni.isEmpty())
-        exporter.emplace(m_settings.programIni, m_settings.programFolder, &store);
+        exporter.emplace(m_settings.programIni, m_settings.programFolder, store);
     const auto tell = [this](const QStringList& notices) {
         if (!notices.isEmpty() && m_handler)
             m_handler({}, StoreOutcome{}, notices);
@@ -63,7 +63,7 @@ void EventStoreWorker::run()
                                       "when the program ended cannot be read: %1")
                            .arg(error);
         if (!pending.empty())
-            notices << exporter->recover(store.database(), pending).notices;
+            notices << exporter->recover(pending).notices;
         tell(notices);
     }
     for (;;) {
@@ -80,14 +80,26 @@ void EventStoreWorker::run()
                         tell(retried.notices);
                     continue;
                 }
+            } else if (exporter && exporter->unsettled()) {
+                if (!m_wake.wait_for(lock, std::chrono::milliseconds(m_settings.exportSettleMs), ready)) {
+                    lock.unlock();
+                    QStringList notices;
+                    exporter->settleLines(&notices);
+                    tell(notices);
+                    continue;
+                }
             } else {
                 m_wake.wait(lock, ready);
             }
             if (m_queue.empty()) {
                 lock.unlock();
-                if (exporter && exporter->pendingLines() > 0) {
+                if (exporter) {
                     // A last try; what still waits is told before the connection closes.
-                    QStringList notices = exporter->writePending().notices;
+                    QStringList notices;
+                    if (exporter->pendingLines() > 0)
+                        notices << exporter->writePending().notices;
+                    if (exporter->unsettled())
+                        exporter->settleLines(&notices);
                     const QString waiting = exporter->stopNotice();
                     if (!waiting.isEmpty())
                         notices << waiting;
@@ -105,11 +117,17 @@ void EventStoreWorker::run()
         std::vector<CollectedEvent> batch;
         for (const Submission& submission : taken)
             batch.insert(batch.end(), submission.events.begin(), submission.events.end());
-        // While the export is on, the batch keeps each punch until its line is written.
-        const StoreOutcome outcome = store.store(batch, exporter && exporter->switchedOn());
+        // While the export is on, the batch's transaction notes each punch's line, and what
+        // became of the lines written before; the lines are written once it is committed.
+        ExportPlanner planner;
+        if (exporter)
+            planner = [&exporter](const std::vector<StoredPunch>& punches, ExportLineChanges& changes) {
+                exporter->plan(punches, changes);
+            };
+        const StoreOutcome outcome = store.store(batch, planner);
         QStringList exportNotices;
-        if (exporter && !outcome.punches.empty())
-            exportNotices = exporter->exportPunches(store.database(), outcome.punches).notices;
+        if (exporter)
+            exportNotices = exporter->finish(outcome.mayAcknowledge).notices;
         if (m_handler)
             m_handler(batch, outcome, exportNotices);
         for (Submission& submission : taken)

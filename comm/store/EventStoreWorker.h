@@ -32,6 +32,9 @@ public:
         QList<int> devices;
         // Export lines that could not be written are tried again this often while no punch comes.
         int exportRetryMs = 5000;
+        // What became of the export lines is saved in a transaction of its own once no event has
+        // come for this long (else with the next batch's).
+        int exportSettleMs = 1000;
     };
     // Runs in the worker's thread after each batch: the events, what became of them, and the
     // export file's notices, for the engine to send the anti-passback commands and for the

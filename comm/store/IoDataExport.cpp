@@ -18,6 +18,9 @@ namespace qz::com {
 namespace {
 
 const QString kSection = QStringLiteral("IODataExport");
+// The rows of settled lines IODataExportLine keeps at most before a transaction of punches
+// removes them (IoDataExport::plan).
+constexpr std::size_t kSettledKept = 1000;
 const QString kZeros = QStringLiteral("0000000000");
 
 // Blanks and control characters at both ends go, as the private-profile reading trims them.
@@ -199,9 +202,14 @@ IoExportSettings IoExportSettings::read(const QString& programIni, const QString
     return s;
 }
 
-IoDataExport::IoDataExport(QString programIni, QString programFolder, EventStore* store)
+IoDataExport::IoDataExport(QString programIni, QString programFolder, EventStore& store)
     : m_programIni(std::move(programIni)), m_programFolder(std::move(programFolder)), m_store(store)
 {
+}
+
+IoDataExport::~IoDataExport()
+{
+    forget(m_plan);
 }
 
 QString IoDataExport::lineOf(const IoExportSettings& s, const StoredPunch& punch, const QTime& time,
@@ -278,202 +286,308 @@ QString IoDataExport::fileOf(const IoExportSettings& s, const QDate& date)
 
 bool IoDataExport::keepsLines() const
 {
-    return m_store && m_store->keepsExportLines();
+    return m_store.keepsExportLines();
 }
 
-bool IoDataExport::switchedOn() const
+bool IoDataExport::readSettings()
 {
+    // The program ini is taken in again only when its text changed since it was last read.
+    QFile file(m_programIni);
+    const std::optional<QByteArray> text = file.open(QIODevice::ReadOnly) ? std::optional(file.readAll()) : std::nullopt;
+    if (text && text == m_iniText)
+        return m_on;
+    m_iniText.reset();
     IniFile ini;
-    return loadSwitch(m_programIni, ini);
-}
-
-void IoDataExport::queue(QSqlDatabase& db, const StoredPunch& punch)
-{
-    // The switch and the changed mark are read at every punch.
-    IniFile ini;
-    if (!loadSwitch(m_programIni, ini)) {
-        m_settledWritten.push_back(punch.dataNo);
-        return;
-    }
-    if (numberOf(ini, "IODataExportChang", "1", 0) != 0 || !m_read) {
+    m_on = loadSwitch(m_programIni, ini);
+    if (m_on && (numberOf(ini, "IODataExportChang", "1", 0) != 0 || !m_read)) {
         IniFile::write(m_programIni, kSection, QStringLiteral("IODataExportChang"), QStringLiteral("0"));
         m_settings = IoExportSettings::read(m_programIni, m_programFolder);
         m_read = true;
+        return m_on; // the file changed with the mark: taken in again next time
     }
+    m_iniText = text;
+    return m_on;
+}
 
-    QString deviceId = QStringLiteral("0");
-    QString channel = QStringLiteral("0");
-    QString departmentNo, definable1, definable2;
-    if (m_settings.fieldOrder.contains(u'9') || m_settings.fieldOrder.contains(u'A')) {
-        QSqlQuery door(db);
-        door.prepare(QStringLiteral("SELECT T1.DeviceID, T2.DoorChannel FROM DoorUnit T2, DeviceUnit T1 "
-                                    "WHERE T1.DeviceNo = T2.DeviceNo AND T1.DeviceNo = ? AND T2.DoorNo = ?"));
-        door.addBindValue(punch.deviceNo);
-        door.addBindValue(punch.doorNo);
-        if (door.exec() && door.next()) {
-            deviceId = door.value(0).toString().trimmed();
-            channel = door.value(1).toString().trimmed();
+bool IoDataExport::shape(Waiting& item)
+{
+    const ExportLineFields& f = item.fields;
+    item.file = fileOf(m_settings, item.punch.date);
+    item.line = lineOf(m_settings, item.punch, item.time, f.deviceId, f.channel, f.departmentNo, f.definable1, f.definable2);
+    item.place = -1;
+    return !item.line.isEmpty();
+}
+
+void IoDataExport::forget(Plan& planned)
+{
+    for (const Run& run : planned.runs)
+        ::close(run.fd);
+    planned = Plan{};
+}
+
+void IoDataExport::plan(const std::vector<StoredPunch>& punches, ExportLineChanges& changes)
+{
+    forget(m_plan); // an earlier attempt's, rolled back
+    Plan& next = m_plan;
+    next.newPunches = !punches.empty();
+    // The switch and the changed mark are read once for the punches a transaction stores, and
+    // before lines that wait are written without one; a punch stored while the export is off
+    // gets no line, and so no row.
+    const bool on = readSettings();
+    for (const StoredPunch& punch : on ? punches : std::vector<StoredPunch>{}) {
+        Waiting item;
+        item.punch = punch;
+        item.time = QTime::fromString(punch.timeText, QStringLiteral("HH:mm:ss"));
+        if (!item.time.isValid())
+            item.time = m_now().time();
+        next.added.push_back(std::move(item));
+    }
+    // The fields of the lines not looked up yet, in one go; a look-up that fails leaves them as a
+    // missing row does.
+    std::vector<Waiting*> unlooked;
+    for (Waiting& item : m_waiting)
+        if (!item.looked)
+            unlooked.push_back(&item);
+    for (Waiting& item : next.added)
+        unlooked.push_back(&item);
+    if (!unlooked.empty()) {
+        std::vector<StoredPunch> looked;
+        for (const Waiting* item : unlooked)
+            looked.push_back(item->punch);
+        std::vector<ExportLineFields> fields;
+        QString ignored;
+        m_store.exportLineFields(looked, &fields, &ignored);
+        for (std::size_t i = 0; i < unlooked.size(); ++i) {
+            unlooked[i]->fields = fields[i];
+            unlooked[i]->looked = true;
         }
     }
-    QSqlQuery holder(db);
-    holder.prepare(QStringLiteral("SELECT T2.DepartmentNo, T1.Definable1, T1.Definable2 FROM DepartmentData T2, HolderData T1 "
-                                  "WHERE T1.HolderNo = ? AND T1.DepartmentNo = T2.DepartmentNo"));
-    holder.addBindValue(punch.holderNo);
-    if (holder.exec() && holder.next()) {
-        departmentNo = holder.value(0).toString().trimmed();
-        definable1 = holder.value(1).toString().trimmed();
-        definable2 = holder.value(2).toString().trimmed();
+    // Every line under the settings of now, those that wait first; a punch that gets no line is
+    // settled (its day's file is made all the same, as for every punch).
+    for (auto item = m_waiting.begin(); item != m_waiting.end();) {
+        if (shape(*item)) {
+            ++item;
+            continue;
+        }
+        m_settled.push_back(item->punch.dataNo);
+        item = m_waiting.erase(item);
     }
-
-    QTime time = QTime::fromString(punch.timeText, QStringLiteral("HH:mm:ss"));
-    if (!time.isValid())
-        time = m_now().time();
-    Waiting line{punch.dataNo, fileOf(m_settings, punch.date),
-                 lineOf(m_settings, punch, time, deviceId, channel, departmentNo, definable1, definable2), punchText(punch)};
-    if (line.line.isEmpty()) {
-        // No line for this punch; its day's file is there all the same, as for every punch.
+    for (auto item = next.added.begin(); item != next.added.end();) {
+        if (shape(*item)) {
+            ++item;
+            continue;
+        }
         QString ignored;
-        if (makeFolder(QFileInfo(line.file).absolutePath(), &ignored)) {
-            const int fd = ::open(QFile::encodeName(line.file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (makeFolder(QFileInfo(item->file).absolutePath(), &ignored)) {
+            const int fd = ::open(QFile::encodeName(item->file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
             if (fd >= 0)
                 ::close(fd);
         }
-        m_settledWritten.push_back(punch.dataNo);
-        return;
+        item = next.added.erase(item);
     }
-    m_waiting.push_back(std::move(line));
+    std::vector<Waiting*> order;
+    for (Waiting& item : m_waiting)
+        order.push_back(&item);
+    for (Waiting& item : next.added)
+        order.push_back(&item);
+    placeLines(order, next);
+    for (const Waiting* item : order) {
+        const ExportLine note{item->punch.dataNo, item->file, item->place, item->line};
+        if (!item->row)
+            changes.added.push_back(note);
+        else if (note.file != item->noted.file || note.offset != item->noted.offset || note.line != item->noted.line)
+            changes.noted.push_back(note);
+    }
+    // The rows of lines settled go with a transaction once many have gathered; else at the next
+    // pause (settleLines()), so that a controller's backlog stored one record a transaction costs
+    // no statement more a record. Until then a restart finds those lines where they were noted.
+    if (m_settled.size() >= kSettledKept) {
+        next.settled = m_settled;
+        changes.settled = m_settled;
+    }
 }
 
-bool IoDataExport::writeRun(Flushed& flushed)
+void IoDataExport::placeLines(const std::vector<Waiting*>& order, Plan& planned)
 {
-    const QString file = m_waiting.front().file;
-    std::size_t count = 0;
-    while (count < m_waiting.size() && m_waiting[count].file == file)
-        ++count;
-    QString& reason = flushed.failure;
-    if (!makeFolder(QFileInfo(file).absolutePath(), &reason))
-        return false;
-    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0) {
-        reason = QStringLiteral("%1: %2").arg(file, systemError());
-        if (fd >= 0)
-            ::close(fd);
-        return false;
+    for (std::size_t first = 0; first < order.size();) {
+        const QString file = order[first]->file;
+        std::size_t count = 0;
+        while (first + count < order.size() && order[first + count]->file == file)
+            ++count;
+        if (!makeFolder(QFileInfo(file).absolutePath(), &planned.failure))
+            return;
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            planned.failure = QStringLiteral("%1: %2").arg(file, systemError());
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        qint64 offset = info.st_size;
+        for (std::size_t i = first; i < first + count; ++i) {
+            order[i]->place = offset;
+            offset += lineBytes(order[i]->line).size();
+        }
+        planned.runs.push_back({file, fd, qint64(info.st_size), count});
+        first += count;
     }
-    // Where each line is to go, noted before anything is written.
-    const qint64 start = info.st_size;
-    std::vector<QByteArray> bytes;
-    std::vector<ExportLine> notes;
-    qint64 offset = start;
-    for (std::size_t i = 0; i < count; ++i) {
-        bytes.push_back(lineBytes(m_waiting[i].line));
-        notes.push_back({m_waiting[i].dataNo, file, offset, m_waiting[i].line});
-        offset += bytes.back().size();
-    }
-    const bool noted = keepsLines();
-    QString error;
-    if (noted && !m_store->noteExportLines(notes, &error)) {
-        ::close(fd);
-        reason = QStringLiteral("where its lines go cannot be noted in the database: %1").arg(error);
-        return false;
-    }
+}
+
+std::size_t IoDataExport::writeRun(const Run& run, const std::vector<QByteArray>& lines, QString& reason)
+{
     std::size_t written = 0;
-    qint64 end = start;
-    while (written < count && writeAll(fd, bytes[written], &reason)) {
-        end += bytes[written].size();
+    qint64 end = run.start;
+    while (written < lines.size() && writeAll(run.fd, lines[written], &reason)) {
+        end += lines[written].size();
         ++written;
     }
-    if (written < count) {
-        reason = QStringLiteral("%1: %2").arg(file, reason);
+    if (written < lines.size()) {
+        reason = QStringLiteral("%1: %2").arg(run.file, reason);
         // The part of the line that went in goes again: the other program reads whole lines.
-        if (::ftruncate(fd, end) != 0)
+        if (::ftruncate(run.fd, end) != 0)
             reason += QStringLiteral("; the part of a line written cannot be cut off: %1").arg(systemError());
     }
     // On the disk before the database is told: a power loss must not take a line settled.
-    if (written > 0 && ::fdatasync(fd) != 0) {
-        reason = QStringLiteral("%1: %2").arg(file, systemError());
-        if (::ftruncate(fd, start) != 0)
+    if (written > 0 && ::fdatasync(run.fd) != 0) {
+        reason = QStringLiteral("%1: %2").arg(run.file, systemError());
+        if (::ftruncate(run.fd, run.start) != 0)
             reason += QStringLiteral("; the lines written cannot be cut off: %1").arg(systemError());
         written = 0;
     }
-    ::close(fd);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i < written) {
-            m_settledWritten.push_back(m_waiting.front().dataNo);
-            flushed.waitedWritten += m_waiting.front().waited ? 1 : 0;
-            m_waiting.pop_front();
-        } else if (noted) {
-            m_settledUnwritten.push_back(m_waiting[i - written].dataNo);
+    ::close(run.fd);
+    return written;
+}
+
+ExportResult IoDataExport::finish(bool committed)
+{
+    Plan planned = std::move(m_plan);
+    m_plan = Plan{};
+    ExportResult result;
+    if (!committed) {
+        forget(planned);
+    } else {
+        // What the transaction wrote is what IODataExportLine holds now.
+        m_settled.erase(m_settled.begin(), m_settled.begin() + std::ptrdiff_t(planned.settled.size()));
+        for (Waiting& item : planned.added)
+            m_waiting.push_back(std::move(item));
+        for (Waiting& item : m_waiting) {
+            item.noted = {item.punch.dataNo, item.file, item.place, item.line};
+            item.row = true;
+        }
+        // The lines are appended in order from the front, a run at a time, until one fails.
+        QString failure = planned.failure;
+        bool stopped = false;
+        int waitedWritten = 0;
+        QStringList files;
+        for (const Run& run : planned.runs) {
+            if (stopped) {
+                ::close(run.fd);
+                continue;
+            }
+            std::vector<QByteArray> lines;
+            for (std::size_t i = 0; i < run.count; ++i)
+                lines.push_back(lineBytes(m_waiting[i].line));
+            QString reason;
+            const std::size_t written = writeRun(run, lines, reason);
+            for (std::size_t i = 0; i < written; ++i) {
+                m_settled.push_back(m_waiting.front().punch.dataNo);
+                if (m_waiting.front().waited) {
+                    ++waitedWritten;
+                    if (!files.contains(run.file))
+                        files << run.file;
+                }
+                m_waiting.pop_front();
+            }
+            if (written < run.count) {
+                failure = reason;
+                stopped = true;
+            }
+        }
+        if (!m_waiting.empty()) {
+            m_failure = failure;
+            for (Waiting& line : m_waiting)
+                line.waited = true;
+            if (planned.newPunches)
+                result.notices << failureNotice(m_failure);
+        } else {
+            m_failure.clear();
+            if (waitedWritten > 0)
+                result.notices << QStringLiteral("The IO data export file is written again: %1 line(s) that waited are in "
+                                                 "it now (%2).")
+                                      .arg(waitedWritten)
+                                      .arg(files.join(QStringLiteral(", ")));
         }
     }
-    return written == count;
+    result.pending = int(m_waiting.size());
+    result.written = m_waiting.empty();
+    return result;
 }
 
-void IoDataExport::settle(QStringList* notices)
+ExportResult IoDataExport::writeAlone(const std::vector<StoredPunch>& punches)
 {
-    if (!keepsLines()) {
-        m_settledWritten.clear();
-        m_settledUnwritten.clear();
-        return;
-    }
+    ExportLineChanges changes;
+    plan(punches, changes);
     QString error;
-    if (m_store->settleExportLines(m_settledWritten, m_settledUnwritten, &error)) {
-        m_settledWritten.clear();
-        m_settledUnwritten.clear();
-    } else if (notices) {
-        notices->append(QStringLiteral("What became of the lines of the IO data export file cannot be saved in the "
-                                       "database (%1); it is tried again with the next lines.")
-                            .arg(error));
-    }
+    if (m_store.writeExportLines(changes, &error))
+        return finish(true);
+    // Nothing is written that the database could not be told of; the lines wait.
+    const bool newPunches = m_plan.newPunches;
+    for (Waiting& item : m_plan.added)
+        m_waiting.push_back(std::move(item));
+    forget(m_plan);
+    m_failure = QStringLiteral("where its lines go cannot be noted in the database: %1").arg(error);
+    ExportResult result;
+    for (Waiting& line : m_waiting)
+        line.waited = true;
+    if (newPunches)
+        result.notices << failureNotice(m_failure);
+    result.pending = int(m_waiting.size());
+    return result;
 }
 
-IoDataExport::Flushed IoDataExport::flush()
+ExportResult IoDataExport::exportPunches(const std::vector<StoredPunch>& punches)
 {
-    Flushed flushed;
-    while (!m_waiting.empty() && writeRun(flushed)) {
+    return writeAlone(punches);
+}
+
+ExportResult IoDataExport::writePending()
+{
+    return writeAlone({});
+}
+
+bool IoDataExport::unsettled() const
+{
+    return !m_settled.empty()
+        || std::any_of(m_waiting.begin(), m_waiting.end(), [](const Waiting& item) { return item.noted.offset >= 0; });
+}
+
+bool IoDataExport::settleLines(QStringList* notices)
+{
+    ExportLineChanges changes;
+    changes.settled = m_settled;
+    for (const Waiting& item : m_waiting)
+        if (item.noted.offset >= 0)
+            changes.noted.push_back({item.punch.dataNo, item.noted.file, -1, item.noted.line});
+    QString error;
+    if (!m_store.writeExportLines(changes, &error)) {
+        if (notices && !m_settleRefused)
+            notices->append(QStringLiteral("What became of the lines of the IO data export file cannot be saved in the "
+                                           "database (%1); it is tried again with the next lines.")
+                                .arg(error));
+        m_settleRefused = true;
+        return false;
     }
-    if (!m_waiting.empty()) {
-        m_failure = flushed.failure;
-        for (Waiting& line : m_waiting)
-            line.waited = true;
-    } else {
-        m_failure.clear();
-    }
-    return flushed;
+    m_settleRefused = false;
+    m_settled.clear();
+    for (Waiting& item : m_waiting)
+        item.noted.offset = -1;
+    return true;
 }
 
 QString IoDataExport::failureNotice(const QString& reason) const
 {
     return QStringLiteral("The IO data export file cannot be written (%1); %2 line(s) wait.").arg(reason).arg(m_waiting.size());
-}
-
-ExportResult IoDataExport::exportPunches(QSqlDatabase& db, const std::vector<StoredPunch>& punches)
-{
-    for (const StoredPunch& punch : punches)
-        queue(db, punch);
-    return outcome(flush(), true);
-}
-
-ExportResult IoDataExport::writePending()
-{
-    return outcome(flush(), false);
-}
-
-ExportResult IoDataExport::outcome(const Flushed& flushed, bool noticeFailure)
-{
-    ExportResult result;
-    if (!m_waiting.empty()) {
-        if (noticeFailure)
-            result.notices << failureNotice(flushed.failure);
-    } else if (flushed.waitedWritten > 0) {
-        result.notices << QStringLiteral("The IO data export file is written again: %1 line(s) that waited are in it now.")
-                              .arg(flushed.waitedWritten);
-    }
-    settle(&result.notices);
-    result.pending = int(m_waiting.size());
-    result.written = m_waiting.empty();
-    return result;
 }
 
 IoDataExport::Found IoDataExport::findNoted(const ExportLine& noted, std::map<QString, qint64>& cutAt)
@@ -504,15 +618,18 @@ IoDataExport::Found IoDataExport::findNoted(const ExportLine& noted, std::map<QS
     return Found::Unknown;
 }
 
-ExportResult IoDataExport::recover(QSqlDatabase& db, const std::vector<PendingExport>& pending)
+ExportResult IoDataExport::recover(const std::vector<PendingExport>& pending)
 {
     ExportResult result;
     std::map<QString, qint64> cutAt;
+    // With the export switched off now, the lines not written are not written.
+    const bool on = readSettings();
+    std::size_t queued = 0;
     for (const PendingExport& item : pending) {
         if (item.line.offset >= 0) {
             const Found found = findNoted(item.line, cutAt);
             if (found == Found::Written) {
-                m_settledWritten.push_back(item.punch.dataNo);
+                m_settled.push_back(item.punch.dataNo);
                 continue;
             }
             if (found == Found::Unknown) {
@@ -520,23 +637,33 @@ ExportResult IoDataExport::recover(QSqlDatabase& db, const std::vector<PendingEx
                                                  "ended, and that file has been moved or changed since: whether it holds "
                                                  "the line is not known, so the line is not written again.")
                                       .arg(punchText(item.punch), item.line.file);
-                m_settledWritten.push_back(item.punch.dataNo);
+                m_settled.push_back(item.punch.dataNo);
                 continue;
             }
         }
-        queue(db, item.punch);
+        if (!on) {
+            m_settled.push_back(item.punch.dataNo);
+            continue;
+        }
+        Waiting line;
+        line.punch = item.punch;
+        line.time = QTime::fromString(item.punch.timeText, QStringLiteral("HH:mm:ss"));
+        if (!line.time.isValid())
+            line.time = m_now().time();
+        line.noted = item.line;
+        line.row = true;
+        m_waiting.push_back(std::move(line));
+        ++queued;
     }
-    const std::size_t queued = m_waiting.size();
-    const Flushed flushed = flush();
-    if (!m_waiting.empty())
-        result.notices << failureNotice(flushed.failure);
+    const ExportResult written = writeAlone({});
+    if (written.pending > 0)
+        result.notices << failureNotice(m_failure);
     else if (queued > 0)
         result.notices << QStringLiteral("%1 line(s) of punches stored before the program ended are written into the IO "
                                          "data export file now.")
                               .arg(queued);
-    settle(&result.notices);
-    result.pending = int(m_waiting.size());
-    result.written = m_waiting.empty();
+    result.pending = written.pending;
+    result.written = written.written;
     return result;
 }
 
@@ -553,7 +680,7 @@ QString IoDataExport::stopNotice() const
     constexpr std::size_t kNamed = 10;
     QStringList punches;
     for (std::size_t i = 0; i < m_waiting.size() && i < kNamed; ++i)
-        punches << m_waiting[i].punch;
+        punches << punchText(m_waiting[i].punch);
     if (m_waiting.size() > kNamed)
         punches << QStringLiteral("and %1 more").arg(m_waiting.size() - kNamed);
     return QStringLiteral("%1 line(s) of the IO data export file could not be written (%2) and are lost: the punches of %3.")

@@ -9,14 +9,20 @@
 // read or move it between punches, and it only ever holds whole lines: a write that fails (a
 // full disk) is cut back to the file's length before it. A line that cannot be written waits,
 // with the lines after it, and they are written in order before the next punch's line and
-// whenever writePending() runs.
+// whenever writePending() runs; a line that waits is written under the settings in force when it
+// is written (the folder, the file naming and the line's shape).
 //
 // With the event store's table IODataExportLine, what became of each line survives an abrupt
-// end (kill, power loss): a punch is kept there from the transaction that stores it; its file,
-// the file's length and the line are noted there before the line is written, and the punch
-// leaves once the line is in the file and on the disk. At the next start recover() settles each
-// punch kept there by what its file holds at the noted place, never by looking for the line's
-// text (two punches of one minute may give the same text, and the settings may have changed).
+// end (kill, power loss) at the cost of one commit and one file sync a batch: the transaction
+// that stores the punches notes each punch's line and the place in its file where it goes (the
+// file's length then, the lines before it added); the lines are appended and synced once it is
+// committed; and the rows of the lines written go with a later transaction: a batch's once a
+// thousand have gathered, else one of their own when no punch comes for a while, or at the
+// stop. At the next start recover()
+// settles each punch kept there by what its file holds at the noted place, never by looking for
+// the line's text (two punches of one minute may give the same text, and the settings may have
+// changed). A line whose write failed is noted without a place again, so that the next start
+// writes it.
 #include "EventStore.h"
 
 #include <QDateTime>
@@ -28,6 +34,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace qz::com {
@@ -62,25 +69,42 @@ struct ExportResult {
 
 class IoDataExport {
 public:
-    // store: the event store whose table IODataExportLine keeps what became of each line; without
-    // it (or without that table) the lines still waiting when the program stops are lost.
-    IoDataExport(QString programIni, QString programFolder, EventStore* store = nullptr);
+    // store: the event store, whose connection serves the look-ups of the lines' fields and whose
+    // table IODataExportLine keeps what became of each line; without that table the lines still
+    // waiting when the program stops are lost.
+    IoDataExport(QString programIni, QString programFolder, EventStore& store);
+    ~IoDataExport();
+    IoDataExport(const IoDataExport&) = delete;
+    IoDataExport& operator=(const IoDataExport&) = delete;
 
-    // Whether AutoExport in the program ini switches the export on now.
-    bool switchedOn() const;
+    // In the transaction that stores punches (the store's planner, EventStore::store): queues the
+    // lines of the punches just stored, under the settings read now, after the lines that wait,
+    // and plans the write of them all: their files opened, each line's place; changes: what the
+    // transaction writes to IODataExportLine (the rows of lines settled before, once many have
+    // gathered).
+    void plan(const std::vector<StoredPunch>& punches, ExportLineChanges& changes);
+    // Once that transaction is over: committed, the planned lines are appended to their files,
+    // each file synced once; otherwise the plan is forgotten. A line that cannot be written is
+    // told when the plan queued new punches; lines written after waiting are told always.
+    ExportResult finish(bool committed);
 
-    // Writes the lines of punches just stored, in order, after the lines that wait; db serves
-    // the look-ups of the controller, door and holder fields.
-    ExportResult exportPunches(QSqlDatabase& db, const std::vector<StoredPunch>& punches);
-    ExportResult exportPunch(QSqlDatabase& db, const StoredPunch& punch) { return exportPunches(db, {punch}); }
+    // The lines of punches stored before, written as above with a transaction of their own.
+    ExportResult exportPunches(const std::vector<StoredPunch>& punches);
+    ExportResult exportPunch(const StoredPunch& punch) { return exportPunches({punch}); }
     // At start, the punches the store kept from before the program ended: a line its noted place
     // in its file holds is settled; a line that was not written, or whose write was cut short,
     // is written now (under the settings of now); a line whose file was moved away or changed
     // after its write began is not written again and is named in a notice.
-    ExportResult recover(QSqlDatabase& db, const std::vector<PendingExport>& pending);
+    ExportResult recover(const std::vector<PendingExport>& pending);
     // Writes the lines that wait; the notice tells when they could all be written again.
     ExportResult writePending();
     int pendingLines() const { return int(m_waiting.size()); }
+    // Whether IODataExportLine still has to be told what became of lines (settleLines()).
+    bool unsettled() const;
+    // Tells IODataExportLine, in a transaction of its own, which lines are settled and that the
+    // lines that wait have no place; false when the database refuses (it is tried again with the
+    // next transaction), with a notice the first time it does.
+    bool settleLines(QStringList* notices);
     // What the monitor is told when the program stops while lines wait: that they are written at
     // the next start, or, without the store's table, which punches' lines are lost.
     QString stopNotice() const;
@@ -97,32 +121,49 @@ public:
     static QString fileOf(const IoExportSettings& settings, const QDate& date);
 
 private:
+    // A punch's line, from its queueing until it is in its file.
     struct Waiting {
-        qint64 dataNo = 0;
-        QString file;
+        StoredPunch punch;
+        QTime time;           // the punch's, or the time it was queued when its text is none
+        ExportLineFields fields;
+        bool looked = false;  // fields looked up
+        QString file;         // under the settings of the last plan
         QString line;
-        QString punch;        // the punch as a notice names it
+        qint64 place = -1;    // where the last plan puts it in its file (-1: nowhere)
+        ExportLine noted;     // what its row of IODataExportLine holds (offset -1: no place)
+        bool row = false;     // it has that row
         bool waited = false;  // a write failed while it was waiting
     };
-    enum class Found { Written, NotWritten, Unknown };
-    struct Flushed {
-        int waitedWritten = 0; // lines written that had waited through a failure
-        QString failure;       // why the front line could not be written
+    // A run of lines planned into one file: its descriptor, its length when planned, and how
+    // many lines (the first ones of the lines that wait, then the new ones) go there.
+    struct Run {
+        QString file;
+        int fd = -1;
+        qint64 start = 0;
+        std::size_t count = 0;
     };
+    struct Plan {
+        std::vector<Waiting> added; // the lines of the punches just stored
+        std::vector<Run> runs;
+        std::vector<qint64> settled; // the rows the transaction removes
+        QString failure;             // why a line could not be placed
+        bool newPunches = false;
+    };
+    enum class Found { Written, NotWritten, Unknown };
 
     bool keepsLines() const;
-    // Queues the punch's line under the settings read now; a punch without a line (export off,
-    // ValidExport, no status text) is settled at once.
-    void queue(QSqlDatabase& db, const StoredPunch& punch);
-    Flushed flush();
-    // The result of a flush: the notice of lines written after waiting, of a failure where
-    // noticeFailure asks for it, and what became of the lines saved in the store.
-    ExportResult outcome(const Flushed& flushed, bool noticeFailure);
-    // Writes the front lines that go into one file; false when not all of them could be.
-    bool writeRun(Flushed& flushed);
-    // Saves in the store what became of the lines since the last time; kept for the next time
-    // when the database fails.
-    void settle(QStringList* notices);
+    // Reads the switch and the changed mark (for every transaction of punches), and the settings
+    // again when they are marked changed (or were never read); whether the export is on.
+    bool readSettings();
+    // The line of an item under the settings of now; false when the punch gets none.
+    bool shape(Waiting& item);
+    // Places the lines from the front in their files while they can be opened.
+    void placeLines(const std::vector<Waiting*>& order, Plan& planned);
+    void forget(Plan& planned);
+    // Appends a run's lines; the count written whole and synced, with the failure in reason.
+    std::size_t writeRun(const Run& run, const std::vector<QByteArray>& lines, QString& reason);
+    // Plans with a transaction of its own, writes and gives the outcome (finish()).
+    ExportResult writeAlone(const std::vector<StoredPunch>& punches);
     // What the file holds at the noted place; cutAt holds, per file, the length it had (or was
     // cut back to) where an earlier noted line of it was found not written.
     static Found findNoted(const ExportLine& noted, std::map<QString, qint64>& cutAt);
@@ -130,15 +171,19 @@ private:
 
     QString m_programIni;
     QString m_programFolder;
-    EventStore* m_store;
+    EventStore& m_store;
     IoExportSettings m_settings;
     bool m_read = false;
+    // Whether the export is on, as the program ini said when it held this text (none: to be
+    // read).
+    bool m_on = false;
+    std::optional<QByteArray> m_iniText;
     std::deque<Waiting> m_waiting;
     QString m_failure; // why the lines that wait could not be written
-    // The store's rows to remove (lines written, punches without a line) and to take the note
-    // of a failed write back from.
-    std::vector<qint64> m_settledWritten;
-    std::vector<qint64> m_settledUnwritten;
+    // The rows to remove in the next transaction: lines written, punches without a line.
+    std::vector<qint64> m_settled;
+    bool m_settleRefused = false; // the last settleLines() failed
+    Plan m_plan;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
 };
 

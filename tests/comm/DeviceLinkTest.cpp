@@ -766,6 +766,33 @@ TEST_F(DeviceLink, CardsWrittenAndReadWhileAShareOfRepliesComeLateAreEachTheirOw
     EXPECT_GE(readsDone, kEntries / 2);
 }
 
+// Two controllers, each on a UDP port of its own, which the one UDP transport serves. The first
+// answers a request after its time-out, while a request to the second is under way: that answer
+// settles the first, whose next request goes out at once, without waiting out the time in which
+// the answer could still have come.
+TEST_F(DeviceLink, ALateUdpAnswerThatComesWhileAnotherPortIsServedSettlesItsController)
+{
+    addLine(5, 5, family3Controllers(1));
+    addLine(6, 5, family3Controllers(1));
+    open({51, 61});
+    {
+        std::lock_guard lock(lines[0]->mutex());
+        controllers[0][0]->faults.replyPlan = {480}; // 1.6 time-outs late, within the request to 61
+    }
+    {
+        std::lock_guard lock(lines[1]->mutex());
+        controllers[1][0]->faults.delayMs = 250;
+    }
+    EXPECT_EQ(sendRec(51, "AB").first, 5) << "answered after its time-out";
+    EXPECT_EQ(sendRec(61, "AB").first, 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sendRec(51, "AB").first, 1);
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    // The late answer could have come until four time-outs and 2 s after its request went out.
+    EXPECT_LT(tookMs, 1000) << "the next request went out at once";
+}
+
 // Card fields and framed commands with control bytes would end the frame early and make the
 // rest a frame of its own: a name carrying a whole "delete all cards" frame, a carriage return
 // in a command. They are refused with 0 (DeviceSendData: no slot, -1) and nothing reaches the

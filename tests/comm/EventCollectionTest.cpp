@@ -125,8 +125,8 @@ protected:
         return result;
     }
 
-    // A line of controllers (type, address) served over TCP (port type 3: the library dials it;
-    // 2: it dials the library) or UDP (5); device
+    // A line of controllers (type, address) served over a serial line (port type 1: a
+    // pseudo-terminal), TCP (3: the library dials it; 2: it dials the library) or UDP (5); device
     // numbers are portNo * 10 + the controller's position + 1.
     SimLine& addLine(int portNo, int portType, const std::vector<std::pair<int, int>>& devices)
     {
@@ -144,14 +144,22 @@ protected:
                  {portNo * 10 + int(i) + 1, QStringLiteral("C%1").arg(portNo * 10 + int(i) + 1), address, typeNo, portNo});
             ++pollThreads;
         }
-        int port = 0;
-        if (portType == 2) // the line dials the library's TCP server port later, with link id 40 + portNo
-            port = -1;
-        else
+        QString value;
+        if (portType == 1) {
+            std::string path;
+            EXPECT_TRUE(line.openPty(path)) << line.error();
+            serialPorts += QStringLiteral("COM%1=%2\n").arg(portNo).arg(QString::fromStdString(path)).toUtf8();
+            value = QStringLiteral("COM%1:9600,n,8,1").arg(portNo);
+        } else if (portType == 2) {
+            // The line dials the library's TCP server port later, with link id 40 + portNo.
+            value = QStringLiteral("127.0.0.1#%1").arg(40 + portNo);
+        } else {
+            int port = 0;
             EXPECT_TRUE(portType == 3 ? line.listenTcp(port) : line.listenUdp(port)) << line.error();
+            value = QStringLiteral("127.0.0.1:%1").arg(port);
+        }
         exec(QStringLiteral("INSERT INTO DevicePort (DevicePortNo, DevicePortTypeNo, DevicePortValue) VALUES (?, ?, ?)"),
-             {portNo, portType,
-              port < 0 ? QStringLiteral("127.0.0.1#%1").arg(40 + portNo) : QStringLiteral("127.0.0.1:%1").arg(port)});
+             {portNo, portType, value});
         return line;
     }
 
@@ -171,7 +179,8 @@ protected:
     // of the communication settings.
     void open(const QByteArray& exportSection = {}, const QByteArray& systemSettings = {})
     {
-        folder.writeFile(QStringLiteral("QZMain.ini"), "[System]\n" + communicationSettings + systemSettings);
+        folder.writeFile(QStringLiteral("QZMain.ini"),
+                         "[System]\n" + communicationSettings + systemSettings + "[SerialPorts]\n" + serialPorts);
         engine->setGlobalFunction(common->handle(), nullptr, nullptr, nullptr);
         programIni = engine->programIniFile();
         ASSERT_FALSE(programIni.isEmpty());
@@ -246,6 +255,8 @@ protected:
     const int serverPort = freePort();
     // The settings of section System that open() writes (more lines may follow).
     QByteArray communicationSettings = "CommunicationTimeout=100\nCommunicationRetryCount=1\nCommunicationDelay=0\n";
+    // The serial ports' pseudo-terminals, by COM number, as section SerialPorts names them.
+    QByteArray serialPorts;
 };
 
 } // namespace
@@ -1009,6 +1020,61 @@ TEST_F(EventCollection, ALineKeepsCollectingItsOtherControllersWhileOneAnswersLa
                   kEvents - int(left))
             << deviceNo;
     }
+}
+
+TEST_F(EventCollection, ControllersThatLoseOrDelayAReplyNowAndThenStayOnlineAndEveryPunchIsStoredOnce)
+{
+    // Controllers that answer, on every kind of line: on one TCP line and on one serial line
+    // they lose a share of their replies; of two controllers on UDP ports of their own, one
+    // answers a share of its requests late. A controller that owes an answer gets no request
+    // its reply could be mistaken for until the answer has come or can no longer come; a request
+    // its line does not send meanwhile is nobody's failure. No controller is taken offline, and
+    // every punch is stored once, under its own controller.
+    constexpr int kEvents = 15;
+    addLine(3, 3, {{3, 1}, {3, 2}, {3, 3}});
+    addLine(4, 1, {{1, 1}, {3, 2}});
+    addLine(5, 5, {{3, 1}});
+    addLine(6, 5, {{3, 1}});
+    const std::vector<int> devices{31, 32, 33, 41, 42, 51, 61};
+    for (const int deviceNo : devices)
+        withSim(deviceNo, [&](SimController& sim) {
+            loadPunches(sim, sim.deviceTypeNo(), nullptr, deviceNo, kEvents);
+            if (deviceNo / 10 <= 4)
+                sim.faults.lostPerMille = 80;
+            if (deviceNo == 51) {
+                sim.faults.lateShare = 30;
+                sim.faults.lateMs = kLateReplyMs;
+            }
+        });
+    // In real time, only the start-up wait skipped: the controllers of a line keep it busy while
+    // one of them owes an answer, as on a site.
+    JumpClock pollClock;
+    engine->setPollClock(pollClock);
+    communicationSettings = QByteArray("CommunicationTimeout=") + QByteArray::number(kLateTimeoutMs)
+        + "\nCommunicationRetryCount=3\nCommunicationDelay=0\n";
+    open();
+    pollClock.jump(6000);
+    const auto left = [&] {
+        std::size_t total = 0;
+        for (const int deviceNo : devices)
+            total += eventsLeft(deviceNo);
+        return total;
+    };
+    for (int look = 0; look < 1200 && left() > 0; ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(left(), 0u);
+    // An offline record is logged once the re-arm wait of 30 s is over.
+    pollClock.jump(31000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    EXPECT_EQ(notStoredOnce(devices, kEvents), std::vector<std::string>{});
+    EXPECT_EQ(rows(QStringLiteral("SELECT DeviceNo, CommunicationErrorStatus FROM CommunicationError ORDER BY DataNo")),
+              std::vector<std::string>{})
+        << "no controller that answers goes offline, nor comes online again";
+    std::size_t heard = 0;
+    for (const int deviceNo : {31, 32, 33, 41, 42})
+        heard += commandsHeard(deviceNo);
+    EXPECT_GT(heard, std::size_t(5 * 2 * kEvents)) << "reads were made again for replies lost, as asked";
 }
 
 TEST_F(EventCollection, AReadAnsweredAfterItsRecordWasRemovedRemovesNothingMore)

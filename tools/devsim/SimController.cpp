@@ -176,6 +176,17 @@ std::string stamp(const SimTime& t)
     return text;
 }
 
+// A number drawn from the seed, the address and the request's number (splitmix64), the same
+// every time for the same three.
+std::uint64_t lostDraw(unsigned seed, int address, long long request)
+{
+    std::uint64_t z = (std::uint64_t(seed) << 40) ^ (std::uint64_t(unsigned(address)) << 24) ^ std::uint64_t(request);
+    z += 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
 } // namespace
 
 SimController::SimController(int deviceTypeNo, int address)
@@ -295,6 +306,9 @@ std::vector<std::string> SimController::answer(std::string_view frame, Link link
         faults.replyPlan.pop_front();
         replyLost = fate < 0;
         m_lateness = std::max(fate, 0);
+    } else if (faults.lostPerMille > 0
+               && lostDraw(faults.lostSeed, m_address, m_requests) % 1000 < unsigned(faults.lostPerMille)) {
+        replyLost = true;
     } else if (faults.lateShare > 0 && faults.lateMs > 0
                && (m_requests * faults.lateShare) % 100 < faults.lateShare) {
         m_lateness = faults.lateMs + int(m_requests % 4) * faults.lateMs / 10;

@@ -56,10 +56,15 @@ struct Faults {
     int lateShare = 0;
     int lateMs = 0;
     bool lateInOrder = true;
-    // The fate of each next request, taken one per request before lateShare: -1 it is carried
-    // out but its reply is lost, 0 answered at once, N > 0 answered N ms late (in the order of
-    // lateInOrder).
+    // The fate of each next request, taken one per request before lostPerMille and lateShare:
+    // -1 it is carried out but its reply is lost, 0 answered at once, N > 0 answered N ms late
+    // (in the order of lateInOrder).
     std::deque<int> replyPlan{};
+    // A share of requests carried out whose replies are lost, as on a noisy line: lostPerMille of
+    // every 1000, drawn by the seed, the controller's address and the request's number, so that
+    // a run can be made again alike and the controllers of a line lose others.
+    int lostPerMille = 0;
+    unsigned lostSeed = 1;
 };
 
 class SimController {

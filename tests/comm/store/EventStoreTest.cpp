@@ -122,6 +122,17 @@ protected:
         writeExportIni();
     }
 
+    // A file where the folder of March 2024 of the export should be, so that its lines wait; its
+    // path.
+    QString blockMonthFolder() const
+    {
+        const QString month = folder() + QStringLiteral("IOData/202403");
+        QDir().mkpath(folder() + QStringLiteral("IOData"));
+        QFile blocker(month);
+        EXPECT_TRUE(blocker.open(QIODevice::WriteOnly)) << month.toStdString();
+        return month;
+    }
+
     // The export file of 5 March 2024, the day of the punches here.
     QString dayFile() const { return folder() + QStringLiteral("IOData/202403/05.txt"); }
 
@@ -147,6 +158,16 @@ protected:
         return QStringLiteral(",0005,,,0012,,,0001,,,012345,,,,,,A001,,,2024/03/05,,,%1,,,11,,,,,,,\r\n")
             .arg(QLatin1String(time))
             .toUtf8();
+    }
+
+    // Stores the punch with its line noted, as the worker does, and stops before the line is
+    // written: the program ended right after the commit.
+    void storeWithoutWritingItsLine(const CollectedEvent& punch)
+    {
+        IoDataExport exporter(folder() + QStringLiteral("QZMain.ini"), folder(), *store);
+        const StoreOutcome outcome = store->store({punch}, [&](const std::vector<StoredPunch>& punches,
+                                                               ExportLineChanges& changes) { exporter.plan(punches, changes); });
+        ASSERT_TRUE(outcome.mayAcknowledge);
     }
 
     // Runs body in a child process, which ends with body's result unless body ends it otherwise;
@@ -701,9 +722,9 @@ TEST_F(EventStoreTest, TheWorkerWritesAWaitingExportLineAgainWhenNoPunchComes)
 // next start writes the line, and a line written just before the stop is not written again.
 TEST_F(EventStoreTest, APunchStoredJustBeforeAStopGetsItsExportLineOnce)
 {
-    ASSERT_TRUE(store->store({event(5, 3, 11, 1, 12345)}).mayAcknowledge); // committed, no line yet
-    store.reset(); // the worker opens its own connection
     writeExportIni();
+    storeWithoutWritingItsLine(event(5, 3, 11, 1, 12345));
+    store.reset(); // the worker opens its own connection
     EventStoreWorker::Settings settings = workerSettings();
     for (int start = 0; start < 2; ++start) {
         EventStoreWorker worker(settings, {});
@@ -848,12 +869,7 @@ TEST_F(EventStoreTest, LinesWaitingForABlockedFolderAreWrittenAfterARestart)
 {
     store.reset(); // the worker opens its own connection
     writeExportIni();
-    const QString month = folder() + QStringLiteral("IOData/202403");
-    ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("IOData")));
-    {
-        QFile blocker(month);
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    }
+    const QString month = blockMonthFolder();
     std::mutex mutex;
     QStringList notices;
     const auto handler = [&](const std::vector<CollectedEvent>&, const StoreOutcome&, const QStringList& n) {
@@ -883,6 +899,62 @@ TEST_F(EventStoreTest, LinesWaitingForABlockedFolderAreWrittenAfterARestart)
     EXPECT_EQ(notices, QStringList(QStringLiteral("2 line(s) of punches stored before the program ended are written into the "
                                                   "IO data export file now.")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
+}
+
+// Lines wait for folder A, whose month a file blocks. The administrator points the export at
+// folder B and marks the settings changed: the next write, for the next punch or the retry when
+// none comes, puts every line that waited and the new punch's into B, in order and once, and the
+// monitor hears that they are in B's file; A gets nothing, also once it could be made again.
+TEST_F(EventStoreTest, LinesWaitingForABlockedFolderAreWrittenIntoTheFolderTheChangedSettingsName)
+{
+    store.reset(); // the worker opens its own connection
+    const struct {
+        const char* name;
+        bool nextPunch; // else the worker's retry writes them
+    } cases[] = {{"the next punch", true}, {"the retry", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startExportAfresh();
+        QDir(folder() + QStringLiteral("B")).removeRecursively();
+        const QString blockedMonth = blockMonthFolder();
+        std::mutex mutex;
+        QStringList notices;
+        EventStoreWorker::Settings settings = workerSettings();
+        settings.exportRetryMs = c.nextPunch ? 60000 : 20;
+        EventStoreWorker worker(settings, [&](const std::vector<CollectedEvent>&, const StoreOutcome&, const QStringList& n) {
+            const std::lock_guard lock(mutex);
+            notices << n;
+        });
+        ASSERT_TRUE(worker.submit({punchAt(8, 30, 15)}).get());
+        ASSERT_TRUE(worker.submit({punchAt(8, 31, 15)}).get());
+
+        writeExportIni(); // AutoExport and the rest as before
+        QFile ini(folder() + QStringLiteral("QZMain.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QStringLiteral("[IODataExport]\nAutoExport=1\nExportPath=%1B/\nIODataExportChang=1\n").arg(folder()).toUtf8());
+        ini.close();
+        const QString inB = folder() + QStringLiteral("B/202403/05.txt");
+        QByteArray expected = lineAt("08:30:15") + lineAt("08:31:15");
+        if (c.nextPunch) {
+            ASSERT_TRUE(worker.submit({punchAt(8, 32, 15)}).get());
+            expected += lineAt("08:32:15");
+        } else {
+            for (int look = 0; look < 500 && contents(inB) != expected; ++look)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(contents(inB), expected);
+        ASSERT_TRUE(QFile::remove(blockedMonth));
+        if (c.nextPunch) {
+            ASSERT_TRUE(worker.submit({punchAt(8, 33, 15)}).get());
+        }
+        worker.stop();
+        EXPECT_EQ(contents(inB), expected + (c.nextPunch ? lineAt("08:33:15") : QByteArray()));
+        EXPECT_FALSE(QFileInfo::exists(blockedMonth)) << "nothing went into the folder given up";
+        const QStringList told = notices.filter(QStringLiteral("2 line(s) that waited are in it now"));
+        ASSERT_EQ(told.size(), 1) << notices.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(told.at(0).contains(inB)) << told.at(0).toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
+    }
 }
 
 // The program is killed after three punches reached the day's file. Before the next start the
@@ -940,7 +1012,7 @@ TEST_F(EventStoreTest, TwoPunchesOfOneMinuteWithoutSecondsBothReachTheFile)
         worker.stop();
     }
     openStore();
-    ASSERT_TRUE(store->store({punchAt(8, 30, 40)}).mayAcknowledge); // committed, no line yet
+    storeWithoutWritingItsLine(punchAt(8, 30, 40));
     store.reset();
     {
         EventStoreWorker worker(workerSettings(), {});

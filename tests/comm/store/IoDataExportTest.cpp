@@ -11,15 +11,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+
 using namespace qz::com;
 
 namespace {
 
 // The punch of the worked example: controller 1 (ID 1), door channel 2, card 12345 of holder
-// A001 in department D1, code 11, on 5 March 2024 at 08:30:15.
-StoredPunch examplePunch(int code = 11, const QDate& date = QDate(2024, 3, 5))
+// A001 in department D1, code 11, on 5 March 2024 at 08:30:15; dataNo: its IOData row.
+StoredPunch examplePunch(int code = 11, const QDate& date = QDate(2024, 3, 5), qint64 dataNo = 1)
 {
-    return {1, 1, 12345, QStringLiteral("A001"), code, 3, date, QStringLiteral("08:30:15")};
+    return {1, 1, 12345, QStringLiteral("A001"), code, 3, date, QStringLiteral("08:30:15"), dataNo};
 }
 
 const QString kExampleLine = QStringLiteral(",0001,,,0001,,,0002,,,012345,,,D1,,,A001,,,2024/03/05,,,08:30:15,,,11,,,,,,,");
@@ -35,6 +37,13 @@ protected:
         exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (1, 1, 2)"));
         exec(db, QStringLiteral("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Works')"));
         exec(db, QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo) VALUES ('A001', 'Ann', 'D1')"));
+        store = std::make_unique<EventStore>(db.connectionName(), QStringLiteral("ioexport_store"), EventStoreOptions{});
+    }
+
+    void TearDown() override
+    {
+        store.reset();
+        TwoWorkstations::TearDown();
     }
 
     QString folder() const { return m_dir.path() + QLatin1Char('/'); }
@@ -65,6 +74,9 @@ protected:
         return IoExportSettings::read(ini(), folder());
     }
 
+    // Looks up the lines' fields and keeps what became of each line.
+    std::unique_ptr<EventStore> store;
+
 private:
     QTemporaryDir m_dir;
 };
@@ -72,8 +84,8 @@ private:
 TEST_F(IoDataExportTest, TheDefaultsWriteThePunchIntoItsDaysFileUnderTheMonthsFolder)
 {
     writeIni(exampleSection());
-    IoDataExport exporter(ini(), folder());
-    const ExportResult result = exporter.exportPunch(db, examplePunch());
+    IoDataExport exporter(ini(), folder(), *store);
+    const ExportResult result = exporter.exportPunch(examplePunch());
     EXPECT_TRUE(result.written);
     EXPECT_TRUE(result.notices.isEmpty());
     EXPECT_EQ(kExampleLine.size(), 76);
@@ -100,12 +112,13 @@ TEST_F(IoDataExportTest, TheSwitchAndTheFileOfThePunchesDay)
         {"one folder", exampleSection(QStringLiteral("SubDir=0\n")), QDate(2024, 3, 5),
          QStringLiteral("IOData/20240305.txt")},
     };
+    qint64 dataNo = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(exportPath()).removeRecursively();
         writeIni(c.section);
-        IoDataExport exporter(ini(), folder());
-        exporter.exportPunch(db, examplePunch(11, c.date));
+        IoDataExport exporter(ini(), folder(), *store);
+        exporter.exportPunch(examplePunch(11, c.date, ++dataNo));
         if (c.file.isEmpty())
             EXPECT_FALSE(QDir(exportPath()).exists());
         else
@@ -160,15 +173,15 @@ TEST_F(IoDataExportTest, AFailedWriteIsReportedAndMadeAgainLater)
         QFile blocker(folder() + QStringLiteral("IOData"));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    IoDataExport exporter(ini(), folder());
-    const ExportResult failed = exporter.exportPunch(db, examplePunch(11));
+    IoDataExport exporter(ini(), folder(), *store);
+    const ExportResult failed = exporter.exportPunch(examplePunch(11));
     EXPECT_FALSE(failed.written);
     EXPECT_EQ(failed.pending, 1);
     EXPECT_FALSE(failed.notices.isEmpty());
     EXPECT_EQ(exporter.writePending().pending, 1);
 
     ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("IOData")));
-    const ExportResult next = exporter.exportPunch(db, examplePunch(12));
+    const ExportResult next = exporter.exportPunch(examplePunch(12, QDate(2024, 3, 5), 2));
     EXPECT_TRUE(next.written);
     EXPECT_EQ(next.pending, 0);
     EXPECT_EQ(read(exportPath() + QStringLiteral("202403/05.txt")),
@@ -179,13 +192,13 @@ TEST_F(IoDataExportTest, AFailedWriteIsReportedAndMadeAgainLater)
 TEST_F(IoDataExportTest, ChangedSettingsAreReadAgain)
 {
     writeIni(exampleSection());
-    IoDataExport exporter(ini(), folder());
-    exporter.exportPunch(db, examplePunch());
+    IoDataExport exporter(ini(), folder(), *store);
+    exporter.exportPunch(examplePunch(11, QDate(2024, 3, 5), 1));
     writeIni(exampleSection(QStringLiteral("SubDir=0\nIODataExportChang=0\n")));
-    exporter.exportPunch(db, examplePunch());
+    exporter.exportPunch(examplePunch(11, QDate(2024, 3, 5), 2));
     EXPECT_FALSE(QFile::exists(exportPath() + QStringLiteral("20240305.txt"))); // not marked changed
     writeIni(exampleSection(QStringLiteral("SubDir=0\nIODataExportChang=1\n")));
-    exporter.exportPunch(db, examplePunch());
+    exporter.exportPunch(examplePunch(11, QDate(2024, 3, 5), 3));
     EXPECT_EQ(read(exportPath() + QStringLiteral("20240305.txt")), kExampleLine.toUtf8() + "\r\n");
 }
 
