@@ -140,7 +140,7 @@ struct EventStore::Statements {
     explicit Statements(QSqlDatabase& db)
         : insertIo(db), insertDido(db), insertAlarm(db), insertCommunication(db), inputNo(db), device(db),
           freeInputNo(db), addDoor(db), addInput(db), apbGroup(db), apbDoor(db), apbCard(db),
-          apbTargets(db), markUpdate(db), markInsert(db), markOne(db), doorOne(db), holderOne(db), noteExportLine(db)
+          apbTargets(db), markUpdate(db), markInsert(db), noteExportLine(db)
     {
     }
 
@@ -158,7 +158,6 @@ struct EventStore::Statements {
                 {&markInsert, dialect.insertOrIgnore(QStringLiteral("DeviceEventMark"),
                                                      {QStringLiteral("EventKey"), QStringLiteral("DeviceNo")},
                                                      {QStringLiteral("DeviceNo")})},
-                {&markOne, QStringLiteral("SELECT EventKey FROM DeviceEventMark WHERE DeviceNo = ?")},
             };
             for (const auto& [query, sql] : markStatements) {
                 query->setForwardOnly(true);
@@ -179,8 +178,6 @@ struct EventStore::Statements {
              QStringLiteral("INSERT INTO CommunicationError (DeviceNo, ModuleNo, UserID, No1, No2, CommunicationDate, "
                             "CommunicationTime, CommunicationErrorStatus) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")},
             {&inputNo, QStringLiteral("SELECT DINo FROM DIUnit WHERE DeviceNo = ? AND DIChannel = ? ORDER BY DINo")},
-            {&doorOne, QStringLiteral("SELECT MIN(DoorNo) FROM DoorUnit WHERE DeviceNo = ? AND DoorChannel = ?")},
-            {&holderOne, QStringLiteral("SELECT HolderNo FROM CardData WHERE CardNo = ?")},
             {&device, QStringLiteral("SELECT DeviceID, DeviceName, MapNo FROM DeviceUnit WHERE DeviceNo = ?")},
             // The smallest input number not in use: 1, or the first number above a used one that
             // is itself unused; one pass over the key instead of a probe per number.
@@ -239,26 +236,31 @@ struct EventStore::Statements {
         return query.get();
     }
 
-    // The look-up of a batch with room for this many controllers, door channels and cards (see
-    // lookUpBatch).
-    QSqlQuery* batchLookup(QSqlDatabase& db, int markSlots, int channelSlots, int cardSlots, QString* error)
+    // The look-up of a batch with room for this many keys (see lookUpBatch): one row per key
+    // that is given, and more when a channel has several door rows.
+    QSqlQuery* batchLookup(QSqlDatabase& db, int width, bool marks, bool lineFields, QString* error)
     {
-        return shaped<std::array<int, 3>>(db, lookups, {markSlots, channelSlots, cardSlots}, [&] {
-            // One row per controller's last record, per door row of a channel, per card (the
-            // key); the first column tells which. No grouping: a sorter per batch costs more than
-            // picking the smallest door number of a channel here.
-            QStringList parts;
-            if (markSlots > 0)
-                parts << QStringLiteral("SELECT 1, DeviceNo, 0, 0, EventKey, NULL FROM DeviceEventMark WHERE DeviceNo IN (%1)")
-                             .arg(repeated(QStringLiteral("?"), markSlots, QStringLiteral(",")));
-            if (channelSlots > 0)
-                parts << QStringLiteral("SELECT 2, DeviceNo, DoorChannel, DoorNo, NULL, NULL FROM DoorUnit WHERE %1")
-                             .arg(repeated(QStringLiteral("(DeviceNo = ? AND DoorChannel = ?)"), channelSlots,
-                                           QStringLiteral(" OR ")));
-            if (cardSlots > 0)
-                parts << QStringLiteral("SELECT 3, CardNo, 0, 0, NULL, HolderNo FROM CardData WHERE CardNo IN (%1)")
-                             .arg(repeated(QStringLiteral("?"), cardSlots, QStringLiteral(",")));
-            return parts.join(QStringLiteral(" UNION ALL "));
+        return shaped<std::array<int, 3>>(db, lookups, {width, int(marks), int(lineFields)}, [&] {
+            // The keys are a table of bound rows, numbered by the statement; each key's last
+            // record, door row and card, and for the export file the door row's controller and
+            // the card holder's department, are joined to it.
+            QStringList keys;
+            for (int k = 0; k < width; ++k)
+                keys << (k == 0 ? QStringLiteral("SELECT 0 AS k, ? AS d, ? AS c, ? AS n") : QStringLiteral("SELECT %1, ?, ?, ?").arg(k));
+            QString sql = QStringLiteral("SELECT B.k, %1, U.DoorNo, C.HolderNo")
+                              .arg(marks ? QStringLiteral("M.EventKey") : QStringLiteral("NULL"));
+            if (lineFields)
+                sql += QStringLiteral(", D.DeviceID, P.DepartmentNo, H.Definable1, H.Definable2");
+            sql += QStringLiteral(" FROM (%1) B").arg(keys.join(QStringLiteral(" UNION ALL ")));
+            if (marks)
+                sql += QStringLiteral(" LEFT JOIN DeviceEventMark M ON M.DeviceNo = B.d");
+            sql += QStringLiteral(" LEFT JOIN DoorUnit U ON U.DeviceNo = B.d AND U.DoorChannel = B.c"
+                                  " LEFT JOIN CardData C ON C.CardNo = B.n");
+            if (lineFields)
+                sql += QStringLiteral(" LEFT JOIN DeviceUnit D ON D.DeviceNo = U.DeviceNo"
+                                      " LEFT JOIN HolderData H ON H.HolderNo = C.HolderNo"
+                                      " LEFT JOIN DepartmentData P ON H.DepartmentNo = P.DepartmentNo");
+            return sql + QStringLiteral(" WHERE B.d IS NOT NULL");
         }, error);
     }
 
@@ -305,8 +307,6 @@ struct EventStore::Statements {
     QSqlQuery inputNo, device, freeInputNo, addDoor, addInput;
     QSqlQuery apbGroup, apbDoor, apbCard, apbTargets;
     QSqlQuery markUpdate, markInsert;
-    // The look-ups of one value each, for the embedded database (see lookUpBatch).
-    QSqlQuery markOne, doorOne, holderOne;
     std::map<std::array<int, 3>, std::unique_ptr<QSqlQuery>> lookups;
     std::map<std::pair<int, int>, std::unique_ptr<QSqlQuery>> fieldLookups;
     // The rows of IODataExportLine: added with the punches, a waiting line's note changed,
@@ -327,16 +327,30 @@ struct EventStore::Attempt {
 
     // What does not change within the batch's transaction but by the batch itself, read once
     // when it begins: each controller's last stored record, the door rows of its controllers and
-    // the holders of its cards. The records and door rows the batch adds are kept here as it
-    // goes; the controllers' last records are written once each before the commit.
+    // the holders of its cards, with the fields of the export lines when they are read. The
+    // records and door rows the batch adds are kept here as it goes; the controllers' last
+    // records are written once each before the commit.
     struct Mark {
         QString key;
         bool inTable = false; // the controller has its row already
         bool changed = false;
     };
-    std::map<int, Mark> marks;                          // by DeviceNo
-    std::map<std::pair<int, int>, int> doors;           // DoorNo by DeviceNo and DoorChannel
-    std::unordered_map<std::uint32_t, QString> holders; // HolderNo by CardNo
+    struct Door {
+        int number = 1;
+        // The DeviceID and DoorChannel of the export line; none when the look-up did not read
+        // them (a row the batch added).
+        std::optional<std::pair<QString, QString>> lineFields;
+    };
+    struct Card {
+        QString holderNo; // as stored
+        // The holder's department and definable fields for the export line, when read (none
+        // without a holder in a department).
+        std::optional<std::array<QString, 3>> holderFields;
+    };
+    std::map<int, Mark> marks;                     // by DeviceNo
+    std::map<std::pair<int, int>, Door> doors;     // by DeviceNo and DoorChannel
+    std::unordered_map<std::uint32_t, Card> cards; // by CardNo
+    bool lineFields = false;                       // the look-up read the export lines' fields
 };
 
 namespace {
@@ -370,17 +384,14 @@ bool needsHolder(const CollectedEvent& event)
     return isPunch(code) && code != 22 && event.record.card != 0;
 }
 
-// A look-up takes a power of two of values of each kind, filled up with NULL, so that a few
-// prepared statements serve batches of every size; a batch with more than 128 values of a kind
-// takes a few look-ups.
+// A statement of many values takes them in slots: as many as the values up to 8, else the next
+// multiple of 8, the slots beyond the values filled with NULL, so that a few prepared statements
+// serve batches of every size; a batch with more than 128 values takes a few statements.
 constexpr int kLookupSlots = 128;
 
 int slotsFor(std::size_t count)
 {
-    int size = 0;
-    while (std::size_t(size) < count)
-        size = size == 0 ? 1 : size * 2;
-    return size;
+    return count <= 8 ? int(count) : int((count + 7) / 8 * 8);
 }
 
 } // namespace
@@ -501,7 +512,7 @@ bool EventStore::storeOnce(const std::vector<CollectedEvent>& batch, const Expor
         attempt.error = transaction.error();
         return false;
     }
-    if (!lookUpBatch(batch, attempt))
+    if (!lookUpBatch(batch, bool(planner), attempt))
         return false;
     for (const CollectedEvent& event : batch)
         if (!storeEvent(event, attempt))
@@ -521,94 +532,68 @@ bool EventStore::storeOnce(const std::vector<CollectedEvent>& batch, const Expor
     return true;
 }
 
-bool EventStore::lookUpBatch(const std::vector<CollectedEvent>& batch, Attempt& attempt)
+bool EventStore::lookUpBatch(const std::vector<CollectedEvent>& batch, bool lineFields, Attempt& attempt)
 {
-    std::set<int> markSet;
-    std::set<std::pair<int, int>> channelSet;
-    std::set<std::uint32_t> cardSet;
+    attempt.lineFields = lineFields;
+    // One key per controller, door channel and card the batch names together: the controller
+    // for its last record, the channel of a punch or a door state for its door row, the card of
+    // a punch for its holder.
+    using Key = std::tuple<int, std::optional<int>, std::optional<std::uint32_t>>;
+    std::set<Key> keySet;
     for (const CollectedEvent& event : batch) {
+        if (event.linkEvent)
+            continue;
         const int code = event.record.event;
-        if (m_marks && !event.linkEvent)
-            markSet.insert(event.deviceNo);
-        if (isUnreadable(event))
-            continue; // reported, not stored
-        if (isPunch(code) || code == 31 || code == 32)
-            channelSet.insert({event.deviceNo, event.record.door});
-        if (needsHolder(event))
-            cardSet.insert(event.record.card);
+        const bool door = !isUnreadable(event) && (isPunch(code) || code == 31 || code == 32);
+        const bool card = !isUnreadable(event) && needsHolder(event);
+        if (door || card || m_marks)
+            keySet.insert({event.deviceNo, door ? std::optional(event.record.door) : std::nullopt,
+                           card ? std::optional(event.record.card) : std::nullopt});
     }
-    const std::vector<int> marks(markSet.begin(), markSet.end());
-    const std::vector<std::pair<int, int>> channels(channelSet.begin(), channelSet.end());
-    const std::vector<std::uint32_t> cards(cardSet.begin(), cardSet.end());
-    // The embedded database answers in the program's own process, where a statement per value
-    // costs less than one that gathers them (its IN-lists build temporary indexes); a server is
-    // asked once, since each statement costs a round trip.
-    if (qz::SqlDialect::of(m_db).kind() == qz::SqlDialect::SQLite) {
-        Statements& s = *m_statements;
-        QVariant value;
-        for (int deviceNo : marks) {
-            if (!run(s.markOne, {deviceNo}, &attempt.error))
-                return false;
-            if (s.markOne.next())
-                attempt.marks[deviceNo] = {s.markOne.value(0).toString(), true, false};
-            s.markOne.finish();
-        }
-        for (const auto& [deviceNo, channel] : channels) {
-            if (!firstValue(s.doorOne, {deviceNo, channel}, &value, &attempt.error))
-                return false;
-            if (!value.isNull())
-                attempt.doors[{deviceNo, channel}] = value.toInt();
-        }
-        for (std::uint32_t card : cards) {
-            if (!firstValue(s.holderOne, {double(card)}, &value, &attempt.error))
-                return false;
-            if (value.isValid())
-                attempt.holders[card] = value.toString();
-        }
-        return true;
-    }
-    // The values of one round: at most kLookupSlots of each list, from its first-th on.
-    const auto share = [](std::size_t size, std::size_t first) {
-        return first < size ? std::min<std::size_t>(kLookupSlots, size - first) : 0;
-    };
-    for (std::size_t first = 0; first < marks.size() || first < channels.size() || first < cards.size();
-         first += kLookupSlots) {
-        const std::size_t counts[] = {share(marks.size(), first), share(channels.size(), first), share(cards.size(), first)};
-        const int sizes[] = {slotsFor(counts[0]), slotsFor(counts[1]), slotsFor(counts[2])};
-        QSqlQuery* query = m_statements->batchLookup(m_db, sizes[0], sizes[1], sizes[2], &attempt.error);
+    const std::vector<Key> keys(keySet.begin(), keySet.end());
+    for (std::size_t first = 0; first < keys.size(); first += kLookupSlots) {
+        const std::size_t count = std::min<std::size_t>(kLookupSlots, keys.size() - first);
+        const int width = slotsFor(count);
+        QSqlQuery* query = m_statements->batchLookup(m_db, width, m_marks, lineFields, &attempt.error);
         if (!query)
             return false;
-        // The look-ups beyond the values are given NULL, which finds no row.
-        const auto value = [&](int list, int i, const auto& get) {
-            return std::size_t(i) < counts[list] ? QVariant(get(first + std::size_t(i))) : QVariant();
-        };
-        int position = 0;
-        for (int i = 0; i < sizes[0]; ++i)
-            query->bindValue(position++, value(0, i, [&](std::size_t k) { return marks[k]; }));
-        for (int i = 0; i < sizes[1]; ++i) {
-            query->bindValue(position++, value(1, i, [&](std::size_t k) { return channels[k].first; }));
-            query->bindValue(position++, value(1, i, [&](std::size_t k) { return channels[k].second; }));
+        // The slots beyond the keys are given NULL, which the look-up passes over.
+        for (int i = 0; i < width; ++i) {
+            const bool given = std::size_t(i) < count;
+            const auto& [deviceNo, channel, card] = given ? keys[first + std::size_t(i)] : Key{};
+            query->bindValue(3 * i, given ? QVariant(deviceNo) : QVariant());
+            query->bindValue(3 * i + 1, channel ? QVariant(*channel) : QVariant());
+            query->bindValue(3 * i + 2, card ? QVariant(double(*card)) : QVariant());
         }
-        for (int i = 0; i < sizes[2]; ++i)
-            query->bindValue(position++, value(2, i, [&](std::size_t k) { return double(cards[k]); }));
         if (!query->exec()) {
             attempt.error = query->lastError().text();
             return false;
         }
         while (query->next()) {
-            switch (query->value(0).toInt()) {
-            case 1:
-                attempt.marks[query->value(1).toInt()] = {query->value(4).toString(), true, false};
-                break;
-            case 2: {
+            const auto& [deviceNo, channel, card] = keys[first + std::size_t(query->value(0).toInt())];
+            const QVariant key = query->value(1);
+            if (!key.isNull())
+                attempt.marks[deviceNo] = {key.toString(), true, false};
+            const QVariant doorNo = query->value(2);
+            if (channel && !doorNo.isNull()) {
                 // The smallest door number of the channel, as one row per channel should be.
-                const auto inserted = attempt.doors.insert({{query->value(1).toInt(), query->value(2).toInt()}, query->value(3).toInt()});
-                inserted.first->second = std::min(inserted.first->second, query->value(3).toInt());
-                break;
+                const auto found = attempt.doors.find({deviceNo, *channel});
+                if (found == attempt.doors.end() || doorNo.toInt() < found->second.number) {
+                    Attempt::Door& row = attempt.doors[{deviceNo, *channel}];
+                    row.number = doorNo.toInt();
+                    if (lineFields) {
+                        const QVariant deviceId = query->value(4);
+                        row.lineFields = deviceId.isNull() ? std::pair(ExportLineFields{}.deviceId, ExportLineFields{}.channel)
+                                                           : std::pair(deviceId.toString().trimmed(), QString::number(*channel));
+                    }
+                }
             }
-            case 3:
-                attempt.holders[static_cast<std::uint32_t>(query->value(1).toDouble())] = query->value(5).toString();
-                break;
+            if (card) {
+                Attempt::Card& row = attempt.cards[*card];
+                row.holderNo = query->value(3).toString();
+                if (lineFields && !query->value(5).isNull())
+                    row.holderFields = std::array<QString, 3>{query->value(5).toString().trimmed(), query->value(6).toString().trimmed(),
+                                                              query->value(7).toString().trimmed()};
             }
         }
         query->finish();
@@ -709,13 +694,21 @@ bool EventStore::storeRow(const CollectedEvent& event, const QDate& date, const 
     if (isPunch(code)) {
         const bool type2 = qz::device::familyOf(event.deviceTypeNo) == qz::device::Family::Two;
         // The card's holder as the batch's look-up found it; a new channel's door row is added.
+        // The holder's fields of the export line: none without a holder; unknown (looked up for
+        // the line) unless the look-up joined the holder by the number stored.
         QString holder;
+        std::optional<std::array<QString, 3>> holderFields = std::array<QString, 3>{};
         if (type2 && code == 22) {
             holder = event.reportedHolder.trimmed().left(20); // the column's width
+            if (!holder.isEmpty())
+                holderFields.reset();
         } else if (needsHolder(event)) {
-            const auto found = attempt.holders.find(r.card);
-            if (found != attempt.holders.end())
-                holder = found->second.trimmed();
+            const Attempt::Card& card = attempt.cards[r.card];
+            holder = card.holderNo.trimmed();
+            if (holder != card.holderNo)
+                holderFields.reset();
+            else if (card.holderFields)
+                holderFields = card.holderFields;
         }
         if (type2 && (code == 11 || code == 12) && !antiPassback(event, date, attempt))
             return false;
@@ -727,6 +720,15 @@ bool EventStore::storeRow(const CollectedEvent& event, const QDate& date, const 
             return false;
         const qint64 dataNo = s.insertIo.lastInsertId().toLongLong();
         attempt.punches.push_back({event.deviceNo, doorNo, r.card, holder, code, r.reader, date, time, dataNo});
+        const auto door = attempt.doors.find({event.deviceNo, unit});
+        if (attempt.lineFields && holderFields && door != attempt.doors.end() && door->second.number == doorNo
+            && door->second.lineFields) {
+            ExportLineFields& fields = attempt.punches.back().lineFields.emplace();
+            std::tie(fields.deviceId, fields.channel) = *door->second.lineFields;
+            fields.departmentNo = (*holderFields)[0];
+            fields.definable1 = (*holderFields)[1];
+            fields.definable2 = (*holderFields)[2];
+        }
         return true;
     }
     if (code >= 31 && code <= 34) {
@@ -954,7 +956,7 @@ bool EventStore::unitOf(int deviceNo, int channel, UnitKind kind, int* number, A
         // The batch's look-up holds the door rows of every channel of its punches and door states.
         const auto found = attempt.doors.find({deviceNo, channel});
         if (found != attempt.doors.end()) {
-            *number = found->second;
+            *number = found->second.number;
             return true;
         }
     } else {
@@ -1006,7 +1008,7 @@ bool EventStore::unitOf(int deviceNo, int channel, UnitKind kind, int* number, A
         if ((door ? s.addDoor : s.addInput).numRowsAffected() > 0) {
             *number = candidate;
             if (door)
-                attempt.doors[{deviceNo, channel}] = candidate;
+                attempt.doors[{deviceNo, channel}] = {candidate, std::nullopt};
             return true;
         }
     }

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,17 @@ QString unreadableReason(const CollectedEvent& event);
 // its text.
 QString eventIdentity(const CollectedEvent& event);
 
+// The fields of a punch's line of the IO data export file that other tables hold: the DeviceID
+// and DoorChannel of its door row ("0" without one), and the department and the two definable
+// fields of its holder (empty without a holder in a department).
+struct ExportLineFields {
+    QString deviceId = QStringLiteral("0");
+    QString channel = QStringLiteral("0");
+    QString departmentNo;
+    QString definable1;
+    QString definable2;
+};
+
 // A punch as it was stored, for the IO data export file.
 struct StoredPunch {
     int deviceNo = 0;
@@ -91,6 +103,9 @@ struct StoredPunch {
     QDate date;
     QString timeText; // as stored in IOTime
     qint64 dataNo = 0; // its IOData row
+    // The fields of its line, when the transaction that stored it read them with its look-up
+    // (none: they are looked up for the line).
+    std::optional<ExportLineFields> lineFields{};
 };
 
 // What IODataExportLine keeps of a punch's line of the IO data export file: the file it was
@@ -123,17 +138,6 @@ struct ExportLineChanges {
 // Works out, in the transaction that stores a batch, the changes of IODataExportLine for the
 // punches it stores.
 using ExportPlanner = std::function<void(const std::vector<StoredPunch>& punches, ExportLineChanges& changes)>;
-
-// The fields of a punch's line of the IO data export file that other tables hold: the DeviceID
-// and DoorChannel of its door row ("0" without one), and the department and the two definable
-// fields of its holder (empty without a holder in a department).
-struct ExportLineFields {
-    QString deviceId = QStringLiteral("0");
-    QString channel = QStringLiteral("0");
-    QString departmentNo;
-    QString definable1;
-    QString definable2;
-};
 
 // An anti-passback command for another controller of the group, to be sent by the engine.
 struct AntiPassbackCommand {
@@ -184,7 +188,8 @@ public:
     // Stores the batch in one transaction, up to options.attempts times; see the file comment.
     // A record that is the last one stored from its controller is not stored again. The planner,
     // when given, works out in each attempt's transaction what it writes to IODataExportLine for
-    // the punches stored (ignored when the database lacks that table).
+    // the punches stored (ignored when the database lacks that table); the transaction's
+    // look-up then reads the fields of the punches' lines as well.
     StoreOutcome store(const std::vector<CollectedEvent>& batch, const ExportPlanner& planner = {});
 
     // Whether the database has the table IODataExportLine (a database the suite's start-up has
@@ -210,10 +215,10 @@ private:
     // rolled back otherwise, with the reason in error.
     bool inTransaction(QString* error, const std::function<bool()>& writes);
     bool storeOnce(const std::vector<CollectedEvent>& batch, const ExportPlanner& planner, Attempt& attempt);
-    // Reads what the batch needs to know of the database: its controllers' last stored records
-    // and door rows, its cards' holders; from a server in one query (a few for a very large
-    // batch), from the embedded database one value at a time.
-    bool lookUpBatch(const std::vector<CollectedEvent>& batch, Attempt& attempt);
+    // Reads what the batch needs to know of the database in one query (a few for a very large
+    // batch): its controllers' last stored records and door rows, its cards' holders, and, when
+    // lineFields, the fields of the punches' export lines.
+    bool lookUpBatch(const std::vector<CollectedEvent>& batch, bool lineFields, Attempt& attempt);
     // Writes the last stored record of each controller whose events the batch stored.
     bool writeMarks(Attempt& attempt);
     bool storeEvent(const CollectedEvent& event, Attempt& attempt);

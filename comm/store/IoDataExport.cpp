@@ -21,7 +21,6 @@ const QString kSection = QStringLiteral("IODataExport");
 // The rows of settled lines IODataExportLine keeps at most before a transaction of punches
 // removes them (IoDataExport::plan).
 constexpr std::size_t kSettledKept = 1000;
-const QString kZeros = QStringLiteral("0000000000");
 
 // Blanks and control characters at both ends go, as the private-profile reading trims them.
 QString trimmedValue(const QString& text)
@@ -53,19 +52,64 @@ bool loadSwitch(const QString& programIni, IniFile& ini)
     return QFileInfo::exists(programIni) && ini.load(programIni) && numberOf(ini, "AutoExport", "0", 1) != 0;
 }
 
-// The last n characters of text (all of it when it is shorter, nothing for n of 0 or less).
-QString lastChars(const QString& text, int n)
+// Appends the last n characters of text (all of it when it is shorter, nothing for n of 0 or
+// less).
+void appendLast(QString& out, QStringView text, int n)
 {
-    return n <= 0 ? QString() : text.right(n);
+    if (n > 0)
+        out += text.size() > n ? text.right(n) : text;
+}
+
+// Appends the last n characters of text after ten zeros: the text padded with zeros to n
+// characters, or cut to its last n.
+void appendZeroPadded(QString& out, QStringView text, int n)
+{
+    constexpr int kZeros = 10;
+    if (n <= 0)
+        return;
+    const qsizetype zeros = std::min<qsizetype>(kZeros, n - text.size());
+    for (qsizetype i = 0; i < zeros; ++i)
+        out += QLatin1Char('0');
+    appendLast(out, text, n);
+}
+
+// Appends the value's digits, zero-padded to width, as printf's "%0<width>d" does for a value
+// that is not negative.
+void appendDigits(QString& out, int value, int width)
+{
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < int(sizeof digits));
+    for (int pad = n; pad < width; ++pad)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
 }
 
 // The card number padded to the width: zeros for widths 1 to 9, blanks from 10 on.
-QString cardText(std::uint32_t card, int width)
+void appendCard(QString& out, std::uint32_t card, int width)
 {
     const QString digits = QString::number(card);
-    if (width <= 0)
-        return digits;
-    return digits.rightJustified(width, width <= 9 ? QLatin1Char('0') : QLatin1Char(' '));
+    const QLatin1Char pad(width <= 9 ? '0' : ' ');
+    for (qsizetype i = digits.size(); i < width; ++i)
+        out += pad;
+    out += digits;
+}
+
+// A punch's time of day from its text as the store writes it ("HH:MM:SS"); invalid when the
+// text is not a time.
+QTime timeOfText(const QString& text)
+{
+    const auto digit = [&text](int i) { return text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9'; };
+    if (text.size() == 8 && text.at(2) == QLatin1Char(':') && text.at(5) == QLatin1Char(':') && digit(0) && digit(1)
+        && digit(3) && digit(4) && digit(6) && digit(7)) {
+        const auto two = [&text](int i) { return (text.at(i).unicode() - u'0') * 10 + (text.at(i + 1).unicode() - u'0'); };
+        return QTime(two(0), two(3), two(6));
+    }
+    return QTime::fromString(text, QStringLiteral("HH:mm:ss"));
 }
 
 // The bytes of a line in its file, with its line end.
@@ -106,19 +150,19 @@ bool makeFolder(const QString& folder, QString* reason)
     return true;
 }
 
-// Writes all of bytes at the file's end.
-bool writeAll(int fd, const QByteArray& bytes, QString* reason)
+// Writes all of bytes at the file's end; done: how many went in.
+bool writeAll(int fd, const QByteArray& bytes, qsizetype* done, QString* reason)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+    *done = 0;
+    while (*done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + *done, std::size_t(bytes.size() - *done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             *reason = n < 0 ? systemError() : QStringLiteral("nothing could be written");
             return false;
         }
-        done += n;
+        *done += n;
     }
     return true;
 }
@@ -226,62 +270,75 @@ QString IoDataExport::lineOf(const IoExportSettings& s, const StoredPunch& punch
     if (status.isEmpty())
         return {};
 
-    QStringList values;
-    for (const QChar code : s.fieldOrder) {
-        QString value;
-        switch (code.unicode()) {
+    // Each field between its first and last character, the fields apart by the space character.
+    QString line = s.firstChar;
+    line.reserve(128);
+    for (qsizetype i = 0; i < s.fieldOrder.size(); ++i) {
+        if (i > 0)
+            line += s.spaceChar;
+        line += s.fieldFirstChar;
+        switch (s.fieldOrder.at(i).unicode()) {
         case u'1':
-            value = lastChars(kZeros + QString::number(punch.deviceNo), s.deviceNoNumber);
+            appendZeroPadded(line, QString::number(punch.deviceNo), s.deviceNoNumber);
             break;
         case u'2':
-            value = cardText(punch.card, s.cardNumber);
+            appendCard(line, punch.card, s.cardNumber);
             break;
         case u'3':
-            value = punch.holderNo;
+            line += punch.holderNo;
             break;
         case u'4':
-            value = lastChars(QString::number(punch.date.year()), s.exportYearNumber)
-                + (s.dateTimeSpace ? QString::asprintf("/%02d/%02d", punch.date.month(), punch.date.day())
-                                   : QString::asprintf("%02d%02d", punch.date.month(), punch.date.day()));
+            appendLast(line, QString::number(punch.date.year()), s.exportYearNumber);
+            for (const int part : {punch.date.month(), punch.date.day()}) {
+                if (s.dateTimeSpace)
+                    line += QLatin1Char('/');
+                appendDigits(line, part, 2);
+            }
             break;
         case u'5': {
-            const QString separator = s.dateTimeSpace ? QStringLiteral(":") : QString();
-            value = QString::asprintf("%02d", time.hour()) + separator + QString::asprintf("%02d", time.minute());
-            if (s.seconds)
-                value += separator + QString::asprintf("%02d", time.second());
+            const int parts[] = {time.hour(), time.minute(), time.second()};
+            for (int k = 0; k < (s.seconds ? 3 : 2); ++k) {
+                if (k > 0 && s.dateTimeSpace)
+                    line += QLatin1Char(':');
+                appendDigits(line, parts[k], 2);
+            }
             break;
         }
         case u'6':
-            value = status;
+            line += status;
             break;
         case u'7':
-            value = definable1;
+            line += definable1;
             break;
         case u'8':
-            value = definable2;
+            line += definable2;
             break;
         case u'9':
-            value = lastChars(kZeros + deviceId, s.deviceIdNumber);
+            appendZeroPadded(line, deviceId, s.deviceIdNumber);
             break;
         case u'A':
-            value = lastChars(kZeros + (s.ioStatusGavrel ? QString::number(punch.reader) : channel), s.channelNumber);
+            appendZeroPadded(line, s.ioStatusGavrel ? QString::number(punch.reader) : channel, s.channelNumber);
             break;
         case u'B':
-            value = departmentNo;
+            line += departmentNo;
             break;
         default:
             break;
         }
-        values << s.fieldFirstChar + value + s.fieldLastChar;
+        line += s.fieldLastChar;
     }
-    return s.firstChar + values.join(s.spaceChar) + s.lastChar;
+    return line + s.lastChar;
 }
 
 QString IoDataExport::fileOf(const IoExportSettings& s, const QDate& date)
 {
+    QString file = s.exportPath;
+    appendDigits(file, date.year(), 4);
+    appendDigits(file, date.month(), 2);
     if (s.subDir)
-        return s.exportPath + QString::asprintf("%04d%02d/%02d.txt", date.year(), date.month(), date.day());
-    return s.exportPath + QString::asprintf("%04d%02d%02d.txt", date.year(), date.month(), date.day());
+        file += QLatin1Char('/');
+    appendDigits(file, date.day(), 2);
+    return file + QStringLiteral(".txt");
 }
 
 bool IoDataExport::keepsLines() const
@@ -309,11 +366,22 @@ bool IoDataExport::readSettings()
     return m_on;
 }
 
+IoDataExport::Waiting IoDataExport::waitingLine(const StoredPunch& punch) const
+{
+    Waiting item;
+    item.punch = punch;
+    item.time = timeOfText(punch.timeText);
+    if (!item.time.isValid())
+        item.time = m_now().time();
+    return item;
+}
+
 bool IoDataExport::shape(Waiting& item)
 {
     const ExportLineFields& f = item.fields;
     item.file = fileOf(m_settings, item.punch.date);
     item.line = lineOf(m_settings, item.punch, item.time, f.deviceId, f.channel, f.departmentNo, f.definable1, f.definable2);
+    item.bytes = lineBytes(item.line);
     item.place = -1;
     return !item.line.isEmpty();
 }
@@ -335,21 +403,23 @@ void IoDataExport::plan(const std::vector<StoredPunch>& punches, ExportLineChang
     // gets no line, and so no row.
     const bool on = readSettings();
     for (const StoredPunch& punch : on ? punches : std::vector<StoredPunch>{}) {
-        Waiting item;
-        item.punch = punch;
-        item.time = QTime::fromString(punch.timeText, QStringLiteral("HH:mm:ss"));
-        if (!item.time.isValid())
-            item.time = m_now().time();
+        Waiting item = waitingLine(punch);
+        if (punch.lineFields) {
+            item.fields = *punch.lineFields;
+            item.looked = true;
+        }
         next.added.push_back(std::move(item));
     }
     // The fields of the lines not looked up yet, in one go; a look-up that fails leaves them as a
     // missing row does.
     std::vector<Waiting*> unlooked;
-    for (Waiting& item : m_waiting)
-        if (!item.looked)
-            unlooked.push_back(&item);
-    for (Waiting& item : next.added)
-        unlooked.push_back(&item);
+    const auto gather = [&unlooked](auto& items) {
+        for (Waiting& item : items)
+            if (!item.looked)
+                unlooked.push_back(&item);
+    };
+    gather(m_waiting);
+    gather(next.added);
     if (!unlooked.empty()) {
         std::vector<StoredPunch> looked;
         for (const Waiting* item : unlooked)
@@ -427,23 +497,26 @@ void IoDataExport::placeLines(const std::vector<Waiting*>& order, Plan& planned)
         qint64 offset = info.st_size;
         for (std::size_t i = first; i < first + count; ++i) {
             order[i]->place = offset;
-            offset += lineBytes(order[i]->line).size();
+            offset += order[i]->bytes.size();
         }
         planned.runs.push_back({file, fd, qint64(info.st_size), count});
         first += count;
     }
 }
 
-std::size_t IoDataExport::writeRun(const Run& run, const std::vector<QByteArray>& lines, QString& reason)
+std::size_t IoDataExport::writeRun(const Run& run, const std::vector<const QByteArray*>& lines, QString& reason)
 {
-    std::size_t written = 0;
-    qint64 end = run.start;
-    while (written < lines.size() && writeAll(run.fd, lines[written], &reason)) {
-        end += lines[written].size();
-        ++written;
-    }
-    if (written < lines.size()) {
+    // The run's lines in one write; when it stops short, the lines that went in whole stay.
+    QByteArray bytes;
+    for (const QByteArray* line : lines)
+        bytes += *line;
+    qsizetype done = 0;
+    std::size_t written = lines.size();
+    if (!writeAll(run.fd, bytes, &done, &reason)) {
         reason = QStringLiteral("%1: %2").arg(run.file, reason);
+        qint64 end = run.start;
+        for (written = 0; written < lines.size() && end + lines[written]->size() <= run.start + done; ++written)
+            end += lines[written]->size();
         // The part of the line that went in goes again: the other program reads whole lines.
         if (::ftruncate(run.fd, end) != 0)
             reason += QStringLiteral("; the part of a line written cannot be cut off: %1").arg(systemError());
@@ -485,9 +558,9 @@ ExportResult IoDataExport::finish(bool committed)
                 ::close(run.fd);
                 continue;
             }
-            std::vector<QByteArray> lines;
+            std::vector<const QByteArray*> lines;
             for (std::size_t i = 0; i < run.count; ++i)
-                lines.push_back(lineBytes(m_waiting[i].line));
+                lines.push_back(&m_waiting[i].bytes);
             QString reason;
             const std::size_t written = writeRun(run, lines, reason);
             for (std::size_t i = 0; i < written; ++i) {
@@ -645,11 +718,7 @@ ExportResult IoDataExport::recover(const std::vector<PendingExport>& pending)
             m_settled.push_back(item.punch.dataNo);
             continue;
         }
-        Waiting line;
-        line.punch = item.punch;
-        line.time = QTime::fromString(item.punch.timeText, QStringLiteral("HH:mm:ss"));
-        if (!line.time.isValid())
-            line.time = m_now().time();
+        Waiting line = waitingLine(item.punch);
         line.noted = item.line;
         line.row = true;
         m_waiting.push_back(std::move(line));

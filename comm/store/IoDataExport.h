@@ -129,6 +129,7 @@ private:
         bool looked = false;  // fields looked up
         QString file;         // under the settings of the last plan
         QString line;
+        QByteArray bytes;     // the line in its file, with its line end
         qint64 place = -1;    // where the last plan puts it in its file (-1: nowhere)
         ExportLine noted;     // what its row of IODataExportLine holds (offset -1: no place)
         bool row = false;     // it has that row
@@ -155,13 +156,15 @@ private:
     // Reads the switch and the changed mark (for every transaction of punches), and the settings
     // again when they are marked changed (or were never read); whether the export is on.
     bool readSettings();
+    // A punch's line, its time the punch's, or now when its text is not a time of day.
+    Waiting waitingLine(const StoredPunch& punch) const;
     // The line of an item under the settings of now; false when the punch gets none.
     bool shape(Waiting& item);
     // Places the lines from the front in their files while they can be opened.
     void placeLines(const std::vector<Waiting*>& order, Plan& planned);
     void forget(Plan& planned);
     // Appends a run's lines; the count written whole and synced, with the failure in reason.
-    std::size_t writeRun(const Run& run, const std::vector<QByteArray>& lines, QString& reason);
+    std::size_t writeRun(const Run& run, const std::vector<const QByteArray*>& lines, QString& reason);
     // Plans with a transaction of its own, writes and gives the outcome (finish()).
     ExportResult writeAlone(const std::vector<StoredPunch>& punches);
     // What the file holds at the noted place; cutAt holds, per file, the length it had (or was
