@@ -1,9 +1,59 @@
 #include "EventStoreWorker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
 namespace qz::com {
+
+namespace {
+
+enum AnswerState : int { kWaiting, kStored, kNotStored };
+
+constexpr std::chrono::milliseconds kGatherTime(1);
+
+} // namespace
+
+struct EventStoreWorker::Answer {
+    std::atomic<int> state{kWaiting};
+    // The answers of the same batch whose threads the thread of this one wakes; written before
+    // the state is.
+    std::vector<std::shared_ptr<Answer>> passOn;
+};
+
+EventStoreWorker::Receipt::~Receipt()
+{
+    if (m_answer)
+        get();
+}
+
+bool EventStoreWorker::Receipt::get()
+{
+    int state = m_answer->state.load(std::memory_order_acquire);
+    while (state == kWaiting) {
+        m_answer->state.wait(kWaiting, std::memory_order_acquire);
+        state = m_answer->state.load(std::memory_order_acquire);
+    }
+    for (const std::shared_ptr<Answer>& next : m_answer->passOn)
+        next->state.notify_one();
+    m_answer->passOn.clear();
+    return state == kStored;
+}
+
+void EventStoreWorker::answer(std::vector<Submission>& taken, bool stored)
+{
+    // The first leaders answers are woken here; each of them passes the answer on to every
+    // leaders-th of the others.
+    std::size_t leaders = 0;
+    while (leaders * leaders < taken.size())
+        ++leaders;
+    for (std::size_t i = leaders; i < taken.size(); ++i)
+        taken[i % leaders].answer->passOn.push_back(taken[i].answer);
+    for (Submission& submission : taken)
+        submission.answer->state.store(stored ? kStored : kNotStored, std::memory_order_release);
+    for (std::size_t i = 0; i < leaders; ++i)
+        taken[i].answer->state.notify_one();
+}
 
 EventStoreWorker::EventStoreWorker(Settings settings, Handler handler)
     : m_settings(std::move(settings)), m_handler(std::move(handler)), m_thread([this] { run(); })
@@ -15,20 +65,23 @@ EventStoreWorker::~EventStoreWorker()
     stop();
 }
 
-std::future<bool> EventStoreWorker::submit(std::vector<CollectedEvent> events)
+EventStoreWorker::Receipt EventStoreWorker::submit(std::vector<CollectedEvent> events)
 {
-    Submission submission{std::move(events), {}};
-    std::future<bool> answer = submission.stored.get_future();
+    auto answer = std::make_shared<Answer>();
     {
         const std::lock_guard lock(m_mutex);
         if (m_stopping) {
-            submission.stored.set_value(false);
-            return answer;
+            answer->state.store(kNotStored);
+            return Receipt(answer);
         }
-        m_queue.push_back(std::move(submission));
+        m_queuedEvents += events.size();
+        m_queue.push_back({std::move(events), answer});
+        // The worker is woken once what it waits for has come, not by every thread.
+        if (m_queue.size() < m_awaited && m_queuedEvents < std::size_t(m_settings.maxBatch))
+            return Receipt(answer);
     }
     m_wake.notify_one();
-    return answer;
+    return Receipt(answer);
 }
 
 void EventStoreWorker::stop()
@@ -66,10 +119,16 @@ void EventStoreWorker::run()
             notices << exporter->recover(pending).notices;
         tell(notices);
     }
+    // The threads a batch's answer wakes hand in their next events within a moment of each
+    // other: the next batch waits for as many of them, for a millisecond at most, so that they
+    // share a transaction rather than the first of them having one of its own.
+    std::size_t answered = 0;
+    std::chrono::steady_clock::time_point answeredAt;
     for (;;) {
         std::vector<Submission> taken;
         {
             std::unique_lock lock(m_mutex);
+            m_awaited = 1;
             const auto ready = [this] { return m_stopping || !m_queue.empty(); };
             if (exporter && exporter->pendingLines() > 0) {
                 if (!m_wake.wait_for(lock, std::chrono::milliseconds(m_settings.exportRetryMs), ready)) {
@@ -107,12 +166,17 @@ void EventStoreWorker::run()
                 }
                 break;
             }
+            m_awaited = std::max<std::size_t>(1, answered);
+            m_wake.wait_until(lock, answeredAt + kGatherTime, [&] {
+                return m_stopping || m_queue.size() >= m_awaited || m_queuedEvents >= std::size_t(m_settings.maxBatch);
+            });
             std::size_t events = 0;
             while (!m_queue.empty() && (taken.empty() || events + m_queue.front().events.size() <= std::size_t(m_settings.maxBatch))) {
                 events += m_queue.front().events.size();
                 taken.push_back(std::move(m_queue.front()));
                 m_queue.pop_front();
             }
+            m_queuedEvents -= events;
         }
         std::vector<CollectedEvent> batch;
         for (const Submission& submission : taken)
@@ -130,8 +194,9 @@ void EventStoreWorker::run()
             exportNotices = exporter->finish(outcome.mayAcknowledge).notices;
         if (m_handler)
             m_handler(batch, outcome, exportNotices);
-        for (Submission& submission : taken)
-            submission.stored.set_value(outcome.mayAcknowledge);
+        answer(taken, outcome.mayAcknowledge);
+        answered = taken.size();
+        answeredAt = std::chrono::steady_clock::now();
     }
 }
 

@@ -4,14 +4,18 @@
 // events they read and wait for the answer: true once the events are committed (then, and only
 // then, they acknowledge or delete them in the controller). Whatever the poll threads handed in
 // while a batch was being stored is stored together in the next transaction, so many
-// controllers cost one commit.
+// controllers cost one commit. Waking a waiting thread costs its waker a system call, and longer
+// when that thread's processor sleeps: the worker wakes a few of a batch's poll threads, about
+// the square root of their number, and each of them wakes its share of the others, rather than
+// the worker paying for every controller of every batch.
 #include "EventStore.h"
 #include "IoDataExport.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -48,24 +52,46 @@ public:
     EventStoreWorker(const EventStoreWorker&) = delete;
     EventStoreWorker& operator=(const EventStoreWorker&) = delete;
 
-    // Queues events read from one controller; the answer tells whether they were committed
-    // (false when they were not, or the worker has stopped).
-    std::future<bool> submit(std::vector<CollectedEvent> events);
+    struct Answer;
+    // What submit() gives back: get() waits for the answer, which tells whether the events
+    // were committed (false when they were not, or the worker has stopped), and wakes the
+    // threads this one's answer is passed on to. A receipt dropped unread waits for its answer
+    // all the same, so that it passes it on.
+    class [[nodiscard]] Receipt {
+    public:
+        explicit Receipt(std::shared_ptr<Answer> answer) : m_answer(std::move(answer)) {}
+        Receipt(Receipt&&) = default;
+        Receipt& operator=(Receipt&&) = delete;
+        ~Receipt();
+        bool get();
+
+    private:
+        std::shared_ptr<Answer> m_answer;
+    };
+
+    // Queues events read from one controller.
+    Receipt submit(std::vector<CollectedEvent> events);
     // Stores what is queued, then ends the thread and closes the connection.
     void stop();
 
 private:
     struct Submission {
         std::vector<CollectedEvent> events;
-        std::promise<bool> stored;
+        std::shared_ptr<Answer> answer;
     };
     void run();
+    // Answers the submissions of a batch and wakes the threads of the first few, which wake
+    // the others (see the file comment).
+    static void answer(std::vector<Submission>& taken, bool stored);
 
     Settings m_settings;
     Handler m_handler;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Submission> m_queue;
+    std::size_t m_queuedEvents = 0;
+    // How many submissions the worker waits for (submit() wakes it when they are queued).
+    std::size_t m_awaited = 1;
     bool m_stopping = false;
     std::thread m_thread;
 };
