@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 namespace qz::com {
 
@@ -11,6 +12,62 @@ namespace {
 enum AnswerState : int { kWaiting, kStored, kNotStored };
 
 constexpr std::chrono::milliseconds kGatherTime(1);
+
+// A thread that runs one job at a time for the worker.
+class Background {
+public:
+    Background() : m_thread([this] { run(); }) {}
+    ~Background()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    // Runs the job once the one before it has run.
+    void start(std::function<void()> job)
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_job; });
+            m_job = std::move(job);
+        }
+        m_changed.notify_all();
+    }
+    // Waits until the job started last has run.
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_job; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_job || m_ending; });
+            if (!m_job)
+                return;
+            lock.unlock();
+            m_job();
+            lock.lock();
+            m_job = nullptr;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::function<void()> m_job;
+    bool m_ending = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -124,7 +181,36 @@ void EventStoreWorker::run()
     // share a transaction rather than the first of them having one of its own.
     std::size_t answered = 0;
     std::chrono::steady_clock::time_point answeredAt;
+    // A batch's lines are appended to the export file, and then its poll threads answered, in a
+    // thread of their own while the next batch is stored: the appends and their sync take as
+    // long as a few statements. What became of the lines is taken in before the next batch's
+    // lines are planned, or before the worker waits or stops; its notices go with the next batch.
+    struct Appends {
+        ExportWrite write;
+        std::vector<Submission> taken;
+        bool stored = false;
+    } appends;
+    std::optional<Background> appender;
+    bool appending = false;
+    QStringList appendNotices;
+    const auto takeInAppends = [&] {
+        if (!appending)
+            return;
+        appender->wait();
+        appending = false;
+        appendNotices << exporter->endWrite(appends.write).notices;
+        answeredAt = std::chrono::steady_clock::now();
+    };
     for (;;) {
+        bool idle = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            idle = m_queue.empty();
+        }
+        if (idle && appending) {
+            takeInAppends();
+            tell(std::exchange(appendNotices, {}));
+        }
         std::vector<Submission> taken;
         {
             std::unique_lock lock(m_mutex);
@@ -185,18 +271,38 @@ void EventStoreWorker::run()
         // became of the lines written before; the lines are written once it is committed.
         ExportPlanner planner;
         if (exporter)
-            planner = [&exporter](const std::vector<StoredPunch>& punches, ExportLineChanges& changes) {
+            planner = [&](const std::vector<StoredPunch>& punches, ExportLineChanges& changes) {
+                takeInAppends();
                 exporter->plan(punches, changes);
             };
         const StoreOutcome outcome = store.store(batch, planner);
-        QStringList exportNotices;
-        if (exporter)
-            exportNotices = exporter->finish(outcome.mayAcknowledge).notices;
-        if (m_handler)
-            m_handler(batch, outcome, exportNotices);
-        answer(taken, outcome.mayAcknowledge);
         answered = taken.size();
-        answeredAt = std::chrono::steady_clock::now();
+        if (!exporter) {
+            if (m_handler)
+                m_handler(batch, outcome, {});
+            answer(taken, outcome.mayAcknowledge);
+            answeredAt = std::chrono::steady_clock::now();
+            continue;
+        }
+        takeInAppends();
+        ExportWrite write = exporter->startWrite(outcome.mayAcknowledge);
+        if (write.empty())
+            appendNotices << exporter->endWrite(write).notices;
+        if (m_handler)
+            m_handler(batch, outcome, std::exchange(appendNotices, {}));
+        if (write.empty()) {
+            answer(taken, outcome.mayAcknowledge);
+            answeredAt = std::chrono::steady_clock::now();
+            continue;
+        }
+        appends = {std::move(write), std::move(taken), outcome.mayAcknowledge};
+        if (!appender)
+            appender.emplace();
+        appending = true;
+        appender->start([&appends] {
+            appends.write.perform();
+            answer(appends.taken, appends.stored);
+        });
     }
 }
 

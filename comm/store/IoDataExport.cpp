@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cerrno>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -504,19 +505,40 @@ void IoDataExport::placeLines(const std::vector<Waiting*>& order, Plan& planned)
     }
 }
 
-std::size_t IoDataExport::writeRun(const Run& run, const std::vector<const QByteArray*>& lines, QString& reason)
+ExportWrite::~ExportWrite()
+{
+    for (const Run& run : m_runs)
+        if (run.fd >= 0)
+            ::close(run.fd);
+}
+
+void ExportWrite::perform()
+{
+    bool stopped = false;
+    for (Run& run : m_runs) {
+        if (!stopped) {
+            run.written = writeRun(run);
+            stopped = run.written < run.lines.size();
+        }
+        ::close(run.fd);
+        run.fd = -1;
+    }
+}
+
+std::size_t ExportWrite::writeRun(Run& run)
 {
     // The run's lines in one write; when it stops short, the lines that went in whole stay.
     QByteArray bytes;
-    for (const QByteArray* line : lines)
-        bytes += *line;
+    for (const QByteArray& line : run.lines)
+        bytes += line;
     qsizetype done = 0;
-    std::size_t written = lines.size();
+    std::size_t written = run.lines.size();
+    QString& reason = run.failure;
     if (!writeAll(run.fd, bytes, &done, &reason)) {
         reason = QStringLiteral("%1: %2").arg(run.file, reason);
         qint64 end = run.start;
-        for (written = 0; written < lines.size() && end + lines[written]->size() <= run.start + done; ++written)
-            end += lines[written]->size();
+        for (written = 0; written < run.lines.size() && end + run.lines[written].size() <= run.start + done; ++written)
+            end += run.lines[written].size();
         // The part of the line that went in goes again: the other program reads whole lines.
         if (::ftruncate(run.fd, end) != 0)
             reason += QStringLiteral("; the part of a line written cannot be cut off: %1").arg(systemError());
@@ -528,69 +550,90 @@ std::size_t IoDataExport::writeRun(const Run& run, const std::vector<const QByte
             reason += QStringLiteral("; the lines written cannot be cut off: %1").arg(systemError());
         written = 0;
     }
-    ::close(run.fd);
     return written;
 }
 
 ExportResult IoDataExport::finish(bool committed)
 {
+    ExportWrite write = startWrite(committed);
+    write.perform();
+    return endWrite(write);
+}
+
+ExportWrite IoDataExport::startWrite(bool committed)
+{
     Plan planned = std::move(m_plan);
     m_plan = Plan{};
-    ExportResult result;
+    ExportWrite write;
     if (!committed) {
         forget(planned);
+        return write;
+    }
+    // What the transaction wrote is what IODataExportLine holds now.
+    m_settled.erase(m_settled.begin(), m_settled.begin() + std::ptrdiff_t(planned.settled.size()));
+    for (Waiting& item : planned.added)
+        m_waiting.push_back(std::move(item));
+    for (Waiting& item : m_waiting) {
+        item.noted = {item.punch.dataNo, item.file, item.place, item.line};
+        item.row = true;
+    }
+    // The runs take the lines from the front, in order.
+    std::size_t first = 0;
+    for (const Run& run : planned.runs) {
+        ExportWrite::Run& appended = write.m_runs.emplace_back();
+        appended.file = run.file;
+        appended.fd = run.fd;
+        appended.start = run.start;
+        for (std::size_t i = first; i < first + run.count; ++i)
+            appended.lines.push_back(m_waiting[i].bytes);
+        first += run.count;
+    }
+    m_writing = Writing{planned.failure, planned.newPunches};
+    return write;
+}
+
+ExportResult IoDataExport::endWrite(ExportWrite& write)
+{
+    ExportResult result;
+    const std::optional<Writing> writing = std::exchange(m_writing, std::nullopt);
+    result.pending = int(m_waiting.size());
+    result.written = m_waiting.empty();
+    if (!writing)
+        return result; // the transaction was rolled back
+    // The lines written whole go from the front; the first run that failed tells why the rest
+    // wait.
+    QString failure = writing->failure;
+    int waitedWritten = 0;
+    QStringList files;
+    for (const ExportWrite::Run& run : write.m_runs) {
+        for (std::size_t i = 0; i < run.written; ++i) {
+            m_settled.push_back(m_waiting.front().punch.dataNo);
+            if (m_waiting.front().waited) {
+                ++waitedWritten;
+                if (!files.contains(run.file))
+                    files << run.file;
+            }
+            m_waiting.pop_front();
+        }
+        if (run.written < run.lines.size()) {
+            failure = run.failure;
+            break;
+        }
+    }
+    write.m_runs.clear();
+    if (!m_waiting.empty()) {
+        m_failure = failure;
+        for (Waiting& line : m_waiting)
+            line.waited = true;
+        if (writing->newPunches)
+            result.notices << failureNotice(m_failure);
     } else {
-        // What the transaction wrote is what IODataExportLine holds now.
-        m_settled.erase(m_settled.begin(), m_settled.begin() + std::ptrdiff_t(planned.settled.size()));
-        for (Waiting& item : planned.added)
-            m_waiting.push_back(std::move(item));
-        for (Waiting& item : m_waiting) {
-            item.noted = {item.punch.dataNo, item.file, item.place, item.line};
-            item.row = true;
-        }
-        // The lines are appended in order from the front, a run at a time, until one fails.
-        QString failure = planned.failure;
-        bool stopped = false;
-        int waitedWritten = 0;
-        QStringList files;
-        for (const Run& run : planned.runs) {
-            if (stopped) {
-                ::close(run.fd);
-                continue;
-            }
-            std::vector<const QByteArray*> lines;
-            for (std::size_t i = 0; i < run.count; ++i)
-                lines.push_back(&m_waiting[i].bytes);
-            QString reason;
-            const std::size_t written = writeRun(run, lines, reason);
-            for (std::size_t i = 0; i < written; ++i) {
-                m_settled.push_back(m_waiting.front().punch.dataNo);
-                if (m_waiting.front().waited) {
-                    ++waitedWritten;
-                    if (!files.contains(run.file))
-                        files << run.file;
-                }
-                m_waiting.pop_front();
-            }
-            if (written < run.count) {
-                failure = reason;
-                stopped = true;
-            }
-        }
-        if (!m_waiting.empty()) {
-            m_failure = failure;
-            for (Waiting& line : m_waiting)
-                line.waited = true;
-            if (planned.newPunches)
-                result.notices << failureNotice(m_failure);
-        } else {
-            m_failure.clear();
-            if (waitedWritten > 0)
-                result.notices << QStringLiteral("The IO data export file is written again: %1 line(s) that waited are in "
-                                                 "it now (%2).")
-                                      .arg(waitedWritten)
-                                      .arg(files.join(QStringLiteral(", ")));
-        }
+        m_failure.clear();
+        if (waitedWritten > 0)
+            result.notices << QStringLiteral("The IO data export file is written again: %1 line(s) that waited are in "
+                                             "it now (%2).")
+                                  .arg(waitedWritten)
+                                  .arg(files.join(QStringLiteral(", ")));
     }
     result.pending = int(m_waiting.size());
     result.written = m_waiting.empty();

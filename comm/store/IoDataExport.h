@@ -67,6 +67,37 @@ struct ExportResult {
     QStringList notices;   // for the communication monitor
 };
 
+// The appends of a committed plan (IoDataExport::startWrite): each file's lines, its descriptor
+// and its length when planned. perform() appends them, each file synced once, and may run in
+// another thread than the exporter's: it touches nothing else.
+class ExportWrite {
+public:
+    ExportWrite() = default;
+    ExportWrite(ExportWrite&&) = default;
+    ExportWrite& operator=(ExportWrite&&) = default;
+    ~ExportWrite();
+
+    bool empty() const { return m_runs.empty(); }
+    // Appends the runs in order until one fails: a run that fails keeps only the lines that went
+    // in whole (none when its sync fails); the runs after it are not written.
+    void perform();
+
+private:
+    friend class IoDataExport;
+    struct Run {
+        QString file;
+        int fd = -1;
+        qint64 start = 0;
+        std::vector<QByteArray> lines; // with their line ends
+        std::size_t written = 0;       // lines in the file, whole and synced
+        QString failure;               // why the others are not
+    };
+    // Appends a run's lines; the count written whole and synced, with the failure in reason.
+    static std::size_t writeRun(Run& run);
+
+    std::vector<Run> m_runs;
+};
+
 class IoDataExport {
 public:
     // store: the event store, whose connection serves the look-ups of the lines' fields and whose
@@ -87,6 +118,12 @@ public:
     // each file synced once; otherwise the plan is forgotten. A line that cannot be written is
     // told when the plan queued new punches; lines written after waiting are told always.
     ExportResult finish(bool committed);
+    // finish() in three steps, so that the appends may run in another thread while the store
+    // goes on: startWrite() takes the transaction's outcome and gives the appends; once they are
+    // performed, endWrite() takes in what became of the lines. Nothing else of the exporter may
+    // be used in between.
+    ExportWrite startWrite(bool committed);
+    ExportResult endWrite(ExportWrite& write);
 
     // The lines of punches stored before, written as above with a transaction of their own.
     ExportResult exportPunches(const std::vector<StoredPunch>& punches);
@@ -150,6 +187,11 @@ private:
         QString failure;             // why a line could not be placed
         bool newPunches = false;
     };
+    // What endWrite() needs of the plan whose appends are under way.
+    struct Writing {
+        QString failure;
+        bool newPunches = false;
+    };
     enum class Found { Written, NotWritten, Unknown };
 
     bool keepsLines() const;
@@ -163,8 +205,6 @@ private:
     // Places the lines from the front in their files while they can be opened.
     void placeLines(const std::vector<Waiting*>& order, Plan& planned);
     void forget(Plan& planned);
-    // Appends a run's lines; the count written whole and synced, with the failure in reason.
-    std::size_t writeRun(const Run& run, const std::vector<const QByteArray*>& lines, QString& reason);
     // Plans with a transaction of its own, writes and gives the outcome (finish()).
     ExportResult writeAlone(const std::vector<StoredPunch>& punches);
     // What the file holds at the noted place; cutAt holds, per file, the length it had (or was
@@ -187,6 +227,7 @@ private:
     std::vector<qint64> m_settled;
     bool m_settleRefused = false; // the last settleLines() failed
     Plan m_plan;
+    std::optional<Writing> m_writing;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
 };
 
