@@ -1,5 +1,7 @@
 #include "EventStoreWorker.h"
 
+#include "qz/SqlDialect.h"
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -181,10 +183,14 @@ void EventStoreWorker::run()
     // share a transaction rather than the first of them having one of its own.
     std::size_t answered = 0;
     std::chrono::steady_clock::time_point answeredAt;
-    // A batch's lines are appended to the export file, and then its poll threads answered, in a
-    // thread of their own while the next batch is stored: the appends and their sync take as
-    // long as a few statements. What became of the lines is taken in before the next batch's
-    // lines are planned, or before the worker waits or stops; its notices go with the next batch.
+    // On a database server a batch's lines are appended to the export file, and then its poll
+    // threads answered, in a thread of their own while the next batch is stored: the appends and
+    // their sync take as long as a few round trips to the server. What became of the lines is
+    // taken in before the next batch's lines are planned, or before the worker waits or stops;
+    // its notices go with the next batch. On SQLite the commit syncs the disk in this thread
+    // itself, and a sync of the export file alongside only makes each wait for the other: the
+    // lines are appended before the poll threads are answered.
+    const bool onServer = qz::SqlDialect::of(store.database()).kind() != qz::SqlDialect::SQLite;
     struct Appends {
         ExportWrite write;
         std::vector<Submission> taken;
@@ -286,11 +292,14 @@ void EventStoreWorker::run()
         }
         takeInAppends();
         ExportWrite write = exporter->startWrite(outcome.mayAcknowledge);
-        if (write.empty())
+        const bool alongside = onServer && !write.empty();
+        if (!alongside) {
+            write.perform();
             appendNotices << exporter->endWrite(write).notices;
+        }
         if (m_handler)
             m_handler(batch, outcome, std::exchange(appendNotices, {}));
-        if (write.empty()) {
+        if (!alongside) {
             answer(taken, outcome.mayAcknowledge);
             answeredAt = std::chrono::steady_clock::now();
             continue;

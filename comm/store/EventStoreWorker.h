@@ -7,10 +7,10 @@
 // controllers cost one commit. Waking a waiting thread costs its waker a system call, and longer
 // when that thread's processor sleeps: the worker wakes a few of a batch's poll threads, about
 // the square root of their number, and each of them wakes its share of the others, rather than
-// the worker paying for every controller of every batch. With the IO data export file on, a
-// batch's lines are appended and synced, and then its poll threads answered, in a thread of its
-// own while the worker stores the next batch; the next batch's lines are placed once those
-// appends are done.
+// the worker paying for every controller of every batch. With the IO data export file on a
+// database server, a batch's lines are appended and synced, and then its poll threads answered,
+// in a thread of its own while the worker stores the next batch; the next batch's lines are
+// placed once those appends are done.
 #include "EventStore.h"
 #include "IoDataExport.h"
 
