@@ -893,8 +893,9 @@ bool EventStore::exportLineFields(const std::vector<StoredPunch>& punches, std::
     }
     std::map<std::pair<int, int>, std::pair<QString, QString>> doorFields;
     std::vector<std::optional<std::array<QString, 3>>> holderFields(holders.size());
-    // As in lookUpBatch: the embedded database is asked for one value of each kind at a time, a
-    // server for many in one round trip.
+    // The embedded database answers in the program's own process, where a statement per value
+    // costs less than one that gathers them (its IN-lists build temporary indexes): it is asked
+    // for one value of each kind at a time, a server for many in one round trip.
     const std::size_t round = qz::SqlDialect::of(m_db).kind() == qz::SqlDialect::SQLite ? 1 : kLookupSlots;
     const auto share = [round](std::size_t size, std::size_t first) {
         return first < size ? std::min<std::size_t>(round, size - first) : 0;

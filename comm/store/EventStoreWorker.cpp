@@ -108,8 +108,11 @@ void EventStoreWorker::answer(std::vector<Submission>& taken, bool stored)
         ++leaders;
     for (std::size_t i = leaders; i < taken.size(); ++i)
         taken[i % leaders].answer->passOn.push_back(taken[i].answer);
-    for (Submission& submission : taken)
-        submission.answer->state.store(stored ? kStored : kNotStored, std::memory_order_release);
+    // The others' answers are stored before the leaders': a leader whose thread reads its answer
+    // at once (it was not waiting yet) passes it on straight away, and a thread woken before its
+    // own answer is stored would wait on, with no one left to wake it.
+    for (std::size_t i = taken.size(); i-- > 0;)
+        taken[i].answer->state.store(stored ? kStored : kNotStored, std::memory_order_release);
     for (std::size_t i = 0; i < leaders; ++i)
         taken[i].answer->state.notify_one();
 }
