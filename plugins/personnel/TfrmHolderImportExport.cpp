@@ -53,26 +53,31 @@ QString defaultExportPath()
     return QDir(QDir::homePath()).filePath(QStringLiteral("Holder.txt"));
 }
 
+// The first twenty lines of a list, each as text gives it, apart by separator; "..." when there
+// are more.
+template <typename Line, typename Text>
+QString firstLines(const std::vector<Line>& lines, const QString& separator, Text text)
+{
+    QStringList shown;
+    for (size_t i = 0; i < lines.size() && i < 20; ++i)
+        shown << text(lines[i]);
+    if (lines.size() > 20)
+        shown << QStringLiteral("...");
+    return shown.join(separator);
+}
+
 // The line numbers of a list, the first twenty of them.
 QString lineList(const std::vector<int>& lines)
 {
-    QStringList numbers;
-    for (size_t i = 0; i < lines.size() && i < 20; ++i)
-        numbers << QString::number(lines[i]);
-    if (lines.size() > 20)
-        numbers << QStringLiteral("...");
-    return numbers.join(QStringLiteral(", "));
+    return firstLines(lines, QStringLiteral(", "), [](int line) { return QString::number(line); });
 }
 
 // The first lines of a list, each with what names it: "3 (why); 5 (why)".
 QString namedLineList(const std::vector<std::pair<int, QString>>& lines)
 {
-    QStringList named;
-    for (size_t i = 0; i < lines.size() && i < 20; ++i)
-        named << QStringLiteral("%1 (%2)").arg(QString::number(lines[i].first), lines[i].second);
-    if (lines.size() > 20)
-        named << QStringLiteral("...");
-    return named.join(QStringLiteral("; "));
+    return firstLines(lines, QStringLiteral("; "), [](const std::pair<int, QString>& line) {
+        return QStringLiteral("%1 (%2)").arg(QString::number(line.first), line.second);
+    });
 }
 
 QPushButton* namedButton(const QString& caption, const char* name, QWidget* parent)
