@@ -151,6 +151,18 @@ bool makeFolder(const QString& folder, QString* reason)
     return true;
 }
 
+// Opens a day's file for appending, made with its folder when missing; -1, with the reason, when
+// it cannot be.
+int openDayFile(const QString& file, QString* reason)
+{
+    if (!makeFolder(QFileInfo(file).absolutePath(), reason))
+        return -1;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        *reason = QStringLiteral("%1: %2").arg(file, systemError());
+    return fd;
+}
+
 // Writes all of bytes at the file's end; done: how many went in.
 bool writeAll(int fd, const QByteArray& bytes, qsizetype* done, QString* reason)
 {
@@ -379,7 +391,7 @@ IoDataExport::Waiting IoDataExport::waitingLine(const StoredPunch& punch) const
 
 bool IoDataExport::shape(Waiting& item)
 {
-    const ExportLineFields& f = item.fields;
+    const ExportLineFields& f = *item.punch.lineFields;
     item.file = fileOf(m_settings, item.punch.date);
     item.line = lineOf(m_settings, item.punch, item.time, f.deviceId, f.channel, f.departmentNo, f.definable1, f.definable2);
     item.bytes = lineBytes(item.line);
@@ -403,20 +415,14 @@ void IoDataExport::plan(const std::vector<StoredPunch>& punches, ExportLineChang
     // before lines that wait are written without one; a punch stored while the export is off
     // gets no line, and so no row.
     const bool on = readSettings();
-    for (const StoredPunch& punch : on ? punches : std::vector<StoredPunch>{}) {
-        Waiting item = waitingLine(punch);
-        if (punch.lineFields) {
-            item.fields = *punch.lineFields;
-            item.looked = true;
-        }
-        next.added.push_back(std::move(item));
-    }
+    for (const StoredPunch& punch : on ? punches : std::vector<StoredPunch>{})
+        next.added.push_back(waitingLine(punch));
     // The fields of the lines not looked up yet, in one go; a look-up that fails leaves them as a
     // missing row does.
     std::vector<Waiting*> unlooked;
     const auto gather = [&unlooked](auto& items) {
         for (Waiting& item : items)
-            if (!item.looked)
+            if (!item.punch.lineFields)
                 unlooked.push_back(&item);
     };
     gather(m_waiting);
@@ -428,10 +434,8 @@ void IoDataExport::plan(const std::vector<StoredPunch>& punches, ExportLineChang
         std::vector<ExportLineFields> fields;
         QString ignored;
         m_store.exportLineFields(looked, &fields, &ignored);
-        for (std::size_t i = 0; i < unlooked.size(); ++i) {
-            unlooked[i]->fields = fields[i];
-            unlooked[i]->looked = true;
-        }
+        for (std::size_t i = 0; i < unlooked.size(); ++i)
+            unlooked[i]->punch.lineFields = fields[i];
     }
     // Every line under the settings of now, those that wait first; a punch that gets no line is
     // settled (its day's file is made all the same, as for every punch).
@@ -449,11 +453,9 @@ void IoDataExport::plan(const std::vector<StoredPunch>& punches, ExportLineChang
             continue;
         }
         QString ignored;
-        if (makeFolder(QFileInfo(item->file).absolutePath(), &ignored)) {
-            const int fd = ::open(QFile::encodeName(item->file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-            if (fd >= 0)
-                ::close(fd);
-        }
+        const int fd = openDayFile(item->file, &ignored);
+        if (fd >= 0)
+            ::close(fd);
         item = next.added.erase(item);
     }
     std::vector<Waiting*> order;
@@ -485,14 +487,13 @@ void IoDataExport::placeLines(const std::vector<Waiting*>& order, Plan& planned)
         std::size_t count = 0;
         while (first + count < order.size() && order[first + count]->file == file)
             ++count;
-        if (!makeFolder(QFileInfo(file).absolutePath(), &planned.failure))
+        const int fd = openDayFile(file, &planned.failure);
+        if (fd < 0)
             return;
-        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
         struct stat info {};
-        if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (::fstat(fd, &info) != 0) {
             planned.failure = QStringLiteral("%1: %2").arg(file, systemError());
-            if (fd >= 0)
-                ::close(fd);
+            ::close(fd);
             return;
         }
         qint64 offset = info.st_size;

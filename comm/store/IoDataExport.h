@@ -18,11 +18,10 @@
 // file's length then, the lines before it added); the lines are appended and synced once it is
 // committed; and the rows of the lines written go with a later transaction: a batch's once a
 // thousand have gathered, else one of their own when no punch comes for a while, or at the
-// stop. At the next start recover()
-// settles each punch kept there by what its file holds at the noted place, never by looking for
-// the line's text (two punches of one minute may give the same text, and the settings may have
-// changed). A line whose write failed is noted without a place again, so that the next start
-// writes it.
+// stop. At the next start recover() settles each punch kept there by what its file holds at the
+// noted place, never by looking for the line's text (two punches of one minute may give the same
+// text, and the settings may have changed). A line whose write failed is noted without a place
+// again, so that the next start writes it.
 #include "EventStore.h"
 
 #include <QDateTime>
@@ -160,10 +159,8 @@ public:
 private:
     // A punch's line, from its queueing until it is in its file.
     struct Waiting {
-        StoredPunch punch;
+        StoredPunch punch;    // its lineFields once they are looked up
         QTime time;           // the punch's, or the time it was queued when its text is none
-        ExportLineFields fields;
-        bool looked = false;  // fields looked up
         QString file;         // under the settings of the last plan
         QString line;
         QByteArray bytes;     // the line in its file, with its line end
