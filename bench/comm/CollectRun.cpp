@@ -14,6 +14,7 @@
 //       begun during the drain has its record logged (it is logged after the re-arm wait).
 //   device_collect_run --scenarios
 //       Names the scenarios, one a line.
+#include "FreePort.h"
 #include "SimLine.h"
 
 #include "qz/ExportTypes.h"
@@ -38,8 +39,6 @@
 #include <vector>
 
 #include <dlfcn.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 using qz::devsim::Faults;
@@ -218,23 +217,6 @@ std::vector<Scenario> scenarios()
     };
 }
 
-// A port nobody listens on now, for the library's UDP and TCP server transports.
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
-
 bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
 {
     QSqlQuery query(db);
@@ -344,7 +326,7 @@ int drain(const Scenario& scenario, const QString& library)
         return 1;
     QElapsedTimer timer;
     timer.start();
-    if (!com.open(db, freePort())) {
+    if (!com.open(db, qztest::freePort())) {
         std::fprintf(stderr, "the ports cannot be opened\n");
         return 1;
     }
