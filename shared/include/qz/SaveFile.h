@@ -25,7 +25,7 @@ bool saveFile(const QString& path, QByteArrayView content, QString* reason = nul
 // file, changes a part of it and saves it: while one holds the lock of the file, the others that
 // ask for it wait. Readers need no lock, since a save replaces the file whole. The lock lives in
 // a file beside the saved one (the target of a symbolic link), which is there only while the
-// lock is held or after a program that held it was killed.
+// lock is held, or after a program that held it was killed until the file's next lock.
 class SaveLock {
 public:
     explicit SaveLock(const QString& path);
