@@ -12,6 +12,8 @@
 #include <csignal>
 #include <ctime>
 #include <functional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -209,44 +211,60 @@ int waitStatus(pid_t child)
 }
 
 // The collector and the main program set keys of the program ini at the same time: the collector
-// one key per write, a window through the ini it loaded once and saves after each change. Every
-// key either of them set is in the file afterwards, and so is what was there before.
+// one key per write, a window through the ini it loaded once and saves after each change. They
+// are two programs, or two threads of one when the main program has loaded the device library.
+// Every key either of them set is in the file afterwards, and so is what was there before.
 TEST(IniFile, TwoProgramsSettingKeysOfOneIniKeepEachOthersKeys)
 {
-    ProgramFolder folder;
-    folder.writeFile("QZMain.ini", kSample);
-    const QString path = folder.path() + "QZMain.ini";
     constexpr int kKeys = 100;
-    const pid_t collector = startProgram([&] {
-        for (int i = 0; i < kKeys; ++i)
-            if (!IniFile::write(path, "Collector", QStringLiteral("Key%1").arg(i), QString::number(i)))
-                return 1;
-        return 0;
-    });
-    const pid_t window = startProgram([&] {
-        IniFile ini(path);
-        for (int i = 0; i < kKeys; ++i) {
-            ini.setValue("Window", QStringLiteral("Key%1").arg(i), QString::number(i));
-            if (!ini.save())
-                return 1;
+    for (const bool threads : {false, true}) {
+        SCOPED_TRACE(threads ? "two threads" : "two programs");
+        ProgramFolder folder;
+        folder.writeFile("QZMain.ini", kSample);
+        const QString path = folder.path() + "QZMain.ini";
+        const std::function<int()> writers[] = {
+            [&] {
+                for (int i = 0; i < kKeys; ++i)
+                    if (!IniFile::write(path, "Collector", QStringLiteral("Key%1").arg(i), QString::number(i)))
+                        return 1;
+                return 0;
+            },
+            [&] {
+                IniFile ini(path);
+                for (int i = 0; i < kKeys; ++i) {
+                    ini.setValue("Window", QStringLiteral("Key%1").arg(i), QString::number(i));
+                    if (!ini.save())
+                        return 1;
+                }
+                return 0;
+            }};
+        int results[2] = {-1, -1};
+        if (threads) {
+            std::thread collector([&] { results[0] = writers[0](); });
+            results[1] = writers[1]();
+            collector.join();
+        } else {
+            const pid_t collector = startProgram(writers[0]);
+            const pid_t window = startProgram(writers[1]);
+            for (auto [child, result] : {std::pair{collector, &results[0]}, std::pair{window, &results[1]}}) {
+                const int status = waitStatus(child);
+                *result = WIFEXITED(status) ? WEXITSTATUS(status) : status;
+            }
         }
-        return 0;
-    });
-    for (const pid_t child : {collector, window}) {
-        const int status = waitStatus(child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    }
+        EXPECT_EQ(results[0], 0);
+        EXPECT_EQ(results[1], 0);
 
-    const IniFile ini(path);
-    for (const char* section : {"Collector", "Window"}) {
-        QStringList lost;
-        for (int i = 0; i < kKeys; ++i)
-            if (ini.value(section, QStringLiteral("Key%1").arg(i)) != QString::number(i))
-                lost << QString::number(i);
-        EXPECT_TRUE(lost.isEmpty()) << section << " lost " << lost.size() << " keys: " << lost.join(u' ').toStdString();
+        const IniFile ini(path);
+        for (const char* section : {"Collector", "Window"}) {
+            QStringList lost;
+            for (int i = 0; i < kKeys; ++i)
+                if (ini.value(section, QStringLiteral("Key%1").arg(i)) != QString::number(i))
+                    lost << QString::number(i);
+            EXPECT_TRUE(lost.isEmpty()) << section << " lost " << lost.size() << " keys: " << lost.join(u' ').toStdString();
+        }
+        EXPECT_EQ(ini.value("System", "Title"), "Kelmar \"Main\", site=1; not a comment");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"QZMain.ini"}));
     }
-    EXPECT_EQ(ini.value("System", "Title"), "Kelmar \"Main\", site=1; not a comment");
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"QZMain.ini"}));
 }
 
 // A save of file killed while it writes its new content: its writes go beyond a file-size limit
