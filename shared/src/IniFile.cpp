@@ -52,6 +52,8 @@ bool IniFile::load(const QString& path, QString* error, qint64 maxBytes)
 {
     m_path = path;
     m_lines.clear();
+    m_edits.clear();
+    m_maxBytes = maxBytes;
     m_crlf = false;
     m_unreadable = false;
     auto fail = [&](const QString& reason) {
@@ -85,23 +87,40 @@ bool IniFile::load(const QString& path, QString* error, qint64 maxBytes)
     return true;
 }
 
-bool IniFile::save(QString* error) const
+bool IniFile::save(QString* error)
 {
     if (m_unreadable) {
         if (error)
             *error = QStringLiteral("%1 was not read and is left as it is").arg(m_path);
         return false;
     }
+    // Read again while no other saver can change it, so that its keys are kept.
+    const SaveLock lock(m_path);
+    if (!lock.held()) {
+        if (error)
+            *error = lock.reason();
+        return false;
+    }
+    IniFile now;
+    if (!now.load(m_path, error, m_maxBytes))
+        return false;
+    for (const Edit& edit : m_edits)
+        now.apply(edit);
     const bool ownerOnly = !QFileInfo::exists(m_path) || holdsDatabaseCredentials(m_path);
     const std::optional<QFileDevice::Permissions> permissions =
         m_permissions ? m_permissions
         : ownerOnly   ? std::optional(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
                       : std::nullopt;
-    const QByteArray eol = m_crlf ? "\r\n" : "\n";
+    const QByteArray eol = now.m_crlf ? "\r\n" : "\n";
     QByteArray content;
-    for (const Line& line : m_lines)
+    for (const Line& line : now.m_lines)
         content += line.text.toUtf8() + eol;
-    return saveFile(m_path, content, error, permissions);
+    if (!saveFile(m_path, content, error, permissions))
+        return false;
+    m_lines = std::move(now.m_lines);
+    m_crlf = now.m_crlf;
+    m_edits.clear();
+    return true;
 }
 
 int IniFile::sectionLine(const QString& section) const
@@ -148,8 +167,39 @@ QString IniFile::value(const QString& section, const QString& key, const QString
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value)
 {
-    Line line = parse(key.trimmed() + u'=' + value);
-    int header = sectionLine(section);
+    m_edits.push_back({Edit::SetValue, section, key, value});
+    apply(m_edits.back());
+}
+
+void IniFile::removeKey(const QString& section, const QString& key)
+{
+    m_edits.push_back({Edit::RemoveKey, section, key, {}});
+    apply(m_edits.back());
+}
+
+void IniFile::removeSection(const QString& section)
+{
+    m_edits.push_back({Edit::RemoveSection, section, {}, {}});
+    apply(m_edits.back());
+}
+
+void IniFile::apply(const Edit& edit)
+{
+    const QString& section = edit.section;
+    const QString& key = edit.key;
+    const int header = sectionLine(section);
+    if (edit.kind == Edit::RemoveSection) {
+        if (header >= 0)
+            m_lines.erase(m_lines.begin() + header, m_lines.begin() + sectionEnd(header));
+        return;
+    }
+    if (edit.kind == Edit::RemoveKey) {
+        const int line = header < 0 ? -1 : keyLine(header, key);
+        if (line >= 0)
+            m_lines.erase(m_lines.begin() + line);
+        return;
+    }
+    Line line = parse(key.trimmed() + u'=' + edit.value);
     if (header < 0) {
         if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
             m_lines.push_back(parse(QString()));
@@ -167,23 +217,6 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     while (insertAt - 1 > header && m_lines[size_t(insertAt - 1)].text.trimmed().isEmpty())
         --insertAt;
     m_lines.insert(m_lines.begin() + insertAt, std::move(line));
-}
-
-void IniFile::removeKey(const QString& section, const QString& key)
-{
-    const int header = sectionLine(section);
-    if (header < 0)
-        return;
-    const int line = keyLine(header, key);
-    if (line >= 0)
-        m_lines.erase(m_lines.begin() + line);
-}
-
-void IniFile::removeSection(const QString& section)
-{
-    const int header = sectionLine(section);
-    if (header >= 0)
-        m_lines.erase(m_lines.begin() + header, m_lines.begin() + sectionEnd(header));
 }
 
 QStringList IniFile::sections() const
@@ -219,9 +252,9 @@ QString IniFile::read(const QString& path, const QString& section, const QString
 bool IniFile::write(const QString& path, const QString& section, const QString& key,
                     const QString& value, QString* error)
 {
+    // The save reads the file itself.
     IniFile ini;
-    if (!ini.load(path, error))
-        return false;
+    ini.m_path = path;
     ini.setValue(section, key, value);
     return ini.save(error);
 }

@@ -4,9 +4,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,12 +54,50 @@ QString replacedFile(const QString& path)
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
 
+// The new content of a file is written beside it under the file's name, this mark and a random
+// number in base 36; a name of that form is left only by a save in progress or a killed one.
+constexpr char kPartialMark[] = ".save-";
+// Longer ago than this a leftover was last written to, it is no save in progress: a save writes
+// its content without a pause and renames it as soon as it is on the disk.
+constexpr std::time_t kLeftoverAge = 60 * 60;
+
+// Whether name is that of a new content of the file whose name is file followed by the mark.
+bool isPartialOf(const char* name, const QByteArray& fileAndMark)
+{
+    if (std::strncmp(name, fileAndMark.constData(), size_t(fileAndMark.size())) != 0)
+        return false;
+    const char* number = name + fileAndMark.size();
+    const size_t digits = std::strlen(number);
+    return digits > 0 && digits <= 13 // the digits of a 64-bit number in base 36
+        && std::all_of(number, number + digits, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// Removes what saves of file that were killed midway left beside it, once old enough.
+void removeLeftovers(const QString& file)
+{
+    const QFileInfo info(file);
+    DIR* folder = ::opendir(QFile::encodeName(info.absolutePath()).constData());
+    if (!folder)
+        return;
+    const QByteArray fileAndMark = QFile::encodeName(info.fileName()) + kPartialMark;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(folder)) {
+        struct stat left {};
+        if (isPartialOf(entry->d_name, fileAndMark)
+            && ::fstatat(::dirfd(folder), entry->d_name, &left, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(left.st_mode)
+            && now - left.st_mtime > kLeftoverAge)
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
 // The new content's file beside the replaced one, created with mode (less the umask); -1 with
-// errno set when it cannot be created.
+// errno set when it cannot be created. Its number is drawn from the system, so that a process
+// forked from another does not draw the other's numbers.
 int createPartial(const QString& file, mode_t mode, QByteArray* name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = QFile::encodeName(file) + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        *name = QFile::encodeName(file) + kPartialMark + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
         const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -128,6 +170,7 @@ bool saveFile(const QString& path, QByteArrayView content, QString* reason,
         mode = modeOf(*permissions);
     else if (exists)
         mode = existing.st_mode & 07777;
+    removeLeftovers(file);
     QByteArray partial;
     // Created owner-only until its mode is set, when the file has a mode of its own to get.
     const int fd = createPartial(file, mode ? S_IRUSR | S_IWUSR : 0666, &partial);
@@ -148,6 +191,51 @@ bool saveFile(const QString& path, QByteArrayView content, QString* reason,
         ::close(folder);
     }
     return true;
+}
+
+SaveLock::SaveLock(const QString& path)
+{
+    if (path.isEmpty()) {
+        m_reason = systemReason(ENOENT);
+        return;
+    }
+    m_name = QFile::encodeName(replacedFile(path)) + ".lock";
+    for (;;) {
+        const int fd = ::open(m_name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0) {
+            m_reason = systemReason(errno);
+            return;
+        }
+        int locked = 0;
+        do
+            locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        struct stat held {};
+        if (locked != 0 || ::fstat(fd, &held) != 0) {
+            m_reason = systemReason(errno);
+            ::close(fd);
+            return;
+        }
+        // The holder before this one removes the lock's file while it still holds it, so the
+        // file locked here may be gone from the folder; a lock of it holds off nobody, and the
+        // file now under the name is locked instead.
+        struct stat named {};
+        if (::stat(m_name.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            m_fd = fd;
+            return;
+        }
+        ::close(fd);
+    }
+}
+
+SaveLock::~SaveLock()
+{
+    if (m_fd < 0)
+        return;
+    // Removed while still held: nothing is left beside the file, and whoever waits for this
+    // file's lock finds it gone and locks the name's next file.
+    ::unlink(m_name.constData());
+    ::close(m_fd);
 }
 
 } // namespace qz

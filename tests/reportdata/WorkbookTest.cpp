@@ -113,11 +113,33 @@ TEST(WorkbookTest, AFailedSaveLeavesAnEarlierFileOfThatNameAsItWas)
     Workbook large;
     for (int row = 0; row < 2000; ++row)
         large.setText(row, 0, QStringLiteral("holder %1").arg(row));
+    // A month's working time of a site, whose sheet alone is beyond a limit that the packed book
+    // is within. The workbook library writes each part into a temporary file before it packs it,
+    // and did not report a write into that file that failed: the sheet was packed cut short, and
+    // the cut book replaced the earlier one.
+    constexpr qint64 kSheetLimit = 64 * 1024;
+    Workbook month;
+    month.writeHeader({"HolderNo", "HolderName", "IODate", "WorkMinutes"}, caption);
+    for (int row = 1; row <= 1334; ++row) {
+        month.setText(row, 0, QStringLiteral("A%1").arg(row % 60, 4, 10, QLatin1Char('0')));
+        month.setText(row, 1, QStringLiteral("Holder %1").arg(row % 60));
+        month.setDate(row, 2, QDate(2024, 3, 1).addDays(row % 31));
+        month.setNumber(row, 3, 420 + row % 90);
+    }
+    {
+        QTemporaryDir dir;
+        ASSERT_TRUE(month.save(dir.filePath("whole.xlsx")));
+        ASSERT_GT(readZipMember(dir.filePath("whole.xlsx"), "xl/worksheets/sheet1.xml").value_or(QByteArray()).size(),
+                  kSheetLimit);
+    }
     const struct {
         const char* name;
         const Workbook& book;
         qint64 limit;
-    } cases[] = {{"two sheets of one name", twoSheetsOfOneName, 0}, {"a full disk", large, 4096}};
+        const char* reason;
+    } cases[] = {{"two sheets of one name", twoSheetsOfOneName, 0, "duplicate sheet name"},
+                 {"a full disk", large, 4096, ""},
+                 {"a part beyond the file-size limit", month, kSheetLimit, "xl/worksheets/sheet1.xml"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
@@ -139,6 +161,7 @@ TEST(WorkbookTest, AFailedSaveLeavesAnEarlierFileOfThatNameAsItWas)
         }
         EXPECT_FALSE(saved);
         EXPECT_TRUE(error.startsWith(QStringLiteral("cannot save %1: ").arg(path))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), before);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"export.xlsx"}) << "no partial file left";

@@ -1,6 +1,6 @@
 #pragma once
-// Reads one member of a zip file (stored or deflated), enough to look inside the workbooks the
-// tests write without relying on an unzip program.
+// Reads one member of a zip file, to look inside the workbooks the tests write without relying on
+// an unzip program.
 #include <QByteArray>
 #include <QString>
 

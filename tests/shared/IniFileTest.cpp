@@ -6,9 +6,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <ctime>
+#include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using qz::IniFile;
 using qztest::ProgramFolder;
@@ -180,6 +192,135 @@ TEST(IniFile, OnlyRegularFilesWithinTheLimitAreReadAndAnUnreadFileIsNeverOverwri
     IniFile whole;
     ASSERT_TRUE(whole.load(folder.path() + "big.ini"));
     EXPECT_EQ(whole.value("A", "x"), "1");
+}
+
+// A program of its own: body runs in a child process, which ends with body's result.
+pid_t startProgram(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(body());
+    return child;
+}
+
+int waitStatus(pid_t child)
+{
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+// The collector and the main program set keys of the program ini at the same time: the collector
+// one key per write, a window through the ini it loaded once and saves after each change. They
+// are two programs, or two threads of one when the main program has loaded the device library.
+// Every key either of them set is in the file afterwards, and so is what was there before.
+TEST(IniFile, TwoProgramsSettingKeysOfOneIniKeepEachOthersKeys)
+{
+    constexpr int kKeys = 100;
+    for (const bool threads : {false, true}) {
+        SCOPED_TRACE(threads ? "two threads" : "two programs");
+        ProgramFolder folder;
+        folder.writeFile("QZMain.ini", kSample);
+        const QString path = folder.path() + "QZMain.ini";
+        const std::function<int()> writers[] = {
+            [&] {
+                for (int i = 0; i < kKeys; ++i)
+                    if (!IniFile::write(path, "Collector", QStringLiteral("Key%1").arg(i), QString::number(i)))
+                        return 1;
+                return 0;
+            },
+            [&] {
+                IniFile ini(path);
+                for (int i = 0; i < kKeys; ++i) {
+                    ini.setValue("Window", QStringLiteral("Key%1").arg(i), QString::number(i));
+                    if (!ini.save())
+                        return 1;
+                }
+                return 0;
+            }};
+        int results[2] = {-1, -1};
+        if (threads) {
+            std::thread collector([&] { results[0] = writers[0](); });
+            results[1] = writers[1]();
+            collector.join();
+        } else {
+            const pid_t collector = startProgram(writers[0]);
+            const pid_t window = startProgram(writers[1]);
+            for (auto [child, result] : {std::pair{collector, &results[0]}, std::pair{window, &results[1]}}) {
+                const int status = waitStatus(child);
+                *result = WIFEXITED(status) ? WEXITSTATUS(status) : status;
+            }
+        }
+        EXPECT_EQ(results[0], 0);
+        EXPECT_EQ(results[1], 0);
+
+        const IniFile ini(path);
+        for (const char* section : {"Collector", "Window"}) {
+            QStringList lost;
+            for (int i = 0; i < kKeys; ++i)
+                if (ini.value(section, QStringLiteral("Key%1").arg(i)) != QString::number(i))
+                    lost << QString::number(i);
+            EXPECT_TRUE(lost.isEmpty()) << section << " lost " << lost.size() << " keys: " << lost.join(u' ').toStdString();
+        }
+        EXPECT_EQ(ini.value("System", "Title"), "Kelmar \"Main\", site=1; not a comment");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"QZMain.ini"}));
+    }
+}
+
+// A save of file killed while it writes its new content: its writes go beyond a file-size limit
+// with the signal at its default, so the system ends the program in the middle of the write. The
+// file it left beside file.
+QString leftoverOfAKilledSave(const QString& file)
+{
+    const QDir folder = QFileInfo(file).dir();
+    const QStringList listed = folder.entryList(QDir::Files);
+    const QSet<QString> before(listed.begin(), listed.end());
+    const int status = waitStatus(startProgram([&] {
+        const rlimit limited{4096, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        std::signal(SIGXFSZ, SIG_DFL);
+        IniFile::write(file, "Import", "Sources", QString(64 * 1024, u'x'));
+        return 0;
+    }));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    QStringList partial;
+    for (const QFileInfo& info : folder.entryInfoList(QDir::Files))
+        if (!before.contains(info.fileName()) && info.size() > 0)
+            partial << info.fileName();
+    EXPECT_EQ(partial.size(), 1) << partial.join(u' ').toStdString();
+    return partial.value(0);
+}
+
+void makeOld(const QString& file)
+{
+    const std::time_t twoHoursAgo = std::time(nullptr) - 2 * 3600;
+    const timespec times[2] = {{twoHoursAgo, 0}, {twoHoursAgo, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+}
+
+// A save killed midway leaves its new content beside the file. A later save of that file removes
+// such a leftover once it is old enough to be no save in progress; a fresh one, the leftovers of
+// another file's saves and files of other names stay.
+TEST(IniFile, ALeftoverOfAKilledSaveIsRemovedByALaterSaveOnceItIsOld)
+{
+    ProgramFolder folder;
+    folder.writeFile("QZMain.ini", kSample);
+    folder.writeFile("QZList.ini", "[List]\n");
+    folder.writeFile("QZMain.ini.bak", kSample);
+    const QString path = folder.path() + "QZMain.ini";
+    const QString old = leftoverOfAKilledSave(path);
+    const QString otherFiles = leftoverOfAKilledSave(folder.path() + "QZList.ini");
+    for (const QString& name : {old, otherFiles, QStringLiteral("QZMain.ini.bak")})
+        makeOld(folder.path() + name);
+    const QString fresh = leftoverOfAKilledSave(path);
+    ASSERT_FALSE(old.isEmpty() || otherFiles.isEmpty() || fresh.isEmpty());
+    EXPECT_EQ(folder.readFile("QZMain.ini"), kSample);
+
+    ASSERT_TRUE(IniFile::write(path, "System", "PlaySound", "1"));
+    EXPECT_FALSE(folder.exists(old)) << old.toStdString();
+    for (const QString& name : {fresh, otherFiles, QStringLiteral("QZMain.ini.bak"), QStringLiteral("QZList.ini")})
+        EXPECT_TRUE(folder.exists(name)) << name.toStdString();
+    EXPECT_EQ(IniFile::read(path, "System", "PlaySound"), "1");
 }
 
 } // namespace

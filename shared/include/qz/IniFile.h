@@ -11,7 +11,9 @@ namespace qz {
 // case-insensitively, blanks around keys and values are dropped, values are taken raw (no
 // quoting, escaping or list splitting), the first of duplicate sections or keys wins, and
 // comments, blank lines and the order of everything are kept when the file is rewritten.
-// Saving replaces the file atomically.
+// Saving replaces the file atomically. Several programs may set keys of one file at once (the
+// collector and the main program's windows share the program ini): a save writes the keys set
+// and removed since the load into the file as it is then, and savers of one file take turns.
 class IniFile {
 public:
     IniFile() = default;
@@ -23,8 +25,11 @@ public:
     // Reads the file; a missing file is an empty ini and not an error. Only a regular file of
     // at most maxBytes is read (a device or a runaway file would otherwise be read without end).
     bool load(const QString& path, QString* error = nullptr, qint64 maxBytes = kDefaultMaxBytes);
-    // Replaces the file; refused when the file was there but could not be read.
-    bool save(QString* error = nullptr) const;
+    // Makes the changes since the load (keys set, keys and sections removed, in their order) in
+    // the file as it is now, so that what other programs changed in the meantime stays, and
+    // replaces the file with the result, which this object then holds. Other savers of the file
+    // wait meanwhile (see SaveLock). Refused when the file was there but could not be read.
+    bool save(QString* error = nullptr);
     const QString& path() const { return m_path; }
 
     QString value(const QString& section, const QString& key, const QString& defaultValue = {}) const;
@@ -50,6 +55,14 @@ public:
                       const QString& value, QString* error = nullptr);
 
 private:
+    struct Edit {
+        enum Kind { SetValue, RemoveKey, RemoveSection } kind;
+        QString section;
+        QString key;
+        QString value;
+    };
+    void apply(const Edit& edit);
+
     struct Line {
         QString text;    // the line as read or written, without its line break
         QString section; // for a section header: its name
@@ -63,6 +76,8 @@ private:
 
     QString m_path;
     std::vector<Line> m_lines;
+    std::vector<Edit> m_edits; // the changes since the load or the last save
+    qint64 m_maxBytes = kDefaultMaxBytes;
     bool m_crlf = false;
     bool m_unreadable = false; // the last load failed: saving would lose the file's content
     std::optional<QFileDevice::Permissions> m_permissions;

@@ -4,11 +4,14 @@
 
 #include "qz/Binders.h"
 #include "qz/SaveFile.h"
+#include "qz/reportdata/Unzip.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
 
@@ -39,6 +42,30 @@ QString sheetName(const QString& name)
             cleaned.append(c);
     }
     return cleaned.left(31).trimmed();
+}
+
+// The workbook library writes each part of a book (a sheet, the shared strings, ...) into a
+// temporary file (in the folder of temporary files) before it packs the part into the book, and does not report a write
+// into such a file that failed: on a full disk or beyond the file-size limit the part is packed
+// cut short, under a checksum of what it holds, and the book still looks whole. So the written
+// book is unpacked again and every part of it must be well-formed XML to its end. Why not, or
+// nothing when the book is whole.
+QString cutPart(const QByteArray& book)
+{
+    QString problem;
+    const std::optional<std::vector<ZipMember>> parts = unzip(book, &problem);
+    if (!parts)
+        return QStringLiteral("the workbook written is broken: %1").arg(problem);
+    for (const ZipMember& part : *parts) {
+        QXmlStreamReader xml(part.content);
+        while (!xml.atEnd())
+            xml.readNext();
+        if (xml.hasError())
+            return QStringLiteral("its part %1 was not written whole in the temporary folder %2 (a full disk or the "
+                                  "file-size limit)")
+                .arg(part.name, QDir::toNativeSeparators(QDir::tempPath()));
+    }
+    return {};
 }
 
 } // namespace
@@ -138,7 +165,12 @@ bool Workbook::save(const QString& path, QString* error) const
     // a damaged earlier one under that name.
     const QTemporaryDir scratch;
     const QString written = scratch.filePath(QStringLiteral("book.xlsx"));
-    lxw_workbook* book = scratch.isValid() ? workbook_new(QFile::encodeName(written).constData()) : nullptr;
+    // The library's own temporary files go into that folder as well.
+    QByteArray folder = QFile::encodeName(scratch.path());
+    lxw_workbook_options options{};
+    options.tmpdir = folder.data();
+    lxw_workbook* book =
+        scratch.isValid() ? workbook_new_opt(QFile::encodeName(written).constData(), &options) : nullptr;
     if (!book) {
         if (error)
             *error = QStringLiteral("cannot create the workbook %1").arg(path);
@@ -181,9 +213,9 @@ bool Workbook::save(const QString& path, QString* error) const
     if (problem.isEmpty()) {
         QFile file(written);
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        if (file.error() != QFileDevice::NoError || bytes.size() != file.size())
-            problem = file.errorString();
-        else
+        problem = file.error() != QFileDevice::NoError || bytes.size() != file.size() ? file.errorString()
+                                                                                      : cutPart(bytes);
+        if (problem.isEmpty())
             saveFile(path, bytes, &problem);
     }
     if (!problem.isEmpty()) {
