@@ -126,6 +126,32 @@ TEST_F(RecordCollectionWindowTest, ConvertMergesTwoSourcesAndASecondRunAppendsNo
     EXPECT_FALSE(folder->readFile(QStringLiteral("QZMain.ini")).contains("site password"));
 }
 
+// Punches of cards no holder has, and of a deleted holder's card, are found again by their
+// card, day, time and door: a second Convert appends none of them and counts them present.
+TEST_F(RecordCollectionWindowTest, ASecondRunFindsThePunchesOfCardsWithoutAHolder)
+{
+    makeSuiteSource(sourcePath("branch.db"), leavetest::kBranchWithCardsOfNoHolder);
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    addSource(form, sourcePath("branch.db"));
+    checkAll(form);
+    click(form, "btnConvert");
+    EXPECT_EQ(labelText(form, "pnlCount"),
+              QStringLiteral("Import finished. Punches appended: 6, already present: 0, failed: 0."));
+    const QStringList stored = rows("SELECT COALESCE(HolderNo, '-') || '|' || CardNo || '|' || IODate || '|' || IOTime "
+                                    "|| '|' || DoorNo FROM IOData ORDER BY IODate, IOTime");
+    EXPECT_EQ(stored.size(), 6);
+
+    click(form, "btnConvert");
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(labelText(form, "pnlCount"),
+              QStringLiteral("Import finished. Punches appended: 0, already present: 6, failed: 0."));
+    EXPECT_EQ(rows("SELECT COALESCE(HolderNo, '-') || '|' || CardNo || '|' || IODate || '|' || IOTime || '|' || DoorNo "
+                   "FROM IOData ORDER BY IODate, IOTime"),
+              stored);
+    closeWindow(form);
+}
+
 TEST_F(RecordCollectionWindowTest, ADamagedSourceStopsTheRunAndLeavesTheWindowUsable)
 {
     makeSuiteSource(sourcePath("good.db"), kFirst);
