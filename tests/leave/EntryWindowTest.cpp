@@ -2,13 +2,14 @@
 // controls: minutes counted against the arranged shift, the refusals of the save, balances,
 // the holder's own defaults, moved records queueing both days, the phrases kept at close, and
 // the title sort and mouse wheel of the lists.
+#include "HelpPages.h"
 #include "LeaveFixture.h"
 
 #include "qz/IniFile.h"
 #include "qz/TextUtil.h"
 
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QApplication>
 #include <QFile>
@@ -512,6 +513,44 @@ TEST_F(EntryWindowTest, CopyAddsTheCurrentLeaveToTheChosenHoldersAndLeavesTheOne
     EXPECT_EQ(window("frmTimeAttendanceLeaveCopy"), nullptr);
     // The entry window lists the new records.
     EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo").size(), 4);
+    script->answer("No");
+    closeWindow(form);
+}
+
+// The leave help's Copy item names what Leave Data Copy shows (it has no boxes to tick), and a
+// user who does what it says copies the leave.
+TEST_F(EntryWindowTest, TheHelpOfLeaveCopyNamesWhatItsWindowShows)
+{
+    QString item;
+    for (const qztest::HelpSection& section : qztest::helpSections("TimeAttendanceLeaveData"))
+        for (const QString& block : qztest::textBlocks(section.text))
+            if (block.startsWith("- **Leave Copy**"))
+                item = block;
+    ASSERT_FALSE(item.isEmpty());
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 5, 240);
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    listThisMonth(form);
+    click(form, "btnFirst");
+    click(form, "btnCopy");
+    QWidget* copy = window("frmTimeAttendanceLeaveCopy");
+    ASSERT_NE(copy, nullptr);
+    const QStringList shown = qztest::shownTexts(copy);
+    for (const QString& name : qztest::emphasisedPhrases(item)) {
+        if (name != "Leave Copy" && name != "OverTime Copy") {
+            EXPECT_TRUE(qztest::showsName(shown, name)) << name.toStdString() << " is not in " << copy->windowTitle().toStdString();
+        }
+    }
+    EXPECT_TRUE(qztest::emphasisedPhrases(item).contains(">")) << "the item says how holders are chosen";
+    if (copy->findChildren<QCheckBox*>().isEmpty()) {
+        EXPECT_FALSE(item.contains("tick")) << item.toStdString();
+    }
+
+    // As the item says: a department clicked in the tree, moved across with >, then Copy.
+    clickNode(copy, "trvDepartment", "Office");
+    click(copy, "btnAdd");
+    click(copy, "btnOk");
+    EXPECT_EQ(rows("SELECT HolderNo FROM LeaveData ORDER BY HolderNo"), (QStringList{"H1", "H2"}));
     script->answer("No");
     closeWindow(form);
 }
