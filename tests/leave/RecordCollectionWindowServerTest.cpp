@@ -77,9 +77,9 @@ TEST_F(RecordCollectionOnServer, APunchOfAnotherSpellingOfAHoldersNumberIsStored
     EXPECT_EQ(shownMessages(), QStringList());
     EXPECT_EQ(labelText(form, "pnlCount"),
               QStringLiteral("Import finished. Punches appended: 3, already present: 1, failed: 0.\n"
-                             "Holder numbers written as the holder table spells them, so that their punches count "
-                             "for the holder (1; the first few): é1 as É1. A punch held under two spellings at one "
-                             "time is one punch: the second counts as already present."));
+                             "Holder numbers written as the holder table spells them (1; the first few): é1 as É1. "
+                             "Their punches count for that holder, so a punch held under both spellings at one time "
+                             "is stored once and counted as already present."));
     EXPECT_EQ(onServer("SELECT CONCAT_WS('|', HolderNo, IOTime) FROM IOData ORDER BY IOTime"),
               QStringList({"É1|07:55:00", "H9|09:00:00", "É1|12:03:00"}));
     click(form, "btnExit");

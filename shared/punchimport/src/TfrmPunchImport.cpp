@@ -189,6 +189,8 @@ PunchImportWindow::PunchImportWindow(QSqlDatabase db, int rights, Variant varian
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("pnlCount"));
     m_count->setMinimumWidth(260);
+    // The summary of a run may run to several lines (respelled numbers, rows not copied).
+    m_count->setWordWrap(true);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("prbProcess"));
     m_progress->setTextVisible(false);
