@@ -257,6 +257,13 @@ TEST_F(ImportWindowTest, TheDeviceImportNamesWhereTheSourceAndTheControllersAreS
                        "address or type: they are DevicePortNo (a row of DevicePort), DeviceID and DeviceTypeNo of its "
                        "row in DeviceUnit, set in the database itself, where the headless collector reads them (see the "
                        "section \"Simulated controllers\" of the README). Controllers imported here get type 2.");
+    // The status bar grows to show every line of it.
+    auto* panel = form->findChild<QLabel*>("sbInfo");
+    ASSERT_NE(panel, nullptr);
+    for (int round = 0; round < 10 && panel->height() < panel->heightForWidth(panel->width()); ++round)
+        QCoreApplication::processEvents();
+    EXPECT_GT(panel->heightForWidth(panel->width()), 2 * panel->fontMetrics().height()) << "the text runs to lines";
+    EXPECT_GE(panel->height(), panel->heightForWidth(panel->width()));
     EXPECT_EQ(rows("SELECT DeviceNo, DeviceTypeNo, DeviceID, DevicePortNo FROM DeviceUnit ORDER BY DeviceNo"),
               QStringList({"7|2|0|0", "8|2|0|0"}));
     EXPECT_TRUE(readTextFile(QStringLiteral(QZ_TEST_SOURCE_DIR "/README.md")).contains("\n## Simulated controllers\n"));
