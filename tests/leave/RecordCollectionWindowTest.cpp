@@ -420,6 +420,15 @@ TEST_F(RecordCollectionWindowTest, PunchesWithValuesTheirColumnsCannotTakeAreNam
                              "IOData DataNo 4 (H3, 2026-02-02 08:00:00): CardNo \"inf\" is not a whole number from 0 to "
                              "9007199254740991"));
     EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData ORDER BY IOTime"), QStringList({"H1|08:00:00", "H1|17:00:00"}));
+    // The summary is read whole: its lines wrap within the window.
+    auto* summary = form->findChild<QLabel*>(QStringLiteral("pnlCount"));
+    ASSERT_NE(summary, nullptr);
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+    const QRect needed = summary->fontMetrics().boundingRect(QRect(0, 0, summary->width(), 10000), Qt::TextWordWrap,
+                                                             summary->text());
+    EXPECT_LE(needed.height(), summary->height());
+    EXPECT_LE(summary->geometry().right(), form->width());
     expectCommandsEnabled(form);
 }
 
