@@ -55,6 +55,21 @@ protected:
         click(form, "btnScan");
     }
 
+    // Leave Input listing this month, its first leave shown, and Leave Copy pressed: the copy
+    // window, and the entry window in entry; nullptr when a window does not open.
+    QWidget* openLeaveCopy(QWidget*& entry)
+    {
+        entry = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+        if (!entry)
+            return nullptr;
+        listThisMonth(entry);
+        click(entry, "btnFirst");
+        click(entry, "btnCopy");
+        QWidget* copy = window("frmTimeAttendanceLeaveCopy");
+        EXPECT_NE(copy, nullptr);
+        return copy;
+    }
+
     // Types the holder number and leaves the field with Enter, as the user does.
     static void enterHolder(QWidget* form, const QString& holder)
     {
@@ -481,12 +496,8 @@ TEST_F(EntryWindowTest, CopyAddsTheCurrentLeaveToTheChosenHoldersAndLeavesTheOne
     // H2 already has a leave at that date and start (another type, confirmed): left as it is.
     addLeave(QStringLiteral("H2"), QStringLiteral("AH"), 5, 60);
     exec("UPDATE LeaveData SET Confirm = 1 WHERE HolderNo = 'H2'");
-    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
-    ASSERT_NE(form, nullptr);
-    listThisMonth(form);
-    click(form, "btnFirst");
-    click(form, "btnCopy");
-    QWidget* copy = window("frmTimeAttendanceLeaveCopy");
+    QWidget* form = nullptr;
+    QWidget* copy = openLeaveCopy(form);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(text(copy, "edtHolderNo"), "H1");
     EXPECT_EQ(text(copy, "edtHolderName"), "Ann");
@@ -528,12 +539,8 @@ TEST_F(EntryWindowTest, TheHelpOfLeaveCopyNamesWhatItsWindowShows)
                 item = block;
     ASSERT_FALSE(item.isEmpty());
     addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 5, 240);
-    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
-    ASSERT_NE(form, nullptr);
-    listThisMonth(form);
-    click(form, "btnFirst");
-    click(form, "btnCopy");
-    QWidget* copy = window("frmTimeAttendanceLeaveCopy");
+    QWidget* form = nullptr;
+    QWidget* copy = openLeaveCopy(form);
     ASSERT_NE(copy, nullptr);
     const QStringList shown = qztest::shownTexts(copy);
     for (const QString& name : qztest::emphasisedPhrases(item)) {

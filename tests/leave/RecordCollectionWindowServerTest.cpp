@@ -41,6 +41,25 @@ protected:
         LeaveTest::TearDown();
         closeWorkstations();
     }
+
+    // The record-collection window with a branch database of these rows in its list and every
+    // punch chosen; nullptr when it does not open.
+    QWidget* openWithBranch(const QStringList& rows)
+    {
+        const QString branch = m_sources.filePath("branch.db");
+        makeSuiteSource(branch, rows);
+        EXPECT_EQ(run("ShowTimeAttendanceRecordCollection"), 1);
+        QWidget* form = window("frmDBConvert");
+        if (!form)
+            return nullptr;
+        setText(form, "edtSourcePath", branch);
+        click(form, "btnAddDB");
+        if (!form->findChild<QCheckBox*>(QStringLiteral("chkAllImport"))->isChecked())
+            click(form, "chkAllImport");
+        return form;
+    }
+
+    QTemporaryDir m_sources;
 };
 
 // Émile's number is É1 on the server; the branch database holds his punches of 2 March 2026 at
@@ -56,23 +75,14 @@ TEST_F(RecordCollectionOnServer, APunchOfAnotherSpellingOfAHoldersNumberIsStored
                                     "('É1', 'Émile', 'D1', 1)")}
              + qztest::morningShiftDay(QStringLiteral("É1"), day))
         ASSERT_TRUE(onOther(sql));
-    QTemporaryDir sources;
-    const QString branch = sources.filePath("branch.db");
-    makeSuiteSource(branch, {"INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 21)",
-                        "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) "
-                        "VALUES (1, 'In', 1, 1, 1), (2, 'Out', 1, 2, 1)",
-                        "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
-                        "('é1', '2026-03-02', '07:55:00', 1, 1, 11), ('é1', '2026-03-02', '12:03:00', 1, 2, 12), "
-                        "('É1', '2026-03-02', '07:55:00', 1, 1, 11), "
-                        "('H9', '2026-03-02', '09:00:00', 1, 1, 11)"});
-
-    ASSERT_EQ(run("ShowTimeAttendanceRecordCollection"), 1);
-    QWidget* form = window("frmDBConvert");
+    QWidget* form = openWithBranch({"INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 21)",
+                                    "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) "
+                                    "VALUES (1, 'In', 1, 1, 1), (2, 'Out', 1, 2, 1)",
+                                    "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+                                    "('é1', '2026-03-02', '07:55:00', 1, 1, 11), ('é1', '2026-03-02', '12:03:00', 1, 2, 12), "
+                                    "('É1', '2026-03-02', '07:55:00', 1, 1, 11), "
+                                    "('H9', '2026-03-02', '09:00:00', 1, 1, 11)"});
     ASSERT_NE(form, nullptr);
-    setText(form, "edtSourcePath", branch);
-    click(form, "btnAddDB");
-    if (!form->findChild<QCheckBox*>(QStringLiteral("chkAllImport"))->isChecked())
-        click(form, "chkAllImport");
     click(form, "btnConvert");
     EXPECT_EQ(shownMessages(), QStringList());
     EXPECT_EQ(labelText(form, "pnlCount"),
@@ -97,16 +107,8 @@ TEST_F(RecordCollectionOnServer, APunchOfAnotherSpellingOfAHoldersNumberIsStored
 // by their card, day, time and door, NULL and empty holder numbers alike.
 TEST_F(RecordCollectionOnServer, ASecondRunFindsThePunchesOfCardsWithoutAHolder)
 {
-    QTemporaryDir sources;
-    const QString branch = sources.filePath("branch.db");
-    makeSuiteSource(branch, kBranchWithCardsOfNoHolder);
-    ASSERT_EQ(run("ShowTimeAttendanceRecordCollection"), 1);
-    QWidget* form = window("frmDBConvert");
+    QWidget* form = openWithBranch(kBranchWithCardsOfNoHolder);
     ASSERT_NE(form, nullptr);
-    setText(form, "edtSourcePath", branch);
-    click(form, "btnAddDB");
-    if (!form->findChild<QCheckBox*>(QStringLiteral("chkAllImport"))->isChecked())
-        click(form, "chkAllImport");
     const char* const stored = "SELECT CONCAT_WS('|', COALESCE(HolderNo, '-'), CardNo, IODate, IOTime, DoorNo) "
                                "FROM IOData ORDER BY IODate, IOTime";
     for (const int appended : {6, 0}) {
