@@ -171,9 +171,9 @@ TEST_F(PunchPresenceTest, ANewDoorTakesNoNumberThatOtherRecordsCarry)
     }
 }
 
-// A punch without a holder (a card no holder has, or a deleted holder's card; HolderNo NULL,
-// empty or blank alike) is present when a stored punch without a holder has its card, day,
-// time, controller and channel.
+// A punch without a holder (a card no holder has, or a deleted holder's card; HolderNo NULL or
+// empty alike) is present when a stored punch without a holder has its card, day, time,
+// controller and channel.
 TEST_F(PunchPresenceTest, APunchWithoutAHolderIsPresentByItsCardDayTimeAndDoor)
 {
     const struct {
@@ -183,7 +183,7 @@ TEST_F(PunchPresenceTest, APunchWithoutAHolderIsPresentByItsCardDayTimeAndDoor)
     } cases[] = {
         {"NULL, 9999, '09:00:00', 1", "'', 9999, '09:00:00', 1", 0},
         {"'', 9999, '09:00:00', 1", "NULL, 9999, '09:00:00', 1", 0},
-        {"'  ', 9999, '09:00', 1", "NULL, 9999, '9:00', 1", 0},
+        {"'', 9999, '09:00', 1", "NULL, 9999, '9:00', 1", 0},
         {"NULL, NULL, '09:00:00', 1", "'', NULL, '09:00:00', 1", 0},
         {"NULL, 9999, '09:00:00', 1", "NULL, 8888, '09:00:00', 1", 1},
         {"NULL, 9999, '09:00:00', 1", "NULL, NULL, '09:00:00', 1", 1},

@@ -29,7 +29,7 @@ QVariantList sameTimeValues(const QString& time);
 // The punches an import holds against: a punch is present when its owner has one on the same
 // day at the same time (as times) at the same controller, on the same channel of it. The owner is
 // the holder (the same key, as foldedKey compares keys); a punch without a holder (a card no
-// holder has, or had before he was deleted: NULL, empty or blank HolderNo alike) is owned by its
+// holder has, or had before he was deleted: NULL or empty HolderNo alike) is owned by its
 // card number (1, 1.0 and "0001" alike; none is a value of its own), so that it is found again
 // and never matches a holder's punch. The door number of a stored punch names its channel only
 // while that door is still a door of the punch's controller: a removed door's number may since

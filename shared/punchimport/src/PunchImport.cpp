@@ -211,7 +211,8 @@ const Field kPunchFields[] = {{"No1", Field::Integer}, {"No2", Field::Integer}, 
 
 // Punches are merged in batches: one read finds those of a batch that the main database has,
 // and the new ones go in with multi-row INSERTs, so that a punch costs no round trip of its own
-// on a server. A batch's read binds five values a punch, within SQLite's 999.
+// on a server. A batch's read binds five values a punch (eight without a holder), within
+// SQLite's 999.
 constexpr size_t kPunchesPerBatch = 100;
 
 class Run {
@@ -553,11 +554,11 @@ bool Run::appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert)
     if (batch.empty())
         return true;
     // The punches of the same holders, days, times and devices that the main database already
-    // has, and for punches without a holder all those of their days, times and devices (which
-    // of them has no holder and the same card is decided with the channel here, NULL, empty and
-    // blank numbers alike): one read for the whole batch, on the index over (HolderNo, IODate,
-    // IOTime) and that over IODate. The rows appended before are written first, so that a punch
-    // the source holds twice is appended once.
+    // has, and for punches without a holder those without a holder (NULL or empty) of their
+    // days, times and devices, whose card is compared here: one read for the whole batch, on
+    // the index over (HolderNo, IODate, IOTime); whether one is at the same channel is decided
+    // here. The rows appended before are written first, so that a punch the source holds twice
+    // is appended once.
     if (!insert.flush())
         return fail(insert);
     std::vector<const PlacedPunch*> byHolder;
@@ -570,9 +571,10 @@ bool Run::appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert)
         QSqlQuery query(m_main);
         query.setForwardOnly(true);
         const QString time = sameTimeCondition(QStringLiteral("IOTime"));
+        const QString atTime = QStringLiteral("IODate = ? AND %1 AND DeviceNo = ?").arg(time);
         const QStringList terms =
-            QStringList(shape.first, QStringLiteral("(HolderNo = ? AND IODate = ? AND %1 AND DeviceNo = ?)").arg(time))
-            + QStringList(shape.second, QStringLiteral("(IODate = ? AND %1 AND DeviceNo = ?)").arg(time));
+            QStringList(shape.first, QStringLiteral("(HolderNo = ? AND %1)").arg(atTime))
+            + QStringList(shape.second, QStringLiteral("(HolderNo IS NULL AND %1) OR (HolderNo = '' AND %1)").arg(atTime));
         if (!query.prepare(QStringLiteral("SELECT HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo FROM IOData WHERE ")
                            + terms.join(QStringLiteral("\n OR "))))
             return fail(query);
@@ -587,7 +589,8 @@ bool Run::appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert)
     for (const PlacedPunch* punch : byHolder)
         bind(QVariantList{punch->holderNo, punch->date} + sameTimeValues(punch->time) + QVariantList{punch->deviceNo});
     for (const PlacedPunch* punch : byCard)
-        bind(QVariantList{punch->date} + sameTimeValues(punch->time) + QVariantList{punch->deviceNo});
+        for (int twice = 0; twice < 2; ++twice)
+            bind(QVariantList{punch->date} + sameTimeValues(punch->time) + QVariantList{punch->deviceNo});
     if (!existing.exec())
         return fail(existing);
     m_present.clear();
