@@ -98,7 +98,8 @@ void AutoImportDriver::tmrAutoIOTimer()
     if (!undecodable.isEmpty()) {
         Attempt refused;
         refused.outcome = AutoImporter::Outcome::SourceBroken;
-        refused.error = text("AutoImportSettingsUnreadable");
+        refused.error = text("AutoImportSettingsUnreadable")
+                            .arg(qz::programCaption(programCode(Build::GAVREL, ImportProgram::Parameter)));
         finishAttempt(refused, "AutoImportSettingsError");
         return;
     }

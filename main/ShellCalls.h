@@ -30,12 +30,6 @@ inline void selectShellLanguage(QWidget* window)
         qz::SelectFormLanguage(window, kShellLanguageSection);
 }
 
-// Caption of a program code; the code itself without a language library.
-inline QString programCaption(const QString& code)
-{
-    return qz::GetProgramString ? QString::fromUtf8(qz::GetProgramString(code.toUtf8().constData())) : code;
-}
-
 // A text of the [Forms] group; the key itself without a language library.
 inline QString formText(const char* key)
 {

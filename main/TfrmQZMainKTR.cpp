@@ -742,7 +742,7 @@ void TfrmQZMainKTR::mnuExitClick()
         // The refusal names the right as the rights window lists it, so the user knows what to
         // ask the administrator for.
         selectShellLanguage(this);
-        const QString right = programCaption(QStringLiteral("ExitSystemB"));
+        const QString right = qz::programCaption(QStringLiteral("ExitSystemB"));
         const QString message = text(qz::GetMessageString, "NoExitRight").arg(right);
         if (qz::DisplayMessageBox)
             qz::DisplayMessageBox(message.toUtf8().constData(),

@@ -225,7 +225,7 @@ void TfrmWorkFlow::showGroupPicture(int group)
         // A code the program table does not hold shows no button; the next key reuses the slot.
         if (index < 0)
             continue;
-        button->setText(programCaption(value->code));
+        button->setText(qz::programCaption(value->code));
         button->setProgramIndex(index);
         button->setGeometry(placeInPicture(value->rect, scale));
         button->raise();
@@ -240,7 +240,7 @@ void TfrmWorkFlow::showGroupPicture(int group)
         TLabelProgram* label = m_labels[size_t(m_labelCount)];
         label->setCode(value->code);
         label->setDesign(value->rect);
-        label->setText(programCaption(value->code));
+        label->setText(qz::programCaption(value->code));
         label->setGeometry(placeInPicture(value->rect, scale));
         label->raise();
         label->show();

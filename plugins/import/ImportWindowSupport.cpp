@@ -24,6 +24,13 @@ int ImportTexts::messageWithReason(const char* key, const QString& reason, int f
     return plugin::showSectionText(section(), text(key) + QStringLiteral("\n\n") + reason, flags);
 }
 
+int ImportTexts::sourceNotConnected(const QString& reason) const
+{
+    const QString settings = programCaption(programCode(m_build, ImportProgram::Parameter));
+    return plugin::showSectionText(section(), text(notConnectedKey(m_build)).arg(settings) + QStringLiteral("\n\n") + reason,
+                                   0);
+}
+
 QString programFile(const QString& name)
 {
     return (GetProgramPath ? QString::fromUtf8(GetProgramPath()) : QString()) + name;
@@ -160,7 +167,7 @@ bool beginImport(QWidget* window, const ImportTexts& texts, const SourceConnecti
                  bool& running, const StatusPanels& status, const char* stepKey, const QList<QWidget*>& busy)
 {
     if (!source) {
-        texts.messageWithReason(notConnectedKey(texts.build()), sourceError, 0);
+        texts.sourceNotConnected(sourceError);
         return false;
     }
     if (running)

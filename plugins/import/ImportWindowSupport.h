@@ -35,6 +35,9 @@ public:
     int message(const char* key, int flags) const;
     // A message box whose text is the key's text with the reason below it.
     int messageWithReason(const char* key, const QString& reason, int flags) const;
+    // The box shown while the source cannot be opened: where its settings are kept (the build's
+    // Source Settings program, as the menu names it), with the reason below.
+    int sourceNotConnected(const QString& reason) const;
 
 private:
     Build m_build;

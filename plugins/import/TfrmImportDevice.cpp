@@ -194,7 +194,7 @@ void TfrmImportDevice::btnEditClick()
     if (!m_source)
         refreshSource(m_texts.build(), deviceTables(m_texts.build()), m_source, &m_sourceError);
     if (!m_source) {
-        m_texts.messageWithReason(notConnectedKey(m_texts.build()), m_sourceError, 0);
+        m_texts.sourceNotConnected(m_sourceError);
         return;
     }
     plugin::playCue(PlaySoundClick);
@@ -228,10 +228,13 @@ void TfrmImportDevice::btnOkClick()
                          .arg(counts.doorsUpdated)
                          .arg(counts.doorsAppended)
                          .arg(counts.doorsRemoved);
-    // A controller without a port or address cannot be polled until it is set up in the suite.
+    // A controller without a port or address cannot be polled until they are set in its row.
     if (counts.devicesWithoutPort > 0 || counts.devicesWithoutAddress > 0)
         result += QLatin1Char(' ')
-            + m_texts.text("ImportDevicesNotPolled").arg(counts.devicesWithoutPort).arg(counts.devicesWithoutAddress);
+            + m_texts.text("ImportDevicesNotPolled")
+                  .arg(counts.devicesWithoutPort)
+                  .arg(counts.devicesWithoutAddress)
+                  .arg(importedDeviceType(m_texts.build()));
     m_bar.info->setText(result);
 }
 
@@ -254,7 +257,7 @@ void TfrmImportDevice::btnRefreshClick()
         unsetCursor();
     }
     if (!m_source) {
-        m_texts.messageWithReason(notConnectedKey(m_texts.build()), m_sourceError, 0);
+        m_texts.sourceNotConnected(m_sourceError);
         return;
     }
     plugin::playCue(PlaySoundClick);

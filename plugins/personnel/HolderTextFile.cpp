@@ -433,7 +433,7 @@ public:
         }
         // Whether the holder exists, under which number, and whether it belongs to the scope's
         // departments.
-        m_find.prepare(QStringLiteral("SELECT HolderNo, %1 FROM HolderData WHERE HolderNo = ?")
+        m_find.prepare(QStringLiteral("SELECT HolderNo, %1, HolderName FROM HolderData WHERE HolderNo = ?")
                            .arg(limited() ? QStringLiteral("CASE WHEN DepartmentNo IN (%1) THEN 1 ELSE 0 END")
                                                 .arg(placeholders(m_scope.departments.size()))
                                           : QStringLiteral("1")));
@@ -464,6 +464,7 @@ public:
             return fail(m_find);
         const bool exists = m_find.next();
         const QString stored = exists ? m_find.value(0).toString() : QString();
+        const QString storedName = exists ? m_find.value(2).toString() : QString();
         const bool reached = exists ? m_find.value(1).toInt() == 1 : !limited() || !m_scope.newHolderDepartment.isEmpty();
         m_find.finish();
         if (!reached) {
@@ -471,11 +472,9 @@ public:
             return true;
         }
         // A server's collation may take the number for another holder's (é1 for É1).
-        if (exists) {
-            if (std::optional<QString> taken = keyTakenByAnother(QStringLiteral("HolderNo"), number, stored)) {
-                result.takenLines.emplace_back(lineNo, std::move(*taken));
-                return true;
-            }
+        if (exists && !sameKey(number, stored)) {
+            result.takenLines.push_back({lineNo, number, stored.trimmed(), storedName.trimmed()});
+            return true;
         }
         if (exists && !overwrite) {
             ++result.skipped;

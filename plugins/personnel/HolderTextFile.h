@@ -160,8 +160,15 @@ struct HolderImportResult {
     // row: another workstation moved the holder out of the scope or deleted it meanwhile.
     std::vector<int> unwrittenLines;
     // Lines whose number the database's collation takes for a holder stored under a different
-    // number (é1 for É1 on a server), not written, each with the text that names it.
-    std::vector<std::pair<int, QString>> takenLines;
+    // number (é1 for É1 on a server), not written: the line would have overwritten that holder.
+    struct TakenLine {
+        int line = 0;
+        QString number;       // as the line has it
+        QString holderNo;     // the holder's number as stored
+        QString holderName;
+        bool operator==(const TakenLine&) const = default;
+    };
+    std::vector<TakenLine> takenLines;
 };
 
 // Reads the file again from its first line and writes its holders in one transaction, each as
@@ -169,8 +176,8 @@ struct HolderImportResult {
 // scope's department for new holders: the holder window assigns the rest); an existing one is
 // overwritten in the columns the file carries when overwrite is set, else skipped. A holder
 // outside the scope is neither added nor written: its line is counted in outsideLines. A number
-// that finds a holder stored under a different number (see keyTakenByAnother) is neither added
-// nor written either: its line is named in takenLines. An overwrite whose update reaches no row
+// that finds a holder stored under a different number (not the same key, qz/KeyText.h) is
+// neither added nor written either: its line is named in takenLines with that holder. An overwrite whose update reaches no row
 // (another workstation moved the holder out of the scope or deleted it after it was looked up)
 // is not counted as overwritten: its line is counted in unwrittenLines.
 // progress is called after each holder with the number done. nullopt, with the data as it was

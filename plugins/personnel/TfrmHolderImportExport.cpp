@@ -72,11 +72,16 @@ QString lineList(const std::vector<int>& lines)
     return firstLines(lines, QStringLiteral(", "), [](int line) { return QString::number(line); });
 }
 
-// The first lines of a list, each with what names it: "3 (why); 5 (why)".
-QString namedLineList(const std::vector<std::pair<int, QString>>& lines)
+// The first lines whose number the database takes for another holder's, each with the holder it
+// would have overwritten: "3 (é1 would overwrite the holder É1, Eve); 5 (...)".
+// pattern: %1 the number as the line has it, %2 the holder.
+QString takenLineList(const std::vector<HolderImportResult::TakenLine>& lines, const QString& pattern)
 {
-    return firstLines(lines, QStringLiteral("; "), [](const std::pair<int, QString>& line) {
-        return QStringLiteral("%1 (%2)").arg(QString::number(line.first), line.second);
+    return firstLines(lines, QStringLiteral("; "), [&pattern](const HolderImportResult::TakenLine& taken) {
+        const QString holder = taken.holderName.isEmpty() ? taken.holderNo
+                                                           : QStringLiteral("%1, %2").arg(taken.holderNo, taken.holderName);
+        return QStringLiteral("%1 (%2)").arg(QString::number(taken.line),
+                                             pattern.arg(taken.number, holder));
     });
 }
 
@@ -509,7 +514,7 @@ void TfrmHolderImportExport::btnImportClick()
     if (!result->unwrittenLines.empty())
         problems << messageText("ImportUnwrittenLines").arg(lineList(result->unwrittenLines));
     if (!result->takenLines.empty())
-        problems << messageText("ImportTakenLines").arg(namedLineList(result->takenLines));
+        problems << messageText("ImportTakenLines").arg(takenLineList(result->takenLines, messageText("ImportTakenLine")));
     if (result->added > 0 && !scope.newHolderDepartment.isEmpty())
         problems << messageText("ImportNewHolderDepartment")
                         .arg(scope.newHolderDepartment, m_departments.list()->itemText(0));

@@ -59,31 +59,39 @@ int minutesSpan(const ClockTime& start, const ClockTime& end)
     return minutesOfDay(end) - minutesOfDay(start) + (end.hour < start.hour ? 1440 : 0);
 }
 
-std::optional<SectionFault> sectionFault(const ShiftSections& sections)
+std::optional<SectionProblem> sectionFault(const ShiftSections& sections)
 {
-    for (const SectionTimes& section : sections)
-        if (!isEmptyOrClockTime(section.start) || !isEmptyOrClockTime(section.end))
-            return SectionFault::NotClockTime;
-    for (const SectionTimes& section : sections) {
+    for (int k = 0; k < kSections; ++k) {
+        const SectionTimes& section = sections[size_t(k)];
+        if (!isEmptyOrClockTime(section.start))
+            return SectionProblem{SectionFault::NotClockTime, k, true};
+        if (!isEmptyOrClockTime(section.end))
+            return SectionProblem{SectionFault::NotClockTime, k, false};
+    }
+    for (int k = 0; k < kSections; ++k) {
+        const SectionTimes& section = sections[size_t(k)];
         const bool noStart = isEmptyTime(section.start);
         const bool noEnd = isEmptyTime(section.end);
-        if ((section.startRequired && noStart) || (section.endRequired && noEnd))
-            return SectionFault::RequiredTimeMissing;
+        if (section.startRequired && noStart)
+            return SectionProblem{SectionFault::RequiredTimeMissing, k, true};
+        if (section.endRequired && noEnd)
+            return SectionProblem{SectionFault::RequiredTimeMissing, k, false};
         if (noStart != noEnd)
-            return SectionFault::StartOrEndMissing;
+            return SectionProblem{SectionFault::StartOrEndMissing, k, noStart};
     }
     // The sections on one timeline from the first one's day: a section starting inside the one
     // before it (08:00-12:00, then 11:30-17:00) would be taken for one of the next day.
     int dayOffset = 0;
     int previousEnd = -1;
-    for (const SectionTimes& section : sections) {
+    for (int k = 0; k < kSections; ++k) {
+        const SectionTimes& section = sections[size_t(k)];
         if (isEmptyTime(section.start))
             continue;
         const ClockTime start = clockOf(section.start);
         const ClockTime end = clockOf(section.end);
         const int from = minutesOfDay(start) + dayOffset;
         if (from < previousEnd)
-            return SectionFault::Overlapping;
+            return SectionProblem{SectionFault::Overlapping, k, true};
         if (end.hour < start.hour)
             dayOffset += 1440;
         previousEnd = minutesOfDay(end) + dayOffset;

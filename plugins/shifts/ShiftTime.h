@@ -43,8 +43,17 @@ int minutesSpan(const ClockTime& start, const ClockTime& end);
 // time of day, a section has both a start and an end or neither, a required punch needs its
 // time, and each section starts when or after the section before it ends: only a section that
 // ends before it starts runs past midnight, and the sections after it follow on the next day.
+// The problem names the section it lies in (from 0) and its side: the start (its time or its
+// punch) or the end; a section that starts too early lies at its start, the section before it
+// being the one it overlaps.
 enum class SectionFault { NotClockTime, StartOrEndMissing, RequiredTimeMissing, Overlapping };
-std::optional<SectionFault> sectionFault(const ShiftSections& sections);
+struct SectionProblem {
+    SectionFault fault;
+    int section = 0;
+    bool atStart = true;
+    bool operator==(const SectionProblem&) const = default;
+};
+std::optional<SectionProblem> sectionFault(const ShiftSections& sections);
 
 // TotalTime: the sum of the sections' minutes, up to the first section without a start.
 int sumSectionMinutes(const ShiftSections& sections);

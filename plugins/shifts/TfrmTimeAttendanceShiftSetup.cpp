@@ -6,6 +6,7 @@
 #include "ShiftStore.h"
 
 #include "qz/Binders.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/TimeBox.h"
 #include "qz/records/WindowPlacement.h"
 
@@ -22,6 +23,8 @@
 #include <algorithm>
 
 namespace qz::shifts {
+
+using plugin::showSectionText;
 
 namespace {
 
@@ -44,10 +47,7 @@ records::RecordTable shiftTable()
     return t;
 }
 
-QString text(const char* key)
-{
-    return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(key)) : QString::fromLatin1(key);
-}
+QString text(const char* key) { return plugin::sectionMessage(kShiftSection, key); }
 
 const char* const kThresholdColumns[] = {"EffectiveStartTime", "LaterLate", "LaterAbsent",
                                          "AdvanceEarly", "AdvanceAbsent", "EffectiveEndTime"};
@@ -59,8 +59,6 @@ TfrmTimeAttendanceShiftSetup::TfrmTimeAttendanceShiftSetup(QSqlDatabase db, int 
 {
     setObjectName(QStringLiteral("frmTimeAttendanceShiftSetup"));
     setWindowTitle(tr("Shift Management"));
-    if (qz::SelectLanguage)
-        qz::SelectLanguage(kShiftSection);
     ShiftStore(database(), [](const QString& detail) {
         if (qz::AddProgramRunEdit)
             qz::AddProgramRunEdit(kShiftSetupProgram, detail.toUtf8().constData());
@@ -77,11 +75,13 @@ TfrmTimeAttendanceShiftSetup::TfrmTimeAttendanceShiftSetup(QSqlDatabase db, int 
         auto* head = new QLabel(heads[c], box);
         head->setObjectName(QStringLiteral("lblSectionHead%1").arg(c + 1));
         grid->addWidget(head, 0, c + 1);
+        m_heads[size_t(c)] = head;
     }
     for (int k = 0; k < kSections; ++k) {
         SectionControls& s = m_sections[size_t(k)];
         auto* label = new QLabel(tr("Section %1").arg(k + 1), box);
         label->setObjectName(QStringLiteral("lblSection%1").arg(k + 1));
+        s.label = label;
         const auto panel = [&](const QString& name) {
             auto* button = new QToolButton(box);
             button->setObjectName(name);
@@ -169,6 +169,50 @@ void TfrmTimeAttendanceShiftSetup::showTotal()
     m_total->setText(clock ? QString::number(sumSectionMinutes(sections)) : QString());
 }
 
+QString TfrmTimeAttendanceShiftSetup::caption(const QLabel* label)
+{
+    QString shown = label->text().remove(u'&').trimmed();
+    while (shown.endsWith(u':'))
+        shown = shown.chopped(1).trimmed();
+    return shown;
+}
+
+SectionProblem TfrmTimeAttendanceShiftSetup::timeBoxProblem(const QLineEdit* edit) const
+{
+    for (int k = 0; k < kSections; ++k)
+        if (edit == m_sections[size_t(k)].start || edit == m_sections[size_t(k)].end)
+            return {SectionFault::NotClockTime, k, edit == m_sections[size_t(k)].start};
+    return {SectionFault::NotClockTime, 0, true};
+}
+
+void TfrmTimeAttendanceShiftSetup::refuseSection(const SectionProblem& problem)
+{
+    // The message names the section, its punch and its time boxes by the captions the window
+    // shows, and the box at fault takes the focus.
+    const SectionControls& s = m_sections[size_t(problem.section)];
+    const QString section = caption(s.label);
+    const QString punch = caption(m_heads[problem.atStart ? 0 : 3]);
+    const QString time = caption(m_heads[problem.atStart ? 1 : 2]);
+    const QString otherTime = caption(m_heads[problem.atStart ? 2 : 1]);
+    QString shown;
+    switch (problem.fault) {
+    case SectionFault::NotClockTime:
+        shown = text("SectionTimeNotValid").arg(section, time);
+        break;
+    case SectionFault::RequiredTimeMissing:
+        shown = text("SectionRequiredTimeMissing").arg(section, punch, text("PunchCard"), time, text("NonPunch"));
+        break;
+    case SectionFault::StartOrEndMissing:
+        shown = text("SectionStartAndEnd").arg(section, otherTime, time);
+        break;
+    case SectionFault::Overlapping:
+        shown = text("SectionsOverlap").arg(section, caption(m_sections[size_t(problem.section - 1)].label));
+        break;
+    }
+    showSectionText(kShiftSection, shown, 16);
+    (problem.atStart ? s.start : s.end)->setFocus();
+}
+
 bool TfrmTimeAttendanceShiftSetup::isTimeBox(const QObject* watched) const
 {
     return std::any_of(m_sections.begin(), m_sections.end(),
@@ -201,7 +245,7 @@ bool TfrmTimeAttendanceShiftSetup::eventFilter(QObject* watched, QEvent* event)
                     return;
                 }
                 sound(qz::PlaySoundError);
-                messageBox("NotValidTime", 16);
+                refuseSection(timeBoxProblem(edit));
                 edit->setFocus();
                 edit->selectAll();
                 m_refusingTime = false;
@@ -251,15 +295,16 @@ bool TfrmTimeAttendanceShiftSetup::acceptRecord()
     const ShiftSections sections = typedSections();
     if (isEmptyTime(sections[0].start) || !sections[0].startRequired) {
         sound(qz::PlaySoundError);
-        messageBox("PleaseInputShiftTime", 64);
+        showSectionText(kShiftSection,
+                        text("PleaseInputShiftTime").arg(caption(m_sections[0].label), caption(m_heads[1]),
+                                                         caption(m_heads[0]), text("PunchCard")),
+                        64);
+        m_sections[0].start->setFocus();
         return false;
     }
-    if (const std::optional<SectionFault> fault = sectionFault(sections)) {
+    if (const std::optional<SectionProblem> problem = sectionFault(sections)) {
         sound(qz::PlaySoundError);
-        messageBox(*fault == SectionFault::StartOrEndMissing ? "SectionStartAndEnd"
-                   : *fault == SectionFault::Overlapping     ? "SectionsOverlap"
-                                                             : "NotValidTime",
-                   16);
+        refuseSection(*problem);
         return false;
     }
     m_recomputed.clear();

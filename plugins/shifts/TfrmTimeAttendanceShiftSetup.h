@@ -34,6 +34,7 @@ protected:
 
 private:
     struct SectionControls {
+        QLabel* label = nullptr; // "Section 1" ...
         QToolButton* startCheck = nullptr;
         QLineEdit* start = nullptr;
         QLineEdit* end = nullptr;
@@ -42,12 +43,20 @@ private:
 
     // One of the section start and end boxes.
     bool isTimeBox(const QObject* watched) const;
+    // The problem of a time box that holds no time of day.
+    SectionProblem timeBoxProblem(const QLineEdit* edit) const;
+    // Refuses the sections for the problem: a message that names the section and the boxes by
+    // their captions, and the focus on the box at fault.
+    void refuseSection(const SectionProblem& problem);
+    // A caption as shown, without its accelerator mark and colon.
+    static QString caption(const QLabel* label);
     ShiftSections typedSections() const;
     void setPunchPanel(QToolButton* panel, bool required);
     void showTotal();
     static std::vector<std::pair<QString, QVariant>> thresholdValues(const ShiftSections& sections, int section);
 
     std::array<SectionControls, kSections> m_sections;
+    std::array<QLabel*, 4> m_heads{}; // Start Punch, From, To, End Punch
     QLabel* m_total = nullptr;
     // The thresholds of the sections whose times changed, when the user chose to recompute them.
     std::vector<std::pair<QString, QVariant>> m_recomputed;

@@ -163,4 +163,9 @@ bool StoreHandlesAndBind(void* common, void* language, void* userRight, void* co
     return complete;
 }
 
+QString programCaption(const QString& code)
+{
+    return GetProgramString ? QString::fromUtf8(GetProgramString(code.toUtf8().constData())) : code;
+}
+
 } // namespace qz

@@ -254,7 +254,7 @@ bool OpenMainDatabase(QSqlDatabase* connection, QString* reasonOut)
     const IniFile ini(programIniFile());
     auto raw = [&](const char* key) { return ini.value(QStringLiteral("Database"), QLatin1String(key)).left(249); };
     auto unreadable = [&](const char* key) {
-        reason = QStringLiteral("The setting [Database] %1 of %2 cannot be read; correct it with the setup program.")
+        reason = QStringLiteral("The setting [Database] %1 of %2 cannot be read; correct it with the setup tool QZSetupKTR (Database Setup).")
                      .arg(QLatin1String(key), QFileInfo(programIniFile()).fileName());
         return false;
     };

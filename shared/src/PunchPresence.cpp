@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
+
 namespace qz {
 
 QString punchTimeText(const QString& text)
@@ -44,9 +46,22 @@ QString storedTime(const QString& time)
     return text.isEmpty() ? time.trimmed() : text;
 }
 
-QString punchKey(const QString& holderNo, const QDate& date, const QString& time, int deviceNo)
+// Who a punch is of: "h" and the holder's key, or for a punch without a holder "c" and its card
+// number as a whole number (its own text when it is none; empty without a card).
+QString ownerKey(const QString& holderNo, const QVariant& cardNo)
 {
-    return QStringList{foldedKey(holderNo), date.toString(Qt::ISODate), time, QString::number(deviceNo)}.join(
+    const QString holder = foldedKey(holderNo);
+    if (!holder.isEmpty())
+        return QLatin1Char('h') + holder;
+    const QString card = cardNo.isNull() ? QString() : cardNo.toString().trimmed();
+    bool number = false;
+    const double value = card.toDouble(&number);
+    return QLatin1Char('c') + (number ? QString::number(static_cast<qlonglong>(std::llround(value))) : card);
+}
+
+QString punchKey(const QString& holderNo, const QVariant& cardNo, const QDate& date, const QString& time, int deviceNo)
+{
+    return QStringList{ownerKey(holderNo, cardNo), date.toString(Qt::ISODate), time, QString::number(deviceNo)}.join(
         QChar(0x1f));
 }
 
@@ -75,14 +90,16 @@ int PunchPresence::channel(int doorNo, int deviceNo) const
     return door != m_doors.constEnd() && door->first == deviceNo ? door->second : -1;
 }
 
-void PunchPresence::addStored(const QString& holderNo, const QDate& date, const QString& time, int deviceNo, int doorNo)
+void PunchPresence::addStored(const QString& holderNo, const QVariant& cardNo, const QDate& date, const QString& time,
+                              int deviceNo, int doorNo)
 {
-    add(holderNo, date, storedTime(time), deviceNo, channel(doorNo, deviceNo));
+    add(holderNo, cardNo, date, storedTime(time), deviceNo, channel(doorNo, deviceNo));
 }
 
-void PunchPresence::add(const QString& holderNo, const QDate& date, const QString& time, int deviceNo, int channel)
+void PunchPresence::add(const QString& holderNo, const QVariant& cardNo, const QDate& date, const QString& time,
+                        int deviceNo, int channel)
 {
-    const QString punch = punchKey(holderNo, date, time, deviceNo);
+    const QString punch = punchKey(holderNo, cardNo, date, time, deviceNo);
     m_all.insert(punch);
     if (channel < 0)
         m_anyChannel.insert(punch);
@@ -90,10 +107,10 @@ void PunchPresence::add(const QString& holderNo, const QDate& date, const QStrin
         m_atChannel.insert(channelKey(punch, channel));
 }
 
-bool PunchPresence::contains(const QString& holderNo, const QDate& date, const QString& time, int deviceNo,
-                             int channel) const
+bool PunchPresence::contains(const QString& holderNo, const QVariant& cardNo, const QDate& date, const QString& time,
+                             int deviceNo, int channel) const
 {
-    const QString punch = punchKey(holderNo, date, time, deviceNo);
+    const QString punch = punchKey(holderNo, cardNo, date, time, deviceNo);
     if (channel < 0)
         return m_all.contains(punch);
     return m_atChannel.contains(channelKey(punch, channel)) || m_anyChannel.contains(punch);

@@ -1,6 +1,7 @@
 // The GAVREL build of the access-data import as the main program runs it: the source settings
 // tested and saved encoded, then the departments, holders and cards and the door events of a
 // source file laid out like KeyLedger.mdb, with the counts the windows report.
+#include "HelpPages.h"
 #include "ImportWindowFixture.h"
 #include "ProgressBox.h"
 
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+
+#include "qz/Binders.h"
 
 using namespace qztest;
 
@@ -219,6 +222,51 @@ TEST_F(ImportWindowTest, DevicesAndDoorsAreSelectedAndWrittenInPlace)
     click(form, "btnOneRemove");
     click(form, "btnOk");
     EXPECT_EQ(rows(doors), QStringList({"2|8|1|Yard gate|1"}));
+    closeWindow(form);
+}
+
+// What Import Devices and Doors says names what the user finds: the program where the source's
+// path is set as the menu names it (it shows the path box), and, for controllers that cannot be
+// polled yet, that the suite has no window for their port, address and type, where they are
+// set instead, and the type the import gave them.
+TEST_F(ImportWindowTest, TheDeviceImportNamesWhereTheSourceAndTheControllersAreSet)
+{
+    const QString settings = qz::programCaption(QStringLiteral("AccessImportGAVRELParameterI"));
+    EXPECT_EQ(settings, "Source Settings (GAVREL)");
+    QWidget* form = open("AccessImportDevice", "frmImportDevice");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnEdit");
+    const QString notConnected = script->shown().back().messageText;
+    EXPECT_TRUE(notConnected.startsWith("The source database file cannot be opened. Check its path in " + settings + "."))
+        << notConnected.toStdString();
+    closeWindow(form);
+    QWidget* parameter = open("AccessImportParameter", "frmImportParameter");
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_TRUE(showsName(shownTexts(parameter), "Path"));
+    closeWindow(parameter);
+
+    saveSettings(sourcePath(), QString());
+    form = open("AccessImportDevice", "frmImportDevice");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnEdit");
+    click(form, "btnAllAdd");
+    click(form, "btnOk");
+    const QString written = status(form);
+    EXPECT_EQ(written, "2 devices written; doors: 0 updated, 2 added, 0 removed. Of these devices 2 have no port and 2 "
+                       "no address: the source does not name them. No window of the suite sets a controller's port, "
+                       "address or type: they are DevicePortNo (a row of DevicePort), DeviceID and DeviceTypeNo of its "
+                       "row in DeviceUnit, set in the database itself, where the headless collector reads them (see the "
+                       "section \"Simulated controllers\" of the README). Controllers imported here get type 2.");
+    // The status bar grows to show every line of it.
+    auto* panel = form->findChild<QLabel*>("sbInfo");
+    ASSERT_NE(panel, nullptr);
+    for (int round = 0; round < 10 && panel->height() < panel->heightForWidth(panel->width()); ++round)
+        QCoreApplication::processEvents();
+    EXPECT_GT(panel->heightForWidth(panel->width()), 2 * panel->fontMetrics().height()) << "the text runs to lines";
+    EXPECT_GE(panel->height(), panel->heightForWidth(panel->width()));
+    EXPECT_EQ(rows("SELECT DeviceNo, DeviceTypeNo, DeviceID, DevicePortNo FROM DeviceUnit ORDER BY DeviceNo"),
+              QStringList({"7|2|0|0", "8|2|0|0"}));
+    EXPECT_TRUE(readTextFile(QStringLiteral(QZ_TEST_SOURCE_DIR "/README.md")).contains("\n## Simulated controllers\n"));
     closeWindow(form);
 }
 

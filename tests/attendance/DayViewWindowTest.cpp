@@ -6,8 +6,10 @@
 #include "AttendanceWindowFixture.h"
 
 #include "EngineDatabase.h"
+#include "HelpPages.h"
 
 #include "engine/AttendanceAnalyzer.h"
+#include "qz/Binders.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -769,6 +771,41 @@ TEST_F(DayViewTest, TheQuickLeaveAndOvertimeButtonsOpenTheirWindowsOnlyOnYes)
     QCoreApplication::processEvents();
     EXPECT_EQ(window("frmTimeAttendanceEasyOverTime"), nullptr);
     EXPECT_NE(window("frmTimeAttendanceDayShow"), nullptr);
+    closeWindow(day);
+}
+
+// A leave saved in the quick leave window waits for its confirmation; the reminder on Exit names
+// where to confirm it as the day view and the menu show it.
+TEST_F(DayViewTest, TheReminderOfAnUnconfirmedLeaveNamesWhereToConfirmItAsShown)
+{
+    QWidget* day = openDay("H1");
+    ASSERT_NE(day, nullptr);
+    script->answer("Yes");
+    click(day, "btnLeave");
+    QWidget* quick = window("frmTimeAttendanceEasyLeave");
+    ASSERT_NE(quick, nullptr);
+    click(quick, "btnAdd");
+    auto* types = quick->findChild<QComboBox*>(QStringLiteral("cmbType"));
+    ASSERT_NE(types, nullptr);
+    const int sick = types->findText(QStringLiteral("SL :"), Qt::MatchStartsWith);
+    ASSERT_GE(sick, 0);
+    types->setCurrentIndex(sick);
+    emit types->activated(sick);
+    qztest::setText(quick, "edtFromTime", "09:00");
+    qztest::setText(quick, "edtToTime", "10:00");
+    click(quick, "btnOk");
+    ASSERT_EQ(rows("SELECT AttendNo, Confirm FROM LeaveData WHERE HolderNo = 'H1'"), QStringList({"SL|0"}));
+    click(quick, "btnExit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(shownMessages().back(), "AddEditLeaveWaitsConfirm");
+    const QString reminder = script->shown().back().messageText;
+    EXPECT_TRUE(reminder.endsWith("click its Confirmed cell under Leave Data in the day view, or confirm it in Leave "
+                                  "Confirm."))
+        << reminder.toStdString();
+    const QStringList shown = qztest::shownTexts(day);
+    EXPECT_TRUE(qztest::showsName(shown, "Leave Data"));
+    EXPECT_TRUE(qztest::showsName(shown, "Confirmed"));
+    EXPECT_EQ(qz::programCaption("TimeAttendanceLeaveConfirmB"), "Leave Confirm");
     closeWindow(day);
 }
 

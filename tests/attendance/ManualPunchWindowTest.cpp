@@ -5,6 +5,9 @@
 // opened from the list.
 #include "AttendanceWindowFixture.h"
 #include "FolderListing.h"
+#include "HelpPages.h"
+
+#include "qz/Binders.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -377,8 +380,8 @@ TEST_F(ManualPunchWindowTest, ThePatchRefusesAStartAfterTheEndThenPatchesTheRang
 TEST_F(ManualPunchWindowTest, APatchRemindsOfTheReanalysisOnceAndOnlyWhenItWrotePunches)
 {
     const QDate today = QDate::currentDate();
-    const QString reminder = "Manual punches were changed. Run the re-analysis (Update in the result view) so that "
-                             "the results show them.";
+    const QString reminder = "Manual punches were changed. Run the re-analysis (Update in Attendance Results) so "
+                             "that the results show them.";
     const struct {
         const char* name;
         int daysBefore; // the range ends today
@@ -406,6 +409,14 @@ TEST_F(ManualPunchWindowTest, APatchRemindsOfTheReanalysisOnceAndOnlyWhenItWrote
         EXPECT_EQ(reminders, c.reminders);
         EXPECT_EQ(shownMessages().mid(before).size(), 1 + c.reminders) << shownMessages().join(", ").toStdString();
     }
+    // The reminder names the program and the button of the re-analysis as the menu and that
+    // program's window show them.
+    EXPECT_EQ(qz::programCaption("TimeAttendanceViewR"), "Attendance Results");
+    ASSERT_EQ(run("ShowTimeAttendanceViewR"), 1);
+    QWidget* view = window("frmTimeAttendanceView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(qztest::showsName(qztest::shownTexts(view), "Update"));
+    closeWindow(view);
 }
 
 // A save ends the entry: the window is in view mode again, a click on the saved punch in the list

@@ -13,7 +13,7 @@ namespace {
 
 const QString kSkipped = QStringLiteral("Skipped, as the punch was there already or could not be made");
 const QString kAnalyse =
-    QStringLiteral("Manual punches were changed. Run the re-analysis (Update in the result view) so that the results show them.");
+    QStringLiteral("Manual punches were changed. Run the re-analysis (Update in Attendance Results) so that the results show them.");
 
 class PunchCopyWindowTest : public AttendanceWindowTest {
 protected:

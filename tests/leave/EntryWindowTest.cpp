@@ -2,13 +2,14 @@
 // controls: minutes counted against the arranged shift, the refusals of the save, balances,
 // the holder's own defaults, moved records queueing both days, the phrases kept at close, and
 // the title sort and mouse wheel of the lists.
+#include "HelpPages.h"
 #include "LeaveFixture.h"
 
 #include "qz/IniFile.h"
 #include "qz/TextUtil.h"
 
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QApplication>
 #include <QFile>
@@ -52,6 +53,21 @@ protected:
     {
         click(form, ("btnMonth" + QByteArray::number(QDate::currentDate().month())).constData());
         click(form, "btnScan");
+    }
+
+    // Leave Input listing this month, its first leave shown, and Leave Copy pressed: the copy
+    // window, and the entry window in entry; nullptr when a window does not open.
+    QWidget* openLeaveCopy(QWidget*& entry)
+    {
+        entry = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+        if (!entry)
+            return nullptr;
+        listThisMonth(entry);
+        click(entry, "btnFirst");
+        click(entry, "btnCopy");
+        QWidget* copy = window("frmTimeAttendanceLeaveCopy");
+        EXPECT_NE(copy, nullptr);
+        return copy;
     }
 
     // Types the holder number and leaves the field with Enter, as the user does.
@@ -480,12 +496,8 @@ TEST_F(EntryWindowTest, CopyAddsTheCurrentLeaveToTheChosenHoldersAndLeavesTheOne
     // H2 already has a leave at that date and start (another type, confirmed): left as it is.
     addLeave(QStringLiteral("H2"), QStringLiteral("AH"), 5, 60);
     exec("UPDATE LeaveData SET Confirm = 1 WHERE HolderNo = 'H2'");
-    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
-    ASSERT_NE(form, nullptr);
-    listThisMonth(form);
-    click(form, "btnFirst");
-    click(form, "btnCopy");
-    QWidget* copy = window("frmTimeAttendanceLeaveCopy");
+    QWidget* form = nullptr;
+    QWidget* copy = openLeaveCopy(form);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(text(copy, "edtHolderNo"), "H1");
     EXPECT_EQ(text(copy, "edtHolderName"), "Ann");
@@ -512,6 +524,40 @@ TEST_F(EntryWindowTest, CopyAddsTheCurrentLeaveToTheChosenHoldersAndLeavesTheOne
     EXPECT_EQ(window("frmTimeAttendanceLeaveCopy"), nullptr);
     // The entry window lists the new records.
     EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo").size(), 4);
+    script->answer("No");
+    closeWindow(form);
+}
+
+// The leave help's Copy item names what Leave Data Copy shows (it has no boxes to tick), and a
+// user who does what it says copies the leave.
+TEST_F(EntryWindowTest, TheHelpOfLeaveCopyNamesWhatItsWindowShows)
+{
+    QString item;
+    for (const qztest::HelpSection& section : qztest::helpSections("TimeAttendanceLeaveData"))
+        for (const QString& block : qztest::textBlocks(section.text))
+            if (block.startsWith("- **Leave Copy**"))
+                item = block;
+    ASSERT_FALSE(item.isEmpty());
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 5, 240);
+    QWidget* form = nullptr;
+    QWidget* copy = openLeaveCopy(form);
+    ASSERT_NE(copy, nullptr);
+    const QStringList shown = qztest::shownTexts(copy);
+    for (const QString& name : qztest::emphasisedPhrases(item)) {
+        if (name != "Leave Copy" && name != "OverTime Copy") {
+            EXPECT_TRUE(qztest::showsName(shown, name)) << name.toStdString() << " is not in " << copy->windowTitle().toStdString();
+        }
+    }
+    EXPECT_TRUE(qztest::emphasisedPhrases(item).contains(">")) << "the item says how holders are chosen";
+    if (copy->findChildren<QCheckBox*>().isEmpty()) {
+        EXPECT_FALSE(item.contains("tick")) << item.toStdString();
+    }
+
+    // As the item says: a department clicked in the tree, moved across with >, then Copy.
+    clickNode(copy, "trvDepartment", "Office");
+    click(copy, "btnAdd");
+    click(copy, "btnOk");
+    EXPECT_EQ(rows("SELECT HolderNo FROM LeaveData ORDER BY HolderNo"), (QStringList{"H1", "H2"}));
     script->answer("No");
     closeWindow(form);
 }

@@ -41,10 +41,31 @@ protected:
         LeaveTest::TearDown();
         closeWorkstations();
     }
+
+    // The record-collection window with a branch database of these rows in its list and every
+    // punch chosen; nullptr when it does not open.
+    QWidget* openWithBranch(const QStringList& rows)
+    {
+        const QString branch = m_sources.filePath("branch.db");
+        makeSuiteSource(branch, rows);
+        EXPECT_EQ(run("ShowTimeAttendanceRecordCollection"), 1);
+        QWidget* form = window("frmDBConvert");
+        if (!form)
+            return nullptr;
+        setText(form, "edtSourcePath", branch);
+        click(form, "btnAddDB");
+        if (!form->findChild<QCheckBox*>(QStringLiteral("chkAllImport"))->isChecked())
+            click(form, "chkAllImport");
+        return form;
+    }
+
+    QTemporaryDir m_sources;
 };
 
 // Émile's number is É1 on the server; the branch database holds his punches of 2 March 2026 at
-// 07:55 and 12:03 under é1, and one of H9, a number of no holder, which keeps its number.
+// 07:55 and 12:03 under é1, the 07:55 one once more under É1, and one of H9, a number of no
+// holder, which keeps its number. The summary names the number written in another spelling, so
+// that the punch counted present is explained.
 TEST_F(RecordCollectionOnServer, APunchOfAnotherSpellingOfAHoldersNumberIsStoredUnderItAndCounted)
 {
     const QDate day(2026, 3, 2);
@@ -54,26 +75,21 @@ TEST_F(RecordCollectionOnServer, APunchOfAnotherSpellingOfAHoldersNumberIsStored
                                     "('É1', 'Émile', 'D1', 1)")}
              + qztest::morningShiftDay(QStringLiteral("É1"), day))
         ASSERT_TRUE(onOther(sql));
-    QTemporaryDir sources;
-    const QString branch = sources.filePath("branch.db");
-    makeSuiteSource(branch, {"INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 21)",
-                        "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) "
-                        "VALUES (1, 'In', 1, 1, 1), (2, 'Out', 1, 2, 1)",
-                        "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
-                        "('é1', '2026-03-02', '07:55:00', 1, 1, 11), ('é1', '2026-03-02', '12:03:00', 1, 2, 12), "
-                        "('H9', '2026-03-02', '09:00:00', 1, 1, 11)"});
-
-    ASSERT_EQ(run("ShowTimeAttendanceRecordCollection"), 1);
-    QWidget* form = window("frmDBConvert");
+    QWidget* form = openWithBranch({"INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 21)",
+                                    "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) "
+                                    "VALUES (1, 'In', 1, 1, 1), (2, 'Out', 1, 2, 1)",
+                                    "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+                                    "('é1', '2026-03-02', '07:55:00', 1, 1, 11), ('é1', '2026-03-02', '12:03:00', 1, 2, 12), "
+                                    "('É1', '2026-03-02', '07:55:00', 1, 1, 11), "
+                                    "('H9', '2026-03-02', '09:00:00', 1, 1, 11)"});
     ASSERT_NE(form, nullptr);
-    setText(form, "edtSourcePath", branch);
-    click(form, "btnAddDB");
-    if (!form->findChild<QCheckBox*>(QStringLiteral("chkAllImport"))->isChecked())
-        click(form, "chkAllImport");
     click(form, "btnConvert");
     EXPECT_EQ(shownMessages(), QStringList());
     EXPECT_EQ(labelText(form, "pnlCount"),
-              QStringLiteral("Import finished. Punches appended: 3, already present: 0, failed: 0."));
+              QStringLiteral("Import finished. Punches appended: 3, already present: 1, failed: 0.\n"
+                             "Holder numbers written as the holder table spells them (1; the first few): é1 as É1. "
+                             "Their punches count for that holder, so a punch held under both spellings at one time "
+                             "is stored once and counted as already present."));
     EXPECT_EQ(onServer("SELECT CONCAT_WS('|', HolderNo, IOTime) FROM IOData ORDER BY IOTime"),
               QStringList({"É1|07:55:00", "H9|09:00:00", "É1|12:03:00"}));
     click(form, "btnExit");
@@ -85,6 +101,27 @@ TEST_F(RecordCollectionOnServer, APunchOfAnotherSpellingOfAHoldersNumberIsStored
     const QStringList analysed = onServer(QStringLiteral("SELECT Day2 FROM AttendResult WHERE HolderNo = 'É1'"));
     ASSERT_EQ(analysed.size(), 1);
     EXPECT_EQ(analysed[0].left(2), "VV") << analysed[0].toStdString();
+}
+
+// Punches of cards no holder has, and of a deleted holder's card, are found again on the server
+// by their card, day, time and door, NULL and empty holder numbers alike.
+TEST_F(RecordCollectionOnServer, ASecondRunFindsThePunchesOfCardsWithoutAHolder)
+{
+    QWidget* form = openWithBranch(kBranchWithCardsOfNoHolder);
+    ASSERT_NE(form, nullptr);
+    const char* const stored = "SELECT CONCAT_WS('|', COALESCE(HolderNo, '-'), CardNo, IODate, IOTime, DoorNo) "
+                               "FROM IOData ORDER BY IODate, IOTime";
+    for (const int appended : {6, 0}) {
+        click(form, "btnConvert");
+        EXPECT_EQ(shownMessages(), QStringList());
+        EXPECT_EQ(labelText(form, "pnlCount"), QStringLiteral("Import finished. Punches appended: %1, already present: "
+                                                              "%2, failed: 0.")
+                                                   .arg(appended)
+                                                   .arg(6 - appended));
+        EXPECT_EQ(onServer(stored).size(), 6);
+    }
+    click(form, "btnExit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

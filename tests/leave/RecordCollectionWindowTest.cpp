@@ -126,6 +126,32 @@ TEST_F(RecordCollectionWindowTest, ConvertMergesTwoSourcesAndASecondRunAppendsNo
     EXPECT_FALSE(folder->readFile(QStringLiteral("QZMain.ini")).contains("site password"));
 }
 
+// Punches of cards no holder has, and of a deleted holder's card, are found again by their
+// card, day, time and door: a second Convert appends none of them and counts them present.
+TEST_F(RecordCollectionWindowTest, ASecondRunFindsThePunchesOfCardsWithoutAHolder)
+{
+    makeSuiteSource(sourcePath("branch.db"), leavetest::kBranchWithCardsOfNoHolder);
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    addSource(form, sourcePath("branch.db"));
+    checkAll(form);
+    click(form, "btnConvert");
+    EXPECT_EQ(labelText(form, "pnlCount"),
+              QStringLiteral("Import finished. Punches appended: 6, already present: 0, failed: 0."));
+    const QStringList stored = rows("SELECT COALESCE(HolderNo, '-') || '|' || CardNo || '|' || IODate || '|' || IOTime "
+                                    "|| '|' || DoorNo FROM IOData ORDER BY IODate, IOTime");
+    EXPECT_EQ(stored.size(), 6);
+
+    click(form, "btnConvert");
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(labelText(form, "pnlCount"),
+              QStringLiteral("Import finished. Punches appended: 0, already present: 6, failed: 0."));
+    EXPECT_EQ(rows("SELECT COALESCE(HolderNo, '-') || '|' || CardNo || '|' || IODate || '|' || IOTime || '|' || DoorNo "
+                   "FROM IOData ORDER BY IODate, IOTime"),
+              stored);
+    closeWindow(form);
+}
+
 TEST_F(RecordCollectionWindowTest, ADamagedSourceStopsTheRunAndLeavesTheWindowUsable)
 {
     makeSuiteSource(sourcePath("good.db"), kFirst);
@@ -394,6 +420,15 @@ TEST_F(RecordCollectionWindowTest, PunchesWithValuesTheirColumnsCannotTakeAreNam
                              "IOData DataNo 4 (H3, 2026-02-02 08:00:00): CardNo \"inf\" is not a whole number from 0 to "
                              "9007199254740991"));
     EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData ORDER BY IOTime"), QStringList({"H1|08:00:00", "H1|17:00:00"}));
+    // The summary is read whole: its lines wrap within the window.
+    auto* summary = form->findChild<QLabel*>(QStringLiteral("pnlCount"));
+    ASSERT_NE(summary, nullptr);
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+    const QRect needed = summary->fontMetrics().boundingRect(QRect(0, 0, summary->width(), 10000), Qt::TextWordWrap,
+                                                             summary->text());
+    EXPECT_LE(needed.height(), summary->height());
+    EXPECT_LE(summary->geometry().right(), form->width());
     expectCommandsEnabled(form);
 }
 

@@ -378,6 +378,14 @@ TEST_F(AutoImportShellTest, AKeyChangedWhileTheProgramRunsIsNoticed)
     EXPECT_TRUE(window.findChild<QLabel*>("shComm")->styleSheet().contains("red"));
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown().back().message, "AutoImportSettingsError");
+    // It names the program where they are saved as the shipped menu lists it.
+    const QString settings = qz::programCaption("AccessImportGAVRELParameterI");
+    EXPECT_EQ(settings, "Source Settings (GAVREL)");
+    EXPECT_TRUE(window.statusText(2).endsWith("Save the path and password again in " + settings + "."))
+        << window.statusText(2).toStdString();
+    QFile menu(qztest::appDir() + "QZMenuKTR.ini");
+    ASSERT_TRUE(menu.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(menu.readAll().contains(",AccessImportGAVRELParameterI,"));
     qztest::shownChild(window, "frmAutoSet")->parentWidget()->close();
     exitShell(window);
 }

@@ -3,6 +3,7 @@
 // zero and the sender settings.
 #include "ParameterWindowFixture.h"
 
+#include "qz/Binders.h"
 #include "qz/IniFile.h"
 
 #include <QCoreApplication>
@@ -198,6 +199,11 @@ TEST_F(RulesWindowTest, MailListKeepsWholeEntriesAndTakesOnlyMailAddresses)
     clickRow(form, "dbgMail", "H2");
     click(form, "btnAddOne");
     EXPECT_EQ(lastMessage(), "NotMailAddress");
+    // The box names the program where the e-mail is corrected as the menu lists it.
+    EXPECT_EQ(script->shown().back().messageText,
+              "The holder's e-mail is not a mail address. Correct it in " + qz::programCaption("BasicDataHolderI")
+                  + " first.");
+    EXPECT_EQ(qz::programCaption("BasicDataHolderI"), "Holders");
     clickRow(form, "dbgMail", "H3", true); // a double-click adds as well
     ASSERT_EQ(entries->rowCount(), 3);
     click(form, "btnOk");

@@ -272,16 +272,15 @@ TEST_F(HolderTextFileTest, ANumberTheDatabaseTakesForAnotherHoldersIsRefusedAndN
 #else
     const bool server = false;
 #endif
+    // The line names Eve, whom it would have overwritten.
     const auto taken = [](int line, const char* number) {
-        return std::pair<int, QString>(
-            line, QStringLiteral("HolderNo \"%1\" is taken by the main database for the different key \"É1\"")
-                      .arg(QString::fromUtf8(number)));
+        return HolderImportResult::TakenLine{line, QString::fromUtf8(number), QStringLiteral("É1"), QStringLiteral("Eve")};
     };
     const struct {
         const char* name;
         QStringList lines;
         bool eveStored;
-        std::vector<std::pair<int, QString>> takenOnServer;
+        std::vector<HolderImportResult::TakenLine> takenOnServer;
         QStringList storedOnSqlite;
     } cases[] = {
         {"é1", {"é1,Other"}, true, {taken(1, "é1")}, {"É1|Eve", "é1|Other"}},
@@ -304,7 +303,7 @@ TEST_F(HolderTextFileTest, ANumberTheDatabaseTakesForAnotherHoldersIsRefusedAndN
             EXPECT_EQ(result->added, server ? added : added + 1);
             EXPECT_EQ(result->overwritten, overwrite ? 1 : 0) << "h2 is H2";
             EXPECT_EQ(result->skipped, overwrite ? 0 : 1);
-            const std::vector<std::pair<int, QString>> none;
+            const std::vector<HolderImportResult::TakenLine> none;
             EXPECT_EQ(result->takenLines, server ? c.takenOnServer : none);
             QStringList stored = rows("SELECT HolderNo, HolderName FROM HolderData WHERE HolderNo <> 'H2'");
             stored.sort();

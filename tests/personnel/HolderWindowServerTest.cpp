@@ -152,7 +152,7 @@ TEST_F(HolderWindowOnServer, AnImportLineTheServerTakesForAnotherHoldersNumberIs
     EXPECT_EQ(labelText(form, "lblImportResult"),
               "Added: 1, overwritten: 0, skipped (already there): 0, refused: 1.\n"
               "Lines refused because the database takes their holder number for another holder's (nothing written): "
-              "1 (HolderNo \"é1\" is taken by the main database for the different key \"É1\")");
+              "1 (é1 would overwrite the holder É1, Eve)");
     EXPECT_EQ(onServer("SELECT CONCAT(HolderNo, '|', HolderName) FROM HolderData ORDER BY HolderName"),
               QStringList({"É1|Eve", "H2|Hal"}));
     closeWindow(form);

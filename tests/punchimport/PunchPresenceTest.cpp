@@ -170,3 +170,51 @@ TEST_F(PunchPresenceTest, ANewDoorTakesNoNumberThatOtherRecordsCarry)
         EXPECT_EQ(rows("SELECT DoorNo, DeviceNo, DoorChannel FROM DoorUnit"), QStringList({QStringLiteral("%1|7|1").arg(c.door)}));
     }
 }
+
+// A punch without a holder (a card no holder has, or a deleted holder's card; HolderNo NULL or
+// empty alike) is present when a stored punch without a holder has its card, day, time,
+// controller and channel.
+TEST_F(PunchPresenceTest, APunchWithoutAHolderIsPresentByItsCardDayTimeAndDoor)
+{
+    const struct {
+        const char* stored; // HolderNo, CardNo, IOTime, DoorNo of the main database's punch
+        const char* source; // the same of the source's punch (its door 1 is channel 1, door 2 channel 2)
+        int appended;
+    } cases[] = {
+        {"NULL, 9999, '09:00:00', 1", "'', 9999, '09:00:00', 1", 0},
+        {"'', 9999, '09:00:00', 1", "NULL, 9999, '09:00:00', 1", 0},
+        {"'', 9999, '09:00', 1", "NULL, 9999, '9:00', 1", 0},
+        {"NULL, NULL, '09:00:00', 1", "'', NULL, '09:00:00', 1", 0},
+        {"NULL, 9999, '09:00:00', 1", "NULL, 8888, '09:00:00', 1", 1},
+        {"NULL, 9999, '09:00:00', 1", "NULL, NULL, '09:00:00', 1", 1},
+        {"NULL, 9999, '09:00:00', 1", "NULL, 9999, '09:00:00', 2", 1},
+        {"NULL, 9999, '09:00:00', 1", "NULL, 9999, '09:01:00', 1", 1},
+        {"'H1', 9999, '09:00:00', 1", "NULL, 9999, '09:00:00', 1", 1},
+        {"NULL, 9999, '09:00:00', 1", "'H1', 9999, '09:00:00', 1", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.source);
+        script(main(), "DELETE FROM IOData;\nDELETE FROM DoorUnit;\nDELETE FROM DeviceUnit;\n"
+                       "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (7, 'Gate', 7);\n"
+                       "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 7, 1);\n"
+                       "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (2, 'Out', 7, 2);\n");
+        script(main(), QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IOTime, DoorNo, IODate, DeviceNo) "
+                                      "VALUES (%1, '2026-03-02', 7);\n")
+                           .arg(QLatin1String(c.stored)));
+        const QString file = source(
+            QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7);\n"
+                           "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1);\n"
+                           "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (2, 'Out', 1, 2);\n"
+                           "INSERT INTO IOData (HolderNo, CardNo, IOTime, DoorNo, IODate, DeviceNo, IOStatus) "
+                           "VALUES (%1, '2026-03-02', 1, 11);\n")
+                .arg(QLatin1String(c.source)));
+        const ImportCounts first = import(file);
+        EXPECT_EQ(first.appended, c.appended);
+        EXPECT_EQ(first.skipped, 1 - c.appended);
+        // Whatever the first run found, a second finds the punch present.
+        const ImportCounts second = import(file);
+        EXPECT_EQ(second.appended, 0);
+        EXPECT_EQ(second.skipped, 1);
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData"), QStringList({QString::number(1 + c.appended)}));
+    }
+}

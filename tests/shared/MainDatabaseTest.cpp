@@ -279,8 +279,11 @@ TEST_F(MainDatabaseTest, ASettingThatDoesNotDecodeRefusesTheStartAndCreatesNothi
         QString reason;
         EXPECT_FALSE(qz::OpenMainDatabase(&main, &reason)) << stored.toStdString();
         EXPECT_TRUE(reason.contains("[Database] " + key)) << reason.toStdString();
+        // It names the program of the program folder that writes the setting, and its page.
+        EXPECT_TRUE(reason.endsWith("correct it with the setup tool QZSetupKTR (Database Setup).")) << reason.toStdString();
         EXPECT_FALSE(folder.exists("KELMAR.db"));
     }
+    EXPECT_TRUE(QFile::exists(QStringLiteral(QZ_TEST_APP_DIR "/QZSetupKTR")));
 }
 
 TEST_F(MainDatabaseTest, ADatabaseThatCannotBeWrittenIsNamedAtStart)

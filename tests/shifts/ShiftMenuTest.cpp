@@ -144,10 +144,12 @@ TEST(ShiftMenu, ANewShiftIsTypedInWithTabAndMouseInsideTheMainWindow)
     clickOn(form, "edtTypeStartTime1");
     typeHere("2");
     press(Qt::Key_Tab);
-    EXPECT_EQ(boxesShown(script).mid(boxesSaved), QStringList({"NotValidTime"}));
+    const QStringList refused = {"Section 1: the From time is not a time of day. Enter it as hours 00 to 23 and minutes "
+                                 "00 to 59, or leave it empty."};
+    EXPECT_EQ(boxesShown(script).mid(boxesSaved), refused);
     EXPECT_EQ(focusName(), "edtTypeStartTime1") << "the box keeps the keyboard";
     clickOn(form, "btnCancel");
-    EXPECT_EQ(boxesShown(script).mid(boxesSaved), QStringList({"NotValidTime"})) << "Cancel asks nothing";
+    EXPECT_EQ(boxesShown(script).mid(boxesSaved), refused) << "Cancel asks nothing";
     EXPECT_EQ(form->findChild<QLineEdit*>("edtTypeShiftNo")->text(), "D1") << "the saved shift is shown again";
 
     form->parentWidget()->close();

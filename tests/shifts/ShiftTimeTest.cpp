@@ -37,10 +37,15 @@ TEST(ShiftTime, MinutesOfTheShift)
 TEST(ShiftTime, ASectionHasBothTimesOrNeither)
 {
     EXPECT_EQ(sectionFault(kGeneral), std::nullopt);
-    EXPECT_EQ(sectionFault(sections({{"08:00", kEmptyTime, true, false}})), SectionFault::StartOrEndMissing);
-    EXPECT_EQ(sectionFault(sections({{kEmptyTime, "12:00", false, false}})), SectionFault::StartOrEndMissing);
+    EXPECT_EQ(sectionFault(sections({{"08:00", kEmptyTime, true, false}})),
+              (SectionProblem{SectionFault::StartOrEndMissing, 0, false}));
+    EXPECT_EQ(sectionFault(sections({{kEmptyTime, "12:00", false, false}})),
+              (SectionProblem{SectionFault::StartOrEndMissing, 0, true}));
+    // The second section of a new shift keeps its preset punches without times.
     EXPECT_EQ(sectionFault(sections({{"08:00", "12:00", true, true}, {kEmptyTime, kEmptyTime, true, false}})),
-              SectionFault::RequiredTimeMissing);
+              (SectionProblem{SectionFault::RequiredTimeMissing, 1, true}));
+    EXPECT_EQ(sectionFault(sections({{"08:00", "12:00", true, true}, {"13:00", kEmptyTime, false, true}})),
+              (SectionProblem{SectionFault::RequiredTimeMissing, 1, false}));
     EXPECT_EQ(sectionFault(sections({{"08:00", "12:00", true, true}, {" : ", "", false, false}})), std::nullopt);
 }
 
@@ -60,7 +65,8 @@ TEST(ShiftTime, SectionsFollowOneAnotherWithoutOverlapping)
         {sections({{"20:00", "23:00", true, true}, {"23:30", "04:00", true, true}}), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sectionFault(c.sections) == SectionFault::Overlapping, c.overlapping)
+        EXPECT_EQ(sectionFault(c.sections),
+                  c.overlapping ? std::optional(SectionProblem{SectionFault::Overlapping, 1, true}) : std::nullopt)
             << c.sections[0].start.toStdString() << "-" << c.sections[0].end.toStdString() << ", "
             << c.sections[1].start.toStdString() << "-" << c.sections[1].end.toStdString();
 }
@@ -74,8 +80,10 @@ TEST(ShiftTime, OnlyTimesOfDayAreTimes)
     EXPECT_TRUE(isEmptyOrClockTime(kEmptyTime));
     // A section time that is no time of day is refused before anything else is checked.
     EXPECT_EQ(sectionFault(sections({{"08:00", "12:00", true, true}, {"99:99", "99:99", true, true}})),
-              SectionFault::NotClockTime);
-    EXPECT_EQ(sectionFault(sections({{"25:70", kEmptyTime, true, false}})), SectionFault::NotClockTime);
+              (SectionProblem{SectionFault::NotClockTime, 1, true}));
+    EXPECT_EQ(sectionFault(sections({{"25:70", kEmptyTime, true, false}})),
+              (SectionProblem{SectionFault::NotClockTime, 0, true}));
+    EXPECT_EQ(sectionFault(sections({{"08:00", "12:60", true, true}})), (SectionProblem{SectionFault::NotClockTime, 0, false}));
 }
 
 TEST(ShiftTime, PresetsOfTheGeneralShift)

@@ -1,6 +1,7 @@
 // QZTimeAttendanceShift through its exports, driven by the windows' controls: the entries and
 // rights, the shift types with their presets, the advanced rules, the arrangement with its month
 // rows, Arrange, the keys of the leave mark, and the arrangement report.
+#include "HelpPages.h"
 #include "PluginFixture.h"
 
 #include <QAbstractButton>
@@ -75,6 +76,18 @@ protected:
         QCoreApplication::sendEvent(grid(form, gridName), &press);
     }
 
+    // The last message names each of names as the window shows it, so that the user finds the
+    // section, box or setting it speaks of.
+    void expectNamesShown(QWidget* form, const QStringList& names)
+    {
+        const QString message = lastMessage();
+        const QStringList shown = qztest::shownTexts(form);
+        for (const QString& name : names) {
+            EXPECT_TRUE(message.contains(name)) << name.toStdString() << " in " << message.toStdString();
+            EXPECT_TRUE(qztest::showsName(shown, name)) << name.toStdString() << " is not shown";
+        }
+    }
+
     QString cell(const char* holder, int day, int year, int month)
     {
         const QStringList found = rows(QStringLiteral("SELECT Day%1 FROM ArrangeData WHERE HolderNo = '%2' AND YearNo = %3 "
@@ -137,10 +150,13 @@ TEST_F(ShiftWindowTest, ANewShiftStoresItsPresetsAndAHalfSectionIsRefused)
     setText(form, "edtTypeStartTime1", "22:00");
     setText(form, "edtTypeStartTime2", "07:00"); // a start without an end
     click(form, "btnOk");
-    EXPECT_EQ(shownMessages(), QStringList({"NotValidTime"}));
+    const QString endMissing = "Section 1: End Punch is set to Punch, but the To time is empty. Enter the To time, or "
+                               "set End Punch to No Punch.";
+    EXPECT_EQ(shownMessages(), QStringList({endMissing}));
     setText(form, "edtTypeEndTime1", "06:00");
     click(form, "btnOk");
-    EXPECT_EQ(shownMessages(), QStringList({"NotValidTime", "SectionStartAndEnd"}));
+    EXPECT_EQ(shownMessages(), QStringList({endMissing, "Section 2 has a From time but no To time. Enter both times, "
+                                                        "or neither."}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ShiftType WHERE ShiftNo = 'N1'"), QStringList({"0"}));
     setText(form, "edtTypeStartTime2", "");
     click(form, "btnOk");
@@ -158,8 +174,45 @@ TEST_F(ShiftWindowTest, OverlappingSectionsAreRefused)
     setText(form, "edtTypeStartTime2", "11:30");
     setText(form, "edtTypeEndTime2", "17:00");
     click(form, "btnOk");
-    EXPECT_EQ(shownMessages(), QStringList({"SectionsOverlap"}));
+    EXPECT_EQ(shownMessages(), QStringList({"Section 2 starts before Section 1 ends. Sections follow one another; only a "
+                                            "section that runs past midnight ends before it starts."}));
     EXPECT_EQ(rows("SELECT StartTime2, EndTime2 FROM ShiftType WHERE ShiftNo = 'D1'"), QStringList({"  :  |  :  "}));
+}
+
+// A new shift keeps the punch panels of the shift shown before: with a General Shift shown, its
+// second section requires both punches but has no times. The refusal names the section, the
+// panel and the box as the window shows them and says what to do; done so, the shift is saved.
+// The first section's refusal does the same.
+TEST_F(ShiftWindowTest, ARefusedNewShiftNamesTheSectionAndTheBoxesAsShown)
+{
+    exec("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, StartTime2, EndTime2, StartCheck1, EndCheck1, "
+         "StartCheck2, EndCheck2, TotalTime) VALUES ('01', 'General Shift', '08:00', '12:00', '13:00', '17:30', 1, 1, 1, 1, "
+         "510)");
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    setText(form, "edtTypeShiftNo", "S1");
+    setText(form, "edtTypeShiftName", "Single");
+    click(form, "btnOk");
+    EXPECT_EQ(lastMessage(), "Section 1 needs its From time, and its Start Punch set to Punch.");
+    expectNamesShown(form, {"Section 1", "From", "Start Punch", "Punch"});
+
+    setText(form, "edtTypeStartTime1", "08:00");
+    setText(form, "edtTypeEndTime1", "17:00");
+    click(form, "btnOk");
+    EXPECT_EQ(lastMessage(), "Section 2: Start Punch is set to Punch, but the From time is empty. Enter the From time, "
+                             "or set Start Punch to No Punch.");
+    expectNamesShown(form, {"Section 2", "Start Punch", "From", "Punch", "No Punch"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ShiftType WHERE ShiftNo = 'S1'"), QStringList({"0"}));
+
+    // As the message says: both punches of section 2 set to No Punch.
+    mouseClick(form, "pnlTypeStartCheck2");
+    mouseClick(form, "pnlTypeEndCheck2");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages().size(), 2);
+    EXPECT_EQ(rows("SELECT StartTime1, EndTime1, StartCheck2, EndCheck2, TotalTime FROM ShiftType WHERE ShiftNo = 'S1'"),
+              QStringList({"08:00|17:00|0|0|540"}));
 }
 
 TEST_F(ShiftWindowTest, SectionTimesOutsideTheDayAreRefused)
@@ -171,14 +224,18 @@ TEST_F(ShiftWindowTest, SectionTimesOutsideTheDayAreRefused)
     const struct {
         const char* edit;
         const char* time;
-    } cases[] = {{"edtTypeStartTime1", "25:70"}, {"edtTypeEndTime1", "99:99"}, {"edtTypeEndTime1", "24:00"},
-                 {"edtTypeStartTime1", "08:60"}};
+        const char* box; // the caption of the box's column
+    } cases[] = {{"edtTypeStartTime1", "25:70", "From"}, {"edtTypeEndTime1", "99:99", "To"},
+                 {"edtTypeEndTime1", "24:00", "To"}, {"edtTypeStartTime1", "08:60", "From"}};
     for (const auto& c : cases) {
         setText(form, "edtTypeStartTime1", "08:00");
         setText(form, "edtTypeEndTime1", "12:00");
         setText(form, c.edit, c.time);
         click(form, "btnOk");
-        EXPECT_EQ(lastMessage(), "NotValidTime") << c.edit << " " << c.time;
+        EXPECT_EQ(lastMessage(), QStringLiteral("Section 1: the %1 time is not a time of day. Enter it as hours 00 to 23 "
+                                                "and minutes 00 to 59, or leave it empty.")
+                                     .arg(QLatin1String(c.box)))
+            << c.edit << " " << c.time;
     }
     EXPECT_EQ(shownMessages().size(), 4);
     EXPECT_EQ(rows("SELECT StartTime1, EndTime1, TotalTime FROM ShiftType WHERE ShiftNo = 'D1'"),
@@ -199,7 +256,9 @@ TEST_F(ShiftWindowTest, ATimeBoxLeftWithNoTimeOfDayIsRefused)
     EXPECT_EQ(form->findChild<QLabel*>("labTotalTime")->text(), "") << "no total of a time that does not exist";
     QTest::keyClick(from, Qt::Key_Tab);
     QCoreApplication::processEvents();
-    EXPECT_EQ(shownMessages(), QStringList({"NotValidTime"})) << "refused when the box is left";
+    EXPECT_EQ(shownMessages(), QStringList({"Section 1: the From time is not a time of day. Enter it as hours 00 to 23 "
+                                            "and minutes 00 to 59, or leave it empty."}))
+        << "refused when the box is left";
     setText(form, "edtTypeStartTime1", "08:00");
     EXPECT_EQ(form->findChild<QLabel*>("labTotalTime")->text(), "240");
     click(form, "btnOk");

@@ -110,7 +110,7 @@ bool SelectionRun::devices(const QVector<SourceDoor>& selection)
         // TORMIX keeps the controller's identity and serial number in the list's door fields.
         const int id = tormix() ? selection[i].doorChannel.trimmed().toInt() : 0;
         const QString serial = tormix() ? selection[i].doorName.trimmed() : QString();
-        const int type = tormix() ? 5 : 2;
+        const int type = importedDeviceType(m_build);
         QVariantList values = {name, 1, 1, serial, type, 1, name, 35, 40};
         if (tormix())
             values << id;
@@ -226,6 +226,8 @@ bool SelectionRun::doors()
 }
 
 } // namespace
+
+int importedDeviceType(Build build) { return build == Build::TORMIX ? 5 : 2; }
 
 bool saveSelection(Build build, QSqlDatabase& main, const QVector<SourceDoor>& selection, DoorImportCounts* counts,
                    QString* error)

@@ -108,7 +108,7 @@ bool EventRun::prepare()
     if (!m_held.loadDoors(m_main, m_error))
         return false;
     m_day.setForwardOnly(true);
-    if (!m_day.prepare(QStringLiteral("SELECT HolderNo, IOTime, DeviceNo, DoorNo FROM IOData WHERE IODate = ?")))
+    if (!m_day.prepare(QStringLiteral("SELECT HolderNo, CardNo, IOTime, DeviceNo, DoorNo FROM IOData WHERE IODate = ?")))
         return fail(m_day);
     if (!m_insert.prepare(QStringLiteral("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, No1, No2, "
                                          "No3, No4, IOStatus) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
@@ -124,8 +124,8 @@ bool EventRun::loadDay(const QDate& date)
     if (!m_day.exec())
         return fail(m_day);
     while (m_day.next())
-        m_held.addStored(m_day.value(0).toString(), date, m_day.value(1).toString(), m_day.value(2).toInt(),
-                         m_day.value(3).toInt());
+        m_held.addStored(m_day.value(0).toString(), m_day.value(1), date, m_day.value(2).toString(),
+                         m_day.value(3).toInt(), m_day.value(4).toInt());
     m_day.finish();
     return true;
 }
@@ -176,12 +176,13 @@ bool EventRun::handle(const SourceEvent& event)
     }
     if (event.date != m_date && !loadDay(event.date))
         return false;
-    if (m_held.contains(holder, event.date, event.time, device, channelOf(event))) {
+    const QVariant cardNo = event.cardNo.isEmpty() ? QVariant() : QVariant(card);
+    if (m_held.contains(holder, cardNo, event.date, event.time, device, channelOf(event))) {
         ++m_counts->present;
         return true;
     }
     const QVariantList values = {holder,
-                                 event.cardNo.isEmpty() ? QVariant() : QVariant(card),
+                                 cardNo,
                                  event.date,
                                  event.time,
                                  device,
@@ -195,7 +196,7 @@ bool EventRun::handle(const SourceEvent& event)
         m_insert.bindValue(v, values[v]);
     if (!m_insert.exec())
         return fail(m_insert);
-    m_held.add(holder, event.date, event.time, device, channelOf(event));
+    m_held.add(holder, cardNo, event.date, event.time, device, channelOf(event));
     ++m_counts->stored;
     return true;
 }

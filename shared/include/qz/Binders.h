@@ -5,6 +5,8 @@
 #include "qz/ExportTypes.h"
 #include "qz/ModuleHandles.h"
 
+#include <QString>
+
 namespace qz {
 
 extern ModuleHandles g_modules;
@@ -44,6 +46,11 @@ bool BindUtilityLibrary(BindingVariant variant = BindingVariant::Standard);
 // Sets every export pointer back to null, as before any binder ran (after the libraries they
 // point into were unloaded).
 void ClearBindings();
+
+// The caption the menu gives a program code ("Source Settings (GAVREL)" for
+// "AccessImportGAVRELParameterI"), so that a message names a program as the user finds it; the
+// code itself without a language library.
+QString programCaption(const QString& code);
 
 // What a plug-in's SetGlobalFunction does: store the five handles, then run the five binders
 // in the order common, language, user-right, communication, utility. Returns whether all bound.

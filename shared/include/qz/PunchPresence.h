@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 namespace qz {
@@ -25,12 +26,15 @@ QString sameTimeCondition(const QString& column);
 // minutes also its "HH:MM" form (else the time once more).
 QVariantList sameTimeValues(const QString& time);
 
-// The punches an import holds against: a punch is present when the holder (the same key, as
-// foldedKey compares keys) has one on the same day at the same time (as times) at the same
-// controller, on the same channel of it. The door number of a stored punch names its channel only while that
-// door is still a door of the punch's controller: a removed door's number may since name
-// another channel, or none, so such a punch stands for any channel of its controller. A punch
-// whose own channel is not known (-1) is present at any channel.
+// The punches an import holds against: a punch is present when its owner has one on the same
+// day at the same time (as times) at the same controller, on the same channel of it. The owner is
+// the holder (the same key, as foldedKey compares keys); a punch without a holder (a card no
+// holder has, or had before he was deleted: NULL or empty HolderNo alike) is owned by its
+// card number (1, 1.0 and "0001" alike; none is a value of its own), so that it is found again
+// and never matches a holder's punch. The door number of a stored punch names its channel only
+// while that door is still a door of the punch's controller: a removed door's number may since
+// name another channel, or none, so such a punch stands for any channel of its controller. A
+// punch whose own channel is not known (-1) is present at any channel.
 class PunchPresence {
 public:
     // Reads every door's controller and channel (DoorUnit). False, with the database's message
@@ -41,11 +45,14 @@ public:
     int channel(int doorNo, int deviceNo) const;
 
     // Adds a stored punch (its time as stored) at the door number it carries.
-    void addStored(const QString& holderNo, const QDate& date, const QString& time, int deviceNo, int doorNo);
+    void addStored(const QString& holderNo, const QVariant& cardNo, const QDate& date, const QString& time,
+                   int deviceNo, int doorNo);
     // Adds a punch about to be written (time "HH:MM:SS") at a channel (-1: not known).
-    void add(const QString& holderNo, const QDate& date, const QString& time, int deviceNo, int channel);
+    void add(const QString& holderNo, const QVariant& cardNo, const QDate& date, const QString& time, int deviceNo,
+             int channel);
     // Whether the punch (time "HH:MM:SS") at the channel (-1: not known) is present.
-    bool contains(const QString& holderNo, const QDate& date, const QString& time, int deviceNo, int channel) const;
+    bool contains(const QString& holderNo, const QVariant& cardNo, const QDate& date, const QString& time,
+                  int deviceNo, int channel) const;
     // Forgets the punches added; the doors stay.
     void clear();
 

@@ -36,6 +36,9 @@ ImportCounts& ImportCounts::operator+=(const ImportCounts& other)
     for (const QString& row : other.failedRows)
         if (failedRows.size() < kNamedFailures)
             failedRows << row;
+    for (const auto& spelling : other.respelled)
+        if (!respelled.contains(spelling))
+            respelled << spelling;
     return *this;
 }
 
@@ -208,7 +211,8 @@ const Field kPunchFields[] = {{"No1", Field::Integer}, {"No2", Field::Integer}, 
 
 // Punches are merged in batches: one read finds those of a batch that the main database has,
 // and the new ones go in with multi-row INSERTs, so that a punch costs no round trip of its own
-// on a server. A batch's read binds five values a punch, within SQLite's 999.
+// on a server. A batch's read binds five values a punch (eight without a holder), within
+// SQLite's 999.
 constexpr size_t kPunchesPerBatch = 100;
 
 class Run {
@@ -276,7 +280,8 @@ private:
     const Progress& m_progress;
     QHash<int, int> m_deviceNumbers; // source DeviceNo -> main DeviceNo
     QHash<int, int> m_doorNumbers;   // source DoorNo -> main DoorNo
-    std::map<int, QSqlQuery> m_existing; // the duplicate test, by punches per batch
+    // The duplicate test, by punches with and without a holder per batch.
+    std::map<std::pair<int, int>, QSqlQuery> m_existing;
     QHash<QString, QString> m_holderNumbers; // source HolderNo -> HolderNo written
     PunchPresence m_present;             // the punches of the batch's days the main database has
 };
@@ -539,6 +544,8 @@ std::optional<QString> Run::storedHolderNo(const QString& holderNo)
     const std::optional<leave::HolderLookup> holder = leave::lookupHolder(m_main, holderNo, {}, m_error);
     if (!holder)
         return std::nullopt;
+    if (holder->found && holder->holderNo != holderNo)
+        m_counts->respelled << qMakePair(holderNo, holder->holderNo);
     return *m_holderNumbers.insert(holderNo, holder->found ? holder->holderNo : holderNo);
 }
 
@@ -547,44 +554,58 @@ bool Run::appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert)
     if (batch.empty())
         return true;
     // The punches of the same holders, days, times and devices that the main database already
-    // has: one read for the whole batch, on the index over (HolderNo, IODate, IOTime); whether
-    // one is at the same channel is decided here. The rows appended before are written first,
-    // so that a punch the source holds twice is appended once.
+    // has, and for punches without a holder those without a holder (NULL or empty) of their
+    // days, times and devices, whose card is compared here: one read for the whole batch, on
+    // the index over (HolderNo, IODate, IOTime); whether one is at the same channel is decided
+    // here. The rows appended before are written first, so that a punch the source holds twice
+    // is appended once.
     if (!insert.flush())
         return fail(insert);
-    const int rows = static_cast<int>(batch.size());
-    auto found = m_existing.find(rows);
+    std::vector<const PlacedPunch*> byHolder;
+    std::vector<const PlacedPunch*> byCard;
+    for (const PlacedPunch& punch : batch)
+        (punch.holderNo.trimmed().isEmpty() ? byCard : byHolder).push_back(&punch);
+    const std::pair<int, int> shape(static_cast<int>(byHolder.size()), static_cast<int>(byCard.size()));
+    auto found = m_existing.find(shape);
     if (found == m_existing.end()) {
         QSqlQuery query(m_main);
         query.setForwardOnly(true);
-        const QString one = QStringLiteral("(HolderNo = ? AND IODate = ? AND %1 AND DeviceNo = ?)")
-                                .arg(sameTimeCondition(QStringLiteral("IOTime")));
-        if (!query.prepare(QStringLiteral("SELECT HolderNo, IODate, IOTime, DeviceNo, DoorNo FROM IOData WHERE ")
-                           + QStringList(rows, one).join(QStringLiteral("\n OR "))))
+        const QString time = sameTimeCondition(QStringLiteral("IOTime"));
+        const QString atTime = QStringLiteral("IODate = ? AND %1 AND DeviceNo = ?").arg(time);
+        const QStringList terms =
+            QStringList(shape.first, QStringLiteral("(HolderNo = ? AND %1)").arg(atTime))
+            + QStringList(shape.second, QStringLiteral("(HolderNo IS NULL AND %1) OR (HolderNo = '' AND %1)").arg(atTime));
+        if (!query.prepare(QStringLiteral("SELECT HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo FROM IOData WHERE ")
+                           + terms.join(QStringLiteral("\n OR "))))
             return fail(query);
-        found = m_existing.emplace(rows, std::move(query)).first;
+        found = m_existing.emplace(shape, std::move(query)).first;
     }
     QSqlQuery& existing = found->second;
     int value = 0;
-    for (const PlacedPunch& punch : batch)
-        for (const QVariant& v : QVariantList{punch.holderNo, punch.date} + sameTimeValues(punch.time)
-                                     + QVariantList{punch.deviceNo})
+    const auto bind = [&](const QVariantList& values) {
+        for (const QVariant& v : values)
             existing.bindValue(value++, v);
+    };
+    for (const PlacedPunch* punch : byHolder)
+        bind(QVariantList{punch->holderNo, punch->date} + sameTimeValues(punch->time) + QVariantList{punch->deviceNo});
+    for (const PlacedPunch* punch : byCard)
+        for (int twice = 0; twice < 2; ++twice)
+            bind(QVariantList{punch->date} + sameTimeValues(punch->time) + QVariantList{punch->deviceNo});
     if (!existing.exec())
         return fail(existing);
     m_present.clear();
     while (existing.next())
-        m_present.addStored(existing.value(0).toString(), dateOf(existing.value(1)), existing.value(2).toString(),
-                            number(existing.value(3)), number(existing.value(4)));
+        m_present.addStored(existing.value(0).toString(), existing.value(1), dateOf(existing.value(2)),
+                            existing.value(3).toString(), number(existing.value(4)), number(existing.value(5)));
     existing.finish();
     for (const PlacedPunch& punch : batch) {
-        if (m_present.contains(punch.holderNo, punch.date, punch.time, punch.deviceNo, punch.channel)) {
+        const QVariant& cardNo = punch.rest.at(0);
+        if (m_present.contains(punch.holderNo, cardNo, punch.date, punch.time, punch.deviceNo, punch.channel)) {
             ++m_counts->skipped;
             continue;
         }
-        m_present.add(punch.holderNo, punch.date, punch.time, punch.deviceNo, punch.channel);
-        if (!insert.add(QVariantList{punch.holderNo, punch.rest.at(0), punch.date, punch.time, punch.deviceNo,
-                                     punch.doorNo}
+        m_present.add(punch.holderNo, cardNo, punch.date, punch.time, punch.deviceNo, punch.channel);
+        if (!insert.add(QVariantList{punch.holderNo, cardNo, punch.date, punch.time, punch.deviceNo, punch.doorNo}
                         + punch.rest.mid(1)))
             return fail(insert);
         ++m_counts->appended;

@@ -189,6 +189,8 @@ PunchImportWindow::PunchImportWindow(QSqlDatabase db, int rights, Variant varian
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("pnlCount"));
     m_count->setMinimumWidth(260);
+    // The summary of a run may run to several lines (respelled numbers, rows not copied).
+    m_count->setWordWrap(true);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("prbProcess"));
     m_progress->setTextVisible(false);
@@ -358,6 +360,14 @@ QString PunchImportWindow::countsText(const ImportCounts& counts) const
     // Doors whose device is not in the source are not copied; their punches count as failed.
     if (counts.doorsFailed > 0)
         shown += QLatin1Char(' ') + text("ImportDoorsFailed").arg(counts.doorsFailed);
+    // The holder numbers written as the holder table spells them: a punch under two spellings
+    // of one number is one punch of that holder.
+    if (!counts.respelled.isEmpty()) {
+        QStringList named;
+        for (const auto& [source, stored] : counts.respelled.mid(0, kNamedFailures))
+            named << text("ImportRespelledAs").arg(source, stored);
+        shown += QLatin1Char('\n') + text("ImportRespelled").arg(counts.respelled.size()).arg(named.join(QStringLiteral(", ")));
+    }
     // The devices, doors and punches not copied: the first few, and why.
     if (!counts.failedRows.isEmpty())
         shown += QLatin1Char('\n') + text("ImportFailedRows").arg(counts.failedRows.join(QLatin1Char('\n')));

@@ -39,6 +39,10 @@ struct DoorImportCounts {
     bool operator==(const DoorImportCounts&) const = default;
 };
 
+// The device type (DeviceTypeNo) a controller of the build is written with: 2 for PELVA and
+// GAVREL, 5 for TORMIX.
+int importedDeviceType(Build build);
+
 // selection: rows as the device window's selection list holds them (SourceDoor's fields).
 bool saveSelection(Build build, QSqlDatabase& main, const QVector<SourceDoor>& selection, DoorImportCounts* counts,
                    QString* error);

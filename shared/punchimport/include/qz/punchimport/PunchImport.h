@@ -21,12 +21,13 @@
 // - A punch takes the main numbers of its device and door, and the number its holder is stored
 //   under in the main database (lookupHolder, qz/leave/LeaveRecords.h): a source's é1 is
 //   written as É1 where the server's collation takes é1 for the holder É1, as every writer of
-//   punches writes it; a number of no holder is written as the source has it. A punch that the
-//   main database already has (same holder, date, time, device and door channel,
-//   qz/PunchPresence.h) is skipped, never overwritten, whatever door number the stored punch
-//   carries now; one whose device or door is not in the source cannot be placed and counts as
-//   failed. A punch without device and door (both 0, as a punch entered by hand may be) keeps
-//   0 and 0.
+//   punches writes it, and the numbers so written are reported; a number of no holder is
+//   written as the source has it. A punch that the main database already has (same holder,
+//   date, time, device and door channel; without a holder, as for an unknown card or a deleted
+//   holder's card, the same card instead: qz/PunchPresence.h) is skipped, never overwritten,
+//   whatever door number the stored punch carries now; one whose device or door is not in the
+//   source cannot be placed and counts as failed. A punch without device and door (both 0, as a
+//   punch entered by hand may be) keeps 0 and 0.
 //
 // Every value written is checked against its column first (qz/punchimport/PunchFields.h): texts
 // within the column's length, numbers whole and within its range, card numbers whole numbers
@@ -40,6 +41,8 @@
 #include "qz/punchimport/ImportLock.h"
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -70,6 +73,9 @@ struct ImportCounts {
     // The first kNamedFailures devices, doors and punches not copied for a value their columns
     // cannot take, and why.
     QStringList failedRows;
+    // The holder numbers of the source written in another spelling, the holder's number as the
+    // holder table has it (é1 and É1 where the database takes é1 for the holder É1), each once.
+    QList<QPair<QString, QString>> respelled;
 
     ImportCounts& operator+=(const ImportCounts& other);
 };

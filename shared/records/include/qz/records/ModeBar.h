@@ -1,7 +1,7 @@
 #pragma once
 // The status bar ("sbMain") at the foot of a record window: a centred panel ("sbMode") that
 // names the window's mode and, where the window has one, an information panel ("sbInfo")
-// filling the rest.
+// filling the rest, whose text wraps and whose lines the bar grows to show.
 class QBoxLayout;
 class QLabel;
 class QWidget;
