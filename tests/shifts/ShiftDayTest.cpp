@@ -535,6 +535,8 @@ TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
     addShift("E60", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:30"}}),
              storedThresholds({{"06:50", "08:05", "08:55", "11:55", "11:30", "14:10"},
                               {"12:50", "13:05", "13:55", "17:25", "17:00", "19:40"}}));
+    addPresetShift("M12", sectionsOf({{"08:00", "12:00"}, {"12:12", "17:00"}}));
+    addPresetShift("T0", sectionsOf({{"08:00", "10:00"}, {"10:00", "12:00"}, {"13:00", "17:00"}}));
 
     struct Leave {
         const char* from;
@@ -654,6 +656,18 @@ TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
         {"out twice, back twice late", "M15", {"07:55", "12:00", "12:03", "12:25", "12:28", "17:05"}, {}, "LAVVVVLAVV",
          "LA 12:15 10"},
         {"out twice, back twice", "M20", {"07:55", "12:01", "12:04", "12:17", "12:20", "17:05"}, {}, "VVVVVVVVVV", ""},
+        // Out early and back twice where the sections meet and at breaks of a few minutes: the
+        // return's taps are one passage, and the early leaving stays.
+        {"out early, back twice", "M0", {"07:55", "11:50", "12:05", "12:06", "17:05"}, {}, "EAVVEAVVVV", "EA 12:00 10"},
+        {"out early, back twice", "M0", {"07:55", "11:50", "12:03", "12:04", "17:05"}, {}, "EAVVEAVVVV", "EA 12:00 10"},
+        {"out early, back twice", "M10", {"07:55", "11:50", "12:12", "12:15", "16:15"}, {}, "EAVVEAVVVV", "EA 12:00 10"},
+        {"out early, back twice", "M12", {"07:55", "11:45", "12:14", "12:17", "17:05"}, {}, "EAVVEAVVVV", "EA 12:00 15"},
+        {"out early, back twice", "T0", {"07:55", "09:40", "10:02", "10:03", "12:01", "12:58", "17:05"}, {},
+         "EAVVEAVVVVVVVV", "EA 10:00 20"},
+        // Out on time twice, the second tap at or after the next start, and back late.
+        {"out twice, back late", "M0", {"07:55", "12:00", "12:01", "12:20", "17:05"}, {}, "LAVVVVLAVV", "LA 12:00 20"},
+        {"out twice, back late", "M5", {"07:55", "12:01", "12:03", "12:20", "17:05"}, {}, "LAVVVVLAVV", "LA 12:05 15"},
+        {"out twice, back late", "M10", {"07:55", "12:04", "12:07", "12:25", "16:15"}, {}, "LAVVVVLAVV", "LA 12:10 15"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const QString holder = QStringLiteral("C%1").arg(i + 1, 2, 10, QLatin1Char('0'));
