@@ -1036,21 +1036,32 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
                                                .arg(breakName, QString::fromLatin1(leaving.name),
                                                     outGap > 0 ? "twice" : "once", QString::fromLatin1(back.name),
                                                     inGap > 0 ? "twice" : "once", QString::fromLatin1(pass.name));
-                                // A return past the absent limit counts for nothing, so the break's other
+                                // A punch of the break outside its windows (a leaving before the end's
+                                // absent limit, a return past the next start's, a pass whose way out and
+                                // back lie on either side of one) counts for nothing, so the break's other
                                 // passages no longer pair up as passes out and back in; the windows place
                                 // them, as they place a return and a pass through the door later in the
                                 // afternoon. A leaving and a return as close as the taps of one passage at
                                 // this break (three minutes at a break of a quarter hour or more, a fifth
                                 // of a shorter break), or no further apart than the taps of the leaving's
-                                // or the return's double tap, read as a double tap, or split elsewhere.
+                                // or the return's double tap, read as a double tap, or split elsewhere. A
+                                // pass through the door inside the break beside an early leaving or a late
+                                // return is, by the windows, the leaving (a valid end punch replaces an
+                                // early one) or the return (the first punch in the start's valid window),
+                                // as where the passages before or after are a punch alone.
+                                const auto outside = [&](int at) { return at < before.earlyAbsent || at > after.lateAbsent; };
                                 const int breakLength = after.start - before.end;
                                 const int apart = inTaps.front() - outTaps.back();
-                                if (inTaps.front() > after.lateAbsent)
-                                    day.twoWays = "a return past the absent limit";
+                                if (outside(outTaps.back()) || outside(inTaps.front())
+                                    || (!passTaps.empty() && outside(passTaps.front()) != outside(passTaps.back())))
+                                    day.twoWays = "a punch of the break outside its windows";
                                 else if (apart <= 3
                                          && (apart <= (breakLength >= 15 ? 3 : breakLength / 5)
                                              || apart <= std::max(outGap, inGap)))
                                     day.twoWays = "a leaving and a return as close as a double tap";
+                                else if (pass.name == std::string_view("a pass inside")
+                                         && (outTaps.back() < before.early || inTaps.front() > after.late))
+                                    day.twoWays = "a pass inside the break beside an early leaving or a late return";
                                 QStringList statuses;
                                 for (int k = 0; k < count; ++k) {
                                     const Limits& s = limits[size_t(k)];
@@ -1153,18 +1164,21 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
             << row.section('|', 2, 4).replace('|', ' ');
     // The days read otherwise, by kind: how many, and one of them; those that read two ways apart.
     std::map<QString, std::pair<int, QString>> wrong;
-    std::map<std::string, int> twoWays;
+    std::map<std::string, std::pair<int, int>> twoWays; // days of the kind, and read otherwise
     int wrongDays = 0;
     for (const Day& day : expected) {
         QStringList found = records[{day.holder, day.day}];
         found.sort();
         const QString got = strings[{day.holder, day.day}];
-        if (got == day.string && found == day.records)
-            continue;
+        const bool asMeant = got == day.string && found == day.records;
         if (day.twoWays) {
-            ++twoWays[day.twoWays];
+            auto& [days, otherwise] = twoWays[day.twoWays];
+            ++days;
+            otherwise += asMeant ? 0 : 1;
             continue;
         }
+        if (asMeant)
+            continue;
         ++wrongDays;
         auto& [n, example] = wrong[day.kind];
         if (n++ == 0) {
@@ -1179,9 +1193,9 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
     QStringList report;
     for (const auto& [kind, found] : wrong)
         report << QStringLiteral("%1 (%2 days): %3").arg(kind).arg(found.first).arg(found.second);
-    std::cout << expected.size() << " days; read otherwise where the punches read two ways:";
+    std::cout << expected.size() << " days; where the punches read two ways:";
     for (const auto& [why, n] : twoWays)
-        std::cout << " " << why << ", " << n << " days;";
+        std::cout << " " << why << ", " << n.first << " days, " << n.second << " read otherwise;";
     std::cout << std::endl;
     EXPECT_EQ(wrongDays, 0) << "of " << expected.size() << " days, in " << wrong.size() << " kinds:\n"
                             << report.join('\n').toStdString();

@@ -6,6 +6,7 @@
 #include "engine/StatusCodes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -207,7 +208,9 @@ AnalysisEngine::BreakPunch AnalysisEngine::breakPunch(int k, Minute t)
     if (!noEndPunch) {
         const BreakReading& reading = readingOfBreak(k, t);
         if (reading.paired && t <= reading.last)
-            return t == reading.leaving ? BreakPunch::Leaving : t == reading.back ? BreakPunch::Return : BreakPunch::Pass;
+            return t == reading.leaving ? BreakPunch::Leaving
+                 : t == reading.back    ? BreakPunch::Return
+                                        : BreakPunch::Pass;
     }
     // The leaving is a passage of the break and the return a later one. A single passage counts
     // for the window it lies in, unless the status of that window needs no punch (leave takes it,
@@ -245,102 +248,92 @@ const AnalysisEngine::BreakReading& AnalysisEngine::readingOfBreak(int k, Minute
     BreakReading& r = m_breakReading;
     if (r.holder == m_holder && r.day == m_day && r.shift == m_shift && r.k == k)
         return r;
-    // The break is read once, at its first passage, while both its punches still wait and no
-    // leave lies beside it.
+    // The break is read once, at its first passage, while its return still waits.
     r = BreakReading{};
     r.holder = m_holder;
     r.day = m_day;
     r.shift = m_shift;
     r.k = k;
-    if (m_slots[2 * k + 1] != kNC || m_slots[2 * k + 2] != kNC || leaveBeyond(2 * k) || leaveBeyond(2 * k + 1)
-        || leaveBeyond(2 * k + 2))
+    if (m_slots[2 * k + 2] != kNC)
         return r;
     const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
     const SectionWindows& before = m_windows[size_t(m_shift)].sections[size_t(k)];
     const SectionWindows& after = m_windows[size_t(m_shift)].sections[size_t(k + 1)];
-    // The holder's taps from section k's start windows, the ones before t passed over, up to the
-    // next start's absent limit, short of the next section's end windows; each passage is the
-    // range of its taps.
+    // The holder's taps from t up to the next start's absent limit, short of the next section's
+    // end windows; each passage is the range of its taps.
     const Minute last = std::min(after.laterAbsent, after.advanceAbsent - 1);
     constexpr size_t kMostTaps = 32;
     std::array<Minute, kMostTaps> taps;
     size_t tapCount = 0;
     struct Passage {
         size_t first, last; // indexes into taps
-        Minute walkedFrom;  // the tap at which the walk meets the passage
     };
     std::array<Passage, kMostTaps> passages;
     size_t count = 0;
     const int holder = m_in.punches[m_punch].holder;
-    const auto minuteOf = [this](size_t i) -> std::optional<Minute> {
+    for (size_t i = m_punch; i < m_in.punches.size() && m_in.punches[i].holder == holder; ++i) {
         const PunchRow& q = m_in.punches[i];
         const ClockTime& c = m_punchClocks[size_t(q.time)];
         if (!q.date.isValid() || !c.valid())
-            return std::nullopt;
-        return minuteAt(q.date, c);
-    };
-    size_t firstWalked = m_punch; // the earliest punch of the passages before t
-    for (size_t i = m_punch; i-- > 0 && m_in.punches[i].holder == holder;) {
-        const std::optional<Minute> u = minuteOf(i);
-        if (u && *u <= before.laterAbsent)
-            break;
-        firstWalked = i;
-    }
-    // (The passage t begins is the one walked now, whatever taps lie just before it.)
-    size_t walked = 0;
-    for (size_t i = firstWalked; i < m_in.punches.size() && m_in.punches[i].holder == holder; ++i) {
-        const std::optional<Minute> u = minuteOf(i);
-        if (!u)
             continue;
-        const bool joins = count > 0 && *u - taps[tapCount - 1] <= kPassageGap;
-        if (!joins && *u > last)
+        const Minute u = minuteAt(q.date, c);
+        const bool joins = count > 0 && u - taps[tapCount - 1] <= kPassageGap;
+        if (!joins && u > last)
             break;
         if (tapCount == kMostTaps)
             return r;
-        taps[tapCount++] = *u;
+        taps[tapCount++] = u;
         if (joins)
             passages[count - 1].last = tapCount - 1;
         else
-            passages[count++] = {tapCount - 1, tapCount - 1, *u};
-        // The taps just before t, which the walk passed over, are taps of t's passage.
-        if (i == m_punch) {
-            walked = count - 1;
-            passages[walked].walkedFrom = t;
-        }
+            passages[count++] = {tapCount - 1, tapCount - 1};
     }
-    // Where they do not pair up, a passage of a short break whose taps lie further apart than a
-    // double tap's there may be the leaving and the return: it is split where a leaving on time
-    // ends, at its widest such gap (the first of equal ones).
-    if (count % 2 != 0 && breakMinutes(k) < kShortBreak) {
-        const Minute tapGap = breakMinutes(k) / kBreakPerTapGap;
-        for (size_t p = walked; p < count; ++p) {
-            size_t at = 0;
-            Minute widest = tapGap;
-            for (size_t j = passages[p].first; j < passages[p].last; ++j)
-                if (taps[j + 1] - taps[j] > widest && taps[j] >= before.advanceEarly) {
-                    widest = taps[j + 1] - taps[j];
-                    at = j + 1;
-                }
-            if (at == 0)
-                continue;
-            std::copy_backward(passages.begin() + p + 1, passages.begin() + count, passages.begin() + count + 1);
-            passages[p + 1] = {at, passages[p].last, taps[at]};
-            passages[p].last = at - 1;
-            ++count;
-            r.split = {passages[p].walkedFrom, taps[at - 1], taps[at]};
-            if (p == walked)
-                m_passage.span = {taps[at - 1], taps[at]};
-            break;
+    const Minute start = firstAtOrAfter(sh.sections[size_t(k)].start, before.effectiveStart);
+    const Minute end = firstAtOrAfter(sh.sections[size_t(k)].end, start);
+    const Minute nextStart = firstAtOrAfter(sh.sections[size_t(k + 1)].start, after.effectiveStart);
+    // At a short break, a passage whose taps lie further apart than a double tap's there may be
+    // the leaving and the return. It is split where a leaving on time ends, at its widest such
+    // gap (of equal ones, the nearest to the middle of the break): the break's last passage when
+    // it begins before the break's windows meet, where no return follows an early leaving so
+    // closely, and, where the passages do not pair up, the first that can be split that begins by
+    // the next start's late limit.
+    const auto split = [&](size_t p) {
+        size_t at = 0;
+        Minute widest = breakMinutes(k) / kBreakPerTapGap;
+        const auto offMiddle = [&](size_t j) { return std::abs(taps[j] + taps[j + 1] - end - nextStart); };
+        for (size_t j = passages[p].first; j < passages[p].last; ++j) {
+            const Minute gap = taps[j + 1] - taps[j];
+            const bool wider = gap > widest || (gap == widest && at != 0 && offMiddle(j) < offMiddle(at - 1));
+            if (taps[j] >= before.advanceEarly && wider) {
+                widest = gap;
+                at = j + 1;
+            }
         }
-    }
-    if (count % 2 != 0)
+        if (at == 0)
+            return false;
+        std::copy_backward(passages.begin() + p + 1, passages.begin() + count, passages.begin() + count + 1);
+        passages[p + 1] = {at, passages[p].last};
+        passages[p].last = at - 1;
+        ++count;
+        r.split = {taps[passages[p].first], taps[at - 1], taps[at]};
+        if (p == 0)
+            m_passage.span = {taps[at - 1], taps[at]};
+        return true;
+    };
+    // The passages pair up only while the leaving waits too, and beside leave the break needs no
+    // pairs: the windows and the leave place its passages.
+    const bool pairing =
+        m_slots[2 * k + 1] == kNC && !leaveBeyond(2 * k) && !leaveBeyond(2 * k + 1) && !leaveBeyond(2 * k + 2);
+    if (breakMinutes(k) < kShortBreak && !(taps[passages[count - 1].first] < before.effectiveEnd && split(count - 1))
+        && pairing)
+        for (size_t p = 0; count % 2 != 0 && p < count && taps[passages[p].first] <= after.laterLate; ++p)
+            if (split(p))
+                break;
+    if (!pairing || count % 2 != 0)
         return r;
     // Each pair of passages is an absence, from the leaving's last tap to the return's first. The
     // break is the first absence that ends after section k's end, through the last one that
     // begins by the next start.
-    const Minute start = firstAtOrAfter(sh.sections[size_t(k)].start, before.effectiveStart);
-    const Minute end = firstAtOrAfter(sh.sections[size_t(k)].end, start);
-    const Minute nextStart = firstAtOrAfter(sh.sections[size_t(k + 1)].start, after.effectiveStart);
     size_t from = count - 2;
     for (size_t i = 0; i < count; i += 2)
         if (taps[passages[i + 1].first] >= end) {
@@ -351,9 +344,24 @@ const AnalysisEngine::BreakReading& AnalysisEngine::readingOfBreak(int k, Minute
     for (size_t i = from + 2; i < count; i += 2)
         if (taps[passages[i].last] <= nextStart)
             to = i;
+    // The pairs hold only where the windows would not rather take another passage for the
+    // leaving or the return: an early leaving is followed by its return, outside the end's valid
+    // window; before a late return no passage lies in the next start's valid window; and before
+    // a leaving on the next start's side none in the end's valid window. (A punch of no pass, one
+    // tap alone, shifts the pairs.)
+    const Minute leaving = taps[passages[from].last];
+    const Minute back = taps[passages[to + 1].first];
+    if (leaving < before.advanceEarly && (to != from || back < before.effectiveEnd))
+        return r;
+    for (size_t i = 0; i <= to; ++i) {
+        const Minute first = taps[passages[i].first];
+        if (i < from ? leaving >= before.effectiveEnd && before.advanceEarly <= first && first < before.effectiveEnd
+                     : i > from && back > after.laterLate && after.effectiveStart <= first && first <= after.laterLate)
+            return r;
+    }
     r.paired = true;
-    r.leaving = passages[from].walkedFrom;
-    r.back = passages[to + 1].walkedFrom;
+    r.leaving = taps[passages[from].first];
+    r.back = taps[passages[to + 1].first];
     r.last = last;
     return r;
 }
