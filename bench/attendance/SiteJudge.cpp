@@ -120,8 +120,8 @@ QHash<QString, std::array<QString, 32>> dayStrings(QSqlDatabase& db, const QDate
 QHash<QPair<QString, QDate>, QStringList> absenceRows(QSqlDatabase& db)
 {
     QHash<QPair<QString, QDate>, QStringList> rows;
-    QSqlQuery q = run(db, QStringLiteral("SELECT HolderNo, ArrangeDate, AttendNo, ArrangeTime, TotalTime FROM AbsentData "
-                                         "WHERE AttendNo <> 'VV'"));
+    QSqlQuery q = run(db, QStringLiteral("SELECT HolderNo, ArrangeDate, AttendNo, ArrangeTime, TotalTime "
+                                         "FROM AbsentData WHERE AttendNo <> 'VV'"));
     while (q.next())
         rows[{q.value(0).toString().trimmed(), QDate::fromString(q.value(1).toString().left(10), Qt::ISODate)}]
             << QStringLiteral("%1 %2 %3").arg(q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
@@ -197,7 +197,8 @@ int main(int argc, char** argv)
     spec.month = QDate::fromString(parser.value("month") + "-01", Qt::ISODate);
     spec.seed = parser.value("seed").toUInt();
     const int examples = parser.value("examples").toInt();
-    if (parser.value("before").isEmpty() || parser.value("after").isEmpty() || spec.holders <= 0 || !spec.month.isValid())
+    if (parser.value("before").isEmpty() || parser.value("after").isEmpty() || spec.holders <= 0
+        || !spec.month.isValid())
         parser.showHelp(1);
 
     // What each punch was meant to be: the site written again.
@@ -259,7 +260,8 @@ int main(int argc, char** argv)
     }
     QHash<QString, std::array<QString, 32>> arranged;
     {
-        QSqlQuery q = run(after, QStringLiteral("SELECT HolderNo, %1 FROM ArrangeData WHERE YearNo = %2 AND MonthNo = %3")
+        QSqlQuery q = run(after, QStringLiteral("SELECT HolderNo, %1 FROM ArrangeData "
+                                                "WHERE YearNo = %2 AND MonthNo = %3")
                                      .arg(dayColumns())
                                      .arg(spec.month.year())
                                      .arg(spec.month.month()));
@@ -269,22 +271,25 @@ int main(int argc, char** argv)
     }
     QHash<QPair<QString, QDate>, std::vector<std::pair<int, int>>> leaveOfDay;
     {
-        QSqlQuery q = run(after, QStringLiteral("SELECT HolderNo, LeaveDate, FromTime, ToTime FROM LeaveData WHERE Confirm = 1"));
+        QSqlQuery q = run(after, QStringLiteral("SELECT HolderNo, LeaveDate, FromTime, ToTime FROM LeaveData "
+                                                "WHERE Confirm = 1"));
         while (q.next()) {
             const int from = clockMinutes(q.value(2).toString());
             int to = clockMinutes(q.value(3).toString());
             if (to < from)
                 to += 1440;
-            leaveOfDay[{q.value(0).toString().trimmed(), QDate::fromString(q.value(1).toString().left(10), Qt::ISODate)}]
-                .emplace_back(from, to);
+            const QDate day = QDate::fromString(q.value(1).toString().left(10), Qt::ISODate);
+            leaveOfDay[{q.value(0).toString().trimmed(), day}].emplace_back(from, to);
         }
     }
     QHash<QPair<QString, QDate>, int> overtimeFrom;
     {
-        QSqlQuery q = run(after, QStringLiteral("SELECT HolderNo, OverTimeDate, FromTime FROM OverTimeData WHERE Confirm = 1"));
-        while (q.next())
-            overtimeFrom[{q.value(0).toString().trimmed(), QDate::fromString(q.value(1).toString().left(10), Qt::ISODate)}] =
-                clockMinutes(q.value(2).toString());
+        QSqlQuery q = run(after, QStringLiteral("SELECT HolderNo, OverTimeDate, FromTime FROM OverTimeData "
+                                                "WHERE Confirm = 1"));
+        while (q.next()) {
+            const QDate day = QDate::fromString(q.value(1).toString().left(10), Qt::ISODate);
+            overtimeFrom[{q.value(0).toString().trimmed(), day}] = clockMinutes(q.value(2).toString());
+        }
     }
 
     const QHash<QString, std::array<QString, 32>> stringsBefore = dayStrings(before, spec.month);
@@ -332,7 +337,8 @@ int main(int argc, char** argv)
             const int count = int(shift.sections.size());
             const std::vector<std::pair<int, int>> leave = leaveOfDay.value({holder, day});
             const auto onLeave = [&leave](int at) {
-                return std::any_of(leave.begin(), leave.end(), [at](const auto& l) { return l.first <= at && at <= l.second; });
+                return std::any_of(leave.begin(), leave.end(),
+                                   [at](const auto& l) { return l.first <= at && at <= l.second; });
             };
             const int overtime = overtimeFrom.value({holder, day}, -1); // its From, -1 for none
             bool anyStatus = false;
@@ -353,8 +359,9 @@ int main(int argc, char** argv)
                         expected = QStringLiteral("AJ");
                     } else {
                         std::optional<int> at;
+                        const PunchMeaning side = start ? PunchMeaning::Arrival : PunchMeaning::Leaving;
                         for (const PunchIntent* i : meant)
-                            if (i->section == k && i->meaning == (start ? PunchMeaning::Arrival : PunchMeaning::Leaving))
+                            if (i->section == k && i->meaning == side)
                                 at = !at ? i->minute : start ? std::min(*at, i->minute) : std::max(*at, i->minute);
                         if (start)
                             expected = !at || *at > sec.lateAbsent ? QStringLiteral("NC")
@@ -376,7 +383,8 @@ int main(int argc, char** argv)
                     if (edge) {
                         where = start ? QStringLiteral("the day's arrival") : QStringLiteral("the day's leaving");
                     } else {
-                        const int length = shift.sections[size_t(breakAfter)].start - shift.sections[size_t(breakAfter - 1)].end;
+                        const int length =
+                            shift.sections[size_t(breakAfter)].start - shift.sections[size_t(breakAfter - 1)].end;
                         where = length == 0 ? QStringLiteral("sections that meet")
                                             : QStringLiteral("a %1-minute break").arg(length);
                         where += start ? QStringLiteral(", the return") : QStringLiteral(", the leaving");

@@ -198,6 +198,32 @@ protected:
         return found.isEmpty() ? QStringLiteral("<no row>") : found.first();
     }
 
+    // Every holder's day strings of the month's first days, by holder and day.
+    std::map<std::pair<QString, int>, QString> monthStrings(int days)
+    {
+        std::map<std::pair<QString, int>, QString> strings;
+        QStringList columns;
+        for (int d = 1; d <= days; ++d)
+            columns << QStringLiteral("Day%1").arg(d);
+        for (const QString& row :
+             rows(QStringLiteral("SELECT HolderNo, %1 FROM AttendResult WHERE YearNo = ? AND MonthNo = ?").arg(columns.join(", ")),
+                  {kYear, kMonth}))
+            for (int d = 1; d <= days; ++d)
+                strings[{row.section('|', 0, 0), d}] = row.section('|', d, d);
+        return strings;
+    }
+
+    // Every holder's absence rows but the normal day's, by holder and day: "code time minutes".
+    std::map<std::pair<QString, int>, QStringList> monthRecords()
+    {
+        std::map<std::pair<QString, int>, QStringList> records;
+        for (const QString& row : rows("SELECT HolderNo, ArrangeDate, AttendNo, ArrangeTime, TotalTime FROM AbsentData "
+                                       "WHERE AttendNo <> 'VV'"))
+            records[{row.section('|', 0, 0), QDate::fromString(row.section('|', 1, 1).left(10), Qt::ISODate).day()}]
+                << row.section('|', 2, 4).replace('|', ' ');
+        return records;
+    }
+
     // The day's absence rows but the normal day's, and its overtime, as "code time minutes", joined
     // by ", ".
     std::string records(const QString& holderNo, int day)
@@ -849,20 +875,8 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
     ASSERT_TRUE(db.commit());
     analyse(days);
 
-    std::map<std::pair<QString, int>, QString> strings;
-    QStringList columns;
-    for (int d = 1; d <= days; ++d)
-        columns << QStringLiteral("Day%1").arg(d);
-    for (const QString& row : rows(QStringLiteral("SELECT HolderNo, %1 FROM AttendResult WHERE YearNo = ? AND MonthNo = ?")
-                                       .arg(columns.join(", ")),
-                                   {kYear, kMonth}))
-        for (int d = 1; d <= days; ++d)
-            strings[{row.section('|', 0, 0), d}] = row.section('|', d, d);
-    std::map<std::pair<QString, int>, QStringList> records;
-    for (const QString& row : rows("SELECT HolderNo, ArrangeDate, AttendNo, ArrangeTime, TotalTime FROM AbsentData "
-                                   "WHERE AttendNo <> 'VV'"))
-        records[{row.section('|', 0, 0), QDate::fromString(row.section('|', 1, 1).left(10), Qt::ISODate).day()}]
-            << row.section('|', 2, 4).replace('|', ' ');
+    std::map<std::pair<QString, int>, QString> strings = monthStrings(days);
+    std::map<std::pair<QString, int>, QStringList> records = monthRecords();
     QStringList wrong;
     for (const Day& day : expected) {
         QStringList found = records[{day.holder, day.day}];
@@ -893,11 +907,112 @@ struct GridWay {
 };
 
 // Where a pass through the door lies beside the break: its punches, given the leaving's taps and
-// the return's.
+// the return's, or none where it does not fit.
 struct GridPass {
     const char* name;
     std::function<std::vector<int>(const std::vector<int>& leaving, const std::vector<int>& back, int end, int start)> at;
 };
+
+// A section's limits in minutes: its start and end, late and absent after the start, early and
+// absent before the end.
+struct GridLimits {
+    int start, end, late, lateAbsent, early, earlyAbsent;
+};
+
+// A day of the grid: its punches, and the day string and absence rows a clerk reckons.
+struct GridDay {
+    QString holder;
+    int day = 0;
+    QString kind;
+    std::vector<int> punches;
+    QString string;
+    QStringList records;
+    // Why the day's punches read two ways: what the holder meant is not the only reading.
+    const char* twoWays = nullptr;
+};
+
+// The day of a shift whose break after section tried (1-based) is taken with the leaving's taps
+// out, the return's taps in and the pass's taps; every other section is punched on time.
+GridDay gridDay(const std::vector<GridLimits>& limits, int tried, const std::vector<int>& out,
+                const std::vector<int>& in, const std::vector<int>& pass)
+{
+    GridDay day;
+    QStringList statuses;
+    const int count = int(limits.size());
+    for (int k = 0; k < count; ++k) {
+        const GridLimits& s = limits[size_t(k)];
+        if (k == tried) {
+            day.punches.insert(day.punches.end(), in.begin(), in.end());
+            if (in.front() <= s.late) {
+                statuses << "VV";
+            } else if (in.front() <= s.lateAbsent) {
+                statuses << "LA";
+                day.records << QStringLiteral("LA %1 %2").arg(timeOf(s.start)).arg(in.front() - s.start);
+            } else {
+                statuses << "NC";
+                day.records << QStringLiteral("NC %1 0").arg(timeOf(s.start));
+            }
+        } else {
+            const int gap = k > 0 ? s.start - limits[size_t(k - 1)].end : 60;
+            day.punches.push_back(k == 0 ? s.start - 5 : gap > 4 ? s.start - 1 : s.start + 2);
+            statuses << "VV";
+        }
+        if (k + 1 == tried) {
+            day.punches.insert(day.punches.end(), out.begin(), out.end());
+            if (out.back() >= s.early) {
+                statuses << "VV";
+            } else if (out.back() >= s.earlyAbsent) {
+                statuses << "EA";
+                day.records << QStringLiteral("EA %1 %2").arg(timeOf(s.end)).arg(s.end - out.back());
+            } else {
+                statuses << "NC";
+                day.records << QStringLiteral("NC %1 0").arg(timeOf(s.end));
+            }
+        } else {
+            const int gap = k + 1 < count ? limits[size_t(k + 1)].start - s.end : 60;
+            day.punches.push_back(k + 1 == count ? s.end + 5 : gap > 4 ? s.end + 1 : s.end - 2);
+            statuses << "VV";
+        }
+    }
+    day.punches.insert(day.punches.end(), pass.begin(), pass.end());
+    std::sort(day.punches.begin(), day.punches.end());
+    QString code = "VV";
+    for (const QString& status : statuses)
+        if (status != "VV") {
+            code = status;
+            break;
+        }
+    day.string = (code + statuses.join("")).leftJustified(26, ' ');
+    day.records.sort();
+    return day;
+}
+
+// Why a day of the grid reads two ways, or nullptr. A punch of the break outside its windows (a
+// leaving before the end's absent limit, a return past the next start's, a pass whose way out and
+// back lie on either side of one) counts for nothing, so the break's other passages no longer pair
+// up as passes out and back in; the windows place them, as they place a return and a pass through
+// the door later in the afternoon. A leaving and a return as close as the taps of one passage at
+// this break (three minutes at a break of a quarter hour or more, a fifth of a shorter break), or
+// no further apart than the taps of the leaving's or the return's double tap, read as a double
+// tap, or split elsewhere. A pass through the door inside the break beside an early leaving or a
+// late return is, by the windows, the leaving (a valid end punch replaces an early one) or the
+// return (the first punch in the start's valid window), as where the passages before or after
+// are a punch alone.
+const char* twoWaysOf(const GridLimits& before, const GridLimits& after, const std::vector<int>& out,
+                      const std::vector<int>& in, const std::vector<int>& pass, bool passInside)
+{
+    const auto outside = [&](int at) { return at < before.earlyAbsent || at > after.lateAbsent; };
+    if (outside(out.back()) || outside(in.front()) || (!pass.empty() && outside(pass.front()) != outside(pass.back())))
+        return "a punch of the break outside its windows";
+    const int breakLength = after.start - before.end;
+    const int apart = in.front() - out.back();
+    const int tapGap = std::max(out.back() - out.front(), in.back() - in.front());
+    if (apart <= 3 && (apart <= (breakLength >= 15 ? 3 : breakLength / 5) || apart <= tapGap))
+        return "a leaving and a return as close as a double tap";
+    if (passInside && (out.back() < before.early || in.front() > after.late))
+        return "a pass inside the break beside an early leaving or a late return";
+    return nullptr;
+}
 
 } // namespace
 
@@ -959,6 +1074,7 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
              const int out = std::min(end - 20, leaving.front() - 20);
              return std::vector<int>{out, out + 8};
          }},
+        // Back in and out again during the break, a few minutes from the leaving and the return.
         {"a pass inside",
          [](const std::vector<int>& leaving, const std::vector<int>& back, int end, int start) {
              const int from = std::max(leaving.back(), end);
@@ -976,17 +1092,7 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
     };
     const int tapGaps[] = {0, 1, 2, 3}; // 0: punched once
 
-    struct Day {
-        QString holder;
-        int day = 0;
-        QString kind;
-        std::vector<int> punches;
-        QString string;
-        QStringList records;
-        // Why the day's punches read two ways: what the holder meant is not the only reading.
-        const char* twoWays = nullptr;
-    };
-    std::vector<Day> expected;
+    std::vector<GridDay> expected;
     const int days = 31;
     int holders = 0;
     for (const auto& shift : shifts) {
@@ -995,126 +1101,44 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
             typed[k] = {QString::fromLatin1(shift.sections[k].first), QString::fromLatin1(shift.sections[k].second), true,
                         true};
         addPresetShift(shift.shiftNo, typed);
-        const int count = int(shift.sections.size());
-        // The shift's limits, section by section, in minutes.
-        struct Limits {
-            int start, end, late, lateAbsent, early, earlyAbsent;
-        };
-        std::vector<Limits> limits;
-        for (int k = 0; k < count; ++k) {
+        std::vector<GridLimits> limits;
+        for (int k = 0; k < int(shift.sections.size()); ++k) {
             const SectionThresholds t = presetThresholds(typed, k);
             limits.push_back({minutesOf(typed[size_t(k)].start), minutesOf(typed[size_t(k)].end), minutesOf(t.laterLate),
                               minutesOf(t.laterAbsent), minutesOf(t.advanceEarly), minutesOf(t.advanceAbsent)});
         }
-        std::vector<Day> ofShift;
+        std::vector<GridDay> ofShift;
         for (int tried : shift.breaks) {
-            const Limits& before = limits[size_t(tried - 1)];
-            const Limits& after = limits[size_t(tried)];
+            const GridLimits& before = limits[size_t(tried - 1)];
+            const GridLimits& after = limits[size_t(tried)];
             const QString breakName =
                 QStringLiteral("%1 break %2 (%3 min)").arg(shift.shiftNo).arg(tried).arg(after.start - before.end);
-            for (const GridWay& leaving : leavings) {
-                const std::optional<int> out = leaving.at(before.end, after.start);
-                if (!out)
-                    continue;
-                for (const GridWay& back : returns) {
-                    const std::optional<int> in = back.at(before.end, after.start);
-                    if (!in || *in <= *out)
-                        continue;
+            for (const GridWay& leaving : leavings)
+                for (const GridWay& back : returns)
                     for (int outGap : tapGaps)
                         for (int inGap : tapGaps)
                             for (const GridPass& pass : passes) {
+                                const std::optional<int> out = leaving.at(before.end, after.start);
+                                const std::optional<int> in = back.at(before.end, after.start);
+                                if (!out || !in || *in <= *out)
+                                    continue;
                                 std::vector<int> outTaps{*out}, inTaps{*in};
                                 if (outGap > 0)
                                     outTaps.insert(outTaps.begin(), *out - outGap);
                                 if (inGap > 0)
                                     inTaps.push_back(*in + inGap);
                                 const std::vector<int> passTaps = pass.at(outTaps, inTaps, before.end, after.start);
+                                const bool passInside = pass.name == std::string_view("a pass inside");
                                 if (pass.name != std::string_view("no pass") && passTaps.empty())
                                     continue;
-                                Day day;
+                                GridDay day = gridDay(limits, tried, outTaps, inTaps, passTaps);
                                 day.kind = QStringLiteral("%1: %2 %3, %4 %5, %6")
                                                .arg(breakName, QString::fromLatin1(leaving.name),
                                                     outGap > 0 ? "twice" : "once", QString::fromLatin1(back.name),
                                                     inGap > 0 ? "twice" : "once", QString::fromLatin1(pass.name));
-                                // A punch of the break outside its windows (a leaving before the end's
-                                // absent limit, a return past the next start's, a pass whose way out and
-                                // back lie on either side of one) counts for nothing, so the break's other
-                                // passages no longer pair up as passes out and back in; the windows place
-                                // them, as they place a return and a pass through the door later in the
-                                // afternoon. A leaving and a return as close as the taps of one passage at
-                                // this break (three minutes at a break of a quarter hour or more, a fifth
-                                // of a shorter break), or no further apart than the taps of the leaving's
-                                // or the return's double tap, read as a double tap, or split elsewhere. A
-                                // pass through the door inside the break beside an early leaving or a late
-                                // return is, by the windows, the leaving (a valid end punch replaces an
-                                // early one) or the return (the first punch in the start's valid window),
-                                // as where the passages before or after are a punch alone.
-                                const auto outside = [&](int at) { return at < before.earlyAbsent || at > after.lateAbsent; };
-                                const int breakLength = after.start - before.end;
-                                const int apart = inTaps.front() - outTaps.back();
-                                if (outside(outTaps.back()) || outside(inTaps.front())
-                                    || (!passTaps.empty() && outside(passTaps.front()) != outside(passTaps.back())))
-                                    day.twoWays = "a punch of the break outside its windows";
-                                else if (apart <= 3
-                                         && (apart <= (breakLength >= 15 ? 3 : breakLength / 5)
-                                             || apart <= std::max(outGap, inGap)))
-                                    day.twoWays = "a leaving and a return as close as a double tap";
-                                else if (pass.name == std::string_view("a pass inside")
-                                         && (outTaps.back() < before.early || inTaps.front() > after.late))
-                                    day.twoWays = "a pass inside the break beside an early leaving or a late return";
-                                QStringList statuses;
-                                for (int k = 0; k < count; ++k) {
-                                    const Limits& s = limits[size_t(k)];
-                                    // The arrival and the leaving of every other section, on time.
-                                    if (k == tried) {
-                                        day.punches.insert(day.punches.end(), inTaps.begin(), inTaps.end());
-                                        const int arrival = inTaps.front();
-                                        if (arrival <= s.late) {
-                                            statuses << "VV";
-                                        } else if (arrival <= s.lateAbsent) {
-                                            statuses << "LA";
-                                            day.records << QStringLiteral("LA %1 %2").arg(timeOf(s.start)).arg(arrival - s.start);
-                                        } else {
-                                            statuses << "NC";
-                                            day.records << QStringLiteral("NC %1 0").arg(timeOf(s.start));
-                                        }
-                                    } else {
-                                        const int gap = k > 0 ? s.start - limits[size_t(k - 1)].end : 60;
-                                        day.punches.push_back(k == 0 ? s.start - 5 : gap > 4 ? s.start - 1 : s.start + 2);
-                                        statuses << "VV";
-                                    }
-                                    if (k + 1 == tried) {
-                                        day.punches.insert(day.punches.end(), outTaps.begin(), outTaps.end());
-                                        const int leavingAt = outTaps.back();
-                                        if (leavingAt >= s.early) {
-                                            statuses << "VV";
-                                        } else if (leavingAt >= s.earlyAbsent) {
-                                            statuses << "EA";
-                                            day.records << QStringLiteral("EA %1 %2").arg(timeOf(s.end)).arg(s.end - leavingAt);
-                                        } else {
-                                            statuses << "NC";
-                                            day.records << QStringLiteral("NC %1 0").arg(timeOf(s.end));
-                                        }
-                                    } else {
-                                        const int gap = k + 1 < count ? limits[size_t(k + 1)].start - s.end : 60;
-                                        day.punches.push_back(k + 1 == count ? s.end + 5 : gap > 4 ? s.end + 1 : s.end - 2);
-                                        statuses << "VV";
-                                    }
-                                }
-                                day.punches.insert(day.punches.end(), passTaps.begin(), passTaps.end());
-                                std::sort(day.punches.begin(), day.punches.end());
-                                QString code = "VV";
-                                for (const QString& status : statuses)
-                                    if (status != "VV") {
-                                        code = status;
-                                        break;
-                                    }
-                                day.string = (code + statuses.join("")).leftJustified(26, ' ');
-                                day.records.sort();
+                                day.twoWays = twoWaysOf(before, after, outTaps, inTaps, passTaps, passInside);
                                 ofShift.push_back(std::move(day));
                             }
-                }
-            }
         }
         // Each holder of the shift takes a month of the days.
         for (size_t i = 0; i < ofShift.size(); ++i) {
@@ -1130,7 +1154,7 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
     // The punches, a hundred rows a statement.
     ASSERT_TRUE(db.transaction());
     std::vector<std::tuple<QString, QDate, QString>> punches;
-    for (const Day& day : expected)
+    for (const GridDay& day : expected)
         for (int at : day.punches)
             punches.emplace_back(day.holder, QDate(kYear, kMonth, day.day), timeOf(at) + ":00");
     for (size_t from = 0; from < punches.size(); from += 100) {
@@ -1148,25 +1172,13 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
     ASSERT_TRUE(db.commit());
     analyse(days);
 
-    std::map<std::pair<QString, int>, QString> strings;
-    QStringList columns;
-    for (int d = 1; d <= days; ++d)
-        columns << QStringLiteral("Day%1").arg(d);
-    for (const QString& row : rows(QStringLiteral("SELECT HolderNo, %1 FROM AttendResult WHERE YearNo = ? AND MonthNo = ?")
-                                       .arg(columns.join(", ")),
-                                   {kYear, kMonth}))
-        for (int d = 1; d <= days; ++d)
-            strings[{row.section('|', 0, 0), d}] = row.section('|', d, d);
-    std::map<std::pair<QString, int>, QStringList> records;
-    for (const QString& row : rows("SELECT HolderNo, ArrangeDate, AttendNo, ArrangeTime, TotalTime FROM AbsentData "
-                                   "WHERE AttendNo <> 'VV'"))
-        records[{row.section('|', 0, 0), QDate::fromString(row.section('|', 1, 1).left(10), Qt::ISODate).day()}]
-            << row.section('|', 2, 4).replace('|', ' ');
+    std::map<std::pair<QString, int>, QString> strings = monthStrings(days);
+    std::map<std::pair<QString, int>, QStringList> records = monthRecords();
     // The days read otherwise, by kind: how many, and one of them; those that read two ways apart.
     std::map<QString, std::pair<int, QString>> wrong;
     std::map<std::string, std::pair<int, int>> twoWays; // days of the kind, and read otherwise
     int wrongDays = 0;
-    for (const Day& day : expected) {
+    for (const GridDay& day : expected) {
         QStringList found = records[{day.holder, day.day}];
         found.sort();
         const QString got = strings[{day.holder, day.day}];
