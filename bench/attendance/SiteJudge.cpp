@@ -6,11 +6,12 @@
 //   judge_attendance_site --before FILE --after FILE --holders N [--month YYYY-MM] [--seed S]
 //                         [--template FILE] [--examples N]
 //
-// For every status of a changed holder-day that the two analyses read differently, what the
-// generator meant gives the status a clerk reckons from the shift's thresholds: an arrival by its
-// first tap (on time, late or past the absent limit), a leaving by its last (on time, early or
-// before the absent limit), a status without its punch missing, a status that the day's leave
-// covers the leave's code, and the end of the last section the code of the overtime after it.
+// For every status of a changed holder-day that the two analyses read differently (its code, or the
+// minutes of its late or early row), what the generator meant gives the status a clerk reckons
+// from the shift's thresholds: an arrival by its first tap (on time, late by its minutes, or past
+// the absent limit), a leaving by its last (on time, early by its minutes, or before the absent
+// limit), a status without its punch missing, a status that the day's leave covers the leave's
+// code, and the end of the last section the code of the overtime after it.
 // The changes are counted by kind: the break or edge of the day, the status's side, the code
 // before and after, and which of the two analyses reads it as meant; each kind shows a few of
 // its days with their punches, each marked with what it was meant to be.
@@ -348,7 +349,19 @@ int main(int argc, char** argv)
                     const int slot = start ? 2 * k : 2 * k + 1;
                     const QString codeWas = status(was, slot);
                     const QString codeIs = status(is, slot);
-                    if (codeWas == codeIs)
+                    // A late or early status with the minutes of its row.
+                    const auto reading = [&](const QString& code, const QStringList& rows) {
+                        if (code != QLatin1String("LA") && code != QLatin1String("EA"))
+                            return code;
+                        const QString prefix = code + u' ' + clockText(start ? sec.start : sec.end) + u' ';
+                        for (const QString& row : rows)
+                            if (row.startsWith(prefix))
+                                return code + u' ' + row.mid(prefix.size());
+                        return code;
+                    };
+                    const QString readWas = reading(codeWas, rowsWere);
+                    const QString readIs = reading(codeIs, rowsAre);
+                    if (readWas == readIs)
                         continue;
                     anyStatus = true;
                     // What the generator meant the status to read.
@@ -365,15 +378,15 @@ int main(int argc, char** argv)
                                 at = !at ? i->minute : start ? std::min(*at, i->minute) : std::max(*at, i->minute);
                         if (start)
                             expected = !at || *at > sec.lateAbsent ? QStringLiteral("NC")
-                                : *at > sec.late                   ? QStringLiteral("LA")
-                                                                   : QStringLiteral("VV");
+                                : *at > sec.late ? QStringLiteral("LA %1").arg(*at - sec.start)
+                                                 : QStringLiteral("VV");
                         else
                             expected = !at || *at < sec.earlyAbsent ? QStringLiteral("NC")
-                                : *at < sec.early                   ? QStringLiteral("EA")
-                                                                    : QStringLiteral("VV");
+                                : *at < sec.early ? QStringLiteral("EA %1").arg(sec.end - *at)
+                                                  : QStringLiteral("VV");
                     }
-                    const QString verdict = codeIs == expected    ? QStringLiteral("after as meant")
-                                          : codeWas == expected ? QStringLiteral("before as meant")
+                    const QString verdict = readIs == expected    ? QStringLiteral("after as meant")
+                                          : readWas == expected ? QStringLiteral("before as meant")
                                                                 : QStringLiteral("neither as meant (%1)").arg(expected);
                     ++verdicts[verdict];
                     // Where the status lies: the break it borders, by its length, or the day's edge.
@@ -391,7 +404,36 @@ int main(int argc, char** argv)
                     }
                     if (shift.flexible)
                         where += QStringLiteral(" (flexible shift)");
-                    Kind& kind = kinds[QStringLiteral("%1: %2 -> %3, %4").arg(where, codeWas, codeIs, verdict)];
+                    // The generator places its passes apart from the leaving and the return: a pass
+                    // "before" the break may follow an early leaving, one "after" it precede a late
+                    // return, one out on duty in the first section reach past its end. Its own
+                    // punches then say the holder went out or came in twice in a row.
+                    if (!edge) {
+                        const auto firstOf = [&](PunchMeaning m, int section, bool last) {
+                            std::optional<int> at;
+                            for (const PunchIntent* i : meant)
+                                if (i->meaning == m && i->section == section)
+                                    at = !at ? i->minute : last ? std::max(*at, i->minute) : std::min(*at, i->minute);
+                            return at;
+                        };
+                        const std::optional<int> leaving = firstOf(PunchMeaning::Leaving, breakAfter, false);
+                        const std::optional<int> back = firstOf(PunchMeaning::Arrival, breakAfter + 1, true);
+                        const Section& end = shift.sections[size_t(breakAfter - 1)];
+                        bool outOfOrder = false;
+                        for (const PunchIntent* i : meant)
+                            outOfOrder = outOfOrder
+                                || (i->section == breakAfter && i->meaning == PunchMeaning::PassBeforeBreak && leaving
+                                    && i->minute >= *leaving)
+                                || (i->section == breakAfter && i->meaning == PunchMeaning::PassAfterBreak && back
+                                    && i->minute <= *back)
+                                || (i->meaning == PunchMeaning::PassInFirstSection && breakAfter == 1
+                                    && i->minute >= end.earlyAbsent);
+                        if (outOfOrder)
+                            where += QStringLiteral(", the generator's own punches out of order");
+                    }
+                    const QString change = codeWas == codeIs ? codeWas + QStringLiteral(" minutes")
+                                                             : codeWas + QStringLiteral(" -> ") + codeIs;
+                    Kind& kind = kinds[QStringLiteral("%1: %2, %3").arg(where, change, verdict.section(u' ', 0, 2))];
                     if (kind.days++ < examples)
                         kind.examples << example;
                 }
