@@ -563,6 +563,7 @@ TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
                               {"12:50", "13:05", "13:55", "17:25", "17:00", "19:40"}}));
     addPresetShift("M12", sectionsOf({{"08:00", "12:00"}, {"12:12", "17:00"}}));
     addPresetShift("T0", sectionsOf({{"08:00", "10:00"}, {"10:00", "12:00"}, {"13:00", "17:00"}}));
+    addPresetShift("H60", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:00"}}));
 
     struct Leave {
         const char* from;
@@ -694,6 +695,12 @@ TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
         {"out twice, back late", "M0", {"07:55", "12:00", "12:01", "12:20", "17:05"}, {}, "LAVVVVLAVV", "LA 12:00 20"},
         {"out twice, back late", "M5", {"07:55", "12:01", "12:03", "12:20", "17:05"}, {}, "LAVVVVLAVV", "LA 12:05 15"},
         {"out twice, back late", "M10", {"07:55", "12:04", "12:07", "12:25", "16:15"}, {}, "LAVVVVLAVV", "LA 12:10 15"},
+        // After a morning leave, an arrival so late that it falls in the end's windows, with the
+        // leaving after it there: late from the leave's end.
+        {"sick in the morning, in shortly before the break", "H60", {"11:40", "12:01", "12:58", "17:05"},
+         Leave{"08:00", "09:00", 60}, "LALAVVVVVV", "SL 08:00 60, LA 09:00 160"},
+        {"sick in the morning, in before the end's windows", "H60", {"11:29", "12:01", "12:58", "17:05"},
+         Leave{"08:00", "09:00", 60}, "LALAVVVVVV", "SL 08:00 60, LA 09:00 149"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const QString holder = QStringLiteral("C%1").arg(i + 1, 2, 10, QLatin1Char('0'));
