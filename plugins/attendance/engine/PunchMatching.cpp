@@ -21,9 +21,9 @@ namespace {
 // five minutes for a return 25 minutes early from a 30-minute break.
 constexpr Minute kPassageGap = 3;
 // At a break shorter than this a leaving and a return on time may lie as close as the taps of a
-// double tap, where the sections meet even a minute apart. Taps of one passage there lie at most
-// a fifth of the break apart: one minute at a 5-minute break, two at a 10-minute one, and the
-// same minute where the sections meet.
+// double tap, where the sections meet even a minute apart: a passage there may be split into the
+// two where its taps lie further apart than a fifth of the break (more than a minute at a
+// 5-minute break, more than two at a 10-minute one, any minute where the sections meet).
 constexpr Minute kShortBreak = 15;
 constexpr int kBreakPerTapGap = 5;
 
