@@ -44,6 +44,19 @@ QString timeOf(int minutes)
     return formatClock(minutes / 60, minutes % 60);
 }
 
+// The day string a clerk writes for the statuses of a day's sections: the first that is not "VV"
+// (or "VV") as the day's code, then the statuses.
+QString dayStringOf(const QStringList& statuses)
+{
+    QString code = "VV";
+    for (const QString& status : statuses)
+        if (status != "VV") {
+            code = status;
+            break;
+        }
+    return (code + statuses.join("")).leftJustified(26, ' ');
+}
+
 ShiftSections sectionsOf(std::initializer_list<std::pair<const char*, const char*>> times)
 {
     ShiftSections sections;
@@ -403,13 +416,7 @@ TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
                 statuses << (k == t.breakAfter + 1 ? startStatus : QLatin1String("VV"));
                 statuses << (k == t.breakAfter ? endStatus : QLatin1String("VV"));
             }
-            QString code = "VV";
-            for (const QString& status : statuses)
-                if (status != "VV") {
-                    code = status;
-                    break;
-                }
-            EXPECT_EQ(dayString(t.holder, d).toStdString(), (code + statuses.join("")).leftJustified(26, ' ').toStdString());
+            EXPECT_EQ(dayString(t.holder, d).toStdString(), dayStringOf(statuses).toStdString());
 
             QStringList expected;
             if (endStatus == "EA")
@@ -861,13 +868,7 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
                         day.records << QStringLiteral("EA %1 %2").arg(timeOf(end)).arg(end - leaving);
                     }
                 }
-                QString code = "VV";
-                for (const QString& status : statuses)
-                    if (status != "VV") {
-                        code = status;
-                        break;
-                    }
-                day.string = (code + statuses.join("")).leftJustified(26, ' ');
+                day.string = dayStringOf(statuses);
                 day.records.sort();
                 for (int at : day.punches) {
                     insert.addBindValue(holder);
@@ -983,13 +984,7 @@ GridDay gridDay(const std::vector<GridLimits>& limits, int tried, const std::vec
     }
     day.punches.insert(day.punches.end(), pass.begin(), pass.end());
     std::sort(day.punches.begin(), day.punches.end());
-    QString code = "VV";
-    for (const QString& status : statuses)
-        if (status != "VV") {
-            code = status;
-            break;
-        }
-    day.string = (code + statuses.join("")).leftJustified(26, ' ');
+    day.string = dayStringOf(statuses);
     day.records.sort();
     return day;
 }
