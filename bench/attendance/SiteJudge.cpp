@@ -14,7 +14,8 @@
 // code, and the end of the last section the code of the overtime after it.
 // The changes are counted by kind: the break or edge of the day, the status's side, the code
 // before and after, and which of the two analyses reads it as meant; each kind shows a few of
-// its days with their punches, each marked with what it was meant to be.
+// its days with their punches, each marked with what it was meant to be. The changed holder-days
+// are counted as better, worse or read two ways by their changed statuses together.
 #include "SyntheticSite.h"
 
 #include <QCommandLineParser>
@@ -304,6 +305,9 @@ int main(int argc, char** argv)
     };
     std::map<QString, Kind> kinds;
     std::map<QString, int> verdicts;
+    // The changed holder-days by what their changed statuses say together.
+    std::map<QString, int> dayVerdicts;
+    QStringList worseDays;
     int changedDays = 0;
     for (int h = 1; h <= spec.holders; ++h) {
         const QString holder = QStringLiteral("H%1").arg(h, 6, 10, QLatin1Char('0'));
@@ -343,6 +347,8 @@ int main(int argc, char** argv)
             };
             const int overtime = overtimeFrom.value({holder, day}, -1); // its From, -1 for none
             bool anyStatus = false;
+            int asMeantAfter = 0, asMeantBefore = 0, asMeantNeither = 0;
+            bool anyOutOfOrder = false;
             for (int k = 1; k <= count; ++k) {
                 const Section& sec = shift.sections[size_t(k - 1)];
                 for (const bool start : {true, false}) {
@@ -389,6 +395,7 @@ int main(int argc, char** argv)
                                           : readWas == expected ? QStringLiteral("before as meant")
                                                                 : QStringLiteral("neither as meant (%1)").arg(expected);
                     ++verdicts[verdict];
+                    ++(readIs == expected ? asMeantAfter : readWas == expected ? asMeantBefore : asMeantNeither);
                     // Where the status lies: the break it borders, by its length, or the day's edge.
                     const bool edge = start ? k == 1 : k == count;
                     const int breakAfter = start ? k - 1 : k;
@@ -430,6 +437,7 @@ int main(int argc, char** argv)
                                     && i->minute >= end.earlyAbsent);
                         if (outOfOrder)
                             where += QStringLiteral(", the generator's own punches out of order");
+                        anyOutOfOrder = anyOutOfOrder || outOfOrder;
                     }
                     const QString change = codeWas == codeIs ? codeWas + QStringLiteral(" minutes")
                                                              : codeWas + QStringLiteral(" -> ") + codeIs;
@@ -442,13 +450,29 @@ int main(int argc, char** argv)
                 Kind& kind = kinds[QStringLiteral("the same statuses, other absence rows")];
                 if (kind.days++ < examples)
                     kind.examples << example;
+                continue;
             }
+            // Better: every status that changed reads as meant after; worse: as meant before. A day
+            // with statuses of both, or read as meant by neither, or beside the generator's own
+            // punches out of order (what it meant is then not what the holder did), reads two ways.
+            const bool mixed = asMeantNeither > 0 || (asMeantAfter > 0 && asMeantBefore > 0);
+            const bool worse = !anyOutOfOrder && !mixed && asMeantAfter == 0;
+            ++dayVerdicts[anyOutOfOrder ? QStringLiteral("read two ways (the generator's punches out of order)")
+                          : mixed       ? QStringLiteral("read two ways (both or neither as meant)")
+                          : worse       ? QStringLiteral("worse")
+                                        : QStringLiteral("better")];
+            if (worse)
+                worseDays << example;
         }
     }
     std::printf("%d holder-days changed. Punches: A arrival, L leaving (with their section), B/b a pass before a "
                 "break out/back, I one punch in a break, P/p a pass after a break, F/f out on duty and back in "
                 "the first section, S a stray punch, ' a second tap.\n",
                 changedDays);
+    for (const auto& [verdict, n] : dayVerdicts)
+        std::printf("  holder-days %s: %d\n", qPrintable(verdict), n);
+    for (const QString& day : worseDays)
+        std::printf("    worse: %s\n", qPrintable(day));
     for (const auto& [verdict, n] : verdicts)
         std::printf("  statuses read %s: %d\n", qPrintable(verdict), n);
     for (const auto& [name, kind] : kinds) {
