@@ -23,7 +23,8 @@ constexpr Minute kPassageGap = 3;
 // At a break shorter than this a leaving and a return on time may lie as close as the taps of a
 // double tap, where the sections meet even a minute apart: a passage there may be split into the
 // two where its taps lie further apart than a fifth of the break (more than a minute at a
-// 5-minute break, more than two at a 10-minute one, any minute where the sections meet).
+// 5-minute break, more than two at a 10-minute one, any minute where the sections meet), and where
+// the break's passages do not pair up, the taps of one passage on time lie at most that far apart.
 constexpr Minute kShortBreak = 15;
 constexpr int kBreakPerTapGap = 5;
 
@@ -211,6 +212,9 @@ AnalysisEngine::BreakPunch AnalysisEngine::breakPunch(int k, Minute t)
             return t == reading.leaving ? BreakPunch::Leaving
                  : t == reading.back    ? BreakPunch::Return
                                         : BreakPunch::Pass;
+        // Where they do not, the passage is measured again by the taps of that break.
+        if (!reading.paired)
+            m_passage.span = passageFrom(t);
     }
     // The leaving is a passage of the break and the return a later one. A single passage counts
     // for the window it lies in, unless the status of that window needs no punch (leave takes it,
@@ -375,13 +379,22 @@ AnalysisEngine::PassageSpan AnalysisEngine::passageFrom(Minute t) const
     // The punches of a holder are walked in time order.
     const int holder = m_in.punches[m_punch].holder;
     PassageSpan span{t, std::numeric_limits<Minute>::max()};
+    // Where the passages of a short break read for this day did not pair up, its taps between the
+    // end's early limit and the next start's late limit lie as close as a leaving and a return on
+    // time may: at most a fifth of the break apart.
+    Minute shortGap = kPassageGap, shortFrom = 0, shortTo = -1;
+    if (!r.paired && r.holder == m_holder && r.day == m_day && r.shift == m_shift && breakMinutes(r.k) < kShortBreak) {
+        shortGap = breakMinutes(r.k) / kBreakPerTapGap;
+        shortFrom = m_windows[size_t(m_shift)].sections[size_t(r.k)].advanceEarly;
+        shortTo = m_windows[size_t(m_shift)].sections[size_t(r.k + 1)].laterLate;
+    }
     for (size_t i = m_punch + 1; i < m_in.punches.size() && m_in.punches[i].holder == holder; ++i) {
         const PunchRow& q = m_in.punches[i];
         const ClockTime& c = m_punchClocks[size_t(q.time)];
         if (!q.date.isValid() || !c.valid())
             continue;
         const Minute u = minuteAt(q.date, c);
-        if (u - span.until > kPassageGap) {
+        if (u - span.until > (shortFrom <= span.until && span.until <= shortTo ? shortGap : kPassageGap)) {
             span.next = u;
             break;
         }
