@@ -54,7 +54,8 @@ bool exec(QSqlQuery& q, const QVariantList& values, QString* error)
 
 } // namespace
 
-bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* counts, QString* error)
+bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* counts, QString* error,
+                        std::vector<PunchIntent>* intents)
 {
     const int holders = spec.holders;
     const QDate first(spec.month.year(), spec.month.month(), 1);
@@ -201,7 +202,8 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
         // The punches of this holder so far, by date and minute of day: a second punch in the same
         // minute takes the next free second.
         QHash<QPair<QDate, int>, int> punchesInMinute;
-        auto addPunch = [&](const QDate& day, int minuteOfDay, int status) {
+        auto addPunch = [&](const QDate& day, int minuteOfDay, int status, PunchMeaning meaning, int section = 0,
+                            bool secondTap = false) {
             QDate date = day.addDays(minuteOfDay >= 1440 ? 1 : 0);
             if (date.month() != first.month())
                 return;
@@ -212,14 +214,16 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
                  &failure);
             ++taken;
             ++punches;
+            if (intents)
+                intents->push_back({h, day, minuteOfDay, status, meaning, section, secondTap});
         };
         for (int d = 1; d <= days; ++d) {
             const QDate day(first.year(), first.month(), d);
             const Shift* s = dayShift[size_t(d)];
             if (!s) {
                 if (otNoArrange && chance(0.2)) { // work on a day without a shift
-                    addPunch(day, between(8 * 60, 10 * 60), 11);
-                    addPunch(day, between(13 * 60, 18 * 60), 12);
+                    addPunch(day, between(8 * 60, 10 * 60), 11, PunchMeaning::WorkWithoutShift);
+                    addPunch(day, between(13 * 60, 18 * 60), 12, PunchMeaning::WorkWithoutShift);
                 }
                 continue;
             }
@@ -228,10 +232,10 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
                 continue; // absent
             const bool onLeave = chance(0.04);
             // A pass through the door, now and then punched twice a minute or three apart.
-            const auto pass = [&](int minuteOfDay, int status) {
-                addPunch(day, minuteOfDay, status);
+            const auto pass = [&](int minuteOfDay, int status, PunchMeaning meaning, int section) {
+                addPunch(day, minuteOfDay, status, meaning, section);
                 if (chance(0.1))
-                    addPunch(day, minuteOfDay + between(1, 3), status);
+                    addPunch(day, minuteOfDay + between(1, 3), status, meaning, section, true);
             };
             const auto& sections = s->sections;
             for (size_t sec = 0; sec < sections.size(); ++sec) {
@@ -242,37 +246,37 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
                 const int breakAfter = sec + 1 < sections.size() ? sections[sec + 1].first - end : 60;
                 if (!chance(0.04))
                     pass(chance(0.1) ? start + between(11, 55) : start - between(0, breakBefore < 30 ? breakBefore / 4 : 40),
-                         11);
+                         11, PunchMeaning::Arrival, int(sec) + 1);
                 if (!chance(0.04))
                     pass(chance(0.08)        ? end - between(11, 55)
                          : breakAfter < 30 ? end + between(-3, breakAfter / 4)
                                              : end + between(0, 40),
-                         12);
+                         12, PunchMeaning::Leaving, int(sec) + 1);
                 if (sec + 1 == sections.size())
                     continue;
                 // Passes through the door before the break (in the early-leaving window), in it, and
                 // after it (in the late window).
                 if (chance(0.1)) {
                     const int away = end - between(15, 40);
-                    pass(away, 13);
-                    pass(away + between(4, 12), 14);
+                    pass(away, 13, PunchMeaning::PassBeforeBreak, int(sec) + 1);
+                    pass(away + between(4, 12), 14, PunchMeaning::PassBeforeBreak, int(sec) + 1);
                 }
                 if (breakAfter > 1 && chance(0.1))
-                    pass(end + between(1, breakAfter - 1), 13);
+                    pass(end + between(1, breakAfter - 1), 13, PunchMeaning::PassInBreak, int(sec) + 1);
                 if (chance(0.1)) {
                     const int away = sections[sec + 1].first + between(10, 40);
-                    pass(away, 13);
-                    pass(away + between(4, 12), 14);
+                    pass(away, 13, PunchMeaning::PassAfterBreak, int(sec) + 1);
+                    pass(away + between(4, 12), 14, PunchMeaning::PassAfterBreak, int(sec) + 1);
                 }
             }
             const auto [firstStart, firstEnd] = sections.front();
             if (chance(0.6)) { // a break inside the first section: leave on duty and back
                 const int away = firstStart + between(60, 150);
-                addPunch(day, away, 13);
-                addPunch(day, away + between(10, 40), 14);
+                addPunch(day, away, 13, PunchMeaning::PassInFirstSection, 1);
+                addPunch(day, away + between(10, 40), 14, PunchMeaning::PassInFirstSection, 1);
             }
             if (chance(0.3))
-                addPunch(day, firstStart + between(0, firstEnd - firstStart), 11);
+                addPunch(day, firstStart + between(0, firstEnd - firstStart), 11, PunchMeaning::StrayPunch, 1);
             if (onLeave) {
                 exec(leave, {no, day, hm(firstStart), hm(firstEnd), firstEnd - firstStart}, &failure);
                 specialNeeded[no] += firstEnd - firstStart;

@@ -16,6 +16,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <vector>
+
 namespace benchsupport {
 
 struct SiteSpec {
@@ -34,9 +36,34 @@ struct SiteCounts {
     long workingDays = 0, punches = 0, leaves = 0, overtimes = 0;
 };
 
+// What the generator meant a punch of a shift day to be (IOStatus 11 an arrival, 12 a leaving,
+// 13 and 14 the way out and back of a pass through the door).
+enum class PunchMeaning {
+    Arrival,
+    Leaving,
+    PassBeforeBreak,    // in the early-leaving window before a break
+    PassInBreak,        // one punch inside the break
+    PassAfterBreak,     // in the late window after a break
+    PassInFirstSection, // out on duty and back inside the first section
+    StrayPunch,         // one punch anywhere in the first section
+    WorkWithoutShift,   // the start and end of work on a day without a shift
+};
+
+struct PunchIntent {
+    int holder = 0; // 1 for H000001
+    QDate day;      // the day whose shift the punch belongs to
+    int minute = 0; // from that day's midnight; past 1440 on the next morning
+    int status = 0; // IOStatus as written
+    PunchMeaning meaning = PunchMeaning::Arrival;
+    // The section an arrival or leaving belongs to, or that a pass lies in or after; 0 for none.
+    int section = 0;
+    bool secondTap = false; // the pass's second tap, one to three minutes after its first
+};
+
 // Writes the site in one transaction; false with the database's message in *error when a row
-// cannot be written (nothing is then stored).
+// cannot be written (nothing is then stored). With intents, what each punch written was meant to
+// be, in the order written.
 bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* counts = nullptr,
-                        QString* error = nullptr);
+                        QString* error = nullptr, std::vector<PunchIntent>* intents = nullptr);
 
 } // namespace benchsupport

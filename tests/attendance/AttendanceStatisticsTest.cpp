@@ -346,7 +346,8 @@ TEST(AnalysedStatistics, CountTheStartsBesideOvertimeAndTheTimeLeaveLeavesUncove
          {"H01|LA=60 / 1|EA=0 / 0|LW=0 / 0", "H02|LA=0 / 0|EA=60 / 1|LW=0 / 0", "H03|LA=0 / 0|EA=0 / 0|LW=0 / 0",
           "H04|LA=0 / 0|EA=0 / 0|LW=0 / 0", "H05|LA=30 / 1|EA=0 / 0|LW=0 / 0", "H06|LA=10 / 1|EA=0 / 0|LW=0 / 0",
           "H07|LA=0 / 0|EA=120 / 1|LW=0 / 0", "H08|LA=0 / 0|EA=0 / 0|LW=180 / 1", "H09|LA=0 / 0|EA=0 / 0|LW=60 / 1",
-          "H10|LA=0 / 0|EA=0 / 0|LW=0 / 0", "H11|LA=0 / 0|EA=0 / 0|LW=120 / 1"}},
+          "H10|LA=0 / 0|EA=0 / 0|LW=0 / 0", "H11|LA=0 / 0|EA=0 / 0|LW=120 / 1", "H12|LA=160 / 1|EA=0 / 0|LW=0 / 0",
+          "H13|LA=149 / 1|EA=0 / 0|LW=0 / 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);

@@ -16,10 +16,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <random>
+#include <string_view>
+#include <tuple>
 
 using namespace qz::shifts;
 
@@ -38,6 +42,19 @@ QString timeOf(int minutes)
 {
     minutes = (minutes % 1440 + 1440) % 1440;
     return formatClock(minutes / 60, minutes % 60);
+}
+
+// The day string a clerk writes for the statuses of a day's sections: the first that is not "VV"
+// (or "VV") as the day's code, then the statuses.
+QString dayStringOf(const QStringList& statuses)
+{
+    QString code = "VV";
+    for (const QString& status : statuses)
+        if (status != "VV") {
+            code = status;
+            break;
+        }
+    return (code + statuses.join("")).leftJustified(26, ' ');
 }
 
 ShiftSections sectionsOf(std::initializer_list<std::pair<const char*, const char*>> times)
@@ -192,6 +209,32 @@ protected:
             rows(QStringLiteral("SELECT Day%1 FROM AttendResult WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?").arg(day),
                  {holderNo, kYear, kMonth});
         return found.isEmpty() ? QStringLiteral("<no row>") : found.first();
+    }
+
+    // Every holder's day strings of the month's first days, by holder and day.
+    std::map<std::pair<QString, int>, QString> monthStrings(int days)
+    {
+        std::map<std::pair<QString, int>, QString> strings;
+        QStringList columns;
+        for (int d = 1; d <= days; ++d)
+            columns << QStringLiteral("Day%1").arg(d);
+        for (const QString& row :
+             rows(QStringLiteral("SELECT HolderNo, %1 FROM AttendResult WHERE YearNo = ? AND MonthNo = ?").arg(columns.join(", ")),
+                  {kYear, kMonth}))
+            for (int d = 1; d <= days; ++d)
+                strings[{row.section('|', 0, 0), d}] = row.section('|', d, d);
+        return strings;
+    }
+
+    // Every holder's absence rows but the normal day's, by holder and day: "code time minutes".
+    std::map<std::pair<QString, int>, QStringList> monthRecords()
+    {
+        std::map<std::pair<QString, int>, QStringList> records;
+        for (const QString& row : rows("SELECT HolderNo, ArrangeDate, AttendNo, ArrangeTime, TotalTime FROM AbsentData "
+                                       "WHERE AttendNo <> 'VV'"))
+            records[{row.section('|', 0, 0), QDate::fromString(row.section('|', 1, 1).left(10), Qt::ISODate).day()}]
+                << row.section('|', 2, 4).replace('|', ' ');
+        return records;
     }
 
     // The day's absence rows but the normal day's, and its overtime, as "code time minutes", joined
@@ -373,13 +416,7 @@ TEST_F(ShiftDays, PunchesAroundABreakGiveTheDayAClerkExpects)
                 statuses << (k == t.breakAfter + 1 ? startStatus : QLatin1String("VV"));
                 statuses << (k == t.breakAfter ? endStatus : QLatin1String("VV"));
             }
-            QString code = "VV";
-            for (const QString& status : statuses)
-                if (status != "VV") {
-                    code = status;
-                    break;
-                }
-            EXPECT_EQ(dayString(t.holder, d).toStdString(), (code + statuses.join("")).leftJustified(26, ' ').toStdString());
+            EXPECT_EQ(dayString(t.holder, d).toStdString(), dayStringOf(statuses).toStdString());
 
             QStringList expected;
             if (endStatus == "EA")
@@ -531,6 +568,9 @@ TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
     addShift("E60", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:30"}}),
              storedThresholds({{"06:50", "08:05", "08:55", "11:55", "11:30", "14:10"},
                               {"12:50", "13:05", "13:55", "17:25", "17:00", "19:40"}}));
+    addPresetShift("M12", sectionsOf({{"08:00", "12:00"}, {"12:12", "17:00"}}));
+    addPresetShift("T0", sectionsOf({{"08:00", "10:00"}, {"10:00", "12:00"}, {"13:00", "17:00"}}));
+    addPresetShift("H60", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:00"}}));
 
     struct Leave {
         const char* from;
@@ -650,6 +690,24 @@ TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
         {"out twice, back twice late", "M15", {"07:55", "12:00", "12:03", "12:25", "12:28", "17:05"}, {}, "LAVVVVLAVV",
          "LA 12:15 10"},
         {"out twice, back twice", "M20", {"07:55", "12:01", "12:04", "12:17", "12:20", "17:05"}, {}, "VVVVVVVVVV", ""},
+        // Out early and back twice where the sections meet and at breaks of a few minutes: the
+        // return's taps are one passage, and the early leaving stays.
+        {"out early, back twice", "M0", {"07:55", "11:50", "12:05", "12:06", "17:05"}, {}, "EAVVEAVVVV", "EA 12:00 10"},
+        {"out early, back twice", "M0", {"07:55", "11:50", "12:03", "12:04", "17:05"}, {}, "EAVVEAVVVV", "EA 12:00 10"},
+        {"out early, back twice", "M10", {"07:55", "11:50", "12:12", "12:15", "16:15"}, {}, "EAVVEAVVVV", "EA 12:00 10"},
+        {"out early, back twice", "M12", {"07:55", "11:45", "12:14", "12:17", "17:05"}, {}, "EAVVEAVVVV", "EA 12:00 15"},
+        {"out early, back twice", "T0", {"07:55", "09:40", "10:02", "10:03", "12:01", "12:58", "17:05"}, {},
+         "EAVVEAVVVVVVVV", "EA 10:00 20"},
+        // Out on time twice, the second tap at or after the next start, and back late.
+        {"out twice, back late", "M0", {"07:55", "12:00", "12:01", "12:20", "17:05"}, {}, "LAVVVVLAVV", "LA 12:00 20"},
+        {"out twice, back late", "M5", {"07:55", "12:01", "12:03", "12:20", "17:05"}, {}, "LAVVVVLAVV", "LA 12:05 15"},
+        {"out twice, back late", "M10", {"07:55", "12:04", "12:07", "12:25", "16:15"}, {}, "LAVVVVLAVV", "LA 12:10 15"},
+        // After a morning leave, an arrival so late that it falls in the end's windows, with the
+        // leaving after it there: late from the leave's end.
+        {"sick in the morning, in shortly before the break", "H60", {"11:40", "12:01", "12:58", "17:05"},
+         Leave{"08:00", "09:00", 60}, "LALAVVVVVV", "SL 08:00 60, LA 09:00 160"},
+        {"sick in the morning, in before the end's windows", "H60", {"11:29", "12:01", "12:58", "17:05"},
+         Leave{"08:00", "09:00", 60}, "LALAVVVVVV", "SL 08:00 60, LA 09:00 149"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const QString holder = QStringLiteral("C%1").arg(i + 1, 2, 10, QLatin1Char('0'));
@@ -810,13 +868,7 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
                         day.records << QStringLiteral("EA %1 %2").arg(timeOf(end)).arg(end - leaving);
                     }
                 }
-                QString code = "VV";
-                for (const QString& status : statuses)
-                    if (status != "VV") {
-                        code = status;
-                        break;
-                    }
-                day.string = (code + statuses.join("")).leftJustified(26, ' ');
+                day.string = dayStringOf(statuses);
                 day.records.sort();
                 for (int at : day.punches) {
                     insert.addBindValue(holder);
@@ -831,20 +883,8 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
     ASSERT_TRUE(db.commit());
     analyse(days);
 
-    std::map<std::pair<QString, int>, QString> strings;
-    QStringList columns;
-    for (int d = 1; d <= days; ++d)
-        columns << QStringLiteral("Day%1").arg(d);
-    for (const QString& row : rows(QStringLiteral("SELECT HolderNo, %1 FROM AttendResult WHERE YearNo = ? AND MonthNo = ?")
-                                       .arg(columns.join(", ")),
-                                   {kYear, kMonth}))
-        for (int d = 1; d <= days; ++d)
-            strings[{row.section('|', 0, 0), d}] = row.section('|', d, d);
-    std::map<std::pair<QString, int>, QStringList> records;
-    for (const QString& row : rows("SELECT HolderNo, ArrangeDate, AttendNo, ArrangeTime, TotalTime FROM AbsentData "
-                                   "WHERE AttendNo <> 'VV'"))
-        records[{row.section('|', 0, 0), QDate::fromString(row.section('|', 1, 1).left(10), Qt::ISODate).day()}]
-            << row.section('|', 2, 4).replace('|', ' ');
+    std::map<std::pair<QString, int>, QString> strings = monthStrings(days);
+    std::map<std::pair<QString, int>, QStringList> records = monthRecords();
     QStringList wrong;
     for (const Day& day : expected) {
         QStringList found = records[{day.holder, day.day}];
@@ -863,4 +903,314 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << expected.size() << " days read otherwise:\n"
                                  << wrong.mid(0, 20).join('\n').toStdString();
+}
+
+namespace {
+
+// One way of passing the door at a break, as the holder meant it: minutes from the midnight of
+// the day, or nullopt where the way does not fit the break.
+struct GridWay {
+    const char* name;
+    std::function<std::optional<int>(int end, int start)> at;
+};
+
+// Where a pass through the door lies beside the break: its punches, given the leaving's taps and
+// the return's, or none where it does not fit.
+struct GridPass {
+    const char* name;
+    std::function<std::vector<int>(const std::vector<int>& leaving, const std::vector<int>& back, int end, int start)> at;
+};
+
+// A section's limits in minutes: its start and end, late and absent after the start, early and
+// absent before the end.
+struct GridLimits {
+    int start, end, late, lateAbsent, early, earlyAbsent;
+};
+
+// A day of the grid: its punches, and the day string and absence rows a clerk reckons.
+struct GridDay {
+    QString holder;
+    int day = 0;
+    QString kind;
+    std::vector<int> punches;
+    QString string;
+    QStringList records;
+    // Why the day's punches read two ways: what the holder meant is not the only reading.
+    const char* twoWays = nullptr;
+};
+
+// The day of a shift whose break after section tried (1-based) is taken with the leaving's taps
+// out, the return's taps in and the pass's taps; every other section is punched on time.
+GridDay gridDay(const std::vector<GridLimits>& limits, int tried, const std::vector<int>& out,
+                const std::vector<int>& in, const std::vector<int>& pass)
+{
+    GridDay day;
+    QStringList statuses;
+    const int count = int(limits.size());
+    for (int k = 0; k < count; ++k) {
+        const GridLimits& s = limits[size_t(k)];
+        if (k == tried) {
+            day.punches.insert(day.punches.end(), in.begin(), in.end());
+            if (in.front() <= s.late) {
+                statuses << "VV";
+            } else if (in.front() <= s.lateAbsent) {
+                statuses << "LA";
+                day.records << QStringLiteral("LA %1 %2").arg(timeOf(s.start)).arg(in.front() - s.start);
+            } else {
+                statuses << "NC";
+                day.records << QStringLiteral("NC %1 0").arg(timeOf(s.start));
+            }
+        } else {
+            const int gap = k > 0 ? s.start - limits[size_t(k - 1)].end : 60;
+            day.punches.push_back(k == 0 ? s.start - 5 : gap > 4 ? s.start - 1 : s.start + 2);
+            statuses << "VV";
+        }
+        if (k + 1 == tried) {
+            day.punches.insert(day.punches.end(), out.begin(), out.end());
+            if (out.back() >= s.early) {
+                statuses << "VV";
+            } else if (out.back() >= s.earlyAbsent) {
+                statuses << "EA";
+                day.records << QStringLiteral("EA %1 %2").arg(timeOf(s.end)).arg(s.end - out.back());
+            } else {
+                statuses << "NC";
+                day.records << QStringLiteral("NC %1 0").arg(timeOf(s.end));
+            }
+        } else {
+            const int gap = k + 1 < count ? limits[size_t(k + 1)].start - s.end : 60;
+            day.punches.push_back(k + 1 == count ? s.end + 5 : gap > 4 ? s.end + 1 : s.end - 2);
+            statuses << "VV";
+        }
+    }
+    day.punches.insert(day.punches.end(), pass.begin(), pass.end());
+    std::sort(day.punches.begin(), day.punches.end());
+    day.string = dayStringOf(statuses);
+    day.records.sort();
+    return day;
+}
+
+// Why a day of the grid reads two ways, or nullptr. A punch of the break outside its windows (a
+// leaving before the end's absent limit, a return past the next start's, a pass whose way out and
+// back lie on either side of one) counts for nothing, so the break's other passages no longer pair
+// up as passes out and back in; the windows place them, as they place a return and a pass through
+// the door later in the afternoon. A leaving and a return as close as the taps of one passage at
+// this break (three minutes at a break of a quarter hour or more, a fifth of a shorter break), or
+// no further apart than the taps of the leaving's or the return's double tap, read as a double
+// tap, or split elsewhere. A pass through the door inside the break beside an early leaving or a
+// late return is, by the windows, the leaving (a valid end punch replaces an early one) or the
+// return (the first punch in the start's valid window), as where the passages before or after
+// are a punch alone.
+const char* twoWaysOf(const GridLimits& before, const GridLimits& after, const std::vector<int>& out,
+                      const std::vector<int>& in, const std::vector<int>& pass, bool passInside)
+{
+    const auto outside = [&](int at) { return at < before.earlyAbsent || at > after.lateAbsent; };
+    if (outside(out.back()) || outside(in.front()) || (!pass.empty() && outside(pass.front()) != outside(pass.back())))
+        return "a punch of the break outside its windows";
+    const int breakLength = after.start - before.end;
+    const int apart = in.front() - out.back();
+    const int tapGap = std::max(out.back() - out.front(), in.back() - in.front());
+    if (apart <= 3 && (apart <= (breakLength >= 15 ? 3 : breakLength / 5) || apart <= tapGap))
+        return "a leaving and a return as close as a double tap";
+    if (passInside && (out.back() < before.early || in.front() > after.late))
+        return "a pass inside the break beside an early leaving or a late return";
+    return nullptr;
+}
+
+} // namespace
+
+// Every way of taking a break, at every break length the shift window accepts (sections that
+// meet, 5 to 20 minutes, an hour) and at both breaks of three-section shifts: a leaving early,
+// on time or late and a return early, on time or late, each at and beyond the grace and absent
+// limits, each punched once or twice one to three minutes apart, with a pass through the door
+// before the break, inside it or after it. What the holder meant gives the day a clerk reckons
+// from the shift's limits: the leaving by its last tap, the return by its first, every other
+// punch on time; the passes change nothing.
+TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
+{
+    const struct {
+        const char* shiftNo;
+        std::vector<std::pair<const char*, const char*>> sections;
+        std::vector<int> breaks; // the sections the tried breaks follow
+    } shifts[] = {
+        {"G0", {{"08:00", "12:00"}, {"12:00", "17:00"}}, {1}},
+        {"G5", {{"08:00", "12:00"}, {"12:05", "17:00"}}, {1}},
+        {"G7", {{"08:00", "12:00"}, {"12:07", "17:00"}}, {1}},
+        {"G10", {{"08:00", "12:00"}, {"12:10", "17:00"}}, {1}},
+        {"G12", {{"08:00", "12:00"}, {"12:12", "17:00"}}, {1}},
+        {"G15", {{"08:00", "12:00"}, {"12:15", "17:00"}}, {1}},
+        {"G20", {{"08:00", "12:00"}, {"12:20", "17:00"}}, {1}},
+        {"G60", {{"08:00", "12:00"}, {"13:00", "17:00"}}, {1}},
+        {"GT0", {{"08:00", "10:00"}, {"10:00", "12:00"}, {"13:00", "17:00"}}, {1, 2}},
+        {"GT15", {{"08:00", "10:00"}, {"10:15", "12:00"}, {"13:00", "17:00"}}, {1}},
+    };
+    const GridWay leavings[] = {
+        {"out beyond the absent limit", [](int end, int) { return end - 31; }},
+        {"out at the absent limit", [](int end, int) { return end - 30; }},
+        {"out early", [](int end, int) { return end - 15; }},
+        {"out a minute before the grace", [](int end, int) { return end - 6; }},
+        {"out at the grace", [](int end, int) { return end - 5; }},
+        {"out on time", [](int end, int) { return end; }},
+        {"out late within the break",
+         [](int end, int start) { return start - end >= 3 ? std::optional<int>(end + (start - end) / 3) : std::nullopt; }},
+        {"out at the next start", [](int end, int start) { return start > end ? std::optional<int>(start) : std::nullopt; }},
+        {"out late within the next grace", [](int, int start) { return start + 3; }},
+        {"out late beyond the next grace", [](int, int start) { return start + 15; }},
+    };
+    const GridWay returns[] = {
+        {"back early",
+         [](int end, int start) {
+             return start - end >= 2 ? std::optional<int>(start - std::min(10, (start - end) / 2)) : std::nullopt;
+         }},
+        {"back a minute early", [](int end, int start) { return start > end ? std::optional<int>(start - 1) : std::nullopt; }},
+        {"back on time", [](int, int start) { return start; }},
+        {"back at the grace", [](int, int start) { return start + 5; }},
+        {"back a minute late", [](int, int start) { return start + 6; }},
+        {"back late", [](int, int start) { return start + 20; }},
+        {"back at the absent limit", [](int, int start) { return start + 55; }},
+        {"back beyond the absent limit", [](int, int start) { return start + 56; }},
+    };
+    const GridPass passes[] = {
+        {"no pass", [](const std::vector<int>&, const std::vector<int>&, int, int) { return std::vector<int>{}; }},
+        {"a pass before",
+         [](const std::vector<int>& leaving, const std::vector<int>&, int end, int) {
+             const int out = std::min(end - 20, leaving.front() - 20);
+             return std::vector<int>{out, out + 8};
+         }},
+        // Back in and out again during the break, a few minutes from the leaving and the return.
+        {"a pass inside",
+         [](const std::vector<int>& leaving, const std::vector<int>& back, int end, int start) {
+             const int from = std::max(leaving.back(), end);
+             const int away = std::min(back.front(), start) - from;
+             const int in = from + away / 3;
+             const int out = from + 2 * away / 3;
+             return in - leaving.back() > 3 && out - in > 3 && back.front() - out > 3 ? std::vector<int>{in, out}
+                                                                                       : std::vector<int>{};
+         }},
+        {"a pass after",
+         [](const std::vector<int>&, const std::vector<int>& back, int, int start) {
+             const int out = std::max(start + 15, back.back() + 10);
+             return std::vector<int>{out, out + 8};
+         }},
+    };
+    const int tapGaps[] = {0, 1, 2, 3}; // 0: punched once
+
+    std::vector<GridDay> expected;
+    const int days = 31;
+    int holders = 0;
+    for (const auto& shift : shifts) {
+        ShiftSections typed = sectionsOf({});
+        for (size_t k = 0; k < shift.sections.size(); ++k)
+            typed[k] = {QString::fromLatin1(shift.sections[k].first), QString::fromLatin1(shift.sections[k].second), true,
+                        true};
+        addPresetShift(shift.shiftNo, typed);
+        std::vector<GridLimits> limits;
+        for (int k = 0; k < int(shift.sections.size()); ++k) {
+            const SectionThresholds t = presetThresholds(typed, k);
+            limits.push_back({minutesOf(typed[size_t(k)].start), minutesOf(typed[size_t(k)].end), minutesOf(t.laterLate),
+                              minutesOf(t.laterAbsent), minutesOf(t.advanceEarly), minutesOf(t.advanceAbsent)});
+        }
+        std::vector<GridDay> ofShift;
+        for (int tried : shift.breaks) {
+            const GridLimits& before = limits[size_t(tried - 1)];
+            const GridLimits& after = limits[size_t(tried)];
+            const QString breakName =
+                QStringLiteral("%1 break %2 (%3 min)").arg(shift.shiftNo).arg(tried).arg(after.start - before.end);
+            for (const GridWay& leaving : leavings)
+                for (const GridWay& back : returns)
+                    for (int outGap : tapGaps)
+                        for (int inGap : tapGaps)
+                            for (const GridPass& pass : passes) {
+                                const std::optional<int> out = leaving.at(before.end, after.start);
+                                const std::optional<int> in = back.at(before.end, after.start);
+                                if (!out || !in || *in <= *out)
+                                    continue;
+                                std::vector<int> outTaps{*out}, inTaps{*in};
+                                if (outGap > 0)
+                                    outTaps.insert(outTaps.begin(), *out - outGap);
+                                if (inGap > 0)
+                                    inTaps.push_back(*in + inGap);
+                                const std::vector<int> passTaps = pass.at(outTaps, inTaps, before.end, after.start);
+                                const bool passInside = pass.name == std::string_view("a pass inside");
+                                if (pass.name != std::string_view("no pass") && passTaps.empty())
+                                    continue;
+                                GridDay day = gridDay(limits, tried, outTaps, inTaps, passTaps);
+                                day.kind = QStringLiteral("%1: %2 %3, %4 %5, %6")
+                                               .arg(breakName, QString::fromLatin1(leaving.name),
+                                                    outGap > 0 ? "twice" : "once", QString::fromLatin1(back.name),
+                                                    inGap > 0 ? "twice" : "once", QString::fromLatin1(pass.name));
+                                day.twoWays = twoWaysOf(before, after, outTaps, inTaps, passTaps, passInside);
+                                ofShift.push_back(std::move(day));
+                            }
+        }
+        // Each holder of the shift takes a month of the days.
+        for (size_t i = 0; i < ofShift.size(); ++i) {
+            if (i % days == 0) {
+                ++holders;
+                addHolder(QStringLiteral("G%1").arg(holders, 5, 10, QLatin1Char('0')), shift.shiftNo, days);
+            }
+            ofShift[i].holder = QStringLiteral("G%1").arg(holders, 5, 10, QLatin1Char('0'));
+            ofShift[i].day = int(i % days) + 1;
+            expected.push_back(std::move(ofShift[i]));
+        }
+    }
+    // The punches, a hundred rows a statement.
+    ASSERT_TRUE(db.transaction());
+    std::vector<std::tuple<QString, QDate, QString>> punches;
+    for (const GridDay& day : expected)
+        for (int at : day.punches)
+            punches.emplace_back(day.holder, QDate(kYear, kMonth, day.day), timeOf(at) + ":00");
+    for (size_t from = 0; from < punches.size(); from += 100) {
+        const size_t n = std::min<size_t>(100, punches.size() - from);
+        QSqlQuery insert(db);
+        insert.prepare("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+                       + QStringList(qsizetype(n), "(?, ?, ?, 1, 1, 11)").join(", "));
+        for (size_t i = from; i < from + n; ++i) {
+            insert.addBindValue(std::get<0>(punches[i]));
+            insert.addBindValue(std::get<1>(punches[i]));
+            insert.addBindValue(std::get<2>(punches[i]));
+        }
+        ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+    }
+    ASSERT_TRUE(db.commit());
+    analyse(days);
+
+    std::map<std::pair<QString, int>, QString> strings = monthStrings(days);
+    std::map<std::pair<QString, int>, QStringList> records = monthRecords();
+    // The days read otherwise, by kind: how many, and one of them; those that read two ways apart.
+    std::map<QString, std::pair<int, QString>> wrong;
+    std::map<std::string, std::pair<int, int>> twoWays; // days of the kind, and read otherwise
+    int wrongDays = 0;
+    for (const GridDay& day : expected) {
+        QStringList found = records[{day.holder, day.day}];
+        found.sort();
+        const QString got = strings[{day.holder, day.day}];
+        const bool asMeant = got == day.string && found == day.records;
+        if (day.twoWays) {
+            auto& [days, otherwise] = twoWays[day.twoWays];
+            ++days;
+            otherwise += asMeant ? 0 : 1;
+            continue;
+        }
+        if (asMeant)
+            continue;
+        ++wrongDays;
+        auto& [n, example] = wrong[day.kind];
+        if (n++ == 0) {
+            QStringList punches;
+            for (int at : day.punches)
+                punches << timeOf(at);
+            example = QStringLiteral("punches %1: %2 [%3], meant %4 [%5]")
+                          .arg(punches.join(' '), got.trimmed(), found.join(", "), day.string.trimmed(),
+                               day.records.join(", "));
+        }
+    }
+    QStringList report;
+    for (const auto& [kind, found] : wrong)
+        report << QStringLiteral("%1 (%2 days): %3").arg(kind).arg(found.first).arg(found.second);
+    std::cout << expected.size() << " days; where the punches read two ways:";
+    for (const auto& [why, n] : twoWays)
+        std::cout << " " << why << ", " << n.first << " days, " << n.second << " read otherwise;";
+    std::cout << std::endl;
+    EXPECT_EQ(wrongDays, 0) << "of " << expected.size() << " days, in " << wrong.size() << " kinds:\n"
+                            << report.join('\n').toStdString();
 }

@@ -129,15 +129,37 @@ private:
     // Punch matching (PunchMatching.cpp): the passage rule, the break rule and the section loop.
     void matchSections(const PunchRow& p, Minute t, const ClockTime& c);
     // What the punch being walked, at t, the first of its passage, is to the break after section
-    // k: the leaving that ends section k, the return that starts section k + 1, or an ordinary
-    // punch that the section windows place.
-    enum class BreakPunch { Ordinary, Leaving, Return };
-    BreakPunch breakPunch(int k, Minute t) const;
-    // The minute of the holder's first punch after the passage of the punch being walked, at t.
-    Minute nextPassage(Minute t) const;
-    // The most minutes by which a punch may follow one at t and still be a further tap of its
-    // passage: fewer on time at a short break, whose leaving and return lie close.
-    Minute passageGap(Minute t) const;
+    // k: the leaving that ends section k, the return that starts section k + 1, a pass through the
+    // door that takes nothing, or an ordinary punch that the section windows place.
+    enum class BreakPunch { Ordinary, Leaving, Return, Pass };
+    BreakPunch breakPunch(int k, Minute t);
+    // The passage that the punch being walked, at t, begins: its last tap and the holder's first
+    // punch after it.
+    struct PassageSpan {
+        Minute until = 0;
+        Minute next = 0;
+    };
+    PassageSpan passageFrom(Minute t) const;
+    // The reading of the break after section k, made at its first passage, which the punch being
+    // walked, at t, begins: where the break's passages pair up, the taps at which the walk meets
+    // its leaving and its return; the other passages up to last are passes through the door. A
+    // passage the reading splits is the walked passage's span from then on.
+    struct BreakReading {
+        int holder = -1;
+        QDate day;
+        int shift = -1;
+        int k = 0;
+        bool paired = false;
+        Minute leaving = 0, back = 0, last = 0;
+        // A passage of a short break split into the leaving and the return: its first tap (-1:
+        // none), the leaving's last and the return's first.
+        struct Split {
+            Minute first = -1, until = 0, next = 0;
+        } split;
+    };
+    const BreakReading& readingOfBreak(int k, Minute t);
+    // The minutes from section k's end to the next section's start.
+    int breakMinutes(int k) const;
     // The start or end of section k taken by a punch at t: on time, late or early by its minutes.
     void takeStart(int k, const PunchRow& p, Minute t, const ClockTime& c);
     void takeEnd(int k, const PunchRow& p, Minute t, const ClockTime& c);
@@ -228,10 +250,11 @@ private:
         int holder = -1;
         QDate day;
         int shift = -1;
-        Minute last = 0;
+        PassageSpan span;
         int slot = 0;
     };
     Passage m_passage;
+    BreakReading m_breakReading;
 
     std::vector<PendingAbsent> m_absent;
     std::vector<PendingOverTime> m_overtime;

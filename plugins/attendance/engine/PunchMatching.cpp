@@ -6,8 +6,10 @@
 #include "engine/StatusCodes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 namespace qz::attendance {
 
@@ -18,12 +20,13 @@ namespace {
 // minutes of a double tap. The passages of a break, the leaving and the return, lie further apart:
 // five minutes for a return 25 minutes early from a 30-minute break.
 constexpr Minute kPassageGap = 3;
-// At a break shorter than fifteen minutes a leaving and a return on time, between the end's early
-// limit and the next start's late limit, may lie as close as a double tap: there the taps of one
-// passage lie at most a fifth of the break apart (one minute at a 5-minute break, two at a
-// 10-minute one), and where the sections meet only a punch repeated in the same minute is a
-// further tap. An early leaving or a late return lies its early or late minutes further off.
-constexpr Minute kBreakPerPassageGap = 5;
+// At a break shorter than this a leaving and a return on time may lie as close as the taps of a
+// double tap, where the sections meet even a minute apart: a passage there may be split into the
+// two where its taps lie further apart than a fifth of the break (more than a minute at a
+// 5-minute break, more than two at a 10-minute one, any minute where the sections meet), and where
+// the break's passages do not pair up, the taps of one passage on time lie at most that far apart.
+constexpr Minute kShortBreak = 15;
+constexpr int kBreakPerTapGap = 5;
 
 // The first instant of clock time c at or after the given minute.
 Minute firstAtOrAfter(const ClockTime& c, Minute from)
@@ -41,13 +44,12 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
     // A further tap of the passage before changes nothing but its leaving: an arrival counts from
     // the passage's first punch, a leaving from its last.
     if (m_passage.holder == m_holder && m_passage.day == m_day && m_passage.shift == m_shift && m_passage.slot != 0
-        && t >= m_passage.last && t - m_passage.last <= passageGap(m_passage.last)) {
-        m_passage.last = t;
+        && t <= m_passage.span.until) {
         if (m_passage.slot % 2 == 1)
             takeEnd(m_passage.slot / 2, p, t, c);
         return;
     }
-    m_passage = {m_holder, m_day, m_shift, t, 0};
+    m_passage = {m_holder, m_day, m_shift, passageFrom(t), 0};
     // Where section k's end window reaches into the next section's span (a break shorter than
     // the end's reach), a punch there is the return from the break when section k's end already
     // holds an earlier punch, or when the next start is still open, the punch lies within its
@@ -83,18 +85,31 @@ void AnalysisEngine::matchSections(const PunchRow& p, Minute t, const ClockTime&
         case BreakPunch::Return:
             takeStart(k + 1, p, t, c);
             return;
+        case BreakPunch::Pass:
+            return;
         }
     }
     const bool besideLeave = sh.countsLeaveGaps();
+    // After a leave that covers section k's start, the arrival: a punch up to the end's windows,
+    // or in them when a later passage there is the leaving.
+    const auto arrivalAfterLeave = [&](int k) {
+        const SectionWindows& s = w.sections[size_t(k)];
+        if (t >= s.effectiveEnd || !leaveBeyond(2 * k))
+            return false;
+        if (t < s.advanceAbsent)
+            return true;
+        const Minute later = m_passage.span.next;
+        return s.advanceAbsent <= later && later < s.effectiveEnd && m_slots[2 * k + 1] == kNC
+            && !leaveBeyond(2 * k + 1);
+    };
     for (int k = 1; k <= sh.sectionCount; ++k) {
         const SectionWindows& s = w.sections[size_t(k)];
         QString& endStatus = m_slots[2 * k + 1];
         // The start windows take the punch while the start is open. In a short section they reach
         // into the end windows, which take a punch that finds the start taken. After a leave that
-        // covers the start they reach on up to the end's windows: the arrival after the leave.
+        // covers the start they reach on to the arrival after the leave.
         const bool startOpen = m_slots[2 * k] == kNC;
-        if (s.effectiveStart <= t && startOpen
-            && (t <= s.laterAbsent || (besideLeave && t < s.advanceAbsent && leaveBeyond(2 * k)))) {
+        if (s.effectiveStart <= t && startOpen && (t <= s.laterAbsent || (besideLeave && arrivalAfterLeave(k)))) {
             takeStart(k, p, t, c);
             return;
         }
@@ -171,7 +186,7 @@ void AnalysisEngine::takeEnd(int k, const PunchRow& p, Minute t, const ClockTime
     addAbsent(m_holder, w.day, clockText(until / 60, until % 60), p.date, m_in.timeOf(p), kEA, dayNo, 4 * k + 1);
 }
 
-AnalysisEngine::BreakPunch AnalysisEngine::breakPunch(int k, Minute t) const
+AnalysisEngine::BreakPunch AnalysisEngine::breakPunch(int k, Minute t)
 {
     const SectionWindows& before = m_windows[size_t(m_shift)].sections[size_t(k)];
     const SectionWindows& after = m_windows[size_t(m_shift)].sections[size_t(k + 1)];
@@ -188,10 +203,23 @@ AnalysisEngine::BreakPunch AnalysisEngine::breakPunch(int k, Minute t) const
     const Minute from = noEndPunch ? std::min(before.end, after.effectiveStart) : before.advanceAbsent;
     if (t < from || t > after.laterAbsent || (m_slots[2 * k] == kNC && t <= before.laterAbsent))
         return BreakPunch::Ordinary;
+    // Where the passages of the break pair up, each out and back in again, the break is the
+    // absence that spans section k's end, with the passes inside it up to the next start, and
+    // the other passages are passes through the door that take nothing.
+    if (!noEndPunch) {
+        const BreakReading& reading = readingOfBreak(k, t);
+        if (reading.paired && t <= reading.last)
+            return t == reading.leaving ? BreakPunch::Leaving
+                 : t == reading.back    ? BreakPunch::Return
+                                        : BreakPunch::Pass;
+        // Where they do not, the passage is measured again by the taps of that break.
+        if (!reading.paired)
+            m_passage.span = passageFrom(t);
+    }
     // The leaving is a passage of the break and the return a later one. A single passage counts
     // for the window it lies in, unless the status of that window needs no punch (leave takes it,
     // or it is not required) and the other side's does.
-    const Minute later = nextPassage(t);
+    const Minute later = m_passage.span.next;
     const bool returnLater = later <= after.laterAbsent;
     const bool endOnLeave = leaveBeyond(2 * k + 1).has_value();
     const bool startOnLeave = leaveBeyond(2 * k + 2).has_value();
@@ -219,39 +247,168 @@ AnalysisEngine::BreakPunch AnalysisEngine::breakPunch(int k, Minute t) const
     return returnLater || isBlank(start) || startOnLeave ? BreakPunch::Leaving : BreakPunch::Ordinary;
 }
 
-Minute AnalysisEngine::nextPassage(Minute t) const
+const AnalysisEngine::BreakReading& AnalysisEngine::readingOfBreak(int k, Minute t)
 {
+    BreakReading& r = m_breakReading;
+    if (r.holder == m_holder && r.day == m_day && r.shift == m_shift && r.k == k)
+        return r;
+    // The break is read once, at its first passage, while its return still waits.
+    r = BreakReading{};
+    r.holder = m_holder;
+    r.day = m_day;
+    r.shift = m_shift;
+    r.k = k;
+    if (m_slots[2 * k + 2] != kNC)
+        return r;
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const SectionWindows& before = m_windows[size_t(m_shift)].sections[size_t(k)];
+    const SectionWindows& after = m_windows[size_t(m_shift)].sections[size_t(k + 1)];
+    // The holder's taps from t up to the next start's absent limit, short of the next section's
+    // end windows; each passage is the range of its taps.
+    const Minute last = std::min(after.laterAbsent, after.advanceAbsent - 1);
+    constexpr size_t kMostTaps = 32;
+    std::array<Minute, kMostTaps> taps;
+    size_t tapCount = 0;
+    struct Passage {
+        size_t first, last; // indexes into taps
+    };
+    std::array<Passage, kMostTaps> passages;
+    size_t count = 0;
+    const int holder = m_in.punches[m_punch].holder;
+    for (size_t i = m_punch; i < m_in.punches.size() && m_in.punches[i].holder == holder; ++i) {
+        const PunchRow& q = m_in.punches[i];
+        const ClockTime& c = m_punchClocks[size_t(q.time)];
+        if (!q.date.isValid() || !c.valid())
+            continue;
+        const Minute u = minuteAt(q.date, c);
+        const bool joins = count > 0 && u - taps[tapCount - 1] <= kPassageGap;
+        if (!joins && u > last)
+            break;
+        if (tapCount == kMostTaps)
+            return r;
+        taps[tapCount++] = u;
+        if (joins)
+            passages[count - 1].last = tapCount - 1;
+        else
+            passages[count++] = {tapCount - 1, tapCount - 1};
+    }
+    const Minute start = firstAtOrAfter(sh.sections[size_t(k)].start, before.effectiveStart);
+    const Minute end = firstAtOrAfter(sh.sections[size_t(k)].end, start);
+    const Minute nextStart = firstAtOrAfter(sh.sections[size_t(k + 1)].start, after.effectiveStart);
+    // At a short break, a passage whose taps lie further apart than a double tap's there may be
+    // the leaving and the return. It is split where a leaving on time ends, at its widest such
+    // gap (of equal ones, the nearest to the middle of the break): the break's last passage when
+    // it begins before the break's windows meet, where no return follows an early leaving so
+    // closely, and, where the passages do not pair up, the first that can be split that begins by
+    // the next start's late limit.
+    const auto split = [&](size_t p) {
+        size_t at = 0;
+        Minute widest = breakMinutes(k) / kBreakPerTapGap;
+        const auto offMiddle = [&](size_t j) { return std::abs(taps[j] + taps[j + 1] - end - nextStart); };
+        for (size_t j = passages[p].first; j < passages[p].last; ++j) {
+            const Minute gap = taps[j + 1] - taps[j];
+            const bool wider = gap > widest || (gap == widest && at != 0 && offMiddle(j) < offMiddle(at - 1));
+            if (taps[j] >= before.advanceEarly && wider) {
+                widest = gap;
+                at = j + 1;
+            }
+        }
+        if (at == 0)
+            return false;
+        std::copy_backward(passages.begin() + p + 1, passages.begin() + count, passages.begin() + count + 1);
+        passages[p + 1] = {at, passages[p].last};
+        passages[p].last = at - 1;
+        ++count;
+        r.split = {taps[passages[p].first], taps[at - 1], taps[at]};
+        if (p == 0)
+            m_passage.span = {taps[at - 1], taps[at]};
+        return true;
+    };
+    // The passages pair up only while the leaving waits too, and beside leave the break needs no
+    // pairs: the windows and the leave place its passages.
+    const bool pairing =
+        m_slots[2 * k + 1] == kNC && !leaveBeyond(2 * k) && !leaveBeyond(2 * k + 1) && !leaveBeyond(2 * k + 2);
+    if (breakMinutes(k) < kShortBreak && !(taps[passages[count - 1].first] < before.effectiveEnd && split(count - 1))
+        && pairing)
+        for (size_t p = 0; count % 2 != 0 && p < count && taps[passages[p].first] <= after.laterLate; ++p)
+            if (split(p))
+                break;
+    if (!pairing || count % 2 != 0)
+        return r;
+    // Each pair of passages is an absence, from the leaving's last tap to the return's first. The
+    // break is the first absence that ends after section k's end, through the last one that
+    // begins by the next start.
+    size_t from = count - 2;
+    for (size_t i = 0; i < count; i += 2)
+        if (taps[passages[i + 1].first] >= end) {
+            from = i;
+            break;
+        }
+    size_t to = from;
+    for (size_t i = from + 2; i < count; i += 2)
+        if (taps[passages[i].last] <= nextStart)
+            to = i;
+    // The pairs hold only where the windows would not rather take another passage for the
+    // leaving or the return: an early leaving is followed by its return, outside the end's valid
+    // window; before a late return no passage lies in the next start's valid window; and before
+    // a leaving on the next start's side none in the end's valid window. (A punch of no pass, one
+    // tap alone, shifts the pairs.)
+    const Minute leaving = taps[passages[from].last];
+    const Minute back = taps[passages[to + 1].first];
+    if (leaving < before.advanceEarly && (to != from || back < before.effectiveEnd))
+        return r;
+    for (size_t i = 0; i <= to; ++i) {
+        const Minute first = taps[passages[i].first];
+        if (i < from ? leaving >= before.effectiveEnd && before.advanceEarly <= first && first < before.effectiveEnd
+                     : i > from && back > after.laterLate && after.effectiveStart <= first && first <= after.laterLate)
+            return r;
+    }
+    r.paired = true;
+    r.leaving = taps[passages[from].first];
+    r.back = taps[passages[to + 1].first];
+    r.last = last;
+    return r;
+}
+
+AnalysisEngine::PassageSpan AnalysisEngine::passageFrom(Minute t) const
+{
+    // A passage the break's reading split.
+    const BreakReading& r = m_breakReading;
+    if (r.split.first == t && r.holder == m_holder && r.day == m_day && r.shift == m_shift)
+        return {r.split.until, r.split.next};
     // The punches of a holder are walked in time order.
     const int holder = m_in.punches[m_punch].holder;
-    Minute last = t;
+    PassageSpan span{t, std::numeric_limits<Minute>::max()};
+    // Where the passages of a short break read for this day did not pair up, its taps between the
+    // end's early limit and the next start's late limit lie as close as a leaving and a return on
+    // time may: at most a fifth of the break apart.
+    Minute shortGap = kPassageGap, shortFrom = 0, shortTo = -1;
+    if (!r.paired && r.holder == m_holder && r.day == m_day && r.shift == m_shift && breakMinutes(r.k) < kShortBreak) {
+        shortGap = breakMinutes(r.k) / kBreakPerTapGap;
+        shortFrom = m_windows[size_t(m_shift)].sections[size_t(r.k)].advanceEarly;
+        shortTo = m_windows[size_t(m_shift)].sections[size_t(r.k + 1)].laterLate;
+    }
     for (size_t i = m_punch + 1; i < m_in.punches.size() && m_in.punches[i].holder == holder; ++i) {
         const PunchRow& q = m_in.punches[i];
         const ClockTime& c = m_punchClocks[size_t(q.time)];
         if (!q.date.isValid() || !c.valid())
             continue;
         const Minute u = minuteAt(q.date, c);
-        if (u - last > passageGap(last))
-            return u;
-        last = u;
+        if (u - span.until > (shortFrom <= span.until && span.until <= shortTo ? shortGap : kPassageGap)) {
+            span.next = u;
+            break;
+        }
+        span.until = u;
     }
-    return std::numeric_limits<Minute>::max();
+    return span;
 }
 
-Minute AnalysisEngine::passageGap(Minute t) const
+int AnalysisEngine::breakMinutes(int k) const
 {
     const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
-    const ShiftWindows& w = m_windows[size_t(m_shift)];
-    for (int k = 1; k < sh.sectionCount; ++k) {
-        const SectionWindows& before = w.sections[size_t(k)];
-        const SectionWindows& after = w.sections[size_t(k + 1)];
-        if (!before.computed || !after.computed || t < before.advanceEarly || t > after.laterLate)
-            continue;
-        const ClockTime& end = sh.sections[size_t(k)].end;
-        const ClockTime& next = sh.sections[size_t(k + 1)].start;
-        const int breakMinutes = ((next.hour - end.hour) * 60 + next.minute - end.minute + 1440) % 1440;
-        return std::min(kPassageGap, Minute(breakMinutes / kBreakPerPassageGap));
-    }
-    return kPassageGap;
+    const ClockTime& end = sh.sections[size_t(k)].end;
+    const ClockTime& next = sh.sections[size_t(k + 1)].start;
+    return ((next.hour - end.hour) * 60 + next.minute - end.minute + 1440) % 1440;
 }
 
 void AnalysisEngine::earlyOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c)
