@@ -1242,8 +1242,8 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
     const QString noticeFile = folder() + QStringLiteral("notices.txt");
     const QString takenFolder = folder() + QStringLiteral("taken/");
     // In the child process: a poll thread per controller hands in one punch after the other
-    // until the process is killed.
-    const auto punchUntilKilled = [&](int run) {
+    // until the process is killed; the first answer is told through the pipe.
+    const auto punchUntilKilled = [&](int run, int answered) {
         EventStoreWorker worker(workerSettings(), noticesInto(noticeFile));
         std::vector<std::thread> polls;
         for (int c = 0; c < kControllers; ++c)
@@ -1253,6 +1253,8 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
                     CollectedEvent punch = punchAt(second / 3600, second / 60 % 60, second % 60);
                     punch.deviceNo = 5 + c;
                     if (!worker.submit({punch}).get())
+                        return;
+                    if (c == 0 && k == 0 && ::write(answered, "!", 1) != 1)
                         return;
                 }
             });
@@ -1287,9 +1289,19 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
             moved.emplace_back(to, bytes.size());
         };
         for (int run = 0; run < kKills; ++run) {
+            int answered[2];
+            ASSERT_EQ(::pipe(answered), 0);
             const pid_t child = ::fork();
             if (child == 0)
-                ::_exit(punchUntilKilled(run));
+                ::_exit(punchUntilKilled(run, answered[1]));
+            ::close(answered[1]);
+            // Mostly the moments are counted from the first answer, so that the worker is at
+            // work on any machine; else from its start.
+            char told = 0;
+            if (between(0, 3) > 0) {
+                ASSERT_EQ(::read(answered[0], &told, 1), 1);
+            }
+            ::close(answered[0]);
             int status = 0;
             for (int takes = between(1, 6); takes > 0; --takes) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(between(1, 30)));
@@ -1349,6 +1361,7 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
                 lost << key;
             received.erase(key);
         }
+        EXPECT_GT(stored, kKills);
         EXPECT_EQ(namedAgain, QStringList());
         EXPECT_EQ(lost, QStringList()) << "lines neither received nor named";
         EXPECT_TRUE(received.empty()) << received.size() << " lines of punches not stored, the first "
