@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <dlfcn.h>
@@ -1228,9 +1229,10 @@ TEST_F(EventStoreTest, AfterAKillOnlyTheLastTransactionsLinesAreJudgedAndWhatASt
 // at a random moment, again and again, and started anew each time. Meanwhile the other program
 // takes the day's file at random moments of the worker's work (the child is stopped for it): it
 // reads and empties the file, or moves it away and reads the file moved. Every stored punch's
-// line reaches the other program or the punch is named in a notice; at most the last batch's
-// lines (four) reach it twice or are named after each kill; a start names a punch once at most;
-// and a start after the last names nothing and writes nothing.
+// line reaches the other program or the punch is named in a notice (unless a start that was
+// killed judged it: its notice may die with it); at most the last batch's lines (four) reach it
+// twice or are named after each kill; a start names a punch once at most; and a start after the
+// last names nothing and writes nothing.
 TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLoseNoLineAndDoubleAtMostTheLastBatch)
 {
     store.reset(); // the worker opens its own connection
@@ -1288,7 +1290,15 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
             read += bytes;
             moved.emplace_back(to, bytes.size());
         };
+        // The punches whose lines a start that was killed had to judge: a notice it told just before
+        // the kill is lost with it, as the monitor's would be.
+        std::set<QString> judgedByAKilledStart;
         for (int run = 0; run < kKills; ++run) {
+            for (const std::string& row : rows(QStringLiteral("SELECT I.DeviceNo, I.IOTime FROM IODataExportLine L, IOData I "
+                                                              "WHERE I.DataNo = L.DataNo"))) {
+                const QStringList fields = QString::fromStdString(row).split(QLatin1Char('|'));
+                judgedByAKilledStart.insert(punchKey(fields.at(0).toInt(), fields.at(1)));
+            }
             int answered[2];
             ASSERT_EQ(::pipe(answered), 0);
             const pid_t child = ::fork();
@@ -1345,6 +1355,7 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
         int stored = 0;
         int doubled = 0;
         int named = 0;
+        int unnamed = 0; // judged by a start that was killed, neither received nor named
         QStringList namedAgain; // by a later start
         QStringList lost;
         for (const std::string& row : rows(QStringLiteral("SELECT DeviceNo, IOTime FROM IOData"))) {
@@ -1357,8 +1368,12 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
                 namedAgain << key;
             doubled += std::max(0, times - 1);
             named += atStart;
-            if (times == 0 && atStart == 0 && !namedMoved.count(key))
-                lost << key;
+            if (times == 0 && atStart == 0 && !namedMoved.count(key)) {
+                if (judgedByAKilledStart.count(key))
+                    ++unnamed;
+                else
+                    lost << key;
+            }
             received.erase(key);
         }
         EXPECT_GT(stored, kKills);
@@ -1366,11 +1381,12 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
         EXPECT_EQ(lost, QStringList()) << "lines neither received nor named";
         EXPECT_TRUE(received.empty()) << received.size() << " lines of punches not stored, the first "
                                       << received.begin()->first.toStdString();
-        EXPECT_LE(doubled + named, kKills * kControllers) << doubled << " doubled, " << named << " named at a start";
-        std::printf("%s: %d punches stored over %d kills, %d lines doubled, %d named at a start, %d named as gone into a "
-                    "moved file, %lld bytes late in moved files\n",
-                    move ? "moved away" : "read and emptied", stored, kKills, doubled, named, int(namedMoved.size()),
-                    static_cast<long long>(late));
+        EXPECT_LE(doubled + named + unnamed, kKills * kControllers)
+            << doubled << " doubled, " << named << " named at a start, " << unnamed << " judged by a start killed";
+        std::printf("%s: %d punches stored over %d kills, %d lines doubled, %d named at a start, %d judged by a start "
+                    "killed before it could tell, %d named as gone into a moved file, %lld bytes late in moved files\n",
+                    move ? "moved away" : "read and emptied", stored, kKills, doubled, named, unnamed,
+                    int(namedMoved.size()), static_cast<long long>(late));
     }
 }
 
