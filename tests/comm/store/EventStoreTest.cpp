@@ -1439,4 +1439,34 @@ TEST_F(EventStoreTest, ALineGoesIntoTheFileItsNameGivesWhenWrittenAndOneThatWent
     }
 }
 
+// The other program reads and empties the day's file while the next punch is stored, and then the
+// disk has room for a part of its line only: the part is cut off at the length the file had when
+// the line was written, so the file holds no broken line; the line waits and comes once there is
+// room.
+TEST_F(EventStoreTest, APartOfALineIsCutOffAtTheLengthTheFileHadWhenTheLineWasWritten)
+{
+    writeExportIni();
+    IoDataExport exporter(folder() + QStringLiteral("QZMain.ini"), folder(), *store);
+    const auto storeMeanwhile = [&](const CollectedEvent& punch, const std::function<void()>& meanwhile) {
+        const StoreOutcome outcome = store->store({punch}, [&](const std::vector<StoredPunch>& punches, ExportLineChanges& changes) {
+            exporter.plan(punches, changes);
+            meanwhile();
+        });
+        EXPECT_TRUE(outcome.mayAcknowledge);
+    };
+    storeMeanwhile(punchAt(8, 30, 15), [] {});
+    ASSERT_TRUE(exporter.finish(true).written);
+    ASSERT_EQ(contents(dayFile()), lineAt("08:30:15"));
+    storeMeanwhile(punchAt(8, 31, 15), [this] { ASSERT_TRUE(QFile::resize(dayFile(), 0)); });
+    {
+        const qztest::FileSizeLimit limit(20);
+        ASSERT_TRUE(limit.active());
+        const ExportResult result = exporter.finish(true);
+        EXPECT_EQ(result.pending, 1);
+    }
+    EXPECT_EQ(contents(dayFile()), QByteArray());
+    EXPECT_TRUE(exporter.writePending().written);
+    EXPECT_EQ(contents(dayFile()), lineAt("08:31:15"));
+}
+
 } // namespace
