@@ -788,6 +788,8 @@ ExportResult IoDataExport::recover(const std::vector<PendingExport>& pending)
         result.notices << QStringLiteral("%1 line(s) of punches stored before the program ended are written into the IO "
                                          "data export file now.")
                               .arg(queued);
+    // Lines that went into a file moved away while they were written are named as after a punch.
+    result.notices << written.notices;
     result.pending = written.pending;
     result.written = written.written;
     return result;

@@ -133,8 +133,9 @@ public:
     // At start, the punches the store kept from before the program ended: a line its noted place
     // in its file holds is settled; a line that was not written, or whose write was cut short,
     // is written now (under the settings of now); a line whose file was moved away or changed
-    // after its write began is not written again and is named in a notice. What it decides is
-    // saved in IODataExportLine before it returns, with the places of the lines it writes.
+    // after its write began is not written again and is named in a notice, as are the lines it
+    // writes into a file moved away meanwhile. What it decides is saved in IODataExportLine before
+    // it returns, with the places of the lines it writes.
     ExportResult recover(const std::vector<PendingExport>& pending);
     // Writes the lines that wait; the notice tells when they could all be written again.
     ExportResult writePending();

@@ -1439,6 +1439,30 @@ TEST_F(EventStoreTest, ALineGoesIntoTheFileItsNameGivesWhenWrittenAndOneThatWent
     }
 }
 
+// The program ended after a punch was stored and before its line was written; the next start
+// writes the line, and the other program moves the day's file away before the line is on the
+// disk: the start's notice names the punch whose line went into the moved file.
+TEST_F(EventStoreTest, ALineTheNextStartWritesIntoAFileMovedMeanwhileIsNamed)
+{
+    writeExportIni();
+    storeWithoutWritingItsLine(punchAt(8, 30, 15));
+    store.reset(); // the worker opens its own connection
+    const QString taken = folder() + QStringLiteral("taken.txt");
+    beforeNextSyncOf(dayFile(), [&] { ASSERT_TRUE(QFile::rename(dayFile(), taken)); });
+    QStringList notices;
+    {
+        EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>&, const StoreOutcome&,
+                                                      const QStringList& n) { notices << n; });
+        worker.stop();
+    }
+    EXPECT_EQ(contents(taken), lineAt("08:30:15"));
+    EXPECT_EQ(contents(dayFile()), QByteArray());
+    const std::map<QString, int> named{{punchKey(5, QStringLiteral("08:30:15")), 1}};
+    EXPECT_EQ(namedIn(notices, QStringLiteral("was moved away while lines were")), named)
+        << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
+}
+
 // The other program reads and empties the day's file while the next punch is stored, and then the
 // disk has room for a part of its line only: the part is cut off at the length the file had when
 // the line was written, so the file holds no broken line; the line waits and comes once there is
