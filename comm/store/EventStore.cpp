@@ -140,17 +140,25 @@ struct EventStore::Statements {
     explicit Statements(QSqlDatabase& db)
         : insertIo(db), insertDido(db), insertAlarm(db), insertCommunication(db), inputNo(db), device(db),
           freeInputNo(db), addDoor(db), addInput(db), apbGroup(db), apbDoor(db), apbCard(db),
-          apbTargets(db), markUpdate(db), markInsert(db), noteExportLine(db)
+          apbTargets(db), markUpdate(db), markInsert(db), noteExportLine(db), reuseExportLine(db)
     {
     }
 
     bool prepare(QSqlDatabase& db, bool marks, bool exportLines, QString* error)
     {
         const qz::SqlDialect dialect = qz::SqlDialect::of(db);
-        if (exportLines && !noteExportLine.prepare(QStringLiteral("UPDATE IODataExportLine SET ExportFile = ?, "
-                                                                  "ExportOffset = ?, ExportLine = ? WHERE DataNo = ?"))) {
-            *error = noteExportLine.lastError().text();
-            return false;
+        if (exportLines) {
+            const std::pair<QSqlQuery*, QString> lineStatements[] = {
+                {&noteExportLine, QStringLiteral("UPDATE IODataExportLine SET ExportFile = ?, ExportOffset = ?, "
+                                                 "ExportLine = ? WHERE DataNo = ?")},
+                {&reuseExportLine, QStringLiteral("UPDATE IODataExportLine SET DataNo = ?, ExportFile = ?, "
+                                                  "ExportOffset = ?, ExportLine = ? WHERE DataNo = ?")},
+            };
+            for (const auto& [query, sql] : lineStatements)
+                if (!query->prepare(sql)) {
+                    *error = query->lastError().text();
+                    return false;
+                }
         }
         if (marks) {
             const std::pair<QSqlQuery*, QString> markStatements[] = {
@@ -310,9 +318,9 @@ struct EventStore::Statements {
     std::map<std::array<int, 3>, std::unique_ptr<QSqlQuery>> lookups;
     std::map<std::pair<int, int>, std::unique_ptr<QSqlQuery>> fieldLookups;
     // The rows of IODataExportLine: added with the punches, a waiting line's note changed,
-    // removed once the lines are settled.
+    // removed once the lines are settled, or a settled row taken over by a punch's line.
     std::map<int, std::unique_ptr<QSqlQuery>> lineInserts, lineDeletes;
-    QSqlQuery noteExportLine;
+    QSqlQuery noteExportLine, reuseExportLine;
 };
 
 // What one attempt at a batch gathers; kept only when the attempt commits.
@@ -832,10 +840,15 @@ bool EventStore::writeExportChanges(const ExportLineChanges& changes, QString* e
     if (!m_exportLines)
         return true;
     Statements& s = *m_statements;
-    // The settled rows go, up to kLookupSlots in one statement (the slots beyond them get NULL,
-    // which names no row).
-    for (std::size_t first = 0; first < changes.settled.size(); first += kLookupSlots) {
-        const std::size_t count = std::min<std::size_t>(kLookupSlots, changes.settled.size() - first);
+    // A transaction that adds one row and removes settled ones gives the new row the last settled
+    // one: one statement where an insert and a delete would be two, which a controller's backlog
+    // stored one record a transaction would otherwise pay for every record.
+    const bool reuse = changes.added.size() == 1 && !changes.settled.empty();
+    const std::size_t removed = changes.settled.size() - (reuse ? 1 : 0);
+    // The other settled rows go, up to kLookupSlots in one statement (the slots beyond them get
+    // NULL, which names no row).
+    for (std::size_t first = 0; first < removed; first += kLookupSlots) {
+        const std::size_t count = std::min<std::size_t>(kLookupSlots, removed - first);
         const int width = slotsFor(count);
         QSqlQuery* remove = s.exportLineDelete(m_db, width, error);
         if (!remove)
@@ -847,8 +860,16 @@ bool EventStore::writeExportChanges(const ExportLineChanges& changes, QString* e
             return false;
         }
     }
+    std::size_t first = 0;
+    if (reuse) {
+        const ExportLine& line = changes.added.front();
+        if (!run(s.reuseExportLine, {line.dataNo, line.file, line.offset, line.line, changes.settled.back()}, error))
+            return false;
+        // Another collector's start may have removed the row since, with the punch it was of.
+        first = s.reuseExportLine.numRowsAffected() == 1 ? 1 : 0;
+    }
     // The new rows, a power of two of them in one statement.
-    for (std::size_t first = 0; first < changes.added.size();) {
+    while (first < changes.added.size()) {
         int rows = kLookupSlots;
         while (std::size_t(rows) > changes.added.size() - first)
             rows /= 2;

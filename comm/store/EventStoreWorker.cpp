@@ -201,6 +201,8 @@ void EventStoreWorker::run()
     } appends;
     std::optional<Background> appender;
     bool appending = false;
+    // The database refused the last transaction of its own that saved what became of the lines.
+    bool settleRefused = false;
     QStringList appendNotices;
     const auto takeInAppends = [&] {
         if (!appending)
@@ -225,21 +227,31 @@ void EventStoreWorker::run()
             std::unique_lock lock(m_mutex);
             m_awaited = 1;
             const auto ready = [this] { return m_stopping || !m_queue.empty(); };
-            if (exporter && exporter->pendingLines() > 0) {
-                if (!m_wake.wait_for(lock, std::chrono::milliseconds(m_settings.exportRetryMs), ready)) {
-                    lock.unlock();
-                    // Only the recovery is reported: the failure was when the line was kept.
-                    const ExportResult retried = exporter->writePending();
-                    if (retried.pending == 0)
-                        tell(retried.notices);
-                    continue;
-                }
-            } else if (exporter && exporter->unsettled()) {
-                if (!m_wake.wait_for(lock, std::chrono::milliseconds(m_settings.exportSettleMs), ready)) {
+            if (exporter && exporter->unsettled() && !settleRefused) {
+                // Idle: what became of the lines is saved at once, once the threads just answered
+                // have had their moment to hand in their next events (whose transaction takes it).
+                if (!m_wake.wait_until(lock, answeredAt + kGatherTime, ready)) {
                     lock.unlock();
                     QStringList notices;
-                    exporter->settleLines(&notices);
+                    settleRefused = !exporter->settleLines(&notices);
                     tell(notices);
+                    continue;
+                }
+            } else if (exporter && (exporter->pendingLines() > 0 || exporter->unsettled())) {
+                // Lines that wait, or what the database refused to be told of them, are tried
+                // again every so often while no punch comes.
+                if (!m_wake.wait_for(lock, std::chrono::milliseconds(m_settings.exportRetryMs), ready)) {
+                    lock.unlock();
+                    if (exporter->pendingLines() > 0) {
+                        // Only the recovery is reported: the failure was when the line was kept.
+                        const ExportResult retried = exporter->writePending();
+                        if (retried.pending == 0)
+                            tell(retried.notices);
+                    } else {
+                        QStringList notices;
+                        settleRefused = !exporter->settleLines(&notices);
+                        tell(notices);
+                    }
                     continue;
                 }
             } else {
@@ -285,6 +297,7 @@ void EventStoreWorker::run()
                 exporter->plan(punches, changes);
             };
         const StoreOutcome outcome = store.store(batch, planner);
+        settleRefused = false;
         answered = taken.size();
         if (!exporter) {
             if (m_handler)

@@ -37,11 +37,9 @@ public:
         // The controllers whose export lines not known to be written when the program ended
         // this worker settles at its start (IoDataExport::recover); empty: every controller.
         QList<int> devices;
-        // Export lines that could not be written are tried again this often while no punch comes.
+        // Export lines that could not be written, or what became of lines when the database
+        // refused to be told, are tried again this often while no punch comes.
         int exportRetryMs = 5000;
-        // What became of the export lines is saved in a transaction of its own once no event has
-        // come for this long (else with the next batch's).
-        int exportSettleMs = 1000;
     };
     // Runs in the worker's thread after each batch: the events, what became of them, and the
     // export file's notices, for the engine to send the anti-passback commands and for the

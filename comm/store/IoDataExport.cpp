@@ -19,9 +19,6 @@ namespace qz::com {
 namespace {
 
 const QString kSection = QStringLiteral("IODataExport");
-// The rows of settled lines IODataExportLine keeps at most before a transaction of punches
-// removes them (IoDataExport::plan).
-constexpr std::size_t kSettledKept = 1000;
 
 // Blanks and control characters at both ends go, as the private-profile reading trims them.
 QString trimmedValue(const QString& text)
@@ -190,6 +187,27 @@ QString punchText(const StoredPunch& punch)
         .arg(punch.code);
 }
 
+// Punches as a notice lists them: the first ten, then how many more.
+QString punchList(const std::vector<const StoredPunch*>& punches)
+{
+    constexpr std::size_t kNamed = 10;
+    QStringList named;
+    for (std::size_t i = 0; i < punches.size() && i < kNamed; ++i)
+        named << punchText(*punches[i]);
+    if (punches.size() > kNamed)
+        named << QStringLiteral("and %1 more").arg(punches.size() - kNamed);
+    return named.join(QStringLiteral("; "));
+}
+
+// Whether the name gives the file open as fd: false once the file was moved away (or removed).
+bool namesOpenFile(const QString& file, int fd)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(QFile::encodeName(file).constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 // The five-character status codes of access products that read the file by them.
 QString gavrelStatus(int code)
 {
@@ -262,11 +280,6 @@ IoExportSettings IoExportSettings::read(const QString& programIni, const QString
 IoDataExport::IoDataExport(QString programIni, QString programFolder, EventStore& store)
     : m_programIni(std::move(programIni)), m_programFolder(std::move(programFolder)), m_store(store)
 {
-}
-
-IoDataExport::~IoDataExport()
-{
-    forget(m_plan);
 }
 
 QString IoDataExport::lineOf(const IoExportSettings& s, const StoredPunch& punch, const QTime& time,
@@ -399,16 +412,9 @@ bool IoDataExport::shape(Waiting& item)
     return !item.line.isEmpty();
 }
 
-void IoDataExport::forget(Plan& planned)
-{
-    for (const Run& run : planned.runs)
-        ::close(run.fd);
-    planned = Plan{};
-}
-
 void IoDataExport::plan(const std::vector<StoredPunch>& punches, ExportLineChanges& changes)
 {
-    forget(m_plan); // an earlier attempt's, rolled back
+    m_plan = Plan{}; // an earlier attempt's, rolled back
     Plan& next = m_plan;
     next.newPunches = !punches.empty();
     // The switch and the changed mark are read once for the punches a transaction stores, and
@@ -471,13 +477,11 @@ void IoDataExport::plan(const std::vector<StoredPunch>& punches, ExportLineChang
         else if (note.file != item->noted.file || note.offset != item->noted.offset || note.line != item->noted.line)
             changes.noted.push_back(note);
     }
-    // The rows of lines settled go with a transaction once many have gathered; else at the next
-    // pause (settleLines()), so that a controller's backlog stored one record a transaction costs
-    // no statement more a record. Until then a restart finds those lines where they were noted.
-    if (m_settled.size() >= kSettledKept) {
-        next.settled = m_settled;
-        changes.settled = m_settled;
-    }
+    // The rows of the lines settled since the last transaction go with this one: a restart
+    // judges by their place only the lines of the last transaction, whose write may have been
+    // under way, and not lines the other program may have taken from the file since.
+    next.settled = m_settled;
+    changes.settled = m_settled;
 }
 
 void IoDataExport::placeLines(const std::vector<Waiting*>& order, Plan& planned)
@@ -487,46 +491,49 @@ void IoDataExport::placeLines(const std::vector<Waiting*>& order, Plan& planned)
         std::size_t count = 0;
         while (first + count < order.size() && order[first + count]->file == file)
             ++count;
+        // The file is made (so that a restart tells a file moved away from one not yet made) and
+        // its length read; it is opened again for the append once the transaction is committed.
         const int fd = openDayFile(file, &planned.failure);
         if (fd < 0)
             return;
         struct stat info {};
-        if (::fstat(fd, &info) != 0) {
+        const bool measured = ::fstat(fd, &info) == 0;
+        if (!measured)
             planned.failure = QStringLiteral("%1: %2").arg(file, systemError());
-            ::close(fd);
+        ::close(fd);
+        if (!measured)
             return;
-        }
         qint64 offset = info.st_size;
         for (std::size_t i = first; i < first + count; ++i) {
             order[i]->place = offset;
             offset += order[i]->bytes.size();
         }
-        planned.runs.push_back({file, fd, qint64(info.st_size), count});
+        planned.runs.push_back({file, count});
         first += count;
     }
 }
 
-ExportWrite::~ExportWrite()
-{
-    for (const Run& run : m_runs)
-        if (run.fd >= 0)
-            ::close(run.fd);
-}
-
 void ExportWrite::perform()
 {
-    bool stopped = false;
     for (Run& run : m_runs) {
-        if (!stopped) {
-            run.written = writeRun(run);
-            stopped = run.written < run.lines.size();
-        }
-        ::close(run.fd);
-        run.fd = -1;
+        // The file its name gives now: the other program may have moved the one planned into.
+        const int fd = openDayFile(run.file, &run.failure);
+        struct stat info {};
+        if (fd >= 0 && ::fstat(fd, &info) != 0)
+            run.failure = QStringLiteral("%1: %2").arg(run.file, systemError());
+        else if (fd >= 0)
+            run.written = writeRun(run, fd, info.st_size);
+        // After the sync: a file moved away meanwhile holds lines the other program may have read
+        // it without.
+        run.moved = run.written > 0 && !namesOpenFile(run.file, fd);
+        if (fd >= 0)
+            ::close(fd);
+        if (run.written < run.lines.size())
+            return;
     }
 }
 
-std::size_t ExportWrite::writeRun(Run& run)
+std::size_t ExportWrite::writeRun(Run& run, int fd, qint64 start)
 {
     // The run's lines in one write; when it stops short, the lines that went in whole stay.
     QByteArray bytes;
@@ -535,19 +542,19 @@ std::size_t ExportWrite::writeRun(Run& run)
     qsizetype done = 0;
     std::size_t written = run.lines.size();
     QString& reason = run.failure;
-    if (!writeAll(run.fd, bytes, &done, &reason)) {
+    if (!writeAll(fd, bytes, &done, &reason)) {
         reason = QStringLiteral("%1: %2").arg(run.file, reason);
-        qint64 end = run.start;
-        for (written = 0; written < run.lines.size() && end + run.lines[written].size() <= run.start + done; ++written)
+        qint64 end = start;
+        for (written = 0; written < run.lines.size() && end + run.lines[written].size() <= start + done; ++written)
             end += run.lines[written].size();
         // The part of the line that went in goes again: the other program reads whole lines.
-        if (::ftruncate(run.fd, end) != 0)
+        if (::ftruncate(fd, end) != 0)
             reason += QStringLiteral("; the part of a line written cannot be cut off: %1").arg(systemError());
     }
     // On the disk before the database is told: a power loss must not take a line settled.
-    if (written > 0 && ::fdatasync(run.fd) != 0) {
+    if (written > 0 && ::fdatasync(fd) != 0) {
         reason = QStringLiteral("%1: %2").arg(run.file, systemError());
-        if (::ftruncate(run.fd, run.start) != 0)
+        if (::ftruncate(fd, start) != 0)
             reason += QStringLiteral("; the lines written cannot be cut off: %1").arg(systemError());
         written = 0;
     }
@@ -566,10 +573,8 @@ ExportWrite IoDataExport::startWrite(bool committed)
     Plan planned = std::move(m_plan);
     m_plan = Plan{};
     ExportWrite write;
-    if (!committed) {
-        forget(planned);
+    if (!committed)
         return write;
-    }
     // What the transaction wrote is what IODataExportLine holds now.
     m_settled.erase(m_settled.begin(), m_settled.begin() + std::ptrdiff_t(planned.settled.size()));
     for (Waiting& item : planned.added)
@@ -583,8 +588,6 @@ ExportWrite IoDataExport::startWrite(bool committed)
     for (const Run& run : planned.runs) {
         ExportWrite::Run& appended = write.m_runs.emplace_back();
         appended.file = run.file;
-        appended.fd = run.fd;
-        appended.start = run.start;
         for (std::size_t i = first; i < first + run.count; ++i)
             appended.lines.push_back(m_waiting[i].bytes);
         first += run.count;
@@ -607,6 +610,16 @@ ExportResult IoDataExport::endWrite(ExportWrite& write)
     int waitedWritten = 0;
     QStringList files;
     for (const ExportWrite::Run& run : write.m_runs) {
+        if (run.moved) {
+            std::vector<const StoredPunch*> moved;
+            for (std::size_t i = 0; i < run.written; ++i)
+                moved.push_back(&m_waiting[i].punch);
+            result.notices << QStringLiteral("The IO data export file %1 was moved away while lines were written into "
+                                             "it: its last %2 line(s), those of %3, are in the file moved, not in %1.")
+                                  .arg(run.file)
+                                  .arg(run.written)
+                                  .arg(punchList(moved));
+        }
         for (std::size_t i = 0; i < run.written; ++i) {
             m_settled.push_back(m_waiting.front().punch.dataNo);
             if (m_waiting.front().waited) {
@@ -652,7 +665,7 @@ ExportResult IoDataExport::writeAlone(const std::vector<StoredPunch>& punches)
     const bool newPunches = m_plan.newPunches;
     for (Waiting& item : m_plan.added)
         m_waiting.push_back(std::move(item));
-    forget(m_plan);
+    m_plan = Plan{};
     m_failure = QStringLiteral("where its lines go cannot be noted in the database: %1").arg(error);
     ExportResult result;
     for (Waiting& line : m_waiting)
@@ -775,6 +788,8 @@ ExportResult IoDataExport::recover(const std::vector<PendingExport>& pending)
         result.notices << QStringLiteral("%1 line(s) of punches stored before the program ended are written into the IO "
                                          "data export file now.")
                               .arg(queued);
+    // Lines that went into a file moved away while they were written are named as after a punch.
+    result.notices << written.notices;
     result.pending = written.pending;
     result.written = written.written;
     return result;
@@ -790,15 +805,12 @@ QString IoDataExport::stopNotice() const
             .arg(m_waiting.size())
             .arg(m_failure);
     // Without the store's table nothing keeps them: the punches are named.
-    constexpr std::size_t kNamed = 10;
-    QStringList punches;
-    for (std::size_t i = 0; i < m_waiting.size() && i < kNamed; ++i)
-        punches << punchText(m_waiting[i].punch);
-    if (m_waiting.size() > kNamed)
-        punches << QStringLiteral("and %1 more").arg(m_waiting.size() - kNamed);
+    std::vector<const StoredPunch*> punches;
+    for (const Waiting& item : m_waiting)
+        punches.push_back(&item.punch);
     return QStringLiteral("%1 line(s) of the IO data export file could not be written (%2) and are lost: the punches of %3.")
         .arg(m_waiting.size())
-        .arg(m_failure, punches.join(QStringLiteral("; ")));
+        .arg(m_failure, punchList(punches));
 }
 
 } // namespace qz::com

@@ -16,12 +16,18 @@
 // end (kill, power loss) at the cost of one commit and one file sync a batch: the transaction
 // that stores the punches notes each punch's line and the place in its file where it goes (the
 // file's length then, the lines before it added); the lines are appended and synced once it is
-// committed; and the rows of the lines written go with a later transaction: a batch's once a
-// thousand have gathered, else one of their own when no punch comes for a while, or at the
-// stop. At the next start recover() settles each punch kept there by what its file holds at the
-// noted place, never by looking for the line's text (two punches of one minute may give the same
-// text, and the settings may have changed). A line whose write failed is noted without a place
-// again, so that the next start writes it.
+// committed; and the rows of the lines written go with the next transaction, by a statement of
+// its own, or in one transaction of their own once no punch comes. So the rows of one
+// transaction at most are left when the program ends abruptly, and at the next start recover()
+// settles each punch kept there by what its file holds at the noted place, never by looking for
+// the line's text (two punches of one minute may give the same text, and the settings may have
+// changed); what it decides is saved before any punch is stored. A line whose write failed is
+// noted without a place again, so that the next start writes it.
+//
+// The day's file is opened for the append only once the transaction is committed, so that lines
+// go into the file its name gives then; after the sync the name is checked to give still the
+// file written, and a notice names the punches whose lines went into a file the other program
+// moved away meanwhile.
 #include "EventStore.h"
 
 #include <QDateTime>
@@ -66,16 +72,11 @@ struct ExportResult {
     QStringList notices;   // for the communication monitor
 };
 
-// The appends of a committed plan (IoDataExport::startWrite): each file's lines, its descriptor
-// and its length when planned. perform() appends them, each file synced once, and may run in
-// another thread than the exporter's: it touches nothing else.
+// The appends of a committed plan (IoDataExport::startWrite): each file's lines. perform()
+// appends them, each file opened and synced once, and may run in another thread than the
+// exporter's: it touches nothing else.
 class ExportWrite {
 public:
-    ExportWrite() = default;
-    ExportWrite(ExportWrite&&) = default;
-    ExportWrite& operator=(ExportWrite&&) = default;
-    ~ExportWrite();
-
     bool empty() const { return m_runs.empty(); }
     // Appends the runs in order until one fails: a run that fails keeps only the lines that went
     // in whole (none when its sync fails); the runs after it are not written.
@@ -85,14 +86,16 @@ private:
     friend class IoDataExport;
     struct Run {
         QString file;
-        int fd = -1;
-        qint64 start = 0;
         std::vector<QByteArray> lines; // with their line ends
         std::size_t written = 0;       // lines in the file, whole and synced
         QString failure;               // why the others are not
+        // Once they were synced, the name gave another file or none: the file written was
+        // moved away meanwhile.
+        bool moved = false;
     };
-    // Appends a run's lines; the count written whole and synced, with the failure in reason.
-    static std::size_t writeRun(Run& run);
+    // Appends a run's lines to the open file of its name, which was start bytes long; the count
+    // written whole and synced, with the failure in run.failure.
+    static std::size_t writeRun(Run& run, int fd, qint64 start);
 
     std::vector<Run> m_runs;
 };
@@ -103,19 +106,19 @@ public:
     // table IODataExportLine keeps what became of each line; without that table the lines still
     // waiting when the program stops are lost.
     IoDataExport(QString programIni, QString programFolder, EventStore& store);
-    ~IoDataExport();
     IoDataExport(const IoDataExport&) = delete;
     IoDataExport& operator=(const IoDataExport&) = delete;
 
     // In the transaction that stores punches (the store's planner, EventStore::store): queues the
     // lines of the punches just stored, under the settings read now, after the lines that wait,
-    // and plans the write of them all: their files opened, each line's place; changes: what the
-    // transaction writes to IODataExportLine (the rows of lines settled before, once many have
-    // gathered).
+    // and plans the write of them all: their files made, each line's place; changes: what the
+    // transaction writes to IODataExportLine, the rows of the lines settled since the last one
+    // removed.
     void plan(const std::vector<StoredPunch>& punches, ExportLineChanges& changes);
     // Once that transaction is over: committed, the planned lines are appended to their files,
     // each file synced once; otherwise the plan is forgotten. A line that cannot be written is
-    // told when the plan queued new punches; lines written after waiting are told always.
+    // told when the plan queued new punches; lines written after waiting, and lines that went into
+    // a file moved away while they were written, are told always.
     ExportResult finish(bool committed);
     // finish() in three steps, so that the appends may run in another thread while the store
     // goes on: startWrite() takes the transaction's outcome and gives the appends; once they are
@@ -130,7 +133,9 @@ public:
     // At start, the punches the store kept from before the program ended: a line its noted place
     // in its file holds is settled; a line that was not written, or whose write was cut short,
     // is written now (under the settings of now); a line whose file was moved away or changed
-    // after its write began is not written again and is named in a notice.
+    // after its write began is not written again and is named in a notice, as are the lines it
+    // writes into a file moved away meanwhile. What it decides is saved in IODataExportLine before
+    // it returns, with the places of the lines it writes.
     ExportResult recover(const std::vector<PendingExport>& pending);
     // Writes the lines that wait; the notice tells when they could all be written again.
     ExportResult writePending();
@@ -138,7 +143,7 @@ public:
     // Whether IODataExportLine still has to be told what became of lines (settleLines()).
     bool unsettled() const;
     // Tells IODataExportLine, in a transaction of its own, which lines are settled and that the
-    // lines that wait have no place; false when the database refuses (it is tried again with the
+    // lines that wait have no place; false when the database refuses (it is told again with the
     // next transaction), with a notice the first time it does.
     bool settleLines(QStringList* notices);
     // What the monitor is told when the program stops while lines wait: that they are written at
@@ -169,12 +174,10 @@ private:
         bool row = false;     // it has that row
         bool waited = false;  // a write failed while it was waiting
     };
-    // A run of lines planned into one file: its descriptor, its length when planned, and how
-    // many lines (the first ones of the lines that wait, then the new ones) go there.
+    // A run of lines planned into one file: how many lines (the first ones of the lines that
+    // wait, then the new ones) go there.
     struct Run {
         QString file;
-        int fd = -1;
-        qint64 start = 0;
         std::size_t count = 0;
     };
     struct Plan {
@@ -199,9 +202,8 @@ private:
     Waiting waitingLine(const StoredPunch& punch) const;
     // The line of an item under the settings of now; false when the punch gets none.
     bool shape(Waiting& item);
-    // Places the lines from the front in their files while they can be opened.
+    // Places the lines from the front in their files while they can be made.
     void placeLines(const std::vector<Waiting*>& order, Plan& planned);
-    void forget(Plan& planned);
     // Plans with a transaction of its own, writes and gives the outcome (finish()).
     ExportResult writeAlone(const std::vector<StoredPunch>& punches);
     // What the file holds at the noted place; cutAt holds, per file, the length it had (or was

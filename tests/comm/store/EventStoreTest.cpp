@@ -14,23 +14,66 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <csignal>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <random>
+#include <set>
 #include <thread>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qz::com;
 using qz::devsim::SimController;
 using qz::devsim::SimTime;
+
+namespace {
+
+// A step that this process's fdatasync runs before it syncs the given file (see below).
+std::mutex g_syncStepMutex;
+QString g_syncStepFile;
+std::function<void()> g_syncStep;
+
+// Sets the step the next sync of the file runs first, once: another program acting while lines
+// are on their way to the disk.
+void beforeNextSyncOf(const QString& file, std::function<void()> step)
+{
+    const std::lock_guard lock(g_syncStepMutex);
+    g_syncStepFile = file;
+    g_syncStep = std::move(step);
+}
+
+} // namespace
+
+// The system's fdatasync as the code under test calls it, with the step set for the file the
+// descriptor is open on run first.
+extern "C" int fdatasync(int fd)
+{
+    static const auto systemSync = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
+    std::function<void()> step;
+    {
+        const std::lock_guard lock(g_syncStepMutex);
+        struct stat opened {};
+        struct stat named {};
+        if (g_syncStep && ::fstat(fd, &opened) == 0 && ::stat(QFile::encodeName(g_syncStepFile).constData(), &named) == 0
+            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+            step = std::exchange(g_syncStep, nullptr);
+    }
+    if (step)
+        step();
+    return systemSync(fd);
+}
 
 namespace {
 
@@ -42,7 +85,8 @@ class EventStoreTest : public qztest::TwoWorkstations {
 protected:
     EventStoreTest()
         : TwoWorkstations("devstore", {"DeviceUnit", "DoorUnit", "DIUnit", "CardData", "KM490Door", "IOData", "DIDOData",
-                                       "AlarmData", "CommunicationError", "DeviceEventMark", "IODataExportLine", "LeaveData"})
+                                       "AlarmData", "CommunicationError", "DeviceEventMark", "IODataExportLine", "LeaveData",
+                                       "HolderData", "DepartmentData"})
     {
     }
 
@@ -158,6 +202,43 @@ protected:
         return QStringLiteral(",0005,,,0012,,,0001,,,012345,,,,,,A001,,,2024/03/05,,,%1,,,11,,,,,,,\r\n")
             .arg(QLatin1String(time))
             .toUtf8();
+    }
+
+    // A punch as the notices of the export file name it, and the same of a line of it under the
+    // defaults: its controller and time.
+    static QString punchKey(int deviceNo, const QString& time) { return QStringLiteral("%1 %2").arg(deviceNo).arg(time); }
+    static QString keyOfLine(const QByteArray& line)
+    {
+        const QStringList fields = QString::fromUtf8(line).split(QStringLiteral(",,,"));
+        return fields.size() > 7 ? punchKey(fields.at(0).mid(1).toInt(), fields.at(7)) : QString::fromUtf8(line);
+    }
+    // The punches the notices name, by key, each as often as it is named, in the notices that
+    // contain the text.
+    static std::map<QString, int> namedIn(const QStringList& notices, const QString& text)
+    {
+        static const QRegularExpression punch(QStringLiteral("controller (\\d+), card \\d+, \\S+ (\\S+), code"));
+        std::map<QString, int> named;
+        for (const QString& notice : notices.filter(text))
+            for (auto match = punch.globalMatch(notice); match.hasNext();) {
+                const QRegularExpressionMatch m = match.next();
+                ++named[punchKey(m.captured(1).toInt(), m.captured(2))];
+            }
+        return named;
+    }
+
+    // A worker's handler that adds its notices to the file, one a line, as they come (a child
+    // process may be killed at any moment).
+    static EventStoreWorker::Handler noticesInto(const QString& file)
+    {
+        return [file](const std::vector<CollectedEvent>&, const StoreOutcome&, const QStringList& notices) {
+            QFile out(file);
+            if (!notices.isEmpty() && out.open(QIODevice::WriteOnly | QIODevice::Append))
+                out.write((notices.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        };
+    }
+    QStringList noticesIn(const QString& file) const
+    {
+        return QString::fromUtf8(contents(file)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     // Stores the punch with its line noted, as the worker does, and stops before the line is
@@ -1073,6 +1154,343 @@ TEST_F(EventStoreTest, ALineWrittenBeforeAnAbruptEndIsSettledByWhatItsFileHoldsW
         EXPECT_EQ(named, c.named) << notices.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
     }
+}
+
+// The program is killed twice right after a transaction of punches, before the worker goes on:
+// first after the third punch, once the other program took the day's file (read and emptied it,
+// or moved it away), then after the first punch of the start that followed. The rows of the lines
+// written before went with the next transaction, so each start judges by its place only the line
+// of the last punch, and saves what it decided before the next punch: the other program gets
+// every line once (the third one's at most once: on a server it is written after the answer,
+// and the kill came first), the third punch is named once, and the start after names nothing.
+TEST_F(EventStoreTest, AfterAKillOnlyTheLastTransactionsLinesAreJudgedAndWhatAStartDecidesIsSavedAtOnce)
+{
+    store.reset(); // the worker opens its own connection
+    const QString taken = folder() + QStringLiteral("taken.txt");
+    const QString noticeFile = folder() + QStringLiteral("notices.txt");
+    const struct {
+        const char* name;
+        std::function<bool()> take; // the other program takes the day's file into taken
+    } cases[] = {
+        {"read and emptied", [&] { return QFile::copy(dayFile(), taken) && QFile::resize(dayFile(), 0); }},
+        {"moved away", [&] { return QFile::rename(dayFile(), taken); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startExportAfresh();
+        QFile::remove(taken);
+        QFile::remove(noticeFile);
+        // Runs a worker in a child process that is killed right after the transaction of its
+        // last punch, the step run first; what the notices said goes into noticeFile.
+        const auto killedAfter = [&](const std::vector<int>& minutes, const std::function<bool()>& step) {
+            return inChildProcess([&] {
+                const EventStoreWorker::Handler tell = noticesInto(noticeFile);
+                EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>& batch,
+                                                              const StoreOutcome& outcome, const QStringList& notices) {
+                    tell(batch, outcome, notices);
+                    if (!batch.empty() && batch.back().record.minute == minutes.back() && step())
+                        ::kill(::getpid(), SIGKILL);
+                });
+                for (const int minute : minutes)
+                    worker.submit({punchAt(8, minute, 15)}).get();
+                return 3;
+            });
+        };
+        const int first = killedAfter({30, 31, 32}, c.take);
+        ASSERT_TRUE(WIFSIGNALED(first) && WTERMSIG(first) == SIGKILL) << first;
+        const int second = killedAfter({33}, [] { return true; });
+        ASSERT_TRUE(WIFSIGNALED(second) && WTERMSIG(second) == SIGKILL) << second;
+        const QStringList atFirstStart = noticesIn(noticeFile);
+        QStringList atNextStart;
+        {
+            EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>&, const StoreOutcome&,
+                                                          const QStringList& n) { atNextStart << n; });
+            worker.stop();
+        }
+
+        std::map<QString, int> received;
+        for (const QByteArray& line : (contents(taken) + contents(dayFile())).split('\n'))
+            if (!line.isEmpty())
+                ++received[keyOfLine(line)];
+        for (const char* time : {"08:30:15", "08:31:15", "08:33:15"})
+            EXPECT_EQ(received[punchKey(5, QLatin1String(time))], 1) << time;
+        EXPECT_LE(received[punchKey(5, QStringLiteral("08:32:15"))], 1);
+        const std::map<QString, int> third{{punchKey(5, QStringLiteral("08:32:15")), 1}};
+        EXPECT_EQ(namedIn(atFirstStart, QStringLiteral("when the program ended")), third)
+            << atFirstStart.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(namedIn(atFirstStart + atNextStart, QStringLiteral("controller")), third)
+            << atNextStart.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), 4);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
+    }
+}
+
+// Poll threads of four controllers hand punches to the worker in a child process that is killed
+// at a random moment, again and again, and started anew each time. Meanwhile the other program
+// takes the day's file at random moments of the worker's work (the child is stopped for it): it
+// reads and empties the file, or moves it away and reads the file moved. Every stored punch's
+// line reaches the other program or the punch is named in a notice (unless a start that was
+// killed judged it: its notice may die with it); at most the last batch's lines (four) reach it
+// twice or are named after each kill; a start names a punch once at most; and a start after the
+// last names nothing and writes nothing.
+TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLoseNoLineAndDoubleAtMostTheLastBatch)
+{
+    store.reset(); // the worker opens its own connection
+    constexpr int kControllers = 4; // a batch holds one punch of each at most: each waits for its answer
+    constexpr int kKills = 15;
+    constexpr int kPunchesARun = 3000; // of a controller at most, each second of the day once
+    for (int d = 6; d < 5 + kControllers; ++d)
+        exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceTypeNo) VALUES (%1, 'D', %1, 3)").arg(d));
+    const QString noticeFile = folder() + QStringLiteral("notices.txt");
+    const QString takenFolder = folder() + QStringLiteral("taken/");
+    // In the child process: a poll thread per controller hands in one punch after the other
+    // until the process is killed; the first answer is told through the pipe.
+    const auto punchUntilKilled = [&](int run, int answered) {
+        EventStoreWorker worker(workerSettings(), noticesInto(noticeFile));
+        std::vector<std::thread> polls;
+        for (int c = 0; c < kControllers; ++c)
+            polls.emplace_back([&, c] {
+                for (int k = 0; k < kPunchesARun; ++k) {
+                    const int second = run * kPunchesARun + k;
+                    CollectedEvent punch = punchAt(second / 3600, second / 60 % 60, second % 60);
+                    punch.deviceNo = 5 + c;
+                    if (!worker.submit({punch}).get())
+                        return;
+                    if (c == 0 && k == 0 && ::write(answered, "!", 1) != 1)
+                        return;
+                }
+            });
+        for (std::thread& poll : polls)
+            poll.join();
+        return 3;
+    };
+    for (const bool move : {false, true}) {
+        const unsigned seed = std::random_device{}();
+        SCOPED_TRACE(testing::Message() << (move ? "moved away" : "read and emptied") << ", seed " << seed);
+        std::mt19937 random(seed);
+        const auto between = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        startExportAfresh();
+        QFile::remove(noticeFile);
+        QDir(takenFolder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(takenFolder));
+        // What the other program read, and the files it moved with how much of each it read.
+        QByteArray read;
+        std::vector<std::pair<QString, qsizetype>> moved;
+        const auto take = [&] {
+            if (!QFileInfo::exists(dayFile()))
+                return;
+            if (!move) {
+                read += contents(dayFile());
+                ASSERT_TRUE(QFile::resize(dayFile(), 0));
+                return;
+            }
+            const QString to = takenFolder + QString::number(moved.size());
+            ASSERT_TRUE(QFile::rename(dayFile(), to));
+            const QByteArray bytes = contents(to);
+            read += bytes;
+            moved.emplace_back(to, bytes.size());
+        };
+        // The punches whose lines a start that was killed had to judge: a notice it told just before
+        // the kill is lost with it, as the monitor's would be.
+        std::set<QString> judgedByAKilledStart;
+        for (int run = 0; run < kKills; ++run) {
+            for (const std::string& row : rows(QStringLiteral("SELECT I.DeviceNo, I.IOTime FROM IODataExportLine L, IOData I "
+                                                              "WHERE I.DataNo = L.DataNo"))) {
+                const QStringList fields = QString::fromStdString(row).split(QLatin1Char('|'));
+                judgedByAKilledStart.insert(punchKey(fields.at(0).toInt(), fields.at(1)));
+            }
+            int answered[2];
+            ASSERT_EQ(::pipe(answered), 0);
+            const pid_t child = ::fork();
+            if (child == 0)
+                ::_exit(punchUntilKilled(run, answered[1]));
+            ::close(answered[1]);
+            // Mostly the moments are counted from the first answer, so that the worker is at
+            // work on any machine; else from its start.
+            char told = 0;
+            if (between(0, 3) > 0) {
+                ASSERT_EQ(::read(answered[0], &told, 1), 1);
+            }
+            ::close(answered[0]);
+            int status = 0;
+            for (int takes = between(1, 6); takes > 0; --takes) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(between(1, 30)));
+                ::kill(child, SIGSTOP);
+                ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+                ASSERT_TRUE(WIFSTOPPED(status)) << status;
+                take();
+                ::kill(child, SIGCONT);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(between(0, 30)));
+            ::kill(child, SIGKILL);
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        }
+        // A start that ends as it should, whose lines the other program takes; then one more.
+        {
+            EventStoreWorker worker(workerSettings(), noticesInto(noticeFile));
+            worker.stop();
+        }
+        take();
+        QStringList again;
+        {
+            EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>&, const StoreOutcome&,
+                                                          const QStringList& n) { again << n; });
+            worker.stop();
+        }
+        EXPECT_EQ(again, QStringList());
+        EXPECT_EQ(contents(dayFile()), QByteArray());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
+
+        const QStringList notices = noticesIn(noticeFile);
+        const std::map<QString, int> namedAtStart = namedIn(notices, QStringLiteral("when the program ended"));
+        const std::map<QString, int> namedMoved = namedIn(notices, QStringLiteral("was moved away while lines were"));
+        std::map<QString, int> received;
+        for (const QByteArray& line : read.split('\n'))
+            if (!line.isEmpty())
+                ++received[keyOfLine(line)];
+        qsizetype late = 0; // bytes that went into a moved file after the other program read it
+        for (const auto& [file, size] : moved)
+            late += contents(file).size() - size;
+        int stored = 0;
+        int doubled = 0;
+        int named = 0;
+        int unnamed = 0; // judged by a start that was killed, neither received nor named
+        QStringList namedAgain; // by a later start
+        QStringList lost;
+        for (const std::string& row : rows(QStringLiteral("SELECT DeviceNo, IOTime FROM IOData"))) {
+            const QStringList fields = QString::fromStdString(row).split(QLatin1Char('|'));
+            const QString key = punchKey(fields.at(0).toInt(), fields.at(1));
+            ++stored;
+            const int times = received[key];
+            const int atStart = namedAtStart.count(key) ? namedAtStart.at(key) : 0;
+            if (atStart > 1)
+                namedAgain << key;
+            doubled += std::max(0, times - 1);
+            named += atStart;
+            if (times == 0 && atStart == 0 && !namedMoved.count(key)) {
+                if (judgedByAKilledStart.count(key))
+                    ++unnamed;
+                else
+                    lost << key;
+            }
+            received.erase(key);
+        }
+        EXPECT_GT(stored, kKills);
+        EXPECT_EQ(namedAgain, QStringList());
+        EXPECT_EQ(lost, QStringList()) << "lines neither received nor named";
+        EXPECT_TRUE(received.empty()) << received.size() << " lines of punches not stored, the first "
+                                      << received.begin()->first.toStdString();
+        EXPECT_LE(doubled + named + unnamed, kKills * kControllers)
+            << doubled << " doubled, " << named << " named at a start, " << unnamed << " judged by a start killed";
+        std::printf("%s: %d punches stored over %d kills, %d lines doubled, %d named at a start, %d judged by a start "
+                    "killed before it could tell, %d named as gone into a moved file, %lld bytes late in moved files\n",
+                    move ? "moved away" : "read and emptied", stored, kKills, doubled, named, unnamed,
+                    int(namedMoved.size()), static_cast<long long>(late));
+    }
+}
+
+// The other program moves the day's file away while a line is on its way into it. Moved while the
+// transaction of the punch runs, before the line is written: the line goes into the file the name
+// gives when it is written, a new one. Moved while the line is written, before it is on the disk:
+// the notice names the punch whose line went into the moved file.
+TEST_F(EventStoreTest, ALineGoesIntoTheFileItsNameGivesWhenWrittenAndOneThatWentIntoAMovedFileIsNamed)
+{
+    const QString taken = folder() + QStringLiteral("taken.txt");
+    const struct {
+        const char* name;
+        bool whileWritten; // else while the transaction runs
+        QByteArray moved;  // what the moved file holds
+        QByteArray left;   // what the day's file holds
+    } cases[] = {
+        {"moved while the punch is stored", false, lineAt("08:30:15"), lineAt("08:31:15")},
+        {"moved while its line is written", true, lineAt("08:30:15") + lineAt("08:31:15"), QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startExportAfresh();
+        QFile::remove(taken);
+        IoDataExport exporter(folder() + QStringLiteral("QZMain.ini"), folder(), *store);
+        const auto storeAndWrite = [&](const CollectedEvent& punch, const std::function<void()>& meanwhile) {
+            const StoreOutcome outcome = store->store({punch}, [&](const std::vector<StoredPunch>& punches, ExportLineChanges& changes) {
+                exporter.plan(punches, changes);
+                if (meanwhile && !c.whileWritten)
+                    meanwhile();
+            });
+            EXPECT_TRUE(outcome.mayAcknowledge);
+            if (meanwhile && c.whileWritten)
+                beforeNextSyncOf(dayFile(), meanwhile);
+            return exporter.finish(outcome.mayAcknowledge);
+        };
+        ASSERT_TRUE(storeAndWrite(punchAt(8, 30, 15), {}).notices.isEmpty());
+        const ExportResult result = storeAndWrite(punchAt(8, 31, 15), [&] { ASSERT_TRUE(QFile::rename(dayFile(), taken)); });
+        EXPECT_EQ(contents(taken), c.moved);
+        EXPECT_EQ(contents(dayFile()), c.left);
+        std::map<QString, int> named;
+        if (c.whileWritten)
+            named[punchKey(5, QStringLiteral("08:31:15"))] = 1;
+        EXPECT_EQ(namedIn(result.notices, QStringLiteral("controller")), named)
+            << result.notices.join(QLatin1Char('\n')).toStdString();
+        if (c.whileWritten) {
+            ASSERT_EQ(result.notices.size(), 1);
+            EXPECT_TRUE(result.notices.at(0).startsWith(QStringLiteral("The IO data export file %1 was moved away").arg(dayFile())))
+                << result.notices.at(0).toStdString();
+        }
+    }
+}
+
+// The program ended after a punch was stored and before its line was written; the next start
+// writes the line, and the other program moves the day's file away before the line is on the
+// disk: the start's notice names the punch whose line went into the moved file.
+TEST_F(EventStoreTest, ALineTheNextStartWritesIntoAFileMovedMeanwhileIsNamed)
+{
+    writeExportIni();
+    storeWithoutWritingItsLine(punchAt(8, 30, 15));
+    store.reset(); // the worker opens its own connection
+    const QString taken = folder() + QStringLiteral("taken.txt");
+    beforeNextSyncOf(dayFile(), [&] { ASSERT_TRUE(QFile::rename(dayFile(), taken)); });
+    QStringList notices;
+    {
+        EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>&, const StoreOutcome&,
+                                                      const QStringList& n) { notices << n; });
+        worker.stop();
+    }
+    EXPECT_EQ(contents(taken), lineAt("08:30:15"));
+    EXPECT_EQ(contents(dayFile()), QByteArray());
+    const std::map<QString, int> named{{punchKey(5, QStringLiteral("08:30:15")), 1}};
+    EXPECT_EQ(namedIn(notices, QStringLiteral("was moved away while lines were")), named)
+        << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
+}
+
+// The other program reads and empties the day's file while the next punch is stored, and then the
+// disk has room for a part of its line only: the part is cut off at the length the file had when
+// the line was written, so the file holds no broken line; the line waits and comes once there is
+// room.
+TEST_F(EventStoreTest, APartOfALineIsCutOffAtTheLengthTheFileHadWhenTheLineWasWritten)
+{
+    writeExportIni();
+    IoDataExport exporter(folder() + QStringLiteral("QZMain.ini"), folder(), *store);
+    const auto storeMeanwhile = [&](const CollectedEvent& punch, const std::function<void()>& meanwhile) {
+        const StoreOutcome outcome = store->store({punch}, [&](const std::vector<StoredPunch>& punches, ExportLineChanges& changes) {
+            exporter.plan(punches, changes);
+            meanwhile();
+        });
+        EXPECT_TRUE(outcome.mayAcknowledge);
+    };
+    storeMeanwhile(punchAt(8, 30, 15), [] {});
+    ASSERT_TRUE(exporter.finish(true).written);
+    ASSERT_EQ(contents(dayFile()), lineAt("08:30:15"));
+    storeMeanwhile(punchAt(8, 31, 15), [this] { ASSERT_TRUE(QFile::resize(dayFile(), 0)); });
+    {
+        const qztest::FileSizeLimit limit(20);
+        ASSERT_TRUE(limit.active());
+        const ExportResult result = exporter.finish(true);
+        EXPECT_EQ(result.pending, 1);
+    }
+    EXPECT_EQ(contents(dayFile()), QByteArray());
+    EXPECT_TRUE(exporter.writePending().written);
+    EXPECT_EQ(contents(dayFile()), lineAt("08:31:15"));
 }
 
 } // namespace
