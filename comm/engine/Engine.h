@@ -171,6 +171,9 @@ private:
                       const char* channelColumn, std::array<ChannelEntry, kMaxChannels + 1>& table, int& count,
                       bool doors);
     void startPort(int portNo, int type, const struct ParsedPort& parsed);
+    // Tells the monitor that the local port of the UDP or TCP server transport (kind) cannot be
+    // opened, why, and which ports are therefore not served.
+    void noticeUnopened(const char* kind, const std::string& why, const std::vector<int>& ports);
     RequestRing* ringFor(int deviceNo) const;
     RequestRing& ring(int index);
     void stopTransports();
