@@ -1078,6 +1078,32 @@ TEST_F(EventCollection, ControllersThatLoseOrDelayAReplyNowAndThenStayOnlineAndE
     EXPECT_GT(heard, std::size_t(5 * 2 * kEvents)) << "reads were made again for replies lost, as asked";
 }
 
+TEST_F(EventCollection, ARecordWhoseRemovalWaitsForAnOwedAnswerIsReadAgainOncePerPollPeriod)
+{
+    // The answer to the first removal of controller 31 is lost. Its next removal, whose reply
+    // could be taken for that answer, waits until the answer can no longer come (four time-outs
+    // and 2 s), and is passed over while controller 32 keeps the line busy; the record stays 31's
+    // oldest meanwhile. It is read again once per poll period (500 ms), not over and over. Every
+    // punch is stored once.
+    constexpr int kEvents = 5;
+    constexpr int kBusyEvents = 200;
+    addLine(3, 3, {{3, 1}, {3, 2}});
+    withSim(31, [&](SimController& sim) {
+        loadPunches(sim, 3, nullptr, 31, kEvents);
+        sim.faults.replyPlan = {0, -1}; // the first read answered, the first removal's answer lost
+    });
+    withSim(32, [&](SimController& sim) { loadPunches(sim, 3, nullptr, 32, kBusyEvents); });
+    engine->setPollClock(jumpClock);
+    communicationSettings = "CommunicationTimeout=100\nCommunicationRetryCount=3\nCommunicationDelay=0\n";
+    open();
+    jumpClock.jump(6000); // past the start-up wait
+    for (int look = 0; look < 400 && eventsLeft(31) > 0; ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(eventsLeft(31), 0u);
+    EXPECT_EQ(notStoredOnce({31}, kEvents), std::vector<std::string>{});
+    EXPECT_LE(commandsHeard(31, "IA"), std::size_t(kEvents + 8)) << "reads while the removal waited";
+}
+
 TEST_F(EventCollection, AReadAnsweredAfterItsRecordWasRemovedRemovesNothingMore)
 {
     // Each controller answers its first read only after its line has taken a few more frames:
