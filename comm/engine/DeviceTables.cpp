@@ -55,6 +55,12 @@ bool OwedAnswers::any(std::int64_t nowMs) const
                        [nowMs](const Debt& debt) { return nowMs < debt.untilMs; });
 }
 
+bool OwedAnswers::anyBesides(int echo, std::int64_t nowMs) const
+{
+    return std::any_of(m_debts.begin(), m_debts.begin() + m_count,
+                       [&](const Debt& debt) { return nowMs < debt.untilMs && debt.echo != echo; });
+}
+
 bool OwedAnswers::covers(int echo, std::int64_t nowMs) const
 {
     return std::any_of(m_debts.begin(), m_debts.begin() + m_count, [&](const Debt& debt) {

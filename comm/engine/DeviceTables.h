@@ -29,15 +29,17 @@ enum LinkState : int {
 // never comes. A controller may answer its requests out of order, so a debt ends only with a
 // sound answer that echoes its own command (device::replyEcho), never with the answer to another
 // request. Echo 0: the answer cannot be told from the answer to any other request of the device
-// (a reply kind without echo, a raw or listen-only request); every request is held while such a
-// debt is owed, so it is owed alone. Raw: the answer owed is a raw reply. Used only by the thread
-// of the transport that serves the device.
+// (a reply kind without echo, a raw or listen-only request); every request but an
+// acknowledgement is held while such a debt is owed (Transport). Raw: the answer owed is a raw
+// reply. Used only by the thread of the transport that serves the device.
 class OwedAnswers {
 public:
     // A request of this echo went out and got no answer: owed until the time given.
     void owe(int echo, bool raw, std::int64_t untilMs);
     // Whether an answer is owed now.
     bool any(std::int64_t nowMs) const;
+    // Whether an answer to a request of another echo than the one given is owed now.
+    bool anyBesides(int echo, std::int64_t nowMs) const;
     // Whether the reply to a request of this echo could be taken for an answer owed now.
     bool covers(int echo, std::int64_t nowMs) const;
     // Whether the answer owed now is a raw reply.

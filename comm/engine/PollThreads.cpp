@@ -146,9 +146,8 @@ void PollThreads::TDeviceInoutDataThread::execute()
             }
             if (stopping())
                 return;
-            if (status != 1 || delivery == Delivery::PortBusy) {
-                // A poll that read an event is followed at once by the next, unless the event's
-                // removal was not sent.
+            if (status != 1) {
+                // A poll that read an event is followed at once by the next.
                 const std::int64_t took = clock.nowMs() - t0;
                 const int wait = status == 0 && m_owner.holdsUnremovableRecord(m_deviceNo) ? kHeldRecordWaitMs
                     : status == 5 && delivery != Delivery::PortBusy                      ? kTimeoutPauseMs
@@ -354,13 +353,8 @@ int PollThreads::storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* deli
     // A removal that never went out (its port was busy or down) leaves the record the
     // controller's oldest: delivered again, it is no late answer.
     Delivery removal = Delivery::Served;
-    const int removed = m_commander.acknowledgeEvent(deviceNo, delivered, &removal);
-    if (removed != 0 && removal == Delivery::Served)
+    if (m_commander.acknowledgeEvent(deviceNo, delivered, &removal) != 0 && removal == Delivery::Served)
         noteRemoved(deviceNo, delivered.text);
-    // Its port did not send it, busy or held back by an answer the controller still owes: the
-    // record is read again after the poll period, not at once.
-    if (removed > 1 && removal == Delivery::PortBusy && delivery)
-        *delivery = Delivery::PortBusy;
     return 1;
 }
 

@@ -11,12 +11,11 @@
 // offline. A poll fails when its request went out and got no good answer, or its line is down;
 // a poll that its busy port never sent (also one passed over because the controller still owed
 // the answer to an earlier request) is simply made again at the next period, and costs the line
-// nothing. After a poll whose record's removal its port did not send, the next poll also waits
-// for the period instead of reading the record again at once. An offline controller is polled
-// again after a wait that grows from 30 s by 5 s up to 180 s (a transport that finds the port
-// working again shortens it); one failed poll then takes it offline again, so that a controller
-// that stays silent costs its line one time-out per wait. Every wait reads the engine's poll
-// clock and ends early when the threads are stopped.
+// nothing. An offline controller is polled again after a wait that grows from 30 s by 5 s
+// up to 180 s (a transport that finds the port working again shortens it); one failed poll then
+// takes it offline again, so that a controller that stays silent costs its line one time-out
+// per wait. Every wait reads the engine's poll clock and ends early when the threads are
+// stopped.
 #include "Clock.h"
 #include "DeviceCommander.h"
 
@@ -61,8 +60,7 @@ public:
     // stays in the controller), the record cannot be read and nothing removes it (reported
     // once, and kept), or a record the controller was told to remove came again and is not yet
     // shown again by a read no late answer can have met; 2..6 the communication failed, and
-    // delivery tells whether the controller failed or its port was too busy to ask it. On 1,
-    // delivery is PortBusy when the port did not send the event's removal.
+    // delivery tells whether the controller failed or its port was too busy to ask it.
     // With readRecords false only a pending offline or online event is stored; the controller is
     // not asked for a record.
     int storeDeviceEvent(int deviceNo, int deviceTypeNo, Delivery* delivery = nullptr, bool readRecords = true);

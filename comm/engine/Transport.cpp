@@ -234,9 +234,10 @@ Transport::Settled Transport::settle(const Request& request, DeviceEntry& device
 {
     Clock& clock = m_context.clock;
     // Whether the request's reply could be taken for an answer the device owes: a request whose
-    // reply echoes another command than every owed answer goes out meanwhile. An answer that
-    // has not come when its window closes is taken for one that never comes.
-    const auto held = [&] { return device.owed.covers(echo, clock.nowMs()); };
+    // reply echoes another command than every owed answer goes out meanwhile, and so does an
+    // acknowledgement (receive() takes no reply for its own then). An answer that has not come
+    // when its window closes is taken for one that never comes.
+    const auto held = [&] { return !request.acknowledgement && device.owed.covers(echo, clock.nowMs()); };
     if (!held() && !lateRepliesAwaited())
         return Settled::Ready;
     const std::optional<device::ReplyKind> kind =
@@ -302,7 +303,8 @@ void Transport::takeAnswerOfPorts(const std::vector<int>& ports, std::string_vie
     const int count = tables.deviceCount;
     for (int deviceNo = 1; deviceNo <= count; ++deviceNo) {
         DeviceEntry& device = tables.device(deviceNo);
-        if (!device.owed.any(now) || std::find(ports.begin(), ports.end(), int(device.portNo)) == ports.end())
+        // Only the debts of this transport's own ports: another transport's thread keeps the others.
+        if (std::find(ports.begin(), ports.end(), int(device.portNo)) == ports.end() || !device.owed.any(now))
             continue;
         const std::optional<device::ReplyKind> kind =
             device.owed.raw(now) ? std::optional(device::ReplyKind::Raw) : device::replyKindOf(device.typeNo);
@@ -322,7 +324,11 @@ int Transport::receive(const Request& request, device::ReplyKind kind, int typeN
     Clock& clock = m_context.clock;
     DeviceEntry& device = m_context.tables.device(request.deviceNo);
     device::ReplyAssembler assembler(kind, m_kind);
-    std::int64_t deadline = clock.nowMs() + request.timeoutMs;
+    const std::int64_t start = clock.nowMs();
+    std::int64_t deadline = start + request.timeoutMs;
+    // How long the request waits at most for answers its controller owes: as long as its caller
+    // waits for an attempt.
+    const std::int64_t owedLimit = start + 4LL * request.timeoutMs;
     bool anyBytes = false;
     // A reply that answers another request is passed over and the request waits on for its own;
     // when that does not come, a reply that named another address makes the request's status 2,
@@ -332,6 +338,7 @@ int Transport::receive(const Request& request, device::ReplyKind kind, int typeN
     // have been that answer, or this request's own.
     int spoilt = 0;
     const std::string_view command = request.raw ? std::string_view() : std::string_view(request.command);
+    const int echo = device::replyEcho(kind, command);
     char buffer[device::kFrameBufferSize];
     while (!m_stop) {
         const int count = readSome(buffer, int(sizeof buffer), kReadWaitMs);
@@ -365,16 +372,24 @@ int Transport::receive(const Request& request, device::ReplyKind kind, int typeN
                     assembler.reset();
                     continue;
                 }
+                if (check.status == device::kStatusOk && device.owed.covers(echo, clock.nowMs())) {
+                    // An acknowledgement that went out while its controller owed an answer of
+                    // its echo: the reply may be that answer as well as its own. It settles the
+                    // owed answer and is not taken for the acknowledgement's own.
+                    takeOwedAnswer(request, device, kind, assembler.reply());
+                    return 5;
+                }
                 answered = true;
                 if (check.status == device::kStatusOk)
                     reply = std::move(check.body);
                 return check.status;
             }
         }
-        // While the device may still send an answer it owes, this request's reply may come after
-        // it: the request waits as long as that answer may take.
+        // While the device may still send an answer it owes to a request of another echo, this
+        // request's reply may come after it: the request waits as long as that answer may take,
+        // within the time its caller waits for an attempt.
         const std::int64_t now = clock.nowMs();
-        if (now >= deadline && !device.owed.any(now)) {
+        if (now >= deadline && (now >= owedLimit || !device.owed.anyBesides(echo, now))) {
             if (kind == device::ReplyKind::Type31 && anyBytes)
                 return 0;
             return spoilt != 0 ? spoilt : otherDevice ? 2 : 5;

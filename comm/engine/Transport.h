@@ -12,9 +12,12 @@
 // that answer has come (and been thrown away) or can no longer come, so that no request is ever
 // answered by the reply of another. A request of another echo goes out at once; as a controller
 // that answers in order sends its reply after the answers it owes, the request waits for its
-// reply as long as those may take. While other requests wait for the line, a request held so is
-// not sent: it is passed over as a busy port passes over a request, and costs its controller
-// nothing.
+// reply as long as those may take (within the time its caller waits for an attempt). While other
+// requests wait for the line, a request held so is not sent: it is passed over as a busy port
+// passes over a request, and costs its controller nothing. An acknowledgement (a record's
+// removal, whose effect the caller sees in its next read) is not held: it goes out, and while an
+// answer of its echo is owed, a reply of that echo settles the owed answer and is not taken for
+// the acknowledgement's own (it ends with 5).
 // The line itself (opening, sending, reading, redialling) is what the subclasses add.
 #include "Clock.h"
 #include "DeviceFrame.h"

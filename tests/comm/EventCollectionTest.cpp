@@ -1078,15 +1078,15 @@ TEST_F(EventCollection, ControllersThatLoseOrDelayAReplyNowAndThenStayOnlineAndE
     EXPECT_GT(heard, std::size_t(5 * 2 * kEvents)) << "reads were made again for replies lost, as asked";
 }
 
-TEST_F(EventCollection, ARecordWhoseRemovalWaitsForAnOwedAnswerIsReadAgainOncePerPollPeriod)
+TEST_F(EventCollection, RemovalsGoOutWhileTheAnswerToAnEarlierRemovalIsStillOwed)
 {
-    // The answer to the first removal of controller 31 is lost. Its next removal, whose reply
-    // could be taken for that answer, waits until the answer can no longer come (four time-outs
-    // and 2 s), and is passed over while controller 32 keeps the line busy; the record stays 31's
-    // oldest meanwhile. It is read again once per poll period (500 ms), not over and over. Every
-    // punch is stored once.
+    // The answer to the first removal of controller 31 is lost, while controller 32 keeps the
+    // line busy. The next removals go out all the same, without waiting until that answer can no
+    // longer come (four time-outs and 2 s): a removal's reply is not taken as its own while an
+    // answer of its command is owed, and the reads that follow show what was removed. So no record
+    // is read again over and over, and every punch is stored once.
     constexpr int kEvents = 5;
-    constexpr int kBusyEvents = 200;
+    constexpr int kBusyEvents = 50;
     addLine(3, 3, {{3, 1}, {3, 2}});
     withSim(31, [&](SimController& sim) {
         loadPunches(sim, 3, nullptr, 31, kEvents);
@@ -1101,7 +1101,7 @@ TEST_F(EventCollection, ARecordWhoseRemovalWaitsForAnOwedAnswerIsReadAgainOncePe
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(eventsLeft(31), 0u);
     EXPECT_EQ(notStoredOnce({31}, kEvents), std::vector<std::string>{});
-    EXPECT_LE(commandsHeard(31, "IA"), std::size_t(kEvents + 8)) << "reads while the removal waited";
+    EXPECT_LE(commandsHeard(31, "IA"), std::size_t(kEvents + 3)) << "records read again";
 }
 
 TEST_F(EventCollection, AReadAnsweredAfterItsRecordWasRemovedRemovesNothingMore)
