@@ -208,7 +208,7 @@ private:
     std::atomic<int> m_errorCount{5};
     int m_tcpServerPort = 5001;
     intptr_t m_hostValue = 0;
-    bool m_communicationOpen = false;
+    std::atomic<bool> m_communicationOpen{false}; // read by the exports on every host thread
     std::atomic<int> m_activity{0};
     std::atomic<bool> m_pollPaused{false};
     std::atomic<std::int64_t> m_pollHoldUntil{0};

@@ -23,6 +23,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace qz;
@@ -228,16 +229,21 @@ TEST_F(DeviceLink, RemoteControlReachesTheControllerOfALoadedDoorOrOutputOnly)
     SimController& family1 = *controllers[0][0];
     SimController& family2 = *controllers[0][1];
 
+    // What the controllers heard, read under the line's lock.
+    const auto heard = [&] {
+        std::lock_guard lock(lines[0]->mutex());
+        return std::pair(family1.commands(), family2.commands());
+    };
     EXPECT_EQ(openDoor(1, 30), 1);
-    EXPECT_EQ(family2.commands().back(), "JA20030");
+    EXPECT_EQ(heard().second.back(), "JA20030");
     EXPECT_EQ(output(1, 1), 1);
-    EXPECT_EQ(family1.commands().back(), "JD21");
+    EXPECT_EQ(heard().first.back(), "JD21");
     // No such door or output, or one whose controller is not loaded: nothing is sent.
-    const std::size_t sent = family1.commands().size() + family2.commands().size();
+    const auto before = heard();
     for (int doorNo : {0, 2, 3})
         EXPECT_EQ(openDoor(doorNo, 30), 0) << doorNo;
     EXPECT_EQ(output(2, 1), 0);
-    EXPECT_EQ(family1.commands().size() + family2.commands().size(), sent);
+    EXPECT_EQ(heard(), before);
 }
 
 TEST_F(DeviceLink, SpoiledRepliesGiveTheirStatus)
