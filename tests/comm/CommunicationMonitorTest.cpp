@@ -348,18 +348,25 @@ TEST_F(CommunicationMonitor, ShowsTheEventStoresNoticesWhenTheExportFileFailsAnd
     EXPECT_EQ(folder.readFile(QStringLiteral("Export/20261213.txt")).count('\n'), 1);
 }
 
-// Ports that cannot be served: the UDP port the library listens on is held by another program,
-// and port values that name no address or no port number. The ports open all the same, a port
-// that can be served serves as before, and the monitor names each port that is not served and why.
+// Ports that cannot be served: the UDP and the TCP port the library listens on are held by
+// another program, and port values that name no address or no port number. The ports open all the
+// same, a port that can be served serves as before, and the monitor names each port that is not
+// served and why.
 TEST_F(CommunicationMonitor, NamesEachPortThatCannotBeOpenedAndWhy)
 {
-    const int holder = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(holder, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    local.sin_port = htons(std::uint16_t(serverPort));
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&local), sizeof local), 0) << "another program holds the port";
+    // Another program holds the local port, for datagrams and for links.
+    std::vector<int> holders;
+    for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
+        const int holder = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        ASSERT_GE(holder, 0);
+        holders.push_back(holder);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        local.sin_port = htons(std::uint16_t(serverPort));
+        ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&local), sizeof local), 0) << "another program holds the port";
+        ASSERT_TRUE(type == SOCK_DGRAM || ::listen(holder, 4) == 0);
+    }
     SimLine client;
     int clientPort = 0;
     ASSERT_TRUE(client.listenTcp(clientPort)) << client.error();
@@ -377,8 +384,9 @@ TEST_F(CommunicationMonitor, NamesEachPortThatCannotBeOpenedAndWhy)
         {5, QStringLiteral("10.0.0.256:5002"), nullptr},
         {5, udpValue, &udp},
         {3, QStringLiteral("127.0.0.1:%1").arg(clientPort), &client},
+        {2, QStringLiteral("127.0.0.1#7"), nullptr},
     };
-    for (int p = 1; p <= 5; ++p) {
+    for (int p = 1; p <= 6; ++p) {
         const auto& port = ports[p - 1];
         addPort(p, port.type, port.value);
         if (port.line)
@@ -402,6 +410,7 @@ TEST_F(CommunicationMonitor, NamesEachPortThatCannotBeOpenedAndWhy)
         "Port 1 [127.0.0.300:5002] is not served: 127.0.0.300 is no address",
         "Port 2 [127.0.0.1:70000] is not served: 70000 is no port number of 1 to 65535",
         "Port 3 [10.0.0.256:5002] is not served: 10.0.0.256 is no address",
+        "The TCP server port " + localPort + " cannot be opened (Address already in use): port 6 is not served",
         "The UDP port " + localPort + " cannot be opened (Address already in use): port 4 is not served",
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return notices().size() >= named.size(); })) << joined(notices());
@@ -409,15 +418,21 @@ TEST_F(CommunicationMonitor, NamesEachPortThatCannotBeOpenedAndWhy)
     EXPECT_TRUE(oneLineMatching(linesOf(window, "lstTCPClient"), R"(05:.*)")) << "the only TCP client: "
                                                                                << joined(linesOf(window, "lstTCPClient"));
     EXPECT_EQ(sendRec(5, "AB"), 1);
+    EXPECT_EQ(textOf(window, "pnDevice"), "Socket Port Error! (" + localPort + ")");
 
     // A local port that is no port number is not opened either.
     fn<types::CloseDevicePort_t>("CloseDevicePort")();
     fn<types::OpenNetCommunication_t>("OpenNetCommunication")(70000);
     ASSERT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1);
-    const std::string outOfRange = "The UDP port 70000 cannot be opened (no port number of 1 to 65535): port 4 is not served";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notices().size() > named.size() + 3; })) << joined(notices());
-    EXPECT_EQ(notices().back(), outOfRange) << joined(notices());
-    ::close(holder);
+    const Lines outOfRange = {
+        "The TCP server port 70000 cannot be opened (no port number of 1 to 65535): port 6 is not served",
+        "The UDP port 70000 cannot be opened (no port number of 1 to 65535): port 4 is not served",
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices().size() >= 2 * named.size(); })) << joined(notices());
+    const Lines all = notices();
+    EXPECT_EQ(Lines(all.end() - 2, all.end()), outOfRange) << joined(all);
+    for (const int holder : holders)
+        ::close(holder);
 }
 
 TEST(CommunicationMonitorNotices, APostedNoticeAppearsInTheListNewestLast)
