@@ -342,6 +342,14 @@ int replyEcho(ReplyKind kind, std::string_view command)
     return static_cast<unsigned char>(command[0]) * 256 + static_cast<unsigned char>(command[1]);
 }
 
+int replyEchoOf(ReplyKind kind, int deviceTypeNo, std::string_view reply)
+{
+    std::size_t width = 0;
+    if (kind != ReplyKind::Crc || crcFrameStatus(deviceTypeNo, reply, width) != kStatusOk)
+        return 0;
+    return replyEcho(kind, reply.substr(1 + width, 2));
+}
+
 ReplyOwner replyOwner(ReplyKind kind, int deviceTypeNo, int deviceId, std::string_view command, std::string_view reply)
 {
     std::size_t width = 0;
@@ -350,7 +358,7 @@ ReplyOwner replyOwner(ReplyKind kind, int deviceTypeNo, int deviceId, std::strin
     if (addressNumber(reply.substr(1, width)) != deviceId)
         return ReplyOwner::OtherDevice;
     const int echo = replyEcho(kind, command);
-    if (echo != 0 && replyEcho(kind, reply.substr(1 + width, 2)) != echo)
+    if (echo != 0 && replyEchoOf(kind, deviceTypeNo, reply) != echo)
         return ReplyOwner::EarlierRequest;
     return ReplyOwner::Request;
 }

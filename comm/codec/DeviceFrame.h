@@ -111,6 +111,10 @@ ReplyOwner replyOwner(ReplyKind kind, int deviceTypeNo, int deviceId, std::strin
 // different echoes are never taken for each other (replyOwner).
 int replyEcho(ReplyKind kind, std::string_view command);
 
+// What a sound CRC reply (frame and CRC right) echoes of the command it answers, as replyEcho
+// gives it for that command; 0 for any other reply.
+int replyEchoOf(ReplyKind kind, int deviceTypeNo, std::string_view reply);
+
 // The controller a sound reply names: the address of a CRC reply whose frame and CRC are right,
 // or of a module reply whose checksum is right; nothing for other replies and kinds without an
 // address.

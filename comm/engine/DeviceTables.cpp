@@ -1,5 +1,7 @@
 #include "DeviceTables.h"
 
+#include <algorithm>
+
 namespace qz::com {
 
 void DeviceEntry::reset()
@@ -14,11 +16,77 @@ void DeviceEntry::reset()
     protocolVersion = 0;
     rModel = 0;
     lateRepliesUntilMs = 0;
-    owedReplyUntilMs = 0;
-    owedRaw = false;
-    owedEcho = 0;
+    owed.clear();
     emergencyMask.fill('0');
     emergencyMask.back() = 0;
+}
+
+void OwedAnswers::expire(std::int64_t nowMs)
+{
+    const auto closed = std::remove_if(m_debts.begin(), m_debts.begin() + m_count,
+                                       [nowMs](const Debt& debt) { return nowMs >= debt.untilMs; });
+    m_count = int(closed - m_debts.begin());
+}
+
+void OwedAnswers::owe(int echo, bool raw, std::int64_t untilMs)
+{
+    for (int i = 0; i < m_count; ++i) {
+        Debt& debt = m_debts[i];
+        if (debt.echo == echo && debt.raw == raw) {
+            debt.untilMs = std::max(debt.untilMs, untilMs);
+            return;
+        }
+    }
+    if (m_count == kMaxDebts) {
+        // Too many to tell apart: one debt that any reply may answer, until the last window closes.
+        std::int64_t latest = untilMs;
+        for (const Debt& debt : m_debts)
+            latest = std::max(latest, debt.untilMs);
+        m_debts[0] = Debt{0, false, latest};
+        m_count = 1;
+        return;
+    }
+    m_debts[m_count++] = Debt{echo, raw, untilMs};
+}
+
+bool OwedAnswers::any(std::int64_t nowMs) const
+{
+    return std::any_of(m_debts.begin(), m_debts.begin() + m_count,
+                       [nowMs](const Debt& debt) { return nowMs < debt.untilMs; });
+}
+
+bool OwedAnswers::anyBesides(int echo, std::int64_t nowMs) const
+{
+    return std::any_of(m_debts.begin(), m_debts.begin() + m_count,
+                       [&](const Debt& debt) { return nowMs < debt.untilMs && debt.echo != echo; });
+}
+
+bool OwedAnswers::covers(int echo, std::int64_t nowMs) const
+{
+    return std::any_of(m_debts.begin(), m_debts.begin() + m_count, [&](const Debt& debt) {
+        return nowMs < debt.untilMs && (echo == 0 || debt.echo == 0 || debt.echo == echo);
+    });
+}
+
+bool OwedAnswers::raw(std::int64_t nowMs) const
+{
+    return std::any_of(m_debts.begin(), m_debts.begin() + m_count,
+                       [nowMs](const Debt& debt) { return nowMs < debt.untilMs && debt.raw; });
+}
+
+bool OwedAnswers::settle(int echo, std::int64_t nowMs)
+{
+    expire(nowMs);
+    // The debt of its echo, else one whose answer cannot be told from it.
+    for (int wanted : {echo, 0}) {
+        for (int i = 0; i < m_count; ++i) {
+            if (m_debts[i].echo == wanted) {
+                m_debts[i] = m_debts[--m_count];
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void PortEntry::reset()

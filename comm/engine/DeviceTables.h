@@ -24,6 +24,45 @@ enum LinkState : int {
     kLinkNewlyOnline = 3,
 };
 
+// The answers a device owes: requests of it that went out and got no sound answer of their own.
+// Each is owed until its window closes; an answer that comes later still is taken for one that
+// never comes. A controller may answer its requests out of order, so a debt ends only with a
+// sound answer that echoes its own command (device::replyEcho), never with the answer to another
+// request. Echo 0: the answer cannot be told from the answer to any other request of the device
+// (a reply kind without echo, a raw or listen-only request); every request but an
+// acknowledgement is held while such a debt is owed (Transport). Raw: the answer owed is a raw
+// reply. Used only by the thread of the transport that serves the device.
+class OwedAnswers {
+public:
+    // A request of this echo went out and got no answer: owed until the time given.
+    void owe(int echo, bool raw, std::int64_t untilMs);
+    // Whether an answer is owed now.
+    bool any(std::int64_t nowMs) const;
+    // Whether an answer to a request of another echo than the one given is owed now.
+    bool anyBesides(int echo, std::int64_t nowMs) const;
+    // Whether the reply to a request of this echo could be taken for an answer owed now.
+    bool covers(int echo, std::int64_t nowMs) const;
+    // Whether the answer owed now is a raw reply.
+    bool raw(std::int64_t nowMs) const;
+    // A sound answer of this echo came: the debt it answers ends. False when none was owed.
+    bool settle(int echo, std::int64_t nowMs);
+    void clear() { m_count = 0; }
+
+private:
+    struct Debt {
+        int echo = 0;
+        bool raw = false;
+        std::int64_t untilMs = 0;
+    };
+    // Distinct echoes a device owes at once; one more and every request is held.
+    static constexpr int kMaxDebts = 8;
+    // Drops the debts whose window has closed.
+    void expire(std::int64_t nowMs);
+
+    std::array<Debt, kMaxDebts> m_debts{};
+    int m_count = 0;
+};
+
 struct DeviceEntry {
     std::atomic<int> portNo{-1}; // -1: no device
     std::atomic<int> typeNo{-1};
@@ -37,15 +76,8 @@ struct DeviceEntry {
     // Until when (engine clock, ms) the answer to a request of the device that went out and got
     // none may still come (LinkHealth.h).
     std::atomic<std::int64_t> lateRepliesUntilMs{0};
-    // Until when (engine clock, ms) the device still owes the answer to a request that went out
-    // and got no answer of its own at all; 0 when it owes none. A controller answers its requests
-    // in order, so a next request whose reply could be taken for that answer is not sent before
-    // that answer has come or this time has passed (Transport). owedRaw: the owed answer is a raw
-    // reply. owedEcho: what the owed answer echoes of its command (device::replyEcho); 0 when it
-    // cannot be told from the reply to any next request.
-    std::atomic<std::int64_t> owedReplyUntilMs{0};
-    std::atomic<bool> owedRaw{false};
-    std::atomic<int> owedEcho{0};
+    // The answers the device still owes (OwedAnswers).
+    OwedAnswers owed;
     std::array<char, 17> emergencyMask{}; // 16 characters '0'/'1'
     std::string modelText;                // kept from one opening of the ports to the next
 

@@ -38,7 +38,8 @@ void Dispatcher::pump()
         m_pump();
 }
 
-Dispatcher::Placed Dispatcher::place(int deviceNo, std::string_view command, bool raw, int timeoutMs)
+Dispatcher::Placed Dispatcher::place(int deviceNo, std::string_view command, bool raw, int timeoutMs,
+                                     SendMode mode)
 {
     Placed placed;
     if (!m_portsOpen || !deviceLoaded(deviceNo) || command.size() > kSlotTextMax)
@@ -55,6 +56,7 @@ Dispatcher::Placed Dispatcher::place(int deviceNo, std::string_view command, boo
     request.portNo = m_tables.device(deviceNo).portNo;
     request.timeoutMs = timeoutMs;
     request.command = std::string(command);
+    request.acknowledgement = mode == SendMode::AtMostOnce;
     // A ring cleared between the reservation and now has handed the slot to nobody: the request
     // counts as refused, so it may be placed again.
     if (!placed.ring->fill(placed.reservation.slot, request, placed.reservation.generation)) {
@@ -66,7 +68,7 @@ Dispatcher::Placed Dispatcher::place(int deviceNo, std::string_view command, boo
 
 int Dispatcher::post(int deviceNo, std::string_view command, bool raw, int timeoutMs)
 {
-    return place(deviceNo, command, raw, timeoutMs).reservation.slot;
+    return place(deviceNo, command, raw, timeoutMs, SendMode::Retry).reservation.slot;
 }
 
 int Dispatcher::read(int deviceNo, int slot, std::string& reply)
@@ -96,7 +98,7 @@ int Dispatcher::sendAndWait(int deviceNo, std::string_view command, bool raw, in
     for (int attempt = 0; attempt < attempts && deviceLoaded(deviceNo); ++attempt) {
         result = 0;
         const std::int64_t start = m_clock.nowMs();
-        const Placed placed = place(deviceNo, command, raw, timeoutMs);
+        const Placed placed = place(deviceNo, command, raw, timeoutMs, mode);
         slot = placed.reservation.slot;
         if (slot < 0) {
             failure = placed.reservation.full ? Delivery::PortBusy : Delivery::LineDown;

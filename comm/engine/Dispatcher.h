@@ -28,7 +28,9 @@ enum class Delivery {
 // How often a request may go out.
 enum class SendMode {
     Retry,     // attempts up to the retry count while no status comes back
-    AtMostOnce // a request that may have reached the device is not sent again (acknowledgements)
+    // An acknowledgement: a request that may have reached the device is not sent again, and one
+    // goes out even while its controller owes an answer its reply could be taken for (Request)
+    AtMostOnce
 };
 
 class Dispatcher {
@@ -68,7 +70,7 @@ private:
         RequestRing* ring = nullptr;
         Reservation reservation;
     };
-    Placed place(int deviceNo, std::string_view command, bool raw, int timeoutMs);
+    Placed place(int deviceNo, std::string_view command, bool raw, int timeoutMs, SendMode mode);
     bool deviceLoaded(int deviceNo) const;
     void countFailed();
     void pump();

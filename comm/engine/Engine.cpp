@@ -167,8 +167,9 @@ void Engine::loadPorts()
             " GROUP BY T1.DevicePortNo,T1.DevicePortName,T1.DevicePortTypeNo,T1.DevicePortValue,T1.Description"
             " ORDER BY T1.DevicePortNo")))
         return;
-    bool anyUdp = false;
-    bool anyServerPort = false;
+    // The ports the UDP and the TCP server transport serve.
+    std::vector<int> udpPorts;
+    std::vector<int> serverPorts;
     while (query.next()) {
         const int p = query.value(0).toInt();
         if (p < 1 || p > kMaxPorts)
@@ -181,6 +182,11 @@ void Engine::loadPorts()
         entry.value = value;
         if (parsed.type == kPortFree)
             continue;
+        if (const std::string fault = addressFault(parsed); !fault.empty()) {
+            // Left free, as a port whose line cannot be opened: no transport, peer or ring serves it.
+            postNotice("Port " + std::to_string(p) + " [" + value + "] is not served: " + fault);
+            continue;
+        }
         entry.type = parsed.type;
         entry.portNo = p;
         entry.host = parsed.host;
@@ -192,30 +198,43 @@ void Engine::loadPorts()
                 peer.host = parsed.host;
                 peer.remotePort = parsed.remotePort;
             }
-            anyUdp = true;
+            udpPorts.push_back(p);
         } else if (type == kPortTcpServer) {
-            anyServerPort = true;
+            serverPorts.push_back(p);
         } else if (parsed.startsTransport) {
             startPort(p, type, parsed);
         }
     }
     const TransportContext context = transportContext();
-    if (anyServerPort) {
+    if (!serverPorts.empty()) {
         auto server = std::make_unique<TcpServerTransport>(context, ring(kServerRing), m_tcpServerPort);
         if (server->listening()) {
             server->start();
             m_server = std::move(server);
             m_transportStatus[kKindTcpServer] = 1;
+        } else {
+            noticeUnopened("TCP server", server->openError(), serverPorts);
         }
     }
-    if (anyUdp) {
+    if (!udpPorts.empty()) {
         auto udp = std::make_unique<UdpTransport>(context, ring(kUdpRing), m_tcpServerPort);
         if (udp->bound()) {
             udp->start();
             m_udp = std::move(udp);
             m_transportStatus[kKindUdp] = 1;
+        } else {
+            noticeUnopened("UDP", udp->openError(), udpPorts);
         }
     }
+}
+
+void Engine::noticeUnopened(const char* kind, const std::string& why, const std::vector<int>& ports)
+{
+    std::string notice = std::string("The ") + kind + " port " + std::to_string(m_tcpServerPort) + " cannot be opened ("
+        + why + "): port" + (ports.size() > 1 ? "s " : " ");
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        notice += (i > 0 ? ", " : "") + std::to_string(ports[i]);
+    postNotice(notice + (ports.size() > 1 ? " are" : " is") + " not served");
 }
 
 void Engine::loadDevices()

@@ -171,6 +171,9 @@ private:
                       const char* channelColumn, std::array<ChannelEntry, kMaxChannels + 1>& table, int& count,
                       bool doors);
     void startPort(int portNo, int type, const struct ParsedPort& parsed);
+    // Tells the monitor that the local port of the UDP or TCP server transport (kind) cannot be
+    // opened, why, and which ports are therefore not served.
+    void noticeUnopened(const char* kind, const std::string& why, const std::vector<int>& ports);
     RequestRing* ringFor(int deviceNo) const;
     RequestRing& ring(int index);
     void stopTransports();
@@ -205,7 +208,7 @@ private:
     std::atomic<int> m_errorCount{5};
     int m_tcpServerPort = 5001;
     intptr_t m_hostValue = 0;
-    bool m_communicationOpen = false;
+    std::atomic<bool> m_communicationOpen{false}; // read by the exports on every host thread
     std::atomic<int> m_activity{0};
     std::atomic<bool> m_pollPaused{false};
     std::atomic<std::int64_t> m_pollHoldUntil{0};

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include <arpa/inet.h>
+
 namespace qz::com {
 
 namespace {
@@ -57,6 +59,24 @@ std::optional<int> toNumber(std::string_view text)
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
+}
+
+bool isPortNumber(int value)
+{
+    return value >= 1 && value <= 65535;
+}
+
+std::string addressFault(const ParsedPort& port)
+{
+    if (port.type != kPortTcpServer && port.type != kPortTcpClient && port.type != kPortUdp)
+        return {};
+    in_addr address{};
+    if (!port.host.empty() && port.host.find_first_not_of("0123456789.") == std::string::npos
+        && inet_pton(AF_INET, port.host.c_str(), &address) != 1)
+        return port.host + " is no address";
+    if (port.type != kPortTcpServer && !isPortNumber(port.remotePort))
+        return std::to_string(port.remotePort) + " is no port number of 1 to 65535";
+    return {};
 }
 
 ParsedPort parsePortValue(int type, std::string_view value, int tcpServerPort)

@@ -36,6 +36,14 @@ ParsedPort parsePortValue(int type, std::string_view value, int tcpServerPort);
 // A whole text as an integer (leading blanks allowed), nothing when it is not one.
 std::optional<int> toNumber(std::string_view text);
 
+// Whether a number is one a socket's port can carry (1 to 65535).
+bool isPortNumber(int value);
+// Why a parsed port value names nothing a network link can reach, in words: a host written as
+// digits and dots that is no IPv4 address (127.0.0.300), or a remote port of a TCP client or UDP
+// port that is no port number; empty when it names something. A host name is looked up only
+// when a link uses it.
+std::string addressFault(const ParsedPort& port);
+
 // The device path of "COM n": the value of key "COMn" of the serial port section when the
 // lookup has one (a USB adapter such as /dev/ttyUSB0), else /dev/ttyS{n-1}.
 std::string serialDevicePath(int comNumber, const std::function<std::string(const std::string& key)>& lookup);

@@ -108,6 +108,7 @@ bool RequestRing::fill(int slot, const Request& request, std::uint64_t generatio
     s.raw = request.raw;
     s.portNo = request.portNo;
     s.timeoutMs = request.timeoutMs;
+    s.acknowledgement = request.acknowledgement;
     s.status = 0;
     s.taken = false;
     s.finished = false;
@@ -183,6 +184,7 @@ std::optional<Request> RequestRing::takeNext(int portNo)
     request.raw = s.raw;
     request.portNo = s.portNo;
     request.timeoutMs = s.timeoutMs;
+    request.acknowledgement = s.acknowledgement;
     request.command.assign(s.command.data(), s.commandLength);
     request.generation = s.generation;
     s.taken = true;

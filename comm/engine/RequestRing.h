@@ -37,6 +37,10 @@ struct Request {
     int portNo = 0;
     int timeoutMs = 0;
     std::string command;
+    // An acknowledgement, whose effect its caller checks by reading again: it goes out even while
+    // its controller owes an answer its reply could be taken for, and no reply is then taken for
+    // its own (Transport).
+    bool acknowledgement = false;
     std::uint64_t generation = 0; // set by the ring when the transport takes the request
 };
 
@@ -129,6 +133,7 @@ private:
         bool raw = false;
         int portNo = 0;
         int timeoutMs = 0;
+        bool acknowledgement = false;
         int status = 0;
         bool taken = false;     // the transport has taken it (it went out, or is going out)
         bool finished = false;  // the transport has completed it

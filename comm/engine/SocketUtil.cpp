@@ -1,5 +1,7 @@
 #include "SocketUtil.h"
 
+#include "PortValue.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace qz::com {
@@ -56,6 +59,34 @@ int readStream(int fd, char* buffer, int size, int waitMs)
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return 0;
     return -1;
+}
+
+int openLocalPort(int type, int localPort, std::string& why)
+{
+    if (!isPortNumber(localPort)) {
+        why = "no port number of 1 to 65535";
+        return -1;
+    }
+    const int fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        why = std::system_category().message(errno);
+        return -1;
+    }
+    if (type == SOCK_STREAM) {
+        const int reuse = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(std::uint16_t(localPort));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0
+        || (type == SOCK_STREAM && ::listen(fd, 64) != 0)) {
+        why = std::system_category().message(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool resolveIPv4(const std::string& host, int port, sockaddr_in& address)

@@ -17,5 +17,9 @@ bool peerStillThere(int fd);
 int readStream(int fd, char* buffer, int size, int waitMs);
 // The IPv4 address and port of a host name or dotted address; false when the host has none.
 bool resolveIPv4(const std::string& host, int port, sockaddr_in& address);
+// A non-blocking socket of the type (SOCK_STREAM or SOCK_DGRAM) bound to a local port on every
+// address; a stream socket also listens. -1 when it cannot be opened, with why in words (the
+// system's reason, or that the number is no port number).
+int openLocalPort(int type, int localPort, std::string& why);
 
 } // namespace qz::com

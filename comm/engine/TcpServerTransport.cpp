@@ -19,21 +19,8 @@ constexpr int kSendWaitMs = 1000;
 
 TcpServerTransport::TcpServerTransport(TransportContext context, RequestRing& ring, int localPort)
     : Transport(context, ring, device::Transport::TcpServer)
+    , m_listener(openLocalPort(SOCK_STREAM, localPort, m_openError))
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return;
-    const int reuse = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    local.sin_port = htons(std::uint16_t(localPort));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || ::listen(fd, 64) != 0) {
-        ::close(fd);
-        return;
-    }
-    m_listener = fd;
 }
 
 TcpServerTransport::~TcpServerTransport()

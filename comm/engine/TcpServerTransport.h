@@ -29,8 +29,9 @@ public:
     TcpServerTransport(TransportContext context, RequestRing& ring, int localPort);
     ~TcpServerTransport() override;
 
-    // Whether the port could be opened for listening.
+    // Whether the port could be opened for listening, and why not.
     bool listening() const { return m_listener >= 0; }
+    const std::string& openError() const { return m_openError; }
 
     // Whether a link from peerAddress that announced a port's link id may serve that port: a
     // port whose host text is a numeric address accepts its links only from that address.
@@ -67,6 +68,7 @@ private:
     void free(Link& link);
     bool mayServe(const Link& link, int portNo) const;
 
+    std::string m_openError;
     int m_listener = -1;
     // Only the thread changes the link table, always under this lock, so links() reads it whole.
     mutable std::mutex m_linkMutex;

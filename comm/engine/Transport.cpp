@@ -25,17 +25,24 @@ bool isModuleType(int typeNo)
     return device::replyKindOf(typeNo) == device::ReplyKind::Module;
 }
 
-// Whether a sound reply of the kind is the answer the device owes: it names the device, read as
-// the device's own type writes its address. A reply whose frame is spoilt is nobody's for certain.
-bool namesOwingDevice(const DeviceEntry& device, device::ReplyKind kind, std::string_view reply)
-{
-    return device.owedReplyUntilMs != 0 && device::replyKindOf(device.typeNo) == kind
-        && device::replyAddress(kind, device.typeNo, reply) == int(device.deviceId);
-}
-
 bool namesNobody(device::ReplyKind kind)
 {
     return kind == device::ReplyKind::Raw || kind == device::ReplyKind::Type31;
+}
+
+// Ends the debt of the device that a complete reply of the kind answers: a sound reply that names
+// the device (read as the device's own type writes its address) answers the debt of its echo;
+// raw and type-31 replies name nobody, and a sound one answers the debt owed. A reply whose frame
+// or checksum is spoilt is nobody's for certain and settles nothing. True when a debt ended.
+bool settleWithReply(DeviceEntry& device, device::ReplyKind kind, device::Transport transport,
+                     std::string_view reply, std::int64_t nowMs)
+{
+    const int typeNo = device.typeNo;
+    if (namesNobody(kind))
+        return device::checkReply(kind, transport, typeNo, device.deviceId, reply).status == device::kStatusOk
+            && device.owed.settle(0, nowMs);
+    return device::replyKindOf(typeNo) == kind && device::replyAddress(kind, typeNo, reply) == int(device.deviceId)
+        && device.owed.settle(device::replyEchoOf(kind, typeNo, reply), nowMs);
 }
 
 } // namespace
@@ -202,18 +209,10 @@ int Transport::serveOnLine(const Request& request, DeviceEntry& device, std::str
     }
     if (sent && status != 1)
         noteUnanswered(device, sentAt, request.timeoutMs);
-    if (answered) {
-        // It answers in order: what it owed came before this answer, or never comes.
-        device.owedReplyUntilMs = 0;
-    } else if (sent) {
+    if (sent && !answered) {
         // Its answer may still come for as long as a caller waits for a request that went out.
-        // A device that owes the answer to an earlier request of another echo still may send that
-        // one too: any reply may then be one of them.
         const std::int64_t until = sentAt + 4LL * request.timeoutMs + kSendingSlackMs;
-        const bool owesAnother = device.owedReplyUntilMs != 0 && device.owedEcho != echo;
-        device.owedRaw = request.raw || (owesAnother && device.owedRaw);
-        device.owedEcho = owesAnother ? 0 : echo;
-        device.owedReplyUntilMs = std::max<std::int64_t>(device.owedReplyUntilMs, until);
+        device.owed.owe(echo, request.raw, until);
         m_owedUntilMs = std::max(m_owedUntilMs, until);
     }
     if (status > 1)
@@ -234,18 +233,15 @@ bool Transport::lateRepliesAwaited() const
 Transport::Settled Transport::settle(const Request& request, DeviceEntry& device, int echo)
 {
     Clock& clock = m_context.clock;
-    if (device.owedReplyUntilMs != 0 && clock.nowMs() >= device.owedReplyUntilMs)
-        device.owedReplyUntilMs = 0; // an answer this late is taken for one that never comes
-    // Whether the request's reply could be taken for the answer the device owes: a request whose
-    // reply echoes another command than the owed answer goes out meanwhile.
-    const auto held = [&] {
-        return device.owedReplyUntilMs != 0 && (echo == 0 || device.owedEcho == 0 || device.owedEcho == echo);
-    };
+    // Whether the request's reply could be taken for an answer the device owes: a request whose
+    // reply echoes another command than every owed answer goes out meanwhile, and so does an
+    // acknowledgement (receive() takes no reply for its own then). An answer that has not come
+    // when its window closes is taken for one that never comes.
+    const auto held = [&] { return !request.acknowledgement && device.owed.covers(echo, clock.nowMs()); };
     if (!held() && !lateRepliesAwaited())
         return Settled::Ready;
     const std::optional<device::ReplyKind> kind =
-        device.owedReplyUntilMs != 0 && device.owedRaw ? std::optional(device::ReplyKind::Raw)
-                                                       : device::replyKindOf(device.typeNo);
+        device.owed.raw(clock.nowMs()) ? std::optional(device::ReplyKind::Raw) : device::replyKindOf(device.typeNo);
     if (!kind)
         return Settled::Ready;
     device::ReplyAssembler assembler(*kind, m_kind);
@@ -275,53 +271,50 @@ Transport::Settled Transport::settle(const Request& request, DeviceEntry& device
                 return Settled::Ready;
             continue;
         }
-        if (clock.nowMs() >= device.owedReplyUntilMs) {
-            device.owedReplyUntilMs = 0;
-            return Settled::Ready;
-        }
         // Other requests are not held up behind an answer that may never come.
         if (m_ring.backlog() > 0)
             return Settled::StillOwed;
     }
 }
 
-void Transport::takeOwedAnswer(const Request& request, DeviceEntry& device, device::ReplyKind kind,
+bool Transport::takeOwedAnswer(const Request& request, DeviceEntry& device, device::ReplyKind kind,
                                std::string_view reply)
 {
-    // Raw and type-31 replies name nobody: one is the answer the device owes.
-    if (namesNobody(kind) || namesOwingDevice(device, kind, reply)) {
-        device.owedReplyUntilMs = 0;
-        return;
-    }
+    const std::int64_t now = m_context.clock.nowMs();
+    if (settleWithReply(device, kind, m_kind, reply, now))
+        return true;
+    if (namesNobody(kind))
+        return false;
+    // A reply answers one request: that of the first controller of the port it can be the answer of.
     EngineTables& tables = m_context.tables;
     const int count = tables.deviceCount;
     for (int deviceNo = 1; deviceNo <= count; ++deviceNo) {
         DeviceEntry& other = tables.device(deviceNo);
-        if (other.portNo == request.portNo && namesOwingDevice(other, kind, reply))
-            other.owedReplyUntilMs = 0;
+        if (&other != &device && other.portNo == request.portNo && settleWithReply(other, kind, m_kind, reply, now))
+            break;
     }
+    return false;
 }
 
 void Transport::takeAnswerOfPorts(const std::vector<int>& ports, std::string_view bytes)
 {
     EngineTables& tables = m_context.tables;
+    const std::int64_t now = m_context.clock.nowMs();
     const int count = tables.deviceCount;
     for (int deviceNo = 1; deviceNo <= count; ++deviceNo) {
         DeviceEntry& device = tables.device(deviceNo);
-        if (device.owedReplyUntilMs == 0 || std::find(ports.begin(), ports.end(), int(device.portNo)) == ports.end())
+        // Only the debts of this transport's own ports: another transport's thread keeps the others.
+        if (std::find(ports.begin(), ports.end(), int(device.portNo)) == ports.end() || !device.owed.any(now))
             continue;
         const std::optional<device::ReplyKind> kind =
-            device.owedRaw ? std::optional(device::ReplyKind::Raw) : device::replyKindOf(device.typeNo);
+            device.owed.raw(now) ? std::optional(device::ReplyKind::Raw) : device::replyKindOf(device.typeNo);
         if (!kind)
             continue;
         device::ReplyAssembler assembler(*kind, m_kind);
-        if (assembler.add(bytes) != device::ReplyAssembler::State::Complete)
-            continue;
         // A reply answers one request: the first controller it can be the answer of is settled.
-        if (namesNobody(*kind) || namesOwingDevice(device, *kind, assembler.reply())) {
-            device.owedReplyUntilMs = 0;
+        if (assembler.add(bytes) == device::ReplyAssembler::State::Complete
+            && settleWithReply(device, *kind, m_kind, assembler.reply(), now))
             return;
-        }
     }
 }
 
@@ -329,14 +322,23 @@ int Transport::receive(const Request& request, device::ReplyKind kind, int typeN
                        bool& answered)
 {
     Clock& clock = m_context.clock;
+    DeviceEntry& device = m_context.tables.device(request.deviceNo);
     device::ReplyAssembler assembler(kind, m_kind);
     const std::int64_t start = clock.nowMs();
+    std::int64_t deadline = start + request.timeoutMs;
+    // How long the request waits at most for answers its controller owes: as long as its caller
+    // waits for an attempt.
+    const std::int64_t owedLimit = start + 4LL * request.timeoutMs;
     bool anyBytes = false;
     // A reply that answers another request is passed over and the request waits on for its own;
     // when that does not come, a reply that named another address makes the request's status 2,
     // as that reply's check would.
     bool otherDevice = false;
+    // The status of a spoilt reply passed over while the device owed an answer (0: none): it may
+    // have been that answer, or this request's own.
+    int spoilt = 0;
     const std::string_view command = request.raw ? std::string_view() : std::string_view(request.command);
+    const int echo = device::replyEcho(kind, command);
     char buffer[device::kFrameBufferSize];
     while (!m_stop) {
         const int count = readSome(buffer, int(sizeof buffer), kReadWaitMs);
@@ -355,19 +357,43 @@ int Transport::receive(const Request& request, device::ReplyKind kind, int typeN
                 const device::ReplyOwner owner = device::replyOwner(kind, typeNo, deviceId, command, assembler.reply());
                 if (owner != device::ReplyOwner::Request) {
                     otherDevice = otherDevice || owner == device::ReplyOwner::OtherDevice;
-                    takeOwedAnswer(request, m_context.tables.device(request.deviceNo), kind, assembler.reply());
+                    // The device's owed answer came: a controller that answers in order sends this
+                    // request's reply after it, which gets its time from now.
+                    if (takeOwedAnswer(request, device, kind, assembler.reply()))
+                        deadline = std::max(deadline, clock.nowMs() + request.timeoutMs);
                     assembler.reset();
                     continue;
                 }
-                answered = true;
                 device::ReplyCheck check = device::checkReply(kind, m_kind, typeNo, deviceId, assembler.reply());
-                if (check.status == 1)
+                if (check.status != device::kStatusOk && device.owed.any(clock.nowMs())) {
+                    // Spoilt while the device owes an answer: it may be that answer, and settles
+                    // nothing; this request waits on for its own.
+                    spoilt = check.status;
+                    assembler.reset();
+                    continue;
+                }
+                if (check.status == device::kStatusOk && device.owed.covers(echo, clock.nowMs())) {
+                    // An acknowledgement that went out while its controller owed an answer of
+                    // its echo: the reply may be that answer as well as its own. It settles the
+                    // owed answer and is not taken for the acknowledgement's own.
+                    takeOwedAnswer(request, device, kind, assembler.reply());
+                    return 5;
+                }
+                answered = true;
+                if (check.status == device::kStatusOk)
                     reply = std::move(check.body);
                 return check.status;
             }
         }
-        if (clock.nowMs() - start >= request.timeoutMs)
-            return kind == device::ReplyKind::Type31 && anyBytes ? 0 : otherDevice ? 2 : 5;
+        // While the device may still send an answer it owes to a request of another echo, this
+        // request's reply may come after it: the request waits as long as that answer may take,
+        // within the time its caller waits for an attempt.
+        const std::int64_t now = clock.nowMs();
+        if (now >= deadline && (now >= owedLimit || !device.owed.anyBesides(echo, now))) {
+            if (kind == device::ReplyKind::Type31 && anyBytes)
+                return 0;
+            return spoilt != 0 ? spoilt : otherDevice ? 2 : 5;
+        }
     }
     return 6;
 }

@@ -3,15 +3,21 @@
 // the UDP socket), one request at a time. It frames each command for its device, sends it,
 // assembles and checks the reply, completes the slot and counts the outcome for the device.
 // A reply that answers another request (another controller's, or an earlier one's that comes
-// late) is passed over while the request waits for its own. A controller answers its requests
-// in order: once a request went out and got no answer at all, the device owes that answer, and
-// a next request whose reply could be taken for it (one that echoes the same command, or whose
-// reply kind echoes none) goes out only after the owed answer has come (and been thrown away)
-// or can no longer come, so that no request is ever answered by the reply of the one before. A
-// request of another echo goes out at once; once its own answer comes, whatever the device owed
-// came before it or never comes. While other requests wait for the line, a request held so is
-// not sent: it is passed over as a busy port passes over a request, and costs its controller
-// nothing.
+// late) is passed over while the request waits for its own. A request that went out and got no
+// sound answer of its own leaves its device owing that answer until it comes or its window closes
+// (OwedAnswers). A controller may answer late and out of order, so a debt ends only with a sound
+// answer that echoes the owed command: neither the answer to another request nor a reply whose
+// frame or checksum is spoilt ends it. A next request whose reply could be taken for an owed
+// answer (one that echoes the same command, or whose reply kind echoes none) goes out only after
+// that answer has come (and been thrown away) or can no longer come, so that no request is ever
+// answered by the reply of another. A request of another echo goes out at once; as a controller
+// that answers in order sends its reply after the answers it owes, the request waits for its
+// reply as long as those may take (within the time its caller waits for an attempt). While other
+// requests wait for the line, a request held so is not sent: it is passed over as a busy port
+// passes over a request, and costs its controller nothing. An acknowledgement (a record's
+// removal, whose effect the caller sees in its next read) is not held: it goes out, and while an
+// answer of its echo is owed, a reply of that echo settles the owed answer and is not taken for
+// the acknowledgement's own (it ends with 5).
 // The line itself (opening, sending, reading, redialling) is what the subclasses add.
 #include "Clock.h"
 #include "DeviceFrame.h"
@@ -124,7 +130,8 @@ protected:
 private:
     void run();
     void serveOne();
-    // answered: a complete reply of the request's own came (whatever its checks gave).
+    // answered: the request's own answer came: a sound reply of its own, or a spoilt one while
+    // its device owed nothing else.
     int receive(const Request& request, device::ReplyKind kind, int typeNo, int deviceId, std::string& reply,
                 bool& answered);
     enum class Settled { Ready, StillOwed, Stopped };
@@ -135,8 +142,9 @@ private:
     // meanwhile: the request is then not sent, and its caller reads it as one the port dropped.
     Settled settle(const Request& request, DeviceEntry& device, int echo);
     // A complete reply taken in while settling or passed over while receiving: the controller of
-    // the port that it names no longer owes an answer.
-    void takeOwedAnswer(const Request& request, DeviceEntry& device, device::ReplyKind kind, std::string_view reply);
+    // the port that it names no longer owes the answer it is (settleWithReply). True when that
+    // controller is the request's own.
+    bool takeOwedAnswer(const Request& request, DeviceEntry& device, device::ReplyKind kind, std::string_view reply);
     void updateAccepting();
     // The pause at the end of a turn: 1 ms, or an idle wait (waitsWhenIdle()).
     void pauseTurn();

@@ -13,19 +13,8 @@ namespace qz::com {
 
 UdpTransport::UdpTransport(TransportContext context, RequestRing& ring, int localPort)
     : Transport(context, ring, device::Transport::Udp)
+    , m_fd(openLocalPort(SOCK_DGRAM, localPort, m_openError))
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return;
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    local.sin_port = htons(std::uint16_t(localPort));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-        ::close(fd);
-        return;
-    }
-    m_fd = fd;
 }
 
 UdpTransport::~UdpTransport()

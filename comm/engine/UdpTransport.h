@@ -19,8 +19,9 @@ public:
     UdpTransport(TransportContext context, RequestRing& ring, int localPort);
     ~UdpTransport() override;
 
-    // Whether the socket could be bound to the local port.
+    // Whether the socket could be bound to the local port, and why not.
     bool bound() const { return m_fd >= 0; }
+    const std::string& openError() const { return m_openError; }
 
 protected:
     bool lineUsable() const override { return m_fd >= 0; }
@@ -39,6 +40,7 @@ private:
     // Takes in what waits: the answers of other ports' peers; the rest is dropped.
     void takeWaiting();
 
+    std::string m_openError;
     int m_fd = -1;
     sockaddr_in m_peer{};
     // The peers asked so far, each with the ports it serves (two ports may name one peer).

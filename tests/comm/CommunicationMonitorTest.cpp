@@ -21,7 +21,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -341,6 +346,93 @@ TEST_F(CommunicationMonitor, ShowsTheEventStoresNoticesWhenTheExportFileFailsAnd
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown("The IO data export file is written again"); }, 20000))
         << joined(linesOf(window, "lstNotice"));
     EXPECT_EQ(folder.readFile(QStringLiteral("Export/20261213.txt")).count('\n'), 1);
+}
+
+// Ports that cannot be served: the UDP and the TCP port the library listens on are held by
+// another program, and port values that name no address or no port number. The ports open all the
+// same, a port that can be served serves as before, and the monitor names each port that is not
+// served and why.
+TEST_F(CommunicationMonitor, NamesEachPortThatCannotBeOpenedAndWhy)
+{
+    // Another program holds the local port, for datagrams and for links.
+    std::vector<int> holders;
+    for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
+        const int holder = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        ASSERT_GE(holder, 0);
+        holders.push_back(holder);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        local.sin_port = htons(std::uint16_t(serverPort));
+        ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&local), sizeof local), 0) << "another program holds the port";
+        ASSERT_TRUE(type == SOCK_DGRAM || ::listen(holder, 4) == 0);
+    }
+    SimLine client;
+    int clientPort = 0;
+    ASSERT_TRUE(client.listenTcp(clientPort)) << client.error();
+    SimLine udp;
+    int udpPort = 0;
+    ASSERT_TRUE(udp.listenUdp(udpPort)) << udp.error();
+    const QString udpValue = QStringLiteral("127.0.0.1:%1").arg(udpPort);
+    const struct {
+        int type;
+        QString value;
+        SimLine* line;
+    } ports[] = {
+        {3, QStringLiteral("127.0.0.300:5002"), nullptr},
+        {3, QStringLiteral("127.0.0.1:70000"), nullptr},
+        {5, QStringLiteral("10.0.0.256:5002"), nullptr},
+        {5, udpValue, &udp},
+        {3, QStringLiteral("127.0.0.1:%1").arg(clientPort), &client},
+        {2, QStringLiteral("127.0.0.1#7"), nullptr},
+    };
+    for (int p = 1; p <= 6; ++p) {
+        const auto& port = ports[p - 1];
+        addPort(p, port.type, port.value);
+        if (port.line)
+            addDevice(*port.line, p, 3, p, p);
+        else
+            ComLibraryFixture::addDevice(p, 3, p, p);
+    }
+    open({5});
+    EXPECT_EQ(sendRec(4, "AB"), 5) << "no UDP transport";
+    show();
+    QWidget* window = monitorWindow();
+    ASSERT_NE(window, nullptr);
+    const auto notices = [&] {
+        Lines texts;
+        for (const std::string& line : linesOf(window, "lstNotice"))
+            texts.push_back(line.substr(std::string("yyyy-MM-dd HH:mm:ss ").size()));
+        return texts;
+    };
+    const std::string localPort = std::to_string(serverPort);
+    const Lines named = {
+        "Port 1 [127.0.0.300:5002] is not served: 127.0.0.300 is no address",
+        "Port 2 [127.0.0.1:70000] is not served: 70000 is no port number of 1 to 65535",
+        "Port 3 [10.0.0.256:5002] is not served: 10.0.0.256 is no address",
+        "The TCP server port " + localPort + " cannot be opened (Address already in use): port 6 is not served",
+        "The UDP port " + localPort + " cannot be opened (Address already in use): port 4 is not served",
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices().size() >= named.size(); })) << joined(notices());
+    EXPECT_EQ(notices(), named);
+    EXPECT_TRUE(oneLineMatching(linesOf(window, "lstTCPClient"), R"(05:.*)")) << "the only TCP client: "
+                                                                               << joined(linesOf(window, "lstTCPClient"));
+    EXPECT_EQ(sendRec(5, "AB"), 1);
+    EXPECT_EQ(textOf(window, "pnDevice"), "Socket Port Error! (" + localPort + ")");
+
+    // A local port that is no port number is not opened either.
+    fn<types::CloseDevicePort_t>("CloseDevicePort")();
+    fn<types::OpenNetCommunication_t>("OpenNetCommunication")(70000);
+    ASSERT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1);
+    const Lines outOfRange = {
+        "The TCP server port 70000 cannot be opened (no port number of 1 to 65535): port 6 is not served",
+        "The UDP port 70000 cannot be opened (no port number of 1 to 65535): port 4 is not served",
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices().size() >= 2 * named.size(); })) << joined(notices());
+    const Lines all = notices();
+    EXPECT_EQ(Lines(all.end() - 2, all.end()), outOfRange) << joined(all);
+    for (const int holder : holders)
+        ::close(holder);
 }
 
 TEST(CommunicationMonitorNotices, APostedNoticeAppearsInTheListNewestLast)

@@ -51,6 +51,32 @@ TEST(PortValueTest, EveryPortTypeParsesAsTheEngineLoadsIt)
     EXPECT_EQ(parsePortValue(7, "COM1:9600", 5001).type, kPortFree);
 }
 
+// A value a network link cannot reach is named with the reason; host names and the values the
+// engine parses as before pass.
+TEST(PortValueTest, AValueThatNamesNoAddressOrNoPortNumberIsNamed)
+{
+    const struct {
+        int type;
+        const char* value;
+        const char* fault;
+    } cases[] = {
+        {3, "127.0.0.300:5002", "127.0.0.300 is no address"},
+        {5, "10.0.0.256:5002", "10.0.0.256 is no address"},
+        {5, "1234:5002", "1234 is no address"},
+        {2, "10.0.0.300#12", "10.0.0.300 is no address"},
+        {3, "127.0.0.1:70000", "70000 is no port number of 1 to 65535"},
+        {5, "127.0.0.1:0", "0 is no port number of 1 to 65535"},
+        {5, "127.0.0.1:-5", "-5 is no port number of 1 to 65535"},
+        {3, "127.0.0.1:65535", ""},
+        {5, "192.168.1.20", ""},
+        {3, "controller.site:4001", ""},
+        {2, "ab#7", ""},
+        {1, "COM3:9600,n,8,1", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(addressFault(parsePortValue(c.type, c.value, 5001)), c.fault) << c.value;
+}
+
 TEST(PortValueTest, ComNumbersMapToDevicePathsThroughTheIniSection)
 {
     const std::map<std::string, std::string> section = {{"COM5", " /dev/ttyUSB0 "}};

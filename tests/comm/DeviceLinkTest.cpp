@@ -17,10 +17,13 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace qz;
@@ -226,16 +229,21 @@ TEST_F(DeviceLink, RemoteControlReachesTheControllerOfALoadedDoorOrOutputOnly)
     SimController& family1 = *controllers[0][0];
     SimController& family2 = *controllers[0][1];
 
+    // What the controllers heard, read under the line's lock.
+    const auto heard = [&] {
+        std::lock_guard lock(lines[0]->mutex());
+        return std::pair(family1.commands(), family2.commands());
+    };
     EXPECT_EQ(openDoor(1, 30), 1);
-    EXPECT_EQ(family2.commands().back(), "JA20030");
+    EXPECT_EQ(heard().second.back(), "JA20030");
     EXPECT_EQ(output(1, 1), 1);
-    EXPECT_EQ(family1.commands().back(), "JD21");
+    EXPECT_EQ(heard().first.back(), "JD21");
     // No such door or output, or one whose controller is not loaded: nothing is sent.
-    const std::size_t sent = family1.commands().size() + family2.commands().size();
+    const auto before = heard();
     for (int doorNo : {0, 2, 3})
         EXPECT_EQ(openDoor(doorNo, 30), 0) << doorNo;
     EXPECT_EQ(output(2, 1), 0);
-    EXPECT_EQ(family1.commands().size() + family2.commands().size(), sent);
+    EXPECT_EQ(heard(), before);
 }
 
 TEST_F(DeviceLink, SpoiledRepliesGiveTheirStatus)
@@ -765,6 +773,168 @@ TEST_F(DeviceLink, CardsWrittenAndReadWhileAShareOfRepliesComeLateAreEachTheirOw
     EXPECT_GE(int(written.size()), kEntries / 2);
     EXPECT_GE(readsDone, kEntries / 2);
 }
+
+// A controller may answer late, spoil a late answer, or answer out of order. Three requests follow
+// one another at a 500 ms time-out, each shape on a controller of its own on every port kind
+// (the kinds side by side): the answer of the first settles nothing for the others, and the last,
+// never answered, is answered by nobody else's reply.
+TEST_F(DeviceLink, NoRequestIsAnsweredByAnotherOnesReplyThatCameLateSpoiltOrOutOfOrder)
+{
+    const std::vector<int> kinds = {1, 2, 3, 5};
+    // Per line: family-3 controllers for the card shapes, a family-1 controller for the clock
+    // and door shape.
+    const std::vector<Family> shapes = {{3, 1}, {3, 2}, {1, 3}, {3, 4}};
+    for (const int portType : kinds)
+        addLine(portType, portType, shapes);
+    open({11, 21, 31, 51}, "CommunicationTimeout=500\n");
+    const auto setCard = fn<types::DeviceSetCardData_t>("DeviceSetCardData");
+    const auto getCard = fn<types::DeviceGetCardData_t>("DeviceGetCardData");
+    const auto deleteCard = fn<types::DeviceCardDelete_t>("DeviceCardDelete");
+    // An entry's card, as read; empty when the read did not succeed.
+    const auto read = [&](int deviceNo, int entry, int& status) {
+        std::array<char, 17> card{};
+        std::array<char, 17> holder{};
+        status = getCard(deviceNo, entry, card.data(), holder.data());
+        return status == 1 ? std::string(card.data()) : std::string();
+    };
+    const devsim::ReplyFate lateAndSpoilt{800, true};
+
+    const auto shapesOn = [&](std::size_t line) {
+        const int portNo = kinds[line];
+        const std::string kind = std::to_string(portNo);
+        const auto plan = [&](int controller, std::deque<devsim::ReplyFate> fates, bool inOrder) {
+            std::lock_guard lock(lines[line]->mutex());
+            controllers[line][std::size_t(controller)]->faults.replyPlan = std::move(fates);
+            controllers[line][std::size_t(controller)]->faults.lateInOrder = inOrder;
+        };
+        for (const int deviceNo : {portNo * 10 + 1, portNo * 10 + 2, portNo * 10 + 4})
+            for (const int entry : {5, 6, 7})
+                ASSERT_EQ(setCard(deviceNo, entry, std::to_string(1000 + entry).c_str(), "Holder"), 1) << deviceNo;
+        int first = 0;
+        int second = 0;
+        int last = 0;
+
+        // A delete answered 800 ms late and spoilt, a read answered 700 ms late, a read never
+        // answered.
+        plan(0, {lateAndSpoilt, 700, -1}, true);
+        first = deleteCard(portNo * 10 + 1, 5);
+        const std::string secondCard = read(portNo * 10 + 1, 6, second);
+        const std::string lastCard = read(portNo * 10 + 1, 7, last);
+        EXPECT_EQ(first, 5) << kind << ": the delete was answered after its time-out";
+        EXPECT_TRUE(second != 1 || secondCard == card10(1006)) << kind << ": entry 6 read " << secondCard;
+        EXPECT_EQ(last, 5) << kind << ": the last read was never answered; it read " << lastCard;
+
+        // A read answered late and spoilt, a delete answered late, a delete never answered.
+        plan(1, {lateAndSpoilt, 700, -1}, true);
+        read(portNo * 10 + 2, 5, first);
+        second = deleteCard(portNo * 10 + 2, 6);
+        last = deleteCard(portNo * 10 + 2, 7);
+        EXPECT_EQ(first, 5) << kind;
+        EXPECT_EQ(last, 5) << kind << ": the last delete was never answered";
+
+        // Family 1: a clock read answered late and spoilt, a door opened late, a door opening
+        // never answered.
+        plan(2, {lateAndSpoilt, 700, -1}, true);
+        first = sendRec(portNo * 10 + 3, "AB").first;
+        second = sendRec(portNo * 10 + 3, "JA030").first;
+        last = sendRec(portNo * 10 + 3, "JA030").first;
+        EXPECT_EQ(first, 5) << kind;
+        EXPECT_EQ(last, 5) << kind << ": the last door opening was never answered";
+
+        // Out of order: a read answered 800 ms late, after the answer to a delete made at once; a
+        // read never answered.
+        plan(3, {800, 0, -1}, false);
+        read(portNo * 10 + 4, 5, first);
+        second = deleteCard(portNo * 10 + 4, 6);
+        const std::string outOfOrderCard = read(portNo * 10 + 4, 7, last);
+        EXPECT_EQ(first, 5) << kind;
+        EXPECT_EQ(second, 1) << kind << ": the delete was answered at once";
+        EXPECT_EQ(last, 5) << kind << ": the last read was never answered; it read " << outOfOrderCard;
+    };
+    std::vector<std::thread> sideBySide;
+    for (std::size_t line = 0; line < kinds.size(); ++line)
+        sideBySide.emplace_back(shapesOn, line);
+    for (std::thread& thread : sideBySide)
+        thread.join();
+}
+
+// The suite's simulator with each of its late faults: 3 of every 10 requests answered 1.0 to 1.3 s
+// late, the later replies waiting behind a late one (in order) or not, and late replies spoilt.
+struct LateFault {
+    const char* name;
+    bool inOrder;
+    bool spoilt;
+};
+
+void PrintTo(const LateFault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
+class DeviceLinkLateFault : public DeviceLink, public ::testing::WithParamInterface<LateFault> {};
+
+// 80 card reads, each followed by a clock read, over the four port kinds side by side (20 on
+// each), at a 500 ms time-out: a read reported done gives its own entry's card, never another's;
+// and every request that was not itself answered late is answered (12 of each controller's 40
+// are late), as often as when a request waited for the answers its controller owed.
+TEST_P(DeviceLinkLateFault, CardReadsFollowedByClockReadsAreEachAnsweredByTheirOwnReply)
+{
+    constexpr int kEntries = 20;
+    const std::vector<int> kinds = {1, 2, 3, 5};
+    for (const int portType : kinds)
+        addLine(portType, portType, family3Controllers(1));
+    open({11, 21, 31, 51}, "CommunicationTimeout=500\n");
+    const auto setCard = fn<types::DeviceSetCardData_t>("DeviceSetCardData");
+    const auto getCard = fn<types::DeviceGetCardData_t>("DeviceGetCardData");
+    struct Tally {
+        int reads = 0;
+        int clockReads = 0;
+        std::vector<std::string> othersCards;
+    };
+    std::vector<Tally> tallies(kinds.size());
+    const auto readAndClock = [&](std::size_t line) {
+        const int deviceNo = kinds[line] * 10 + 1;
+        for (int entry = 1; entry <= kEntries; ++entry)
+            ASSERT_EQ(setCard(deviceNo, entry, std::to_string(7000 + entry).c_str(), "Holder"), 1) << deviceNo;
+        {
+            std::lock_guard lock(lines[line]->mutex());
+            devsim::Faults& faults = controllers[line][0]->faults;
+            faults.lateShare = 30;
+            faults.lateMs = 1000;
+            faults.lateInOrder = GetParam().inOrder;
+            faults.lateSpoilt = GetParam().spoilt;
+        }
+        Tally& tally = tallies[line];
+        for (int entry = 1; entry <= kEntries; ++entry) {
+            std::array<char, 17> card{};
+            std::array<char, 17> holder{};
+            if (getCard(deviceNo, entry, card.data(), holder.data()) == 1) {
+                ++tally.reads;
+                if (std::string(card.data()) != card10(7000 + entry))
+                    tally.othersCards.push_back("entry " + std::to_string(entry) + ": " + card.data());
+            }
+            if (sendRec(deviceNo, "AB").first == 1)
+                ++tally.clockReads;
+        }
+    };
+    std::vector<std::thread> sideBySide;
+    for (std::size_t line = 0; line < kinds.size(); ++line)
+        sideBySide.emplace_back(readAndClock, line);
+    for (std::thread& thread : sideBySide)
+        thread.join();
+    for (std::size_t line = 0; line < kinds.size(); ++line) {
+        const Tally& tally = tallies[line];
+        EXPECT_EQ(tally.othersCards, std::vector<std::string>{}) << "port kind " << kinds[line];
+        EXPECT_GE(tally.reads + tally.clockReads, 2 * kEntries - 12)
+            << "port kind " << kinds[line] << ": " << tally.reads << " reads and " << tally.clockReads
+            << " clock reads answered";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DeviceLinkLateFault,
+                         ::testing::Values(LateFault{"late", true, false}, LateFault{"late_unordered", false, false},
+                                           LateFault{"late_spoilt", true, true}),
+                         [](const ::testing::TestParamInfo<LateFault>& info) { return std::string(info.param.name); });
 
 // Two controllers, each on a UDP port of its own, which the one UDP transport serves. The first
 // answers a request after its time-out, while a request to the second is under way: that answer

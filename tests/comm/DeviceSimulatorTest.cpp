@@ -448,16 +448,23 @@ TEST(DeviceSimulatorLine, LosesOrDelaysVersionRepliesAsAsked)
 }
 
 // A share of requests is answered late: in order, the controller's later replies wait behind a
-// late one; out of order, they go out at once and the late ones follow.
-TEST(DeviceSimulatorLine, AnswersAShareOfRequestsLateInOrderOrNot)
+// late one; out of order, they go out at once and the late ones follow. Spoilt, the late replies
+// carry a wrong checksum and the others a right one.
+TEST(DeviceSimulatorLine, AnswersAShareOfRequestsLateInOrderOrNotAndSpoiltOrNot)
 {
-    for (const bool inOrder : {true, false}) {
+    const struct {
+        bool inOrder;
+        bool spoilt;
+    } variants[] = {{true, false}, {false, false}, {true, true}};
+    for (const auto [inOrder, spoilt] : variants) {
+        SCOPED_TRACE(std::string(inOrder ? "in order" : "out of order") + (spoilt ? ", spoilt" : ""));
         SimLine line;
         SimController& sim = line.add(3, 1);
         sim.addEvent(qz::devsim::family3Record(1, kWhen, 12345, 11, 0));
         sim.faults.lateShare = 50; // requests 2 and 4
         sim.faults.lateMs = 200;
         sim.faults.lateInOrder = inOrder;
+        sim.faults.lateSpoilt = spoilt;
         int port = 0;
         ASSERT_TRUE(line.listenTcp(port)) << line.error();
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -471,17 +478,21 @@ TEST(DeviceSimulatorLine, AnswersAShareOfRequestsLateInOrderOrNot)
         std::vector<std::string> echoes;
         std::vector<long long> after;
         for (const std::string& reply : receiveReplies(fd, 4)) {
-            echoes.push_back(reply.substr(5, 2));
+            const std::string echo = reply.substr(5, 2);
+            echoes.push_back(echo);
             after.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                                 .count());
-            EXPECT_EQ(checkReply(ReplyKind::Crc, Transport::TcpClient, 3, 1, reply).status, kStatusOk) << reply;
+            const bool late = echo == "ID" || echo == "IF";
+            EXPECT_EQ(checkReply(ReplyKind::Crc, Transport::TcpClient, 3, 1, reply).status,
+                      spoilt && late ? kStatusCrc : kStatusOk)
+                << reply;
         }
-        ASSERT_EQ(echoes.size(), 4u) << inOrder;
+        ASSERT_EQ(echoes.size(), 4u);
         if (inOrder)
             EXPECT_EQ(echoes, (std::vector<std::string>{"AB", "ID", "IA", "IF"}));
         else
             EXPECT_EQ(std::vector<std::string>(echoes.begin(), echoes.begin() + 2), (std::vector<std::string>{"AB", "IA"}));
-        EXPECT_GE(after.back(), 200) << inOrder << ": the late replies come 200 ms or more after their requests";
+        EXPECT_GE(after.back(), 200) << "the late replies come 200 ms or more after their requests";
         ::close(fd);
     }
 }

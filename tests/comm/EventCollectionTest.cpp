@@ -246,6 +246,9 @@ protected:
     QSqlDatabase db;
     std::unique_ptr<qztest::Library> common;
     qztest::ManualClock clock;
+    // The poll clock of the tests that run in real time (setPollClock): the poll threads read it
+    // until the engine is gone.
+    JumpClock jumpClock;
     std::unique_ptr<Engine> engine;
     std::vector<std::unique_ptr<SimLine>> lines;
     std::map<int, SimController*> sims;
@@ -752,8 +755,7 @@ TEST_F(EventCollection, ControllersThatAnswerAreCollectedWhileTheSilentOnesOnThe
                 sim.addEvent(qz::devsim::family3Record(1, {2024, 3, 5, 8, k / 60, k % 60},
                                                        std::uint32_t(deviceNo * 1000 + k), 11, 0));
         });
-    JumpClock pollClock;
-    engine->setPollClock(pollClock);
+    engine->setPollClock(jumpClock);
     communicationSettings = QByteArray("CommunicationTimeout=") + QByteArray::number(kTimeoutMs)
         + "\nCommunicationRetryCount=3\nCommunicationDelay=0\n";
     open();
@@ -762,7 +764,7 @@ TEST_F(EventCollection, ControllersThatAnswerAreCollectedWhileTheSilentOnesOnThe
     std::string reply;
     for (int attempt = 0; attempt < 100 && engine->send(31, "AB", reply) != 1; ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    pollClock.jump(6000); // past the start-up wait
+    jumpClock.jump(6000); // past the start-up wait
     const auto start = std::chrono::steady_clock::now();
 
     // The bound: every exchange with the live controllers (a read and an acknowledgement per
@@ -808,7 +810,7 @@ TEST_F(EventCollection, ControllersThatAnswerAreCollectedWhileTheSilentOnesOnThe
     RecordProperty("collected_ms", int(collectedMs));
 
     // After the offline wait each silent controller's offline record is logged.
-    pollClock.jump(31000);
+    jumpClock.jump(31000);
     const auto logged = [&] {
         return count(QStringLiteral("SELECT COUNT(DISTINCT DeviceNo) FROM CommunicationError WHERE CommunicationErrorStatus = 1"));
     };
@@ -1048,12 +1050,11 @@ TEST_F(EventCollection, ControllersThatLoseOrDelayAReplyNowAndThenStayOnlineAndE
         });
     // In real time, only the start-up wait skipped: the controllers of a line keep it busy while
     // one of them owes an answer, as on a site.
-    JumpClock pollClock;
-    engine->setPollClock(pollClock);
+    engine->setPollClock(jumpClock);
     communicationSettings = QByteArray("CommunicationTimeout=") + QByteArray::number(kLateTimeoutMs)
         + "\nCommunicationRetryCount=3\nCommunicationDelay=0\n";
     open();
-    pollClock.jump(6000);
+    jumpClock.jump(6000);
     const auto left = [&] {
         std::size_t total = 0;
         for (const int deviceNo : devices)
@@ -1064,7 +1065,7 @@ TEST_F(EventCollection, ControllersThatLoseOrDelayAReplyNowAndThenStayOnlineAndE
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(left(), 0u);
     // An offline record is logged once the re-arm wait of 30 s is over.
-    pollClock.jump(31000);
+    jumpClock.jump(31000);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
     EXPECT_EQ(notStoredOnce(devices, kEvents), std::vector<std::string>{});
@@ -1075,6 +1076,32 @@ TEST_F(EventCollection, ControllersThatLoseOrDelayAReplyNowAndThenStayOnlineAndE
     for (const int deviceNo : {31, 32, 33, 41, 42})
         heard += commandsHeard(deviceNo);
     EXPECT_GT(heard, std::size_t(5 * 2 * kEvents)) << "reads were made again for replies lost, as asked";
+}
+
+TEST_F(EventCollection, RemovalsGoOutWhileTheAnswerToAnEarlierRemovalIsStillOwed)
+{
+    // The answer to the first removal of controller 31 is lost, while controller 32 keeps the
+    // line busy. The next removals go out all the same, without waiting until that answer can no
+    // longer come (four time-outs and 2 s): a removal's reply is not taken as its own while an
+    // answer of its command is owed, and the reads that follow show what was removed. So no record
+    // is read again over and over, and every punch is stored once.
+    constexpr int kEvents = 5;
+    constexpr int kBusyEvents = 50;
+    addLine(3, 3, {{3, 1}, {3, 2}});
+    withSim(31, [&](SimController& sim) {
+        loadPunches(sim, 3, nullptr, 31, kEvents);
+        sim.faults.replyPlan = {0, -1}; // the first read answered, the first removal's answer lost
+    });
+    withSim(32, [&](SimController& sim) { loadPunches(sim, 3, nullptr, 32, kBusyEvents); });
+    engine->setPollClock(jumpClock);
+    communicationSettings = "CommunicationTimeout=100\nCommunicationRetryCount=3\nCommunicationDelay=0\n";
+    open();
+    jumpClock.jump(6000); // past the start-up wait
+    for (int look = 0; look < 400 && eventsLeft(31) > 0; ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(eventsLeft(31), 0u);
+    EXPECT_EQ(notStoredOnce({31}, kEvents), std::vector<std::string>{});
+    EXPECT_LE(commandsHeard(31, "IA"), std::size_t(kEvents + 3)) << "records read again";
 }
 
 TEST_F(EventCollection, AReadAnsweredAfterItsRecordWasRemovedRemovesNothingMore)

@@ -251,7 +251,8 @@ std::optional<std::string> SimController::commandOf(std::string_view frame) cons
     return std::nullopt;
 }
 
-std::string SimController::frameReply(const std::string& command, const std::string& body, Link link) const
+std::string SimController::frameReply(const std::string& command, const std::string& body, Link link,
+                                      bool spoilt) const
 {
     const int address = faults.wrongAddress ? m_address + 1 : m_address;
     std::string reply;
@@ -262,19 +263,19 @@ std::string SimController::frameReply(const std::string& command, const std::str
         reply = std::string(1, wire::ETX) + format(kindOf(m_typeNo) == Kind::Crc3 ? "%03lld" : "%04lld", address) + echo + body
             + wire::EOT;
         std::uint16_t crc = wire::crc16(reply);
-        if (faults.badChecksum)
+        if (spoilt)
             crc ^= 0x0101;
         reply += faults.lowByteFirst ? wire::hex2(crc) + wire::hex2(crc >> 8) : wire::hex4(crc);
         break;
     }
     case Kind::Type31:
         reply = std::string(1, wire::STX) + body;
-        reply += wire::hex2(wire::xorOf(reply) ^ (faults.badChecksum ? 1 : 0));
+        reply += wire::hex2(wire::xorOf(reply) ^ (spoilt ? 1 : 0));
         break;
     case Kind::Module:
         reply = std::string(1, wire::LF) + letterOf(m_typeNo) + format("%02lld", address) + body
             + (link == Link::Network ? "00" : "");
-        reply += wire::hex2(wire::xorOf(reply) ^ (faults.badChecksum ? 1 : 0));
+        reply += wire::hex2(wire::xorOf(reply) ^ (spoilt ? 1 : 0));
         break;
     case Kind::None:
         break;
@@ -301,24 +302,27 @@ std::vector<std::string> SimController::answer(std::string_view frame, Link link
     m_commands.push_back(*command);
     ++m_requests;
     bool replyLost = false;
+    bool spoilt = faults.badChecksum;
     if (!faults.replyPlan.empty()) {
-        const int fate = faults.replyPlan.front();
+        const ReplyFate fate = faults.replyPlan.front();
         faults.replyPlan.pop_front();
-        replyLost = fate < 0;
-        m_lateness = std::max(fate, 0);
+        replyLost = fate.ms < 0;
+        m_lateness = std::max(fate.ms, 0);
+        spoilt = spoilt || (m_lateness > 0 && fate.spoilt);
     } else if (faults.lostPerMille > 0
                && lostDraw(faults.lostSeed, m_address, m_requests) % 1000 < unsigned(faults.lostPerMille)) {
         replyLost = true;
     } else if (faults.lateShare > 0 && faults.lateMs > 0
                && (m_requests * faults.lateShare) % 100 < faults.lateShare) {
         m_lateness = faults.lateMs + int(m_requests % 4) * faults.lateMs / 10;
+        spoilt = spoilt || faults.lateSpoilt;
     }
     const bool version = *command == "DB" && setOf(m_typeNo) == Set::Two;
     if (version && faults.lostVersionReplies > 0) {
         --faults.lostVersionReplies;
         return {};
     }
-    const std::string reply = frameReply(*command, replyBody(*command), link);
+    const std::string reply = frameReply(*command, replyBody(*command), link, spoilt);
     if (replyLost)
         return {};
     if (version && faults.lateVersionReplies > 0) {

@@ -29,6 +29,15 @@ std::string hex4(unsigned value);
 // replies carry two filler characters before their checksum.
 enum class Link { Serial, Network };
 
+// The fate of one request of Faults::replyPlan: -1 it is carried out but its reply is lost, 0
+// answered at once, N > 0 answered N ms late (in the order of Faults::lateInOrder), with its
+// checksum spoilt when spoilt is set.
+struct ReplyFate {
+    ReplyFate(int fateMs, bool spoiltReply = false) : ms(fateMs), spoilt(spoiltReply) {}
+    int ms;
+    bool spoilt;
+};
+
 // Faults a test can ask for.
 struct Faults {
     bool badChecksum = false;  // CRC or XOR digits of the reply spoiled
@@ -56,10 +65,11 @@ struct Faults {
     int lateShare = 0;
     int lateMs = 0;
     bool lateInOrder = true;
-    // The fate of each next request, taken one per request before lostPerMille and lateShare:
-    // -1 it is carried out but its reply is lost, 0 answered at once, N > 0 answered N ms late
-    // (in the order of lateInOrder).
-    std::deque<int> replyPlan{};
+    // The replies answered late (lateShare) go out with their checksum spoilt, as by a line that
+    // damages what a busy controller sends.
+    bool lateSpoilt = false;
+    // The fate of each next request, taken one per request before lostPerMille and lateShare.
+    std::deque<ReplyFate> replyPlan{};
     // A share of requests carried out whose replies are lost, as on a noisy line: lostPerMille of
     // every 1000, drawn by the seed, the controller's address and the request's number, so that
     // a run can be made again alike and the controllers of a line lose others.
@@ -109,7 +119,8 @@ public:
 
 private:
     std::optional<std::string> commandOf(std::string_view frame) const;
-    std::string frameReply(const std::string& command, const std::string& body, Link link) const;
+    // spoilt: the checksum is spoilt on purpose, as for Faults::badChecksum.
+    std::string frameReply(const std::string& command, const std::string& body, Link link, bool spoilt) const;
     int entryWidth() const;
     std::string cardCommand(const std::string& command);
     std::string eventCommand(const std::string& command);

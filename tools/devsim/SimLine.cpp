@@ -57,6 +57,7 @@ SimLine::~SimLine()
 
 SimController& SimLine::add(int deviceTypeNo, int address)
 {
+    std::lock_guard lock(m_mutex);
     m_controllers.push_back(std::make_unique<SimController>(deviceTypeNo, address));
     return *m_controllers.back();
 }

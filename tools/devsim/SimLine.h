@@ -25,7 +25,7 @@ public:
     SimLine(const SimLine&) = delete;
     SimLine& operator=(const SimLine&) = delete;
 
-    // Adds a controller before the line is opened.
+    // Adds a controller, before the line is opened or while it is served.
     SimController& add(int deviceTypeNo, int address);
     // Held while the line's thread answers; take it to read or change a controller meanwhile.
     std::mutex& mutex() { return m_mutex; }

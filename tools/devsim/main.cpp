@@ -6,20 +6,21 @@
 //            (--pty | --tcp-listen PORT | --udp PORT | --tcp-dial HOST:PORT:LINKID)
 //   qzdevsim --list-families
 //
-// Faults: bad-checksum, wrong-address, low-byte-first, silent, split, noise, slow (500 ms
-// delay), 9600 (byte pacing of a 9600-baud line), lost-version (a type-2 controller leaves its
-// first version request unanswered), late-version (it answers its first version request late,
-// just before the line's answer to the next request), late (3 of every 10 requests answered 1.0
-// to 1.3 s late, the controller's later replies waiting behind the late one), late-unordered (the
-// same, the later replies going out at once and the late one after them). --events fills the event memory of the
-// controller at that address with COUNT punches, one second apart up to now, by the cards of
-// the list in turn (card 1000 + n without one, from 1000 again past the largest card its type
-// carries); --events-file loads event records as the controller reports them, one a line.
-// A controller holds at most kMaxEvents records. Input a controller of the type could not hold
-// (an address, a card, a record of another length or with a field out of range) is refused with
-// a message naming it, and the program ends; so are a port that is not one (0 to 65535 to
-// listen on, 0 taking any free port; 1 to 65535 to dial) and two controllers at one address.
-// Faults on purpose are --fault's. It runs until interrupted.
+// Faults: bad-checksum, wrong-address, low-byte-first, silent, split, noise, slow (500 ms delay),
+// 9600 (byte pacing of a 9600-baud line), lost-version (a type-2 controller leaves its first
+// version request unanswered), late-version (it answers its first version request late, just before
+// the line's answer to the next request), late (3 of every 10 requests answered 1.0 to 1.3 s late,
+// the controller's later replies waiting behind the late one), late-unordered (the same, the later
+// replies going out at once and the late one after them), late-spoilt (as late, each late reply
+// with its checksum spoilt). --events fills the event memory of the controller at that address with
+// COUNT punches, one second apart up to now, by the cards of the list in turn (card 1000 + n
+// without one, from 1000 again past the largest card its type carries); --events-file loads event
+// records as the controller reports them, one a line. A controller holds at most kMaxEvents
+// records. Input a controller of the type could not hold (an address, a card, a record of another
+// length or with a field out of range) is refused with a message naming it, and the program ends;
+// so are a port that is not one (0 to 65535 to listen on, 0 taking any free port; 1 to 65535 to
+// dial) and two controllers at one address. Faults on purpose are --fault's. It runs until
+// interrupted.
 #include "SimLine.h"
 
 #include <cerrno>
@@ -73,7 +74,7 @@ int usage()
                          "                (--pty | --tcp-listen PORT | --udp PORT | --tcp-dial HOST:PORT:LINKID)\n"
                          "       qzdevsim --list-families\n"
                          "faults: bad-checksum wrong-address low-byte-first silent split noise slow 9600\n"
-                         "        lost-version late-version late late-unordered\n"
+                         "        lost-version late-version late late-unordered late-spoilt\n"
                          "a controller holds at most %lld records; a records file has lines of at most %zu characters\n"
                          "device types:\n",
                  kMaxEvents, kMaxLine);
@@ -311,10 +312,11 @@ bool applyFault(Faults& faults, const std::string& name)
         faults.lostVersionReplies = 1;
     else if (name == "late-version")
         faults.lateVersionReplies = 1;
-    else if (name == "late" || name == "late-unordered") {
+    else if (name == "late" || name == "late-unordered" || name == "late-spoilt") {
         faults.lateShare = 30;
         faults.lateMs = 1000;
-        faults.lateInOrder = name == "late";
+        faults.lateInOrder = name != "late-unordered";
+        faults.lateSpoilt = name == "late-spoilt";
     }
     else
         return false;
