@@ -1156,6 +1156,41 @@ TEST_F(EventStoreTest, ALineWrittenBeforeAnAbruptEndIsSettledByWhatItsFileHoldsW
     }
 }
 
+// The other program moved the day's file away while a punch's line was planned into it, and the
+// kill cut the line's write short in the file made anew, far from the place noted for it (a kill
+// stops a write between two pages of the file). The next start names the punch and cuts off the
+// part of its line, so that the next punch's line is whole, not run into that part.
+TEST_F(EventStoreTest, APartOfALineLeftInAFileMadeAnewIsCutOffAtTheNextStart)
+{
+    writeExportIni();
+    store.reset(); // the worker opens its own connection
+    {
+        EventStoreWorker worker(workerSettings(), {});
+        ASSERT_TRUE(worker.submit({punchAt(8, 30, 15)}).get());
+        worker.stop();
+    }
+    openStore();
+    storeWithoutWritingItsLine(punchAt(8, 31, 15)); // noted after the first line
+    store.reset();
+    ASSERT_TRUE(QFile::rename(dayFile(), folder() + QStringLiteral("taken.txt")));
+    QFile anew(dayFile());
+    ASSERT_TRUE(anew.open(QIODevice::WriteOnly));
+    anew.write(lineAt("08:31:15").left(20));
+    anew.close();
+
+    QStringList notices;
+    {
+        EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>&, const StoreOutcome&,
+                                                      const QStringList& n) { notices << n; });
+        ASSERT_TRUE(worker.submit({punchAt(8, 32, 15)}).get());
+        worker.stop();
+    }
+    EXPECT_EQ(contents(dayFile()), lineAt("08:32:15"));
+    const std::map<QString, int> named{{punchKey(5, QStringLiteral("08:31:15")), 1}};
+    EXPECT_EQ(namedIn(notices, QStringLiteral("when the program ended")), named) << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
+}
+
 // The program is killed twice right after a transaction of punches, before the worker goes on:
 // first after the third punch, once the other program took the day's file (read and emptied it,
 // or moved it away), then after the first punch of the start that followed. The rows of the lines
