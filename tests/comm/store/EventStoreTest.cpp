@@ -1308,21 +1308,33 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
         QFile::remove(noticeFile);
         QDir(takenFolder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(takenFolder));
-        // What the other program read, and the files it moved with how much of each it read.
-        QByteArray read;
+        // The lines the other program read, and the files it moved with how much of each it read.
+        // It reads each take's whole lines: one a kill cut short (a kill stops a write between
+        // two pages of the file) ends a take without its line end when the take comes before the
+        // next start cuts it off, and is not received; that start names its punch or writes its
+        // line again. Read together with the next take, it would run into that take's first line.
+        std::map<QString, int> received;
+        int partLines = 0;
+        const auto receive = [&](const QByteArray& bytes) {
+            const qsizetype whole = bytes.lastIndexOf('\n') + 1;
+            for (const QByteArray& line : bytes.left(whole).split('\n'))
+                if (!line.isEmpty())
+                    ++received[keyOfLine(line)];
+            partLines += whole < bytes.size() ? 1 : 0;
+        };
         std::vector<std::pair<QString, qsizetype>> moved;
         const auto take = [&] {
             if (!QFileInfo::exists(dayFile()))
                 return;
             if (!move) {
-                read += contents(dayFile());
+                receive(contents(dayFile()));
                 ASSERT_TRUE(QFile::resize(dayFile(), 0));
                 return;
             }
             const QString to = takenFolder + QString::number(moved.size());
             ASSERT_TRUE(QFile::rename(dayFile(), to));
             const QByteArray bytes = contents(to);
-            read += bytes;
+            receive(bytes);
             moved.emplace_back(to, bytes.size());
         };
         // The punches whose lines a start that was killed had to judge: a notice it told just before
@@ -1380,10 +1392,6 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
         const QStringList notices = noticesIn(noticeFile);
         const std::map<QString, int> namedAtStart = namedIn(notices, QStringLiteral("when the program ended"));
         const std::map<QString, int> namedMoved = namedIn(notices, QStringLiteral("was moved away while lines were"));
-        std::map<QString, int> received;
-        for (const QByteArray& line : read.split('\n'))
-            if (!line.isEmpty())
-                ++received[keyOfLine(line)];
         qsizetype late = 0; // bytes that went into a moved file after the other program read it
         for (const auto& [file, size] : moved)
             late += contents(file).size() - size;
@@ -1419,9 +1427,10 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
         EXPECT_LE(doubled + named + unnamed, kKills * kControllers)
             << doubled << " doubled, " << named << " named at a start, " << unnamed << " judged by a start killed";
         std::printf("%s: %d punches stored over %d kills, %d lines doubled, %d named at a start, %d judged by a start "
-                    "killed before it could tell, %d named as gone into a moved file, %lld bytes late in moved files\n",
+                    "killed before it could tell, %d named as gone into a moved file, %lld bytes late in moved files, %d "
+                    "parts of lines read\n",
                     move ? "moved away" : "read and emptied", stored, kKills, doubled, named, unnamed,
-                    int(namedMoved.size()), static_cast<long long>(late));
+                    int(namedMoved.size()), static_cast<long long>(late), partLines);
     }
 }
 
