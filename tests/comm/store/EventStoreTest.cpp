@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -1481,6 +1482,51 @@ TEST_F(EventStoreTest, ALineGoesIntoTheFileItsNameGivesWhenWrittenAndOneThatWent
                 << result.notices.at(0).toStdString();
         }
     }
+}
+
+// The other program moves the day's file away while a punch's line is written, and the program is
+// killed right after the next punch's transaction, before it goes on: the notice that names the
+// first punch was told before that transaction removed its row (on a database server, where the
+// lines are written while the next batch is stored, and on SQLite).
+TEST_F(EventStoreTest, ALineThatWentIntoAMovedFileIsNamedBeforeItsRowGoes)
+{
+    writeExportIni();
+    store.reset(); // the worker opens its own connection
+    const QString taken = folder() + QStringLiteral("taken.txt");
+    const QString noticeFile = folder() + QStringLiteral("notices.txt");
+    QFile::remove(noticeFile);
+    const int status = inChildProcess([&] {
+        const EventStoreWorker::Handler tell = noticesInto(noticeFile);
+        std::atomic<EventStoreWorker*> self = nullptr;
+        std::optional<EventStoreWorker::Receipt> next;
+        EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>& batch, const StoreOutcome& outcome,
+                                                      const QStringList& notices) {
+            const int minute = batch.empty() ? -1 : batch.back().record.minute;
+            if (minute == 31)
+                ::kill(::getpid(), SIGKILL); // right after the commit, before its notices are told
+            tell(batch, outcome, notices);
+            if (minute == 30)
+                next.emplace(self.load()->submit({punchAt(8, 31, 15)})); // queued before the worker goes on
+        });
+        self = &worker;
+        beforeNextSyncOf(dayFile(), [&] { QFile::rename(dayFile(), taken); });
+        if (!worker.submit({punchAt(8, 30, 15)}).get())
+            return 3;
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        return 4;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(contents(taken), lineAt("08:30:15"));
+    QStringList notices = noticesIn(noticeFile);
+    {
+        EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>&, const StoreOutcome&,
+                                                      const QStringList& n) { notices << n; });
+        worker.stop();
+    }
+    const std::map<QString, int> named{{punchKey(5, QStringLiteral("08:30:15")), 1}};
+    EXPECT_EQ(namedIn(notices, QStringLiteral("controller")), named) << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(contents(dayFile()), lineAt("08:31:15"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
 }
 
 // The program ended after a punch was stored and before its line was written; the next start
