@@ -189,8 +189,8 @@ void EventStoreWorker::run()
     // On a database server a batch's lines are appended to the export file, and then its poll
     // threads answered, in a thread of their own while the next batch is stored: the appends and
     // their sync take as long as a few round trips to the server. What became of the lines is
-    // taken in before the next batch's lines are planned, or before the worker waits or stops;
-    // its notices go with the next batch. On SQLite the commit syncs the disk in this thread
+    // taken in before the next batch's lines are planned, and its notices told then, or before
+    // the worker waits or stops. On SQLite the commit syncs the disk in this thread
     // itself, and a sync of the export file alongside only makes each wait for the other: the
     // lines are appended before the poll threads are answered.
     const bool onServer = qz::SqlDialect::of(store.database()).kind() != qz::SqlDialect::SQLite;
@@ -294,6 +294,10 @@ void EventStoreWorker::run()
         if (exporter)
             planner = [&](const std::vector<StoredPunch>& punches, ExportLineChanges& changes) {
                 takeInAppends();
+                // The notices of those appends are told before this transaction removes the rows
+                // of the lines they name: a kill right after its commit must not take their only
+                // word.
+                tell(std::exchange(appendNotices, {}));
                 exporter->plan(punches, changes);
             };
         const StoreOutcome outcome = store.store(batch, planner);

@@ -8,7 +8,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -197,6 +199,38 @@ QString punchList(const std::vector<const StoredPunch*>& punches)
     if (punches.size() > kNamed)
         named << QStringLiteral("and %1 more").arg(punches.size() - kNamed);
     return named.join(QStringLiteral("; "));
+}
+
+// Cuts off the part of a line at the file's end, left by a write that an abrupt end cut short
+// (a kill stops a write between two pages of the file). A write is cut back at the next start
+// where its line was noted to go; this finds the part that went elsewhere, into a file made anew
+// after the other program moved the one planned into: appended to, it would run into the next
+// line. Whole lines always end with a line end, and none is cut.
+bool cutPartOfALine(const QString& name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // moved away, or not made: nothing of it to cut
+    constexpr qint64 kStep = 4096;
+    qint64 end = file.size();
+    while (end > 0) {
+        const qint64 from = std::max<qint64>(0, end - kStep);
+        if (!file.seek(from))
+            return false;
+        const QByteArray tail = file.read(end - from);
+        if (tail.size() != end - from)
+            return false;
+        const qsizetype lineEnd = tail.lastIndexOf('\n');
+        if (lineEnd >= 0) {
+            end = from + lineEnd + 1;
+            break;
+        }
+        end = from;
+    }
+    if (end == file.size())
+        return true;
+    file.close();
+    return QFile(name).resize(end);
 }
 
 // Whether the name gives the file open as fd: false once the file was moved away (or removed).
@@ -737,11 +771,9 @@ IoDataExport::Found IoDataExport::findNoted(const ExportLine& noted, std::map<QS
     const QByteArray there = file.read(line.size());
     if (there == line)
         return Found::Written;
-    if (file.atEnd() && line.startsWith(there)) {
-        // Nothing, or a part of the line that the end cut short: the part goes.
-        file.close();
-        if (there.size() > 0 && !QFile(noted.file).resize(noted.offset))
-            return Found::Unknown;
+    if (there.isEmpty()) {
+        // The file ends at the noted place (a part of the line that the end cut short is cut off
+        // already).
         cutAt[noted.file] = noted.offset;
         return Found::NotWritten;
     }
@@ -754,6 +786,12 @@ ExportResult IoDataExport::recover(const std::vector<PendingExport>& pending)
     std::map<QString, qint64> cutAt;
     // With the export switched off now, the lines not written are not written.
     const bool on = readSettings();
+    std::set<QString> files;
+    for (const PendingExport& item : pending)
+        if (item.line.offset >= 0 && files.insert(item.line.file).second && !cutPartOfALine(item.line.file))
+            result.notices << QStringLiteral("The part of a line that the end of the program left in the IO data export "
+                                             "file %1 cannot be cut off: the next line runs into it.")
+                                  .arg(item.line.file);
     std::size_t queued = 0;
     for (const PendingExport& item : pending) {
         if (item.line.offset >= 0) {

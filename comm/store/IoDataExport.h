@@ -134,8 +134,10 @@ public:
     // in its file holds is settled; a line that was not written, or whose write was cut short,
     // is written now (under the settings of now); a line whose file was moved away or changed
     // after its write began is not written again and is named in a notice, as are the lines it
-    // writes into a file moved away meanwhile. What it decides is saved in IODataExportLine before
-    // it returns, with the places of the lines it writes.
+    // writes into a file moved away meanwhile. First the part of a line a write cut short left at
+    // the end of such a file is cut off, wherever it went, so that every line after it is whole.
+    // What it decides is saved in IODataExportLine before it returns, with the places of the
+    // lines it writes.
     ExportResult recover(const std::vector<PendingExport>& pending);
     // Writes the lines that wait; the notice tells when they could all be written again.
     ExportResult writePending();
@@ -206,8 +208,8 @@ private:
     void placeLines(const std::vector<Waiting*>& order, Plan& planned);
     // Plans with a transaction of its own, writes and gives the outcome (finish()).
     ExportResult writeAlone(const std::vector<StoredPunch>& punches);
-    // What the file holds at the noted place; cutAt holds, per file, the length it had (or was
-    // cut back to) where an earlier noted line of it was found not written.
+    // What the file, its part of a line cut off, holds at the noted place; cutAt holds, per file,
+    // the length it had where an earlier noted line of it was found not written.
     static Found findNoted(const ExportLine& noted, std::map<QString, qint64>& cutAt);
     QString failureNotice(const QString& reason) const;
 

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -1156,6 +1157,41 @@ TEST_F(EventStoreTest, ALineWrittenBeforeAnAbruptEndIsSettledByWhatItsFileHoldsW
     }
 }
 
+// The other program moved the day's file away while a punch's line was planned into it, and the
+// kill cut the line's write short in the file made anew, far from the place noted for it (a kill
+// stops a write between two pages of the file). The next start names the punch and cuts off the
+// part of its line, so that the next punch's line is whole, not run into that part.
+TEST_F(EventStoreTest, APartOfALineLeftInAFileMadeAnewIsCutOffAtTheNextStart)
+{
+    writeExportIni();
+    store.reset(); // the worker opens its own connection
+    {
+        EventStoreWorker worker(workerSettings(), {});
+        ASSERT_TRUE(worker.submit({punchAt(8, 30, 15)}).get());
+        worker.stop();
+    }
+    openStore();
+    storeWithoutWritingItsLine(punchAt(8, 31, 15)); // noted after the first line
+    store.reset();
+    ASSERT_TRUE(QFile::rename(dayFile(), folder() + QStringLiteral("taken.txt")));
+    QFile anew(dayFile());
+    ASSERT_TRUE(anew.open(QIODevice::WriteOnly));
+    anew.write(lineAt("08:31:15").left(20));
+    anew.close();
+
+    QStringList notices;
+    {
+        EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>&, const StoreOutcome&,
+                                                      const QStringList& n) { notices << n; });
+        ASSERT_TRUE(worker.submit({punchAt(8, 32, 15)}).get());
+        worker.stop();
+    }
+    EXPECT_EQ(contents(dayFile()), lineAt("08:32:15"));
+    const std::map<QString, int> named{{punchKey(5, QStringLiteral("08:31:15")), 1}};
+    EXPECT_EQ(namedIn(notices, QStringLiteral("when the program ended")), named) << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
+}
+
 // The program is killed twice right after a transaction of punches, before the worker goes on:
 // first after the third punch, once the other program took the day's file (read and emptied it,
 // or moved it away), then after the first punch of the start that followed. The rows of the lines
@@ -1273,21 +1309,33 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
         QFile::remove(noticeFile);
         QDir(takenFolder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(takenFolder));
-        // What the other program read, and the files it moved with how much of each it read.
-        QByteArray read;
+        // The lines the other program read, and the files it moved with how much of each it read.
+        // It reads each take's whole lines: one a kill cut short (a kill stops a write between
+        // two pages of the file) ends a take without its line end when the take comes before the
+        // next start cuts it off, and is not received; that start names its punch or writes its
+        // line again. Read together with the next take, it would run into that take's first line.
+        std::map<QString, int> received;
+        int partLines = 0;
+        const auto receive = [&](const QByteArray& bytes) {
+            const qsizetype whole = bytes.lastIndexOf('\n') + 1;
+            for (const QByteArray& line : bytes.left(whole).split('\n'))
+                if (!line.isEmpty())
+                    ++received[keyOfLine(line)];
+            partLines += whole < bytes.size() ? 1 : 0;
+        };
         std::vector<std::pair<QString, qsizetype>> moved;
         const auto take = [&] {
             if (!QFileInfo::exists(dayFile()))
                 return;
             if (!move) {
-                read += contents(dayFile());
+                receive(contents(dayFile()));
                 ASSERT_TRUE(QFile::resize(dayFile(), 0));
                 return;
             }
             const QString to = takenFolder + QString::number(moved.size());
             ASSERT_TRUE(QFile::rename(dayFile(), to));
             const QByteArray bytes = contents(to);
-            read += bytes;
+            receive(bytes);
             moved.emplace_back(to, bytes.size());
         };
         // The punches whose lines a start that was killed had to judge: a notice it told just before
@@ -1345,10 +1393,6 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
         const QStringList notices = noticesIn(noticeFile);
         const std::map<QString, int> namedAtStart = namedIn(notices, QStringLiteral("when the program ended"));
         const std::map<QString, int> namedMoved = namedIn(notices, QStringLiteral("was moved away while lines were"));
-        std::map<QString, int> received;
-        for (const QByteArray& line : read.split('\n'))
-            if (!line.isEmpty())
-                ++received[keyOfLine(line)];
         qsizetype late = 0; // bytes that went into a moved file after the other program read it
         for (const auto& [file, size] : moved)
             late += contents(file).size() - size;
@@ -1384,9 +1428,10 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
         EXPECT_LE(doubled + named + unnamed, kKills * kControllers)
             << doubled << " doubled, " << named << " named at a start, " << unnamed << " judged by a start killed";
         std::printf("%s: %d punches stored over %d kills, %d lines doubled, %d named at a start, %d judged by a start "
-                    "killed before it could tell, %d named as gone into a moved file, %lld bytes late in moved files\n",
+                    "killed before it could tell, %d named as gone into a moved file, %lld bytes late in moved files, %d "
+                    "parts of lines read\n",
                     move ? "moved away" : "read and emptied", stored, kKills, doubled, named, unnamed,
-                    int(namedMoved.size()), static_cast<long long>(late));
+                    int(namedMoved.size()), static_cast<long long>(late), partLines);
     }
 }
 
@@ -1437,6 +1482,51 @@ TEST_F(EventStoreTest, ALineGoesIntoTheFileItsNameGivesWhenWrittenAndOneThatWent
                 << result.notices.at(0).toStdString();
         }
     }
+}
+
+// The other program moves the day's file away while a punch's line is written, and the program is
+// killed right after the next punch's transaction, before it goes on: the notice that names the
+// first punch was told before that transaction removed its row (on a database server, where the
+// lines are written while the next batch is stored, and on SQLite).
+TEST_F(EventStoreTest, ALineThatWentIntoAMovedFileIsNamedBeforeItsRowGoes)
+{
+    writeExportIni();
+    store.reset(); // the worker opens its own connection
+    const QString taken = folder() + QStringLiteral("taken.txt");
+    const QString noticeFile = folder() + QStringLiteral("notices.txt");
+    QFile::remove(noticeFile);
+    const int status = inChildProcess([&] {
+        const EventStoreWorker::Handler tell = noticesInto(noticeFile);
+        std::atomic<EventStoreWorker*> self = nullptr;
+        std::optional<EventStoreWorker::Receipt> next;
+        EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>& batch, const StoreOutcome& outcome,
+                                                      const QStringList& notices) {
+            const int minute = batch.empty() ? -1 : batch.back().record.minute;
+            if (minute == 31)
+                ::kill(::getpid(), SIGKILL); // right after the commit, before its notices are told
+            tell(batch, outcome, notices);
+            if (minute == 30)
+                next.emplace(self.load()->submit({punchAt(8, 31, 15)})); // queued before the worker goes on
+        });
+        self = &worker;
+        beforeNextSyncOf(dayFile(), [&] { QFile::rename(dayFile(), taken); });
+        if (!worker.submit({punchAt(8, 30, 15)}).get())
+            return 3;
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        return 4;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(contents(taken), lineAt("08:30:15"));
+    QStringList notices = noticesIn(noticeFile);
+    {
+        EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>&, const StoreOutcome&,
+                                                      const QStringList& n) { notices << n; });
+        worker.stop();
+    }
+    const std::map<QString, int> named{{punchKey(5, QStringLiteral("08:30:15")), 1}};
+    EXPECT_EQ(namedIn(notices, QStringLiteral("controller")), named) << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(contents(dayFile()), lineAt("08:31:15"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
 }
 
 // The program ended after a punch was stored and before its line was written; the next start
