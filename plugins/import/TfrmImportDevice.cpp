@@ -235,6 +235,9 @@ void TfrmImportDevice::btnOkClick()
                   .arg(counts.devicesWithoutPort)
                   .arg(counts.devicesWithoutAddress)
                   .arg(importedDeviceType(m_texts.build()));
+    if (counts.refused > 0)
+        result += QLatin1Char('\n')
+            + m_texts.text("ImportDevicesRefused").arg(counts.refused).arg(counts.refusedRows.join(QLatin1Char('\n')));
     m_bar.info->setText(result);
 }
 

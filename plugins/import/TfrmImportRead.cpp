@@ -3,6 +3,7 @@
 #include "qz/Binders.h"
 #include "qz/ImportActivity.h"
 #include "qz/accessimport/EventImport.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/punchimport/ImportWait.h"
 #include "qz/records/DateBox.h"
 
@@ -24,8 +25,9 @@ TfrmImportRead::TfrmImportRead(Build build, QSqlDatabase db, int rights, QWidget
     setObjectName(QStringLiteral("frmImportRead"));
     setWindowTitle(tr("Import I/O Data"));
     auto* layout = new QVBoxLayout(this);
-    auto* range = new QGroupBox(tr("Date Range"), this);
-    range->setObjectName(QStringLiteral("gbDate"));
+    m_range = new QGroupBox(tr("Date Range"), this);
+    m_range->setObjectName(QStringLiteral("gbDate"));
+    QGroupBox* range = m_range;
     auto* grid = new QGridLayout(range);
     m_start = new QDateEdit(range);
     m_start->setObjectName(QStringLiteral("dtStart"));
@@ -33,11 +35,11 @@ TfrmImportRead::TfrmImportRead(Build build, QSqlDatabase db, int rights, QWidget
     m_end->setObjectName(QStringLiteral("dtEnd"));
     for (QDateEdit* edit : {m_start, m_end})
         records::setupDateBox(edit);
-    auto* to = new QLabel(tr("to"), range);
-    to->setObjectName(QStringLiteral("lblTo"));
+    m_to = new QLabel(tr("to"), range);
+    m_to->setObjectName(QStringLiteral("lblTo"));
     auto* dates = new QHBoxLayout;
     dates->addWidget(m_start);
-    dates->addWidget(to);
+    dates->addWidget(m_to);
     dates->addWidget(m_end);
     dates->addStretch();
     grid->addLayout(dates, 0, 0, 1, 7);
@@ -91,6 +93,17 @@ void TfrmImportRead::btnImportClick()
 {
     if (m_running)
         return;
+    // A range that ends before it starts holds no day: it is refused with the boxes named as the
+    // window shows them.
+    if (m_start->date() > m_end->date()) {
+        plugin::playCue(PlaySoundError);
+        plugin::showSectionText(m_texts.section(),
+                                m_texts.text("ImportRangeReversed")
+                                    .arg(m_range->title(), records::dateText(m_start->date()), m_to->text(),
+                                         records::dateText(m_end->date())),
+                                48);
+        return;
+    }
     setCursor(Qt::WaitCursor);
     refreshSource(m_texts.build(), eventTables(m_texts.build()), m_source, &m_sourceError);
     unsetCursor();

@@ -13,6 +13,8 @@
 #include <memory>
 
 class QDateEdit;
+class QGroupBox;
+class QLabel;
 class QPushButton;
 
 namespace qz::accessimport {
@@ -39,7 +41,9 @@ private:
     bool m_running = false;
     std::unique_ptr<SourceConnection> m_source;
     QString m_sourceError;
+    QGroupBox* m_range = nullptr;
     QDateEdit* m_start = nullptr;
+    QLabel* m_to = nullptr;
     QDateEdit* m_end = nullptr;
     QPushButton* m_import = nullptr;
     QPushButton* m_close = nullptr;

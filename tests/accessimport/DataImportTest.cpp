@@ -2,6 +2,7 @@
 // "over" choice, deletes nothing, repairs holders without a department, title or type, cuts
 // names to their columns, and writes nothing when the main database refuses a row.
 #include "KeyAndNameRows.h"
+#include "MissingNameRows.h"
 #include "SourceFixture.h"
 #include "UnfitDataRows.h"
 
@@ -165,5 +166,10 @@ TEST_F(DataImportTest, KeysThatDifferOtherThanInAsciiCaseAreDifferentRows)
 }
 
 TEST_F(DataImportTest, NamesLongerThanTheirColumnsAreCutAndNamed) { qztest::expectLongNamesCutAndNamed(m_main.db()); }
+
+TEST_F(DataImportTest, MissingNamesAreTakenAsEmptyNames)
+{
+    qztest::expectMissingNamesTakenAsEmpty(m_main.db(), m_folder.path());
+}
 
 } // namespace

@@ -1,6 +1,7 @@
 // The device and door selection written in place: doors keep their numbers and attendance
 // choice across imports, stored punches keep naming their doors, and a bad selection leaves
 // DeviceUnit and DoorUnit as they were.
+#include "ControllerNumberRows.h"
 #include "SourceFixture.h"
 
 #include "qz/accessimport/DoorImport.h"
@@ -72,7 +73,7 @@ TEST_F(DoorImportTest, BadSelectionLeavesDevicesAndDoorsAsTheyWere)
 {
     ASSERT_TRUE(save(Build::PELVA, {{"1", "Hall", "1", "In"}}));
     const QStringList before = rows(kDevices) + rows(kDoors);
-    EXPECT_FALSE(save(Build::PELVA, {{"2", "Yard", "1", "Gate"}, {"x3", "Bad", "1", "Bad"}}));
+    EXPECT_FALSE(save(Build::PELVA, {{"2", "Yard", "1", "Gate"}, {"3", "Bad", "x1", "Bad"}}));
     EXPECT_FALSE(m_error.isEmpty());
     // A refused write half-way rolls back the rows written before it.
     mainScript("CREATE TRIGGER refuse BEFORE INSERT ON DoorUnit WHEN NEW.DeviceNo = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END;");
@@ -105,6 +106,12 @@ INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel, DoorName, AttendanceSelect)
     ASSERT_TRUE(save(Build::TORMIX, {}, &counts));
     EXPECT_TRUE(rows(kDevices).isEmpty());
     EXPECT_TRUE(rows(kDoors).isEmpty());
+}
+
+// A controller number is written only when the door event import finds it again, as it stands.
+TEST_F(DoorImportTest, ControllersTheEventsCannotFindAreRefusedAndNamed)
+{
+    qztest::expectOnlyControllersTheEventsFindAreImported(m_main.db(), m_folder.path());
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 // on two connections as two workstations run them, store each event once: the second waits
 // for the first, and the automatic import tries again later. An event finds only the holder of
 // its own key.
+#include "ControllerNumberRows.h"
 #include "DevicePunch.h"
 #include "KeyAndNameRows.h"
 #include "MariaDbFixture.h"
+#include "MissingNameRows.h"
 #include "SourceFixture.h"
 #include "UnfitDataRows.h"
 
@@ -209,6 +211,16 @@ TEST_F(ImportMariaDbTest, EventsFindOnlyTheHolderOfTheirOwnKey)
 }
 
 TEST_F(ImportMariaDbTest, NamesLongerThanTheirColumnsAreCutAndNamed) { qztest::expectLongNamesCutAndNamed(db); }
+
+TEST_F(ImportMariaDbTest, MissingNamesAreTakenAsEmptyNames)
+{
+    qztest::expectMissingNamesTakenAsEmpty(db, m_folder.path());
+}
+
+TEST_F(ImportMariaDbTest, ControllersTheEventsCannotFindAreRefusedAndNamed)
+{
+    qztest::expectOnlyControllersTheEventsFindAreImported(db, m_folder.path());
+}
 
 TEST_F(ImportMariaDbTest, RowTheServerCannotTakeIsSkippedAndNamed)
 {

@@ -188,6 +188,73 @@ TEST_F(ImportWindowTest, EachImportReadsTheSourceAsItIsAndNamesTheFailingSide)
     closeWindow(read);
 }
 
+// Every range the date boxes take reads its events, to the last day they take as well; a range
+// whose first date lies after its last is refused, naming the boxes as the window shows them,
+// and reads nothing.
+TEST_F(ImportWindowTest, EveryRangeTheDateBoxesTakeReadsItsEventsAndAReversedOneIsRefused)
+{
+    saveSettings(sourcePath(), QString());
+    exec("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann')");
+    exec("INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel) VALUES (3, 7, 1)");
+    QWidget* read = open("AccessImportRead", "frmImportRead");
+    ASSERT_NE(read, nullptr);
+    auto* start = read->findChild<QDateEdit*>("dtStart");
+    auto* end = read->findChild<QDateEdit*>("dtEnd");
+
+    typeOverAll(read, "dtStart", "2026-03-03");
+    typeOverAll(read, "dtEnd", "2026-03-02");
+    ASSERT_EQ(start->date(), QDate(2026, 3, 3));
+    ASSERT_EQ(end->date(), QDate(2026, 3, 2));
+    const size_t before = script->shown().size();
+    click(read, "btnImport");
+    ASSERT_EQ(script->shown().size(), before + 1);
+    EXPECT_EQ(script->shown().back().messageText,
+              "Nothing was imported: in \"Date Range\" the first date, 2026-03-03, lies after the date after \"to\", "
+              "2026-03-02.");
+    EXPECT_EQ(script->shown().back().flags, 48);
+    EXPECT_EQ(status(read), "");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "0");
+
+    // To the last day the boxes take.
+    typeOverAll(read, "dtStart", "1800-01-01");
+    typeOverAll(read, "dtEnd", "9999-12-31");
+    ASSERT_EQ(start->date(), QDate(1800, 1, 1));
+    ASSERT_EQ(end->date(), QDate(9999, 12, 31));
+    ASSERT_EQ(end->maximumDate(), QDate(9999, 12, 31)) << "the last day the boxes take";
+    click(read, "btnImport");
+    EXPECT_EQ(script->shown().size(), before + 1) << script->shown().back().messageText.toStdString();
+    EXPECT_EQ(status(read), "3 events read: 1 stored, 0 already present, 1 without holder, 1 without door, 0 failed.");
+    EXPECT_EQ(rows("SELECT IODate, IOTime, DeviceNo, DoorNo FROM IOData"), QStringList({"2026-03-02|08:00:00|7|3"}));
+    closeWindow(read);
+}
+
+// A controller whose number the door event import cannot find again is not written: the device
+// import names it under its counts.
+TEST_F(ImportWindowTest, TheDeviceImportRefusesAndNamesControllersTheEventsCannotFind)
+{
+    writeSourceFile(sourcePath(), R"(
+INSERT INTO ControllerData VALUES (0, 'Zero', 1, 'In', 1, 0, '', 0, 0, '', 0, 0, '', 0, 0);
+INSERT INTO ControllerData VALUES (12345678901, 'Eleven', 1, 'In', 1, 0, '', 0, 0, '', 0, 0, '', 0, 0);
+)");
+    saveSettings(sourcePath(), QString());
+    QWidget* form = open("AccessImportDevice", "frmImportDevice");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(gridColumnAt(form, "dgdImportDevice", 0), QStringList({"0", "7", "8", "12345678901"}));
+    click(form, "btnEdit");
+    click(form, "btnAllAdd");
+    click(form, "btnOk");
+    EXPECT_TRUE(status(form).startsWith("2 devices written; doors: 0 updated, 2 added, 0 removed."))
+        << status(form).toStdString();
+    EXPECT_TRUE(status(form).endsWith(
+        "\nNot written, as the door event import would not find their controller numbers (2; the first few): "
+        "DeviceNo \"0\" (Zero) is not a whole number from 1 to 9998\n"
+        "DeviceNo \"12345678901\" (Eleven) is not a whole number from 1 to 9998"))
+        << status(form).toStdString();
+    EXPECT_EQ(rows("SELECT DeviceNo FROM DeviceUnit ORDER BY DeviceNo"), QStringList({"7", "8"}));
+    EXPECT_EQ(gridColumnAt(form, "dgdDevice", 0), QStringList({"7", "8"}));
+    closeWindow(form);
+}
+
 TEST_F(ImportWindowTest, DevicesAndDoorsAreSelectedAndWrittenInPlace)
 {
     saveSettings(sourcePath(), QString());

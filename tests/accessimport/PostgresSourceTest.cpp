@@ -71,4 +71,30 @@ TEST_F(PostgresSourceTest, DoorsDataAndEventsComeOverFromTheServer)
     EXPECT_EQ(events.present, 3);
 }
 
+// A department or holder the server names with NULL is imported with an empty name, also over a
+// stored one, as with an empty name.
+TEST_F(PostgresSourceTest, MissingNamesAreTakenAsEmptyNames)
+{
+    QSqlQuery q(m_source->db());
+    for (const char* statement : {"INSERT INTO depdata VALUES ('D2', NULL, NULL)",
+                                  "UPDATE users SET name = NULL WHERE empno = 'E3'",
+                                  "INSERT INTO users VALUES (4, 'E4', NULL, 'D2')"})
+        ASSERT_TRUE(q.exec(QString::fromLatin1(statement))) << q.lastError().text().toStdString();
+    mainScript("INSERT INTO HolderData (HolderNo, HolderName, ShowText) VALUES ('E3', 'Old', 'Old');");
+    DataSteps steps;
+    steps.overHolders = true;
+    DataRows data;
+    ASSERT_TRUE(readDataRows(Build::PELVA, m_source->db(), steps, HolderKey::HolderNo, &data, &m_error))
+        << m_error.toStdString();
+    DataCounts counts;
+    ASSERT_TRUE(importData(m_main.db(), data, steps, {"D", "T", "Y"}, QDate(2026, 12, 13), &counts, &m_error))
+        << m_error.toStdString();
+    EXPECT_EQ(counts.holders.appended, 2);
+    EXPECT_EQ(counts.holders.rewritten, 1);
+    EXPECT_EQ(rows("SELECT DepartmentNo, DepartmentName, Description FROM DepartmentData ORDER BY DepartmentNo"),
+              QStringList({"D1|Sales|Sales_floor", "D2||"}));
+    EXPECT_EQ(rows("SELECT HolderNo, HolderName, ShowText, DepartmentNo FROM HolderData ORDER BY HolderNo"),
+              QStringList({"E1|Ann|Ann|D1", "E3|||D1", "E4|||D2"}));
+}
+
 } // namespace

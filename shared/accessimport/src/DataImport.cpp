@@ -28,9 +28,13 @@ constexpr TextColumn kDepartmentDescription = {"Description", 40};
 constexpr TextColumn kHolderName = {"HolderName", 40};
 constexpr TextColumn kShowText = {"ShowText", 20};
 
-// The value cut to the column's length; a cut column is added to cut.
+// The value cut to the column's length; a cut column is added to cut. A value the source leaves
+// out (NULL) is the empty text, as an empty one would be: the name columns take no NULL, and
+// every database then stores the same row.
 QString fitted(const TextColumn& column, const QString& value, QStringList* cut)
 {
+    if (value.isNull())
+        return QStringLiteral("");
     if (punchimport::characters(value) <= column.width)
         return value;
     *cut << QStringLiteral("%1 cut to %2 characters").arg(QLatin1String(column.name)).arg(column.width);

@@ -3,6 +3,8 @@
 #include "qz/DoorNumbers.h"
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
+#include "qz/accessimport/DoorMap.h"
+#include "qz/accessimport/EventImport.h"
 
 #include <QHash>
 #include <QPair>
@@ -22,6 +24,8 @@ struct SelectedDoor {
     int channel = 0;
     QString deviceName;
     QString doorName;
+    int id = 0;     // TORMIX: the controller's identity, its address
+    QString serial; // TORMIX: its serial number
 };
 
 class SelectionRun {
@@ -32,7 +36,7 @@ public:
     }
 
     bool parse(const QVector<SourceDoor>& selection);
-    bool devices(const QVector<SourceDoor>& selection);
+    bool devices();
     bool doors();
 
 private:
@@ -61,25 +65,40 @@ private:
 
 bool SelectionRun::parse(const QVector<SourceDoor>& selection)
 {
+    const int highest = highestControllerNo(m_build);
     for (const SourceDoor& row : selection) {
         SelectedDoor door;
         bool deviceOk = false;
         bool channelOk = true;
+        // Parsed as the door event import parses the controller of an event.
         door.device = row.deviceNo.trimmed().toInt(&deviceOk);
+        if (!deviceOk || door.device < 1 || door.device > highest) {
+            ++m_counts->refused;
+            if (m_counts->refusedRows.size() < kNamedFailures)
+                m_counts->refusedRows << QStringLiteral("DeviceNo \"%1\" (%2) is not a whole number from 1 to %3")
+                                             .arg(row.deviceNo.trimmed(), row.deviceName.trimmed())
+                                             .arg(highest);
+            continue;
+        }
         door.channel = tormix() ? door.device : row.doorChannel.trimmed().toInt(&channelOk);
         door.deviceName = row.deviceName.trimmed();
         door.doorName = tormix() ? door.deviceName : row.doorName.trimmed();
-        if (!deviceOk || !channelOk) {
+        if (!channelOk) {
             *m_error = QStringLiteral("The device %1 (door channel %2) is not numbered with whole numbers.")
                            .arg(row.deviceNo, row.doorChannel);
             return false;
+        }
+        // TORMIX keeps the controller's identity and serial number in the list's door fields.
+        if (tormix()) {
+            door.id = row.doorChannel.trimmed().toInt();
+            door.serial = row.doorName.trimmed();
         }
         m_doors.append(door);
     }
     return true;
 }
 
-bool SelectionRun::devices(const QVector<SourceDoor>& selection)
+bool SelectionRun::devices()
 {
     // A device with several doors takes the name of its last row.
     QHash<int, qsizetype> last;
@@ -107,9 +126,8 @@ bool SelectionRun::devices(const QVector<SourceDoor>& selection)
     for (int device : order) {
         const qsizetype i = last.value(device);
         const QString name = m_doors[i].deviceName;
-        // TORMIX keeps the controller's identity and serial number in the list's door fields.
-        const int id = tormix() ? selection[i].doorChannel.trimmed().toInt() : 0;
-        const QString serial = tormix() ? selection[i].doorName.trimmed() : QString();
+        const int id = m_doors[i].id;
+        const QString serial = m_doors[i].serial;
         const int type = importedDeviceType(m_build);
         QVariantList values = {name, 1, 1, serial, type, 1, name, 35, 40};
         if (tormix())
@@ -229,6 +247,8 @@ bool SelectionRun::doors()
 
 int importedDeviceType(Build build) { return build == Build::TORMIX ? 5 : 2; }
 
+int highestControllerNo(Build build) { return build == Build::TORMIX ? kHighestDoorNo : DoorMap::kDevices - 1; }
+
 bool saveSelection(Build build, QSqlDatabase& main, const QVector<SourceDoor>& selection, DoorImportCounts* counts,
                    QString* error)
 {
@@ -236,7 +256,7 @@ bool saveSelection(Build build, QSqlDatabase& main, const QVector<SourceDoor>& s
     QString message;
     SelectionRun run(build, main, &these, &message);
     const bool written = run.parse(selection) && inWriteTransaction(main, [&] {
-        return run.devices(selection) && run.doors();
+        return run.devices() && run.doors();
     });
     if (!written) {
         if (error)
@@ -262,7 +282,7 @@ bool readSelection(Build build, QSqlDatabase& main, QVector<SourceDoor>* selecti
     }
     while (q.next()) {
         SourceDoor row;
-        row.deviceNo = q.value(0).toString().trimmed().left(kNumberWidth);
+        row.deviceNo = q.value(0).toString().trimmed();
         row.deviceName = q.value(1).toString().trimmed().left(kNameWidth);
         row.doorChannel = q.value(2).toString().trimmed().left(build == Build::TORMIX ? kNameWidth : kNumberWidth);
         row.doorName = q.value(3).toString().trimmed().left(kNameWidth);

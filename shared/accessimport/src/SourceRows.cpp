@@ -74,7 +74,9 @@ bool wholeNumber(const QString& value, int* number)
 
 struct EventQuery {
     const char* columns;
-    const char* fromWhere; // two "?": the first day and the day after the last
+    const char* tables;
+    const char* dateColumn; // the event's date, or its date and time of day
+    const char* conditions; // the build's own, beside the range; empty for none
     const char* order;
 };
 
@@ -82,18 +84,15 @@ EventQuery eventQuery(Build build)
 {
     switch (build) {
     case Build::PELVA:
-        return {"T2.empno, T1.cardno, T1.iodate, T1.iostatus, T1.ctrlno, T1.doorno",
-                "FROM users T2, iodata T1 WHERE T1.id = T2.id AND T1.iodate >= ? AND T1.iodate < ?",
-                "ORDER BY T1.iodate, T1.iotime"};
+        return {"T2.empno, T1.cardno, T1.iodate, T1.iostatus, T1.ctrlno, T1.doorno", "users T2, iodata T1", "T1.iodate",
+                "T1.id = T2.id", "ORDER BY T1.iodate, T1.iotime"};
     case Build::GAVREL:
-        return {"IODate, IOTime, IOGateNo, CardNo, HolderNo", "FROM IOData WHERE IODate >= ? AND IODate < ?",
-                "ORDER BY IODate, IOTime"};
+        return {"IODate, IOTime, IOGateNo, CardNo, HolderNo", "IOData", "IODate", "", "ORDER BY IODate, IOTime"};
     case Build::TORMIX:
         break;
     }
-    return {"IODate, IOTime, InOutTypeNo, ControllerID, CardNo",
-            "FROM InOut WHERE IODate >= ? AND IODate < ? AND InOutTypeNo >= 11 AND InOutTypeNo <= 12",
-            "ORDER BY IODate, IOTime"};
+    return {"IODate, IOTime, InOutTypeNo, ControllerID, CardNo", "InOut", "IODate",
+            "InOutTypeNo >= 11 AND InOutTypeNo <= 12", "ORDER BY IODate, IOTime"};
 }
 
 } // namespace
@@ -107,7 +106,7 @@ bool readSourceDoors(Build build, QSqlDatabase& source, QVector<SourceDoor>* doo
                        QStringLiteral("SELECT T1.ctrlno, T1.ctrlname, T2.doorno, T2.doorname FROM doors T2, controllers T1 "
                                       "WHERE T1.ctrlno = T2.ctrlno ORDER BY T1.ctrlno, T2.doorno"),
                        doors, error, [&](const QSqlQuery& q) {
-                           return SourceDoor{cut(text(q, "ctrlno"), kNumberWidth), cut(text(q, "ctrlname"), kNameWidth),
+                           return SourceDoor{text(q, "ctrlno"), cut(text(q, "ctrlname"), kNameWidth),
                                              cut(text(q, "doorno"), kNumberWidth), cut(text(q, "doorname"), kNameWidth)};
                        });
     case Build::GAVREL: {
@@ -118,7 +117,7 @@ bool readSourceDoors(Build build, QSqlDatabase& source, QVector<SourceDoor>* doo
             for (int door = 1; door <= 4; ++door) {
                 if (!flag(q, QStringLiteral("Door%1InReader").arg(door)) && !flag(q, QStringLiteral("Door%1OutReader").arg(door)))
                     continue;
-                doors->append({cut(text(q, "ControllerNo"), kNumberWidth), cut(text(q, "ControllerName"), kNameWidth),
+                doors->append({text(q, "ControllerNo"), cut(text(q, "ControllerName"), kNameWidth),
                                QString::number(door),
                                cut(q.value(QStringLiteral("DoorName%1").arg(door)).toString().trimmed(), kNameWidth)});
             }
@@ -135,7 +134,7 @@ bool readSourceDoors(Build build, QSqlDatabase& source, QVector<SourceDoor>* doo
     return readAll(source,
                    QStringLiteral("SELECT ControllerID, ControllerName, ControllerSERIAL FROM ControllerUnit ORDER BY ControllerID"),
                    doors, error, [&](const QSqlQuery& q) {
-                       return SourceDoor{cut(text(q, "ControllerID"), kNumberWidth), cut(text(q, "ControllerName"), kNameWidth),
+                       return SourceDoor{text(q, "ControllerID"), cut(text(q, "ControllerName"), kNameWidth),
                                          cut(text(q, "ControllerID"), kNameWidth), cut(text(q, "ControllerSERIAL"), kNameWidth)};
                    });
 }
@@ -220,18 +219,29 @@ EventReader::EventReader(Build build, QSqlDatabase& source) : m_build(build), m_
 bool EventReader::start(const QDate& from, const QDate& to, QString* error)
 {
     const EventQuery parts = eventQuery(m_build);
-    // Whole days: everything before the day after the last one, its last minute included.
-    const QVariantList range = {from, to.addDays(1)};
+    // Whole days: everything before the day after the last one, its last minute included. The
+    // last day a date can be written as, 9999-12-31, has no day after it to bound the range: the
+    // range then runs to the end of the source.
+    const QDate lastWrittenDay(9999, 12, 31);
+    const QString date = QLatin1String(parts.dateColumn);
+    QString fromWhere = QStringLiteral("FROM %1 WHERE %2 >= ?").arg(QLatin1String(parts.tables), date);
+    QVariantList range = {from};
+    if (to < lastWrittenDay) {
+        fromWhere += QStringLiteral(" AND %1 < ?").arg(date);
+        range << to.addDays(1);
+    }
+    if (*parts.conditions)
+        fromWhere += QStringLiteral(" AND ") + QLatin1String(parts.conditions);
     {
         // A server's forward-only read holds the connection until the query is gone.
         QSqlQuery count(m_source);
-        if (!select(count, QStringLiteral("SELECT COUNT(*) ") + QLatin1String(parts.fromWhere), range, error))
+        if (!select(count, QStringLiteral("SELECT COUNT(*) ") + fromWhere, range, error))
             return false;
         m_total = count.next() ? count.value(0).toInt() : 0;
     }
     return select(m_query,
                   QStringLiteral("SELECT %1 %2 %3")
-                      .arg(QLatin1String(parts.columns), QLatin1String(parts.fromWhere), QLatin1String(parts.order)),
+                      .arg(QLatin1String(parts.columns), fromWhere, QLatin1String(parts.order)),
                   range, error);
 }
 

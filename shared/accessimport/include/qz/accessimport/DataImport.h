@@ -16,7 +16,9 @@
 // different stored key (see qz/KeyText.h: a server's collation may take "É1" for "E1"): it is
 // not that row, so it is neither kept nor written over it. A holder's department and a card's
 // holder are matched in code by the same rule. A name or description longer than its column is
-// cut to the column's length, the same on every database, and the row is named.
+// cut to the column's length, the same on every database, and the row is named. A name or
+// description the source leaves out (NULL) is the empty text, written as such on every
+// database, both when the row is appended and when it is rewritten.
 //
 // The whole run is one write transaction: when the main database refuses a statement, nothing
 // is written and the reason is returned.

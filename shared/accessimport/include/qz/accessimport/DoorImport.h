@@ -17,13 +17,19 @@
 // has one door on channel DeviceNo, numbered DeviceNo when that number is free, by the same
 // in-place rule.
 //
-// Everything is one write transaction: a device number that is not a whole number, or a
+// A selection row is written only when the door event import finds its controller number
+// again, as it stands: a whole number from 1 to highestControllerNo(build). Any other is not
+// written: it is counted as refused and named, and the other rows are written all the same
+// (being not selected, a stored door or TORMIX device of such a number is removed).
+//
+// Everything is one write transaction: a door channel that is not a whole number, or a
 // statement the main database refuses, leaves both tables as they were and returns the reason.
 #include "qz/accessimport/ImportBuild.h"
 #include "qz/accessimport/SourceRows.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace qz::accessimport {
@@ -36,8 +42,15 @@ struct DoorImportCounts {
     int doorsRemoved = 0;
     int devicesWithoutPort = 0;    // selected devices whose port names no DevicePort row
     int devicesWithoutAddress = 0; // selected devices without a bus address (DeviceID)
+    int refused = 0;               // selection rows whose controller number the events cannot find
+    QStringList refusedRows = {};  // the first kNamedFailures of them: their number and the reason
     bool operator==(const DoorImportCounts&) const = default;
 };
+
+// The highest controller number the build's door event import finds again: PELVA and GAVREL
+// find doors through the door map (qz/accessimport/DoorMap.h), numbers up to 9998; TORMIX numbers
+// a controller's one door after it, up to the highest door number (qz/DoorNumbers.h).
+int highestControllerNo(Build build);
 
 // The device type (DeviceTypeNo) a controller of the build is written with: 2 for PELVA and
 // GAVREL, 5 for TORMIX.

@@ -42,7 +42,9 @@ struct SourceCard {
 // GAVREL: which source column keys the holders.
 enum class HolderKey { HolderNo, JobTitle };
 
-// The list widths of the device window: longer names are cut.
+// The list widths of the device window: longer names and channels are cut. A controller number
+// is never cut, since a cut number is another controller: the device import refuses one it
+// cannot store (qz/accessimport/DoorImport.h).
 inline constexpr int kNumberWidth = 10;
 inline constexpr int kNameWidth = 20;
 
