@@ -209,8 +209,8 @@ TEST_F(ImportWindowTest, EveryRangeTheDateBoxesTakeReadsItsEventsAndAReversedOne
     click(read, "btnImport");
     ASSERT_EQ(script->shown().size(), before + 1);
     EXPECT_EQ(script->shown().back().messageText,
-              "Nothing was imported: in \"Date Range\" the first date, 2026-03-03, lies after the date after \"to\", "
-              "2026-03-02.");
+              "Nothing was imported: in \"Date Range\" the date before \"to\", 2026-03-03, lies after the date after "
+              "it, 2026-03-02.");
     EXPECT_EQ(script->shown().back().flags, 48);
     EXPECT_EQ(status(read), "");
     EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "0");
