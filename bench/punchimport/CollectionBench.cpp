@@ -1,22 +1,23 @@
 // Times a Record Collection run in which every punch of a branch database is already present in
 // the main database, for a branch whose punches mostly carry cards no holder has, against the
-// same run for a branch whose punches all have a holder, and against its floor. The branch: a
+// same run for a branch whose punches all have a holder, and against its floor. A branch: a
 // database of the suite with one device (ID 1) of two doors and --punches punches (default
-// 25,000) over the 31 days of a month; with --without-holder P percent (default 80) of them
-// carry no holder (NULL and empty holder numbers in turn) and the card of one of 400 unknown
-// cards, the rest one of 100 holders. The branch stored its punches by controller downloads,
-// each of many days, so consecutive punches lie on different days, and those without a holder
-// come in runs: of every 500 punches, the first 5 P have none. The main database
-// knows the device, its doors and the holders; a first run stores the branch's punches, and
-// the runs after it, the ones timed, find each of them present. The floor, on a fresh copy of
-// the main database filled by plain inserts, reads the branch's punches once and the main
-// database's punches of the branch's days once. Each figure is the fastest of --repeat timings
+// 25,000) over the 31 days of a month. In the first branch (March) --without-holder P percent
+// (default 80) of them carry no holder (NULL and empty holder numbers in turn) and the card of
+// one of 400 unknown cards, the rest one of 100 holders; the second branch (May) has only the
+// holders' punches. A branch stored its punches by controller downloads, each of many days, so
+// consecutive punches lie on different days, and those without a holder come in runs: of every
+// 500 punches, the first 5 P have none. The main database knows the device, its doors and the
+// holders; a first run of each branch stores its punches, and the runs after it, the ones
+// timed, the two branches in turn, find each of them present. The floor, on a fresh copy of
+// the main database filled by plain inserts, reads the first branch's punches once and the
+// main database's punches of its days once. Each figure is the fastest of --repeat timings
 // (default 3), so that a busy machine disturbs it less. Printed: the runs, their ratio (goal:
 // at most 1.5) and their ratios to the floor.
 //
 // With --mariadb the main database is the MariaDB database named by QZTEST_MYSQL_PORT, _USER,
 // _PASS and _DB (its DeviceUnit, DoorUnit, IOData, HolderData and AttendRule are made afresh:
-// give it a database of its own); the branch stays a SQLite file.
+// give it a database of its own); the branches stay SQLite files.
 //
 //   record_collection_bench [--punches N] [--without-holder P] [--repeat N] [--folder DIR] [--mariadb]
 #include "../attendance/MariaDbSite.h"
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -45,9 +47,17 @@ constexpr int kUnknownCards = 400;
 constexpr int kDays = 31;
 constexpr int kRun = 500; // punches of a stretch, those without a holder first
 constexpr int kMostPunches = 40000; // so that the last time stays within the day
-const QDate kFirstDay(2026, 3, 1);
 
 QString holderNo(int i) { return QStringLiteral("H%1").arg(i % kHolders, 3, 10, QLatin1Char('0')); }
+
+// A branch database: its file, the share of its punches without a holder and its first day.
+struct Branch {
+    QString file;
+    int withoutHolderPercent;
+    QDate firstDay;
+
+    QDate lastDay(int punches) const { return firstDay.addDays(std::min(punches, kDays) - 1); }
+};
 
 struct Punch {
     QVariant holder;
@@ -57,25 +67,23 @@ struct Punch {
     int door;
 };
 
-// The n-th punch of the branch: on the (n mod 31)-th day, at 07:00 and 45 seconds for every 31
-// punches before it, at doors 1 and 2 in turn; a punch without a holder has a NULL or an empty
-// holder number in turn.
-Punch punchAt(int n, int withoutHolderPercent)
+// The n-th punch of a branch (from 0): n mod 31 days after the branch's first day, at 07:00
+// and 45 seconds more for every 31 punches before it, at doors 1 and 2 in turn; a punch without
+// a holder has a NULL or an empty holder number in turn.
+Punch punchAt(int n, const Branch& branch)
 {
     const int seconds = 7 * 3600 + n / kDays * 45;
     const QString time = QStringLiteral("%1:%2:%3")
                              .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
                              .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
                              .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    const bool withoutHolder = n % kRun < withoutHolderPercent * kRun / 100;
+    const bool withoutHolder = n % kRun < branch.withoutHolderPercent * kRun / 100;
     const QVariant holder = !withoutHolder ? QVariant(holderNo(n))
                             : n % 2 == 0   ? QVariant(QMetaType(QMetaType::QString))
-                                           : QVariant(QString());
-    return {holder, withoutHolder ? 900000.0 + n % kUnknownCards : 100000.0 + n % kHolders, kFirstDay.addDays(n % kDays),
-            time, 1 + n % 2};
+                                           : QVariant(QStringLiteral(""));
+    return {holder, withoutHolder ? 900000.0 + n % kUnknownCards : 100000.0 + n % kHolders,
+            branch.firstDay.addDays(n % kDays), time, 1 + n % 2};
 }
-
-QDate lastDay(int punches) { return kFirstDay.addDays(std::min(punches, kDays) - 1); }
 
 bool exec(QSqlDatabase& db, const QString& sql)
 {
@@ -104,8 +112,8 @@ bool addSite(QSqlDatabase& db)
     return ok && transaction.commit();
 }
 
-// The branch's punches, with their holder numbers as given or, as a run stores them, trimmed.
-bool addPunches(QSqlDatabase& db, int punches, int withoutHolderPercent, bool asStored)
+// The branch's punches.
+bool addPunches(QSqlDatabase& db, int punches, const Branch& branch)
 {
     qz::WriteTransaction transaction(db);
     qz::RowBatch insert(db, QStringLiteral("IOData"),
@@ -114,9 +122,8 @@ bool addPunches(QSqlDatabase& db, int punches, int withoutHolderPercent, bool as
                         {{QStringLiteral("DeviceNo"), QStringLiteral("1")}, {QStringLiteral("ManualCard"), QStringLiteral("0")}});
     bool ok = transaction.isOpen();
     for (int n = 0; ok && n < punches; ++n) {
-        const Punch p = punchAt(n, withoutHolderPercent);
-        ok = insert.add({asStored ? QVariant(p.holder.toString()) : p.holder, p.card, p.date, p.time, p.door,
-                         p.door == 1 ? 11 : 12});
+        const Punch p = punchAt(n, branch);
+        ok = insert.add({p.holder, p.card, p.date, p.time, p.door, p.door == 1 ? 11 : 12});
     }
     ok = ok && insert.flush();
     if (!ok)
@@ -189,28 +196,36 @@ double collect(QSqlDatabase& main, const QString& branch, int expectAppended, in
     return seconds;
 }
 
-// A branch file of punches with the given share without a holder, collected once into a fresh
-// main database and then collected again repeat times; the seconds of the fastest of those
-// runs, or -1.
-double presentRun(bool mariadb, const QString& dir, int punches, int withoutHolderPercent, int repeat)
+// The branch's file with its punches; false when it cannot be written.
+bool writeBranch(const Branch& branch, int punches)
 {
-    const QString branch = dir + QStringLiteral("/branch-%1.db").arg(withoutHolderPercent);
-    double seconds = -1;
+    bool written = false;
     {
-        QSqlDatabase branchDb = freshMain(false, branch, QStringLiteral("branch"));
-        if (!branchDb.isOpen() || !addPunches(branchDb, punches, withoutHolderPercent, false))
-            return -1;
+        QSqlDatabase db = freshMain(false, branch.file, QStringLiteral("branch"));
+        written = db.isOpen() && addPunches(db, punches, branch);
     }
     closeConnection(QStringLiteral("branch"));
+    return written;
+}
+
+// Each branch collected once into a fresh main database, and then each collected again repeat
+// times, in turn; the seconds of the fastest of those runs of each, or -1.
+std::pair<double, double> presentRuns(bool mariadb, const QString& dir, int punches, const Branch& first,
+                                      const Branch& second, int repeat)
+{
+    std::pair<double, double> seconds(-1, -1);
     {
-        QSqlDatabase main = freshMain(mariadb, dir + QStringLiteral("/main-%1.db").arg(withoutHolderPercent),
-                                      QStringLiteral("main"));
-        if (main.isOpen() && collect(main, branch, punches, 0) >= 0) {
+        QSqlDatabase main = freshMain(mariadb, dir + QStringLiteral("/main.db"), QStringLiteral("main"));
+        if (main.isOpen() && collect(main, first.file, punches, 0) >= 0 && collect(main, second.file, punches, 0) >= 0) {
             for (int run = 0; run < repeat; ++run) {
-                const double taken = collect(main, branch, 0, punches);
-                seconds = run == 0 || taken < 0 ? taken : std::min(seconds, taken);
-                if (taken < 0)
+                const double one = collect(main, first.file, 0, punches);
+                const double two = one < 0 ? -1 : collect(main, second.file, 0, punches);
+                if (two < 0) {
+                    seconds = {-1, -1};
                     break;
+                }
+                seconds = run == 0 ? std::make_pair(one, two)
+                                   : std::make_pair(std::min(seconds.first, one), std::min(seconds.second, two));
             }
         }
     }
@@ -218,18 +233,17 @@ double presentRun(bool mariadb, const QString& dir, int punches, int withoutHold
     return seconds;
 }
 
-// The floor: on a fresh main database holding the branch's punches as a run stores them, the
-// branch's punches read once and the main database's punches of those days read once; the
-// seconds of the fastest of repeat such reads, or -1.
-double floorRun(bool mariadb, const QString& dir, int punches, int withoutHolderPercent, int repeat)
+// The floor: on a fresh main database holding both branches' punches, the branch's punches read
+// once and the main database's punches of its days read once; the seconds of the fastest of
+// repeat such reads, or -1.
+double floorRun(bool mariadb, const QString& dir, int punches, const Branch& branch, const Branch& other, int repeat)
 {
-    const QString branch = dir + QStringLiteral("/branch-%1.db").arg(withoutHolderPercent);
     double seconds = -1;
     {
         QSqlDatabase main = freshMain(mariadb, dir + QStringLiteral("/floor.db"), QStringLiteral("floor"));
-        QSqlDatabase branchDb = openFile(branch, QStringLiteral("branch"));
+        QSqlDatabase branchDb = openFile(branch.file, QStringLiteral("branch"));
         for (int run = 0; run < repeat && main.isOpen() && branchDb.isOpen()
-                          && (run > 0 || addPunches(main, punches, withoutHolderPercent, true));
+                          && (run > 0 || (addPunches(main, punches, branch) && addPunches(main, punches, other)));
              ++run) {
             QElapsedTimer timer;
             timer.start();
@@ -239,8 +253,8 @@ double floorRun(bool mariadb, const QString& dir, int punches, int withoutHolder
             stored.setForwardOnly(true);
             stored.prepare(QStringLiteral("SELECT HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo FROM IOData "
                                           "WHERE IODate >= ? AND IODate <= ?"));
-            stored.addBindValue(kFirstDay);
-            stored.addBindValue(lastDay(punches));
+            stored.addBindValue(branch.firstDay);
+            stored.addBindValue(branch.lastDay(punches));
             int read = 0;
             if (source.exec(QStringLiteral("SELECT DataNo, HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, No1, "
                                            "No2, No3, No4, IOStatus, ManualCard FROM IOData ORDER BY DataNo"))
@@ -295,12 +309,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("branch of %d punches, %d %% without a holder, main database %s ...\n", punches, withoutHolder,
-                mariadb ? "MariaDB" : "SQLite");
+    std::printf("branches of %d punches, %d %% and none without a holder, main database %s ...\n", punches,
+                withoutHolder, mariadb ? "MariaDB" : "SQLite");
     std::fflush(stdout);
-    const double withoutHolders = presentRun(mariadb, dir, punches, withoutHolder, repeat);
-    const double allHolders = withoutHolders < 0 ? -1 : presentRun(mariadb, dir, punches, 0, repeat);
-    const double floor = allHolders < 0 ? -1 : floorRun(mariadb, dir, punches, withoutHolder, repeat);
+    const Branch mixed{dir + QStringLiteral("/branch-mixed.db"), withoutHolder, QDate(2026, 3, 1)};
+    const Branch holders{dir + QStringLiteral("/branch-holders.db"), 0, QDate(2026, 5, 1)};
+    if (!writeBranch(mixed, punches) || !writeBranch(holders, punches)) {
+        std::fprintf(stderr, "cannot write the branches\n");
+        return 1;
+    }
+    const auto [withoutHolders, allHolders] = presentRuns(mariadb, dir, punches, mixed, holders, repeat);
+    const double floor = allHolders < 0 ? -1 : floorRun(mariadb, dir, punches, mixed, holders, repeat);
     if (floor < 0)
         return 1;
     std::printf("main database           %s\n", mariadb ? "MariaDB" : "SQLite");
