@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -55,21 +54,26 @@ QString replacedFile(const QString& path)
 }
 
 // The new content of a file is written beside it under the file's name, this mark and a random
-// number in base 36; a name of that form is left only by a save in progress or a killed one.
+// 64-bit number written with its 13 digits in base 36, leading zeros included; a name of that
+// exact form is left only by a save in progress or a killed one, and any other name beside the
+// file (a copy the user keeps as "QZMain.ini.save-backup") is none of a save's.
 constexpr char kPartialMark[] = ".save-";
+constexpr int kNumberDigits = 13; // those of the largest 64-bit number in base 36
 // Longer ago than this a leftover was last written to, it is no save in progress: a save writes
 // its content without a pause and renames it as soon as it is on the disk.
 constexpr std::time_t kLeftoverAge = 60 * 60;
+
+QByteArray partialNumber(quint64 number) { return QByteArray::number(number, 36).rightJustified(kNumberDigits, '0'); }
 
 // Whether name is that of a new content of the file whose name is file followed by the mark.
 bool isPartialOf(const char* name, const QByteArray& fileAndMark)
 {
     if (std::strncmp(name, fileAndMark.constData(), size_t(fileAndMark.size())) != 0)
         return false;
-    const char* number = name + fileAndMark.size();
-    const size_t digits = std::strlen(number);
-    return digits > 0 && digits <= 13 // the digits of a 64-bit number in base 36
-        && std::all_of(number, number + digits, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+    const QByteArray digits(name + fileAndMark.size());
+    bool number = false;
+    const quint64 value = digits.toULongLong(&number, 36);
+    return number && partialNumber(value) == digits;
 }
 
 // Removes what saves of file that were killed midway left beside it, once old enough.
@@ -97,7 +101,7 @@ void removeLeftovers(const QString& file)
 int createPartial(const QString& file, mode_t mode, QByteArray* name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = QFile::encodeName(file) + kPartialMark + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        *name = QFile::encodeName(file) + kPartialMark + partialNumber(QRandomGenerator::system()->generate64());
         const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;

@@ -1,9 +1,10 @@
 // The merge with the main database on a MariaDB server (tools/test.sh starts it and sets
 // QZTEST_MYSQL_*): two sources of one device, distinct doors kept, a second run appends nothing,
 // a refused write leaves the server's tables as they were, and the punches go in by batches of
-// statements, not by statements of their own. A punch with a value the server's columns cannot
-// take is skipped and named while the rest goes in, and two imports of one source at once, on
-// two connections as two workstations run them, append each punch once.
+// statements, not by statements of their own, and are looked up on the whole holder index. A
+// punch with a value the server's columns cannot take is skipped and named while the rest goes
+// in, and two imports of one source at once, on two connections as two workstations run them,
+// append each punch once.
 #include "EngineDatabase.h"
 #include "MariaDbFixture.h"
 
@@ -58,12 +59,14 @@ protected:
 
     QStringList rows(const char* sql) { return qztest::queryRows(db, QString::fromUtf8(sql)); }
 
-    // The prepared statements the server has run on this connection so far.
-    long long statementsRun()
+    // A status counter of the server for this connection so far.
+    long long sessionStatus(const char* name)
     {
-        const QStringList count = rows("SHOW SESSION STATUS LIKE 'Com_stmt_execute'");
+        const QStringList count = rows(QStringLiteral("SHOW SESSION STATUS LIKE '%1'").arg(QLatin1String(name)).toUtf8());
         return count.value(0).section(u'|', 1).toLongLong();
     }
+    // The prepared statements the server has run on this connection so far.
+    long long statementsRun() { return sessionStatus("Com_stmt_execute"); }
 
     std::vector<std::unique_ptr<qztest::EngineDatabase>> m_files;
 };
@@ -131,6 +134,58 @@ TEST_F(PunchImportMariaDb, PunchesAreMergedByBatchesWithTheirDuplicatesSkipped)
     // Five batches of a read and an insert each, the few statements of the device and door, and
     // the lookup of each of the 30 numbers, which are no holder's.
     EXPECT_LE(statements, 20 + 30) << "not a statement or two for every punch";
+}
+
+// A run that finds every punch of a branch present looks each punch without a holder up on the
+// whole holder index (holder, day, time), as it does a holder's punch: the server reads about
+// one row a punch, not every stored punch without a holder for each batch. The main database
+// is a site in use, with many holders' punches and statistics of them.
+TEST_F(PunchImportMariaDb, PunchesWithoutAHolderAreLookedUpOnTheWholeHolderIndex)
+{
+    const char* const site = "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7);\n"
+                             "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1);\n";
+    ASSERT_TRUE(qztest::runScript(db, QString::fromLatin1(site)));
+    // 3,000 punches of 1,000 holders in February.
+    QStringList holders;
+    for (int n = 0; n < 3000; ++n)
+        holders << QStringLiteral("('H%1', %2, '2026-02-%3', '%4', 1, 1, 11)")
+                       .arg(n % 1000)
+                       .arg(1000 + n % 1000)
+                       .arg(1 + n / 100 % 28, 2, 10, QLatin1Char('0'))
+                       .arg(QTime(7, 0).addSecs(n).toString("HH:mm:ss"));
+    ASSERT_TRUE(QSqlQuery(db).exec("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
+                                   "VALUES " + holders.join(u',')));
+    // The branch: 2,000 punches of unknown cards, NULL and empty holder numbers in turn, on
+    // one day, as a controller's download stored them.
+    constexpr int kPunches = 2000;
+    QString script = QString::fromLatin1(site);
+    for (int n = 0; n < kPunches; n += 200) {
+        QStringList values;
+        for (int k = n; k < n + 200; ++k)
+            values << QStringLiteral("(%1, %2, '2026-03-02', '%3', 1, 1, 11)")
+                          .arg(k % 2 == 0 ? "NULL" : "''")
+                          .arg(900000 + k % 400)
+                          .arg(QTime(7, 0).addSecs(15 * k).toString("HH:mm:ss"));
+        script += "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+            + values.join(u',') + ";\n";
+    }
+    const QString file = source(script.toUtf8().constData());
+    ImportCounts first;
+    ASSERT_EQ(import(file, &first), ImportError::None);
+    ASSERT_EQ(first.appended, kPunches);
+    ASSERT_TRUE(QSqlQuery(db).exec("ANALYZE TABLE IOData"));
+
+    // The index entries the server reads: those it checks inside the storage engine against the
+    // rest of a term (Handler_icp_attempts) and those it hands on (Handler_read_next).
+    const auto entriesRead = [&] { return sessionStatus("Handler_icp_attempts") + sessionStatus("Handler_read_next"); };
+    const long long before = entriesRead();
+    ImportCounts again;
+    ASSERT_EQ(import(file, &again), ImportError::None);
+    const long long read = entriesRead() - before;
+    EXPECT_EQ(again.appended, 0);
+    EXPECT_EQ(again.skipped, kPunches);
+    EXPECT_LE(read, 3 * kPunches) << "index entries read by the second run";
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData"), QStringList({"5000"}));
 }
 
 TEST_F(PunchImportMariaDb, APunchTheServerCannotTakeIsSkippedAndNamedAndTheRestGoesIn)

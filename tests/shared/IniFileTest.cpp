@@ -300,17 +300,20 @@ void makeOld(const QString& file)
 
 // A save killed midway leaves its new content beside the file. A later save of that file removes
 // such a leftover once it is old enough to be no save in progress; a fresh one, the leftovers of
-// another file's saves and files of other names stay.
+// another file's saves and files of other names stay, those too that a user named like a save's
+// (copies kept as "QZMain.ini.save-backup" or "QZMain.ini.save-2023").
 TEST(IniFile, ALeftoverOfAKilledSaveIsRemovedByALaterSaveOnceItIsOld)
 {
     ProgramFolder folder;
     folder.writeFile("QZMain.ini", kSample);
     folder.writeFile("QZList.ini", "[List]\n");
-    folder.writeFile("QZMain.ini.bak", kSample);
+    const QStringList usersFiles{"QZMain.ini.bak", "QZMain.ini.save-backup", "QZMain.ini.save-2023"};
+    for (const QString& name : usersFiles)
+        folder.writeFile(name, kSample);
     const QString path = folder.path() + "QZMain.ini";
     const QString old = leftoverOfAKilledSave(path);
     const QString otherFiles = leftoverOfAKilledSave(folder.path() + "QZList.ini");
-    for (const QString& name : {old, otherFiles, QStringLiteral("QZMain.ini.bak")})
+    for (const QString& name : QStringList{old, otherFiles} + usersFiles)
         makeOld(folder.path() + name);
     const QString fresh = leftoverOfAKilledSave(path);
     ASSERT_FALSE(old.isEmpty() || otherFiles.isEmpty() || fresh.isEmpty());
@@ -318,8 +321,10 @@ TEST(IniFile, ALeftoverOfAKilledSaveIsRemovedByALaterSaveOnceItIsOld)
 
     ASSERT_TRUE(IniFile::write(path, "System", "PlaySound", "1"));
     EXPECT_FALSE(folder.exists(old)) << old.toStdString();
-    for (const QString& name : {fresh, otherFiles, QStringLiteral("QZMain.ini.bak"), QStringLiteral("QZList.ini")})
+    for (const QString& name : QStringList{fresh, otherFiles, QStringLiteral("QZList.ini")} + usersFiles)
         EXPECT_TRUE(folder.exists(name)) << name.toStdString();
+    for (const QString& name : usersFiles)
+        EXPECT_EQ(folder.readFile(name), kSample) << name.toStdString();
     EXPECT_EQ(IniFile::read(path, "System", "PlaySound"), "1");
 }
 

@@ -5,7 +5,7 @@
 // a file-size limit, a folder that cannot be written) the earlier file is left byte for byte as
 // it was, nothing is left beside it, and the caller gets the system's reason. A save that was
 // killed midway leaves its new content beside the file; the next save of that file removes it
-// once it is old enough to be no save in progress.
+// once it is old enough to be no save in progress, and only it: a name a save does not make stays.
 #include <QByteArrayView>
 #include <QFileDevice>
 #include <QString>

@@ -211,7 +211,7 @@ const Field kPunchFields[] = {{"No1", Field::Integer}, {"No2", Field::Integer}, 
 
 // Punches are merged in batches: one read finds those of a batch that the main database has,
 // and the new ones go in with multi-row INSERTs, so that a punch costs no round trip of its own
-// on a server. A batch's read binds five values a punch (eight without a holder), within
+// on a server. A batch's read binds five values a punch (nine without a holder), within
 // SQLite's 999.
 constexpr size_t kPunchesPerBatch = 100;
 
@@ -557,8 +557,13 @@ bool Run::appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert)
     // has, and for punches without a holder those without a holder (NULL or empty) of their
     // days, times and devices, whose card is compared here: one read for the whole batch, on
     // the index over (HolderNo, IODate, IOTime); whether one is at the same channel is decided
-    // here. The rows appended before are written first, so that a punch the source holds twice
-    // is appended once.
+    // here. The NULL and the empty holder numbers are looked up by SELECTs of their own: where
+    // every term of a WHERE reads "HolderNo IS NULL" or "HolderNo = ''", MariaDB looks them up
+    // on HolderNo alone (ref_or_null) and reads every punch without a holder for each batch,
+    // instead of ranging over the index's three columns. The empty number is bound in each
+    // term, since SQLite takes a literal common to all terms for its only key, to the same
+    // effect. The rows appended before are written first, so that a punch the source holds
+    // twice is appended once.
     if (!insert.flush())
         return fail(insert);
     std::vector<const PlacedPunch*> byHolder;
@@ -570,13 +575,19 @@ bool Run::appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert)
     if (found == m_existing.end()) {
         QSqlQuery query(m_main);
         query.setForwardOnly(true);
-        const QString time = sameTimeCondition(QStringLiteral("IOTime"));
-        const QString atTime = QStringLiteral("IODate = ? AND %1 AND DeviceNo = ?").arg(time);
-        const QStringList terms =
-            QStringList(shape.first, QStringLiteral("(HolderNo = ? AND %1)").arg(atTime))
-            + QStringList(shape.second, QStringLiteral("(HolderNo IS NULL AND %1) OR (HolderNo = '' AND %1)").arg(atTime));
-        if (!query.prepare(QStringLiteral("SELECT HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo FROM IOData WHERE ")
-                           + terms.join(QStringLiteral("\n OR "))))
+        const QString atTime = QStringLiteral("IODate = ? AND %1 AND DeviceNo = ?")
+                                   .arg(sameTimeCondition(QStringLiteral("IOTime")));
+        const auto select = [&](int punches, const char* holder) {
+            return QStringLiteral("SELECT HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo FROM IOData WHERE ")
+                + QStringList(punches, QStringLiteral("(%1 AND %2)").arg(QLatin1String(holder), atTime))
+                      .join(QStringLiteral("\n OR "));
+        };
+        QStringList selects;
+        if (shape.first > 0)
+            selects << select(shape.first, "HolderNo = ?");
+        if (shape.second > 0)
+            selects << select(shape.second, "HolderNo IS NULL") << select(shape.second, "HolderNo = ?");
+        if (!query.prepare(selects.join(QStringLiteral("\nUNION ALL\n"))))
             return fail(query);
         found = m_existing.emplace(shape, std::move(query)).first;
     }
@@ -589,8 +600,9 @@ bool Run::appendNew(std::vector<PlacedPunch>& batch, RowBatch& insert)
     for (const PlacedPunch* punch : byHolder)
         bind(QVariantList{punch->holderNo, punch->date} + sameTimeValues(punch->time) + QVariantList{punch->deviceNo});
     for (const PlacedPunch* punch : byCard)
-        for (int twice = 0; twice < 2; ++twice)
-            bind(QVariantList{punch->date} + sameTimeValues(punch->time) + QVariantList{punch->deviceNo});
+        bind(QVariantList{punch->date} + sameTimeValues(punch->time) + QVariantList{punch->deviceNo});
+    for (const PlacedPunch* punch : byCard)
+        bind(QVariantList{QStringLiteral(""), punch->date} + sameTimeValues(punch->time) + QVariantList{punch->deviceNo});
     if (!existing.exec())
         return fail(existing);
     m_present.clear();
