@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -512,14 +513,17 @@ TEST(DeviceSimulatorLine, HoldsAReadsReplyForTheFramesAsked)
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = loopback(port);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    // The echo and body of every reply that comes until the line has been quiet for 200 ms.
+    // The echo and body of every reply the line sends for the frame: read once the line has taken
+    // the frame in and has nothing left to do, however long the host makes it take.
     const auto ask = [&](const char* command) {
         sendAll(fd, *buildRequestFrame(3, 1, command, false, Transport::TcpClient));
+        while (line.busy())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::vector<std::string> bodies;
         std::string pending;
         char buffer[256];
         pollfd wait{fd, POLLIN, 0};
-        while (::poll(&wait, 1, 200) > 0) {
+        while (::poll(&wait, 1, 0) > 0) {
             const ssize_t read = ::read(fd, buffer, sizeof buffer);
             if (read <= 0)
                 break;
@@ -600,7 +604,7 @@ std::optional<std::string> ask(int fd, int type, int address, const std::string&
     while (assembler.state() == ReplyAssembler::State::Collecting) {
         pollfd p{fd, POLLIN, 0};
         char buffer[256];
-        const ssize_t n = ::poll(&p, 1, 2000) == 1 ? ::recv(fd, buffer, sizeof buffer, 0) : -1;
+        const ssize_t n = ::poll(&p, 1, 20000) == 1 ? ::recv(fd, buffer, sizeof buffer, 0) : -1;
         if (n <= 0)
             return std::nullopt;
         assembler.add(std::string_view(buffer, std::size_t(n)));

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -165,14 +167,20 @@ void SimLine::close()
 
 bool SimLine::busy() const
 {
-    // The input first: a frame the thread takes in meanwhile was marked as being answered before.
+    // In this order: a frame the thread takes in meanwhile was marked as being answered before,
+    // and an answer is written before that mark is cleared.
     const int fd = m_input;
     if (fd >= 0) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN))
             return true;
     }
-    return m_answering;
+    if (m_answering)
+        return true;
+    // Bytes of an answer that a TCP link still holds back (small writes wait for the peer's
+    // acknowledgement of the one before).
+    int unsent = 0;
+    return fd >= 0 && ::ioctl(fd, SIOCOUTQNSD, &unsent) == 0 && unsent > 0;
 }
 
 void SimLine::pause(int milliseconds)
