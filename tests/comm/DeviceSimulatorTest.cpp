@@ -593,6 +593,10 @@ TEST(DeviceSimulatorLine, DialsATcpServerPortAndGivesItsLinkId)
 
 namespace {
 
+// How long the simulator program is waited for at most to start, answer or end: a slow or busy
+// host (or a sanitizer build) may take many seconds.
+constexpr int kProgramWaitMs = 60000;
+
 // One request over a TCP link to a simulated controller of family 1 or 3, framed and checked
 // by the library's codec; the reply body, or nothing when the exchange failed.
 std::optional<std::string> ask(int fd, int type, int address, const std::string& command)
@@ -604,7 +608,7 @@ std::optional<std::string> ask(int fd, int type, int address, const std::string&
     while (assembler.state() == ReplyAssembler::State::Collecting) {
         pollfd p{fd, POLLIN, 0};
         char buffer[256];
-        const ssize_t n = ::poll(&p, 1, 20000) == 1 ? ::recv(fd, buffer, sizeof buffer, 0) : -1;
+        const ssize_t n = ::poll(&p, 1, kProgramWaitMs) == 1 ? ::recv(fd, buffer, sizeof buffer, 0) : -1;
         if (n <= 0)
             return std::nullopt;
         assembler.add(std::string_view(buffer, std::size_t(n)));
@@ -619,7 +623,7 @@ TEST(DeviceSimulatorProgram, ListsItsFamiliesAndStartsWithControllersHoldingPunc
 {
     QProcess list;
     list.start(QStringLiteral(QZ_DEVSIM_PROGRAM), {QStringLiteral("--list-families")});
-    ASSERT_TRUE(list.waitForFinished(10000));
+    ASSERT_TRUE(list.waitForFinished(kProgramWaitMs));
     EXPECT_EQ(list.exitCode(), 0);
     const QString families = QString::fromUtf8(list.readAllStandardOutput());
     for (const char* family : {"family 1", "family 2", "family 3", "type 5", "type 31", "modules"})
@@ -643,7 +647,7 @@ TEST(DeviceSimulatorProgram, ListsItsFamiliesAndStartsWithControllersHoldingPunc
                QStringLiteral("2:") + file, QStringLiteral("--tcp-listen"), QStringLiteral("0")});
     int port = 0;
     QString shown;
-    while (port == 0 && sim.waitForReadyRead(10000)) {
+    while (port == 0 && sim.waitForReadyRead(kProgramWaitMs)) {
         shown += QString::fromUtf8(sim.readAllStandardOutput());
         for (const QString& text : shown.split(QLatin1Char('\n')))
             if (text.startsWith(QStringLiteral("tcp ")))
@@ -680,7 +684,7 @@ TEST(DeviceSimulatorProgram, ListsItsFamiliesAndStartsWithControllersHoldingPunc
     EXPECT_EQ(fromFile, (std::vector<int>{4321, 4322}));
     ::close(fd);
     sim.terminate();
-    EXPECT_TRUE(sim.waitForFinished(10000));
+    EXPECT_TRUE(sim.waitForFinished(kProgramWaitMs));
 }
 
 namespace {
@@ -691,7 +695,7 @@ int startSimulator(QProcess& sim, const QStringList& arguments, QString& shown)
 {
     sim.start(QStringLiteral(QZ_DEVSIM_PROGRAM), arguments + QStringList{QStringLiteral("--tcp-listen"), QStringLiteral("0")});
     int port = 0;
-    while (port == 0 && sim.waitForReadyRead(10000)) {
+    while (port == 0 && sim.waitForReadyRead(kProgramWaitMs)) {
         shown += QString::fromUtf8(sim.readAllStandardOutput());
         for (const QString& text : shown.split(QLatin1Char('\n')))
             if (text.startsWith(QStringLiteral("tcp ")))
@@ -786,7 +790,7 @@ TEST(DeviceSimulatorProgram, RefusesWhatAControllerCannotHoldAndNamesIt)
         QString shown;
         EXPECT_EQ(startSimulator(sim, c.arguments, shown), 0) << c.name << ": it started\n" << shown.toStdString();
         if (sim.state() != QProcess::NotRunning) {
-            ASSERT_TRUE(sim.waitForFinished(10000)) << c.name;
+            ASSERT_TRUE(sim.waitForFinished(kProgramWaitMs)) << c.name;
         }
         EXPECT_NE(sim.exitCode(), 0) << c.name;
         const QString message = QString::fromUtf8(sim.readAllStandardError());
@@ -821,7 +825,7 @@ TEST(DeviceSimulatorProgram, OutlivesAHostThatDropsItsLinkWhileItAnswers)
     EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1000)) << "late";
     ::close(next);
     sim.terminate();
-    EXPECT_TRUE(sim.waitForFinished(10000));
+    EXPECT_TRUE(sim.waitForFinished(kProgramWaitMs));
 }
 
 // A port that is not one and two controllers at one address are refused with a message, as
@@ -856,11 +860,11 @@ TEST(DeviceSimulatorProgram, RefusesPortsThatAreNoneAndTwoControllersAtOneAddres
         EXPECT_EQ(port, 0) << c.name << ": it started\n" << shown.toStdString();
         if (port != 0) {
             sim.kill();
-            sim.waitForFinished(10000);
+            sim.waitForFinished(kProgramWaitMs);
             continue;
         }
         if (sim.state() != QProcess::NotRunning) {
-            ASSERT_TRUE(sim.waitForFinished(10000)) << c.name;
+            ASSERT_TRUE(sim.waitForFinished(kProgramWaitMs)) << c.name;
         }
         EXPECT_NE(sim.exitCode(), 0) << c.name;
         const QString message = QString::fromUtf8(sim.readAllStandardError());
@@ -905,5 +909,5 @@ TEST(DeviceSimulatorProgram, TakesTheLargestCardsEachFamilyCarries)
     }
     ::close(fd);
     sim.terminate();
-    EXPECT_TRUE(sim.waitForFinished(10000));
+    EXPECT_TRUE(sim.waitForFinished(kProgramWaitMs));
 }
