@@ -754,10 +754,8 @@ TEST_F(EventCollection, ControllersThatAnswerAreCollectedWhileTheSilentOnesOnThe
     // One line, twelve controllers: ten never answer, two hold a few hundred punches each, with
     // the default retry count. The line's time goes to the two that answer, once each silent
     // one has had the requests that take it offline; no request is sent that nobody waits for.
-    // In the time of the controllers' plan, only the start-up wait skipped: the live ones keep
-    // the line busy as on a site. What the line carried is counted at the controllers: a line
-    // that serves requests nobody waits for, or keeps polling controllers that never answer,
-    // carries more frames.
+    // What the line carried is counted at the controllers: a line that serves requests nobody
+    // waits for, or keeps polling controllers that never answer, carries more frames.
     constexpr int kEvents = 200;
     constexpr int kTimeoutMs = 300;
     constexpr int kSilent = 10;
@@ -775,21 +773,19 @@ TEST_F(EventCollection, ControllersThatAnswerAreCollectedWhileTheSilentOnesOnThe
                 sim.addEvent(qz::devsim::family3Record(1, {2024, 3, 5, 8, k / 60, k % 60},
                                                        std::uint32_t(deviceNo * 1000 + k), 11, 0));
         });
-    engine->setPollClock(jumpClock);
     communicationSettings = QByteArray("CommunicationTimeout=") + QByteArray::number(kTimeoutMs)
         + "\nCommunicationRetryCount=3\nCommunicationDelay=0\n";
     open();
-    // The link is up before the poll threads start, so that every failed poll is a request
-    // that went out and timed out.
+    // The link is up before the poll threads start (their start-up wait is poll time), so that
+    // every failed poll is a request that went out and timed out.
     std::string reply;
     int linked = 0;
     for (int attempt = 0; attempt < 1000 && linked != 1; ++attempt)
         linked = engine->send(31, "AB", reply);
     ASSERT_EQ(linked, 1);
-    jumpClock.jump(6000); // past the start-up wait
 
     const auto offline = [&](int deviceNo) { return engine->tables().device(deviceNo).linkState == kLinkNewlyOffline; };
-    waitUntil([&] {
+    runUntil([&] {
         for (int deviceNo = 33; deviceNo < 33 + kSilent; ++deviceNo)
             if (!offline(deviceNo))
                 return false;
@@ -822,9 +818,7 @@ TEST_F(EventCollection, ControllersThatAnswerAreCollectedWhileTheSilentOnesOnThe
     const auto logged = [&] {
         return count(QStringLiteral("SELECT COUNT(DISTINCT DeviceNo) FROM CommunicationError WHERE CommunicationErrorStatus = 1"));
     };
-    jumpClock.jump(31000);
-    waitUntil([&] { return logged() == kSilent; });
-    EXPECT_EQ(logged(), kSilent);
+    runUntil([&] { return logged() == kSilent; }, 35000);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CommunicationError WHERE DeviceNo IN (31, 32)")), 0);
 }
 
