@@ -6,6 +6,7 @@
 #include "FakeClock.h"
 #include "LinkHealth.h"
 #include "FreePort.h"
+#include "ManualClock.h"
 #include "RequestRing.h"
 #include "TcpClientTransport.h"
 
@@ -13,8 +14,6 @@
 
 #include <atomic>
 #include <set>
-#include <chrono>
-#include <thread>
 
 #include <string>
 #include <vector>
@@ -449,36 +448,25 @@ TEST(LinkHealthTest, RedialTimingGrowsWithTheTimeDownAndStaysBounded)
     EXPECT_TRUE(link.attemptDue(clock.nowMs(), 5));
 }
 
-// A clock whose time passes only by sleeping, a sleep costing no real time: a transport thread
-// lives through its minutes in a moment.
-class RacingClock final : public Clock {
-public:
-    std::int64_t nowMs() const override { return m_now; }
-    void sleepMs(int milliseconds) override
-    {
-        m_now += milliseconds;
-        std::this_thread::yield();
-    }
-
-private:
-    std::atomic<std::int64_t> m_now{1'000'000};
-};
-
 TEST(TcpClientDialTest, ARefusedOrUnresolvedDialIsTriedAgainAfterAbout150Seconds)
 {
     // Nothing listens on the port, or the host has no address: each attempt fails at once and
     // the next follows 150 s + 0..29 s later (the link was seen a moment ago, so no back-off).
     for (const std::string host : {"127.0.0.1", "qz-no-such-host.invalid"}) {
-        RacingClock clock;
+        // The transport's minutes pass a second at a time, each second lived through by its
+        // thread before the next, however little of the host it gets.
+        qztest::ManualClock clock;
         EngineTables tables;
         std::atomic<int> errorCount{5};
         RequestRing ring;
         TcpClientTransport transport(TransportContext{tables, errorCount, clock, {}}, ring, 1, host, qztest::freePort());
-        const std::int64_t start = clock.nowMs();
         transport.start();
-        const auto realStart = std::chrono::steady_clock::now();
-        while (clock.nowMs() - start < 1000'000 && std::chrono::steady_clock::now() - realStart < std::chrono::seconds(60))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(clock.waitQuiet(1)) << host;
+        for (int second = 0; second < 1000; ++second) {
+            clock.advance(1000);
+            ASSERT_TRUE(clock.waitQuiet(1)) << host << " at " << second << " s";
+        }
+        clock.runFreely();
         transport.stop();
         // Attempts at 0 s and then every 150..179 s: at least 6 in 1000 s (13 minutes apart: 2).
         EXPECT_GE(transport.failedDials(), 6) << host;

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -512,14 +513,17 @@ TEST(DeviceSimulatorLine, HoldsAReadsReplyForTheFramesAsked)
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = loopback(port);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    // The echo and body of every reply that comes until the line has been quiet for 200 ms.
+    // The echo and body of every reply the line sends for the frame: read once the line has taken
+    // the frame in and has nothing left to do, however long the host makes it take.
     const auto ask = [&](const char* command) {
         sendAll(fd, *buildRequestFrame(3, 1, command, false, Transport::TcpClient));
+        while (line.busy())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::vector<std::string> bodies;
         std::string pending;
         char buffer[256];
         pollfd wait{fd, POLLIN, 0};
-        while (::poll(&wait, 1, 200) > 0) {
+        while (::poll(&wait, 1, 0) > 0) {
             const ssize_t read = ::read(fd, buffer, sizeof buffer);
             if (read <= 0)
                 break;
@@ -589,6 +593,10 @@ TEST(DeviceSimulatorLine, DialsATcpServerPortAndGivesItsLinkId)
 
 namespace {
 
+// How long the simulator program is waited for at most to start, answer or end: a slow or busy
+// host (or a sanitizer build) may take many seconds.
+constexpr int kProgramWaitMs = 60000;
+
 // One request over a TCP link to a simulated controller of family 1 or 3, framed and checked
 // by the library's codec; the reply body, or nothing when the exchange failed.
 std::optional<std::string> ask(int fd, int type, int address, const std::string& command)
@@ -600,7 +608,7 @@ std::optional<std::string> ask(int fd, int type, int address, const std::string&
     while (assembler.state() == ReplyAssembler::State::Collecting) {
         pollfd p{fd, POLLIN, 0};
         char buffer[256];
-        const ssize_t n = ::poll(&p, 1, 2000) == 1 ? ::recv(fd, buffer, sizeof buffer, 0) : -1;
+        const ssize_t n = ::poll(&p, 1, kProgramWaitMs) == 1 ? ::recv(fd, buffer, sizeof buffer, 0) : -1;
         if (n <= 0)
             return std::nullopt;
         assembler.add(std::string_view(buffer, std::size_t(n)));
@@ -615,7 +623,7 @@ TEST(DeviceSimulatorProgram, ListsItsFamiliesAndStartsWithControllersHoldingPunc
 {
     QProcess list;
     list.start(QStringLiteral(QZ_DEVSIM_PROGRAM), {QStringLiteral("--list-families")});
-    ASSERT_TRUE(list.waitForFinished(10000));
+    ASSERT_TRUE(list.waitForFinished(kProgramWaitMs));
     EXPECT_EQ(list.exitCode(), 0);
     const QString families = QString::fromUtf8(list.readAllStandardOutput());
     for (const char* family : {"family 1", "family 2", "family 3", "type 5", "type 31", "modules"})
@@ -639,7 +647,7 @@ TEST(DeviceSimulatorProgram, ListsItsFamiliesAndStartsWithControllersHoldingPunc
                QStringLiteral("2:") + file, QStringLiteral("--tcp-listen"), QStringLiteral("0")});
     int port = 0;
     QString shown;
-    while (port == 0 && sim.waitForReadyRead(10000)) {
+    while (port == 0 && sim.waitForReadyRead(kProgramWaitMs)) {
         shown += QString::fromUtf8(sim.readAllStandardOutput());
         for (const QString& text : shown.split(QLatin1Char('\n')))
             if (text.startsWith(QStringLiteral("tcp ")))
@@ -676,7 +684,7 @@ TEST(DeviceSimulatorProgram, ListsItsFamiliesAndStartsWithControllersHoldingPunc
     EXPECT_EQ(fromFile, (std::vector<int>{4321, 4322}));
     ::close(fd);
     sim.terminate();
-    EXPECT_TRUE(sim.waitForFinished(10000));
+    EXPECT_TRUE(sim.waitForFinished(kProgramWaitMs));
 }
 
 namespace {
@@ -687,7 +695,7 @@ int startSimulator(QProcess& sim, const QStringList& arguments, QString& shown)
 {
     sim.start(QStringLiteral(QZ_DEVSIM_PROGRAM), arguments + QStringList{QStringLiteral("--tcp-listen"), QStringLiteral("0")});
     int port = 0;
-    while (port == 0 && sim.waitForReadyRead(10000)) {
+    while (port == 0 && sim.waitForReadyRead(kProgramWaitMs)) {
         shown += QString::fromUtf8(sim.readAllStandardOutput());
         for (const QString& text : shown.split(QLatin1Char('\n')))
             if (text.startsWith(QStringLiteral("tcp ")))
@@ -782,7 +790,7 @@ TEST(DeviceSimulatorProgram, RefusesWhatAControllerCannotHoldAndNamesIt)
         QString shown;
         EXPECT_EQ(startSimulator(sim, c.arguments, shown), 0) << c.name << ": it started\n" << shown.toStdString();
         if (sim.state() != QProcess::NotRunning) {
-            ASSERT_TRUE(sim.waitForFinished(10000)) << c.name;
+            ASSERT_TRUE(sim.waitForFinished(kProgramWaitMs)) << c.name;
         }
         EXPECT_NE(sim.exitCode(), 0) << c.name;
         const QString message = QString::fromUtf8(sim.readAllStandardError());
@@ -817,7 +825,7 @@ TEST(DeviceSimulatorProgram, OutlivesAHostThatDropsItsLinkWhileItAnswers)
     EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1000)) << "late";
     ::close(next);
     sim.terminate();
-    EXPECT_TRUE(sim.waitForFinished(10000));
+    EXPECT_TRUE(sim.waitForFinished(kProgramWaitMs));
 }
 
 // A port that is not one and two controllers at one address are refused with a message, as
@@ -852,11 +860,11 @@ TEST(DeviceSimulatorProgram, RefusesPortsThatAreNoneAndTwoControllersAtOneAddres
         EXPECT_EQ(port, 0) << c.name << ": it started\n" << shown.toStdString();
         if (port != 0) {
             sim.kill();
-            sim.waitForFinished(10000);
+            sim.waitForFinished(kProgramWaitMs);
             continue;
         }
         if (sim.state() != QProcess::NotRunning) {
-            ASSERT_TRUE(sim.waitForFinished(10000)) << c.name;
+            ASSERT_TRUE(sim.waitForFinished(kProgramWaitMs)) << c.name;
         }
         EXPECT_NE(sim.exitCode(), 0) << c.name;
         const QString message = QString::fromUtf8(sim.readAllStandardError());
@@ -901,5 +909,5 @@ TEST(DeviceSimulatorProgram, TakesTheLargestCardsEachFamilyCarries)
     }
     ::close(fd);
     sim.terminate();
-    EXPECT_TRUE(sim.waitForFinished(10000));
+    EXPECT_TRUE(sim.waitForFinished(kProgramWaitMs));
 }

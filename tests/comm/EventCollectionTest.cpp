@@ -3,13 +3,16 @@
 // a controller that goes silent is logged offline and online and retried after growing waits;
 // a type-31 controller gets "A2" until it answers; a failing database acknowledges nothing and
 // loses nothing; anti-passback reaches the group; SetDevicePoll holds the threads.
-// The poll threads' waits run on a manual clock, so 30-second waits take no real time.
+// The poll threads' waits run on a manual clock, so 30-second waits take no real time. Requests
+// and their time-outs run on the plan of the simulated lines (PlanClock): a reply is late where
+// the simulator makes it late, not where a busy host held the simulator up.
 // Built with QZ_TEST_MARIADB, the punches are collected into the test MariaDB server instead.
 #include "Engine.h"
 #include "EventStoreWorker.h"
 #include "FreePort.h"
 #include "ManualClock.h"
 #include "MariaDbFixture.h"
+#include "PlanClock.h"
 #include "ProgramFolder.h"
 #include "SimLine.h"
 
@@ -52,15 +55,17 @@ SimTime at(int second)
     return SimTime{kWhen.year, kWhen.month, kWhen.day, kWhen.hour, kWhen.minute, second};
 }
 
-// The system's clock, moved forward when the test says so: waits take their real time, but a
-// start-up wait can be skipped.
+// The poll clock of the tests whose polls run in the time of the lines' plan: the engine's clock,
+// moved forward when the test says so, so that a start-up or re-arm wait can be skipped.
 class JumpClock final : public Clock {
 public:
-    std::int64_t nowMs() const override { return systemClock().nowMs() + m_offset; }
-    void sleepMs(int milliseconds) override { systemClock().sleepMs(milliseconds); }
+    explicit JumpClock(Clock& base) : m_base(base) {}
+    std::int64_t nowMs() const override { return m_base.nowMs() + m_offset; }
+    void sleepMs(int milliseconds) override { m_base.sleepMs(milliseconds); }
     void jump(std::int64_t milliseconds) { m_offset += milliseconds; }
 
 private:
+    Clock& m_base;
     std::atomic<std::int64_t> m_offset{0};
 };
 
@@ -87,7 +92,7 @@ protected:
         common = std::make_unique<qztest::Library>(folder.path() + "QZCommon.so");
         ASSERT_TRUE(common->loaded()) << common->error();
         common->symbol<void (*)(const char*)>("SetProgramPath")(folder.path().toUtf8().constData());
-        engine = std::make_unique<Engine>(systemClock(), folder.path());
+        engine = std::make_unique<Engine>(planClock, folder.path());
         engine->setPollClock(clock);
     }
 
@@ -95,6 +100,7 @@ protected:
     {
         clock.runFreely();
         engine.reset();
+        planClock.forgetLines();
         lines.clear();
         const QString name = db.connectionName();
         db.close();
@@ -132,6 +138,7 @@ protected:
     {
         lines.push_back(std::make_unique<SimLine>());
         SimLine& line = *lines.back();
+        planClock.watch(line);
         for (std::size_t i = 0; i < devices.size(); ++i) {
             const auto [typeNo, address] = devices[i];
             SimController& sim = line.add(typeNo, address);
@@ -213,6 +220,14 @@ protected:
         EXPECT_TRUE(done()) << "not within " << atMostMs << " ms of poll time";
         return clock.nowMs() - start;
     }
+    // For the tests whose polls run in the plan's time: looks until the condition holds. The
+    // bound only ends a test that would hang; how long the threads take depends on the host.
+    bool waitUntil(const std::function<bool()>& done)
+    {
+        for (int look = 0; look < 12000 && !done(); ++look)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    }
     int count(const QString& sql) { return QString::fromStdString(rows(sql).at(0)).toInt(); }
     std::size_t commandsHeard(int deviceNo, const std::string& command = {})
     {
@@ -246,9 +261,10 @@ protected:
     QSqlDatabase db;
     std::unique_ptr<qztest::Library> common;
     qztest::ManualClock clock;
-    // The poll clock of the tests that run in real time (setPollClock): the poll threads read it
-    // until the engine is gone.
-    JumpClock jumpClock;
+    // The engine's clock, which the lines read too: it outlives both.
+    qztest::PlanClock planClock;
+    // The poll clock of the tests whose polls run in the plan's time (setPollClock).
+    JumpClock jumpClock{planClock};
     std::unique_ptr<Engine> engine;
     std::vector<std::unique_ptr<SimLine>> lines;
     std::map<int, SimController*> sims;
@@ -738,7 +754,8 @@ TEST_F(EventCollection, ControllersThatAnswerAreCollectedWhileTheSilentOnesOnThe
     // One line, twelve controllers: ten never answer, two hold a few hundred punches each, with
     // the default retry count. The line's time goes to the two that answer, once each silent
     // one has had the requests that take it offline; no request is sent that nobody waits for.
-    // Everything runs in real time (short time-outs), only the start-up wait is skipped.
+    // What the line carried is counted at the controllers: a line that serves requests nobody
+    // waits for, or keeps polling controllers that never answer, carries more frames.
     constexpr int kEvents = 200;
     constexpr int kTimeoutMs = 300;
     constexpr int kSilent = 10;
@@ -747,46 +764,34 @@ TEST_F(EventCollection, ControllersThatAnswerAreCollectedWhileTheSilentOnesOnThe
     for (int i = 0; i < 2 + kSilent; ++i)
         devices.emplace_back(3, i + 1);
     addLine(3, 3, devices);
+    // The silent ones hear every request, and every answer is lost.
     for (int deviceNo = 33; deviceNo < 33 + kSilent; ++deviceNo)
-        withSim(deviceNo, [](SimController& sim) { sim.faults.silent = true; });
+        withSim(deviceNo, [](SimController& sim) { sim.faults.lostPerMille = 1000; });
     for (const int deviceNo : {31, 32})
         withSim(deviceNo, [&](SimController& sim) {
             for (int k = 0; k < kEvents; ++k)
                 sim.addEvent(qz::devsim::family3Record(1, {2024, 3, 5, 8, k / 60, k % 60},
                                                        std::uint32_t(deviceNo * 1000 + k), 11, 0));
         });
-    engine->setPollClock(jumpClock);
     communicationSettings = QByteArray("CommunicationTimeout=") + QByteArray::number(kTimeoutMs)
         + "\nCommunicationRetryCount=3\nCommunicationDelay=0\n";
     open();
-    // The link is up before the poll threads start, so that every failed poll is a request
-    // that went out and timed out.
+    // The link is up before the poll threads start (their start-up wait is poll time), so that
+    // every failed poll is a request that went out and timed out.
     std::string reply;
-    for (int attempt = 0; attempt < 100 && engine->send(31, "AB", reply) != 1; ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    jumpClock.jump(6000); // past the start-up wait
-    const auto start = std::chrono::steady_clock::now();
+    int linked = 0;
+    for (int attempt = 0; attempt < 1000 && linked != 1; ++attempt)
+        linked = engine->send(31, "AB", reply);
+    ASSERT_EQ(linked, 1);
 
-    // The bound: every exchange with the live controllers (a read and an acknowledgement per
-    // punch, each at most kExchangeMs on the loopback line with its 10-ms pause after sending
-    // and the store's commit), plus the time-outs that take each silent controller offline,
-    // plus a start. A line that serves requests nobody waits for, or keeps polling controllers
-    // that never answer, needs several times this.
-    constexpr int kExchangeMs = 40;
-    constexpr int kTimeoutSlackMs = 50;
-    constexpr int kStartMs = 3000;
-    constexpr std::int64_t kBoundMs = std::int64_t(2 * 2 * kEvents) * kExchangeMs
-        + std::int64_t(kSilent) * kFailedPollsToGoOffline * (kTimeoutMs + kTimeoutSlackMs) + kStartMs;
-    const auto elapsedMs = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    };
-    const auto collected = [&] {
+    const auto offline = [&](int deviceNo) { return engine->tables().device(deviceNo).linkState == kLinkNewlyOffline; };
+    runUntil([&] {
+        for (int deviceNo = 33; deviceNo < 33 + kSilent; ++deviceNo)
+            if (!offline(deviceNo))
+                return false;
         return eventsLeft(31) + eventsLeft(32) == 0 && count(QStringLiteral("SELECT COUNT(*) FROM IOData")) >= 2 * kEvents;
-    };
-    while (!collected() && elapsedMs() < kBoundMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::int64_t collectedMs = elapsedMs();
-    EXPECT_EQ(eventsLeft(31) + eventsLeft(32), 0u) << "every punch of the live controllers within " << kBoundMs << " ms";
+    });
+    EXPECT_EQ(eventsLeft(31) + eventsLeft(32), 0u) << "every punch of the live controllers";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData")), 2 * kEvents);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT CardNo) FROM IOData")), 2 * kEvents) << "none twice";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData WHERE DeviceNo <> CAST(CardNo / 1000 AS INTEGER)")), 0)
@@ -796,27 +801,24 @@ TEST_F(EventCollection, ControllersThatAnswerAreCollectedWhileTheSilentOnesOnThe
     for (int deviceNo = 33; deviceNo < 33 + kSilent; ++deviceNo) {
         const DeviceEntry& device = engine->tables().device(deviceNo);
         silent.push_back(std::to_string(deviceNo) + " link " + std::to_string(device.linkState) + " sent "
-                         + std::to_string(device.failureCount));
+                         + std::to_string(device.failureCount) + " heard " + std::to_string(commandsHeard(deviceNo)));
     }
     std::vector<std::string> offlineAfterThreeSent;
     for (int deviceNo = 33; deviceNo < 33 + kSilent; ++deviceNo)
         offlineAfterThreeSent.push_back(std::to_string(deviceNo) + " link " + std::to_string(kLinkNewlyOffline) + " sent "
+                                        + std::to_string(kFailedPollsToGoOffline) + " heard "
                                         + std::to_string(kFailedPollsToGoOffline));
     EXPECT_EQ(silent, offlineAfterThreeSent)
         << "each silent controller is offline after the requests that went out to it and timed out, "
            "and is sent nothing more until its offline wait is over";
     for (const int deviceNo : {31, 32})
         EXPECT_EQ(engine->tables().device(deviceNo).linkState, kLinkOnline) << deviceNo;
-    RecordProperty("collected_ms", int(collectedMs));
 
     // After the offline wait each silent controller's offline record is logged.
-    jumpClock.jump(31000);
     const auto logged = [&] {
         return count(QStringLiteral("SELECT COUNT(DISTINCT DeviceNo) FROM CommunicationError WHERE CommunicationErrorStatus = 1"));
     };
-    for (int look = 0; look < 200 && logged() < kSilent; ++look)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(logged(), kSilent);
+    runUntil([&] { return logged() == kSilent; }, 35000);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CommunicationError WHERE DeviceNo IN (31, 32)")), 0);
 }
 
@@ -978,7 +980,7 @@ TEST_F(EventCollection, AControllerThatDialsInAgainIsPolledAtOnce)
     // The link is announced: the poll thread polls again without waiting out its 30 s.
     ASSERT_TRUE(line.dialTcp("127.0.0.1", serverPort, 42)) << line.error();
     int status = 0;
-    for (int attempt = 0; attempt < 100 && status != 1; ++attempt) {
+    for (int attempt = 0; attempt < 1000 && status != 1; ++attempt) {
         std::string reply;
         status = engine->send(21, "AB", reply); // served once the link is announced
     }
@@ -1048,8 +1050,9 @@ TEST_F(EventCollection, ControllersThatLoseOrDelayAReplyNowAndThenStayOnlineAndE
                 sim.faults.lateMs = kLateReplyMs;
             }
         });
-    // In real time, only the start-up wait skipped: the controllers of a line keep it busy while
-    // one of them owes an answer, as on a site.
+    // In the time of the controllers' plan, only the start-up wait skipped: the controllers of a
+    // line keep it busy while one of them owes an answer, as on a site, and a reply is lost or
+    // late as the plan says, however busy the host.
     engine->setPollClock(jumpClock);
     communicationSettings = QByteArray("CommunicationTimeout=") + QByteArray::number(kLateTimeoutMs)
         + "\nCommunicationRetryCount=3\nCommunicationDelay=0\n";
@@ -1061,9 +1064,7 @@ TEST_F(EventCollection, ControllersThatLoseOrDelayAReplyNowAndThenStayOnlineAndE
             total += eventsLeft(deviceNo);
         return total;
     };
-    for (int look = 0; look < 1200 && left() > 0; ++look)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(left(), 0u);
+    ASSERT_TRUE(waitUntil([&] { return left() == 0; }));
     // An offline record is logged once the re-arm wait of 30 s is over.
     jumpClock.jump(31000);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -1097,9 +1098,7 @@ TEST_F(EventCollection, RemovalsGoOutWhileTheAnswerToAnEarlierRemovalIsStillOwed
     communicationSettings = "CommunicationTimeout=100\nCommunicationRetryCount=3\nCommunicationDelay=0\n";
     open();
     jumpClock.jump(6000); // past the start-up wait
-    for (int look = 0; look < 400 && eventsLeft(31) > 0; ++look)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(eventsLeft(31), 0u);
+    ASSERT_TRUE(waitUntil([&] { return eventsLeft(31) == 0; }));
     EXPECT_EQ(notStoredOnce({31}, kEvents), std::vector<std::string>{});
     EXPECT_LE(commandsHeard(31, "IA"), std::size_t(kEvents + 3)) << "records read again";
 }

@@ -39,11 +39,13 @@ public:
         m_now += milliseconds;
         m_changed.notify_all();
     }
-    // Waits until `threads` threads sleep and none of them is due; false after 60 s of real time.
+    // Waits until `threads` threads sleep and none of them is due; false after ten minutes of
+    // real time, a thread that never comes back (what the threads do meanwhile, such as reading
+    // a controller's every record, takes its time on a slow or busy host).
     bool waitQuiet(std::size_t threads)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(60), [&] {
+        return m_changed.wait_for(lock, std::chrono::minutes(10), [&] {
             return m_sleepers.size() >= threads && *m_sleepers.begin() > m_now;
         });
     }

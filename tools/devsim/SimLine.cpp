@@ -1,13 +1,16 @@
 #include "SimLine.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,12 +21,6 @@ namespace {
 
 // Ten bits a byte at 9600 baud.
 constexpr std::chrono::microseconds kByteTime9600{1042};
-
-void pause(int milliseconds)
-{
-    if (milliseconds > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
 
 // Writes bytes to a socket or a terminal. A peer that has gone is no error and raises no
 // SIGPIPE: a controller outlives its host's disconnects.
@@ -71,11 +68,14 @@ bool SimLine::start(int fd, bool listening, bool datagrams, Link link, int linkI
     }
     m_fd = fd;
     m_stop = false;
+    m_input = fd;
     m_thread = std::thread([=, this] {
         if (datagrams)
             serveDatagrams(fd);
         else
             serveStream(fd, listening, link, linkId);
+        m_input = -1;
+        m_answering = false;
     });
     return true;
 }
@@ -165,11 +165,45 @@ void SimLine::close()
     m_fd = -1;
 }
 
+bool SimLine::busy() const
+{
+    // In this order: a frame the thread takes in meanwhile was marked as being answered before,
+    // and an answer is written before that mark is cleared.
+    const int fd = m_input;
+    if (fd >= 0) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN))
+            return true;
+    }
+    if (m_answering)
+        return true;
+    // Bytes of an answer that a TCP link still holds back (small writes wait for the peer's
+    // acknowledgement of the one before).
+    int unsent = 0;
+    return fd >= 0 && ::ioctl(fd, SIOCOUTQNSD, &unsent) == 0 && unsent > 0;
+}
+
+void SimLine::pause(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    m_answering = false;
+    const Time until = now() + Time(milliseconds) * 1000;
+    for (Time left = Time(milliseconds) * 1000; left > 0 && !m_stop; left = until - now())
+        std::this_thread::sleep_for(std::chrono::microseconds(left));
+    m_answering = true;
+}
+
+void SimLine::keepNextDue()
+{
+    m_nextDue = m_scheduled.empty() ? kNever : m_scheduled.begin()->first;
+}
+
 SimLine::Answer SimLine::answerFor(const std::string& frame, Link link)
 {
     std::lock_guard lock(m_mutex);
     Answer answer;
-    answer.due = std::chrono::steady_clock::now();
+    answer.due = now();
     // Replies held back from earlier frames go out first, before this frame's answer.
     for (const auto& controller : m_controllers)
         for (std::string& late : controller->takeLateReplies())
@@ -179,7 +213,7 @@ SimLine::Answer SimLine::answerFor(const std::string& frame, Link link)
         if (answer.pieces.empty())
             continue;
         answer.faults = controller->faults;
-        const Time late = answer.due + std::chrono::milliseconds(controller->lateness());
+        const Time late = answer.due + Time(controller->lateness()) * 1000;
         if (!controller->faults.lateInOrder) {
             answer.due = late;
             break;
@@ -187,7 +221,7 @@ SimLine::Answer SimLine::answerFor(const std::string& frame, Link link)
         // In order: after the controller's last late answer.
         Time& heldUntil = m_heldUntil[controller.get()];
         answer.due = std::max(late, heldUntil);
-        if (answer.due > std::chrono::steady_clock::now())
+        if (answer.due > now())
             heldUntil = answer.due;
         break;
     }
@@ -200,8 +234,7 @@ int SimLine::waitForInput(int fd)
     while (true) {
         int timeoutMs = -1;
         if (!m_scheduled.empty()) {
-            const auto left = m_scheduled.begin()->first - std::chrono::steady_clock::now();
-            timeoutMs = int(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+            timeoutMs = int(std::clamp<Time>((m_scheduled.begin()->first - now() + 999) / 1000, 0, 60'000));
         }
         const int ready = ::poll(fds, 2, timeoutMs);
         if (ready < 0 && errno == EINTR)
@@ -217,8 +250,8 @@ int SimLine::waitForInput(int fd)
 
 void SimLine::sendDue(int fd, bool datagrams)
 {
-    const Time now = std::chrono::steady_clock::now();
-    while (!m_scheduled.empty() && m_scheduled.begin()->first <= now) {
+    const Time due = now();
+    while (!m_scheduled.empty() && m_scheduled.begin()->first <= due) {
         const Scheduled& answer = m_scheduled.begin()->second;
         if (datagrams)
             ::sendto(fd, answer.bytes.data(), answer.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&answer.to),
@@ -227,16 +260,18 @@ void SimLine::sendDue(int fd, bool datagrams)
             writeBytes(fd, answer.bytes.data(), answer.bytes.size());
         m_scheduled.erase(m_scheduled.begin());
     }
+    keepNextDue();
 }
 
 bool SimLine::scheduleLate(const Answer& answer, const sockaddr_in& to)
 {
-    if (answer.due <= std::chrono::steady_clock::now())
+    if (answer.due <= now())
         return false;
     std::string bytes;
     for (const std::string& piece : answer.pieces)
         bytes += piece;
     m_scheduled.emplace(answer.due, Scheduled{bytes, to});
+    keepNextDue();
     return true;
 }
 
@@ -294,7 +329,10 @@ void SimLine::serveStream(int fd, bool listening, Link link, int linkId)
         if (peer < 0) {
             if (waitForInput(fd) < 0)
                 return;
+            m_answering = true;
             peer = ::accept(fd, nullptr, nullptr);
+            m_input = peer >= 0 ? peer : fd;
+            m_answering = false;
             pending.clear();
             continue;
         }
@@ -304,19 +342,24 @@ void SimLine::serveStream(int fd, bool listening, Link link, int linkId)
         sendDue(peer, false);
         if (input == 0)
             continue;
+        m_answering = true;
         const ssize_t count = ::read(peer, buffer, sizeof buffer);
         if (count <= 0) {
+            m_input = listening ? fd : -1;
+            m_answering = false;
             if (peer != fd)
                 ::close(peer);
             if (!listening)
                 break;
             // What was due to the host that went is not sent to the next one.
             m_scheduled.clear();
+            keepNextDue();
             peer = -1;
             continue;
         }
         pending.append(buffer, std::size_t(count));
         answerStream(peer, pending, link, linkId);
+        m_answering = false;
     }
     if (peer >= 0 && peer != fd)
         ::close(peer);
@@ -332,19 +375,23 @@ void SimLine::serveDatagrams(int fd)
         sendDue(fd, true);
         if (input == 0)
             continue;
+        m_answering = true;
         sockaddr_in sender{};
         socklen_t length = sizeof sender;
         const ssize_t count = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &length);
-        if (count <= 0)
+        if (count <= 0) {
+            m_answering = false;
             continue;
+        }
         const Answer answer = answerFor(std::string(buffer, std::size_t(count)), Link::Network);
         for (const std::string& piece : answer.held)
             ::sendto(fd, piece.data(), piece.size(), 0, reinterpret_cast<sockaddr*>(&sender), length);
-        if (scheduleLate(answer, sender))
-            continue;
-        pause(answer.faults.delayMs);
-        for (const std::string& piece : answer.pieces)
-            ::sendto(fd, piece.data(), piece.size(), 0, reinterpret_cast<sockaddr*>(&sender), length);
+        if (!scheduleLate(answer, sender)) {
+            pause(answer.faults.delayMs);
+            for (const std::string& piece : answer.pieces)
+                ::sendto(fd, piece.data(), piece.size(), 0, reinterpret_cast<sockaddr*>(&sender), length);
+        }
+        m_answering = false;
     }
 }
 

@@ -3,12 +3,18 @@
 // pseudo-terminal, a TCP port (listening, or dialling out as a controller of a TCP server port
 // does), or a UDP port. Requests end at CR; every controller that a frame addresses answers.
 // An answer for a host that has gone is dropped, and never ends the program (no SIGPIPE).
+// A line keeps its plan (when a late answer goes out, how long a fault pauses) on a time source
+// that a test may set; busy() and nextDueMs() let a clock that judges lateness by that plan stand
+// still while the line has work the host's scheduling holds up.
 #include "SimController.h"
 
 #include <netinet/in.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +36,16 @@ public:
     // Held while the line's thread answers; take it to read or change a controller meanwhile.
     std::mutex& mutex() { return m_mutex; }
 
+    // Microseconds of a steady counter that the line's plan runs on: late answers and the pauses
+    // of faults are timed on it. The system's steady clock unless set before the line opens.
+    void setTimeSource(std::function<std::int64_t()> nowUs) { m_nowUs = std::move(nowUs); }
+    // Whether the line has work now, from any thread: a frame (or a link) waiting to be taken in,
+    // or a frame taken in whose answer is not yet out (or kept for later). Pauses of faults are no
+    // work.
+    bool busy() const;
+    // When the next answer kept for later is due on the time source; the largest value when none.
+    std::int64_t nextDueUs() const { return m_nextDue; }
+
     // Opens the line and starts serving it; false with error() on failure.
     // openPty gives the path of the terminal's device side (the library's serial port).
     bool openPty(std::string& devicePath);
@@ -42,7 +58,8 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
-    using Time = std::chrono::steady_clock::time_point;
+    using Time = std::int64_t; // microseconds of the time source
+    static constexpr Time kNever = std::numeric_limits<Time>::max();
     // What the line sends for one frame: replies held back from earlier frames, which go out at
     // once, and the frame's answer, at once or later (Faults::lateShare).
     struct Answer {
@@ -61,6 +78,9 @@ private:
     void serveDatagrams(int fd);
     void answerStream(int fd, std::string& pending, Link link, int linkId);
     void writePieces(int fd, const std::vector<std::string>& pieces, const Faults& faults);
+    Time now() const { return m_nowUs(); }
+    // A fault's pause on the time source; the line counts as idle meanwhile.
+    void pause(int milliseconds);
     Answer answerFor(const std::string& frame, Link link);
     // Waits for input on fd, or until the next scheduled answer is due: 1 input, 0 due, -1 stop.
     int waitForInput(int fd);
@@ -70,6 +90,7 @@ private:
     // Sends the scheduled answers that are due: on a stream to fd, datagrams to their senders.
     void sendDue(int fd, bool datagrams);
     bool start(int fd, bool listening, bool datagrams, Link link, int linkId);
+    void keepNextDue();
 
     std::vector<std::unique_ptr<SimController>> m_controllers;
     // Answers due later, in the order they go out; and, for a controller that answers in order,
@@ -79,6 +100,15 @@ private:
     std::mutex m_mutex;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    std::function<std::int64_t()> m_nowUs = [] {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    };
+    // The descriptor whose input the line's thread takes in next (-1: none, the thread ended),
+    // whether it is answering a frame taken in, and when the first kept answer is due.
+    std::atomic<int> m_input{-1};
+    std::atomic<bool> m_answering{false};
+    std::atomic<Time> m_nextDue{kNever};
     int m_fd = -1;
     int m_ptyKeeper = -1; // the terminal side of a pseudo-terminal, held open
     int m_wake[2] = {-1, -1};
