@@ -510,10 +510,7 @@ void QuickEntryFrame::btnDeleteClick()
 
 void QuickEntryFrame::btnExitClick()
 {
-    // The hooks outlive the window, which close() hands to deletion.
-    const QuickHooks hooks = m_hooks;
-    if (close() && hooks.leftWithExit)
-        hooks.leftWithExit();
+    close();
 }
 
 void QuickEntryFrame::btnAddPhraseClick()
@@ -552,6 +549,9 @@ void QuickEntryFrame::closing()
 {
     offerSaveEdit();
     leave::writeReasonPhrases(m_definition.listSection, lstPhrase);
+    // However the window closes, the day view shows what it stored, also an entry saved just now.
+    if (m_hooks.closed)
+        m_hooks.closed();
 }
 
 } // namespace qz::attendance

@@ -12,6 +12,7 @@
 #include "qz/Binders.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QJsonArray>
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -31,6 +33,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <functional>
 
@@ -146,6 +149,19 @@ protected:
 
     MailRecorder mail;
 };
+
+// Closes a window by its title bar's close box: the close event the window manager sends goes to
+// the window's own native window, not to the widget.
+void closeByTitleBar(QWidget* form)
+{
+    ASSERT_NE(form, nullptr);
+    QWindow* native = form->windowHandle();
+    ASSERT_NE(native, nullptr) << "the window is not shown";
+    QCloseEvent close;
+    QCoreApplication::sendEvent(native, &close);
+    EXPECT_TRUE(close.isAccepted());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 QString label(QWidget* form, const char* name)
 {
@@ -1050,4 +1066,60 @@ TEST_F(DayViewTest, EachStretchOfWorkOnADayWithoutAShiftIsListedConfirmedAndCoun
     EXPECT_EQ(counted.value(int(holders.indexOf("H7"))), "422 / 2");
     EXPECT_EQ(counted.value(int(holders.indexOf("H8"))), "450 / 3");
     closeWindow(statistics);
+}
+
+// However a quick window closes, the day view lists what it stored: each quick window closed by
+// its title bar after a save, as the window manager closes it.
+TEST_F(DayViewTest, AQuickWindowClosedByItsTitleBarLeavesWhatItStoredListedInTheDayView)
+{
+    const struct {
+        const char* button;
+        const char* window;
+        std::function<void(QWidget*)> enter;
+        const char* grid;
+        const char* field;
+        QStringList listed;
+    } cases[] = {
+        {"btnLeave", "frmTimeAttendanceEasyLeave",
+         [](QWidget* quick) {
+             click(quick, "btnAdd");
+             const int sick = int(comboItems(quick, "cmbType").indexOf(QRegularExpression("^SL :.*")));
+             ASSERT_GE(sick, 0);
+             chooseItem(quick, "cmbType", sick);
+             qztest::setText(quick, "edtFromTime", "09:00");
+             qztest::setText(quick, "edtToTime", "10:00");
+         },
+         "dgLeaveData", "AttendNo", {"SL"}},
+        {"btnOverTime", "frmTimeAttendanceEasyOverTime",
+         [](QWidget* quick) {
+             click(quick, "btnAdd");
+             const int overtime = int(comboItems(quick, "cmbType").indexOf(QRegularExpression("^AJ :.*")));
+             ASSERT_GE(overtime, 0);
+             chooseItem(quick, "cmbType", overtime);
+             qztest::setText(quick, "edtFromTime", "13:00");
+             qztest::setText(quick, "edtToTime", "14:00");
+         },
+         "dgOverTimeData", "FromTime", {"13:00"}},
+        {"btnIO", "frmTimeAttendanceEasyIO",
+         [](QWidget* quick) {
+             click(quick, "btnAdd");
+             qztest::typeOverAll(quick, "edtIOTime", "090000");
+         },
+         "dgIOData", "IOTime", {"07:50:00", "09:00:00", "12:03:00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        QWidget* day = openDay("H1");
+        ASSERT_NE(day, nullptr);
+        script->answer("Yes");
+        click(day, c.button);
+        QWidget* quick = window(c.window);
+        ASSERT_NE(quick, nullptr);
+        ASSERT_NO_FATAL_FAILURE(c.enter(quick));
+        click(quick, "btnOk");
+        closeByTitleBar(quick);
+        EXPECT_EQ(window(c.window), nullptr);
+        EXPECT_EQ(gridColumn(day, c.grid, c.field), c.listed);
+        closeWindow(day);
+    }
 }

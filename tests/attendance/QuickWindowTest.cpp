@@ -85,7 +85,7 @@ protected:
     }
     QuickHooks hooks()
     {
-        return {[this] { ++changed; }, [this] { ++leftWithExit; }};
+        return {[this] { ++changed; }, [this] { ++closed; }};
     }
 
     // Chooses the type whose item begins with the code, as a pick from the list does.
@@ -137,7 +137,7 @@ protected:
     }
 
     int changed = 0;
-    int leftWithExit = 0;
+    int closed = 0;
 };
 
 class QuickLeaveMinutes : public QuickWindowTest, public ::testing::WithParamInterface<MinuteCase> {};
@@ -235,7 +235,7 @@ TEST_F(QuickWindowTest, ALeaveSaveAndDeleteQueueTheDayWhoseReanalysisMatchesAFul
 
     click(form, "btnExit");
     EXPECT_EQ(shownMessages().back(), "AddEditLeaveWaitsConfirm") << "the leave saved here still waits for its confirmation";
-    EXPECT_EQ(leftWithExit, 1);
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(QuickWindowTest, AnOverTimeSaveAndDeleteQueueTheDayWhoseReanalysisMatchesAFullAnalysis)
