@@ -1,7 +1,7 @@
 // Judges the holder-days that two analyses of one synthetic site read differently by what the
 // site generator meant each punch to be. The site is written again from its spec (the same seed
 // gives the same rows) to learn each punch's meaning; the two analysed copies (analysis_bench
-// --keep, by two builds of the analysis) give the day strings and absence rows.
+// --keep, by two builds of the analysis) give the day strings, absence rows and automatic overtime rows.
 //
 //   judge_attendance_site --before FILE --after FILE --holders N [--month YYYY-MM] [--seed S]
 //                         [--template FILE] [--examples N]
@@ -15,7 +15,9 @@
 // The changes are counted by kind: the break or edge of the day, the status's side, the code
 // before and after, and which of the two analyses reads it as meant; each kind shows a few of
 // its days with their punches, each marked with what it was meant to be. The changed holder-days
-// are counted as better, worse or read two ways by their changed statuses together.
+// are counted as better, worse or read two ways by their changed statuses together. On a day
+// without a shift, the automatic overtime rows are judged against the stretches of work the
+// generator meant, each from its pass in's first tap to its pass out's last, that last the unit.
 #include "SyntheticSite.h"
 
 #include <QCommandLineParser>
@@ -23,6 +25,7 @@
 #include <QDate>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -133,6 +137,21 @@ QHash<QPair<QString, QDate>, QStringList> absenceRows(QSqlDatabase& db)
     return rows;
 }
 
+// The automatic overtime rows, by holder and day: "code from-to minutes".
+QHash<QPair<QString, QDate>, QStringList> overtimeRows(QSqlDatabase& db)
+{
+    QHash<QPair<QString, QDate>, QStringList> rows;
+    QSqlQuery q = run(db, QStringLiteral("SELECT HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime "
+                                         "FROM OverTimeData WHERE AutoMark = 1"));
+    while (q.next())
+        rows[{q.value(0).toString().trimmed(), QDate::fromString(q.value(1).toString().left(10), Qt::ISODate)}]
+            << QStringLiteral("%1 %2-%3 %4").arg(q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
+                                                 q.value(4).toString().trimmed(), q.value(5).toString());
+    for (QStringList& list : rows)
+        list.sort();
+    return rows;
+}
+
 QString status(const QString& day, int slot)
 {
     return day.mid(2 * (slot - 1), 2);
@@ -167,7 +186,7 @@ QString letterOf(const PunchIntent& i)
         letter = QStringLiteral("S");
         break;
     case PunchMeaning::WorkWithoutShift:
-        letter = QStringLiteral("W");
+        letter = QStringLiteral("%1%2").arg(QChar(i.status == 11 ? u'W' : u'w')).arg(i.section);
         break;
     }
     return i.secondTap ? letter + u'\'' : letter;
@@ -271,6 +290,13 @@ int main(int argc, char** argv)
             for (int d = 1; d <= 31; ++d)
                 arranged[q.value(0).toString().trimmed()][size_t(d)] = q.value(d).toString().trimmed();
     }
+    // The holders the analysis reads.
+    QSet<QString> onService;
+    {
+        QSqlQuery q = run(after, QStringLiteral("SELECT HolderNo FROM HolderData WHERE PunchCard = 1"));
+        while (q.next())
+            onService.insert(q.value(0).toString().trimmed());
+    }
     QHash<QPair<QString, QDate>, std::vector<std::pair<int, int>>> leaveOfDay;
     {
         QSqlQuery q = run(after, QStringLiteral("SELECT HolderNo, LeaveDate, FromTime, ToTime FROM LeaveData "
@@ -298,6 +324,18 @@ int main(int argc, char** argv)
     const QHash<QString, std::array<QString, 32>> stringsAfter = dayStrings(after, spec.month);
     const QHash<QPair<QString, QDate>, QStringList> rowsBefore = absenceRows(before);
     const QHash<QPair<QString, QDate>, QStringList> rowsAfter = absenceRows(after);
+    const QHash<QPair<QString, QDate>, QStringList> overtimeBefore = overtimeRows(before);
+    const QHash<QPair<QString, QDate>, QStringList> overtimeAfter = overtimeRows(after);
+    // The unit and ratio of the overtime of work on a day without a shift.
+    int workUnit = 1;
+    double workRatio = 1;
+    {
+        QSqlQuery q = run(after, QStringLiteral("SELECT AttendUnit, CountRatio FROM AttendType WHERE AttendNo = 'JJ'"));
+        if (q.next()) {
+            workUnit = qMax(1, q.value(0).toInt());
+            workRatio = q.value(1).toDouble() > 0 ? q.value(1).toDouble() : 1.0;
+        }
+    }
 
     struct Kind {
         int days = 0;
@@ -309,6 +347,13 @@ int main(int argc, char** argv)
     std::map<QString, int> dayVerdicts;
     QStringList worseDays;
     int changedDays = 0;
+    // Every day without a shift of a holder on service worked in so many stretches, and how many
+    // of them each analysis read as meant.
+    struct WorkDays {
+        int days = 0, asMeantBefore = 0, asMeantAfter = 0;
+        QStringList otherwise; // the days the analysis after reads otherwise
+    };
+    std::map<size_t, WorkDays> workDays;
     for (int h = 1; h <= spec.holders; ++h) {
         const QString holder = QStringLiteral("H%1").arg(h, 6, 10, QLatin1Char('0'));
         for (int d = 1; d <= spec.month.daysInMonth(); ++d) {
@@ -317,13 +362,53 @@ int main(int argc, char** argv)
             const QString is = stringsAfter.value(holder)[size_t(d)];
             const QStringList rowsWere = rowsBefore.value({holder, day});
             const QStringList rowsAre = rowsAfter.value({holder, day});
-            if (was == is && rowsWere == rowsAre)
-                continue;
-            ++changedDays;
-            const auto shiftFound = shifts.constFind(arranged.value(holder)[size_t(d)]);
+            const QStringList overtimeWas = overtimeBefore.value({holder, day});
+            const QStringList overtimeIs = overtimeAfter.value({holder, day});
             std::vector<const PunchIntent*> meant = intentsOfDay.value({h, day});
             std::sort(meant.begin(), meant.end(),
                       [](const PunchIntent* a, const PunchIntent* b) { return a->minute < b->minute; });
+            // Work on a day without a shift: each stretch, from its pass in's first tap to its pass
+            // out's last, is an overtime record of its own when it lasts the unit (none on a day
+            // whose only punches end the night before).
+            std::map<int, std::pair<int, int>> stretches;
+            for (const PunchIntent* i : meant) {
+                if (i->meaning != PunchMeaning::WorkWithoutShift)
+                    continue;
+                auto [it, added] = stretches.try_emplace(i->section, i->status == 11 ? i->minute : 1440,
+                                                         i->status == 12 ? i->minute : -1);
+                if (i->status == 11)
+                    it->second.first = std::min(it->second.first, i->minute);
+                else
+                    it->second.second = std::max(it->second.second, i->minute);
+            }
+            const bool withoutShift = arranged.value(holder)[size_t(d)].isEmpty();
+            QStringList expected;
+            for (const auto& [stretch, times] : stretches)
+                if (times.second - times.first >= workUnit)
+                    expected << QStringLiteral("JJ %1-%2 %3")
+                                    .arg(clockText(times.first), clockText(times.second))
+                                    .arg(int(std::trunc((times.second - times.first) * workRatio)));
+            expected.sort();
+            if (!stretches.empty() && onService.contains(holder)) {
+                WorkDays& work = workDays[stretches.size()];
+                ++work.days;
+                work.asMeantBefore += overtimeWas == expected;
+                work.asMeantAfter += overtimeIs == expected;
+                if (overtimeIs != expected) {
+                    QStringList punches;
+                    for (const PunchIntent* i : meant)
+                        punches << clockText(i->minute) + u'/' + letterOf(*i);
+                    work.otherwise << QStringLiteral("%1 day %2: %3 | overtime [%4], meant [%5]")
+                                          .arg(holder)
+                                          .arg(d)
+                                          .arg(punches.join(u' '), overtimeIs.join(QStringLiteral(", ")),
+                                               expected.join(QStringLiteral(", ")));
+                }
+            }
+            if (was == is && rowsWere == rowsAre && overtimeWas == overtimeIs)
+                continue;
+            ++changedDays;
+            const auto shiftFound = shifts.constFind(arranged.value(holder)[size_t(d)]);
             QStringList punches;
             for (const PunchIntent* i : meant)
                 punches << clockText(i->minute) + u'/' + letterOf(*i);
@@ -332,6 +417,32 @@ int main(int argc, char** argv)
                                         .arg(d)
                                         .arg(punches.join(u' '), was.trimmed(), rowsWere.join(QStringLiteral(", ")),
                                              is.trimmed(), rowsAre.join(QStringLiteral(", ")));
+            if (withoutShift) {
+                const QString verdict = overtimeIs == expected    ? QStringLiteral("after as meant")
+                                      : overtimeWas == expected ? QStringLiteral("before as meant")
+                                                                : QStringLiteral("neither as meant");
+                // The day reads "changed by hand" exactly while it has such records.
+                const bool stringAsMeant = was == is || (is.left(2) == QLatin1String("RM")) == !expected.isEmpty();
+                const bool sameDay = stringAsMeant && rowsWere == rowsAre;
+                Kind& kind = kinds[QStringLiteral("a day without a shift worked in %1 stretches%2: %3")
+                                       .arg(stretches.size())
+                                       .arg(!sameDay      ? QStringLiteral(", other day string or absence rows")
+                                            : was != is ? QStringLiteral(", \"RM\" with the records")
+                                                        : QString())
+                                       .arg(verdict)];
+                if (kind.days++ < examples)
+                    kind.examples << example + QStringLiteral(" overtime [%1] -> [%2], meant [%3]")
+                                                   .arg(overtimeWas.join(QStringLiteral(", ")),
+                                                        overtimeIs.join(QStringLiteral(", ")),
+                                                        expected.join(QStringLiteral(", ")));
+                const bool better = sameDay && overtimeIs == expected;
+                const bool worse = overtimeWas == expected && overtimeIs != expected;
+                ++dayVerdicts[better ? QStringLiteral("better") : worse ? QStringLiteral("worse")
+                                                                        : QStringLiteral("read two ways (both or neither as meant)")];
+                if (worse)
+                    worseDays << example;
+                continue;
+            }
             if (shiftFound == shifts.constEnd()) {
                 Kind& kind = kinds[QStringLiteral("no shift of the site: changed")];
                 if (kind.days++ < examples)
@@ -447,7 +558,8 @@ int main(int argc, char** argv)
                 }
             }
             if (!anyStatus) {
-                Kind& kind = kinds[QStringLiteral("the same statuses, other absence rows")];
+                Kind& kind = kinds[rowsWere == rowsAre ? QStringLiteral("the same statuses, other overtime rows")
+                                                       : QStringLiteral("the same statuses, other absence rows")];
                 if (kind.days++ < examples)
                     kind.examples << example;
                 continue;
@@ -467,12 +579,19 @@ int main(int argc, char** argv)
     }
     std::printf("%d holder-days changed. Punches: A arrival, L leaving (with their section), B/b a pass before a "
                 "break out/back, I one punch in a break, P/p a pass after a break, F/f out on duty and back in "
-                "the first section, S a stray punch, ' a second tap.\n",
+                "the first section, S a stray punch, W/w in/out of a stretch of work on a day without a shift "
+                "(with the stretch), ' a second tap.\n",
                 changedDays);
     for (const auto& [verdict, n] : dayVerdicts)
         std::printf("  holder-days %s: %d\n", qPrintable(verdict), n);
     for (const QString& day : worseDays)
         std::printf("    worse: %s\n", qPrintable(day));
+    for (const auto& [stretches, work] : workDays) {
+        std::printf("  days without a shift worked in %zu stretches: %d, their overtime as meant before %d, after %d\n",
+                    stretches, work.days, work.asMeantBefore, work.asMeantAfter);
+        for (const QString& day : work.otherwise)
+            std::printf("    after otherwise: %s\n", qPrintable(day));
+    }
     for (const auto& [verdict, n] : verdicts)
         std::printf("  statuses read %s: %d\n", qPrintable(verdict), n);
     for (const auto& [name, kind] : kinds) {

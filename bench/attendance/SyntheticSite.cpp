@@ -180,6 +180,7 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
         const Shift& main = shifts[size_t(between(0, int(shifts.size()) - 1))];
         QVariantList cells{no, first.year(), first.month()};
         std::vector<const Shift*> dayShift(32, nullptr);
+        std::vector<bool> takenOff(32, false); // "**": a day off taken as leave, no day without a shift
         for (int d = 1; d <= 31; ++d) {
             if (d > days) {
                 cells << QString();
@@ -189,7 +190,8 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
             // Office holders rest at weekends, shift workers one day in seven.
             const bool office = h % 3 == 0;
             if (office ? day.dayOfWeek() >= 6 : (d + h) % 7 == 0) {
-                cells << (chance(0.03) ? QStringLiteral("**") : QString());
+                takenOff[size_t(d)] = chance(0.03);
+                cells << (takenOff[size_t(d)] ? QStringLiteral("**") : QString());
                 continue;
             }
             const Shift* s = chance(0.05) ? &shifts[size_t(between(0, int(shifts.size()) - 1))] : &main;
@@ -221,9 +223,26 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
             const QDate day(first.year(), first.month(), d);
             const Shift* s = dayShift[size_t(d)];
             if (!s) {
-                if (otNoArrange && chance(0.2)) { // work on a day without a shift
-                    addPunch(day, between(8 * 60, 10 * 60), 11, PunchMeaning::WorkWithoutShift);
-                    addPunch(day, between(13 * 60, 18 * 60), 12, PunchMeaning::WorkWithoutShift);
+                if (otNoArrange && !takenOff[size_t(d)] && chance(0.2)) {
+                    // Work on a day without a shift: one to three stretches, each a pass in and a
+                    // pass out, now and then punched twice a minute or three apart. The first pass
+                    // in comes well after the end of a night before.
+                    int at = between(7 * 60, 10 * 60);
+                    if (const Shift* night = dayShift[size_t(d - 1)]; night && night->sections.back().second > 1440)
+                        at = qMax(at, night->sections.back().second - 1440 + 180);
+                    const int stretches = between(1, 3);
+                    for (int stretch = 1; stretch <= stretches; ++stretch) {
+                        const int end = at + between(60, 240);
+                        if (end >= 23 * 60)
+                            break;
+                        for (const auto& [minute, status] : {std::pair{at, 11}, std::pair{end, 12}}) {
+                            addPunch(day, minute, status, PunchMeaning::WorkWithoutShift, stretch);
+                            if (chance(0.1))
+                                addPunch(day, minute + between(1, 3), status, PunchMeaning::WorkWithoutShift, stretch,
+                                         true);
+                        }
+                        at = end + between(20, 90);
+                    }
                 }
                 continue;
             }

@@ -4,6 +4,8 @@
 // them shifts whose sections meet or whose breaks last 5 to 20 minutes, one with a tea break, an
 // evening shift to midnight, with the thresholds the shift window presets), a month of
 // arrangements, 2 to 6 punches per working holder-day with late, early and missing punches,
+// one to three stretches of work, punched now and then twice, on about a fifth of the days
+// without a shift of the holders whose rule makes such work overtime,
 // passes through the door before, in and after the breaks and punches now and then tapped twice,
 // confirmed leave on about 4 % and confirmed overtime after the shift on about 15 % of the working
 // holder-days (after a shift that ends at or after midnight, now and then dated the next day). The same seed gives the same site, row for row in the same order. With a leave
@@ -46,7 +48,7 @@ enum class PunchMeaning {
     PassAfterBreak,     // in the late window after a break
     PassInFirstSection, // out on duty and back inside the first section
     StrayPunch,         // one punch anywhere in the first section
-    WorkWithoutShift,   // the start and end of work on a day without a shift
+    WorkWithoutShift,   // the start (IOStatus 11) or end (12) of a stretch of work on a day without a shift
 };
 
 struct PunchIntent {
@@ -55,7 +57,8 @@ struct PunchIntent {
     int minute = 0; // from that day's midnight; past 1440 on the next morning
     int status = 0; // IOStatus as written
     PunchMeaning meaning = PunchMeaning::Arrival;
-    // The section an arrival or leaving belongs to, or that a pass lies in or after; 0 for none.
+    // The section an arrival or leaving belongs to, or that a pass lies in or after; the stretch
+    // (1, 2, ...) of work on a day without a shift; 0 for none.
     int section = 0;
     bool secondTap = false; // the pass's second tap, one to three minutes after its first
 };

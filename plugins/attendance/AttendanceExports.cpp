@@ -77,6 +77,15 @@ void showError(const char* key, const QString& detail)
     plugin::showSectionText(kAttendanceSection, messageText(key).arg(detail), 16);
 }
 
+void refuseEndBeforeStart(const QLabel* startLabel, const QLabel* endLabel)
+{
+    plugin::playCue(qz::PlaySoundError);
+    plugin::showSectionText(kAttendanceSection,
+                            messageText("EndDateBeforeStartDate")
+                                .arg(plugin::shownCaption(startLabel), plugin::shownCaption(endLabel)),
+                            16);
+}
+
 QString programIni()
 {
     return qz::GetProgramPath ? QString::fromUtf8(qz::GetProgramPath()) + QStringLiteral("QZMain.ini") : QString();

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 namespace qz::plugin {
@@ -42,6 +43,9 @@ int messageBox(const char* key, int flags);
 // The error sound and a stop box with the text of a message key, its %1 filled with detail (such
 // as the system's reason why a file could not be written).
 void showError(const char* key, const QString& detail);
+// The error sound and a stop box saying that the end of a period lies before its start, naming
+// the two date boxes by the captions of their labels as the window shows them.
+void refuseEndBeforeStart(const QLabel* startLabel, const QLabel* endLabel);
 
 // The program ini (QZMain.ini of the program folder) and its [QZTimeAttendance] keys.
 QString programIni();

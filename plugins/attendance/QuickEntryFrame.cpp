@@ -364,6 +364,12 @@ void QuickEntryFrame::selectType(int index)
     m_busy = false;
 }
 
+leave::TimeBoxes QuickEntryFrame::timeBoxes() const
+{
+    return {edtFromTime, edtToTime, findChild<QLabel*>(QStringLiteral("lblFromTime")),
+            findChild<QLabel*>(QStringLiteral("lblToTime"))};
+}
+
 void QuickEntryFrame::setTimeFieldsEnabled(bool enabled)
 {
     for (QLineEdit* time : {edtFromTime, edtToTime}) {
@@ -510,10 +516,7 @@ void QuickEntryFrame::btnDeleteClick()
 
 void QuickEntryFrame::btnExitClick()
 {
-    // The hooks outlive the window, which close() hands to deletion.
-    const QuickHooks hooks = m_hooks;
-    if (close() && hooks.leftWithExit)
-        hooks.leftWithExit();
+    close();
 }
 
 void QuickEntryFrame::btnAddPhraseClick()
@@ -552,6 +555,9 @@ void QuickEntryFrame::closing()
 {
     offerSaveEdit();
     leave::writeReasonPhrases(m_definition.listSection, lstPhrase);
+    // However the window closes, the day view shows what it stored, also an entry saved just now.
+    if (m_hooks.closed)
+        m_hooks.closed();
 }
 
 } // namespace qz::attendance

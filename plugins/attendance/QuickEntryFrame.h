@@ -7,6 +7,7 @@
 // window; nothing the day view does later changes them.
 #include "QuickWindows.h"
 
+#include "qz/leave/EntryWidgets.h"
 #include "qz/leave/LeaveRecords.h"
 #include "qz/leave/RecordWindows.h"
 
@@ -94,6 +95,8 @@ protected:
     void fillTypeDefaults();
     void selectType(int index);
     void setTimeFieldsEnabled(bool enabled);
+    // The From and To boxes with their labels, for a refusal that names the one at fault.
+    leave::TimeBoxes timeBoxes() const;
     // What every save checks first: a mode that edits, the holder on file and a chosen type. The
     // holder, or nothing after the refusal was shown.
     std::optional<leave::HolderLookup> holderToSave();

@@ -1,7 +1,7 @@
 #pragma once
 // The quick leave and quick overtime windows that the day view opens for the holder-day it
 // shows. The day view hands over its own copy of the holder and the day; the window calls back
-// after every save or confirmed delete, and when it is left with its Exit button.
+// after every save or confirmed delete, and when it has closed, however it was closed.
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -22,7 +22,7 @@ struct QuickDay {
 
 struct QuickHooks {
     std::function<void()> changed;      // a row was saved or a delete confirmed
-    std::function<void()> leftWithExit; // the window was left with its Exit button
+    std::function<void()> closed;  // the window closed: its Exit button, the title bar or the keyboard
 };
 
 // Each creates a new window owned by the application, shows it and returns it.

@@ -521,7 +521,7 @@ QuickHooks TfrmTimeAttendanceDayShow::quickHooks(void (TfrmTimeAttendanceDayShow
         if (self)
             self->setChanged();
     };
-    hooks.leftWithExit = [self, reloadList] {
+    hooks.closed = [self, reloadList] {
         if (self)
             (self.data()->*reloadList)();
     };

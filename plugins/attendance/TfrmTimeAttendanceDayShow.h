@@ -77,8 +77,8 @@ private:
     QString lastSectionEnd() const;
     void reportFailure(const char* key, const QString& error);
     // What a quick window opened from here does back: a saved change marks the day changed by
-    // hand and changed for this window, leaving it with Exit reads this window's list again
-    // (reloadList).
+    // hand and changed for this window; its closing, however it closes, reads this window's list
+    // again (reloadList).
     QuickHooks quickHooks(void (TfrmTimeAttendanceDayShow::*reloadList)());
     using ConfirmWrite = leave::ConfirmResult (*)(QSqlDatabase&, qint64, bool);
     // A click on the Confirm column of a leave or overtime list: without the correcting right a

@@ -197,11 +197,15 @@ void TfrmTimeAttendanceEasyIO::showEvent(QShowEvent* event)
 
 void TfrmTimeAttendanceEasyIO::closeEvent(QCloseEvent* event)
 {
-    if (acceptClose(event, [this] {
+    if (!acceptClose(event, [this] {
             if (qz::SetDBGridView)
                 qz::SetDBGridView(m_grid, kListLayoutKey);
         }))
-        QWidget::closeEvent(event);
+        return;
+    // However the window closes, the day view shows what it stored, also a punch saved just now.
+    if (m_hooks.closed)
+        m_hooks.closed();
+    QWidget::closeEvent(event);
 }
 
 void TfrmTimeAttendanceEasyIO::reloadList()
@@ -414,8 +418,6 @@ void TfrmTimeAttendanceEasyIO::btnOutputClick()
 
 void TfrmTimeAttendanceEasyIO::btnExitClick()
 {
-    if (m_hooks.leftWithExit)
-        m_hooks.leftWithExit();
     close();
 }
 

@@ -147,20 +147,22 @@ bool TfrmTimeAttendanceEasyLeave::countEasyLeaveTime(bool showRefusal)
         return true;
     }
     const bool blank = leave::isBlankTime(edtFromTime->text()) || leave::isBlankTime(edtToTime->text());
-    const leave::LeaveCount count =
-        blank ? leave::LeaveCount{}
-              : leave::countLeaveTime(m_shift, edtFromTime->text(), edtToTime->text(), edtUnit->text(), edtCountRatio->text());
+    leave::LeaveCount count;
+    if (blank)
+        count.fault = leave::isBlankTime(edtFromTime->text()) ? leave::TimeFault::FromNotTime : leave::TimeFault::ToNotTime;
+    else
+        count = leave::countLeaveTime(m_shift, edtFromTime->text(), edtToTime->text(), edtUnit->text(), edtCountRatio->text());
     if (count.outcome == leave::RuleOutcome::Counted) {
         m_totalMinutes = count.totalMinutes;
         edtTotalTime->setText(hoursText(m_totalMinutes));
         return true;
     }
     edtTotalTime->setText(QStringLiteral("0"));
-    if (showRefusal) {
+    if (showRefusal && count.outcome == leave::RuleOutcome::NoShift) {
         playSound(qz::PlaySoundError);
-        showMessage(count.outcome == leave::RuleOutcome::NoShift ? "ArrangeError" : "NotValidTime", 16);
-        if (blank)
-            edtFromTime->setFocus();
+        showMessage("ArrangeError", 16);
+    } else if (showRefusal) {
+        leave::refuseEntryTimes(kAttendanceSection, count.fault, timeBoxes());
     }
     return false;
 }

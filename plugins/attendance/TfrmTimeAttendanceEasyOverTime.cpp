@@ -181,10 +181,8 @@ bool TfrmTimeAttendanceEasyOverTime::countEasyOverTimeTime(bool showRefusal)
                              chkBecomePatch->isChecked(), edtPatchRatio->text(), kQuickRule);
     if (count.outcome != leave::RuleOutcome::Counted) {
         edtTotalTime->setText(QStringLiteral("0"));
-        if (showRefusal) {
-            playSound(qz::PlaySoundError);
-            showMessage("NotValidTime", 16);
-        }
+        if (showRefusal)
+            leave::refuseEntryTimes(kAttendanceSection, count.fault, timeBoxes());
         return false;
     }
     m_totalMinutes = count.totalMinutes;

@@ -604,6 +604,12 @@ EntryFields EntryWindow::entryFields() const
     return {edtUnit, edtCountRatio, edtFromTime, edtToTime, edtReason};
 }
 
+TimeBoxes EntryWindow::timeBoxes() const
+{
+    return {edtFromTime, edtToTime, findChild<QLabel*>(QStringLiteral("lblFromTime")),
+            findChild<QLabel*>(QStringLiteral("lblToTime"))};
+}
+
 QString EntryWindow::typeCode() const
 {
     return chosenTypeCode(cmbType);
@@ -649,9 +655,11 @@ bool EntryWindow::count(bool showRefusal)
             return true;
         }
         edtTotalTime->setText(QStringLiteral("0"));
-        if (showRefusal) {
+        if (showRefusal && leave.outcome == RuleOutcome::NoShift) {
             playSound(qz::PlaySoundError);
-            showMessage(leave.outcome == RuleOutcome::NoShift ? "ArrangeError" : "NotValidTime", 16);
+            showMessage("ArrangeError", 16);
+        } else if (showRefusal) {
+            refuseEntryTimes(kLanguageSection, leave.fault, timeBoxes());
         }
         return false;
     }
@@ -660,10 +668,8 @@ bool EntryWindow::count(bool showRefusal)
                                                  edtPatchRatio->text());
     if (overtime.outcome != RuleOutcome::Counted) {
         edtTotalTime->setText(QStringLiteral("0"));
-        if (showRefusal) {
-            playSound(qz::PlaySoundError);
-            showMessage("NotValidTime", 16);
-        }
+        if (showRefusal)
+            refuseEntryTimes(kLanguageSection, overtime.fault, timeBoxes());
         return false;
     }
     m_totalMinutes = overtime.totalMinutes;

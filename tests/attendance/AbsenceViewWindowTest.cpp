@@ -6,6 +6,7 @@
 
 #include "qz/records/DateBox.h"
 #include "FolderListing.h"
+#include "HelpPages.h"
 #include "ZipReader.h"
 
 #include <QApplication>
@@ -131,7 +132,11 @@ TEST_F(AbsenceViewWindowTest, TheMonthOfTheChosenDepartmentIsListedWithItsTotal)
     setDate(form, "dtEnd", last);
     click(form, "btnScan");
     EXPECT_EQ(form->findChild<QDateEdit*>("dtEnd")->date(), last.addDays(1));
-    EXPECT_EQ(shownMessages(), QStringList({"NoMatchData", "InvalidDate"}));
+    // The message names the date boxes as the window labels them.
+    EXPECT_EQ(shownMessages(), QStringList({"NoMatchData", "The End Date lies before the Start Date. The End Date is "
+                                                           "set to the Start Date; search again."}));
+    EXPECT_TRUE(qztest::showsName(qztest::shownTexts(form), "Start Date"));
+    EXPECT_TRUE(qztest::showsName(qztest::shownTexts(form), "End Date"));
     ASSERT_EQ(script->shown().size(), 2u);
     EXPECT_EQ(script->shown().at(0).flags, 64);
     EXPECT_EQ(script->shown().at(1).flags, 16);

@@ -4,6 +4,7 @@
 #include "AttendanceWindowFixture.h"
 #include "EngineDatabase.h"
 #include "FolderListing.h"
+#include "HelpPages.h"
 #include "ProgressBox.h"
 
 #include "qz/IniFile.h"
@@ -98,7 +99,11 @@ TEST_F(StatisticsWindowTest, AScanCountsThePeriodAndTheTreeChoosesTheDepartment)
     setDate(form, "dtStart", QDate(2026, 4, 2));
     setDate(form, "dtEnd", QDate(2026, 4, 1));
     click(form, "btnScan");
-    EXPECT_EQ(shownMessages(), QStringList({"InvalidDate"}));
+    // The message names the date boxes as the window labels them.
+    EXPECT_EQ(shownMessages(), QStringList({"The End Date lies before the Start Date. The End Date is set to the Start "
+                                            "Date; search again."}));
+    EXPECT_TRUE(qztest::showsName(qztest::shownTexts(form), "Start Date"));
+    EXPECT_TRUE(qztest::showsName(qztest::shownTexts(form), "End Date"));
     EXPECT_EQ(form->findChild<QDateEdit*>("dtEnd")->date(), QDate(2026, 4, 2));
 
     scanApril(form);

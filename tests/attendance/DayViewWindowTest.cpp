@@ -12,6 +12,7 @@
 #include "qz/Binders.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QJsonArray>
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -31,6 +33,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <functional>
 
@@ -146,6 +149,19 @@ protected:
 
     MailRecorder mail;
 };
+
+// Closes a window by its title bar's close box: the close event the window manager sends goes to
+// the window's own native window, not to the widget.
+void closeByTitleBar(QWidget* form)
+{
+    ASSERT_NE(form, nullptr);
+    QWindow* native = form->windowHandle();
+    ASSERT_NE(native, nullptr) << "the window is not shown";
+    QCloseEvent close;
+    QCoreApplication::sendEvent(native, &close);
+    EXPECT_TRUE(close.isAccepted());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 QString label(QWidget* form, const char* name)
 {
@@ -989,4 +1005,121 @@ TEST_F(DayViewTest, ANightShiftDayListsTheNextMorningsPunchesUpToItsEndMarkedAsN
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"07:50:00", "12:03:00"}));
     closeWindow(day);
+}
+
+// Work on the day without a shift of holders whose rule makes such work overtime: the day view
+// lists one record a stretch of work, none for the time between, and confirms each by its own
+// click; the statistics count each confirmed record.
+TEST_F(DayViewTest, EachStretchOfWorkOnADayWithoutAShiftIsListedConfirmedAndCounted)
+{
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H7', 'Two stretches', 'D01', 1), "
+         "('H8', 'Three stretches', 'D01', 1)");
+    exec("INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES ('H7', 1), ('H8', 1)");
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day5) VALUES ('H7', 2024, 3, ''), ('H8', 2024, 3, '')");
+    // H7's arrival and return tapped twice.
+    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+         "('H7', '2024-03-05', '07:58:10', 1, 1, 11), ('H7', '2024-03-05', '07:59:30', 1, 1, 11), "
+         "('H7', '2024-03-05', '12:00:05', 1, 1, 12), ('H7', '2024-03-05', '13:00:00', 1, 1, 11), "
+         "('H7', '2024-03-05', '13:01:20', 1, 1, 11), ('H7', '2024-03-05', '16:00:40', 1, 1, 12), "
+         "('H8', '2024-03-05', '09:00:00', 1, 1, 11), ('H8', '2024-03-05', '12:00:00', 1, 1, 12), "
+         "('H8', '2024-03-05', '13:00:00', 1, 1, 11), ('H8', '2024-03-05', '15:00:00', 1, 1, 12), "
+         "('H8', '2024-03-05', '15:30:00', 1, 1, 11), ('H8', '2024-03-05', '18:00:00', 1, 1, 12)");
+    analyse();
+    const struct {
+        const char* holder;
+        QStringList from, to, hours;
+    } cases[] = {
+        {"H7", {"07:58", "13:00"}, {"12:00", "16:00"}, {"4.03", "3"}},
+        {"H8", {"09:00", "13:00", "15:30"}, {"12:00", "15:00", "18:00"}, {"3", "2", "2.5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        QWidget* day = openDay(QString::fromLatin1(c.holder));
+        ASSERT_NE(day, nullptr);
+        ASSERT_EQ(gridColumn(day, "dgOverTimeData", "FromTime"), c.from);
+        EXPECT_EQ(gridColumn(day, "dgOverTimeData", "ToTime"), c.to);
+        EXPECT_EQ(gridColumn(day, "dgOverTimeData", "TotalOverTime"), c.hours);
+        EXPECT_EQ(gridColumn(day, "dgOverTimeData", "AttendNo"), QStringList(int(c.from.size()), "JJ"));
+        for (int row = 0; row < int(c.from.size()); ++row) {
+            clickCell(day, "dgOverTimeData", row, "Confirm");
+            EXPECT_EQ(value(QStringLiteral("SELECT Confirm FROM OverTimeData WHERE HolderNo = '%1' AND FromTime = '%2'")
+                                .arg(QLatin1String(c.holder), c.from[row])),
+                      "1")
+                << "the clicked row " << row << " is confirmed";
+        }
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OverTimeData WHERE HolderNo = '%1' AND Confirm = 1")
+                            .arg(QLatin1String(c.holder))),
+                  QString::number(c.from.size()));
+        closeWindow(day);
+    }
+
+    EXPECT_EQ(run("ShowTimeAttendanceAttendStatisticalR"), 1);
+    QWidget* statistics = window("frmAttendanceStatistical");
+    ASSERT_NE(statistics, nullptr);
+    setDate(statistics, "dtStart", kDay);
+    setDate(statistics, "dtEnd", kDay);
+    click(statistics, "btnScan");
+    const int column = int(gridTitles(statistics, "dgdAttendType").indexOf("Overtime Without Shift"));
+    ASSERT_GE(column, 0) << gridTitles(statistics, "dgdAttendType").join(", ").toStdString();
+    const QStringList holders = gridColumnAt(statistics, "dgdAttendType", 0);
+    const QStringList counted = gridColumnAt(statistics, "dgdAttendType", column);
+    EXPECT_EQ(counted.value(int(holders.indexOf("H7"))), "422 / 2");
+    EXPECT_EQ(counted.value(int(holders.indexOf("H8"))), "450 / 3");
+    closeWindow(statistics);
+}
+
+// However a quick window closes, the day view lists what it stored: each quick window closed by
+// its title bar after a save, as the window manager closes it.
+TEST_F(DayViewTest, AQuickWindowClosedByItsTitleBarLeavesWhatItStoredListedInTheDayView)
+{
+    const struct {
+        const char* button;
+        const char* window;
+        std::function<void(QWidget*)> enter;
+        const char* grid;
+        const char* field;
+        QStringList listed;
+    } cases[] = {
+        {"btnLeave", "frmTimeAttendanceEasyLeave",
+         [](QWidget* quick) {
+             click(quick, "btnAdd");
+             const int sick = int(comboItems(quick, "cmbType").indexOf(QRegularExpression("^SL :.*")));
+             ASSERT_GE(sick, 0);
+             chooseItem(quick, "cmbType", sick);
+             qztest::setText(quick, "edtFromTime", "09:00");
+             qztest::setText(quick, "edtToTime", "10:00");
+         },
+         "dgLeaveData", "AttendNo", {"SL"}},
+        {"btnOverTime", "frmTimeAttendanceEasyOverTime",
+         [](QWidget* quick) {
+             click(quick, "btnAdd");
+             const int overtime = int(comboItems(quick, "cmbType").indexOf(QRegularExpression("^AJ :.*")));
+             ASSERT_GE(overtime, 0);
+             chooseItem(quick, "cmbType", overtime);
+             qztest::setText(quick, "edtFromTime", "13:00");
+             qztest::setText(quick, "edtToTime", "14:00");
+         },
+         "dgOverTimeData", "FromTime", {"13:00"}},
+        {"btnIO", "frmTimeAttendanceEasyIO",
+         [](QWidget* quick) {
+             click(quick, "btnAdd");
+             qztest::typeOverAll(quick, "edtIOTime", "090000");
+         },
+         "dgIOData", "IOTime", {"07:50:00", "09:00:00", "12:03:00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        QWidget* day = openDay("H1");
+        ASSERT_NE(day, nullptr);
+        script->answer("Yes");
+        click(day, c.button);
+        QWidget* quick = window(c.window);
+        ASSERT_NE(quick, nullptr);
+        ASSERT_NO_FATAL_FAILURE(c.enter(quick));
+        click(quick, "btnOk");
+        closeByTitleBar(quick);
+        EXPECT_EQ(window(c.window), nullptr);
+        EXPECT_EQ(gridColumn(day, c.grid, c.field), c.listed);
+        closeWindow(day);
+    }
 }

@@ -40,8 +40,9 @@ struct MinuteCase {
     const char* ratio;
     const char* from;
     const char* to;
-    int total; // -1: refused with "NotValidTime"
+    int total; // -1: refused
     const char* shown;
+    const char* refusal = nullptr; // the refusal's text, naming the time box at fault
 };
 
 class QuickWindowTest : public PluginTest {
@@ -85,7 +86,7 @@ protected:
     }
     QuickHooks hooks()
     {
-        return {[this] { ++changed; }, [this] { ++leftWithExit; }};
+        return {[this] { ++changed; }, [this] { ++closed; }};
     }
 
     // Chooses the type whose item begins with the code, as a pick from the list does.
@@ -137,7 +138,7 @@ protected:
     }
 
     int changed = 0;
-    int leftWithExit = 0;
+    int closed = 0;
 };
 
 class QuickLeaveMinutes : public QuickWindowTest, public ::testing::WithParamInterface<MinuteCase> {};
@@ -148,7 +149,7 @@ TEST_P(QuickLeaveMinutes, CountsOnlyTheMinutesInsideTheSectionsRoundedUpToTheUni
     QWidget* form = openLeave(c.day);
     addAndSave(form, "SL", c);
     if (c.total < 0) {
-        EXPECT_EQ(shownMessages(), QStringList{"NotValidTime"});
+        EXPECT_EQ(shownMessages(), QStringList{QString::fromUtf8(c.refusal)});
         EXPECT_EQ(modeText(form), "Add Mode");
         EXPECT_EQ(value("SELECT COUNT(*) FROM LeaveData WHERE AttendNo = 'SL'"), "0");
         EXPECT_EQ(changed, 0);
@@ -167,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MinuteCase{"AcrossTheBreakUnit30", kTwoSectionDay, "30", "1", "10:00", "15:30", 270, "4.5"},
                       MinuteCase{"InOneSection", kTwoSectionDay, "1", "1", "10:00", "11:00", 60, "1"},
                       MinuteCase{"MiddleSectionAddsNothing", kThreeSectionDay, "1", "1", "09:00", "14:00", 120, "2"},
-                      MinuteCase{"BeforeTheFirstSection", kTwoSectionDay, "1", "1", "07:00", "12:00", -1, "0"},
+                      MinuteCase{"BeforeTheFirstSection", kTwoSectionDay, "1", "1", "07:00", "12:00", -1, "0",
+                                 "The From time 07:00 lies outside the sections of the day's shift. A leave starts and "
+                                 "ends within them."},
                       MinuteCase{"RatioThenUnitRoundedUp", kTwoSectionDay, "30", "1.5", "10:00", "11:30", 150, "2.5"}),
     [](const ::testing::TestParamInfo<MinuteCase>& info) { return std::string(info.param.name); });
 
@@ -180,7 +183,7 @@ TEST_P(QuickOverTimeMinutes, CountsTheWholeSpanWhenBothEndsLieOutsideTheShiftRou
     addAndSave(form, "AJ", c);
     if (c.total < 0) {
         // Times that are not accepted are refused with a message, not silently.
-        EXPECT_EQ(shownMessages(), QStringList{"NotValidTime"});
+        EXPECT_EQ(shownMessages(), QStringList{QString::fromUtf8(c.refusal)});
         EXPECT_EQ(modeText(form), "Add Mode");
         EXPECT_EQ(text(form, "edtFromTime"), c.from);
         EXPECT_EQ(value("SELECT COUNT(*) FROM OverTimeData WHERE HolderNo = 'H1' AND OverTimeDate = '" + c.day.toString(Qt::ISODate) + "'"), "0");
@@ -196,15 +199,21 @@ TEST_P(QuickOverTimeMinutes, CountsTheWholeSpanWhenBothEndsLieOutsideTheShiftRou
 INSTANTIATE_TEST_SUITE_P(
     Table, QuickOverTimeMinutes,
     ::testing::Values(MinuteCase{"EndingAtTheSectionStart", kTwoSectionDay, "1", "1", "06:00", "08:00", 120, "2"},
-                      MinuteCase{"EndingInsideASection", kTwoSectionDay, "1", "1", "06:00", "08:01", -1, "0"},
-                      MinuteCase{"StartingInsideASection", kTwoSectionDay, "1", "1", "16:00", "18:00", -1, "0"},
+                      MinuteCase{"EndingInsideASection", kTwoSectionDay, "1", "1", "06:00", "08:01", -1, "0",
+                                 "The To time 08:01 lies inside a section of the day's shift. Overtime starts and ends "
+                                 "outside the sections."},
+                      MinuteCase{"StartingInsideASection", kTwoSectionDay, "1", "1", "16:00", "18:00", -1, "0",
+                                 "The From time 16:00 lies inside a section of the day's shift. Overtime starts and ends "
+                                 "outside the sections."},
                       MinuteCase{"StartingInTheLastMinute", kTwoSectionDay, "1", "1", "16:59", "18:00", 61, "1"},
                       MinuteCase{"AroundTheWholeShift", kTwoSectionDay, "1", "1", "07:00", "18:00", 660, "11"},
                       MinuteCase{"UnitRoundsDown", kTwoSectionDay, "30", "1", "17:00", "17:50", 30, "0.5"},
                       MinuteCase{"RatioThenUnit", kTwoSectionDay, "30", "1.5", "17:00", "18:40", 150, "2.5"},
                       MinuteCase{"NoShiftAcrossMidnight", kFreeDay, "1", "1", "22:00", "02:00", 240, "4"},
                       MinuteCase{"AfterANightShift", kNightDay, "1", "1", "07:00", "08:00", 60, "1"},
-                      MinuteCase{"InsideANightShift", kNightDay, "1", "1", "23:00", "01:00", -1, "0"},
+                      MinuteCase{"InsideANightShift", kNightDay, "1", "1", "23:00", "01:00", -1, "0",
+                                 "The From time 23:00 lies inside a section of the day's shift. Overtime starts and ends "
+                                 "outside the sections."},
                       MinuteCase{"FlexibleShiftWholeSpan", kFlexibleDay, "1", "1", "09:00", "16:00", 420, "7"}),
     [](const ::testing::TestParamInfo<MinuteCase>& info) { return std::string(info.param.name); });
 
@@ -235,7 +244,7 @@ TEST_F(QuickWindowTest, ALeaveSaveAndDeleteQueueTheDayWhoseReanalysisMatchesAFul
 
     click(form, "btnExit");
     EXPECT_EQ(shownMessages().back(), "AddEditLeaveWaitsConfirm") << "the leave saved here still waits for its confirmation";
-    EXPECT_EQ(leftWithExit, 1);
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(QuickWindowTest, AnOverTimeSaveAndDeleteQueueTheDayWhoseReanalysisMatchesAFullAnalysis)

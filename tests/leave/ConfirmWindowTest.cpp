@@ -3,7 +3,11 @@
 // punches, the rights of the commands, deletion of marked records and the reminder on closing.
 #include "LeaveFixture.h"
 
+#include "engine/AttendanceAnalyzer.h"
+#include "engine/Clock.h"
+
 #include <QComboBox>
+#include <QJsonArray>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
@@ -212,4 +216,71 @@ TEST_F(ConfirmWindowTest, TitlesSortDescendingUnlessTheSortInForceIsDescending)
     clickTitle(form, "dgLeaveData", "HolderNo");
     EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList({"H2", "H1"}));
     closeWindow(form);
+}
+
+// Work on two days without a shift, as the analysis records it for a holder whose rule makes such
+// work overtime: one record a stretch of work, none for the time between. The overtime
+// confirmation lists each and confirms each by its own click; the summary counts each.
+TEST_F(ConfirmWindowTest, EachStretchOfWorkOnADayWithoutAShiftIsListedConfirmedAndCountedOnItsOwn)
+{
+    exec("INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate')");
+    exec("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1)");
+    exec("INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES ('H1', 1)");
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day2, Day3) VALUES ('H1', ?, ?, '', '')",
+         {day(1).year(), day(1).month()});
+    // Two stretches on the 2nd, the arrival and the return tapped twice; three on the 3rd.
+    const std::pair<int, const char*> punches[] = {
+        {2, "07:58:10"}, {2, "07:59:30"}, {2, "12:00:05"}, {2, "13:00:00"}, {2, "13:01:20"}, {2, "16:00:40"},
+        {3, "09:00:00"}, {3, "12:00:00"}, {3, "13:00:00"}, {3, "15:00:00"}, {3, "15:30:00"}, {3, "18:00:00"},
+    };
+    for (const auto& [d, time] : punches)
+        exec("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard) "
+             "VALUES ('H1', 1001, ?, ?, 1, 1, 11, 0)",
+             {day(d), QString::fromLatin1(time)});
+    const qz::attendance::FixedClock clock(day(1).addMonths(1));
+    qz::attendance::AnalysisRequest month;
+    month.from = day(1);
+    month.to = day(1).addMonths(1).addDays(-1);
+    ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock).analyse(month).ok);
+
+    QWidget* form = openConfirm("ShowTimeAttendanceOverTimeConfirm", "frmTimeAttendanceOverTimeConfirm");
+    ASSERT_NE(form, nullptr);
+    const QStringList times{"07:58-12:00", "13:00-16:00", "09:00-12:00", "13:00-15:00", "15:30-18:00"};
+    const auto listed = [form] {
+        const QStringList from = gridColumn(form, "dgOverTimeData", "FromTime");
+        const QStringList to = gridColumn(form, "dgOverTimeData", "ToTime");
+        QStringList shown;
+        for (int row = 0; row < from.size(); ++row)
+            shown << from[row] + u'-' + to.value(row);
+        return shown;
+    };
+    ASSERT_EQ(listed(), times);
+    EXPECT_EQ(gridColumn(form, "dgOverTimeData", "AttendNo"), QStringList(5, "JJ"));
+    for (int row = 0; row < int(times.size()); ++row) {
+        clickCell(form, "dgOverTimeData", row, "Confirm");
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OverTimeData WHERE Confirm = 1")), QString::number(row + 1));
+        EXPECT_EQ(value(QStringLiteral("SELECT Confirm FROM OverTimeData WHERE FromTime || '-' || ToTime = '%1' "
+                                       "AND OverTimeDate = '%2'")
+                            .arg(times[row], day(row < 2 ? 2 : 3).toString(Qt::ISODate))),
+                  "1")
+            << "the clicked row is confirmed";
+    }
+    EXPECT_EQ(gridColumn(form, "dgOverTimeData", "Confirm"), QStringList(5, "\u2714"));
+    EXPECT_EQ(rows("SELECT DayNo FROM ReAnalyseData ORDER BY DayNo"), QStringList({"2", "3"}));
+    script->answer("OK");
+    closeWindow(form);
+
+    // The summary of the month: 242 + 180 + 180 + 120 + 150 minutes in five records.
+    EXPECT_EQ(run("ShowTimeAttendanceOverTimeStatisticalRU"), 1);
+    QWidget* summary = window("frmSumOverTimeR");
+    ASSERT_NE(summary, nullptr);
+    click(summary, QStringLiteral("btn%1").arg(day(1).month()).toLatin1().constData());
+    click(summary, "btnView");
+    const QJsonArray summed = reportRows("SumOverTime");
+    ASSERT_EQ(summed.size(), 1);
+    QStringList cells;
+    for (const QJsonValue& cell : summed.at(0).toArray())
+        cells << cell.toString();
+    EXPECT_TRUE(cells.contains("14.53h/5x")) << cells.join(u'|').toStdString();
+    closeWindow(summary);
 }

@@ -224,7 +224,11 @@ TEST_F(EntryWindowTest, SaveRefusesWhatTheRulesDoNotAllow)
     choose(form, "cmbType", QStringLiteral("SH"));
     enterTimes(form, QStringLiteral("08:00"), QStringLiteral("12:00"));
     click(form, "btnOk");
-    EXPECT_EQ(shownMessages(), QStringList({"ArrangeError", "NotValidTime", "Special Holiday Is Not Enough!!"}));
+    EXPECT_EQ(shownMessages(),
+              QStringList({"ArrangeError",
+                           "The From time 12:30 lies outside the sections of the day's shift. A leave starts and ends "
+                           "within them.",
+                           "Special Holiday Is Not Enough!!"}));
     EXPECT_EQ(modeText(form), "Add Mode");
     EXPECT_EQ(value("SELECT COUNT(*) FROM LeaveData"), "0");
     EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
@@ -234,6 +238,69 @@ TEST_F(EntryWindowTest, SaveRefusesWhatTheRulesDoNotAllow)
 }
 
 // A balance that cannot be read is refused with the database's reason, not as a short balance.
+// A time the rule does not count is refused with a box that names the time box at fault as the
+// window labels it and says what is wrong with it; that box takes the focus, whichever box the
+// user left last (the read-only Total after To).
+TEST_F(EntryWindowTest, ARefusedTimeNamesItsBoxAndWhatIsWrongAndTakesTheFocus)
+{
+    const struct {
+        const char* entry;
+        const char* window;
+        const char* dateBox;
+        const char* type;
+        const char* from;
+        const char* to;
+        const char* message;
+        const char* focused;
+    } cases[] = {
+        {"ShowTimeAttendanceLeave", "frmTimeAttendanceLeave", "dtpLeaveDate", "SL", "08:00", "25:00",
+         "The To time \"25:00\" is not a time of day. Enter hours 00 to 23 and minutes 00 to 59.", "edtToTime"},
+        {"ShowTimeAttendanceLeave", "frmTimeAttendanceLeave", "dtpLeaveDate", "SL", "11:00", "09:00",
+         "The To time 09:00 does not come after the From time 11:00. Enter a To time after the From time.", "edtToTime"},
+        {"ShowTimeAttendanceLeave", "frmTimeAttendanceLeave", "dtpLeaveDate", "SL", "ab:cd", "10:00",
+         "Enter the From time: hours 00 to 23, a colon and minutes 00 to 59, in digits.", "edtFromTime"},
+        {"ShowTimeAttendanceLeave", "frmTimeAttendanceLeave", "dtpLeaveDate", "SL", "10:00", "12:30",
+         "The To time 12:30 lies outside the sections of the day's shift. A leave starts and ends within them.",
+         "edtToTime"},
+        {"ShowTimeAttendanceOverTime", "frmTimeAttendanceOverTime", "dtpOverTimeDate", "AJ", "17:30", "25:00",
+         "The To time \"25:00\" is not a time of day. Enter hours 00 to 23 and minutes 00 to 59.", "edtToTime"},
+        {"ShowTimeAttendanceOverTime", "frmTimeAttendanceOverTime", "dtpOverTimeDate", "AJ", "18:30", "18:10",
+         "The To time 18:10 does not come after the From time 18:30. Enter a To time after the From time.", "edtToTime"},
+        {"ShowTimeAttendanceOverTime", "frmTimeAttendanceOverTime", "dtpOverTimeDate", "AJ", "xy:zz", "19:00",
+         "Enter the From time: hours 00 to 23, a colon and minutes 00 to 59, in digits.", "edtFromTime"},
+        {"ShowTimeAttendanceOverTime", "frmTimeAttendanceOverTime", "dtpOverTimeDate", "AJ", "16:00", "18:00",
+         "The From time 16:00 lies inside a section of the day's shift. Overtime starts and ends outside the sections.",
+         "edtFromTime"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.from + "-" + c.to);
+        QWidget* form = window(c.window);
+        if (!form)
+            form = openEntry(c.entry, c.window);
+        ASSERT_NE(form, nullptr);
+        QApplication::setActiveWindow(form->window());
+        click(form, "btnAdd");
+        enterHolder(form, QStringLiteral("H1"));
+        setDate(form, c.dateBox, day(2));
+        choose(form, "cmbType", QLatin1String(c.type));
+        setText(form, "edtFromTime", QLatin1String(c.from));
+        setText(form, "edtToTime", QLatin1String(c.to));
+        QTest::keyClick(form->findChild<QLineEdit*>("edtToTime"), Qt::Key_Tab);
+        const int before = int(shownMessages().size());
+        click(form, "btnOk");
+        ASSERT_EQ(shownMessages().mid(before), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(script->shown().back().flags, 16);
+        const QStringList shown = qztest::shownTexts(form);
+        EXPECT_TRUE(qztest::showsName(shown, c.focused == std::string("edtFromTime") ? "From" : "To"));
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused ? focused->objectName() : QString(), QLatin1String(c.focused));
+        EXPECT_EQ(value("SELECT (SELECT COUNT(*) FROM LeaveData) + (SELECT COUNT(*) FROM OverTimeData)"), "0");
+        script->answer("No"); // the entry is not saved
+        click(form, "btnRefresh");
+        EXPECT_EQ(script->pendingAnswers(), 0);
+    }
+}
+
 TEST_F(EntryWindowTest, ABalanceThatCannotBeReadShowsTheDatabasesReason)
 {
     QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");

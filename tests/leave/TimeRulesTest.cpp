@@ -81,6 +81,7 @@ struct LeaveCase {
     const char* ratio;
     RuleOutcome outcome;
     int total;
+    TimeFault fault = TimeFault::None; // of a refusal: the time and what is wrong with it
 };
 
 class LeaveMinutes : public testing::TestWithParam<LeaveCase> {};
@@ -91,6 +92,7 @@ TEST_P(LeaveMinutes, CountsInsideTheSections)
     const LeaveCount count = countLeaveTime(*c.shift, QString::fromLatin1(c.from), QString::fromLatin1(c.to),
                                             QString::fromLatin1(c.unit), QString::fromLatin1(c.ratio));
     EXPECT_EQ(count.outcome, c.outcome);
+    EXPECT_EQ(count.fault, c.fault);
     if (c.outcome == RuleOutcome::Counted) {
         EXPECT_EQ(count.totalMinutes, c.total);
     }
@@ -100,7 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LeaveMinutes,
     testing::Values(LeaveCase{"WholeMorning", &kDayShift, "08:00", "12:00", "30", "1", RuleOutcome::Counted, 240},
                     LeaveCase{"OverTheBreak", &kDayShift, "10:00", "15:00", "30", "1", RuleOutcome::Counted, 240},
-                    LeaveCase{"FromInTheBreak", &kDayShift, "12:30", "13:30", "30", "1", RuleOutcome::NotValidTime, 0},
+                    LeaveCase{"FromInTheBreak", &kDayShift, "12:30", "13:30", "30", "1", RuleOutcome::NotValidTime, 0,
+                              TimeFault::FromOutsideShift},
+                    LeaveCase{"ToInTheBreak", &kDayShift, "10:00", "12:30", "30", "1", RuleOutcome::NotValidTime, 0,
+                              TimeFault::ToOutsideShift},
                     LeaveCase{"RoundedUpToUnit", &kDayShift, "08:00", "08:10", "30", "1", RuleOutcome::Counted, 30},
                     LeaveCase{"RatioThenUnit", &kDayShift, "08:00", "09:10", "60", "1.5", RuleOutcome::Counted, 120},
                     LeaveCase{"DoublePrecisionRatio", &kDayShift, "08:00", "09:10", "1", "1.1", RuleOutcome::Counted, 77},
@@ -108,12 +113,17 @@ INSTANTIATE_TEST_SUITE_P(
                     LeaveCase{"MiddleSectionAddsNothing", &kThreeSections, "09:00", "14:00", "30", "1",
                               RuleOutcome::Counted, 120},
                     LeaveCase{"ZeroUnitAndRatioCountOne", &kDayShift, "08:00", "08:10", "0", "0", RuleOutcome::Counted, 10},
-                    LeaveCase{"ReversedRefused", &kDayShift, "08:30", "08:10", "1", "1", RuleOutcome::NotValidTime, 0},
-                    LeaveCase{"EqualRefused", &kDayShift, "09:00", "09:00", "1", "1", RuleOutcome::NotValidTime, 0},
-                    LeaveCase{"BlankRefused", &kDayShift, "  :  ", "09:00", "1", "1", RuleOutcome::NotValidTime, 0},
-                    LeaveCase{"HourAbove23Refused", &kDayShift, "08:00", "25:00", "1", "1", RuleOutcome::NotValidTime, 0},
+                    LeaveCase{"ReversedRefused", &kDayShift, "08:30", "08:10", "1", "1", RuleOutcome::NotValidTime, 0,
+                              TimeFault::ToNotAfterFrom},
+                    LeaveCase{"EqualRefused", &kDayShift, "09:00", "09:00", "1", "1", RuleOutcome::NotValidTime, 0,
+                              TimeFault::ToNotAfterFrom},
+                    LeaveCase{"BlankRefused", &kDayShift, "  :  ", "09:00", "1", "1", RuleOutcome::NotValidTime, 0,
+                              TimeFault::FromNotTime},
+                    LeaveCase{"HourAbove23Refused", &kDayShift, "08:00", "25:00", "1", "1", RuleOutcome::NotValidTime, 0,
+                              TimeFault::ToNotTime},
                     LeaveCase{"NightOverMidnight", &kNightShift, "23:00", "02:00", "1", "1", RuleOutcome::Counted, 180},
-                    LeaveCase{"NightReversed", &kNightShift, "05:00", "23:00", "1", "1", RuleOutcome::NotValidTime, 0},
+                    LeaveCase{"NightReversed", &kNightShift, "05:00", "23:00", "1", "1", RuleOutcome::NotValidTime, 0,
+                              TimeFault::ToNotAfterFrom},
                     LeaveCase{"NoShift", &kNoShift, "08:00", "09:00", "1", "1", RuleOutcome::NoShift, 0}),
     [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
@@ -132,6 +142,7 @@ struct OverTimeCase {
     const char* ratio;
     RuleOutcome outcome;
     int total;
+    TimeFault fault = TimeFault::None; // of a refusal: the time and what is wrong with it
 };
 
 const ShiftDay kEightToFive = shift({section("08:00", "17:00")});
@@ -147,6 +158,7 @@ TEST_P(OverTimeMinutes, CountsOutsideTheSections)
                                               QString::fromLatin1(c.unit), QString::fromLatin1(c.ratio), false,
                                               QStringLiteral("1"));
     EXPECT_EQ(count.outcome, c.outcome);
+    EXPECT_EQ(count.fault, c.fault);
     if (c.outcome == RuleOutcome::Counted) {
         EXPECT_EQ(count.totalMinutes, c.total);
     }
@@ -155,13 +167,18 @@ TEST_P(OverTimeMinutes, CountsOutsideTheSections)
 INSTANTIATE_TEST_SUITE_P(
     Table, OverTimeMinutes,
     testing::Values(OverTimeCase{"AcrossMidnight", &kNoShift, "22:00", "02:00", "30", "1", RuleOutcome::Counted, 240},
-                    OverTimeCase{"ReversedInOneHour", &kNoShift, "10:30", "10:15", "30", "1", RuleOutcome::NotValidTime, 0},
+                    OverTimeCase{"ReversedInOneHour", &kNoShift, "10:30", "10:15", "30", "1", RuleOutcome::NotValidTime, 0,
+                                 TimeFault::ToNotAfterFrom},
+                    OverTimeCase{"LettersRefused", &kNoShift, "ab:cd", "10:15", "30", "1", RuleOutcome::NotValidTime, 0,
+                                 TimeFault::FromNotTime},
                     OverTimeCase{"RoundedDownToUnit", &kNoShift, "18:00", "19:35", "30", "1.5", RuleOutcome::Counted, 120},
                     OverTimeCase{"ZeroUnitCountsOne", &kNoShift, "18:00", "19:35", "0", "1.5", RuleOutcome::Counted, 142},
                     OverTimeCase{"LastMinuteOfSectionOutside", &kEightToFive, "16:59", "18:00", "1", "1",
                                  RuleOutcome::Counted, 61},
                     OverTimeCase{"InsideSectionRefused", &kEightToFive, "16:58", "18:00", "1", "1",
-                                 RuleOutcome::NotValidTime, 0},
+                                 RuleOutcome::NotValidTime, 0, TimeFault::FromInsideShift},
+                    OverTimeCase{"ToInsideSectionRefused", &kEightToFive, "06:00", "09:00", "1", "1",
+                                 RuleOutcome::NotValidTime, 0, TimeFault::ToInsideShift},
                     OverTimeCase{"AroundTheWholeSection", &kEightToFive, "07:00", "19:00", "30", "1",
                                  RuleOutcome::Counted, 720},
                     OverTimeCase{"FlexibleLessTheBreak", &kFlexible, "09:00", "16:00", "1", "1", RuleOutcome::Counted, 360},

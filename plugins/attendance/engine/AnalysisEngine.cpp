@@ -213,13 +213,15 @@ void AnalysisEngine::addAbsent(int holder, const QDate& arrangeDate, const QStri
 }
 
 void AnalysisEngine::addOvertime(int holder, const QDate& day, int fh, int fm, int th, int tm,
-                                 const QString& code, const QString& reason, int dayNo, int partNo, bool stored)
+                                 const QString& code, const QString& reason, int dayNo, int partNo, bool stored,
+                                 int stretch)
 {
     PendingOverTime p;
     p.stored = stored;
     p.holder = holder;
     p.dayNo = dayNo;
     p.partNo = partNo;
+    p.stretch = stretch;
     OverTimeRecord& r = p.record;
     r.holderNo = m_in.holders[size_t(holder)].holderNo;
     r.overTimeDate = day;
@@ -264,17 +266,15 @@ void AnalysisEngine::analyzePunches()
         const bool reopen = first || p.holder != m_holder || p.date != m_day || m_unarrangedDay;
         if (reopen) {
             if (!first) {
-                if (!m_pairPending)
-                    storeOpenDay();
-                else if (p.holder == m_holder && p.date == m_pairDay)
-                    applyPair(m_holder, m_pairDay, c);
+                storeOpenDay();
                 m_slots.reset();
             }
+            if (p.holder != m_work.holder || p.date != m_work.day)
+                addWorkStretches();
             first = false;
             m_holder = p.holder;
             m_day = p.date;
             m_shiftNoOfDay = arrangementOf(p.holder, p.date);
-            m_pairPending = false;
             m_skipDay = false;
             m_unarrangedDay = false;
             m_storeAtClose = true;
@@ -298,9 +298,10 @@ void AnalysisEngine::analyzePunches()
         }
         testPunch(p, t, c);
     }
-    // The last holder-day is stored as at any closing (a pending pair is not closed).
-    if (!first && !m_pairPending)
+    // The last holder-day is closed as any other.
+    if (!first)
         storeOpenDay();
+    addWorkStretches();
     carryMidnightPunches();
 }
 
@@ -349,22 +350,26 @@ void AnalysisEngine::openUnarrangedDay(const PunchRow& p, Minute t, const ClockT
 {
     m_unarrangedDay = true;
     m_shift = -1;
-    if (m_in.holders[size_t(p.holder)].otNoArrange) {
-        m_pairPending = true;
-        m_pairStart = c;
-        m_pairDay = p.date;
-    }
     // The day's own string is not composed from its punches; each punch may end yesterday's
     // shift, whose string then takes it at once.
     m_storeAtClose = false;
     const QDate previous = p.date.addDays(-1);
-    if (dayIndex(previous) < 0)
-        return;
-    m_day = previous;
-    const int shift = shiftOfDay(p.holder, previous);
-    if (!matchToPreviousDay(p, t, c))
-        noteOwnPunch(p, t);
-    m_shift = shift;
+    bool endsPreviousShift = false;
+    if (dayIndex(previous) >= 0) {
+        m_day = previous;
+        const int shift = shiftOfDay(p.holder, previous);
+        endsPreviousShift = matchToPreviousDay(p, t, c);
+        if (!endsPreviousShift)
+            noteOwnPunch(p, t);
+        m_shift = shift;
+    }
+    // Where the holder's rule makes work on such a day overtime, the punch is part of that work,
+    // unless it ended yesterday's shift.
+    if (!endsPreviousShift && m_in.holders[size_t(p.holder)].otNoArrange) {
+        m_work.holder = p.holder;
+        m_work.day = p.date;
+        m_work.taps.push_back(t);
+    }
 }
 
 void AnalysisEngine::testPunch(const PunchRow& p, Minute t, const ClockTime& c)
@@ -463,19 +468,6 @@ bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const Clock
     if (ownShift != -1)
         computeWindows(ownShift, ownDay);
     return taken;
-}
-
-void AnalysisEngine::applyPair(int holder, const QDate& day, const ClockTime& c)
-{
-    const int minutes = clockMinutesBetween(m_pairStart.hour, m_pairStart.minute, c.hour, c.minute);
-    if (minutes == 0 || minutes < m_in.types.unitOf(kJJ))
-        return;
-    addOvertime(holder, day, m_pairStart.hour, m_pairStart.minute, c.hour, c.minute, kJJ,
-                m_in.texts.overtimeNoArrange, dayIndex(m_day), 1,
-                overtimeStored(holder, day, clockText(m_pairStart.hour, m_pairStart.minute),
-                               clockText(c.hour, c.minute), kJJ));
-    dayString(holder, day) = kRM;
-    m_slots.reset();
 }
 
 void AnalysisEngine::carryMidnightPunches()
@@ -1022,7 +1014,8 @@ void AnalysisEngine::collectRecords()
     }
 
     // Overtime: of repeated records of one holder, day and part the first counts before a
-    // section and the last after it; a record already stored (confirmed or not) is not added.
+    // section and the last after it (each stretch of work on a day without a shift is a part of
+    // its own); a record already stored (confirmed or not) is not added.
     auto dupKey = [](const QString& key, const QDate& day, const QString& from) {
         return RecordKey{key, day.toJulianDay(), from.trimmed(), {}, {}};
     };
@@ -1032,7 +1025,7 @@ void AnalysisEngine::collectRecords()
         stored.insert(dupKey(foldedKey(o.holderNo), o.date, o.fromTime));
     const PendingOverTime* lastKept = nullptr;
     auto same = [](const PendingOverTime& a, const PendingOverTime& b) {
-        return a.holder == b.holder && a.dayNo == b.dayNo && a.partNo == b.partNo;
+        return a.holder == b.holder && a.dayNo == b.dayNo && a.partNo == b.partNo && a.stretch == b.stretch;
     };
     for (size_t k = 0; k < m_overtime.size(); ++k) {
         PendingOverTime& p = m_overtime[k];

@@ -63,6 +63,9 @@ private:
         int holder = -1;
         int dayNo = 0;
         int partNo = 0;
+        // The stretch of work (1, 2, ...) of a day without a shift that the record covers; 0 for
+        // the overtime before or after a section.
+        int stretch = 0;
         // An equal row is stored already: the record takes part in the merging of repeated
         // records but is not written again.
         bool stored = false;
@@ -167,7 +170,9 @@ private:
     void lateOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c);
 
     void recordFlexiblePunch(const PunchRow& p, Minute t);
-    void applyPair(int holder, const QDate& day, const ClockTime& c);
+    // The work of the day without a shift whose punches m_work holds: each stretch of work, from
+    // a pass in to the next pass out, becomes an overtime record "JJ" of its own.
+    void addWorkStretches();
     void carryMidnightPunches();
     void checkWorkingTime();
     // What the holder's confirmed leave of a day covers of the day's shift, each leave placed on
@@ -199,7 +204,7 @@ private:
     void addAbsent(int holder, const QDate& arrangeDate, const QString& arrangeTime, const QDate& ioDate,
                    const QString& ioTime, const QString& code, int dayNo, int statusPos, int minutes = 0);
     void addOvertime(int holder, const QDate& day, int fh, int fm, int th, int tm, const QString& code,
-                     const QString& reason, int dayNo, int partNo, bool stored);
+                     const QString& reason, int dayNo, int partNo, bool stored, int stretch = 0);
     void addLeave(int holder, const QDate& day, int fh, int fm, int th, int tm, int minutes,
                   const QString& code);
     int firstFittingShift(const QDate& day, Minute firstPunch);
@@ -241,9 +246,14 @@ private:
     bool m_storeAtClose = true;
     bool m_ownPunch = false;         // a punch of the open day was not the previous day's
     bool m_previousDayPunch = false; // a punch of the open day ended the previous day's shift
-    bool m_pairPending = false;
-    ClockTime m_pairStart;
-    QDate m_pairDay;
+    // The punches of a holder-day without a shift whose holder's rule makes work on such a day
+    // overtime, in time order, but those that ended the previous day's shift.
+    struct UnarrangedWork {
+        int holder = -1;
+        QDate day;
+        std::vector<Minute> taps;
+    };
+    UnarrangedWork m_work;
     // The passage of the punch walked last: the punches of a holder a few minutes apart are one
     // pass through the door, and the status its first punch took (0: none) is the passage's.
     struct Passage {

@@ -403,6 +403,38 @@ AnalysisEngine::PassageSpan AnalysisEngine::passageFrom(Minute t) const
     return span;
 }
 
+void AnalysisEngine::addWorkStretches()
+{
+    UnarrangedWork& work = m_work;
+    // The taps of one pass through the door are one passage; the passages alternate in and out.
+    // A stretch of work runs from its pass in's first tap to its pass out's last; the time
+    // between a pass out and the next pass in is no work, and a pass in without a pass out after
+    // it ends no stretch.
+    struct Passage {
+        Minute first, last;
+    };
+    std::vector<Passage> passages;
+    for (const Minute t : work.taps) {
+        if (!passages.empty() && t - passages.back().last <= kPassageGap)
+            passages.back().last = t;
+        else
+            passages.push_back({t, t});
+    }
+    work.taps.clear();
+    for (size_t in = 0; in + 1 < passages.size(); in += 2) {
+        const Minute from = passages[in].first;
+        const Minute to = passages[in + 1].last;
+        const int minutes = int(to - from);
+        if (minutes == 0 || minutes < m_in.types.unitOf(kJJ))
+            continue;
+        const int fh = hourOf(from), fm = minuteOf(from), th = hourOf(to), tm = minuteOf(to);
+        addOvertime(work.holder, work.day, fh, fm, th, tm, kJJ, m_in.texts.overtimeNoArrange, dayIndex(work.day), 1,
+                    overtimeStored(work.holder, work.day, clockText(fh, fm), clockText(th, tm), kJJ),
+                    int(in / 2) + 1);
+        dayString(work.holder, work.day) = kRM;
+    }
+}
+
 int AnalysisEngine::breakMinutes(int k) const
 {
     const ShiftDef& sh = m_in.shifts[size_t(m_shift)];

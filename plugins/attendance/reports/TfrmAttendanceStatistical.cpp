@@ -410,8 +410,7 @@ void TfrmAttendanceStatistical::departmentChanged()
 void TfrmAttendanceStatistical::btnScanClick()
 {
     if (dtEnd->date() < dtStart->date()) {
-        playSound(qz::PlaySoundError);
-        messageBox("InvalidDate", 16);
+        refuseEndBeforeStart(findChild<QLabel*>(QStringLiteral("lblStart")), findChild<QLabel*>(QStringLiteral("lblEnd")));
         dtEnd->setDate(dtStart->date());
         return;
     }

@@ -257,9 +257,8 @@ void TfrmTimeAttendanceAbsenceView::trvDepartmentChange()
 void TfrmTimeAttendanceAbsenceView::btnScanClick()
 {
     if (dtEnd->date() < dtStart->date()) {
-        playSound(qz::PlaySoundError);
         dtEnd->setDate(dtStart->date());
-        messageBox("InvalidDate", 16);
+        refuseEndBeforeStart(findChild<QLabel*>(QStringLiteral("labStart")), findChild<QLabel*>(QStringLiteral("labEnd")));
         return;
     }
     AbsenceFilter filter = nodeFilter();

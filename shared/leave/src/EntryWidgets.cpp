@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSqlQuery>
@@ -121,6 +122,44 @@ bool leaveBalanceAllows(const char* section, QSqlDatabase& db, const QString& ho
     else
         plugin::showSectionText(section, plugin::sectionMessage(section, "BalanceReadError").arg(error), 16);
     return false;
+}
+
+void refuseEntryTimes(const char* section, TimeFault fault, const TimeBoxes& boxes)
+{
+    plugin::playCue(qz::PlaySoundError);
+    const bool atFrom = fault == TimeFault::FromNotTime || fault == TimeFault::FromOutsideShift
+        || fault == TimeFault::FromInsideShift;
+    QLineEdit* box = atFrom ? boxes.from : boxes.to;
+    const QString name = plugin::shownCaption(atFrom ? boxes.fromLabel : boxes.toLabel);
+    const QString time = box->text().trimmed();
+    const auto message = [section](const char* key) { return plugin::sectionMessage(section, key); };
+    QString text;
+    switch (fault) {
+    case TimeFault::None:
+        text = message("NotValidTime");
+        break;
+    case TimeFault::FromNotTime:
+    case TimeFault::ToNotTime:
+        text = isBlankTime(time) ? message("EntryTimeMissing").arg(name) : message("EntryTimeNotValid").arg(name, time);
+        break;
+    case TimeFault::ToNotAfterFrom:
+        text = message("EntryToNotAfterFrom")
+                   .arg(plugin::shownCaption(boxes.fromLabel), boxes.from->text().trimmed(), name, time);
+        break;
+    case TimeFault::FromOutsideShift:
+    case TimeFault::ToOutsideShift:
+        text = message("EntryTimeOutsideShift").arg(name, time);
+        break;
+    case TimeFault::FromInsideShift:
+    case TimeFault::ToInsideShift:
+        text = message("EntryTimeInsideShift").arg(name, time);
+        break;
+    }
+    plugin::showSectionText(section, text, 16);
+    if (fault != TimeFault::None) {
+        box->setFocus();
+        box->selectAll();
+    }
 }
 
 void askToSaveChanges(const char* section, bool& modified, const std::function<void()>& save,

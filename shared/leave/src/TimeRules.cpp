@@ -1,5 +1,6 @@
 #include "qz/leave/TimeRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qz::leave {
@@ -41,13 +42,17 @@ LeaveCount countLeaveTime(const ShiftDay& shift, const QString& fromText, const 
     }
     const std::optional<int> from = parseClock(fromText);
     const std::optional<int> to = parseClock(toText);
-    if (!from || !to)
+    if (!from || !to) {
+        result.fault = !from ? TimeFault::FromNotTime : TimeFault::ToNotTime;
         return result;
+    }
     const ShiftTimeline line = shift.timeline();
     const int start = line.position(*from);
     const int end = line.position(*to);
-    if (end <= start)
+    if (end <= start) {
+        result.fault = TimeFault::ToNotAfterFrom;
         return result;
+    }
 
     bool fromInside = false;
     bool toInside = false;
@@ -68,8 +73,10 @@ LeaveCount countLeaveTime(const ShiftDay& shift, const QString& fromText, const 
             minutes += end - sectionStart;
         }
     }
-    if (!fromInside || !toInside)
+    if (!fromInside || !toInside) {
+        result.fault = !fromInside ? TimeFault::FromOutsideShift : TimeFault::ToOutsideShift;
         return result;
+    }
 
     const int unit = unitOrOne(unitText);
     const long long product = static_cast<long long>(std::trunc(roundedProduct(ratioOrOne(ratioText), minutes)));
@@ -89,11 +96,15 @@ OverTimeCount countOverTime(const ShiftDay& shift, const QString& fromText, cons
     OverTimeCount result;
     const std::optional<int> from = parseClock(fromText);
     const std::optional<int> to = parseClock(toText);
-    if (!from || !to)
+    if (!from || !to) {
+        result.fault = !from ? TimeFault::FromNotTime : TimeFault::ToNotTime;
         return result;
+    }
     int span = minutesSpan(*from, *to);
-    if (span <= 0)
+    if (span <= 0) {
+        result.fault = TimeFault::ToNotAfterFrom;
         return result;
+    }
     if (shift.arranged) {
         if (shift.sections.empty())
             return result;
@@ -105,10 +116,15 @@ OverTimeCount countOverTime(const ShiftDay& shift, const QString& fromText, cons
                     span -= (shift.sections[j].time.start - shift.sections[j - 1].time.end + kDay) % kDay;
             }
         } else {
-            for (const ShiftSection& section : shift.sections)
-                if (!isTimeOutsideWorkPeriod(section.time, *from, rule.startIsOutside)
-                    || !isTimeOutsideWorkPeriod(section.time, *to, rule.startIsOutside))
-                    return result;
+            const auto inside = [&](int time) {
+                return std::any_of(shift.sections.begin(), shift.sections.end(), [&](const ShiftSection& section) {
+                    return !isTimeOutsideWorkPeriod(section.time, time, rule.startIsOutside);
+                });
+            };
+            if (inside(*from) || inside(*to)) {
+                result.fault = inside(*from) ? TimeFault::FromInsideShift : TimeFault::ToInsideShift;
+                return result;
+            }
         }
     }
     const int unit = unitOrOne(unitText);

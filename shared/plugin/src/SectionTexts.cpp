@@ -2,6 +2,8 @@
 
 #include "qz/Binders.h"
 
+#include <QLabel>
+
 namespace qz::plugin {
 
 namespace {
@@ -38,6 +40,14 @@ QString sectionFunction(const char* section, const char* key)
 {
     selectSection(section);
     return qz::GetFunctionString ? QString::fromUtf8(qz::GetFunctionString(key)) : QString::fromUtf8(key);
+}
+
+QString shownCaption(const QLabel* label)
+{
+    QString shown = label ? label->text().remove(u'&').trimmed() : QString();
+    while (shown.endsWith(u':'))
+        shown = shown.chopped(1).trimmed();
+    return shown;
 }
 
 void playCue(void (*cue)())

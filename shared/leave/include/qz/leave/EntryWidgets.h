@@ -4,6 +4,7 @@
 // unit and ratio a chosen type proposes, the fields read into a record, the grid columns a list
 // page shows, and the reason phrases of QZList.ini.
 #include "qz/leave/LeaveRecords.h"
+#include "qz/leave/TimeRules.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QSqlRecord;
@@ -47,6 +49,19 @@ struct EntryFields {
 };
 // Times (empty when left blank), unit and ratio trimmed, the reason as typed.
 void readEntryFields(const EntryFields& fields, EntryRecord& record);
+
+// The From and To boxes of an entry with the labels that name them in the window.
+struct TimeBoxes {
+    QLineEdit* from = nullptr;
+    QLineEdit* to = nullptr;
+    const QLabel* fromLabel = nullptr;
+    const QLabel* toLabel = nullptr;
+};
+// Refuses the times the time rule did not count: the error sound and a stop box of the language
+// section that names the box at fault by its label's caption as the window shows it and says what
+// is wrong with it; that box takes the focus with its text selected. Without a fault the box says
+// that a time is missing or not valid.
+void refuseEntryTimes(const char* section, TimeFault fault, const TimeBoxes& boxes);
 
 // Shows only the shown columns of the grid's query, in the order given, sized to their content.
 void showColumnsInOrder(QTableView* grid, const QSqlRecord& record, const QStringList& shown);

@@ -17,6 +17,18 @@ enum class RuleOutcome {
                   // does not come after From
 };
 
+// Which time of an entry a refusal (NotValidTime) is about, and what is wrong with it.
+enum class TimeFault {
+    None,
+    FromNotTime,      // From is blank, incomplete or no time of day
+    ToNotTime,
+    ToNotAfterFrom,   // To does not come after From
+    FromOutsideShift, // a leave's From lies in no section of the day's shift
+    ToOutsideShift,
+    FromInsideShift,  // an overtime's From lies inside a section of the day's shift
+    ToInsideShift,
+};
+
 // A unit text below 1 (or not a number) counts as 1 minute; a ratio text not above 0 counts 1.
 int unitOrOne(const QString& unitText);
 double ratioOrOne(const QString& ratioText);
@@ -27,6 +39,7 @@ QString hoursText(double minutes, int decimals);
 
 struct LeaveCount {
     RuleOutcome outcome = RuleOutcome::NotValidTime;
+    TimeFault fault = TimeFault::None; // why the times were refused
     int minutes = 0;      // leave minutes inside the sections, before ratio and unit
     int totalMinutes = 0; // TotalTime: ratio applied, rounded up to a multiple of the unit
 };
@@ -40,6 +53,7 @@ LeaveCount countLeaveTime(const ShiftDay& shift, const QString& from, const QStr
 
 struct OverTimeCount {
     RuleOutcome outcome = RuleOutcome::NotValidTime;
+    TimeFault fault = TimeFault::None; // why the times were refused
     int span = 0;          // minutes from From to To
     int totalMinutes = 0;  // TotalTime: ratio applied, rounded down to a multiple of the unit
     double patchTime = 0;  // PatchTime: minutes for the patch-holiday balance

@@ -3,6 +3,8 @@
 // since the language library keeps one selected section for the whole process.
 #include <QString>
 
+class QLabel;
+
 namespace qz::plugin {
 
 // A message box with the text of the key and the caption "SystemMessage"; the pressed button
@@ -14,6 +16,9 @@ int showSectionText(const char* section, const QString& text, int flags);
 // The message or function text of a key; the key itself when the library is not bound.
 QString sectionMessage(const char* section, const char* key);
 QString sectionFunction(const char* section, const char* key);
+// A label's caption as the window shows it, for a message that names the box beside it: without
+// its accelerator mark and closing colon ("&Start Date:" gives "Start Date").
+QString shownCaption(const QLabel* label);
 // Plays a sound cue of the common library when it is bound.
 void playCue(void (*cue)());
 
