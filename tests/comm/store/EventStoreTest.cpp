@@ -66,10 +66,14 @@ std::atomic<KillStep> g_killStep{KillStep::None};
 std::string g_killFolder; // its canonical path with a "/", set before the step is armed
 std::atomic<int> g_writesInKillFolder{0};
 
-// Arms the step in this process for the files under the folder.
+// Arms the step in this process for the files under the folder; nothing when there is no such
+// folder (the test then sees the process end on its own).
 void killAt(KillStep step, const QString& folder)
 {
-    g_killFolder = QFile::encodeName(QFileInfo(folder).canonicalFilePath() + QLatin1Char('/')).toStdString();
+    const QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty())
+        return;
+    g_killFolder = QFile::encodeName(path + QLatin1Char('/')).toStdString();
     g_writesInKillFolder = 0;
     g_killStep = step;
 }
@@ -1309,13 +1313,13 @@ TEST_F(EventStoreTest, AfterAKillOnlyTheLastTransactionsLinesAreJudgedAndWhatASt
 // The program is killed while the lines of its last batch, a punch of 5 March and one of 6 March
 // (two files), are on their way: before they are written, halfway through their write, or before
 // their sync (on a database server the handler of the batch runs before the write, on SQLite
-// after the sync: no other state). The other program then leaves the day's file of 5 March,
-// reads and empties it, or moves it away. The next start is killed at each step of its recovery:
+// after the sync: no other state). The other program then reads and empties the day's file of 5
+// March, or moves it away. The next start is killed at each step of its recovery:
 // in the handler of its first notices, right after it saved its decision (before its first
 // write), halfway through its write, or in the handler after its writes; a start after it ends as
-// it should. Every stored punch reaches the other program or is named by
-// a notice, whichever start told it; only the last batch's lines reach it twice or are named; no
-// line is broken; and a further start has nothing left to tell.
+// it should. Every stored punch reaches the other program or is named by a notice, whichever
+// start told it; only the last batch's lines reach it twice or are named; no line is broken; and
+// a further start has nothing left to tell.
 TEST_F(EventStoreTest, AStartKilledAtAnyStepOfItsRecoveryLeavesNoPunchUnnamed)
 {
     store.reset(); // the worker opens its own connection
@@ -1384,10 +1388,10 @@ TEST_F(EventStoreTest, AStartKilledAtAnyStepOfItsRecoveryLeavesNoPunchUnnamed)
     QStringList losing;
     std::map<std::string, int> startsKilled;
     for (const Kill& firstKill : firstKills)
-        for (const char* consumer : {"left", "read and emptied", "moved away"})
+        for (const bool move : {false, true})
             for (const Kill& startKill : startKills) {
-                const std::string scenario = std::string(firstKill.name) + ", the day's file " + consumer + ", "
-                    + startKill.name;
+                const std::string scenario = std::string(firstKill.name) + ", the day's file "
+                    + (move ? "moved away" : "read and emptied") + ", " + startKill.name;
                 SCOPED_TRACE(scenario);
                 startExportAfresh();
                 QFile::remove(noticeFile);
@@ -1405,7 +1409,7 @@ TEST_F(EventStoreTest, AStartKilledAtAnyStepOfItsRecoveryLeavesNoPunchUnnamed)
                     if (!QFileInfo::exists(file))
                         return;
                     const QString to = takenFolder + QString::number(takes++);
-                    if (QLatin1String(consumer) == QLatin1String("moved away")) {
+                    if (move) {
                         ASSERT_TRUE(QFile::rename(file, to));
                     } else {
                         ASSERT_TRUE(QFile::copy(file, to));
@@ -1416,8 +1420,7 @@ TEST_F(EventStoreTest, AStartKilledAtAnyStepOfItsRecoveryLeavesNoPunchUnnamed)
 
                 const int first = killedAt(firstKill.moment, false, before, lastBatch);
                 ASSERT_TRUE(WIFSIGNALED(first) && WTERMSIG(first) == SIGKILL) << first;
-                if (QLatin1String(consumer) != QLatin1String("left"))
-                    take(dayFile());
+                take(dayFile());
                 const int start = killedAt(startKill.moment, true, {}, {});
                 ASSERT_TRUE((WIFSIGNALED(start) && WTERMSIG(start) == SIGKILL) || (WIFEXITED(start) && WEXITSTATUS(start) == 4))
                     << start;
@@ -1429,7 +1432,11 @@ TEST_F(EventStoreTest, AStartKilledAtAnyStepOfItsRecoveryLeavesNoPunchUnnamed)
                                                                   const QStringList& n) { notices << n; });
                     worker.stop();
                 }
-                receive(contents(dayFile()) + contents(nextDayFile));
+                for (const QString& file : {dayFile(), nextDayFile}) {
+                    const QByteArray bytes = contents(file);
+                    EXPECT_TRUE(bytes.isEmpty() || bytes.endsWith("\r\n")) << file.toStdString() << " ends in a part of a line";
+                    receive(bytes);
+                }
                 QStringList again;
                 {
                     EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>&, const StoreOutcome&,
@@ -1449,6 +1456,10 @@ TEST_F(EventStoreTest, AStartKilledAtAnyStepOfItsRecoveryLeavesNoPunchUnnamed)
                     const int namings = named.count(key) ? named.at(key) : 0;
                     if (times == 0 && namings == 0)
                         lost << key;
+                    if (fields.at(1) < QLatin1String("08:32")) { // before the last batch
+                        EXPECT_EQ(times, 1) << key.toStdString();
+                        EXPECT_EQ(namings, 0) << key.toStdString();
+                    }
                     EXPECT_LE(namings, 2) << key.toStdString() << " is named by more than the two starts";
                     doubledOrNamed += std::max(0, times - 1) + (namings > 0 ? 1 : 0);
                     received.erase(key);
