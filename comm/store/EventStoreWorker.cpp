@@ -172,14 +172,12 @@ void EventStoreWorker::run()
         // Punches stored before the program ended whose lines are not known to be written.
         QString error;
         const std::vector<PendingExport> pending = store.pendingExports(m_settings.devices, &error);
-        QStringList notices;
         if (!error.isEmpty())
-            notices << QStringLiteral("The punches whose lines of the IO data export file were not known to be written "
-                                      "when the program ended cannot be read: %1")
-                           .arg(error);
+            tell({QStringLiteral("The punches whose lines of the IO data export file were not known to be written "
+                                 "when the program ended cannot be read: %1")
+                      .arg(error)});
         if (!pending.empty())
-            notices << exporter->recover(pending).notices;
-        tell(notices);
+            tell(exporter->recover(pending, tell).notices);
     }
     // The threads a batch's answer wakes hand in their next events within a moment of each
     // other: the next batch waits for as many of them, for a millisecond at most, so that they

@@ -43,7 +43,8 @@ public:
     };
     // Runs in the worker's thread after each batch: the events, what became of them, and the
     // export file's notices, for the engine to send the anti-passback commands and for the
-    // monitor to show the notices. The export file's notices of its own (lines written at the
+    // monitor to show the notices. The export file's notices of its own (what the start finds of
+    // the lines of punches stored before, told before it saves its decision, lines written at the
     // start or again later, lines that wait at the stop, and on a database server those of a
     // batch's appends) come with an empty batch.
     using Handler = std::function<void(const std::vector<CollectedEvent>& batch, const StoreOutcome& outcome,

@@ -692,6 +692,11 @@ ExportResult IoDataExport::writeAlone(const std::vector<StoredPunch>& punches)
 {
     ExportLineChanges changes;
     plan(punches, changes);
+    return writePlanned(changes);
+}
+
+ExportResult IoDataExport::writePlanned(const ExportLineChanges& changes)
+{
     QString error;
     if (m_store.writeExportLines(changes, &error))
         return finish(true);
@@ -780,18 +785,20 @@ IoDataExport::Found IoDataExport::findNoted(const ExportLine& noted, std::map<QS
     return Found::Unknown;
 }
 
-ExportResult IoDataExport::recover(const std::vector<PendingExport>& pending)
+ExportResult IoDataExport::recover(const std::vector<PendingExport>& pending,
+                                   const std::function<void(const QStringList&)>& tell)
 {
     ExportResult result;
+    QStringList judged; // told before the decision is saved
     std::map<QString, qint64> cutAt;
     // With the export switched off now, the lines not written are not written.
     const bool on = readSettings();
     std::set<QString> files;
     for (const PendingExport& item : pending)
         if (item.line.offset >= 0 && files.insert(item.line.file).second && !cutPartOfALine(item.line.file))
-            result.notices << QStringLiteral("The part of a line that the end of the program left in the IO data export "
-                                             "file %1 cannot be cut off: the next line runs into it.")
-                                  .arg(item.line.file);
+            judged << QStringLiteral("The part of a line that the end of the program left in the IO data export "
+                                     "file %1 cannot be cut off: the next line runs into it.")
+                          .arg(item.line.file);
     std::size_t queued = 0;
     for (const PendingExport& item : pending) {
         if (item.line.offset >= 0) {
@@ -801,10 +808,10 @@ ExportResult IoDataExport::recover(const std::vector<PendingExport>& pending)
                 continue;
             }
             if (found == Found::Unknown) {
-                result.notices << QStringLiteral("The line of the punch of %1 was being written into %2 when the program "
-                                                 "ended, and that file has been moved or changed since: whether it holds "
-                                                 "the line is not known, so the line is not written again.")
-                                      .arg(punchText(item.punch), item.line.file);
+                judged << QStringLiteral("The line of the punch of %1 was being written into %2 when the program "
+                                         "ended, and that file has been moved or changed since: whether it holds "
+                                         "the line is not known, so the line is not written again.")
+                              .arg(punchText(item.punch), item.line.file);
                 m_settled.push_back(item.punch.dataNo);
                 continue;
             }
@@ -819,7 +826,14 @@ ExportResult IoDataExport::recover(const std::vector<PendingExport>& pending)
         m_waiting.push_back(std::move(line));
         ++queued;
     }
-    const ExportResult written = writeAlone({});
+    ExportLineChanges changes;
+    plan({}, changes);
+    // The punches whose lines are not written again are named before that is saved: a start
+    // killed in between leaves their rows to the next start, which judges them again and names
+    // them again, rather than to no one.
+    if (!judged.isEmpty())
+        tell(judged);
+    const ExportResult written = writePlanned(changes);
     if (written.pending > 0)
         result.notices << failureNotice(m_failure);
     else if (queued > 0)

@@ -21,8 +21,10 @@
 // transaction at most are left when the program ends abruptly, and at the next start recover()
 // settles each punch kept there by what its file holds at the noted place, never by looking for
 // the line's text (two punches of one minute may give the same text, and the settings may have
-// changed); what it decides is saved before any punch is stored. A line whose write failed is
-// noted without a place again, so that the next start writes it.
+// changed); what it decides is saved before any punch is stored, and only once the punches whose
+// lines it does not write again are named, so that a start killed at any step leaves them to the
+// next start, which names them again. A line whose write failed is noted without a place again,
+// so that the next start writes it.
 //
 // The day's file is opened for the append only once the transaction is committed, so that lines
 // go into the file its name gives then; after the sync the name is checked to give still the
@@ -136,9 +138,10 @@ public:
     // after its write began is not written again and is named in a notice, as are the lines it
     // writes into a file moved away meanwhile. First the part of a line a write cut short left at
     // the end of such a file is cut off, wherever it went, so that every line after it is whole.
-    // What it decides is saved in IODataExportLine before it returns, with the places of the
-    // lines it writes.
-    ExportResult recover(const std::vector<PendingExport>& pending);
+    // The notices naming the lines not written again are handed to tell before what it decides is
+    // saved in IODataExportLine, with the places of the lines it writes; the others are returned,
+    // and the rows of the lines they name go only with the next transaction, once they are told.
+    ExportResult recover(const std::vector<PendingExport>& pending, const std::function<void(const QStringList&)>& tell);
     // Writes the lines that wait; the notice tells when they could all be written again.
     ExportResult writePending();
     int pendingLines() const { return int(m_waiting.size()); }
@@ -208,6 +211,9 @@ private:
     void placeLines(const std::vector<Waiting*>& order, Plan& planned);
     // Plans with a transaction of its own, writes and gives the outcome (finish()).
     ExportResult writeAlone(const std::vector<StoredPunch>& punches);
+    // The second half of writeAlone(): saves the changes of the plan just made in a transaction
+    // of their own and writes its lines.
+    ExportResult writePlanned(const ExportLineChanges& changes);
     // What the file, its part of a line cut off, holds at the noted place; cutAt holds, per file,
     // the length it had where an earlier noted line of it was found not written.
     static Found findNoted(const ExportLine& noted, std::map<QString, qint64>& cutAt);

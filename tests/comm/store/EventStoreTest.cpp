@@ -27,6 +27,8 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include <dlfcn.h>
@@ -55,13 +57,45 @@ void beforeNextSyncOf(const QString& file, std::function<void()> step)
     g_syncStep = std::move(step);
 }
 
+// Where a child process ends itself among its writes into the files of a folder (the export
+// folder), once armed: nowhere (its writes there are only counted), at its next write there,
+// halfway through that write (a kill stops a write between two pages of the file), or before its
+// next sync there.
+enum class KillStep { None, Count, Write, HalfWrite, Sync };
+std::atomic<KillStep> g_killStep{KillStep::None};
+std::string g_killFolder; // its canonical path with a "/", set before the step is armed
+std::atomic<int> g_writesInKillFolder{0};
+
+// Arms the step in this process for the files under the folder; nothing when there is no such
+// folder (the test then sees the process end on its own).
+void killAt(KillStep step, const QString& folder)
+{
+    const QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty())
+        return;
+    g_killFolder = QFile::encodeName(path + QLatin1Char('/')).toStdString();
+    g_writesInKillFolder = 0;
+    g_killStep = step;
+}
+
+// Whether the descriptor is open on a file under the armed folder.
+bool inKillFolder(int fd)
+{
+    char path[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), path, sizeof path);
+    return n > 0 && std::string_view(path, std::size_t(n)).starts_with(g_killFolder);
+}
+
 } // namespace
 
 // The system's fdatasync as the code under test calls it, with the step set for the file the
-// descriptor is open on run first.
+// descriptor is open on run first, and the process killed when that is its armed step.
 extern "C" int fdatasync(int fd)
 {
     static const auto systemSync = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
+    if (g_killStep == KillStep::Sync && inKillFolder(fd))
+        ::kill(::getpid(), SIGKILL);
     std::function<void()> step;
     {
         const std::lock_guard lock(g_syncStepMutex);
@@ -74,6 +108,21 @@ extern "C" int fdatasync(int fd)
     if (step)
         step();
     return systemSync(fd);
+}
+
+// The system's write as the code under test calls it, the process killed at its armed step.
+extern "C" ssize_t write(int fd, const void* bytes, size_t size)
+{
+    static const auto systemWrite = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
+    const KillStep step = g_killStep;
+    if (step != KillStep::None && inKillFolder(fd)) {
+        ++g_writesInKillFolder;
+        if (step == KillStep::HalfWrite)
+            systemWrite(fd, bytes, size / 2);
+        if (step == KillStep::Write || step == KillStep::HalfWrite)
+            ::kill(::getpid(), SIGKILL);
+    }
+    return systemWrite(fd, bytes, size);
 }
 
 namespace {
@@ -1261,14 +1310,184 @@ TEST_F(EventStoreTest, AfterAKillOnlyTheLastTransactionsLinesAreJudgedAndWhatASt
     }
 }
 
+// The program is killed while the lines of its last batch, a punch of 5 March and one of 6 March
+// (two files), are on their way: before they are written, halfway through their write, or before
+// their sync (on a database server the handler of the batch runs before the write, on SQLite
+// after the sync: no other state). The other program then reads and empties the day's file of 5
+// March, or moves it away. The next start is killed at each step of its recovery:
+// in the handler of its first notices, right after it saved its decision (before its first
+// write), halfway through its write, or in the handler after its writes; a start after it ends as
+// it should. Every stored punch reaches the other program or is named by a notice, whichever
+// start told it; only the last batch's lines reach it twice or are named; no line is broken; and
+// a further start has nothing left to tell.
+TEST_F(EventStoreTest, AStartKilledAtAnyStepOfItsRecoveryLeavesNoPunchUnnamed)
+{
+    store.reset(); // the worker opens its own connection
+    const QString noticeFile = folder() + QStringLiteral("notices.txt");
+    const QString takenFolder = folder() + QStringLiteral("taken/");
+    const QString nextDayFile = folder() + QStringLiteral("IOData/202403/06.txt");
+    enum class Moment { InHandler, BeforeWrite, HalfWrite, BeforeSync, InHandlerAfterWrite };
+    struct Kill {
+        const char* name;
+        Moment moment;
+    };
+    const Kill firstKills[] = {
+        {"killed before the last batch's lines are written", Moment::BeforeWrite},
+        {"killed halfway through their write", Moment::HalfWrite},
+        {"killed before their sync", Moment::BeforeSync},
+    };
+    const Kill startKills[] = {
+        {"the start killed in the handler of its first notices", Moment::InHandler},
+        {"the start killed right after its decision's commit", Moment::BeforeWrite},
+        {"the start killed halfway through its write", Moment::HalfWrite},
+        {"the start killed in the handler after its writes", Moment::InHandlerAfterWrite},
+    };
+    CollectedEvent nextDay = punchAt(8, 33, 15);
+    nextDay.record.day = 6;
+    const std::vector<CollectedEvent> before{punchAt(8, 30, 15), punchAt(8, 31, 15)};
+    const std::vector<CollectedEvent> lastBatch{punchAt(8, 32, 15), nextDay};
+
+    // Runs a worker in a child process that kills itself at the moment, armed from its start or
+    // once the punches before have been answered; the last batch is handed in as one. What the
+    // notices said goes into noticeFile.
+    const auto killedAt = [&](Moment moment, bool fromStart, const std::vector<CollectedEvent>& punches,
+                              const std::vector<CollectedEvent>& last) {
+        return inChildProcess([&] {
+            std::atomic<bool> armed = false;
+            const auto arm = [&] {
+                const KillStep step = moment == Moment::BeforeWrite ? KillStep::Write
+                    : moment == Moment::HalfWrite                   ? KillStep::HalfWrite
+                    : moment == Moment::BeforeSync                  ? KillStep::Sync
+                                                                    : KillStep::Count;
+                killAt(step, folder() + QStringLiteral("IOData"));
+                armed = true;
+            };
+            if (fromStart)
+                arm();
+            const EventStoreWorker::Handler tell = noticesInto(noticeFile);
+            EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>& batch,
+                                                          const StoreOutcome& outcome, const QStringList& notices) {
+                if (armed
+                    && (moment == Moment::InHandler || (moment == Moment::InHandlerAfterWrite && g_writesInKillFolder > 0)))
+                    ::kill(::getpid(), SIGKILL);
+                tell(batch, outcome, notices);
+            });
+            for (const CollectedEvent& punch : punches)
+                if (!worker.submit({punch}).get())
+                    return 3;
+            if (!fromStart)
+                arm();
+            if (!last.empty() && !worker.submit(last).get())
+                return 3;
+            worker.stop();
+            return 4;
+        });
+    };
+
+    int scenarios = 0;
+    QStringList losing;
+    std::map<std::string, int> startsKilled;
+    for (const Kill& firstKill : firstKills)
+        for (const bool move : {false, true})
+            for (const Kill& startKill : startKills) {
+                const std::string scenario = std::string(firstKill.name) + ", the day's file "
+                    + (move ? "moved away" : "read and emptied") + ", " + startKill.name;
+                SCOPED_TRACE(scenario);
+                startExportAfresh();
+                QFile::remove(noticeFile);
+                QDir(takenFolder).removeRecursively();
+                ASSERT_TRUE(QDir().mkpath(takenFolder));
+                // What the other program reads: the whole lines of each take.
+                std::map<QString, int> received;
+                const auto receive = [&](const QByteArray& bytes) {
+                    for (const QByteArray& line : bytes.left(bytes.lastIndexOf('\n') + 1).split('\n'))
+                        if (!line.isEmpty())
+                            ++received[keyOfLine(line)];
+                };
+                int takes = 0;
+                const auto take = [&](const QString& file) {
+                    if (!QFileInfo::exists(file))
+                        return;
+                    const QString to = takenFolder + QString::number(takes++);
+                    if (move) {
+                        ASSERT_TRUE(QFile::rename(file, to));
+                    } else {
+                        ASSERT_TRUE(QFile::copy(file, to));
+                        ASSERT_TRUE(QFile::resize(file, 0));
+                    }
+                    receive(contents(to));
+                };
+
+                const int first = killedAt(firstKill.moment, false, before, lastBatch);
+                ASSERT_TRUE(WIFSIGNALED(first) && WTERMSIG(first) == SIGKILL) << first;
+                take(dayFile());
+                const int start = killedAt(startKill.moment, true, {}, {});
+                ASSERT_TRUE((WIFSIGNALED(start) && WTERMSIG(start) == SIGKILL) || (WIFEXITED(start) && WEXITSTATUS(start) == 4))
+                    << start;
+                if (WIFSIGNALED(start))
+                    ++startsKilled[startKill.name];
+                QStringList notices = noticesIn(noticeFile);
+                {
+                    EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>&, const StoreOutcome&,
+                                                                  const QStringList& n) { notices << n; });
+                    worker.stop();
+                }
+                for (const QString& file : {dayFile(), nextDayFile}) {
+                    const QByteArray bytes = contents(file);
+                    EXPECT_TRUE(bytes.isEmpty() || bytes.endsWith("\r\n")) << file.toStdString() << " ends in a part of a line";
+                    receive(bytes);
+                }
+                QStringList again;
+                {
+                    EventStoreWorker worker(workerSettings(), [&](const std::vector<CollectedEvent>&, const StoreOutcome&,
+                                                                  const QStringList& n) { again << n; });
+                    worker.stop();
+                }
+                EXPECT_EQ(again, QStringList());
+                EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IODataExportLine")).toInt(), 0);
+
+                const std::map<QString, int> named = namedIn(notices, QStringLiteral("controller"));
+                QStringList lost;
+                int doubledOrNamed = 0;
+                for (const std::string& row : rows(QStringLiteral("SELECT DeviceNo, IOTime FROM IOData"))) {
+                    const QStringList fields = QString::fromStdString(row).split(QLatin1Char('|'));
+                    const QString key = punchKey(fields.at(0).toInt(), fields.at(1));
+                    const int times = received[key];
+                    const int namings = named.count(key) ? named.at(key) : 0;
+                    if (times == 0 && namings == 0)
+                        lost << key;
+                    if (fields.at(1) < QLatin1String("08:32")) { // before the last batch
+                        EXPECT_EQ(times, 1) << key.toStdString();
+                        EXPECT_EQ(namings, 0) << key.toStdString();
+                    }
+                    EXPECT_LE(namings, 2) << key.toStdString() << " is named by more than the two starts";
+                    doubledOrNamed += std::max(0, times - 1) + (namings > 0 ? 1 : 0);
+                    received.erase(key);
+                }
+                EXPECT_TRUE(lost.isEmpty()) << "neither received nor named: " << lost.join(QStringLiteral(", ")).toStdString()
+                                            << "; the notices:\n" << notices.join(QLatin1Char('\n')).toStdString();
+                EXPECT_LE(doubledOrNamed, int(lastBatch.size()));
+                EXPECT_TRUE(received.empty()) << received.size() << " lines of punches not stored, the first "
+                                              << received.begin()->first.toStdString();
+                EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IOData")).toInt(), 4);
+                ++scenarios;
+                if (!lost.isEmpty())
+                    losing << QString::fromStdString(scenario);
+            }
+    // Every step of the start is reached in some scenarios.
+    for (const Kill& startKill : startKills)
+        EXPECT_GT(startsKilled[startKill.name], 0) << startKill.name;
+    std::printf("%d of %d scenarios lose a punch unnamed\n", int(losing.size()), scenarios);
+}
+
 // Poll threads of four controllers hand punches to the worker in a child process that is killed
 // at a random moment, again and again, and started anew each time. Meanwhile the other program
 // takes the day's file at random moments of the worker's work (the child is stopped for it): it
 // reads and empties the file, or moves it away and reads the file moved. Every stored punch's
-// line reaches the other program or the punch is named in a notice (unless a start that was
-// killed judged it: its notice may die with it); at most the last batch's lines (four) reach it
-// twice or are named after each kill; a start names a punch once at most; and a start after the
-// last names nothing and writes nothing.
+// line reaches the other program or the punch is named in a notice, also when a start that was
+// killed before it answered judged it; at most the last batch's lines (four) reach it twice or are
+// named after each kill; only a punch such a start judged is named by more than one start; and a
+// start after the last names nothing and writes nothing.
 TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLoseNoLineAndDoubleAtMostTheLastBatch)
 {
     store.reset(); // the worker opens its own connection
@@ -1338,14 +1557,15 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
             receive(bytes);
             moved.emplace_back(to, bytes.size());
         };
-        // The punches whose lines a start that was killed had to judge: a notice it told just before
-        // the kill is lost with it, as the monitor's would be.
+        // The punches whose lines a start had to judge that was killed before its first answer,
+        // perhaps while it recovered: the next start judges them again and may name them again.
         std::set<QString> judgedByAKilledStart;
         for (int run = 0; run < kKills; ++run) {
+            std::set<QString> judged;
             for (const std::string& row : rows(QStringLiteral("SELECT I.DeviceNo, I.IOTime FROM IODataExportLine L, IOData I "
                                                               "WHERE I.DataNo = L.DataNo"))) {
                 const QStringList fields = QString::fromStdString(row).split(QLatin1Char('|'));
-                judgedByAKilledStart.insert(punchKey(fields.at(0).toInt(), fields.at(1)));
+                judged.insert(punchKey(fields.at(0).toInt(), fields.at(1)));
             }
             int answered[2];
             ASSERT_EQ(::pipe(answered), 0);
@@ -1356,10 +1576,10 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
             // Mostly the moments are counted from the first answer, so that the worker is at
             // work on any machine; else from its start.
             char told = 0;
-            if (between(0, 3) > 0) {
+            const bool fromAnswer = between(0, 3) > 0;
+            if (fromAnswer) {
                 ASSERT_EQ(::read(answered[0], &told, 1), 1);
             }
-            ::close(answered[0]);
             int status = 0;
             for (int takes = between(1, 6); takes > 0; --takes) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(between(1, 30)));
@@ -1373,6 +1593,10 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
             ::kill(child, SIGKILL);
             ASSERT_EQ(::waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            // The child's end of the pipe is closed: its answer, or nothing when none came.
+            if (!fromAnswer && ::read(answered[0], &told, 1) != 1)
+                judgedByAKilledStart.insert(judged.begin(), judged.end());
+            ::close(answered[0]);
         }
         // A start that ends as it should, whose lines the other program takes; then one more.
         {
@@ -1398,9 +1622,12 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
             late += contents(file).size() - size;
         int stored = 0;
         int doubled = 0;
-        int named = 0;
-        int unnamed = 0; // judged by a start that was killed, neither received nor named
-        QStringList namedAgain; // by a later start
+        int named = 0;        // punches named at a start
+        int namedTwice = 0;   // of them, named at more than one start
+        int judged = 0;       // punches judged by a start killed before its first answer
+        int judgedNamed = 0;  // of them, named at a start
+        int judgedLost = 0;   // of them, neither received nor named
+        QStringList namedAgain; // at more than one start, though no start killed before its answer judged it
         QStringList lost;
         for (const std::string& row : rows(QStringLiteral("SELECT DeviceNo, IOTime FROM IOData"))) {
             const QStringList fields = QString::fromStdString(row).split(QLatin1Char('|'));
@@ -1408,30 +1635,35 @@ TEST_F(EventStoreTest, KillsAtRandomMomentsWhileAnotherProgramTakesTheDaysFileLo
             ++stored;
             const int times = received[key];
             const int atStart = namedAtStart.count(key) ? namedAtStart.at(key) : 0;
-            if (atStart > 1)
-                namedAgain << key;
+            const bool judgedByKilled = judgedByAKilledStart.count(key) > 0;
+            if (atStart > 1) {
+                ++namedTwice;
+                if (!judgedByKilled)
+                    namedAgain << key;
+            }
             doubled += std::max(0, times - 1);
-            named += atStart;
+            named += atStart > 0 ? 1 : 0;
+            judged += judgedByKilled ? 1 : 0;
+            judgedNamed += judgedByKilled && atStart > 0 ? 1 : 0;
             if (times == 0 && atStart == 0 && !namedMoved.count(key)) {
-                if (judgedByAKilledStart.count(key))
-                    ++unnamed;
-                else
-                    lost << key;
+                lost << key;
+                judgedLost += judgedByKilled ? 1 : 0;
             }
             received.erase(key);
         }
         EXPECT_GT(stored, kKills);
-        EXPECT_EQ(namedAgain, QStringList());
-        EXPECT_EQ(lost, QStringList()) << "lines neither received nor named";
+        EXPECT_TRUE(namedAgain.isEmpty()) << "named at more than one start: " << namedAgain.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(lost.isEmpty()) << "lines neither received nor named (" << judgedLost
+                                    << " of them judged by a start killed before its first answer): "
+                                    << lost.join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(received.empty()) << received.size() << " lines of punches not stored, the first "
                                       << received.begin()->first.toStdString();
-        EXPECT_LE(doubled + named + unnamed, kKills * kControllers)
-            << doubled << " doubled, " << named << " named at a start, " << unnamed << " judged by a start killed";
-        std::printf("%s: %d punches stored over %d kills, %d lines doubled, %d named at a start, %d judged by a start "
-                    "killed before it could tell, %d named as gone into a moved file, %lld bytes late in moved files, %d "
-                    "parts of lines read\n",
-                    move ? "moved away" : "read and emptied", stored, kKills, doubled, named, unnamed,
-                    int(namedMoved.size()), static_cast<long long>(late), partLines);
+        EXPECT_LE(doubled + named, kKills * kControllers) << doubled << " doubled, " << named << " named at a start";
+        std::printf("%s: %d punches stored over %d kills, %d lost, %d lines doubled, %d named at a start (%d at two "
+                    "starts or more), %d judged by a start killed before its first answer (%d of them named at a start, "
+                    "%d lost), %d named as gone into a moved file, %lld bytes late in moved files, %d parts of lines read\n",
+                    move ? "moved away" : "read and emptied", stored, kKills, int(lost.size()), doubled, named, namedTwice,
+                    judged, judgedNamed, judgedLost, int(namedMoved.size()), static_cast<long long>(late), partLines);
     }
 }
 
