@@ -1,8 +1,9 @@
 #pragma once
 // A synthetic site written into a database whose tables the template defines (SQLite or a
-// server): departments, holders with rules, 48 shift types (about 20 % night, 10 % flexible; among
+// server): departments, holders with rules, 52 shift types (about 25 % night, 10 % flexible; among
 // them shifts whose sections meet or whose breaks last 5 to 20 minutes, one with a tea break, an
-// evening shift to midnight, with the thresholds the shift window presets), a month of
+// evening shift to midnight, nights whose break lies at midnight, with the thresholds the shift
+// window presets), a month of
 // arrangements, 2 to 6 punches per working holder-day with late, early and missing punches,
 // passes through the door before, in and after the breaks and punches now and then tapped twice,
 // confirmed leave on about 4 % and confirmed overtime after the shift on about 15 % of the working
