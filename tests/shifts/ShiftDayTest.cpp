@@ -696,7 +696,8 @@ TEST_F(ShiftDays, AFlexibleNightLeavesOutItsBreakAtMidnight)
     analyse(3);
     for (int d = 1; d <= int(std::size(nights)); ++d) {
         SCOPED_TRACE(QStringLiteral("night %1").arg(d).toStdString());
-        EXPECT_EQ(dayString("NF", d).toStdString(), QString::fromLatin1(nights[d - 1].day).leftJustified(26, ' ').toStdString());
+        EXPECT_EQ(dayString("NF", d).toStdString(),
+                  QString::fromLatin1(nights[d - 1].day).leftJustified(26, ' ').toStdString());
         EXPECT_EQ(records("NF", d), nights[d - 1].records);
     }
     const qz::worktime::WorkTimeOutcome outcome =
@@ -1315,8 +1316,12 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
         for (int k = 0; k < int(shift.sections.size()); ++k) {
             const SectionThresholds t = presetThresholds(typed, k);
             const auto [start, end] = placed[size_t(k)];
-            const auto atOrAfter = [start](const QString& time) { return start + (minutesOf(time) - start % 1440 + 1440) % 1440; };
-            const auto atOrBefore = [end](const QString& time) { return end - (end % 1440 - minutesOf(time) + 1440) % 1440; };
+            const auto atOrAfter = [start](const QString& time) {
+                return start + (minutesOf(time) - start % 1440 + 1440) % 1440;
+            };
+            const auto atOrBefore = [end](const QString& time) {
+                return end - (end % 1440 - minutesOf(time) + 1440) % 1440;
+            };
             limits.push_back({start, end, atOrAfter(t.laterLate), atOrAfter(t.laterAbsent), atOrBefore(t.advanceEarly),
                               atOrBefore(t.advanceAbsent)});
         }

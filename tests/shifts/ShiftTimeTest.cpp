@@ -64,26 +64,39 @@ TEST(ShiftTime, SectionsFollowOneAnotherWithinADay)
         // The sections on the time line of the shift's day, in minutes from its midnight.
         std::vector<std::pair<int, int>> placed;
     } cases[] = {
-        {sections({{"08:00", "12:00", true, true}, {"11:30", "17:00", true, true}}), overlapping(1), {{480, 720}, {690, 1020}}},
-        {sections({{"08:00", "12:00", true, true}, {"12:00", "17:00", true, true}}), std::nullopt, {{480, 720}, {720, 1020}}},
+        {sections({{"08:00", "12:00", true, true}, {"11:30", "17:00", true, true}}), overlapping(1),
+         {{480, 720}, {690, 1020}}},
+        {sections({{"08:00", "12:00", true, true}, {"12:00", "17:00", true, true}}), std::nullopt,
+         {{480, 720}, {720, 1020}}},
         // After a section that runs past midnight the next one lies on the next day.
-        {sections({{"22:00", "02:00", true, true}, {"03:00", "06:00", true, true}}), std::nullopt, {{1320, 1560}, {1620, 1800}}},
-        {sections({{"22:00", "02:00", true, true}, {"01:30", "06:00", true, true}}), overlapping(1), {{1320, 1560}, {1530, 1800}}},
-        {sections({{"20:00", "04:00", true, true}, {"03:00", "06:00", true, true}}), overlapping(1), {{1200, 1680}, {1620, 1800}}},
-        {sections({{"20:00", "23:00", true, true}, {"23:30", "04:00", true, true}}), std::nullopt, {{1200, 1380}, {1410, 1680}}},
+        {sections({{"22:00", "02:00", true, true}, {"03:00", "06:00", true, true}}), std::nullopt,
+         {{1320, 1560}, {1620, 1800}}},
+        {sections({{"22:00", "02:00", true, true}, {"01:30", "06:00", true, true}}), overlapping(1),
+         {{1320, 1560}, {1530, 1800}}},
+        {sections({{"20:00", "04:00", true, true}, {"03:00", "06:00", true, true}}), overlapping(1),
+         {{1200, 1680}, {1620, 1800}}},
+        {sections({{"20:00", "23:00", true, true}, {"23:30", "04:00", true, true}}), std::nullopt,
+         {{1200, 1380}, {1410, 1680}}},
         // A section that starts earlier by the clock than the one before it ends starts on the
         // next day: a night whose break lies at midnight.
-        {sections({{"20:00", "23:55", true, true}, {"00:05", "04:00", true, true}}), std::nullopt, {{1200, 1435}, {1445, 1680}}},
-        {sections({{"18:00", "23:30", true, true}, {"00:00", "02:00", true, true}}), std::nullopt, {{1080, 1410}, {1440, 1560}}},
-        {sections({{"22:00", "23:59", true, true}, {"00:30", "06:00", true, true}}), std::nullopt, {{1320, 1439}, {1470, 1800}}},
+        {sections({{"20:00", "23:55", true, true}, {"00:05", "04:00", true, true}}), std::nullopt,
+         {{1200, 1435}, {1445, 1680}}},
+        {sections({{"18:00", "23:30", true, true}, {"00:00", "02:00", true, true}}), std::nullopt,
+         {{1080, 1410}, {1440, 1560}}},
+        {sections({{"22:00", "23:59", true, true}, {"00:30", "06:00", true, true}}), std::nullopt,
+         {{1320, 1439}, {1470, 1800}}},
         {sections({{"20:00", "22:00", true, true}, {"22:30", "23:50", true, true}, {"00:20", "04:00", true, true}}),
          std::nullopt, {{1200, 1320}, {1350, 1430}, {1460, 1680}}},
-        {sections({{"20:00", "23:00", true, true}, {"00:30", "04:00", true, true}}), std::nullopt, {{1200, 1380}, {1470, 1680}}},
+        {sections({{"20:00", "23:00", true, true}, {"00:30", "04:00", true, true}}), std::nullopt,
+         {{1200, 1380}, {1470, 1680}}},
         // An afternoon and the next morning, 23 hours from the first start to the last end.
-        {sections({{"13:00", "17:00", true, true}, {"08:00", "12:00", true, true}}), std::nullopt, {{780, 1020}, {1920, 2160}}},
+        {sections({{"13:00", "17:00", true, true}, {"08:00", "12:00", true, true}}), std::nullopt,
+         {{780, 1020}, {1920, 2160}}},
         // A shift lies within 24 hours: exactly 24 hours is one, more is refused.
-        {sections({{"08:00", "20:00", true, true}, {"20:00", "08:00", true, true}}), std::nullopt, {{480, 1200}, {1200, 1920}}},
-        {sections({{"08:00", "12:00", true, true}, {"07:00", "09:00", true, true}}), pastADay(1), {{480, 720}, {1860, 1980}}},
+        {sections({{"08:00", "20:00", true, true}, {"20:00", "08:00", true, true}}), std::nullopt,
+         {{480, 1200}, {1200, 1920}}},
+        {sections({{"08:00", "12:00", true, true}, {"07:00", "09:00", true, true}}), pastADay(1),
+         {{480, 720}, {1860, 1980}}},
         {sections({{"20:00", "22:00", true, true}, {"22:30", "23:50", true, true}, {"00:20", "20:30", true, true}}),
          pastADay(2), {{1200, 1320}, {1350, 1430}, {1460, 2670}}},
     };

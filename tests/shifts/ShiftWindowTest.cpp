@@ -225,7 +225,8 @@ TEST_F(ShiftWindowTest, NightsWhoseBreakLiesAtMidnightAreSavedAndOverlapsRefused
                             QString::fromLatin1(layout.sections[size_t(k - 1)].second));
             }
             // A new shift keeps the punch panels of the shift shown before: set each as needed.
-            for (const QString& panel : {QStringLiteral("pnlTypeStartCheck%1").arg(k), QStringLiteral("pnlTypeEndCheck%1").arg(k)}) {
+            for (const QString& panel :
+                 {QStringLiteral("pnlTypeStartCheck%1").arg(k), QStringLiteral("pnlTypeEndCheck%1").arg(k)}) {
                 auto* button = form->findChild<QAbstractButton*>(panel);
                 ASSERT_NE(button, nullptr) << panel.toStdString();
                 if (button->isChecked() != used)
