@@ -903,6 +903,8 @@ TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
         // its early-leaving windows.
         {"back at the absent limit of a short section", "ND", {"19:55", "22:01", "23:25", "23:51", "24:19", "28:05"}, {},
          "LAVVVVLAVVVVVV", "LA 22:30 55"},
+        {"no leaving, back at the absent limit of a short section", "ND", {"19:55", "23:25", "23:51", "24:19", "28:05"},
+         {}, "NCVVNCLAVVVVVV", "NC 22:00 0, LA 22:30 55"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const QString holder = QStringLiteral("C%1").arg(i + 1, 2, 10, QLatin1Char('0'));
