@@ -570,8 +570,9 @@ const struct MidnightBreakNight {
 // break, a way a night. Every day has the night but the 10th, without a shift, and the 20th, a day
 // off ("**"), whose mornings end the nights before them; the last night ends on the next month's
 // first morning. A clerk reckons each night from the shift's times and the suite's grace and
-// absent limits (5 and 55 minutes after a start, 5 and 30 before an end), and the working time
-// counts every night's arranged minutes, the morning after midnight its night's.
+// absent limits (5 and 55 minutes after a start, 5 and 30 before an end); a night analysed again
+// reads the same, and the working time counts every night's arranged minutes, the morning after
+// midnight its night's.
 TEST_F(ShiftDays, NightsWhoseBreakLiesAtMidnightReadAsAClerkReckonsThem)
 {
     enum Way { OnTime, OutEarly, BackLate, OutEarlyBackLate, DoubleTaps, NoReturn, Ways };
@@ -653,6 +654,21 @@ TEST_F(ShiftDays, NightsWhoseBreakLiesAtMidnightReadAsAClerkReckonsThem)
             EXPECT_EQ(found.join(", ").toStdString(), meant.join(", ").toStdString());
         }
     }
+
+    // Analysing a night again, each way of punching and the night before a day without a shift,
+    // gives what the month's run gave.
+    const qz::attendance::FixedClock clock(QDate(kYear, kMonth + 1, 1));
+    for (const MidnightBreakNight& night : kMidnightBreakNights)
+        for (int d : {1, 2, 3, 4, 5, 6, 9}) {
+            const QString holder = QString::fromLatin1(night.shiftNo);
+            const std::string once = strings[{holder, d}].toStdString();
+            const std::string meant = expected[{holder, d}].second.join(", ").toStdString();
+            ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock).reanalyseHolderDay(holder, QDate(kYear, kMonth, d)).ok);
+            EXPECT_EQ(dayString(holder, d).toStdString(), once) << night.shiftNo << " day " << d;
+            QStringList found = monthRecords()[{holder, d}];
+            found.sort();
+            EXPECT_EQ(found.join(", ").toStdString(), meant) << night.shiftNo << " day " << d;
+        }
 
     // The working time: every night's arranged minutes, worked in full by first and last punch.
     const qz::worktime::WorkTimeOutcome outcome =
