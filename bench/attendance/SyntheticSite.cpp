@@ -1,4 +1,4 @@
-// The synthetic site: departments, holders with rules, 48 shift types, a month of arrangements,
+// The synthetic site: departments, holders with rules, 52 shift types, a month of arrangements,
 // punches, leave and overtime drawn from one seed.
 #include "SyntheticSite.h"
 
@@ -79,7 +79,7 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
     // Shift types: 8 night, 4 flexible, 28 day shifts (three in four with two sections and an hour's
     // break) with thresholds of their own; then, with the thresholds the shift window presets,
     // shifts whose sections meet or whose break is 5, 10, 15 or 20 minutes, one with a tea break,
-    // an evening shift to midnight and a night.
+    // an evening shift to midnight, a night and four nights whose break lies at midnight.
     std::vector<Shift> shifts;
     for (int i = 0; i < 40; ++i) {
         Shift s;
@@ -108,6 +108,11 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
         {{8 * 60, 10 * 60}, {10 * 60 + 15, 12 * 60}, {13 * 60, 17 * 60}},
         {{16 * 60, 24 * 60}},
         {{22 * 60, 30 * 60}},
+        // Nights whose break lies at midnight.
+        {{20 * 60, 23 * 60 + 55}, {24 * 60 + 5, 28 * 60}},
+        {{18 * 60, 23 * 60 + 30}, {24 * 60, 26 * 60}},
+        {{22 * 60, 23 * 60 + 59}, {24 * 60 + 30, 30 * 60}},
+        {{20 * 60, 22 * 60}, {22 * 60 + 30, 23 * 60 + 50}, {24 * 60 + 20, 28 * 60}},
     };
     for (const auto& shape : presetShapes) {
         Shift s;

@@ -1,6 +1,9 @@
 #include "ShiftTime.h"
 
+#include "qz/leave/ClockText.h"
+
 #include <algorithm>
+#include <vector>
 
 namespace qz::shifts {
 
@@ -12,6 +15,8 @@ int numberOrZero(const QString& text)
     const int value = text.trimmed().toInt(&ok);
     return ok ? value : 0;
 }
+
+constexpr int kDayMinutes = 1440;
 
 int minutesOfDay(const ClockTime& time) { return time.hour * 60 + time.minute; }
 
@@ -79,23 +84,25 @@ std::optional<SectionProblem> sectionFault(const ShiftSections& sections)
         if (noStart != noEnd)
             return SectionProblem{SectionFault::StartOrEndMissing, k, noStart};
     }
-    // The sections on one timeline from the first one's day: a section starting inside the one
-    // before it (08:00-12:00, then 11:30-17:00) would be taken for one of the next day.
-    int dayOffset = 0;
-    int previousEnd = -1;
+    // The sections on the time line of the shift's day: a section that starts inside the one
+    // before it (08:00-12:00, then 11:30-17:00) stays there and overlaps it, and the whole shift
+    // lies within 24 hours of its first start.
+    std::vector<int> numbers;
+    std::vector<qz::leave::Section> placed;
     for (int k = 0; k < kSections; ++k) {
         const SectionTimes& section = sections[size_t(k)];
         if (isEmptyTime(section.start))
             continue;
-        const ClockTime start = clockOf(section.start);
-        const ClockTime end = clockOf(section.end);
-        const int from = minutesOfDay(start) + dayOffset;
-        if (from < previousEnd)
-            return SectionProblem{SectionFault::Overlapping, k, true};
-        if (end.hour < start.hour)
-            dayOffset += 1440;
-        previousEnd = minutesOfDay(end) + dayOffset;
+        numbers.push_back(k);
+        placed.push_back({minutesOfDay(clockOf(section.start)), minutesOfDay(clockOf(section.end))});
     }
+    qz::leave::placeOnShiftDay(placed);
+    for (size_t i = 1; i < placed.size(); ++i)
+        if (placed[i].start < placed[i - 1].end)
+            return SectionProblem{SectionFault::Overlapping, numbers[i], true};
+    for (size_t i = 0; i < placed.size(); ++i)
+        if (placed[i].end - placed.front().start > kDayMinutes)
+            return SectionProblem{SectionFault::PastADay, numbers[i], false};
     return std::nullopt;
 }
 

@@ -41,12 +41,15 @@ int minutesSpan(const ClockTime& start, const ClockTime& end);
 
 // Why the sections of a shift cannot be stored, or nullopt when they can. Every time entered is a
 // time of day, a section has both a start and an end or neither, a required punch needs its
-// time, and each section starts when or after the section before it ends: only a section that
-// ends before it starts runs past midnight, and the sections after it follow on the next day.
-// The problem names the section it lies in (from 0) and its side: the start (its time or its
-// punch) or the end; a section that starts too early lies at its start, the section before it
-// being the one it overlaps.
-enum class SectionFault { NotClockTime, StartOrEndMissing, RequiredTimeMissing, Overlapping };
+// time, the sections follow one another and the shift lies within 24 hours: a section that ends
+// before it starts by the clock runs past midnight, and one that starts earlier by the clock than
+// the section before it ends starts on the next day (20:00-23:55, then 00:05-04:00), unless it
+// would then start 24 hours or more after the shift's first start: it overlaps the section before
+// it (08:00-12:00, then 11:30-17:00). The problem names the section it lies in (from 0) and its
+// side: the start (its time or its punch) or the end; a section that overlaps lies at its start,
+// the section before it being the one it overlaps, and a section that ends more than 24 hours
+// after the shift's first start at its end.
+enum class SectionFault { NotClockTime, StartOrEndMissing, RequiredTimeMissing, Overlapping, PastADay };
 struct SectionProblem {
     SectionFault fault;
     int section = 0;

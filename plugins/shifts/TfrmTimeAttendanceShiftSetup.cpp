@@ -208,6 +208,9 @@ void TfrmTimeAttendanceShiftSetup::refuseSection(const SectionProblem& problem)
     case SectionFault::Overlapping:
         shown = text("SectionsOverlap").arg(section, caption(m_sections[size_t(problem.section - 1)].label));
         break;
+    case SectionFault::PastADay:
+        shown = text("SectionsPastADay").arg(section, caption(m_sections[0].label));
+        break;
     }
     showSectionText(kShiftSection, shown, 16);
     (problem.atStart ? s.start : s.end)->setFocus();

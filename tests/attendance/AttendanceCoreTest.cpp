@@ -71,6 +71,26 @@ TEST(AttendanceText, ClockWindowsAsTheShiftSectionsUseThem)
     }
 }
 
+// The day view lists a night's punches of the next morning up to its last section's effective
+// end, also where the night's break lies at midnight, whatever side of it the effective start of
+// the section after it lies on.
+TEST(DayView, TheMorningOfANightWhoseBreakLiesAtMidnight)
+{
+    const auto shift = [](std::vector<std::array<const char*, 4>> sections) {
+        ShiftSections s;
+        for (size_t k = 0; k < sections.size(); ++k) {
+            s.startTimes[k] = QString::fromLatin1(sections[k][0]);
+            s.endTimes[k] = QString::fromLatin1(sections[k][1]);
+            s.effectiveStartTimes[k] = QString::fromLatin1(sections[k][2]);
+            s.effectiveEndTimes[k] = QString::fromLatin1(sections[k][3]);
+        }
+        return s;
+    };
+    EXPECT_EQ(nextMorningUntil(shift({{"20:00", "23:55", "18:50", "00:00"}, {"00:05", "04:00", "00:00", "06:10"}})), "06:10");
+    EXPECT_EQ(nextMorningUntil(shift({{"18:00", "23:30", "16:50", "23:45"}, {"00:00", "02:00", "23:45", "04:10"}})), "04:10");
+    EXPECT_EQ(nextMorningUntil(shift({{"08:00", "12:00", "06:50", "12:30"}, {"13:00", "17:30", "12:30", "19:40"}})), "");
+}
+
 TEST(AttendanceText, ItemPartsAndNumbersTypedByHand)
 {
     EXPECT_EQ(textBefore("ALL : All Departments", ":"), "ALL ");

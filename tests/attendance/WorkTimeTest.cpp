@@ -52,6 +52,10 @@ TEST(WorkTimeDayRule, CountsTheSpanInsideTheShiftWithoutTheGaps)
     const WorkShift noSections = shift(false, {});
     const WorkShift night = shift(false, {{"22:00", "06:00"}});
     const WorkShift overlapping = shift(false, {{"08:00", "12:00"}, {"11:30", "17:00"}});
+    // Nights whose break lies at midnight: the section after it starts on the next day.
+    const WorkShift midnightBreak = shift(false, {{"20:00", "23:55"}, {"00:05", "04:00"}});
+    const WorkShift flexibleMidnightBreak = shift(true, {{"20:00", "23:55"}, {"00:05", "04:00"}});
+    const WorkShift threeSections = shift(false, {{"20:00", "22:00"}, {"22:30", "23:50"}, {"00:20", "04:00"}});
     const struct {
         const char* name;
         const WorkShift* shift;
@@ -71,6 +75,10 @@ TEST(WorkTimeDayRule, CountsTheSpanInsideTheShiftWithoutTheGaps)
         {"night shift to its end next morning", &night, clock("22:00"), clock("06:00") + 1440, 480},
         {"night shift left early", &night, clock("21:50"), clock("05:00") + 1440, 420},
         {"overlapping sections have no gap", &overlapping, clock("08:00"), clock("17:00"), 540},
+        {"a night less its break at midnight", &midnightBreak, clock("19:55"), clock("04:00") + 1440, 470},
+        {"a night left at its break", &midnightBreak, clock("19:55"), clock("23:55"), 235},
+        {"a flexible night less its break", &flexibleMidnightBreak, clock("19:55"), clock("04:05") + 1440, 480},
+        {"three sections less both breaks", &threeSections, clock("19:50"), clock("04:00") + 1440, 420},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dayMinutes(c.shift, c.first, c.last), c.minutes) << c.name;
@@ -79,6 +87,9 @@ TEST(WorkTimeDayRule, CountsTheSpanInsideTheShiftWithoutTheGaps)
     // A section that starts inside the one before it overlaps it on the same day: it does not
     // run into the next day's punches.
     EXPECT_EQ(overlapping.nextDayEnd(), -1);
+    // A night whose break lies at midnight runs into the next morning's punches.
+    EXPECT_EQ(midnightBreak.nextDayEnd(), clock("04:00"));
+    EXPECT_EQ(threeSections.nextDayEnd(), clock("04:00"));
 }
 
 namespace {

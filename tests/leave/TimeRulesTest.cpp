@@ -32,6 +32,7 @@ ShiftDay shift(std::vector<ShiftSection> sections, bool flexible = false)
 const ShiftDay kDayShift = shift({section("08:00", "12:00"), section("13:00", "17:00")});
 const ShiftDay kThreeSections = shift({section("08:00", "10:00"), section("10:15", "12:00"), section("13:00", "17:00")});
 const ShiftDay kNightShift = shift({section("22:00", "06:00")});
+const ShiftDay kMidnightBreak = shift({section("20:00", "23:55"), section("00:05", "04:00")});
 const ShiftDay kNoShift;
 
 DayPunch punch(const char* time)
@@ -124,6 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
                     LeaveCase{"NightOverMidnight", &kNightShift, "23:00", "02:00", "1", "1", RuleOutcome::Counted, 180},
                     LeaveCase{"NightReversed", &kNightShift, "05:00", "23:00", "1", "1", RuleOutcome::NotValidTime, 0,
                               TimeFault::ToNotAfterFrom},
+                    LeaveCase{"OverABreakAtMidnight", &kMidnightBreak, "22:00", "02:00", "1", "1", RuleOutcome::Counted, 230},
+                    LeaveCase{"TheWholeNightOfABreakAtMidnight", &kMidnightBreak, "20:00", "04:00", "1", "1",
+                              RuleOutcome::Counted, 470},
+                    LeaveCase{"AfterTheBreakAtMidnight", &kMidnightBreak, "00:05", "04:00", "30", "1", RuleOutcome::Counted,
+                              240},
+                    LeaveCase{"FromInTheBreakAtMidnight", &kMidnightBreak, "23:58", "02:00", "1", "1",
+                              RuleOutcome::NotValidTime, 0,
+                              TimeFault::FromOutsideShift},
                     LeaveCase{"NoShift", &kNoShift, "08:00", "09:00", "1", "1", RuleOutcome::NoShift, 0}),
     [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 

@@ -7,6 +7,7 @@
 
 #include "engine/AttendanceAnalyzer.h"
 #include "engine/Clock.h"
+#include "WorkTimeComputation.h"
 
 #include "ShiftTestDatabase.h"
 
@@ -65,6 +66,16 @@ ShiftSections sectionsOf(std::initializer_list<std::pair<const char*, const char
     size_t k = 0;
     for (const auto& [start, end] : times)
         sections[k++] = {QString::fromLatin1(start), QString::fromLatin1(end), true, true};
+    return sections;
+}
+
+ShiftSections sectionsOf(const std::vector<std::pair<const char*, const char*>>& times)
+{
+    ShiftSections sections;
+    for (SectionTimes& s : sections)
+        s = {kEmptyTime, kEmptyTime, false, false};
+    for (size_t k = 0; k < times.size(); ++k)
+        sections[k] = {QString::fromLatin1(times[k].first), QString::fromLatin1(times[k].second), true, true};
     return sections;
 }
 
@@ -519,6 +530,201 @@ TEST_F(ShiftDays, ABreakPunchGivesOnlyTheOvertimeOfTheSideItTakes)
 
 namespace {
 
+// The sections of a shift as a clerk reads them off the clock, in minutes from the midnight of
+// the shift's day: each time at or after the time before it (an end before its start, or a start
+// before the end of the section before, lies on the next day).
+std::vector<std::pair<int, int>> clerkSections(const std::vector<std::pair<const char*, const char*>>& sections)
+{
+    std::vector<std::pair<int, int>> placed;
+    int previous = sections.empty() ? 0 : minutesOf(QString::fromLatin1(sections.front().first));
+    const auto after = [&previous](const char* time) {
+        int minutes = minutesOf(QString::fromLatin1(time));
+        while (minutes < previous)
+            minutes += 1440;
+        return previous = minutes;
+    };
+    for (const auto& [start, end] : sections) {
+        const int from = after(start);
+        placed.emplace_back(from, after(end));
+    }
+    return placed;
+}
+
+// Nights whose break lies at midnight, as the shift window takes them, with the thresholds it
+// presets; section 1 or 2 ends before midnight and the next starts after it.
+const struct MidnightBreakNight {
+    const char* shiftNo;
+    std::vector<std::pair<const char*, const char*>> sections;
+    int midnightBreak; // the section the break at midnight follows
+} kMidnightBreakNights[] = {
+    {"NA", {{"20:00", "23:55"}, {"00:05", "04:00"}}, 1},
+    {"NB", {{"18:00", "23:30"}, {"00:00", "02:00"}}, 1},
+    {"NC", {{"22:00", "23:59"}, {"00:30", "06:00"}}, 1},
+    {"ND", {{"20:00", "22:00"}, {"22:30", "23:50"}, {"00:20", "04:00"}}, 2},
+};
+
+} // namespace
+
+// A month of each night whose break lies at midnight, punched as people punch: on time, out early
+// before the break, back late after it, both, each passage tapped twice, or no return from the
+// break, a way a night. Every day has the night but the 10th, without a shift, and the 20th, a day
+// off ("**"), whose mornings end the nights before them; the last night ends on the next month's
+// first morning. A clerk reckons each night from the shift's times and the suite's grace and
+// absent limits (5 and 55 minutes after a start, 5 and 30 before an end); a night analysed again
+// reads the same, and the working time counts every night's arranged minutes, the morning after
+// midnight its night's.
+TEST_F(ShiftDays, NightsWhoseBreakLiesAtMidnightReadAsAClerkReckonsThem)
+{
+    enum Way { OnTime, OutEarly, BackLate, OutEarlyBackLate, DoubleTaps, NoReturn, Ways };
+    const char* const wayNames[] = {"on time", "out early", "back late", "out early, back late", "every passage twice",
+                                    "no return"};
+    const int days = 31;
+    const auto arranged = [](int d) { return d != 10 && d != 20; };
+    std::map<std::pair<QString, int>, std::pair<QString, QStringList>> expected;
+    ASSERT_TRUE(db.transaction());
+    for (const MidnightBreakNight& night : kMidnightBreakNights) {
+        const QString holder = QString::fromLatin1(night.shiftNo);
+        addPresetShift(holder, sectionsOf(night.sections));
+        addHolder(holder, holder, days);
+        exec("UPDATE ArrangeData SET Day10 = '', Day20 = '**' WHERE HolderNo = ?", {holder});
+        const std::vector<std::pair<int, int>> sections = clerkSections(night.sections);
+        const int count = int(sections.size());
+        for (int d = 1; d <= days; ++d) {
+            if (!arranged(d))
+                continue;
+            const Way way = Way((d - 1) % Ways);
+            QStringList statuses, records;
+            for (int k = 0; k < count; ++k) {
+                const auto [start, end] = sections[size_t(k)];
+                const bool afterBreak = k == night.midnightBreak;
+                const bool beforeBreak = k + 1 == night.midnightBreak;
+                // The arrival.
+                if (afterBreak && way == NoReturn) {
+                    statuses << "NC";
+                    records << QStringLiteral("NC %1 0").arg(timeOf(start));
+                } else if (afterBreak && (way == BackLate || way == OutEarlyBackLate)) {
+                    punch(holder, d, start + 20);
+                    statuses << "LA";
+                    records << QStringLiteral("LA %1 20").arg(timeOf(start));
+                } else {
+                    if (afterBreak && way == DoubleTaps)
+                        punch(holder, d, start - 2);
+                    punch(holder, d, k == 0 ? start - 5 : start - 1);
+                    statuses << "VV";
+                }
+                // The leaving; the last section is left at its end.
+                if (beforeBreak && (way == OutEarly || way == OutEarlyBackLate)) {
+                    punch(holder, d, end - 15);
+                    statuses << "EA";
+                    records << QStringLiteral("EA %1 15").arg(timeOf(end));
+                } else {
+                    punch(holder, d, k + 1 == count ? end : end + 1);
+                    if (beforeBreak && way == DoubleTaps)
+                        punch(holder, d, end + 2);
+                    statuses << "VV";
+                }
+            }
+            records.sort();
+            expected[{holder, d}] = {dayStringOf(statuses).trimmed(), records};
+        }
+    }
+    ASSERT_TRUE(db.commit());
+    analyse(days);
+
+    std::map<std::pair<QString, int>, QString> strings = monthStrings(days);
+    std::map<std::pair<QString, int>, QStringList> records = monthRecords();
+    for (const MidnightBreakNight& night : kMidnightBreakNights) {
+        const QString holder = QString::fromLatin1(night.shiftNo);
+        for (int d = 1; d <= days; ++d) {
+            SCOPED_TRACE(QStringLiteral("%1, day %2, %3")
+                             .arg(holder)
+                             .arg(d)
+                             .arg(QLatin1String(arranged(d) ? wayNames[(d - 1) % Ways] : "no night"))
+                             .toStdString());
+            QStringList found = records[{holder, d}];
+            found.sort();
+            const std::string got = strings[{holder, d}].trimmed().toStdString();
+            if (!arranged(d)) {
+                EXPECT_EQ(got, "");
+                EXPECT_EQ(found.join(", ").toStdString(), "");
+                continue;
+            }
+            const auto& [string, meant] = expected[{holder, d}];
+            EXPECT_EQ(got, string.toStdString());
+            EXPECT_EQ(found.join(", ").toStdString(), meant.join(", ").toStdString());
+        }
+    }
+
+    // Analysing a night again, each way of punching and the night before a day without a shift,
+    // gives what the month's run gave.
+    const qz::attendance::FixedClock clock(QDate(kYear, kMonth + 1, 1));
+    for (const MidnightBreakNight& night : kMidnightBreakNights)
+        for (int d : {1, 2, 3, 4, 5, 6, 9}) {
+            const QString holder = QString::fromLatin1(night.shiftNo);
+            const std::string once = strings[{holder, d}].toStdString();
+            const std::string meant = expected[{holder, d}].second.join(", ").toStdString();
+            ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock).reanalyseHolderDay(holder, QDate(kYear, kMonth, d)).ok);
+            EXPECT_EQ(dayString(holder, d).toStdString(), once) << night.shiftNo << " day " << d;
+            QStringList found = monthRecords()[{holder, d}];
+            found.sort();
+            EXPECT_EQ(found.join(", ").toStdString(), meant) << night.shiftNo << " day " << d;
+        }
+
+    // The working time: every night's arranged minutes, worked in full by first and last punch.
+    const qz::worktime::WorkTimeOutcome outcome =
+        qz::worktime::WorkTimeComputation(db).run(qz::worktime::WorkTimePeriod::wholeYear(kYear), {});
+    ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+    for (const MidnightBreakNight& night : kMidnightBreakNights) {
+        int total = 0;
+        for (const auto& [start, end] : clerkSections(night.sections))
+            total += end - start;
+        const int nights = days - 2;
+        EXPECT_EQ(rows("SELECT ArrangeTime3, ActualTime3, ActualTime4 FROM WorkTimeData WHERE HolderNo = ? AND YearNo = ?",
+                       {QString::fromLatin1(night.shiftNo), kYear})
+                      .join(", ")
+                      .toStdString(),
+                  QStringLiteral("%1|%1|0").arg(nights * total).toStdString())
+            << night.shiftNo;
+    }
+}
+
+// A flexible night whose break lies at midnight needs its minutes without the break, as a
+// flexible day does: 19:55 to 04:05 is 480 minutes of work, 20:00 to 03:55 five short of 470. The
+// working time counts the same minutes.
+TEST_F(ShiftDays, AFlexibleNightLeavesOutItsBreakAtMidnight)
+{
+    addPresetShift("NF", sectionsOf({{"20:00", "23:55"}, {"00:05", "04:00"}}));
+    exec("UPDATE ShiftType SET FlexibleShift = 1, FlexibleTime = 470 WHERE ShiftNo = 'NF'");
+    addHolder("NF", "NF", 3);
+    const struct {
+        std::vector<const char*> punches; // hours past 23 are the next morning's
+        const char* day;
+        const char* records;
+    } nights[] = {
+        {{"19:55", "23:56", "24:04", "28:05"}, "VVVVVVVVVV", ""},
+        {{"20:00", "23:56", "24:04", "27:55"}, "LWVVVVVVVV", "LW 470 5"},
+    };
+    for (int d = 1; d <= int(std::size(nights)); ++d)
+        for (const char* time : nights[d - 1].punches) {
+            const QString t = QString::fromLatin1(time);
+            punch("NF", d, t.left(2).toInt() * 60 + t.mid(3, 2).toInt());
+        }
+    analyse(3);
+    for (int d = 1; d <= int(std::size(nights)); ++d) {
+        SCOPED_TRACE(QStringLiteral("night %1").arg(d).toStdString());
+        EXPECT_EQ(dayString("NF", d).toStdString(),
+                  QString::fromLatin1(nights[d - 1].day).leftJustified(26, ' ').toStdString());
+        EXPECT_EQ(records("NF", d), nights[d - 1].records);
+    }
+    const qz::worktime::WorkTimeOutcome outcome =
+        qz::worktime::WorkTimeComputation(db).run(qz::worktime::WorkTimePeriod::wholeYear(kYear), {});
+    ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+    EXPECT_EQ(rows("SELECT ArrangeTime3, ActualTime3 FROM WorkTimeData WHERE HolderNo = 'NF'").join(", ").toStdString(),
+              QStringLiteral("%1|%2").arg(3 * 470).arg(480 + 465).toStdString());
+}
+
+namespace {
+
 // The shifts of the days below: the General Shift the suite creates and shifts whose thresholds
 // the shift window presets.
 void addPassageShifts(const std::function<void(const QString&, const ShiftSections&)>& addPreset)
@@ -571,6 +777,7 @@ TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
     addPresetShift("M12", sectionsOf({{"08:00", "12:00"}, {"12:12", "17:00"}}));
     addPresetShift("T0", sectionsOf({{"08:00", "10:00"}, {"10:00", "12:00"}, {"13:00", "17:00"}}));
     addPresetShift("H60", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:00"}}));
+    addPresetShift("ND", sectionsOf(kMidnightBreakNights[3].sections));
 
     struct Leave {
         const char* from;
@@ -708,6 +915,12 @@ TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
          Leave{"08:00", "09:00", 60}, "LALAVVVVVV", "SL 08:00 60, LA 09:00 160"},
         {"sick in the morning, in before the end's windows", "H60", {"11:29", "12:01", "12:58", "17:05"},
          Leave{"08:00", "09:00", 60}, "LALAVVVVVV", "SL 08:00 60, LA 09:00 149"},
+        // Back from a break at the absent limit of a short section, whose late window reaches into
+        // its early-leaving windows.
+        {"back at the absent limit of a short section", "ND", {"19:55", "22:01", "23:25", "23:51", "24:19", "28:05"}, {},
+         "LAVVVVLAVVVVVV", "LA 22:30 55"},
+        {"no leaving, back at the absent limit of a short section", "ND", {"19:55", "23:25", "23:51", "24:19", "28:05"},
+         {}, "NCVVNCLAVVVVVV", "NC 22:00 0, LA 22:30 55"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const QString holder = QStringLiteral("C%1").arg(i + 1, 2, 10, QLatin1Char('0'));
@@ -740,12 +953,16 @@ TEST_F(ShiftDays, EveryPassageAtTheDoorReadsAsAClerkExpects)
 // of less than half an hour, and where the sections meet, people leave up to six minutes early
 // and come back up to six minutes late, or, at every other break, step out and back in a minute or
 // a few later; they stay out a little longer than a double tap takes, whose taps there lie at
-// most a fifth of the break apart (in the same minute where the sections meet). A clerk reads each day from what happened: each arrival by its first punch and each
-// leaving by its last, against the shift's grace and absent limits.
+// most a fifth of the break apart (in the same minute where the sections meet). The nights whose
+// break lies at midnight are punched so, four weeks running. A clerk reads each day from what
+// happened: each arrival by its first punch and each leaving by its last, against the shift's
+// grace and absent limits.
 TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThem)
 {
     ASSERT_TRUE(ShiftStore(db, {}).ensureDefaultShift("General Shift"));
     addPassageShifts([this](const QString& shiftNo, const ShiftSections& sections) { addPresetShift(shiftNo, sections); });
+    for (const MidnightBreakNight& night : kMidnightBreakNights)
+        addPresetShift(QString::fromLatin1(night.shiftNo), sectionsOf(night.sections));
     // The clerk's rules of each shift, in minutes: late after the grace, absent after the limit;
     // early before the grace, absent before the limit.
     struct ClerkShift {
@@ -766,6 +983,11 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
         {"M10", {{"08:00", "12:00"}, {"12:10", "16:10"}}},
         {"M15", {{"08:00", "12:00"}, {"12:15", "17:00"}}},
         {"M20", {{"08:00", "12:00"}, {"12:20", "17:00"}}},
+        // Nights whose break lies at midnight.
+        {"NA", kMidnightBreakNights[0].sections},
+        {"NB", kMidnightBreakNights[1].sections},
+        {"NC", kMidnightBreakNights[2].sections},
+        {"ND", kMidnightBreakNights[3].sections},
     };
     const int holdersPerWeekKind = 4;
     const int days = 28;
@@ -784,6 +1006,7 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
     QSqlQuery insert(db);
     insert.prepare("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES (?, ?, ?, 1, 1, 11)");
     for (const ClerkShift& shift : shifts) {
+        const std::vector<std::pair<int, int>> placed = clerkSections(shift.sections);
         for (int h = 0; h < 2 * holdersPerWeekKind; ++h) {
             const bool lateBreaks = h >= holdersPerWeekKind;
             const QString holder = QStringLiteral("%1-%2").arg(QString::fromLatin1(shift.shiftNo)).arg(h);
@@ -805,8 +1028,7 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
                 const auto shortBreak = [&](int k) {
                     if (k < 0 || k + 1 >= count)
                         return -1;
-                    const int length = minutesOf(QString::fromLatin1(shift.sections[size_t(k + 1)].first))
-                        - minutesOf(QString::fromLatin1(shift.sections[size_t(k)].second));
+                    const int length = placed[size_t(k + 1)].first - placed[size_t(k)].second;
                     return length < 30 ? length : -1;
                 };
                 const auto tapSpread = [](int breakLength) { return std::min(3, breakLength / 5); };
@@ -832,8 +1054,7 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
                 int lateness = 0; // of the break before the section
                 bool quickBreak = false; // the short break before the section: out and straight back
                 for (int k = 0; k < count; ++k) {
-                    const int start = minutesOf(QString::fromLatin1(shift.sections[size_t(k)].first));
-                    const int end = minutesOf(QString::fromLatin1(shift.sections[size_t(k)].second));
+                    const auto [start, end] = placed[size_t(k)];
                     int arrival = 0;
                     if (const int before = shortBreak(k - 1); before >= 0) {
                         const int back = quickBreak ? between(0, 2) - returnReach(before) : between(-returnReach(before), 6);
@@ -856,7 +1077,7 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
                         leaving = passAtShortBreak(end + out, tapSpread(after), true);
                     } else {
                         if (lateBreaks && k + 1 < count) {
-                            const int nextStart = minutesOf(QString::fromLatin1(shift.sections[size_t(k + 1)].first));
+                            const int nextStart = placed[size_t(k + 1)].first;
                             lateness = between(0, (nextStart - end) * 3 / 4);
                         }
                         leaving = pass(lateBreaks && k + 1 < count ? end + lateness : end + between(-10, 10));
@@ -872,7 +1093,7 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
                 day.records.sort();
                 for (int at : day.punches) {
                     insert.addBindValue(holder);
-                    insert.addBindValue(QDate(kYear, kMonth, d));
+                    insert.addBindValue(QDate(kYear, kMonth, d).addDays(at / 1440));
                     insert.addBindValue(timeOf(at) + ":00");
                     ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
                 }
@@ -1019,7 +1240,8 @@ const char* twoWaysOf(const GridLimits& before, const GridLimits& after, const s
 } // namespace
 
 // Every way of taking a break, at every break length the shift window accepts (sections that
-// meet, 5 to 20 minutes, an hour) and at both breaks of three-section shifts: a leaving early,
+// meet, 5 to 20 minutes, an hour), at both breaks of three-section shifts and at the break at
+// midnight of nights, month-long runs of them: a leaving early,
 // on time or late and a return early, on time or late, each at and beyond the grace and absent
 // limits, each punched once or twice one to three minutes apart, with a pass through the door
 // before the break, inside it or after it. What the holder meant gives the day a clerk reckons
@@ -1042,6 +1264,11 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
         {"G60", {{"08:00", "12:00"}, {"13:00", "17:00"}}, {1}},
         {"GT0", {{"08:00", "10:00"}, {"10:00", "12:00"}, {"13:00", "17:00"}}, {1, 2}},
         {"GT15", {{"08:00", "10:00"}, {"10:15", "12:00"}, {"13:00", "17:00"}}, {1}},
+        // Nights whose break lies at midnight.
+        {"GNA", kMidnightBreakNights[0].sections, {1}},
+        {"GNB", kMidnightBreakNights[1].sections, {1}},
+        {"GNC", kMidnightBreakNights[2].sections, {1}},
+        {"GND", kMidnightBreakNights[3].sections, {2}},
     };
     const GridWay leavings[] = {
         {"out beyond the absent limit", [](int end, int) { return end - 31; }},
@@ -1098,16 +1325,23 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
     const int days = 31;
     int holders = 0;
     for (const auto& shift : shifts) {
-        ShiftSections typed = sectionsOf({});
-        for (size_t k = 0; k < shift.sections.size(); ++k)
-            typed[k] = {QString::fromLatin1(shift.sections[k].first), QString::fromLatin1(shift.sections[k].second), true,
-                        true};
+        const ShiftSections typed = sectionsOf(shift.sections);
         addPresetShift(shift.shiftNo, typed);
+        // The limits on the time line of the shift's day: the late ones at or after the start, the
+        // early ones at or before the end.
+        const std::vector<std::pair<int, int>> placed = clerkSections(shift.sections);
         std::vector<GridLimits> limits;
         for (int k = 0; k < int(shift.sections.size()); ++k) {
             const SectionThresholds t = presetThresholds(typed, k);
-            limits.push_back({minutesOf(typed[size_t(k)].start), minutesOf(typed[size_t(k)].end), minutesOf(t.laterLate),
-                              minutesOf(t.laterAbsent), minutesOf(t.advanceEarly), minutesOf(t.advanceAbsent)});
+            const auto [start, end] = placed[size_t(k)];
+            const auto atOrAfter = [start](const QString& time) {
+                return start + (minutesOf(time) - start % 1440 + 1440) % 1440;
+            };
+            const auto atOrBefore = [end](const QString& time) {
+                return end - (end % 1440 - minutesOf(time) + 1440) % 1440;
+            };
+            limits.push_back({start, end, atOrAfter(t.laterLate), atOrAfter(t.laterAbsent), atOrBefore(t.advanceEarly),
+                              atOrBefore(t.advanceAbsent)});
         }
         std::vector<GridDay> ofShift;
         for (int tried : shift.breaks) {
@@ -1158,7 +1392,7 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
     std::vector<std::tuple<QString, QDate, QString>> punches;
     for (const GridDay& day : expected)
         for (int at : day.punches)
-            punches.emplace_back(day.holder, QDate(kYear, kMonth, day.day), timeOf(at) + ":00");
+            punches.emplace_back(day.holder, QDate(kYear, kMonth, day.day).addDays(at / 1440), timeOf(at) + ":00");
     for (size_t from = 0; from < punches.size(); from += 100) {
         const size_t n = std::min<size_t>(100, punches.size() - from);
         QSqlQuery insert(db);

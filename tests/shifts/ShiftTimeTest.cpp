@@ -3,7 +3,12 @@
 #include "ShiftTime.h"
 #include "ShiftStore.h"
 
+#include "qz/leave/ClockText.h"
+
+#include <QStringList>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace qz::shifts;
 
@@ -49,26 +54,69 @@ TEST(ShiftTime, ASectionHasBothTimesOrNeither)
     EXPECT_EQ(sectionFault(sections({{"08:00", "12:00", true, true}, {" : ", "", false, false}})), std::nullopt);
 }
 
-TEST(ShiftTime, SectionsFollowOneAnotherWithoutOverlapping)
+TEST(ShiftTime, SectionsFollowOneAnotherWithinADay)
 {
+    const auto overlapping = [](int section) { return SectionProblem{SectionFault::Overlapping, section, true}; };
+    const auto pastADay = [](int section) { return SectionProblem{SectionFault::PastADay, section, false}; };
     const struct {
         ShiftSections sections;
-        bool overlapping;
+        std::optional<SectionProblem> fault;
+        // The sections on the time line of the shift's day, in minutes from its midnight.
+        std::vector<std::pair<int, int>> placed;
     } cases[] = {
-        {sections({{"08:00", "12:00", true, true}, {"11:30", "17:00", true, true}}), true},
-        {sections({{"08:00", "12:00", true, true}, {"12:00", "17:00", true, true}}), false},
-        {sections({{"13:00", "17:00", true, true}, {"08:00", "12:00", true, true}}), true},
+        {sections({{"08:00", "12:00", true, true}, {"11:30", "17:00", true, true}}), overlapping(1),
+         {{480, 720}, {690, 1020}}},
+        {sections({{"08:00", "12:00", true, true}, {"12:00", "17:00", true, true}}), std::nullopt,
+         {{480, 720}, {720, 1020}}},
         // After a section that runs past midnight the next one lies on the next day.
-        {sections({{"22:00", "02:00", true, true}, {"03:00", "06:00", true, true}}), false},
-        {sections({{"22:00", "02:00", true, true}, {"01:30", "06:00", true, true}}), true},
-        {sections({{"20:00", "23:00", true, true}, {"00:30", "04:00", true, true}}), true},
-        {sections({{"20:00", "23:00", true, true}, {"23:30", "04:00", true, true}}), false},
+        {sections({{"22:00", "02:00", true, true}, {"03:00", "06:00", true, true}}), std::nullopt,
+         {{1320, 1560}, {1620, 1800}}},
+        {sections({{"22:00", "02:00", true, true}, {"01:30", "06:00", true, true}}), overlapping(1),
+         {{1320, 1560}, {1530, 1800}}},
+        {sections({{"20:00", "04:00", true, true}, {"03:00", "06:00", true, true}}), overlapping(1),
+         {{1200, 1680}, {1620, 1800}}},
+        {sections({{"20:00", "23:00", true, true}, {"23:30", "04:00", true, true}}), std::nullopt,
+         {{1200, 1380}, {1410, 1680}}},
+        // A section that starts earlier by the clock than the one before it ends starts on the
+        // next day: a night whose break lies at midnight.
+        {sections({{"20:00", "23:55", true, true}, {"00:05", "04:00", true, true}}), std::nullopt,
+         {{1200, 1435}, {1445, 1680}}},
+        {sections({{"18:00", "23:30", true, true}, {"00:00", "02:00", true, true}}), std::nullopt,
+         {{1080, 1410}, {1440, 1560}}},
+        {sections({{"22:00", "23:59", true, true}, {"00:30", "06:00", true, true}}), std::nullopt,
+         {{1320, 1439}, {1470, 1800}}},
+        {sections({{"20:00", "22:00", true, true}, {"22:30", "23:50", true, true}, {"00:20", "04:00", true, true}}),
+         std::nullopt, {{1200, 1320}, {1350, 1430}, {1460, 1680}}},
+        {sections({{"20:00", "23:00", true, true}, {"00:30", "04:00", true, true}}), std::nullopt,
+         {{1200, 1380}, {1470, 1680}}},
+        // An afternoon and the next morning, 23 hours from the first start to the last end.
+        {sections({{"13:00", "17:00", true, true}, {"08:00", "12:00", true, true}}), std::nullopt,
+         {{780, 1020}, {1920, 2160}}},
+        // A shift lies within 24 hours: exactly 24 hours is one, more is refused.
+        {sections({{"08:00", "20:00", true, true}, {"20:00", "08:00", true, true}}), std::nullopt,
+         {{480, 1200}, {1200, 1920}}},
+        {sections({{"08:00", "12:00", true, true}, {"07:00", "09:00", true, true}}), pastADay(1),
+         {{480, 720}, {1860, 1980}}},
+        {sections({{"20:00", "22:00", true, true}, {"22:30", "23:50", true, true}, {"00:20", "20:30", true, true}}),
+         pastADay(2), {{1200, 1320}, {1350, 1430}, {1460, 2670}}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(sectionFault(c.sections),
-                  c.overlapping ? std::optional(SectionProblem{SectionFault::Overlapping, 1, true}) : std::nullopt)
-            << c.sections[0].start.toStdString() << "-" << c.sections[0].end.toStdString() << ", "
-            << c.sections[1].start.toStdString() << "-" << c.sections[1].end.toStdString();
+    for (const auto& c : cases) {
+        QStringList layout;
+        std::vector<qz::leave::Section> placed;
+        for (const SectionTimes& section : c.sections)
+            if (!isEmptyTime(section.start)) {
+                layout << section.start + "-" + section.end;
+                const ClockTime start = clockOf(section.start), end = clockOf(section.end);
+                placed.push_back({start.hour * 60 + start.minute, end.hour * 60 + end.minute});
+            }
+        SCOPED_TRACE(layout.join(", ").toStdString());
+        EXPECT_EQ(sectionFault(c.sections), c.fault);
+        qz::leave::placeOnShiftDay(placed);
+        std::vector<std::pair<int, int>> found;
+        for (const qz::leave::Section& section : placed)
+            found.emplace_back(section.start, section.end);
+        EXPECT_EQ(found, c.placed);
+    }
 }
 
 TEST(ShiftTime, OnlyTimesOfDayAreTimes)
@@ -148,6 +196,32 @@ TEST(ShiftTime, PresetsAcrossMidnightAndUnrequiredPunches)
     const SectionThresholds none = presetThresholds(sections({}), 2);
     EXPECT_EQ(none.laterLate, kEmptyTime);
     EXPECT_EQ(none.advanceEarly, kEmptyTime);
+}
+
+// A break at midnight is split in its middle as any other break, the sections' windows placed on
+// either side of midnight, and the thresholds of each section follow one another on the bar.
+TEST(ShiftTime, PresetsOfNightsWhoseBreakLiesAtMidnight)
+{
+    const struct {
+        ShiftSections sections;
+        std::vector<SectionThresholds> presets;
+    } nights[] = {
+        {sections({{"20:00", "23:55", true, true}, {"00:05", "04:00", true, true}}),
+         {{"18:50", "20:05", "20:55", "23:50", "23:25", "00:00"}, {"00:00", "00:10", "01:00", "03:55", "03:30", "06:10"}}},
+        {sections({{"18:00", "23:30", true, true}, {"00:00", "02:00", true, true}}),
+         {{"16:50", "18:05", "18:55", "23:25", "23:00", "23:45"}, {"23:45", "00:05", "00:55", "01:55", "01:30", "04:10"}}},
+        {sections({{"22:00", "23:59", true, true}, {"00:30", "06:00", true, true}}),
+         {{"20:50", "22:05", "22:55", "23:54", "23:29", "00:15"}, {"00:15", "00:35", "01:25", "05:55", "05:30", "08:10"}}},
+    };
+    for (const auto& night : nights) {
+        SCOPED_TRACE((night.sections[0].start + "-" + night.sections[1].end).toStdString());
+        std::array<SectionThresholds, kSections> thresholds{};
+        for (size_t k = 0; k < night.presets.size(); ++k) {
+            thresholds[k] = presetThresholds(night.sections, int(k));
+            EXPECT_EQ(thresholds[k], night.presets[k]) << "section " << k + 1;
+        }
+        EXPECT_EQ(thresholdOrderFault(night.sections, thresholds), std::nullopt);
+    }
 }
 
 TEST(ShiftTime, BarPositionsAndTimes)

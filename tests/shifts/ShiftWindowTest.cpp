@@ -174,9 +174,89 @@ TEST_F(ShiftWindowTest, OverlappingSectionsAreRefused)
     setText(form, "edtTypeStartTime2", "11:30");
     setText(form, "edtTypeEndTime2", "17:00");
     click(form, "btnOk");
-    EXPECT_EQ(shownMessages(), QStringList({"Section 2 starts before Section 1 ends. Sections follow one another; only a "
-                                            "section that runs past midnight ends before it starts."}));
+    EXPECT_EQ(shownMessages(), QStringList({"Section 2 starts before Section 1 ends. Sections follow one another within "
+                                            "24 hours; a section that starts earlier by the clock than the one before it "
+                                            "ends starts on the next day."}));
     EXPECT_EQ(rows("SELECT StartTime2, EndTime2 FROM ShiftType WHERE ShiftNo = 'D1'"), QStringList({"  :  |  :  "}));
+}
+
+// Nights whose break lies at midnight are entered as a user types them, each box left with Tab
+// and the punches of the sections set to Punch with the mouse: a section that starts earlier by
+// the clock than the one before it ends starts on the next day. Sections that truly overlap, and a
+// layout reaching past 24 hours, are refused with a message that names the sections, and the box
+// at fault takes the focus; nothing is stored.
+TEST_F(ShiftWindowTest, NightsWhoseBreakLiesAtMidnightAreSavedAndOverlapsRefused)
+{
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    QApplication::setActiveWindow(form->window());
+    const QString overlap = "Section 2 starts before Section 1 ends. Sections follow one another within 24 hours; a "
+                            "section that starts earlier by the clock than the one before it ends starts on the next day.";
+    const QString pastADay = "Section 3 ends more than 24 hours after Section 1 starts. A shift lies within 24 hours; a "
+                             "section that starts earlier by the clock than the one before it ends starts on the next day.";
+    const struct {
+        const char* shiftNo;
+        std::vector<std::pair<const char*, const char*>> sections;
+        const char* total;   // the total the window shows
+        QString refusal;     // empty: saved
+        const char* focused; // the box that takes the focus on a refusal
+    } layouts[] = {
+        {"NA", {{"20:00", "23:55"}, {"00:05", "04:00"}}, "470", {}, nullptr},
+        {"NB", {{"18:00", "23:30"}, {"00:00", "02:00"}}, "450", {}, nullptr},
+        {"NC", {{"22:00", "23:59"}, {"00:30", "06:00"}}, "449", {}, nullptr},
+        {"ND", {{"20:00", "22:00"}, {"22:30", "23:50"}, {"00:20", "04:00"}}, "420", {}, nullptr},
+        {"OD", {{"08:00", "12:00"}, {"11:30", "17:00"}}, "570", overlap, "edtTypeStartTime2"},
+        {"ON", {{"20:00", "04:00"}, {"03:00", "06:00"}}, "660", overlap, "edtTypeStartTime2"},
+        {"PD", {{"20:00", "22:00"}, {"22:30", "23:50"}, {"00:20", "20:30"}}, "1410", pastADay, "edtTypeEndTime3"},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.shiftNo);
+        const int messages = int(shownMessages().size());
+        click(form, "btnAdd");
+        typeOverAll(form, "edtTypeShiftNo", QString::fromLatin1(layout.shiftNo));
+        typeOverAll(form, "edtTypeShiftName", QStringLiteral("Night %1").arg(QLatin1String(layout.shiftNo)));
+        for (int k = 1; k <= 6; ++k) {
+            const bool used = k <= int(layout.sections.size());
+            if (used) {
+                typeOverAll(form, qPrintable(QStringLiteral("edtTypeStartTime%1").arg(k)),
+                            QString::fromLatin1(layout.sections[size_t(k - 1)].first));
+                typeOverAll(form, qPrintable(QStringLiteral("edtTypeEndTime%1").arg(k)),
+                            QString::fromLatin1(layout.sections[size_t(k - 1)].second));
+            }
+            // A new shift keeps the punch panels of the shift shown before: set each as needed.
+            for (const QString& panel :
+                 {QStringLiteral("pnlTypeStartCheck%1").arg(k), QStringLiteral("pnlTypeEndCheck%1").arg(k)}) {
+                auto* button = form->findChild<QAbstractButton*>(panel);
+                ASSERT_NE(button, nullptr) << panel.toStdString();
+                if (button->isChecked() != used)
+                    mouseClick(form, qPrintable(panel));
+            }
+        }
+        EXPECT_EQ(form->findChild<QLabel*>("labTotalTime")->text(), layout.total);
+        click(form, "btnOk");
+        const QStringList stored = rows(QStringLiteral("SELECT StartTime1, EndTime1, StartTime2, EndTime2, StartTime3, "
+                                                       "EndTime3, StartCheck2, EndCheck2, TotalTime FROM ShiftType WHERE "
+                                                       "ShiftNo = '%1'")
+                                            .arg(QLatin1String(layout.shiftNo)));
+        if (layout.refusal.isEmpty()) {
+            EXPECT_EQ(shownMessages().size(), messages) << lastMessage().toStdString();
+            QStringList times;
+            for (size_t k = 0; k < 3; ++k)
+                times << (k < layout.sections.size() ? QString::fromLatin1(layout.sections[k].first) : "  :  ")
+                      << (k < layout.sections.size() ? QString::fromLatin1(layout.sections[k].second) : "  :  ");
+            EXPECT_EQ(stored, QStringList({times.join(u'|') + "|1|1|" + layout.total}));
+            EXPECT_EQ(modeText(form), "View Mode");
+        } else {
+            EXPECT_EQ(shownMessages().size(), messages + 1);
+            EXPECT_EQ(lastMessage(), layout.refusal);
+            EXPECT_TRUE(stored.isEmpty()) << stored.join(", ").toStdString();
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), layout.focused);
+            click(form, "btnCancel");
+        }
+    }
+    EXPECT_EQ(rows("SELECT ShiftNo FROM ShiftType ORDER BY ShiftNo"), QStringList({"D1", "NA", "NB", "NC", "ND"}));
 }
 
 // A new shift keeps the punch panels of the shift shown before: with a General Shift shown, its

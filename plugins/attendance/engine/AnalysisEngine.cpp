@@ -124,11 +124,14 @@ void AnalysisEngine::computeWindows(int shift, const QDate& day)
         o = SectionWindows();
         if (first.start.hour != 0) {
             // A later section after midnight takes its times from the next day, as the end of a
-            // section that crosses midnight does.
+            // section that crosses midnight does; its effective start may lie on the evening
+            // before, and its effective span then crosses that midnight.
             const QDate& on = sh.sectionAfterMidnight(k) ? next : day;
             const QDate onNext = on.addDays(1);
-            o.effectiveStart = minuteAt(on, s.effectiveStart);
-            o.effectiveEnd = sh.sectionCrossesMidnight(k) ? minuteAt(onNext, s.effectiveEnd) : minuteAt(on, s.effectiveEnd);
+            const bool evening = sh.effectiveStartTheEveningBefore(k);
+            o.effectiveStart = minuteAt(evening ? day : on, s.effectiveStart);
+            o.effectiveEnd = sh.sectionCrossesMidnight(k) && !evening ? minuteAt(onNext, s.effectiveEnd)
+                                                                      : minuteAt(on, s.effectiveEnd);
             o.start = minuteAt(on, s.start) > minuteAt(on, s.end) ? minuteAt(on, s.start) : minuteAt(onNext, s.start);
             if (endsNextDay(s.start.hour, s.end.hour)) {
                 o.end = minuteAt(onNext, s.end);
@@ -504,23 +507,28 @@ void AnalysisEngine::checkWorkingTime()
             FlexibleDay& r = m_flexible[h][size_t(d)];
             if (!r.hasPunch || r.firstPunch == 0 || r.lastPunch == 0)
                 continue;
+            const QDate day(m_year, m_month, d);
             const int fh = hourOf(r.firstPunch), lh = hourOf(r.lastPunch);
             int worked = clockMinutesBetween(fh, minuteOf(r.firstPunch), lh, minuteOf(r.lastPunch));
             const int shift = r.shift;
             if (worked != 0 && shift != -1) {
-                const ShiftDef& sh = m_in.shifts[size_t(shift)];
+                // The breaks between the sections the punches span, by the hours of the day's time
+                // line, on which a night's sections and punches after midnight lie from hour 24.
+                const Minute midnight = minuteAt(day, 0, 0);
+                const int firstHour = int(r.firstPunch - midnight) / 60;
+                const int lastHour = int(r.lastPunch - midnight) / 60;
+                const std::vector<std::pair<int, int>>& placed = m_timelines[size_t(shift)].sections();
                 int breaks = 0;
-                for (int k = 1; k <= 5; ++k) {
-                    const ShiftSection& a = sh.sections[size_t(k)];
-                    const ShiftSection& b = sh.sections[size_t(k + 1)];
-                    if (fh < a.end.hour && lh > b.start.hour && b.start.hour != 0)
-                        breaks += (b.start.hour - a.end.hour) * 60 + b.start.minute - a.end.minute;
+                for (size_t k = 0; k + 1 < placed.size(); ++k) {
+                    const int end = placed[k].second;
+                    const int nextStart = placed[k + 1].first;
+                    if (firstHour < end / 60 && lastHour > nextStart / 60 && nextStart / 60 != 0)
+                        breaks += nextStart - end;
                 }
                 // Breaks longer than the span leave nothing worked.
                 worked = qMax(0, worked - breaks);
             }
             QString& str = m_days[h][size_t(d)];
-            const QDate day(m_year, m_month, d);
             // The required minutes that are neither worked nor on leave.
             const int shortfall = r.flexibleTime - worked
                 - (shift != -1 ? int(leaveBesideWork(int(h), day, shift, {r.firstPunch, r.lastPunch})) : 0);

@@ -228,7 +228,8 @@ private:
     std::vector<std::array<QString, 33>> m_days;
     std::vector<std::array<FlexibleDay, 33>> m_flexible;
     std::vector<ShiftWindows> m_windows;
-    std::vector<qz::leave::ShiftTimeline> m_timelines; // by shift: where a leave of its day lies
+    // By shift: where its sections and a leave of its day lie.
+    std::vector<qz::leave::ShiftTimeline> m_timelines;
     QSet<RecordKey> m_storedOvertime; // every OverTimeData row read
     // The confirmed leave of each analysed holder-day (holder, Julian day).
     QHash<std::pair<int, qint64>, std::vector<const LeaveRow*>> m_leaveOfDay;

@@ -5,6 +5,7 @@
 #include "engine/ClockText.h"
 #include "engine/DayCode.h"
 #include "qz/KeyText.h"
+#include "qz/leave/ClockText.h"
 
 #include <QDate>
 #include <QHash>
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -82,12 +84,29 @@ struct ShiftDef {
     // The shift starts at midnight of its day: its check-in falls on the evening before, from
     // the first section's effective start.
     bool startsAtMidnight() const { return sectionCount > 0 && sections[1].start.hour == 0; }
-    // Section k lies after midnight of a shift that began the evening before (its effective start
-    // hour is below the first section's): its times belong to the next calendar day.
+    // Section k lies after midnight of a shift that began the evening before: it starts on the
+    // next calendar day, placed as every reader of a shift places its sections
+    // (qz::leave::placeOnShiftDay), after a section that crossed midnight or, where the break lies
+    // at midnight, after one that ended before it. Its times belong to the next calendar day.
     bool sectionAfterMidnight(int k) const
     {
-        return k > 1 && sectionCount > 0 && sections[1].start.hour != 0
-            && sections[size_t(k)].effectiveStart.hour < sections[1].effectiveStart.hour;
+        if (k <= 1 || k > sectionCount || sections[1].start.hour == 0)
+            return false;
+        std::array<qz::leave::Section, 6> placed;
+        for (int j = 1; j <= k; ++j) {
+            const ShiftSection& s = sections[size_t(j)];
+            placed[size_t(j - 1)] = {s.start.hour * 60 + s.start.minute, s.end.hour * 60 + s.end.minute};
+        }
+        qz::leave::placeOnShiftDay(std::span(placed.data(), size_t(k)));
+        return placed[size_t(k - 1)].start >= 1440;
+    }
+    // The effective start of section k after midnight lies on the evening before when it is later
+    // by the clock than the section's start (23:45 before a section from 00:00).
+    bool effectiveStartTheEveningBefore(int k) const
+    {
+        const ShiftSection& s = sections[size_t(k)];
+        return sectionAfterMidnight(k)
+            && s.effectiveStart.hour * 60 + s.effectiveStart.minute > s.start.hour * 60 + s.start.minute;
     }
     // Section k's effective end lies a day after its effective start.
     bool sectionCrossesMidnight(int k) const

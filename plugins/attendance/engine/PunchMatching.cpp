@@ -292,6 +292,10 @@ const AnalysisEngine::BreakReading& AnalysisEngine::readingOfBreak(int k, Minute
         else
             passages[count++] = {tapCount - 1, tapCount - 1};
     }
+    // A punch past the next section's early-leaving limit (a short section, whose late window
+    // reaches into it) begins no passage of the break.
+    if (count == 0)
+        return r;
     const Minute start = firstAtOrAfter(sh.sections[size_t(k)].start, before.effectiveStart);
     const Minute end = firstAtOrAfter(sh.sections[size_t(k)].end, start);
     const Minute nextStart = firstAtOrAfter(sh.sections[size_t(k + 1)].start, after.effectiveStart);

@@ -1,9 +1,9 @@
 #include "WorkTimeRules.h"
 
-#include "engine/ClockText.h"
 #include "qz/leave/ClockText.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace qz::worktime {
 
@@ -15,25 +15,25 @@ WorkShift WorkShift::fromTexts(bool flexible, int totalTime, const std::array<QS
     WorkShift shift;
     shift.flexible = flexible;
     shift.totalTime = totalTime;
-    int dayOffset = 0; // 1440 once a section has crossed midnight
+    std::vector<int> numbers;
+    std::vector<leave::Section> placed;
     for (int k = 1; k <= 6; ++k) {
         const std::optional<int> start = leave::parseClock(startTexts[size_t(k)]);
         const std::optional<int> end = leave::parseClock(endTexts[size_t(k)]);
         if (!start || !end)
             continue;
-        // A section moves to the next day only by ending before it starts (or by following one
-        // that did); one that starts inside the section before it overlaps it on the same day.
-        const int s = *start + dayOffset;
-        int e = *end + dayOffset;
-        if (attendance::endsNextDay(*start / 60, *end / 60)) {
-            dayOffset += 1440;
-            e += 1440;
-        }
-        shift.defined[size_t(k)] = true;
-        shift.start[size_t(k)] = s;
-        shift.end[size_t(k)] = e;
-        shift.effectiveStart[size_t(k)] = leave::parseClock(effectiveStartTexts[size_t(k)]).value_or(-1);
-        shift.effectiveEnd[size_t(k)] = leave::parseClock(effectiveEndTexts[size_t(k)]).value_or(-1);
+        numbers.push_back(k);
+        placed.push_back({*start, *end});
+    }
+    // Each section on the day it lies on, as every reader of a shift places it.
+    leave::placeOnShiftDay(placed);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const size_t k = size_t(numbers[i]);
+        shift.defined[k] = true;
+        shift.start[k] = placed[i].start;
+        shift.end[k] = placed[i].end;
+        shift.effectiveStart[k] = leave::parseClock(effectiveStartTexts[k]).value_or(-1);
+        shift.effectiveEnd[k] = leave::parseClock(effectiveEndTexts[k]).value_or(-1);
     }
     return shift;
 }

@@ -8,8 +8,10 @@
 namespace qz::worktime {
 
 // The sections of a shift type placed on the timeline of its own day: minutes from the day's
-// midnight. Only a section that ends before it starts runs past midnight: it ends above 1440
-// and the sections after it follow on the next day. Sections that overlap stay on their day.
+// midnight, by leave::placeOnShiftDay(). A section that ends before it starts runs past midnight
+// and the sections after it follow on the next day; a section that starts earlier by the clock
+// than the one before it ends starts on the next day (a night whose break lies at midnight);
+// a section that overlaps the one before it stays on its day.
 struct WorkShift {
     bool flexible = false;
     int totalTime = 0;                // the arranged minutes of one day of the shift

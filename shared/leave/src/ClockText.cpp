@@ -53,21 +53,35 @@ bool isTimeInSection(const Section& section, int time)
     return time >= section.start || time <= section.end;
 }
 
-ShiftTimeline::ShiftTimeline(const std::vector<Section>& sections)
+void placeOnShiftDay(std::span<Section> sections)
 {
     if (sections.empty())
         return;
-    int previous = sections.front().start;
-    auto place = [&previous](int minutes) {
-        while (minutes < previous)
-            minutes += kDay;
-        previous = minutes;
-        return minutes;
-    };
-    for (const Section& section : sections) {
-        const int start = place(section.start);
-        m_sections.emplace_back(start, place(section.end));
+    const int firstStart = sections.front().start;
+    int offset = 0; // a day once a section has crossed midnight or started on the next day
+    int previousEnd = firstStart;
+    for (Section& section : sections) {
+        int start = section.start + offset;
+        if (start < previousEnd && start < firstStart) {
+            start += kDay;
+            offset += kDay;
+        }
+        int end = section.end + offset;
+        if (end < start) {
+            end += kDay;
+            offset += kDay;
+        }
+        section = {start, end};
+        previousEnd = end;
     }
+}
+
+ShiftTimeline::ShiftTimeline(const std::vector<Section>& sections)
+{
+    std::vector<Section> placed = sections;
+    placeOnShiftDay(placed);
+    for (const Section& section : placed)
+        m_sections.emplace_back(section.start, section.end);
 }
 
 int ShiftTimeline::position(int minutes) const

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -36,12 +37,22 @@ struct Section {
 // Whether a time lies in the section, both ends included.
 bool isTimeInSection(const Section& section, int time);
 
+// The day each section of a shift lies on, the one rule every reader of a shift's sections
+// follows: the sections (minutes of the day, in section order) are placed in place on the time
+// line of the shift's day, in minutes from the midnight that begins it. A section's end that lies
+// before its start by the clock lies on the next day (22:00 to 06:00 ends at 1800), and the
+// sections after it follow on that day. A section that starts earlier by the clock than the one
+// before it ends starts on the next day (00:05 after 20:00 to 23:55 is 1445), as long as it then
+// starts less than 24 hours after the shift's first start; otherwise it overlaps the section
+// before it on that section's day (11:30 after 08:00 to 12:00 stays 690), a layout the shift
+// window refuses.
+void placeOnShiftDay(std::span<Section> sections);
+
 // A shift's sections on one time line in minutes from the midnight that begins the shift's day,
-// from the start of its first section on: a boundary that lies before the previous one belongs
-// to the next day. A time of a leave of the shift's day is placed on the line the same way
-// wherever the leave is counted or applied: a time before the first section's start that the
-// shift reaches after midnight belongs to the next day (02:00 on a 22:00 to 06:00 night is
-// 1560), every other time to the day itself.
+// placed by placeOnShiftDay(). A time of a leave of the shift's day is placed on the line the
+// same way wherever the leave is counted or applied: a time before the first section's start
+// that the shift reaches after midnight belongs to the next day (02:00 on a 22:00 to 06:00 night
+// is 1560), every other time to the day itself.
 class ShiftTimeline {
 public:
     explicit ShiftTimeline(const std::vector<Section>& sections);
