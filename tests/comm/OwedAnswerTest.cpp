@@ -17,7 +17,6 @@
 
 #include <poll.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -47,7 +46,7 @@ public:
     void sleepMs(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
     int waitForInput(pollfd* fds, int count, int milliseconds) override
     {
-        const int ready = ::poll(fds, nfds_t(count), std::min(milliseconds, 1));
+        const int ready = ::poll(fds, nfds_t(count), milliseconds);
         if (ready > 0)
             ++m_inputs;
         ++m_looks;
@@ -84,6 +83,9 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.portType << "_" << c.scenario.name;
 }
 
+// How long the test waits in real time for what the engine or the controller does at once: only
+// a fault (or a machine at a standstill) takes so long.
+constexpr std::chrono::seconds kLongWait{60};
 constexpr int kDevice = 11;
 constexpr int kPort = 1;
 
@@ -169,7 +171,7 @@ protected:
     }
     int ended(std::future<int>& call, const std::string& what)
     {
-        if (call.wait_for(std::chrono::seconds(20)) == std::future_status::ready)
+        if (call.wait_for(kLongWait) == std::future_status::ready)
             return call.get();
         ADD_FAILURE() << what << " waits for time to pass";
         while (call.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
@@ -204,15 +206,16 @@ protected:
         clock.advance(waitMs + 1);
         return ended(call, what);
     }
-    // Waits (in real time) until the condition holds; false when it does not within 20 s.
+    // Waits (in real time) until the condition holds; false when it does not within kLongWait.
     static bool waitUntil(const std::function<bool()>& condition)
     {
-        for (int pause = 0; pause < 20000; ++pause) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto until = std::chrono::steady_clock::now() + kLongWait;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return condition();
+        return true;
     }
     // The controller sends its oldest answer kept for the test; the engine takes it in, and its
     // next look at the line shows that it has dealt with what it took.
