@@ -93,7 +93,7 @@ void ClientModeLink::keepLineUp()
     const std::int64_t now = m_context.clock.nowMs();
     if (m_connected) {
         char buffer[1024];
-        const int count = readStream(m_fd, buffer, int(sizeof buffer), 0);
+        const int count = readStream(m_context.clock, m_fd, buffer, int(sizeof buffer), 0);
         if (count < 0)
             dropConnection();
         else if (count > 0)
@@ -162,7 +162,7 @@ int ClientModeLink::readSome(char* buffer, int size, int waitMs)
 {
     if (!m_connected)
         return -1;
-    const int count = readStream(m_fd, buffer, size, waitMs);
+    const int count = readStream(m_context.clock, m_fd, buffer, size, waitMs);
     if (count < 0)
         dropConnection();
     return count;

@@ -7,10 +7,10 @@
 
 namespace qz::com {
 
-int Clock::waitForInput(pollfd* fds, int count, int)
+int Clock::waitForInput(pollfd* fds, int count, int milliseconds)
 {
     const int ready = ::poll(fds, nfds_t(count), 0);
-    if (ready == 0)
+    if (ready == 0 && milliseconds > 0)
         sleepMs(1);
     return ready;
 }

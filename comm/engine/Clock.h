@@ -16,7 +16,8 @@ public:
     virtual void sleepMs(int milliseconds) = 0;
     // Waits up to the given milliseconds for input on any of the descriptors (as poll() does):
     // the number ready, 0 when the time passed. A clock other than the system's looks once and
-    // otherwise lets one millisecond pass, so that threads waiting on it move in small steps.
+    // otherwise lets one millisecond pass (none for a wait of 0), so that threads waiting on it
+    // move in small steps. The transports wait for their lines' input here.
     virtual int waitForInput(pollfd* fds, int count, int milliseconds);
 };
 

@@ -28,8 +28,9 @@ void OwedAnswers::expire(std::int64_t nowMs)
     m_count = int(closed - m_debts.begin());
 }
 
-void OwedAnswers::owe(int echo, bool raw, std::int64_t untilMs)
+void OwedAnswers::owe(int echo, bool raw, std::int64_t untilMs, std::int64_t nowMs)
 {
+    expire(nowMs);
     for (int i = 0; i < m_count; ++i) {
         Debt& debt = m_debts[i];
         if (debt.echo == echo && debt.raw == raw) {
@@ -37,16 +38,22 @@ void OwedAnswers::owe(int echo, bool raw, std::int64_t untilMs)
             return;
         }
     }
-    if (m_count == kMaxDebts) {
-        // Too many to tell apart: one debt that any reply may answer, until the last window closes.
-        std::int64_t latest = untilMs;
-        for (const Debt& debt : m_debts)
-            latest = std::max(latest, debt.untilMs);
-        m_debts[0] = Debt{0, false, latest};
-        m_count = 1;
-        return;
+    if (m_count < kMaxDebts)
+        m_debts[m_count++] = Debt{untilMs, echo, raw};
+}
+
+bool OwedAnswers::hasRoom(int echo, bool raw, std::int64_t nowMs) const
+{
+    int open = 0;
+    for (int i = 0; i < m_count; ++i) {
+        const Debt& debt = m_debts[i];
+        if (nowMs >= debt.untilMs)
+            continue;
+        if (debt.echo == echo && debt.raw == raw)
+            return true;
+        ++open;
     }
-    m_debts[m_count++] = Debt{echo, raw, untilMs};
+    return open < kMaxDebts;
 }
 
 bool OwedAnswers::any(std::int64_t nowMs) const

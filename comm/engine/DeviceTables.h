@@ -28,14 +28,24 @@ enum LinkState : int {
 // Each is owed until its window closes; an answer that comes later still is taken for one that
 // never comes. A controller may answer its requests out of order, so a debt ends only with a
 // sound answer that echoes its own command (device::replyEcho), never with the answer to another
-// request. Echo 0: the answer cannot be told from the answer to any other request of the device
-// (a reply kind without echo, a raw or listen-only request); every request but an
-// acknowledgement is held while such a debt is owed (Transport). Raw: the answer owed is a raw
-// reply. Used only by the thread of the transport that serves the device.
+// request, however many echoes are owed: debts of different echoes are never merged. Echo 0: the
+// answer cannot be told from the answer to any other request of the device (a reply kind without
+// echo, a raw or listen-only request); every request but an acknowledgement is held while such a
+// debt is owed (Transport). Raw: the answer owed is a raw reply. The requests of the poll threads
+// and of the host owe alike. Used only by the thread of the transport that serves the device.
 class OwedAnswers {
 public:
-    // A request of this echo went out and got no answer: owed until the time given.
-    void owe(int echo, bool raw, std::int64_t untilMs);
+    // Distinct debts a device owes at once: more than the echoes of the commands the library sends
+    // to a controller of any family, with a raw and an unechoed debt beside them. A request of
+    // another echo waits while this many are owed (hasRoom).
+    static constexpr int kMaxDebts = 32;
+
+    // A request of this echo went out and got no answer: owed until the time given. The debts
+    // whose window has closed by nowMs go first; the caller has made sure there is room.
+    void owe(int echo, bool raw, std::int64_t untilMs, std::int64_t nowMs);
+    // Whether a debt of this echo could be recorded now: one of its echo and kind is owed already,
+    // or fewer than kMaxDebts are owed.
+    bool hasRoom(int echo, bool raw, std::int64_t nowMs) const;
     // Whether an answer is owed now.
     bool any(std::int64_t nowMs) const;
     // Whether an answer to a request of another echo than the one given is owed now.
@@ -50,12 +60,10 @@ public:
 
 private:
     struct Debt {
+        std::int64_t untilMs = 0;
         int echo = 0;
         bool raw = false;
-        std::int64_t untilMs = 0;
     };
-    // Distinct echoes a device owes at once; one more and every request is held.
-    static constexpr int kMaxDebts = 8;
     // Drops the debts whose window has closed.
     void expire(std::int64_t nowMs);
 

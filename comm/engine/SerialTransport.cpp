@@ -200,7 +200,7 @@ int SerialTransport::readSome(char* buffer, int size, int waitMs)
         return -1;
     }
     pollfd p{m_fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, waitMs);
+    const int ready = m_context.clock.waitForInput(&p, 1, waitMs);
     if (ready <= 0)
         return 0;
     if (p.revents & (POLLERR | POLLNVAL)) {

@@ -1,5 +1,6 @@
 #include "SocketUtil.h"
 
+#include "Clock.h"
 #include "PortValue.h"
 
 #include <arpa/inet.h>
@@ -48,10 +49,10 @@ bool peerStillThere(int fd)
     return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
 }
 
-int readStream(int fd, char* buffer, int size, int waitMs)
+int readStream(Clock& clock, int fd, char* buffer, int size, int waitMs)
 {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, waitMs) <= 0)
+    if (clock.waitForInput(&p, 1, waitMs) <= 0)
         return 0;
     const ssize_t n = ::recv(fd, buffer, std::size_t(size), MSG_DONTWAIT);
     if (n > 0)

@@ -132,7 +132,7 @@ int TcpClientTransport::readSome(char* buffer, int size, int waitMs)
 {
     if (!m_connected)
         return -1;
-    const int count = readStream(m_fd, buffer, size, waitMs);
+    const int count = readStream(m_context.clock, m_fd, buffer, size, waitMs);
     if (count < 0)
         dropLink();
     return count;

@@ -119,7 +119,7 @@ void TcpServerTransport::readAnswers()
             continue;
         }
         char buffer[1024];
-        const int count = readStream(link.fd, buffer, int(sizeof buffer), 0);
+        const int count = readStream(m_context.clock, link.fd, buffer, int(sizeof buffer), 0);
         if (count < 0) {
             free(link);
             continue;
@@ -195,7 +195,7 @@ int TcpServerTransport::readSome(char* buffer, int size, int waitMs)
 {
     if (!m_current || m_current->fd < 0)
         return -1;
-    const int count = readStream(m_current->fd, buffer, size, waitMs);
+    const int count = readStream(m_context.clock, m_current->fd, buffer, size, waitMs);
     if (count < 0)
         free(*m_current);
     return count;

@@ -212,7 +212,7 @@ int Transport::serveOnLine(const Request& request, DeviceEntry& device, std::str
     if (sent && !answered) {
         // Its answer may still come for as long as a caller waits for a request that went out.
         const std::int64_t until = sentAt + 4LL * request.timeoutMs + kSendingSlackMs;
-        device.owed.owe(echo, request.raw, until);
+        device.owed.owe(echo, request.raw, until, m_context.clock.nowMs());
         m_owedUntilMs = std::max(m_owedUntilMs, until);
     }
     if (status > 1)
@@ -236,8 +236,14 @@ Transport::Settled Transport::settle(const Request& request, DeviceEntry& device
     // Whether the request's reply could be taken for an answer the device owes: a request whose
     // reply echoes another command than every owed answer goes out meanwhile, and so does an
     // acknowledgement (receive() takes no reply for its own then). An answer that has not come
-    // when its window closes is taken for one that never comes.
-    const auto held = [&] { return !request.acknowledgement && device.owed.covers(echo, clock.nowMs()); };
+    // when its window closes is taken for one that never comes. A request of an echo not owed yet
+    // waits too while its device owes as many answers as it can keep apart, so that its own answer,
+    // should it not come in time, is owed apart from the others.
+    const auto held = [&] {
+        const std::int64_t now = clock.nowMs();
+        return (!request.acknowledgement && device.owed.covers(echo, now))
+            || !device.owed.hasRoom(echo, request.raw, now);
+    };
     if (!held() && !lateRepliesAwaited())
         return Settled::Ready;
     const std::optional<device::ReplyKind> kind =

@@ -10,7 +10,9 @@
 // frame or checksum is spoilt ends it. A next request whose reply could be taken for an owed
 // answer (one that echoes the same command, or whose reply kind echoes none) goes out only after
 // that answer has come (and been thrown away) or can no longer come, so that no request is ever
-// answered by the reply of another. A request of another echo goes out at once; as a controller
+// answered by the reply of another. However many echoes a controller owes, each debt stays apart:
+// a request of an echo not owed yet waits while the controller owes as many answers as the table
+// keeps (OwedAnswers::kMaxDebts). A request of another echo goes out at once; as a controller
 // that answers in order sends its reply after the answers it owes, the request waits for its
 // reply as long as those may take (within the time its caller waits for an attempt). While other
 // requests wait for the line, a request held so is not sent: it is passed over as a busy port

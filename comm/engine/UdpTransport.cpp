@@ -98,7 +98,7 @@ int UdpTransport::readSome(char* buffer, int size, int waitMs)
     const std::int64_t until = clock.nowMs() + waitMs;
     for (;;) {
         pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, int(std::max<std::int64_t>(0, until - clock.nowMs()))) <= 0)
+        if (clock.waitForInput(&p, 1, int(std::max<std::int64_t>(0, until - clock.nowMs()))) <= 0)
             return 0;
         const int count = takeDatagram(buffer, size);
         if (count > 0)

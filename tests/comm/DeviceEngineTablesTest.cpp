@@ -1,5 +1,8 @@
-// The engine's plain pieces: port values of every type, serial settings and device paths, and
-// the in/out fan-out buffer.
+// The engine's plain pieces: port values of every type, serial settings and device paths, the
+// in/out fan-out buffer and the table of answers a controller owes.
+#include "DeviceCommands.h"
+#include "DeviceFrame.h"
+#include "DeviceTables.h"
 #include "InoutBuffer.h"
 #include "PortValue.h"
 #include "SerialTransport.h"
@@ -7,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -186,4 +191,83 @@ TEST(InoutBufferTest, BadHandlesAndClosedRingsGiveNothing)
     buffer.resetAll();
     buffer.add(event(3));
     EXPECT_FALSE(buffer.take(h, taken)) << "closed by the reset";
+}
+
+namespace {
+
+// The echoes of every command the library sends to a controller: the host's commands and the
+// poll threads' reads and removals.
+std::set<int> echoesSentTo(const qz::device::DeviceProfile& profile)
+{
+    using namespace qz::device;
+    const int type = profile.deviceTypeNo;
+    std::vector<std::optional<std::string>> bodies = {
+        openDoorBody(type, 1, 5), setDoorBody(type, 1, 1), localDoorBody(type), outputBody(type, 1, 1),
+        alarmBody(type, 1), setCardDataBody(profile, 5, "123", "Ada"),
+        setCardDataAllBody(profile, 5, CardEntry{1, "123", "Ada", 1, 0, "12"}), getCardDataBody(profile, 5),
+        setCardApbBody(profile, 0, 1), setCardApbBody(profile, 5, 1), setCardStatusBody(profile, 5, 1),
+        setCardAppSetBody(profile, 5, 1), setAllCardApbBody(type, 1), cardDeleteBody(profile, 5),
+        allCardDeleteBody(type), setClockBody(type, {2026, 12, 13, 8, 30, 0}), std::string(kReadClockBody),
+        std::string(kVersionBody), readEventBody(profile, EventRead::Remove), readEventBody(profile, EventRead::Keep),
+        acknowledgeEventBody(profile, "SEQ0001"), previousEventBody(type, 1), deleteOneEventBody(type),
+        deleteAllEventsBody(type), eventCountBody(type)};
+    for (const std::optional<CommandPair>& pair : {localAllBodies(type), emergencyBodies(type, 1, "1111111111111111", 1)})
+        if (pair)
+            bodies.insert(bodies.end(), {pair->first, pair->second});
+    std::set<int> echoes;
+    for (const std::optional<std::string>& body : bodies)
+        if (body)
+            echoes.insert(replyEcho(ReplyKind::Crc, *body));
+    return echoes;
+}
+
+// A two-letter echo of its own for each n below 676.
+int echoNumber(int n)
+{
+    return qz::device::replyEcho(qz::device::ReplyKind::Crc, std::string{char('A' + n / 26), char('A' + n % 26)});
+}
+
+} // namespace
+
+TEST(OwedAnswersTest, EveryEchoTheLibrarySendsIsOwedApartFromTheOthers)
+{
+    const std::vector<qz::device::DeviceProfile> profiles = {{1, 0, false}, {2, 4, false}, {2, 5, true}, {3, 0, false},
+                                                             {5, 0, false}};
+    for (const qz::device::DeviceProfile& profile : profiles) {
+        SCOPED_TRACE("type " + std::to_string(profile.deviceTypeNo) + " version "
+                     + std::to_string(profile.protocolVersion));
+        const std::set<int> echoes = echoesSentTo(profile);
+        EXPECT_LE(int(echoes.size()) + 2, OwedAnswers::kMaxDebts) << "with a raw and an unechoed debt beside them";
+        OwedAnswers owed;
+        constexpr std::int64_t now = 1000;
+        for (const int echo : echoes)
+            owed.owe(echo, false, now + 100, now);
+        for (const int echo : echoes) {
+            EXPECT_TRUE(owed.covers(echo, now)) << echo;
+            EXPECT_TRUE(owed.settle(echo, now)) << echo << ": its own answer ends its debt";
+            EXPECT_FALSE(owed.covers(echo, now)) << echo;
+            EXPECT_FALSE(owed.settle(echo, now)) << echo << ": no answer of another echo stands for it";
+        }
+        EXPECT_FALSE(owed.any(now));
+    }
+}
+
+TEST(OwedAnswersTest, ClosedWindowsGoBeforeADebtIsCountedAndAFullTableTakesNoNewEcho)
+{
+    OwedAnswers owed;
+    // As many debts as the table keeps, owed until 2000.
+    for (int n = 0; n < OwedAnswers::kMaxDebts; ++n)
+        owed.owe(echoNumber(n), false, 2000, 1000);
+    const int fresh = echoNumber(OwedAnswers::kMaxDebts);
+    EXPECT_FALSE(owed.hasRoom(fresh, false, 1500)) << "every debt still owed";
+    EXPECT_TRUE(owed.hasRoom(echoNumber(3), false, 1500)) << "its echo is owed already";
+    EXPECT_FALSE(owed.hasRoom(echoNumber(3), true, 1500)) << "a raw answer is owed apart";
+    EXPECT_TRUE(owed.hasRoom(fresh, false, 2000)) << "the windows have closed";
+    owed.owe(fresh, false, 5000, 2000);
+    for (int n = 0; n < OwedAnswers::kMaxDebts; ++n)
+        EXPECT_FALSE(owed.covers(echoNumber(n), 2500)) << n;
+    EXPECT_FALSE(owed.settle(echoNumber(0), 2500)) << "the new debt answers for no other echo";
+    EXPECT_TRUE(owed.covers(fresh, 2500));
+    EXPECT_TRUE(owed.settle(fresh, 2500));
+    EXPECT_FALSE(owed.any(2500));
 }

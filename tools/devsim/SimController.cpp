@@ -289,6 +289,7 @@ std::string SimController::frameReply(const std::string& command, const std::str
 std::vector<std::string> SimController::answer(std::string_view frame, Link link)
 {
     m_lateness = 0;
+    m_untilReleased = false;
     if (faults.silent || frame.empty())
         return {};
     // A raw request (no frame start byte) is echoed as a raw reply: LF, the text, CR.
@@ -306,7 +307,8 @@ std::vector<std::string> SimController::answer(std::string_view frame, Link link
     if (!faults.replyPlan.empty()) {
         const ReplyFate fate = faults.replyPlan.front();
         faults.replyPlan.pop_front();
-        replyLost = fate.ms < 0;
+        m_untilReleased = fate.ms == ReplyFate::kUntilReleased;
+        replyLost = fate.ms < 0 && !m_untilReleased;
         m_lateness = std::max(fate.ms, 0);
         spoilt = spoilt || (m_lateness > 0 && fate.spoilt);
     } else if (faults.lostPerMille > 0

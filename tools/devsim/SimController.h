@@ -31,8 +31,10 @@ enum class Link { Serial, Network };
 
 // The fate of one request of Faults::replyPlan: -1 it is carried out but its reply is lost, 0
 // answered at once, N > 0 answered N ms late (in the order of Faults::lateInOrder), with its
-// checksum spoilt when spoilt is set.
+// checksum spoilt when spoilt is set; kUntilReleased carried out and answered only when the test
+// lets the reply go (SimLine::release), at the moment a late reply of a test's making is due.
 struct ReplyFate {
+    static constexpr int kUntilReleased = -2;
     ReplyFate(int fateMs, bool spoiltReply = false) : ms(fateMs), spoilt(spoiltReply) {}
     int ms;
     bool spoilt;
@@ -113,6 +115,8 @@ public:
     // How many milliseconds after its request the last answer goes out (Faults::lateShare); 0 at
     // once.
     int lateness() const { return m_lateness; }
+    // Whether the last answer waits for the test (ReplyFate::kUntilReleased).
+    bool keptUntilReleased() const { return m_untilReleased; }
 
     // Only the reply body for a command text, as the controller computes it.
     std::string replyBody(const std::string& command);
@@ -139,6 +143,7 @@ private:
     std::vector<Held> m_late;
     long long m_requests = 0; // frames for this controller so far
     int m_lateness = 0;
+    bool m_untilReleased = false;
 };
 
 // What the simulator program takes as input, checked against the protocol tables: each check

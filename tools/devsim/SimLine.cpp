@@ -213,6 +213,10 @@ SimLine::Answer SimLine::answerFor(const std::string& frame, Link link)
         if (answer.pieces.empty())
             continue;
         answer.faults = controller->faults;
+        if (controller->keptUntilReleased()) {
+            answer.keptBy = controller.get();
+            break;
+        }
         const Time late = answer.due + Time(controller->lateness()) * 1000;
         if (!controller->faults.lateInOrder) {
             answer.due = late;
@@ -239,8 +243,18 @@ int SimLine::waitForInput(int fd)
         const int ready = ::poll(fds, 2, timeoutMs);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready < 0 || (fds[1].revents & POLLIN))
+        if (ready < 0 || ((fds[1].revents & POLLIN) && m_stop))
             return -1;
+        if (fds[1].revents & POLLIN) {
+            char wakes[64];
+            [[maybe_unused]] const ssize_t taken = ::read(m_wake[0], wakes, sizeof wakes);
+            std::lock_guard lock(m_mutex);
+            for (Scheduled& released : m_released)
+                m_scheduled.emplace(now(), std::move(released));
+            m_released.clear();
+            keepNextDue();
+            continue;
+        }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
             return 1;
         if (ready == 0)
@@ -272,6 +286,34 @@ bool SimLine::scheduleLate(const Answer& answer, const sockaddr_in& to)
         bytes += piece;
     m_scheduled.emplace(answer.due, Scheduled{bytes, to});
     keepNextDue();
+    return true;
+}
+
+bool SimLine::keepUntilReleased(const Answer& answer, const sockaddr_in& to)
+{
+    if (!answer.keptBy)
+        return false;
+    std::string bytes;
+    for (const std::string& piece : answer.pieces)
+        bytes += piece;
+    std::lock_guard lock(m_mutex);
+    m_kept.push_back(Kept{answer.keptBy, Scheduled{bytes, to}});
+    return true;
+}
+
+bool SimLine::release(const SimController& controller)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto kept = std::find_if(m_kept.begin(), m_kept.end(),
+                                       [&](const Kept& k) { return k.controller == &controller; });
+        if (kept == m_kept.end())
+            return false;
+        m_released.push_back(std::move(kept->answer));
+        m_kept.erase(kept);
+    }
+    const char wake = 0;
+    [[maybe_unused]] const ssize_t written = ::write(m_wake[1], &wake, 1);
     return true;
 }
 
@@ -310,7 +352,7 @@ void SimLine::answerStream(int fd, std::string& pending, Link link, int linkId)
         }
         const Answer answer = answerFor(frame, link);
         writePieces(fd, answer.held, {});
-        if (scheduleLate(answer, {}))
+        if (keepUntilReleased(answer, {}) || scheduleLate(answer, {}))
             continue;
         // On a 9600-baud line the request's last byte arrives its byte times after the first;
         // a pseudo-terminal hands the whole frame over at once.
@@ -386,7 +428,7 @@ void SimLine::serveDatagrams(int fd)
         const Answer answer = answerFor(std::string(buffer, std::size_t(count)), Link::Network);
         for (const std::string& piece : answer.held)
             ::sendto(fd, piece.data(), piece.size(), 0, reinterpret_cast<sockaddr*>(&sender), length);
-        if (!scheduleLate(answer, sender)) {
+        if (!keepUntilReleased(answer, sender) && !scheduleLate(answer, sender)) {
             pause(answer.faults.delayMs);
             for (const std::string& piece : answer.pieces)
                 ::sendto(fd, piece.data(), piece.size(), 0, reinterpret_cast<sockaddr*>(&sender), length);

@@ -35,6 +35,10 @@ public:
     SimController& add(int deviceTypeNo, int address);
     // Held while the line's thread answers; take it to read or change a controller meanwhile.
     std::mutex& mutex() { return m_mutex; }
+    // Sends now the oldest answer of the controller that waits for the test
+    // (ReplyFate::kUntilReleased), to where its request came from; false when none waits. Called
+    // without holding mutex().
+    bool release(const SimController& controller);
 
     // Microseconds of a steady counter that the line's plan runs on: late answers and the pauses
     // of faults are timed on it. The system's steady clock unless set before the line opens.
@@ -67,11 +71,17 @@ private:
         std::vector<std::string> pieces;
         Faults faults;
         Time due;
+        const SimController* keptBy = nullptr; // the answer waits for release()
     };
     // An answer due later, and where it goes (a datagram's sender).
     struct Scheduled {
         std::string bytes;
         sockaddr_in to{};
+    };
+    // An answer that waits for release().
+    struct Kept {
+        const SimController* controller;
+        Scheduled answer;
     };
 
     void serveStream(int fd, bool listening, Link link, int linkId);
@@ -82,11 +92,14 @@ private:
     // A fault's pause on the time source; the line counts as idle meanwhile.
     void pause(int milliseconds);
     Answer answerFor(const std::string& frame, Link link);
-    // Waits for input on fd, or until the next scheduled answer is due: 1 input, 0 due, -1 stop.
+    // Waits for input on fd, or until the next scheduled answer is due (a released one at once):
+    // 1 input, 0 due, -1 stop.
     int waitForInput(int fd);
     // Keeps an answer that is due later for then (to: a datagram's sender); false when it is due
     // now.
     bool scheduleLate(const Answer& answer, const sockaddr_in& to);
+    // Keeps an answer that waits for release(); false when it does not.
+    bool keepUntilReleased(const Answer& answer, const sockaddr_in& to);
     // Sends the scheduled answers that are due: on a stream to fd, datagrams to their senders.
     void sendDue(int fd, bool datagrams);
     bool start(int fd, bool listening, bool datagrams, Link link, int linkId);
@@ -97,6 +110,10 @@ private:
     // when its last late answer goes out.
     std::multimap<Time, Scheduled> m_scheduled;
     std::map<const SimController*, Time> m_heldUntil;
+    // Under m_mutex: answers that wait for release(), and the released ones the line's thread has
+    // not scheduled yet.
+    std::vector<Kept> m_kept;
+    std::vector<Scheduled> m_released;
     std::mutex m_mutex;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
@@ -111,7 +128,7 @@ private:
     std::atomic<Time> m_nextDue{kNever};
     int m_fd = -1;
     int m_ptyKeeper = -1; // the terminal side of a pseudo-terminal, held open
-    int m_wake[2] = {-1, -1};
+    int m_wake[2] = {-1, -1}; // written to on a stop or a release
     std::string m_error;
 };
 
