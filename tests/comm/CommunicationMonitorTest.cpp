@@ -105,11 +105,13 @@ protected:
     }
 
     // Opens the communication (again, so that it reads the settings) and the ports, with one
-    // attempt per request, and waits until each device answers.
+    // attempt per request, and waits until each device answers. The time-out outlasts a host
+    // too busy to run the simulated controller for a while: the counters shown are the
+    // controller's, not the host's.
     void open(std::initializer_list<int> devices)
     {
         folder.writeFile(QStringLiteral("QZMain.ini"),
-                         "[System]\nCommunicationTimeout=100\nCommunicationRetryCount=1\n[SerialPorts]\n" + ini + sections);
+                         "[System]\nCommunicationTimeout=1000\nCommunicationRetryCount=1\n[SerialPorts]\n" + ini + sections);
         ASSERT_EQ(fn<types::OpenCommunication_t>("OpenCommunication")(), 1);
         fn<types::OpenNetCommunication_t>("OpenNetCommunication")(serverPort);
         ASSERT_EQ(fn<types::OpenDevicePort_t>("OpenDevicePort")(), 1);

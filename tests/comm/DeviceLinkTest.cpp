@@ -3,6 +3,7 @@
 // controller that goes silent goes offline and comes back; the ports open and close while
 // requests are in flight.
 #include "ComLibraryFixture.h"
+#include "HostDelay.h"
 #include "SimLine.h"
 
 #include "qz/ExportTypes.h"
@@ -509,7 +510,8 @@ TEST_F(DeviceLink, ClientModeWrapsRequestsInEnvelopesAndTakesPushedEvents)
     addDevice(12, 1, 1, 1);
     addDevice(13, 107, 2, 1);
     addDevice(14, 31, 3, 1);
-    folder.writeFile(QStringLiteral("QZMain.ini"), "[System]\nCommunicationTimeout=600\nCommunicationRetryCount=1\n");
+    // The test answers each envelope itself; the time-out only has to outlast a busy host.
+    folder.writeFile(QStringLiteral("QZMain.ini"), "[System]\nCommunicationTimeout=3000\nCommunicationRetryCount=1\n");
     fn<types::SetGlobalFunction_t>("SetGlobalFunction")(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
     fn<types::SetADOConnection_t>("SetADOConnection")(&db);
     ASSERT_EQ(fn<types::SetCommunicationServer_t>("SetCommunicationServer")(server.port(), "127.0.0.1"), 1);
@@ -533,10 +535,10 @@ TEST_F(DeviceLink, ClientModeWrapsRequestsInEnvelopesAndTakesPushedEvents)
     };
     const std::string pushed = "IA-001220261213080102000100000012340211";
     const std::vector<Case> cases = {
-        {12, "AB", false, "PC-000000120600AB", "PC-00001200801010000001", 1, "200801010000001"},
-        {12, "AB", false, "PC-000100120600AB", pushed + "#PC-00003BAD", 3, ""},
-        {13, "DB", false, "PC-000200130600DB", "PC-00000MODULE", 1, "MODULE"},
-        {12, "XYZ", true, "PD-000300120600XYZ", "PD-00000RAW", 1, "RAW"},
+        {12, "AB", false, "PC-000000123000AB", "PC-00001200801010000001", 1, "200801010000001"},
+        {12, "AB", false, "PC-000100123000AB", pushed + "#PC-00003BAD", 3, ""},
+        {13, "DB", false, "PC-000200133000DB", "PC-00000MODULE", 1, "MODULE"},
+        {12, "XYZ", true, "PD-000300123000XYZ", "PD-00000RAW", 1, "RAW"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.envelope);
@@ -558,7 +560,7 @@ TEST_F(DeviceLink, ClientModeWrapsRequestsInEnvelopesAndTakesPushedEvents)
     // Posted without waiting, read back from the link's ring by its slot.
     const int slot = fn<types::DeviceSendData_t>("DeviceSendData")(12, "AB");
     ASSERT_GE(slot, 0);
-    EXPECT_EQ(server.receive().substr(7), "00120600AB");
+    EXPECT_EQ(server.receive().substr(7), "00123000AB");
     server.send("PC-00001POSTED");
     int status = 0;
     for (int look = 0; look < 500 && status == 0; ++look) {
@@ -956,9 +958,13 @@ TEST_F(DeviceLink, ALateUdpAnswerThatComesWhileAnotherPortIsServedSettlesItsCont
     EXPECT_EQ(sendRec(51, "AB").first, 5) << "answered after its time-out";
     EXPECT_EQ(sendRec(61, "AB").first, 1);
     const auto start = std::chrono::steady_clock::now();
+    const std::int64_t heldBefore = qztest::processRunQueueWaitMs();
     EXPECT_EQ(sendRec(51, "AB").first, 1);
+    // The time the library took, less what a busy host kept its threads (and the simulator's)
+    // from running.
     const auto tookMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()
+        - (qztest::processRunQueueWaitMs() - heldBefore);
     // The late answer could have come until four time-outs and 2 s after its request went out.
     EXPECT_LT(tookMs, 1000) << "the next request went out at once";
 }

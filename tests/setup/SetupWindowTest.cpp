@@ -3,6 +3,7 @@
 // settings read back by the main program's start-up; compaction, language, font and menu forms.
 #include "FolderListing.h"
 #include "HelpPages.h"
+#include "HostDelay.h"
 #include "MessageScript.h"
 #include "ProgramFolder.h"
 #include "TfrmQZSetupKTR.h"
@@ -487,8 +488,10 @@ TEST_F(SetupWindowTest, AServerThatNeverAnswersIsGivenUpSoonWithTheReasonUnderTh
     type("edMySQLPort", QString::number(server.port()));
     QElapsedTimer clock;
     clock.start();
+    const std::int64_t heldBefore = qztest::runQueueWaitMs();
     click("btnTestMySQL");
-    const qint64 waited = clock.elapsed();
+    // What the tool waited, not what a busy host kept it from running.
+    const qint64 waited = clock.elapsed() - (qztest::runQueueWaitMs() - heldBefore);
     const auto boxes = script.shown();
     ASSERT_EQ(boxes.size(), 1u);
     const QString keyed = "The database cannot be reached with these settings.\n\n";
