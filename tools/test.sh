@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD=${BUILD_DIR:-$ROOT/build}
 JOBS=$(nproc)
+# Loopback ports of the test servers; set them apart to run two test runs on one machine at once.
+MARIADB_PORT=${QZ_TEST_MARIADB_PORT:-53306}
+PG_PORT=${QZ_TEST_PG_PORT:-55432}
 
 t0=$SECONDS
 bash tools/install-deps.sh
@@ -56,17 +59,17 @@ GRANT ALL ON qztest.* TO 'qztest'@'127.0.0.1';
 GRANT ALL ON `qzsetup\_%`.* TO 'qztest'@'127.0.0.1';
 SQL
   setsid mariadbd --no-defaults --user=root --datadir="$d/data" --socket="$d/sock" \
-    --pid-file="$d/pid" --port=53306 --bind-address=127.0.0.1 --skip-name-resolve \
+    --pid-file="$d/pid" --port=$MARIADB_PORT --bind-address=127.0.0.1 --skip-name-resolve \
     --init-file="$d/init.sql" --log-error="$d/error.log" --innodb-buffer-pool-size=64M \
     </dev/null >/dev/null 2>&1 &
   SERVER_PIDS+=($!)
   for _ in $(seq 300); do
-    mariadb --no-defaults -h127.0.0.1 -P53306 -uqztest -pqztest -e 'select 1' qztest >/dev/null 2>&1 && break
+    mariadb --no-defaults -h127.0.0.1 -P$MARIADB_PORT -uqztest -pqztest -e 'select 1' qztest >/dev/null 2>&1 && break
     sleep 0.1
   done
-  mariadb --no-defaults -h127.0.0.1 -P53306 -uqztest -pqztest -e 'select 1' qztest >/dev/null \
+  mariadb --no-defaults -h127.0.0.1 -P$MARIADB_PORT -uqztest -pqztest -e 'select 1' qztest >/dev/null \
     || { cat "$d/error.log"; exit 1; }
-  export QZTEST_MYSQL_PORT=53306 QZTEST_MYSQL_USER=qztest QZTEST_MYSQL_PASS=qztest QZTEST_MYSQL_DB=qztest
+  export QZTEST_MYSQL_PORT=$MARIADB_PORT QZTEST_MYSQL_USER=qztest QZTEST_MYSQL_PASS=qztest QZTEST_MYSQL_DB=qztest
   echo "test: mariadb up (pid ${SERVER_PIDS[-1]})"
 fi
 
@@ -80,10 +83,10 @@ if [ "$(label_count postgres)" -gt 0 ]; then
   "${AS[@]}" "$pgbin/initdb" -D "$d" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >"$RUNDIR/initdb.log" 2>&1 \
     || { cat "$RUNDIR/initdb.log"; exit 1; }
   "${AS[@]}" "$pgbin/pg_ctl" -D "$d" -l "$d/server.log" -w -t 60 \
-    -o "-p 55432 -k $d -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null \
+    -o "-p $PG_PORT -k $d -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null \
     || { cat "$d/server.log"; exit 1; }
   SERVER_PIDS+=("$(head -1 "$d/postmaster.pid")")
-  export QZTEST_PG_PORT=55432 QZTEST_PG_USER=postgres QZTEST_PG_DB=postgres
+  export QZTEST_PG_PORT=$PG_PORT QZTEST_PG_USER=postgres QZTEST_PG_DB=postgres
   echo "test: postgres up (pid ${SERVER_PIDS[-1]})"
 fi
 
