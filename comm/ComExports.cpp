@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -28,10 +29,39 @@ using namespace qz::com;
 
 namespace {
 
+// The clock the engine reads: the system's, unless a host lends one of its own for as long as
+// it holds the communication open (QZComLendClock, which only the library's test build exports:
+// its tests run the simulated controllers' time on it).
+class LibraryClock final : public Clock {
+public:
+    std::int64_t nowMs() const override { return target().nowMs(); }
+    void sleepMs(int milliseconds) override { target().sleepMs(milliseconds); }
+    int waitForInput(pollfd* fds, int count, int milliseconds) override
+    {
+        return target().waitForInput(fds, count, milliseconds);
+    }
+    bool isSystem() const override { return target().isSystem(); }
+    void lend(Clock* clock) { m_lent = clock; }
+
+private:
+    Clock& target() const
+    {
+        Clock* lent = m_lent.load();
+        return lent ? *lent : systemClock();
+    }
+    std::atomic<Clock*> m_lent{nullptr};
+};
+
+LibraryClock& libraryClock()
+{
+    static LibraryClock clock;
+    return clock;
+}
+
 // The engine lives as long as the library: its rings outlive every caller waiting on them.
 Engine& engine()
 {
-    static Engine instance(systemClock(), libraryFolder());
+    static Engine instance(libraryClock(), libraryFolder());
     return instance;
 }
 
@@ -740,3 +770,10 @@ QZ_EXPORT int DeviceGetInoutNumber(int deviceNo, int* count)
 QZ_CHECK_EXPORT(DeviceGetInoutNumber);
 
 #undef QZ_COMMAND
+
+// Lends the engine a clock of the host's, or with none gives it back the system's; called before
+// the communication opens and after it has closed. Only the library's test build exports it.
+QZ_EXPORT void QZComLendClock(Clock* clock)
+{
+    libraryClock().lend(clock);
+}

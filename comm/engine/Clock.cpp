@@ -32,6 +32,7 @@ public:
     {
         return ::poll(fds, nfds_t(count), milliseconds);
     }
+    bool isSystem() const override { return true; }
 };
 
 } // namespace

@@ -19,6 +19,9 @@ public:
     // otherwise lets one millisecond pass (none for a wait of 0), so that threads waiting on it
     // move in small steps. The transports wait for their lines' input here.
     virtual int waitForInput(pollfd* fds, int count, int milliseconds);
+    // Whether this is the system's clock (or hands every call to it): a thread may then wait on
+    // it in one piece rather than in slices that read the clock.
+    virtual bool isSystem() const { return false; }
 };
 
 // The steady clock of the system.

@@ -85,7 +85,7 @@ private:
 bool PollThreads::TDeviceInoutDataThread::pause(int milliseconds)
 {
     Clock& clock = m_owner.m_engine.pollClock();
-    if (&clock == &systemClock()) {
+    if (clock.isSystem()) {
         // One wait, which a stop ends, rather than a wake-up every slice.
         std::unique_lock lock(m_owner.m_stopMutex);
         return !m_owner.m_stopped.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping(); });

@@ -16,26 +16,43 @@
 
 #include <memory>
 
+namespace qz::com {
+class Clock;
+}
+
 namespace qztest {
 
 class ComLibraryFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder.copyFromApp({QStringLiteral("QZCom.so"), QStringLiteral("QZSource.db")});
+        folder.copyFromApp({QStringLiteral("QZSource.db")});
+        if (lentClock) {
+#ifdef QZ_TEST_LENT_CLOCK_COM
+            folder.copyFile(QStringLiteral(QZ_TEST_LENT_CLOCK_COM), QStringLiteral("QZCom.so"));
+#else
+            FAIL() << "a test that lends the library a clock is built with the library's test build";
+#endif
+        } else {
+            folder.copyFromApp({QStringLiteral("QZCom.so")});
+        }
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QUuid::createUuid().toString());
         db.setDatabaseName(folder.path() + "QZSource.db");
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         library = std::make_unique<Library>(folder.path() + "QZCom.so");
         ASSERT_TRUE(library->loaded()) << library->error();
+        if (lentClock)
+            fn<void (*)(qz::com::Clock*)>("QZComLendClock")(lentClock);
     }
 
-    // Closes the ports and the communication before the library goes.
+    // Closes the ports and the communication before the library goes, and takes back a lent clock.
     void TearDown() override
     {
         if (library && library->loaded()) {
             fn<qz::types::CloseDevicePort_t>("CloseDevicePort")();
             fn<qz::types::CloseCommunication_t>("CloseCommunication")();
+            if (lentClock)
+                fn<void (*)(qz::com::Clock*)>("QZComLendClock")(nullptr);
         }
         library.reset();
         const QString name = db.connectionName();
@@ -72,6 +89,9 @@ protected:
              {deviceNo, address, type, portNo});
     }
 
+    // A clock of the test's that the library's engine reads instead of the system's; set before
+    // SetUp, and living longer than the library's threads (a member of the fixture).
+    qz::com::Clock* lentClock = nullptr;
     ProgramFolder folder;
     QSqlDatabase db;
     std::unique_ptr<Library> library;

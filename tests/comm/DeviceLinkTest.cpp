@@ -4,6 +4,7 @@
 // requests are in flight.
 #include "ComLibraryFixture.h"
 #include "HostDelay.h"
+#include "PlanClock.h"
 #include "SimLine.h"
 
 #include "qz/ExportTypes.h"
@@ -43,14 +44,19 @@ struct Family {
 };
 const std::vector<Family> kFamilies = {{1, 1}, {2, 2}, {3, 3}, {5, 4}};
 
+// The library runs on the simulated lines' plan (PlanClock): a reply counts as late where a
+// controller's faults make it late, not where a busy host kept the simulator from answering.
 class DeviceLink : public qztest::ComLibraryFixture {
 protected:
+    DeviceLink() { lentClock = &planClock; }
+
     void TearDown() override
     {
         holding = false;
         if (holder.joinable())
             holder.join();
         ComLibraryFixture::TearDown();
+        planClock.forgetLines();
     }
 
     // A line of the given controllers (by default one of each family) on a port of the given
@@ -59,6 +65,7 @@ protected:
     {
         lines.push_back(std::make_unique<SimLine>());
         SimLine& line = *lines.back();
+        planClock.watch(line);
         controllers.emplace_back();
         for (std::size_t i = 0; i < families.size(); ++i) {
             SimController& sim = line.add(families[i].typeNo, families[i].address);
@@ -133,6 +140,7 @@ protected:
         return {status, reply.data()};
     }
 
+    qztest::PlanClock planClock; // outlives the lines, whose threads read it
     std::vector<std::unique_ptr<SimLine>> lines;
     std::vector<std::vector<SimController*>> controllers; // by line, in family order
     std::string ini;
