@@ -21,6 +21,7 @@
 //
 //   record_collection_bench [--punches N] [--without-holder P] [--repeat N] [--folder DIR] [--mariadb]
 #include "../attendance/MariaDbSite.h"
+#include "PunchSite.h"
 #include "qz/RowBatch.h"
 #include "qz/WriteTransaction.h"
 #include "qz/punchimport/PunchImport.h"
@@ -85,31 +86,11 @@ Punch punchAt(int n, const Branch& branch)
             branch.firstDay.addDays(n % kDays), time, 1 + n % 2};
 }
 
-bool exec(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
 // The device, its doors and the holders with their rules.
 bool addSite(QSqlDatabase& db)
 {
     qz::WriteTransaction transaction(db);
-    bool ok = transaction.isOpen()
-        && exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 1)"))
-        && exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1)"))
-        && exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (2, 'Out', 1, 2)"));
-    qz::RowBatch holders(db, QStringLiteral("HolderData"), {QStringLiteral("HolderNo"), QStringLiteral("HolderName")},
-                         {{QStringLiteral("PunchCard"), QStringLiteral("1")}});
-    qz::RowBatch rules(db, QStringLiteral("AttendRule"), {QStringLiteral("HolderNo")});
-    for (int i = 0; ok && i < kHolders; ++i)
-        ok = holders.add({holderNo(i), QStringLiteral("Holder %1").arg(i)}) && rules.add({holderNo(i)});
-    ok = ok && holders.flush() && rules.flush();
-    return ok && transaction.commit();
+    return transaction.isOpen() && punchsite::addSite(db, kHolders, holderNo) && transaction.commit();
 }
 
 // The branch's punches.

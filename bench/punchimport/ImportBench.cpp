@@ -18,6 +18,7 @@
 //
 //   punch_import_bench [--main N] [--source N] [--folder DIR] [--mariadb]
 #include "../attendance/MariaDbSite.h"
+#include "PunchSite.h"
 #include "qz/RowBatch.h"
 #include "qz/TemplateSchema.h"
 #include "qz/WriteTransaction.h"
@@ -73,32 +74,13 @@ QSqlDatabase openFile(const QString& file, const QString& name)
     return db;
 }
 
-bool exec(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
 // Writes the device, its doors, the holders with their rules and count punches starting at start
 // into db; every tenth one of them (when duplicatesFrom is valid) is instead a punch of the series
 // starting at duplicatesFrom.
 bool fillDatabase(QSqlDatabase& db, qint64 count, const QDate& start, const QDate& duplicatesFrom)
 {
     qz::WriteTransaction transaction(db);
-    bool ok = transaction.isOpen()
-        && exec(db, QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 1)"))
-        && exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1)"))
-        && exec(db, QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (2, 'Out', 1, 2)"));
-    qz::RowBatch holders(db, QStringLiteral("HolderData"), {QStringLiteral("HolderNo"), QStringLiteral("HolderName")},
-                         {{QStringLiteral("PunchCard"), QStringLiteral("1")}});
-    qz::RowBatch rules(db, QStringLiteral("AttendRule"), {QStringLiteral("HolderNo")});
-    for (int i = 0; ok && i < kHolders; ++i)
-        ok = holders.add({holderNo(i), QStringLiteral("Holder %1").arg(i)}) && rules.add({holderNo(i)});
-    ok = ok && holders.flush() && rules.flush();
+    bool ok = transaction.isOpen() && punchsite::addSite(db, kHolders, holderNo);
     qz::RowBatch insert(db, QStringLiteral("IOData"),
                         {QStringLiteral("HolderNo"), QStringLiteral("CardNo"), QStringLiteral("IODate"),
                          QStringLiteral("IOTime"), QStringLiteral("DoorNo"), QStringLiteral("IOStatus")},
