@@ -364,12 +364,6 @@ void QuickEntryFrame::selectType(int index)
     m_busy = false;
 }
 
-leave::TimeBoxes QuickEntryFrame::timeBoxes() const
-{
-    return {edtFromTime, edtToTime, findChild<QLabel*>(QStringLiteral("lblFromTime")),
-            findChild<QLabel*>(QStringLiteral("lblToTime"))};
-}
-
 void QuickEntryFrame::setTimeFieldsEnabled(bool enabled)
 {
     for (QLineEdit* time : {edtFromTime, edtToTime}) {

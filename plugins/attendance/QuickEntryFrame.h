@@ -95,8 +95,6 @@ protected:
     void fillTypeDefaults();
     void selectType(int index);
     void setTimeFieldsEnabled(bool enabled);
-    // The From and To boxes with their labels, for a refusal that names the one at fault.
-    leave::TimeBoxes timeBoxes() const;
     // What every save checks first: a mode that edits, the holder on file and a chosen type. The
     // holder, or nothing after the refusal was shown.
     std::optional<leave::HolderLookup> holderToSave();

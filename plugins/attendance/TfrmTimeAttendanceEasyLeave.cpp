@@ -162,7 +162,8 @@ bool TfrmTimeAttendanceEasyLeave::countEasyLeaveTime(bool showRefusal)
         playSound(qz::PlaySoundError);
         showMessage("ArrangeError", 16);
     } else if (showRefusal) {
-        leave::refuseEntryTimes(kAttendanceSection, count.fault, timeBoxes());
+        leave::refuseEntryTimes(kAttendanceSection, count.fault,
+                                leave::entryTimeBoxes(this, edtFromTime, edtToTime));
     }
     return false;
 }

@@ -182,7 +182,8 @@ bool TfrmTimeAttendanceEasyOverTime::countEasyOverTimeTime(bool showRefusal)
     if (count.outcome != leave::RuleOutcome::Counted) {
         edtTotalTime->setText(QStringLiteral("0"));
         if (showRefusal)
-            leave::refuseEntryTimes(kAttendanceSection, count.fault, timeBoxes());
+            leave::refuseEntryTimes(kAttendanceSection, count.fault,
+                                    leave::entryTimeBoxes(this, edtFromTime, edtToTime));
         return false;
     }
     m_totalMinutes = count.totalMinutes;

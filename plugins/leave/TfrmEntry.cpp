@@ -604,12 +604,6 @@ EntryFields EntryWindow::entryFields() const
     return {edtUnit, edtCountRatio, edtFromTime, edtToTime, edtReason};
 }
 
-TimeBoxes EntryWindow::timeBoxes() const
-{
-    return {edtFromTime, edtToTime, findChild<QLabel*>(QStringLiteral("lblFromTime")),
-            findChild<QLabel*>(QStringLiteral("lblToTime"))};
-}
-
 QString EntryWindow::typeCode() const
 {
     return chosenTypeCode(cmbType);
@@ -659,7 +653,7 @@ bool EntryWindow::count(bool showRefusal)
             playSound(qz::PlaySoundError);
             showMessage("ArrangeError", 16);
         } else if (showRefusal) {
-            refuseEntryTimes(kLanguageSection, leave.fault, timeBoxes());
+            refuseEntryTimes(kLanguageSection, leave.fault, entryTimeBoxes(this, edtFromTime, edtToTime));
         }
         return false;
     }
@@ -669,7 +663,7 @@ bool EntryWindow::count(bool showRefusal)
     if (overtime.outcome != RuleOutcome::Counted) {
         edtTotalTime->setText(QStringLiteral("0"));
         if (showRefusal)
-            refuseEntryTimes(kLanguageSection, overtime.fault, timeBoxes());
+            refuseEntryTimes(kLanguageSection, overtime.fault, entryTimeBoxes(this, edtFromTime, edtToTime));
         return false;
     }
     m_totalMinutes = overtime.totalMinutes;

@@ -65,7 +65,6 @@ private:
     QString typeCode() const;
     // The fields of the part of a record that leave and overtime share.
     EntryFields entryFields() const;
-    TimeBoxes timeBoxes() const;
     bool isPunchType() const;
     // Opens a new device and door picker that hands its choice back to this window.
     void openDevicePicker();

@@ -25,6 +25,7 @@
 namespace qz::shifts {
 
 using plugin::showSectionText;
+using plugin::shownCaption;
 
 namespace {
 
@@ -169,14 +170,6 @@ void TfrmTimeAttendanceShiftSetup::showTotal()
     m_total->setText(clock ? QString::number(sumSectionMinutes(sections)) : QString());
 }
 
-QString TfrmTimeAttendanceShiftSetup::caption(const QLabel* label)
-{
-    QString shown = label->text().remove(u'&').trimmed();
-    while (shown.endsWith(u':'))
-        shown = shown.chopped(1).trimmed();
-    return shown;
-}
-
 SectionProblem TfrmTimeAttendanceShiftSetup::timeBoxProblem(const QLineEdit* edit) const
 {
     for (int k = 0; k < kSections; ++k)
@@ -190,10 +183,10 @@ void TfrmTimeAttendanceShiftSetup::refuseSection(const SectionProblem& problem)
     // The message names the section, its punch and its time boxes by the captions the window
     // shows, and the box at fault takes the focus.
     const SectionControls& s = m_sections[size_t(problem.section)];
-    const QString section = caption(s.label);
-    const QString punch = caption(m_heads[problem.atStart ? 0 : 3]);
-    const QString time = caption(m_heads[problem.atStart ? 1 : 2]);
-    const QString otherTime = caption(m_heads[problem.atStart ? 2 : 1]);
+    const QString section = shownCaption(s.label);
+    const QString punch = shownCaption(m_heads[problem.atStart ? 0 : 3]);
+    const QString time = shownCaption(m_heads[problem.atStart ? 1 : 2]);
+    const QString otherTime = shownCaption(m_heads[problem.atStart ? 2 : 1]);
     QString shown;
     switch (problem.fault) {
     case SectionFault::NotClockTime:
@@ -206,10 +199,10 @@ void TfrmTimeAttendanceShiftSetup::refuseSection(const SectionProblem& problem)
         shown = text("SectionStartAndEnd").arg(section, otherTime, time);
         break;
     case SectionFault::Overlapping:
-        shown = text("SectionsOverlap").arg(section, caption(m_sections[size_t(problem.section - 1)].label));
+        shown = text("SectionsOverlap").arg(section, shownCaption(m_sections[size_t(problem.section - 1)].label));
         break;
     case SectionFault::PastADay:
-        shown = text("SectionsPastADay").arg(section, caption(m_sections[0].label));
+        shown = text("SectionsPastADay").arg(section, shownCaption(m_sections[0].label));
         break;
     }
     showSectionText(kShiftSection, shown, 16);
@@ -299,8 +292,8 @@ bool TfrmTimeAttendanceShiftSetup::acceptRecord()
     if (isEmptyTime(sections[0].start) || !sections[0].startRequired) {
         sound(qz::PlaySoundError);
         showSectionText(kShiftSection,
-                        text("PleaseInputShiftTime").arg(caption(m_sections[0].label), caption(m_heads[1]),
-                                                         caption(m_heads[0]), text("PunchCard")),
+                        text("PleaseInputShiftTime").arg(shownCaption(m_sections[0].label), shownCaption(m_heads[1]),
+                                                         shownCaption(m_heads[0]), text("PunchCard")),
                         64);
         m_sections[0].start->setFocus();
         return false;

@@ -48,8 +48,6 @@ private:
     // Refuses the sections for the problem: a message that names the section and the boxes by
     // their captions, and the focus on the box at fault.
     void refuseSection(const SectionProblem& problem);
-    // A caption as shown, without its accelerator mark and colon.
-    static QString caption(const QLabel* label);
     ShiftSections typedSections() const;
     void setPunchPanel(QToolButton* panel, bool required);
     void showTotal();

@@ -124,6 +124,12 @@ bool leaveBalanceAllows(const char* section, QSqlDatabase& db, const QString& ho
     return false;
 }
 
+TimeBoxes entryTimeBoxes(const QWidget* window, QLineEdit* from, QLineEdit* to)
+{
+    return {from, to, window->findChild<QLabel*>(QStringLiteral("lblFromTime")),
+            window->findChild<QLabel*>(QStringLiteral("lblToTime"))};
+}
+
 void refuseEntryTimes(const char* section, TimeFault fault, const TimeBoxes& boxes)
 {
     plugin::playCue(qz::PlaySoundError);

@@ -57,6 +57,8 @@ struct TimeBoxes {
     const QLabel* fromLabel = nullptr;
     const QLabel* toLabel = nullptr;
 };
+// The From and To boxes of an entry window with its labels "lblFromTime" and "lblToTime".
+TimeBoxes entryTimeBoxes(const QWidget* window, QLineEdit* from, QLineEdit* to);
 // Refuses the times the time rule did not count: the error sound and a stop box of the language
 // section that names the box at fault by its label's caption as the window shows it and says what
 // is wrong with it; that box takes the focus with its text selected. Without a fault the box says
