@@ -22,6 +22,15 @@ namespace {
 // Ten bits a byte at 9600 baud.
 constexpr std::chrono::microseconds kByteTime9600{1042};
 
+// An answer's pieces as the one write of an answer sent later.
+std::string joined(const std::vector<std::string>& pieces)
+{
+    std::string bytes;
+    for (const std::string& piece : pieces)
+        bytes += piece;
+    return bytes;
+}
+
 // Writes bytes to a socket or a terminal. A peer that has gone is no error and raises no
 // SIGPIPE: a controller outlives its host's disconnects.
 void writeBytes(int fd, const char* data, std::size_t size)
@@ -281,10 +290,7 @@ bool SimLine::scheduleLate(const Answer& answer, const sockaddr_in& to)
 {
     if (answer.due <= now())
         return false;
-    std::string bytes;
-    for (const std::string& piece : answer.pieces)
-        bytes += piece;
-    m_scheduled.emplace(answer.due, Scheduled{bytes, to});
+    m_scheduled.emplace(answer.due, Scheduled{joined(answer.pieces), to});
     keepNextDue();
     return true;
 }
@@ -293,11 +299,8 @@ bool SimLine::keepUntilReleased(const Answer& answer, const sockaddr_in& to)
 {
     if (!answer.keptBy)
         return false;
-    std::string bytes;
-    for (const std::string& piece : answer.pieces)
-        bytes += piece;
     std::lock_guard lock(m_mutex);
-    m_kept.push_back(Kept{answer.keptBy, Scheduled{bytes, to}});
+    m_kept.push_back(Kept{answer.keptBy, Scheduled{joined(answer.pieces), to}});
     return true;
 }
 

@@ -4,7 +4,7 @@
 // does), or a UDP port. Requests end at CR; every controller that a frame addresses answers.
 // An answer for a host that has gone is dropped, and never ends the program (no SIGPIPE).
 // A line keeps its plan (when a late answer goes out, how long a fault pauses) on a time source
-// that a test may set; busy() and nextDueMs() let a clock that judges lateness by that plan stand
+// that a test may set; busy() and nextDueUs() let a clock that judges lateness by that plan stand
 // still while the line has work the host's scheduling holds up.
 #include "SimController.h"
 
