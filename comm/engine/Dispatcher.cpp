@@ -118,7 +118,10 @@ int Dispatcher::sendAndWait(int deviceNo, std::string_view command, bool raw, in
             RequestResult outcome =
                 m_portsOpen ? placed.ring->result(slot, placed.reservation.generation) : RequestResult{};
             if (outcome.dropped) {
-                // Dropped by the transport before it went out.
+                // Dropped by the transport before it went out (passed over for another
+                // controller's request, or cleared with the ring), also after its caller gave up
+                // on it while the transport held it: no failure of this controller.
+                failure = Delivery::PortBusy;
                 result = 5;
                 break;
             }

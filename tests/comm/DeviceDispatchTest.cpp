@@ -227,7 +227,9 @@ TEST_F(Dispatch, ARefusalTellsABusyPortFromALineThatIsDown)
 TEST_F(Dispatch, ARequestNotSentInTimeIsTakenBackAndOneThatWentOutIsWaitedFor)
 {
     // The transport takes the request after `takenAt` ms (never when -1) and completes it after
-    // `doneAt` ms; the caller gives up after four time-outs of 600 ms.
+    // `doneAt` ms, or with status -1 passes it over unsent then (it held the request while the
+    // controller owed an answer, and another controller's request waits); the caller gives up
+    // after four time-outs of 600 ms.
     const struct {
         const char* name;
         int takenAt;
@@ -242,6 +244,7 @@ TEST_F(Dispatch, ARequestNotSentInTimeIsTakenBackAndOneThatWentOutIsWaitedFor)
         {"taken just in time, not answered", 2390, 2990, 5, 5, Delivery::Served, 2990, 3000},
         {"taken just in time, answered", 2390, 2500, 1, 1, Delivery::Served, 2500, 2510},
         {"taken and never completed", 2390, -1, 0, 5, Delivery::Served, 2400 + 600, 2400 + 600 + 2010},
+        {"taken, held and passed over unsent", 2390, 2500, -1, 5, Delivery::PortBusy, 2500, 2510},
     };
     dispatcher.setRetryCount(1);
     for (const auto& c : cases) {
@@ -258,7 +261,10 @@ TEST_F(Dispatch, ARequestNotSentInTimeIsTakenBackAndOneThatWentOutIsWaitedFor)
                 }
             }
             if (taken && c.doneAt >= 0 && now >= c.doneAt && served.size() == 1) {
-                ring.complete(c.status, "ok");
+                if (c.status < 0)
+                    ring.passOver();
+                else
+                    ring.complete(c.status, "ok");
                 served.push_back(served.front());
             }
         };
