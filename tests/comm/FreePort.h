@@ -21,6 +21,9 @@ namespace qztest {
 
 namespace detail {
 
+// Whether the port binds for the socket type on every address (where the library binds it) now.
+// A bind of its own: the drain benchmark includes this too, and it loads the library without
+// linking its engine (whose openLocalPort the tests could call).
 inline bool bindable(int type, int port)
 {
     const int fd = ::socket(AF_INET, type, 0);
