@@ -20,6 +20,21 @@ constexpr int kDayMinutes = 1440;
 
 int minutesOfDay(const ClockTime& time) { return time.hour * 60 + time.minute; }
 
+// Whether two sections share a minute by the clock, each running past midnight where its end lies
+// before its start; sections that only meet do not.
+bool overlapByTheClock(const qz::leave::Section& a, const qz::leave::Section& b)
+{
+    const auto span = [](const qz::leave::Section& s) {
+        return std::pair(s.start, s.end < s.start ? s.end + kDayMinutes : s.end);
+    };
+    const auto [aStart, aEnd] = span(a);
+    const auto [bStart, bEnd] = span(b);
+    for (int day : {-kDayMinutes, 0, kDayMinutes})
+        if (aStart < bEnd + day && bStart + day < aEnd)
+            return true;
+    return false;
+}
+
 // A time moved by delta minutes, wrapped into one day.
 QString shifted(const ClockTime& time, int delta)
 {
@@ -83,23 +98,36 @@ std::optional<SectionProblem> sectionFault(const ShiftSections& sections)
             return SectionProblem{SectionFault::RequiredTimeMissing, k, false};
         if (noStart != noEnd)
             return SectionProblem{SectionFault::StartOrEndMissing, k, noStart};
+        // A start equal to the end would be a section of no minutes, whose punches nothing
+        // could match.
+        if (!noStart && minutesOfDay(clockOf(section.start)) == minutesOfDay(clockOf(section.end)))
+            return SectionProblem{SectionFault::NoLength, k, false};
     }
     // The sections on the time line of the shift's day: a section that starts inside the one
     // before it (08:00-12:00, then 11:30-17:00) stays there and overlaps it, and the whole shift
     // lies within 24 hours of its first start.
     std::vector<int> numbers;
-    std::vector<qz::leave::Section> placed;
+    std::vector<qz::leave::Section> clock;
     for (int k = 0; k < kSections; ++k) {
         const SectionTimes& section = sections[size_t(k)];
         if (isEmptyTime(section.start))
             continue;
         numbers.push_back(k);
-        placed.push_back({minutesOfDay(clockOf(section.start)), minutesOfDay(clockOf(section.end))});
+        clock.push_back({minutesOfDay(clockOf(section.start)), minutesOfDay(clockOf(section.end))});
     }
+    std::vector<qz::leave::Section> placed = clock;
     qz::leave::placeOnShiftDay(placed);
-    for (size_t i = 1; i < placed.size(); ++i)
+    for (size_t i = 1; i < placed.size(); ++i) {
         if (placed[i].start < placed[i - 1].end)
             return SectionProblem{SectionFault::Overlapping, numbers[i], true};
+        // The section before it ends on the shift's own day and this one was put on the next
+        // day: only because it starts before that one ends. Lying across it by the clock, it
+        // was meant on the same day, where it overlaps it (such a section always ends more than
+        // 24 hours after the shift's first start).
+        const bool putOnNextDay = placed[i - 1].end < kDayMinutes && placed[i].start >= kDayMinutes;
+        if (putOnNextDay && overlapByTheClock(clock[i], clock[i - 1]))
+            return SectionProblem{SectionFault::OverlappingByTheClock, numbers[i], true};
+    }
     for (size_t i = 0; i < placed.size(); ++i)
         if (placed[i].end - placed.front().start > kDayMinutes)
             return SectionProblem{SectionFault::PastADay, numbers[i], false};

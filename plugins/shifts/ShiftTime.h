@@ -41,15 +41,26 @@ int minutesSpan(const ClockTime& start, const ClockTime& end);
 
 // Why the sections of a shift cannot be stored, or nullopt when they can. Every time entered is a
 // time of day, a section has both a start and an end or neither, a required punch needs its
-// time, the sections follow one another and the shift lies within 24 hours: a section that ends
-// before it starts by the clock runs past midnight, and one that starts earlier by the clock than
-// the section before it ends starts on the next day (20:00-23:55, then 00:05-04:00), unless it
-// would then start 24 hours or more after the shift's first start: it overlaps the section before
-// it (08:00-12:00, then 11:30-17:00). The problem names the section it lies in (from 0) and its
-// side: the start (its time or its punch) or the end; a section that overlaps lies at its start,
-// the section before it being the one it overlaps, and a section that ends more than 24 hours
-// after the shift's first start at its end.
-enum class SectionFault { NotClockTime, StartOrEndMissing, RequiredTimeMissing, Overlapping, PastADay };
+// time, a section lasts some time (08:00-08:00 is no section), the sections follow one another
+// and the shift lies within 24 hours: a section that ends before it starts by the clock runs past
+// midnight, and one that starts earlier by the clock than the section before it ends starts on
+// the next day (20:00-23:55, then 00:05-04:00), unless it would then start 24 hours or more after
+// the shift's first start: it overlaps the section before it (08:00-12:00, then 11:30-17:00). A
+// section put on the next day so that it ends more than 24 hours after the first start, while by
+// the clock it lies across the section before it (13:00-17:00, then 12:30-14:00), overlaps that
+// section too: it was meant on the same day. The problem names the section it lies in (from 0)
+// and its side: the start (its time or its punch) or the end; a section that overlaps lies at its
+// start, the section before it being the one it overlaps, and a section without length or one
+// that ends more than 24 hours after the shift's first start at its end.
+enum class SectionFault {
+    NotClockTime,
+    StartOrEndMissing,
+    RequiredTimeMissing,
+    NoLength,
+    Overlapping,
+    OverlappingByTheClock,
+    PastADay
+};
 struct SectionProblem {
     SectionFault fault;
     int section = 0;

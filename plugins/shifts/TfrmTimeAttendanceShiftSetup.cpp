@@ -178,6 +178,15 @@ SectionProblem TfrmTimeAttendanceShiftSetup::timeBoxProblem(const QLineEdit* edi
     return {SectionFault::NotClockTime, 0, true};
 }
 
+const TfrmTimeAttendanceShiftSetup::SectionControls& TfrmTimeAttendanceShiftSetup::sectionBefore(int section) const
+{
+    // The nearest section before it that has times: a section left blank lies on no time line.
+    int k = section - 1;
+    while (k > 0 && isEmptyTime(m_sections[size_t(k)].start->text()))
+        --k;
+    return m_sections[size_t(std::max(k, 0))];
+}
+
 void TfrmTimeAttendanceShiftSetup::refuseSection(const SectionProblem& problem)
 {
     // The message names the section, its punch and its time boxes by the captions the window
@@ -198,9 +207,20 @@ void TfrmTimeAttendanceShiftSetup::refuseSection(const SectionProblem& problem)
     case SectionFault::StartOrEndMissing:
         shown = text("SectionStartAndEnd").arg(section, otherTime, time);
         break;
-    case SectionFault::Overlapping:
-        shown = text("SectionsOverlap").arg(section, shownCaption(m_sections[size_t(problem.section - 1)].label));
+    case SectionFault::NoLength:
+        shown = text("SectionNoLength").arg(section, s.start->text().trimmed(), time);
         break;
+    case SectionFault::Overlapping:
+        shown = text("SectionsOverlap").arg(section, shownCaption(sectionBefore(problem.section).label));
+        break;
+    case SectionFault::OverlappingByTheClock: {
+        const SectionControls& before = sectionBefore(problem.section);
+        const auto period = [](const SectionControls& c) {
+            return c.start->text().trimmed() + QLatin1Char('-') + c.end->text().trimmed();
+        };
+        shown = text("SectionsOverlapByTheClock").arg(section, period(s), shownCaption(before.label), period(before));
+        break;
+    }
     case SectionFault::PastADay:
         shown = text("SectionsPastADay").arg(section, shownCaption(m_sections[0].label));
         break;

@@ -45,6 +45,8 @@ private:
     bool isTimeBox(const QObject* watched) const;
     // The problem of a time box that holds no time of day.
     SectionProblem timeBoxProblem(const QLineEdit* edit) const;
+    // The section an overlapping section overlaps: the nearest one before it with times.
+    const SectionControls& sectionBefore(int section) const;
     // Refuses the sections for the problem: a message that names the section and the boxes by
     // their captions, and the focus on the box at fault.
     void refuseSection(const SectionProblem& problem);

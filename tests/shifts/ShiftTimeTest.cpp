@@ -52,12 +52,20 @@ TEST(ShiftTime, ASectionHasBothTimesOrNeither)
     EXPECT_EQ(sectionFault(sections({{"08:00", "12:00", true, true}, {"13:00", kEmptyTime, false, true}})),
               (SectionProblem{SectionFault::RequiredTimeMissing, 1, false}));
     EXPECT_EQ(sectionFault(sections({{"08:00", "12:00", true, true}, {" : ", "", false, false}})), std::nullopt);
+    // A section lasts some time: one that starts and ends at the same time is refused at its end.
+    EXPECT_EQ(sectionFault(sections({{"08:00", "08:00", true, true}})), (SectionProblem{SectionFault::NoLength, 0, false}));
+    EXPECT_EQ(sectionFault(sections({{"08:00", "12:00", true, true}, {"00:00", "00:00", false, false}})),
+              (SectionProblem{SectionFault::NoLength, 1, false}));
+    EXPECT_EQ(sectionFault(sections({{"08:00", "08:01", true, true}})), std::nullopt);
 }
 
 TEST(ShiftTime, SectionsFollowOneAnotherWithinADay)
 {
     const auto overlapping = [](int section) { return SectionProblem{SectionFault::Overlapping, section, true}; };
     const auto pastADay = [](int section) { return SectionProblem{SectionFault::PastADay, section, false}; };
+    const auto byTheClock = [](int section) {
+        return SectionProblem{SectionFault::OverlappingByTheClock, section, true};
+    };
     const struct {
         ShiftSections sections;
         std::optional<SectionProblem> fault;
@@ -95,8 +103,23 @@ TEST(ShiftTime, SectionsFollowOneAnotherWithinADay)
         // A shift lies within 24 hours: exactly 24 hours is one, more is refused.
         {sections({{"08:00", "20:00", true, true}, {"20:00", "08:00", true, true}}), std::nullopt,
          {{480, 1200}, {1200, 1920}}},
-        {sections({{"08:00", "12:00", true, true}, {"07:00", "09:00", true, true}}), pastADay(1),
+        // A section that would start on the next day only because it starts before the one before
+        // it ends, and lies across that one by the clock, overlaps it: taken on the next day it
+        // would end more than 24 hours after the first start.
+        {sections({{"08:00", "12:00", true, true}, {"07:00", "09:00", true, true}}), byTheClock(1),
          {{480, 720}, {1860, 1980}}},
+        {sections({{"13:00", "17:00", true, true}, {"12:30", "14:00", true, true}}), byTheClock(1),
+         {{780, 1020}, {2190, 2280}}},
+        {sections({{"13:00", "17:00", true, true}, {"18:00", "20:00", true, true}, {"12:30", "19:00", true, true}}),
+         byTheClock(2), {{780, 1020}, {1080, 1200}, {2190, 2580}}},
+        {sections({{"13:00", "17:00", true, true}, {"12:00", "01:00", true, true}}), byTheClock(1),
+         {{780, 1020}, {2160, 2940}}},
+        // Meeting it by the clock, it is the next morning up to the shift's start.
+        {sections({{"13:00", "17:00", true, true}, {"12:00", "13:00", true, true}}), std::nullopt,
+         {{780, 1020}, {2160, 2220}}},
+        // Not lying across the one before it, it only passes 24 hours.
+        {sections({{"13:00", "17:00", true, true}, {"12:30", "12:50", true, true}, {"12:55", "13:30", true, true}}),
+         pastADay(2), {{780, 1020}, {2190, 2210}, {2215, 2250}}},
         {sections({{"20:00", "22:00", true, true}, {"22:30", "23:50", true, true}, {"00:20", "20:30", true, true}}),
          pastADay(2), {{1200, 1320}, {1350, 1430}, {1460, 2670}}},
     };

@@ -182,9 +182,11 @@ TEST_F(ShiftWindowTest, OverlappingSectionsAreRefused)
 
 // Nights whose break lies at midnight are entered as a user types them, each box left with Tab
 // and the punches of the sections set to Punch with the mouse: a section that starts earlier by
-// the clock than the one before it ends starts on the next day. Sections that truly overlap, and a
-// layout reaching past 24 hours, are refused with a message that names the sections, and the box
-// at fault takes the focus; nothing is stored.
+// the clock than the one before it ends starts on the next day, as an afternoon and the next
+// morning do. Sections that truly overlap, also where taking the later one on the next day would
+// pass 24 hours (13:00-17:00, then 12:30-14:00), a layout reaching past 24 hours, and a section
+// that starts and ends at the same time are refused with a message that names the sections, and
+// the box at fault takes the focus; nothing is stored.
 TEST_F(ShiftWindowTest, NightsWhoseBreakLiesAtMidnightAreSavedAndOverlapsRefused)
 {
     EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
@@ -195,6 +197,14 @@ TEST_F(ShiftWindowTest, NightsWhoseBreakLiesAtMidnightAreSavedAndOverlapsRefused
                             "section that starts earlier by the clock than the one before it ends starts on the next day.";
     const QString pastADay = "Section 3 ends more than 24 hours after Section 1 starts. A shift lies within 24 hours; a "
                              "section that starts earlier by the clock than the one before it ends starts on the next day.";
+    const QString overlapByTheClock = "Section 2 (12:30-14:00) overlaps Section 1 (13:00-17:00). Enter times that do "
+                                      "not overlap: taken on the next day, Section 2 would end more than 24 hours "
+                                      "after the shift starts.";
+    const auto noLength = [](int section, const char* time) {
+        return QStringLiteral("Section %1 starts and ends at %2, so it lasts no time. Enter a different To time.")
+            .arg(section)
+            .arg(QLatin1String(time));
+    };
     const struct {
         const char* shiftNo;
         std::vector<std::pair<const char*, const char*>> sections;
@@ -209,6 +219,10 @@ TEST_F(ShiftWindowTest, NightsWhoseBreakLiesAtMidnightAreSavedAndOverlapsRefused
         {"OD", {{"08:00", "12:00"}, {"11:30", "17:00"}}, "570", overlap, "edtTypeStartTime2"},
         {"ON", {{"20:00", "04:00"}, {"03:00", "06:00"}}, "660", overlap, "edtTypeStartTime2"},
         {"PD", {{"20:00", "22:00"}, {"22:30", "23:50"}, {"00:20", "20:30"}}, "1410", pastADay, "edtTypeEndTime3"},
+        {"AM", {{"13:00", "17:00"}, {"08:00", "12:00"}}, "480", {}, nullptr},
+        {"OC", {{"13:00", "17:00"}, {"12:30", "14:00"}}, "330", overlapByTheClock, "edtTypeStartTime2"},
+        {"Z1", {{"08:00", "08:00"}}, "0", noLength(1, "08:00"), "edtTypeEndTime1"},
+        {"Z2", {{"08:00", "12:00"}, {"13:00", "13:00"}}, "240", noLength(2, "13:00"), "edtTypeEndTime2"},
     };
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.shiftNo);
@@ -256,7 +270,7 @@ TEST_F(ShiftWindowTest, NightsWhoseBreakLiesAtMidnightAreSavedAndOverlapsRefused
             click(form, "btnCancel");
         }
     }
-    EXPECT_EQ(rows("SELECT ShiftNo FROM ShiftType ORDER BY ShiftNo"), QStringList({"D1", "NA", "NB", "NC", "ND"}));
+    EXPECT_EQ(rows("SELECT ShiftNo FROM ShiftType ORDER BY ShiftNo"), QStringList({"AM", "D1", "NA", "NB", "NC", "ND"}));
 }
 
 // A new shift keeps the punch panels of the shift shown before: with a General Shift shown, its
