@@ -1,8 +1,10 @@
 #include "ShiftStore.h"
 
+#include "qz/KeyText.h"
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -130,6 +132,83 @@ bool ShiftStore::deleteShift(const QString& shiftNo)
         return exec(QStringLiteral("DELETE FROM DepartmentShift WHERE ShiftNo = ?"), {shiftNo.trimmed()})
             && exec(QStringLiteral("DELETE FROM ShiftType WHERE ShiftNo = ?"), {shiftNo.trimmed()});
     });
+}
+
+std::optional<ShiftReferences> ShiftStore::references(const QString& shiftNo)
+{
+    // The database picks the rows that may name the shift; the cells are compared here as keys
+    // compare.
+    const QString key = shiftNo.trimmed();
+    const auto naming = [&key](const QString& column, int count, QVariantList& values) {
+        QStringList tests;
+        for (int i = 1; i <= count; ++i) {
+            tests << QStringLiteral("UPPER(TRIM(%1%2)) = UPPER(?)").arg(column).arg(i);
+            values << key;
+        }
+        return tests.join(QStringLiteral(" OR "));
+    };
+    ShiftReferences found;
+    QStringList dayColumns;
+    for (int d = 1; d <= 31; ++d)
+        dayColumns << QStringLiteral("Day%1").arg(d);
+    QVariantList arrangeValues;
+    const QString arrangeWhere = naming(QStringLiteral("Day"), 31, arrangeValues);
+    QSqlQuery arranged(m_db);
+    if (!records::runQuery(arranged,
+                           {QStringLiteral("SELECT HolderNo, YearNo, MonthNo, %1 FROM ArrangeData WHERE %2")
+                                .arg(dayColumns.join(QStringLiteral(", ")), arrangeWhere),
+                            arrangeValues},
+                           &m_error))
+        return std::nullopt;
+    QSet<QString> holders;
+    while (arranged.next()) {
+        const int year = arranged.value(1).toInt();
+        const int month = arranged.value(2).toInt();
+        bool named = false;
+        for (int d = 1; d <= 31; ++d) {
+            const QDate day(year, month, d);
+            if (!day.isValid() || !sameKey(arranged.value(2 + d).toString(), key))
+                continue;
+            named = true;
+            ++found.days;
+            if (!found.firstDay.isValid() || day < found.firstDay)
+                found.firstDay = day;
+            if (!found.lastDay.isValid() || day > found.lastDay)
+                found.lastDay = day;
+        }
+        if (named)
+            holders.insert(foldedKey(arranged.value(0).toString()));
+    }
+    found.holders = int(holders.size());
+
+    QVariantList ruleValues;
+    const QString ruleWhere = naming(QStringLiteral("Arrange"), 7, ruleValues);
+    QSqlQuery rules(m_db);
+    if (!records::runQuery(rules,
+                           {QStringLiteral("SELECT Arrange1, Arrange2, Arrange3, Arrange4, Arrange5, Arrange6, Arrange7 "
+                                           "FROM AttendRule WHERE %1")
+                                .arg(ruleWhere),
+                            ruleValues},
+                           &m_error))
+        return std::nullopt;
+    while (rules.next())
+        for (int i = 0; i < 7; ++i)
+            if (sameKey(rules.value(i).toString(), key)) {
+                ++found.weekRules;
+                break;
+            }
+
+    QSqlQuery proposals(m_db);
+    if (!records::runQuery(proposals,
+                           {QStringLiteral("SELECT oShiftNo, cShiftNo FROM ChangeShift WHERE UPPER(TRIM(oShiftNo)) = "
+                                           "UPPER(?) OR UPPER(TRIM(cShiftNo)) = UPPER(?)"),
+                            {key, key}},
+                           &m_error))
+        return std::nullopt;
+    while (proposals.next())
+        if (sameKey(proposals.value(0).toString(), key) || sameKey(proposals.value(1).toString(), key))
+            ++found.proposals;
+    return found;
 }
 
 StoreResult ShiftStore::completeDepartmentShifts(const QStringList& departmentNos)

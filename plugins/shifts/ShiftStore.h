@@ -7,6 +7,7 @@
 
 #include "qz/records/RecordQueries.h"
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,17 @@ struct ShiftRules {
 std::optional<int> thresholdOrderFault(const ShiftSections& sections,
                                        const std::array<SectionThresholds, kSections>& thresholds);
 
+// Where a shift is still named: the arranged days (of dates that exist) with their holders and
+// the first and last of them, the week rules and the proposed changes of shift.
+struct ShiftReferences {
+    int holders = 0;
+    int days = 0;
+    QDate firstDay, lastDay;
+    int weekRules = 0;
+    int proposals = 0;
+    bool any() const { return days > 0 || weekRules > 0 || proposals > 0; }
+};
+
 class ShiftStore {
 public:
     ShiftStore(QSqlDatabase db, RunLog log);
@@ -46,8 +58,11 @@ public:
 
     // The default shift "01" (08:00-12:00, 13:00-17:30) when ShiftType has no row.
     bool ensureDefaultShift(const QString& name);
-    // The shift and its department rows, in one transaction.
+    // The shift and its department rows, in one transaction. The arrangement, the week rules and
+    // the proposed changes of shift keep its number.
     bool deleteShift(const QString& shiftNo);
+    // Where the shift is named besides its department rows (nullopt on a read error).
+    std::optional<ShiftReferences> references(const QString& shiftNo);
     // Purges department rows whose shift or department is gone and adds the missing pairs of the
     // given departments (ShiftSelect 1), logging each added pair's shift once.
     StoreResult completeDepartmentShifts(const QStringList& departmentNos);

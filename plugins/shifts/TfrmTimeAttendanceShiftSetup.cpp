@@ -7,6 +7,7 @@
 
 #include "qz/Binders.h"
 #include "qz/plugin/SectionTexts.h"
+#include "qz/records/DateBox.h"
 #include "qz/records/TimeBox.h"
 #include "qz/records/WindowPlacement.h"
 
@@ -49,6 +50,9 @@ records::RecordTable shiftTable()
 }
 
 QString text(const char* key) { return plugin::sectionMessage(kShiftSection, key); }
+
+// A warning with Yes and No, No the default button.
+constexpr int kYesNoWarningNoFirst = 4 | 48 | 256;
 
 const char* const kThresholdColumns[] = {"EffectiveStartTime", "LaterLate", "LaterAbsent",
                                          "AdvanceEarly", "AdvanceAbsent", "EffectiveEndTime"};
@@ -388,17 +392,47 @@ std::vector<std::pair<QString, QVariant>> TfrmTimeAttendanceShiftSetup::insertOn
 
 bool TfrmTimeAttendanceShiftSetup::deleteRecord(const QString& key)
 {
-    sound(qz::PlaySoundQuestion);
-    if (messageBox("DeleteRecord", 33) != 1)
+    // Arranged days, week rules and proposed changes keep the number of a deleted shift: the
+    // analysis finds no shift for those days, and a shift numbered so later takes them over.
+    // Before such a shift goes the user learns where it is named; No (the default) keeps it.
+    ShiftStore store(database(), {});
+    const std::optional<ShiftReferences> named = store.references(key);
+    if (!named) {
+        reportWriteError("DeleteError");
         return false;
-    // The shift goes with the department rows that offer it; arrangements keep its number.
-    if (!ShiftStore(database(), {}).deleteShift(key)) {
+    }
+    sound(qz::PlaySoundQuestion);
+    if (named->any()) {
+        if (showSectionText(kShiftSection, stillNamedText(key, *named), kYesNoWarningNoFirst) != 6)
+            return false;
+    } else if (messageBox("DeleteRecord", 33) != 1) {
+        return false;
+    }
+    // The shift goes with the department rows that offer it.
+    if (!store.deleteShift(key)) {
         reportWriteError("DeleteError");
         return false;
     }
     if (qz::AddProgramRunEdit)
         qz::AddProgramRunEdit(kShiftSetupProgram, (text("DeleteShift") + QLatin1Char('_') + key).toUtf8().constData());
     return true;
+}
+
+QString TfrmTimeAttendanceShiftSetup::stillNamedText(const QString& key, const ShiftReferences& named) const
+{
+    const QString name = currentRow().value(QStringLiteral("ShiftName")).toString().trimmed();
+    QStringList lines{text("ShiftStillNamed").arg(key, name)};
+    if (named.days > 0)
+        lines << text("ShiftNamedArranged")
+                     .arg(named.days)
+                     .arg(named.holders)
+                     .arg(records::dateText(named.firstDay), records::dateText(named.lastDay));
+    if (named.weekRules > 0)
+        lines << text("ShiftNamedWeekRules").arg(named.weekRules);
+    if (named.proposals > 0)
+        lines << text("ShiftNamedProposals").arg(named.proposals);
+    lines << text("DeleteShiftStillNamed").arg(key);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TfrmTimeAttendanceShiftSetup::btnOutputClick()

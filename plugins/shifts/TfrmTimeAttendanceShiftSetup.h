@@ -13,6 +13,8 @@ class QToolButton;
 
 namespace qz::shifts {
 
+struct ShiftReferences;
+
 class TfrmTimeAttendanceShiftSetup : public records::MasterDataWindow {
     Q_OBJECT
 public:
@@ -51,6 +53,8 @@ private:
     // their captions, and the focus on the box at fault.
     void refuseSection(const SectionProblem& problem);
     ShiftSections typedSections() const;
+    // The question before deleting a shift that is still named: where, and what deleting leaves.
+    QString stillNamedText(const QString& key, const ShiftReferences& named) const;
     void setPunchPanel(QToolButton* panel, bool required);
     void showTotal();
     static std::vector<std::pair<QString, QVariant>> thresholdValues(const ShiftSections& sections, int section);

@@ -359,6 +359,35 @@ TEST_F(ArrangeStoreTest, DepartmentShiftsLogOnlyWhatWasAdded)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM DepartmentShift"), QStringList({"0"}));
 }
 
+// Where a shift is still named, as keys compare: the arranged days of dates that exist with
+// their holders and span, the week rules and the proposed changes of shift (either side).
+TEST_F(ArrangeStoreTest, ShiftReferencesCountWhereTheShiftIsNamed)
+{
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day1, Day2, Day3) VALUES ('H1', 2027, 3, 'D1', ' d1', "
+         "'D10'), ('H2', 2027, 3, '', '**', '')");
+    exec("UPDATE ArrangeData SET Day31 = 'D1' WHERE HolderNo = 'H2'");
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day30, Day4) VALUES ('H2', 2027, 2, 'D1', 'Ä1')");
+    exec("INSERT INTO AttendRule (HolderNo, Arrange7, KeepArrange) VALUES ('H1', 'd1', 1)");
+    exec("INSERT INTO AttendRule (HolderNo, Arrange1, Arrange2, KeepArrange) VALUES ('H2', 'D10', 'D10', 1)");
+    exec("INSERT INTO ChangeShift (HolderNo, IODate, oShiftNo, cShiftNo, ChangeShift) VALUES "
+         "('H1', '2027-03-01', 'D1', 'E2', 0), ('H2', '2027-03-02', 'E2', 'd1', 1), ('H3', '2027-03-02', 'E2', 'F3', 0)");
+    ShiftStore shifts(db, {});
+    const std::optional<ShiftReferences> named = shifts.references(" D1");
+    ASSERT_TRUE(named) << shifts.lastError().toStdString();
+    EXPECT_EQ(named->holders, 2);
+    EXPECT_EQ(named->days, 3);
+    EXPECT_EQ(named->firstDay, QDate(2027, 3, 1));
+    EXPECT_EQ(named->lastDay, QDate(2027, 3, 31));
+    EXPECT_EQ(named->weekRules, 1);
+    EXPECT_EQ(named->proposals, 2);
+    EXPECT_TRUE(named->any());
+    // "ä1" and "Ä1" are different keys, whatever the server's collation takes them for.
+    const std::optional<ShiftReferences> other = shifts.references("ä1");
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->any());
+    EXPECT_EQ(other->holders, 0);
+}
+
 TEST_F(ArrangeStoreTest, AnalysisReadsWhatArrangeAllArranged)
 {
     exec("INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate')");

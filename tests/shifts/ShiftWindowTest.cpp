@@ -386,6 +386,85 @@ TEST_F(ShiftWindowTest, AdvancedThresholdsOutsideTheDayAreRefused)
     EXPECT_EQ(rows("SELECT EffectiveEndTime1 FROM ShiftType WHERE ShiftNo = 'D1'"), QStringList({"13:30"}));
 }
 
+// A shift that is still arranged, in a week rule or in a proposed change of shift is deleted only
+// once the user has read where, and stays when the user answers No or just presses Enter. Deleted,
+// it goes with its department rows as before: the arrangement, the week rules and the proposals
+// keep its number. A shift named nowhere is asked about as any record.
+TEST_F(ShiftWindowTest, DeletingAShiftStillInUseSaysWhereAndMayKeepIt)
+{
+    exec("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, StartCheck1, EndCheck1, TotalTime) VALUES "
+         "('E2', 'Evening', '14:00', '22:00', 1, 1, 480), ('X3', 'Spare', '09:00', '17:00', 1, 1, 480)");
+    exec("INSERT INTO DepartmentShift (ShiftNo, DepartmentNo, ShiftSelect) VALUES ('E2', 'D01', 1), ('X3', 'D01', 1)");
+    // Ann works the evening from 4 to 8 March and on 2 April, Bob on 5 March (typed in small
+    // letters); February has no 30th, whatever its cell holds.
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day4, Day5, Day6, Day7, Day8) VALUES "
+         "('H1', 2024, 3, 'E2', 'E2', 'E2', 'E2', 'E2')");
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day2) VALUES ('H1', 2024, 4, 'E2')");
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day5, Day6) VALUES ('H2', 2024, 3, 'e2', 'D1')");
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day30) VALUES ('H2', 2024, 2, 'E2')");
+    exec("INSERT INTO AttendRule (HolderNo, Arrange1, Arrange3, KeepArrange) VALUES ('H1', 'E2', 'E2', 1), "
+         "('H2', 'D1', '', 1)");
+    exec("INSERT INTO ChangeShift (HolderNo, IODate, oShiftNo, cShiftNo, ChangeShift) VALUES "
+         "('H2', '2024-03-06', 'D1', 'E2', 0)");
+    const QStringList references = {
+        "SELECT HolderNo, YearNo, MonthNo, Day2, Day4, Day5, Day8, Day30 FROM ArrangeData ORDER BY HolderNo, MonthNo",
+        "SELECT HolderNo, Arrange1, Arrange3 FROM AttendRule ORDER BY HolderNo",
+        "SELECT HolderNo, oShiftNo, cShiftNo FROM ChangeShift"};
+    const auto referenceRows = [&] {
+        QStringList all;
+        for (const QString& sql : references)
+            all << rows(sql);
+        return all;
+    };
+    const QStringList referencesBefore = referenceRows();
+
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    clickRow(form, "dgView", "E2");
+    const QString question =
+        "Shift E2 (Evening) is still in use:\n"
+        "- arranged on days: 7 (holders: 2, from 2024-03-04 to 2024-04-02)\n"
+        "- in week rules: 1\n"
+        "- in proposed changes of shift: 1\n"
+        "Delete it anyway? The arranged days, week rules and proposals keep the number E2: the analysis cannot reckon "
+        "those days without the shift and lists them until they are arranged with another shift, and a new shift "
+        "numbered E2 would take them over. Answer No to keep the shift.";
+    // Enter (the default button), then No: the shift stays.
+    click(form, "btnDelete");
+    script->answer("No");
+    click(form, "btnDelete");
+    const std::vector<qztest::ShownMessage> asked = script->shown();
+    ASSERT_EQ(asked.size(), 2u);
+    for (const qztest::ShownMessage& box : asked) {
+        EXPECT_EQ(box.messageText, question);
+        EXPECT_EQ(box.buttons, QStringList({"Yes", "No"}));
+        EXPECT_EQ(box.icon, "Warning");
+        EXPECT_EQ(box.answer, 7);
+    }
+    EXPECT_EQ(rows("SELECT ShiftNo FROM ShiftType ORDER BY ShiftNo"), QStringList({"D1", "E2", "X3"}));
+    EXPECT_EQ(rows("SELECT ShiftNo FROM DepartmentShift ORDER BY ShiftNo"), QStringList({"D1", "E2", "X3"}));
+    EXPECT_EQ(text(form, "edtTypeShiftNo"), "E2") << "the kept shift stays shown";
+
+    // Yes deletes it with its department rows; every other row naming it stays as it was.
+    script->answer("Yes");
+    click(form, "btnDelete");
+    EXPECT_EQ(lastMessage(), question);
+    EXPECT_EQ(rows("SELECT ShiftNo FROM ShiftType ORDER BY ShiftNo"), QStringList({"D1", "X3"}));
+    EXPECT_EQ(rows("SELECT ShiftNo FROM DepartmentShift ORDER BY ShiftNo"), QStringList({"D1", "X3"}));
+    EXPECT_EQ(referenceRows(), referencesBefore);
+    EXPECT_EQ(rows("SELECT Detail FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceShiftSetupI' AND Detail LIKE '%E2'"),
+              QStringList({"Delete shift_E2"}));
+
+    // A shift named nowhere: the usual question.
+    clickRow(form, "dgView", "X3");
+    script->answer("OK");
+    click(form, "btnDelete");
+    EXPECT_EQ(lastMessage(), "DeleteRecord");
+    EXPECT_EQ(rows("SELECT ShiftNo FROM ShiftType ORDER BY ShiftNo"), QStringList({"D1"}));
+    EXPECT_EQ(shownMessages().size(), 4);
+}
+
 TEST_F(ShiftWindowTest, ChangedTimesOfferToPresetTheirThresholdsAgain)
 {
     EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
