@@ -10,6 +10,7 @@
 
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
+#include "qz/KeyText.h"
 #include "qz/TextUtil.h"
 #include "qz/TitleWidth.h"
 #include "qz/plugin/PluginSurface.h"
@@ -24,11 +25,15 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qz::attendance {
 
@@ -47,6 +52,57 @@ ReasonTexts automaticRecordTexts()
     texts.overtimeNoArrange = messageText("AutoOverTimeNoArrange");
     texts.autoLeave = messageText("AutoLeave");
     return texts;
+}
+
+QString daysWithoutShiftText(QSqlDatabase db, const std::vector<DayWithoutShift>& days)
+{
+    constexpr size_t kShownLines = 10;
+    struct Line {
+        QString holderNo, shiftNo;
+        std::vector<QDate> days;
+    };
+    std::vector<Line> lines;
+    for (const DayWithoutShift& d : days) {
+        auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& l) {
+            return qz::sameKey(l.holderNo, d.holderNo) && qz::sameKey(l.shiftNo, d.shiftNo);
+        });
+        if (line == lines.end())
+            line = lines.insert(lines.end(), Line{d.holderNo.trimmed(), d.shiftNo.trimmed(), {}});
+        line->days.push_back(d.day);
+    }
+    const size_t shown = std::min(lines.size(), kShownLines);
+    QHash<QString, QString> names;
+    QVariantList holderNos;
+    for (size_t i = 0; i < shown; ++i)
+        holderNos << lines[i].holderNo;
+    QSqlQuery query(db);
+    // Without the names (a failed read) the numbers still name the holders.
+    if (records::runQuery(query, {QStringLiteral("SELECT HolderNo, HolderName FROM HolderData WHERE HolderNo IN (%1)")
+                                      .arg(records::placeholders(int(holderNos.size()))),
+                                  holderNos}))
+        while (query.next())
+            names.insert(qz::foldedKey(query.value(0).toString()), query.value(1).toString().trimmed());
+    QStringList text{messageText("AnalyzeShiftMissing").arg(days.size())};
+    for (size_t i = 0; i < shown; ++i) {
+        const Line& line = lines[i];
+        QStringList spans;
+        for (size_t j = 0; j < line.days.size();) {
+            size_t last = j;
+            while (last + 1 < line.days.size() && line.days[last + 1] == line.days[last].addDays(1))
+                ++last;
+            spans << (last == j ? records::dateText(line.days[j])
+                                : messageText("AnalyzeShiftMissingSpan")
+                                      .arg(records::dateText(line.days[j]), records::dateText(line.days[last])));
+            j = last + 1;
+        }
+        const QString name = names.value(qz::foldedKey(line.holderNo));
+        const QString holder = name.isEmpty() ? line.holderNo : line.holderNo + QLatin1Char(' ') + name;
+        text << messageText("AnalyzeShiftMissingLine").arg(holder, line.shiftNo, spans.join(QStringLiteral(", ")));
+    }
+    if (lines.size() > shown)
+        text << messageText("AnalyzeShiftMissingMore").arg(lines.size() - shown);
+    text << messageText("AnalyzeShiftMissingHint");
+    return text.join(QLatin1Char('\n'));
 }
 
 TfrmTimeAttendanceAnalyze::TfrmTimeAttendanceAnalyze(QSqlDatabase db, int rights, QWidget* parent)
@@ -306,6 +362,8 @@ void TfrmTimeAttendanceAnalyze::btnAnalysisClick()
                                                         .arg(summary.daysLeft)
                                                         .arg(records::dateText(summary.firstDayLeft)),
                                 64);
+    if (!summary.daysWithoutShift.empty())
+        plugin::showSectionText(kAttendanceSection, daysWithoutShiftText(m_db, summary.daysWithoutShift), 48);
     if (m_manualCS->isChecked())
         openReview();
     // An open result view is left as it is; otherwise one opens at the range's first day.

@@ -10,6 +10,8 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -20,10 +22,15 @@ class QPushButton;
 namespace qz::attendance {
 
 struct ReasonTexts;
+struct DayWithoutShift;
 
 // The reasons of the automatic leave and overtime records from the language file; the analysis
 // and the re-analysis of queued days write the same texts.
 ReasonTexts automaticRecordTexts();
+// The end message of an analysis that met days arranged with a shift that does not exist: the
+// holders (number and name) with the shift number and the days, consecutive days as one span;
+// the first holders only when there are many.
+QString daysWithoutShiftText(QSqlDatabase db, const std::vector<DayWithoutShift>& days);
 
 class TfrmTimeAttendanceAnalyze : public QDialog {
     Q_OBJECT

@@ -9,6 +9,7 @@
 
 #include "qz/Binders.h"
 #include "qz/plugin/PluginSurface.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QApplication>
@@ -117,6 +118,8 @@ void TfrmTimeAttendanceAnalyzeUpdate::btnAnalysisClick()
         messageBox("ReAnalyseRemoved", 48);
     else if (qz::PlaySoundOk)
         qz::PlaySoundOk();
+    if (!summary.daysWithoutShift.empty())
+        plugin::showSectionText(kAttendanceSection, daysWithoutShiftText(m_db, summary.daysWithoutShift), 48);
 
     // The result view comes back: an open one shows the new results, else one opens at the date.
     plugin::PluginSurface& surface = attendanceSurface();

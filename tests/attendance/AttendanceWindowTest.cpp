@@ -324,6 +324,57 @@ TEST_F(AnalysisWindowTest, TheDoorChoiceClosedWithEscapeReturnsToTheAnalysis)
     EXPECT_EQ(checkFormStatus(), 0);
 }
 
+// Days arranged with a shift that was deleted afterwards have no shift to be judged by: the
+// analysis names their holders and days in its end message (consecutive days as one span), and
+// so does the run over the queue of days to analyse again.
+TEST_F(AnalysisWindowTest, DaysOfADeletedShiftAreNamedAtTheEnd)
+{
+    runScriptFile(golden("day_statuses"));
+    // E2 was deleted after Ann (H1) was arranged on it from 6 to 8 March and on the 11th and Bob
+    // (H2, typed in small letters) on the 6th; they punched on time as on the 5th.
+    exec("UPDATE ArrangeData SET Day6 = 'E2', Day7 = 'E2', Day8 = 'E2', Day11 = 'E2' WHERE HolderNo = 'H1'");
+    exec("UPDATE ArrangeData SET Day6 = 'e2' WHERE HolderNo = 'H2'");
+    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+         "('H1', '2024-03-06', '07:50:00', 1, 1, 11), ('H1', '2024-03-06', '12:03:00', 1, 1, 12), "
+         "('H2', '2024-03-06', '07:55:00', 1, 1, 11), ('H2', '2024-03-06', '12:01:00', 1, 1, 12)");
+    const QString named = "Days arranged with a shift that no longer exists: 5. Their attendance could not be "
+                          "reckoned without the shift:\n"
+                          "H1 On time, shift E2: 2024-03-06 to 2024-03-08, 2024-03-11\n"
+                          "H2 Late, shift e2: 2024-03-06\n"
+                          "Arrange these days with an existing shift, or add the shift again, and analyse them once "
+                          "more.";
+    EXPECT_EQ(analyseFromWindow({2024, 3, 1}, {2024, 3, 31}), QStringList({named, "AfterEditMustAnalyze"}));
+    EXPECT_EQ(script->shown().front().icon, "Warning");
+    // The days themselves are written as before: a day punched gets no day code, one not punched
+    // is absent for no minutes.
+    EXPECT_EQ(rows("SELECT HolderNo, Day6, Day7, Day11 FROM AttendResult WHERE HolderNo IN ('H1', 'H2') ORDER BY HolderNo"),
+              QStringList({"H1|" + QString(26, u' ') + "|XX|XX", "H2|" + QString(26, u' ') + "|  |  "}));
+    EXPECT_EQ(rows("SELECT HolderNo, ArrangeDate, AttendNo, TotalTime FROM AbsentData WHERE ArrangeDate > '2024-03-05' "
+                   "ORDER BY ArrangeDate"),
+              QStringList({"H1|2024-03-07|XX|0", "H1|2024-03-08|XX|0", "H1|2024-03-11|XX|0"}));
+
+    // A range without such days ends as before.
+    EXPECT_EQ(analyseFromWindow({2024, 3, 1}, {2024, 3, 5}), QStringList());
+
+    // The queue run names the queued days it met.
+    exec("INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES ('H1', 2024, 3, 7), ('H1', 2024, 3, 5)");
+    QWidget* view = window("frmTimeAttendanceView");
+    ASSERT_NE(view, nullptr);
+    click(view, "btnUpdateModify");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* update = window("frmTimeAttendanceAnalyzeUpdate");
+    ASSERT_NE(update, nullptr);
+    const qsizetype before = script->shown().size();
+    click(update, "btnAnalysis");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownMessages().mid(before),
+              QStringList({"Days arranged with a shift that no longer exists: 1. Their attendance could not be "
+                           "reckoned without the shift:\n"
+                           "H1 On time, shift E2: 2024-03-07\n"
+                           "Arrange these days with an existing shift, or add the shift again, and analyse them once "
+                           "more."}));
+}
+
 // The current month is proposed whole: the days after today are left for later, and the
 // window says so.
 TEST_F(AnalysisWindowTest, TheDaysAfterTodayAreLeftForLater)
@@ -475,6 +526,11 @@ TEST_F(ResultViewTest, AnalyzeFromTheOpenViewRunsWhileItsGridsReadOnDemand)
 {
     // More rows than the grids read at once: the view keeps its statements open meanwhile.
     addManyHolders();
+    // The shifts arranged on 1 March exist, so that the run has no day without its shift to name.
+    exec("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1, "
+         "LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1) VALUES "
+         "('S1', 'Early', '06:00', '14:00', '05:00', '15:00', '06:05', '07:00', '13:55', '13:30', 1, 1), "
+         "('S2', 'Late', '14:00', '22:00', '13:00', '23:00', '14:05', '15:00', '21:55', '21:30', 1, 1)");
     QWidget* view = openView({2024, 3, 5});
     ASSERT_NE(view, nullptr);
     auto* grid = view->findChild<QTableView*>("dgAttend");

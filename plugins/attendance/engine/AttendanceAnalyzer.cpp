@@ -4,6 +4,7 @@
 #include "engine/AnalysisLoader.h"
 #include "engine/AnalysisWriter.h"
 #include "engine/SqlSession.h"
+#include "engine/StatusCodes.h"
 
 #include "qz/DatabaseFailure.h"
 #include "qz/ServerLock.h"
@@ -64,6 +65,20 @@ QStringList holdersOfTheNight(const AnalysisInput& in, const QDate& night)
             holders << holder.holderNo;
     }
     return holders;
+}
+
+// The days from..to of the loaded holders whose arrangement names a shift that does not exist
+// (neither empty nor the day-off mark), in the holders' order.
+std::vector<DayWithoutShift> daysWithoutShift(const AnalysisInput& in, const QDate& from, const QDate& to)
+{
+    std::vector<DayWithoutShift> days;
+    for (const HolderMonth& holder : in.holders)
+        for (QDate day = from; day <= to; day = day.addDays(1)) {
+            const QString& arranged = holder.arrange[dayIndexIn(in, day)];
+            if (!arranged.isEmpty() && arranged != kDayOff && in.shiftOf(arranged) == -1)
+                days.push_back({holder.holderNo, day, arranged});
+        }
+    return days;
 }
 
 WriteCounts& operator+=(WriteCounts& a, const WriteCounts& b)
@@ -333,6 +348,8 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         summary.absentRows = counts.absentRows;
         summary.overtimeRows = counts.overtimeRows;
         summary.leaveRows = counts.leaveRows;
+        if (anyLived)
+            summary.daysWithoutShift = daysWithoutShift(input, from, reanalysis ? from : lastLived);
         m_lastOutput = std::move(output);
     } catch (const AnalysisCancelled& e) {
         transaction.rollback();
@@ -411,6 +428,8 @@ QueueSummary AttendanceAnalyzer::runQueue(const ReasonTexts& texts,
             break;
         }
         ++summary.processed;
+        summary.daysWithoutShift.insert(summary.daysWithoutShift.end(), run.daysWithoutShift.begin(),
+                                        run.daysWithoutShift.end());
         if (rowDone)
             rowDone(summary.processed + int(summary.removed.size()) + summary.waiting, int(rows.size()));
     }

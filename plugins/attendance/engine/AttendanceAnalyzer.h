@@ -44,6 +44,14 @@ struct AnalysisRequest {
     ProgressCallback progress;
 };
 
+// An analysed day arranged with a shift number that names no shift (its shift was deleted after
+// it was arranged): the day has no shift to be judged by.
+struct DayWithoutShift {
+    QString holderNo;
+    QDate day;
+    QString shiftNo; // the number arranged
+};
+
 struct AnalysisSummary {
     bool ok = false;
     bool cancelled = false; // the progress callback cancelled; nothing was stored
@@ -63,6 +71,8 @@ struct AnalysisSummary {
     // and automatic records removed); the first of them.
     int daysLeft = 0;
     QDate firstDayLeft;
+    // The analysed days arranged with a shift that does not exist, by holder and day.
+    std::vector<DayWithoutShift> daysWithoutShift;
 };
 
 struct QueuedDay {
@@ -78,6 +88,7 @@ struct QueueSummary {
     int processed = 0;         // rows analysed and removed from the queue
     int waiting = 0;           // rows of days after today: they stay queued until they have passed
     std::vector<QueuedDay> removed; // rows whose year, month and day form no date; deleted
+    std::vector<DayWithoutShift> daysWithoutShift; // of the rows analysed, in the queue's order
     int statements = 0;
 };
 
