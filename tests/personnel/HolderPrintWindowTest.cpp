@@ -81,6 +81,25 @@ TEST_F(HolderPrintTest, ReportWindowListsAllOrOneDepartment)
     closeWindow(form);
 }
 
+// Before any department exists (holders imported into a new site), "ALL Department" lists every
+// holder with a blank department; "By Department" has none to choose.
+TEST_F(HolderPrintTest, ReportWindowListsEveryHolderBeforeAnyDepartmentExists)
+{
+    exec("DELETE FROM DepartmentData");
+    ASSERT_EQ(run("ShowHolderReport"), 1);
+    QWidget* form = window("frmHolderReport");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(comboItems(form, "edDepartment"), QStringList());
+    click(form, "btnView");
+    EXPECT_EQ(reportHolders("HolderData"), QStringList({"H1", "H3", "H6", "H2", "H5", "H4"}));
+    EXPECT_EQ(reportColumn("HolderData", 0), QStringList({"", "", "", "", "", ""}));
+    EXPECT_TRUE(shownMessages().isEmpty());
+    click(form, "rbDepartment");
+    click(form, "btnView");
+    EXPECT_EQ(shownMessages(), QStringList{"NoHolderToPrint"});
+    closeWindow(form);
+}
+
 TEST_F(HolderPrintTest, ReportWindowOffersOnlyThePermittedDepartments)
 {
     // A user limited to departments sees only those; limited to departments that do not exist,
