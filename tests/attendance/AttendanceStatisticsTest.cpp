@@ -175,9 +175,10 @@ TEST_F(Statistics, NamesAreCutAtWholeCharacters)
     const QString names[] = {QString::fromUtf8("Abcdefghijklmnopqrs\U0001F600"),
                              QString::fromUtf8("Abcdefghijklmnopqr\U0001F600z")};
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(shown[size_t(i)].at(1), names[i]) << i;
-        EXPECT_EQ(report.value(i, "HolderName"), names[i]) << i;
-        EXPECT_EQ(report.value(i, "DepartmentName"), "Abcdefghijklmnopqrs") << "the accented e is left out whole";
+        EXPECT_EQ(shown[size_t(i)].at(1).toStdString(), names[i].toStdString()) << i;
+        EXPECT_EQ(report.value(i, "HolderName").toStdString(), names[i].toStdString()) << i;
+        EXPECT_EQ(report.value(i, "DepartmentName").toStdString(), "Abcdefghijklmnopqrs")
+            << "the accented e is left out whole";
     }
 }
 
