@@ -4,6 +4,7 @@
 
 #include "qz/Guard.h"
 #include "qz/IniFile.h"
+#include "qz/WholeCharacters.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -82,7 +83,8 @@ void TfrmReportDesign::lstReportChange()
     const QListWidgetItem* item = m_lstReport->currentItem();
     const QString section = item ? item->text() : QString();
     const qz::IniFile catalogue(catalogueFile());
-    m_edTitle->setText(section.isEmpty() ? QString() : catalogue.value(section, QStringLiteral("Title")).left(200));
+    m_edTitle->setText(section.isEmpty() ? QString()
+                                         : qz::leftCharacters(catalogue.value(section, QStringLiteral("Title")), 200));
     m_edTitle->setCursorPosition(0); // a long title shows its beginning
     m_edSQL->setPlainText(section.isEmpty() ? QString() : catalogue.value(section, QStringLiteral("SQL")).left(1024));
 }

@@ -46,11 +46,14 @@ namespace {
 ReportQuery holderQuery(const QString& departmentNo, bool onServiceOnly, const QStringList& visibleDepartments,
                         const QString& orderBy)
 {
+    // Outer joins: a holder whose department, title or type is blank or names no row is listed
+    // all the same, with that name empty.
     ReportQuery query;
     query.sql = QStringLiteral(
-        "SELECT T2.DepartmentName, T3.TitleName, T4.TypeName, T1.* "
-        "FROM OccupationType T4, OccupationTitle T3, DepartmentData T2, HolderData T1 "
-        "WHERE T1.DepartmentNo = T2.DepartmentNo AND T1.TitleNo = T3.TitleNo AND T1.TypeNo = T4.TypeNo");
+        "SELECT T2.DepartmentName, T3.TitleName, T4.TypeName, T1.* FROM HolderData T1 "
+        "LEFT JOIN DepartmentData T2 ON T1.DepartmentNo = T2.DepartmentNo "
+        "LEFT JOIN OccupationTitle T3 ON T1.TitleNo = T3.TitleNo "
+        "LEFT JOIN OccupationType T4 ON T1.TypeNo = T4.TypeNo WHERE 1 = 1");
     if (onServiceOnly)
         query.sql += QStringLiteral(" AND T1.PunchCard = 1");
     if (!allDepartments(departmentNo)) {
@@ -83,23 +86,21 @@ QString pictureColumn(LabelOrientation orientation)
     return orientation == LabelOrientation::Vertical ? QStringLiteral("PicNoV") : QStringLiteral("PicNoH");
 }
 
-// The holders of a card-label choice: on service, with department, title and type rows, whose
-// type names an existing picture of the orientation (withPicture) or names none (!withPicture).
-ReportQuery labelHolderQuery(const QString& selectList, LabelOrientation orientation, bool withPicture,
+// The holders of a card-label choice: every holder on service, the department, title and type
+// names and the type's picture of the orientation joined where they exist (outer joins), and
+// the further condition given.
+ReportQuery labelHolderQuery(const QString& selectList, LabelOrientation orientation, const QString& condition,
                              const std::optional<QStringList>& batch, const QString& departmentNo,
                              const QStringList& visibleDepartments)
 {
-    const QString picture = pictureColumn(orientation);
     ReportQuery query;
-    query.sql = QStringLiteral("SELECT %1 FROM OccupationType, OccupationTitle, DepartmentData, HolderData%2 "
-                               "WHERE HolderData.DepartmentNo = DepartmentData.DepartmentNo "
-                               "AND HolderData.TitleNo = OccupationTitle.TitleNo AND %3 "
-                               "AND HolderData.TypeNo = OccupationType.TypeNo AND HolderData.PunchCard = 1")
-                    .arg(selectList, withPicture ? QStringLiteral(", CardPicture") : QString(),
-                         (withPicture ? QStringLiteral("OccupationType.%1 = CardPicture.PicNo")
-                                      : QStringLiteral("NOT EXISTS (SELECT 1 FROM CardPicture "
-                                                       "WHERE CardPicture.PicNo = OccupationType.%1)"))
-                             .arg(picture));
+    query.sql = QStringLiteral("SELECT %1 FROM HolderData "
+                               "LEFT JOIN DepartmentData ON HolderData.DepartmentNo = DepartmentData.DepartmentNo "
+                               "LEFT JOIN OccupationTitle ON HolderData.TitleNo = OccupationTitle.TitleNo "
+                               "LEFT JOIN OccupationType ON HolderData.TypeNo = OccupationType.TypeNo "
+                               "LEFT JOIN CardPicture ON OccupationType.%2 = CardPicture.PicNo "
+                               "WHERE HolderData.PunchCard = 1%3")
+                    .arg(selectList, pictureColumn(orientation), condition);
     if (batch) {
         appendBatch(query, QStringLiteral("HolderData.HolderNo"), *batch);
     } else if (!allDepartments(departmentNo)) {
@@ -120,13 +121,14 @@ ReportQuery cardLabelQuery(LabelOrientation orientation, const std::optional<QSt
                                            "OccupationType.TypeName, OccupationType.%1, HolderData.*, "
                                            "CardPicture.GBPhoto, CardPicture.PicNo")
                                 .arg(pictureColumn(orientation)),
-                            orientation, true, batch, departmentNo, visibleDepartments);
+                            orientation, QString(), batch, departmentNo, visibleDepartments);
 }
 
 ReportQuery labelPictureMissingQuery(LabelOrientation orientation, const std::optional<QStringList>& batch,
                                      const QString& departmentNo, const QStringList& visibleDepartments)
 {
-    return labelHolderQuery(QStringLiteral("HolderData.HolderNo, HolderData.HolderName"), orientation, false, batch,
+    return labelHolderQuery(QStringLiteral("HolderData.HolderNo, HolderData.HolderName"), orientation,
+                            QStringLiteral(" AND OccupationType.TypeNo IS NOT NULL AND CardPicture.PicNo IS NULL"), batch,
                             departmentNo, visibleDepartments);
 }
 

@@ -15,10 +15,10 @@ struct ReportQuery {
     std::vector<std::pair<QString, QString>> parameters; // placeholder name (without ':'), value
 };
 
-// The holder list: the department, title and type names and every HolderData column, for the
-// holders whose three rows exist; one department (empty or "ALL": every department), only
-// holders on service when asked, and only the departments the user may see (empty: all);
-// ordered by department and holder number.
+// The holder list: the department, title and type names (empty where the holder has none or
+// names no row) and every HolderData column, for every holder; one department (empty or "ALL":
+// every department), only holders on service when asked, and only the departments the user may
+// see (empty: all); ordered by department and holder number.
 ReportQuery holderListQuery(const QString& departmentNo, bool onServiceOnly, const QStringList& visibleDepartments);
 
 // The same holders for the text export, ordered by department and holder name.
@@ -26,15 +26,16 @@ ReportQuery holderExportQuery(const QString& departmentNo, bool onServiceOnly, c
 
 enum class LabelOrientation { Vertical, Horizontal };
 
-// The card labels: holders on service whose department, title and type exist and whose type
-// names an existing picture of the orientation. With a batch list, the holders of the list;
-// otherwise those of the department (empty or "ALL": every department). Always within the
-// departments the user may see; ordered by department and holder number.
+// The card labels: every holder on service, with the department, title and type names and the
+// type's picture of the orientation where they exist (empty, and no picture, where not). With a
+// batch list, the holders of the list; otherwise those of the department (empty or "ALL": every
+// department). Always within the departments the user may see; ordered by department and holder
+// number.
 ReportQuery cardLabelQuery(LabelOrientation orientation, const std::optional<QStringList>& batch,
                            const QString& departmentNo, const QStringList& visibleDepartments);
 
-// The holders the same choice leaves out only because their occupation type names no existing
-// picture of the orientation: their HolderNo and HolderName.
+// The holders of the same choice whose occupation type names no existing picture of the
+// orientation, so that their labels print without one: their HolderNo and HolderName.
 ReportQuery labelPictureMissingQuery(LabelOrientation orientation, const std::optional<QStringList>& batch,
                                      const QString& departmentNo, const QStringList& visibleDepartments);
 

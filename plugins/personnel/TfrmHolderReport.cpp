@@ -57,12 +57,13 @@ void DepartmentChoice::fill(QSqlDatabase& db)
 
 std::optional<QString> DepartmentChoice::chosen() const
 {
-    // Holders are listed through their department row among those the user may see: without
-    // one to choose, "ALL Department" selects no holder either.
-    if (m_numbers.isEmpty())
-        return std::nullopt;
-    if (!m_byDepartment->isChecked())
+    // "ALL Department" lists every holder, with a department row or not, for a user who may see
+    // every department; a user limited to departments of which none exists has none to list.
+    if (!m_byDepartment->isChecked()) {
+        if (!m_visible.isEmpty() && m_numbers.isEmpty())
+            return std::nullopt;
         return QString();
+    }
     const int index = m_list->currentIndex();
     if (index < 0 || index >= m_numbers.size())
         return std::nullopt;
@@ -103,7 +104,7 @@ void TfrmHolderReport::btnViewClick()
         qz::PlaySoundOk();
     const std::optional<QString> departmentNo = m_departments.chosen();
     if (!departmentNo) {
-        // No department to choose: nothing can be listed.
+        // No department to choose or to see: nothing can be listed.
         plugin::showSectionMessage("QZBasic", "NoHolderToPrint", 64);
         return;
     }

@@ -23,8 +23,9 @@ public:
     // Reads the departments the user may see into the list, the first one chosen.
     void fill(QSqlDatabase& db);
 
-    // "" for all departments, the chosen department's number, or nothing when the list has no
-    // department to choose (then no holder can be selected either way).
+    // "" for all departments, the chosen department's number, or nothing when there is nothing
+    // to choose: "By Department" with no department listed, or a user limited to departments of
+    // which none exists (or whose rights cannot be read).
     std::optional<QString> chosen() const;
     // The departments the user may see; empty: every department.
     const QStringList& visible() const { return m_visible; }

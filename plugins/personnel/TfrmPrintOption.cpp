@@ -138,14 +138,15 @@ void TfrmPrintOption::btnPrintLabelClick()
         return;
     }
     const ReportQuery query = cardLabelQuery(orientation, batch, m_selection.departmentNo, m_selection.visibleDepartments);
-    // A holder gets a label only when his occupation type has a label picture for the
-    // orientation; when no holder of the choice has one, a blank preview would say nothing.
+    // Every holder of the choice on service gets a label; without one, a blank preview would
+    // say nothing.
     if (!hasLabel(query)) {
         plugin::playCue(qz::PlaySoundError);
         plugin::showSectionMessage("QZBasic", "NoLabelToPrint", 64);
         return;
     }
-    // The holders whose type has no picture of this orientation are named before the others print.
+    // The holders whose type has no picture of this orientation are named before the labels
+    // print, theirs without one.
     const QStringList leftOut = pictureMissing(labelPictureMissingQuery(orientation, batch, m_selection.departmentNo,
                                                                         m_selection.visibleDepartments));
     if (!leftOut.isEmpty())

@@ -5,6 +5,7 @@
 #include "EngineDatabase.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 using namespace qz::attendance;
@@ -68,25 +69,38 @@ TEST_F(AbsenceList, ListsTheShownAbsencesOfOnServiceHoldersOfTheChosenDepartment
         EXPECT_EQ(listed(absenceListQuery(c.filter), c.from, c.to), c.rows) << c.name;
 }
 
+// The report prints the records the list read, each once, every column as text, in its own
+// order: by department number, then by the field of the last title click, then by date.
 TEST_F(AbsenceList, TheReportIsOrderedByDepartmentThenByTheClickedFieldThenByDate)
 {
-    struct Case { const char* sort; const char* order; };
+    QSqlQuery query(database.db());
+    ASSERT_TRUE(openAbsenceList(query, absenceListQuery({}), {2024, 3, 1}, {2024, 3, 31}));
+    std::vector<QSqlRecord> rows;
+    while (query.next())
+        rows.push_back(query.record());
+    const QSqlRecord fields = query.record();
+    struct Case { const char* sort; QStringList order; };
     const Case cases[] = {
-        {"", "DepartmentData.DepartmentNo, AbsentData.ArrangeDate"},
-        {"HolderNo DESC", "DepartmentData.DepartmentNo, AbsentData.HolderNo DESC, AbsentData.ArrangeDate"},
-        {"TotalTime", "DepartmentData.DepartmentNo, AbsentData.TotalTime, AbsentData.ArrangeDate"},
-        {"HolderName DESC", "DepartmentData.DepartmentNo, HolderData.HolderName DESC, AbsentData.ArrangeDate"},
-        {"ArrangeDate", "DepartmentData.DepartmentNo, AbsentData.ArrangeDate"},
-        {"ArrangeDate DESC", "DepartmentData.DepartmentNo, AbsentData.ArrangeDate DESC"},
-        {"DataNo; DELETE", "DepartmentData.DepartmentNo, AbsentData.ArrangeDate"},
+        {"", {"H1|LA", "H1|XX", "H2|SH"}},
+        {"HolderNo DESC", {"H1|LA", "H1|XX", "H2|SH"}},
+        {"TotalTime", {"H1|LA", "H1|XX", "H2|SH"}},        // 30 before 120: numbers by value
+        {"TotalTime DESC", {"H1|XX", "H1|LA", "H2|SH"}},
+        {"HolderName DESC", {"H1|LA", "H1|XX", "H2|SH"}},
+        {"ArrangeDate", {"H1|LA", "H1|XX", "H2|SH"}},
+        {"ArrangeDate DESC", {"H1|XX", "H1|LA", "H2|SH"}},
+        {"DataNo; DELETE", {"H1|LA", "H1|XX", "H2|SH"}},   // not a shown field: no such key
     };
     for (const Case& c : cases) {
-        const AbsenceQuery report = absenceReportQuery({}, QString::fromLatin1(c.sort));
-        EXPECT_TRUE(report.sql.endsWith(QStringLiteral(" ORDER BY ") + QString::fromLatin1(c.order))) << c.sort;
-        EXPECT_EQ(listed(report).size(), 3) << c.sort;
+        const qz::reportdata::RecordSet report = absenceReportRecords(fields, rows, QString::fromLatin1(c.sort));
+        QStringList order;
+        for (int row = 0; row < report.rowCount(); ++row)
+            order << report.value(row, "HolderNo") + u'|' + report.value(row, "AttendNo");
+        EXPECT_EQ(order, c.order) << c.sort;
     }
-    EXPECT_EQ(listed(absenceReportQuery({}, "TotalTime DESC")),
-              QStringList({"H1|XX|2024-03-31", "H1|LA|2024-03-01", "H2|SH|2024-03-10"}));
+    const qz::reportdata::RecordSet report = absenceReportRecords(fields, rows, {});
+    ASSERT_EQ(int(report.fields().size()), fields.count());
+    EXPECT_EQ(report.row(1).mid(0, 9), QStringList({"H1", "Ann", "Absent", "", "2024-03-31", "", "", "", "120"}));
+    EXPECT_EQ(report.value(1, "DepartmentName"), "Works");
 }
 
 TEST_F(AbsenceList, TheHolderListKeepsToOnServiceHoldersOfTheChosenDepartments)

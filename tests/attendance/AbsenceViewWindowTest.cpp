@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
+#include <map>
+
 using namespace attendancetest;
 using qztest::clickNode;
 using qztest::clickTitle;
@@ -82,6 +84,27 @@ protected:
     }
 
     static QStringList totals(QWidget* form) { return {labelText(form, "pnlHr"), labelText(form, "pnlMin")}; }
+
+    // HolderNo|AttendNo|ArrangeDate|TotalTime of each record the grid shows.
+    static QStringList shownRecords(QWidget* form)
+    {
+        const QStringList holders = gridColumn(form, "dgdAbsentData", "HolderNo");
+        const QStringList codes = gridColumn(form, "dgdAbsentData", "AttendNo");
+        const QStringList dates = gridColumn(form, "dgdAbsentData", "ArrangeDate");
+        const QStringList minutes = gridColumn(form, "dgdAbsentData", "TotalTime");
+        QStringList records;
+        for (int i = 0; i < holders.size(); ++i)
+            records << QStringList{holders.at(i), codes.value(i), dates.value(i), minutes.value(i)}.join(u'|');
+        return records;
+    }
+
+    // What the report engine wrote for the last report of the view: its records and the texts
+    // of its pages, as the PDF holds them.
+    QJsonObject writtenReport() const
+    {
+        QFile written(QString::fromLocal8Bit(qgetenv("QZ_REPORT_OUTPUT")) + "/TimeAttendanceAbsenceView.json");
+        return written.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(written.readAll()).object() : QJsonObject();
+    }
 
     QStringList printedHolders() const
     {
@@ -185,6 +208,100 @@ TEST_F(AbsenceViewWindowTest, ThePrintFollowsTheLastTitleClickOnce)
     EXPECT_EQ(gridColumn(form, "dgdAbsentData", "AttendNo"), QStringList({"LA", "SH", "EA", "XX"}));
     click(form, "btnOutput");
     EXPECT_EQ(printedHolders(), QStringList({"H1|LA", "H4|EA", "H1|XX", "H2|SH"}));
+    closeWindow(form);
+}
+
+// The printout and the workbook of one screen hold the records the grid shows, whatever changed in
+// the database since the search (a re-analysis on another workstation, say), and the printed
+// total is the sum of the minutes printed.
+TEST_F(AbsenceViewWindowTest, PrintAndExportHoldTheRecordsShownWhateverChangedSinceTheSearch)
+{
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnScan");
+    const QStringList shown = shownRecords(form);
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(totals(form), QStringList({"10", "45"})); // 645 minutes
+
+    // After the search: one record's minutes change, one goes, one comes.
+    ASSERT_TRUE(exec("UPDATE AbsentData SET TotalTime = 600 WHERE HolderNo = 'H2'"));
+    ASSERT_TRUE(exec("DELETE FROM AbsentData WHERE HolderNo = 'H4'"));
+    ASSERT_TRUE(exec("INSERT INTO AbsentData (HolderNo, ArrangeDate, AttendNo, TotalTime) VALUES ('H1', ?, 'EA', 45)",
+                     {first.addDays(5)}));
+
+    click(form, "btnOutput");
+    const QJsonObject report = writtenReport();
+    const QJsonArray fields = report.value("fields").toArray();
+    const auto at = [&fields](const char* field) {
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields.at(i).toString() == QLatin1String(field))
+                return i;
+        return -1;
+    };
+    QStringList printed;
+    int printedMinutes = 0;
+    for (const QJsonValue& row : report.value("rows").toArray()) {
+        const QJsonArray values = row.toArray();
+        const auto text = [&values](int column) {
+            const QJsonValue value = values.at(column);
+            return value.isDouble() ? QString::number(value.toDouble()) : value.toString();
+        };
+        printed << QStringList{text(at("HolderNo")), text(at("AttendNo")), text(at("ArrangeDate")),
+                               text(at("TotalTime"))}.join(u'|');
+        printedMinutes += text(at("TotalTime")).toInt();
+    }
+    QStringList shownSorted = shown, printedSorted = printed;
+    shownSorted.sort();
+    printedSorted.sort();
+    EXPECT_EQ(printedSorted, shownSorted) << "the report prints the records shown";
+    EXPECT_EQ(printedMinutes, 645);
+    // The pages: each department's count and minutes, and the total of both.
+    QStringList texts;
+    for (const QJsonValue& page : report.value("pages").toArray())
+        for (const QJsonValue& text : page.toArray())
+            texts << text.toString();
+    EXPECT_TRUE(texts.contains("Office: 3   165")) << texts.join(" / ").toStdString();
+    EXPECT_TRUE(texts.contains("Plant: 1   480")) << texts.join(" / ").toStdString();
+    EXPECT_TRUE(texts.contains("Total: 10 h 45 min")) << texts.join(" / ").toStdString();
+    EXPECT_TRUE(QFile::exists(QString::fromLocal8Bit(qgetenv("QZ_REPORT_OUTPUT")) + "/TimeAttendanceAbsenceView.pdf"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("absence.xlsx");
+    qztest::answerFileDialog(path);
+    click(form, "btnExport");
+    ASSERT_EQ(lastMessage(), "DataExportOK");
+    // The workbook's records: holder (column A), date (E) and minutes (I) below the header.
+    const std::optional<QByteArray> sheet = reportdatatest::readZipMember(path, "xl/worksheets/sheet1.xml");
+    const std::optional<QByteArray> strings = reportdatatest::readZipMember(path, "xl/sharedStrings.xml");
+    ASSERT_TRUE(sheet && strings);
+    QStringList shared;
+    for (QXmlStreamReader xml(*strings); !xml.atEnd();)
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("t"))
+            shared << xml.readElementText();
+    std::map<int, QStringList> cells; // by row: A, E, I
+    QString cell, kind;
+    for (QXmlStreamReader xml(*sheet); !xml.atEnd();) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("c")) {
+            cell = xml.attributes().value("r").toString();
+            kind = xml.attributes().value("t").toString();
+        } else if (xml.name() == QLatin1String("v")) {
+            const QString value = xml.readElementText();
+            const int row = cell.mid(1).toInt();
+            if (row > 1 && QStringLiteral("AEI").contains(cell.at(0)))
+                cells[row] << (kind == "s" ? shared.value(value.toInt()) : value);
+        }
+    }
+    QStringList exported;
+    for (const auto& [row, values] : cells)
+        exported << values.join(u'|');
+    QStringList expected;
+    for (const QString& record : shown) {
+        const QStringList parts = record.split(u'|');
+        expected << QStringList{parts[0], parts[2], parts[3]}.join(u'|');
+    }
+    EXPECT_EQ(exported, expected) << "the workbook holds the records shown, in the grid's order";
     closeWindow(form);
 }
 

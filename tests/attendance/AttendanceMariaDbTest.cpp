@@ -306,7 +306,19 @@ TEST_F(MariaDbAttendance, AbsenceListReads)
     };
     EXPECT_EQ(listed(absenceListQuery({})), QStringList({"H2|LA", "H1|LA", "h1|SH"}));
     EXPECT_EQ(listed(absenceListQuery({{}, {"D01"}, "H1", "SH"})), QStringList({"h1|SH"}));
-    EXPECT_EQ(listed(absenceReportQuery({"D01", {}, {}, {}}, "TotalTime DESC")), QStringList({"h1|SH", "H1|LA"}));
+    // The report of the records read: by department number, minutes by value (480 before 30),
+    // dates as the server gives them (a date, printed YYYY-MM-DD).
+    QSqlQuery read(db);
+    ASSERT_TRUE(openAbsenceList(read, absenceListQuery({}), {2024, 12, 1}, {2024, 12, 31}, &error)) << error.toStdString();
+    std::vector<QSqlRecord> records;
+    while (read.next())
+        records.push_back(read.record());
+    const qz::reportdata::RecordSet report = absenceReportRecords(read.record(), records, "TotalTime DESC");
+    QStringList printed;
+    for (int row = 0; row < report.rowCount(); ++row)
+        printed << report.value(row, "HolderNo") + '|' + report.value(row, "AttendNo") + '|'
+                       + report.value(row, "ArrangeDate");
+    EXPECT_EQ(printed, QStringList({"h1|SH|2024-12-31", "H1|LA|2024-12-01", "H2|LA|2024-12-02"}));
 
     QSqlQuery holders(db);
     ASSERT_TRUE(qz::records::runQuery(holders, absenceHolderStatement({{}, {"D01"}, {}, {}}), &error)) << error.toStdString();

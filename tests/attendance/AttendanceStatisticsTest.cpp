@@ -156,6 +156,32 @@ TEST_F(Statistics, HoldersWhoseNumbersDifferOutsideAsciiCaseAreCountedApart)
         EXPECT_EQ(shown({{}, QString::fromUtf8(c.department)}, {"SH", "XX"}), c.rows) << c.department;
 }
 
+// Names longer than the sets' width are cut at whole characters: an emoji, or a letter with its
+// combining mark, at the cut is left out whole rather than split into a broken character.
+TEST_F(Statistics, NamesAreCutAtWholeCharacters)
+{
+    // Nineteen letters, then an emoji (two UTF-16 units) or an e with a combining accent.
+    ASSERT_TRUE(run("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES "
+                    "('D03', 'Abcdefghijklmnopqrse\u0301x');\n"
+                    "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES "
+                    "('A010', 'Abcdefghijklmnopqrs\U0001F600z', 'D03', 1), "
+                    "('A011', 'Abcdefghijklmnopqr\U0001F600z', 'D03', 1);"));
+    const auto result = scan({{}, "D03"});
+    ASSERT_TRUE(result);
+    const std::vector<QStringList> shown = statisticsDisplayRows(*result, {"SH"}, "D03");
+    const auto report = statisticsReport(*result, {"SH"}, "D03");
+    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(report.rowCount(), 2);
+    const QString names[] = {QString::fromUtf8("Abcdefghijklmnopqrs\U0001F600"),
+                             QString::fromUtf8("Abcdefghijklmnopqr\U0001F600z")};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(shown[size_t(i)].at(1).toStdString(), names[i].toStdString()) << i;
+        EXPECT_EQ(report.value(i, "HolderName").toStdString(), names[i].toStdString()) << i;
+        EXPECT_EQ(report.value(i, "DepartmentName").toStdString(), "Abcdefghijklmnopqrs")
+            << "the accented e is left out whole";
+    }
+}
+
 TEST_F(Statistics, AFailedReadStopsTheScanWithItsReason)
 {
     ASSERT_TRUE(run("DROP TABLE OverTimeData;"));

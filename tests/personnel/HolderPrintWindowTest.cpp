@@ -6,10 +6,12 @@
 #include "qz/pickers/BatchList.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 using namespace personneltest;
 
@@ -64,8 +66,8 @@ TEST_F(HolderPrintTest, ReportWindowListsAllOrOneDepartment)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(comboItems(form, "edDepartment"), QStringList({"Sales", "Works", "Empty"}));
     click(form, "btnView");
-    EXPECT_EQ(reportHolders("HolderData"), QStringList({"H1", "H3", "H6", "H2", "H5"}))
-        << "on and off service, ordered by department; a holder without department row is left out";
+    EXPECT_EQ(reportHolders("HolderData"), QStringList({"H1", "H3", "H6", "H2", "H5", "H4"}))
+        << "on and off service, ordered by department; a holder without department row too";
     click(form, "rbDepartment");
     chooseItem(form, "edDepartment", 1);
     click(form, "btnView");
@@ -76,6 +78,25 @@ TEST_F(HolderPrintTest, ReportWindowListsAllOrOneDepartment)
     ASSERT_EQ(run("ShowHolderReport"), 1);
     form = window("frmHolderReport");
     EXPECT_FALSE(enabled(form, "btnView")) << "without the print right";
+    closeWindow(form);
+}
+
+// Before any department exists (holders imported into a new site), "ALL Department" lists every
+// holder with a blank department; "By Department" has none to choose.
+TEST_F(HolderPrintTest, ReportWindowListsEveryHolderBeforeAnyDepartmentExists)
+{
+    exec("DELETE FROM DepartmentData");
+    ASSERT_EQ(run("ShowHolderReport"), 1);
+    QWidget* form = window("frmHolderReport");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(comboItems(form, "edDepartment"), QStringList());
+    click(form, "btnView");
+    EXPECT_EQ(reportHolders("HolderData"), QStringList({"H1", "H3", "H6", "H2", "H5", "H4"}));
+    EXPECT_EQ(reportColumn("HolderData", 0), QStringList({"", "", "", "", "", ""}));
+    EXPECT_TRUE(shownMessages().isEmpty());
+    click(form, "rbDepartment");
+    click(form, "btnView");
+    EXPECT_EQ(shownMessages(), QStringList{"NoHolderToPrint"});
     closeWindow(form);
 }
 
@@ -126,7 +147,7 @@ TEST_F(HolderPrintTest, HolderWindowPrintsWhatItsFiltersSelect)
     QWidget* form = window("frmHolder");
     ASSERT_NE(form, nullptr);
     click(form, "btnOutput");
-    EXPECT_EQ(reportHolders("HolderDataOnService"), QStringList({"H1", "H6", "H2", "H5"}));
+    EXPECT_EQ(reportHolders("HolderDataOnService"), QStringList({"H1", "H6", "H2", "H5", "H4"}));
     click(form, "chkOnService");
     chooseItem(form, "cmbDept", 1);
     click(form, "btnOutput");
@@ -151,13 +172,15 @@ TEST_F(HolderPrintTest, CardLabelsFollowTheOrientationTheFilterAndTheBatchList)
         QStringList printed;
         QString leftOut; // the holders named for want of a picture of the orientation
     };
+    // Every holder on service gets a label (H4, whose department has no row, too); those whose
+    // type has no picture of the orientation get it without one, and are named.
     const Case cases[] = {
-        {"vertical, every department", false, "", 0, false, {"H1", "H2", "H5"}, "H6 Fay"},
-        {"horizontal, every department", false, "", 0, true, {"H1", "H5"}, "H6 Fay, H2 Bob"},
+        {"vertical, every department", false, "", 0, false, {"H1", "H6", "H2", "H5", "H4"}, "H6 Fay"},
+        {"horizontal, every department", false, "", 0, true, {"H1", "H6", "H2", "H5", "H4"}, "H6 Fay, H2 Bob"},
         {"one department", false, "", 2, false, {"H2", "H5"}, ""},
-        {"batch list", true, qz::pickers::formatBatchList({"H5", "H3", "H2", "H4"}), 0, false, {"H2", "H5"}, ""},
+        {"batch list", true, qz::pickers::formatBatchList({"H5", "H3", "H2", "H4"}), 0, false, {"H2", "H5", "H4"}, ""},
         {"batch list ignored when the box is clear", false, qz::pickers::formatBatchList({"H5"}), 2, false, {"H2", "H5"}, ""},
-        {"no batch list chosen yet: the department filter", true, "", 1, true, {"H1"}, "H6 Fay"},
+        {"no batch list chosen yet: the department filter", true, "", 1, true, {"H1", "H6"}, "H6 Fay"},
     };
     ASSERT_EQ(run("ShowHolderForm"), 1);
     QWidget* form = window("frmHolder");
@@ -187,20 +210,21 @@ TEST_F(HolderPrintTest, CardLabelsFollowTheOrientationTheFilterAndTheBatchList)
         EXPECT_EQ(labelHolders(templ), c.printed) << c.what;
         const std::vector<qztest::ShownMessage> shown = script->shown();
         if (c.leftOut.isEmpty()) {
-            EXPECT_EQ(shown.size(), shownBefore) << c.what << ": nobody left out, no box";
+            EXPECT_EQ(shown.size(), shownBefore) << c.what << ": every label with its picture, no box";
         } else {
             ASSERT_EQ(shown.size(), shownBefore + 1) << c.what;
-            EXPECT_EQ(shown.back().messageText, "These holders get no card label, because their occupation type has "
-                                                "no label picture for this orientation: " + c.leftOut)
+            EXPECT_EQ(shown.back().messageText, "These holders' card labels print without a background picture, "
+                                                "because their occupation type has no label picture for this "
+                                                "orientation: " + c.leftOut)
                 << c.what;
             EXPECT_EQ(shown.back().flags, 64) << c.what;
         }
     }
 
-    // A choice in which no holder gets a label (a list chosen empty; H3, not on service, and H6,
-    // whose type names a deleted picture) says so and prints nothing; the dialog stays open.
+    // A choice in which no holder gets a label (a list chosen empty; H3, not on service) says so
+    // and prints nothing; the dialog stays open.
     const QStringList lastPrinted = labelHolders("HolderCardLabelV");
-    for (const QString& stored : {qz::pickers::formatBatchList({}), qz::pickers::formatBatchList({"H3", "H6"})}) {
+    for (const QString& stored : {qz::pickers::formatBatchList({}), qz::pickers::formatBatchList({"H3"})}) {
         storeBatch(stored);
         if (!form->findChild<QCheckBox*>("chkBatch")->isChecked())
             click(form, "chkBatch");
@@ -238,6 +262,62 @@ TEST_F(HolderPrintTest, CardLabelsRefuseAListThatIsNotOneAndPrintNothingForAnEmp
     EXPECT_EQ(shownMessages(), QStringList({"BatchListInvalid", "NoHolderToPrint"}));
     EXPECT_FALSE(reportWritten("HolderCardLabelV"));
     closeWindow(form);
+}
+
+// Holders brought in by the text import have no department, title or type. The holder list
+// prints them with those names blank; once put on service in a holder window opened before the
+// import (which filled the blanks of the holders it found, not of these), they get card labels.
+TEST_F(HolderPrintTest, ImportedHoldersArePrintedWithTheirBlankDepartmentTitleAndType)
+{
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* holders = window("frmHolder");
+    ASSERT_NE(holders, nullptr);
+
+    QTemporaryDir files;
+    QFile file(files.filePath("new.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("I1,Ivy\r\nI2,Jon\r\n");
+    file.close();
+    ASSERT_EQ(run("HolderImportExport"), 1);
+    QWidget* transfer = window("frmHolderImportExport");
+    ASSERT_NE(transfer, nullptr);
+    showPage(transfer, 1);
+    keepNumberAndName(transfer);
+    chooseFile(transfer, "btnImportFile", file.fileName());
+    click(transfer, "btnImport");
+    ASSERT_EQ(lastMessage(), "ImportComplete");
+    closeWindow(transfer);
+    ASSERT_EQ(rows("SELECT HolderNo, DepartmentNo, TitleNo, TypeNo, PunchCard FROM HolderData WHERE HolderNo LIKE 'I%' "
+                   "ORDER BY HolderNo"),
+              QStringList({"I1||||0", "I2||||0"}));
+
+    ASSERT_EQ(run("ShowHolderReport"), 1);
+    QWidget* report = window("frmHolderReport");
+    ASSERT_NE(report, nullptr);
+    click(report, "btnView");
+    EXPECT_EQ(reportHolders("HolderData"), QStringList({"I1", "I2", "H1", "H3", "H6", "H2", "H5", "H4"}));
+    const QJsonArray first = reportRows("HolderData").at(0).toArray();
+    EXPECT_EQ(QStringList({first.at(0).toString(), first.at(1).toString(), first.at(2).toString()}),
+              QStringList({"", "", ""}))
+        << "department, title and type print blank";
+    closeWindow(report);
+
+    // Put on service in the holder window: its department, title and type stay blank.
+    click(holders, "btnRefresh");
+    clickRow(holders, "dgView", "I1");
+    click(holders, "btnEdit");
+    click(holders, "btnPunchCard");
+    click(holders, "btnOk");
+    ASSERT_EQ(rows("SELECT DepartmentNo, TitleNo, TypeNo, PunchCard FROM HolderData WHERE HolderNo = 'I1'"),
+              QStringList{"|||1"});
+    click(holders, "btnOutput");
+    EXPECT_EQ(reportHolders("HolderDataOnService"), QStringList({"I1", "H1", "H6", "H2", "H5", "H4"}));
+    const size_t shownBefore = script->shown().size();
+    printLabels(holders, [](QWidget* dialog) { click(dialog, "btnPrintLabel"); });
+    EXPECT_EQ(labelHolders("HolderCardLabelV"), QStringList({"I1", "H1", "H6", "H2", "H5", "H4"}));
+    ASSERT_EQ(script->shown().size(), shownBefore + 1);
+    EXPECT_TRUE(script->shown().back().messageText.endsWith(": H6 Fay")) << "a holder without type is not named";
+    closeWindow(holders);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         PersonnelTest::SetUp();
-        // The export lists holders whose department, title and type exist.
+        // A department, title and type for the holders the tests place in them.
         exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'Full'), ('D2', 'Empty')");
         exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('T1', 'Clerk')");
         exec("INSERT INTO OccupationType (TypeNo, TypeName) VALUES ('Y1', 'Staff')");

@@ -1,9 +1,13 @@
 #include "AbsenceList.h"
 
+#include "qz/KeyText.h"
 #include "qz/pickers/PermittedDepartments.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <numeric>
 
 namespace qz::attendance {
 
@@ -15,12 +19,30 @@ const std::pair<const char*, const char*> kShownColumns[kAbsenceShownColumns] = 
     {"Reason", "AbsentData"},   {"ArrangeDate", "AbsentData"}, {"ArrangeTime", "AbsentData"},
     {"IODate", "AbsentData"},   {"IOTime", "AbsentData"},      {"TotalTime", "AbsentData"}};
 
-QString qualified(const QString& field)
+// The width of every field of the report's records: the widest column of the list (Reason).
+constexpr int kReportFieldWidth = 255;
+
+// How two values of a list column order: a missing value first, keys as keys compare, numbers
+// and dates by value, texts by their characters. Negative, 0 or positive.
+int compareListValues(const QVariant& a, const QVariant& b, bool key)
 {
-    for (const auto& [name, table] : kShownColumns)
-        if (field == QLatin1String(name))
-            return QLatin1String(table) + QLatin1Char('.') + field;
-    return {};
+    if (a.isNull() || b.isNull())
+        return int(!a.isNull()) - int(!b.isNull());
+    if (key)
+        return foldedKey(a.toString()).compare(foldedKey(b.toString()));
+    const QPartialOrdering order = QVariant::compare(a, b);
+    if (order == QPartialOrdering::Less)
+        return -1;
+    if (order == QPartialOrdering::Greater)
+        return 1;
+    if (order == QPartialOrdering::Equivalent)
+        return 0;
+    return a.toString().compare(b.toString());
+}
+
+QString reportText(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate) : value.toString();
 }
 
 AbsenceQuery absenceQuery(const AbsenceFilter& filter, const QString& order)
@@ -79,18 +101,45 @@ AbsenceQuery absenceListQuery(const AbsenceFilter& filter)
     return absenceQuery(filter, QStringLiteral("DepartmentData.DepartmentName, AbsentData.HolderNo, AbsentData.ArrangeDate"));
 }
 
-AbsenceQuery absenceReportQuery(const AbsenceFilter& filter, const QString& sort)
+reportdata::RecordSet absenceReportRecords(const QSqlRecord& fields, const std::vector<QSqlRecord>& rows,
+                                           const QString& sort)
 {
+    struct SortKey {
+        int column;
+        bool descending;
+        bool key;
+    };
+    std::vector<SortKey> keys{{fields.indexOf(QStringLiteral("DepartmentNo")), false, true}};
     const QStringList words = sort.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QString column = words.isEmpty() || words.size() > 2 ? QString() : qualified(words.first());
-    if (words.size() == 2 && words.last() != QLatin1String("DESC"))
-        column.clear();
-    QString order = QStringLiteral("DepartmentData.DepartmentNo");
-    if (!column.isEmpty())
-        order += QStringLiteral(", ") + column + (words.size() == 2 ? QStringLiteral(" DESC") : QString());
-    if (column != QLatin1String("AbsentData.ArrangeDate"))
-        order += QStringLiteral(", AbsentData.ArrangeDate");
-    return absenceQuery(filter, order);
+    const bool descending = words.size() == 2 && words.last() == QLatin1String("DESC");
+    const QString clicked =
+        (words.size() == 1 || descending) && absenceShownFields().contains(words.first()) ? words.first() : QString();
+    if (!clicked.isEmpty())
+        keys.push_back({fields.indexOf(clicked), descending, clicked == QLatin1String("HolderNo")});
+    if (clicked != QLatin1String("ArrangeDate"))
+        keys.push_back({fields.indexOf(QStringLiteral("ArrangeDate")), false, false});
+
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (const SortKey& k : keys) {
+            const int c = compareListValues(rows[a].value(k.column), rows[b].value(k.column), k.key);
+            if (c != 0)
+                return k.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+
+    reportdata::RecordSet records;
+    for (int i = 0; i < fields.count(); ++i)
+        records.addField(fields.fieldName(i), kReportFieldWidth);
+    for (const size_t row : order) {
+        QStringList values;
+        for (int i = 0; i < fields.count(); ++i)
+            values << reportText(rows[row].value(i));
+        records.append(values);
+    }
+    return records;
 }
 
 bool openAbsenceList(QSqlQuery& query, const AbsenceQuery& list, const QDate& from, const QDate& to, QString* error)

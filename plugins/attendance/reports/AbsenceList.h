@@ -1,13 +1,15 @@
 #pragma once
 // The absence view's list: the absence records (AbsentData) of a period of the on-service
 // holders of the chosen departments, without normal days ("VV") and only of the types marked
-// for this view, as one SELECT whose values are all named parameters, so that the grid and the
-// report engine bind the same values; the report's order after a column title click; the
-// holders and types the view offers.
+// for this view, as one SELECT whose values are all named parameters; the report of the records
+// the list read, in the report's order after a column title click; the holders and types the
+// view offers.
 #include "qz/records/RecordQueries.h"
+#include "qz/reportdata/RecordSet.h"
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
@@ -40,10 +42,13 @@ struct AbsenceQuery {
 
 // The grid's list, by department name, holder and arrangement date.
 AbsenceQuery absenceListQuery(const AbsenceFilter& filter);
-// The report's list: by department number, then by the field of the last title click (sort as
-// titleClickSort gives it, "HolderNo DESC"; empty or not a shown field: none), then by
-// arrangement date unless that was the clicked field.
-AbsenceQuery absenceReportQuery(const AbsenceFilter& filter, const QString& sort);
+// The report of the records a list read (fields: the list's columns; rows: its records): every
+// column, each record once, as text (dates YYYY-MM-DD), in the report's order: by department
+// number, then by the field of the last title click (sort as titleClickSort gives it, "HolderNo
+// DESC"; empty or not a shown field: none), then by arrangement date unless that was the
+// clicked field. Numbers and dates order by value, the holder and department numbers as keys.
+reportdata::RecordSet absenceReportRecords(const QSqlRecord& fields, const std::vector<QSqlRecord>& rows,
+                                           const QString& sort);
 
 // Opens the list on query for the period; false with the reason in error.
 bool openAbsenceList(QSqlQuery& query, const AbsenceQuery& list, const QDate& from, const QDate& to,

@@ -2,6 +2,7 @@
 
 #include "qz/KeyText.h"
 #include "qz/SaveFile.h"
+#include "qz/WholeCharacters.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/RecordQueries.h"
 
@@ -20,7 +21,7 @@ using records::Statement;
 
 QString cut(const QString& text)
 {
-    return text.left(kStatisticsWidth);
+    return leftCharacters(text, kStatisticsWidth);
 }
 
 // The count and total minutes of one holder's records of one code.

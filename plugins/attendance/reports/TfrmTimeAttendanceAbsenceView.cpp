@@ -10,7 +10,7 @@
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/ListMoves.h"
-#include "qz/reportdata/ReportParameters.h"
+#include "qz/reportdata/ReportDataFile.h"
 #include "qz/reportdata/Workbook.h"
 
 #include <QApplication>
@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -57,6 +58,8 @@ TfrmTimeAttendanceAbsenceView::TfrmTimeAttendanceAbsenceView(QSqlDatabase db, in
     : QWidget(parent), m_db(std::move(db)), m_rights(rights)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    m_dataFile = new reportdata::ReportDataFile(reportdata::ReportDataFile::programReportFolder(),
+                                                QStringLiteral("TimeAttendanceAbsenceView"), this);
     setObjectName(QStringLiteral("frmTimeAttendanceAbsenceView"));
     setWindowTitle(tr("Absence View"));
     auto* outer = new QVBoxLayout(this);
@@ -345,21 +348,28 @@ void TfrmTimeAttendanceAbsenceView::btnOutputClick()
 {
     if (!(m_rights & 0x40))
         return playSound(qz::PlaySoundError);
+    // The report prints the records the grid lists, not read again: what changed since the
+    // search shows after the next one, in the grid and the report alike. It follows the last
+    // title click once.
+    std::vector<QSqlRecord> rows;
+    rows.reserve(size_t(m_list.rowCount()));
+    for (int row = 0; row < m_list.rowCount(); ++row)
+        rows.push_back(m_list.record(row));
+    const reportdata::RecordSet printed =
+        absenceReportRecords(m_list.record(), rows, std::exchange(m_reportSort, QString()));
+    QString error;
+    if (!m_dataFile->save(printed, &error))
+        return showError("ReportFileError", error);
     if (qz::SelectReportLanguage)
         qz::SelectReportLanguage(kAttendanceSection);
-    // The report prints what the grid lists: its records, period and total.
+    // Their period and the total of their minutes.
     addReportVariable(QStringLiteral("labYYMMDD"),
                       records::dateText(m_listFrom) + QStringLiteral(" ~ ") + records::dateText(m_listTo) + u' ');
     const HoursMinutesText total = hoursAndMinutes(m_totalMinutes);
     addReportVariable(QStringLiteral("sTotalHour"), total.hours);
     addReportVariable(QStringLiteral("sTotalMin"), total.minutes);
-    // The report follows the last title click once.
-    const AbsenceQuery report = absenceReportQuery(m_listFilter, std::exchange(m_reportSort, QString()));
-    for (const auto& [name, value] : report.values)
-        reportdata::addReportParameter(name, value);
-    const QDate range[2] = {m_listFrom, m_listTo};
-    if (qz::ShowDateReport)
-        qz::ShowDateReport(kReportTemplate, report.sql.toUtf8().constData(), range);
+    if (qz::ShowCustomReport)
+        qz::ShowCustomReport(kReportTemplate, m_dataFile->fileName().toUtf8().constData());
 }
 
 void TfrmTimeAttendanceAbsenceView::btnExportClick()

@@ -1,8 +1,8 @@
 #pragma once
 // The absence view: the absence records of a period of the on-service holders of a department
 // (or of every department the user may see), narrowed to one holder and one type, with the total
-// of their minutes as hours and minutes; printed through the report engine and exported to a
-// workbook. It only reads the database.
+// of their minutes as hours and minutes; the records listed are printed through the report
+// engine and exported to a workbook. It only reads the database.
 #include "AbsenceList.h"
 
 #include <QSortFilterProxyModel>
@@ -16,6 +16,10 @@ class QDateEdit;
 class QLabel;
 class QTableView;
 class QTreeWidget;
+
+namespace qz::reportdata {
+class ReportDataFile;
+}
 
 namespace qz::attendance {
 
@@ -58,7 +62,8 @@ private:
     QDate m_listTo;
     QString m_sort;       // the grid's order after the last title click; "" for the list's own
     QString m_reportSort; // the order the next report follows, once; "" for its own
-    double m_totalMinutes = 0;
+    double m_totalMinutes = 0; // of the records listed
+    reportdata::ReportDataFile* m_dataFile = nullptr; // the report's records
 
     QSqlQueryModel m_list;
     QSortFilterProxyModel m_sorted;

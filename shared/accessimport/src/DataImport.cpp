@@ -2,6 +2,7 @@
 
 #include "qz/KeyText.h"
 #include "qz/SqlDialect.h"
+#include "qz/WholeCharacters.h"
 #include "qz/WriteTransaction.h"
 #include "qz/accessimport/EventImport.h"
 #include "qz/punchimport/PunchFields.h"
@@ -35,10 +36,10 @@ QString fitted(const TextColumn& column, const QString& value, QStringList* cut)
 {
     if (value.isNull())
         return QStringLiteral("");
-    if (punchimport::characters(value) <= column.width)
+    if (characterCount(value) <= column.width)
         return value;
     *cut << QStringLiteral("%1 cut to %2 characters").arg(QLatin1String(column.name)).arg(column.width);
-    return punchimport::leftCharacters(value, column.width);
+    return leftCharacters(value, column.width);
 }
 
 // Counts the row as failed and names the first few.
@@ -52,7 +53,7 @@ void failRow(StepCounts* counts, const QString& what)
 // False, with the row counted and named, when the key is longer than its column.
 bool keyFits(const char* column, const QString& key, StepCounts* counts)
 {
-    if (punchimport::characters(key) <= kKeyWidth)
+    if (characterCount(key) <= kKeyWidth)
         return true;
     failRow(counts, QStringLiteral("%1 \"%2\" is longer than %3 characters").arg(QLatin1String(column), key).arg(kKeyWidth));
     return false;

@@ -2,6 +2,7 @@
 
 #include "qz/DoorNumbers.h"
 #include "qz/SqlDialect.h"
+#include "qz/WholeCharacters.h"
 #include "qz/WriteTransaction.h"
 #include "qz/accessimport/DoorMap.h"
 #include "qz/accessimport/EventImport.h"
@@ -283,9 +284,9 @@ bool readSelection(Build build, QSqlDatabase& main, QVector<SourceDoor>* selecti
     while (q.next()) {
         SourceDoor row;
         row.deviceNo = q.value(0).toString().trimmed();
-        row.deviceName = q.value(1).toString().trimmed().left(kNameWidth);
-        row.doorChannel = q.value(2).toString().trimmed().left(build == Build::TORMIX ? kNameWidth : kNumberWidth);
-        row.doorName = q.value(3).toString().trimmed().left(kNameWidth);
+        row.deviceName = leftCharacters(q.value(1).toString().trimmed(), kNameWidth);
+        row.doorChannel = leftCharacters(q.value(2).toString().trimmed(), build == Build::TORMIX ? kNameWidth : kNumberWidth);
+        row.doorName = leftCharacters(q.value(3).toString().trimmed(), kNameWidth);
         selection->append(row);
     }
     return true;

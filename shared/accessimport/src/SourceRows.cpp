@@ -1,6 +1,7 @@
 #include "qz/accessimport/SourceRows.h"
 
 #include "qz/PunchPresence.h"
+#include "qz/WholeCharacters.h"
 #include "qz/punchimport/PunchFields.h"
 
 #include <QDateTime>
@@ -99,15 +100,15 @@ EventQuery eventQuery(Build build)
 
 bool readSourceDoors(Build build, QSqlDatabase& source, QVector<SourceDoor>* doors, QString* error)
 {
-    const auto cut = [](const QString& value, int width) { return value.left(width); };
     switch (build) {
     case Build::PELVA:
         return readAll(source,
                        QStringLiteral("SELECT T1.ctrlno, T1.ctrlname, T2.doorno, T2.doorname FROM doors T2, controllers T1 "
                                       "WHERE T1.ctrlno = T2.ctrlno ORDER BY T1.ctrlno, T2.doorno"),
                        doors, error, [&](const QSqlQuery& q) {
-                           return SourceDoor{text(q, "ctrlno"), cut(text(q, "ctrlname"), kNameWidth),
-                                             cut(text(q, "doorno"), kNumberWidth), cut(text(q, "doorname"), kNameWidth)};
+                           return SourceDoor{text(q, "ctrlno"), leftCharacters(text(q, "ctrlname"), kNameWidth),
+                                             leftCharacters(text(q, "doorno"), kNumberWidth),
+                                             leftCharacters(text(q, "doorname"), kNameWidth)};
                        });
     case Build::GAVREL: {
         QSqlQuery q(source);
@@ -117,9 +118,9 @@ bool readSourceDoors(Build build, QSqlDatabase& source, QVector<SourceDoor>* doo
             for (int door = 1; door <= 4; ++door) {
                 if (!flag(q, QStringLiteral("Door%1InReader").arg(door)) && !flag(q, QStringLiteral("Door%1OutReader").arg(door)))
                     continue;
-                doors->append({text(q, "ControllerNo"), cut(text(q, "ControllerName"), kNameWidth),
+                doors->append({text(q, "ControllerNo"), leftCharacters(text(q, "ControllerName"), kNameWidth),
                                QString::number(door),
-                               cut(q.value(QStringLiteral("DoorName%1").arg(door)).toString().trimmed(), kNameWidth)});
+                               leftCharacters(q.value(QStringLiteral("DoorName%1").arg(door)).toString().trimmed(), kNameWidth)});
             }
         }
         if (q.lastError().isValid()) {
@@ -134,8 +135,9 @@ bool readSourceDoors(Build build, QSqlDatabase& source, QVector<SourceDoor>* doo
     return readAll(source,
                    QStringLiteral("SELECT ControllerID, ControllerName, ControllerSERIAL FROM ControllerUnit ORDER BY ControllerID"),
                    doors, error, [&](const QSqlQuery& q) {
-                       return SourceDoor{text(q, "ControllerID"), cut(text(q, "ControllerName"), kNameWidth),
-                                         cut(text(q, "ControllerID"), kNameWidth), cut(text(q, "ControllerSERIAL"), kNameWidth)};
+                       return SourceDoor{text(q, "ControllerID"), leftCharacters(text(q, "ControllerName"), kNameWidth),
+                                         leftCharacters(text(q, "ControllerID"), kNameWidth),
+                                         leftCharacters(text(q, "ControllerSERIAL"), kNameWidth)};
                    });
 }
 

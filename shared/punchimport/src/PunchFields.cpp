@@ -86,14 +86,4 @@ bool wholeNumber(const QVariant& value, const NumberRange& range, qint64* number
 
 bool punchDate(const QDate& date) { return date.isValid() && date.year() >= 1000 && date.year() <= 9999; }
 
-qsizetype characters(const QString& text) { return text.toUcs4().size(); }
-
-QString leftCharacters(const QString& text, qsizetype count)
-{
-    qsizetype at = 0;
-    for (qsizetype taken = 0; at < text.size() && taken < count; ++taken)
-        at += text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2 : 1;
-    return text.left(at);
-}
-
 } // namespace qz::punchimport

@@ -3,6 +3,7 @@
 #include "qz/DoorNumbers.h"
 #include "qz/PunchPresence.h"
 #include "qz/RowBatch.h"
+#include "qz/WholeCharacters.h"
 #include "qz/WriteTransaction.h"
 #include "qz/leave/LeaveRecords.h"
 #include "qz/punchimport/PunchFields.h"
@@ -150,7 +151,7 @@ bool fieldValue(const Field& field, const QVariant& value, QVariant* written, QS
 {
     if (field.kind == Field::Text || field.kind == Field::TrimmedText) {
         const QString text = field.kind == Field::TrimmedText ? trimmed(value) : value.toString();
-        if (characters(text) > field.width) {
+        if (characterCount(text) > field.width) {
             *problem = QStringLiteral("%1 \"%2\" is longer than %3 characters")
                            .arg(QLatin1String(field.name), text)
                            .arg(field.width);
@@ -477,7 +478,7 @@ bool Run::punches(QSqlQuery& source, int total, bool* sourceFailed)
             deviceNo = *device;
             doorNo = *door;
         }
-        if (characters(holderNo) > kHolderNoWidth) {
+        if (characterCount(holderNo) > kHolderNoWidth) {
             failPunch(QStringLiteral("HolderNo \"%1\" is longer than %2 characters").arg(holderNo).arg(kHolderNoWidth));
             continue;
         }

@@ -1,5 +1,7 @@
 #include "qz/reportdata/RecordSet.h"
 
+#include "qz/WholeCharacters.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -44,13 +46,7 @@ int RecordSet::fieldIndex(const QString& name) const
 QString RecordSet::cut(int field, const QString& value) const
 {
     const int width = m_fields[size_t(field)].width;
-    if (value.size() <= width)
-        return value;
-    // Counts characters, so a surrogate pair is never split in half.
-    int end = 0;
-    for (int taken = 0; end < value.size() && taken < width; ++taken)
-        end += value.at(end).isHighSurrogate() && end + 1 < value.size() ? 2 : 1;
-    return value.left(end);
+    return value.size() <= width ? value : leftCharacters(value, width);
 }
 
 void RecordSet::append(const QStringList& values)

@@ -4,6 +4,7 @@
 
 #include "qz/Binders.h"
 #include "qz/SaveFile.h"
+#include "qz/WholeCharacters.h"
 #include "qz/reportdata/Unzip.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ QString sheetName(const QString& name)
         if (!QStringLiteral("[]:*?/\\").contains(c))
             cleaned.append(c);
     }
-    return cleaned.left(31).trimmed();
+    return leftCharacters(cleaned, 31).trimmed();
 }
 
 // The workbook library writes each part of a book (a sheet, the shared strings, ...) into a

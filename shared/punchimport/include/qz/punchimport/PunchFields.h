@@ -38,11 +38,4 @@ bool wholeNumber(const QVariant& value, const NumberRange& range, qint64* number
 // to 9999).
 bool punchDate(const QDate& date);
 
-// The number of characters of a text, as the databases count them for a column's length.
-qsizetype characters(const QString& text);
-
-// The first count characters of a text, counted as characters() counts them (a character
-// outside the basic plane is never split).
-QString leftCharacters(const QString& text, qsizetype count);
-
 } // namespace qz::punchimport

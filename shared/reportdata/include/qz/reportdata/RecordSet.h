@@ -25,7 +25,7 @@ public:
     int fieldIndex(const QString& name) const;
 
     // Appends a row; missing values are empty, extra values are dropped and each value is cut
-    // to its field's width in characters.
+    // to its field's width in whole characters (qz/WholeCharacters.h).
     void append(const QStringList& values);
     // Sets one value of a row, cut to the field's width; an unknown row or field is ignored.
     void setValue(int row, const QString& field, const QString& value);
