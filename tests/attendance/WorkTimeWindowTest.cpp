@@ -169,6 +169,30 @@ TEST_F(WorkTimeWindowTest, ADateRangeEndingBeforeItsStartIsRefused)
     closeWindow(form);
 }
 
+// The year and the end date typed as the latest the boxes take: the punches of the last day
+// are read and counted.
+TEST_F(WorkTimeWindowTest, APeriodEndingOnTheLatestDateTheBoxesTakeCountsItsLastDay)
+{
+    ASSERT_TRUE(exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H1', '9999-12-31', '09:00:00', 1), "
+                     "('H1', '9999-12-31', '15:30:00', 1)"));
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    typeOverAll(form, "cmbYear", "9999");
+    click(form, "btnView");
+    EXPECT_EQ(printed("AttendanceWorkingTime", {"HolderNo", "YearNo", "ActualTime12", "SumActualTime"}),
+              QStringList({"H1|9999|390|390", "H2|9999|0|0"}));
+    choose(form, "rbDate");
+    typeOverAll(form, "dtpStart", "9999-12-31");
+    typeOverAll(form, "dtpEnd", "9999-12-31");
+    ASSERT_EQ(form->findChild<QDateEdit*>("dtpEnd")->date(), QDate(9999, 12, 31));
+    ASSERT_EQ(form->findChild<QDateEdit*>("dtpEnd")->maximumDate(), QDate(9999, 12, 31)) << "the last day the boxes take";
+    click(form, "btnView");
+    EXPECT_EQ(printed("AttendanceWorkingTimeByDate", {"HolderNo", "YearNo", "SumActualTime"}),
+              QStringList({"H1|9999|390", "H2|9999|0"}));
+    EXPECT_EQ(shownMessages(), QStringList());
+    closeWindow(form);
+}
+
 TEST_F(WorkTimeWindowTest, TheExportWritesTheStoredRowsInHours)
 {
     ASSERT_TRUE(exec("INSERT INTO WorkTimeData (HolderNo, YearNo, ArrangeTime1, ActualTime1, ActualTime12, "

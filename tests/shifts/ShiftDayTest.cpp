@@ -864,6 +864,119 @@ TEST_F(ShiftDays, WorkingTimeIsTheClerksCountForEveryShapeAndWayOfComingAndLeavi
     }
 }
 
+// The night of a period's last day ends where the next day's shift opens, whatever period the
+// working time is computed for: the whole year, a range of dates ending on that day or running
+// past it, or the supervisor report's whole months of one holder. A night 22:00 to 06:00
+// punched 21:55 and 06:05, before a day shift arrived at 07:55, counts 485 minutes in every
+// period, at a year's end and on a leap day; the next day counts its own 480.
+TEST_F(ShiftDays, TheNightOfAPeriodsLastDayCountsTheSameInEveryPeriod)
+{
+    addPresetShift("N", sectionsOf({{"22:00", "06:00"}}));
+    addPresetShift("D", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:00"}}));
+    const auto arrange = [this](const QString& holder, const QDate& day, const QString& shiftNo) {
+        exec(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day%1) VALUES (?, ?, ?, ?)").arg(day.day()),
+             {holder, day.year(), day.month(), shiftNo});
+    };
+    const struct {
+        const char* holder;
+        QDate night;
+    } nights[] = {{"YE", QDate(2026, 12, 31)}, {"LD", QDate(2028, 2, 29)}};
+    for (const auto& n : nights) {
+        const QString holder = QString::fromLatin1(n.holder);
+        const QDate next = n.night.addDays(1);
+        exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, ?, 'D01', 1)",
+             {holder, holder});
+        arrange(holder, n.night, "N");
+        arrange(holder, next, "D");
+        for (const auto& [day, time] : {std::pair{n.night, "21:55:00"}, {next, "06:05:00"}, {next, "07:55:00"},
+                                        {next, "17:00:00"}})
+            exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES (?, ?, ?, 1, 1, 11)",
+                 {holder, day, QString::fromLatin1(time)});
+    }
+    const auto worked = [this](const char* holder, const QDate& day) {
+        return rows(QStringLiteral("SELECT ActualTime%1 FROM WorkTimeData WHERE HolderNo = ? AND YearNo = ?").arg(day.month()),
+                    {QString::fromLatin1(holder), day.year()})
+            .join(", ")
+            .toStdString();
+    };
+    for (const auto& n : nights) {
+        const QDate night = n.night, next = night.addDays(1);
+        qz::worktime::WorkTimeScope holder;
+        holder.kind = qz::worktime::WorkTimeScope::Holder;
+        holder.holderNo = QString::fromLatin1(n.holder);
+        const struct {
+            const char* name;
+            qz::worktime::WorkTimePeriod period;
+            qz::worktime::WorkTimeScope scope;
+        } periods[] = {
+            {"the whole year", qz::worktime::WorkTimePeriod::wholeYear(night.year()), {}},
+            {"from the year's start", {QDate(night.year(), 1, 1), night}, {}},
+            {"the night's day alone", {night, night}, {}},
+            {"the supervisor's whole month", qz::worktime::WorkTimePeriod::wholeMonths(night, night), holder},
+            {"past the night's day", {night, next}, {}},
+            {"the next day alone", {next, next}, {}},
+            {"the next year", qz::worktime::WorkTimePeriod::wholeYear(next.year()), {}},
+        };
+        for (const auto& p : periods) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(night.toString(Qt::ISODate), QLatin1String(p.name)).toStdString());
+            exec("DELETE FROM WorkTimeData");
+            const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run(p.period, p.scope);
+            ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+            if (p.period.from <= night && night <= p.period.to) {
+                EXPECT_EQ(worked(n.holder, night), "485");
+            }
+            if (p.period.from <= next && next <= p.period.to) {
+                EXPECT_EQ(worked(n.holder, next), "480");
+            }
+        }
+    }
+}
+
+// A period that ends on the latest date the date boxes take reads the punches of its last day:
+// no query is bound by the day after it, which the database cannot hold. A day shift punched
+// 07:55 and 17:00 counts 480 minutes on 9999-12-30 and on 9999-12-31; a night on the last day,
+// with no morning after it, counts nothing.
+TEST_F(ShiftDays, APeriodEndingOnTheLatestDateReadsItsLastDaysPunches)
+{
+    addPresetShift("D", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:00"}}));
+    addPresetShift("N", sectionsOf({{"22:00", "06:00"}}));
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('L', 'L', 'D01', 1), "
+         "('LN', 'LN', 'D01', 1)");
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day30, Day31) VALUES ('L', 9999, 12, 'D', 'D'), "
+         "('LN', 9999, 12, 'N', 'N')");
+    const QDate last(9999, 12, 31);
+    for (const QDate& day : {last.addDays(-1), last})
+        for (const char* time : {"07:55:00", "17:00:00"})
+            exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('L', ?, ?, 1, 1, 11)",
+                 {day, QString::fromLatin1(time)});
+    for (const auto& [day, time] : {std::pair{last.addDays(-1), "21:55:00"}, {last, "06:00:00"}, {last, "21:55:00"}})
+        exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('LN', ?, ?, 1, 1, 11)",
+             {day, QString::fromLatin1(time)});
+    qz::worktime::WorkTimeScope holder;
+    holder.kind = qz::worktime::WorkTimeScope::Holder;
+    holder.holderNo = QStringLiteral("L");
+    const struct {
+        const char* name;
+        qz::worktime::WorkTimePeriod period;
+        qz::worktime::WorkTimeScope scope;
+        const char* worked;
+    } periods[] = {
+        {"the whole year", qz::worktime::WorkTimePeriod::wholeYear(9999), {}, "L|960, LN|480"},
+        {"the last day alone", {last, last}, {}, "L|480, LN|0"},
+        {"the supervisor's whole month", qz::worktime::WorkTimePeriod::wholeMonths(last, last), holder, "L|960, LN|0"},
+    };
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.name);
+        exec("DELETE FROM WorkTimeData");
+        const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run(p.period, p.scope);
+        ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+        EXPECT_EQ(rows("SELECT HolderNo, ActualTime12 FROM WorkTimeData WHERE YearNo = 9999 ORDER BY HolderNo")
+                      .join(", ")
+                      .toStdString(),
+                  p.worked);
+    }
+}
+
 namespace {
 
 // The shifts of the days below: the General Shift the suite creates and shifts whose thresholds
