@@ -1,9 +1,10 @@
 #pragma once
 // A benchmark site copied into MariaDB: the connection to the MariaDB database named by
-// QZTEST_MYSQL_PORT, _USER, _PASS and _DB, and the copy of every table of a SQLite site into
-// it (its tables of the same names replaced), so that a benchmark runs the same work on the
-// server. The server's buffer pool should hold the site (tools/bench-mariadb.sh starts such a
-// server).
+// QZTEST_MYSQL_PORT, _USER, _PASS and _DB, the template's tables made there, and the copy of
+// every table of a SQLite site into it (its tables of the same names replaced), so that a
+// benchmark runs the same work on the server. The server's buffer pool should hold the site
+// (tools/bench-mariadb.sh starts such a server).
+#include "qz/MainDatabase.h"
 #include "qz/SqlDialect.h"
 #include "qz/TemplateSchema.h"
 #include "qz/WriteTransaction.h"
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace benchsupport {
 
@@ -32,8 +34,10 @@ inline QSqlDatabase openMariaDb(const QString& connectionName = QStringLiteral("
     return db;
 }
 
-// Replaces the named tables on target by empty ones made from the definitions of the template
-// database at templatePath; false with the message printed on a failure.
+// Replaces the named tables on target by empty ones and makes every other table of the template
+// database at templatePath that target lacks, with their keys, indexes and seed rows, as the
+// start-up brings a main database up to the template; false with the message printed on a
+// failure.
 inline bool makeTemplateTables(QSqlDatabase& target, const QString& templatePath, const QStringList& tables)
 {
     bool ok = false;
@@ -42,19 +46,24 @@ inline bool makeTemplateTables(QSqlDatabase& target, const QString& templatePath
         templ.setDatabaseName(templatePath);
         templ.setConnectOptions("QSQLITE_OPEN_READONLY");
         ok = templ.open();
-        for (const qz::TableDef& table : qz::readSqliteSchema(templ)) {
-            if (!ok || !tables.contains(table.name))
+        if (!ok)
+            std::fprintf(stderr, "cannot open the template %s\n", qPrintable(templatePath));
+        const qz::SqlDialect dialect = qz::SqlDialect::of(target);
+        for (const qz::TableDef& table : ok ? qz::readSqliteSchema(templ) : std::vector<qz::TableDef>()) {
+            if (!tables.contains(table.name))
                 continue;
-            QStringList statements{QStringLiteral("DROP TABLE IF EXISTS %1").arg(table.name)};
-            statements += qz::createTableStatements(table, target);
-            for (const QString& statement : statements) {
-                QSqlQuery query(target);
-                if (!query.exec(statement)) {
-                    std::fprintf(stderr, "%s: %s\n", qPrintable(statement), qPrintable(query.lastError().text()));
-                    ok = false;
-                    break;
-                }
+            const QString statement = QStringLiteral("DROP TABLE IF EXISTS %1").arg(dialect.quote(table.name));
+            QSqlQuery query(target);
+            if (!query.exec(statement)) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(statement), qPrintable(query.lastError().text()));
+                ok = false;
+                break;
             }
+        }
+        qz::SyncReport report;
+        if (ok && qz::SyncDatabase(templ, target, &report) && report.errors > 0) {
+            std::fprintf(stderr, "the template's tables were not all made: %d statements failed\n", report.errors);
+            ok = false;
         }
         templ.close();
     }

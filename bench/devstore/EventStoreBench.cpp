@@ -15,9 +15,11 @@
 // worker writes the IO data export file as well (into the work folder), and the store's time
 // includes it; the floor then appends the same lines to files of its own after each commit, each
 // file synced once per transaction. A run in which the store fails to store an event says so
-// and prints no figure.
+// and prints no figure. The work files go into a new folder inside --folder, which is made when
+// it does not exist yet.
 //
 //   devstore_bench [--events N] [--batch N] [--folder DIR] [--mariadb] [--export]
+#include "../WorkFolder.h"
 #include "../attendance/MariaDbSite.h"
 #include "EventStoreWorker.h"
 #include "SimController.h"
@@ -190,10 +192,10 @@ int main(int argc, char** argv)
     const int events = parser.value(QStringLiteral("events")).toInt();
     const bool exportFile = parser.isSet(QStringLiteral("export"));
     const int batchSize = std::max(1, parser.value(QStringLiteral("batch")).toInt());
-    QTemporaryDir temporary(parser.isSet(QStringLiteral("folder"))
-                                ? parser.value(QStringLiteral("folder")) + QStringLiteral("/bench-XXXXXX")
-                                : QString());
-    const QString dir = temporary.path();
+    const std::unique_ptr<QTemporaryDir> work = benchsupport::makeWorkFolder(parser.value(QStringLiteral("folder")));
+    if (!work)
+        return 1;
+    const QString dir = work->path();
     const bool mariadb = parser.isSet(QStringLiteral("mariadb"));
     std::printf("building a site of %d controllers, %d doors and %d cards on %s ...\n", kControllers,
                 kControllers * kDoorsPerController, kCards, mariadb ? "MariaDB" : "SQLite");

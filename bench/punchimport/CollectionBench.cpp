@@ -16,10 +16,13 @@
 // at most 1.5) and their ratios to the floor.
 //
 // With --mariadb the main database is the MariaDB database named by QZTEST_MYSQL_PORT, _USER,
-// _PASS and _DB (its DeviceUnit, DoorUnit, IOData, HolderData and AttendRule are made afresh:
-// give it a database of its own); the branches stay SQLite files.
+// _PASS and _DB (its DeviceUnit, DoorUnit, IOData, HolderData and AttendRule are made afresh and
+// the template's other tables made where missing: give it a database of its own); the branches
+// stay SQLite files. The work files go into a new folder inside --folder, which is made when it
+// does not exist yet.
 //
 //   record_collection_bench [--punches N] [--without-holder P] [--repeat N] [--folder DIR] [--mariadb]
+#include "../WorkFolder.h"
 #include "../attendance/MariaDbSite.h"
 #include "PunchSite.h"
 #include "qz/RowBatch.h"
@@ -122,7 +125,8 @@ QSqlDatabase openFile(const QString& file, const QString& name)
 }
 
 // A main database with the site and no punches: a copy of the template at file, or the MariaDB
-// test database with its tables made afresh. Invalid when that fails.
+// test database with the tables the bench fills made afresh and the template's others made where
+// missing. Invalid when that fails.
 QSqlDatabase freshMain(bool mariadb, const QString& file, const QString& name)
 {
     QSqlDatabase db;
@@ -280,15 +284,15 @@ int main(int argc, char** argv)
     const int punches = parser.value(QStringLiteral("punches")).toInt();
     const int withoutHolder = parser.value(QStringLiteral("without-holder")).toInt();
     const int repeat = parser.value(QStringLiteral("repeat")).toInt();
-    QTemporaryDir temporary(parser.isSet(QStringLiteral("folder"))
-                                ? parser.value(QStringLiteral("folder")) + QStringLiteral("/bench-XXXXXX")
-                                : QString());
-    const QString dir = temporary.path();
     if (punches <= 0 || punches > kMostPunches || withoutHolder <= 0 || withoutHolder > 100 || repeat <= 0) {
         std::fprintf(stderr, "give 1 to %d punches, a share of 1 to 100 percent and a positive number of timings\n",
                      kMostPunches);
         return 1;
     }
+    const std::unique_ptr<QTemporaryDir> work = benchsupport::makeWorkFolder(parser.value(QStringLiteral("folder")));
+    if (!work)
+        return 1;
+    const QString dir = work->path();
 
     std::printf("branches of %d punches, %d %% and none without a holder, main database %s ...\n", punches,
                 withoutHolder, mariadb ? "MariaDB" : "SQLite");

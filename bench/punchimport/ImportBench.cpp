@@ -11,12 +11,14 @@
 // with --source).
 //
 // With --mariadb the main database is the MariaDB database named by QZTEST_MYSQL_PORT, _USER,
-// _PASS and _DB (its DeviceUnit, DoorUnit, IOData, HolderData and AttendRule are made afresh:
-// give it a database of its own); the source stays a SQLite file. The floor then inserts the appended punches again on the
-// same main database after deleting them. Run both forms back to back to compare the import on
-// the two databases.
+// _PASS and _DB (its DeviceUnit, DoorUnit, IOData, HolderData and AttendRule are made afresh and
+// the template's other tables made where missing: give it a database of its own); the source
+// stays a SQLite file. The floor then inserts the appended punches again on the same main
+// database after deleting them. Run both forms back to back to compare the import on the two
+// databases.
 //
 //   punch_import_bench [--main N] [--source N] [--folder DIR] [--mariadb]
+#include "../WorkFolder.h"
 #include "../attendance/MariaDbSite.h"
 #include "PunchSite.h"
 #include "qz/RowBatch.h"
@@ -160,9 +162,10 @@ int main(int argc, char** argv)
     const bool mariadb = parser.isSet(QStringLiteral("mariadb"));
     const qint64 mainCount = parser.value(QStringLiteral("main")).toLongLong();
     const qint64 sourceCount = parser.value(QStringLiteral("source")).toLongLong();
-    QTemporaryDir temporary(parser.isSet(QStringLiteral("folder")) ? parser.value(QStringLiteral("folder")) + QStringLiteral("/bench-XXXXXX")
-                                                                  : QString());
-    const QString dir = temporary.path();
+    const std::unique_ptr<QTemporaryDir> work = benchsupport::makeWorkFolder(parser.value(QStringLiteral("folder")));
+    if (!work)
+        return 1;
+    const QString dir = work->path();
     const QString main = dir + QStringLiteral("/main.db");
     const QString floorMain = dir + QStringLiteral("/floor.db");
     const QString source = dir + QStringLiteral("/source.db");

@@ -3,6 +3,7 @@
 #include "engine/AnalysisTypes.h"
 #include "engine/ClockText.h"
 
+#include "qz/StoredDate.h"
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 
@@ -33,11 +34,14 @@ bool validDay(const QString& holderNo, const QDate& day, QString* error)
     return true;
 }
 
-// The day's bounds: from its start up to (not including) the next day's start, so that a
-// column holding a date with a time of day is found as well as one holding the date alone.
-QVariantList dayBounds(const QString& holderNo, const QDate& day)
+// The condition that a date column lies on the day: from its start up to (not including) the
+// next day's start, so that a column holding a date with a time of day is found as well as one
+// holding the date alone; the latest date there is has no next day and no upper bound.
+DayStatement onDay(const QString& column, const QDate& day)
 {
-    return {holderNo, day, day.addDays(1)};
+    if (const std::optional<QDate> after = storedDayAfter(day))
+        return {column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?"), {day, *after}};
+    return {column + QStringLiteral(" >= ?"), {day}};
 }
 
 } // namespace
@@ -198,16 +202,18 @@ QString nextMorningUntil(const ShiftSections& shift)
 
 DayStatement dayPunchesStatement(const QString& holderNo, const QDate& day, const QString& nextMorningUntil)
 {
-    QString sql = QStringLiteral("SELECT IOData.IODate, IOData.IOTime, DoorUnit.DoorName, IOData.IOStatus FROM IOData "
-                                 "INNER JOIN DoorUnit ON IOData.DoorNo = DoorUnit.DoorNo WHERE IOData.HolderNo = ? "
-                                 "AND (IOData.IODate >= ? AND IOData.IODate < ?%1) AND DoorUnit.AttendanceSelect = 1 "
-                                 "ORDER BY IOData.IODate, IOData.IOTime");
-    QVariantList values = dayBounds(holderNo, day);
-    if (nextMorningUntil.isEmpty())
-        return {sql.arg(QString()), values};
+    const QString sql = QStringLiteral("SELECT IOData.IODate, IOData.IOTime, DoorUnit.DoorName, IOData.IOStatus FROM "
+                                       "IOData INNER JOIN DoorUnit ON IOData.DoorNo = DoorUnit.DoorNo WHERE "
+                                       "IOData.HolderNo = ? AND (%1) AND DoorUnit.AttendanceSelect = 1 "
+                                       "ORDER BY IOData.IODate, IOData.IOTime");
+    const DayStatement own = onDay(QStringLiteral("IOData.IODate"), day);
+    const std::optional<QDate> next = storedDayAfter(day);
+    if (nextMorningUntil.isEmpty() || !next)
+        return {sql.arg(own.sql), QVariantList{holderNo} + own.values};
     // Punch times are stored "HH:MM:SS": every second of the last minute counts.
-    values << day.addDays(1) << day.addDays(2) << nextMorningUntil + QStringLiteral(":59");
-    return {sql.arg(QStringLiteral(" OR IOData.IODate >= ? AND IOData.IODate < ? AND IOData.IOTime <= ?")), values};
+    const DayStatement morning = onDay(QStringLiteral("IOData.IODate"), *next);
+    return {sql.arg(own.sql + QStringLiteral(" OR ") + morning.sql + QStringLiteral(" AND IOData.IOTime <= ?")),
+            QVariantList{holderNo} + own.values + morning.values + QVariantList{nextMorningUntil + QStringLiteral(":59")}};
 }
 
 namespace {
@@ -219,12 +225,13 @@ DayStatement dayRecordsStatement(const QString& holderNo, const QDate& day, QLat
                                  QLatin1StringView dateColumn, QLatin1StringView totalAlias,
                                  QLatin1StringView extraColumns)
 {
+    const DayStatement own = onDay(QStringLiteral("%1.%2").arg(table, dateColumn), day);
     QString sql = QStringLiteral("SELECT %1.AttendNo, AttendType.AttendName, %1.FromTime, %1.ToTime, "
                                  "ROUND(%1.TotalTime / 60.0, 2) AS %3, %1.Confirm, %4%1.DataNo FROM %1 "
                                  "INNER JOIN AttendType ON %1.AttendNo = AttendType.AttendNo WHERE %1.HolderNo = ? "
-                                 "AND %1.%2 >= ? AND %1.%2 < ? ORDER BY %1.%2, %1.FromTime, %1.DataNo")
-                      .arg(table, dateColumn, totalAlias, extraColumns);
-    return {std::move(sql), dayBounds(holderNo, day)};
+                                 "AND %5 ORDER BY %1.%2, %1.FromTime, %1.DataNo")
+                      .arg(table, dateColumn, totalAlias, extraColumns, own.sql);
+    return {std::move(sql), QVariantList{holderNo} + own.values};
 }
 
 } // namespace

@@ -312,6 +312,32 @@ TEST(DayViewRules, TheHandoverNamesTheShiftAndTheSlotsOfTheStoredCode)
     EXPECT_TRUE(off.slotNames[0].isEmpty()) << "no result stored for the day";
 }
 
+// The day view lists the punches, leave and overtime of the latest date the boxes take, and the
+// day before it lists its night's morning on that date: no bound is the day after it, which the
+// database cannot hold.
+TEST(DayViewRules, TheLatestDateThereIsListsItsPunchesAndRecords)
+{
+    qztest::EngineDatabase database;
+    ASSERT_TRUE(database.open());
+    QSqlDatabase& db = database.db();
+    run(db, "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, AttendanceSelect) VALUES (1, 'Main', 1, 1);\n"
+            "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo, IOStatus) VALUES ('H1', '9999-12-30', '22:00:00', 1, 11), "
+            "('H1', '9999-12-31', '06:00:00', 1, 12), ('H1', '9999-12-31', '22:00:00', 1, 11);\n"
+            "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime) "
+            "VALUES ('H1', '9999-12-31', 'SL', '13:00', '14:30', 90);\n"
+            "INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime) "
+            "VALUES ('H1', '9999-12-31', 'SL', '18:00', '19:00', 60);\n");
+    const auto listed = [&db](const DayStatement& statement) {
+        return statementRows(db, {statement.sql, statement.values}, 2);
+    };
+    const QDate last(9999, 12, 31);
+    EXPECT_EQ(listed(dayPunchesStatement("H1", last, "08:00")), QStringList({"9999-12-31|06:00:00", "9999-12-31|22:00:00"}));
+    EXPECT_EQ(listed(dayPunchesStatement("H1", last.addDays(-1), "08:00")),
+              QStringList({"9999-12-30|22:00:00", "9999-12-31|06:00:00"}));
+    EXPECT_EQ(listed(dayLeaveStatement("H1", last)), QStringList{"SL|Sick Leave"});
+    EXPECT_EQ(listed(dayOverTimeStatement("H1", last)), QStringList{"SL|Sick Leave"});
+}
+
 TEST(DayViewRules, TheMailListGivesItsAddressesInOrder)
 {
     struct Case { const char* stored; QStringList addresses; };

@@ -234,6 +234,17 @@ TEST_F(MariaDbAttendance, DayViewWritesListsAndTidying)
     ASSERT_TRUE(morning.exec("DELETE FROM IOData WHERE IODate > '2024-03-05'"));
     EXPECT_EQ(listed(dayLeaveStatement("H1", day)), QStringList{"Sick|1.5"});
     EXPECT_EQ(listed(dayOverTimeStatement("H1", day)), QStringList{"Sick|1"});
+    // The latest date there is lists its own punches and leave, and the day before it its
+    // night's morning on that date.
+    const QDate last(9999, 12, 31);
+    ASSERT_TRUE(morning.exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo, IOStatus, ManualCard) VALUES "
+                             "('H1','9999-12-30','22:00:00',1,11,0), ('H1','9999-12-31','06:00:00',1,12,0)"));
+    ASSERT_TRUE(morning.exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime) "
+                             "VALUES ('H1','9999-12-31','SL','13:00','14:30',90)"));
+    EXPECT_EQ(listed(dayPunchesStatement("H1", last, "07:00")), QStringList{"06:00:00|12"});
+    EXPECT_EQ(listed(dayPunchesStatement("H1", last.addDays(-1), "07:00")), QStringList({"22:00:00|11", "06:00:00|12"}));
+    EXPECT_EQ(listed(dayLeaveStatement("H1", last)), QStringList{"Sick|1.5"});
+    ASSERT_TRUE(morning.exec("DELETE FROM IOData WHERE IODate > '2024-03-05'"));
     ASSERT_TRUE(tidyPunchHolders(db, nullptr, &error)) << error.toStdString();
     EXPECT_EQ(rows("SELECT HolderNo FROM AttendRule"), QStringList{"H1"});
     EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData ORDER BY IOTime"), QStringList({"H1|08:10:00", "ZZ|09:00:00"}));

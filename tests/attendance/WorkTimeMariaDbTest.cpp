@@ -84,7 +84,7 @@ TEST_F(MariaDbWorkTime, AYearIsComputedAndReadBack)
     }
     EXPECT_EQ(rows("SELECT HolderNo, YearNo, ArrangeTime3, ActualTime3, ActualTime4, ActualTime5, SumArrangeTime, "
                    "SumActualTime FROM WorkTimeData ORDER BY HolderNo"),
-              QStringList({"H1|2024|15780|1005|0|390|15780|1395", "H2|2024|0|0|0|0|0|0"}));
+              QStringList({"H1|2024|15780|990|0|390|15780|1380", "H2|2024|0|0|0|0|0|0"}));
 
     WorkTimeScope department;
     department.kind = WorkTimeScope::Department;
@@ -92,7 +92,7 @@ TEST_F(MariaDbWorkTime, AYearIsComputedAndReadBack)
     const auto report = readWorkTimeRows(db, 2024, 2024, department, &error);
     ASSERT_TRUE(report) << error.toStdString();
     ASSERT_EQ(report->rowCount(), 1);
-    EXPECT_EQ(report->row(0).mid(0, 7), QStringList({"D01", "Works", "H1", "Ann", "2024", "15780", "1395"}));
+    EXPECT_EQ(report->row(0).mid(0, 7), QStringList({"D01", "Works", "H1", "Ann", "2024", "15780", "1380"}));
     EXPECT_EQ(report->value(0, "StartDate"), "2020-05-01");
 
     const auto months = readSupervisorMonths(db, "h1", QDate(2024, 3, 1), QDate(2024, 3, 31), &error);

@@ -61,17 +61,17 @@ TEST(WorkTimeDayRule, CountsTheSpanInsideTheShiftWithoutTheGaps)
         const WorkShift* shift;
         int first, last, minutes;
     } cases[] = {
-        {"early first punch moves to the start", &fixed, clock("07:50"), clock("17:45"), 525},
+        {"early first punch moves to the start, the last is held to the end", &fixed, clock("07:50"), clock("17:45"), 510},
         {"late last punch ends at the shift's end", &fixed, clock("08:10"), clock("18:20"), 500},
         {"late first punch caps the last minute", &fixed, clock("09:05"), clock("17:40"), 445},
-        {"gap not spanned from its own hour", &fixed, clock("12:30"), clock("17:30"), 300},
+        {"a first punch in the break counts from its end", &fixed, clock("12:30"), clock("17:30"), 270},
         {"afternoon only", &fixed, clock("14:00"), clock("17:30"), 210},
         {"one punch before the shift", &fixed, clock("07:55"), clock("07:55"), 0},
         {"one punch inside the shift", &fixed, clock("10:00"), clock("10:00"), 0},
         {"flexible day less its gap", &flexible, clock("08:00"), clock("17:00"), 480},
         {"unarranged day counts its span", nullptr, clock("09:00"), clock("15:30"), 390},
         {"a leave mark or unknown shift counts nothing", &noSections, clock("09:00"), clock("15:30"), 0},
-        {"a gap longer than the day never goes below 0", &lateGap, clock("11:59"), clock("13:00"), 0},
+        {"a day mostly in the break counts its minute before it", &lateGap, clock("11:59"), clock("13:00"), 1},
         {"night shift to its end next morning", &night, clock("22:00"), clock("06:00") + 1440, 480},
         {"night shift left early", &night, clock("21:50"), clock("05:00") + 1440, 420},
         {"overlapping sections have no gap", &overlapping, clock("08:00"), clock("17:00"), 540},
@@ -195,7 +195,7 @@ TEST_F(WorkTime, DateModeFillsTheRangeMonthsAndZeroesTheOthers)
 
     compute({QDate(2024, 3, 10), QDate(2024, 5, 20)});
     EXPECT_EQ(rows(), QStringList({row("H1", 2024, {{3, 22 * 510}, {4, 30 * 510}, {5, 20 * 510}},
-                                       {{3, 525}, {4, 500}, {5, 445}}),
+                                       {{3, 510}, {4, 500}, {5, 445}}),
                                    row("H2", 2024, {}, {})}));
 }
 

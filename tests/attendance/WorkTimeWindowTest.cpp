@@ -135,9 +135,9 @@ TEST_F(WorkTimeWindowTest, AYearIsComputedAndPrintedForTheChosenScope)
     const QStringList fields = {"DepartmentNo", "HolderNo", "YearNo", "SumArrangeTime", "SumActualTime",
                                 "ArrangeTime3", "ActualTime3", "ActualTime4"};
     EXPECT_EQ(printed("AttendanceWorkingTime", fields),
-              QStringList({"D1|H1|2026|15810|915|15810|525|390", "D2|H2|2026|0|0|0|0|0"}));
+              QStringList({"D1|H1|2026|15810|900|15810|510|390", "D2|H2|2026|0|0|0|0|0"}));
     EXPECT_EQ(rows("SELECT HolderNo, ArrangeTime3, ActualTime3, ActualTime4, SumActualTime FROM WorkTimeData"),
-              QStringList({"H1|15810|525|390|915", "H2|0|0|0|0"}));
+              QStringList({"H1|15810|510|390|900", "H2|0|0|0|0"}));
 
     // One department: only its holders are computed and printed.
     ASSERT_TRUE(exec("UPDATE WorkTimeData SET ActualTime3 = 7"));
@@ -166,6 +166,30 @@ TEST_F(WorkTimeWindowTest, ADateRangeEndingBeforeItsStartIsRefused)
     click(form, "btnView");
     EXPECT_EQ(printed("AttendanceWorkingTimeByDate", {"HolderNo", "SumArrangeTime", "SumActualTime"}),
               QStringList({"H1|11220|0", "H2|0|0"}));
+    closeWindow(form);
+}
+
+// The year and the end date typed as the latest the boxes take: the punches of the last day
+// are read and counted.
+TEST_F(WorkTimeWindowTest, APeriodEndingOnTheLatestDateTheBoxesTakeCountsItsLastDay)
+{
+    ASSERT_TRUE(exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo) VALUES ('H1', '9999-12-31', '09:00:00', 1), "
+                     "('H1', '9999-12-31', '15:30:00', 1)"));
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    typeOverAll(form, "cmbYear", "9999");
+    click(form, "btnView");
+    EXPECT_EQ(printed("AttendanceWorkingTime", {"HolderNo", "YearNo", "ActualTime12", "SumActualTime"}),
+              QStringList({"H1|9999|390|390", "H2|9999|0|0"}));
+    choose(form, "rbDate");
+    typeOverAll(form, "dtpStart", "9999-12-31");
+    typeOverAll(form, "dtpEnd", "9999-12-31");
+    ASSERT_EQ(form->findChild<QDateEdit*>("dtpEnd")->date(), QDate(9999, 12, 31));
+    ASSERT_EQ(form->findChild<QDateEdit*>("dtpEnd")->maximumDate(), QDate(9999, 12, 31)) << "the last day the boxes take";
+    click(form, "btnView");
+    EXPECT_EQ(printed("AttendanceWorkingTimeByDate", {"HolderNo", "YearNo", "SumActualTime"}),
+              QStringList({"H1|9999|390", "H2|9999|0"}));
+    EXPECT_EQ(shownMessages(), QStringList());
     closeWindow(form);
 }
 
@@ -306,7 +330,7 @@ TEST_F(WorkTimeWindowTest, ARangeAcrossTheYearEndPrintsEachRowWithItsYear)
     setDate(form, "dtpEnd", QDate(2026, 3, 31));
     click(form, "btnView");
     EXPECT_EQ(printed("AttendanceWorkingTimeByDate", {"HolderNo", "YearNo", "SumArrangeTime", "SumActualTime"}),
-              QStringList({"H1|2025|0|0", "H1|2026|15810|525"}));
+              QStringList({"H1|2025|0|0", "H1|2026|15810|510"}));
     // The printed rows say which year each is.
     QFile file(QString::fromLocal8Bit(qgetenv("QZ_REPORT_OUTPUT")) + "/AttendanceWorkingTimeByDate.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -315,7 +339,7 @@ TEST_F(WorkTimeWindowTest, ARangeAcrossTheYearEndPrintsEachRowWithItsYear)
         for (const QJsonValue& text : page.toArray())
             texts << text.toString();
     const QString rowsPrinted = texts.join(u'|');
-    EXPECT_TRUE(rowsPrinted.contains("H1|Ann|2025|0|0|H1|Ann|2026|263.50|8.75")) << rowsPrinted.toStdString();
+    EXPECT_TRUE(rowsPrinted.contains("H1|Ann|2025|0|0|H1|Ann|2026|263.50|8.50")) << rowsPrinted.toStdString();
     closeWindow(form);
 }
 
@@ -351,9 +375,9 @@ TEST_F(WorkTimeWindowTest, TheSupervisorReportRecomputesOnlyItsHolderAndPrintsTh
     // the sum of the chosen ones.
     EXPECT_EQ(rows("SELECT HolderNo, ArrangeTime1, ArrangeTime3, ActualTime3, ActualTime4, SumActualTime FROM WorkTimeData "
                    "ORDER BY HolderNo"),
-              QStringList({"H1|0|15810|525|390|915", "H2|0|0|7|0|7"}));
+              QStringList({"H1|0|15810|510|390|900", "H2|0|0|7|0|7"}));
     EXPECT_EQ(printed("AttendanceSupervisor", {"HolderNo", "ArrangeTime3", "ActualTime3", "ActualTime4"}),
-              QStringList({"H1|15810|525|390"}));
+              QStringList({"H1|15810|510|390"}));
     QFile file(QString::fromLocal8Bit(qgetenv("QZ_REPORT_OUTPUT")) + "/AttendanceSupervisor.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject variables = QJsonDocument::fromJson(file.readAll()).object().value("variables").toObject();

@@ -789,8 +789,8 @@ TEST(ShippedHelp, SaysWhatTheSuiteDoes)
         {"help/English/MainKTR.md", "headless collector `device_collect_run`", true},
         {"app/Language/English/QZMainKTR.ini", "collects the punches of", false},
         {"help/English/TimeAttendanceWorkingTime.md",
-         "When the first punch falls in a later hour than the shift's start, the last punch is cut to the shift's end",
-         true},
+         "When the first punch comes after the shift's start, the last punch is cut to the shift's end", true},
+        {"help/English/TimeAttendanceWorkingTime.md", "later hour", false},
         {"help/English/TimeAttendanceWorkingTime.md",
          "punches at 09:10, 12:01, 12:59 and 17:50 count from 09:10 to 17:30, less the break from 12:00 to 13:00: "
          "440 minutes",

@@ -327,6 +327,15 @@ TEST_F(PunchImportTest, SelectionByDateRange)
         ASSERT_EQ(import(b, &counts, PunchSelection{false, c.from, c.to}), ImportError::None);
         EXPECT_EQ(counts.punchesSelected, c.selected) << c.from.toString(Qt::ISODate).toStdString();
     }
+    // A range that ends on the latest date the boxes take selects that day's punches.
+    const QString latest = source(
+        "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+        "('H5', '9999-12-30', '08:00:00', 1, 1, 11), ('H5', '9999-12-31', '08:00:00', 1, 1, 11);");
+    for (const auto& [from, selected] : {std::pair{QDate(9999, 12, 31), 1}, {QDate(9999, 12, 30), 2}}) {
+        ImportCounts counts;
+        ASSERT_EQ(import(latest, &counts, PunchSelection{false, from, QDate(9999, 12, 31)}), ImportError::None);
+        EXPECT_EQ(counts.punchesSelected, selected) << from.toString(Qt::ISODate).toStdString();
+    }
 }
 
 TEST_F(PunchImportTest, AFailedSourceLeavesTheMainDatabaseAsItWas)

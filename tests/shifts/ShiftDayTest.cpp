@@ -725,6 +725,260 @@ TEST_F(ShiftDays, AFlexibleNightLeavesOutItsBreakAtMidnight)
 
 namespace {
 
+// The shapes of the working-time grid: one, two and three sections, by day and by night, with
+// sections that meet, short breaks, a shift that starts after midnight, nights whose sections
+// cross midnight or start after it, and flexible shifts.
+const struct WorkShape {
+    const char* shiftNo;
+    std::vector<std::pair<const char*, const char*>> sections;
+    bool flexible = false;
+} kWorkShapes[] = {
+    {"W1", {{"08:00", "17:00"}}},
+    {"W2", {{"08:00", "12:00"}, {"13:00", "17:00"}}},
+    {"WMEET", {{"08:00", "12:00"}, {"12:00", "17:00"}}},
+    {"WSHORT", {{"08:00", "12:00"}, {"12:05", "17:00"}}},
+    {"W3", {{"08:00", "10:00"}, {"10:15", "12:00"}, {"13:00", "17:00"}}},
+    {"WEARLY", {{"01:00", "05:00"}, {"05:30", "09:00"}}},
+    {"N1", {{"22:00", "06:00"}}},
+    {"N2", {{"22:00", "02:00"}, {"02:30", "06:00"}}},
+    {"NMID", {{"20:00", "23:55"}, {"00:05", "04:00"}}},
+    {"N3CROSS", {{"16:00", "20:00"}, {"20:30", "23:30"}, {"23:45", "02:00"}}},
+    {"N3AFTER", {{"16:00", "20:00"}, {"20:30", "23:30"}, {"00:30", "02:00"}}},
+    {"N3LATE", {{"20:00", "22:00"}, {"22:30", "01:00"}, {"01:30", "04:00"}}},
+    {"N3MEET", {{"18:00", "22:00"}, {"22:00", "02:00"}, {"02:10", "06:00"}}},
+    {"F2", {{"08:00", "12:00"}, {"13:00", "17:00"}}, true},
+    {"F3", {{"20:00", "22:00"}, {"22:30", "01:00"}, {"01:30", "04:00"}}, true},
+};
+
+// A way of coming and leaving: the section arrived in (the first on time, 5 minutes before its
+// start; 10 minutes after its start when late; 10 minutes before it in the break before it) and
+// the section left in (the last on time, at its end, or 20 minutes late; 10 minutes before its
+// end when early; 10 minutes after it in the break after it).
+struct WorkWay {
+    enum Arrival { OnTime, Late, InTheBreakBefore } arrival = OnTime;
+    int arrivedIn = 1;
+    enum Leaving { AtTheEnd, LateLeaving, Early, InTheBreakAfter } leaving = AtTheEnd;
+    int leftIn = 0; // 0: the last section
+    QString name() const
+    {
+        const QString arrived = arrival == OnTime ? QStringLiteral("on time")
+            : arrival == Late                     ? QStringLiteral("late in section %1").arg(arrivedIn)
+                                                  : QStringLiteral("in the break before section %1").arg(arrivedIn);
+        const QString left = leaving == AtTheEnd ? QStringLiteral("left on time")
+            : leaving == LateLeaving             ? QStringLiteral("left 20 minutes late")
+            : leaving == Early ? QStringLiteral("left 10 minutes early in section %1").arg(leftIn)
+                               : QStringLiteral("left in the break after section %1").arg(leftIn);
+        return arrived + QStringLiteral(", ") + left;
+    }
+};
+
+// Every way of the shift's sections; the breaks of 20 minutes and more are come and left in.
+std::vector<WorkWay> workWays(const std::vector<std::pair<int, int>>& sections)
+{
+    std::vector<WorkWay> ways{{}, {.leaving = WorkWay::LateLeaving},
+                              {.arrival = WorkWay::Late, .leaving = WorkWay::LateLeaving}};
+    const int count = int(sections.size());
+    for (int k = 1; k <= count; ++k) {
+        ways.push_back({.leaving = WorkWay::Early, .leftIn = k});
+        ways.push_back({.arrival = WorkWay::Late, .arrivedIn = k});
+        if (k < count && sections[size_t(k)].first - sections[size_t(k - 1)].second >= 20) {
+            ways.push_back({.leaving = WorkWay::InTheBreakAfter, .leftIn = k});
+            ways.push_back({.arrival = WorkWay::InTheBreakBefore, .arrivedIn = k + 1});
+        }
+    }
+    return ways;
+}
+
+} // namespace
+
+// The working time of a day is the clerk's count of the minutes worked in the shift's sections,
+// whatever the shift's shape and the way of coming and leaving: the sections worked count whole
+// but for the 10 minutes of a late arrival or an early leaving; minutes in a break count
+// nothing, and nor does a leaving 20 minutes late, but on a shift of one section arrived at on
+// time (which counts every minute up to its leaving) and on a flexible shift (which counts
+// every minute from its arrival, 5 minutes early, to its leaving). Each shift's sections are
+// punched out and in at the breaks. Each day is computed alone, as a period of its own; the
+// night of each day reads the next morning's punches.
+TEST_F(ShiftDays, WorkingTimeIsTheClerksCountForEveryShapeAndWayOfComingAndLeaving)
+{
+    const int days = 20;
+    std::map<std::pair<QString, int>, std::pair<QString, int>> expected; // the way and its minutes
+    ASSERT_TRUE(db.transaction());
+    for (const WorkShape& shape : kWorkShapes) {
+        const QString holder = QString::fromLatin1(shape.shiftNo);
+        addPresetShift(holder, sectionsOf(shape.sections));
+        if (shape.flexible)
+            exec("UPDATE ShiftType SET FlexibleShift = 1 WHERE ShiftNo = ?", {holder});
+        addHolder(holder, holder, days);
+        const std::vector<std::pair<int, int>> sections = clerkSections(shape.sections);
+        const int count = int(sections.size());
+        const std::vector<WorkWay> ways = workWays(sections);
+        ASSERT_LT(int(ways.size()), days);
+        for (int d = 1; d <= int(ways.size()); ++d) {
+            const WorkWay& way = ways[size_t(d - 1)];
+            const bool late = way.arrival == WorkWay::Late, early = way.leaving == WorkWay::Early;
+            const int first = way.arrivedIn, last = way.leftIn == 0 ? count : way.leftIn;
+            int minutes = 0;
+            for (int k = first; k <= last; ++k) {
+                const auto [start, end] = sections[size_t(k - 1)];
+                const bool arrival = k == first, leaving = k == last;
+                // The arrival, and the return from the break before the section.
+                if (arrival)
+                    punch(holder, d, late ? start + 10 : way.arrival == WorkWay::OnTime ? start - 5 : start - 10);
+                else if (start > sections[size_t(k - 2)].second)
+                    punch(holder, d, start - 1);
+                // The leaving, and the leaving for the break after the section.
+                if (leaving)
+                    punch(holder, d, early ? end - 10 : way.leaving == WorkWay::LateLeaving ? end + 20
+                                     : way.leaving == WorkWay::InTheBreakAfter     ? end + 10
+                                                                                   : end);
+                else if (end < sections[size_t(k)].first)
+                    punch(holder, d, end + 1);
+                minutes += end - start - (arrival && late ? 10 : 0) - (leaving && early ? 10 : 0);
+            }
+            const bool countsArrival = shape.flexible && way.arrival == WorkWay::OnTime;
+            const bool countsLeaving = way.leaving == WorkWay::LateLeaving
+                && (shape.flexible || (count == 1 && way.arrival == WorkWay::OnTime));
+            expected[{holder, d}] = {way.name(), minutes + (countsArrival ? 5 : 0) + (countsLeaving ? 20 : 0)};
+        }
+    }
+    ASSERT_TRUE(db.commit());
+
+    for (int d = 1; d < days; ++d) {
+        const QDate day(kYear, kMonth, d);
+        const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run({day, day}, {});
+        ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+        for (const WorkShape& shape : kWorkShapes) {
+            const QString holder = QString::fromLatin1(shape.shiftNo);
+            const auto found = expected.find({holder, d});
+            SCOPED_TRACE(QStringLiteral("%1, day %2, %3")
+                             .arg(holder)
+                             .arg(d)
+                             .arg(found == expected.end() ? QStringLiteral("no punch") : found->second.first)
+                             .toStdString());
+            EXPECT_EQ(rows("SELECT ActualTime3 FROM WorkTimeData WHERE HolderNo = ? AND YearNo = ?", {holder, kYear})
+                          .join(", ")
+                          .toStdString(),
+                      std::to_string(found == expected.end() ? 0 : found->second.second));
+        }
+    }
+}
+
+// The night of a period's last day ends where the next day's shift opens, whatever period the
+// working time is computed for: the whole year, a range of dates ending on that day or running
+// past it, or the supervisor report's whole months of one holder. A night 22:00 to 06:00
+// punched 21:55 and 06:05, before a day shift arrived at 07:55, counts 485 minutes in every
+// period, at a year's end and on a leap day; the next day counts its own 480.
+TEST_F(ShiftDays, TheNightOfAPeriodsLastDayCountsTheSameInEveryPeriod)
+{
+    addPresetShift("N", sectionsOf({{"22:00", "06:00"}}));
+    addPresetShift("D", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:00"}}));
+    const auto arrange = [this](const QString& holder, const QDate& day, const QString& shiftNo) {
+        exec(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day%1) VALUES (?, ?, ?, ?)").arg(day.day()),
+             {holder, day.year(), day.month(), shiftNo});
+    };
+    const struct {
+        const char* holder;
+        QDate night;
+    } nights[] = {{"YE", QDate(2026, 12, 31)}, {"LD", QDate(2028, 2, 29)}};
+    for (const auto& n : nights) {
+        const QString holder = QString::fromLatin1(n.holder);
+        const QDate next = n.night.addDays(1);
+        exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, ?, 'D01', 1)",
+             {holder, holder});
+        arrange(holder, n.night, "N");
+        arrange(holder, next, "D");
+        for (const auto& [day, time] : {std::pair{n.night, "21:55:00"}, {next, "06:05:00"}, {next, "07:55:00"},
+                                        {next, "17:00:00"}})
+            exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES (?, ?, ?, 1, 1, 11)",
+                 {holder, day, QString::fromLatin1(time)});
+    }
+    const auto worked = [this](const char* holder, const QDate& day) {
+        return rows(QStringLiteral("SELECT ActualTime%1 FROM WorkTimeData WHERE HolderNo = ? AND YearNo = ?").arg(day.month()),
+                    {QString::fromLatin1(holder), day.year()})
+            .join(", ")
+            .toStdString();
+    };
+    for (const auto& n : nights) {
+        const QDate night = n.night, next = night.addDays(1);
+        qz::worktime::WorkTimeScope holder;
+        holder.kind = qz::worktime::WorkTimeScope::Holder;
+        holder.holderNo = QString::fromLatin1(n.holder);
+        const struct {
+            const char* name;
+            qz::worktime::WorkTimePeriod period;
+            qz::worktime::WorkTimeScope scope;
+        } periods[] = {
+            {"the whole year", qz::worktime::WorkTimePeriod::wholeYear(night.year()), {}},
+            {"from the year's start", {QDate(night.year(), 1, 1), night}, {}},
+            {"the night's day alone", {night, night}, {}},
+            {"the supervisor's whole month", qz::worktime::WorkTimePeriod::wholeMonths(night, night), holder},
+            {"past the night's day", {night, next}, {}},
+            {"the next day alone", {next, next}, {}},
+            {"the next year", qz::worktime::WorkTimePeriod::wholeYear(next.year()), {}},
+        };
+        for (const auto& p : periods) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(night.toString(Qt::ISODate), QLatin1String(p.name)).toStdString());
+            exec("DELETE FROM WorkTimeData");
+            const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run(p.period, p.scope);
+            ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+            if (p.period.from <= night && night <= p.period.to) {
+                EXPECT_EQ(worked(n.holder, night), "485");
+            }
+            if (p.period.from <= next && next <= p.period.to) {
+                EXPECT_EQ(worked(n.holder, next), "480");
+            }
+        }
+    }
+}
+
+// A period that ends on the latest date the date boxes take reads the punches of its last day:
+// no query is bound by the day after it, which the database cannot hold. A day shift punched
+// 07:55 and 17:00 counts 480 minutes on 9999-12-30 and on 9999-12-31; a night on the last day,
+// with no morning after it, counts nothing.
+TEST_F(ShiftDays, APeriodEndingOnTheLatestDateReadsItsLastDaysPunches)
+{
+    addPresetShift("D", sectionsOf({{"08:00", "12:00"}, {"13:00", "17:00"}}));
+    addPresetShift("N", sectionsOf({{"22:00", "06:00"}}));
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('L', 'L', 'D01', 1), "
+         "('LN', 'LN', 'D01', 1)");
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day30, Day31) VALUES ('L', 9999, 12, 'D', 'D'), "
+         "('LN', 9999, 12, 'N', 'N')");
+    const QDate last(9999, 12, 31);
+    for (const QDate& day : {last.addDays(-1), last})
+        for (const char* time : {"07:55:00", "17:00:00"})
+            exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('L', ?, ?, 1, 1, 11)",
+                 {day, QString::fromLatin1(time)});
+    for (const auto& [day, time] : {std::pair{last.addDays(-1), "21:55:00"}, {last, "06:00:00"}, {last, "21:55:00"}})
+        exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ('LN', ?, ?, 1, 1, 11)",
+             {day, QString::fromLatin1(time)});
+    qz::worktime::WorkTimeScope holder;
+    holder.kind = qz::worktime::WorkTimeScope::Holder;
+    holder.holderNo = QStringLiteral("L");
+    const struct {
+        const char* name;
+        qz::worktime::WorkTimePeriod period;
+        qz::worktime::WorkTimeScope scope;
+        const char* worked;
+    } periods[] = {
+        {"the whole year", qz::worktime::WorkTimePeriod::wholeYear(9999), {}, "L|960, LN|480"},
+        {"the last day alone", {last, last}, {}, "L|480, LN|0"},
+        {"the supervisor's whole month", qz::worktime::WorkTimePeriod::wholeMonths(last, last), holder, "L|960, LN|0"},
+    };
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.name);
+        exec("DELETE FROM WorkTimeData");
+        const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run(p.period, p.scope);
+        ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+        EXPECT_EQ(rows("SELECT HolderNo, ActualTime12 FROM WorkTimeData WHERE YearNo = 9999 ORDER BY HolderNo")
+                      .join(", ")
+                      .toStdString(),
+                  p.worked);
+    }
+}
+
+namespace {
+
 // The shifts of the days below: the General Shift the suite creates and shifts whose thresholds
 // the shift window presets.
 void addPassageShifts(const std::function<void(const QString&, const ShiftSections&)>& addPreset)

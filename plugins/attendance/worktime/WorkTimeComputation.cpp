@@ -6,6 +6,7 @@
 #include "engine/SqlSession.h"
 #include "qz/KeyText.h"
 #include "qz/SqlDialect.h"
+#include "qz/StoredDate.h"
 #include "qz/leave/ClockText.h"
 #include "qz/records/RecordQueries.h"
 
@@ -224,22 +225,24 @@ private:
         return index;
     }
 
-    // The rows of the period's months and of the month before it (its last day's night shift
-    // may reach into the period's first day).
+    // The rows of the period's months and of the months of the days before and after it: the
+    // night of the day before may reach into the period's first morning, and the shift of the
+    // day after opens where the night of the period's last day ends.
     void loadArrangements()
     {
         const QDate first = m_period.from.addDays(-1);
+        const QDate last = lastDayRead();
         QString sql = QStringLiteral("SELECT HolderNo, YearNo, MonthNo");
         for (int d = 1; d <= 31; ++d)
             sql += QStringLiteral(", Day") + QString::number(d);
         sql += QStringLiteral(" FROM ArrangeData WHERE YearNo >= ? AND YearNo <= ?");
-        QVariantList values = {first.year(), m_period.to.year()};
+        QVariantList values = {first.year(), last.year()};
         if (m_scope.kind == WorkTimeScope::Holder) {
             sql += QStringLiteral(" AND HolderNo = ?");
             values << m_scope.holderNo.trimmed();
         }
         const int firstMonth = first.year() * 12 + first.month();
-        const int lastMonth = m_period.to.year() * 12 + m_period.to.month();
+        const int lastMonth = last.year() * 12 + last.month();
         QSqlQuery q = m_session.run(sql, values);
         while (q.next()) {
             const int holder = m_holderIndex.value(foldedKey(q.value(0).toString()), -1);
@@ -263,7 +266,7 @@ private:
             "SELECT IOData.HolderNo, IOData.IODate, IOData.IOTime FROM IOData INNER JOIN DoorUnit "
             "ON DoorUnit.DoorNo = IOData.DoorNo WHERE DoorUnit.AttendanceSelect = 1 "
             "AND IOData.IODate >= ? AND IOData.IODate <= ?");
-        QVariantList values = {m_period.from.addDays(-1), m_period.to.addDays(1)};
+        QVariantList values = {m_period.from.addDays(-1), lastDayRead()};
         if (m_scope.kind == WorkTimeScope::Holder) {
             sql += QStringLiteral(" AND IOData.HolderNo = ?");
             values << m_scope.holderNo.trimmed();
@@ -296,6 +299,10 @@ private:
             m_punches.push_back({holder, int(day.toJulianDay()), *minute});
         }
     }
+
+    // The day after the period, whose morning may end the night of its last day; the last day
+    // itself when the database holds no later date.
+    QDate lastDayRead() const { return storedDayAfter(m_period.to).value_or(m_period.to); }
 
     // The minute of the day of a punch's time text; the texts repeat, so each is parsed once.
     std::optional<int> clockOf(const QString& text)

@@ -3,6 +3,7 @@
 #include "qz/leave/ClockText.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace qz::worktime {
@@ -75,59 +76,59 @@ int WorkShift::opening() const
 
 namespace {
 
-// The gaps between the sections the day spans: after section k when the section ends in an
-// hour after the first punch's and the last punch's hour reaches the next section's start.
-int spannedGaps(const WorkShift& s, int firstHour, int lastHour, bool flexible)
+// The minutes of from..to that lie in the shift's sections, sections that overlap counted once.
+int minutesInSections(const WorkShift& s, int from, int to)
 {
-    int gaps = 0;
-    for (int k = 1; k <= 5; ++k) {
-        const size_t a = size_t(k), b = size_t(k + 1);
-        if (!s.defined[a] || !s.defined[b])
-            continue;
-        const int nextStartHour = s.start[b] / 60;
-        // Overlapping sections leave no gap.
-        if (s.end[a] / 60 > firstHour && lastHour >= nextStartHour && (!flexible || nextStartHour != 0))
-            gaps += std::max(0, s.start[b] - s.end[a]);
+    std::vector<std::pair<int, int>> sections;
+    for (size_t k = 1; k <= 6; ++k)
+        if (s.defined[k])
+            sections.emplace_back(s.start[k], s.end[k]);
+    std::sort(sections.begin(), sections.end());
+    int minutes = 0, counted = from; // from..counted is counted already
+    for (const auto& [start, end] : sections) {
+        const int a = std::max(start, counted), b = std::min(end, to);
+        if (b > a) {
+            minutes += b - a;
+            counted = b;
+        }
     }
-    return gaps;
+    return minutes;
 }
 
+// The minutes of from..to on the shift's timeline less the breaks between its sections that
+// they span, in part or whole; a time before the first section's start or after the last
+// section's end is no break.
+int lessBreaks(const WorkShift& s, int from, int to)
+{
+    if (to <= from)
+        return 0;
+    int earliest = INT_MAX, latest = INT_MIN;
+    for (size_t k = 1; k <= 6; ++k)
+        if (s.defined[k]) {
+            earliest = std::min(earliest, s.start[k]);
+            latest = std::max(latest, s.end[k]);
+        }
+    if (earliest > latest)
+        return to - from;
+    const int spanned = std::max(0, std::min(to, latest) - std::max(from, earliest));
+    return to - from - (spanned - minutesInSections(s, from, to));
+}
+
+// A fixed shift counts from the first punch, held to the first section's start, to the last,
+// held to the last section's end when the shift has more than one section or the first punch
+// came after the start; a punch in a break counts from or to the break's edge. A shift of one
+// section arrived at on time counts the minutes after its end as well.
 int fixedDay(const WorkShift& s, int first, int last)
 {
     const int lastK = s.lastSection();
     if (lastK == 0 || !s.defined[1])
         return 0;
-    int fh = first / 60, fm = first % 60, lh = last / 60, lm = last % 60;
-    const auto hour = [](int minute) { return minute / 60; };
-    const auto minute = [](int m) { return m % 60; };
-    const int sh1 = hour(s.start[1]), sm1 = minute(s.start[1]);
-    const int lastEndMinute = minute(s.end[size_t(lastK)]);
-    // The first punch is moved to the shift's start; a late first punch caps the last minute.
-    if (sh1 > fh) {
-        fh = sh1;
-        fm = sm1;
-    } else if (sh1 == fh) {
-        fm = std::max(fm, sm1);
-    } else {
-        lm = std::min(lm, lastEndMinute);
-    }
-    // The last punch is held to the end of section 2 when it falls between sections 2 and 3,
-    // and its minute to the last section's end minute past section 3.
-    const bool has2 = s.defined[2], has3 = s.defined[3];
-    const int eh2 = has2 ? hour(s.end[2]) : 0, eh3 = has3 ? hour(s.end[3]) : 0;
-    if (lh <= fh) {
-        lh = fh;
-        lm = fm;
-    } else if (has2 && eh2 < lh && (!has3 || lh < eh3)) {
-        lh = eh2;
-        lm = minute(s.end[2]);
-    } else if (has2 && has3 && lh > eh2 && lh >= eh3) {
-        lm = std::min(lm, lastEndMinute);
-    }
-    const int span = (lh * 60 + lm) - (fh * 60 + fm);
-    if (span <= 0)
-        return 0;
-    return std::max(0, span - spannedGaps(s, fh, lh, false));
+    int sections = 0;
+    for (size_t k = 1; k <= 6; ++k)
+        sections += s.defined[k] ? 1 : 0;
+    const int from = std::max(first, s.start[1]);
+    const int to = sections > 1 || first > s.start[1] ? std::min(last, s.end[size_t(lastK)]) : last;
+    return lessBreaks(s, from, to);
 }
 
 } // namespace
@@ -138,10 +139,7 @@ int dayMinutes(const WorkShift* shift, int first, int last)
         return std::max(0, last - first);
     if (!shift->flexible)
         return fixedDay(*shift, first, last);
-    const int span = last - first;
-    if (span <= 0)
-        return 0;
-    return std::max(0, span - spannedGaps(*shift, first / 60, last / 60, true));
+    return lessBreaks(*shift, first, last);
 }
 
 } // namespace qz::worktime

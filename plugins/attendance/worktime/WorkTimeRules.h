@@ -42,10 +42,15 @@ struct WorkShift {
 };
 
 // The worked minutes of a day whose first punch is at minute first and last at minute last of
-// the day's timeline (a punch after midnight that belongs to a night shift counts above 1440).
-// A null shift is an unarranged day (the whole span); a shift without sections (a leave mark or
-// a number of no shift type) gives 0. The gaps between the sections the punches span are taken
-// from the day's own minutes, never below 0.
+// the day's timeline (a punch after midnight that belongs to a night shift counts above 1440),
+// reckoned by the minute. A null shift is an unarranged day (the whole span); a shift without
+// sections (a leave mark or a number of no shift type) gives 0. A fixed shift counts from the
+// first punch, held to the first section's start, to the last punch, held to the last section's
+// end when the shift has more than one section or the first punch came after its start (a shift
+// of one section arrived at on time counts the minutes after its end); a flexible shift counts
+// from the first punch to the last. Both leave out the minutes of the breaks between the
+// sections that this time spans, wholly or in part, so that a punch in a break counts from or
+// to the break's edge.
 int dayMinutes(const WorkShift* shift, int first, int last);
 
 } // namespace qz::worktime

@@ -1,6 +1,7 @@
 #include "qz/accessimport/SourceRows.h"
 
 #include "qz/PunchPresence.h"
+#include "qz/StoredDate.h"
 #include "qz/WholeCharacters.h"
 #include "qz/punchimport/PunchFields.h"
 
@@ -222,15 +223,14 @@ bool EventReader::start(const QDate& from, const QDate& to, QString* error)
 {
     const EventQuery parts = eventQuery(m_build);
     // Whole days: everything before the day after the last one, its last minute included. The
-    // last day a date can be written as, 9999-12-31, has no day after it to bound the range: the
-    // range then runs to the end of the source.
-    const QDate lastWrittenDay(9999, 12, 31);
+    // latest date there is has no day after it to bound the range: the range then runs to the
+    // end of the source.
     const QString date = QLatin1String(parts.dateColumn);
     QString fromWhere = QStringLiteral("FROM %1 WHERE %2 >= ?").arg(QLatin1String(parts.tables), date);
     QVariantList range = {from};
-    if (to < lastWrittenDay) {
+    if (const std::optional<QDate> after = storedDayAfter(to)) {
         fromWhere += QStringLiteral(" AND %1 < ?").arg(date);
-        range << to.addDays(1);
+        range << *after;
     }
     if (*parts.conditions)
         fromWhere += QStringLiteral(" AND ") + QLatin1String(parts.conditions);

@@ -3,6 +3,7 @@
 #include "qz/DoorNumbers.h"
 #include "qz/PunchPresence.h"
 #include "qz/RowBatch.h"
+#include "qz/StoredDate.h"
 #include "qz/WholeCharacters.h"
 #include "qz/WriteTransaction.h"
 #include "qz/leave/LeaveRecords.h"
@@ -639,11 +640,18 @@ ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSe
         return QStringLiteral("SELECT %1 FROM %2 %3").arg(columns.join(QLatin1String(", ")), QLatin1String(table), rest);
     };
     // Dates of the sources are ISO text, possibly with a time part: the range ends before the
-    // day after the last day.
-    const QString punchFilter = selection.all ? QString() : QStringLiteral("WHERE IODate >= ? AND IODate < ?");
-    const QVariantList range = selection.all ? QVariantList{}
-                                             : QVariantList{selection.from.toString(Qt::ISODate),
-                                                            selection.to.addDays(1).toString(Qt::ISODate)};
+    // day after the last day, and runs to the end of the source when the last day is the latest
+    // date there is.
+    QString punchFilter;
+    QVariantList range;
+    if (!selection.all) {
+        punchFilter = QStringLiteral("WHERE IODate >= ?");
+        range << selection.from.toString(Qt::ISODate);
+        if (const std::optional<QDate> after = storedDayAfter(selection.to)) {
+            punchFilter += QStringLiteral(" AND IODate < ?");
+            range << after->toString(Qt::ISODate);
+        }
+    }
     int punchCount = 0;
     QSqlQuery punches(source);
     const bool read =
