@@ -114,8 +114,8 @@ private:
     // A punch that belongs to the open holder-day (or to no day): the day has a punch of its own,
     // and its first such punch is the one a change of shift fits.
     void noteOwnPunch(const PunchRow& p, Minute t);
-    // A punch of the evening before a day whose shift starts at midnight is kept for
-    // carryMidnightPunches.
+    // A punch of the evening before a day whose shift checks in on the evening before is kept
+    // for carryMidnightPunches.
     void noteMidnightCheckIn(const PunchRow& p, Minute t);
     // A punch of a day off or of a day whose cell names no shift type.
     void matchOnSkippedDay(const PunchRow& p, Minute t, const ClockTime& c);
@@ -234,7 +234,6 @@ private:
     // The confirmed leave of each analysed holder-day (holder, Julian day).
     QHash<std::pair<int, qint64>, std::vector<const LeaveRow*>> m_leaveOfDay;
     DaySlots m_slots;
-    bool m_nightSection = false;
 
     // State of the punch walk.
     size_t m_punch = 0;       // index of the punch being walked in m_in.punches

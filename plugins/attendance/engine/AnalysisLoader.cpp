@@ -487,7 +487,7 @@ void AnalysisLoader::loadNeighbourDays(AnalysisInput& in)
     const QDate next = m_to.addDays(1);
     const bool readPrevious = m_from.day() == 1;
     const bool readNext = next.month() != m_to.month()
-        && (!latestNightEnd(in).isEmpty() || !earliestMidnightStart(in).isEmpty());
+        && (!latestNightEnd(in).isEmpty() || !earliestEveningStart(in).isEmpty());
     const ScopeFilter scope = analysedHolders(QStringLiteral("X.HolderNo"));
     // The arrangement of the previous month's last day and of the next month's first day: the
     // range's first morning may end the night before it, the evening before the range may open
@@ -533,11 +533,11 @@ QString AnalysisLoader::latestNightEnd(const AnalysisInput& in)
     return latest;
 }
 
-QString AnalysisLoader::earliestMidnightStart(const AnalysisInput& in)
+QString AnalysisLoader::earliestEveningStart(const AnalysisInput& in)
 {
     QString earliest;
     for (const ShiftDef& s : in.shifts) {
-        if (!s.startsAtMidnight())
+        if (!s.checksInTheEveningBefore())
             continue;
         const ClockTime& start = s.sections[1].effectiveStart;
         const QString text = clockText(start.hour, start.minute);
@@ -553,11 +553,11 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     const QString select = QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U"
                                           " ON U.DoorNo = I.DoorNo WHERE U.AttendanceSelect = 1 AND ");
     const QString order = QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime");
-    // The range's punches; when some shift starts at midnight, the evening before from the
-    // earliest effective start of such a shift; when some shift runs past midnight, the next
-    // morning's up to the latest end of such a shift. Each is a range of its own on the holder,
-    // date and time index, so no index entry is tested against the other days' bounds.
-    const QString earliest = earliestMidnightStart(in);
+    // The range's punches; when some shift checks in on the evening before, the evening before
+    // from the earliest effective start of such a shift; when some shift runs past midnight, the
+    // next morning's up to the latest end of such a shift. Each is a range of its own on the
+    // holder, date and time index, so no index entry is tested against the other days' bounds.
+    const QString earliest = earliestEveningStart(in);
     const QString latest = latestNightEnd(in);
     QHash<QString, int> timeIndex; // of the texts in punchTimes
     std::vector<PunchRow> evening, morning;

@@ -78,9 +78,9 @@ private:
     // The latest effective end ("HH:MM:59") of the shifts that run past midnight; empty when none
     // does.
     static QString latestNightEnd(const AnalysisInput& in);
-    // The earliest effective start ("HH:MM", on the day before) of the shifts that start at
-    // midnight; empty when none does.
-    static QString earliestMidnightStart(const AnalysisInput& in);
+    // The earliest effective start ("HH:MM", on the day before) of the shifts that check in on
+    // the evening before; empty when none does.
+    static QString earliestEveningStart(const AnalysisInput& in);
     void loadPunches(AnalysisInput& in);
     // Appends the punches of a SELECT of holder, date and time in that order to rows (their
     // texts to timeIndex and the input's punchTimes); true when a holder's punches came in two

@@ -46,9 +46,10 @@ size_t dayIndexIn(const AnalysisInput& in, const QDate& day)
 }
 
 // The loaded holders whose stored results of the night the day after it depends on: their shift
-// of the night runs into that day, or their shift of that day starts at midnight. The input is
-// the night's month's or the next month's, whose neighbour day 0 is the night. A night whose
-// shift an analysis changed automatically (day code "CS") keeps that analysis' result.
+// of the night runs into that day, or their shift of that day checks in on the night's evening.
+// The input is the night's month's or the next month's, whose neighbour day 0 is the night. A
+// night whose shift an analysis changed automatically (day code "CS") keeps that analysis'
+// result.
 QStringList holdersOfTheNight(const AnalysisInput& in, const QDate& night)
 {
     const size_t nightIndex = dayIndexIn(in, night);
@@ -60,7 +61,7 @@ QStringList holdersOfTheNight(const AnalysisInput& in, const QDate& night)
         const int nightShift = in.shiftOf(holder.arrange[nightIndex]);
         const int dayShift = in.shiftOf(holder.arrange[dayIndex]);
         if ((nightShift != -1 && in.shifts[size_t(nightShift)].reachesNextDay())
-            || (dayShift != -1 && in.shifts[size_t(dayShift)].startsAtMidnight()))
+            || (dayShift != -1 && in.shifts[size_t(dayShift)].checksInTheEveningBefore()))
             holders << holder.holderNo;
     }
     return holders;
@@ -141,9 +142,9 @@ WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, co
 }
 
 // The holders whose stored day after `day` the run has made out of date: for a re-analysed
-// holder-day, its holder when the next day's shift starts at midnight (the day's evening punches
-// may open it); for a run with automatic change of shift, the holders whose shift of `day` it
-// changed (the new shift decides which punches of the next day end its night).
+// holder-day, its holder when the next day's shift checks in on the evening before (the day's
+// evening punches may open it); for a run with automatic change of shift, the holders whose shift
+// of `day` it changed (the new shift decides which punches of the next day end its night).
 QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& out, const QDate& day)
 {
     QStringList holders;
@@ -151,7 +152,7 @@ QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& 
         const size_t nextIndex = dayIndexIn(in, day.addDays(1));
         for (const HolderMonth& holder : in.holders) {
             const int shift = in.shiftOf(holder.arrange[nextIndex]);
-            if (shift != -1 && in.shifts[size_t(shift)].startsAtMidnight())
+            if (shift != -1 && in.shifts[size_t(shift)].checksInTheEveningBefore())
                 holders << holder.holderNo;
         }
         return holders;
