@@ -914,6 +914,87 @@ TEST_F(ShiftDays, AFlexibleDayAfterMidnightReadsAloneWhicheverHolderComesBeforeI
     }
 }
 
+// A night that nobody began (no punch of its own) does not take the next morning's punches of a
+// day without a shift whose work counts as overtime: the night is absent and the day's stretch of
+// work its overtime. A night begun keeps its leaving the next morning, and so does a night worked
+// without its arrival, whose leaving after its end leaves the day's later punches paired as
+// stretches of work, or whose next day has a shift of its own. Analysing the month, the morning's
+// day alone (the night before it outside the range), a day again alone, and the night again after
+// its arrival is entered by hand, all end as one analysis of the month.
+TEST_F(ShiftDays, AnUnworkedNightLeavesTheNextDaysWorkToThatDay)
+{
+    addPresetShift("N7", sectionsOf({{"23:00", "07:00"}}));
+    exec("INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES ('U1', 1)");
+    addHolder("U1", "", 12);
+    // Nights on the 2nd, 5th, 8th and 10th; the days after the first three without a shift.
+    exec("UPDATE ArrangeData SET Day2 = 'N7', Day5 = 'N7', Day8 = 'N7', Day10 = 'N7', Day11 = 'N7' "
+         "WHERE HolderNo = 'U1'");
+    // The night of the 2nd unworked, the 3rd worked 08:20 to 16:04.
+    punch("U1", 3, 8 * 60 + 20);
+    punch("U1", 3, 16 * 60 + 4);
+    // The night of the 5th worked, left at 07:04; the 6th worked 10:00 to 14:00.
+    punch("U1", 5, 22 * 60 + 55);
+    punch("U1", 6, 7 * 60 + 4);
+    punch("U1", 6, 10 * 60);
+    punch("U1", 6, 14 * 60);
+    // The night of the 8th worked without its arrival (a punch in it at 01:43), left at 07:40;
+    // the 9th worked 10:00 to 12:51 and 13:10 to 16:15.
+    for (int at : {1 * 60 + 43, 7 * 60 + 40, 10 * 60, 12 * 60 + 51, 13 * 60 + 10, 16 * 60 + 15})
+        punch("U1", 9, at);
+    // The night of the 10th without its arrival, left at 06:58 before the night of the 11th.
+    punch("U1", 11, 6 * 60 + 58);
+    punch("U1", 11, 22 * 60 + 55);
+    punch("U1", 12, 7 * 60 + 2);
+    analyse(12);
+
+    // The month's day strings, absence rows and overtime rows, a line each.
+    const auto tables = [this] {
+        QStringList found;
+        for (const auto& [key, string] : monthStrings(12))
+            found << QStringLiteral("%1 %2").arg(key.second).arg(string.trimmed());
+        return (found
+                + rows("SELECT ArrangeDate, AttendNo, ArrangeTime, TotalTime FROM AbsentData WHERE HolderNo = 'U1' "
+                       "ORDER BY ArrangeDate, AttendNo, ArrangeTime")
+                + rows("SELECT OverTimeDate, AttendNo, FromTime, ToTime, TotalTime FROM OverTimeData "
+                       "WHERE HolderNo = 'U1' ORDER BY OverTimeDate, FromTime"))
+            .join('\n')
+            .toStdString();
+    };
+    EXPECT_EQ(dayString("U1", 2).trimmed().toStdString(), "XX");
+    EXPECT_EQ(records("U1", 2), "XX 0 480");
+    EXPECT_EQ(dayString("U1", 3).trimmed().toStdString(), "RM");
+    EXPECT_EQ(records("U1", 3), "JJ 08:20 16:04 464");
+    EXPECT_EQ(dayString("U1", 5).trimmed().toStdString(), "VVVVVV");
+    EXPECT_EQ(records("U1", 6), "JJ 10:00 14:00 240");
+    EXPECT_EQ(dayString("U1", 8).trimmed().toStdString(), "NCNCVV");
+    EXPECT_EQ(records("U1", 8), "NC 23:00 0");
+    EXPECT_EQ(records("U1", 9), "JJ 10:00 12:51 171, JJ 13:10 16:15 185");
+    EXPECT_EQ(dayString("U1", 10).trimmed().toStdString(), "NCNCVV");
+    EXPECT_EQ(records("U1", 10), "NC 23:00 0");
+    const std::string once = tables();
+
+    const qz::attendance::FixedClock clock(QDate(kYear, kMonth + 1, 1));
+    for (int d : {3, 6, 9}) {
+        SCOPED_TRACE(QStringLiteral("the %1th alone").arg(d).toStdString());
+        qz::attendance::AttendanceAnalyzer analyzer(db, clock);
+        qz::attendance::AnalysisRequest request;
+        request.from = request.to = QDate(kYear, kMonth, d);
+        ASSERT_TRUE(analyzer.analyse(request).ok);
+        EXPECT_EQ(tables(), once);
+        ASSERT_TRUE(analyzer.reanalyseHolderDay("U1", QDate(kYear, kMonth, d)).ok);
+        EXPECT_EQ(tables(), once);
+    }
+
+    // The arrival of the night of the 2nd entered by hand and that night analysed again: the
+    // 08:20 of the 3rd now ends the night, as one analysis of the month reads it.
+    punch("U1", 2, 22 * 60 + 55);
+    ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock).reanalyseHolderDay("U1", QDate(kYear, kMonth, 2)).ok);
+    const std::string reanalysed = tables();
+    analyse(12);
+    EXPECT_EQ(reanalysed, tables());
+    EXPECT_EQ(records("U1", 3), "");
+}
+
 // Flexible shifts whose later section runs past midnight, as the shift window takes them (the
 // last two 24 hours less a break of five minutes, and exactly 24 hours), each needing its
 // sections' minutes, beside a night, a shift after midnight and a day shift: a day worked on time

@@ -353,18 +353,20 @@ void AnalysisEngine::openUnarrangedDay(const PunchRow& p, Minute t, const ClockT
     // shift, whose string then takes it at once.
     m_storeAtClose = false;
     const QDate previous = p.date.addDays(-1);
+    // Where the holder's rule makes work on such a day overtime, the punch is part of that work,
+    // unless it ended yesterday's shift; after the end of a shift that no punch began, it is that
+    // shift's leaving only where the day's later passages pair up as stretches of work without it.
+    const bool workCounts = m_in.holders[size_t(p.holder)].otNoArrange;
     bool endsPreviousShift = false;
     if (dayIndex(previous) >= 0) {
         m_day = previous;
         const int shift = shiftOfDay(p.holder, previous);
-        endsPreviousShift = matchToPreviousDay(p, t, c);
+        endsPreviousShift = matchToPreviousDay(p, t, c, workCounts);
         if (!endsPreviousShift)
             noteOwnPunch(p, t);
         m_shift = shift;
     }
-    // Where the holder's rule makes work on such a day overtime, the punch is part of that work,
-    // unless it ended yesterday's shift.
-    if (!endsPreviousShift && m_in.holders[size_t(p.holder)].otNoArrange) {
+    if (!endsPreviousShift && workCounts) {
         m_work.holder = p.holder;
         m_work.day = p.date;
         m_work.taps.push_back(t);
@@ -421,7 +423,7 @@ void AnalysisEngine::openSlots(const ShiftDef& sh, const QString& missing)
     }
 }
 
-bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c)
+bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c, bool beforeDayWork)
 {
     const QDate previous = p.date.addDays(-1);
     const int shift = shiftOfDay(p.holder, previous);
@@ -432,14 +434,18 @@ bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const Clock
     const QDate ownDay = ownShift == -1 ? QDate() : m_windows[size_t(ownShift)].day;
     computeWindows(shift, previous);
     const ShiftWindows& w = m_windows[size_t(shift)];
-    const bool taken = w.sections[1].effectiveStart <= t && t <= w.sections[size_t(sh.sectionCount)].effectiveEnd;
+    bool taken = w.sections[1].effectiveStart <= t && t <= w.sections[size_t(sh.sectionCount)].effectiveEnd;
+    // A day that no punch reached yet has not been begun.
+    const QString& stored = dayString(p.holder, previous);
+    const bool begun = !isBlank(stored) && QStringView(stored).trimmed() != kXX;
+    if (taken && !begun && beforeDayWork && t >= w.sections[size_t(sh.sectionCount)].end)
+        taken = laterPassagesPairUp(t);
     if (taken) {
         // The previous day's statuses as its own punches left them; a day that no punch reached
         // yet waits for every required punch.
         const DaySlots ownSlots = m_slots;
         const QDate openDay = m_day;
-        const QString& stored = dayString(p.holder, previous);
-        if (isBlank(stored) || QStringView(stored).trimmed() == kXX)
+        if (!begun)
             openSlots(sh);
         else
             m_slots.load(stored);

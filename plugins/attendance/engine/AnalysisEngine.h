@@ -127,8 +127,14 @@ private:
     // A punch within the span of the previous day's shift (up to its effective end) ends that
     // shift: it is matched to the previous day's sections as that day's own punches are, and the
     // day's string is composed again from all its statuses. False when the punch lies outside
-    // that span or the previous day has no shift.
-    bool matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c);
+    // that span or the previous day has no shift. Before the work of a day without a shift
+    // (beforeDayWork), a shift that no punch has reached yet takes a punch after its end only
+    // where the day's later passages pair up without it: else the punch begins a stretch of that
+    // work.
+    bool matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c, bool beforeDayWork = false);
+    // Whether the holder's punches of the day after the passage that the punch being walked, at
+    // t, begins make whole passes in and out: an even number of passages.
+    bool laterPassagesPairUp(Minute t) const;
     // Punch matching (PunchMatching.cpp): the passage rule, the break rule and the section loop.
     void matchSections(const PunchRow& p, Minute t, const ClockTime& c);
     // What the punch being walked, at t, the first of its passage, is to the break after section

@@ -143,16 +143,23 @@ WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, co
 
 // The holders whose stored day after `day` the run has made out of date: for a re-analysed
 // holder-day, its holder when the next day's shift checks in on the evening before (the day's
-// evening punches may open it); for a run with automatic change of shift, the holders whose shift
-// of `day` it changed (the new shift decides which punches of the next day end its night).
+// evening punches may open it), or when the day's night runs into a next day without a shift
+// whose work the holder's rule makes overtime (whether a punch began the night decides which of
+// the next morning's punches end it and which are that day's work); for a run with automatic
+// change of shift, the holders whose shift of `day` it changed (the new shift decides which
+// punches of the next day end its night).
 QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& out, const QDate& day)
 {
     QStringList holders;
     if (in.reanalysis) {
+        const size_t dayIndex = dayIndexIn(in, day);
         const size_t nextIndex = dayIndexIn(in, day.addDays(1));
         for (const HolderMonth& holder : in.holders) {
             const int shift = in.shiftOf(holder.arrange[nextIndex]);
-            if (shift != -1 && in.shifts[size_t(shift)].checksInTheEveningBefore())
+            const int night = in.shiftOf(holder.arrange[dayIndex]);
+            if ((shift != -1 && in.shifts[size_t(shift)].checksInTheEveningBefore())
+                || (night != -1 && in.shifts[size_t(night)].reachesNextDay() && holder.otNoArrange
+                    && holder.arrange[nextIndex].isEmpty()))
                 holders << holder.holderNo;
         }
         return holders;
