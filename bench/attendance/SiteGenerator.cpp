@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the site was not written: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("site: %d holders, %d departments, 52 shift types, %ld working holder-days, %ld punches,"
+    std::printf("site: %d holders, %d departments, 56 shift types, %ld working holder-days, %ld punches,"
                 " %ld leave, %ld overtime rows; written in %.1f s\n",
                 spec.holders, counts.departments, counts.workingDays, counts.punches, counts.leaves, counts.overtimes,
                 timer.elapsed() / 1000.0);

@@ -1,4 +1,4 @@
-// The synthetic site: departments, holders with rules, 52 shift types, a month of arrangements,
+// The synthetic site: departments, holders with rules, 56 shift types, a month of arrangements,
 // punches, leave and overtime drawn from one seed.
 #include "SyntheticSite.h"
 
@@ -79,7 +79,8 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
     // Shift types: 8 night, 4 flexible, 28 day shifts (three in four with two sections and an hour's
     // break) with thresholds of their own; then, with the thresholds the shift window presets,
     // shifts whose sections meet or whose break is 5, 10, 15 or 20 minutes, one with a tea break,
-    // an evening shift to midnight, a night and four nights whose break lies at midnight.
+    // an evening shift to midnight, a night, four nights whose break lies at midnight and four
+    // shifts that start between midnight and 01:05.
     std::vector<Shift> shifts;
     for (int i = 0; i < 40; ++i) {
         Shift s;
@@ -113,6 +114,11 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
         {{18 * 60, 23 * 60 + 30}, {24 * 60, 26 * 60}},
         {{22 * 60, 23 * 60 + 59}, {24 * 60 + 30, 30 * 60}},
         {{20 * 60, 22 * 60}, {22 * 60 + 30, 23 * 60 + 50}, {24 * 60 + 20, 28 * 60}},
+        // Shifts that start soon after midnight, their arrival window opening on the evening before.
+        {{60, 4 * 60}, {5 * 60, 8 * 60}},
+        {{30, 4 * 60}, {5 * 60, 8 * 60}},
+        {{65, 5 * 60}},
+        {{0, 2 * 60}, {2 * 60 + 30, 5 * 60}, {5 * 60 + 30, 8 * 60}},
     };
     for (const auto& shape : presetShapes) {
         Shift s;
@@ -211,7 +217,7 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
         QHash<QPair<QDate, int>, int> punchesInMinute;
         auto addPunch = [&](const QDate& day, int minuteOfDay, int status, PunchMeaning meaning, int section = 0,
                             bool secondTap = false) {
-            QDate date = day.addDays(minuteOfDay >= 1440 ? 1 : 0);
+            QDate date = day.addDays(minuteOfDay >= 1440 ? 1 : minuteOfDay < 0 ? -1 : 0);
             if (date.month() != first.month())
                 return;
             int& taken = punchesInMinute[{date, ((minuteOfDay % 1440) + 1440) % 1440}];

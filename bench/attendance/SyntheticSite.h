@@ -1,9 +1,9 @@
 #pragma once
 // A synthetic site written into a database whose tables the template defines (SQLite or a
-// server): departments, holders with rules, 52 shift types (about 25 % night, 10 % flexible; among
+// server): departments, holders with rules, 56 shift types (about 25 % night, 10 % flexible; among
 // them shifts whose sections meet or whose breaks last 5 to 20 minutes, one with a tea break, an
-// evening shift to midnight, nights whose break lies at midnight, with the thresholds the shift
-// window presets), a month of
+// evening shift to midnight, nights whose break lies at midnight, shifts that start soon after
+// midnight, with the thresholds the shift window presets), a month of
 // arrangements, 2 to 6 punches per working holder-day with late, early and missing punches,
 // one to three stretches of work, punched now and then twice, on about a fifth of the days
 // without a shift of the holders whose rule makes such work overtime,

@@ -45,6 +45,13 @@ QString timeOf(int minutes)
     return formatClock(minutes / 60, minutes % 60);
 }
 
+// The day of a time in minutes from a day's midnight: the day itself, the next one past 1440, the
+// evening before below 0.
+QDate dayAt(int day, int minutes)
+{
+    return QDate(kYear, kMonth, day).addDays(minutes >= 0 ? minutes / 1440 : (minutes - 1439) / 1440);
+}
+
 // The day string a clerk writes for the statuses of a day's sections: the first that is not "VV"
 // (or "VV") as the day's code, then the statuses.
 QString dayStringOf(const QStringList& statuses)
@@ -188,11 +195,12 @@ protected:
              values);
     }
 
-    // A punch at minutes from the start of the day; past midnight it lies on the next day.
+    // A punch at minutes from the start of the day; past midnight it lies on the next day, below 0
+    // on the evening before.
     void punch(const QString& holderNo, int day, int minutes)
     {
         exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES (?, ?, ?, 1, 1, 11)",
-             {holderNo, QDate(kYear, kMonth, day).addDays(minutes / 1440), timeOf(minutes) + ":00"});
+             {holderNo, dayAt(day, minutes), timeOf(minutes) + ":00"});
     }
 
     // A confirmed leave of the day, as the leave window stores it.
@@ -979,6 +987,333 @@ TEST_F(ShiftDays, APeriodEndingOnTheLatestDateReadsItsLastDaysPunches)
 
 namespace {
 
+// Shifts that start soon after midnight, as the shift window takes them: one, two and three
+// sections, with breaks of an hour down to sections that meet. The presets open a section's
+// arrival window 70 minutes before its start, so for a start up to 01:09 it opens on the evening
+// before.
+const struct EarlyShift {
+    const char* shiftNo;
+    std::vector<std::pair<const char*, const char*>> sections;
+} kEarlyShifts[] = {
+    {"E0000", {{"00:00", "08:00"}}},
+    {"E0005", {{"00:05", "06:00"}}},
+    {"E0030", {{"00:30", "04:00"}}},
+    {"E0100", {{"01:00", "05:00"}}},
+    {"E0105", {{"01:05", "05:00"}}},
+    {"E0109", {{"01:09", "09:09"}}},
+    {"E0110", {{"01:10", "05:00"}}},
+    {"E0159", {{"01:59", "10:00"}}},
+    {"E2A", {{"00:00", "04:00"}, {"04:30", "08:00"}}},
+    {"E2B", {{"00:30", "04:00"}, {"05:00", "08:00"}}},
+    {"E2C", {{"01:00", "04:00"}, {"05:00", "08:00"}}},
+    {"E2D", {{"01:05", "03:00"}, {"03:10", "06:00"}}},
+    {"E2E", {{"01:30", "05:30"}, {"05:30", "09:30"}}},
+    {"E2F", {{"00:45", "01:30"}, {"02:00", "09:00"}}},
+    {"E3A", {{"00:00", "02:00"}, {"02:30", "05:00"}, {"05:30", "08:00"}}},
+    {"E3B", {{"00:30", "01:00"}, {"01:10", "04:00"}, {"04:30", "08:00"}}},
+    {"E3C", {{"01:00", "03:00"}, {"03:15", "05:00"}, {"06:00", "09:00"}}},
+    {"E3D", {{"01:50", "04:00"}, {"04:05", "06:00"}, {"07:00", "10:00"}}},
+};
+
+} // namespace
+
+// A month of each shift that starts soon after midnight, punched a way a day: on time (the arrival
+// five minutes early, on the evening before where the shift starts before 00:05, each return from
+// a break a minute early and each leaving for it a minute late, or a leaving two minutes early and
+// a return two minutes late where the sections meet), every arrival ten minutes late, or every
+// leaving ten minutes early. The 10th has no shift and the 20th is a day off ("**"), so that the
+// day after each begins on a day without a shift. A clerk reckons each day from the shift's times
+// and the suite's grace and absent limits; each day analysed again alone reads the same.
+TEST_F(ShiftDays, ShiftsStartingSoonAfterMidnightReadAsAClerkReckonsThem)
+{
+    enum Way { OnTime, Late, Early, Ways };
+    const char* const wayNames[] = {"on time", "every arrival ten minutes late", "every leaving ten minutes early"};
+    const int days = 31;
+    const auto arranged = [](int d) { return d != 10 && d != 20; };
+    std::map<std::pair<QString, int>, std::pair<QString, QStringList>> expected;
+    ASSERT_TRUE(db.transaction());
+    for (const EarlyShift& shift : kEarlyShifts) {
+        const QString holder = QString::fromLatin1(shift.shiftNo);
+        addPresetShift(holder, sectionsOf(shift.sections));
+        addHolder(holder, holder, days);
+        exec("UPDATE ArrangeData SET Day10 = '', Day20 = '**' WHERE HolderNo = ?", {holder});
+        const std::vector<std::pair<int, int>> sections = clerkSections(shift.sections);
+        const int count = int(sections.size());
+        for (int d = 1; d <= days; ++d) {
+            if (!arranged(d))
+                continue;
+            const Way way = Way((d - 1) % Ways);
+            QStringList statuses, records;
+            for (int k = 0; k < count; ++k) {
+                const auto [start, end] = sections[size_t(k)];
+                const bool breakBefore = k > 0 && start - sections[size_t(k - 1)].second > 4;
+                const bool breakAfter = k + 1 < count && sections[size_t(k + 1)].first - end > 4;
+                if (way == Late) {
+                    punch(holder, d, start + 10);
+                    statuses << "LA";
+                    records << QStringLiteral("LA %1 10").arg(timeOf(start));
+                } else {
+                    punch(holder, d, k == 0 ? start - 5 : breakBefore ? start - 1 : start + 2);
+                    statuses << "VV";
+                }
+                if (way == Early) {
+                    punch(holder, d, end - 10);
+                    statuses << "EA";
+                    records << QStringLiteral("EA %1 10").arg(timeOf(end));
+                } else {
+                    punch(holder, d, k + 1 == count ? end + 5 : breakAfter ? end + 1 : end - 2);
+                    statuses << "VV";
+                }
+            }
+            records.sort();
+            expected[{holder, d}] = {dayStringOf(statuses).trimmed(), records};
+        }
+    }
+    ASSERT_TRUE(db.commit());
+    analyse(days);
+
+    std::map<std::pair<QString, int>, QString> strings = monthStrings(days);
+    std::map<std::pair<QString, int>, QStringList> records = monthRecords();
+    const auto expectAsReckoned = [&](const QString& holder, int d, const QString& got, QStringList found) {
+        SCOPED_TRACE(QStringLiteral("%1, day %2, %3")
+                         .arg(holder)
+                         .arg(d)
+                         .arg(QLatin1String(arranged(d) ? wayNames[(d - 1) % Ways] : "no shift"))
+                         .toStdString());
+        found.sort();
+        const auto& [string, meant] = expected[{holder, d}];
+        EXPECT_EQ(got.trimmed().toStdString(), string.toStdString());
+        EXPECT_EQ(found.join(", ").toStdString(), meant.join(", ").toStdString());
+    };
+    for (const EarlyShift& shift : kEarlyShifts) {
+        const QString holder = QString::fromLatin1(shift.shiftNo);
+        for (int d = 1; d <= days; ++d)
+            expectAsReckoned(holder, d, strings[{holder, d}], records[{holder, d}]);
+    }
+
+    // Each way of punching, the first day of the month and the days after a day without a shift,
+    // analysed again alone.
+    const qz::attendance::FixedClock clock(QDate(kYear, kMonth + 1, 1));
+    for (const EarlyShift& shift : kEarlyShifts)
+        for (int d : {1, 2, 3, 11, 21}) {
+            const QString holder = QString::fromLatin1(shift.shiftNo);
+            ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock).reanalyseHolderDay(holder, QDate(kYear, kMonth, d)).ok);
+            expectAsReckoned(holder, d, dayString(holder, d), monthRecords()[{holder, d}]);
+        }
+}
+
+// The flexible twin of a shift that starts after midnight is judged by its own punches, by the
+// minutes from the first to the last less its break, whichever holder is analysed before it: a
+// holder whose night ends at 00:30 just before, or just after. Every day analysed again alone
+// reads as in the month's run.
+TEST_F(ShiftDays, AFlexibleDayAfterMidnightReadsAloneWhicheverHolderComesBeforeIt)
+{
+    addPresetShift("NX", sectionsOf({{"23:30", "00:30"}}));
+    addPresetShift("FX", sectionsOf({{"00:30", "04:00"}, {"05:00", "08:00"}}));
+    exec("UPDATE ShiftType SET FlexibleShift = 1 WHERE ShiftNo = 'FX'");
+    const struct {
+        const char* name;
+        std::vector<int> punches; // minutes from the day's midnight, below 0 on the evening before
+        const char* day;
+        const char* records; // "LW required worked short" and the late and early rows
+    } days[] = {
+        {"on time", {30, 240, 300, 480}, "VVVVVVVVVV", ""},
+        {"in five minutes early", {25, 240, 300, 480}, "VVVVVVVVVV", ""},
+        {"in on the evening before", {-5, 240, 300, 480}, "VVVVVVVVVV", ""},
+        {"in ten minutes late", {40, 240, 300, 480}, "LWLAVVVVVV", "LA 00:30 10, LW 390 380 10"},
+        {"out ten minutes early", {30, 240, 300, 470}, "LWVVVVVVEA", "EA 08:00 10, LW 390 380 10"},
+        {"out early at the break, back late", {30, 220, 320, 480}, "VVVVEALAVV", "EA 04:00 20, LA 05:00 20"},
+    };
+    const int count = int(std::size(days));
+    // The holders are analysed in the order of their numbers: F1 first, then the night holder N1,
+    // then P1.
+    for (const char* holder : {"F1", "P1"})
+        addHolder(holder, "FX", count);
+    addHolder("N1", "NX", count + 1);
+    for (int d = 1; d <= count; ++d) {
+        for (const char* holder : {"F1", "P1"})
+            for (int at : days[d - 1].punches)
+                punch(holder, d, at);
+        punch("N1", d, 23 * 60 + 25);
+        punch("N1", d, 24 * 60 + 30);
+    }
+    analyse(count);
+
+    const auto flexibleRecords = [this](const char* holder, int d) {
+        QStringList found = rows("SELECT AttendNo, ArrangeTime, IOTime, TotalTime FROM AbsentData WHERE HolderNo = ? AND "
+                                 "ArrangeDate = ? AND AttendNo <> 'VV' ORDER BY AttendNo",
+                                 {QString::fromLatin1(holder), QDate(kYear, kMonth, d)});
+        for (QString& row : found) {
+            QStringList columns = row.split('|');
+            if (columns[0] != "LW")
+                columns.removeAt(2); // the punch time of a late or early row
+            row = columns.join(' ');
+        }
+        return found.join(", ").toStdString();
+    };
+    const qz::attendance::FixedClock clock(QDate(kYear, kMonth + 1, 1));
+    for (int d = 1; d <= count; ++d) {
+        SCOPED_TRACE(days[d - 1].name);
+        const std::string day = QString::fromLatin1(days[d - 1].day).leftJustified(26, ' ').toStdString();
+        for (const char* holder : {"F1", "P1"}) {
+            EXPECT_EQ(dayString(holder, d).toStdString(), day) << holder;
+            EXPECT_EQ(flexibleRecords(holder, d), days[d - 1].records) << holder;
+        }
+        for (const char* holder : {"F1", "P1"}) {
+            ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock).reanalyseHolderDay(holder, QDate(kYear, kMonth, d)).ok);
+            EXPECT_EQ(dayString(holder, d).toStdString(), day) << holder << " alone";
+            EXPECT_EQ(flexibleRecords(holder, d), days[d - 1].records) << holder << " alone";
+        }
+        EXPECT_EQ(dayString("N1", d).toStdString(), QString("VVVVVV").leftJustified(26, ' ').toStdString());
+    }
+}
+
+// A night that nobody began (no punch of its own) does not take the next morning's punches of a
+// day without a shift whose work counts as overtime: the night is absent and the day's stretch of
+// work its overtime. A night begun keeps its leaving the next morning, and so does a night worked
+// without its arrival, whose leaving after its end leaves the day's later punches paired as
+// stretches of work, or whose next day has a shift of its own. Analysing the month, the morning's
+// day alone (the night before it outside the range), a day again alone, and the night again after
+// its arrival is entered by hand, all end as one analysis of the month.
+TEST_F(ShiftDays, AnUnworkedNightLeavesTheNextDaysWorkToThatDay)
+{
+    addPresetShift("N7", sectionsOf({{"23:00", "07:00"}}));
+    exec("INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES ('U1', 1)");
+    addHolder("U1", "", 12);
+    // Nights on the 2nd, 5th, 8th and 10th; the days after the first three without a shift.
+    exec("UPDATE ArrangeData SET Day2 = 'N7', Day5 = 'N7', Day8 = 'N7', Day10 = 'N7', Day11 = 'N7' "
+         "WHERE HolderNo = 'U1'");
+    // The night of the 2nd unworked, the 3rd worked 08:20 to 16:04.
+    punch("U1", 3, 8 * 60 + 20);
+    punch("U1", 3, 16 * 60 + 4);
+    // The night of the 5th worked, left at 07:04; the 6th worked 10:00 to 14:00.
+    punch("U1", 5, 22 * 60 + 55);
+    punch("U1", 6, 7 * 60 + 4);
+    punch("U1", 6, 10 * 60);
+    punch("U1", 6, 14 * 60);
+    // The night of the 8th worked without its arrival (a punch in it at 01:43), left at 07:40;
+    // the 9th worked 10:00 to 12:51 and 13:10 to 16:15.
+    for (int at : {1 * 60 + 43, 7 * 60 + 40, 10 * 60, 12 * 60 + 51, 13 * 60 + 10, 16 * 60 + 15})
+        punch("U1", 9, at);
+    // The night of the 10th without its arrival, left at 06:58 before the night of the 11th.
+    punch("U1", 11, 6 * 60 + 58);
+    punch("U1", 11, 22 * 60 + 55);
+    punch("U1", 12, 7 * 60 + 2);
+    analyse(12);
+
+    // The month's day strings, absence rows and overtime rows, a line each.
+    const auto tables = [this] {
+        QStringList found;
+        for (const auto& [key, string] : monthStrings(12))
+            found << QStringLiteral("%1 %2").arg(key.second).arg(string.trimmed());
+        return (found
+                + rows("SELECT ArrangeDate, AttendNo, ArrangeTime, TotalTime FROM AbsentData WHERE HolderNo = 'U1' "
+                       "ORDER BY ArrangeDate, AttendNo, ArrangeTime")
+                + rows("SELECT OverTimeDate, AttendNo, FromTime, ToTime, TotalTime FROM OverTimeData "
+                       "WHERE HolderNo = 'U1' ORDER BY OverTimeDate, FromTime"))
+            .join('\n')
+            .toStdString();
+    };
+    EXPECT_EQ(dayString("U1", 2).trimmed().toStdString(), "XX");
+    EXPECT_EQ(records("U1", 2), "XX 0 480");
+    EXPECT_EQ(dayString("U1", 3).trimmed().toStdString(), "RM");
+    EXPECT_EQ(records("U1", 3), "JJ 08:20 16:04 464");
+    EXPECT_EQ(dayString("U1", 5).trimmed().toStdString(), "VVVVVV");
+    EXPECT_EQ(records("U1", 6), "JJ 10:00 14:00 240");
+    EXPECT_EQ(dayString("U1", 8).trimmed().toStdString(), "NCNCVV");
+    EXPECT_EQ(records("U1", 8), "NC 23:00 0");
+    EXPECT_EQ(records("U1", 9), "JJ 10:00 12:51 171, JJ 13:10 16:15 185");
+    EXPECT_EQ(dayString("U1", 10).trimmed().toStdString(), "NCNCVV");
+    EXPECT_EQ(records("U1", 10), "NC 23:00 0");
+    const std::string once = tables();
+
+    const qz::attendance::FixedClock clock(QDate(kYear, kMonth + 1, 1));
+    for (int d : {3, 6, 9}) {
+        SCOPED_TRACE(QStringLiteral("the %1th alone").arg(d).toStdString());
+        qz::attendance::AttendanceAnalyzer analyzer(db, clock);
+        qz::attendance::AnalysisRequest request;
+        request.from = request.to = QDate(kYear, kMonth, d);
+        ASSERT_TRUE(analyzer.analyse(request).ok);
+        EXPECT_EQ(tables(), once);
+        ASSERT_TRUE(analyzer.reanalyseHolderDay("U1", QDate(kYear, kMonth, d)).ok);
+        EXPECT_EQ(tables(), once);
+    }
+
+    // The arrival of the night of the 2nd entered by hand and that night analysed again: the
+    // 08:20 of the 3rd now ends the night, as one analysis of the month reads it.
+    punch("U1", 2, 22 * 60 + 55);
+    ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock).reanalyseHolderDay("U1", QDate(kYear, kMonth, 2)).ok);
+    const std::string reanalysed = tables();
+    analyse(12);
+    EXPECT_EQ(reanalysed, tables());
+    EXPECT_EQ(records("U1", 3), "");
+}
+
+// Flexible shifts whose later section runs past midnight, as the shift window takes them (the
+// last two 24 hours less a break of five minutes, and exactly 24 hours), each needing its
+// sections' minutes, beside a night, a shift after midnight and a day shift: a day worked on time
+// is not short, and a day begun ten minutes late or left ten minutes early is short by those ten,
+// its worked minutes those from its first punch to its last less the breaks between its sections,
+// as a clerk counts them on the shift's own time line. The day after each has no shift, so that
+// the next morning's punch ends the shift.
+TEST_F(ShiftDays, FlexibleWorkedMinutesPastMidnightAreTheMinutesWorked)
+{
+    const struct {
+        const char* shiftNo;
+        std::vector<std::pair<const char*, const char*>> sections;
+    } shifts[] = {
+        {"F3", {{"16:00", "20:00"}, {"20:30", "23:30"}, {"23:45", "02:00"}}},
+        {"F1430", {{"08:00", "20:00"}, {"20:05", "07:55"}}},
+        {"F1440", {{"08:00", "20:00"}, {"20:00", "08:00"}}},
+        {"FN", {{"22:00", "06:00"}}},
+        {"FE", {{"00:30", "04:00"}, {"05:00", "08:00"}}},
+        {"FD", {{"08:00", "12:00"}, {"13:00", "17:30"}}},
+    };
+    const char* const ways[] = {"on time", "in ten minutes late", "out ten minutes early"};
+    const int days = 2 * int(std::size(ways));
+    std::map<QString, int> required;
+    for (const auto& shift : shifts) {
+        const QString holder = QString::fromLatin1(shift.shiftNo);
+        addPresetShift(holder, sectionsOf(shift.sections));
+        exec("UPDATE ShiftType SET FlexibleShift = 1 WHERE ShiftNo = ?", {holder});
+        addHolder(holder, holder, days);
+        exec("UPDATE ArrangeData SET Day2 = '', Day4 = '', Day6 = '' WHERE HolderNo = ?", {holder});
+        const std::vector<std::pair<int, int>> sections = clerkSections(shift.sections);
+        int& total = required[holder];
+        for (const auto& [start, end] : sections)
+            total += end - start;
+        const int count = int(sections.size());
+        for (int w = 0; w < int(std::size(ways)); ++w) {
+            const int d = 2 * w + 1;
+            for (int k = 0; k < count; ++k) {
+                const auto [start, end] = sections[size_t(k)];
+                const bool meetsBefore = k > 0 && start == sections[size_t(k - 1)].second;
+                const bool meetsAfter = k + 1 < count && end == sections[size_t(k + 1)].first;
+                punch(holder, d, k == 0 && w == 1 ? start + 10 : meetsBefore ? start + 2 : start);
+                punch(holder, d, k + 1 == count && w == 2 ? end - 10 : meetsAfter ? end - 2 : end);
+            }
+        }
+    }
+    analyse(days);
+
+    for (const auto& shift : shifts) {
+        const QString holder = QString::fromLatin1(shift.shiftNo);
+        const int total = required[holder];
+        for (int w = 0; w < int(std::size(ways)); ++w) {
+            const int d = 2 * w + 1;
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(holder, QLatin1String(ways[w])).toStdString());
+            const QStringList short_ = rows("SELECT ArrangeTime, IOTime, TotalTime FROM AbsentData WHERE HolderNo = ? "
+                                            "AND ArrangeDate = ? AND AttendNo = 'LW'",
+                                            {holder, QDate(kYear, kMonth, d)});
+            EXPECT_EQ(dayString(holder, d).left(2).toStdString(), w == 0 ? "VV" : "LW");
+            EXPECT_EQ(short_.join(", ").toStdString(),
+                      w == 0 ? "" : QStringLiteral("%1|%2|10").arg(total).arg(total - 10).toStdString());
+        }
+    }
+}
+
+namespace {
+
 // The shifts of the days below: the General Shift the suite creates and shifts whose thresholds
 // the shift window presets.
 void addPassageShifts(const std::function<void(const QString&, const ShiftSections&)>& addPreset)
@@ -1347,7 +1682,7 @@ TEST_F(ShiftDays, JitteredWeeksWithDoubleTapsAndLateBreaksReadAsAClerkReckonsThe
                 day.records.sort();
                 for (int at : day.punches) {
                     insert.addBindValue(holder);
-                    insert.addBindValue(QDate(kYear, kMonth, d).addDays(at / 1440));
+                    insert.addBindValue(dayAt(d, at));
                     insert.addBindValue(timeOf(at) + ":00");
                     ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
                 }
@@ -1494,8 +1829,8 @@ const char* twoWaysOf(const GridLimits& before, const GridLimits& after, const s
 } // namespace
 
 // Every way of taking a break, at every break length the shift window accepts (sections that
-// meet, 5 to 20 minutes, an hour), at both breaks of three-section shifts and at the break at
-// midnight of nights, month-long runs of them: a leaving early,
+// meet, 5 to 20 minutes, an hour), at both breaks of three-section shifts, at the break at
+// midnight of nights and in shifts that start soon after midnight, month-long runs of them: a leaving early,
 // on time or late and a return early, on time or late, each at and beyond the grace and absent
 // limits, each punched once or twice one to three minutes apart, with a pass through the door
 // before the break, inside it or after it. What the holder meant gives the day a clerk reckons
@@ -1523,6 +1858,12 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
         {"GNB", kMidnightBreakNights[1].sections, {1}},
         {"GNC", kMidnightBreakNights[2].sections, {1}},
         {"GND", kMidnightBreakNights[3].sections, {2}},
+        // Shifts that start soon after midnight, their arrival window opening on the evening
+        // before.
+        {"GE1", {{"01:00", "04:00"}, {"05:00", "08:00"}}, {1}},
+        {"GE2", {{"00:30", "04:00"}, {"04:10", "08:00"}}, {1}},
+        {"GE3", {{"00:00", "02:00"}, {"02:00", "05:00"}, {"05:15", "08:00"}}, {1, 2}},
+        {"GE4", {{"01:05", "03:00"}, {"03:05", "06:00"}}, {1}},
     };
     const GridWay leavings[] = {
         {"out beyond the absent limit", [](int end, int) { return end - 31; }},
@@ -1646,7 +1987,7 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
     std::vector<std::tuple<QString, QDate, QString>> punches;
     for (const GridDay& day : expected)
         for (int at : day.punches)
-            punches.emplace_back(day.holder, QDate(kYear, kMonth, day.day).addDays(at / 1440), timeOf(at) + ":00");
+            punches.emplace_back(day.holder, dayAt(day.day, at), timeOf(at) + ":00");
     for (size_t from = 0; from < punches.size(); from += 100) {
         const size_t n = std::min<size_t>(100, punches.size() - from);
         QSqlQuery insert(db);

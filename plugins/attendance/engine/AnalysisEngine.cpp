@@ -124,29 +124,23 @@ void AnalysisEngine::computeWindows(int shift, const QDate& day)
         o = SectionWindows();
         if (first.start.hour != 0) {
             // A later section after midnight takes its times from the next day, as the end of a
-            // section that crosses midnight does; its effective start may lie on the evening
-            // before, and its effective span then crosses that midnight.
+            // section that crosses midnight does. The effective start of the first section, or of
+            // a section after midnight, may lie on the evening before its start, and its
+            // effective span then crosses that midnight.
             const QDate& on = sh.sectionAfterMidnight(k) ? next : day;
             const QDate onNext = on.addDays(1);
-            const bool evening = sh.effectiveStartTheEveningBefore(k);
-            o.effectiveStart = minuteAt(evening ? day : on, s.effectiveStart);
-            o.effectiveEnd = sh.sectionCrossesMidnight(k) && !evening ? minuteAt(onNext, s.effectiveEnd)
-                                                                      : minuteAt(on, s.effectiveEnd);
+            o.effectiveStart = minuteAt(sh.effectiveStartTheEveningBefore(k) ? on.addDays(-1) : on, s.effectiveStart);
+            o.effectiveEnd = minuteAt(sh.sectionCrossesMidnight(k) ? onNext : on, s.effectiveEnd);
             o.start = minuteAt(on, s.start) > minuteAt(on, s.end) ? minuteAt(on, s.start) : minuteAt(onNext, s.start);
-            if (endsNextDay(s.start.hour, s.end.hour)) {
-                o.end = minuteAt(onNext, s.end);
-                m_nightSection = true;
-            } else {
-                o.end = minuteAt(on, s.end);
-                m_nightSection = false;
-            }
+            const bool crossesMidnight = endsNextDay(s.start.hour, s.end.hour);
+            o.end = minuteAt(crossesMidnight ? onNext : on, s.end);
             o.laterLate = minuteAt(on, s.laterLate);
             o.laterAbsent = s.laterAbsent.hour >= s.laterLate.hour ? minuteAt(on, s.laterAbsent)
                                                                   : minuteAt(onNext, s.laterAbsent);
             const int ae = s.advanceEarly.hour;
             const int aa = s.advanceAbsent.hour;
             const int es = s.effectiveStart.hour;
-            if (ae >= aa && !m_nightSection) {
+            if (ae >= aa && !crossesMidnight) {
                 o.advanceEarly = minuteAt(on, s.advanceEarly);
                 o.advanceAbsent = minuteAt(on, s.advanceAbsent);
             } else {
@@ -163,8 +157,10 @@ void AnalysisEngine::computeWindows(int shift, const QDate& day)
                     o.advanceAbsent = ae != 0 ? minuteAt(on, s.advanceAbsent) : minuteAt(onNext, s.advanceAbsent);
             }
             o.computed = true;
-        } else if (first.start.hour == 0) {
-            o.effectiveStart = minuteAt(previous, s.effectiveStart);
+        } else {
+            // A shift from midnight: its check-in lies on the evening before, the rest of it on
+            // its day, the later sections' effective starts too.
+            o.effectiveStart = minuteAt(k == 1 ? previous : day, s.effectiveStart);
             o.effectiveEnd = minuteAt(day, s.effectiveEnd);
             o.start = minuteAt(day, s.start);
             o.end = minuteAt(day, s.end);
@@ -337,7 +333,7 @@ void AnalysisEngine::noteMidnightCheckIn(const PunchRow& p, Minute t)
     if (shift == -1)
         return;
     const ShiftDef& sh = m_in.shifts[size_t(shift)];
-    if (sh.startsAtMidnight() && t >= minuteAt(p.date, sh.sections[1].effectiveStart))
+    if (sh.checksInTheEveningBefore() && t >= minuteAt(p.date, sh.sections[1].effectiveStart))
         m_midnight.push_back({p.holder, t});
 }
 
@@ -357,18 +353,20 @@ void AnalysisEngine::openUnarrangedDay(const PunchRow& p, Minute t, const ClockT
     // shift, whose string then takes it at once.
     m_storeAtClose = false;
     const QDate previous = p.date.addDays(-1);
+    // Where the holder's rule makes work on such a day overtime, the punch is part of that work,
+    // unless it ended yesterday's shift; after the end of a shift that no punch began, it is that
+    // shift's leaving only where the day's later passages pair up as stretches of work without it.
+    const bool workCounts = m_in.holders[size_t(p.holder)].otNoArrange;
     bool endsPreviousShift = false;
     if (dayIndex(previous) >= 0) {
         m_day = previous;
         const int shift = shiftOfDay(p.holder, previous);
-        endsPreviousShift = matchToPreviousDay(p, t, c);
+        endsPreviousShift = matchToPreviousDay(p, t, c, workCounts);
         if (!endsPreviousShift)
             noteOwnPunch(p, t);
         m_shift = shift;
     }
-    // Where the holder's rule makes work on such a day overtime, the punch is part of that work,
-    // unless it ended yesterday's shift.
-    if (!endsPreviousShift && m_in.holders[size_t(p.holder)].otNoArrange) {
+    if (!endsPreviousShift && workCounts) {
         m_work.holder = p.holder;
         m_work.day = p.date;
         m_work.taps.push_back(t);
@@ -407,10 +405,10 @@ void AnalysisEngine::recordFlexiblePunch(const PunchRow& p, Minute t)
         r.firstPunch = t;
         r.shift = shiftOfDay(p.holder, p.date); // the shift of m_shiftNoOfDay
     }
-    if (!m_nightSection)
+    // The day's first punch begins its time; a shift whose last section ends after midnight ends
+    // with the punch of the next morning that the previous-day rules give it.
+    if (!sh.lastSectionCrossesMidnight())
         r.lastPunch = t;
-    else
-        r.firstPunch = t;
 }
 
 void AnalysisEngine::openSlots(const ShiftDef& sh, const QString& missing)
@@ -425,7 +423,7 @@ void AnalysisEngine::openSlots(const ShiftDef& sh, const QString& missing)
     }
 }
 
-bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c)
+bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c, bool beforeDayWork)
 {
     const QDate previous = p.date.addDays(-1);
     const int shift = shiftOfDay(p.holder, previous);
@@ -436,14 +434,18 @@ bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const Clock
     const QDate ownDay = ownShift == -1 ? QDate() : m_windows[size_t(ownShift)].day;
     computeWindows(shift, previous);
     const ShiftWindows& w = m_windows[size_t(shift)];
-    const bool taken = w.sections[1].effectiveStart <= t && t <= w.sections[size_t(sh.sectionCount)].effectiveEnd;
+    bool taken = w.sections[1].effectiveStart <= t && t <= w.sections[size_t(sh.sectionCount)].effectiveEnd;
+    // A day that no punch reached yet has not been begun.
+    const QString& stored = dayString(p.holder, previous);
+    const bool begun = !isBlank(stored) && QStringView(stored).trimmed() != kXX;
+    if (taken && !begun && beforeDayWork && t >= w.sections[size_t(sh.sectionCount)].end)
+        taken = laterPassagesPairUp(t);
     if (taken) {
         // The previous day's statuses as its own punches left them; a day that no punch reached
         // yet waits for every required punch.
         const DaySlots ownSlots = m_slots;
         const QDate openDay = m_day;
-        const QString& stored = dayString(p.holder, previous);
-        if (isBlank(stored) || QStringView(stored).trimmed() == kXX)
+        if (!begun)
             openSlots(sh);
         else
             m_slots.load(stored);
@@ -483,8 +485,9 @@ void AnalysisEngine::carryMidnightPunches()
         if (shift == -1)
             continue;
         computeWindows(shift, target);
+        const ShiftDef& sh = m_in.shifts[size_t(shift)];
         const ShiftWindows& w = m_windows[size_t(shift)];
-        for (int l = 1; l <= m_in.shifts[size_t(shift)].sectionCount; ++l) {
+        for (int l = 1; l <= sh.sectionCount; ++l) {
             const SectionWindows& s = w.sections[size_t(l)];
             QString& str = dayString(entry.holder, target);
             if (s.effectiveStart <= entry.at && entry.at <= s.laterLate && QStringView(str).left(2) == kNC) {
@@ -493,6 +496,10 @@ void AnalysisEngine::carryMidnightPunches()
                 str.replace(2, 2, kVV);
                 const QString open = firstOpenStatus(str);
                 str = withDayCode(str, open.isEmpty() ? kVV : open);
+                // The arrival of the evening before begins the time of a flexible day.
+                FlexibleDay& r = m_flexible[size_t(entry.holder)][size_t(dayIndex(target))];
+                if (sh.flexibleShift == 1 && r.hasPunch && entry.at < r.firstPunch)
+                    r.firstPunch = entry.at;
             }
         }
     }
@@ -508,25 +515,21 @@ void AnalysisEngine::checkWorkingTime()
             if (!r.hasPunch || r.firstPunch == 0 || r.lastPunch == 0)
                 continue;
             const QDate day(m_year, m_month, d);
-            const int fh = hourOf(r.firstPunch), lh = hourOf(r.lastPunch);
-            int worked = clockMinutesBetween(fh, minuteOf(r.firstPunch), lh, minuteOf(r.lastPunch));
+            // The minutes from the first punch to the last, less the minutes of the breaks between
+            // the sections that they span, all on the day's time line (a night's sections and
+            // punches after midnight lie a day on, an arrival of the evening before a day back).
+            int worked = int(std::max<Minute>(0, r.lastPunch - r.firstPunch));
             const int shift = r.shift;
             if (worked != 0 && shift != -1) {
-                // The breaks between the sections the punches span, by the hours of the day's time
-                // line, on which a night's sections and punches after midnight lie from hour 24.
                 const Minute midnight = minuteAt(day, 0, 0);
-                const int firstHour = int(r.firstPunch - midnight) / 60;
-                const int lastHour = int(r.lastPunch - midnight) / 60;
                 const std::vector<std::pair<int, int>>& placed = m_timelines[size_t(shift)].sections();
-                int breaks = 0;
+                Minute breaks = 0;
                 for (size_t k = 0; k + 1 < placed.size(); ++k) {
-                    const int end = placed[k].second;
-                    const int nextStart = placed[k + 1].first;
-                    if (firstHour < end / 60 && lastHour > nextStart / 60 && nextStart / 60 != 0)
-                        breaks += nextStart - end;
+                    const Minute from = std::max(r.firstPunch, midnight + placed[k].second);
+                    const Minute to = std::min(r.lastPunch, midnight + placed[k + 1].first);
+                    breaks += std::max<Minute>(0, to - from);
                 }
-                // Breaks longer than the span leave nothing worked.
-                worked = qMax(0, worked - breaks);
+                worked -= int(breaks);
             }
             QString& str = m_days[h][size_t(d)];
             // The required minutes that are neither worked nor on leave.

@@ -114,8 +114,8 @@ private:
     // A punch that belongs to the open holder-day (or to no day): the day has a punch of its own,
     // and its first such punch is the one a change of shift fits.
     void noteOwnPunch(const PunchRow& p, Minute t);
-    // A punch of the evening before a day whose shift starts at midnight is kept for
-    // carryMidnightPunches.
+    // A punch of the evening before a day whose shift checks in on the evening before is kept
+    // for carryMidnightPunches.
     void noteMidnightCheckIn(const PunchRow& p, Minute t);
     // A punch of a day off or of a day whose cell names no shift type.
     void matchOnSkippedDay(const PunchRow& p, Minute t, const ClockTime& c);
@@ -127,8 +127,14 @@ private:
     // A punch within the span of the previous day's shift (up to its effective end) ends that
     // shift: it is matched to the previous day's sections as that day's own punches are, and the
     // day's string is composed again from all its statuses. False when the punch lies outside
-    // that span or the previous day has no shift.
-    bool matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c);
+    // that span or the previous day has no shift. Before the work of a day without a shift
+    // (beforeDayWork), a shift that no punch has reached yet takes a punch after its end only
+    // where the day's later passages pair up without it: else the punch begins a stretch of that
+    // work.
+    bool matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c, bool beforeDayWork = false);
+    // Whether the holder's punches of the day after the passage that the punch being walked, at
+    // t, begins make whole passes in and out: an even number of passages.
+    bool laterPassagesPairUp(Minute t) const;
     // Punch matching (PunchMatching.cpp): the passage rule, the break rule and the section loop.
     void matchSections(const PunchRow& p, Minute t, const ClockTime& c);
     // What the punch being walked, at t, the first of its passage, is to the break after section
@@ -234,7 +240,6 @@ private:
     // The confirmed leave of each analysed holder-day (holder, Julian day).
     QHash<std::pair<int, qint64>, std::vector<const LeaveRow*>> m_leaveOfDay;
     DaySlots m_slots;
-    bool m_nightSection = false;
 
     // State of the punch walk.
     size_t m_punch = 0;       // index of the punch being walked in m_in.punches

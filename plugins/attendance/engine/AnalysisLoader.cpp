@@ -261,6 +261,28 @@ ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
             spellings.values};
 }
 
+ScopeFilter AnalysisLoader::analysedHoldersAmong(const QString& holderColumn, const QStringList& holderNos) const
+{
+    if (m_onlyHolders) {
+        QSet<QString> among;
+        for (const QString& holderNo : holderNos)
+            among.insert(foldedKey(holderNo));
+        QStringList spellings;
+        for (const QString& spelling : m_onlyAnalysed)
+            if (among.contains(foldedKey(spelling)))
+                spellings << spelling;
+        return keyIn(holderColumn, spellings);
+    }
+    // The database takes both sides to upper case, as restrictTo() compares them.
+    ScopeFilter filter = keySpellings();
+    filter.sql = holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + filter.sql
+        + QStringLiteral(" V WHERE V.T IN (")
+        + QStringList(holderNos.size(), QStringLiteral("UPPER(?)")).join(QStringLiteral(", ")) + QStringLiteral("))");
+    for (const QString& holderNo : holderNos)
+        filter.values << holderNo.trimmed();
+    return filter;
+}
+
 void AnalysisLoader::createMissingResultRows()
 {
     // One row per holder key: holder numbers that differ only in blanks or case are one holder.
@@ -487,7 +509,7 @@ void AnalysisLoader::loadNeighbourDays(AnalysisInput& in)
     const QDate next = m_to.addDays(1);
     const bool readPrevious = m_from.day() == 1;
     const bool readNext = next.month() != m_to.month()
-        && (!latestNightEnd(in).isEmpty() || !earliestMidnightStart(in).isEmpty());
+        && (!latestNightEnd(in).isEmpty() || !earliestEveningStart(in).isEmpty());
     const ScopeFilter scope = analysedHolders(QStringLiteral("X.HolderNo"));
     // The arrangement of the previous month's last day and of the next month's first day: the
     // range's first morning may end the night before it, the evening before the range may open
@@ -533,11 +555,11 @@ QString AnalysisLoader::latestNightEnd(const AnalysisInput& in)
     return latest;
 }
 
-QString AnalysisLoader::earliestMidnightStart(const AnalysisInput& in)
+QString AnalysisLoader::earliestEveningStart(const AnalysisInput& in)
 {
     QString earliest;
     for (const ShiftDef& s : in.shifts) {
-        if (!s.startsAtMidnight())
+        if (!s.checksInTheEveningBefore() && !s.reachesNextDay())
             continue;
         const ClockTime& start = s.sections[1].effectiveStart;
         const QString text = clockText(start.hour, start.minute);
@@ -547,28 +569,72 @@ QString AnalysisLoader::earliestMidnightStart(const AnalysisInput& in)
     return earliest;
 }
 
+QStringList AnalysisLoader::holdersOfTheEveningBefore(const AnalysisInput& in) const
+{
+    const size_t before = size_t(m_from.day() - 1);
+    const size_t first = size_t(m_from.day());
+    QStringList holders;
+    for (const HolderMonth& holder : in.holders) {
+        const int night = in.shiftOf(holder.arrange[before]);
+        const int shift = in.shiftOf(holder.arrange[first]);
+        if ((shift != -1 && in.shifts[size_t(shift)].checksInTheEveningBefore())
+            || (night != -1 && in.shifts[size_t(night)].reachesNextDay() && holder.otNoArrange
+                && holder.arrange[first].isEmpty()))
+            holders << holder.holderNo;
+    }
+    return holders;
+}
+
+QStringList AnalysisLoader::holdersOfTheNextDay(const AnalysisInput& in) const
+{
+    const size_t last = size_t(m_to.day());
+    const size_t next = last + 1;
+    QStringList holders;
+    for (const HolderMonth& holder : in.holders) {
+        const int night = in.shiftOf(holder.arrange[last]);
+        if (night != -1 && in.shifts[size_t(night)].reachesNextDay() && holder.otNoArrange
+            && holder.arrange[next].isEmpty())
+            holders << holder.holderNo;
+    }
+    return holders;
+}
+
 void AnalysisLoader::loadPunches(AnalysisInput& in)
 {
     const ScopeFilter scope = analysedHolders(QStringLiteral("I.HolderNo"));
     const QString select = QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U"
                                           " ON U.DoorNo = I.DoorNo WHERE U.AttendanceSelect = 1 AND ");
     const QString order = QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime");
-    // The range's punches; when some shift starts at midnight, the evening before from the
-    // earliest effective start of such a shift; when some shift runs past midnight, the next
-    // morning's up to the latest end of such a shift. Each is a range of its own on the holder,
-    // date and time index, so no index entry is tested against the other days' bounds.
-    const QString earliest = earliestMidnightStart(in);
+    // The range's punches; the evening before, of the holders who need it, from the earliest
+    // effective start of a shift that checks in on the evening before or runs past midnight;
+    // when some shift runs past midnight, the next morning's up to the latest end of such a
+    // shift, and the rest of the next day of the holders who need it. Each is a range of its own
+    // on the holder, date and time index, so no index entry is tested against the other days'
+    // bounds.
+    const QString earliest = earliestEveningStart(in);
     const QString latest = latestNightEnd(in);
     QHash<QString, int> timeIndex; // of the texts in punchTimes
     std::vector<PunchRow> evening, morning;
     bool split = false;
-    if (!earliest.isEmpty())
-        split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime >= ? AND ") + scope.sql + order,
-                            QVariantList{m_from.addDays(-1), earliest} + scope.values, timeIndex, evening);
-    if (!latest.isEmpty())
+    const QStringList eveningHolders = earliest.isEmpty() ? QStringList() : holdersOfTheEveningBefore(in);
+    if (!eveningHolders.isEmpty()) {
+        const ScopeFilter ofTheEvening = analysedHoldersAmong(QStringLiteral("I.HolderNo"), eveningHolders);
+        split = readPunches(in,
+                            select + QStringLiteral("I.IODate = ? AND I.IOTime >= ? AND ") + ofTheEvening.sql + order,
+                            QVariantList{m_from.addDays(-1), earliest} + ofTheEvening.values, timeIndex, evening);
+    }
+    if (!latest.isEmpty()) {
         split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime <= ? AND ") + scope.sql + order,
                             QVariantList{m_to.addDays(1), latest} + scope.values, timeIndex, morning)
             || split;
+        const QStringList wholeDay = holdersOfTheNextDay(in);
+        if (!wholeDay.isEmpty()) {
+            const ScopeFilter ofTheDay = analysedHoldersAmong(QStringLiteral("I.HolderNo"), wholeDay);
+            split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime > ? AND ") + ofTheDay.sql + order,
+                                QVariantList{m_to.addDays(1), latest} + ofTheDay.values, timeIndex, morning)
+                || split;
+        }
+    }
     std::vector<PunchRow> range;
     split = readPunches(in, select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql + order,
                         QVariantList{m_from, m_to} + scope.values, timeIndex, range)

@@ -50,6 +50,9 @@ private:
     ScopeFilter scopeHolders() const;
     // column IN the keys; false for no key.
     static ScopeFilter keyIn(const QString& column, const QStringList& keys);
+    // analysedHolders() of those among the given holders (keys compared as foldedKey compares
+    // them).
+    ScopeFilter analysedHoldersAmong(const QString& holderColumn, const QStringList& holderNos) const;
     // A derived table of the key spellings of the scope's analysed holders: K the key as stored,
     // trimmed where the stored key has blanks around it, and the padded spellings found for
     // these holders; T the compared form.
@@ -78,9 +81,20 @@ private:
     // The latest effective end ("HH:MM:59") of the shifts that run past midnight; empty when none
     // does.
     static QString latestNightEnd(const AnalysisInput& in);
-    // The earliest effective start ("HH:MM", on the day before) of the shifts that start at
-    // midnight; empty when none does.
-    static QString earliestMidnightStart(const AnalysisInput& in);
+    // The earliest effective start ("HH:MM", on the day before) of the shifts that check in on
+    // the evening before (a punch then may open the range's first day) and of the first section
+    // of the shifts that run past midnight (whether a punch of its own began the night before the
+    // range decides which punches of its first morning it takes); empty when there are none.
+    static QString earliestEveningStart(const AnalysisInput& in);
+    // The holders whose evening before the range the run reads: their first day's shift checks in
+    // on that evening, or their night of that evening runs into a first day without a shift whose
+    // work their rule makes overtime (whether a punch began the night decides which punches of
+    // the morning it takes).
+    QStringList holdersOfTheEveningBefore(const AnalysisInput& in) const;
+    // The holders whose whole day after the range the run reads: their night of the range's last
+    // day runs into a day without a shift whose work their rule makes overtime (whether a punch
+    // after the night's end is its leaving depends on the day's later punches).
+    QStringList holdersOfTheNextDay(const AnalysisInput& in) const;
     void loadPunches(AnalysisInput& in);
     // Appends the punches of a SELECT of holder, date and time in that order to rows (their
     // texts to timeIndex and the input's punchTimes); true when a holder's punches came in two

@@ -81,9 +81,13 @@ struct ShiftDef {
     // A fixed shift counts the time that a leave beside the day's punches leaves uncovered as late
     // arrival or early leaving; a flexible shift counts it as short working time.
     bool countsLeaveGaps() const { return flexibleShift != 1; }
-    // The shift starts at midnight of its day: its check-in falls on the evening before, from
-    // the first section's effective start.
-    bool startsAtMidnight() const { return sectionCount > 0 && sections[1].start.hour == 0; }
+    // The shift's check-in falls on the evening before, from the first section's effective start:
+    // the shift starts at midnight of its day, or its first section's effective start lies before
+    // midnight (23:50 before a start at 01:00).
+    bool checksInTheEveningBefore() const
+    {
+        return sectionCount > 0 && (sections[1].start.hour == 0 || effectiveStartTheEveningBefore(1));
+    }
     // Section k lies after midnight of a shift that began the evening before: it starts on the
     // next calendar day, placed as every reader of a shift places its sections
     // (qz::leave::placeOnShiftDay), after a section that crossed midnight or, where the break lies
@@ -100,18 +104,29 @@ struct ShiftDef {
         qz::leave::placeOnShiftDay(std::span(placed.data(), size_t(k)));
         return placed[size_t(k - 1)].start >= 1440;
     }
-    // The effective start of section k after midnight lies on the evening before when it is later
-    // by the clock than the section's start (23:45 before a section from 00:00).
+    // The effective start of the first section, or of a section after midnight, lies on the
+    // evening before the section's start when it is later by the clock than that start: it lies
+    // before the start (23:50 before a first section from 01:00, 23:45 before a section after
+    // midnight from 00:00).
     bool effectiveStartTheEveningBefore(int k) const
     {
         const ShiftSection& s = sections[size_t(k)];
-        return sectionAfterMidnight(k)
+        return (k == 1 || sectionAfterMidnight(k))
             && s.effectiveStart.hour * 60 + s.effectiveStart.minute > s.start.hour * 60 + s.start.minute;
     }
-    // Section k's effective end lies a day after its effective start.
+    // Section k's effective span crosses the midnight after the section's start: its effective end
+    // lies a day after its effective start, which lies on the section's own day.
     bool sectionCrossesMidnight(int k) const
     {
-        return endsNextDay(sections[size_t(k)].effectiveStart.hour, sections[size_t(k)].effectiveEnd.hour);
+        return endsNextDay(sections[size_t(k)].effectiveStart.hour, sections[size_t(k)].effectiveEnd.hour)
+            && !effectiveStartTheEveningBefore(k);
+    }
+    // The last section ends after midnight of its start (22:00 to 06:00): on a flexible day the
+    // punch of the next morning that ends the shift is the day's last.
+    bool lastSectionCrossesMidnight() const
+    {
+        return sectionCount > 0
+            && endsNextDay(sections[size_t(sectionCount)].start.hour, sections[size_t(sectionCount)].end.hour);
     }
     // The last section's effective end lies on the next day (a night shift): the punches of the
     // next morning up to that end may end the shift. A shift starting at midnight ends on its

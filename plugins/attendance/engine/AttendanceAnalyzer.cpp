@@ -47,9 +47,10 @@ size_t dayIndexIn(const AnalysisInput& in, const QDate& day)
 }
 
 // The loaded holders whose stored results of the night the day after it depends on: their shift
-// of the night runs into that day, or their shift of that day starts at midnight. The input is
-// the night's month's or the next month's, whose neighbour day 0 is the night. A night whose
-// shift an analysis changed automatically (day code "CS") keeps that analysis' result.
+// of the night runs into that day, or their shift of that day checks in on the night's evening.
+// The input is the night's month's or the next month's, whose neighbour day 0 is the night. A
+// night whose shift an analysis changed automatically (day code "CS") keeps that analysis'
+// result.
 QStringList holdersOfTheNight(const AnalysisInput& in, const QDate& night)
 {
     const size_t nightIndex = dayIndexIn(in, night);
@@ -61,7 +62,7 @@ QStringList holdersOfTheNight(const AnalysisInput& in, const QDate& night)
         const int nightShift = in.shiftOf(holder.arrange[nightIndex]);
         const int dayShift = in.shiftOf(holder.arrange[dayIndex]);
         if ((nightShift != -1 && in.shifts[size_t(nightShift)].reachesNextDay())
-            || (dayShift != -1 && in.shifts[size_t(dayShift)].startsAtMidnight()))
+            || (dayShift != -1 && in.shifts[size_t(dayShift)].checksInTheEveningBefore()))
             holders << holder.holderNo;
     }
     return holders;
@@ -156,17 +157,24 @@ WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, co
 }
 
 // The holders whose stored day after `day` the run has made out of date: for a re-analysed
-// holder-day, its holder when the next day's shift starts at midnight (the day's evening punches
-// may open it); for a run with automatic change of shift, the holders whose shift of `day` it
-// changed (the new shift decides which punches of the next day end its night).
+// holder-day, its holder when the next day's shift checks in on the evening before (the day's
+// evening punches may open it), or when the day's night runs into a next day without a shift
+// whose work the holder's rule makes overtime (whether a punch began the night decides which of
+// the next morning's punches end it and which are that day's work); for a run with automatic
+// change of shift, the holders whose shift of `day` it changed (the new shift decides which
+// punches of the next day end its night).
 QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& out, const QDate& day)
 {
     QStringList holders;
     if (in.reanalysis) {
+        const size_t dayIndex = dayIndexIn(in, day);
         const size_t nextIndex = dayIndexIn(in, day.addDays(1));
         for (const HolderMonth& holder : in.holders) {
             const int shift = in.shiftOf(holder.arrange[nextIndex]);
-            if (shift != -1 && in.shifts[size_t(shift)].startsAtMidnight())
+            const int night = in.shiftOf(holder.arrange[dayIndex]);
+            if ((shift != -1 && in.shifts[size_t(shift)].checksInTheEveningBefore())
+                || (night != -1 && in.shifts[size_t(night)].reachesNextDay() && holder.otNoArrange
+                    && holder.arrange[nextIndex].isEmpty()))
                 holders << holder.holderNo;
         }
         return holders;

@@ -407,6 +407,25 @@ AnalysisEngine::PassageSpan AnalysisEngine::passageFrom(Minute t) const
     return span;
 }
 
+bool AnalysisEngine::laterPassagesPairUp(Minute t) const
+{
+    const PunchRow& walked = m_in.punches[m_punch];
+    Minute last = t;
+    int passages = 0;
+    for (size_t i = m_punch + 1;
+         i < m_in.punches.size() && m_in.punches[i].holder == walked.holder && m_in.punches[i].date == walked.date;
+         ++i) {
+        const ClockTime& c = m_punchClocks[size_t(m_in.punches[i].time)];
+        if (!c.valid())
+            continue;
+        const Minute u = minuteAt(walked.date, c);
+        if (u - last > kPassageGap)
+            ++passages;
+        last = u;
+    }
+    return passages % 2 == 0;
+}
+
 void AnalysisEngine::addWorkStretches()
 {
     UnarrangedWork& work = m_work;
