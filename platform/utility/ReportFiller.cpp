@@ -57,8 +57,9 @@ struct Scope {
 
 class Filler {
 public:
-    Filler(const ReportTemplate& report, const ReportData& data, const FillContext& context)
-        : m_report(report), m_data(data), m_context(context)
+    Filler(const ReportTemplate& report, const ReportData& data, const FillContext& context,
+           const ProgressCallback& progress)
+        : m_report(report), m_data(data), m_context(context), m_progress(progress)
     {
         m_area = report.printableArea();
         const ReportBand* footer = report.band(BandType::PageFooter);
@@ -102,6 +103,8 @@ private:
                 place(m_report.band(BandType::GroupFooter, level),
                       Scope{row, starts[size_t(level)], row + 1, row + 1 - starts[size_t(level)], 0});
             opened = closed;
+            if (m_progress)
+                m_progress(row + 1);
         }
     }
 
@@ -416,6 +419,7 @@ private:
     const ReportTemplate& m_report;
     const ReportData& m_data;
     const FillContext& m_context;
+    const ProgressCallback& m_progress;
     QRectF m_area;
     double m_bottom = 0;
     double m_y = 0;
@@ -429,9 +433,10 @@ private:
 
 } // namespace
 
-FilledReport fillReport(const ReportTemplate& report, const ReportData& data, const FillContext& context)
+FilledReport fillReport(const ReportTemplate& report, const ReportData& data, const FillContext& context,
+                        const ProgressCallback& progress)
 {
-    return Filler(report, data, context).run();
+    return Filler(report, data, context, progress).run();
 }
 
 } // namespace qz::utility

@@ -109,17 +109,20 @@ QImage renderReportPage(const FilledReport& report, int page, double dotsPerMm)
     return image;
 }
 
-void paintReportPages(QPainter& painter, QPagedPaintDevice& device, const FilledReport& report)
+void paintReportPages(QPainter& painter, QPagedPaintDevice& device, const FilledReport& report,
+                      const ProgressCallback& progress)
 {
     const QRectF target(QPointF(0, 0), QSizeF(device.width(), device.height()));
     for (int page = 0; page < int(report.pages.size()); ++page) {
         if (page > 0)
             device.newPage();
         paintReportPage(painter, report, page, target);
+        if (progress)
+            progress(page + 1);
     }
 }
 
-bool writeReportPdf(const FilledReport& report, const QString& path, QString* error)
+bool writeReportPdf(const FilledReport& report, const QString& path, QString* error, const ProgressCallback& progress)
 {
     // Drawn in memory and saved whole, so that a failed save leaves an earlier file as it was.
     QByteArray pdf;
@@ -137,7 +140,7 @@ bool writeReportPdf(const FilledReport& report, const QString& path, QString* er
                 *error = QStringLiteral("cannot write %1").arg(path);
             return false;
         }
-        paintReportPages(painter, writer, report);
+        paintReportPages(painter, writer, report, progress);
         painter.end();
     }
     QString reason;
