@@ -88,25 +88,25 @@ TextFit fitText(const QFont& font, const QRectF& rect, int flags, const QString&
     TextFit fit{std::max(1, font.pixelSize()), flags};
     if (text.isEmpty())
         return fit;
+    // Measured as laid out: lines in a fallback font (a script the font lacks) are taller than
+    // the font's own, and a bold the font has no face for is wider than its advance.
     QFont trial = font;
-    const auto fits = [&] {
-        trial.setPixelSize(fit.pixelSize);
+    const auto fitsAt = [&](int pixelSize) {
+        trial.setPixelSize(pixelSize);
         const QFontMetricsF metrics = device ? QFontMetricsF(trial, device) : QFontMetricsF(trial);
-        // A text of one line clearly narrower than its cell stays on one line, so its advance
-        // and the line's height tell the fit without laying the text out (as most cells of a
-        // report are); the laid-out width may exceed the advance by a unit of rounding.
-        if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) + 1 <= rect.width())
-            return metrics.height() <= rect.height() + 0.5;
-        const QRectF needed = metrics.boundingRect(rect, fit.flags, text);
+        const QRectF needed = metrics.boundingRect(rect, flags, text);
         return needed.width() <= rect.width() + 0.5 && needed.height() <= rect.height() + 0.5;
     };
     // A text that does not fit its cell (a long word in a narrow column title, say) is set
     // smaller, down to two thirds of its size, and then broken inside words rather than cut.
     const int smallest = std::max(1, fit.pixelSize * 2 / 3);
-    while (!fits() && fit.pixelSize > smallest)
+    while (!fitsAt(fit.pixelSize)) {
+        if (fit.pixelSize <= smallest) {
+            fit.flags = (flags & ~int(Qt::TextWordWrap)) | Qt::TextWrapAnywhere;
+            break;
+        }
         fit.pixelSize = std::max(smallest, fit.pixelSize * 9 / 10);
-    if (!fits())
-        fit.flags = (flags & ~int(Qt::TextWordWrap)) | Qt::TextWrapAnywhere;
+    }
     return fit;
 }
 
