@@ -1,6 +1,9 @@
 // Times the punch data view's report of a month on a synthetic site (300 holders by default,
 // about 39,000 punches), with and without the status column, against the floor of the plain SQL
-// that fetches the same rows. The report goes the way the view sends it: the punches read and
+// that fetches the same rows. The site's names are a real site's by default: names, devices and
+// departments too long for the narrower columns of the report with status, and every status
+// text; --names short keeps the generator's short names, --names scripts names a third of the
+// holders in other scripts. The report goes the way the view sends it: the punches read and
 // turned into the data file "InOut", the file read back, the template filled with the language
 // library's captions, and painted; painting is timed twice, for the preview's first page and for
 // every page into a PDF (as printing and Save PDF paint them). The floor runs the view's
@@ -10,7 +13,7 @@
 // the PDF, their sum and its ratio to the floor (medians of the runs); the ratio of the report
 // with status to the one without.
 //
-//   punch_report_bench [--holders N] [--runs N]
+//   punch_report_bench [--holders N] [--runs N] [--names short|long|scripts]
 #include "BenchSupport.h"
 #include "PunchDataView.h"
 #include "SyntheticSite.h"
@@ -92,6 +95,94 @@ QString statusText(int code)
         return QString::number(code);
     qz::SelectLanguage("QZTimeAttendance");
     return QString::fromUtf8(qz::GetMessageString(key));
+}
+
+// The names of a real site instead of the generator's short ones ("Holder 1", "Department 1",
+// one device "Gate"): holder names of 15 to 20 characters, departments and devices named as
+// sites name them, and, with other scripts, a third of the holders and a department named in
+// Chinese, Cyrillic, Greek, Arabic, Thai or Devanagari (scripts the report's font lacks are set in
+// a fallback font, or as boxes where the machine has none). Every tenth punch becomes a device
+// event (codes 21 to 27, listed under the filter All) and every tenth another one an overtime
+// punch (15, 16), so that every status text of the view appears. Names are cut to 20 characters,
+// as the department column and the data file's name fields hold them.
+enum class Names { Short, Long, Scripts };
+
+bool giveRealisticNames(QSqlDatabase& db, Names names, QString* error)
+{
+    if (names == Names::Short)
+        return true;
+    const QStringList first = {"Margaret", "Christopher", "Alexandra", "Jonathan", "Elisabeth", "Maximilian",
+                               "Catherine", "Sebastian", "Francesca", "Bartholomew", "Gwendolyn", "Frederick"};
+    const QStringList last = {"Richardson", "Fitzgerald", "Blackwood", "Montgomery", "Henderson", "Villanueva",
+                              "Kowalczyk", "Andersson", "Rasmussen", "Castellano", "Whitfield", "Abernathy"};
+    const QStringList scripts = {QStringLiteral("欧阳明华"),         QStringLiteral("Александр Кузнецов"),
+                                 QStringLiteral("Παναγιώτης Νικολάου"), QStringLiteral("محمد عبد الرحمن"),
+                                 QStringLiteral("สมชาย ใจดีมาก"),      QStringLiteral("राजेश कुमार शर्मा"),
+                                 QStringLiteral("渡辺 さくら"),        QStringLiteral("김민준 박서연")};
+    const QStringList departments = {"Production Assembly", "Quality Assurance", "Logistics Warehouse",
+                                     "Research Development", "Customer Service", "Facility Maintenance"};
+    const QStringList devices = {"Main Entrance North Gate", "Warehouse Loading Dock", "Canteen Side Door"};
+    const auto cut = [](const QString& text, int length) { return text.left(length); };
+
+    const auto run = [&](QSqlQuery& query, const QVariantList& values) {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        if (query.exec())
+            return true;
+        *error = query.lastError().text();
+        return false;
+    };
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    bool ok = true;
+    QStringList holderNos, departmentNos;
+    QSqlQuery query(db);
+    for (query.exec("SELECT HolderNo FROM HolderData ORDER BY HolderNo"); query.next();)
+        holderNos << query.value(0).toString();
+    for (query.exec("SELECT DepartmentNo FROM DepartmentData ORDER BY DepartmentNo"); query.next();)
+        departmentNos << query.value(0).toString();
+    query.prepare("UPDATE HolderData SET HolderName = ? WHERE HolderNo = ?");
+    for (int i = 0; ok && i < holderNos.size(); ++i) {
+        const QString name = names == Names::Scripts && i % 3 == 2
+                                 ? scripts[(i / 3) % scripts.size()]
+                                 : first[i % first.size()] + u' ' + last[(i / first.size()) % last.size()];
+        ok = run(query, {cut(name, 20), holderNos[i]});
+    }
+    query.prepare("UPDATE DepartmentData SET DepartmentName = ? WHERE DepartmentNo = ?");
+    for (int i = 0; ok && i < departmentNos.size(); ++i) {
+        const QString name = names == Names::Scripts && i == departmentNos.size() - 1
+                                 ? QStringLiteral("生产计划与质量管理部")
+                                 : departments[i % departments.size()];
+        ok = run(query, {cut(name, 20), departmentNos[i]});
+    }
+    // The devices punched at, one per door.
+    query.prepare("UPDATE DeviceUnit SET DeviceName = ? WHERE DeviceNo = 1");
+    ok = ok && run(query, {devices[0]});
+    query.prepare("INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (?, ?)");
+    for (int device = 2; ok && device <= int(devices.size()); ++device)
+        ok = run(query, {device, devices[device - 1]});
+    ok = ok && query.exec("UPDATE IOData SET DeviceNo = DoorNo WHERE DoorNo <= 3");
+    struct Punch {
+        QVariant holder, date, time;
+    };
+    std::vector<Punch> punches;
+    for (query.exec("SELECT HolderNo, IODate, IOTime FROM IOData ORDER BY IODate, HolderNo, IOTime"); query.next();)
+        punches.push_back({query.value(0), query.value(1), query.value(2)});
+    query.prepare("UPDATE IOData SET IOStatus = ? WHERE HolderNo = ? AND IODate = ? AND IOTime = ?");
+    for (size_t i = 0; ok && i < punches.size(); ++i) {
+        const int status = i % 10 == 3 ? 21 + int(i / 10 % 7) : i % 10 == 7 ? 15 + int(i / 10 % 2) : 0;
+        if (status)
+            ok = run(query, {status, punches[i].holder, punches[i].date, punches[i].time});
+    }
+    if (!ok) {
+        if (error->isEmpty())
+            *error = query.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return db.commit();
 }
 
 struct Timings {
@@ -182,7 +273,15 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addOption({"holders", "Holders on the site (default 300).", "n", "300"});
     parser.addOption({"runs", "Runs of each measurement (default 5).", "n", "5"});
+    parser.addOption({"names", "The site's names: short (the generator's), long (a real site's, the default) "
+                               "or scripts (long, and a third in other scripts).", "kind", "long"});
     parser.process(app);
+    const QString kind = parser.value("names");
+    if (kind != "short" && kind != "long" && kind != "scripts") {
+        std::fprintf(stderr, "--names takes short, long or scripts\n");
+        return 1;
+    }
+    const Names names = kind == "short" ? Names::Short : kind == "long" ? Names::Long : Names::Scripts;
     const int holders = std::max(1, parser.value("holders").toInt());
     const int runCount = std::max(1, parser.value("runs").toInt());
 
@@ -200,7 +299,7 @@ int main(int argc, char** argv)
     spec.month = kMonth;
     benchsupport::SiteCounts counts;
     QString error;
-    if (!benchsupport::writeSyntheticSite(db, spec, &counts, &error)) {
+    if (!benchsupport::writeSyntheticSite(db, spec, &counts, &error) || !giveRealisticNames(db, names, &error)) {
         std::fprintf(stderr, "site: %s\n", qPrintable(error));
         return 1;
     }
@@ -230,7 +329,8 @@ int main(int argc, char** argv)
         results.push_back(medianOf(templateRuns));
     const double floor = benchsupport::median(floorTimes);
 
-    std::printf("punch report: %d holders, %d punches in the month, %d rows listed\n", holders, int(counts.punches), rows);
+    std::printf("punch report: %d holders (%s names), %d punches in the month, %d rows listed\n", holders,
+                qPrintable(kind), int(counts.punches), rows);
     std::printf("floor (the view's SELECT, every row and column read once): %.1f ms\n", floor);
     for (size_t i = 0; i < results.size(); ++i) {
         const Timings& t = results[i];
