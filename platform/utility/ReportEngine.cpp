@@ -4,6 +4,7 @@
 #include "ReportDesigner.h"
 #include "ReportPainter.h"
 #include "ReportPreview.h"
+#include "ReportProgress.h"
 #include "ReportRequest.h"
 #include "UtilityRuntime.h"
 
@@ -168,7 +169,12 @@ void writeHeadless(const QString& folder, const ReportJob& job, const char* mode
 {
     const QString base = QDir(folder).filePath(QFileInfo(job.templateName).completeBaseName());
     QString error;
-    if (filled && !writeReportPdf(*filled, base + QStringLiteral(".pdf"), &error)) {
+    bool written = true;
+    if (filled) {
+        ReportProgress progress = ReportProgress::painting(int(filled->pages.size()));
+        written = writeReportPdf(*filled, base + QStringLiteral(".pdf"), &error, progress.callback());
+    }
+    if (!written) {
         reportError("ReportSaveError", QStringLiteral("The file \"%1\" cannot be saved: %2"), base + ".pdf", error);
         return;
     }
@@ -387,7 +393,11 @@ void showReport(const ReportJob& job)
         return;
     }
     const FillContext context = currentFillContext();
-    const FilledReport filled = fillReport(*report, *data, context);
+    FilledReport filled;
+    {
+        ReportProgress progress = ReportProgress::layout(int(data->rows.size()));
+        filled = fillReport(*report, *data, context, progress.callback());
+    }
 
     const QString folder = headlessFolder();
     if (!folder.isEmpty()) {
@@ -397,10 +407,9 @@ void showReport(const ReportJob& job)
     if (!guiAvailable())
         return;
     // A template without a title names its preview and its PDF after its file.
-    FilledReport shown = filled;
-    if (shown.title.trimmed().isEmpty())
-        shown.title = QFileInfo(job.templateName).completeBaseName();
-    auto* preview = new ReportPreview(shown);
+    if (filled.title.trimmed().isEmpty())
+        filled.title = QFileInfo(job.templateName).completeBaseName();
+    auto* preview = new ReportPreview(std::move(filled));
     openWindows().add(preview);
     qz::records::presentWindow(preview);
 }

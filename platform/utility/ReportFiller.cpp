@@ -57,8 +57,9 @@ struct Scope {
 
 class Filler {
 public:
-    Filler(const ReportTemplate& report, const ReportData& data, const FillContext& context)
-        : m_report(report), m_data(data), m_context(context)
+    Filler(const ReportTemplate& report, const ReportData& data, const FillContext& context,
+           const ProgressCallback& progress)
+        : m_report(report), m_data(data), m_context(context), m_progress(progress)
     {
         m_area = report.printableArea();
         const ReportBand* footer = report.band(BandType::PageFooter);
@@ -87,21 +88,55 @@ private:
         const int rows = int(m_data.rows.size());
         const int levels = int(m_groupColumns.size());
         std::vector<int> starts(size_t(levels), 0);
+        int opened = 0; // the outermost level whose group starts at the row
         for (int row = 0; row < rows; ++row) {
-            const int changed = row == 0 ? 0 : firstChangedLevel(row);
-            for (int level = levels - 1; row > 0 && level >= changed; --level)
-                place(m_report.band(BandType::GroupFooter, level),
-                      Scope{row - 1, starts[size_t(level)], row, row - starts[size_t(level)], 0});
-            for (int level = changed; level < levels; ++level) {
+            const bool last = row + 1 == rows;
+            const int closed = last ? 0 : firstChangedLevel(row + 1); // the outermost level ending after it
+            for (int level = opened; level < levels; ++level)
                 starts[size_t(level)] = row;
+            keepTogether(opened, closed, last);
+            for (int level = opened; level < levels; ++level)
                 place(m_report.band(BandType::GroupHeader, level), Scope{row, row, groupEnd(row, level), 0, 0});
-            }
             const int groupStart = levels > 0 ? starts.back() : 0;
             placeDetail(Scope{row, groupStart, row + 1, row - groupStart + 1, 0});
+            for (int level = levels - 1; level >= closed; --level)
+                place(m_report.band(BandType::GroupFooter, level),
+                      Scope{row, starts[size_t(level)], row + 1, row + 1 - starts[size_t(level)], 0});
+            opened = closed;
+            if (m_progress)
+                m_progress(row + 1);
         }
-        for (int level = levels - 1; rows > 0 && level >= 0; --level)
-            place(m_report.band(BandType::GroupFooter, level),
-                  Scope{rows - 1, starts[size_t(level)], rows, rows - starts[size_t(level)], 0});
+    }
+
+    double bandHeight(BandType type, int group = 0) const
+    {
+        const ReportBand* band = m_report.band(type, group);
+        return band ? band->height : 0;
+    }
+
+    // Starts a new page before a row when the row does not fit there together with the group
+    // headers that open before it and the group footers (and, after the last row, the summary)
+    // that close after it: a header never ends a page without its first row, and footers never
+    // begin a page without the row they close. Where they do not fit together even on a new
+    // page, the headers still keep their row; where that does not fit either, bands break alone.
+    // Labels keep nothing together.
+    void keepTogether(int opened, int closed, bool last)
+    {
+        if (m_report.label)
+            return;
+        double headers = 0;
+        for (int level = opened; level < int(m_groupColumns.size()); ++level)
+            headers += bandHeight(BandType::GroupHeader, level);
+        double footers = last ? bandHeight(BandType::Summary) : 0;
+        for (int level = closed; level < int(m_groupColumns.size()); ++level)
+            footers += bandHeight(BandType::GroupFooter, level);
+        const double detail = bandHeight(BandType::Detail);
+        const double pageRoom = m_bottom - m_area.top() - bandHeight(BandType::PageHeader);
+        double kept = headers + detail + footers;
+        if (kept > pageRoom + 1e-6)
+            kept = headers + detail;
+        if (kept <= pageRoom + 1e-6)
+            makeRoom(kept);
     }
 
     QString groupKey(int row, int level) const
@@ -384,6 +419,7 @@ private:
     const ReportTemplate& m_report;
     const ReportData& m_data;
     const FillContext& m_context;
+    const ProgressCallback& m_progress;
     QRectF m_area;
     double m_bottom = 0;
     double m_y = 0;
@@ -397,9 +433,10 @@ private:
 
 } // namespace
 
-FilledReport fillReport(const ReportTemplate& report, const ReportData& data, const FillContext& context)
+FilledReport fillReport(const ReportTemplate& report, const ReportData& data, const FillContext& context,
+                        const ProgressCallback& progress)
 {
-    return Filler(report, data, context).run();
+    return Filler(report, data, context, progress).run();
 }
 
 } // namespace qz::utility

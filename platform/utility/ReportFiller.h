@@ -60,6 +60,11 @@ struct FillContext {
     QString programFolder;
 };
 
-FilledReport fillReport(const ReportTemplate& report, const ReportData& data, const FillContext& context);
+// Told how far a long step has come: rows laid out, pages painted.
+using ProgressCallback = std::function<void(int done)>;
+
+// progress, when set, is told the rows laid out so far after each row.
+FilledReport fillReport(const ReportTemplate& report, const ReportData& data, const FillContext& context,
+                        const ProgressCallback& progress = {});
 
 } // namespace qz::utility

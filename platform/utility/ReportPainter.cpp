@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <map>
+#include <tuple>
+
 namespace qz::utility {
 
 namespace {
@@ -24,7 +27,25 @@ QRectF units(const QRectF& mm)
                   mm.height() * kUnitsPerMm);
 }
 
-void paintItem(QPainter& painter, const FilledReport& report, const PlacedItem& item)
+// The fits found while painting a report: the texts of a column repeat from row to row (names,
+// departments, statuses), and each is measured once for its cell and font.
+class TextFits {
+public:
+    TextFit fit(const QFont& font, const QRectF& rect, int flags, const QString& text, QPaintDevice* device)
+    {
+        Key key{text, font.pixelSize(), font.bold(), font.italic(), rect.width(), rect.height(), flags};
+        const auto found = m_fits.find(key);
+        if (found != m_fits.end())
+            return found->second;
+        return m_fits.emplace(std::move(key), fitText(font, rect, flags, text, device)).first->second;
+    }
+
+private:
+    using Key = std::tuple<QString, int, bool, bool, double, double, int>;
+    std::map<Key, TextFit> m_fits;
+};
+
+void paintItem(QPainter& painter, const FilledReport& report, const PlacedItem& item, TextFits& fits)
 {
     const QRectF rect = units(item.rect);
     if (item.fill.isValid())
@@ -48,7 +69,7 @@ void paintItem(QPainter& painter, const FilledReport& report, const PlacedItem& 
         font.setBold(item.bold);
         font.setItalic(item.italic);
         const QRectF textRect = rect.adjusted(5, 0, -5, 0);
-        const TextFit fit = fitText(font, textRect, int(item.align) | Qt::TextWordWrap, item.text, painter.device());
+        const TextFit fit = fits.fit(font, textRect, int(item.align) | Qt::TextWordWrap, item.text, painter.device());
         font.setPixelSize(fit.pixelSize);
         painter.setFont(font);
         const int flags = fit.flags;
@@ -67,24 +88,31 @@ TextFit fitText(const QFont& font, const QRectF& rect, int flags, const QString&
     TextFit fit{std::max(1, font.pixelSize()), flags};
     if (text.isEmpty())
         return fit;
+    // Measured as laid out: lines in a fallback font (a script the font lacks) are taller than
+    // the font's own, and a bold the font has no face for is wider than its advance.
     QFont trial = font;
-    const auto fits = [&] {
-        trial.setPixelSize(fit.pixelSize);
+    const auto fitsAt = [&](int pixelSize) {
+        trial.setPixelSize(pixelSize);
         const QFontMetricsF metrics = device ? QFontMetricsF(trial, device) : QFontMetricsF(trial);
-        const QRectF needed = metrics.boundingRect(rect, fit.flags, text);
+        const QRectF needed = metrics.boundingRect(rect, flags, text);
         return needed.width() <= rect.width() + 0.5 && needed.height() <= rect.height() + 0.5;
     };
     // A text that does not fit its cell (a long word in a narrow column title, say) is set
     // smaller, down to two thirds of its size, and then broken inside words rather than cut.
     const int smallest = std::max(1, fit.pixelSize * 2 / 3);
-    while (!fits() && fit.pixelSize > smallest)
+    while (!fitsAt(fit.pixelSize)) {
+        if (fit.pixelSize <= smallest) {
+            fit.flags = (flags & ~int(Qt::TextWordWrap)) | Qt::TextWrapAnywhere;
+            break;
+        }
         fit.pixelSize = std::max(smallest, fit.pixelSize * 9 / 10);
-    if (!fits())
-        fit.flags = (flags & ~int(Qt::TextWordWrap)) | Qt::TextWrapAnywhere;
+    }
     return fit;
 }
 
-void paintReportPage(QPainter& painter, const FilledReport& report, int page, const QRectF& target)
+namespace {
+
+void paintPage(QPainter& painter, const FilledReport& report, int page, const QRectF& target, TextFits& fits)
 {
     if (page < 0 || page >= int(report.pages.size()))
         return;
@@ -96,8 +124,16 @@ void paintReportPage(QPainter& painter, const FilledReport& report, int page, co
     painter.scale(scale, scale);
     painter.setClipRect(QRectF(QPointF(0, 0), size));
     for (const PlacedItem& item : report.pages[size_t(page)].items)
-        paintItem(painter, report, item);
+        paintItem(painter, report, item, fits);
     painter.restore();
+}
+
+} // namespace
+
+void paintReportPage(QPainter& painter, const FilledReport& report, int page, const QRectF& target)
+{
+    TextFits fits;
+    paintPage(painter, report, page, target, fits);
 }
 
 QImage renderReportPage(const FilledReport& report, int page, double dotsPerMm)
@@ -109,17 +145,21 @@ QImage renderReportPage(const FilledReport& report, int page, double dotsPerMm)
     return image;
 }
 
-void paintReportPages(QPainter& painter, QPagedPaintDevice& device, const FilledReport& report)
+void paintReportPages(QPainter& painter, QPagedPaintDevice& device, const FilledReport& report,
+                      const ProgressCallback& progress)
 {
     const QRectF target(QPointF(0, 0), QSizeF(device.width(), device.height()));
+    TextFits fits;
     for (int page = 0; page < int(report.pages.size()); ++page) {
         if (page > 0)
             device.newPage();
-        paintReportPage(painter, report, page, target);
+        paintPage(painter, report, page, target, fits);
+        if (progress)
+            progress(page + 1);
     }
 }
 
-bool writeReportPdf(const FilledReport& report, const QString& path, QString* error)
+bool writeReportPdf(const FilledReport& report, const QString& path, QString* error, const ProgressCallback& progress)
 {
     // Drawn in memory and saved whole, so that a failed save leaves an earlier file as it was.
     QByteArray pdf;
@@ -137,7 +177,7 @@ bool writeReportPdf(const FilledReport& report, const QString& path, QString* er
                 *error = QStringLiteral("cannot write %1").arg(path);
             return false;
         }
-        paintReportPages(painter, writer, report);
+        paintReportPages(painter, writer, report, progress);
         painter.end();
     }
     QString reason;

@@ -29,10 +29,12 @@ void paintReportPage(QPainter& painter, const FilledReport& report, int page, co
 QImage renderReportPage(const FilledReport& report, int page, double dotsPerMm);
 
 // Paints every page on a device that painter has begun on (printer or PDF writer), one page of
-// the device per page of the report.
-void paintReportPages(QPainter& painter, QPagedPaintDevice& device, const FilledReport& report);
+// the device per page of the report; progress, when set, is told the pages painted so far.
+void paintReportPages(QPainter& painter, QPagedPaintDevice& device, const FilledReport& report,
+                      const ProgressCallback& progress = {});
 
 // Writes the report as a PDF file of its own page size; false with the reason in error.
-bool writeReportPdf(const FilledReport& report, const QString& path, QString* error);
+bool writeReportPdf(const FilledReport& report, const QString& path, QString* error,
+                    const ProgressCallback& progress = {});
 
 } // namespace qz::utility

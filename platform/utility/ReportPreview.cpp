@@ -1,6 +1,7 @@
 #include "ReportPreview.h"
 
 #include "ReportPainter.h"
+#include "ReportProgress.h"
 #include "UtilityRuntime.h"
 
 #include "qz/FileDialogs.h"
@@ -42,9 +43,9 @@ ReportPageView::ReportPageView(QWidget* parent)
     setBackgroundRole(QPalette::Dark);
 }
 
-void ReportPageView::setReport(const FilledReport& report)
+void ReportPageView::setReport(FilledReport report)
 {
-    m_report = report;
+    m_report = std::move(report);
     m_page = -1;
     setPage(0);
 }
@@ -60,7 +61,7 @@ void ReportPageView::setPage(int page)
     emit pageChanged(page);
 }
 
-ReportPreview::ReportPreview(const FilledReport& report, QWidget* parent)
+ReportPreview::ReportPreview(FilledReport report, QWidget* parent)
     : QWidget(parent)
     , m_view(new ReportPageView(this))
     , m_pageLabel(new QLabel(this))
@@ -102,7 +103,7 @@ ReportPreview::ReportPreview(const FilledReport& report, QWidget* parent)
     connect(m_view, &ReportPageView::pageChanged, this, &ReportPreview::updatePageControls);
 
     localise(this);
-    m_view->setReport(report);
+    m_view->setReport(std::move(report));
     updatePageControls();
     resize(900, 700);
 }
@@ -145,7 +146,8 @@ void ReportPreview::print()
                     "SystemMessage", kErrorBox);
         return;
     }
-    paintReportPages(painter, printer, report);
+    ReportProgress progress = ReportProgress::painting(int(report.pages.size()));
+    paintReportPages(painter, printer, report, progress.callback());
     painter.end();
 }
 
@@ -163,7 +165,12 @@ void ReportPreview::askAndSavePdf()
 bool ReportPreview::savePdf(const QString& path)
 {
     QString error;
-    if (writeReportPdf(m_view->report(), path, &error)) {
+    bool written = false;
+    {
+        ReportProgress progress = ReportProgress::painting(m_view->pageCount());
+        written = writeReportPdf(m_view->report(), path, &error, progress.callback());
+    }
+    if (written) {
         rememberSaveFolder(path);
         return true;
     }

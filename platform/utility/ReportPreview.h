@@ -18,7 +18,7 @@ class ReportPageView : public QScrollArea {
 public:
     explicit ReportPageView(QWidget* parent = nullptr);
 
-    void setReport(const FilledReport& report);
+    void setReport(FilledReport report);
     const FilledReport& report() const { return m_report; }
     int pageCount() const { return int(m_report.pages.size()); }
     int page() const { return m_page; }
@@ -36,7 +36,7 @@ private:
 class ReportPreview : public QWidget {
     Q_OBJECT
 public:
-    explicit ReportPreview(const FilledReport& report, QWidget* parent = nullptr);
+    explicit ReportPreview(FilledReport report, QWidget* parent = nullptr);
 
     ReportPageView* pageView() const { return m_view; }
 

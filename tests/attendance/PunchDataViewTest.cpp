@@ -3,6 +3,7 @@
 // of that minute), the status template choice, no data, an empty filter value and a time
 // window out of range.
 #include "AttendanceWindowFixture.h"
+#include "ProgressBox.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -230,6 +231,32 @@ TEST_F(PunchDataViewTest, OnlyTheStatusTemplatePrintsTheStatus)
     printed = printedTexts("AttendanceIOData");
     EXPECT_TRUE(printed.contains("Start Work")) << printed.join('|').toStdString();
     EXPECT_TRUE(printed.contains("Office"));
+    closeWindow(form);
+}
+
+// A month of many punches with their status: while the report's pages are laid out the progress
+// box says so, and every punch is listed.
+TEST_F(PunchDataViewTest, ALongReportShowsProgressWhileItsPagesAreLaidOut)
+{
+    ASSERT_TRUE(db.transaction());
+    for (int day = 1; day <= 31; ++day) {
+        for (int minute = 0; minute < 40; ++minute)
+            punch(minute % 2 ? "H1" : "H2", minute % 2 ? 1 : 2, QDate(2026, 5, day),
+                  QStringLiteral("%1:%2:00").arg(7 + minute / 10, 2, 10, QLatin1Char('0'))
+                      .arg(minute % 10 * 6, 2, 10, QLatin1Char('0')).toLatin1().constData(),
+                  11 + minute % 6, 1);
+    }
+    ASSERT_TRUE(db.commit());
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    setDate(form, "dtStart", QDate(2026, 5, 1));
+    setDate(form, "dtEnd", QDate(2026, 5, 31));
+    check(form, "chkEarliest", false);
+    check(form, "chkShowStatus", true);
+    const QStringList boxes = qztest::progressMessagesDuring([&] { click(form, "btnView"); });
+    EXPECT_TRUE(boxes.contains("Laying out the report pages...")) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(reportRows("AttendanceIOData").size(), 31 * 40);
+    EXPECT_TRUE(enabled(form, "btnView"));
     closeWindow(form);
 }
 

@@ -1,5 +1,6 @@
 // The report calls through the library's exports, in the headless mode: what a report was
 // filled with (rows, variables, parameters, the texts of its pages) and its PDF.
+#include "ProgressBox.h"
 #include "ReportEnvironment.h"
 
 #include "qz/Binders.h"
@@ -228,6 +229,39 @@ TEST_F(ReportExportsTest, HeadlessOutputIntoAMissingFolderIsReported)
     EXPECT_EQ(messages.shown()[0].flags, 16);
     EXPECT_TRUE(messages.shown()[0].messageText.contains(missing)) << messages.shown()[0].messageText.toStdString();
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// A long report shows the library's progress box while its pages are laid out and while they
+// are painted into its PDF; a short one shows none.
+TEST_F(ReportExportsTest, ALongReportShowsProgressWhileItsPagesAreLaidOutAndPainted)
+{
+    const auto punches = [](int rows) {
+        qz::reportdata::RecordSet records;
+        for (const char* field : {"IOTime", "HolderNo", "HolderName", "DeviceName", "IOStatus", "DepartmentName"})
+            EXPECT_TRUE(records.addField(field, 30));
+        for (int row = 0; row < rows; ++row)
+            records.append({QStringLiteral("2024-03-01    %1:00:00").arg(row % 24, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("H%1").arg(row), "Ann", "Gate", "Start Work", "Sales"});
+        return records;
+    };
+    const struct {
+        int rows;
+        QStringList boxes;
+    } cases[] = {
+        {1200, {"Laying out the report pages...", "Painting the report pages..."}},
+        {40, {}},
+    };
+    for (const auto& [rows, boxes] : cases) {
+        qz::reportdata::ReportDataFile file(programFolder() + "Report", "InOut");
+        ASSERT_TRUE(file.save(punches(rows)));
+        const QStringList shown = qztest::progressMessagesDuring([&] {
+            utility().ShowCustomReport("AttendanceIOData.frf", file.fileName().toUtf8().constData());
+        });
+        EXPECT_EQ(shown.join(" | ").toStdString(), boxes.join(" | ").toStdString()) << rows << " rows";
+        EXPECT_TRUE(messages.shown().empty());
+        EXPECT_TRUE(output.hasPdf("AttendanceIOData"));
+        EXPECT_EQ(output.dump("AttendanceIOData").value("rows").toArray().size(), rows);
+    }
 }
 
 TEST_F(ReportExportsTest, ShippedTemplatesRenderToPdf)

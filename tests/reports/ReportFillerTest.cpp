@@ -259,4 +259,60 @@ TEST(ReportFillerTest, TextTooWideForItsCellIsSetSmallerRatherThanCut)
     EXPECT_TRUE(broken.flags & Qt::TextWrapAnywhere);
     EXPECT_FALSE(broken.flags & Qt::TextWordWrap);
     EXPECT_TRUE(broken.flags & Qt::AlignCenter);
+
+    // A short text that holds a line break (a new line, or the line separator a pasted name may
+    // bring) takes two lines, which a cell of one line does not hold at its size.
+    const qreal line = QFontMetricsF(font, &device).height();
+    const QRectF oneLine(0, 0, 600, line * 1.2);
+    for (const QChar separator : {QChar(u'\n'), QChar(QChar::LineSeparator)}) {
+        const QString text = QStringLiteral("Sick") + separator + QStringLiteral("Leave");
+        const TextFit fit = fitText(font, oneLine, wrap, text, &device);
+        SCOPED_TRACE(int(separator.unicode()));
+        EXPECT_EQ(fit.pixelSize, 20);
+        EXPECT_TRUE(fit.flags & Qt::TextWrapAnywhere);
+    }
+}
+
+// The size chosen is the largest of the shrinking steps at which the text as laid out fits its
+// cell: also where the laid-out lines are taller than the font's own (a name in a script the
+// font lacks, set in a fallback font) or wider than its advance (a bold the font has no face
+// for), with the cell's edges swept across the text's height and width.
+TEST(ReportFillerTest, TextIsSetAtTheLargestSizeAtWhichItsLayoutFits)
+{
+    QImage device(200, 200, QImage::Format_RGB32);
+    const int wrap = int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextWordWrap;
+    for (const QString& family : {QStringLiteral("Sans Serif"), QStringLiteral("DejaVu Serif")}) {
+        for (const bool bold : {false, true}) {
+            for (const QString& text : {QStringLiteral("Sick Leave"), QStringLiteral("欧阳明华"),
+                                       QStringLiteral("Ana 欧阳明华")}) {
+                QFont font(family);
+                font.setPixelSize(30);
+                font.setBold(bold);
+                const auto fitsAt = [&](int size, const QRectF& cell) {
+                    QFont set = font;
+                    set.setPixelSize(size);
+                    const QRectF needed = QFontMetricsF(set, &device).boundingRect(cell, wrap, text);
+                    return needed.width() <= cell.width() + 0.5 && needed.height() <= cell.height() + 0.5;
+                };
+                const QFontMetricsF metrics(font, &device);
+                for (double height = metrics.height() - 2; height <= metrics.height() * 1.4; height += 1) {
+                    for (double width = metrics.horizontalAdvance(text) - 3; width <= metrics.horizontalAdvance(text) + 3;
+                         width += 0.5) {
+                        const QRectF cell(0, 0, width, height);
+                        int expected = 30;
+                        while (!fitsAt(expected, cell) && expected > 20)
+                            expected = std::max(20, expected * 9 / 10);
+                        const TextFit fit = fitText(font, cell, wrap, text, &device);
+                        SCOPED_TRACE(QStringLiteral("%1 %2 \"%3\" in %4 x %5")
+                                         .arg(family, bold ? "bold" : "regular", text)
+                                         .arg(width)
+                                         .arg(height)
+                                         .toStdString());
+                        ASSERT_EQ(fit.pixelSize, expected);
+                        ASSERT_EQ(bool(fit.flags & Qt::TextWrapAnywhere), !fitsAt(expected, cell));
+                    }
+                }
+            }
+        }
+    }
 }

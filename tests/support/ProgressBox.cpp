@@ -1,6 +1,7 @@
 #include "ProgressBox.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QObject>
 #include <QPushButton>
 #include <QTimer>
@@ -30,17 +31,28 @@ bool cancelProgressDuring(const std::function<void()>& action)
 
 bool progressShownDuring(const std::function<void()>& action)
 {
-    bool shown = false;
+    return !progressMessagesDuring(action).isEmpty();
+}
+
+QStringList progressMessagesDuring(const std::function<void()>& action)
+{
+    QStringList messages;
     QTimer look;
     look.setInterval(0);
     QObject::connect(&look, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            shown = shown || (widget->objectName() == "frmProcess" && widget->isVisible());
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() != "frmProcess" || !widget->isVisible())
+                continue;
+            const auto* label = widget->findChild<QLabel*>("lblMessage");
+            const QString message = label ? label->text() : QString();
+            if (!messages.contains(message))
+                messages << message;
+        }
     });
     look.start();
     action();
     look.stop();
-    return shown;
+    return messages;
 }
 
 } // namespace qztest

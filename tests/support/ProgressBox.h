@@ -1,5 +1,7 @@
 #pragma once
 // The utility library's progress box ("frmProcess") as the user meets it during a run.
+#include <QStringList>
+
 #include <functional>
 
 namespace qztest {
@@ -10,5 +12,9 @@ bool cancelProgressDuring(const std::function<void()>& action);
 
 // Runs action and tells whether a progress box showed while it ran.
 bool progressShownDuring(const std::function<void()>& action);
+
+// Runs action and returns the messages of the progress boxes that showed while it ran, each once,
+// in the order they first showed.
+QStringList progressMessagesDuring(const std::function<void()>& action);
 
 } // namespace qztest
