@@ -985,6 +985,87 @@ TEST_F(ShiftDays, APeriodEndingOnTheLatestDateReadsItsLastDaysPunches)
     }
 }
 
+// A shift that starts soon after midnight is arrived at on the evening before, from the first
+// section's effective start (70 minutes before its start with the presets), as the analysis reads
+// it: that arrival begins the shift's day, not the end of the evening's own day. Each day counts
+// its minutes from the arrival held to the shift's start (a flexible shift from the arrival
+// itself) in every period: the whole month, each day alone, a range from the day. A day shift
+// before such a night keeps its own minutes.
+TEST_F(ShiftDays, AnArrivalOnTheEveningBeforeBeginsTheWorkingTimeOfAShiftAfterMidnight)
+{
+    addPresetShift("MN", sectionsOf({{"00:00", "08:00"}}));
+    addPresetShift("MN2", sectionsOf({{"00:30", "04:00"}, {"05:00", "08:00"}}));
+    addPresetShift("M0100", sectionsOf({{"01:00", "09:00"}}));
+    addPresetShift("MF", sectionsOf({{"00:00", "04:00"}, {"04:30", "08:00"}}));
+    exec("UPDATE ShiftType SET FlexibleShift = 1 WHERE ShiftNo = 'MF'");
+    addPresetShift("D", sectionsOf({{"08:00", "16:00"}}));
+    const int nights = 4;
+    const struct {
+        const char* holder;
+        std::vector<int> punches; // of each day, minutes from its midnight, below 0 the evening before
+        int minutes;              // each day's
+    } cases[] = {
+        {"MN", {-5, 480}, 480},
+        {"MN2", {-40, 241, 299, 480}, 390},
+        {"M0100", {-8, 540}, 480},
+        {"MF", {-5, 480}, 455},
+    };
+    ASSERT_TRUE(db.transaction());
+    for (const auto& c : cases) {
+        const QString holder = QString::fromLatin1(c.holder);
+        addHolder(holder, holder, 31);
+        for (int d = 1; d <= nights; ++d)
+            for (int minute : c.punches)
+                punch(holder, d, minute);
+    }
+    // A day shift, then the night after it, arrived at on its evening.
+    addHolder("ROTA", "MN", 31);
+    exec("UPDATE ArrangeData SET Day1 = 'D' WHERE HolderNo = 'ROTA'");
+    for (int minute : {475, 960, 1435})
+        punch("ROTA", 1, minute);
+    punch("ROTA", 2, 480);
+    ASSERT_TRUE(db.commit());
+
+    const auto worked = [this](const char* holder) {
+        return rows("SELECT ActualTime3 FROM WorkTimeData WHERE HolderNo = ? AND YearNo = ?",
+                    {QString::fromLatin1(holder), kYear})
+            .join(", ")
+            .toStdString();
+    };
+    const auto compute = [this](const QDate& from, const QDate& to) {
+        exec("DELETE FROM WorkTimeData");
+        const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run({from, to}, {});
+        ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+    };
+    const QDate first(kYear, kMonth, 1);
+    {
+        SCOPED_TRACE("the whole month");
+        compute(first, QDate(kYear, kMonth, 31));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.holder);
+            EXPECT_EQ(worked(c.holder), std::to_string(nights * c.minutes));
+        }
+        EXPECT_EQ(worked("ROTA"), "960");
+    }
+    for (int d = 1; d <= nights + 1; ++d) {
+        SCOPED_TRACE(QStringLiteral("day %1 alone").arg(d).toStdString());
+        compute(first.addDays(d - 1), first.addDays(d - 1));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.holder);
+            EXPECT_EQ(worked(c.holder), std::to_string(d <= nights ? c.minutes : 0));
+        }
+        EXPECT_EQ(worked("ROTA"), d <= 2 ? "480" : "0");
+    }
+    {
+        SCOPED_TRACE("from day 2 to day 3");
+        compute(first.addDays(1), first.addDays(2));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.holder);
+            EXPECT_EQ(worked(c.holder), std::to_string(2 * c.minutes));
+        }
+    }
+}
+
 namespace {
 
 // Shifts that start soon after midnight, as the shift window takes them: one, two and three

@@ -351,11 +351,15 @@ private:
 
     // Walks the holder's punches in time order; a punch after midnight up to the effective end
     // of the previous day's night shift belongs to that day, one day later on its timeline,
-    // unless the window of the day's own shift has opened (as the analysis assigns them).
+    // unless the window of the day's own shift has opened (as the analysis assigns them). A
+    // punch of the evening from the opening of the next day's shift, where that shift is arrived
+    // at on the evening before, belongs to the next day, a day earlier on its timeline, unless
+    // the day's own shift has not ended yet or runs past midnight.
     void workedMinutes(int holder, size_t& next)
     {
         int dayOpen = -1, first = 0, last = 0;
         int punchDay = -1, nightEnd = -1; // the end of the night shift of the day before punchDay
+        int eveningFrom = -1;             // the opening of the next day's shift on punchDay's evening
         for (; next < m_punches.size() && m_punches[next].holder == holder; ++next) {
             const Punch& p = m_punches[next];
             if (p.day != punchDay) {
@@ -365,11 +369,20 @@ private:
                 const WorkShift* own = shiftOf(holder, p.day);
                 if (nightEnd >= 0 && own != nullptr && own->lastSection() != 0)
                     nightEnd = std::min(nightEnd, own->opening() - 1);
+                const WorkShift* following = shiftOf(holder, p.day + 1);
+                eveningFrom = following != nullptr ? following->eveningOpening() : -1;
+                if (eveningFrom >= 0 && own != nullptr && own->lastSection() != 0) {
+                    const int ownEnd = own->end[size_t(own->lastSection())];
+                    eveningFrom = ownEnd >= 1440 ? -1 : std::max(eveningFrom, ownEnd + 1);
+                }
             }
             int day = p.day, minute = p.minute;
             if (nightEnd >= 0 && p.minute <= nightEnd) {
                 day = p.day - 1;
                 minute += 1440;
+            } else if (eveningFrom >= 0 && p.minute >= eveningFrom) {
+                day = p.day + 1;
+                minute -= 1440;
             }
             if (day != dayOpen) {
                 if (dayOpen != -1)

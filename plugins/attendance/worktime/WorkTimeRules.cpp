@@ -74,6 +74,18 @@ int WorkShift::opening() const
     return effective >= 0 && effective <= start[first] ? effective : start[first];
 }
 
+int WorkShift::eveningOpening() const
+{
+    size_t first = 0;
+    for (size_t k = 1; k <= 6 && first == 0; ++k)
+        if (defined[k])
+            first = k;
+    if (first == 0)
+        return -1;
+    const int effective = effectiveStart[first];
+    return effective > start[first] && start[first] < 1440 ? effective : -1;
+}
+
 namespace {
 
 // The minutes of from..to that lie in the shift's sections, sections that overlap counted once.

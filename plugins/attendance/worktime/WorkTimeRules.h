@@ -39,6 +39,11 @@ struct WorkShift {
     // the night before: the first section's effective start (its start when that is not set or
     // lies on the day before); -1 without sections.
     int opening() const;
+    // The minute of the evening before its day from which that evening's punches belong to this
+    // shift's day: the first section's effective start when it is later by the clock than the
+    // section's start (23:50 before a start at 01:00, as the analysis takes such an arrival);
+    // -1 when the shift is not arrived at on the evening before.
+    int eveningOpening() const;
 };
 
 // The worked minutes of a day whose first punch is at minute first and last at minute last of
