@@ -1066,6 +1066,50 @@ TEST_F(ShiftDays, AnArrivalOnTheEveningBeforeBeginsTheWorkingTimeOfAShiftAfterMi
     }
 }
 
+// A night that no punch began does not take the morning's arrival of a day without a shift as its
+// leaving, as the analysis reads it: a night 23:00-07:00 left unworked, then work from 08:20 to
+// 16:04 on a day without a shift, counts nothing for the night and 464 minutes for the day. A
+// leaving after the night's end followed by passes in and out that pair up is still the night's.
+TEST_F(ShiftDays, AnUnworkedNightLeavesTheNextMorningsWorkToADayWithoutAShift)
+{
+    addPresetShift("N7", sectionsOf({{"23:00", "07:00"}}));
+    const struct {
+        const char* holder;
+        std::vector<int> punches; // of day 2, minutes from its midnight
+        int night, day;
+    } cases[] = {
+        {"UN", {500, 964}, 0, 464},
+        {"UD", {500, 501, 964}, 0, 464},
+        {"UL", {430, 500, 964}, 0, 464},
+    };
+    for (const auto& c : cases) {
+        const QString holder = QString::fromLatin1(c.holder);
+        addHolder(holder, "N7", 1);
+        for (int minute : c.punches)
+            punch(holder, 2, minute);
+    }
+    const QDate night(kYear, kMonth, 1), day = night.addDays(1);
+    const struct {
+        const char* name;
+        QDate from, to;
+    } periods[] = {{"both days", night, day}, {"the night alone", night, night}, {"the day alone", day, day}};
+    for (const auto& period : periods) {
+        SCOPED_TRACE(period.name);
+        exec("DELETE FROM WorkTimeData");
+        const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run({period.from, period.to}, {});
+        ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.holder);
+            const int expected = (period.from <= night ? c.night : 0) + (day <= period.to ? c.day : 0);
+            EXPECT_EQ(rows("SELECT ActualTime3 FROM WorkTimeData WHERE HolderNo = ? AND YearNo = ?",
+                           {QString::fromLatin1(c.holder), kYear})
+                          .join(", ")
+                          .toStdString(),
+                      std::to_string(expected));
+        }
+    }
+}
+
 namespace {
 
 // Shifts that start soon after midnight, as the shift window takes them: one, two and three

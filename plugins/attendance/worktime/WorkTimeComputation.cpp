@@ -32,6 +32,9 @@ WorkTimePeriod WorkTimePeriod::wholeMonths(const QDate& from, const QDate& to)
 
 namespace {
 
+// Punches of a holder at most this many minutes apart are one pass through the door.
+constexpr int kPassGap = 3;
+
 // Cells of an arrangement row as shift indexes.
 constexpr qint16 kEmptyCell = -1; // no shift: the day is unarranged
 constexpr qint16 kNoShift = -2;   // a leave mark or a number of no shift type
@@ -359,6 +362,8 @@ private:
     {
         int dayOpen = -1, first = 0, last = 0;
         int punchDay = -1, nightEnd = -1; // the end of the night shift of the day before punchDay
+        int nightSectionEnd = -1;         // the end of that night's last section, on punchDay
+        bool unarranged = false;          // punchDay has no shift arranged
         int eveningFrom = -1;             // the opening of the next day's shift on punchDay's evening
         for (; next < m_punches.size() && m_punches[next].holder == holder; ++next) {
             const Punch& p = m_punches[next];
@@ -366,7 +371,9 @@ private:
                 punchDay = p.day;
                 const WorkShift* previous = shiftOf(holder, p.day - 1);
                 nightEnd = previous != nullptr ? previous->nextDayEnd() : -1;
+                nightSectionEnd = nightEnd >= 0 ? previous->end[size_t(previous->lastSection())] - 1440 : -1;
                 const WorkShift* own = shiftOf(holder, p.day);
+                unarranged = own == nullptr;
                 if (nightEnd >= 0 && own != nullptr && own->lastSection() != 0)
                     nightEnd = std::min(nightEnd, own->opening() - 1);
                 const WorkShift* following = shiftOf(holder, p.day + 1);
@@ -377,7 +384,9 @@ private:
                 }
             }
             int day = p.day, minute = p.minute;
-            if (nightEnd >= 0 && p.minute <= nightEnd) {
+            if (nightEnd >= 0 && p.minute <= nightEnd && dayOpen != p.day
+                && (!unarranged || p.minute <= nightSectionEnd || (dayOpen == p.day - 1 && first <= 1440 + nightSectionEnd)
+                    || laterPunchesPairUp(next))) {
                 day = p.day - 1;
                 minute += 1440;
             } else if (eveningFrom >= 0 && p.minute >= eveningFrom) {
@@ -394,6 +403,23 @@ private:
         }
         if (dayOpen != -1)
             closeDay(holder, dayOpen, first, last);
+    }
+
+    // A night that no punch began ends with a punch after its end on a morning without a shift
+    // only where the day's later punches pair up as passes in and out without it (as the
+    // analysis reads it): else that punch begins the day's work. Punches a few minutes apart
+    // are one pass.
+    bool laterPunchesPairUp(size_t at) const
+    {
+        const Punch& p = m_punches[at];
+        int last = p.minute, passes = 0;
+        for (size_t i = at + 1; i < m_punches.size() && m_punches[i].holder == p.holder && m_punches[i].day == p.day;
+             ++i) {
+            if (m_punches[i].minute - last > kPassGap)
+                ++passes;
+            last = m_punches[i].minute;
+        }
+        return passes % 2 == 0;
     }
 
     void computeRows()
