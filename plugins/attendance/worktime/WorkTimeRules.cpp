@@ -39,6 +39,15 @@ WorkShift WorkShift::fromTexts(bool flexible, int totalTime, const std::array<QS
     return shift;
 }
 
+int WorkShift::firstSection() const
+{
+    for (int k = 1; k <= 6; ++k) {
+        if (defined[size_t(k)])
+            return k;
+    }
+    return 0;
+}
+
 int WorkShift::lastSection() const
 {
     for (int k = 6; k >= 1; --k) {
@@ -64,10 +73,7 @@ int WorkShift::nextDayEnd() const
 
 int WorkShift::opening() const
 {
-    size_t first = 0;
-    for (size_t k = 1; k <= 6 && first == 0; ++k)
-        if (defined[k])
-            first = k;
+    const size_t first = size_t(firstSection());
     if (first == 0)
         return -1;
     const int effective = effectiveStart[first];
@@ -76,10 +82,7 @@ int WorkShift::opening() const
 
 int WorkShift::eveningOpening() const
 {
-    size_t first = 0;
-    for (size_t k = 1; k <= 6 && first == 0; ++k)
-        if (defined[k])
-            first = k;
+    const size_t first = size_t(firstSection());
     if (first == 0)
         return -1;
     const int effective = effectiveStart[first];

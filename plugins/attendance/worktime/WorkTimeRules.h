@@ -29,7 +29,8 @@ struct WorkShift {
                                const std::array<QString, 7>& effectiveStartTexts = {},
                                const std::array<QString, 7>& effectiveEndTexts = {});
 
-    int lastSection() const; // 0 when no section is defined
+    int firstSection() const; // 0 when no section is defined
+    int lastSection() const;  // 0 when no section is defined
     // The minute of the next day up to which its punches belong to this shift's day: the
     // effective end of the last section when the shift runs past midnight and that end lies on
     // the next day (as the analysis reads a night's punches), never before the section's own
