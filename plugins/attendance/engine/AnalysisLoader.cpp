@@ -574,28 +574,19 @@ QStringList AnalysisLoader::holdersOfTheEveningBefore(const AnalysisInput& in) c
     const size_t before = size_t(m_from.day() - 1);
     const size_t first = size_t(m_from.day());
     QStringList holders;
-    for (const HolderMonth& holder : in.holders) {
-        const int night = in.shiftOf(holder.arrange[before]);
-        const int shift = in.shiftOf(holder.arrange[first]);
-        if ((shift != -1 && in.shifts[size_t(shift)].checksInTheEveningBefore())
-            || (night != -1 && in.shifts[size_t(night)].reachesNextDay() && holder.otNoArrange
-                && holder.arrange[first].isEmpty()))
+    for (const HolderMonth& holder : in.holders)
+        if (in.checksInTheEveningBefore(holder, first) || in.nightRunsIntoOvertimeDay(holder, before))
             holders << holder.holderNo;
-    }
     return holders;
 }
 
 QStringList AnalysisLoader::holdersOfTheNextDay(const AnalysisInput& in) const
 {
     const size_t last = size_t(m_to.day());
-    const size_t next = last + 1;
     QStringList holders;
-    for (const HolderMonth& holder : in.holders) {
-        const int night = in.shiftOf(holder.arrange[last]);
-        if (night != -1 && in.shifts[size_t(night)].reachesNextDay() && holder.otNoArrange
-            && holder.arrange[next].isEmpty())
+    for (const HolderMonth& holder : in.holders)
+        if (in.nightRunsIntoOvertimeDay(holder, last))
             holders << holder.holderNo;
-    }
     return holders;
 }
 

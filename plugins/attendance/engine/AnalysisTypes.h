@@ -207,6 +207,22 @@ struct AnalysisInput {
     }
     int holderOf(const QString& holderNo) const { return holderIndex.value(foldedKey(holderNo), -1); }
     const QString& timeOf(const PunchRow& punch) const { return punchTimes[size_t(punch.time)]; }
+    // The holder's shift of the day at index day (HolderMonth::arrange) checks in on the evening
+    // before it: a punch of that evening may open the day.
+    bool checksInTheEveningBefore(const HolderMonth& holder, size_t day) const
+    {
+        const int shift = shiftOf(holder.arrange[day]);
+        return shift != -1 && shifts[size_t(shift)].checksInTheEveningBefore();
+    }
+    // The holder's night of the day at index night runs into a next day without a shift whose
+    // work the holder's rule makes overtime: whether a punch began the night decides which of
+    // that morning's punches end it and which are the day's work.
+    bool nightRunsIntoOvertimeDay(const HolderMonth& holder, size_t night) const
+    {
+        const int shift = shiftOf(holder.arrange[night]);
+        return shift != -1 && shifts[size_t(shift)].reachesNextDay() && holder.otNoArrange
+            && holder.arrange[night + 1].isEmpty();
+    }
 };
 
 struct AbsentRecord {

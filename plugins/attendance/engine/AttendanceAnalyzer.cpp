@@ -60,9 +60,8 @@ QStringList holdersOfTheNight(const AnalysisInput& in, const QDate& night)
         if (nightIndex < holder.storedDays.size() && QStringView(holder.storedDays[nightIndex]).left(2) == u"CS")
             continue;
         const int nightShift = in.shiftOf(holder.arrange[nightIndex]);
-        const int dayShift = in.shiftOf(holder.arrange[dayIndex]);
         if ((nightShift != -1 && in.shifts[size_t(nightShift)].reachesNextDay())
-            || (dayShift != -1 && in.shifts[size_t(dayShift)].checksInTheEveningBefore()))
+            || in.checksInTheEveningBefore(holder, dayIndex))
             holders << holder.holderNo;
     }
     return holders;
@@ -167,16 +166,11 @@ QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& 
 {
     QStringList holders;
     if (in.reanalysis) {
+        // The re-analysed day lies in the input's month, so its next day is the next index.
         const size_t dayIndex = dayIndexIn(in, day);
-        const size_t nextIndex = dayIndexIn(in, day.addDays(1));
-        for (const HolderMonth& holder : in.holders) {
-            const int shift = in.shiftOf(holder.arrange[nextIndex]);
-            const int night = in.shiftOf(holder.arrange[dayIndex]);
-            if ((shift != -1 && in.shifts[size_t(shift)].checksInTheEveningBefore())
-                || (night != -1 && in.shifts[size_t(night)].reachesNextDay() && holder.otNoArrange
-                    && holder.arrange[nextIndex].isEmpty()))
+        for (const HolderMonth& holder : in.holders)
+            if (in.checksInTheEveningBefore(holder, dayIndex + 1) || in.nightRunsIntoOvertimeDay(holder, dayIndex))
                 holders << holder.holderNo;
-        }
         return holders;
     }
     for (const ArrangeCellWrite& cell : out.arrangeCells) {
