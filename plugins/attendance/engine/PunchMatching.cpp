@@ -3,6 +3,7 @@
 // and the section loop places every other punch by the windows of the sections.
 #include "engine/AnalysisEngine.h"
 
+#include "engine/Passages.h"
 #include "engine/StatusCodes.h"
 
 #include <algorithm>
@@ -15,11 +16,6 @@ namespace qz::attendance {
 
 namespace {
 
-// Punches of one holder at most this many minutes after the punch before them are further taps
-// of one pass through the door: the same minute, as a punch repeated, up to the one to three
-// minutes of a double tap. The passages of a break, the leaving and the return, lie further apart:
-// five minutes for a return 25 minutes early from a 30-minute break.
-constexpr Minute kPassageGap = 3;
 // At a break shorter than this a leaving and a return on time may lie as close as the taps of a
 // double tap, where the sections meet even a minute apart: a passage there may be split into the
 // two where its taps lie further apart than a fifth of the break (more than a minute at a
@@ -410,20 +406,15 @@ AnalysisEngine::PassageSpan AnalysisEngine::passageFrom(Minute t) const
 bool AnalysisEngine::laterPassagesPairUp(Minute t) const
 {
     const PunchRow& walked = m_in.punches[m_punch];
-    Minute last = t;
-    int passages = 0;
+    PassageCount passages(t);
     for (size_t i = m_punch + 1;
          i < m_in.punches.size() && m_in.punches[i].holder == walked.holder && m_in.punches[i].date == walked.date;
          ++i) {
         const ClockTime& c = m_punchClocks[size_t(m_in.punches[i].time)];
-        if (!c.valid())
-            continue;
-        const Minute u = minuteAt(walked.date, c);
-        if (u - last > kPassageGap)
-            ++passages;
-        last = u;
+        if (c.valid())
+            passages.add(minuteAt(walked.date, c));
     }
-    return passages % 2 == 0;
+    return passages.pairUp();
 }
 
 void AnalysisEngine::addWorkStretches()

@@ -3,6 +3,7 @@
 #include "SharedWrite.h"
 #include "WorkTimeRules.h"
 #include "engine/AnalysisTypes.h"
+#include "engine/Passages.h"
 #include "engine/SqlSession.h"
 #include "qz/KeyText.h"
 #include "qz/SqlDialect.h"
@@ -31,9 +32,6 @@ WorkTimePeriod WorkTimePeriod::wholeMonths(const QDate& from, const QDate& to)
 }
 
 namespace {
-
-// Punches of a holder at most this many minutes apart are one pass through the door.
-constexpr int kPassGap = 3;
 
 // Cells of an arrangement row as shift indexes.
 constexpr qint16 kEmptyCell = -1; // no shift: the day is unarranged
@@ -412,14 +410,11 @@ private:
     bool laterPunchesPairUp(size_t at) const
     {
         const Punch& p = m_punches[at];
-        int last = p.minute, passes = 0;
+        attendance::PassageCount passages(p.minute);
         for (size_t i = at + 1; i < m_punches.size() && m_punches[i].holder == p.holder && m_punches[i].day == p.day;
-             ++i) {
-            if (m_punches[i].minute - last > kPassGap)
-                ++passes;
-            last = m_punches[i].minute;
-        }
-        return passes % 2 == 0;
+             ++i)
+            passages.add(m_punches[i].minute);
+        return passages.pairUp();
     }
 
     void computeRows()
