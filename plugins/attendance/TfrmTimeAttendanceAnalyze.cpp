@@ -61,14 +61,18 @@ QString daysWithoutShiftText(QSqlDatabase db, const std::vector<DayWithoutShift>
         QString holderNo, shiftNo;
         std::vector<QDate> days;
     };
+    // A line per holder and shift number, in the order first met; a whole site's days over a
+    // deleted shift are looked up by key, not searched line by line.
     std::vector<Line> lines;
+    QHash<QString, size_t> lineOf;
     for (const DayWithoutShift& d : days) {
-        auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& l) {
-            return qz::sameKey(l.holderNo, d.holderNo) && qz::sameKey(l.shiftNo, d.shiftNo);
-        });
-        if (line == lines.end())
-            line = lines.insert(lines.end(), Line{d.holderNo.trimmed(), d.shiftNo.trimmed(), {}});
-        line->days.push_back(d.day);
+        const QString key = qz::foldedKey(d.holderNo) + QLatin1Char('\n') + qz::foldedKey(d.shiftNo);
+        auto found = lineOf.constFind(key);
+        if (found == lineOf.constEnd()) {
+            found = lineOf.insert(key, lines.size());
+            lines.push_back(Line{d.holderNo.trimmed(), d.shiftNo.trimmed(), {}});
+        }
+        lines[*found].days.push_back(d.day);
     }
     const size_t shown = std::min(lines.size(), kShownLines);
     QHash<QString, QString> names;
