@@ -1,5 +1,6 @@
 #include "qz/punchimport/SourceDatabase.h"
 
+#include "qz/SqliteFile.h"
 #include "qz/mdb/ReaderProcess.h"
 
 #include <QFile>
@@ -93,8 +94,9 @@ SourceOpenError SourceDatabase::open(const QString& path, const QString& passwor
             return fail(SourceOpenError::NotDatabase);
         }
         file = m_copyFolder->filePath(QStringLiteral("source.db"));
-        if (!mdb::copyTablesToFile(m_readerProgram, path, m_tables, file, &message))
-            return fail(SourceOpenError::NotDatabase);
+        bool damaged = false;
+        if (!mdb::copyTablesToFile(m_readerProgram, path, m_tables, file, &message, {}, &damaged))
+            return fail(damaged ? SourceOpenError::Damaged : SourceOpenError::NotDatabase);
     }
     m_db = QSqlDatabase::database(m_connection, false);
     if (!m_db.isValid())
@@ -105,7 +107,7 @@ SourceOpenError SourceDatabase::open(const QString& path, const QString& passwor
         message = m_db.lastError().text();
         return fail(SourceOpenError::NotDatabase);
     }
-    // The file must hold the tables; a damaged file fails here too.
+    // The file must hold the tables; a file whose schema cannot be read fails here too.
     for (const QString& table : m_tables) {
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table))) {
@@ -113,6 +115,10 @@ SourceOpenError SourceDatabase::open(const QString& path, const QString& passwor
             return fail(SourceOpenError::NotDatabase);
         }
     }
+    // A file cut short or with damaged pages would read as fewer rows without an error. The copy
+    // of an Access file is whole: the reader checked the file as it read it.
+    if (kind == FileKind::Sqlite && !isWholeSqliteDatabase(m_db, path, &message))
+        return fail(SourceOpenError::Damaged);
     return SourceOpenError::None;
 }
 
