@@ -22,16 +22,21 @@ bool isSqliteDatabaseFile(const QString& path, QString* reason)
     return false;
 }
 
+QString damagedFileReason(const QString& path, const QString& why)
+{
+    return QStringLiteral("%1 is damaged and cannot be read whole: %2").arg(path, why);
+}
+
 bool isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, QString* reason)
 {
     const auto damaged = [&](const QString& why) {
-        *reason = QStringLiteral("%1 is damaged and cannot be read whole: %2").arg(path, why);
+        *reason = damagedFileReason(path, why);
         return false;
     };
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("PRAGMA page_size")) || !query.next())
-        return damaged(query.lastError().text());
+        return damaged(query.lastError().databaseText());
     // SQLite writes its file in whole pages, with a write-ahead log as without one.
     const qint64 pageSize = query.value(0).toLongLong();
     const qint64 size = QFileInfo(path).size();
@@ -41,7 +46,7 @@ bool isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, QString*
                            .arg(pageSize));
     // One row "ok", or one row per fault found.
     if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next())
-        return damaged(query.lastError().text());
+        return damaged(query.lastError().databaseText());
     const QString result = query.value(0).toString();
     if (result == QLatin1String("ok"))
         return true;

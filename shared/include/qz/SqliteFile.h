@@ -12,6 +12,10 @@ namespace qz {
 // database"), for a file of any other kind. A file that cannot be read is left to the opening.
 bool isSqliteDatabaseFile(const QString& path, QString* reason);
 
+// The reason given for a database file that cannot be read whole: "PATH is damaged and cannot be
+// read whole: WHY".
+QString damagedFileReason(const QString& path, const QString& why);
+
 // Whether the SQLite database open on db (the file at path) can be read whole. A file cut short
 // or with damaged pages may read as a shorter table, or a value cut, without any error; here it
 // is told by the file ending inside a page, or by PRAGMA quick_check finding its pages and

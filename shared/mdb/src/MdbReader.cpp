@@ -1,5 +1,6 @@
 #include "qz/mdb/MdbReader.h"
 
+#include "qz/SqliteFile.h"
 #include "qz/WriteTransaction.h"
 
 #include <mdbtools.h>
@@ -149,7 +150,7 @@ bool copyTable(const QString& path, MdbCatalogEntry* entry, QSqlDatabase& target
     QString name = QString::fromUtf8(entry->object_name);
     const auto cut = [&](const QString& why) {
         *damaged = true;
-        *error = QStringLiteral("%1 is damaged and cannot be read whole: %2").arg(path, why);
+        *error = damagedFileReason(path, why);
         return false;
     };
     MdbHandle* mdb = entry->mdb;

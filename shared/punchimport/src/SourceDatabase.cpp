@@ -15,6 +15,9 @@ namespace {
 
 enum class FileKind { Unreadable, Folder, Sqlite, Access, Other };
 
+// SQLite's result code for a damaged file ("database disk image is malformed").
+constexpr int kSqliteCorrupt = 11;
+
 FileKind kindOf(const QString& path, QString* error)
 {
     QFile file(path);
@@ -107,10 +110,15 @@ SourceOpenError SourceDatabase::open(const QString& path, const QString& passwor
         message = m_db.lastError().text();
         return fail(SourceOpenError::NotDatabase);
     }
-    // The file must hold the tables; a file whose schema cannot be read fails here too.
+    // The file must hold the tables; a file that is no database fails here too, and one whose
+    // schema lies on a lost or garbled page (SQLite's code 11) is damaged.
     for (const QString& table : m_tables) {
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table))) {
+            if ((q.lastError().nativeErrorCode().toInt() & 0xff) == kSqliteCorrupt) {
+                message = damagedFileReason(path, q.lastError().databaseText());
+                return fail(SourceOpenError::Damaged);
+            }
             message = QStringLiteral("%1: %2").arg(path, q.lastError().text());
             return fail(SourceOpenError::NotDatabase);
         }
