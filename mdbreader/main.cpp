@@ -5,8 +5,9 @@
 //   QZMdbReader ACCESS-FILE SQLITE-FILE TABLE...
 //
 // Exit status 0 when every table was copied; otherwise 1 with the reason as one line on
-// standard output, or 2 with it when a table could not be read whole (the file is damaged). libmdb's own notes on what it reads (on both standard channels) are
-// dropped, so that this line is all the caller reads.
+// standard output, or 2 with it when a table could not be read whole (the file is damaged).
+// libmdb's own notes on what it reads (on both standard channels) are dropped, so that this
+// line is all the caller reads.
 #include "qz/mdb/MdbReader.h"
 #include "qz/mdb/ReaderProcess.h"
 
