@@ -5,9 +5,11 @@
 //   QZMdbReader ACCESS-FILE SQLITE-FILE TABLE...
 //
 // Exit status 0 when every table was copied; otherwise 1 with the reason as one line on
-// standard output. libmdb's own notes on what it reads (on both standard channels) are
-// dropped, so that this line is all the caller reads.
+// standard output, or 2 with it when a table could not be read whole (the file is damaged).
+// libmdb's own notes on what it reads (on both standard channels) are dropped, so that this
+// line is all the caller reads.
 #include "qz/mdb/MdbReader.h"
+#include "qz/mdb/ReaderProcess.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -20,11 +22,11 @@ namespace {
 
 int reasonChannel = STDOUT_FILENO;
 
-int fail(const QString& reason)
+int fail(const QString& reason, int status = 1)
 {
     const QByteArray line = reason.simplified().toUtf8() + '\n';
     [[maybe_unused]] const ssize_t written = write(reasonChannel, line.constData(), static_cast<size_t>(line.size()));
-    return 1;
+    return status;
 }
 
 // Keeps standard output for the reason and sends everything else written to either channel
@@ -55,8 +57,9 @@ int main(int argc, char** argv)
     if (!target.open())
         return fail(target.lastError().text());
     QString error;
-    if (!qz::mdb::copyTables(arguments[0], arguments.mid(2), target, &error))
-        return fail(error);
+    bool damaged = false;
+    if (!qz::mdb::copyTables(arguments[0], arguments.mid(2), target, &error, &damaged))
+        return fail(error, damaged ? qz::mdb::kReaderDamagedExit : 1);
     target.close();
     return 0;
 }

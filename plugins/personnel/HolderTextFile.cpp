@@ -236,8 +236,10 @@ HolderLine readHolderLine(const QString& text, const QString& order, QChar separ
     holder.kind = HolderLine::Kind::Refused;
     if (text.size() > kMaxHolderLineChars)
         return holder;
-    const QStringList parts = splitHolderLine(line, separator);
-    if (order.isEmpty() || parts.size() != order.size())
+    // A quote that the text ends inside leaves its value cut: what the value held is not known.
+    bool unclosed = false;
+    const QStringList parts = splitHolderLine(line, separator, &unclosed);
+    if (unclosed || order.isEmpty() || parts.size() != order.size())
         return holder;
     for (qsizetype i = 0; i < order.size(); ++i) {
         const int code = codeDigits(order, i).toInt();
@@ -274,6 +276,12 @@ HolderFileReader::HolderFileReader(QIODevice& device)
             break;
         }
     }
+    // A file that ends inside a character leaves the decoder waiting for the rest of it: a line
+    // feed is no continuation of a character, so it then makes an error.
+    if (!m_failed && !m_latin1) {
+        [[maybe_unused]] const QString afterEnd = utf8.decode(QByteArrayView("\n", 1));
+        m_endsInsideCharacter = utf8.hasError();
+    }
     if (!m_failed)
         rewind();
 }
@@ -289,8 +297,11 @@ bool HolderFileReader::rewind()
     m_pos = 0;
     m_atStart = true;
     m_linesRead = 0;
+    m_ended = false;
     m_pending.clear();
     m_lineNo = 0;
+    m_lastLineNo = 0;
+    m_cut = false;
     return true;
 }
 
@@ -348,8 +359,12 @@ std::optional<HolderFileReader::FileLine> HolderFileReader::nextLine()
         }
         m_pos = end;
     }
-    if (m_failed || !started)
+    // The last line has no line break; the bytes of a character cut by the file's end are a line
+    // too, when nothing else is left of it.
+    if (m_failed || m_ended || (!started && !m_endsInsideCharacter))
         return std::nullopt;
+    m_ended = true;
+    line.cut = m_endsInsideCharacter;
     line.number = ++m_linesRead;
     return line;
 }
@@ -360,6 +375,8 @@ std::optional<QString> HolderFileReader::readLine()
     if (!line)
         return std::nullopt;
     m_lineNo = line->number;
+    m_lastLineNo = line->number;
+    m_cut = line->cut;
     return std::move(line->text);
 }
 
@@ -369,6 +386,8 @@ std::optional<QString> HolderFileReader::readHolderText(QChar separator)
     if (!first)
         return std::nullopt;
     m_lineNo = first->number;
+    m_lastLineNo = first->number;
+    m_cut = first->cut;
     if (!first->text.contains(QLatin1Char('"')))
         return first->text;
     QString text = first->text;
@@ -388,11 +407,28 @@ std::optional<QString> HolderFileReader::readHolderText(QChar separator)
         lineBreak = next->lineBreak;
         joined.push_back(std::move(*next));
     }
-    if (!open || joined.empty())
+    if (!open || joined.empty()) {
+        if (!joined.empty()) {
+            m_lastLineNo = joined.back().number;
+            m_cut = joined.back().cut;
+        }
         return text;
+    }
     // The quote stays open: the first line goes alone and the others are read again.
     m_pending.insert(m_pending.begin(), std::make_move_iterator(joined.begin()), std::make_move_iterator(joined.end()));
     return first->text;
+}
+
+std::optional<HolderLine> HolderFileReader::readHolder(const QString& order, QChar separator)
+{
+    const std::optional<QString> text = readHolderText(separator);
+    if (!text)
+        return std::nullopt;
+    HolderLine holder = readHolderLine(*text, order, separator);
+    // The file was cut inside a character of the text: its last value is not whole.
+    if (m_cut)
+        holder.kind = HolderLine::Kind::Refused;
+    return holder;
 }
 
 std::optional<HolderImportPlan> planHolderImport(HolderFileReader& file, const QString& order, QChar separator)
@@ -402,14 +438,16 @@ std::optional<HolderImportPlan> planHolderImport(HolderFileReader& file, const Q
     plan.separator = separator;
     if (!file.rewind())
         return std::nullopt;
-    while (const std::optional<QString> line = file.readHolderText(separator)) {
-        const HolderLine holder = readHolderLine(*line, order, separator);
-        if (holder.kind == HolderLine::Kind::Refused)
-            plan.refusedLines.push_back(file.lineNo());
-        if (holder.kind != HolderLine::Kind::Holder)
+    while (const std::optional<HolderLine> holder = file.readHolder(order, separator)) {
+        // Every line of a refused holder text is named: a quote that a later line closed takes
+        // the lines between into it.
+        if (holder->kind == HolderLine::Kind::Refused)
+            for (int line = file.lineNo(); line <= file.lastLineNo(); ++line)
+                plan.refusedLines.push_back(line);
+        if (holder->kind != HolderLine::Kind::Holder)
             continue;
         ++plan.holders;
-        if (holder.hasUnreadableDate())
+        if (holder->hasUnreadableDate())
             plan.badValueLines.push_back(file.lineNo());
     }
     if (file.failed())
@@ -615,11 +653,10 @@ std::optional<HolderImportResult> importHolders(QSqlDatabase& db, HolderFileRead
         }
         // One line in memory at a time: each holder is written as its line is read.
         int count = 0;
-        while (const std::optional<QString> line = file.readHolderText(plan.separator)) {
-            const HolderLine holder = readHolderLine(*line, plan.order, plan.separator);
-            if (holder.kind != HolderLine::Kind::Holder)
+        while (const std::optional<HolderLine> holder = file.readHolder(plan.order, plan.separator)) {
+            if (holder->kind != HolderLine::Kind::Holder)
                 continue;
-            if (!writer.write(holder, file.lineNo(), overwrite, result)) {
+            if (!writer.write(*holder, file.lineNo(), overwrite, result)) {
                 failure = writer.error();
                 return false;
             }

@@ -72,7 +72,8 @@ inline constexpr qsizetype kMaxHolderLineChars = 4096;
 struct HolderLine {
     enum class Kind {
         Empty,   // passed over
-        Refused, // another number of values than fields, no holder number, a value too long
+        Refused, // another number of values than fields, no holder number, a value too long, a
+                 // quote not closed, a line the file ends inside a character of
         Holder,
     };
     Kind kind = Kind::Empty;
@@ -88,7 +89,8 @@ HolderLine readHolderLine(const QString& line, const QString& order, QChar separ
 // A holder file read one line at a time, so that a large file is never held whole. The text is
 // UTF-8 as the export writes it; a file that is not UTF-8 (an older system's single-byte code
 // page) is read as Latin-1 rather than with its letters replaced. A line ends at a carriage
-// return, a line feed or both.
+// return, a line feed or both. A UTF-8 file that ends inside a character was cut there: its last
+// line is cut, and is read as such even when nothing but the cut character is left of it.
 class HolderFileReader {
 public:
     // Reads the device through once to tell its encoding, then stands at the first line.
@@ -104,8 +106,14 @@ public:
     // within the length of the widest value does not join lines: the line is then read alone,
     // as are the lines after it. nullopt as for readLine.
     std::optional<QString> readHolderText(QChar separator);
+    // The next holder of the file: its holder text read as a line of the field order
+    // (readHolderLine), refused when the file ends inside a character of it. nullopt as for
+    // readLine.
+    std::optional<HolderLine> readHolder(const QString& order, QChar separator);
     // The number of the line read last (of the first of a joined holder line), counting from 1.
     int lineNo() const { return m_lineNo; }
+    // The number of the last line of the text read last: lineNo() but for a joined holder line.
+    int lastLineNo() const { return m_lastLineNo; }
     bool failed() const { return m_failed; }
 
 private:
@@ -113,6 +121,7 @@ private:
         QString text;
         QString lineBreak; // the characters that ended it; empty at the end of the file
         int number = 0;
+        bool cut = false; // the file ends inside a character of this line
     };
     std::optional<FileLine> nextLine();
     bool fill();
@@ -120,6 +129,8 @@ private:
     QIODevice& m_device;
     bool m_latin1 = false;
     bool m_failed = false;
+    bool m_endsInsideCharacter = false;
+    bool m_ended = false; // the last line has been read
     std::optional<QStringDecoder> m_decoder;
     QString m_text; // the decoded block being read
     qsizetype m_pos = 0;
@@ -127,6 +138,8 @@ private:
     int m_linesRead = 0;
     std::deque<FileLine> m_pending; // lines read ahead for a quote that was not closed
     int m_lineNo = 0;
+    int m_lastLineNo = 0;
+    bool m_cut = false; // the text read last is cut: the file ends inside one of its characters
 };
 
 // What a file holds before anything is written, from one reading of it: the number of holders

@@ -6,6 +6,7 @@
 #include "qz/accessimport/AutoImport.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace qz::accessimport;
 using Outcome = AutoImporter::Outcome;
@@ -154,6 +155,27 @@ TEST_F(AutoImporterTest, BrokenSourceIsToldApartByTheUsersFileName)
     file.close();
     EXPECT_EQ(attempt(), Outcome::SourceBroken);
     EXPECT_TRUE(m_error.startsWith(m_settings.path + " ")) << m_error.toStdString();
+}
+
+// The product's file cut short by less than a page, its last page lost: the attempt is refused
+// as damaged, under the user's file name, and nothing of it is stored; the whole file afterwards
+// is imported whole.
+TEST_F(AutoImporterTest, ASourceCutShortIsRefusedAsDamagedAndReadWholeLater)
+{
+    addEvents("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+              "INSERT INTO IOData SELECT '2026-03-' || printf('%02d', 2 + i % 10), printf('08:%02d:%02d', (i / 60) % 50, i % 60), "
+              "'7-1', 1, 'H1' FROM n;");
+    const QString whole = m_settings.path + ".whole";
+    ASSERT_TRUE(QFile::copy(m_settings.path, whole));
+    ASSERT_TRUE(QFile::resize(m_settings.path, QFileInfo(whole).size() - 4000));
+    EXPECT_EQ(attempt(), Outcome::SourceBroken);
+    EXPECT_TRUE(m_error.startsWith(m_settings.path + " is damaged and cannot be read whole")) << m_error.toStdString();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData"), QStringList{"0"});
+
+    ASSERT_TRUE(QFile::remove(m_settings.path));
+    ASSERT_TRUE(QFile::copy(whole, m_settings.path));
+    ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData"), QStringList{"3000"});
 }
 
 TEST_F(AutoImporterTest, SkippedEventsAreReadAgainWhenHoldersOrDoorsChange)

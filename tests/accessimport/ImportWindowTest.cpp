@@ -16,13 +16,15 @@
 #include <QSpinBox>
 #include <QTableView>
 
+#include <functional>
+
 #include "qz/Binders.h"
 
 using namespace qztest;
 
 namespace {
 
-const char* const kKeyLedger = R"(
+const char* const kKeyLedgerTables = R"(
 CREATE TABLE ControllerData (ControllerNo INTEGER, ControllerName TEXT, LinkFlag INTEGER, DoorName1 TEXT, Door1InReader INTEGER, Door1OutReader INTEGER,
   DoorName2 TEXT, Door2InReader INTEGER, Door2OutReader INTEGER, DoorName3 TEXT, Door3InReader INTEGER, Door3OutReader INTEGER,
   DoorName4 TEXT, Door4InReader INTEGER, Door4OutReader INTEGER);
@@ -30,6 +32,9 @@ CREATE TABLE DepartmentData (DepartmentNo TEXT, DepartmentName TEXT);
 CREATE TABLE HolderData (HolderNo TEXT, JobTitle TEXT, HolderName TEXT, DepartmentNo TEXT, GetCardNo TEXT);
 CREATE TABLE CardData (CardNo INTEGER, CardID TEXT, GetCardHolder TEXT);
 CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT);
+)";
+
+const char* const kKeyLedgerRows = R"(
 INSERT INTO ControllerData VALUES (7, 'Hall', 1, 'Hall in', 1, 0, '', 0, 0, '', 0, 0, '', 0, 0);
 INSERT INTO ControllerData VALUES (8, 'Yard', 1, 'Yard gate', 0, 1, '', 0, 0, '', 0, 0, '', 0, 0);
 INSERT INTO DepartmentData VALUES ('D1', 'Sales');
@@ -47,7 +52,8 @@ protected:
     void SetUp() override
     {
         ImportWindowFixture::SetUp();
-        writeSourceFile(sourcePath(), kKeyLedger);
+        writeSourceFile(sourcePath(), kKeyLedgerTables);
+        writeSourceFile(sourcePath(), kKeyLedgerRows);
     }
 
     QString sourcePath() const { return folder->path() + "KeyLedger.db"; }
@@ -226,6 +232,102 @@ TEST_F(ImportWindowTest, EveryRangeTheDateBoxesTakeReadsItsEventsAndAReversedOne
     EXPECT_EQ(status(read), "3 events read: 1 stored, 0 already present, 1 without holder, 1 without door, 0 failed.");
     EXPECT_EQ(rows("SELECT IODate, IOTime, DeviceNo, DoorNo FROM IOData"), QStringList({"2026-03-02|08:00:00|7|3"}));
     closeWindow(read);
+}
+
+// A source file cut short, by a byte or by all but the first byte of its last page, may read as
+// fewer rows, or a value cut, without an error. Each import refuses it with a message that says
+// it is damaged, and the main database stays as it was: no door is removed because its
+// controller was on the lost page, no holder, card or event is written. The rows each import
+// reads are written last, so that they fill the last page of the file, controller 7 the very
+// last.
+TEST_F(ImportWindowTest, EveryImportRefusesASourceCutShortAndChangesNothing)
+{
+    saveSettings(sourcePath(), QString());
+    exec("INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (7, 'Hall')");
+    exec("INSERT INTO DoorUnit (DoorNo, DeviceNo, DoorChannel, DoorName, AttendanceSelect) VALUES (3, 7, 1, 'Hall in', 1)");
+    exec("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Ann')");
+    const auto mainRows = [this] {
+        return rows("SELECT DeviceNo, DeviceName FROM DeviceUnit ORDER BY DeviceNo")
+            + rows("SELECT DoorNo, DeviceNo, DoorChannel, DoorName FROM DoorUnit ORDER BY DoorNo")
+            + rows("SELECT DepartmentNo FROM DepartmentData ORDER BY DepartmentNo")
+            + rows("SELECT HolderNo, DepartmentNo FROM HolderData ORDER BY HolderNo")
+            + rows("SELECT CardNo FROM CardData ORDER BY CardNo")
+            + rows("SELECT COUNT(*) FROM IOData");
+    };
+    const QStringList before = mainRows();
+    const char* const controllers = R"(
+WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)
+INSERT INTO ControllerData SELECT i, 'Controller ' || i, 1, 'Door ' || i, 1, 0, '', 0, 0, '', 0, 0, '', 0, 0 FROM n;
+INSERT INTO ControllerData VALUES (7, 'Hall', 1, 'Hall in', 1, 0, '', 0, 0, '', 0, 0, '', 0, 0);
+)";
+    const char* const cards = R"(
+INSERT INTO DepartmentData VALUES ('D1', 'Sales');
+INSERT INTO HolderData VALUES ('H1', 'J1', 'Ann', 'D1', '100');
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+INSERT INTO CardData SELECT 1000 + i, printf('%08d', i), 'H1' FROM n;
+)";
+    const char* const events = R"(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000)
+INSERT INTO IOData SELECT date('2026-01-01', '+' || (i / 40) || ' days'), printf('08:%02d:%02d', (i / 60) % 60, i % 60),
+  '7-1', 100, 'H1' FROM n;
+)";
+    const auto devices = [this] {
+        QWidget* form = open("AccessImportDevice", "frmImportDevice");
+        ASSERT_NE(form, nullptr);
+        // What a user does to make the controllers those of the source.
+        for (const char* button : {"btnEdit", "btnAllRemove", "btnAllAdd", "btnOk"})
+            click(form, button);
+        closeWindow(form);
+    };
+    const auto data = [this] {
+        QWidget* form = open("AccessImportData", "frmImportData");
+        ASSERT_NE(form, nullptr);
+        click(form, "btnImport");
+        closeWindow(form);
+    };
+    const auto read = [this] {
+        QWidget* form = open("AccessImportRead", "frmImportRead");
+        ASSERT_NE(form, nullptr);
+        typeOverAll(form, "dtStart", "2026-01-01");
+        typeOverAll(form, "dtEnd", "2026-12-31");
+        click(form, "btnImport");
+        closeWindow(form);
+    };
+    const struct {
+        const char* what;
+        const char* lastRows;
+        std::function<void()> import;
+    } cases[] = {{"devices and doors", controllers, devices}, {"departments, holders and cards", cards, data},
+                 {"door events", events, read}};
+    const QString whole = folder->path() + "Whole.db";
+    for (const auto& c : cases) {
+        QFile::remove(whole);
+        writeSourceFile(whole, kKeyLedgerTables);
+        writeSourceFile(whole, c.lastRows);
+        QFile file(whole);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(18);
+        file.close();
+        // The page size as the file's header gives it; 1 stands for 65536.
+        const int stored = uchar(head.at(16)) << 8 | uchar(head.at(17));
+        const int pageSize = stored == 1 ? 65536 : stored;
+        const qint64 size = file.size();
+        ASSERT_EQ(size % pageSize, 0);
+        for (const qint64 cut : {qint64(1), qint64(pageSize - 1)}) {
+            SCOPED_TRACE(std::string(c.what) + ", cut by " + std::to_string(cut));
+            // The file the saved settings name is cut short.
+            QFile::remove(sourcePath());
+            ASSERT_TRUE(QFile::copy(whole, sourcePath()));
+            ASSERT_TRUE(QFile::resize(sourcePath(), size - cut));
+            const size_t shown = script->shown().size();
+            c.import();
+            ASSERT_EQ(script->shown().size(), shown + 1);
+            const QString message = script->shown().back().messageText;
+            EXPECT_TRUE(message.contains(sourcePath() + " is damaged and cannot be read whole: the file ends inside a page"))
+                << message.toStdString();
+            EXPECT_EQ(mainRows(), before);
+        }
+    }
 }
 
 // A controller whose number the door event import cannot find again is not written: the device

@@ -11,6 +11,8 @@
 #include "engine/AttendanceAnalyzer.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -120,6 +122,35 @@ TEST_F(RecordCollectionOnServer, ASecondRunFindsThePunchesOfCardsWithoutAHolder)
                                                    .arg(6 - appended));
         EXPECT_EQ(onServer(stored).size(), 6);
     }
+    click(form, "btnExit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A branch database cut short by less than a page, its last page lost, is refused as damaged
+// before the server is written: devices, doors and punches stay as they were.
+TEST_F(RecordCollectionOnServer, ABranchCutShortIsRefusedAndTheServerKeepsItsRows)
+{
+    ASSERT_TRUE(onOther(QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (21, 'Kept', 21)")));
+    ASSERT_TRUE(onOther(QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (21, 'Kept', 21, 21)")));
+    QWidget* form = openWithBranch({"INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 21)",
+                                    "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1)",
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                    "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
+                                    "SELECT 'B' || (i % 50), date('2026-01-01', '+' || (i / 50) || ' days'), "
+                                    "printf('09:%02d:%02d', (i / 60) % 60, i % 60), 1, 1, 11 FROM n"});
+    ASSERT_NE(form, nullptr);
+    const QString branch = m_sources.filePath("branch.db");
+    ASSERT_TRUE(QFile::resize(branch, QFileInfo(branch).size() - 4000));
+    const char* const rows = "SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(CONCAT_WS('/', DeviceNo, DeviceName)) FROM DeviceUnit), "
+                             "(SELECT GROUP_CONCAT(CONCAT_WS('/', DoorNo, DoorName)) FROM DoorUnit), "
+                             "(SELECT COUNT(*) FROM IOData))";
+    const QStringList before = onServer(rows);
+    click(form, "btnConvert");
+    ASSERT_EQ(shownMessages().size(), 1);
+    EXPECT_TRUE(script->shown().back().messageText.startsWith("The source database is damaged and cannot be read whole"))
+        << script->shown().back().messageText.toStdString();
+    EXPECT_EQ(onServer(rows), before);
+    EXPECT_EQ(before, QStringList{"21/Kept|21/Kept|0"});
     click(form, "btnExit");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

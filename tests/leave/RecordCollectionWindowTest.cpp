@@ -219,6 +219,97 @@ TEST_F(RecordCollectionWindowTest, ADamagedAccessSourceStopsTheRunWithTheSameMes
     expectCommandsEnabled(form);
 }
 
+// A source cut short, by a byte or by all but the first byte of its last page, reads as fewer
+// punches, or a value cut, without an error. The run stops at it with a message that says it is
+// damaged, and nothing of it is read: the source before it is imported, it and the one after it
+// are not touched.
+TEST_F(RecordCollectionWindowTest, ASourceCutShortIsRefusedAsDamagedAndNothingOfItIsRead)
+{
+    makeSuiteSource(sourcePath("good.db"), kFirst);
+    makeSuiteSource(sourcePath("later.db"), kSecond);
+    makeSuiteSource(sourcePath("whole.db"),
+                    {"INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 21)",
+                     "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1)",
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                     "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
+                     "SELECT 'B' || (i % 50), date('2026-01-01', '+' || (i / 50) || ' days'), "
+                     "printf('09:%02d:%02d', (i / 60) % 60, i % 60), 1, 1, 11 FROM n"});
+    QFile whole(sourcePath("whole.db"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray head = whole.read(18);
+    whole.close();
+    const int pageSize = uchar(head.at(16)) << 8 | uchar(head.at(17));
+    ASSERT_EQ(whole.size() % pageSize, 0);
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    for (const char* name : {"good.db", "cut.db", "later.db"})
+        addSource(form, sourcePath(name));
+    checkAll(form);
+    for (const qint64 cut : {qint64(1), qint64(pageSize - 1)}) {
+        SCOPED_TRACE(cut);
+        exec("DELETE FROM IOData");
+        QFile::remove(sourcePath("cut.db"));
+        ASSERT_TRUE(QFile::copy(sourcePath("whole.db"), sourcePath("cut.db")));
+        ASSERT_TRUE(QFile::resize(sourcePath("cut.db"), whole.size() - cut));
+        const size_t shown = script->shown().size();
+        takeSounds();
+        click(form, "btnConvert");
+        ASSERT_EQ(script->shown().size(), shown + 1);
+        expectReasonBox("The source database is damaged and cannot be read whole",
+                        sourcePath("cut.db") + " is damaged and cannot be read whole: the file ends inside a page");
+        EXPECT_TRUE(takeSounds().contains(QStringLiteral("Error")));
+        EXPECT_EQ(gridColumnAt(form, "dbgCollection", 1), QStringList({"1", "0", "0"}));
+        EXPECT_EQ(gridColumnAt(form, "dbgCollection", 2), QStringList({"1", "0", "0"}));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), QStringLiteral("2"));
+        expectCommandsEnabled(form);
+    }
+    closeWindow(form);
+}
+
+// A range whose first date lies after its last is refused before anything is read, as the door
+// event import refuses it, and the boxes keep the dates as typed; with all punches chosen the
+// dates do not count.
+TEST_F(RecordCollectionWindowTest, AReversedRangeIsRefusedAndTheBoxesKeepWhatWasTyped)
+{
+    makeSuiteSource(sourcePath("north.db"), kFirst);
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    addSource(form, sourcePath("north.db"));
+    auto* from = form->findChild<QDateEdit*>(QStringLiteral("dtpFrom"));
+    auto* to = form->findChild<QDateEdit*>(QStringLiteral("dtpTo"));
+    ASSERT_TRUE(from && to);
+    const struct {
+        const char* from;
+        const char* to;
+    } ranges[] = {{"2026-03-06", "2026-03-05"}, {"9999-12-31", "9999-12-30"}};
+    for (const auto& range : ranges) {
+        SCOPED_TRACE(range.from);
+        typeOverAll(form, "dtpFrom", QLatin1String(range.from));
+        typeOverAll(form, "dtpTo", QLatin1String(range.to));
+        ASSERT_EQ(from->date(), QDate::fromString(QLatin1String(range.from), Qt::ISODate));
+        ASSERT_EQ(to->date(), QDate::fromString(QLatin1String(range.to), Qt::ISODate));
+        const size_t shown = script->shown().size();
+        takeSounds();
+        click(form, "btnConvert");
+        ASSERT_EQ(script->shown().size(), shown + 1);
+        EXPECT_EQ(lastText(), QStringLiteral("Nothing was imported: the date in \"From\", %1, lies after the date in \"To\", %2.")
+                                  .arg(QLatin1String(range.from), QLatin1String(range.to)));
+        EXPECT_EQ(script->shown().back().flags, 48);
+        EXPECT_TRUE(takeSounds().contains(QStringLiteral("Error")));
+        EXPECT_EQ(from->date(), QDate::fromString(QLatin1String(range.from), Qt::ISODate));
+        EXPECT_EQ(to->date(), QDate::fromString(QLatin1String(range.to), Qt::ISODate));
+        EXPECT_EQ(labelText(form, "pnlCount"), QString());
+        EXPECT_EQ(gridColumnAt(form, "dbgCollection", 1), QStringList({"0"}));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DeviceUnit"), QStringLiteral("0"));
+        expectCommandsEnabled(form);
+    }
+    checkAll(form);
+    click(form, "btnConvert");
+    EXPECT_EQ(labelText(form, "pnlCount"),
+              QStringLiteral("Import finished. Punches appended: 2, already present: 0, failed: 0."));
+    closeWindow(form);
+}
+
 // A source that renames device ID 21 and brings device ID 22 with a door and three punches; the
 // main database refuses the punch of holder H3, the second of them.
 const QStringList kRefusedMidway = {

@@ -220,6 +220,84 @@ TEST(HolderFileReaderTest, AQuotedValueKeepsItsLineBreaks)
     }
 }
 
+// A value the file ends inside of, in quotes or in a character, is cut: its line is refused and
+// named, as a line that lost values is, and nothing of it is written. A quote that a later line
+// closes takes the lines between into one refused holder: each of them is named.
+TEST_F(HolderTextFileTest, ACutOrUnclosedValueRefusesAndNamesEveryLineItTakes)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString order;
+        std::vector<int> refused;
+        QStringList stored;
+    };
+    const Case cases[] = {
+        {"the file ends inside quotes", "U1,Ann\r\nU2,\"quoted, wi", "12", {2}, {"U1|Ann"}},
+        {"the file ends inside quotes in a character", "U1,\"Zo\xC3\xAB \xE6\x9D", "12", {1}, {}},
+        {"the file ends inside a character", "U0,Ann\nU1,Zo\xC3\xAB\xE6\x9D", "12", {2}, {"U0|Ann"}},
+        {"the file ends inside a character of the last value", "U1,Ann,Zo\xC3\xAB\xE6\x9D", "129", {1}, {}},
+        {"only a cut character is left of the last line", "U1,Ann\r\n\xF0\x9F\x98", "12", {2}, {"U1|Ann"}},
+        {"a quote that no line closes", "H1,\"open\nH2,b\n", "12", {1}, {"H2|b"}},
+        {"a quote closed three lines on", "Q1,\"unclosed\r\nQ2,plain\r\nQ3,\"Q three\"\r\nQ4,four\r\n", "12", {1, 2, 3},
+         {"Q4|four"}},
+        {"a quote closed on the next line that is cut", "Q1,\"two\r\nlines\",x\r\nQ2,\"cu", "129", {3}, {"Q1|two\r\nlines|x"}},
+        {"a whole file without a line break at its end", "U1,Zo\xC3\xAB\r\nU2,\"\xE6\x9D\x8E\"", "12", {},
+         {"U1|Zoë", "U2|李"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM HolderData");
+        MemoryFile file(c.bytes);
+        const std::optional<HolderImportPlan> plan = planHolderImport(file.reader, c.order, ',');
+        ASSERT_TRUE(plan.has_value());
+        EXPECT_EQ(plan->refusedLines, c.refused);
+        EXPECT_EQ(plan->holders, c.stored.size());
+        QString error;
+        const std::optional<HolderImportResult> result = importHolders(db, file.reader, *plan, false, {}, {}, &error);
+        ASSERT_TRUE(result.has_value()) << error.toStdString();
+        EXPECT_EQ(result->added, c.stored.size());
+        const QString columns = c.order == "12" ? "HolderNo, HolderName" : "HolderNo, HolderName, Description";
+        EXPECT_EQ(rows("SELECT " + columns + " FROM HolderData ORDER BY HolderNo"), c.stored);
+    }
+}
+
+// The suite's own export cut at every byte of its last line: a cut inside a quoted value or
+// inside a character refuses and names that line and writes nothing of it; the lines before it
+// come in whole.
+TEST_F(HolderTextFileTest, AnExportCutAtEveryByteOfItsLastLineNeverStoresACutQuotedValue)
+{
+    exec("INSERT INTO HolderData (HolderNo, HolderName, Description) VALUES ('A1', 'Ann Lee', 'first, of two'), "
+         "('B2', 'Zoë 李', 'quoted, with comma \"x\" 😀')");
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec("SELECT * FROM HolderData ORDER BY HolderNo"));
+    QStringList lines;
+    while (query.next())
+        lines << holderExportLine(query.record(), "129");
+    const QByteArray whole = lines.join("\r\n").toUtf8();
+    const qsizetype lastLine = whole.lastIndexOf('\n') + 1;
+    // Whether the bytes before a cut leave a quote open, reckoned on the bytes themselves.
+    const auto insideQuotes = [&](qsizetype cut) { return whole.left(cut).count('"') % 2 == 1; };
+    const auto insideCharacter = [&](qsizetype cut) { return (uchar(whole.at(cut)) & 0xC0) == 0x80; };
+    int insideCuts = 0;
+    for (qsizetype cut = lastLine + 1; cut < whole.size(); ++cut) {
+        if (!insideQuotes(cut) && !insideCharacter(cut))
+            continue;
+        ++insideCuts;
+        SCOPED_TRACE(whole.mid(lastLine, cut - lastLine).toStdString());
+        exec("DELETE FROM HolderData");
+        MemoryFile file(whole.left(cut));
+        const std::optional<HolderImportPlan> plan = planHolderImport(file.reader, "129", ',');
+        ASSERT_TRUE(plan.has_value());
+        EXPECT_EQ(plan->refusedLines, std::vector<int>{2});
+        QString error;
+        ASSERT_TRUE(importHolders(db, file.reader, *plan, false, {}, {}, &error).has_value()) << error.toStdString();
+        EXPECT_EQ(rows("SELECT HolderNo, HolderName, Description FROM HolderData"),
+                  QStringList{"A1|Ann Lee|first, of two"});
+    }
+    EXPECT_GT(insideCuts, 30);
+}
+
 TEST_F(HolderTextFileTest, ExportedLinesReadBackWhole)
 {
     exec("INSERT INTO HolderData (HolderNo, HolderName, Email, Birthday, StartDate, ExpiredDate, Definable1, "

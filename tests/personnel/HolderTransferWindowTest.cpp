@@ -202,7 +202,8 @@ TEST_F(HolderTransferTest, RefusedLinesAreNamedAndStoppingWritesNothing)
     click(form, "btnImport");
     EXPECT_EQ(shownMessages(), QStringList({"ImportGoOn", "ImportStopped"}));
     EXPECT_EQ(script->shown()[0].flags, 36);
-    EXPECT_EQ(importResult(form), "Lines refused (wrong number of values, no holder number or a value too long): 3, 5, 6\n"
+    EXPECT_EQ(importResult(form), "Lines refused (wrong number of values, no holder number, a value too long, a quote not "
+                                  "closed, or cut off where the file ends): 3, 5, 6\n"
                                   "Lines with a date that cannot be read (imported without that date): 2");
     EXPECT_TRUE(rows("SELECT HolderNo FROM HolderData").isEmpty());
 
@@ -214,6 +215,32 @@ TEST_F(HolderTransferTest, RefusedLinesAreNamedAndStoppingWritesNothing)
     EXPECT_EQ(shownMessages(), QStringList({"ImportGoOn", "ImportStopped", "ImportGoOn", "ImportComplete"}));
     EXPECT_TRUE(importResult(form).startsWith("Added: 2, overwritten: 0, skipped (already there): 0, refused: 3.\nLines refused"))
         << importResult(form).toStdString();
+    closeWindow(form);
+}
+
+// A file cut inside a quoted value, and a quote that a later line closes, as a user meets them:
+// every line they take is named before anything is written, and none of them is written.
+TEST_F(HolderTransferTest, CutAndUnclosedValuesNameEveryLineTheyTake)
+{
+    writeFile("cut.txt", "Q1,\"unclosed\r\n"
+                         "Q2,plain\r\n"
+                         "Q3,\"Q three\"\r\n"
+                         "Q4,four\r\n"
+                         "U2,\"quoted, wi");
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    for (const char* item : {"chkEmail", "chkBirthday", "chkStartDate", "chkExpiredDate", "chkDefinable1",
+                             "chkDefinable2", "chkDescription"})
+        click(form, item); // out of the field list: number and name remain
+    showPage(form, 1);
+    chooseFile(form, "btnImportFile", filePath("cut.txt"));
+    script->answer("Yes");
+    click(form, "btnImport");
+    EXPECT_EQ(shownMessages(), QStringList({"ImportGoOn", "ImportComplete"}));
+    EXPECT_EQ(importResult(form), "Added: 1, overwritten: 0, skipped (already there): 0, refused: 4.\n"
+                                  "Lines refused (wrong number of values, no holder number, a value too long, a quote "
+                                  "not closed, or cut off where the file ends): 1, 2, 3, 5");
+    EXPECT_EQ(rows("SELECT HolderNo, HolderName FROM HolderData"), QStringList({"Q4|four"}));
     closeWindow(form);
 }
 

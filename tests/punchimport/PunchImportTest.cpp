@@ -9,6 +9,9 @@
 #include "qz/punchimport/SourceDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -335,6 +338,76 @@ TEST_F(PunchImportTest, SelectionByDateRange)
         ImportCounts counts;
         ASSERT_EQ(import(latest, &counts, PunchSelection{false, from, QDate(9999, 12, 31)}), ImportError::None);
         EXPECT_EQ(counts.punchesSelected, selected) << from.toString(Qt::ISODate).toStdString();
+    }
+}
+
+// A source cut short, by a byte or by less than a page (its last page lost), or with its last
+// page gone, may read as fewer punches, or a value cut, without an error: it is refused as
+// damaged before anything of it is read. An Access file cut so that a table's data page is lost
+// reads as fewer rows in libmdb: it is refused as damaged as well.
+TEST_F(PunchImportTest, ASourceCutShortIsRefusedAsDamaged)
+{
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.db"));
+    {
+        EngineDatabase db;
+        ASSERT_TRUE(db.open());
+        script(db, "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7);\n"
+                   "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1);\n"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                   "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
+                   "SELECT 'H' || (i % 50), date('2026-01-01', '+' || (i / 50) || ' days'), "
+                   "printf('08:%02d:%02d', i % 60, i % 59), 1, 1, 11 FROM n;\n");
+        // A file of its own, whatever the open connection still holds in its log.
+        QSqlQuery vacuum(db.db());
+        vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
+        vacuum.addBindValue(whole);
+        ASSERT_TRUE(vacuum.exec()) << vacuum.lastError().text().toStdString();
+    }
+    qint64 pageSize = 0;
+    {
+        SourceDatabase source(kReader);
+        QString error;
+        ASSERT_EQ(source.open(whole, QString(), &error), SourceOpenError::None) << error.toStdString();
+        EXPECT_EQ(queryRows(source.db(), QStringLiteral("SELECT COUNT(*) FROM IOData")), QStringList{"6000"});
+        pageSize = queryRows(source.db(), QStringLiteral("PRAGMA page_size")).value(0).toLongLong();
+    }
+    ASSERT_GT(pageSize, 0);
+    const qint64 size = QFileInfo(whole).size();
+    for (const qint64 cut : {qint64(1), qint64(100), pageSize - 1, pageSize}) {
+        const QString file = dir.filePath(QStringLiteral("cut%1.db").arg(cut));
+        ASSERT_TRUE(QFile::copy(whole, file));
+        ASSERT_TRUE(QFile::resize(file, size - cut));
+        SourceDatabase source(kReader);
+        QString error;
+        EXPECT_EQ(source.open(file, QString(), &error), SourceOpenError::Damaged) << cut << ": " << error.toStdString();
+        EXPECT_TRUE(error.startsWith(file + QStringLiteral(" is damaged and cannot be read whole: "))) << error.toStdString();
+    }
+
+    // Access files: the Jet 4 sample cut inside the data page of its table, the Jet 3 sample (when
+    // it is beside the project) cut by less than a page, which loses the data page of its table.
+    struct AccessCut {
+        QString sample;
+        QString table;
+        qint64 keep; // bytes kept; negative: bytes cut off the end
+    };
+    const AccessCut accessCuts[] = {
+        {QStringLiteral(QZ_TEST_SOURCE_DIR "/tests/fixtures/mdb/jet4_users.mdb"), QStringLiteral("Users"), 27 * 4096 + 100},
+        {QStringLiteral(QZ_TEST_SOURCE_DIR "/../shared/fixtures/mdb/jet3_fpdev.mdb"), QStringLiteral("FPdev"), -2047},
+    };
+    for (const AccessCut& c : accessCuts) {
+        if (!QFile::exists(c.sample))
+            continue;
+        SourceDatabase sample(kReader, {c.table});
+        QString error;
+        EXPECT_EQ(sample.open(c.sample, QString(), &error), SourceOpenError::None) << error.toStdString();
+        const QString file = dir.filePath(c.table + QStringLiteral(".mdb"));
+        ASSERT_TRUE(QFile::copy(c.sample, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(QFile::resize(file, c.keep > 0 ? c.keep : QFileInfo(c.sample).size() + c.keep));
+        SourceDatabase source(kReader, {c.table});
+        EXPECT_EQ(source.open(file, QString(), &error), SourceOpenError::Damaged) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(file + QStringLiteral(" is damaged and cannot be read whole: "))) << error.toStdString();
     }
 }
 

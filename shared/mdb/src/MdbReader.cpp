@@ -1,10 +1,12 @@
 #include "qz/mdb/MdbReader.h"
 
+#include "qz/SqliteFile.h"
 #include "qz/WriteTransaction.h"
 
 #include <mdbtools.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -141,14 +143,40 @@ QVariant valueOf(Kind kind, const char* text, int length)
     return {};
 }
 
-bool copyTable(MdbCatalogEntry* entry, QSqlDatabase& target, QString* error)
+// libmdb takes a page it cannot read whole for the end of a table: a file cut short, or a page
+// lost, reads as fewer rows without an error. damaged is set for such a file.
+bool copyTable(const QString& path, MdbCatalogEntry* entry, QSqlDatabase& target, QString* error, bool* damaged)
 {
+    QString name = QString::fromUtf8(entry->object_name);
+    const auto cut = [&](const QString& why) {
+        *damaged = true;
+        *error = damagedFileReason(path, why);
+        return false;
+    };
+    MdbHandle* mdb = entry->mdb;
+    const qint64 pageSize = mdb->fmt->pg_size;
+    const qint64 fileSize = QFileInfo(path).size();
+    const auto beyondEnd = [&](qint64 page) { return (page + 1) * pageSize > fileSize; };
+    const auto pageLost = [&](qint64 page) {
+        return cut(QStringLiteral("page %1 of the table %2 lies beyond the end of the file: it was cut short.")
+                       .arg(page)
+                       .arg(name));
+    };
+    // The table's definition.
+    if (beyondEnd(qint64(entry->table_pg)))
+        return pageLost(qint64(entry->table_pg));
     Table table(mdb_read_table(entry));
     if (!table || !mdb_read_columns(table.get())) {
-        *error = QStringLiteral("The table %1 cannot be read.").arg(QString::fromUtf8(entry->object_name));
+        *error = QStringLiteral("The table %1 cannot be read.").arg(name);
         return false;
     }
-    const QString name = QString::fromUtf8(table->name);
+    name = QString::fromUtf8(table->name);
+    // Every data page that the table's page map names.
+    for (gint32 page = 0; (page = mdb_map_find_next(mdb, table->usage_map, static_cast<unsigned int>(table->map_sz),
+                                                     static_cast<guint32>(page)))
+         > 0;)
+        if (beyondEnd(page))
+            return pageLost(page);
     struct Column {
         QString name;
         Kind kind;
@@ -183,7 +211,9 @@ bool copyTable(MdbCatalogEntry* entry, QSqlDatabase& target, QString* error)
         return false;
     }
     mdb_rewind_table(table.get());
+    unsigned int read = 0;
     while (mdb_fetch_row(table.get())) {
+        ++read;
         for (size_t i = 0; i < columns.size(); ++i) {
             const Column& column = columns[i];
             insert.bindValue(static_cast<int>(i), column.kind == Kind::Skipped
@@ -195,6 +225,12 @@ bool copyTable(MdbCatalogEntry* entry, QSqlDatabase& target, QString* error)
             return false;
         }
     }
+    // The table's definition counts its rows.
+    if (read != table->num_rows)
+        return cut(QStringLiteral("the table %1 holds %2 rows, and %3 of them could be read.")
+                       .arg(name)
+                       .arg(table->num_rows)
+                       .arg(read));
     return true;
 }
 
@@ -215,8 +251,11 @@ bool tableNames(const QString& path, QStringList* names, QString* error)
     return true;
 }
 
-bool copyTables(const QString& path, const QStringList& tables, QSqlDatabase& target, QString* error)
+bool copyTables(const QString& path, const QStringList& tables, QSqlDatabase& target, QString* error, bool* damaged)
 {
+    bool cut = false;
+    if (damaged)
+        *damaged = false;
     QString message;
     Handle handle = openFile(path, &message);
     const auto fail = [&](const QString& text) {
@@ -241,8 +280,11 @@ bool copyTables(const QString& path, const QStringList& tables, QSqlDatabase& ta
     if (!transaction.isOpen())
         return fail(transaction.error());
     for (MdbCatalogEntry* entry : chosen)
-        if (!copyTable(entry, target, &message))
+        if (!copyTable(path, entry, target, &message, &cut)) {
+            if (damaged)
+                *damaged = cut;
             return fail(message);
+        }
     if (!transaction.commit())
         return fail(transaction.error());
     return true;

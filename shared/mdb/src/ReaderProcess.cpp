@@ -8,8 +8,10 @@
 namespace qz::mdb {
 
 bool copyTablesToFile(const QString& program, const QString& path, const QStringList& tables, const QString& target,
-                      QString* error, const ReaderLimits& limits)
+                      QString* error, const ReaderLimits& limits, bool* damaged)
 {
+    if (damaged)
+        *damaged = false;
     const auto fail = [&](const QString& text) {
         // A reader stopped midway may have left a partial file and its journal.
         QFile::remove(target);
@@ -45,6 +47,8 @@ bool copyTablesToFile(const QString& program, const QString& path, const QString
     if (reader.exitStatus() == QProcess::CrashExit)
         return fail(QStringLiteral("%1 cannot be read: the reader stopped on it (damaged file or memory limit).").arg(path));
     if (reader.exitCode() != 0) {
+        if (damaged)
+            *damaged = reader.exitCode() == kReaderDamagedExit;
         const QString reason = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
         return fail(reason.isEmpty() ? QStringLiteral("%1 cannot be read: the reader ended with code %2.")
                                            .arg(path)

@@ -1,5 +1,6 @@
 #include "qz/punchimport/SourceDatabase.h"
 
+#include "qz/SqliteFile.h"
 #include "qz/mdb/ReaderProcess.h"
 
 #include <QFile>
@@ -13,6 +14,9 @@ namespace qz::punchimport {
 namespace {
 
 enum class FileKind { Unreadable, Folder, Sqlite, Access, Other };
+
+// SQLite's result code for a damaged file ("database disk image is malformed").
+constexpr int kSqliteCorrupt = 11;
 
 FileKind kindOf(const QString& path, QString* error)
 {
@@ -93,8 +97,9 @@ SourceOpenError SourceDatabase::open(const QString& path, const QString& passwor
             return fail(SourceOpenError::NotDatabase);
         }
         file = m_copyFolder->filePath(QStringLiteral("source.db"));
-        if (!mdb::copyTablesToFile(m_readerProgram, path, m_tables, file, &message))
-            return fail(SourceOpenError::NotDatabase);
+        bool damaged = false;
+        if (!mdb::copyTablesToFile(m_readerProgram, path, m_tables, file, &message, {}, &damaged))
+            return fail(damaged ? SourceOpenError::Damaged : SourceOpenError::NotDatabase);
     }
     m_db = QSqlDatabase::database(m_connection, false);
     if (!m_db.isValid())
@@ -105,14 +110,23 @@ SourceOpenError SourceDatabase::open(const QString& path, const QString& passwor
         message = m_db.lastError().text();
         return fail(SourceOpenError::NotDatabase);
     }
-    // The file must hold the tables; a damaged file fails here too.
+    // The file must hold the tables; a file that is no database fails here too, and one whose
+    // schema lies on a lost or garbled page (SQLite's code 11) is damaged.
     for (const QString& table : m_tables) {
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table))) {
+            if ((q.lastError().nativeErrorCode().toInt() & 0xff) == kSqliteCorrupt) {
+                message = damagedFileReason(path, q.lastError().databaseText());
+                return fail(SourceOpenError::Damaged);
+            }
             message = QStringLiteral("%1: %2").arg(path, q.lastError().text());
             return fail(SourceOpenError::NotDatabase);
         }
     }
+    // A file cut short or with damaged pages would read as fewer rows without an error. The copy
+    // of an Access file is whole: the reader checked the file as it read it.
+    if (kind == FileKind::Sqlite && !isWholeSqliteDatabase(m_db, path, &message))
+        return fail(SourceOpenError::Damaged);
     return SourceOpenError::None;
 }
 

@@ -83,6 +83,15 @@ public:
     }
 };
 
+// A label's caption without the colon that ends it, as a message names the box it labels.
+QString captionOf(const QLabel* label)
+{
+    QString caption = label->text().trimmed();
+    while (caption.endsWith(QLatin1Char(':')) || caption.endsWith(QChar(0xFF1A)))
+        caption = caption.chopped(1).trimmed();
+    return caption;
+}
+
 QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* button = new QPushButton(caption, parent);
@@ -153,13 +162,13 @@ PunchImportWindow::PunchImportWindow(QSqlDatabase db, int rights, Variant varian
     m_to->setObjectName(QStringLiteral("dtpTo"));
     for (QDateEdit* edit : {m_from, m_to})
         qz::records::setupDateBox(edit);
-    auto* fromLabel = new QLabel(tr("From :"), this);
-    fromLabel->setObjectName(QStringLiteral("lblFrom"));
-    auto* toLabel = new QLabel(tr("To :"), this);
-    toLabel->setObjectName(QStringLiteral("lblTo"));
-    dates->addWidget(fromLabel);
+    m_fromLabel = new QLabel(tr("From :"), this);
+    m_fromLabel->setObjectName(QStringLiteral("lblFrom"));
+    m_toLabel = new QLabel(tr("To :"), this);
+    m_toLabel->setObjectName(QStringLiteral("lblTo"));
+    dates->addWidget(m_fromLabel);
     dates->addWidget(m_from);
-    dates->addWidget(toLabel);
+    dates->addWidget(m_toLabel);
     dates->addWidget(m_to);
     m_all = new QCheckBox(tr("All I/O Data Import"), this);
     m_all->setObjectName(QStringLiteral("chkAllImport"));
@@ -376,6 +385,16 @@ QString PunchImportWindow::countsText(const ImportCounts& counts) const
 
 void PunchImportWindow::btnConvertClick()
 {
+    // A range that ends before it starts holds no day: it is refused, the boxes kept as typed.
+    if (!m_all->isChecked() && m_from->date() > m_to->date()) {
+        plugin::playCue(PlaySoundError);
+        plugin::showSectionText(kImportLanguageSection,
+                                text("ImportRangeReversed")
+                                    .arg(captionOf(m_fromLabel), records::dateText(m_from->date()),
+                                         captionOf(m_toLabel), records::dateText(m_to->date())),
+                                48);
+        return;
+    }
     // The automatic import waits while this one runs, and this one waits for an attempt of the
     // automatic import that runs on this workstation, and for an import of punches that another
     // workstation runs.
@@ -410,9 +429,10 @@ void PunchImportWindow::btnConvertClick()
         if (opened != SourceOpenError::None) {
             qWarning("Punch import: %s", qPrintable(detail));
             plugin::playCue(PlaySoundError);
-            messageWithReason(opened == SourceOpenError::NotFound ? "SourceNotFound"
-                              : opened == SourceOpenError::Folder ? "SourceIsFolder"
-                                                                  : "SourceNotDatabase",
+            messageWithReason(opened == SourceOpenError::NotFound  ? "SourceNotFound"
+                              : opened == SourceOpenError::Folder  ? "SourceIsFolder"
+                              : opened == SourceOpenError::Damaged ? "SourceDamaged"
+                                                                   : "SourceNotDatabase",
                               detail, 48);
             stopped = true;
             break;

@@ -25,7 +25,10 @@ bool tableNames(const QString& path, QStringList* names, QString* error);
 // Creates each named table (names compared case-insensitively; the copy keeps the file's
 // spelling) in target, an open SQLite database, and copies its rows, all in one transaction.
 // False with a message, and target unchanged, when the file cannot be read, a table is missing
-// or a row cannot be written.
-bool copyTables(const QString& path, const QStringList& tables, QSqlDatabase& target, QString* error);
+// or a row cannot be written. A table is read whole or not at all: when a data page of its page
+// map lies beyond the end of the file, or fewer rows could be read than its definition counts
+// (a file cut short, a page lost), the copy fails and damaged, when given, is set.
+bool copyTables(const QString& path, const QStringList& tables, QSqlDatabase& target, QString* error,
+                bool* damaged = nullptr);
 
 } // namespace qz::mdb

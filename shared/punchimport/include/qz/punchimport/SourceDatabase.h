@@ -18,6 +18,7 @@ enum class SourceOpenError {
     NotFound,    // no readable file at the location (also an empty location)
     Folder,      // the location is a folder, not a file
     NotDatabase, // not an SQLite or Access database, or one without the tables of the suite
+    Damaged,     // a database that cannot be read whole: cut short, or with damaged pages
 };
 
 class SourceDatabase {
@@ -33,8 +34,10 @@ public:
 
     // Opens the file at path (taken as given, never put into a connection string). The
     // password is that of an Access file; SQLite files have none, and libmdb reads a Jet 3 or
-    // Jet 4 file without checking it (see qz/mdb/MdbReader.h). An Access file that the reader
-    // cannot copy (damaged, or making the reader crash or pass its limits) is NotDatabase.
+    // Jet 4 file without checking it (see qz/mdb/MdbReader.h). A file that cannot be read whole
+    // (an SQLite file cut short or failing its quick check, an Access file whose tables the
+    // reader cannot read whole) is Damaged, and nothing of it is read; an Access file that the
+    // reader cannot copy otherwise (or that makes it crash or pass its limits) is NotDatabase.
     // error: the reason in plain words.
     SourceOpenError open(const QString& path, const QString& password, QString* error);
     void close();

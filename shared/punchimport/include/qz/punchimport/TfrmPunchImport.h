@@ -69,6 +69,8 @@ private:
     QTableView* m_grid = nullptr;
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
+    QLabel* m_fromLabel = nullptr;
+    QLabel* m_toLabel = nullptr;
     QCheckBox* m_all = nullptr;
     QPushButton* m_convert = nullptr;
     QPushButton* m_exit = nullptr;
