@@ -180,6 +180,17 @@ protected:
     {
         return withSim(deviceNo, [](SimController& sim) { return sim.events().size(); });
     }
+    // The controllers among these whose link state is not online: offline and not yet logged,
+    // logged offline, or back and not yet logged online. Read after CommunicationError, the two
+    // show every time a controller was taken offline, with no wait for its offline record.
+    std::vector<int> notOnline(const std::vector<int>& devices)
+    {
+        std::vector<int> offline;
+        for (const int deviceNo : devices)
+            if (engine->tables().device(deviceNo).linkState != kLinkOnline)
+                offline.push_back(deviceNo);
+        return offline;
+    }
 
     // Opens the ports with the common module set to the program folder (its program ini carries
     // the export settings) and waits until the poll threads sleep; systemSettings are more lines
@@ -220,12 +231,20 @@ protected:
         EXPECT_TRUE(done()) << "not within " << atMostMs << " ms of poll time";
         return clock.nowMs() - start;
     }
-    // For the tests whose polls run in the plan's time: looks until the condition holds. The
-    // bound only ends a test that would hang; how long the threads take depends on the host.
+    // Looks until a condition holds that the lines' plan decides (requests that time out, a
+    // backlog of punches), letting the poll threads go on between looks: on the manual clock a step
+    // of poll time that every thread has done, in the plan's time 50 ms. How much of either it
+    // takes depends on the host; the bound, ten minutes of real time, only ends a test that would
+    // hang.
     bool waitUntil(const std::function<bool()>& done)
     {
-        for (int look = 0; look < 12000 && !done(); ++look)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        while (!done() && !HasFatalFailure() && std::chrono::steady_clock::now() < deadline) {
+            if (&engine->pollClock() == &clock)
+                run(100);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         return done();
     }
     int count(const QString& sql) { return QString::fromStdString(rows(sql).at(0)).toInt(); }
@@ -725,28 +744,39 @@ TEST_F(EventCollection, AType2ControllerThatGoesSilentIsLoggedOfflineAndOnlineAg
 TEST_F(EventCollection, SilentControllersOnAPortDoNotTakeTheLiveOnesOffline)
 {
     // Ten silent controllers keep the port busy with requests that time out; the two that answer
-    // have their polls refused or dropped now and then, which is not their failure.
+    // have their polls refused or dropped now and then, which is not their failure. The silent
+    // ones' requests time out in the time of the line's plan, so how much poll time passes until
+    // each has had the failed polls that take it offline depends on the host: the check is made
+    // once they all have, and their offline wait is over.
     std::vector<std::pair<int, int>> devices;
     for (int i = 0; i < 12; ++i)
         devices.emplace_back(3, i + 1);
     addLine(3, 3, devices);
-    for (int deviceNo = 33; deviceNo <= 42; ++deviceNo)
+    std::vector<int> silent;
+    for (int deviceNo = 33; deviceNo <= 42; ++deviceNo) {
+        silent.push_back(deviceNo);
         withSim(deviceNo, [](SimController& sim) { sim.faults.silent = true; });
+    }
     for (int k = 0; k < 4; ++k)
         for (const int deviceNo : {31, 32})
             withSim(deviceNo, [&](SimController& sim) {
                 sim.addEvent(qz::devsim::family3Record(1, at(k), std::uint32_t(deviceNo * 1000 + k), 11, 0));
             });
     open({}, kLineNeverGivesUp);
-    runUntil([&] { return eventsLeft(31) + eventsLeft(32) == 0; });
-    run(35000); // an offline record would be stored after the re-arm wait of 30 s
+    // A silent controller stays offline once its polls have taken it there: it never answers.
+    ASSERT_TRUE(waitUntil([&] { return notOnline(silent) == silent && eventsLeft(31) + eventsLeft(32) == 0; }))
+        << "the silent controllers offline and the live ones collected";
+    // Each offline record is stored once the re-arm wait of 30 s since its last failed poll is
+    // over; meanwhile the silent ones are retried, and the live ones go on being polled.
+    run(35000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT DeviceNo) FROM CommunicationError WHERE "
+                                   "CommunicationErrorStatus = 1 AND DeviceNo BETWEEN 33 AND 42")),
+              10)
+        << "the silent ones are logged offline";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IOData")), 8);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CommunicationError WHERE DeviceNo IN (31, 32)")), 0)
         << "the live controllers were never offline";
-    EXPECT_GE(count(QStringLiteral("SELECT COUNT(DISTINCT DeviceNo) FROM CommunicationError WHERE "
-                                   "CommunicationErrorStatus = 1")),
-              10)
-        << "the silent ones are";
+    EXPECT_EQ(notOnline({31, 32}), std::vector<int>{}) << "nor are they now";
 }
 
 TEST_F(EventCollection, ControllersThatAnswerAreCollectedWhileTheSilentOnesOnTheirLineGoOffline)
@@ -1016,6 +1046,7 @@ TEST_F(EventCollection, ALineKeepsCollectingItsOtherControllersWhileOneAnswersLa
     EXPECT_EQ(notStoredOnce({31, 32}, kEvents), std::vector<std::string>{});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CommunicationError WHERE DeviceNo IN (31, 32)")), 0)
         << "the controllers that answer were never offline";
+    EXPECT_EQ(notOnline({31, 32}), std::vector<int>{}) << "nor are they now";
     for (const int deviceNo : {33, 34}) {
         // Each punch once: stored, or still in its controller.
         const std::size_t left = eventsLeft(deviceNo);
@@ -1065,14 +1096,12 @@ TEST_F(EventCollection, ControllersThatLoseOrDelayAReplyNowAndThenStayOnlineAndE
         return total;
     };
     ASSERT_TRUE(waitUntil([&] { return left() == 0; }));
-    // An offline record is logged once the re-arm wait of 30 s is over.
-    jumpClock.jump(31000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
     EXPECT_EQ(notStoredOnce(devices, kEvents), std::vector<std::string>{});
     EXPECT_EQ(rows(QStringLiteral("SELECT DeviceNo, CommunicationErrorStatus FROM CommunicationError ORDER BY DataNo")),
               std::vector<std::string>{})
         << "no controller that answers goes offline, nor comes online again";
+    EXPECT_EQ(notOnline(devices), std::vector<int>{}) << "nor is one offline now, its offline record not yet logged";
     std::size_t heard = 0;
     for (const int deviceNo : {31, 32, 33, 41, 42})
         heard += commandsHeard(deviceNo);
