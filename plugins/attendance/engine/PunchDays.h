@@ -1,0 +1,55 @@
+#pragma once
+// The day each punch of a holder belongs to: one rule for the analysis and the working time.
+//
+// A punch belongs to its calendar day, but for two neighbours. The morning of a night: a punch in
+// the span of the day before's shift (up to its last section's effective end) is that night's,
+// unless the day's own shift has opened, where the night ends. The evening before a shift that
+// checks in then: a punch from that shift's opening is the next day's, unless the day's own shift
+// has not closed yet and has no leaving, or the day has no shift and a later punch is the next
+// day's arrival. Where the end of one day's shift and the opening of the next meet, the passages
+// at the door (the taps a few minutes apart of one pass) are read as the one day's leaving and the
+// next day's arrival:
+//
+// - once the earlier day has its leaving (a passage in its last section's leaving windows), a later
+//   passage is the next day's: so work on a day without a shift that begins inside a night's
+//   leaving window is that day's;
+// - a passage after the earlier day's end, while it waits for its leaving, is its leaving where the
+//   next day has a later passage for its arrival within the earlier day's span: so an evening
+//   shift left just after midnight keeps its leaving when the next shift is arrived at later; on a
+//   day without a shift, it is the leaving of a night that a punch began, and of one that none
+//   began where the day's later passages pair up as passes in and out without it;
+// - on the evening of a day without a shift, a passage from the next shift's opening is that
+//   shift's arrival, unless a later passage lies in its arrival window: then it ends the day's
+//   work.
+#include "engine/AnalysisTypes.h"
+
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace qz::attendance {
+
+// Where a shift lies on the time line of the day it is arranged for, as its windows lie: minutes
+// from that day's midnight, below 0 on the evening before, past 1440 on the next morning.
+struct ShiftFrame {
+    int open = 0;         // the first section's effective start (or start), from which the day's punches begin
+    int close = 0;        // the last section's effective end (or end), up to which they reach
+    int end = 0;          // the last section's end
+    int leavingFrom = 0;  // the last section's early-absent limit: a passage from here on is the leaving
+    int arrivalUntil = 0; // the first section's absent limit: a passage up to here may be the arrival
+
+    // nullopt for a shift without sections or whose clock values form no time of day.
+    static std::optional<ShiftFrame> of(const ShiftDef& shift);
+};
+
+// The frame of the holder's shift of a day (a Julian day); nullptr for a day without a shift (none
+// arranged, a day off, a number of no shift type) or a day whose arrangement is not known.
+using FrameOfDay = std::function<const ShiftFrame*(qint64 julianDay)>;
+
+// The day of each of a holder's punches, given in time order as minutes of the time line
+// (minuteAt()), as an offset from its calendar day: -1 the day before (a night's morning), 0 its
+// own day, +1 the next day (its arrival on the evening before). days has one entry per punch; the
+// taps of one passage get the same day.
+void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfDay, std::span<qint8> days);
+
+} // namespace qz::attendance

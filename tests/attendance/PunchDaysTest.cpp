@@ -1,0 +1,70 @@
+// Where a shift lies for the day rule of punches that the analysis and the working time share:
+// which of the next morning's punches a night may take.
+#include "engine/PunchDays.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
+
+using namespace qz::attendance;
+
+namespace {
+
+ClockTime clockOf(int minutes)
+{
+    minutes = (minutes % 1440 + 1440) % 1440;
+    return {minutes / 60, minutes % 60};
+}
+
+int minutesOf(const char* text)
+{
+    const ClockTime c = parseClock(QString::fromLatin1(text));
+    return c.hour * 60 + c.minute;
+}
+
+// A shift whose sections are punched from 70 minutes before each start to 130 minutes after each
+// end, late after 5 minutes and absent after 55, early before 5 minutes and absent before 30.
+ShiftDef shiftOf(std::initializer_list<std::pair<const char*, const char*>> sections)
+{
+    ShiftDef shift;
+    for (const auto& [from, to] : sections) {
+        ShiftSection& s = shift.sections[size_t(++shift.sectionCount)];
+        const int start = minutesOf(from), end = minutesOf(to);
+        s = {clockOf(start),      clockOf(end),      clockOf(start - 70), clockOf(end + 130), clockOf(start + 5),
+             clockOf(start + 55), clockOf(end - 5), clockOf(end - 30),   true,               true};
+    }
+    return shift;
+}
+
+} // namespace
+
+// A night's punches reach its last section's effective end on the next morning; a day shift's,
+// and those of a shift whose second section starts inside its first (the two overlap on one day),
+// stay on its day. A night whose break lies at midnight, with two or three sections, takes the
+// next morning's punches up to its last section's.
+TEST(ShiftFrames, ANightReachesTheNextMorningUpToItsLastSectionsEffectiveEnd)
+{
+    const struct {
+        const char* name;
+        ShiftDef shift;
+        int end, close; // minutes of the shift's day
+    } cases[] = {
+        {"a night", shiftOf({{"22:00", "06:00"}}), 1440 + minutesOf("06:00"), 1440 + minutesOf("08:10")},
+        {"a day shift", shiftOf({{"08:00", "12:00"}, {"13:00", "17:30"}}), minutesOf("17:30"), minutesOf("19:40")},
+        {"overlapping sections", shiftOf({{"08:00", "12:00"}, {"11:30", "17:00"}}), minutesOf("17:00"),
+         minutesOf("19:10")},
+        {"a night whose break lies at midnight", shiftOf({{"20:00", "23:55"}, {"00:05", "04:00"}}),
+         1440 + minutesOf("04:00"), 1440 + minutesOf("06:10")},
+        {"three sections", shiftOf({{"20:00", "22:00"}, {"22:30", "23:50"}, {"00:20", "04:00"}}),
+         1440 + minutesOf("04:00"), 1440 + minutesOf("06:10")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ShiftFrame> frame = ShiftFrame::of(c.shift);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->end, c.end);
+        EXPECT_EQ(frame->close, c.close);
+    }
+    EXPECT_FALSE(ShiftFrame::of(shiftOf({})));
+}
