@@ -25,8 +25,9 @@ std::optional<ShiftFrame> ShiftFrame::of(const ShiftDef& shift)
     // reaches from the first section's start to the last one's end.
     const ClockTime& start = shift.sections[1].start;
     ShiftFrame f;
+    f.start = start.hour * 60 + start.minute;
     f.end = int(last.end - midnight);
-    f.open = std::min(int(first.effectiveStart - midnight), start.hour * 60 + start.minute);
+    f.open = std::min(int(first.effectiveStart - midnight), f.start);
     f.close = std::max(int(last.effectiveEnd - midnight), f.end);
     // A leaving that is not required has no early windows: only a passage from its end leaves.
     f.leavingFrom = shift.sections[size_t(shift.sectionCount)].endCheck
@@ -74,11 +75,12 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             // The morning of the day before's shift.
             const int beforeEnd = before->end - 1440;
             if (own != nullptr) {
-                // The night ends where the day's own shift opens, but for a passage after its end
-                // while it waits for its leaving and a later passage is the arrival.
+                // From the opening of the day's own shift, a passage is the night's leaving while
+                // the night waits for it and a later passage is the arrival; where the two shifts
+                // overlap, the night ends where the day's shift opens.
                 if (at < own->open)
                     offset = -1;
-                else if (at >= beforeEnd && !hasLeaving(day - 1) && own->open <= next
+                else if ((at >= beforeEnd || own->start >= beforeEnd) && !hasLeaving(day - 1) && own->open <= next
                          && next <= std::min(own->arrivalUntil, before->close - 1440))
                     offset = -1;
             } else if (at < beforeEnd) {
