@@ -29,9 +29,10 @@ std::optional<ShiftFrame> ShiftFrame::of(const ShiftDef& shift)
     f.end = int(last.end - midnight);
     f.open = std::min(int(first.effectiveStart - midnight), f.start);
     f.close = std::max(int(last.effectiveEnd - midnight), f.end);
-    // A leaving that is not required has no early windows: only a passage from its end leaves.
+    // A leaving on time; an early one may still give way to a later one on time. A leaving that
+    // is not required has no early windows: only a passage from its end leaves.
     f.leavingFrom = shift.sections[size_t(shift.sectionCount)].endCheck
-        ? int(std::min(last.advanceAbsent, last.end) - midnight)
+        ? int(std::min(last.advanceEarly, last.end) - midnight)
         : f.end;
     // An arrival that is not required has no late windows: no passage is taken for it.
     f.arrivalUntil = shift.sections[1].startCheck ? int(first.laterAbsent - midnight) : f.open - 1;
@@ -95,9 +96,11 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                 offset = reachedOf(day - 1).begun || (later - p - 1) % 2 == 0 ? -1 : 0;
             }
         } else if ((after = frameOfDay(day + 1)) != nullptr && after->open < 0 && at >= after->open + 1440) {
-            // The evening before a shift that checks in then.
+            // The evening before a shift that checks in then: the day's own shift keeps its punches
+            // until it has its leaving, up to its close; where the two shifts overlap, the next one
+            // takes them from its opening.
             if (own != nullptr)
-                offset = at > own->close || (at >= own->end && hasLeaving(day)) ? 1 : 0;
+                offset = at > own->close || after->start + 1440 < own->end || hasLeaving(day) ? 1 : 0;
             else
                 offset = after->open + 1440 <= next && next <= after->arrivalUntil + 1440 ? 0 : 1;
         }

@@ -4,18 +4,18 @@
 // A punch belongs to its calendar day, but for two neighbours. The morning of a night: a punch in
 // the span of the day before's shift (up to its last section's effective end) is that night's, up
 // to the opening of the day's own shift. The evening before a shift that checks in then: a punch
-// from that shift's opening is the next day's, once the day's own shift has closed. Between, where
-// one day's shift and the next day's meet, the passages at the door (the taps a few minutes apart
-// of one pass) are read as the one day's leaving and the next day's arrival:
+// from that shift's opening is the next day's, once the day's own shift has closed. Where the two
+// shifts overlap, the later one takes the punches from its opening. Between, where one day's
+// shift and the next day's meet, the passages at the door (the taps a few minutes apart of one
+// pass) are read as the one day's leaving and the next day's arrival:
 //
-// - once the earlier day has its leaving (a passage in its last section's leaving windows), a later
-//   passage is the next day's: so work on a day without a shift that begins inside a night's
-//   leaving window is that day's;
-// - while the earlier day waits for its leaving, a passage from the next shift's opening (after the
-//   earlier day's end where the two shifts overlap) is its leaving where a later passage is the
-//   next shift's arrival, within the earlier day's span: so a night left on time, or an evening
-//   shift left just after midnight, keeps its leaving when the next shift is arrived at later;
-//   else it is its own day's;
+// - once the earlier day has its leaving (a passage in its last section's leaving window on
+//   time), a later passage is the next day's: so work on a day without a shift that begins inside
+//   a night's leaving window is that day's;
+// - while the earlier day waits for its leaving, a passage from the next shift's opening is its
+//   leaving where a later passage is the next shift's arrival, within the earlier day's span: so
+//   a night left on time, or an evening shift left just after midnight, keeps its leaving when
+//   the next shift is arrived at later; else it is its own calendar day's;
 // - on a day without a shift, a passage after a night's end, while the night waits for its
 //   leaving, is the leaving of a night that a punch began, and of one that none began where the
 //   day's later passages pair up as passes in and out without it;
@@ -37,7 +37,7 @@ struct ShiftFrame {
     int close = 0;        // the last section's effective end (or end), up to which they reach
     int start = 0;        // the first section's start
     int end = 0;          // the last section's end
-    int leavingFrom = 0;  // the last section's early-absent limit: a passage from here on is the leaving
+    int leavingFrom = 0;  // the last section's early limit: a passage from here on is the leaving on time
     int arrivalUntil = 0; // the first section's absent limit: a passage up to here may be the arrival
 
     // nullopt for a shift without sections or whose clock values form no time of day.
