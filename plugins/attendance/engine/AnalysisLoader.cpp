@@ -615,9 +615,8 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     // effective start of a shift that checks in on the evening before or runs past midnight;
     // when some shift runs past midnight or checks in on the evening before, the next morning's
     // up to the latest end or arrival limit of such a shift, and the rest of the next day of the
-    // holders who need it. Each is a range of its own
-    // on the holder, date and time index, so no index entry is tested against the other days'
-    // bounds.
+    // holders who need it. Each is a range of its own on the holder, date and time index, so no
+    // index entry is tested against the other days' bounds.
     const QString earliest = earliestEveningStart(in);
     const QString latest = latestMorningPunch(in);
     QHash<QString, int> timeIndex; // of the texts in punchTimes

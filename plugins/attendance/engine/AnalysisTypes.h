@@ -214,9 +214,9 @@ struct AnalysisInput {
         const int shift = shiftOf(holder.arrange[night]);
         return shift != -1 && shifts[size_t(shift)].reachesNextDay();
     }
-    // ... into a next day without a shift whose sections place its punches (none arranged, a day
-    // off, a number of no shift type): whether a punch after the night's end is its leaving
-    // depends on that day's later punches.
+    // The holder's night of the day at index night runs into a next day without a shift whose
+    // sections place its punches (none arranged, a day off, a number of no shift type): whether
+    // a punch after the night's end is its leaving depends on that day's later punches.
     bool nightRunsIntoDayWithoutShift(const HolderMonth& holder, size_t night) const
     {
         const int next = shiftOf(holder.arrange[night + 1]);

@@ -159,9 +159,8 @@ WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, co
 // holder-day, its holder when the next day's shift checks in on the evening before (the day's
 // evening punches may open it), or when the day's night runs into the next day (whether the night
 // has its leaving decides which of the next morning's punches end it and which are that day's);
-// for a run with automatic
-// change of shift, the holders whose shift of `day` it changed (the new shift decides which
-// punches of the next day end its night).
+// for a run with automatic change of shift, the holders whose shift of `day` it changed (the new
+// shift decides which punches of the next day end its night).
 QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& out, const QDate& day)
 {
     QStringList holders;

@@ -47,7 +47,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
         if (i == 0 || punches[i] - punches[i - 1] > kPassageGap)
             passages.push_back(i);
     // What the latest days (all the rule asks about) have of their shift already: a passage from
-    // its opening (it was begun), a passage in its leaving windows.
+    // its opening (it was begun), a passage in its leaving window on time (it has its leaving).
     struct Reached {
         qint64 day = -1;
         bool begun = false, left = false;
