@@ -1,11 +1,13 @@
-// Where a shift lies for the day rule of punches that the analysis and the working time share:
-// which of the next morning's punches a night may take.
+// Where a shift lies for the day rule of punches that the analysis and the working time share,
+// which of the next morning's punches a night may take, and which it takes.
 #include "engine/PunchDays.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 using namespace qz::attendance;
 
@@ -67,4 +69,42 @@ TEST(ShiftFrames, ANightReachesTheNextMorningUpToItsLastSectionsEffectiveEnd)
         EXPECT_EQ(frame->close, c.close);
     }
     EXPECT_FALSE(ShiftFrame::of(shiftOf({})));
+}
+
+// A night 23:00-07:00 followed by a day without a shift: once the night has a passage after its
+// arrival window (left early, even before its early limit), the morning's later passages are its
+// leaving only where the day's passages after them pair up without them, so work that begins
+// inside the night's leaving window is the day's; a night begun with only its arrival keeps the
+// morning's first passage as its leaving. Double taps are one passage.
+TEST(PunchDays, AfterANightLeftEarlyTheMorningsWorkOnADayWithoutAShiftIsThatDays)
+{
+    const std::optional<ShiftFrame> night = ShiftFrame::of(shiftOf({{"23:00", "07:00"}}));
+    ASSERT_TRUE(night);
+    const qint64 nightDay = QDate(2027, 3, 10).toJulianDay();
+    const FrameOfDay frameOfDay = [&](qint64 day) { return day == nightDay ? &*night : nullptr; };
+    const struct {
+        const char* name;
+        std::vector<const char*> morning; // punches of the day after the night, after its arrival at 22:58
+        std::vector<int> days;             // the day of each morning punch: -1 the night's, 0 its own
+    } cases[] = {
+        {"left early, then a day's work", {"06:40", "08:20", "16:04"}, {-1, 0, 0}},
+        {"left early, tapped twice, then a day's work tapped twice", {"06:40", "06:41", "08:20", "08:21", "16:04"},
+         {-1, -1, 0, 0, 0}},
+        {"left before the early limit, then a day's work", {"05:50", "08:00", "16:04"}, {-1, 0, 0}},
+        {"left early, then on time", {"06:40", "07:05"}, {-1, -1}},
+        {"left early, then on time, then a day's work", {"06:40", "07:05", "09:00", "17:00"}, {-1, -1, 0, 0}},
+        {"left early, then a lone punch", {"06:40", "08:20"}, {-1, -1}},
+        {"begun with only its arrival, then a day's work", {"09:00", "17:00"}, {-1, 0}},
+        {"left on time, then a day's work", {"07:02", "09:00", "17:00"}, {-1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Minute> punches{nightDay * 1440 + minutesOf("22:58")};
+        for (const char* at : c.morning)
+            punches.push_back((nightDay + 1) * 1440 + minutesOf(at));
+        std::vector<qint8> days(punches.size(), 9);
+        assignPunchDays(punches, frameOfDay, days);
+        EXPECT_EQ(days.front(), 0);
+        EXPECT_EQ(std::vector<int>(days.begin() + 1, days.end()), c.days);
+    }
 }

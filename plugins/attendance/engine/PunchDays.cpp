@@ -47,10 +47,12 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
         if (i == 0 || punches[i] - punches[i - 1] > kPassageGap)
             passages.push_back(i);
     // What the latest days (all the rule asks about) have of their shift already: a passage from
-    // its opening (it was begun), a passage in its leaving window on time (it has its leaving).
+    // its opening (it was begun), one after its arrival window (more than its arrival: a leaving,
+    // early or on time, or a pass out and in), one in its leaving window on time (it has its
+    // leaving).
     struct Reached {
         qint64 day = -1;
-        bool begun = false, left = false;
+        bool begun = false, pastArrival = false, left = false;
     };
     std::array<Reached, 2> reached;
     const auto reachedOf = [&reached](qint64 day) {
@@ -88,21 +90,29 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                 offset = -1;
             } else if (!hasLeaving(day - 1)) {
                 // After the night's end, on a day without a shift, while the night waits for its
-                // leaving: the leaving of a night that a punch began, and of one that none began
-                // where the day's later passages pair up as passes in and out without it.
+                // leaving on time: the leaving of a night begun with only its arrival, and of
+                // any other (none began it, or it was left early) where the day's later passages
+                // pair up as passes in and out without it.
                 size_t later = p + 1;
                 while (later < passages.size() && punches[passages[later]] / 1440 == day)
                     ++later;
-                offset = reachedOf(day - 1).begun || (later - p - 1) % 2 == 0 ? -1 : 0;
+                const Reached& night = reachedOf(day - 1);
+                offset = (night.begun && !night.pastArrival) || (later - p - 1) % 2 == 0 ? -1 : 0;
             }
         } else if ((after = frameOfDay(day + 1)) != nullptr && after->open < 0 && at >= after->open + 1440) {
             // The evening before a shift that checks in then: the day's own shift keeps its punches
-            // until it has its leaving, up to its close; where the two shifts overlap, the next one
-            // takes them from its opening.
+            // until it has its leaving, up to its close, a shift with more than its arrival only
+            // where a later passage is the next shift's arrival; where the two shifts overlap, the
+            // next one takes them from its opening. On a day without a shift, a passage ends the
+            // day's work where a later one is the next shift's arrival.
+            const bool nextArrives = after->open + 1440 <= next && next <= after->arrivalUntil + 1440;
             if (own != nullptr)
-                offset = at > own->close || after->start + 1440 < own->end || hasLeaving(day) ? 1 : 0;
+                offset = at > own->close || after->start + 1440 < own->end || hasLeaving(day)
+                        || (reachedOf(day).pastArrival && !nextArrives)
+                    ? 1
+                    : 0;
             else
-                offset = after->open + 1440 <= next && next <= after->arrivalUntil + 1440 ? 0 : 1;
+                offset = nextArrives ? 0 : 1;
         }
         // Every tap of the passage on the day of its first, one past midnight as well.
         const qint64 of = day + offset;
@@ -118,6 +128,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                 r = &reached[1];
             }
             r->begun = true;
+            r->pastArrival = r->pastArrival || punches[first] - of * 1440 > frame->arrivalUntil;
             r->left = r->left || last >= frame->leavingFrom;
         }
     }
