@@ -75,17 +75,22 @@ TEST(ShiftFrames, ANightReachesTheNextMorningUpToItsLastSectionsEffectiveEnd)
 // arrival window (left early, even before its early limit), the morning's later passages are its
 // leaving only where the day's passages after them pair up without them, so work that begins
 // inside the night's leaving window is the day's; a night begun with only its arrival keeps the
-// morning's first passage as its leaving. Double taps are one passage.
+// morning's first passage as its leaving. Double taps are one passage; the arrival on that
+// evening for a shift from 00:00 the day after is that shift's, and no passage of the day's.
 TEST(PunchDays, AfterANightLeftEarlyTheMorningsWorkOnADayWithoutAShiftIsThatDays)
 {
     const std::optional<ShiftFrame> night = ShiftFrame::of(shiftOf({{"23:00", "07:00"}}));
     ASSERT_TRUE(night);
+    const std::optional<ShiftFrame> fromMidnight = ShiftFrame::of(shiftOf({{"00:00", "08:00"}}));
+    ASSERT_TRUE(fromMidnight);
     const qint64 nightDay = QDate(2027, 3, 10).toJulianDay();
-    const FrameOfDay frameOfDay = [&](qint64 day) { return day == nightDay ? &*night : nullptr; };
+    const FrameOfDay frameOfDay = [&](qint64 day) {
+        return day == nightDay ? &*night : day == nightDay + 2 ? &*fromMidnight : nullptr;
+    };
     const struct {
         const char* name;
         std::vector<const char*> morning; // punches of the day after the night, after its arrival at 22:58
-        std::vector<int> days;             // the day of each morning punch: -1 the night's, 0 its own
+        std::vector<int> days;             // the day of each: -1 the night's, 0 its own, 1 the next day's
     } cases[] = {
         {"left early, then a day's work", {"06:40", "08:20", "16:04"}, {-1, 0, 0}},
         {"left early, tapped twice, then a day's work tapped twice", {"06:40", "06:41", "08:20", "08:21", "16:04"},
@@ -96,6 +101,10 @@ TEST(PunchDays, AfterANightLeftEarlyTheMorningsWorkOnADayWithoutAShiftIsThatDays
         {"left early, then a lone punch", {"06:40", "08:20"}, {-1, -1}},
         {"begun with only its arrival, then a day's work", {"09:00", "17:00"}, {-1, 0}},
         {"left on time, then a day's work", {"07:02", "09:00", "17:00"}, {-1, 0, 0}},
+        {"left early, then a day's work and the next shift's arrival", {"06:40", "08:20", "16:04", "23:48"},
+         {-1, 0, 0, 1}},
+        {"out and back in, left late, then the next shift's arrival", {"02:00", "02:30", "07:40", "23:48"},
+         {-1, -1, -1, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

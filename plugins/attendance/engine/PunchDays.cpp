@@ -60,6 +60,21 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
         return reached[0].day == day ? reached[0] : reached[1].day == day ? reached[1] : none;
     };
     const auto hasLeaving = [&](qint64 day) { return reachedOf(day).left; };
+    // Whether the passage after passage q lies in the arrival window of the next day's shift
+    // (after), on the time line of q's day.
+    const auto nextArrives = [&](size_t q, const ShiftFrame& after) {
+        if (q + 1 >= passages.size())
+            return false;
+        const Minute next = punches[passages[q + 1]] - punches[passages[q]] / 1440 * 1440;
+        return after.open + 1440 <= next && next <= after.arrivalUntil + 1440;
+    };
+    // On the evening of a day without a shift, whether passage q, from the opening of the next
+    // day's shift (after) that checks in then, is that shift's arrival: unless a later passage
+    // is, as then it ends the day's work.
+    const auto nextDaysArrival = [&](size_t q, const ShiftFrame* after) {
+        return after != nullptr && after->open < 0 && punches[passages[q]] % 1440 >= after->open + 1440
+            && !nextArrives(q, *after);
+    };
     for (size_t p = 0; p < passages.size(); ++p) {
         const size_t first = passages[p];
         const size_t end = p + 1 < passages.size() ? passages[p + 1] : punches.size();
@@ -92,12 +107,14 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                 // After the night's end, on a day without a shift, while the night waits for its
                 // leaving on time: the leaving of a night begun with only its arrival, and of
                 // any other (none began it, or it was left early) where the day's later passages
-                // pair up as passes in and out without it.
-                size_t later = p + 1;
-                while (later < passages.size() && punches[passages[later]] / 1440 == day)
-                    ++later;
+                // (not the next day's arrival on its evening) pair up as passes in and out
+                // without it.
+                const ShiftFrame* tomorrow = frameOfDay(day + 1);
+                size_t later = 0;
+                for (size_t q = p + 1; q < passages.size() && punches[passages[q]] / 1440 == day; ++q)
+                    later += nextDaysArrival(q, tomorrow) ? 0 : 1;
                 const Reached& night = reachedOf(day - 1);
-                offset = (night.begun && !night.pastArrival) || (later - p - 1) % 2 == 0 ? -1 : 0;
+                offset = (night.begun && !night.pastArrival) || later % 2 == 0 ? -1 : 0;
             }
         } else if ((after = frameOfDay(day + 1)) != nullptr && after->open < 0 && at >= after->open + 1440) {
             // The evening before a shift that checks in then: the day's own shift keeps its punches
@@ -105,14 +122,13 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             // where a later passage is the next shift's arrival; where the two shifts overlap, the
             // next one takes them from its opening. On a day without a shift, a passage ends the
             // day's work where a later one is the next shift's arrival.
-            const bool nextArrives = after->open + 1440 <= next && next <= after->arrivalUntil + 1440;
             if (own != nullptr)
                 offset = at > own->close || after->start + 1440 < own->end || hasLeaving(day)
-                        || (reachedOf(day).pastArrival && !nextArrives)
+                        || (reachedOf(day).pastArrival && !nextArrives(p, *after))
                     ? 1
                     : 0;
             else
-                offset = nextArrives ? 0 : 1;
+                offset = nextDaysArrival(p, after) ? 1 : 0;
         }
         // Every tap of the passage on the day of its first, one past midnight as well.
         const qint64 of = day + offset;
