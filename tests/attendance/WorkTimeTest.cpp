@@ -82,14 +82,6 @@ TEST(WorkTimeDayRule, CountsTheSpanInsideTheShiftWithoutTheGaps)
     };
     for (const auto& c : cases)
         EXPECT_EQ(dayMinutes(c.shift, c.first, c.last), c.minutes) << c.name;
-    EXPECT_EQ(night.nextDayEnd(), clock("06:00"));
-    EXPECT_EQ(fixed.nextDayEnd(), -1);
-    // A section that starts inside the one before it overlaps it on the same day: it does not
-    // run into the next day's punches.
-    EXPECT_EQ(overlapping.nextDayEnd(), -1);
-    // A night whose break lies at midnight runs into the next morning's punches.
-    EXPECT_EQ(midnightBreak.nextDayEnd(), clock("04:00"));
-    EXPECT_EQ(threeSections.nextDayEnd(), clock("04:00"));
 }
 
 namespace {

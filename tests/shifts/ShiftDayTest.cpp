@@ -2168,3 +2168,391 @@ TEST_F(ShiftDays, EveryWayOfTakingABreakReadsAsItWasMeant)
     EXPECT_EQ(wrongDays, 0) << "of " << expected.size() << " days, in " << wrong.size() << " kinds:\n"
                             << report.join('\n').toStdString();
 }
+
+namespace {
+
+// The shapes of two neighbouring days: shifts as the shift window presets them, a day without a
+// shift (its work overtime by the holder's rule, or not) and a day off.
+struct BoundaryShape {
+    const char* name;
+    const char* cell; // the arrangement: a shift number, "" (no shift) or "**" (a day off)
+    std::vector<std::pair<const char*, const char*>> sections;
+    bool overtime = false; // a day without a shift whose work the holder's rule makes overtime
+};
+
+const BoundaryShape kBoundaryShapes[] = {
+    {"a night", "BN", {{"23:00", "07:00"}}},
+    {"an evening shift to midnight", "BE", {{"16:00", "00:00"}}},
+    {"a day without a shift whose work is overtime", "", {}, true},
+    {"a day without a shift", "", {}},
+    {"a day shift", "BD", {{"08:00", "16:00"}}},
+    {"a day off", "**", {}},
+    {"a shift from after midnight", "BM", {{"01:00", "04:00"}, {"05:00", "08:00"}}},
+};
+
+// How the earlier day is left and the later one begun, at their boundary. A day of a shift is
+// punched at every section's start and end, or at its last end only; the earlier one left some
+// minutes from its end, the later one arrived some minutes from its start. A day without a shift
+// is worked, where it comes first, 09:00 to 17:00 or up to the boundary, 16:00 to 23:52 (or
+// punched once at 23:52); where it comes second, from 10:30 or from some minutes before the
+// earlier night's leaving window closes.
+struct BoundaryWay {
+    const char* name;
+    int leaving;          // the earlier day's leaving, minutes from its shift's end
+    bool leavingOnly;     // the earlier day punched at its leaving only
+    int arrival;          // the later day's arrival, minutes from its shift's start
+    bool eveningBefore;   // a shift from after midnight arrived at on the evening before, where nothing else is
+                          // punched in the ten minutes before
+    bool eveningWork;     // a day without a shift that comes first worked up to 23:52
+    int beforeNightsEnd;  // a day without a shift that comes second worked from this long before the night's window
+                          // closes (09:00 where none reaches into it); 0: from 10:30
+};
+
+const BoundaryWay kBoundaryWays[] = {
+    {"on time", -2, false, -5, true, false, 0},
+    {"a leaving inside the next window", 4, false, -5, false, true, 0},
+    {"work starting inside the night's window", 4, false, -5, false, false, 10},
+    {"a leaving only", 4, true, -5, false, true, 10},
+    {"an early leaving, the next day on time", -20, false, -5, true, true, 10},
+    {"an early leaving and a late arrival", -20, false, 20, false, true, 50},
+};
+
+// What a clerk reckons of a day of a shape from its punches: the day string, its records as
+// "code time minutes" (absence) and "JJ from to minutes" (work), the minutes worked and, on the
+// flexible twin, the "LW required worked short" record.
+struct ClerkDay {
+    QString string;
+    QStringList records;
+    int minutes = 0, flexibleMinutes = 0;
+    QString shortRecord;
+};
+
+// The punches of a day are given in minutes from its midnight (past 1440 on the next morning,
+// below 0 on the evening before); a day of a shift is punched at every section's start and end,
+// or at its last end only, each on time but for its arrival (late after five minutes) and its
+// leaving (early before five minutes). Taps a minute apart are one passage: the first tap
+// arrives, the last one leaves; the minutes counted run from the first punch to the last, so a
+// lone passage tapped twice spans its minute.
+ClerkDay reckonDay(const BoundaryShape& shape, const std::vector<int>& punches)
+{
+    ClerkDay day;
+    std::vector<std::pair<int, int>> passages;
+    for (const int p : punches)
+        if (!passages.empty() && p - passages.back().second <= 1)
+            passages.back().second = p;
+        else
+            passages.emplace_back(p, p);
+    const int count = int(passages.size());
+    const int first = count > 0 ? passages.front().first : 0, last = count > 0 ? passages.back().second : 0;
+    if (shape.sections.empty()) {
+        // A day without a shift counts its span; its work is one stretch of overtime, "RM", where
+        // the holder's rule makes it so. A day off counts nothing.
+        const bool dayOff = QLatin1String(shape.cell) == QLatin1String("**");
+        day.minutes = dayOff ? 0 : last - first;
+        if (shape.overtime && count >= 2) {
+            day.string = "RM";
+            day.records << QStringLiteral("JJ %1 %2 %3").arg(timeOf(first), timeOf(last)).arg(last - first);
+        }
+        return day;
+    }
+    const std::vector<std::pair<int, int>> sections = clerkSections(shape.sections);
+    const int required = [&] {
+        int total = 0;
+        for (const auto& [start, end] : sections)
+            total += end - start;
+        return total;
+    }();
+    QStringList statuses;
+    const bool leavingOnly = count == 1;
+    for (size_t k = 0; k < sections.size(); ++k) {
+        const bool arrived = !leavingOnly, left = !leavingOnly || k + 1 == sections.size();
+        const bool late = arrived && k == 0 && first > sections[k].first + 5;
+        const bool early = left && k + 1 == sections.size() && last < sections[k].second - 5;
+        statuses << (!arrived ? "NC" : late ? "LA" : "VV") << (!left ? "NC" : early ? "EA" : "VV");
+        if (!arrived)
+            day.records << QStringLiteral("NC %1 0").arg(timeOf(sections[k].first));
+        if (late)
+            day.records << QStringLiteral("LA %1 %2").arg(timeOf(sections[k].first)).arg(first - sections[k].first);
+        if (!left)
+            day.records << QStringLiteral("NC %1 0").arg(timeOf(sections[k].second));
+        if (early)
+            day.records << QStringLiteral("EA %1 %2").arg(timeOf(sections[k].second)).arg(sections[k].second - last);
+    }
+    day.string = dayStringOf(statuses).trimmed();
+    // The sections worked count whole but for the minutes before the arrival and after the
+    // leaving; a shift of one section arrived at on time counts the minutes after its end too.
+    for (const auto& [start, end] : sections)
+        day.minutes += std::max(0, std::min(end, last) - std::max(start, first));
+    if (sections.size() == 1 && first <= sections.front().first && last > sections.front().second)
+        day.minutes += last - sections.front().second;
+    // A flexible day counts from its first punch to its last, but for the breaks it spans.
+    day.flexibleMinutes = last - first;
+    for (size_t k = 0; k + 1 < sections.size(); ++k)
+        day.flexibleMinutes -= std::max(0, std::min(sections[k + 1].first, last) - std::max(sections[k].second, first));
+    if (day.flexibleMinutes < required)
+        day.shortRecord = QStringLiteral("%1 %2 %3").arg(required).arg(day.flexibleMinutes).arg(required - day.flexibleMinutes);
+    return day;
+}
+
+} // namespace
+
+// Two neighbouring days of every shape (a night, an evening shift to midnight, a day without a
+// shift whose work is overtime or not, a day shift, a day off, a shift from after midnight) meet at
+// their boundary in every way: on time (the earlier day left two minutes before its end, the later
+// one arrived on time, a shift from after midnight on the evening before where nothing else is
+// punched then), left four minutes after the end (inside the next shift's opening window, or where
+// the next day's work may begin), with the next day's work beginning inside the night's leaving
+// window, with the earlier day punched at its leaving only, and left 20 minutes early with the
+// later one begun on time (its work beginning inside the night's window, a shift from after
+// midnight on the evening before where nothing else is punched then) or arrived 20 minutes late;
+// each way once with single punches and once with every boundary punch tapped twice, a minute
+// apart. A day without a shift is worked 09:00 to 17:00 or, where it comes first, 16:00 to 23:52,
+// or punched once at 23:52; after it, from 10:30 or from ten or fifty minutes before the night's
+// leaving window closes. A clerk reckons each day from the role of each punch: its statuses and
+// records, its overtime, the minutes the working time counts and, on the flexible twin of each
+// shift, the short working time. The month's analysis, each day analysed again alone, the working
+// time of the month and of each day alone, and the flexible twins' records all agree with the
+// clerk. A night followed by a shift from after midnight overlaps it and is left out, and so is a
+// holder whose two days without a shift would need two rules.
+TEST_F(ShiftDays, NeighbouringDaysReadAsAClerkReckonsThemWhicheverWayTheirBoundaryIsPunched)
+{
+    const int earlier = 10, later = 11; // the days of the pair
+    for (const BoundaryShape& shape : kBoundaryShapes)
+        if (!shape.sections.empty()) {
+            addPresetShift(QString::fromLatin1(shape.cell), sectionsOf(shape.sections));
+            addPresetShift(QStringLiteral("F") + QString::fromLatin1(shape.cell), sectionsOf(shape.sections));
+            exec("UPDATE ShiftType SET FlexibleShift = 1 WHERE ShiftNo = ?", {QStringLiteral("F") + QString::fromLatin1(shape.cell)});
+        }
+    struct Case {
+        QString holder;
+        const BoundaryShape *a, *b;
+        const BoundaryWay* way;
+        bool doubleTaps, flexible;
+        ClerkDay dayA, dayB;
+    };
+    std::vector<Case> cases;
+    ASSERT_TRUE(db.transaction());
+    const int shapes = int(std::size(kBoundaryShapes));
+    for (int ai = 0; ai < shapes; ++ai)
+        for (int bi = 0; bi < shapes; ++bi) {
+            const BoundaryShape& a = kBoundaryShapes[ai];
+            const BoundaryShape& b = kBoundaryShapes[bi];
+            const bool nightIntoAfterMidnight = QLatin1String(a.cell) == QLatin1String("BN") && QLatin1String(b.cell) == QLatin1String("BM");
+            const bool twoRules = a.sections.empty() && b.sections.empty() && QLatin1String(a.cell).isEmpty()
+                && QLatin1String(b.cell).isEmpty() && a.overtime != b.overtime;
+            if (nightIntoAfterMidnight || twoRules)
+                continue;
+            const std::vector<std::pair<int, int>> sa = clerkSections(a.sections), sb = clerkSections(b.sections);
+            // Where the earlier day's shift reaches into the later day: its leaving window's end.
+            const int reach = !sa.empty() && sa.back().second + 130 > 1440 ? sa.back().second + 130 - 1440 : -1;
+            for (int w = 0; w < int(std::size(kBoundaryWays)); ++w)
+                for (const bool doubleTaps : {false, true}) {
+                    const BoundaryWay& way = kBoundaryWays[w];
+                    std::vector<int> pa, pb;
+                    if (!sa.empty()) {
+                        if (!way.leavingOnly) {
+                            for (size_t k = 0; k < sa.size(); ++k) {
+                                pa.push_back(k == 0 ? sa[k].first - 2 : sa[k].first);
+                                if (k + 1 < sa.size())
+                                    pa.push_back(sa[k].second);
+                            }
+                        }
+                        pa.push_back(sa.back().second + way.leaving);
+                    } else if (way.leavingOnly) {
+                        pa = {23 * 60 + 52};
+                    } else if (way.eveningWork) {
+                        pa = {16 * 60, 23 * 60 + 52};
+                    } else {
+                        pa = {9 * 60, 17 * 60};
+                    }
+                    // The earlier day's last punch on the later day's time line.
+                    const int aLast = pa.back() - 1440;
+                    if (!sb.empty()) {
+                        for (size_t k = 0; k < sb.size(); ++k) {
+                            int arrival = sb[k].first;
+                            if (k == 0)
+                                arrival += way.eveningBefore && sb[k].first < 120 && aLast < sb[k].first - 75 ? -65 : way.arrival;
+                            pb.push_back(arrival);
+                            pb.push_back(k + 1 == sb.size() ? sb[k].second - 2 : sb[k].second);
+                        }
+                    } else {
+                        const int from = way.beforeNightsEnd == 0 ? 10 * 60 + 30 : reach >= 0 ? reach - way.beforeNightsEnd : 9 * 60;
+                        pb = {from, from + 480};
+                    }
+                    if (doubleTaps) {
+                        pa.push_back(pa.back() + 1);
+                        pb.insert(pb.begin() + 1, pb.front() + 1);
+                    }
+                    for (const bool flexible : {false, true}) {
+                        if (flexible && sa.empty() && sb.empty())
+                            continue;
+                        const QString holder = QStringLiteral("%1%2%3%4%5")
+                                                   .arg(flexible ? 'F' : 'B')
+                                                   .arg(ai)
+                                                   .arg(bi)
+                                                   .arg(w)
+                                                   .arg(doubleTaps ? "T" : "");
+                        const auto cellOf = [flexible](const BoundaryShape& s) {
+                            return (flexible && !s.sections.empty() ? QStringLiteral("F") : QString()) + QString::fromLatin1(s.cell);
+                        };
+                        addHolder(holder, "", 0);
+                        exec(QStringLiteral("UPDATE ArrangeData SET Day%1 = ?, Day%2 = ? WHERE HolderNo = ?").arg(earlier).arg(later),
+                             {cellOf(a), cellOf(b), holder});
+                        if (a.overtime || b.overtime)
+                            exec("INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES (?, 1)", {holder});
+                        for (int p : pa)
+                            punch(holder, earlier, p);
+                        for (int p : pb)
+                            punch(holder, later, p);
+                        cases.push_back({holder, &a, &b, &way, doubleTaps, flexible, reckonDay(a, pa), reckonDay(b, pb)});
+                    }
+                }
+        }
+    ASSERT_TRUE(db.commit());
+
+    const auto wayOf = [](const Case& c) {
+        return QLatin1String(c.way->name) + (c.doubleTaps ? QLatin1String(", tapped twice") : QLatin1String());
+    };
+    // Each day's records as "code time minutes" and "JJ from to minutes", in order.
+    const auto dayRecords = [this](const QString& holder, int day) {
+        QStringList found;
+        for (const QString& row : rows("SELECT AttendNo, ArrangeTime, TotalTime FROM AbsentData WHERE HolderNo = ? AND "
+                                       "ArrangeDate = ? AND AttendNo NOT IN ('VV', 'LW')",
+                                       {holder, QDate(kYear, kMonth, day)}))
+            found << QString(row).replace('|', ' ');
+        for (const QString& row : rows("SELECT AttendNo, FromTime, ToTime, TotalTime FROM OverTimeData WHERE HolderNo = ? "
+                                       "AND OverTimeDate = ?",
+                                       {holder, QDate(kYear, kMonth, day)}))
+            found << QString(row).replace('|', ' ');
+        found.sort();
+        return found.join(", ").toStdString();
+    };
+    const auto shortRecord = [this](const QString& holder, int day) {
+        return rows("SELECT ArrangeTime, IOTime, TotalTime FROM AbsentData WHERE HolderNo = ? AND ArrangeDate = ? AND "
+                    "AttendNo = 'LW'",
+                    {holder, QDate(kYear, kMonth, day)})
+            .join(", ")
+            .replace('|', ' ')
+            .toStdString();
+    };
+    const auto expectAsReckoned = [&](const Case& c, const char* run) {
+        for (const int d : {earlier, later}) {
+            const ClerkDay& clerk = d == earlier ? c.dayA : c.dayB;
+            const BoundaryShape& shape = d == earlier ? *c.a : *c.b;
+            SCOPED_TRACE(QStringLiteral("%1 (%2, then %3, %4), day %5 (%6), %7")
+                             .arg(c.holder, QLatin1String(c.a->name), QLatin1String(c.b->name), wayOf(c))
+                             .arg(d)
+                             .arg(QLatin1String(shape.name), QLatin1String(run))
+                             .toStdString());
+            if (c.flexible) {
+                EXPECT_EQ(shortRecord(c.holder, d), clerk.shortRecord.toStdString());
+                continue;
+            }
+            EXPECT_EQ(dayString(c.holder, d).trimmed().toStdString(), clerk.string.toStdString());
+            QStringList meant = clerk.records;
+            meant.sort();
+            EXPECT_EQ(dayRecords(c.holder, d), meant.join(", ").toStdString());
+        }
+    };
+    analyse(later + 1);
+    for (const Case& c : cases)
+        expectAsReckoned(c, "the month's analysis");
+    const qz::attendance::FixedClock clock(QDate(kYear, kMonth + 1, 1));
+    for (const int d : {later, earlier})
+        for (const Case& c : cases) {
+            ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock).reanalyseHolderDay(c.holder, QDate(kYear, kMonth, d)).ok);
+            expectAsReckoned(c, d == later ? "the later day again alone" : "both days again alone");
+        }
+
+    // The working time of the month, and of each day as a period of its own.
+    const auto workedMinutes = [this](const QDate& from, const QDate& to) {
+        exec("DELETE FROM WorkTimeData");
+        const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run({from, to}, {});
+        EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+        std::map<QString, int> minutes;
+        for (const QString& row : rows("SELECT HolderNo, ActualTime3 FROM WorkTimeData WHERE YearNo = ?", {kYear}))
+            minutes[row.section('|', 0, 0)] = row.section('|', 1, 1).toInt();
+        return minutes;
+    };
+    const struct {
+        const char* name;
+        QDate from, to;
+        bool a, b;
+    } periods[] = {
+        {"the month", QDate(kYear, kMonth, 1), QDate(kYear, kMonth, 31), true, true},
+        {"the earlier day alone", QDate(kYear, kMonth, earlier), QDate(kYear, kMonth, earlier), true, false},
+        {"the later day alone", QDate(kYear, kMonth, later), QDate(kYear, kMonth, later), false, true},
+    };
+    for (const auto& period : periods) {
+        const std::map<QString, int> minutes = workedMinutes(period.from, period.to);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 (%2, then %3, %4), the working time of %5")
+                             .arg(c.holder, QLatin1String(c.a->name), QLatin1String(c.b->name), wayOf(c),
+                                  QLatin1String(period.name))
+                             .toStdString());
+            const auto counted = [&c](const ClerkDay& day, const BoundaryShape& shape) {
+                return c.flexible && !shape.sections.empty() ? day.flexibleMinutes : day.minutes;
+            };
+            const auto found = minutes.find(c.holder);
+            EXPECT_EQ(found == minutes.end() ? -1 : found->second,
+                      (period.a ? counted(c.dayA, *c.a) : 0) + (period.b ? counted(c.dayB, *c.b) : 0));
+        }
+    }
+}
+
+// A flexible night arrived at in its break after midnight (22:00-02:00 + 03:00-06:00 at 02:30, or
+// 20:00-23:55 + 00:05-04:00 at 00:00) or left in its break before midnight (16:00-20:00 +
+// 20:30-23:30 + 23:45-02:00 at 20:15) is short of its required minutes as the same shape worked by
+// day: the minutes from its first punch to its last, less the part of the break they span. Each
+// writes its short working time ("LW required worked short"), the working time counts the same
+// minutes, and each day analysed again alone reads the same.
+TEST_F(ShiftDays, AFlexibleNightArrivedOrLeftInABreakIsShortOfItsTimeAsADayIs)
+{
+    const struct {
+        const char* shiftNo;
+        std::vector<std::pair<const char*, const char*>> sections;
+        std::vector<int> punches; // minutes from the day's midnight, past 1440 on the next morning
+        const char* shortRecord;
+    } days[] = {
+        {"FA", {{"22:00", "02:00"}, {"03:00", "06:00"}}, {1440 + 150, 1440 + 360}, "420 180 240"},
+        {"FAD", {{"08:00", "12:00"}, {"13:00", "16:00"}}, {750, 960}, "420 180 240"},
+        {"FB", {{"20:00", "23:55"}, {"00:05", "04:00"}}, {1440, 1440 + 240}, "470 235 235"},
+        {"FBD", {{"08:00", "11:55"}, {"12:05", "16:00"}}, {720, 960}, "470 235 235"},
+        {"FC", {{"16:00", "20:00"}, {"20:30", "23:30"}, {"23:45", "02:00"}}, {960, 1215}, "555 240 315"},
+        {"FCD", {{"06:00", "10:00"}, {"10:30", "13:30"}, {"13:45", "16:00"}}, {360, 615}, "555 240 315"},
+    };
+    for (const auto& d : days) {
+        const QString shiftNo = QString::fromLatin1(d.shiftNo);
+        addPresetShift(shiftNo, sectionsOf(d.sections));
+        exec("UPDATE ShiftType SET FlexibleShift = 1 WHERE ShiftNo = ?", {shiftNo});
+        addHolder(shiftNo, shiftNo, 1);
+        for (int at : d.punches)
+            punch(shiftNo, 1, at);
+    }
+    analyse(2);
+    const auto shortRecord = [this](const char* holder) {
+        return rows("SELECT ArrangeTime, IOTime, TotalTime FROM AbsentData WHERE HolderNo = ? AND ArrangeDate = ? AND "
+                    "AttendNo = 'LW'",
+                    {QString::fromLatin1(holder), QDate(kYear, kMonth, 1)})
+            .join(", ")
+            .replace('|', ' ')
+            .toStdString();
+    };
+    const QDate first(kYear, kMonth, 1);
+    ASSERT_TRUE(qz::worktime::WorkTimeComputation(db).run({first, first}, {}).ok);
+    for (const auto& d : days) {
+        SCOPED_TRACE(d.shiftNo);
+        EXPECT_EQ(dayString(QString::fromLatin1(d.shiftNo), 1).left(2).toStdString(), "LW");
+        EXPECT_EQ(shortRecord(d.shiftNo), d.shortRecord);
+        EXPECT_EQ(rows("SELECT ActualTime3 FROM WorkTimeData WHERE HolderNo = ?", {QString::fromLatin1(d.shiftNo)})
+                      .join(", ")
+                      .toStdString(),
+                  QString::fromLatin1(d.shortRecord).section(' ', 1, 1).toStdString());
+    }
+    const qz::attendance::FixedClock clock(QDate(kYear, kMonth + 1, 1));
+    for (const auto& d : days) {
+        SCOPED_TRACE(QStringLiteral("%1 again alone").arg(QLatin1String(d.shiftNo)).toStdString());
+        ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock).reanalyseHolderDay(QString::fromLatin1(d.shiftNo), first).ok);
+        EXPECT_EQ(shortRecord(d.shiftNo), d.shortRecord);
+    }
+}

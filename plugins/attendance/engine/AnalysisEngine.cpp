@@ -36,7 +36,9 @@ AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
     , m_firstPunch(input.holders.size())
 {
     m_timelines.reserve(m_in.shifts.size());
+    m_frames.reserve(m_in.shifts.size());
     for (const ShiftDef& sh : m_in.shifts) {
+        m_frames.push_back(ShiftFrame::of(sh));
         std::vector<qz::leave::Section> sections;
         for (int k = 1; k <= sh.sectionCount; ++k) {
             const ShiftSection& s = sh.sections[size_t(k)];
@@ -112,66 +114,7 @@ void AnalysisEngine::computeWindows(int shift, const QDate& day)
     if (!sh.clockValid)
         throw AnalysisFailure(QStringLiteral("Shift %1 holds a time that is not a time of day")
                                   .arg(sh.shiftNo).toStdString());
-    ShiftWindows& w = m_windows[size_t(shift)];
-    w.day = day;
-    const QDate next = day.addDays(1);
-    const QDate previous = day.addDays(-1);
-    const int count = sh.sectionCount;
-    const ShiftSection& first = sh.sections[1];
-    for (int k = 1; k <= count; ++k) {
-        const ShiftSection& s = sh.sections[size_t(k)];
-        SectionWindows& o = w.sections[size_t(k)];
-        o = SectionWindows();
-        if (first.start.hour != 0) {
-            // A later section after midnight takes its times from the next day, as the end of a
-            // section that crosses midnight does. The effective start of the first section, or of
-            // a section after midnight, may lie on the evening before its start, and its
-            // effective span then crosses that midnight.
-            const QDate& on = sh.sectionAfterMidnight(k) ? next : day;
-            const QDate onNext = on.addDays(1);
-            o.effectiveStart = minuteAt(sh.effectiveStartTheEveningBefore(k) ? on.addDays(-1) : on, s.effectiveStart);
-            o.effectiveEnd = minuteAt(sh.sectionCrossesMidnight(k) ? onNext : on, s.effectiveEnd);
-            o.start = minuteAt(on, s.start) > minuteAt(on, s.end) ? minuteAt(on, s.start) : minuteAt(onNext, s.start);
-            const bool crossesMidnight = endsNextDay(s.start.hour, s.end.hour);
-            o.end = minuteAt(crossesMidnight ? onNext : on, s.end);
-            o.laterLate = minuteAt(on, s.laterLate);
-            o.laterAbsent = s.laterAbsent.hour >= s.laterLate.hour ? minuteAt(on, s.laterAbsent)
-                                                                  : minuteAt(onNext, s.laterAbsent);
-            const int ae = s.advanceEarly.hour;
-            const int aa = s.advanceAbsent.hour;
-            const int es = s.effectiveStart.hour;
-            if (ae >= aa && !crossesMidnight) {
-                o.advanceEarly = minuteAt(on, s.advanceEarly);
-                o.advanceAbsent = minuteAt(on, s.advanceAbsent);
-            } else {
-                const bool beforeStart = aa <= ae && ae < es;
-                if (!beforeStart)
-                    o.advanceEarly = ae != 0 ? minuteAt(on, s.advanceEarly) : minuteAt(onNext, s.advanceEarly);
-                else
-                    o.advanceEarly = minuteAt(on, s.advanceEarly) > minuteAt(on, s.start) ? minuteAt(on, s.advanceEarly)
-                                                                                : minuteAt(onNext, s.advanceEarly);
-                if (beforeStart)
-                    o.advanceAbsent = minuteAt(on, s.start) > minuteAt(on, s.advanceAbsent) ? minuteAt(onNext, s.advanceAbsent)
-                                                                                  : minuteAt(on, s.advanceAbsent);
-                else
-                    o.advanceAbsent = ae != 0 ? minuteAt(on, s.advanceAbsent) : minuteAt(onNext, s.advanceAbsent);
-            }
-            o.computed = true;
-        } else {
-            // A shift from midnight: its check-in lies on the evening before, the rest of it on
-            // its day, the later sections' effective starts too.
-            o.effectiveStart = minuteAt(k == 1 ? previous : day, s.effectiveStart);
-            o.effectiveEnd = minuteAt(day, s.effectiveEnd);
-            o.start = minuteAt(day, s.start);
-            o.end = minuteAt(day, s.end);
-            o.laterLate = s.laterAbsent.hour >= s.laterLate.hour ? minuteAt(day, s.laterLate)
-                                                                : minuteAt(previous, s.laterLate);
-            o.laterAbsent = minuteAt(day, s.laterAbsent);
-            o.advanceEarly = minuteAt(day, s.advanceEarly);
-            o.advanceAbsent = minuteAt(day, s.advanceAbsent);
-            o.computed = true;
-        }
-    }
+    placeWindows(sh, day, m_windows[size_t(shift)]);
 }
 
 void AnalysisEngine::storeSlots(int holder, const QDate& day)
@@ -251,8 +194,48 @@ void AnalysisEngine::addLeave(int holder, const QDate& day, int fh, int fm, int 
 
 // ---- Punches ------------------------------------------------------------------------------
 
+void AnalysisEngine::assignDays()
+{
+    m_punchDays.assign(m_in.punches.size(), 0);
+    std::vector<Minute> minutes;
+    std::vector<size_t> indexes;
+    int holder = -1;
+    const auto frameOfDay = [this, &holder](qint64 julianDay) -> const ShiftFrame* {
+        const qint64 offset = julianDay - m_monthStart;
+        if (offset < -1 || offset > m_monthLength)
+            return nullptr;
+        const int shift = m_dayShift[size_t(holder)][size_t(offset + 1)];
+        return shift == -1 || !m_frames[size_t(shift)] ? nullptr : &*m_frames[size_t(shift)];
+    };
+    std::vector<qint8> days;
+    const auto assignHolder = [&] {
+        if (holder == -1 || minutes.empty())
+            return;
+        days.assign(minutes.size(), 0);
+        assignPunchDays(minutes, frameOfDay, days);
+        for (size_t i = 0; i < indexes.size(); ++i)
+            m_punchDays[indexes[i]] = days[i];
+        minutes.clear();
+        indexes.clear();
+    };
+    for (size_t i = 0; i < m_in.punches.size(); ++i) {
+        const PunchRow& p = m_in.punches[i];
+        const ClockTime& c = m_punchClocks[size_t(p.time)];
+        if (!p.date.isValid() || !c.valid() || p.holder < 0)
+            continue;
+        if (p.holder != holder) {
+            assignHolder();
+            holder = p.holder;
+        }
+        minutes.push_back(minuteAt(p.date, c));
+        indexes.push_back(i);
+    }
+    assignHolder();
+}
+
 void AnalysisEngine::analyzePunches()
 {
+    assignDays();
     bool first = true;
     for (m_punch = 0; m_punch < m_in.punches.size(); ++m_punch) {
         const PunchRow& p = m_in.punches[m_punch];
@@ -260,7 +243,12 @@ void AnalysisEngine::analyzePunches()
         if (!p.date.isValid() || !c.valid() || p.holder < 0)
             continue;
         const Minute t = minuteAt(p.date, c);
-        noteMidnightCheckIn(p, t);
+        // A punch of the evening before the next day's shift may open that shift; it is tried
+        // once every punch is done.
+        if (m_punchDays[m_punch] > 0) {
+            m_midnight.push_back({p.holder, t});
+            continue;
+        }
 
         const bool reopen = first || p.holder != m_holder || p.date != m_day || m_unarrangedDay;
         if (reopen) {
@@ -322,26 +310,11 @@ void AnalysisEngine::noteOwnPunch(const PunchRow& p, Minute t)
         firstPunch = t;
 }
 
-void AnalysisEngine::noteMidnightCheckIn(const PunchRow& p, Minute t)
-{
-    // A punch from the effective start of the next day's midnight shift may open that shift,
-    // whatever the punch's own day holds; it is tried once every punch is done.
-    const QDate next = p.date.addDays(1);
-    if (!inRange(next))
-        return;
-    const int shift = shiftOfDay(p.holder, next);
-    if (shift == -1)
-        return;
-    const ShiftDef& sh = m_in.shifts[size_t(shift)];
-    if (sh.checksInTheEveningBefore() && t >= minuteAt(p.date, sh.sections[1].effectiveStart))
-        m_midnight.push_back({p.holder, t});
-}
-
 void AnalysisEngine::matchOnSkippedDay(const PunchRow& p, Minute t, const ClockTime& c)
 {
-    // A day off or a cell naming no shift type: a punch in the span of the previous day's shift
-    // ends that night, as on a day without arrangement; the day itself stays blank.
-    if (!matchToPreviousDay(p, t, c))
+    // A day off or a cell naming no shift type: a punch of the previous day's shift ends that
+    // night, as on a day without arrangement; the day itself stays blank.
+    if (!ofThePreviousDay() || !matchToPreviousDay(p, t, c))
         noteOwnPunch(p, t);
 }
 
@@ -354,14 +327,13 @@ void AnalysisEngine::openUnarrangedDay(const PunchRow& p, Minute t, const ClockT
     m_storeAtClose = false;
     const QDate previous = p.date.addDays(-1);
     // Where the holder's rule makes work on such a day overtime, the punch is part of that work,
-    // unless it ended yesterday's shift; after the end of a shift that no punch began, it is that
-    // shift's leaving only where the day's later passages pair up as stretches of work without it.
+    // unless it ends yesterday's shift.
     const bool workCounts = m_in.holders[size_t(p.holder)].otNoArrange;
     bool endsPreviousShift = false;
     if (dayIndex(previous) >= 0) {
         m_day = previous;
         const int shift = shiftOfDay(p.holder, previous);
-        endsPreviousShift = matchToPreviousDay(p, t, c, workCounts);
+        endsPreviousShift = ofThePreviousDay() && matchToPreviousDay(p, t, c);
         if (!endsPreviousShift)
             noteOwnPunch(p, t);
         m_shift = shift;
@@ -375,22 +347,20 @@ void AnalysisEngine::openUnarrangedDay(const PunchRow& p, Minute t, const ClockT
 
 void AnalysisEngine::testPunch(const PunchRow& p, Minute t, const ClockTime& c)
 {
-    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
-    const int count = sh.sectionCount;
-    if (count == 0) {
-        noteOwnPunch(p, t);
+    if (ofThePreviousDay() && matchToPreviousDay(p, t, c)) {
+        m_previousDayPunch = true;
         return;
     }
+    noteOwnPunch(p, t);
+    const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
+    const int count = sh.sectionCount;
+    if (count == 0)
+        return;
     const ShiftWindows& w = m_windows[size_t(m_shift)];
     if (t >= w.sections[1].effectiveStart && t <= w.sections[size_t(count)].effectiveEnd) {
-        noteOwnPunch(p, t);
         matchSections(p, t, c);
         if (sh.flexibleShift == 1)
             recordFlexiblePunch(p, t);
-    } else if (t < w.sections[1].effectiveStart && matchToPreviousDay(p, t, c)) {
-        m_previousDayPunch = true;
-    } else {
-        noteOwnPunch(p, t);
     }
 }
 
@@ -405,10 +375,9 @@ void AnalysisEngine::recordFlexiblePunch(const PunchRow& p, Minute t)
         r.firstPunch = t;
         r.shift = shiftOfDay(p.holder, p.date); // the shift of m_shiftNoOfDay
     }
-    // The day's first punch begins its time; a shift whose last section ends after midnight ends
-    // with the punch of the next morning that the previous-day rules give it.
-    if (!sh.lastSectionCrossesMidnight())
-        r.lastPunch = t;
+    // The day's first punch begins its time and its last ends it, a night's last on the next
+    // morning where it ends there (matchToPreviousDay()).
+    r.lastPunch = t;
 }
 
 void AnalysisEngine::openSlots(const ShiftDef& sh, const QString& missing)
@@ -423,7 +392,7 @@ void AnalysisEngine::openSlots(const ShiftDef& sh, const QString& missing)
     }
 }
 
-bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c, bool beforeDayWork)
+bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c)
 {
     const QDate previous = p.date.addDays(-1);
     const int shift = shiftOfDay(p.holder, previous);
@@ -433,46 +402,43 @@ bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const Clock
     const int ownShift = m_shift;
     const QDate ownDay = ownShift == -1 ? QDate() : m_windows[size_t(ownShift)].day;
     computeWindows(shift, previous);
-    const ShiftWindows& w = m_windows[size_t(shift)];
-    bool taken = w.sections[1].effectiveStart <= t && t <= w.sections[size_t(sh.sectionCount)].effectiveEnd;
     // A day that no punch reached yet has not been begun.
     const QString& stored = dayString(p.holder, previous);
     const bool begun = !isBlank(stored) && QStringView(stored).trimmed() != kXX;
-    if (taken && !begun && beforeDayWork && t >= w.sections[size_t(sh.sectionCount)].end)
-        taken = laterPassagesPairUp(t);
-    if (taken) {
-        // The previous day's statuses as its own punches left them; a day that no punch reached
-        // yet waits for every required punch.
-        const DaySlots ownSlots = m_slots;
-        const QDate openDay = m_day;
-        if (!begun)
-            openSlots(sh);
-        else
-            m_slots.load(stored);
-        const DaySlots before = m_slots;
-        m_day = previous;
-        m_shift = shift;
-        matchSections(p, t, c);
-        if (!(m_slots == before)) {
-            m_slots.compose(m_in.types);
-            storeSlots(p.holder, previous);
-        }
-        if (sh.flexibleShift == 1) {
-            FlexibleDay& r = m_flexible[size_t(p.holder)][size_t(dayIndex(previous))];
-            if (r.hasPunch) {
-                r.flexibleTime = sh.flexibleTime;
-                r.sectionCount = sh.sectionCount;
-                r.shift = shift;
-            }
-            r.lastPunch = t;
-        }
-        m_slots = ownSlots;
-        m_day = openDay;
+    // The previous day's statuses as its own punches left them; a day that no punch reached yet
+    // waits for every required punch.
+    const DaySlots ownSlots = m_slots;
+    const QDate openDay = m_day;
+    if (!begun)
+        openSlots(sh);
+    else
+        m_slots.load(stored);
+    const DaySlots before = m_slots;
+    m_day = previous;
+    m_shift = shift;
+    matchSections(p, t, c);
+    if (!(m_slots == before)) {
+        m_slots.compose(m_in.types);
+        storeSlots(p.holder, previous);
     }
+    // A night arrived at only after midnight (in a break, say) begins its time with this punch.
+    if (sh.flexibleShift == 1) {
+        FlexibleDay& r = m_flexible[size_t(p.holder)][size_t(dayIndex(previous))];
+        if (!r.hasPunch) {
+            r.hasPunch = true;
+            r.firstPunch = t;
+        }
+        r.flexibleTime = sh.flexibleTime;
+        r.sectionCount = sh.sectionCount;
+        r.shift = shift;
+        r.lastPunch = t;
+    }
+    m_slots = ownSlots;
+    m_day = openDay;
     m_shift = ownShift;
     if (ownShift != -1)
         computeWindows(ownShift, ownDay);
-    return taken;
+    return true;
 }
 
 void AnalysisEngine::carryMidnightPunches()

@@ -4,6 +4,8 @@
 // overtime, whole-day absence with automatic leave and change of shift, and the record lists.
 // The days after a day whose shift the run changes are computed with the new shift.
 #include "engine/AnalysisTypes.h"
+#include "engine/PunchDays.h"
+#include "engine/ShiftWindows.h"
 
 #include "qz/leave/ClockText.h"
 
@@ -32,15 +34,6 @@ public:
     AnalysisOutput run();
 
 private:
-    struct SectionWindows {
-        Minute effectiveStart = 0, effectiveEnd = 0, start = 0, end = 0, laterLate = 0,
-               laterAbsent = 0, advanceEarly = 0, advanceAbsent = 0;
-        bool computed = false;
-    };
-    struct ShiftWindows {
-        std::array<SectionWindows, 7> sections{};
-        QDate day;
-    };
     struct FlexibleDay {
         bool hasPunch = false;
         Minute firstPunch = 0, lastPunch = 0;
@@ -114,9 +107,10 @@ private:
     // A punch that belongs to the open holder-day (or to no day): the day has a punch of its own,
     // and its first such punch is the one a change of shift fits.
     void noteOwnPunch(const PunchRow& p, Minute t);
-    // A punch of the evening before a day whose shift checks in on the evening before is kept
-    // for carryMidnightPunches.
-    void noteMidnightCheckIn(const PunchRow& p, Minute t);
+    // The day each punch belongs to (assignPunchDays()), by the index of the punch.
+    void assignDays();
+    // The punch being walked belongs to the day before its own (a night's morning).
+    bool ofThePreviousDay() const { return m_punchDays[m_punch] < 0; }
     // A punch of a day off or of a day whose cell names no shift type.
     void matchOnSkippedDay(const PunchRow& p, Minute t, const ClockTime& c);
     void openUnarrangedDay(const PunchRow& p, Minute t, const ClockTime& c);
@@ -124,17 +118,10 @@ private:
     // The statuses of a day of the shift that no punch has reached: "XX", every required punch
     // `missing` ("NC" while punches may still come; "XX" on a day that has none of its own).
     void openSlots(const ShiftDef& sh, const QString& missing = QStringLiteral("NC"));
-    // A punch within the span of the previous day's shift (up to its effective end) ends that
-    // shift: it is matched to the previous day's sections as that day's own punches are, and the
-    // day's string is composed again from all its statuses. False when the punch lies outside
-    // that span or the previous day has no shift. Before the work of a day without a shift
-    // (beforeDayWork), a shift that no punch has reached yet takes a punch after its end only
-    // where the day's later passages pair up without it: else the punch begins a stretch of that
-    // work.
-    bool matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c, bool beforeDayWork = false);
-    // Whether the holder's punches of the day after the passage that the punch being walked, at
-    // t, begins make whole passes in and out: an even number of passages.
-    bool laterPassagesPairUp(Minute t) const;
+    // A punch of the previous day's shift (ofThePreviousDay()) ends that shift: it is matched to
+    // the previous day's sections as that day's own punches are, and the day's string is composed
+    // again from all its statuses. False when the previous day has no shift.
+    bool matchToPreviousDay(const PunchRow& p, Minute t, const ClockTime& c);
     // Punch matching (PunchMatching.cpp): the passage rule, the break rule and the section loop.
     void matchSections(const PunchRow& p, Minute t, const ClockTime& c);
     // What the punch being walked, at t, the first of its passage, is to the break after section
@@ -234,6 +221,8 @@ private:
     std::vector<std::array<QString, 33>> m_days;
     std::vector<std::array<FlexibleDay, 33>> m_flexible;
     std::vector<ShiftWindows> m_windows;
+    std::vector<std::optional<ShiftFrame>> m_frames; // by shift
+    std::vector<qint8> m_punchDays;                  // by punch: -1, 0 or +1 from its date
     // By shift: where its sections and a leave of its day lie.
     std::vector<qz::leave::ShiftTimeline> m_timelines;
     QSet<RecordKey> m_storedOvertime; // every OverTimeData row read

@@ -1,5 +1,6 @@
 #include "engine/AnalysisLoader.h"
 
+#include "engine/PunchDays.h"
 #include "qz/SqlDialect.h"
 
 #include <QSqlRecord>
@@ -355,7 +356,12 @@ void AnalysisLoader::loadHolderRows(AnalysisInput& in)
 
 void AnalysisLoader::loadShifts(AnalysisInput& in)
 {
-    QSqlQuery q = m_session.run(QStringLiteral("SELECT * FROM ShiftType ORDER BY ShiftNo"));
+    readShiftTypes(m_session, in.shifts, in.shiftIndex);
+}
+
+void readShiftTypes(SqlSession& session, std::vector<ShiftDef>& shifts, QHash<QString, int>& index)
+{
+    QSqlQuery q = session.run(QStringLiteral("SELECT * FROM ShiftType ORDER BY ShiftNo"));
     const QSqlRecord rec = q.record();
     auto col = [&](const QString& name) { return rec.indexOf(name); };
     struct Cols {
@@ -412,9 +418,9 @@ void AnalysisLoader::loadShifts(AnalysisInput& in)
         s.otLastType = q.value(cOtLastType).toString();
         s.autoLeave = q.value(cAuto).toInt();
         s.autoLeaveType = q.value(cAutoType).toString();
-        if (!in.shiftIndex.contains(foldedKey(s.shiftNo)))
-            in.shiftIndex.insert(foldedKey(s.shiftNo), int(in.shifts.size()));
-        in.shifts.push_back(std::move(s));
+        if (!index.contains(foldedKey(s.shiftNo)))
+            index.insert(foldedKey(s.shiftNo), int(shifts.size()));
+        shifts.push_back(std::move(s));
     }
 }
 
@@ -509,7 +515,7 @@ void AnalysisLoader::loadNeighbourDays(AnalysisInput& in)
     const QDate next = m_to.addDays(1);
     const bool readPrevious = m_from.day() == 1;
     const bool readNext = next.month() != m_to.month()
-        && (!latestNightEnd(in).isEmpty() || !earliestEveningStart(in).isEmpty());
+        && (!latestMorningPunch(in).isEmpty() || !earliestEveningStart(in).isEmpty());
     const ScopeFilter scope = analysedHolders(QStringLiteral("X.HolderNo"));
     // The arrangement of the previous month's last day and of the next month's first day: the
     // range's first morning may end the night before it, the evening before the range may open
@@ -540,26 +546,35 @@ void AnalysisLoader::loadNeighbourDays(AnalysisInput& in)
     }
 }
 
-QString AnalysisLoader::latestNightEnd(const AnalysisInput& in)
+QString AnalysisLoader::latestMorningPunch(const AnalysisInput& in)
 {
     QString latest;
-    for (const ShiftDef& s : in.shifts) {
-        if (!s.reachesNextDay())
-            continue;
-        const ClockTime& end = s.sections[size_t(s.sectionCount)].effectiveEnd;
-        // Seconds are ignored: a punch in the end's minute still lies within the shift.
-        const QString text = clockText(end.hour, end.minute) + QStringLiteral(":59");
+    const auto reach = [&latest](const ClockTime& until) {
+        // Seconds are ignored: a punch in the limit's minute still lies within it.
+        const QString text = clockText(until.hour, until.minute) + QStringLiteral(":59");
         if (text > latest)
             latest = text;
+    };
+    for (const ShiftDef& s : in.shifts) {
+        if (s.reachesNextDay())
+            reach(s.sections[size_t(s.sectionCount)].effectiveEnd);
+        if (s.checksInTheEveningBefore())
+            reach(s.sections[1].laterAbsent);
     }
     return latest;
 }
 
 QString AnalysisLoader::earliestEveningStart(const AnalysisInput& in)
 {
+    // The earliest minute of the evening before at which a shift checking in then opens.
+    int opening = 1440;
+    for (const ShiftDef& s : in.shifts)
+        if (const std::optional<ShiftFrame> frame = ShiftFrame::of(s); frame && frame->open < 0)
+            opening = std::min(opening, frame->open + 1440);
     QString earliest;
     for (const ShiftDef& s : in.shifts) {
-        if (!s.checksInTheEveningBefore() && !s.reachesNextDay())
+        const std::optional<ShiftFrame> frame = ShiftFrame::of(s);
+        if (!s.checksInTheEveningBefore() && !s.reachesNextDay() && !(frame && frame->close >= opening))
             continue;
         const ClockTime& start = s.sections[1].effectiveStart;
         const QString text = clockText(start.hour, start.minute);
@@ -575,7 +590,7 @@ QStringList AnalysisLoader::holdersOfTheEveningBefore(const AnalysisInput& in) c
     const size_t first = size_t(m_from.day());
     QStringList holders;
     for (const HolderMonth& holder : in.holders)
-        if (in.checksInTheEveningBefore(holder, first) || in.nightRunsIntoOvertimeDay(holder, before))
+        if (in.checksInTheEveningBefore(holder, first) || in.nightRunsIntoNextDay(holder, before))
             holders << holder.holderNo;
     return holders;
 }
@@ -585,7 +600,7 @@ QStringList AnalysisLoader::holdersOfTheNextDay(const AnalysisInput& in) const
     const size_t last = size_t(m_to.day());
     QStringList holders;
     for (const HolderMonth& holder : in.holders)
-        if (in.nightRunsIntoOvertimeDay(holder, last))
+        if (in.nightRunsIntoDayWithoutShift(holder, last))
             holders << holder.holderNo;
     return holders;
 }
@@ -598,12 +613,12 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     const QString order = QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime");
     // The range's punches; the evening before, of the holders who need it, from the earliest
     // effective start of a shift that checks in on the evening before or runs past midnight;
-    // when some shift runs past midnight, the next morning's up to the latest end of such a
-    // shift, and the rest of the next day of the holders who need it. Each is a range of its own
-    // on the holder, date and time index, so no index entry is tested against the other days'
-    // bounds.
+    // when some shift runs past midnight or checks in on the evening before, the next morning's
+    // up to the latest end or arrival limit of such a shift, and the rest of the next day of the
+    // holders who need it. Each is a range of its own on the holder, date and time index, so no
+    // index entry is tested against the other days' bounds.
     const QString earliest = earliestEveningStart(in);
-    const QString latest = latestNightEnd(in);
+    const QString latest = latestMorningPunch(in);
     QHash<QString, int> timeIndex; // of the texts in punchTimes
     std::vector<PunchRow> evening, morning;
     bool split = false;

@@ -11,6 +11,10 @@ struct ScopeFilter {
     QVariantList values;
 };
 
+// Every shift type as the analysis reads it, in ShiftNo order, and the index of each by the
+// foldedKey of its ShiftNo (the first of equal keys).
+void readShiftTypes(SqlSession& session, std::vector<ShiftDef>& shifts, QHash<QString, int>& index);
+
 class AnalysisLoader {
 public:
     // The loader of a run's first step finds the blanks that other tables store after its
@@ -78,22 +82,24 @@ private:
     void loadHolders(AnalysisInput& in);
     void loadArrangements(AnalysisInput& in);
     void loadNeighbourDays(AnalysisInput& in);
-    // The latest effective end ("HH:MM:59") of the shifts that run past midnight; empty when none
-    // does.
-    static QString latestNightEnd(const AnalysisInput& in);
+    // The latest time ("HH:MM:59") of the next morning that the range's last day reads: the
+    // effective end of a shift that runs past midnight (its leaving) and the absent limit of the
+    // first section of a shift that checks in on the evening before (whether a later punch is its
+    // arrival decides whose the evening's punches are); empty when there is no such shift.
+    static QString latestMorningPunch(const AnalysisInput& in);
     // The earliest effective start ("HH:MM", on the day before) of the shifts that check in on
-    // the evening before (a punch then may open the range's first day) and of the first section
-    // of the shifts that run past midnight (whether a punch of its own began the night before the
-    // range decides which punches of its first morning it takes); empty when there are none.
+    // the evening before (a punch then may open the range's first day), and of the first section
+    // of the shifts that run past midnight or whose span reaches that evening (whether the day
+    // before has its leaving decides which punches around it are whose); empty when there are
+    // none.
     static QString earliestEveningStart(const AnalysisInput& in);
     // The holders whose evening before the range the run reads: their first day's shift checks in
-    // on that evening, or their night of that evening runs into a first day without a shift whose
-    // work their rule makes overtime (whether a punch began the night decides which punches of
-    // the morning it takes).
+    // on that evening, or their night of that evening runs into the first day (whether the night
+    // has its leaving decides which punches of the morning it takes).
     QStringList holdersOfTheEveningBefore(const AnalysisInput& in) const;
     // The holders whose whole day after the range the run reads: their night of the range's last
-    // day runs into a day without a shift whose work their rule makes overtime (whether a punch
-    // after the night's end is its leaving depends on the day's later punches).
+    // day runs into a day without a shift (whether a punch after the night's end is its leaving
+    // depends on the day's later punches).
     QStringList holdersOfTheNextDay(const AnalysisInput& in) const;
     void loadPunches(AnalysisInput& in);
     // Appends the punches of a SELECT of holder, date and time in that order to rows (their

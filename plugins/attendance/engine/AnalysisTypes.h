@@ -121,13 +121,6 @@ struct ShiftDef {
         return endsNextDay(sections[size_t(k)].effectiveStart.hour, sections[size_t(k)].effectiveEnd.hour)
             && !effectiveStartTheEveningBefore(k);
     }
-    // The last section ends after midnight of its start (22:00 to 06:00): on a flexible day the
-    // punch of the next morning that ends the shift is the day's last.
-    bool lastSectionCrossesMidnight() const
-    {
-        return sectionCount > 0
-            && endsNextDay(sections[size_t(sectionCount)].start.hour, sections[size_t(sectionCount)].end.hour);
-    }
     // The last section's effective end lies on the next day (a night shift): the punches of the
     // next morning up to that end may end the shift. A shift starting at midnight ends on its
     // own day.
@@ -214,14 +207,21 @@ struct AnalysisInput {
         const int shift = shiftOf(holder.arrange[day]);
         return shift != -1 && shifts[size_t(shift)].checksInTheEveningBefore();
     }
-    // The holder's night of the day at index night runs into a next day without a shift whose
-    // work the holder's rule makes overtime: whether a punch began the night decides which of
-    // that morning's punches end it and which are the day's work.
-    bool nightRunsIntoOvertimeDay(const HolderMonth& holder, size_t night) const
+    // The holder's night of the day at index night runs into the next day: which of that
+    // morning's punches end it depends on the punches around its leaving.
+    bool nightRunsIntoNextDay(const HolderMonth& holder, size_t night) const
     {
         const int shift = shiftOf(holder.arrange[night]);
-        return shift != -1 && shifts[size_t(shift)].reachesNextDay() && holder.otNoArrange
-            && holder.arrange[night + 1].isEmpty();
+        return shift != -1 && shifts[size_t(shift)].reachesNextDay();
+    }
+    // The holder's night of the day at index night runs into a next day without a shift whose
+    // sections place its punches (none arranged, a day off, a number of no shift type): whether
+    // a punch after the night's end is its leaving depends on that day's later punches.
+    bool nightRunsIntoDayWithoutShift(const HolderMonth& holder, size_t night) const
+    {
+        const int next = shiftOf(holder.arrange[night + 1]);
+        return nightRunsIntoNextDay(holder, night)
+            && (next == -1 || shifts[size_t(next)].sectionCount == 0 || !shifts[size_t(next)].clockValid);
     }
 };
 

@@ -157,11 +157,10 @@ WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, co
 
 // The holders whose stored day after `day` the run has made out of date: for a re-analysed
 // holder-day, its holder when the next day's shift checks in on the evening before (the day's
-// evening punches may open it), or when the day's night runs into a next day without a shift
-// whose work the holder's rule makes overtime (whether a punch began the night decides which of
-// the next morning's punches end it and which are that day's work); for a run with automatic
-// change of shift, the holders whose shift of `day` it changed (the new shift decides which
-// punches of the next day end its night).
+// evening punches may open it), or when the day's night runs into the next day (whether the night
+// has its leaving decides which of the next morning's punches end it and which are that day's);
+// for a run with automatic change of shift, the holders whose shift of `day` it changed (the new
+// shift decides which punches of the next day end its night).
 QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& out, const QDate& day)
 {
     QStringList holders;
@@ -169,7 +168,7 @@ QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& 
         // The re-analysed day lies in the input's month, so its next day is the next index.
         const size_t dayIndex = dayIndexIn(in, day);
         for (const HolderMonth& holder : in.holders)
-            if (in.checksInTheEveningBefore(holder, dayIndex + 1) || in.nightRunsIntoOvertimeDay(holder, dayIndex))
+            if (in.checksInTheEveningBefore(holder, dayIndex + 1) || in.nightRunsIntoNextDay(holder, dayIndex))
                 holders << holder.holderNo;
         return holders;
     }

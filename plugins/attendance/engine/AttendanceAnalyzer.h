@@ -6,14 +6,14 @@
 // for the holders whose night of that day runs into the range (or whose first day's shift starts
 // at midnight), without any change of shift, so a night ends as it would in one analysis of both
 // days whatever the order or the ranges the days are analysed in. A shift checking in on the
-// evening before takes the punches of that evening: a run reads them for its first day. A night
-// that no punch began takes a punch after its end on the morning of a day without a shift whose
-// work counts as overtime only where that day's later punches pair up without it: a run reads
-// the evening before its first day and the whole day after its last for the holders of such
-// nights. The day after a run's last day, when analysed already, is analysed again for the
-// holders whose stored result of it the run made out of date: a re-analysed holder-day's holder
-// when the next day's shift checks in on the evening before or when the day's night runs into a
-// day without a shift whose work counts as overtime, and the holders whose shift of the last day
+// evening before takes the punches of that evening: a run reads them for its first day. Which
+// day a punch around a night's leaving belongs to depends on whether the night has its leaving
+// and on the next day's punches (PunchDays.h): a run reads the evening before its first day for
+// the holders whose night of it runs into the range, and the whole day after its last for the
+// holders whose night runs into a day without a shift. The day after a run's last day, when
+// analysed already, is analysed again for the holders whose stored result of it the run made out
+// of date: a re-analysed holder-day's holder when the next day's shift checks in on the evening
+// before or when the day's night runs into the next day, and the holders whose shift of the last day
 // the run changed automatically (their next day with the run's change of shift, and so on while
 // it changes a shift again). Days after today have not been lived: they
 // are left unanalysed (no day code, no absence, no automatic records) until they have passed. Every run is one transaction: it commits
@@ -122,9 +122,9 @@ public:
     // queue untouched); the day before it too when its night shift runs into the day, since a
     // punch of the day's morning may end that night, and the analysed day after it when that
     // day's shift checks in on the evening before, since a punch of the day's evening may open
-    // it, or when it has no shift and the day's night runs into it, since whether a punch began
-    // the night decides whether its morning punches are the night's or overtime. A day after
-    // today is left as it is (daysLeft 1).
+    // it, or when the day's night runs into it, since whether the night has its leaving decides
+    // which of its morning punches are the night's. A day after today is left as it is
+    // (daysLeft 1).
     AnalysisSummary reanalyseHolderDay(const QString& holderNo, const QDate& day, const ReasonTexts& texts = {});
     // One run per queued row, each in its own transaction together with the removal of its row;
     // a row whose date does not exist is deleted and listed in removed. rowDone is told the

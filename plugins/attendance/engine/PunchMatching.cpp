@@ -403,20 +403,6 @@ AnalysisEngine::PassageSpan AnalysisEngine::passageFrom(Minute t) const
     return span;
 }
 
-bool AnalysisEngine::laterPassagesPairUp(Minute t) const
-{
-    const PunchRow& walked = m_in.punches[m_punch];
-    PassageCount passages(t);
-    for (size_t i = m_punch + 1;
-         i < m_in.punches.size() && m_in.punches[i].holder == walked.holder && m_in.punches[i].date == walked.date;
-         ++i) {
-        const ClockTime& c = m_punchClocks[size_t(m_in.punches[i].time)];
-        if (c.valid())
-            passages.add(minuteAt(walked.date, c));
-    }
-    return passages.pairUp();
-}
-
 void AnalysisEngine::addWorkStretches()
 {
     UnarrangedWork& work = m_work;

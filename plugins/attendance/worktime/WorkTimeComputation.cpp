@@ -2,8 +2,9 @@
 
 #include "SharedWrite.h"
 #include "WorkTimeRules.h"
+#include "engine/AnalysisLoader.h"
 #include "engine/AnalysisTypes.h"
-#include "engine/Passages.h"
+#include "engine/PunchDays.h"
 #include "engine/SqlSession.h"
 #include "qz/KeyText.h"
 #include "qz/SqlDialect.h"
@@ -191,27 +192,30 @@ private:
             session.exec(insert, row);
     }
 
+    // Each shift type's sections as the day rule counts them, and where the analysis places its
+    // windows, which decide the day each punch belongs to.
     void loadShifts()
     {
+        std::vector<attendance::ShiftDef> placed;
+        QHash<QString, int> placedIndex;
+        attendance::readShiftTypes(m_session, placed, placedIndex);
         QString columns = QStringLiteral("ShiftNo, FlexibleShift, TotalTime");
         for (int k = 1; k <= 6; ++k)
-            columns += QStringLiteral(", StartTime%1, EndTime%1, EffectiveStartTime%1, EffectiveEndTime%1").arg(k);
+            columns += QStringLiteral(", StartTime%1, EndTime%1").arg(k);
         QSqlQuery q = m_session.run(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ShiftType"));
         while (q.next()) {
-            std::array<QString, 7> starts, ends, effectiveStarts, effectiveEnds;
+            std::array<QString, 7> starts, ends;
             for (int k = 1; k <= 6; ++k) {
-                const int first = 3 + 4 * (k - 1);
-                starts[size_t(k)] = q.value(first).toString();
-                ends[size_t(k)] = q.value(first + 1).toString();
-                effectiveStarts[size_t(k)] = q.value(first + 2).toString();
-                effectiveEnds[size_t(k)] = q.value(first + 3).toString();
+                starts[size_t(k)] = q.value(1 + 2 * k).toString();
+                ends[size_t(k)] = q.value(2 + 2 * k).toString();
             }
             const QString key = foldedKey(q.value(0).toString());
             if (key.isEmpty() || m_shiftIndex.contains(key))
                 continue;
             m_shiftIndex.insert(key, qint16(m_shifts.size()));
-            m_shifts.push_back(WorkShift::fromTexts(q.value(1).toInt() == 1, q.value(2).toInt(), starts, ends,
-                                                    effectiveStarts, effectiveEnds));
+            m_shifts.push_back(WorkShift::fromTexts(q.value(1).toInt() == 1, q.value(2).toInt(), starts, ends));
+            const int def = placedIndex.value(key, -1);
+            m_frames.push_back(def == -1 ? std::nullopt : attendance::ShiftFrame::of(placed[size_t(def)]));
         }
     }
 
@@ -316,19 +320,31 @@ private:
         return minute;
     }
 
-    // The shift arranged for a holder-day: null when the day is unarranged (no arrangement row
-    // for its month or an empty cell), a shift without sections for a leave mark or a number
-    // of no shift type.
-    const WorkShift* shiftOf(int holder, int julianDay) const
+    // The cell of a holder-day: a shift index, kEmptyCell when the day is unarranged (no
+    // arrangement row for its month or an empty cell), kNoShift for a leave mark or a number of
+    // no shift type.
+    qint16 cellOf(int holder, qint64 julianDay) const
     {
         const QDate day = QDate::fromJulianDay(julianDay);
         const auto row = m_arrangeIndex.constFind(monthKey(holder, day.year(), day.month()));
-        if (row == m_arrangeIndex.cend())
-            return nullptr;
-        const qint16 cell = m_arrangements[size_t(*row)][size_t(day.day())];
+        return row == m_arrangeIndex.cend() ? kEmptyCell : m_arrangements[size_t(*row)][size_t(day.day())];
+    }
+
+    // The shift arranged for a holder-day: null when the day is unarranged, a shift without
+    // sections for a leave mark or a number of no shift type.
+    const WorkShift* shiftOf(int holder, int julianDay) const
+    {
+        const qint16 cell = cellOf(holder, julianDay);
         if (cell == kEmptyCell)
             return nullptr;
         return cell == kNoShift ? &m_noSections : &m_shifts[size_t(cell)];
+    }
+
+    // Where the shift of a holder-day lies for the day rule of punches; null for a day without one.
+    const attendance::ShiftFrame* frameOf(int holder, qint64 julianDay) const
+    {
+        const qint16 cell = cellOf(holder, julianDay);
+        return cell < 0 || !m_frames[size_t(cell)] ? nullptr : &*m_frames[size_t(cell)];
     }
 
     Months& monthsOf(int year) { return m_years[size_t(year - m_period.from.year())]; }
@@ -350,71 +366,37 @@ private:
         }
     }
 
-    // Walks the holder's punches in time order; a punch after midnight up to the effective end
-    // of the previous day's night shift belongs to that day, one day later on its timeline,
-    // unless the window of the day's own shift has opened (as the analysis assigns them). A
-    // punch of the evening from the opening of the next day's shift, where that shift is arrived
-    // at on the evening before, belongs to the next day, a day earlier on its timeline, unless
-    // the day's own shift has not ended yet or runs past midnight.
+    // Walks the holder's punches in time order, each counted on the day it belongs to, as the
+    // analysis reads them (assignPunchDays()): a night's morning a day later on its time line, an
+    // arrival of the evening before a day earlier.
     void workedMinutes(int holder, size_t& next)
     {
-        int dayOpen = -1, first = 0, last = 0;
-        int punchDay = -1, nightEnd = -1; // the end of the night shift of the day before punchDay
-        int nightSectionEnd = -1;         // the end of that night's last section, on punchDay
-        bool unarranged = false;          // punchDay has no shift arranged
-        int eveningFrom = -1;             // the opening of the next day's shift on punchDay's evening
-        for (; next < m_punches.size() && m_punches[next].holder == holder; ++next) {
-            const Punch& p = m_punches[next];
-            if (p.day != punchDay) {
-                punchDay = p.day;
-                const WorkShift* previous = shiftOf(holder, p.day - 1);
-                nightEnd = previous != nullptr ? previous->nextDayEnd() : -1;
-                nightSectionEnd = nightEnd >= 0 ? previous->end[size_t(previous->lastSection())] - 1440 : -1;
-                const WorkShift* own = shiftOf(holder, p.day);
-                unarranged = own == nullptr;
-                if (nightEnd >= 0 && own != nullptr && own->lastSection() != 0)
-                    nightEnd = std::min(nightEnd, own->opening() - 1);
-                const WorkShift* following = shiftOf(holder, p.day + 1);
-                eveningFrom = following != nullptr ? following->eveningOpening() : -1;
-                if (eveningFrom >= 0 && own != nullptr && own->lastSection() != 0) {
-                    const int ownEnd = own->end[size_t(own->lastSection())];
-                    eveningFrom = ownEnd >= 1440 ? -1 : std::max(eveningFrom, ownEnd + 1);
-                }
-            }
-            int day = p.day, minute = p.minute;
-            if (nightEnd >= 0 && p.minute <= nightEnd && dayOpen != p.day
-                && (!unarranged || p.minute <= nightSectionEnd || (dayOpen == p.day - 1 && first <= 1440 + nightSectionEnd)
-                    || laterPunchesPairUp(next))) {
-                day = p.day - 1;
-                minute += 1440;
-            } else if (eveningFrom >= 0 && p.minute >= eveningFrom) {
-                day = p.day + 1;
-                minute -= 1440;
-            }
+        const size_t first = next;
+        m_minutes.clear();
+        for (; next < m_punches.size() && m_punches[next].holder == holder; ++next)
+            m_minutes.push_back(attendance::Minute(m_punches[next].day) * 1440 + m_punches[next].minute);
+        if (m_minutes.empty())
+            return;
+        m_days.assign(m_minutes.size(), 0);
+        attendance::assignPunchDays(m_minutes, [&](qint64 day) { return frameOf(holder, day); }, m_days);
+        // Each punch on its day's time line, the days in order.
+        m_onDays.clear();
+        for (size_t i = 0; i < m_minutes.size(); ++i) {
+            const Punch& p = m_punches[first + i];
+            m_onDays.emplace_back(p.day + m_days[i], p.minute - 1440 * m_days[i]);
+        }
+        std::sort(m_onDays.begin(), m_onDays.end());
+        int dayOpen = -1, firstMinute = 0, lastMinute = 0;
+        for (const auto& [day, minute] : m_onDays) {
             if (day != dayOpen) {
                 if (dayOpen != -1)
-                    closeDay(holder, dayOpen, first, last);
+                    closeDay(holder, dayOpen, firstMinute, lastMinute);
                 dayOpen = day;
-                first = minute;
+                firstMinute = minute;
             }
-            last = minute;
+            lastMinute = minute;
         }
-        if (dayOpen != -1)
-            closeDay(holder, dayOpen, first, last);
-    }
-
-    // A night that no punch began ends with a punch after its end on a morning without a shift
-    // only where the day's later punches pair up as passes in and out without it (as the
-    // analysis reads it): else that punch begins the day's work. Punches a few minutes apart
-    // are one pass.
-    bool laterPunchesPairUp(size_t at) const
-    {
-        const Punch& p = m_punches[at];
-        attendance::PassageCount passages(p.minute);
-        for (size_t i = at + 1; i < m_punches.size() && m_punches[i].holder == p.holder && m_punches[i].day == p.day;
-             ++i)
-            passages.add(m_punches[i].minute);
-        return passages.pairUp();
+        closeDay(holder, dayOpen, firstMinute, lastMinute);
     }
 
     void computeRows()
@@ -471,6 +453,7 @@ private:
     QHash<QString, int> m_holderIndex;
     std::vector<int> m_scopeHolders; // in holder number order
     std::vector<WorkShift> m_shifts;
+    std::vector<std::optional<attendance::ShiftFrame>> m_frames; // by shift, as m_shifts
     QHash<QString, qint16> m_shiftIndex;
     QHash<QString, qint16> m_cellCache;
     QHash<QString, std::optional<int>> m_clocks;
@@ -478,6 +461,9 @@ private:
     QHash<qint64, int> m_arrangeIndex;
     std::vector<std::array<qint16, 32>> m_arrangements;
     std::vector<Punch> m_punches;
+    std::vector<attendance::Minute> m_minutes; // the holder in progress: his punches on the time line
+    std::vector<qint8> m_days;                 // and the day of each, from its own
+    std::vector<std::pair<int, int>> m_onDays; // Julian day and minute of its time line
     std::vector<Months> m_years; // the holder in progress, per year of the period
     std::vector<QVariantList> m_missing; // HolderNo, YearNo of the rows to add
     std::vector<QVariantList> m_rows;    // the values of the scope's UPDATE, row by row

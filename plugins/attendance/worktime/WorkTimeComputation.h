@@ -2,7 +2,7 @@
 // Fills WorkTimeData for a period and a scope of holders: per holder on service and month, the
 // minutes the arrangement plans (ArrangeData cells and ShiftType.TotalTime) and the minutes the
 // punches at attendance doors show as worked (first and last punch of each day by the day rule
-// of WorkTimeRules.h). Everything is read in a few queries, computed in memory and written in
+// of WorkTimeRules.h, each punch on the day the analysis gives it, PunchDays.h). Everything is read in a few queries, computed in memory and written in
 // one transaction, each row once; a cancel or an error leaves the table as it was.
 #include "qz/ServerLock.h"
 

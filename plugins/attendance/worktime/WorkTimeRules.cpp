@@ -9,9 +9,7 @@
 namespace qz::worktime {
 
 WorkShift WorkShift::fromTexts(bool flexible, int totalTime, const std::array<QString, 7>& startTexts,
-                               const std::array<QString, 7>& endTexts,
-                               const std::array<QString, 7>& effectiveStartTexts,
-                               const std::array<QString, 7>& effectiveEndTexts)
+                               const std::array<QString, 7>& endTexts)
 {
     WorkShift shift;
     shift.flexible = flexible;
@@ -33,19 +31,8 @@ WorkShift WorkShift::fromTexts(bool flexible, int totalTime, const std::array<QS
         shift.defined[k] = true;
         shift.start[k] = placed[i].start;
         shift.end[k] = placed[i].end;
-        shift.effectiveStart[k] = leave::parseClock(effectiveStartTexts[k]).value_or(-1);
-        shift.effectiveEnd[k] = leave::parseClock(effectiveEndTexts[k]).value_or(-1);
     }
     return shift;
-}
-
-int WorkShift::firstSection() const
-{
-    for (int k = 1; k <= 6; ++k) {
-        if (defined[size_t(k)])
-            return k;
-    }
-    return 0;
 }
 
 int WorkShift::lastSection() const
@@ -55,38 +42,6 @@ int WorkShift::lastSection() const
             return k;
     }
     return 0;
-}
-
-int WorkShift::nextDayEnd() const
-{
-    const size_t last = size_t(lastSection());
-    if (last == 0 || end[last] < 1440)
-        return -1;
-    const int ownEnd = end[last] - 1440;
-    // The analysis places the effective end on the next day when it lies before the effective
-    // start, or when the whole section lies on the next day.
-    const int effectiveEndAt = effectiveEnd[last];
-    const bool nextDay = effectiveEndAt >= 0
-        && (start[last] >= 1440 || (effectiveStart[last] >= 0 && effectiveEndAt / 60 < effectiveStart[last] / 60));
-    return nextDay ? std::max(ownEnd, effectiveEndAt) : ownEnd;
-}
-
-int WorkShift::opening() const
-{
-    const size_t first = size_t(firstSection());
-    if (first == 0)
-        return -1;
-    const int effective = effectiveStart[first];
-    return effective >= 0 && effective <= start[first] ? effective : start[first];
-}
-
-int WorkShift::eveningOpening() const
-{
-    const size_t first = size_t(firstSection());
-    if (first == 0)
-        return -1;
-    const int effective = effectiveStart[first];
-    return effective > start[first] && start[first] < 1440 ? effective : -1;
 }
 
 namespace {

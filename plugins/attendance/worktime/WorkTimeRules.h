@@ -17,39 +17,18 @@ struct WorkShift {
     int totalTime = 0;                // the arranged minutes of one day of the shift
     std::array<bool, 7> defined{};    // sections 1..6
     std::array<int, 7> start{}, end{};
-    // The minutes of the day of the sections' effective start and end (the window in which the
-    // analysis reads a section's punches); -1 when not set or unreadable.
-    std::array<int, 7> effectiveStart{-1, -1, -1, -1, -1, -1, -1};
-    std::array<int, 7> effectiveEnd{-1, -1, -1, -1, -1, -1, -1};
 
     // From the stored "HH:MM" texts of sections 1..6 (index 0 unused); a blank or unreadable
     // start or end leaves its section undefined.
     static WorkShift fromTexts(bool flexible, int totalTime, const std::array<QString, 7>& startTexts,
-                               const std::array<QString, 7>& endTexts,
-                               const std::array<QString, 7>& effectiveStartTexts = {},
-                               const std::array<QString, 7>& effectiveEndTexts = {});
+                               const std::array<QString, 7>& endTexts);
 
-    int firstSection() const; // 0 when no section is defined
-    int lastSection() const;  // 0 when no section is defined
-    // The minute of the next day up to which its punches belong to this shift's day: the
-    // effective end of the last section when the shift runs past midnight and that end lies on
-    // the next day (as the analysis reads a night's punches), never before the section's own
-    // end; -1 when the shift ends on its own day.
-    int nextDayEnd() const;
-    // The minute of its own day from which a day's punches belong to this shift rather than to
-    // the night before: the first section's effective start (its start when that is not set or
-    // lies on the day before); -1 without sections.
-    int opening() const;
-    // The minute of the evening before its day from which that evening's punches belong to this
-    // shift's day: the first section's effective start when it is later by the clock than the
-    // section's start (23:50 before a start at 01:00, as the analysis takes such an arrival);
-    // -1 when the shift is not arrived at on the evening before.
-    int eveningOpening() const;
+    int lastSection() const; // 0 when no section is defined
 };
 
 // The worked minutes of a day whose first punch is at minute first and last at minute last of
-// the day's timeline (a punch after midnight that belongs to a night shift counts above 1440),
-// reckoned by the minute. A null shift is an unarranged day (the whole span); a shift without
+// the day's timeline (a punch after midnight that belongs to a night shift counts above 1440, an
+// arrival of the evening before below 0), reckoned by the minute. A null shift is an unarranged day (the whole span); a shift without
 // sections (a leave mark or a number of no shift type) gives 0. A fixed shift counts from the
 // first punch, held to the first section's start, to the last punch, held to the last section's
 // end when the shift has more than one section or the first punch came after its start (a shift

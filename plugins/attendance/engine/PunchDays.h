@@ -1,0 +1,63 @@
+#pragma once
+// The day each punch of a holder belongs to: one rule for the analysis and the working time.
+//
+// A punch belongs to its calendar day, but for two neighbours. The morning of a night: a punch in
+// the span of the day before's shift (up to its last section's effective end) is that night's, up
+// to the opening of the day's own shift. The evening before a shift that checks in then: a punch
+// from that shift's opening is the next day's, once the day's own shift has closed. Where the two
+// shifts overlap, the later one takes the punches from its opening. Between, where one day's
+// shift and the next day's meet, the passages at the door (the taps a few minutes apart of one
+// pass) are read as the one day's leaving and the next day's arrival:
+//
+// - once the earlier day has its leaving (a passage in its last section's leaving window on
+//   time), a later passage is the next day's: so work on a day without a shift that begins inside
+//   a night's leaving window is that day's;
+// - while the earlier day waits for its leaving, a passage from the next shift's opening is its
+//   leaving where a later passage is the next shift's arrival, within the earlier day's span: so
+//   a night left on time, or an evening shift left just after midnight, keeps its leaving when
+//   the next shift is arrived at later; else it is its own calendar day's;
+// - on a day without a shift, a passage after a night's end, while the night waits for its
+//   leaving on time, is the leaving of a night begun with only its arrival; of any other (none
+//   began it, or it has a passage after its arrival window, as an early leaving) only where the
+//   day's later passages pair up as passes in and out without it: so work after a night left
+//   early is that day's;
+// - on the evening before a shift that checks in then, while the day's own shift waits for its
+//   leaving, a passage from the next shift's opening is its leaving where it has no more than its
+//   arrival, and else only where a later passage is the next shift's arrival: so the next shift's
+//   arrival after an evening left early is the next day's;
+// - on the evening of a day without a shift, a passage from the next shift's opening is that
+//   shift's arrival, unless a later passage lies in its arrival window: then it ends the day's
+//   work.
+#include "engine/AnalysisTypes.h"
+
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace qz::attendance {
+
+// Where a shift lies on the time line of the day it is arranged for, as its windows lie: minutes
+// from that day's midnight, below 0 on the evening before, past 1440 on the next morning.
+struct ShiftFrame {
+    int open = 0;         // the first section's effective start (or start), from which the day's punches begin
+    int close = 0;        // the last section's effective end (or end), up to which they reach
+    int start = 0;        // the first section's start
+    int end = 0;          // the last section's end
+    int leavingFrom = 0;  // the last section's early limit: a passage from here on is the leaving on time
+    int arrivalUntil = 0; // the first section's absent limit: a passage up to here may be the arrival
+
+    // nullopt for a shift without sections or whose clock values form no time of day.
+    static std::optional<ShiftFrame> of(const ShiftDef& shift);
+};
+
+// The frame of the holder's shift of a day (a Julian day); nullptr for a day without a shift (none
+// arranged, a day off, a number of no shift type) or a day whose arrangement is not known.
+using FrameOfDay = std::function<const ShiftFrame*(qint64 julianDay)>;
+
+// The day of each of a holder's punches, given in time order as minutes of the time line
+// (minuteAt()), as an offset from its calendar day: -1 the day before (a night's morning), 0 its
+// own day, +1 the next day (its arrival on the evening before). days has one entry per punch; the
+// taps of one passage get the same day.
+void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfDay, std::span<qint8> days);
+
+} // namespace qz::attendance

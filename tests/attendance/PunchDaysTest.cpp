@@ -1,0 +1,119 @@
+// Where a shift lies for the day rule of punches that the analysis and the working time share,
+// which of the next morning's punches a night may take, and which it takes.
+#include "engine/PunchDays.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+using namespace qz::attendance;
+
+namespace {
+
+ClockTime clockOf(int minutes)
+{
+    minutes = (minutes % 1440 + 1440) % 1440;
+    return {minutes / 60, minutes % 60};
+}
+
+int minutesOf(const char* text)
+{
+    const ClockTime c = parseClock(QString::fromLatin1(text));
+    return c.hour * 60 + c.minute;
+}
+
+// A shift whose sections are punched from 70 minutes before each start to 130 minutes after each
+// end, late after 5 minutes and absent after 55, early before 5 minutes and absent before 30.
+ShiftDef shiftOf(std::initializer_list<std::pair<const char*, const char*>> sections)
+{
+    ShiftDef shift;
+    for (const auto& [from, to] : sections) {
+        ShiftSection& s = shift.sections[size_t(++shift.sectionCount)];
+        const int start = minutesOf(from), end = minutesOf(to);
+        s = {clockOf(start),      clockOf(end),      clockOf(start - 70), clockOf(end + 130), clockOf(start + 5),
+             clockOf(start + 55), clockOf(end - 5), clockOf(end - 30),   true,               true};
+    }
+    return shift;
+}
+
+} // namespace
+
+// A night's punches reach its last section's effective end on the next morning; a day shift's,
+// and those of a shift whose second section starts inside its first (the two overlap on one day),
+// stay on its day. A night whose break lies at midnight, with two or three sections, takes the
+// next morning's punches up to its last section's.
+TEST(ShiftFrames, ANightReachesTheNextMorningUpToItsLastSectionsEffectiveEnd)
+{
+    const struct {
+        const char* name;
+        ShiftDef shift;
+        int end, close; // minutes of the shift's day
+    } cases[] = {
+        {"a night", shiftOf({{"22:00", "06:00"}}), 1440 + minutesOf("06:00"), 1440 + minutesOf("08:10")},
+        {"a day shift", shiftOf({{"08:00", "12:00"}, {"13:00", "17:30"}}), minutesOf("17:30"), minutesOf("19:40")},
+        {"overlapping sections", shiftOf({{"08:00", "12:00"}, {"11:30", "17:00"}}), minutesOf("17:00"),
+         minutesOf("19:10")},
+        {"a night whose break lies at midnight", shiftOf({{"20:00", "23:55"}, {"00:05", "04:00"}}),
+         1440 + minutesOf("04:00"), 1440 + minutesOf("06:10")},
+        {"three sections", shiftOf({{"20:00", "22:00"}, {"22:30", "23:50"}, {"00:20", "04:00"}}),
+         1440 + minutesOf("04:00"), 1440 + minutesOf("06:10")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ShiftFrame> frame = ShiftFrame::of(c.shift);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->end, c.end);
+        EXPECT_EQ(frame->close, c.close);
+    }
+    EXPECT_FALSE(ShiftFrame::of(shiftOf({})));
+}
+
+// A night 23:00-07:00 followed by a day without a shift: once the night has a passage after its
+// arrival window (left early, even before its early limit), the morning's later passages are its
+// leaving only where the day's passages after them pair up without them, so work that begins
+// inside the night's leaving window is the day's; a night begun with only its arrival keeps the
+// morning's first passage as its leaving. Double taps are one passage; the arrival on that
+// evening for a shift from 00:00 the day after is that shift's, and no passage of the day's.
+TEST(PunchDays, AfterANightLeftEarlyTheMorningsWorkOnADayWithoutAShiftIsThatDays)
+{
+    const std::optional<ShiftFrame> night = ShiftFrame::of(shiftOf({{"23:00", "07:00"}}));
+    ASSERT_TRUE(night);
+    const std::optional<ShiftFrame> fromMidnight = ShiftFrame::of(shiftOf({{"00:00", "08:00"}}));
+    ASSERT_TRUE(fromMidnight);
+    const qint64 nightDay = QDate(2027, 3, 10).toJulianDay();
+    const FrameOfDay frameOfDay = [&](qint64 day) {
+        return day == nightDay ? &*night : day == nightDay + 2 ? &*fromMidnight : nullptr;
+    };
+    const struct {
+        const char* name;
+        std::vector<const char*> morning; // punches of the day after the night, after its arrival at 22:58
+        std::vector<int> days;             // the day of each: -1 the night's, 0 its own, 1 the next day's
+    } cases[] = {
+        {"left early, then a day's work", {"06:40", "08:20", "16:04"}, {-1, 0, 0}},
+        {"left early, tapped twice, then a day's work tapped twice", {"06:40", "06:41", "08:20", "08:21", "16:04"},
+         {-1, -1, 0, 0, 0}},
+        {"left before the early limit, then a day's work", {"05:50", "08:00", "16:04"}, {-1, 0, 0}},
+        {"left early, then on time", {"06:40", "07:05"}, {-1, -1}},
+        {"left early, then on time, then a day's work", {"06:40", "07:05", "09:00", "17:00"}, {-1, -1, 0, 0}},
+        {"left early, then a lone punch", {"06:40", "08:20"}, {-1, -1}},
+        {"begun with only its arrival, then a day's work", {"09:00", "17:00"}, {-1, 0}},
+        {"left on time, then a day's work", {"07:02", "09:00", "17:00"}, {-1, 0, 0}},
+        {"left early, then a day's work and the next shift's arrival", {"06:40", "08:20", "16:04", "23:48"},
+         {-1, 0, 0, 1}},
+        {"out and back in, left late, then the next shift's arrival", {"02:00", "02:30", "07:40", "23:48"},
+         {-1, -1, -1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Minute> punches{nightDay * 1440 + minutesOf("22:58")};
+        for (const char* at : c.morning)
+            punches.push_back((nightDay + 1) * 1440 + minutesOf(at));
+        std::vector<qint8> days(punches.size(), 9);
+        assignPunchDays(punches, frameOfDay, days);
+        EXPECT_EQ(days.front(), 0);
+        EXPECT_EQ(std::vector<int>(days.begin() + 1, days.end()), c.days);
+    }
+}
