@@ -6,6 +6,7 @@
 //   analysis_bench --db FILE --from YYYY-MM-DD --to YYYY-MM-DD [--department NO] [--auto-change-shift]
 //                  [--previous-month-analysed] [--runs N] [--keep FILE] [--mariadb]
 //   analysis_bench --db FILE --month YYYY-MM [--runs N] [--mariadb]
+//   analysis_bench --boundary [N,N,...] [--runs N] [--folder DIR] [--mariadb]
 //
 // With --month the bench times the ranges a site meets, each against its floor: the whole month,
 // the whole month after the previous month was analysed, the 15th alone and the 2nd to the
@@ -13,10 +14,17 @@
 // timed runs. Each timed run and each floor runs --runs times, alternating, each on a fresh copy;
 // the medians are printed. --keep leaves the copy of the first timed analysis in FILE.
 //
+// With --boundary the bench writes, for each number of holders (5,000, 20,000 and 40,000 unless
+// given), a site whose holders all work a shift from 00:00 that checks in on the evening before
+// and one whose holders work a day shift (BoundarySite.h), and times the 15th alone and the whole
+// month on each against its floor: the same reads and the rows the analysis wrote, written once.
+//
 // FILE itself is not changed: the runs work on copies. With --mariadb the site of FILE is
 // copied into the MariaDB database named by QZTEST_MYSQL_PORT, _USER, _PASS and _DB (its tables
 // of the same names are replaced) for the analyses, and copied afresh for the floor. The
 // server's buffer pool should hold the site (tools/bench-mariadb.sh starts such a server).
+#include "../WorkFolder.h"
+#include "BoundarySite.h"
 #include "MariaDbSite.h"
 #include "engine/AttendanceAnalyzer.h"
 
@@ -37,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -386,8 +395,9 @@ struct RangeFigures {
 
 // Times the analysis of the request and its floor runs times each, alternating, each on a fresh
 // copy of the starting site; keep, when not empty, receives the copy of the first analysis.
-RangeFigures measureRange(const QString& start, const AnalysisRequest& request, const AnalysisOutput& output,
-                          int runs, bool mariadb, const QString& keep = {})
+RangeFigures measureRange(const QString& start, const AnalysisRequest& request,
+                          const std::function<FloorFigures(QSqlDatabase&)>& floor, int runs, bool mariadb,
+                          const QString& keep = {})
 {
     RangeFigures figures;
     std::vector<double> runMs, runCpu, floorMs, floorCpu;
@@ -422,7 +432,7 @@ RangeFigures measureRange(const QString& start, const AnalysisRequest& request, 
             QElapsedTimer timer;
             timer.start();
             const double cpu = cpuMs();
-            figures.floor = runFloor(fresh, request, output);
+            figures.floor = floor(fresh);
             floorCpu.push_back(cpuMs() - cpu);
             floorMs.push_back(double(timer.nsecsElapsed()) / 1e6);
             fresh.close();
@@ -489,11 +499,198 @@ int measureMonth(const QString& site, const AnalysisRequest& base, const QDate& 
         request.to = range.to;
         const QString start = startingSite(site, request, range.previousAnalysed);
         const AnalysisOutput output = warmOutput(start, request);
-        const RangeFigures figures = measureRange(start, request, output, runs, mariadb);
+        const RangeFigures figures = measureRange(
+            start, request, [&](QSqlDatabase& fresh) { return runFloor(fresh, request, output); }, runs, mariadb);
         printRange(range.name, figures);
         std::fflush(stdout);
         if (start != site)
             removeCopy(start);
+    }
+    return 0;
+}
+
+// The rows of one table that an analysis left in a site that held none of them before: its
+// columns but the auto-number and the rows' values in that order.
+struct WrittenTable {
+    QString table;
+    QStringList columns;
+    std::vector<QVariantList> rows;
+};
+
+// What an analysis of a boundary site wrote, read from its analysed copy: every row of the tables
+// it writes (the site starts without any) and the first and last day that got a day string.
+struct WrittenRows {
+    std::vector<WrittenTable> tables;
+    QDate firstDay, lastDay;
+};
+
+WrittenRows writtenRows(QSqlDatabase& db, const QDate& month)
+{
+    WrittenRows written;
+    const QString analysed[] = {"AttendResult", "AbsentData", "LeaveData", "OverTimeData", "ChangeShift"};
+    for (const QString& table : analysed) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec("SELECT * FROM " + table)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(table), qPrintable(q.lastError().text()));
+            std::exit(1);
+        }
+        WrittenTable rows{table, {}, {}};
+        const QSqlRecord record = q.record();
+        std::vector<int> kept;
+        for (int i = 0; i < record.count(); ++i)
+            if (record.fieldName(i) != QLatin1String("DataNo")) {
+                rows.columns << record.fieldName(i);
+                kept.push_back(i);
+            }
+        while (q.next()) {
+            QVariantList row;
+            for (int i : kept)
+                row << q.value(i);
+            rows.rows.push_back(std::move(row));
+            if (table != QLatin1String("AttendResult"))
+                continue;
+            for (int d = 1; d <= month.daysInMonth(); ++d)
+                if (!q.value("Day" + QString::number(d)).toString().isEmpty()) {
+                    const QDate day(month.year(), month.month(), d);
+                    written.firstDay = written.firstDay.isValid() ? qMin(written.firstDay, day) : day;
+                    written.lastDay = written.lastDay.isValid() ? qMax(written.lastDay, day) : day;
+                }
+        }
+        written.tables.push_back(std::move(rows));
+    }
+    return written;
+}
+
+// The least a plain program does for the result of an analysis of a boundary site on a fresh copy
+// of it: read the shifts, types, holders with their rules, the month's arrangements, the punches
+// of the days that got a day string and of the evening before the first of them from the
+// shift's opening (opening empty: a day shift, whose evening before nobody reads), and the
+// range's leave and overtime, with plain SELECTs; then write the rows the analysis left, each
+// once, with multi-row INSERTs in one transaction that commits.
+[[gnu::noinline]] FloorFigures runBoundaryFloor(QSqlDatabase& db, const AnalysisRequest& request,
+                                                const WrittenRows& written, const QString& opening)
+{
+    FloorFigures figures;
+    const QVariantList month{request.from.year(), request.from.month()};
+    figures.reads += readAll(db, "SELECT * FROM ShiftType ORDER BY ShiftNo");
+    figures.reads += readAll(db, "SELECT AttendNo, AttendUnit, CountRatio, AttendGroup FROM AttendType ORDER BY AttendIndex");
+    figures.reads += readAll(db, "SELECT H.HolderNo, H.DepartmentNo, R.OtNoArrange FROM HolderData H"
+                                 " LEFT JOIN AttendRule R ON R.HolderNo = H.HolderNo WHERE H.PunchCard = 1");
+    figures.reads += readAll(db, "SELECT * FROM ArrangeData WHERE YearNo = ? AND MonthNo = ?", month);
+    const QString punches = "SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U ON U.DoorNo ="
+                            " I.DoorNo WHERE U.AttendanceSelect = 1 AND ";
+    if (!opening.isEmpty())
+        figures.reads += readAll(db, punches + "I.IODate = ? AND I.IOTime >= ? ORDER BY I.HolderNo, I.IODate, I.IOTime",
+                                 {written.firstDay.addDays(-1), opening});
+    figures.reads += readAll(db, punches + "I.IODate >= ? AND I.IODate <= ? ORDER BY I.HolderNo, I.IODate, I.IOTime",
+                             {written.firstDay, written.lastDay});
+    figures.reads += readAll(db, "SELECT HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, Reason, Confirm"
+                                 " FROM LeaveData WHERE LeaveDate >= ? AND LeaveDate <= ?",
+                             {request.from, request.to});
+    figures.reads += readAll(db, "SELECT HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, Confirm FROM OverTimeData"
+                                 " WHERE OverTimeDate >= ? AND OverTimeDate <= ?",
+                             {request.from, request.to});
+    qz::WriteTransaction transaction(db);
+    for (const WrittenTable& table : written.tables) {
+        RowInserter rows(db, table.table, table.columns);
+        for (const QVariantList& row : table.rows)
+            rows.add(row);
+        rows.flush();
+        figures.statements += rows.statements();
+    }
+    if (!transaction.commit()) {
+        std::fprintf(stderr, "floor commit: %s\n", qPrintable(transaction.error()));
+        std::exit(1);
+    }
+    return figures;
+}
+
+// Times one day (the 15th) and the whole month on sites of each size whose holders all work a
+// shift from 00:00 that checks in on the evening before, beside the same holders on a day shift,
+// each against its floor; prints a table and the ratio of the two sites.
+int measureBoundary(const QList<int>& sizes, int runs, bool mariadb, const QString& folder)
+{
+    const auto work = benchsupport::makeWorkFolder(folder);
+    if (!work)
+        return 1;
+    const QDate first(2024, 3, 1);
+    struct Range {
+        const char* name;
+        QDate from, to;
+    };
+    const Range ranges[] = {{"day", first.addDays(14), first.addDays(14)},
+                            {"month", first, first.addMonths(1).addDays(-1)}};
+    const std::pair<benchsupport::BoundaryShift, const char*> shifts[] = {
+        {benchsupport::BoundaryShift::EveningBefore, "00:00-08:00, evening before"},
+        {benchsupport::BoundaryShift::Day, "08:00-16:00"}};
+    std::printf("%s; medians of %d runs each, every run on a fresh copy; processor and wall time in seconds\n",
+                mariadb ? "MariaDB" : "SQLite", runs);
+    std::printf("%7s  %-28s %-5s | %9s %9s %10s | %9s %9s | %8s %8s | %11s\n", "holders", "shift", "range",
+                "processor", "wall", "statements", "floor cpu", "floor wall", "/ floor", "/ floor", "cpu/holder");
+    std::printf("%7s  %-28s %-5s | %9s %9s %10s | %9s %9s | %8s %8s | %11s\n", "", "", "", "", "", "", "", "",
+                "cpu", "wall", "ms");
+    for (int holders : sizes) {
+        std::map<QString, double> cpuOf; // by range and shift
+        for (const auto& [shift, shiftName] : shifts) {
+            const QString site = work->filePath(QStringLiteral("boundary-%1-%2.db").arg(int(shift)).arg(holders));
+            QFile::remove(site);
+            if (!QFile::copy(QZ_BENCH_TEMPLATE, site)) {
+                std::fprintf(stderr, "cannot copy the template to %s\n", qPrintable(site));
+                return 1;
+            }
+            QFile::setPermissions(site, QFile::ReadOwner | QFile::WriteOwner);
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench_boundary");
+                db.setDatabaseName(site);
+                long punches = 0;
+                QString error;
+                if (!db.open() || !benchsupport::writeBoundarySite(db, {holders, first, shift}, &punches, &error)) {
+                    std::fprintf(stderr, "the site was not written: %s\n", qPrintable(error));
+                    return 1;
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("bench_boundary");
+            const QString opening =
+                shift == benchsupport::BoundaryShift::EveningBefore ? benchsupport::boundaryShiftOpening(shift) : QString();
+            for (const Range& range : ranges) {
+                AnalysisRequest request;
+                request.from = range.from;
+                request.to = range.to;
+                WrittenRows written;
+                {
+                    QSqlDatabase scratch = openCopy(site, site + ".warm", "bench_warm");
+                    if (!AttendanceAnalyzer(scratch).analyse(request).ok) {
+                        std::fprintf(stderr, "analysis failed\n");
+                        return 1;
+                    }
+                    written = writtenRows(scratch, first);
+                    scratch.close();
+                }
+                QSqlDatabase::removeDatabase("bench_warm");
+                removeCopy(site + ".warm");
+                const RangeFigures f = measureRange(
+                    site, request,
+                    [&](QSqlDatabase& fresh) { return runBoundaryFloor(fresh, request, written, opening); }, runs,
+                    mariadb);
+                cpuOf[QString::fromLatin1(range.name) + QString::number(int(shift))] = f.runCpu;
+                std::printf("%7d  %-28s %-5s | %9.3f %9.3f %10d | %9.3f %9.3f | %8.2f %8.2f | %11.4f\n", holders,
+                            shiftName, range.name, f.runCpu / 1000.0, f.runMs / 1000.0, f.run.statements,
+                            f.floorCpu / 1000.0, f.floorMs / 1000.0, f.floorCpu > 0 ? f.runCpu / f.floorCpu : 0.0,
+                            f.floorMs > 0 ? f.runMs / f.floorMs : 0.0, f.runCpu / holders);
+                std::fflush(stdout);
+            }
+            removeCopy(site);
+        }
+        for (const Range& range : ranges) {
+            const QString name = QString::fromLatin1(range.name);
+            const double day = cpuOf[name + QString::number(int(benchsupport::BoundaryShift::Day))];
+            std::printf("%7d  evening before / day shift, %s: %.2f processor\n", holders, range.name,
+                        day > 0 ? cpuOf[name + QString::number(int(benchsupport::BoundaryShift::EveningBefore))] / day
+                                : 0.0);
+        }
+        std::fflush(stdout);
     }
     return 0;
 }
@@ -515,6 +712,10 @@ int main(int argc, char** argv)
     parser.addOption({"runs", "Timed runs of the analysis and of the floor (default 1).", "n", "1"});
     parser.addOption({"keep", "Leave the copy of the first timed analysis in this file.", "file"});
     parser.addOption({"mariadb", "Copy the site into the MariaDB test database (QZTEST_MYSQL_*) and run there."});
+    parser.addOption({"boundary", "Time a day and a month on sites of these sizes whose holders work a shift that checks"
+                                  " in on the evening before, beside a day shift.",
+                      "n,n,...", "5000,20000,40000"});
+    parser.addOption({"folder", "Folder for the --boundary sites (default: the system's temporary folder).", "folder"});
     parser.process(app);
     AnalysisRequest request;
     request.from = QDate::fromString(parser.value("from"), Qt::ISODate);
@@ -525,6 +726,13 @@ int main(int argc, char** argv)
     const QDate month = QDate::fromString(parser.value("month") + "-01", Qt::ISODate);
     const int runs = std::max(1, parser.value("runs").toInt());
     const bool mariadb = parser.isSet("mariadb");
+    if (parser.isSet("boundary")) {
+        QList<int> sizes;
+        for (const QString& size : parser.value("boundary").split(u','))
+            if (size.toInt() > 0)
+                sizes << size.toInt();
+        return measureBoundary(sizes, runs, mariadb, parser.value("folder"));
+    }
     if (site.isEmpty() || !QFile::exists(site))
         parser.showHelp(1);
     if (month.isValid())
@@ -534,7 +742,9 @@ int main(int argc, char** argv)
 
     const QString start = startingSite(site, request, parser.isSet("previous-month-analysed"));
     const AnalysisOutput output = warmOutput(start, request);
-    const RangeFigures figures = measureRange(start, request, output, runs, mariadb, parser.value("keep"));
+    const RangeFigures figures = measureRange(
+        start, request, [&](QSqlDatabase& fresh) { return runFloor(fresh, request, output); }, runs, mariadb,
+        parser.value("keep"));
 
     // A second analysis of the analysed range, over the results of the first.
     QSqlDatabase db = mariadb ? copyToMariaDb(start) : openCopy(start, start + ".run", "bench_again");

@@ -122,4 +122,28 @@ QString SqlDialect::insertOrIgnore(const QString& table, const QStringList& colu
         .arg(quote(table), names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
 }
 
+QString SqlDialect::temporaryTable(const QString& name) const
+{
+    return m_kind == SQLServer ? u'#' + name : name;
+}
+
+QStringList SqlDialect::createTemporaryTable(const QString& name, const QStringList& columnDefinitions,
+                                             const QStringList& indexColumns) const
+{
+    const QString table = temporaryTable(name);
+    const QString columns = columnDefinitions.join(QLatin1String(", "));
+    const QString index = indexColumns.join(QLatin1String(", "));
+    switch (m_kind) {
+    case MySQL:
+        return {QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS %1 (%2, INDEX (%3))").arg(table, columns, index)};
+    case SQLServer:
+        return {QStringLiteral("IF OBJECT_ID('tempdb..%1') IS NULL CREATE TABLE %1 (%2, INDEX %3_Index (%4))")
+                    .arg(table, columns, name, index)};
+    case SQLite:
+        break;
+    }
+    return {QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(table, columns),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS temp.%1_Index ON %1 (%2)").arg(table, index)};
+}
+
 } // namespace qz

@@ -1,15 +1,15 @@
 // Whole runs: repeated analyses, re-analysis of queued days against a full analysis of the
 // month, rollback after a failure, the queue scope and the department rights.
 #include "EngineDatabase.h"
+#include "StatementLog.h"
 
 #include "engine/AttendanceAnalyzer.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <functional>
@@ -359,37 +359,6 @@ TEST(AutomaticChangeOfShift, TheDaysAfterAChangedDayEndAsARunOfThemAloneLeavesTh
     }
 }
 
-// The statements SQLite runs on a connection while the log lives, with their bound values.
-class StatementLog {
-public:
-    explicit StatementLog(QSqlDatabase& db)
-        : m_handle(*static_cast<sqlite3* const*>(db.driver()->handle().constData()))
-    {
-        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &StatementLog::note, this);
-    }
-    ~StatementLog() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
-    StatementLog(const StatementLog&) = delete;
-    StatementLog& operator=(const StatementLog&) = delete;
-
-    // The statements that bind the date (ISO text).
-    QStringList binding(const QDate& day) const
-    {
-        return m_statements.filter(QLatin1Char('\'') + day.toString(Qt::ISODate) + QLatin1Char('\''));
-    }
-
-private:
-    static int note(unsigned, void* log, void* statement, void*)
-    {
-        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
-        static_cast<StatementLog*>(log)->m_statements << QString::fromUtf8(sql);
-        sqlite3_free(sql);
-        return 0;
-    }
-
-    sqlite3* m_handle;
-    QStringList m_statements;
-};
-
 // The day before a range is analysed again only for the holders whose night runs into the range:
 // when nobody works such a night nothing of that day is read or written, and when one holder
 // does, only his day is. H1 works days; H2 works the night of the day before or a day.
@@ -463,14 +432,13 @@ TEST(NightBefore, IsReadAndWrittenOnlyForTheHoldersWhoseNightRunsIntoTheRange)
 
         request.from = c.from;
         request.to = QDate(2024, 3, 31);
-        const StatementLog log(db);
+        const qztest::StatementLog log(db);
         const AnalysisSummary summary = AttendanceAnalyzer(db).analyse(request);
         ASSERT_TRUE(summary.ok) << summary.error.toStdString();
         const QStringList ofTheNight = log.binding(night);
         EXPECT_EQ(!ofTheNight.isEmpty(), c.read);
         for (const QString& statement : ofTheNight)
-            EXPECT_TRUE(statement.contains(QLatin1String("'H2'")) && !statement.contains(QLatin1String("'H1'")))
-                << statement.toStdString();
+            EXPECT_EQ(log.keysNamedBy(statement), QSet<QString>{QStringLiteral("H2")}) << statement.toStdString();
         // H2's night ends with the range's first morning; H1's day stays as it was.
         const QStringList after = qztest::queryRows(db, "SELECT HolderNo, Day" + QString::number(night.day())
                                                            + " FROM AttendResult WHERE MonthNo = "
@@ -478,6 +446,48 @@ TEST(NightBefore, IsReadAndWrittenOnlyForTheHoldersWhoseNightRunsIntoTheRange)
         EXPECT_EQ(after.value(0).toStdString(), before.value(0).toStdString());
         EXPECT_EQ(after.value(1).toStdString(),
                   (c.read ? QStringLiteral("H2|VVVVVV") + QString(20, u'_') : before.value(1)).toStdString());
+    }
+}
+
+// Sites of more holders than a multi-row insert binds values (999): half of them on a shift
+// from 00:00 whose arrival window opens on the evening before, half on a day shift; on the
+// second site two in three holders' punches carry the key with a blank after it. A run over the
+// month reads the evening before for the first half, and a run of one day analyses the night
+// before it again for that half alone: no statement binds a value per holder (the SQLite
+// driver's cost of preparing a statement grows with the square of its values, and SQLite takes
+// at most 500 SELECTs in a compound one).
+TEST(HolderLists, NoStatementOfARunBindsAValuePerHolder)
+{
+    for (const bool padded : {false, true}) {
+        SCOPED_TRACE(padded ? "two in three holders' punches with padded keys" : "punches with the keys as stored");
+        qztest::EngineDatabase database;
+        ASSERT_TRUE(database.open());
+        QSqlDatabase& db = database.db();
+        QString error;
+        ASSERT_TRUE(qztest::runScript(db, qztest::eveningBeforeSite(2400, padded), &error)) << error.toStdString();
+        struct Run {
+            const char* name;
+            QDate from, to;
+        };
+        const Run runs[] = {{"the month", QDate(2024, 3, 1), QDate(2024, 3, 31)},
+                            {"the 15th alone", QDate(2024, 3, 15), QDate(2024, 3, 15)}};
+        for (const Run& run : runs) {
+            SCOPED_TRACE(run.name);
+            AnalysisRequest request;
+            request.from = run.from;
+            request.to = run.to;
+            const qztest::StatementLog log(db);
+            const AnalysisSummary summary = AttendanceAnalyzer(db).analyse(request);
+            ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+            EXPECT_EQ(summary.holders, 2400);
+            EXPECT_LE(log.mostValues(), 999) << log.statementOfMostValues().toStdString();
+        }
+        // Every holder worked the 14th and the 15th on time, whichever spelling his punches carry.
+        const QString onTime = QStringLiteral("VVVVVV") + QString(20, u'_');
+        EXPECT_EQ(qztest::queryRows(db, "SELECT Day14, Day15, COUNT(*) FROM AttendResult GROUP BY Day14, Day15")
+                      .join(u'\n')
+                      .toStdString(),
+                  (onTime + u'|' + onTime + QStringLiteral("|2400")).toStdString());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "AttendanceReportQueries.h"
 
 #include "EngineDatabase.h"
+#include "StatementLog.h"
 
 #include "qz/leave/Confirmation.h"
 
@@ -66,6 +67,45 @@ TEST_F(ReportQueries, TheDayReportKeepsToOnServiceHoldersOfTheChosenDepartments)
     };
     for (const Case& c : cases)
         EXPECT_EQ(day(c.selection), c.rows) << c.name;
+}
+
+// A batch of every holder of a site larger than a multi-row insert binds values (999): each report
+// lists them all, and no statement binds a value per holder (the SQLite driver's cost of preparing
+// a statement grows with the square of its values).
+TEST_F(ReportQueries, ABatchOfEveryHolderBindsNoValuePerHolder)
+{
+    QStringList batch{QStringLiteral("h1")};
+    QStringList holders, results, rules;
+    for (int h = 1000; h < 3000; ++h) {
+        holders << QStringLiteral("('H%1', 'Holder', 'D01', 1)").arg(h);
+        results << QStringLiteral("('H%1', 2024, 3, 'VV')").arg(h);
+        rules << QStringLiteral("('H%1')").arg(h);
+        batch << QStringLiteral("H%1").arg(h);
+    }
+    QString error;
+    ASSERT_TRUE(qztest::runScript(
+        database.db(),
+        QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES %1;\n"
+                       "INSERT INTO AttendResult (HolderNo, YearNo, MonthNo, Day1) VALUES %2;\n"
+                       "INSERT INTO AttendRule (HolderNo) VALUES %3;\n")
+            .arg(holders.join(u", "), results.join(u", "), rules.join(u", ")),
+        &error))
+        << qPrintable(error);
+    const ReportSelection selection{ReportSelection::Kind::Batch, {}, {}, batch};
+    const qztest::StatementLog log(database.db());
+    const auto dayRows = readDayReport(database.db(), QDate(2024, 3, 1), selection, &error);
+    ASSERT_TRUE(dayRows) << qPrintable(error);
+    EXPECT_EQ(dayRows->rowCount(), 2001);
+    EXPECT_EQ(dayRows->value(0, QStringLiteral("HolderNo")), QStringLiteral("H1"));
+    const auto monthRows = readMonthReport(database.db(), 2024, 3, selection, &error);
+    ASSERT_TRUE(monthRows) << qPrintable(error);
+    EXPECT_EQ(monthRows->rowCount(), 2001);
+    const auto year = readPatchYear(database.db(), 2024, 1, 12, &error);
+    ASSERT_TRUE(year) << qPrintable(error);
+    const auto patchRows = readPatchReport(database.db(), 2024, *year, selection, &error);
+    ASSERT_TRUE(patchRows) << qPrintable(error);
+    EXPECT_EQ(patchRows->rowCount(), 2000); // H1 has no rule row
+    EXPECT_LE(log.mostValues(), 999) << log.statementOfMostValues().toStdString();
 }
 
 TEST_F(ReportQueries, TheMonthReportPrintsTheStoredDayCodes)

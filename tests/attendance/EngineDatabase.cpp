@@ -138,4 +138,44 @@ void expectGoldenRows(QSqlDatabase& db, const QString& expectedFile, bool print)
     check();
 }
 
+QString eveningBeforeSite(int holders, bool padded)
+{
+    QString script = QStringLiteral(
+        "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works');\n"
+        "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate');\n"
+        "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1);\n"
+        "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+        " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, TotalTime) VALUES"
+        " ('E0', 'From midnight', '00:00', '08:00', '23:00', '10:00', '00:05', '01:00', '07:55', '07:00', 1, 1, 480),"
+        " ('D8', 'Day', '08:00', '16:00', '07:00', '18:00', '08:05', '09:00', '15:55', '15:00', 1, 1, 480);\n");
+    QStringList holderRows, arrangeRows, punchRows;
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringLiteral("Day%1").arg(d);
+    for (int h = 1; h <= holders; ++h) {
+        const QString no = QStringLiteral("H%1").arg(h, 4, 10, QChar(u'0'));
+        const bool evening = h % 2 == 1;
+        holderRows << QStringLiteral("('%1', 'Holder', 'D01', 1)").arg(no);
+        arrangeRows << QStringLiteral("('%1', 2024, 3, %2)")
+                           .arg(no, QStringList(31, evening ? QStringLiteral("'E0'") : QStringLiteral("'D8'")).join(u", "));
+        const QString punched = padded && h % 3 != 0 ? no + u' ' : no;
+        for (int d = 13; d <= 16; ++d) {
+            const QString day = QStringLiteral("2024-03-%1").arg(d, 2, 10, QChar(u'0'));
+            const QString before = QStringLiteral("2024-03-%1").arg(d - 1, 2, 10, QChar(u'0'));
+            punchRows << QStringLiteral("('%1', '%2', '%3', 1, 1, 11)").arg(punched, evening ? before : day,
+                                                                            evening ? QStringLiteral("23:55:00")
+                                                                                    : QStringLiteral("07:55:00"))
+                      << QStringLiteral("('%1', '%2', '%3', 1, 1, 12)")
+                             .arg(punched, day, evening ? QStringLiteral("08:05:00") : QStringLiteral("16:05:00"));
+        }
+    }
+    script += QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ")
+        + holderRows.join(u", ") + QStringLiteral(";\n");
+    script += QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, ") + days.join(u", ")
+        + QStringLiteral(") VALUES ") + arrangeRows.join(u", ") + QStringLiteral(";\n");
+    script += QStringLiteral("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ")
+        + punchRows.join(u", ") + QStringLiteral(";\n");
+    return script;
+}
+
 } // namespace qztest

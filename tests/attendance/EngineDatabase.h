@@ -20,6 +20,12 @@ QString readTextFile(const QString& path);
 void expectGoldenRows(QSqlDatabase& db, const QString& expectedFile, bool print = false);
 // Everything the analysis writes, without the auto-numbers, as statements and their rows.
 QStringList analysisTables(QSqlDatabase& db);
+// The script of a site in March 2024 whose odd holders (H0001, H0003, ...) work a shift from 00:00
+// to 08:00 whose arrival window opens at 23:00 on the evening before, and whose even holders work
+// 08:00 to 16:00, every day; all punched on time from the evening of the 12th to the 16th (23:55
+// and 08:05, 07:55 and 16:05). With padded, the punches of two in three holders carry the key with
+// a blank after it. Plain SQL for both databases.
+QString eveningBeforeSite(int holders, bool padded);
 
 class EngineDatabase {
 public:

@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -314,6 +315,44 @@ TEST_F(MariaDbAnalysis, ASecondAnalysisReadsRowsInProportionToTheHolders)
     const AnalysisSummary again = analyzer.analyse(month);
     ASSERT_TRUE(again.ok) << again.error.toStdString();
     EXPECT_LT(rowsRead(db) - before, 20 * holders);
+}
+
+// Half the holders work a shift whose arrival window opens on the evening before, the other half
+// a day shift (qztest::eveningBeforeSite): a run over the month reads the evening before of that
+// half, and a run of the 15th analyses the 14th again for that half alone, both through the run's
+// key lists in a temporary table. Both runs store the rows SQLite stores, punches with padded keys
+// among them, and twice the holders read at most a little over twice the rows: the lists are
+// joined through the key indexes, not searched once per row.
+TEST_F(MariaDbAnalysis, HoldersOfTheEveningBeforeAreChosenThroughKeyListsAsOnSQLite)
+{
+    std::map<int, qint64> rowsOfTheDay; // by holders
+    for (const int holders : {200, 400}) {
+        SCOPED_TRACE(holders);
+        ASSERT_NO_FATAL_FAILURE(recreateTables());
+        qztest::EngineDatabase sqlite;
+        ASSERT_TRUE(sqlite.open());
+        std::vector<QStringList> tables;
+        for (QSqlDatabase* site : {&sqlite.db(), &db}) {
+            QString error;
+            ASSERT_TRUE(qztest::runScript(*site, qztest::eveningBeforeSite(holders, true), &error)) << error.toStdString();
+            AttendanceAnalyzer analyzer(*site);
+            AnalysisRequest request;
+            request.from = QDate(2024, 3, 1);
+            request.to = QDate(2024, 3, 31);
+            ASSERT_TRUE(analyzer.analyse(request).ok);
+            request.from = request.to = QDate(2024, 3, 15);
+            const qint64 before = site == &db ? rowsRead(db) : 0;
+            const AnalysisSummary day = analyzer.analyse(request);
+            ASSERT_TRUE(day.ok) << day.error.toStdString();
+            if (site == &db)
+                rowsOfTheDay[holders] = rowsRead(db) - before;
+            QStringList rows = qztest::analysisTables(*site);
+            rows.sort();
+            tables.push_back(rows);
+        }
+        EXPECT_EQ(tables[1].join(u'\n').toStdString(), tables[0].join(u'\n').toStdString());
+    }
+    EXPECT_LT(rowsOfTheDay[400], rowsOfTheDay[200] * 5 / 2) << rowsOfTheDay[200] << " rows for 200 holders";
 }
 
 // Two desktops queue the same holder-day at the same moment: the second waits for the first and

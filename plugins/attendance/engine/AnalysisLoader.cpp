@@ -85,10 +85,12 @@ AnalysisLoader::AnalysisLoader(SqlSession& session, const AnalysisScope& scope, 
                                                 + QStringLiteral(" = UPPER(?)"),
                                             m_scope.holderNo);
     }
-    if (run)
+    if (run) {
         m_paddedKeys = run->m_paddedKeys;
-    else
+        m_paddedList = run->m_paddedList;
+    } else {
         findPaddedKeys();
+    }
 }
 
 void AnalysisLoader::findPaddedKeys()
@@ -142,6 +144,11 @@ void AnalysisLoader::findPaddedKeys()
             if (foldedKey(spelling) == foldedKey(f.key) && !padded.contains(spelling))
                 padded << spelling;
     }
+    QStringList spellings;
+    for (const QStringList& padded : std::as_const(m_paddedKeys))
+        spellings += padded;
+    if (!spellings.isEmpty())
+        m_paddedList = m_session.storeKeys(spellings);
 }
 
 QStringList AnalysisLoader::storedSpellings(const QString& sql, const QString& asked)
@@ -176,29 +183,40 @@ void AnalysisLoader::restrictTo(const QStringList& holderNos)
 {
     m_onlyHolders = true;
     m_onlyAnalysed.clear();
+    m_onlyList = -1;
     if (holderNos.isEmpty())
         return;
-    // The holders' keys as HolderData stores them, read once: each statement of the run then
-    // finds their rows through the key indexes instead of reading HolderData again. The
-    // database takes both sides to upper case, as it compares keys in the other statements
-    // (SQLite the letters A-Z only), so a key finds its own holder and no other.
-    ScopeFilter only{key(QStringLiteral("SH.HolderNo")) + QStringLiteral(" IN ("), {}};
-    for (const QString& holderNo : holderNos) {
-        only.sql += only.values.isEmpty() ? QStringLiteral("UPPER(?)") : QStringLiteral(", UPPER(?)");
-        only.values << holderNo.trimmed();
-    }
-    only.sql += u')';
+    // The holders' keys as HolderData stores them, read once and listed in the run's key table:
+    // each statement of the run then finds their rows through the key indexes instead of reading
+    // HolderData again. The database takes both sides to upper case, as it compares keys in the
+    // other statements (SQLite the letters A-Z only), so a key finds its own holder and no other.
+    QStringList trimmed;
+    for (const QString& holderNo : holderNos)
+        trimmed << holderNo.trimmed();
+    const ScopeFilter only{key(QStringLiteral("SH.HolderNo")) + QStringLiteral(" IN (")
+                               + m_session.keyList(QStringLiteral("UPPER(L.K)")) + u')',
+                           {m_session.storeKeys(trimmed)}};
     const ScopeFilter analysed = scopeHolders();
     QSqlQuery q = m_session.run(QStringLiteral("SELECT SH.HolderNo ") + analysed.sql + QStringLiteral(" AND ") + only.sql,
                                 analysed.values + only.values);
     while (q.next())
         m_onlyAnalysed << spellingsOf(q.value(0).toString());
+    q.finish();
     m_onlyAnalysed.removeDuplicates();
+    if (!m_onlyAnalysed.isEmpty())
+        m_onlyList = m_session.storeKeys(m_onlyAnalysed);
 }
 
-ScopeFilter AnalysisLoader::keyIn(const QString& column, const QStringList& keys)
+ScopeFilter AnalysisLoader::inKeyList(const QString& column, int list) const
 {
-    return keys.isEmpty() ? ScopeFilter{QStringLiteral("1 = 0"), {}} : inList(column, keys);
+    if (list == -1)
+        return {QStringLiteral("1 = 0"), {}};
+    return {column + QStringLiteral(" IN (") + m_session.keyList() + u')', {list}};
+}
+
+ScopeFilter AnalysisLoader::keyIn(const QString& column, const QStringList& keys) const
+{
+    return inKeyList(column, keys.isEmpty() ? -1 : m_session.storeKeys(keys));
 }
 
 ScopeFilter AnalysisLoader::scopeCondition() const
@@ -244,11 +262,10 @@ ScopeFilter AnalysisLoader::keySpellings() const
                               + QStringLiteral(" FROM HolderData SH WHERE SH.HolderNo <> TRIM(SH.HolderNo) AND ")
                               + scope.sql,
                           scope.values + scope.values};
-    for (const QStringList& padded : m_paddedKeys)
-        for (const QString& spelling : padded) {
-            spellings.sql += QStringLiteral(" UNION ALL SELECT ?, UPPER(TRIM(?))");
-            spellings.values += QVariantList{spelling, spelling};
-        }
+    if (m_paddedList != -1) {
+        spellings.sql += QStringLiteral(" UNION ALL ") + m_session.keyList(QStringLiteral("L.K, UPPER(TRIM(L.K))"));
+        spellings.values << m_paddedList;
+    }
     spellings.sql += u')';
     return spellings;
 }
@@ -256,7 +273,7 @@ ScopeFilter AnalysisLoader::keySpellings() const
 ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
 {
     if (m_onlyHolders)
-        return keyIn(holderColumn, m_onlyAnalysed);
+        return inKeyList(holderColumn, m_onlyList);
     const ScopeFilter spellings = keySpellings();
     return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
             spellings.values};
@@ -275,12 +292,13 @@ ScopeFilter AnalysisLoader::analysedHoldersAmong(const QString& holderColumn, co
         return keyIn(holderColumn, spellings);
     }
     // The database takes both sides to upper case, as restrictTo() compares them.
-    ScopeFilter filter = keySpellings();
-    filter.sql = holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + filter.sql
-        + QStringLiteral(" V WHERE V.T IN (")
-        + QStringList(holderNos.size(), QStringLiteral("UPPER(?)")).join(QStringLiteral(", ")) + QStringLiteral("))");
+    QStringList trimmed;
     for (const QString& holderNo : holderNos)
-        filter.values << holderNo.trimmed();
+        trimmed << holderNo.trimmed();
+    ScopeFilter filter = keySpellings();
+    filter.sql = holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + filter.sql + QStringLiteral(" V WHERE V.T IN (")
+        + m_session.keyList(QStringLiteral("UPPER(L.K)")) + QStringLiteral("))");
+    filter.values << m_session.storeKeys(trimmed);
     return filter;
 }
 
@@ -448,7 +466,7 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
     // rule's key index, instead of through every holder of the scope.
     ScopeFilter rules;
     if (m_onlyHolders) {
-        const ScopeFilter keys = keyIn(QStringLiteral("R.HolderNo"), m_onlyAnalysed);
+        const ScopeFilter keys = inKeyList(QStringLiteral("R.HolderNo"), m_onlyList);
         rules = {QStringLiteral("SELECT ") + key(QStringLiteral("R.HolderNo"))
                      + QStringLiteral(" FROM AttendRule R WHERE R.OtNoArrange = 1 AND ") + keys.sql,
                  keys.values};

@@ -1,5 +1,6 @@
 #pragma once
-// Reads everything one analysis run needs in a fixed number of queries.
+// Reads everything one analysis run needs in a fixed number of queries; lists of chosen holders go
+// into the run's key lists (SqlSession::storeKeys) instead of one bound value per holder.
 #include "engine/AnalysisTypes.h"
 #include "engine/SqlSession.h"
 
@@ -32,10 +33,10 @@ public:
     AnalysisInput load(const AnalysisInput& earlier);
     // From now on only these holders of the scope are analysed, and only their records
     // replaced (holder keys compared as foldedKey compares them; none for an empty list).
-    // Their keys as stored are read here, once.
+    // Their keys as stored are read here, once, into a key list of the run (SqlSession::storeKeys).
     void restrictTo(const QStringList& holderNos);
-    // After restrictTo() the holder filters list the chosen holders' keys; before it they select
-    // the scope's holders from HolderData in every statement.
+    // After restrictTo() the holder filters read the chosen holders' keys from their key list;
+    // before it they select the scope's holders from HolderData in every statement.
     bool restricted() const { return m_onlyHolders; }
 
     // The analysed holders, the only ones whose rows a run reads and replaces: on service, in
@@ -52,10 +53,12 @@ private:
     ScopeFilter scopeCondition() const;
     // "FROM HolderData SH WHERE " + scopeCondition().
     ScopeFilter scopeHolders() const;
-    // column IN the keys; false for no key.
-    static ScopeFilter keyIn(const QString& column, const QStringList& keys);
+    // column IN the keys of the run's key list `list` (SqlSession::storeKeys); false for none (-1).
+    ScopeFilter inKeyList(const QString& column, int list) const;
+    // column IN the keys, stored as a key list of their own; false for no key.
+    ScopeFilter keyIn(const QString& column, const QStringList& keys) const;
     // analysedHolders() of those among the given holders (keys compared as foldedKey compares
-    // them).
+    // them), listed in a key list of their own.
     ScopeFilter analysedHoldersAmong(const QString& holderColumn, const QStringList& holderNos) const;
     // A derived table of the key spellings of the scope's analysed holders: K the key as stored,
     // trimmed where the stored key has blanks around it, and the padded spellings found for
@@ -122,15 +125,18 @@ private:
     // are then found through the key indexes.
     QStringList m_departmentSpellings;
     QStringList m_holderSpellings;
-    // restrictTo(): the chosen holders' keys as HolderData stores them, trimmed and padded.
+    // restrictTo(): the chosen holders' keys as HolderData stores them, trimmed and padded, and
+    // the key list that holds them (-1 for none).
     bool m_onlyHolders = false;
     QStringList m_onlyAnalysed;
+    int m_onlyList = -1;
     // The spellings of the analysed holders' keys with blanks after them that another table
     // stores (as a padded key column of another database delivers them), by foldedKey: neither
     // HolderData's spelling nor the trimmed key finds such a row where the database compares
-    // trailing blanks (SQLite; a server's collation pads). Only these holders' statements list
-    // them.
+    // trailing blanks (SQLite; a server's collation pads). The key list m_paddedList holds them
+    // all (-1 for none), which the holders' key spellings read.
     QHash<QString, QStringList> m_paddedKeys;
+    int m_paddedList = -1;
 };
 
 } // namespace qz::attendance

@@ -30,6 +30,16 @@ void SqlSession::fail(const QSqlError& error, const QString& sql)
     throw SqlFailure(qz::describeFailure(error, sql).toStdString());
 }
 
+int SqlSession::storeKeys(const QStringList& keys)
+{
+    const int counted = m_keyLists.statements();
+    const int list = m_keyLists.store(keys);
+    m_statements += m_keyLists.statements() - counted;
+    if (list == -1)
+        fail(m_keyLists.lastError(), m_keyLists.failedStatement());
+    return list;
+}
+
 QSqlQuery SqlSession::run(const QString& sql, const QVariantList& values)
 {
     QSqlQuery query = prepare(sql);

@@ -1,5 +1,7 @@
 #pragma once
 // The connection of one analysis run with a count of the statements it executes.
+#include "qz/KeyLists.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,7 +22,7 @@ public:
 
 class SqlSession {
 public:
-    explicit SqlSession(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit SqlSession(QSqlDatabase db) : m_db(std::move(db)), m_keyLists(m_db) {}
 
     QSqlDatabase& db() { return m_db; }
     int statements() const { return m_statements; }
@@ -35,9 +37,15 @@ public:
     void countStatements(int count) { m_statements += count; }
     // Notes the failure of a statement on the connection and throws SqlFailure.
     [[noreturn]] void fail(const QSqlError& error, const QString& sql);
+    // Stores the keys as a list of the run's key table (qz::KeyLists) and returns its number,
+    // which the list's SELECT binds; throws SqlFailure when a statement fails.
+    int storeKeys(const QStringList& keys);
+    // The SELECT of a stored list's keys, read through expression of "L.K" (qz::KeyLists::select).
+    QString keyList(const QString& expression = QStringLiteral("L.K")) const { return m_keyLists.select(expression); }
 
 private:
     QSqlDatabase m_db;
+    qz::KeyLists m_keyLists;
     int m_statements = 0;
 };
 

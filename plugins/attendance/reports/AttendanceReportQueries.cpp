@@ -1,7 +1,6 @@
 #include "AttendanceReportQueries.h"
 
 #include "qz/leave/Confirmation.h"
-#include "qz/pickers/BatchList.h"
 #include "qz/pickers/PermittedDepartments.h"
 
 #include <QSqlQuery>
@@ -52,15 +51,18 @@ QStringList holderValues(const QSqlQuery& query)
 }
 
 // The report rows of a month for the selection, the given AttendResult columns after the four
-// holder columns.
-Statement monthStatement(int year, int month, const QString& dayColumns, const ReportSelection& selection)
+// holder columns; none when the selection's batch was not stored (*error).
+std::optional<Statement> monthStatement(int year, int month, const QString& dayColumns,
+                                        const ReportSelection& selection, qz::KeyLists& lists, QString* error)
 {
-    const Statement condition = selection.condition(QStringLiteral("AttendResult.HolderNo"));
+    const std::optional<Statement> condition = selection.condition(QStringLiteral("AttendResult.HolderNo"), lists, error);
+    if (!condition)
+        return std::nullopt;
     Statement statement{QStringLiteral("SELECT DepartmentData.DepartmentName, DepartmentData.DepartmentNo,"
                                        " AttendResult.HolderNo, HolderData.HolderName, ")
-                            + dayColumns + kHolderJoin + condition.sql + kHolderOrder,
+                            + dayColumns + kHolderJoin + condition->sql + kHolderOrder,
                         {year, month}};
-    statement.values += condition.values;
+    statement.values += condition->values;
     return statement;
 }
 
@@ -72,26 +74,35 @@ bool failed(QSqlQuery& query, const Statement& statement, QString* error)
 
 } // namespace
 
-records::Statement ReportSelection::condition(const QString& holderColumn) const
+std::optional<records::Statement> ReportSelection::condition(const QString& holderColumn, qz::KeyLists& lists,
+                                                             QString* error) const
 {
     switch (kind) {
     case Kind::All:
         return pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
     case Kind::Department:
-        return {QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {departmentNo}};
+        return Statement{QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {departmentNo}};
     case Kind::Batch: {
         // The batch list is the workstation's, perhaps chosen by another user: the user's
-        // departments still apply.
-        Statement statement{QStringLiteral(" AND ") + pickers::batchCondition(holderColumn, holderNos.size()), {}};
-        for (const QString& holderNo : holderNos)
-            statement.values << holderNo;
+        // departments still apply. It may hold every holder of a large site: the statement reads
+        // it from a key list instead of binding a value per holder.
+        Statement statement{QStringLiteral(" AND 1 = 0"), {}};
+        if (!holderNos.isEmpty()) {
+            const int list = lists.store(holderNos);
+            if (list == -1) {
+                if (error)
+                    *error = lists.lastError().text();
+                return std::nullopt;
+            }
+            statement = {QStringLiteral(" AND ") + holderColumn + QStringLiteral(" IN (") + lists.select() + u')', {list}};
+        }
         const Statement departments = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
         statement.sql += departments.sql;
         statement.values += departments.values;
         return statement;
     }
     }
-    return {};
+    return Statement{};
 }
 
 std::optional<std::vector<AttendTypeName>> readLegendTypes(QSqlDatabase& db, QString* error)
@@ -109,6 +120,7 @@ std::optional<std::vector<AttendTypeName>> readLegendTypes(QSqlDatabase& db, QSt
 std::optional<reportdata::RecordSet> readDayReport(QSqlDatabase& db, const QDate& date,
                                                    const ReportSelection& selection, QString* error)
 {
+    qz::KeyLists lists(db); // outlives the query that reads its list
     QSqlQuery query(db);
     if (failed(query, {QStringLiteral("SELECT AttendNo, AttendName FROM AttendType"), {}}, error))
         return std::nullopt;
@@ -118,7 +130,8 @@ std::optional<reportdata::RecordSet> readDayReport(QSqlDatabase& db, const QDate
 
     // The day's column: one of the fixed names Day1..Day31.
     const QString dayColumn = QStringLiteral("AttendResult.Day") + QString::number(date.day());
-    if (failed(query, monthStatement(date.year(), date.month(), dayColumn, selection), error))
+    const std::optional<Statement> statement = monthStatement(date.year(), date.month(), dayColumn, selection, lists, error);
+    if (!statement || failed(query, *statement, error))
         return std::nullopt;
     reportdata::RecordSet records;
     addTextFields(records, kHolderFields + numbered(QStringLiteral("Status"), kDayStatusCount), 20);
@@ -135,10 +148,11 @@ std::optional<reportdata::RecordSet> readMonthReport(QSqlDatabase& db, int year,
                                                      const ReportSelection& selection, QString* error)
 {
     const QStringList days = numbered(QStringLiteral("Day"), 31);
+    qz::KeyLists lists(db);
+    const std::optional<Statement> statement = monthStatement(
+        year, month, QStringLiteral("AttendResult.") + days.join(QStringLiteral(", AttendResult.")), selection, lists, error);
     QSqlQuery query(db);
-    if (failed(query, monthStatement(year, month, QStringLiteral("AttendResult.") + days.join(QStringLiteral(", AttendResult.")),
-                                     selection),
-               error))
+    if (!statement || failed(query, *statement, error))
         return std::nullopt;
     reportdata::RecordSet records;
     addTextFields(records, kHolderFields, 20);
@@ -190,14 +204,17 @@ std::optional<PatchYear> readPatchYear(QSqlDatabase& db, int year, int firstMont
 std::optional<reportdata::RecordSet> readPatchReport(QSqlDatabase& db, int year, const PatchYear& patch,
                                                      const ReportSelection& selection, QString* error)
 {
-    const Statement condition = selection.condition(QStringLiteral("AttendRule.HolderNo"));
+    qz::KeyLists lists(db);
+    const std::optional<Statement> condition = selection.condition(QStringLiteral("AttendRule.HolderNo"), lists, error);
+    if (!condition)
+        return std::nullopt;
     Statement statement{QStringLiteral("SELECT DepartmentData.DepartmentName, DepartmentData.DepartmentNo,"
                                        " AttendRule.HolderNo, HolderData.HolderName, AttendRule.SpecialHoliday, AttendRule.BatchHoliday"
                                        " FROM DepartmentData, HolderData, AttendRule"
                                        " WHERE AttendRule.HolderNo = HolderData.HolderNo AND HolderData.DepartmentNo = DepartmentData.DepartmentNo"
                                        " AND HolderData.PunchCard = 1")
-                            + condition.sql + QStringLiteral(" ORDER BY DepartmentData.DepartmentNo, AttendRule.HolderNo"),
-                        condition.values};
+                            + condition->sql + QStringLiteral(" ORDER BY DepartmentData.DepartmentNo, AttendRule.HolderNo"),
+                        condition->values};
     QSqlQuery query(db);
     if (failed(query, statement, error))
         return std::nullopt;

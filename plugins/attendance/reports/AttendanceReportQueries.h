@@ -1,9 +1,11 @@
 #pragma once
 // The rows of the day, month and special patch reports, read with bound values and turned into
 // the records of their data files. The holders are the on-service holders (PunchCard 1) of the
-// chosen departments that have a department row; the reports write nothing to the database.
+// chosen departments that have a department row; the reports write nothing to the database's
+// tables (a batch's holders go into a key list of the connection, qz::KeyLists).
 #include "AttendanceReportData.h"
 
+#include "qz/KeyLists.h"
 #include "qz/records/RecordQueries.h"
 #include "qz/reportdata/RecordSet.h"
 
@@ -26,8 +28,10 @@ struct ReportSelection {
     QStringList holderNos;   // Batch: the holders last chosen in the batch picker (none: no row)
 
     // " AND ..." over HolderData and DepartmentData, joined as the reports join them, with its
-    // values; holderColumn names the holder number of the report's own table.
-    records::Statement condition(const QString& holderColumn) const;
+    // values; holderColumn names the holder number of the report's own table. A batch's holders
+    // are stored in a list of lists, which the condition reads; none when that failed (*error).
+    std::optional<records::Statement> condition(const QString& holderColumn, qz::KeyLists& lists,
+                                                QString* error) const;
 };
 
 // The visible attend types (Visible > 0) in AttendIndex order, for the legend.

@@ -1,7 +1,7 @@
 #pragma once
 // The few places where SQL differs between the embedded SQLite file, MariaDB/MySQL and SQL
-// Server: identifier quoting, column types of the template vocabulary, auto-numbers, and the
-// insert that adds nothing when its row would repeat a key.
+// Server: identifier quoting, column types of the template vocabulary, auto-numbers, the
+// insert that adds nothing when its row would repeat a key, and temporary tables.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -39,6 +39,14 @@ public:
     // keeps every other writer out and SQL Server reads committed rows: both read them so
     // without it (an empty text).
     QString currentRowsLock() const { return m_kind == MySQL ? QStringLiteral(" FOR UPDATE") : QString(); }
+    // The name by which statements refer to the temporary table `name` ("#name" on SQL Server).
+    QString temporaryTable(const QString& name) const;
+    // The statements that create the temporary table `name`, private to the connection, with
+    // the given column definitions and an index on indexColumns, unless the connection has it.
+    // None of them ends an open transaction (MariaDB commits on CREATE INDEX, so the index is
+    // declared with the table there).
+    QStringList createTemporaryTable(const QString& name, const QStringList& columnDefinitions,
+                                     const QStringList& indexColumns) const;
 
 private:
     Kind m_kind;
