@@ -269,7 +269,6 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
     // Rights that cannot be read list no department and no holder.
     const std::optional<pickers::PermittedDepartments> permitted =
         pickers::loadLoginUserDepartments(m_db, kShiftSection);
-    m_userDepartments = pickers::restrictionOf(permitted);
     m_store.purgeOrphans();
     m_store.createMissingWeekRules();
     buildDepartmentTree(permitted);
@@ -460,19 +459,21 @@ void TfrmTimeAttendanceShiftArrange::loadShiftList()
         "INNER JOIN ShiftType ON DepartmentShift.ShiftNo = ShiftType.ShiftNo WHERE DepartmentShift.ShiftSelect = 1");
     const QTreeWidgetItem* item = m_tree->currentItem();
     const int index = item && item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 1 : 0;
+    // The user's departments as they are now: a department node taken from the user meanwhile
+    // offers no shift.
+    const QStringList userDepartments = pickers::loginUserRestriction(m_db);
+    const records::Statement permitted = pickers::departmentCondition(QStringLiteral("DepartmentData.DepartmentNo"), userDepartments);
     records::Statement statement;
     if (index > 0) {
-        statement = {QStringLiteral("SELECT ") + columns + join
-                         + QStringLiteral(" AND DepartmentShift.DepartmentNo = ? ORDER BY ShiftType.ShiftNo"),
-                     {m_departmentNumbers.value(index)}};
-    } else if (m_userDepartments.isEmpty()) {
+        statement = {QStringLiteral("SELECT ") + columns + join + QStringLiteral(" AND DepartmentShift.DepartmentNo = ?")
+                         + permitted.sql + QStringLiteral(" ORDER BY ShiftType.ShiftNo"),
+                     QVariantList{m_departmentNumbers.value(index)} + permitted.values};
+    } else if (userDepartments.isEmpty()) {
         statement = {QStringLiteral("SELECT %1 FROM ShiftType ORDER BY ShiftType.ShiftNo").arg(columns), {}};
     } else {
-        statement.sql = QStringLiteral("SELECT DISTINCT ") + columns + join
-            + QStringLiteral(" AND DepartmentData.DepartmentNo IN (%1) ORDER BY ShiftType.ShiftNo")
-                  .arg(records::placeholders(int(m_userDepartments.size())));
-        for (const QString& department : m_userDepartments)
-            statement.values << department;
+        statement = {QStringLiteral("SELECT DISTINCT ") + columns + join + permitted.sql
+                         + QStringLiteral(" ORDER BY ShiftType.ShiftNo"),
+                     permitted.values};
     }
     records::openModel(m_shifts, m_db, statement);
     records::captionColumns(m_shifts, kShiftSection);
@@ -483,26 +484,24 @@ void TfrmTimeAttendanceShiftArrange::loadShiftList()
 
 records::Statement TfrmTimeAttendanceShiftArrange::scopeCondition(const QString& holderColumn) const
 {
+    records::Statement scope;
     if (m_search && !m_search->isEmpty()) {
-        // The typed holder, whatever the selected department, but only within the user's.
-        records::Statement scope = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), m_userDepartments);
-        scope.sql.prepend(QStringLiteral(" AND %1 = ?").arg(holderColumn));
-        scope.values.prepend(*m_search);
-        return scope;
+        // The typed holder, whatever the selected department.
+        scope = {QStringLiteral(" AND %1 = ?").arg(holderColumn), {*m_search}};
+    } else {
+        const QTreeWidgetItem* item = m_tree->currentItem();
+        const int index = m_search || !item || !item->parent()
+            ? 0
+            : item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 1;
+        if (index > 0)
+            scope = {QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {m_departmentNumbers.value(index)}};
     }
-    const QTreeWidgetItem* item = m_tree->currentItem();
-    const int index = m_search || !item || !item->parent()
-        ? 0
-        : item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 1;
-    if (index > 0)
-        return {QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {m_departmentNumbers.value(index)}};
-    if (m_userDepartments.isEmpty())
-        return {};
-    records::Statement scope{QStringLiteral(" AND HolderData.DepartmentNo IN (%1)")
-                                 .arg(records::placeholders(int(m_userDepartments.size()))),
-                             {}};
-    for (const QString& department : m_userDepartments)
-        scope.values << department;
+    // Always within the user's departments as they are now: one taken from the user since the
+    // tree was built lists nobody.
+    const records::Statement permitted =
+        pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), pickers::loginUserRestriction(m_db));
+    scope.sql += permitted.sql;
+    scope.values += permitted.values;
     return scope;
 }
 
@@ -804,12 +803,14 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeOutputClick()
         sql += QStringLiteral(" AND T1.HolderNo = :holder");
         qz::reportdata::addReportParameter(QStringLiteral("holder"), holder);
     }
-    // Under the root node the report keeps to the user's departments, a typed holder included.
-    if (index == 0 && !m_userDepartments.isEmpty()) {
+    // The report keeps to the user's departments as they are now, a typed holder and a
+    // department node included.
+    const QStringList userDepartments = pickers::loginUserRestriction(m_db);
+    if (!userDepartments.isEmpty()) {
         QStringList names;
-        for (int i = 0; i < m_userDepartments.size(); ++i) {
+        for (int i = 0; i < userDepartments.size(); ++i) {
             names << QStringLiteral(":d%1").arg(i);
-            qz::reportdata::addReportParameter(QStringLiteral("d%1").arg(i), m_userDepartments[i]);
+            qz::reportdata::addReportParameter(QStringLiteral("d%1").arg(i), userDepartments[i]);
         }
         sql += QStringLiteral(" AND T3.DepartmentNo IN (%1)").arg(names.join(QStringLiteral(", ")));
     }

@@ -28,7 +28,6 @@ protected:
 private:
     QSqlDatabase m_db;
     int m_rights;
-    QStringList m_userDepartments;
     QStringList m_departmentNumbers; // parallel to the department list
     QSpinBox* m_year = nullptr;
     QSpinBox* m_month = nullptr;

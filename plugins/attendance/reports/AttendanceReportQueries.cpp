@@ -77,8 +77,14 @@ records::Statement ReportSelection::condition(const QString& holderColumn) const
     switch (kind) {
     case Kind::All:
         return pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
-    case Kind::Department:
-        return {QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {departmentNo}};
+    case Kind::Department: {
+        // A department taken from the user since the list was filled reports nobody.
+        Statement statement{QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {departmentNo}};
+        const Statement departments = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
+        statement.sql += departments.sql;
+        statement.values += departments.values;
+        return statement;
+    }
     case Kind::Batch: {
         // The batch list is the workstation's, perhaps chosen by another user: the user's
         // departments still apply.
