@@ -4,6 +4,7 @@
 #include "ShiftPlugin.h"
 #include "ShiftStore.h"
 #include "TfrmTimeAttendanceShiftArrangeCopy.h"
+#include "TfrmTimeAttendanceShiftArrangeR.h"
 
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
@@ -803,17 +804,7 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeOutputClick()
         sql += QStringLiteral(" AND T1.HolderNo = :holder");
         qz::reportdata::addReportParameter(QStringLiteral("holder"), holder);
     }
-    // The report keeps to the user's departments as they are now, a typed holder and a
-    // department node included.
-    const QStringList userDepartments = pickers::loginUserRestriction(m_db);
-    if (!userDepartments.isEmpty()) {
-        QStringList names;
-        for (int i = 0; i < userDepartments.size(); ++i) {
-            names << QStringLiteral(":d%1").arg(i);
-            qz::reportdata::addReportParameter(QStringLiteral("d%1").arg(i), userDepartments[i]);
-        }
-        sql += QStringLiteral(" AND T3.DepartmentNo IN (%1)").arg(names.join(QStringLiteral(", ")));
-    }
+    keepToUserDepartments(m_db, sql); // a typed holder and a department node included
     sql += QStringLiteral(" ORDER BY T3.DepartmentNo, T1.YearNo, T1.MonthNo, T1.HolderNo");
     const QStringList codes = reportDayCodes(m_year, m_month, m_holidays);
     for (int day = 1; day <= kMonthDays; ++day) {

@@ -25,6 +25,19 @@
 
 namespace qz::shifts {
 
+void keepToUserDepartments(QSqlDatabase db, QString& sql)
+{
+    const QStringList userDepartments = pickers::loginUserRestriction(std::move(db));
+    if (userDepartments.isEmpty())
+        return;
+    QStringList names;
+    for (int i = 0; i < userDepartments.size(); ++i) {
+        names << QStringLiteral(":d%1").arg(i);
+        qz::reportdata::addReportParameter(QStringLiteral("d%1").arg(i), userDepartments[i]);
+    }
+    sql += QStringLiteral(" AND T3.DepartmentNo IN (%1)").arg(names.join(QStringLiteral(", ")));
+}
+
 TfrmTimeAttendanceShiftArrangeR::TfrmTimeAttendanceShiftArrangeR(QSqlDatabase db, int rights, QWidget* parent)
     : QWidget(parent), m_db(std::move(db)), m_rights(rights)
 {
@@ -155,17 +168,7 @@ void TfrmTimeAttendanceShiftArrangeR::btnViewClick()
                                  "T1.HolderNo = T2.HolderNo AND T2.PunchCard = 1 AND T2.DepartmentNo = T3.DepartmentNo");
     qz::reportdata::addReportParameter(QStringLiteral("year"), qint64(year));
     qz::reportdata::addReportParameter(QStringLiteral("month"), qint64(month));
-    // The user's departments as they are now, whatever the scope: one taken from the user while
-    // the window was open gives an empty report.
-    const QStringList userDepartments = pickers::loginUserRestriction(m_db);
-    if (!userDepartments.isEmpty()) {
-        QStringList names;
-        for (int i = 0; i < userDepartments.size(); ++i) {
-            names << QStringLiteral(":d%1").arg(i);
-            qz::reportdata::addReportParameter(QStringLiteral("d%1").arg(i), userDepartments[i]);
-        }
-        sql += QStringLiteral(" AND T3.DepartmentNo IN (%1)").arg(names.join(QStringLiteral(", ")));
-    }
+    keepToUserDepartments(m_db, sql); // whatever the scope
     if (!m_all->isChecked()) {
         // A department that is not in the list gives no report.
         const int index = m_departments->currentIndex();
