@@ -101,21 +101,17 @@ HolderPicker::HolderPicker(const QString& layoutKey, bool onServiceByDefault, QW
     const QString stored = qz::IniFile::read(programIni(), QStringLiteral("SelectHolderForm"), QStringLiteral("ShowPunchCard"));
     m_chkShowPunch->setChecked(stored.isEmpty() ? onServiceByDefault : stored.trimmed().toInt() != 0);
 
-    // The departments this user may see; no row means all of them. Rights that cannot be read
-    // keep the lists to a department no row has, so nothing is listed rather than everything.
+    // The tree of the departments this user may see.
     QSqlDatabase* db = mainConnection();
-    if (db) {
-        const QString user = qz::GetLoginUserID ? QString::fromUtf8(qz::GetLoginUserID()) : QString();
-        m_permitted = qz::records::userDepartments(*db, user).value_or(QStringList{QString()});
-    }
+    const QStringList permitted = permittedDepartments();
     auto* root = new QTreeWidgetItem(m_trvDepartment, {messageText(this, "AllDepartment", QStringLiteral("All Departments"))});
     if (db) {
         QSqlQuery departments(*db);
         departments.prepare(QStringLiteral("SELECT DepartmentNo, DepartmentName FROM DepartmentData")
-                            + (m_permitted.isEmpty() ? QString()
-                                                     : QStringLiteral(" WHERE DepartmentNo IN (%1)").arg(placeholders(int(m_permitted.size()))))
+                            + (permitted.isEmpty() ? QString()
+                                                   : QStringLiteral(" WHERE DepartmentNo IN (%1)").arg(placeholders(int(permitted.size()))))
                             + QStringLiteral(" ORDER BY DepartmentNo"));
-        for (const QString& department : m_permitted)
+        for (const QString& department : permitted)
             departments.addBindValue(department);
         if (departments.exec()) {
             while (departments.next()) {
@@ -171,9 +167,11 @@ void HolderPicker::loadHolders(const QString& department, const QString& holderN
     QString sql = QStringLiteral("SELECT HolderData.HolderNo, HolderData.HolderName FROM DepartmentData "
                                  "INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo WHERE 1 = 1");
     QVariantList values;
-    if (!m_permitted.isEmpty()) {
-        sql += QStringLiteral(" AND HolderData.DepartmentNo IN (%1)").arg(placeholders(int(m_permitted.size())));
-        for (const QString& d : m_permitted)
+    // Read at each listing: a department taken from the user meanwhile lists nobody.
+    const QStringList permitted = permittedDepartments();
+    if (!permitted.isEmpty()) {
+        sql += QStringLiteral(" AND HolderData.DepartmentNo IN (%1)").arg(placeholders(int(permitted.size())));
+        for (const QString& d : permitted)
             values << d;
     }
     if (!department.isEmpty()) {
@@ -191,6 +189,17 @@ void HolderPicker::loadHolders(const QString& department, const QString& holderN
     m_order = everyHolder ? QStringLiteral("HolderData.DepartmentNo, HolderData.HolderNo")
                           : QStringLiteral("HolderData.HolderNo");
     showList();
+}
+
+QStringList HolderPicker::permittedDepartments() const
+{
+    // No row means all departments. Rights that cannot be read keep the lists to a department no
+    // row has, so nothing is listed rather than everything.
+    QSqlDatabase* db = mainConnection();
+    if (!db)
+        return {QString()};
+    const QString user = qz::GetLoginUserID ? QString::fromUtf8(qz::GetLoginUserID()) : QString();
+    return qz::records::userDepartments(*db, user).value_or(QStringList{QString()});
 }
 
 void HolderPicker::showList()

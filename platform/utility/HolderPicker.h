@@ -37,6 +37,8 @@ protected:
 
 private:
     void loadHolders(const QString& department, const QString& holderNo, bool everyHolder = false);
+    // The departments the user may see, as UserRightDept holds them now; empty: all.
+    QStringList permittedDepartments() const;
     // Runs the list's statement in the list's order.
     void showList();
     void moveClick(int step);
@@ -45,7 +47,6 @@ private:
 
     QString m_layoutKey;
     QString m_selected;
-    QStringList m_permitted; // departments the user may see; empty: all
     QString m_listSql;       // the holder list's statement without its order
     QVariantList m_listValues;
     QString m_order;         // the holder list's ORDER BY

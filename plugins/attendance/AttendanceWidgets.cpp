@@ -332,6 +332,9 @@ void showPunchesWritten(const QString& lead, int written, int skipped, AnalysisR
 
 namespace {
 
+// The rights-mask bit of Save: without it the window saves nothing.
+constexpr int kOkRight = 0x10;
+
 // The grid's hint after a click on a cell: the name of the status whose code the cell's text
 // begins with (11 to 16); none for other texts and for the holder's number and name.
 QString punchCellHint(const QModelIndex& index)
@@ -371,6 +374,12 @@ bool PunchEntryWindow::askSaveEdit()
 {
     if (!m_modified || m_mode == Mode::View)
         return true;
+    // Without the OK right nothing is saved, neither by Save nor by this question: the window
+    // goes on as after No, and the error sound says why nothing was asked.
+    if (!(m_rights & kOkRight)) {
+        playSound(qz::PlaySoundError);
+        return true;
+    }
     // A refused save keeps the user where the values are.
     return confirmSaveEdit([this] {
         savePunch();

@@ -336,10 +336,8 @@ void TfrmTimeAttendanceIO::buildDepartmentTree()
 {
     m_tree->clear();
     // Rights that cannot be read list no department and no holder.
-    const std::optional<pickers::PermittedDepartments> permitted =
-        pickers::loadLoginUserDepartments(m_db, kAttendanceSection);
-    m_allowedDepartments = pickers::restrictionOf(permitted);
-    pickers::fillDepartmentTree(m_tree, messageText("All Department"), Qt::UserRole, permitted);
+    pickers::fillDepartmentTree(m_tree, messageText("All Department"), Qt::UserRole,
+                                pickers::loadLoginUserDepartments(m_db, kAttendanceSection));
 }
 
 void TfrmTimeAttendanceIO::fillBoxes()
@@ -357,8 +355,9 @@ void TfrmTimeAttendanceIO::fillBoxes()
     m_holderBox->addItem(QString());
     if (query.exec(QStringLiteral("SELECT HolderNo, HolderName, DepartmentNo FROM HolderData WHERE PunchCard = 1 "
                                   "ORDER BY HolderNo, HolderName"))) {
+        const QStringList allowed = pickers::loginUserRestriction(m_db);
         while (query.next()) {
-            if (!m_allowedDepartments.isEmpty() && !containsKey(m_allowedDepartments, query.value(2).toString()))
+            if (!allowed.isEmpty() && !containsKey(allowed, query.value(2).toString()))
                 continue;
             m_holderBox->addItem(query.value(0).toString().trimmed() + QStringLiteral(" : ") +
                                  query.value(1).toString().trimmed());
@@ -420,7 +419,9 @@ void TfrmTimeAttendanceIO::runListQuery()
 void TfrmTimeAttendanceIO::reloadList()
 {
     const QString department = m_tree->currentItem() ? m_tree->currentItem()->data(0, Qt::UserRole).toString() : QString();
-    m_listQuery = punchListQuery(department, m_holderFilter, m_allowedDepartments);
+    // The user's departments are read at each load: one taken from the user meanwhile lists no
+    // punch, also under its own node.
+    m_listQuery = punchListQuery(department, m_holderFilter, pickers::loginUserRestriction(m_db));
     if (!m_sort.isEmpty())
         sortPunchList(m_listQuery, m_sort);
     QString error;
@@ -558,7 +559,7 @@ void TfrmTimeAttendanceIO::edtHolderNoExit()
         return;
     // A holder of a department the user may not see is not listed, as one that does not exist.
     QString error;
-    const std::optional<leave::HolderLookup> holder = leave::lookupHolder(m_db, typed, m_allowedDepartments, &error);
+    const std::optional<leave::HolderLookup> holder = leave::lookupHolder(m_db, typed, pickers::loginUserRestriction(m_db), &error);
     if (!holder)
         return reportFailure("ReadError", error);
     m_holderName->clear();
@@ -651,7 +652,7 @@ void TfrmTimeAttendanceIO::btnOkClick()
     if (m_mode == Mode::View)
         return playSound(qz::PlaySoundError);
     const QString holder = m_holderNo->text().trimmed();
-    std::optional<ManualPunch> entered = enteredPunch(holder, m_date->date(), m_allowedDepartments);
+    std::optional<ManualPunch> entered = enteredPunch(holder, m_date->date(), pickers::loginUserRestriction(m_db));
     if (!entered)
         return;
     ManualPunch& punch = *entered;

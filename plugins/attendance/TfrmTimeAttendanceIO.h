@@ -62,7 +62,6 @@ private:
     // says where the punch's door is chosen) for a punch whose door has no row; true then.
     bool refuseWithoutDoor(const QSqlRecord& punch);
 
-    QStringList m_allowedDepartments;
     // In a new entry, the number of the holder the typed number was found as among the user's
     // holders; the day panel shows no other holder's day.
     QString m_listedHolder;

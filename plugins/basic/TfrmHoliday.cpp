@@ -734,33 +734,42 @@ void TfrmHoliday::btnEditClick()
 
 void TfrmHoliday::btnDeleteClick()
 {
-    if (m_mode == Mode::Add || m_model.rowCount() == 0 || currentRow() < 0)
+    // While editing, the holiday on the data page is the one deleted, whatever year the list
+    // beside it shows since; in view mode the list's current holiday.
+    const bool editing = m_mode == Mode::Edit;
+    if (m_mode == Mode::Add || (!editing && currentRow() < 0))
         return refuse();
-    // While editing, the holiday on the data page is the one deleted, wherever the list stands.
-    if (m_mode == Mode::Edit)
-        for (int row = 0; row < m_model.rowCount(); ++row)
-            if (m_model.record(row).value(QStringLiteral("HolidayNo")).toInt() == m_editNo)
-                setCurrentRow(row);
+    int row = editing ? -1 : currentRow();
+    if (editing)
+        for (int r = 0; r < m_model.rowCount(); ++r)
+            if (m_model.record(r).value(QStringLiteral("HolidayNo")).toInt() == m_editNo)
+                row = r;
+    if (row >= 0)
+        setCurrentRow(row);
+    const QSqlRecord record = currentRecord();
+    const int holidayNo = editing ? m_editNo : record.value(QStringLiteral("HolidayNo")).toInt();
+    const QDate date = editing ? m_entryDate
+                               : QDate(record.value(QStringLiteral("YearNo")).toInt(),
+                                       record.value(QStringLiteral("MonthNo")).toInt(),
+                                       record.value(QStringLiteral("DayNo")).toInt());
     if (qz::PlaySoundQuestion)
         qz::PlaySoundQuestion();
-    const QSqlRecord record = currentRecord();
-    const int row = currentRow();
     if (messageBox("DeleteRecord", 36) != 6)
         return;
     QString error;
-    if (m_store.remove(record.value(QStringLiteral("HolidayNo")).toInt(), &error) == HolidayStore::Result::Failed) {
+    if (m_store.remove(holidayNo, &error) == HolidayStore::Result::Failed) {
         qWarning("qz.basic: the holiday cannot be deleted: %s", qPrintable(error));
         refuse();
         messageBox("DeleteError", 16);
         return;
     }
-    if (qz::AddProgramRunEdit) {
-        const QDate date(record.value(QStringLiteral("YearNo")).toInt(), record.value(QStringLiteral("MonthNo")).toInt(),
-                         record.value(QStringLiteral("DayNo")).toInt());
+    if (qz::AddProgramRunEdit)
         qz::AddProgramRunEdit(kHolidayProgram, date.toString(Qt::ISODate).toUtf8().constData());
-    }
-    // The holiday that followed the deleted one becomes current.
-    backToView(m_loadedYear, {0, QDate(), row}, true);
+    // The holiday that followed the deleted one becomes current; a list of another year than
+    // the deleted holiday's stays on its current holiday.
+    const Locate next = row >= 0 ? Locate{0, QDate(), row}
+                                 : Locate{record.value(QStringLiteral("HolidayNo")).toInt(), QDate(), std::max(0, currentRow())};
+    backToView(m_loadedYear, next, true);
 }
 
 void TfrmHoliday::btnOkClick()

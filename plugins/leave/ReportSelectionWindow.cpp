@@ -111,7 +111,6 @@ ReportSelectionWindow::ReportSelectionWindow(QSqlDatabase db, int rights, const 
 
     const std::optional<pickers::PermittedDepartments> permitted =
         pickers::loadPermittedDepartments(m_db, pickers::loginUserId());
-    m_restriction = pickers::restrictionOf(permitted);
     edDepartment->blockSignals(true);
     if (permitted)
         for (const pickers::DepartmentEntry& department : permitted->departments)
@@ -144,9 +143,14 @@ void ReportSelectionWindow::edDepartmentChange()
         return;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT HolderNo, HolderName FROM HolderData WHERE DepartmentNo = ? AND PunchCard = 1 "
-                                 "ORDER BY HolderNo"));
+    // The user's departments as they are now: one taken from the user meanwhile offers nobody.
+    const records::Statement permitted =
+        pickers::departmentCondition(QStringLiteral("DepartmentNo"), pickers::loginUserRestriction(m_db));
+    query.prepare(QStringLiteral("SELECT HolderNo, HolderName FROM HolderData WHERE DepartmentNo = ? AND PunchCard = 1")
+                  + permitted.sql + QStringLiteral(" ORDER BY HolderNo"));
     query.addBindValue(edDepartment->currentData().toString());
+    for (const QVariant& value : permitted.values)
+        query.addBindValue(value);
     if (!query.exec())
         return;
     while (query.next()) {
@@ -176,7 +180,8 @@ std::optional<SummaryRequest> ReportSelectionWindow::selection(RecordKind kind) 
     request.kind = kind;
     request.from = picSDate->date();
     request.to = picEDate->date();
-    request.restriction = m_restriction;
+    // Read at each report, so that a department taken from the user meanwhile is left out.
+    request.restriction = pickers::loginUserRestriction(m_db);
     if (rbAll->isChecked())
         return request;
     if (edDepartment->currentIndex() < 0)

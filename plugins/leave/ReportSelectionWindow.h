@@ -42,7 +42,6 @@ protected:
 
     QSqlDatabase m_db;
     int m_rights = 0;
-    QStringList m_restriction; // the user's departments; empty: every department
 
 private:
     QDateEdit* picSDate = nullptr;

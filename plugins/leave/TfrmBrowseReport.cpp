@@ -20,16 +20,18 @@ BrowseStatement browseStatement(const SummaryRequest& request)
                                    "AND HolderData.DepartmentNo = DepartmentData.DepartmentNo "
                                    "AND AttendType.AttendNo = %1.AttendNo AND HolderData.PunchCard = 1")
                         .arg(records, date);
+    // Whatever the scope, only the user's departments: one taken from the user while the window
+    // was open lists nobody.
+    if (!request.restriction.isEmpty()) {
+        QStringList names;
+        for (int i = 0; i < request.restriction.size(); ++i) {
+            names << QStringLiteral(":ud%1").arg(i);
+            statement.parameters[QStringLiteral("ud%1").arg(i)] = request.restriction.at(i);
+        }
+        statement.sql += QStringLiteral(" AND HolderData.DepartmentNo IN (%1)").arg(names.join(QStringLiteral(", ")));
+    }
     switch (request.scope) {
     case ReportScope::AllDepartments:
-        if (!request.restriction.isEmpty()) {
-            QStringList names;
-            for (int i = 0; i < request.restriction.size(); ++i) {
-                names << QStringLiteral(":ud%1").arg(i);
-                statement.parameters[QStringLiteral("ud%1").arg(i)] = request.restriction.at(i);
-            }
-            statement.sql += QStringLiteral(" AND HolderData.DepartmentNo IN (%1)").arg(names.join(QStringLiteral(", ")));
-        }
         break;
     case ReportScope::Holder:
         statement.sql += QStringLiteral(" AND %1.HolderNo = :holder").arg(records);

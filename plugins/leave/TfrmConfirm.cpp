@@ -169,7 +169,6 @@ void ConfirmWindow::buildDepartments()
 {
     const std::optional<pickers::PermittedDepartments> permitted =
         pickers::loadPermittedDepartments(m_db, pickers::loginUserId());
-    m_restriction = pickers::restrictionOf(permitted);
     cmbDepartment->addItem(QStringLiteral("ALL : ") + messageText("All Department"), QString());
     if (permitted)
         for (const pickers::DepartmentEntry& department : permitted->departments)
@@ -203,7 +202,8 @@ void ConfirmWindow::openList()
     const int keepRow = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
     QString error;
     if (!records::openModel(m_list, m_db,
-                            listStatement(m_definition, cmbDepartment->currentData().toString(), m_restriction, m_from, m_to),
+                            listStatement(m_definition, cmbDepartment->currentData().toString(), pickers::loginUserRestriction(m_db),
+                                          m_from, m_to),
                             &error)) {
         playSound(qz::PlaySoundError);
         showMessage("SearchError", 16);

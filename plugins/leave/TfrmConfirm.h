@@ -62,7 +62,6 @@ private:
 
     const ConfirmDefinition& m_definition;
     QString m_sort; // the list's sort after the last title click: a field, " DESC" when descending
-    QStringList m_restriction; // the user's departments; empty: all
     MarkColumnsModel m_shown;
     QComboBox* cmbDepartment = nullptr;
 };

@@ -395,7 +395,6 @@ void EntryWindow::buildDepartments()
 {
     const std::optional<pickers::PermittedDepartments> permitted =
         pickers::loadPermittedDepartments(m_db, pickers::loginUserId());
-    m_restriction = pickers::restrictionOf(permitted);
     m_busy = true;
     pickers::fillDepartmentTree(trvDepartment, messageText("All Department"), kNumberRole, permitted);
     m_busy = false;
@@ -403,7 +402,8 @@ void EntryWindow::buildDepartments()
     // The holder filter offers the holders on service of the departments the user may see.
     cmbHolder->addItem(QString());
     records::Statement holders{QStringLiteral("SELECT HolderNo, HolderName FROM HolderData WHERE PunchCard = 1"), {}};
-    const records::Statement condition = pickers::departmentCondition(QStringLiteral("DepartmentNo"), m_restriction);
+    const records::Statement condition =
+        pickers::departmentCondition(QStringLiteral("DepartmentNo"), pickers::restrictionOf(permitted));
     holders.sql += condition.sql + QStringLiteral(" ORDER BY HolderNo, HolderName");
     holders.values += condition.values;
     QSqlQuery query(m_db);
@@ -475,8 +475,11 @@ void EntryWindow::openList(std::optional<qint64> keep)
     QTreeWidgetItem* node = trvDepartment->currentItem();
     const QString department = node ? node->data(0, kNumberRole).toString() : QString();
     m_busy = true;
+    // The user's departments are read at each opening: one taken from the user meanwhile lists
+    // nothing, also under its own node.
     if (!records::openModel(m_list, m_db,
-                            listStatement(m_definition, department, m_restriction, m_holderFilter, m_from, m_to))) {
+                            listStatement(m_definition, department, pickers::loginUserRestriction(m_db), m_holderFilter,
+                                          m_from, m_to))) {
         playSound(qz::PlaySoundError);
         showMessage("SearchError", 16);
     }
@@ -705,7 +708,7 @@ void EntryWindow::edtHolderNoExit()
     const QString typed = edtHolderNo->text().trimmed();
     if (typed.isEmpty())
         return;
-    const std::optional<HolderLookup> holder = lookupHolder(m_db, typed, m_restriction);
+    const std::optional<HolderLookup> holder = lookupHolder(m_db, typed, pickers::loginUserRestriction(m_db));
     if (!holder || !holder->found) {
         playSound(qz::PlaySoundError);
         showMessage("NotFindHolder", 16);
@@ -759,7 +762,7 @@ bool EntryWindow::save()
         edited = m_shownRecord.value(QStringLiteral("DataNo")).toLongLong();
         read = m_shownRecord;
     }
-    const std::optional<HolderLookup> holder = lookupHolder(m_db, edtHolderNo->text(), m_restriction);
+    const std::optional<HolderLookup> holder = lookupHolder(m_db, edtHolderNo->text(), pickers::loginUserRestriction(m_db));
     if (!holder || !holder->found) {
         playSound(qz::PlaySoundError);
         showMessage("NotFindHolder", 16);

@@ -77,7 +77,6 @@ private:
     // The device and door of the punch, as the device and door picker handed them back.
     QString m_pickedDeviceNo;
     QString m_pickedDoorNo;
-    QStringList m_restriction;
     QString m_holderFilter;
     ShiftDay m_shift;
     int m_totalMinutes = 0;

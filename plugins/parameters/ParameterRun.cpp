@@ -28,7 +28,7 @@ bool reportRun(const pickers::RunResult& result)
     return false;
 }
 
-pickers::TargetRun parameterRun(const pickers::DepartmentHolderPicker& picker, int progressAbove)
+pickers::TargetRun parameterRun(pickers::DepartmentHolderPicker& picker, int progressAbove)
 {
     pickers::TargetRun run;
     run.targetSet = ruleTargetStatement(picker.restriction());

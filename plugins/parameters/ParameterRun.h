@@ -10,9 +10,9 @@ namespace qz::parameters {
 bool reportRun(const pickers::RunResult& result);
 
 // The run of a parameter window over the chosen rules: its target set in the user's
-// departments, the run log under the rules program, and a progress box when holders and
+// departments as UserRightDept holds them now, the run log under the rules program, and a progress box when holders and
 // departments are both chosen (and the target set has more rows than progressAbove).
-pickers::TargetRun parameterRun(const pickers::DepartmentHolderPicker& picker, int progressAbove = 0);
+pickers::TargetRun parameterRun(pickers::DepartmentHolderPicker& picker, int progressAbove = 0);
 
 // Refuses a run with nothing chosen: the error sound and a message; true when something is.
 bool somethingChosen(const pickers::DepartmentHolderPicker& picker);

@@ -291,7 +291,6 @@ std::vector<std::pair<QString, QVariant>> TfrmTimeAttendanceAttendType::extraVal
 {
     std::vector<std::pair<QString, QVariant>> values = {
         {QStringLiteral("AttendIndex"), edtAttendIndex->value()},
-        {QStringLiteral("AttendGroup"), int(m_group)},
         {QStringLiteral("Visible"), visibleValue(chkVisible->isChecked(), m_storedVisible)},
         {QStringLiteral("AbsenceVisible"), chkAbsenceVisible->isChecked() ? 1 : 0},
         {QStringLiteral("AttendUnit"), int(numberFromText(edtAttendUnit->text()).value_or(0))},
@@ -302,6 +301,13 @@ std::vector<std::pair<QString, QVariant>> TfrmTimeAttendanceAttendType::extraVal
     else if (m_pictureChoice == PictureChoice::Cleared)
         values.emplace_back(QStringLiteral("Picture"), QVariant(QMetaType(QMetaType::QByteArray)));
     return values;
+}
+
+std::vector<std::pair<QString, QVariant>> TfrmTimeAttendanceAttendType::insertOnlyValues() const
+{
+    // A new type joins the group of the pressed panel; an edited one keeps its own, also when
+    // a search listed it under another panel.
+    return {{QStringLiteral("AttendGroup"), int(m_group)}};
 }
 
 void TfrmTimeAttendanceAttendType::modeEntered(Mode mode)

@@ -35,6 +35,7 @@ protected:
     void showExtra(const QSqlRecord& row) override;
     void clearExtra() override;
     std::vector<std::pair<QString, QVariant>> extraValues() const override;
+    std::vector<std::pair<QString, QVariant>> insertOnlyValues() const override;
     void modeEntered(records::Mode mode) override;
     bool inputAccepted() override;
     bool deleteRecord(const QString& key) override;

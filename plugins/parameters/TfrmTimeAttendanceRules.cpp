@@ -103,6 +103,7 @@ TfrmTimeAttendanceRules::TfrmTimeAttendanceRules(QSqlDatabase db, int rights, QW
     // failure leaves the table as it was and the window shows what there is.
     synchroniseRules(m_db);
     buildTree();
+    trvDepartmentChange();
     openMailHolders(QString());
     enterMode(Mode::View);
     applyRights();
@@ -304,18 +305,28 @@ QWidget* TfrmTimeAttendanceRules::buildMailPage()
 
 void TfrmTimeAttendanceRules::buildTree()
 {
+    // The departments as the user may see them now; the department chosen in the tree and in
+    // the mail page's list stays chosen while it is still there.
     const std::optional<pickers::PermittedDepartments> permitted =
         pickers::loadPermittedDepartments(m_db, pickers::loginUserId());
-    m_restriction = pickers::restrictionOf(permitted);
+    QTreeWidgetItem* node = trvDepartment->currentItem();
+    const QString shownDepartment = node ? node->data(0, kNumberRole).toString() : QString();
+    const QString mailDepartment = cmbDeptList->currentData().toString();
     m_busy = true;
+    trvDepartment->clear();
+    cmbDeptList->clear();
     const QString all = messageText("All Department");
     pickers::fillDepartmentTree(trvDepartment, all, kNumberRole, permitted);
+    QTreeWidgetItem* root = trvDepartment->topLevelItem(0);
+    for (int i = 0; i < root->childCount(); ++i)
+        if (!shownDepartment.isEmpty() && root->child(i)->data(0, kNumberRole).toString() == shownDepartment)
+            trvDepartment->setCurrentItem(root->child(i));
     cmbDeptList->addItem(all, QString());
     if (permitted)
         for (const pickers::DepartmentEntry& department : permitted->departments)
             cmbDeptList->addItem(department.number + QStringLiteral(":") + department.name, department.number);
+    cmbDeptList->setCurrentIndex(std::max(0, cmbDeptList->findData(mailDepartment)));
     m_busy = false;
-    trvDepartmentChange();
 }
 
 void TfrmTimeAttendanceRules::applyRights()
@@ -365,7 +376,9 @@ void TfrmTimeAttendanceRules::openRuleList(const QString& keepHolder)
     QTreeWidgetItem* node = trvDepartment->currentItem();
     const QString department = node ? node->data(0, kNumberRole).toString() : QString();
     m_busy = true;
-    records::openModel(m_rules, m_db, ruleListStatement(department, m_restriction));
+    // The user's departments are read at each opening: one taken from the user meanwhile is
+    // listed no more.
+    records::openModel(m_rules, m_db, ruleListStatement(department, pickers::loginUserRestriction(m_db)));
     records::captionColumns(m_rules, kLanguageSection);
     showColumns(dbgAttendRule, m_rules, {QStringLiteral("HolderNo"), QStringLiteral("HolderName")});
     int row = 0;
@@ -459,6 +472,13 @@ bool TfrmTimeAttendanceRules::leaveRule()
 {
     if (!m_modified)
         return true;
+    // Without the OK right nothing is saved, neither by OK nor by this question: the changes
+    // are dropped and the error sound says so.
+    if (!(m_rights & kOkRight)) {
+        playSound(qz::PlaySoundError);
+        m_modified = false;
+        return true;
+    }
     playSound(qz::PlaySoundQuestion);
     if (showMessage("SaveEdit", 36) != 6) {
         m_modified = false;
@@ -617,6 +637,10 @@ void TfrmTimeAttendanceRules::btnRefreshClick()
     if (!leaveRule())
         return;
     playSound(qz::PlaySoundOk);
+    // The departments too: one taken from the user or given to the user meanwhile leaves the
+    // tree and the mail page's list, or joins them.
+    buildTree();
+    openMailHolders(cmbDeptList->currentData().toString());
     openRuleList();
     enterMode(Mode::View);
     showCurrentRule();
@@ -671,7 +695,8 @@ void TfrmTimeAttendanceRules::openMailHolders(const QString& department)
         statement.sql += QStringLiteral(" AND DepartmentNo = ?");
         statement.values << department;
     }
-    const records::Statement scope = pickers::departmentCondition(QStringLiteral("DepartmentNo"), m_restriction);
+    const records::Statement scope =
+        pickers::departmentCondition(QStringLiteral("DepartmentNo"), pickers::loginUserRestriction(m_db));
     statement.sql += scope.sql + QStringLiteral(" ORDER BY HolderNo");
     statement.values += scope.values;
     records::openModel(m_mailHolders, m_db, statement);

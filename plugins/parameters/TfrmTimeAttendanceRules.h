@@ -63,6 +63,8 @@ private:
     void buildWindow();
     QWidget* buildAttendancePage();
     QWidget* buildMailPage();
+    // Builds the department tree and the mail page's department list from the user's
+    // departments as they are now.
     void buildTree();
     void applyRights();
     void enterMode(Mode mode);
@@ -91,7 +93,6 @@ private:
     bool m_modified = false;
     bool m_busy = false;
     bool m_shown = false;
-    QStringList m_restriction; // the user's departments; empty: all
     QString m_shownHolder;     // the holder whose rule the fields show
     // The fields as the rule was shown: a save writes only the fields changed since, so that a
     // balance another window changed meanwhile is not written back.

@@ -516,13 +516,13 @@ void TfrmTimeAttendanceSpecial::btnClearAllClick()
 
 void TfrmTimeAttendanceSpecial::btnOutputClick()
 {
-    // Every holder on service with a rule, in the user's departments.
+    // Every holder on service with a rule, in the departments the user may see now.
     QString select = QStringLiteral(
         "SELECT AttendRule.*, HolderData.HolderName, HolderData.StartDate, HolderData.ExpiredDate, "
         "HolderData.PunchCard, HolderData.DepartmentNo, DepartmentData.DepartmentName "
         "FROM (DepartmentData INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo) "
         "INNER JOIN AttendRule ON HolderData.HolderNo = AttendRule.HolderNo WHERE HolderData.PunchCard = 1");
-    const QStringList& restriction = m_picker->restriction();
+    const QStringList restriction = m_picker->restriction();
     if (!restriction.isEmpty()) {
         QStringList names;
         for (int i = 0; i < restriction.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "qz/FileDialogs.h"
 #include "qz/KeyText.h"
 #include "qz/pickers/HolderBatchPicker.h"
+#include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/WindowPlacement.h"
 
@@ -271,11 +272,11 @@ void TfrmHolder::prepareData()
                                      {text("DefineDepartmentName"), text("DefineTitleName"), text("DefineTypeName")},
                                      QDate::currentDate());
     // A user limited to some departments sees and assigns only those.
-    m_visibleDepartments = visibleDepartments(database());
-    if (!m_visibleDepartments.isEmpty()) {
+    const QStringList permitted = visibleDepartments(database());
+    if (!permitted.isEmpty()) {
         CodeList visible;
         for (int i = 0; i < m_lookups.departments.numbers.size(); ++i)
-            if (containsKey(m_visibleDepartments, m_lookups.departments.numbers[i])) {
+            if (containsKey(permitted, m_lookups.departments.numbers[i])) {
                 visible.numbers << m_lookups.departments.numbers[i];
                 visible.names << m_lookups.departments.names[i];
             }
@@ -295,14 +296,16 @@ void TfrmHolder::prepareData()
     setPunchCard(1);
 }
 
+// The lists, the search and the print read the user's departments at each use: one taken from
+// the user meanwhile is listed no more.
 records::Statement TfrmHolder::baseStatement() const
 {
-    return holderFilterStatement(QString(), false, m_visibleDepartments);
+    return holderFilterStatement(QString(), false, pickers::loginUserRestriction(database()));
 }
 
 records::Statement TfrmHolder::initialStatement() const
 {
-    return holderFilterStatement(QString(), true, m_visibleDepartments);
+    return holderFilterStatement(QString(), true, pickers::loginUserRestriction(database()));
 }
 
 void TfrmHolder::setPunchCard(int value)
@@ -482,7 +485,7 @@ bool TfrmHolder::eventFilter(QObject* watched, QEvent* event)
 void TfrmHolder::cmbDeptCloseUp()
 {
     const QString number = records::textBeforeTrimmed(cmbDept->currentText(), QLatin1Char(':'));
-    reopen(holderFilterStatement(number, chkOnService->isChecked(), m_visibleDepartments));
+    reopen(holderFilterStatement(number, chkOnService->isChecked(), pickers::loginUserRestriction(database())));
     showCurrentRecord();
 }
 
@@ -505,7 +508,8 @@ void TfrmHolder::btnAdvSearchClick()
     const QString value = edtTarget->text().trimmed();
     if (column.isEmpty() || value.isEmpty())
         return;
-    const std::optional<records::Statement> statement = fieldSearchStatement(column, value, rbLike->isChecked(), m_visibleDepartments);
+    const std::optional<records::Statement> statement =
+        fieldSearchStatement(column, value, rbLike->isChecked(), pickers::loginUserRestriction(database()));
     if (!statement) {
         sound(qz::PlaySoundError);
         messageBox("SearchFieldUnknown", 16);
@@ -576,7 +580,7 @@ void TfrmHolder::btnOutputClick()
     }
     const bool onService = chkOnService->isChecked();
     showHolderReport(onService ? "HolderDataOnService.frf" : "HolderData.frf",
-                     holderListQuery(departmentFilter(), onService, m_visibleDepartments));
+                     holderListQuery(departmentFilter(), onService, pickers::loginUserRestriction(database())));
 }
 
 void TfrmHolder::btnLabelClick()
@@ -585,7 +589,6 @@ void TfrmHolder::btnLabelClick()
     selection.batchTicked = chkBatch->isChecked();
     selection.departmentNo = departmentFilter();
     selection.holdersListed = isOpen() && !isEmpty();
-    selection.visibleDepartments = m_visibleDepartments;
     TfrmPrintOption dialog(database(), selection, window());
     records::placeDialog(&dialog);
     dialog.exec();

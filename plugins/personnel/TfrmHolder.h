@@ -53,7 +53,6 @@ private:
     void setPhoto(const QByteArray& bytes);
 
     HolderLookups m_lookups;
-    QStringList m_visibleDepartments; // the user's departments; empty: all
     QByteArray m_photo; // the JPEG bytes the next save writes; empty: no photo
     int m_punchCard = 1;
 

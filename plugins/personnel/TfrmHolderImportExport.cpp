@@ -5,7 +5,9 @@
 
 #include "qz/Binders.h"
 #include "qz/FileDialogs.h"
+#include "qz/KeyText.h"
 #include "qz/SaveFile.h"
+#include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/plugin/SectionTexts.h"
 
@@ -376,7 +378,7 @@ void TfrmHolderImportExport::btnExportClick()
         return;
     }
     const ReportQuery statement =
-        holderExportQuery(*departmentNo, chkPunchCard->isChecked(), m_departments.visible());
+        holderExportQuery(*departmentNo, chkPunchCard->isChecked(), pickers::loginUserRestriction(m_db));
     QSqlQuery holders(m_db);
     holders.prepare(statement.sql);
     for (const auto& [name, value] : statement.parameters)
@@ -483,11 +485,16 @@ void TfrmHolderImportExport::btnImportClick()
     }
 
     // A user limited to some departments reaches only their holders, as in the holder window, and
-    // a new holder goes into the first of those departments, where that user finds it again.
+    // a new holder goes into the first of those departments, where that user finds it again. The
+    // departments are read now: one taken from the user since the window opened is not reached.
     HolderImportScope scope;
-    scope.departments = m_departments.visible();
-    if (!scope.departments.isEmpty() && !m_departments.numbers().isEmpty())
-        scope.newHolderDepartment = m_departments.numbers().constFirst();
+    scope.departments = pickers::loginUserRestriction(m_db);
+    int newHolderIndex = -1;
+    for (int i = 0; i < m_departments.numbers().size() && newHolderIndex < 0; ++i)
+        if (!scope.departments.isEmpty() && containsKey(scope.departments, m_departments.numbers()[i]))
+            newHolderIndex = i;
+    if (newHolderIndex >= 0)
+        scope.newHolderDepartment = m_departments.numbers()[newHolderIndex];
 
     setRunning(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -517,7 +524,7 @@ void TfrmHolderImportExport::btnImportClick()
         problems << messageText("ImportTakenLines").arg(takenLineList(result->takenLines, messageText("ImportTakenLine")));
     if (result->added > 0 && !scope.newHolderDepartment.isEmpty())
         problems << messageText("ImportNewHolderDepartment")
-                        .arg(scope.newHolderDepartment, m_departments.list()->itemText(0));
+                        .arg(scope.newHolderDepartment, m_departments.list()->itemText(newHolderIndex));
     problems.prepend(messageText("ImportSummary")
                          .arg(result->added)
                          .arg(result->overwritten)

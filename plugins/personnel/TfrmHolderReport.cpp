@@ -4,6 +4,7 @@
 
 #include "qz/Binders.h"
 #include "qz/KeyText.h"
+#include "qz/pickers/PermittedDepartments.h"
 #include "qz/plugin/SectionTexts.h"
 
 #include <QComboBox>
@@ -108,7 +109,8 @@ void TfrmHolderReport::btnViewClick()
         plugin::showSectionMessage("QZBasic", "NoHolderToPrint", 64);
         return;
     }
-    showHolderReport("HolderData.frf", holderListQuery(*departmentNo, false, m_departments.visible()));
+    // The user's departments as they are now: one taken from the user meanwhile is left out.
+    showHolderReport("HolderData.frf", holderListQuery(*departmentNo, false, pickers::loginUserRestriction(m_db)));
 }
 
 void TfrmHolderReport::showEvent(QShowEvent* event)

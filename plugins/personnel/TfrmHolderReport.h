@@ -27,8 +27,6 @@ public:
     // to choose: "By Department" with no department listed, or a user limited to departments of
     // which none exists (or whose rights cannot be read).
     std::optional<QString> chosen() const;
-    // The departments the user may see; empty: every department.
-    const QStringList& visible() const { return m_visible; }
     // The numbers of the listed departments, in list order.
     const QStringList& numbers() const { return m_numbers; }
 

@@ -5,6 +5,7 @@
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
 #include "qz/pickers/BatchList.h"
+#include "qz/pickers/PermittedDepartments.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/ButtonRow.h"
 
@@ -137,7 +138,10 @@ void TfrmPrintOption::btnPrintLabelClick()
         plugin::showSectionMessage("QZBasic", "NoHolderToPrint", 64);
         return;
     }
-    const ReportQuery query = cardLabelQuery(orientation, batch, m_selection.departmentNo, m_selection.visibleDepartments);
+    // The user's departments as they are now: a department taken from the user meanwhile gets
+    // no label.
+    const QStringList visible = pickers::loginUserRestriction(m_db);
+    const ReportQuery query = cardLabelQuery(orientation, batch, m_selection.departmentNo, visible);
     // Every holder of the choice on service gets a label; without one, a blank preview would
     // say nothing.
     if (!hasLabel(query)) {
@@ -147,8 +151,8 @@ void TfrmPrintOption::btnPrintLabelClick()
     }
     // The holders whose type has no picture of this orientation are named before the labels
     // print, theirs without one.
-    const QStringList leftOut = pictureMissing(labelPictureMissingQuery(orientation, batch, m_selection.departmentNo,
-                                                                        m_selection.visibleDepartments));
+    const QStringList leftOut =
+        pictureMissing(labelPictureMissingQuery(orientation, batch, m_selection.departmentNo, visible));
     if (!leftOut.isEmpty())
         plugin::showSectionText("QZBasic",
                                 plugin::sectionMessage("QZBasic", "LabelPictureMissing").arg(leftOut.join(QStringLiteral(", "))),

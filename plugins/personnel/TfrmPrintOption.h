@@ -17,7 +17,6 @@ struct LabelSelection {
     bool batchTicked = false;
     QString departmentNo; // the department filter; empty: every department
     bool holdersListed = false; // the holder window's list has rows
-    QStringList visibleDepartments; // the user's departments; empty: every department
 };
 
 class TfrmPrintOption : public QDialog {

@@ -44,6 +44,8 @@ QString* thresholdField(SectionThresholds& t, int i)
 }
 
 constexpr int kSelectColumn = 3;
+// The rights-mask bit of OK: without it the window saves nothing.
+constexpr int kOkRight = 0x10;
 
 } // namespace
 
@@ -124,7 +126,7 @@ TfrmTimeAttendanceShiftAdvanceSetup::TfrmTimeAttendanceShiftAdvanceSetup(QSqlDat
         return b;
     };
     button("btnEdit", tr("Edit"), &TfrmTimeAttendanceShiftAdvanceSetup::btnEditClick)->setEnabled(rights & 0x04);
-    button("btnOK", tr("OK"), &TfrmTimeAttendanceShiftAdvanceSetup::btnOKClick)->setEnabled(rights & 0x10);
+    button("btnOK", tr("OK"), &TfrmTimeAttendanceShiftAdvanceSetup::btnOKClick)->setEnabled(rights & kOkRight);
     button("btnCancel", tr("Cancel"), &TfrmTimeAttendanceShiftAdvanceSetup::btnCancelClick);
     for (const auto& [name, caption, step] : {std::tuple{"btnFirst", tr("First"), -2}, std::tuple{"btnPrev", tr("Prev"), -1},
                                               std::tuple{"btnNext", tr("Next"), 1}, std::tuple{"btnLast", tr("Last"), 2}}) {
@@ -180,7 +182,6 @@ TfrmTimeAttendanceShiftAdvanceSetup::TfrmTimeAttendanceShiftAdvanceSetup(QSqlDat
     // cannot be read); orphans of all go.
     const std::optional<pickers::PermittedDepartments> permitted =
         pickers::loadLoginUserDepartments(m_db, kShiftSection);
-    m_departments = pickers::restrictionOf(permitted);
     QStringList targets;
     if (permitted)
         for (const pickers::DepartmentEntry& department : permitted->departments)
@@ -463,13 +464,12 @@ void TfrmTimeAttendanceShiftAdvanceSetup::loadDepartmentShifts()
         "DepartmentShift.DepartmentNo FROM (ShiftType INNER JOIN DepartmentShift ON ShiftType.ShiftNo = "
         "DepartmentShift.ShiftNo) INNER JOIN DepartmentData ON DepartmentShift.DepartmentNo = DepartmentData.DepartmentNo "
         "WHERE DepartmentShift.ShiftNo = ?");
-    QVariantList values = {currentShift()};
-    if (!m_departments.isEmpty()) {
-        sql += QStringLiteral(" AND DepartmentData.DepartmentNo IN (%1)").arg(records::placeholders(int(m_departments.size())));
-        for (const QString& department : m_departments)
-            values << department;
-    }
-    sql += QStringLiteral(" ORDER BY DepartmentData.DepartmentNo");
+    // The user's departments as they are now: one taken from the user meanwhile is listed no
+    // more, and Select All and Unselect All, which act on the list, leave it alone.
+    const records::Statement permitted =
+        pickers::departmentCondition(QStringLiteral("DepartmentData.DepartmentNo"), pickers::loginUserRestriction(m_db));
+    sql += permitted.sql + QStringLiteral(" ORDER BY DepartmentData.DepartmentNo");
+    QVariantList values = QVariantList{currentShift()} + permitted.values;
     const int row = m_departmentGrid->currentIndex().row();
     records::openModel(m_departmentShifts, m_db, {sql, values});
     records::captionColumns(m_departmentShifts, kShiftSection);
@@ -496,6 +496,14 @@ bool TfrmTimeAttendanceShiftAdvanceSetup::offerSaveEdit()
 {
     if (!m_edit || !m_modified)
         return true;
+    // Without the OK right nothing is saved, neither by OK nor by this question: the changes
+    // are dropped and the error sound says so.
+    if (!(m_rights & kOkRight)) {
+        if (qz::PlaySoundError)
+            qz::PlaySoundError();
+        m_modified = false;
+        return true;
+    }
     if (qz::PlaySoundQuestion)
         qz::PlaySoundQuestion();
     const bool save = messageBox("SaveEdit", 36) == 6;
@@ -642,6 +650,9 @@ void TfrmTimeAttendanceShiftAdvanceSetup::btnSelectAllClick()
         return;
     if (!m_edit)
         return qz::PlaySoundError ? qz::PlaySoundError() : void();
+    loadDepartmentShifts(); // the departments as the user may see them now
+    if (m_departmentShifts.rowCount() == 0)
+        return;
     QStringList departments;
     for (int r = 0; r < m_departmentShifts.rowCount(); ++r)
         departments << m_departmentShifts.record(r).value(QStringLiteral("DepartmentNo")).toString();
@@ -656,6 +667,9 @@ void TfrmTimeAttendanceShiftAdvanceSetup::btnDisSelectClick()
         return;
     if (!m_edit)
         return qz::PlaySoundError ? qz::PlaySoundError() : void();
+    loadDepartmentShifts(); // the departments as the user may see them now
+    if (m_departmentShifts.rowCount() == 0)
+        return;
     QStringList departments;
     for (int r = 0; r < m_departmentShifts.rowCount(); ++r)
         departments << m_departmentShifts.record(r).value(QStringLiteral("DepartmentNo")).toString();

@@ -64,7 +64,6 @@ private:
     bool m_edit = false;
     bool m_modified = false;
     bool m_loading = false;
-    QStringList m_departments; // the user's departments; empty: all
     ShiftStore m_store;
     std::optional<ShiftRules> m_shownRules; // the rules of the shown shift, as read
 

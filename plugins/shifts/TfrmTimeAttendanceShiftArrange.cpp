@@ -4,6 +4,7 @@
 #include "ShiftPlugin.h"
 #include "ShiftStore.h"
 #include "TfrmTimeAttendanceShiftArrangeCopy.h"
+#include "TfrmTimeAttendanceShiftArrangeR.h"
 
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
@@ -269,7 +270,6 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
     // Rights that cannot be read list no department and no holder.
     const std::optional<pickers::PermittedDepartments> permitted =
         pickers::loadLoginUserDepartments(m_db, kShiftSection);
-    m_userDepartments = pickers::restrictionOf(permitted);
     m_store.purgeOrphans();
     m_store.createMissingWeekRules();
     buildDepartmentTree(permitted);
@@ -460,19 +460,21 @@ void TfrmTimeAttendanceShiftArrange::loadShiftList()
         "INNER JOIN ShiftType ON DepartmentShift.ShiftNo = ShiftType.ShiftNo WHERE DepartmentShift.ShiftSelect = 1");
     const QTreeWidgetItem* item = m_tree->currentItem();
     const int index = item && item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 1 : 0;
+    // The user's departments as they are now: a department node taken from the user meanwhile
+    // offers no shift.
+    const QStringList userDepartments = pickers::loginUserRestriction(m_db);
+    const records::Statement permitted = pickers::departmentCondition(QStringLiteral("DepartmentData.DepartmentNo"), userDepartments);
     records::Statement statement;
     if (index > 0) {
-        statement = {QStringLiteral("SELECT ") + columns + join
-                         + QStringLiteral(" AND DepartmentShift.DepartmentNo = ? ORDER BY ShiftType.ShiftNo"),
-                     {m_departmentNumbers.value(index)}};
-    } else if (m_userDepartments.isEmpty()) {
+        statement = {QStringLiteral("SELECT ") + columns + join + QStringLiteral(" AND DepartmentShift.DepartmentNo = ?")
+                         + permitted.sql + QStringLiteral(" ORDER BY ShiftType.ShiftNo"),
+                     QVariantList{m_departmentNumbers.value(index)} + permitted.values};
+    } else if (userDepartments.isEmpty()) {
         statement = {QStringLiteral("SELECT %1 FROM ShiftType ORDER BY ShiftType.ShiftNo").arg(columns), {}};
     } else {
-        statement.sql = QStringLiteral("SELECT DISTINCT ") + columns + join
-            + QStringLiteral(" AND DepartmentData.DepartmentNo IN (%1) ORDER BY ShiftType.ShiftNo")
-                  .arg(records::placeholders(int(m_userDepartments.size())));
-        for (const QString& department : m_userDepartments)
-            statement.values << department;
+        statement = {QStringLiteral("SELECT DISTINCT ") + columns + join + permitted.sql
+                         + QStringLiteral(" ORDER BY ShiftType.ShiftNo"),
+                     permitted.values};
     }
     records::openModel(m_shifts, m_db, statement);
     records::captionColumns(m_shifts, kShiftSection);
@@ -483,26 +485,24 @@ void TfrmTimeAttendanceShiftArrange::loadShiftList()
 
 records::Statement TfrmTimeAttendanceShiftArrange::scopeCondition(const QString& holderColumn) const
 {
+    records::Statement scope;
     if (m_search && !m_search->isEmpty()) {
-        // The typed holder, whatever the selected department, but only within the user's.
-        records::Statement scope = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), m_userDepartments);
-        scope.sql.prepend(QStringLiteral(" AND %1 = ?").arg(holderColumn));
-        scope.values.prepend(*m_search);
-        return scope;
+        // The typed holder, whatever the selected department.
+        scope = {QStringLiteral(" AND %1 = ?").arg(holderColumn), {*m_search}};
+    } else {
+        const QTreeWidgetItem* item = m_tree->currentItem();
+        const int index = m_search || !item || !item->parent()
+            ? 0
+            : item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 1;
+        if (index > 0)
+            scope = {QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {m_departmentNumbers.value(index)}};
     }
-    const QTreeWidgetItem* item = m_tree->currentItem();
-    const int index = m_search || !item || !item->parent()
-        ? 0
-        : item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 1;
-    if (index > 0)
-        return {QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {m_departmentNumbers.value(index)}};
-    if (m_userDepartments.isEmpty())
-        return {};
-    records::Statement scope{QStringLiteral(" AND HolderData.DepartmentNo IN (%1)")
-                                 .arg(records::placeholders(int(m_userDepartments.size()))),
-                             {}};
-    for (const QString& department : m_userDepartments)
-        scope.values << department;
+    // Always within the user's departments as they are now: one taken from the user since the
+    // tree was built lists nobody.
+    const records::Statement permitted =
+        pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), pickers::loginUserRestriction(m_db));
+    scope.sql += permitted.sql;
+    scope.values += permitted.values;
     return scope;
 }
 
@@ -804,15 +804,7 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeOutputClick()
         sql += QStringLiteral(" AND T1.HolderNo = :holder");
         qz::reportdata::addReportParameter(QStringLiteral("holder"), holder);
     }
-    // Under the root node the report keeps to the user's departments, a typed holder included.
-    if (index == 0 && !m_userDepartments.isEmpty()) {
-        QStringList names;
-        for (int i = 0; i < m_userDepartments.size(); ++i) {
-            names << QStringLiteral(":d%1").arg(i);
-            qz::reportdata::addReportParameter(QStringLiteral("d%1").arg(i), m_userDepartments[i]);
-        }
-        sql += QStringLiteral(" AND T3.DepartmentNo IN (%1)").arg(names.join(QStringLiteral(", ")));
-    }
+    keepToUserDepartments(m_db, sql); // a typed holder and a department node included
     sql += QStringLiteral(" ORDER BY T3.DepartmentNo, T1.YearNo, T1.MonthNo, T1.HolderNo");
     const QStringList codes = reportDayCodes(m_year, m_month, m_holidays);
     for (int day = 1; day <= kMonthDays; ++day) {

@@ -107,7 +107,6 @@ private:
     QSqlDatabase m_db;
     int m_rights;
     ArrangeStore m_store;
-    QStringList m_userDepartments; // empty: all
     int m_year = 0;
     int m_month = 0;
     bool m_monthPressed = false;

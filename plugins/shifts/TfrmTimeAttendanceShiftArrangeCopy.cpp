@@ -21,7 +21,8 @@ namespace {
 // A run over more rows than this follows a progress box (holders and departments chosen).
 constexpr int kProgressAbove = 30;
 
-// The holders on service with a row in the copy's table, of one department or of the user's.
+// The holders on service with a row in the copy's table, of one department or of all, within the
+// user's departments.
 records::Statement holderList(ArrangeCopyDialog::Kind kind, int year, int month, const QString& departmentNo,
                               const QStringList& restriction)
 {
@@ -40,12 +41,11 @@ records::Statement holderList(ArrangeCopyDialog::Kind kind, int year, int month,
     if (!departmentNo.isEmpty()) {
         statement.sql += QStringLiteral(" AND DepartmentData.DepartmentNo = ?");
         statement.values << departmentNo;
-    } else if (!restriction.isEmpty()) {
-        statement.sql += QStringLiteral(" AND DepartmentData.DepartmentNo IN (%1)").arg(records::placeholders(int(restriction.size())));
-        for (const QString& department : restriction)
-            statement.values << department;
     }
-    statement.sql += QStringLiteral(" ORDER BY %1.HolderNo").arg(table);
+    // Also a department node: one taken from the user since the tree was built lists nobody.
+    const records::Statement permitted = pickers::departmentCondition(QStringLiteral("DepartmentData.DepartmentNo"), restriction);
+    statement.sql += permitted.sql + QStringLiteral(" ORDER BY %1.HolderNo").arg(table);
+    statement.values += permitted.values;
     return statement;
 }
 
@@ -82,8 +82,8 @@ ArrangeCopyDialog::ArrangeCopyDialog(Kind kind, QSqlDatabase db, const QString& 
         monthCopy ? QStringLiteral("QZAllMonthArrangeDataCopy") : QStringLiteral("QZAttendRuleDataCopy"),
         QString::fromLatin1(kShiftSection), this);
 
-    // The source holder box lists the target set's holders, of the user's departments as the
-    // picker read them.
+    // The source holder box lists the target set's holders, of the user's departments as they are
+    // when the window opens.
     QSqlQuery query(m_db);
     const records::Statement set = targetSet();
     query.prepare(set.sql);
@@ -125,8 +125,8 @@ ArrangeCopyDialog::ArrangeCopyDialog(Kind kind, QSqlDatabase db, const QString& 
 records::Statement ArrangeCopyDialog::targetSet() const
 {
     // Every row of the copy month (whatever the holder's PunchCard), or every week rule of the
-    // holders on service, of the departments the user may see; HolderNo first, then DepartmentNo
-    // and HolderName.
+    // holders on service, of the departments the user may see now; HolderNo first, then
+    // DepartmentNo and HolderName.
     const records::Statement permitted =
         pickers::departmentCondition(QStringLiteral("DepartmentData.DepartmentNo"), m_picker->restriction());
     if (m_kind == Kind::Month)

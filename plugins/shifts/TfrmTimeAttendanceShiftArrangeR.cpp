@@ -25,6 +25,19 @@
 
 namespace qz::shifts {
 
+void keepToUserDepartments(QSqlDatabase db, QString& sql)
+{
+    const QStringList userDepartments = pickers::loginUserRestriction(std::move(db));
+    if (userDepartments.isEmpty())
+        return;
+    QStringList names;
+    for (int i = 0; i < userDepartments.size(); ++i) {
+        names << QStringLiteral(":d%1").arg(i);
+        qz::reportdata::addReportParameter(QStringLiteral("d%1").arg(i), userDepartments[i]);
+    }
+    sql += QStringLiteral(" AND T3.DepartmentNo IN (%1)").arg(names.join(QStringLiteral(", ")));
+}
+
 TfrmTimeAttendanceShiftArrangeR::TfrmTimeAttendanceShiftArrangeR(QSqlDatabase db, int rights, QWidget* parent)
     : QWidget(parent), m_db(std::move(db)), m_rights(rights)
 {
@@ -101,7 +114,6 @@ TfrmTimeAttendanceShiftArrangeR::TfrmTimeAttendanceShiftArrangeR(QSqlDatabase db
     // The departments the user may see; rights that cannot be read list none.
     const std::optional<pickers::PermittedDepartments> permitted =
         pickers::loadLoginUserDepartments(m_db, kShiftSection);
-    m_userDepartments = pickers::restrictionOf(permitted);
     m_departments->blockSignals(true);
     if (permitted)
         for (const pickers::DepartmentEntry& department : permitted->departments) {
@@ -132,10 +144,15 @@ void TfrmTimeAttendanceShiftArrangeR::edDepartmentChange()
     const int index = m_departments->currentIndex();
     if (index < 0)
         return;
+    // The user's departments as they are now: one taken from the user meanwhile offers nobody.
+    const records::Statement permitted =
+        pickers::departmentCondition(QStringLiteral("DepartmentNo"), pickers::loginUserRestriction(m_db));
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT HolderNo, HolderName FROM HolderData WHERE DepartmentNo = ? AND PunchCard = 1 "
-                                 "ORDER BY HolderNo"));
+    query.prepare(QStringLiteral("SELECT HolderNo, HolderName FROM HolderData WHERE DepartmentNo = ? AND PunchCard = 1")
+                  + permitted.sql + QStringLiteral(" ORDER BY HolderNo"));
     query.addBindValue(m_departmentNumbers.value(index));
+    for (const QVariant& value : permitted.values)
+        query.addBindValue(value);
     query.exec();
     while (query.next())
         m_holders->addItem(query.value(0).toString().trimmed() + QLatin1Char('=') + query.value(1).toString().trimmed(),
@@ -151,16 +168,8 @@ void TfrmTimeAttendanceShiftArrangeR::btnViewClick()
                                  "T1.HolderNo = T2.HolderNo AND T2.PunchCard = 1 AND T2.DepartmentNo = T3.DepartmentNo");
     qz::reportdata::addReportParameter(QStringLiteral("year"), qint64(year));
     qz::reportdata::addReportParameter(QStringLiteral("month"), qint64(month));
-    if (m_all->isChecked()) {
-        if (!m_userDepartments.isEmpty()) {
-            QStringList names;
-            for (int i = 0; i < m_userDepartments.size(); ++i) {
-                names << QStringLiteral(":d%1").arg(i);
-                qz::reportdata::addReportParameter(QStringLiteral("d%1").arg(i), m_userDepartments[i]);
-            }
-            sql += QStringLiteral(" AND T3.DepartmentNo IN (%1)").arg(names.join(QStringLiteral(", ")));
-        }
-    } else {
+    keepToUserDepartments(m_db, sql); // whatever the scope
+    if (!m_all->isChecked()) {
         // A department that is not in the list gives no report.
         const int index = m_departments->currentIndex();
         if (index < 0)

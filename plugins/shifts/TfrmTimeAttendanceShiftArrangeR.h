@@ -13,6 +13,11 @@ class QSpinBox;
 
 namespace qz::shifts {
 
+// Keeps the statement of the arrangement report (DepartmentData as T3) to the departments the
+// user may see as UserRightDept holds them now; their numbers go to the report as parameters. A
+// department taken from the user while a window was open is so left out of its report.
+void keepToUserDepartments(QSqlDatabase db, QString& sql);
+
 class TfrmTimeAttendanceShiftArrangeR : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +33,6 @@ protected:
 private:
     QSqlDatabase m_db;
     int m_rights;
-    QStringList m_userDepartments;
     QStringList m_departmentNumbers; // parallel to the department list
     QSpinBox* m_year = nullptr;
     QSpinBox* m_month = nullptr;

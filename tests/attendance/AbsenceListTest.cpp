@@ -59,7 +59,9 @@ TEST_F(AbsenceList, ListsTheShownAbsencesOfOnServiceHoldersOfTheChosenDepartment
         // By department name: Office before Works.
         {"every department", {}, first, last, {"H2|SH|2024-03-10", "H1|LA|2024-03-01", "H1|XX|2024-03-31"}},
         {"the user's departments", {{}, {"D01"}, {}, {}}, first, last, {"H1|LA|2024-03-01", "H1|XX|2024-03-31"}},
-        {"one department", {"D02", {"D01"}, {}, {}}, first, last, {"H2|SH|2024-03-10"}},
+        {"one department", {"D02", {"D01", "D02"}, {}, {}}, first, last, {"H2|SH|2024-03-10"}},
+        // One taken from the user since the window listed it: nothing.
+        {"one department outside the user's", {"D02", {"D01"}, {}, {}}, first, last, {}},
         {"one holder", {{}, {}, "H1", {}}, first, last, {"H1|LA|2024-03-01", "H1|XX|2024-03-31"}},
         {"one type", {{}, {}, {}, "XX"}, first, last, {"H1|XX|2024-03-31"}},
         {"the last day alone", {}, last, last, {"H1|XX|2024-03-31"}},

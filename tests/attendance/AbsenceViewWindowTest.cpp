@@ -181,6 +181,26 @@ TEST_F(AbsenceViewWindowTest, AUserSeesOnlyTheDepartmentsOfTheRights)
     closeWindow(form);
 }
 
+// A department taken from the user while the view is open lists nothing at the next click on
+// its node, and the root no more of its records.
+TEST_F(AbsenceViewWindowTest, ADepartmentTakenFromTheUserMeanwhileListsNothing)
+{
+    logInUser("clerk", {{"TimeAttendanceAbsenceViewR", 0x40}});
+    restrictUser("clerk", {"D1", "D2"});
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    clickNode(form, "trvDepartment", "Plant");
+    ASSERT_EQ(listed(form), QStringList({"H2|SH"}));
+    ASSERT_TRUE(exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'"));
+    clickNode(form, "trvDepartment", "Office");
+    clickNode(form, "trvDepartment", "Plant");
+    EXPECT_EQ(listed(form), QStringList());
+    EXPECT_EQ(comboItems(form, "cmbHolder"), QStringList({""}));
+    clickNode(form, "trvDepartment", "All Departments");
+    EXPECT_FALSE(listed(form).contains("H2|SH"));
+    closeWindow(form);
+}
+
 TEST_F(AbsenceViewWindowTest, ThePrintFollowsTheLastTitleClickOnce)
 {
     QWidget* form = open();

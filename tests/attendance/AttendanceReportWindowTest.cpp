@@ -209,6 +209,25 @@ TEST_F(AttendanceReportWindowTest, TheChosenDepartmentIsTheListEntryEvenWhenTwoS
     EXPECT_EQ(printed("AttendanceDay", 4), QStringList({"Office|D3|H5|Eve"}));
 }
 
+// A department taken from the user while the report window is open is reported no more when it
+// was chosen before.
+TEST_F(AttendanceReportWindowTest, ADepartmentTakenFromTheUserMeanwhileIsReportedNoMore)
+{
+    logInUser("clerk", {{"TimeAttendanceDayR", 0x40}});
+    restrictUser("clerk", {"D1", "D2"});
+    QWidget* form = open("ShowTimeAttendanceDayR", "frmAttendanceDay");
+    ASSERT_NE(form, nullptr);
+    setDate(form, "picSelectDate", QDate(2026, 4, 2));
+    choose(form, "rbDepartment");
+    chooseItem(form, "edDepartment", 1);
+    ASSERT_EQ(comboItems(form, "edDepartment").value(1), "Plant");
+    ASSERT_TRUE(exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'"));
+    click(form, "btnView");
+    EXPECT_FALSE(printed("AttendanceDay", 3).contains("Plant|D2|H2"));
+    EXPECT_EQ(lastMessage(), "ReportNoData");
+    closeWindow(form);
+}
+
 TEST_F(AttendanceReportWindowTest, ABatchLeftByAnotherUserKeepsToTheUsersDepartments)
 {
     // Another user chose H1 (Office) and H2 (Plant); the clerk may see Plant alone.

@@ -32,6 +32,7 @@
 
 using namespace attendancetest;
 using qztest::clickAndType;
+using qztest::clickNode;
 using qztest::clickTitle;
 using qztest::labelText;
 using qztest::setText;
@@ -474,6 +475,36 @@ TEST_F(ManualPunchWindowTest, OnlyAChangedFieldAsksToBeSavedAndASaveEndsTheEntry
     EXPECT_EQ(shownMessages(), QStringList({"SaveEdit", "AddEditIOData"}));
 }
 
+// A user with Add, Edit and Cancel but without Save: leaving a changed punch by Next or by the
+// title-bar close asks nothing and saves nothing (the error sound says so).
+TEST_F(ManualPunchWindowTest, WithoutTheSaveRightLeavingAChangedPunchSavesNothing)
+{
+    logInUser("clerk", {{"TimeAttendanceIOI", 0x01 | 0x04 | 0x20}});
+    insertPunch("H1", QDate::currentDate(), "08:00:00");
+    insertPunch("H2", QDate::currentDate(), "09:00:00");
+    for (const char* path : {"btnNext", "close"}) {
+        SCOPED_TRACE(path);
+        QWidget* form = open();
+        ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(enabled(form, "btnOk"));
+        click(form, "btnEdit");
+        typeOverAll(form, "edtIOTime", "081000");
+        const qsizetype boxes = shownMessages().size();
+        takeSounds();
+        script->answer("Yes");
+        if (QLatin1String(path) == QLatin1String("close"))
+            closeWindow(form);
+        else
+            click(form, path);
+        EXPECT_FALSE(shownMessages().mid(boxes).contains("SaveEdit"));
+        EXPECT_TRUE(takeSounds().contains("Error"));
+        EXPECT_EQ(rows("SELECT IOTime FROM IOData ORDER BY IOTime"), QStringList({"08:00:00", "09:00:00"}));
+        script->dropAnswers();
+        if (QWidget* still = window("frmTimeAttendanceIO"))
+            closeWindow(still);
+    }
+}
+
 // A punch moved out of the listed period stays in the fields after its save while the list's
 // current row is another punch: Delete, Record Copy and Patch IO are disabled then, so that
 // neither the button nor the Delete key removes the punch the list marks instead of the one
@@ -626,6 +657,34 @@ TEST_F(ManualPunchWindowTest, AddRefusesAHolderOfADepartmentTheUserMayNotSee)
     QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);
     click(form, "btnOk");
     EXPECT_EQ(rows("SELECT HolderNo, IOTime FROM IOData"), QStringList{"H1|08:30:00"});
+    closeWindow(form);
+}
+
+// A department taken from the user while the window is open: its node lists no punch at the
+// next click, the root's list at Refresh leaves its punches out, and its holder is not found.
+TEST_F(ManualPunchWindowTest, ADepartmentTakenFromTheUserMeanwhileIsListedAndFoundNoMore)
+{
+    ASSERT_TRUE(exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D2', 'Plant')"));
+    ASSERT_TRUE(exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D2', 1)"));
+    ASSERT_TRUE(exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (4712, 'H3')"));
+    insertPunch("H1", QDate::currentDate(), "08:00:00");
+    insertPunch("H3", QDate::currentDate(), "08:30:00");
+    logInUser("clerk", {{"TimeAttendanceIOI", 0x7F}});
+    restrictUser("clerk", {"D1", "D2"});
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(gridColumn(form, "dgReIOData", "HolderNo"), QStringList({"H1", "H3"}));
+    ASSERT_TRUE(exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'"));
+    clickNode(form, "trvDepartment", "Plant");
+    EXPECT_EQ(gridColumn(form, "dgReIOData", "HolderNo"), QStringList());
+    clickNode(form, "trvDepartment", "All Departments");
+    click(form, "btnRefresh");
+    EXPECT_EQ(gridColumn(form, "dgReIOData", "HolderNo"), QStringList({"H1"}));
+    click(form, "btnAdd");
+    setText(form, "edtHolderNo", "H3");
+    QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);
+    EXPECT_EQ(lastMessage(), "NotFindHolder");
+    script->answer("No");
     closeWindow(form);
 }
 

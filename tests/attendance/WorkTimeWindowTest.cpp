@@ -150,6 +150,25 @@ TEST_F(WorkTimeWindowTest, AYearIsComputedAndPrintedForTheChosenScope)
     closeWindow(form);
 }
 
+// A department taken from the user while the window is open is no choice any more: nothing is
+// computed or printed for it.
+TEST_F(WorkTimeWindowTest, ADepartmentTakenFromTheUserMeanwhileIsNoChoice)
+{
+    logInUser("clerk", {{"TimeAttendanceWorkingTimeR", 0x40}});
+    restrictUser("clerk", {"D1", "D2"});
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    typeOverAll(form, "cmbYear", "2026");
+    choose(form, "rbDepartment");
+    chooseItem(form, "cmbDepartment", 1);
+    ASSERT_TRUE(exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'"));
+    click(form, "btnView");
+    EXPECT_EQ(lastMessage(), "WorkTimeNoChoice");
+    EXPECT_FALSE(reportWritten("AttendanceWorkingTime"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM WorkTimeData"), QStringList({"0"}));
+    closeWindow(form);
+}
+
 TEST_F(WorkTimeWindowTest, ADateRangeEndingBeforeItsStartIsRefused)
 {
     QWidget* form = open();

@@ -329,6 +329,36 @@ TEST_F(HolidayWindowTest, DeleteWhileEditingTakesTheHolidayBeingEdited)
     EXPECT_EQ(text(form, "edtHolidayName"), "Boxing Day") << "the holiday that followed becomes current";
 }
 
+// The year box may change while a holiday is edited; Delete still takes the holiday on the data
+// page, whether the year then loaded lists holidays of its own or none.
+TEST_F(HolidayWindowTest, DeleteAfterTheYearChangedTakesTheHolidayBeingEdited)
+{
+    for (const int otherYear : {2027, 2025}) {
+        SCOPED_TRACE(otherYear);
+        exec("DELETE FROM HolidayData");
+        exec("DELETE FROM ProgramRun");
+        exec("INSERT INTO HolidayData (YearNo, MonthNo, DayNo, HolidayName) VALUES "
+             "(2026, 12, 25, 'Christmas'), (2027, 1, 1, 'New Year'), (2027, 5, 1, 'Labour Day')");
+        QWidget* form = openOn(2026, 12);
+        ASSERT_NE(form, nullptr);
+        mouseDoubleClick(form, "pnDay27"); // December 2026 starts on a Tuesday: the 25th lies in slot 27
+        ASSERT_EQ(modeText(form), "Edit Mode");
+        chooseYear(form, otherYear);
+        EXPECT_EQ(modeText(form), "Edit Mode");
+        EXPECT_EQ(labelText(form, "labYY") + "-" + labelText(form, "labMM") + "-" + labelText(form, "labDD"), "2026-12-25");
+        EXPECT_EQ(text(form, "edtHolidayName"), "Christmas");
+        script->answer("Yes");
+        click(form, "btnDelete");
+        EXPECT_EQ(lastMessage(), "DeleteRecord");
+        EXPECT_EQ(rows("SELECT YearNo, MonthNo, DayNo, HolidayName FROM HolidayData ORDER BY YearNo, MonthNo"),
+                  QStringList({"2027|1|1|New Year", "2027|5|1|Labour Day"}));
+        EXPECT_EQ(rows("SELECT Detail FROM ProgramRun WHERE ProgramCode = 'BasicCommonHolidayI'"),
+                  QStringList({"2026-12-25"}));
+        EXPECT_EQ(modeText(form), "View Mode");
+        closeWindow(form);
+    }
+}
+
 TEST_F(HolidayWindowTest, EachRightBitGovernsItsCommand)
 {
     exec("INSERT INTO HolidayData (YearNo, MonthNo, DayNo, HolidayName) VALUES (2024, 12, 25, 'Christmas')");

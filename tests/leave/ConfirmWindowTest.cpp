@@ -179,6 +179,29 @@ TEST_F(ConfirmWindowTest, AUserWithDepartmentsSeesOnlyTheirRecords)
     closeWindow(form);
 }
 
+// A department taken from the user while the confirmation window is open is listed no more at
+// the next Refresh, under all departments and chosen by itself.
+TEST_F(ConfirmWindowTest, ADepartmentTakenFromTheUserMeanwhileIsListedNoMore)
+{
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 1, 60);
+    addLeave(QStringLiteral("H2"), QStringLiteral("SL"), 1, 60);
+    logInUser(QStringLiteral("works"), {{QStringLiteral("TimeAttendanceLeaveConfirmB"), 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D1'), ('works', 'D2')");
+    QWidget* form = openConfirm("ShowTimeAttendanceLeaveConfirm", "frmTimeAttendanceLeaveConfirm");
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList({"H1", "H2"}));
+    exec("DELETE FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D2'");
+    click(form, "btnRefresh");
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList{"H1"});
+    auto* departments = form->findChild<QComboBox*>("cmbDepartment");
+    ASSERT_NE(departments, nullptr);
+    departments->setCurrentIndex(departments->findData("D2"));
+    emit departments->activated(departments->currentIndex());
+    click(form, "btnRefresh");
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList());
+    closeWindow(form);
+}
+
 // An overtime ticked "Become Patch" whose holder's rule does not turn overtime into patch
 // holiday is confirmed with a box saying that nothing was credited.
 TEST_F(ConfirmWindowTest, ConfirmingAPatchOverTimeAgainstTheRuleSaysNothingWasCredited)

@@ -338,6 +338,34 @@ TEST_F(EntryWindowTest, TypedHolderOutsideTheUsersDepartmentsIsNotFound)
     closeWindow(form);
 }
 
+// A department taken from the user while the entry window is open (its UserRightDept row
+// deleted elsewhere): its node lists no record at the next search, the root lists the other
+// departments' records only, and its holders are not found when typed.
+TEST_F(EntryWindowTest, ADepartmentTakenFromTheUserMeanwhileIsListedAndFoundNoMore)
+{
+    logInUser(QStringLiteral("works"), {{QStringLiteral("TimeAttendanceLeaveI"), 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D1'), ('works', 'D2')");
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 2, 240);
+    addLeave(QStringLiteral("H2"), QStringLiteral("SL"), 2, 240);
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    listThisMonth(form);
+    ASSERT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList({"H1", "H2"}));
+
+    exec("DELETE FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D2'");
+
+    clickNode(form, "trvDepartment", "Office");
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList());
+    clickNode(form, "trvDepartment", "All Departments");
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList({"H1"}));
+    click(form, "btnAdd");
+    enterHolder(form, QStringLiteral("H2"));
+    EXPECT_EQ(lastMessage(), "NotFindHolder");
+    EXPECT_EQ(text(form, "edtHolderName"), "");
+    script->answer("No");
+    closeWindow(form);
+}
+
 TEST_F(EntryWindowTest, EditingMovesARecordAndQueuesBothDaysButNotAConfirmedOne)
 {
     addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 2, 240);
@@ -391,6 +419,41 @@ TEST_F(EntryWindowTest, AnEditSavesIntoTheEditedRecordWhereverTheListMoved)
               QStringList({day(2).toString(Qt::ISODate) + "|Bus late", day(3).toString(Qt::ISODate) + "|"}));
     script->answer("OK");
     closeWindow(form);
+}
+
+// A user with Edit and Cancel but without OK saves nothing by any path that OK or the save
+// question reaches: Enter in the reason box, Next, Cancel and the title-bar close.
+TEST_F(EntryWindowTest, WithoutTheOkRightNoPathSavesAChangedRecord)
+{
+    logInUser(QStringLiteral("clerk"), {{QStringLiteral("TimeAttendanceLeaveI"), 0x04 | 0x20}});
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 2, 240);
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 3, 240);
+    const char* const paths[] = {"Enter", "btnNext", "btnCancel", "close"};
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+        ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(enabled(form, "btnOk"));
+        listThisMonth(form);
+        click(form, "btnFirst");
+        click(form, "btnEdit");
+        setText(form, "edtReason", QStringLiteral("Bus late"));
+        const qsizetype boxes = shownMessages().size();
+        takeSounds();
+        script->answer("Yes");
+        if (QLatin1String(path) == QLatin1String("Enter"))
+            QTest::keyClick(form->findChild<QLineEdit*>("edtReason"), Qt::Key_Return);
+        else if (QLatin1String(path) == QLatin1String("close"))
+            closeWindow(form);
+        else
+            click(form, path);
+        EXPECT_FALSE(shownMessages().mid(boxes).contains("SaveEdit"));
+        EXPECT_TRUE(takeSounds().contains("Error"));
+        EXPECT_EQ(rows("SELECT Reason FROM LeaveData ORDER BY DataNo"), QStringList({"", ""}));
+        script->dropAnswers();
+        if (QWidget* open = window("frmTimeAttendanceLeave"))
+            closeWindow(open);
+    }
 }
 
 TEST_F(EntryWindowTest, ThePhrasesWrittenAtCloseReadBackWholeEvenWithATabInside)

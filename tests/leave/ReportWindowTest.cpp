@@ -537,6 +537,42 @@ TEST_F(ReportWindowTest, TheListForAllDepartmentsKeepsToTheUsersDepartments)
     EXPECT_EQ(listedHolders("OverTimeBrowse", "OverTimeDate"), QStringList({"H1@2"}));
 }
 
+// A department taken from the user while a report window is open (its UserRightDept row deleted
+// elsewhere) is reported no more, chosen by itself or with a holder of it, in the list and in the
+// summary alike.
+TEST_F(ReportWindowTest, ADepartmentTakenFromTheUserMeanwhileIsReportedNoMore)
+{
+    logInUser(QStringLiteral("works"), {{QStringLiteral("TimeAttendanceLeaveR"), 0x40},
+                                        {QStringLiteral("TimeAttendanceLeaveStatisticalR"), 0x40}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D1'), ('works', 'D2')");
+    addLeave("H1", "SL", 2, 60);
+    addLeave("H2", "SL", 2, 60);
+    QWidget* list = open("ShowTimeAttendanceLeaveRU", "frmAbsentBrowseR");
+    QWidget* summary = open("ShowTimeAttendanceLeaveStatisticalRU", "frmSumAbsentR");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(summary, nullptr);
+    for (QWidget* form : {list, summary}) {
+        ASSERT_EQ(items(form, "edDepartment"), QStringList({"Works", "Office"}));
+        click(form, "rbDepartment");
+        choose(form, "edDepartment", 1);
+    }
+    exec("DELETE FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D2'");
+
+    click(list, "btnView");
+    EXPECT_EQ(listedHolders("AbsentBrowse", "LeaveDate"), QStringList());
+    click(list, "rbHolder");
+    choose(list, "edDepartment", 0);
+    choose(list, "edDepartment", 1);
+    EXPECT_EQ(items(list, "cmbHolder"), QStringList()) << "the department offers nobody";
+    click(list, "rbAll");
+    click(list, "btnView");
+    EXPECT_EQ(listedHolders("AbsentBrowse", "LeaveDate"), QStringList({"H1@2"}));
+
+    click(summary, "btnView");
+    EXPECT_EQ(lastMessage(), "NoData");
+    EXPECT_FALSE(reportWritten("SumAbsent"));
+}
+
 // Department rights that cannot be read keep the list to no department, never to every one.
 TEST_F(ReportWindowTest, UnreadableDepartmentRightsListNoHolder)
 {

@@ -2,13 +2,20 @@
 // checks, the groups, and what a save writes.
 #include "ParameterWindowFixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace parameterstest;
@@ -146,6 +153,38 @@ TEST_F(AttendTypeWindowTest, EditingKeepsWhatTheStatisticsSetupChoseAndThePictur
     click(form, "btnClearPicture");
     click(form, "btnOk");
     EXPECT_EQ(value("SELECT Visible, Picture IS NULL FROM AttendType WHERE AttendNo = 'WP'"), "0|1");
+}
+
+// A search lists the types of every group whatever panel is pressed; a type found so and edited
+// keeps its own group, while a new type joins the pressed panel's group.
+TEST_F(AttendTypeWindowTest, ATypeFoundBySearchAndEditedKeepsItsGroup)
+{
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->findChild<QToolButton*>("pnlLeave")->isChecked());
+    QTimer driver;
+    driver.setInterval(0);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != "frmSearchData")
+            return;
+        driver.stop();
+        auto* fields = dialog->findChild<QComboBox*>("cboField1");
+        fields->setCurrentIndex(fields->findData("AttendNo"));
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("edtValue1"), "JJ");
+        dialog->findChild<QAbstractButton*>("btnOK")->click();
+    });
+    driver.start();
+    click(form, "btnSearch");
+    ASSERT_EQ(gridColumnAt(form, "dgView"), QStringList{"JJ"});
+    click(form, "btnEdit");
+    typeOverAll(form, "edtAttendName", "Overtime Unarranged");
+    click(form, "btnOk");
+    EXPECT_EQ(value("SELECT AttendName, AttendGroup FROM AttendType WHERE AttendNo = 'JJ'"), "Overtime Unarranged|1");
+    click(form, "pnlOverTime");
+    EXPECT_EQ(gridColumnAt(form, "dgView"), (QStringList{"AJ", "JJ"}));
+    click(form, "pnlLeave");
+    EXPECT_FALSE(gridColumnAt(form, "dgView").contains("JJ"));
 }
 
 TEST_F(AttendTypeWindowTest, PrintShowsAllTypesOrTheGroupShown)

@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <functional>
+
 using namespace parameterstest;
 
 namespace {
@@ -222,6 +224,119 @@ TEST_F(RulesWindowTest, MailListKeepsWholeEntriesAndTakesOnlyMailAddresses)
     EXPECT_EQ(lastMessage(), "SaveEdit") << "a changed mail list is offered for saving";
     EXPECT_EQ(value("SELECT MailList FROM AttendRule WHERE HolderNo = 'H1'"), stored);
     EXPECT_EQ(entries->rowCount(), 3);
+}
+
+// A user with Edit and Cancel but without OK: no path that leaves a changed rule saves it, and
+// none asks "SaveEdit" (the error sound says that nothing was saved).
+TEST_F(RulesWindowTest, WithoutTheOkRightNoPathThatLeavesAChangedRuleSavesIt)
+{
+    logInUser("clerk", {{"TimeAttendanceRulesI", 0x04 | 0x20}});
+    struct Path {
+        const char* name;
+        std::function<void(QWidget*)> leave;
+    };
+    const Path paths[] = {
+        {"Next", [](QWidget* form) { click(form, "btnNext"); }},
+        {"Prior", [](QWidget* form) { click(form, "btnPrev"); }},
+        {"First", [](QWidget* form) { click(form, "btnFirst"); }},
+        {"Last", [](QWidget* form) { click(form, "btnLast"); }},
+        {"Refresh", [](QWidget* form) { click(form, "btnRefresh"); }},
+        {"Cancel", [](QWidget* form) { click(form, "btnCancel"); }},
+        {"Edit again", [](QWidget* form) { click(form, "btnEdit"); }},
+        {"a tree click", [](QWidget* form) { clickNode(form, "trvDepartment", "Plant"); }},
+        {"a row click", [](QWidget* form) { clickRow(form, "dbgAttendRule", "H2"); }},
+        {"the wheel", [](QWidget* form) { turnWheel(form, "dbgAttendRule", -120); }},
+        {"the title-bar close", [this](QWidget* form) { closeWindow(form); }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        QWidget* form = openRules();
+        ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(enabled(form, "btnOk"));
+        click(form, "btnEdit");
+        ASSERT_EQ(modeText(form), "Edit Mode");
+        setText(form, "edtStandardWorkTime", "123");
+        const qsizetype boxes = shownMessages().size();
+        takeSounds();
+        script->answer("Yes");
+        path.leave(form);
+        EXPECT_FALSE(shownMessages().mid(boxes).contains("SaveEdit"));
+        EXPECT_EQ(value("SELECT StandardWorkTime FROM AttendRule WHERE HolderNo = 'H1'"), "510");
+        EXPECT_TRUE(takeSounds().contains("Error"));
+        script->dropAnswers();
+        if (QWidget* open = window("frmTimeAttendanceRules"))
+            closeWindow(open);
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceRulesI'"), "0");
+}
+
+// A department taken from the user (the row deleted in UserRightDept, as the user-right program
+// of another workstation does) leaves the windows already open: a click on its node lists
+// nobody, Refresh takes it from the tree and the mail page, the root of the rule copy lists its
+// holders no more, and a copy to departments chosen before leaves its holders untouched.
+TEST_F(RulesWindowTest, ADepartmentTakenFromTheUserLeavesTheOpenWindowsAtTheirNextUse)
+{
+    logInUser("clerk", {{"TimeAttendanceRulesI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'D1'), ('clerk', 'D2')");
+    QWidget* rules = openRules();
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(gridColumnAt(rules, "dbgAttendRule"), (QStringList{"H1", "H2", "H3"}));
+    click(rules, "btnAttendRuleCopy");
+    QWidget* copy = window("frmTimeAttendanceRulesCopy");
+    ASSERT_NE(copy, nullptr);
+    clickNode(copy, "trvDepartment", "All Departments", true);
+    ASSERT_EQ(treeTexts(copy, "trvSelect"), (QStringList{"Holder", "Department", "  Office", "  Plant"}));
+
+    exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'");
+
+    clickNode(rules, "trvDepartment", "Plant");
+    EXPECT_EQ(gridColumnAt(rules, "dbgAttendRule"), QStringList());
+    clickNode(rules, "trvDepartment", "All Departments");
+    EXPECT_EQ(gridColumnAt(rules, "dbgAttendRule"), (QStringList{"H1", "H2"}));
+    click(rules, "btnRefresh");
+    EXPECT_EQ(treeTexts(rules, "trvDepartment"), (QStringList{"All Departments", "  Office"}));
+    EXPECT_EQ(comboItems(rules, "cmbDeptList"), (QStringList{"All Departments", "D1:Office"}));
+    EXPECT_EQ(gridColumnAt(rules, "dbgMail"), (QStringList{"H1", "H2"}));
+    EXPECT_EQ(gridColumnAt(rules, "dbgAttendRule"), (QStringList{"H1", "H2"}));
+
+    clickNode(copy, "trvDepartment", "Office");
+    clickNode(copy, "trvDepartment", "All Departments");
+    EXPECT_EQ(gridColumnAt(copy, "dbgAttendRule"), (QStringList{"H1", "H2"}));
+    clickNode(copy, "trvDepartment", "Plant");
+    EXPECT_EQ(gridColumnAt(copy, "dbgAttendRule"), QStringList());
+    click(copy, "btnOk");
+    EXPECT_EQ(lastMessage(), "Finish!");
+    EXPECT_EQ(rows("SELECT HolderNo, StandardWorkTime, SpecialHoliday, MailList FROM AttendRule ORDER BY HolderNo"),
+              (QStringList{"H1|510|960|a@b.com[A];", "H2|510|960|a@b.com[A];", "H3|9600|0|"}));
+    EXPECT_EQ(rows("SELECT Detail FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceRulesI' ORDER BY Detail"),
+              (QStringList{"H1", "H2"}));
+}
+
+// The patch zero to departments chosen before one of them was taken from the user leaves that
+// department's holders untouched, and its node offers them no more.
+TEST_F(RulesWindowTest, PatchZeroLeavesADepartmentTakenFromTheUserMeanwhile)
+{
+    logInUser("clerk", {{"TimeAttendanceRulesI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'D1'), ('clerk', 'D2')");
+    QWidget* rules = openRules();
+    ASSERT_NE(rules, nullptr);
+    click(rules, "btnPatchZero");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* zero = window("frmTimeAttendancePatchZero");
+    ASSERT_NE(zero, nullptr);
+    clickNode(zero, "trvDepartment", "All Departments", true);
+    clickRow(zero, "dbgAttendRule", "H3", true);
+    ASSERT_EQ(treeTexts(zero, "trvSelect"), (QStringList{"Holder", "  H3 : Cid", "Department", "  Office", "  Plant"}));
+
+    exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'");
+
+    clickNode(zero, "trvDepartment", "Plant");
+    EXPECT_EQ(gridColumnAt(zero, "dbgAttendRule"), QStringList());
+    script->answer("Yes");
+    click(zero, "btnClearAll");
+    EXPECT_EQ(lastMessage(), "Finish!");
+    EXPECT_EQ(rows("SELECT HolderNo, BatchHoliday FROM AttendRule ORDER BY HolderNo"),
+              (QStringList{"H1|0", "H2|0", "H3|30"}));
 }
 
 TEST_F(RulesWindowTest, EveryCommandThatChangesRulesNeedsTheEditRight)

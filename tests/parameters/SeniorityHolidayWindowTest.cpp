@@ -269,4 +269,39 @@ TEST_F(SpecialWindowTest, PrintListsTheBalancesOfTheUsersDepartments)
     EXPECT_TRUE(texts.contains("1.50"));
 }
 
+// A department taken from the user while the special-holiday window is open: Clear over the
+// departments chosen before leaves its holders untouched, its node lists nobody, and Print
+// leaves it out.
+TEST_F(SpecialWindowTest, ADepartmentTakenFromTheUserMeanwhileIsNeitherClearedNorPrinted)
+{
+    logInUser("clerk", {{"TimeAttendanceRulesI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'D1'), ('clerk', 'D2')");
+    QWidget* form = openSpecial();
+    ASSERT_NE(form, nullptr);
+    exec("UPDATE AttendRule SET SpecialHoliday = 510");
+    clickNode(form, "trvDepartment", "All Departments", true);
+    ASSERT_EQ(treeTexts(form, "trvSelect"), (QStringList{"Holder", "Department", "  Office", "  Plant"}));
+
+    exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'");
+
+    clickNode(form, "trvDepartment", "Plant");
+    EXPECT_EQ(gridColumnAt(form, "dbgAttendRule"), QStringList());
+    script->answer("Yes");
+    click(form, "btnClearAll");
+    EXPECT_EQ(lastMessage(), "Finish!");
+    EXPECT_EQ(balances(), (QStringList{"H1|0", "H2|0", "H3|0", "H4|0", "H5|510"}));
+
+    QTemporaryDir output;
+    qputenv("QZ_REPORT_OUTPUT", QFile::encodeName(output.path()));
+    click(form, "btnOutput");
+    qunsetenv("QZ_REPORT_OUTPUT");
+    const QJsonObject dump = reportDump(output.path(), QStringLiteral("SpecialHoliday"));
+    ASSERT_FALSE(dump.isEmpty()) << "the report was written";
+    const QStringList fields = dump.value("fields").toVariant().toStringList();
+    QStringList printed;
+    for (const QJsonValue& row : dump.value("rows").toArray())
+        printed << row.toArray().at(int(fields.indexOf("HolderNo"))).toString().trimmed();
+    EXPECT_EQ(printed, (QStringList{"H1", "H2", "H3", "H4"}));
+}
+
 } // namespace

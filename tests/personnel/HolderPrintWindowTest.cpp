@@ -161,6 +161,40 @@ TEST_F(HolderPrintTest, HolderWindowPrintsWhatItsFiltersSelect)
     closeWindow(form);
 }
 
+// A department taken from the user while the windows are open (its UserRightDept row deleted
+// elsewhere) is printed and listed no more: the report window's department chosen before, the
+// holder window's list at the next filter and its print, the card labels.
+TEST_F(HolderPrintTest, ADepartmentTakenFromTheUserMeanwhileIsPrintedAndListedNoMore)
+{
+    logInUser("clerk", {{"BasicDataHolderR", 0x40}, {"BasicDataHolderI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'D1'), ('clerk', 'D2')");
+    ASSERT_EQ(run("ShowHolderReport"), 1);
+    QWidget* report = window("frmHolderReport");
+    ASSERT_NE(report, nullptr);
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* holders = window("frmHolder");
+    ASSERT_NE(holders, nullptr);
+    ASSERT_EQ(gridColumn(holders, "HolderNo"), QStringList({"H1", "H2", "H5", "H6"}));
+    click(report, "rbDepartment");
+    chooseItem(report, "edDepartment", 1);
+
+    exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'");
+
+    click(report, "btnView");
+    EXPECT_EQ(reportHolders("HolderData"), QStringList());
+    click(report, "rbAll");
+    click(report, "btnView");
+    EXPECT_EQ(reportHolders("HolderData"), QStringList({"H1", "H3", "H6"}));
+    chooseItem(holders, "cmbDept", 0);
+    EXPECT_EQ(gridColumn(holders, "HolderNo"), QStringList({"H1", "H6"}));
+    click(holders, "btnOutput");
+    EXPECT_EQ(reportHolders("HolderDataOnService"), QStringList({"H1", "H6"}));
+    printLabels(holders, [&](QWidget* dialog) { click(dialog, "btnPrintLabel"); });
+    EXPECT_EQ(labelHolders("HolderCardLabelV"), QStringList({"H1", "H6"}));
+    closeWindow(holders);
+    closeWindow(report);
+}
+
 TEST_F(HolderPrintTest, CardLabelsFollowTheOrientationTheFilterAndTheBatchList)
 {
     struct Case {

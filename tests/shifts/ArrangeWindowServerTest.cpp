@@ -1,12 +1,14 @@
 // The arrangement window on a MariaDB server: the year typed into the year box is taken on Enter
 // and on the arrows only; a month chosen after the server ended the window's connection (as a
 // restart does) gets its rows, and one chosen while the server cannot be reached says so and
-// leaves the window at the month it showed.
+// leaves the window at the month it showed; a department taken from the user on another
+// workstation lists nobody at the next click and a copy leaves its holders.
 #include "PluginFixture.h"
 
 #include "MariaDbFixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColor>
 #include <QDate>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace qztest;
 
@@ -173,6 +176,48 @@ TEST_F(ArrangeWindowOnServer, WhileTheServerCannotBeReachedAMonthChoiceSaysSoAnd
     EXPECT_EQ(lastMessage(), "Notifiaction");
     EXPECT_EQ(checkedMonth(), target);
     EXPECT_EQ(monthsWithRows().size(), 2);
+}
+
+TEST_F(ArrangeWindowOnServer, ADepartmentTakenFromTheUserElsewhereListsNobodyAndTheCopyLeavesIt)
+{
+    closeWindow(form);
+    form = nullptr;
+    onOther("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Office')");
+    onOther("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D02', 1)");
+    logInUser("works", {{"TimeAttendanceShiftArrangeI", 0x7F}});
+    onOther("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D01'), ('works', 'D02')");
+    ASSERT_EQ(run("ShowTimeAttendanceShiftArrange"), 1);
+    form = window("frmTimeAttendanceShiftArrange");
+    ASSERT_NE(form, nullptr);
+    const QDate today = QDate::currentDate();
+    ASSERT_EQ(gridHolders(), QStringList({"H1", "H2", "H3"}));
+    onOther(QStringLiteral("UPDATE ArrangeData SET Day1 = 'X1' WHERE HolderNo = 'H1' AND YearNo = %1 AND MonthNo = %2")
+                .arg(today.year())
+                .arg(today.month()));
+    auto* grid = form->findChild<QTableView*>("dgdArrange");
+    grid->setCurrentIndex(grid->model()->index(0, 2)); // H1
+    QStringList nodeListed{"<not read>"};
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* copy = QApplication::activeModalWidget();
+        ASSERT_NE(copy, nullptr);
+        clickNode(copy, "trvDepartment", "All Departments", true);
+        onOther("DELETE FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D02'");
+        clickNode(copy, "trvDepartment", "Office");
+        nodeListed = gridColumnAt(copy, "dbgAttendRule");
+        click(copy, "btnOk");
+        ran = true;
+    });
+    click(form, "btnArrangeCopy");
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(nodeListed, QStringList());
+    EXPECT_EQ(onServer(QStringLiteral("SELECT CONCAT(HolderNo, ':', COALESCE(Day1, '')) FROM ArrangeData WHERE YearNo = %1 "
+                                      "AND MonthNo = %2 ORDER BY HolderNo")
+                           .arg(today.year())
+                           .arg(today.month())),
+              QStringList({"H1:X1", "H2:X1", "H3:"}));
+    clickNode(form, "trvDepartment", "Office");
+    EXPECT_EQ(gridHolders(), QStringList());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -575,6 +577,66 @@ TEST_F(ShiftWindowTest, AdvancedRulesTypingCountsAsAChangeAndOrderIsChecked)
               QStringList({"08:10|1|13:00"}));
 }
 
+// A user with Add and Edit but without OK saves nothing, neither through the save question of
+// the advanced rules (Next, Cancel, Exit) nor by Advance while adding, which presses OK.
+TEST_F(ShiftWindowTest, WithoutTheOkRightNoPathSavesAShiftOrItsAdvancedRules)
+{
+    logInUser("planner", {{"TimeAttendanceShiftSetupI", 0x01 | 0x04}});
+    exec("UPDATE ShiftType SET EffectiveStartTime1 = '07:00', LaterLate1 = '08:05', LaterAbsent1 = '09:00', "
+         "AdvanceEarly1 = '11:55', AdvanceAbsent1 = '11:00', EffectiveEndTime1 = '13:00'");
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(enabled(form, "btnOk"));
+    for (const char* leave : {"btnNext", "btnCancel", "btnExit"}) {
+        SCOPED_TRACE(leave);
+        bool ran = false;
+        QStringList sounds;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_FALSE(enabled(dialog, "btnOK"));
+            click(dialog, "btnEdit");
+            setText(dialog, "edtLaterLate1", "08:10");
+            takeSounds();
+            script->answer("Yes");
+            click(dialog, leave);
+            sounds = takeSounds();
+            if (QApplication::activeModalWidget() == dialog)
+                click(dialog, "btnExit");
+            ran = true;
+        });
+        click(form, "btnAdvance");
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(sounds.contains("Error"));
+        EXPECT_FALSE(shownMessages().contains("SaveEdit"));
+        EXPECT_EQ(rows("SELECT LaterLate1 FROM ShiftType WHERE ShiftNo = 'D1'"), QStringList({"08:05"}));
+        script->dropAnswers();
+    }
+
+    click(form, "btnAdd");
+    setText(form, "edtTypeShiftNo", "N1");
+    setText(form, "edtTypeShiftName", "Night");
+    // Closes the advanced rules should they open; it stops with the test.
+    bool opened = false;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            dialog->reject();
+        }
+    });
+    closer.start();
+    takeSounds();
+    click(form, "btnAdvance");
+    closer.stop();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(takeSounds(), QStringList({"Error"}));
+    EXPECT_EQ(modeText(form), "Add Mode");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ShiftType WHERE ShiftNo = 'N1'"), QStringList({"0"}));
+}
+
 TEST_F(ShiftWindowTest, AdvancedRulesChangedOrDeletedElsewhereAreNamedOnOk)
 {
     EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
@@ -756,6 +818,119 @@ TEST_F(ShiftWindowTest, WeekRuleCopyTakesTheChosenSourcesSwitches)
     ASSERT_TRUE(ran);
     EXPECT_EQ(rows("SELECT HolderNo, Arrange1, VacationArrange, KeepArrange FROM AttendRule ORDER BY HolderNo"),
               QStringList({"H1|N|1|0", "H2|N|1|0"}));
+}
+
+// A department taken from the user (its UserRightDept row deleted elsewhere) while the copies
+// are open: their root lists its holders no more, its node lists nobody, and a copy to the
+// departments chosen before leaves its holders untouched; the arrangement window's node of it
+// lists nobody at the next click.
+TEST_F(ShiftWindowTest, ADepartmentTakenFromTheUserLeavesTheOpenCopiesAndTheArrangement)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Office')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D02', 1)");
+    exec("INSERT INTO AttendRule (HolderNo, Arrange1, VacationArrange, KeepArrange) VALUES ('H1', 'D1', 1, 1), "
+         "('H2', '', 0, 1), ('H3', '', 0, 1)");
+    logInUser("works", {{"TimeAttendanceShiftArrangeI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D01'), ('works', 'D02')");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    exec("UPDATE ArrangeData SET Day1 = 'D1' WHERE HolderNo = 'H1'");
+    struct Copy {
+        const char* button;
+        int page;
+        const char* grid;
+    };
+    const Copy copies[] = {{"btnArrangeCopy", 0, "dgdArrange"}, {"btnWeekRuleCopy", 1, "dgdAttendRule"}};
+    for (const Copy& c : copies) {
+        SCOPED_TRACE(c.button);
+        exec("INSERT INTO UserRightDept (UserID, DepartmentNo) SELECT 'works', 'D02' WHERE NOT EXISTS "
+             "(SELECT 1 FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D02')");
+        form->findChild<QTabWidget*>("pgcArrange")->setCurrentIndex(c.page);
+        clickNode(form, "trvDepartment", "All Departments");
+        selectCell(form, c.grid, "H1", 2);
+        QStringList rootListed;
+        QStringList nodeListed{"<not read>"};
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* copy = QApplication::activeModalWidget();
+            ASSERT_NE(copy, nullptr);
+            clickNode(copy, "trvDepartment", "All Departments", true);
+            exec("DELETE FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D02'");
+            clickNode(copy, "trvDepartment", "Office");
+            nodeListed = gridColumnAt(copy, "dbgAttendRule");
+            clickNode(copy, "trvDepartment", "All Departments");
+            rootListed = gridColumnAt(copy, "dbgAttendRule");
+            click(copy, "btnOk");
+            ran = true;
+        });
+        click(form, c.button);
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(nodeListed, QStringList());
+        EXPECT_EQ(rootListed, QStringList({"H1", "H2"}));
+    }
+    EXPECT_EQ(cell("H2", 1, 2027, 4), "D1");
+    EXPECT_EQ(cell("H3", 1, 2027, 4), "");
+    EXPECT_EQ(rows("SELECT HolderNo, Arrange1, VacationArrange FROM AttendRule ORDER BY HolderNo"),
+              QStringList({"H1|D1|1", "H2|D1|1", "H3||0"}));
+
+    clickNode(form, "trvDepartment", "Office");
+    EXPECT_EQ(gridColumnAt(form, "dgdArrange"), QStringList());
+    EXPECT_EQ(gridColumnAt(form, "dgdAttendRule"), QStringList());
+    clickNode(form, "trvDepartment", "All Departments");
+    EXPECT_EQ(gridColumnAt(form, "dgdArrange"), QStringList({"H1", "H2"}));
+}
+
+// A department taken from the user while the arrangement report and the advanced rules are open:
+// the report leaves it out whether it was chosen or all departments are, and Unselect All of the
+// department shifts leaves its row alone.
+TEST_F(ShiftWindowTest, ADepartmentTakenFromTheUserLeavesTheReportAndTheDepartmentShifts)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Office')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D02', 1)");
+    exec("INSERT INTO DepartmentShift (ShiftNo, DepartmentNo, ShiftSelect) VALUES ('D1', 'D02', 1)");
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day1) VALUES ('H1', 2027, 2, 'D1'), ('H3', 2027, 2, 'D1')");
+    logInUser("works", {{"TimeAttendanceShiftArrangeR", 0x40}, {"TimeAttendanceShiftSetupI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D01'), ('works', 'D02')");
+
+    EXPECT_EQ(run("ShowTimeAttendanceShiftArrangeR"), 1);
+    QWidget* report = window("frmTimeAttendanceShiftArrangeR");
+    ASSERT_NE(report, nullptr);
+    report->findChild<QSpinBox*>("edtYY")->setValue(2027);
+    report->findChild<QSpinBox*>("edtMM")->setValue(2);
+    click(report, "rbDepartment");
+    report->findChild<QComboBox*>("edDepartment")->setCurrentIndex(1); // Office
+    exec("DELETE FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D02'");
+    click(report, "btnView");
+    EXPECT_EQ(reportRows("ArrangePrint").size(), 0);
+    click(report, "rbAll");
+    click(report, "btnView");
+    QStringList printed;
+    for (const QJsonValue& row : reportRows("ArrangePrint"))
+        printed << row.toArray()[1].toString().trimmed();
+    EXPECT_EQ(printed, QStringList({"H1"}));
+    closeWindow(report);
+
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D02')");
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* setup = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(setup, nullptr);
+    QStringList listed{"<not shown>"};
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        click(dialog, "btnEdit");
+        auto* pages = dialog->findChild<QTabWidget*>("pagType");
+        pages->setCurrentWidget(pages->findChild<QWidget*>("tbsDepartmentShift"));
+        exec("DELETE FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D02'");
+        click(dialog, "btnDisSelect");
+        listed = gridColumnAt(dialog, "dgdSet", 2);
+        click(dialog, "btnExit");
+    });
+    click(setup, "btnAdvance");
+    EXPECT_EQ(listed, QStringList({"Works"}));
+    EXPECT_EQ(rows("SELECT DepartmentNo, ShiftSelect FROM DepartmentShift WHERE ShiftNo = 'D1' ORDER BY DepartmentNo"),
+              QStringList({"D01|0", "D02|1"}));
+    closeWindow(setup);
 }
 
 TEST_F(ShiftWindowTest, WithoutTheOkRightNothingChanges)

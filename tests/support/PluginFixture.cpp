@@ -416,7 +416,8 @@ void clickNode(QWidget* form, const char* treeName, const QString& nodeText, boo
     const QList<QTreeWidgetItem*> found = tree->findItems(nodeText, Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_FALSE(found.isEmpty()) << "no node " << nodeText.toStdString() << " in " << treeName;
     tree->scrollToItem(found.front());
-    const QPoint at = tree->visualItemRect(found.front()).center();
+    // The middle of the part of the node the tree shows: a narrow tree cuts a long node off.
+    const QPoint at = tree->visualItemRect(found.front()).intersected(tree->viewport()->rect()).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     if (doubleClick)
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);

@@ -104,6 +104,32 @@ TEST_F(HolderPickerTest, ShowsOnlyTheUsersDepartmentsAndCancelChoosesNothing)
     EXPECT_TRUE(seen.isEmpty()) << "the search keeps to the user's departments";
 }
 
+// A department taken from the user while the picker is open lists its holders no more, neither
+// under the root at Refresh nor by a search.
+TEST_F(HolderPickerTest, ADepartmentTakenFromTheUserMeanwhileListsNobody)
+{
+    QSqlQuery q(database());
+    ASSERT_TRUE(q.exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('', 'D1'), ('', 'D2')"));
+    QStringList before;
+    QStringList refreshed;
+    QStringList found{"<not shown>"};
+    ModalScript script("frmSelectHolder", [&](QDialog& dialog) {
+        before = shownHolders(dialog);
+        QSqlQuery revoke(database());
+        ASSERT_TRUE(revoke.exec("DELETE FROM UserRightDept WHERE DepartmentNo = 'D2'"));
+        dialog.findChild<QAbstractButton*>("btnRefresh")->click();
+        refreshed = shownHolders(dialog);
+        dialog.findChild<QLineEdit*>("edtHolderNo")->setText("O'B");
+        dialog.findChild<QAbstractButton*>("btnScan")->click();
+        found = shownHolders(dialog);
+        dialog.findChild<QAbstractButton*>("btnCancel")->click();
+    });
+    EXPECT_STREQ(utility().SelectHolderPro(), "");
+    EXPECT_TRUE(before.contains("O'B"));
+    EXPECT_FALSE(refreshed.contains("O'B"));
+    EXPECT_EQ(found, QStringList());
+}
+
 // Department rights that cannot be read list no department and no holder, never all of them.
 TEST_F(HolderPickerTest, UnreadableDepartmentRightsListNoHolder)
 {

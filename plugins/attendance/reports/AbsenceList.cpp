@@ -63,7 +63,9 @@ AbsenceQuery absenceQuery(const AbsenceFilter& filter, const QString& order)
     if (!filter.departmentNo.isEmpty()) {
         query.sql += QStringLiteral(" AND DepartmentData.DepartmentNo = :dept");
         query.values.emplace_back(QStringLiteral("dept"), filter.departmentNo);
-    } else if (!filter.restriction.isEmpty()) {
+    }
+    // Also under a department: one taken from the user since the tree was built lists nothing.
+    if (!filter.restriction.isEmpty()) {
         QStringList names;
         for (int i = 0; i < filter.restriction.size(); ++i) {
             names << QStringLiteral(":ud%1").arg(i);
@@ -163,12 +165,10 @@ records::Statement absenceHolderStatement(const AbsenceFilter& filter)
     if (!filter.departmentNo.isEmpty()) {
         statement.sql += QStringLiteral(" AND DepartmentNo = ?");
         statement.values << filter.departmentNo;
-    } else {
-        const records::Statement restriction =
-            pickers::departmentCondition(QStringLiteral("DepartmentNo"), filter.restriction);
-        statement.sql += restriction.sql;
-        statement.values += restriction.values;
     }
+    const records::Statement restriction = pickers::departmentCondition(QStringLiteral("DepartmentNo"), filter.restriction);
+    statement.sql += restriction.sql;
+    statement.values += restriction.values;
     statement.sql += QStringLiteral(" ORDER BY HolderNo, HolderName");
     return statement;
 }

@@ -22,7 +22,7 @@ namespace qz::attendance {
 
 // What the list is limited to.
 struct AbsenceFilter {
-    QString departmentNo;    // one department; empty: every department of restriction
+    QString departmentNo;    // one department of restriction; empty: every department of restriction
     QStringList restriction; // the user's departments; empty: every department
     QString holderNo;        // empty: every holder
     QString attendNo;        // empty: every type shown by the view

@@ -80,8 +80,14 @@ std::optional<records::Statement> ReportSelection::condition(const QString& hold
     switch (kind) {
     case Kind::All:
         return pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
-    case Kind::Department:
-        return Statement{QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {departmentNo}};
+    case Kind::Department: {
+        // A department taken from the user since the list was filled reports nobody.
+        Statement statement{QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {departmentNo}};
+        const Statement departments = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
+        statement.sql += departments.sql;
+        statement.values += departments.values;
+        return statement;
+    }
     case Kind::Batch: {
         // The batch list is the workstation's, perhaps chosen by another user: the user's
         // departments still apply. It may hold every holder of a large site: the statement reads

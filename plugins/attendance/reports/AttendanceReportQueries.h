@@ -23,7 +23,7 @@ namespace qz::attendance {
 struct ReportSelection {
     enum class Kind { All, Department, Batch };
     Kind kind = Kind::All;
-    QStringList restriction; // All and Batch: the user's departments; empty: every department
+    QStringList restriction; // the user's departments, whatever the kind; empty: every department
     QString departmentNo;    // Department: the chosen department
     QStringList holderNos;   // Batch: the holders last chosen in the batch picker (none: no row)
 

@@ -122,6 +122,14 @@ void AttendanceReportWindow::btnBatchSelectClick()
 std::optional<ReportSelection> AttendanceReportWindow::selection()
 {
     ReportSelection chosen;
+    // The user's departments are read anew: rights changed meanwhile apply at once, to all
+    // departments, to the department chosen and to a batch alike.
+    const auto permitted = pickers::loadLoginUserDepartments(m_db, kAttendanceSection);
+    if (!permitted) {
+        fail(nullptr, 0);
+        return std::nullopt;
+    }
+    chosen.restriction = permitted->restriction;
     if (rbDepartment->isChecked()) {
         const int index = edDepartment->currentIndex();
         if (index < 0 || size_t(index) >= m_departments.size()) {
@@ -132,14 +140,6 @@ std::optional<ReportSelection> AttendanceReportWindow::selection()
         chosen.departmentNo = m_departments[size_t(index)].number;
         return chosen;
     }
-    // The user's departments are read anew: rights changed meanwhile apply at once, to all
-    // departments and to a batch alike.
-    const auto permitted = pickers::loadLoginUserDepartments(m_db, kAttendanceSection);
-    if (!permitted) {
-        fail(nullptr, 0);
-        return std::nullopt;
-    }
-    chosen.restriction = permitted->restriction;
     if (rabBatch->isChecked()) {
         // The holders the batch picker stored last; none chosen yet is an empty batch.
         const QString stored = qz::IniFile::read(programIni(), QStringLiteral("TimeAttendanceAnalyze"),

@@ -230,9 +230,9 @@ AbsenceFilter TfrmTimeAttendanceAbsenceView::nodeFilter()
     AbsenceFilter filter;
     const QTreeWidgetItem* node = trvDepartment->currentItem();
     filter.departmentNo = node ? node->data(0, kNumberRole).toString() : QString();
-    // The root: the user's departments as they are now; unreadable rights list nothing.
-    if (filter.departmentNo.isEmpty())
-        filter.restriction = pickers::restrictionOf(pickers::loadLoginUserDepartments(m_db, kAttendanceSection));
+    // The user's departments as they are now, under the root and under a department alike;
+    // unreadable rights list nothing.
+    filter.restriction = pickers::restrictionOf(pickers::loadLoginUserDepartments(m_db, kAttendanceSection));
     filter.attendNo = m_attendNo;
     return filter;
 }

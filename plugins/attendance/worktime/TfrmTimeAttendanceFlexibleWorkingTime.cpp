@@ -323,7 +323,8 @@ std::optional<FlexibleRequest> TfrmTimeAttendanceFlexibleWorkingTime::request()
         if (!permitted)
             return std::nullopt;
         chosen.selection.restriction = permitted->restriction;
-    } else if (!department) {
+    } else if (!department || !pickers::loginUserMaySee(m_db, m_departments[size_t(index)].number)) {
+        // No department, or one taken from the user since the list was filled.
         failed("ReportNoData", QString());
         return std::nullopt;
     } else {

@@ -125,7 +125,10 @@ void TfrmTimeAttendanceSupervisor::btnViewClick()
         return;
     }
     const int holder = cmbHolder->currentIndex();
-    if (holder < 0 || holder >= m_holderNos.size()) {
+    const int department = cmbDepartment->currentIndex();
+    // A holder of a department taken from the user since the list was filled is no choice.
+    if (holder < 0 || holder >= m_holderNos.size() || department < 0 || size_t(department) >= m_departments.size()
+        || !pickers::loginUserMaySee(m_db, m_departments[size_t(department)].number)) {
         messageBox("WorkTimeNoChoice", 16);
         return;
     }

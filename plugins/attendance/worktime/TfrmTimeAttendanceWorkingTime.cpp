@@ -207,8 +207,10 @@ std::optional<worktime::WorkTimeScope> TfrmTimeAttendanceWorkingTime::scope()
     if (rbDepartment->isChecked() || rabHolder->isChecked()) {
         const int department = cmbDepartment->currentIndex();
         const int holder = cmbHolder->currentIndex();
+        // A department taken from the user since the list was filled is no choice any more.
         if (department < 0 || size_t(department) >= m_departments.size()
-            || (rabHolder->isChecked() && (holder < 0 || holder >= m_holderNos.size()))) {
+            || (rabHolder->isChecked() && (holder < 0 || holder >= m_holderNos.size()))
+            || !pickers::loginUserMaySee(m_db, m_departments[size_t(department)].number)) {
             messageBox("WorkTimeNoChoice", 16);
             return std::nullopt;
         }

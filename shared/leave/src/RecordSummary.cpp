@@ -69,12 +69,7 @@ std::optional<SummaryResult> summariseRecords(QSqlDatabase& db, const SummaryReq
                                        "ON DepartmentData.DepartmentNo = HolderData.DepartmentNo "
                                        "WHERE HolderData.PunchCard = 1");
     QVariantList holderValues;
-    if (request.scope == ReportScope::AllDepartments) {
-        const records::Statement permitted =
-            pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), request.restriction);
-        holderSql += permitted.sql;
-        holderValues = permitted.values;
-    } else {
+    if (request.scope != ReportScope::AllDepartments) {
         holderSql += QStringLiteral(" AND HolderData.DepartmentNo = ?");
         holderValues << request.departmentNo;
     }
@@ -82,6 +77,12 @@ std::optional<SummaryResult> summariseRecords(QSqlDatabase& db, const SummaryReq
         holderSql += QStringLiteral(" AND HolderData.HolderNo = ?");
         holderValues << request.holderNo;
     }
+    // Whatever the scope, only the user's departments: one taken from the user while the window
+    // was open reports nobody.
+    const records::Statement permitted =
+        pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), request.restriction);
+    holderSql += permitted.sql;
+    holderValues += permitted.values;
     holderSql += QStringLiteral(" ORDER BY HolderData.DepartmentNo, HolderData.HolderNo");
     QSqlQuery holders(db);
     holders.setForwardOnly(true);

@@ -28,6 +28,11 @@
 
 namespace qz::leave {
 
+namespace {
+// The rights-mask bit of OK: without it an entry window saves nothing.
+constexpr int kOkRight = 0x10;
+} // namespace
+
 records::Statement periodListStatement(const QString& columns, const char* table, const char* dateColumn,
                                        const QString& department, const QStringList& restriction,
                                        const QString& holder, const QDate& from, const QDate& to,
@@ -275,6 +280,12 @@ void RecordEntryWindow::btnEditClick()
 
 void RecordEntryWindow::btnOkClick()
 {
+    // Enter in the reason box and the save question reach OK as well: without its right nothing
+    // is saved.
+    if (!(m_rights & kOkRight)) {
+        playSound(qz::PlaySoundError);
+        return;
+    }
     save();
 }
 
@@ -319,6 +330,14 @@ QSqlRecord RecordEntryWindow::shownListedRecord() const
 
 void RecordEntryWindow::offerSaveEdit()
 {
+    // Without the OK right nothing is saved: the entry is shown as stored again, as after No,
+    // and the error sound says why nothing was asked.
+    if (m_modified && !(m_rights & kOkRight)) {
+        showRecord();
+        m_modified = false;
+        playSound(qz::PlaySoundError);
+        return;
+    }
     askToSaveChanges(m_kind.section, m_modified, [this] { btnOkClick(); }, [this] { showRecord(); });
 }
 

@@ -1,6 +1,7 @@
 #include "qz/pickers/DepartmentHolderPicker.h"
 
 #include "qz/Binders.h"
+#include "qz/KeyText.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -115,18 +116,21 @@ QString DepartmentHolderPicker::message(const char* key, const QString& fallback
 
 void DepartmentHolderPicker::buildDepartments()
 {
-    const std::optional<PermittedDepartments> permitted = loadPermittedDepartments(m_db, loginUserId());
-    m_restriction = restrictionOf(permitted);
     fillDepartmentTree(trvDepartment, message("All Department", QStringLiteral("All Departments")), kNumberRole,
-                       permitted);
+                       loadPermittedDepartments(m_db, loginUserId()));
     trvDepartmentChange();
+}
+
+QStringList DepartmentHolderPicker::restriction()
+{
+    return loginUserRestriction(m_db);
 }
 
 void DepartmentHolderPicker::trvDepartmentChange()
 {
     QTreeWidgetItem* node = trvDepartment->currentItem();
     const QString department = node ? node->data(0, kNumberRole).toString() : QString();
-    records::openModel(m_holders, m_db, m_holderList(department, m_restriction));
+    records::openModel(m_holders, m_db, m_holderList(department, restriction()));
     const QSqlRecord columns = m_holders.record();
     for (int i = 0; i < columns.count(); ++i) {
         dbgAttendRule->setColumnHidden(i, i > 1);
@@ -159,11 +163,20 @@ void DepartmentHolderPicker::chooseDepartmentNode(QTreeWidgetItem* node)
 {
     if (!node)
         return;
+    // Only a department the user may see now is chosen: the root chooses those of its nodes, a
+    // node of a department taken from the user is refused.
+    const QStringList permitted = restriction();
+    const auto mayChoose = [&permitted](const QTreeWidgetItem* item) {
+        return permitted.isEmpty() || containsKey(permitted, item->data(0, kNumberRole).toString());
+    };
     if (!node->parent()) {
         for (int i = 0; i < node->childCount(); ++i)
-            m_choice.chooseDepartment(node->child(i)->data(0, kNumberRole).toString(), node->child(i)->text(0));
-    } else {
+            if (mayChoose(node->child(i)))
+                m_choice.chooseDepartment(node->child(i)->data(0, kNumberRole).toString(), node->child(i)->text(0));
+    } else if (mayChoose(node)) {
         m_choice.chooseDepartment(node->data(0, kNumberRole).toString(), node->text(0));
+    } else if (qz::PlaySoundError) {
+        qz::PlaySoundError();
     }
     rebuildChosenTree();
 }

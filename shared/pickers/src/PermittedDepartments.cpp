@@ -1,6 +1,7 @@
 #include "qz/pickers/PermittedDepartments.h"
 
 #include "qz/Binders.h"
+#include "qz/KeyText.h"
 #include "qz/plugin/SectionTexts.h"
 
 #include <QSqlQuery>
@@ -49,6 +50,18 @@ std::optional<PermittedDepartments> loadLoginUserDepartments(QSqlDatabase& db, c
 QStringList restrictionOf(const std::optional<PermittedDepartments>& permitted)
 {
     return permitted ? permitted->restriction : QStringList{QString()};
+}
+
+QStringList loginUserRestriction(QSqlDatabase db)
+{
+    // Rights that cannot be read list nothing, as restrictionOf has it.
+    return records::userDepartments(db, loginUserId()).value_or(QStringList{QString()});
+}
+
+bool loginUserMaySee(QSqlDatabase db, const QString& departmentNo)
+{
+    const QStringList restriction = loginUserRestriction(std::move(db));
+    return restriction.isEmpty() || containsKey(restriction, departmentNo);
 }
 
 void fillDepartmentTree(QTreeWidget* tree, const QString& allText, int numberRole,

@@ -623,7 +623,8 @@ void MasterDataWindow::btnOkClick()
 {
     trimEdits();
     const CommandRule r = rule(Command::Ok);
-    if (r.gate == Gate::Refuse)
+    // A window's own command that presses OK (Advance while adding) needs OK's right as well.
+    if (r.gate == Gate::Refuse || !(m_rights & kOkRight))
         return sound(qz::PlaySoundError);
     if (const Field* missing = missingField()) {
         sound(qz::PlaySoundQuestion);

@@ -27,7 +27,7 @@ struct SummaryRequest {
     QDate from;
     QDate to; // inclusive
     ReportScope scope = ReportScope::AllDepartments;
-    QStringList restriction; // the user's departments under AllDepartments; empty: every department
+    QStringList restriction; // the user's departments under every scope; empty: every department
     QString departmentNo;    // under Department and Holder
     QString holderNo;        // under Holder
 };

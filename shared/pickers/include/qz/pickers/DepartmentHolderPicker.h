@@ -48,8 +48,10 @@ public:
                            QString languageSection, QWidget* parent = nullptr);
 
     const TargetChoice& choice() const { return m_choice; }
-    // The user's departments (empty: every department), as read when the picker was built.
-    const QStringList& restriction() const { return m_restriction; }
+    // The user's departments (empty: every department) as UserRightDept holds them now: the
+    // holder list, the choice of departments and every run read them at each use, so that a
+    // department taken from the user meanwhile is neither listed nor changed.
+    QStringList restriction();
     // Stores the holder grid's column layout; the window calls it when it closes.
     void saveLayout();
 
@@ -78,7 +80,6 @@ private:
     HolderListStatement m_holderList;
     QString m_layoutKey;
     QByteArray m_section;
-    QStringList m_restriction;
     TargetChoice m_choice;
     Side m_lastSide = Side::None;
     bool m_layoutRestored = false;

@@ -39,6 +39,15 @@ std::optional<PermittedDepartments> loadLoginUserDepartments(QSqlDatabase& db, c
 // read, a department no row has, so unreadable rights show nothing rather than everything.
 QStringList restrictionOf(const std::optional<PermittedDepartments>& permitted);
 
+// The logged-in user's restriction (as restrictionOf) read from UserRightDept at this moment.
+// Windows read it at each use, so that a department taken from the user meanwhile leaves their
+// lists, runs and printouts at once.
+QStringList loginUserRestriction(QSqlDatabase db);
+
+// Whether the logged-in user may see the department now (see loginUserRestriction): a window
+// that keeps a list of departments asks it before it acts on the one chosen.
+bool loginUserMaySee(QSqlDatabase db, const QString& departmentNo);
+
 // Fills a department tree: a root "all" item (number "") holding one item per permitted
 // department, the number under numberRole; expanded, with the root current.
 void fillDepartmentTree(QTreeWidget* tree, const QString& allText, int numberRole,

@@ -157,6 +157,7 @@ protected:
     bool isOpen() const { return m_open; }
     bool isEmpty() const { return m_model.rowCount() == 0; }
     QSqlDatabase& database() { return m_db; }
+    QSqlDatabase database() const { return m_db; }
     // The caption of a table column from the language files; the column's name when none.
     QString fieldCaption(const QString& column) const;
     const RecordTable& table() const { return m_table; }
