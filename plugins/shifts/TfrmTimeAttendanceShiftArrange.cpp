@@ -50,6 +50,8 @@ constexpr int kFirstDayColumn = 2;
 constexpr int kVacationColumn = 9;
 constexpr int kKeepColumn = 10;
 constexpr int kDefaultDayWidth = 28;
+// The role of a department node's DepartmentNo ("" for the root).
+constexpr int kNumberRole = Qt::UserRole;
 
 QString dayColumns()
 {
@@ -272,7 +274,9 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
         pickers::loadLoginUserDepartments(m_db, kShiftSection);
     m_store.purgeOrphans();
     m_store.createMissingWeekRules();
-    buildDepartmentTree(permitted);
+    pickers::fillDepartmentTree(m_tree, text("All Department"), kNumberRole, permitted);
+    // A department taken from the user leaves the tree at the next click on it.
+    pickers::keepToLoginUserDepartments(m_tree, kNumberRole, m_db);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { trvDepartmentChange(); });
     connect(m_yearBox, &QSpinBox::valueChanged, this, [this](int value) {
         if (m_shown && m_month > 0)
@@ -326,18 +330,10 @@ void TfrmTimeAttendanceShiftArrange::addNavigation(QWidget* bar, const char* fir
     }
 }
 
-void TfrmTimeAttendanceShiftArrange::buildDepartmentTree(const std::optional<pickers::PermittedDepartments>& permitted)
+QString TfrmTimeAttendanceShiftArrange::nodeDepartment() const
 {
-    m_tree->clear();
-    m_departmentNumbers = {QString()};
-    auto* root = new QTreeWidgetItem(m_tree, {text("All Department")});
-    if (permitted)
-        for (const pickers::DepartmentEntry& department : permitted->departments) {
-            new QTreeWidgetItem(root, {department.name});
-            m_departmentNumbers << department.number;
-        }
-    m_tree->expandAll();
-    m_tree->setCurrentItem(root);
+    const QTreeWidgetItem* item = m_tree->currentItem();
+    return item ? item->data(0, kNumberRole).toString() : QString();
 }
 
 void TfrmTimeAttendanceShiftArrange::showEvent(QShowEvent* event)
@@ -458,17 +454,16 @@ void TfrmTimeAttendanceShiftArrange::loadShiftList()
     const QString join = QStringLiteral(
         " FROM (DepartmentData INNER JOIN DepartmentShift ON DepartmentData.DepartmentNo = DepartmentShift.DepartmentNo) "
         "INNER JOIN ShiftType ON DepartmentShift.ShiftNo = ShiftType.ShiftNo WHERE DepartmentShift.ShiftSelect = 1");
-    const QTreeWidgetItem* item = m_tree->currentItem();
-    const int index = item && item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 1 : 0;
+    const QString department = nodeDepartment();
     // The user's departments as they are now: a department node taken from the user meanwhile
     // offers no shift.
     const QStringList userDepartments = pickers::loginUserRestriction(m_db);
     const records::Statement permitted = pickers::departmentCondition(QStringLiteral("DepartmentData.DepartmentNo"), userDepartments);
     records::Statement statement;
-    if (index > 0) {
+    if (!department.isEmpty()) {
         statement = {QStringLiteral("SELECT ") + columns + join + QStringLiteral(" AND DepartmentShift.DepartmentNo = ?")
                          + permitted.sql + QStringLiteral(" ORDER BY ShiftType.ShiftNo"),
-                     QVariantList{m_departmentNumbers.value(index)} + permitted.values};
+                     QVariantList{department} + permitted.values};
     } else if (userDepartments.isEmpty()) {
         statement = {QStringLiteral("SELECT %1 FROM ShiftType ORDER BY ShiftType.ShiftNo").arg(columns), {}};
     } else {
@@ -489,13 +484,8 @@ records::Statement TfrmTimeAttendanceShiftArrange::scopeCondition(const QString&
     if (m_search && !m_search->isEmpty()) {
         // The typed holder, whatever the selected department.
         scope = {QStringLiteral(" AND %1 = ?").arg(holderColumn), {*m_search}};
-    } else {
-        const QTreeWidgetItem* item = m_tree->currentItem();
-        const int index = m_search || !item || !item->parent()
-            ? 0
-            : item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 1;
-        if (index > 0)
-            scope = {QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {m_departmentNumbers.value(index)}};
+    } else if (const QString department = m_search ? QString() : nodeDepartment(); !department.isEmpty()) {
+        scope = {QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {department}};
     }
     // Always within the user's departments as they are now: one taken from the user since the
     // tree was built lists nobody.
@@ -793,12 +783,11 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeOutputClick()
                                  "T1.HolderNo = T2.HolderNo AND T2.PunchCard = 1 AND T2.DepartmentNo = T3.DepartmentNo");
     qz::reportdata::addReportParameter(QStringLiteral("year"), qint64(m_year));
     qz::reportdata::addReportParameter(QStringLiteral("month"), qint64(m_month));
-    const QTreeWidgetItem* item = m_tree->currentItem();
-    const int index = item && item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 1 : 0;
+    const QString department = nodeDepartment();
     const QString holder = m_holderBox->text().trimmed();
-    if (index > 0) {
+    if (!department.isEmpty()) {
         sql += QStringLiteral(" AND T3.DepartmentNo = :department");
-        qz::reportdata::addReportParameter(QStringLiteral("department"), m_departmentNumbers.value(index));
+        qz::reportdata::addReportParameter(QStringLiteral("department"), department);
     }
     if (!holder.isEmpty()) {
         sql += QStringLiteral(" AND T1.HolderNo = :holder");

@@ -77,7 +77,8 @@ private:
     // A row of command buttons at the top of a page.
     static QWidget* toolRow(QWidget* page, QVBoxLayout* pageLayout);
     void addNavigation(QWidget* bar, const char* first, const char* prev, const char* next, const char* last);
-    void buildDepartmentTree(const std::optional<pickers::PermittedDepartments>& permitted);
+    // The DepartmentNo of the tree's current node; "" for the root.
+    QString nodeDepartment() const;
     void loadShiftList();
     // Shows the month of the year: its holidays, the rows of the holders without one, the lists.
     void chooseMonth(int year, int month);
@@ -111,7 +112,6 @@ private:
     int m_month = 0;
     bool m_monthPressed = false;
     bool m_shown = false;
-    QStringList m_departmentNumbers; // parallel to the tree: "" for the root
     // The holder-number box's search while it is shown: one holder, or (empty) every holder the
     // user may see; none while the lists follow the tree.
     std::optional<QString> m_search;

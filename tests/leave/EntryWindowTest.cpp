@@ -358,6 +358,9 @@ TEST_F(EntryWindowTest, ADepartmentTakenFromTheUserMeanwhileIsListedAndFoundNoMo
     EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList());
     clickNode(form, "trvDepartment", "All Departments");
     EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList({"H1"}));
+    click(form, "btnRefresh");
+    EXPECT_EQ(treeTexts(form, "trvDepartment"), QStringList({"All Departments", "  Works"}));
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList({"H1"}));
     click(form, "btnAdd");
     enterHolder(form, QStringLiteral("H2"));
     EXPECT_EQ(lastMessage(), "NotFindHolder");

@@ -933,6 +933,52 @@ TEST_F(ShiftWindowTest, ADepartmentTakenFromTheUserLeavesTheReportAndTheDepartme
     closeWindow(setup);
 }
 
+// A department taken from the user leaves the arrangement window's tree and the tree of an open
+// copy at the next click on each, once the click is handled; the node clicked stays shown.
+TEST_F(ShiftWindowTest, ADepartmentTakenFromTheUserLeavesTheArrangementTreesAtTheNextClick)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Office'), ('D03', 'Yard')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D02', 1), "
+         "('H4', 'Dee', 'D03', 1)");
+    logInUser("works", {{"TimeAttendanceShiftArrangeI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D01'), ('works', 'D02'), ('works', 'D03')");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    const QStringList all{"All Departments", "  Works", "  Office", "  Yard"};
+    const QStringList left{"All Departments", "  Works", "  Yard"};
+    ASSERT_EQ(treeTexts(form, "trvDepartment"), all);
+    selectCell(form, "dgdArrange", "H1", 2);
+    QStringList copyBefore;
+    QStringList copyAfter;
+    QStringList copyListed{"<not read>"};
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* copy = QApplication::activeModalWidget();
+        ASSERT_NE(copy, nullptr);
+        copyBefore = treeTexts(copy, "trvDepartment");
+        exec("DELETE FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D02'");
+        clickNode(copy, "trvDepartment", "Yard");
+        QCoreApplication::processEvents(); // the event loop's turn after the click
+        copyAfter = treeTexts(copy, "trvDepartment");
+        copyListed = gridColumnAt(copy, "dbgAttendRule");
+        click(copy, "btnCloseNew");
+        ran = true;
+    });
+    click(form, "btnArrangeCopy");
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(copyBefore, all);
+    EXPECT_EQ(copyAfter, left);
+    EXPECT_EQ(copyListed, QStringList({"H4"}));
+
+    EXPECT_EQ(treeTexts(form, "trvDepartment"), all) << "no click on the arrangement's tree yet";
+    clickNode(form, "trvDepartment", "Works");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(treeTexts(form, "trvDepartment"), left);
+    EXPECT_EQ(gridColumnAt(form, "dgdArrange"), QStringList({"H1", "H2"}));
+    clickNode(form, "trvDepartment", "Yard");
+    EXPECT_EQ(gridColumnAt(form, "dgdArrange"), QStringList({"H4"})) << "Yard's node stands for Yard";
+}
+
 TEST_F(ShiftWindowTest, WithoutTheOkRightNothingChanges)
 {
     logInUser("viewer", {{"TimeAttendanceShiftArrangeI", 0x40}});

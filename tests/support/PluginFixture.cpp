@@ -423,6 +423,22 @@ void clickNode(QWidget* form, const char* treeName, const QString& nodeText, boo
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
 }
 
+void doubleClickNodeWithPause(QWidget* form, const char* treeName, const QString& nodeText)
+{
+    auto* tree = form ? form->findChild<QTreeWidget*>(QLatin1String(treeName)) : nullptr;
+    ASSERT_NE(tree, nullptr) << treeName;
+    const QList<QTreeWidgetItem*> found = tree->findItems(nodeText, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty()) << "no node " << nodeText.toStdString() << " in " << treeName;
+    tree->scrollToItem(found.front());
+    const QPoint at = tree->visualItemRect(found.front()).intersected(tree->viewport()->rect()).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    // The window system hands a widget the second press of a double-click as the double-click.
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
+
 namespace {
 
 void visit(QTreeWidgetItem* item, int depth, QStringList& texts)

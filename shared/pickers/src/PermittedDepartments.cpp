@@ -78,6 +78,11 @@ void fillDepartmentTree(QTreeWidget* tree, const QString& allText, int numberRol
     tree->setCurrentItem(root);
 }
 
+records::DepartmentTreeKeeper* keepToLoginUserDepartments(QTreeWidget* tree, int numberRole, QSqlDatabase db)
+{
+    return new records::DepartmentTreeKeeper(tree, numberRole, [db] { return loginUserRestriction(db); });
+}
+
 records::Statement departmentCondition(const QString& column, const QStringList& restriction)
 {
     if (restriction.isEmpty())

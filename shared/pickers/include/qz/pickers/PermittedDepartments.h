@@ -1,6 +1,7 @@
 #pragma once
 // The departments the logged-in user may see: the user's UserRightDept rows, or every
 // department when the user has none.
+#include "qz/records/DepartmentTreeKeeper.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QSqlDatabase>
@@ -52,6 +53,11 @@ bool loginUserMaySee(QSqlDatabase db, const QString& departmentNo);
 // department, the number under numberRole; expanded, with the root current.
 void fillDepartmentTree(QTreeWidget* tree, const QString& allText, int numberRole,
                         const std::optional<PermittedDepartments>& permitted);
+
+// Keeps a tree filled by fillDepartmentTree to the logged-in user's departments as they are at
+// each click on it (see records::DepartmentTreeKeeper); a window with a Refresh calls the
+// keeper's removeTakenDepartments there.
+records::DepartmentTreeKeeper* keepToLoginUserDepartments(QTreeWidget* tree, int numberRole, QSqlDatabase db);
 
 // " AND <column> IN (?, ...)" with its values for a restriction; empty for none.
 records::Statement departmentCondition(const QString& column, const QStringList& restriction);
