@@ -508,17 +508,8 @@ void TfrmTimeAttendanceShiftArrange::loadArrangementLists()
                                   .arg(dayColumns())
                               + arrangeScope.sql + QStringLiteral(" ORDER BY ArrangeData.HolderNo"),
                           QVariantList{m_year, m_month} + arrangeScope.values};
-    const records::Statement weekScope = scopeCondition(QStringLiteral("AttendRule.HolderNo"));
-    m_weekRuleStatement = {QStringLiteral("SELECT AttendRule.HolderNo, HolderData.HolderName, AttendRule.Arrange1, "
-                                          "AttendRule.Arrange2, AttendRule.Arrange3, AttendRule.Arrange4, AttendRule.Arrange5, "
-                                          "AttendRule.Arrange6, AttendRule.Arrange7, AttendRule.VacationArrange, "
-                                          "AttendRule.KeepArrange FROM (AttendRule INNER JOIN HolderData ON "
-                                          "AttendRule.HolderNo = HolderData.HolderNo) INNER JOIN DepartmentData ON "
-                                          "HolderData.DepartmentNo = DepartmentData.DepartmentNo WHERE HolderData.PunchCard = 1")
-                               + weekScope.sql + QStringLiteral(" ORDER BY AttendRule.HolderNo"),
-                           weekScope.values};
     keepPosition(m_arrangeGrid, m_arrangement, m_arrangeStatement);
-    keepPosition(m_weekGrid, m_weekRules, m_weekRuleStatement);
+    keepPosition(m_weekGrid, m_weekRules, weekRuleStatement());
 
     // Titles: the day number of the days the month has, holidays in red; the weekdays and switches.
     records::captionColumns(m_arrangement, kShiftSection);
@@ -541,6 +532,18 @@ void TfrmTimeAttendanceShiftArrange::loadArrangementLists()
     for (int w = 0; w < 7; ++w)
         m_weekRules.setHeaderData(kFirstDayColumn + w, Qt::Horizontal, text(weekdays[w]));
     showHolderName();
+}
+
+records::Statement TfrmTimeAttendanceShiftArrange::weekRuleStatement() const
+{
+    const records::Statement scope = scopeCondition(QStringLiteral("AttendRule.HolderNo"));
+    return {QStringLiteral("SELECT AttendRule.HolderNo, HolderData.HolderName, AttendRule.Arrange1, AttendRule.Arrange2, "
+                           "AttendRule.Arrange3, AttendRule.Arrange4, AttendRule.Arrange5, AttendRule.Arrange6, "
+                           "AttendRule.Arrange7, AttendRule.VacationArrange, AttendRule.KeepArrange FROM (AttendRule "
+                           "INNER JOIN HolderData ON AttendRule.HolderNo = HolderData.HolderNo) INNER JOIN DepartmentData "
+                           "ON HolderData.DepartmentNo = DepartmentData.DepartmentNo WHERE HolderData.PunchCard = 1")
+                + scope.sql + QStringLiteral(" ORDER BY AttendRule.HolderNo"),
+            scope.values};
 }
 
 void TfrmTimeAttendanceShiftArrange::keepPosition(QTableView* grid, QSqlQueryModel& model, const records::Statement& statement)
@@ -580,8 +583,11 @@ QString TfrmTimeAttendanceShiftArrange::currentHolder(const QTableView* grid, co
     return index.isValid() ? model.record(index.row()).value(0).toString().trimmed() : QString();
 }
 
-QStringList TfrmTimeAttendanceShiftArrange::listedHolders(const QSqlQueryModel& model) const
+QStringList TfrmTimeAttendanceShiftArrange::listedHoldersNow(const QSqlQueryModel& model)
 {
+    // The lists are read again first: a department taken from the user since they were read
+    // leaves them, and the command that acts on every listed holder leaves its holders alone.
+    loadArrangementLists();
     QStringList holders;
     for (int r = 0; r < model.rowCount(); ++r)
         holders << model.record(r).value(0).toString().trimmed();
@@ -704,7 +710,9 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeAllClick()
         return;
     if (!ask("ArrangeAllByBaseShift") || m_weekRules.rowCount() == 0)
         return;
-    const QStringList holders = listedHolders(m_weekRules);
+    const QStringList holders = listedHoldersNow(m_weekRules);
+    if (holders.isEmpty())
+        return;
     if (qz::SelectFormLanguage)
         qz::SelectFormLanguage(this, kShiftSection);
     // The whole run is one transaction; Cancel in the progress box leaves every month as it was.
@@ -763,12 +771,14 @@ void TfrmTimeAttendanceShiftArrange::btnAPShiftPrintClick()
 void TfrmTimeAttendanceShiftArrange::btnWeekRuleOutputClick()
 {
     addVariable(QStringLiteral("varShiftType"), shiftLegend(m_db));
-    // The report lists the holders of the week-rule list; its values go as parameters.
-    QString sql = m_weekRuleStatement.sql;
-    for (int i = 0; i < m_weekRuleStatement.values.size(); ++i) {
+    // The report lists the holders of the week-rule list, within the user's departments as they
+    // are now; its values go as parameters.
+    const records::Statement statement = weekRuleStatement();
+    QString sql = statement.sql;
+    for (int i = 0; i < statement.values.size(); ++i) {
         const QString name = QStringLiteral("p%1").arg(i + 1);
         sql.replace(sql.indexOf(QLatin1Char('?')), 1, QLatin1Char(':') + name);
-        qz::reportdata::addReportParameter(name, m_weekRuleStatement.values[i].toString());
+        qz::reportdata::addReportParameter(name, statement.values[i].toString());
     }
     if (qz::SelectReportLanguage)
         qz::SelectReportLanguage(kShiftSection);
@@ -1035,9 +1045,10 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeClearDayAllClick()
 {
     if (currentDay() == 0 || m_arrangement.rowCount() == 0)
         return refused();
+    const int day = currentDay();
     if (!ask("ClearDayAllMonthArrangeRecord"))
         return;
-    if (!m_store.clearDayForAll(listedHolders(m_arrangement), m_year, m_month, currentDay()).ok)
+    if (!m_store.clearDayForAll(listedHoldersNow(m_arrangement), m_year, m_month, day).ok)
         return reportFailure(m_store);
     loadArrangementLists();
 }
@@ -1059,7 +1070,7 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeClearHolderAllClick()
         return refused();
     if (!ask("ClearAllMonthArrangeRecord"))
         return;
-    if (!m_store.clearMonthForAll(listedHolders(m_arrangement), m_year, m_month).ok)
+    if (!m_store.clearMonthForAll(listedHoldersNow(m_arrangement), m_year, m_month).ok)
         return reportFailure(m_store);
     loadArrangementLists();
 }
@@ -1083,7 +1094,7 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleClearDayAllClick()
         return refused();
     if (!ask("ClearAllDayArrangeRecord"))
         return;
-    if (!m_store.clearWeekColumnForAll(listedHolders(m_weekRules), WeekColumn(column - kFirstDayColumn)).ok)
+    if (!m_store.clearWeekColumnForAll(listedHoldersNow(m_weekRules), WeekColumn(column - kFirstDayColumn)).ok)
         return reportFailure(m_store);
     loadArrangementLists();
 }
@@ -1105,7 +1116,7 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleClearHolderAllClick()
         return refused();
     if (!ask("ClearAllWeekArrangeRecord"))
         return;
-    if (!m_store.clearWeekRulesForAll(listedHolders(m_weekRules)).ok)
+    if (!m_store.clearWeekRulesForAll(listedHoldersNow(m_weekRules)).ok)
         return reportFailure(m_store);
     loadArrangementLists();
 }

@@ -86,11 +86,15 @@ private:
     void ensureMonthRows(int missing);
     void loadArrangementLists();
     records::Statement scopeCondition(const QString& holderColumn) const;
+    // The week-rule list's statement, within the user's departments as they are now.
+    records::Statement weekRuleStatement() const;
     void keepPosition(QTableView* grid, QSqlQueryModel& model, const records::Statement& statement);
     void syncOtherList(QTableView* from, QTableView* to, QSqlQueryModel& toModel);
     void showHolderName();
     QString currentHolder(const QTableView* grid, const QSqlQueryModel& model) const;
-    QStringList listedHolders(const QSqlQueryModel& model) const;
+    // The holders of a list as it is read now (both lists are read again), for a command that acts
+    // on every listed holder.
+    QStringList listedHoldersNow(const QSqlQueryModel& model);
     QString chosenShift() const;
     // The day of the arrangement grid's current column, or 0 for the number and name columns.
     int currentDay() const;
@@ -118,7 +122,6 @@ private:
     HolidayFlags m_holidays;
     QString m_copiedCell;
     records::Statement m_arrangeStatement;
-    records::Statement m_weekRuleStatement;
 
     QTreeWidget* m_tree = nullptr;
     QTableView* m_shiftGrid = nullptr;

@@ -762,6 +762,30 @@ TEST_F(EntryWindowTest, OverTimePatchUntickedWritesNoPatchMinutes)
     closeWindow(form);
 }
 
+// The copy window's source is the record shown when Copy was pressed: once the holder's
+// department is taken from the user, a copy to every department reads nothing from it and
+// writes nothing, and the window stays.
+TEST_F(EntryWindowTest, ACopyFromAHolderOfADepartmentTakenFromTheUserWritesNothing)
+{
+    logInUser(QStringLiteral("works"), {{QStringLiteral("TimeAttendanceLeaveI"), 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D1'), ('works', 'D2')");
+    addLeave(QStringLiteral("H2"), QStringLiteral("SL"), 2, 240);
+    QWidget* entry = nullptr;
+    QWidget* copy = openLeaveCopy(entry);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(text(copy, "edtHolderNo"), "H2");
+    clickNode(copy, "trvDepartment", "All Departments", true);
+    exec("DELETE FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D2'");
+    takeSounds();
+    click(copy, "btnOk");
+    EXPECT_EQ(lastMessage(), "CopySourceNotYours");
+    EXPECT_TRUE(takeSounds().contains("Error"));
+    EXPECT_EQ(rows("SELECT HolderNo, AttendNo, TotalTime FROM LeaveData ORDER BY HolderNo"), QStringList({"H2|SL|240"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
+    EXPECT_EQ(window("frmTimeAttendanceLeaveCopy"), copy);
+    closeWindow(entry);
+}
+
 TEST_F(EntryWindowTest, OverTimeCopyKeepsItsChoiceWhenOpenedAgainAndCopiesTheRatios)
 {
     exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, CountRatio, BecomePatch, "

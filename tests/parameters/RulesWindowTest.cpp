@@ -399,6 +399,32 @@ TEST_F(RulesWindowTest, ADepartmentTakenFromTheUserLeavesTheOpenTreesAtTheNextCl
     EXPECT_EQ(currentNode(copy), "Works");
 }
 
+// The rule copy reads no rule from a source holder whose department was taken from the user
+// after the rules window handed the holder over, and writes nothing.
+TEST_F(RulesWindowTest, RuleCopyRefusesASourceHolderOfADepartmentTakenFromTheUser)
+{
+    logInUser("clerk", {{"TimeAttendanceRulesI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'D1'), ('clerk', 'D2')");
+    QWidget* rules = openRules();
+    ASSERT_NE(rules, nullptr);
+    clickRow(rules, "dbgAttendRule", "H3");
+    click(rules, "btnAttendRuleCopy");
+    QWidget* copy = window("frmTimeAttendanceRulesCopy");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(text(copy, "edtHolderNo"), "H3");
+    clickNode(copy, "trvDepartment", "Office", true);
+
+    exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'");
+    takeSounds();
+    click(copy, "btnOk");
+    EXPECT_EQ(lastMessage(), "CopySourceNotYours");
+    EXPECT_TRUE(takeSounds().contains("Error"));
+    EXPECT_EQ(rows("SELECT HolderNo, StandardWorkTime, SpecialHoliday, MailList FROM AttendRule ORDER BY HolderNo"),
+              (QStringList{"H1|510|960|a@b.com[A];", "H2|9600|480|", "H3|9600|0|"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceRulesI'"), "0");
+    EXPECT_NE(window("frmTimeAttendanceRulesCopy"), nullptr) << "the window stays for another source";
+}
+
 TEST_F(RulesWindowTest, EveryCommandThatChangesRulesNeedsTheEditRight)
 {
     logInUser("viewer", {{"TimeAttendanceRulesI", 0x02}});

@@ -64,6 +64,23 @@ bool loginUserMaySee(QSqlDatabase db, const QString& departmentNo)
     return restriction.isEmpty() || containsKey(restriction, departmentNo);
 }
 
+bool loginUserMaySeeHolder(QSqlDatabase db, const QString& holderNo)
+{
+    const records::Statement permitted = departmentCondition(QStringLiteral("DepartmentNo"), loginUserRestriction(db));
+    return records::hasRow(db, {QStringLiteral("SELECT HolderNo FROM HolderData WHERE HolderNo = ?") + permitted.sql,
+                                QVariantList{holderNo.trimmed()} + permitted.values})
+        .value_or(false);
+}
+
+bool mayCopyFrom(QSqlDatabase db, const QString& holderNo, const char* languageSection)
+{
+    if (loginUserMaySeeHolder(std::move(db), holderNo))
+        return true;
+    plugin::playCue(qz::PlaySoundError);
+    plugin::showSectionMessage(languageSection, "CopySourceNotYours", 16);
+    return false;
+}
+
 void fillDepartmentTree(QTreeWidget* tree, const QString& allText, int numberRole,
                         const std::optional<PermittedDepartments>& permitted)
 {

@@ -49,6 +49,16 @@ QStringList loginUserRestriction(QSqlDatabase db);
 // that keeps a list of departments asks it before it acts on the one chosen.
 bool loginUserMaySee(QSqlDatabase db, const QString& departmentNo);
 
+// Whether the logged-in user may see the holder's department now: a window that keeps a list of
+// holders asks it before it reads from or writes to the one chosen. A holder no row names is not
+// seen.
+bool loginUserMaySeeHolder(QSqlDatabase db, const QString& holderNo);
+
+// Whether a copy window may read from its source holder now (loginUserMaySeeHolder). When not,
+// the user hears the error sound and the box "CopySourceNotYours" of languageSection says that
+// nothing is copied.
+bool mayCopyFrom(QSqlDatabase db, const QString& holderNo, const char* languageSection);
+
 // Fills a department tree: a root "all" item (number "") holding one item per permitted
 // department, the number under numberRole; expanded, with the root current.
 void fillDepartmentTree(QTreeWidget* tree, const QString& allText, int numberRole,
