@@ -383,7 +383,15 @@ bool TfrmHolder::acceptRecord()
     // The department box lists the user's departments as they were when the window opened: one
     // taken from the user since then is no department to save a holder into.
     const QString department = numberAt(cmbDepartment, m_lookups.departments);
-    if (!department.isEmpty() && !pickers::loginUserMaySee(database(), department)) {
+    if (department.isEmpty())
+        return true;
+    const std::optional<bool> permitted = pickers::loginUserMaySeeChecked(database(), department);
+    if (!permitted) {
+        // A lost connection is told as such; the typed holder stays for another try.
+        reportWriteError("HolderDepartmentRightError");
+        return false;
+    }
+    if (!*permitted) {
         sound(qz::PlaySoundError);
         messageBox("DepartmentNotYours", 16);
         cmbDepartment->setFocus();

@@ -60,8 +60,15 @@ QStringList loginUserRestriction(QSqlDatabase db)
 
 bool loginUserMaySee(QSqlDatabase db, const QString& departmentNo)
 {
-    const QStringList restriction = loginUserRestriction(std::move(db));
-    return restriction.isEmpty() || containsKey(restriction, departmentNo);
+    return loginUserMaySeeChecked(std::move(db), departmentNo).value_or(false);
+}
+
+std::optional<bool> loginUserMaySeeChecked(QSqlDatabase db, const QString& departmentNo)
+{
+    const std::optional<QStringList> rights = records::userDepartments(db, loginUserId());
+    if (!rights)
+        return std::nullopt;
+    return rights->isEmpty() || containsKey(*rights, departmentNo);
 }
 
 bool loginUserMaySeeHolder(QSqlDatabase db, const QString& holderNo)

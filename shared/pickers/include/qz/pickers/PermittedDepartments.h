@@ -48,6 +48,8 @@ QStringList loginUserRestriction(QSqlDatabase db);
 // Whether the logged-in user may see the department now (see loginUserRestriction): a window
 // that keeps a list of departments asks it before it acts on the one chosen.
 bool loginUserMaySee(QSqlDatabase db, const QString& departmentNo);
+// The same, nullopt when the rights cannot be read: for a window that tells a failed read apart.
+std::optional<bool> loginUserMaySeeChecked(QSqlDatabase db, const QString& departmentNo);
 
 // Whether the logged-in user may see the holder's department now: a window that keeps a list of
 // holders asks it before it reads from or writes to the one chosen. A holder no row names is not
