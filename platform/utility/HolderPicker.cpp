@@ -6,6 +6,7 @@
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
 #include "qz/records/ColumnCaptions.h"
+#include "qz/records/DepartmentTreeKeeper.h"
 #include "qz/records/ListMoves.h"
 #include "qz/records/RecordQueries.h"
 #include "qz/records/WindowPlacement.h"
@@ -122,6 +123,8 @@ HolderPicker::HolderPicker(const QString& layoutKey, bool onServiceByDefault, QW
     }
     m_trvDepartment->expandAll();
     m_trvDepartment->setCurrentItem(root);
+    // A department taken from the user leaves the tree at the next click on it and at Refresh.
+    m_treeKeeper = new qz::records::DepartmentTreeKeeper(m_trvDepartment, Qt::UserRole, [this] { return permittedDepartments(); });
     localise(this);
 
     connect(m_trvDepartment, &QTreeWidget::currentItemChanged, this, &HolderPicker::trvDepartmentChange);
@@ -237,6 +240,7 @@ void HolderPicker::btnScanClick()
 void HolderPicker::btnRefreshClick()
 {
     sound(qz::PlaySoundOk);
+    m_treeKeeper->removeTakenDepartments();
     loadHolders(QString(), QString(), true);
 }
 

@@ -12,6 +12,10 @@ class QSqlQueryModel;
 class QTableView;
 class QTreeWidget;
 
+namespace qz::records {
+class DepartmentTreeKeeper;
+}
+
 namespace qz::utility {
 
 class HolderPicker : public QDialog {
@@ -47,6 +51,7 @@ private:
 
     QString m_layoutKey;
     QString m_selected;
+    qz::records::DepartmentTreeKeeper* m_treeKeeper = nullptr;
     QString m_listSql;       // the holder list's statement without its order
     QVariantList m_listValues;
     QString m_order;         // the holder list's ORDER BY

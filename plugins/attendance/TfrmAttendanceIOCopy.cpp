@@ -75,6 +75,10 @@ void TfrmAttendanceIOCopy::btnOkClick()
         close();
         return;
     }
+    // A punch of a holder whose department was taken from the user since the window opened is
+    // not copied.
+    if (!pickers::mayCopyFrom(m_db, m_source.holderNo, kAttendanceSection))
+        return;
     // Holders that have the punch already or no card are skipped; the box counts them.
     int skipped = 0;
     const pickers::RowWriter write = punchCopyWriter(m_db, m_source);

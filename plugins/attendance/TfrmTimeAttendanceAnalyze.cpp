@@ -13,6 +13,7 @@
 #include "qz/KeyText.h"
 #include "qz/TextUtil.h"
 #include "qz/TitleWidth.h"
+#include "qz/pickers/PermittedDepartments.h"
 #include "qz/plugin/PluginSurface.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/DateBox.h"
@@ -316,6 +317,14 @@ void TfrmTimeAttendanceAnalyze::btnAnalysisClick()
     request.userId = qz::GetLoginUserID ? QString::fromUtf8(qz::GetLoginUserID()) : QString();
     const int index = m_department->currentIndex();
     request.departmentNo = index > 0 && index < m_departmentCodes.size() ? m_departmentCodes.at(index) : QString();
+    // The box lists the user's departments as they were when the window opened: one taken from
+    // the user since then is not analysed. "All" reads the user's rows within the run itself.
+    if (!request.departmentNo.isEmpty() && !pickers::loginUserMaySee(m_db, request.departmentNo)) {
+        if (qz::PlaySoundError)
+            qz::PlaySoundError();
+        messageBox("AnalyzeDepartmentNotYours", 16);
+        return;
+    }
     request.from = m_from->date();
     request.to = m_to->date();
     request.shiftChange = m_autoCS->isChecked()     ? ShiftChangeMode::Automatic

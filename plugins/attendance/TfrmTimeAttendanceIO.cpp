@@ -313,6 +313,8 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     outer->addWidget(m_statusBar);
 
     buildDepartmentTree();
+    // A department taken from the user leaves the tree at the next click on it and at Refresh.
+    m_treeKeeper = pickers::keepToLoginUserDepartments(m_tree, Qt::UserRole, m_db);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { runListQuery(); });
     fillBoxes();
     setMode(Mode::View);
@@ -723,6 +725,7 @@ void TfrmTimeAttendanceIO::btnRefreshClick()
         return;
     m_modified = false;
     setMode(Mode::View);
+    m_treeKeeper->removeTakenDepartments();
     runListQuery();
 }
 

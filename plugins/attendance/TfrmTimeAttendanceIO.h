@@ -23,6 +23,10 @@ class QStatusBar;
 class QTableView;
 class QTreeWidget;
 
+namespace qz::records {
+class DepartmentTreeKeeper;
+}
+
 namespace qz::attendance {
 
 class TfrmTimeAttendanceIO : public PunchEntryWindow {
@@ -71,6 +75,7 @@ private:
 
     QSqlQueryModel m_dayPunches;
     QTreeWidget* m_tree = nullptr;
+    records::DepartmentTreeKeeper* m_treeKeeper = nullptr;
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
     QComboBox* m_holderBox = nullptr;

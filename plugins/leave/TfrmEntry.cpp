@@ -398,6 +398,8 @@ void EntryWindow::buildDepartments()
     m_busy = true;
     pickers::fillDepartmentTree(trvDepartment, messageText("All Department"), kNumberRole, permitted);
     m_busy = false;
+    // A department taken from the user leaves the tree at the next click on it and at Refresh.
+    m_treeKeeper = pickers::keepToLoginUserDepartments(trvDepartment, kNumberRole, m_db);
 
     // The holder filter offers the holders on service of the departments the user may see.
     cmbHolder->addItem(QString());
@@ -700,6 +702,7 @@ void EntryWindow::btnRefreshClick()
 {
     offerSaveEdit();
     setMode(Mode::View);
+    m_treeKeeper->removeTakenDepartments();
     openList();
 }
 

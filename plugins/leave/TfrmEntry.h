@@ -21,6 +21,10 @@ class QLineEdit;
 class QTableView;
 class QTreeWidget;
 
+namespace qz::records {
+class DepartmentTreeKeeper;
+}
+
 namespace qz::leave {
 
 struct EntryDefinition;
@@ -87,6 +91,7 @@ private:
     QStandardItemModel m_punches;
 
     QTreeWidget* trvDepartment = nullptr;
+    records::DepartmentTreeKeeper* m_treeKeeper = nullptr;
     QComboBox* cmbHolder = nullptr;
     QCheckBox* chkBecomePatch = nullptr;
     QLineEdit* edtPatchRatio = nullptr;

@@ -69,6 +69,10 @@ void RecordCopyWindow::btnOkClick()
         showMessage("NothingChosen", 64);
         return;
     }
+    // The holder of a record handed over before the holder's department was taken from the user
+    // is neither read from nor copied.
+    if (!pickers::mayCopyFrom(m_db, sourceHolder().number->text(), kLanguageSection))
+        return;
     QString error;
     const std::optional<SourceRead> read = readCopySource(m_db, m_kind, m_dataNo, &error);
     if (!read || !read->found) {

@@ -103,6 +103,8 @@ TfrmTimeAttendanceRules::TfrmTimeAttendanceRules(QSqlDatabase db, int rights, QW
     // failure leaves the table as it was and the window shows what there is.
     synchroniseRules(m_db);
     buildTree();
+    // A department taken from the user leaves the tree at the next click on it, as at Refresh.
+    pickers::keepToLoginUserDepartments(trvDepartment, kNumberRole, m_db);
     trvDepartmentChange();
     openMailHolders(QString());
     enterMode(Mode::View);

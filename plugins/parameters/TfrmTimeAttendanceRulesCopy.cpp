@@ -41,6 +41,10 @@ void TfrmTimeAttendanceRulesCopy::btnOkClick()
 {
     if (!somethingChosen(*picker()))
         return;
+    // The source holder of a department taken from the user since the rules window handed it
+    // over is neither read nor copied.
+    if (!pickers::mayCopyFrom(m_db, m_sourceHolder, kLanguageSection))
+        return;
     const std::optional<RuleValues> source = readRule(m_db, m_sourceHolder);
     if (!source) {
         playSound(qz::PlaySoundError);

@@ -374,12 +374,30 @@ bool TfrmHolder::acceptRecord()
     // An address is a name, "@" and a domain with a dot; an empty one is allowed.
     static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s.]+(\\.[^@\\s.]+)+$"));
     const QString email = edEmail->text().trimmed();
-    if (email.isEmpty() || address.match(email).hasMatch())
+    if (!email.isEmpty() && !address.match(email).hasMatch()) {
+        sound(qz::PlaySoundError);
+        messageBox("InvalidEmail", 16);
+        edEmail->setFocus();
+        return false;
+    }
+    // The department box lists the user's departments as they were when the window opened: one
+    // taken from the user since then is no department to save a holder into.
+    const QString department = numberAt(cmbDepartment, m_lookups.departments);
+    if (department.isEmpty())
         return true;
-    sound(qz::PlaySoundError);
-    messageBox("InvalidEmail", 16);
-    edEmail->setFocus();
-    return false;
+    const std::optional<bool> permitted = pickers::loginUserMaySeeChecked(database(), department);
+    if (!permitted) {
+        // A lost connection is told as such; the typed holder stays for another try.
+        reportWriteError("HolderDepartmentRightError");
+        return false;
+    }
+    if (!*permitted) {
+        sound(qz::PlaySoundError);
+        messageBox("DepartmentNotYours", 16);
+        cmbDepartment->setFocus();
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::pair<QString, QVariant>> TfrmHolder::insertOnlyValues() const

@@ -50,6 +50,8 @@ constexpr int kFirstDayColumn = 2;
 constexpr int kVacationColumn = 9;
 constexpr int kKeepColumn = 10;
 constexpr int kDefaultDayWidth = 28;
+// The role of a department node's DepartmentNo ("" for the root).
+constexpr int kNumberRole = Qt::UserRole;
 
 QString dayColumns()
 {
@@ -272,7 +274,9 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
         pickers::loadLoginUserDepartments(m_db, kShiftSection);
     m_store.purgeOrphans();
     m_store.createMissingWeekRules();
-    buildDepartmentTree(permitted);
+    pickers::fillDepartmentTree(m_tree, text("All Department"), kNumberRole, permitted);
+    // A department taken from the user leaves the tree at the next click on it.
+    pickers::keepToLoginUserDepartments(m_tree, kNumberRole, m_db);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { trvDepartmentChange(); });
     connect(m_yearBox, &QSpinBox::valueChanged, this, [this](int value) {
         if (m_shown && m_month > 0)
@@ -326,18 +330,10 @@ void TfrmTimeAttendanceShiftArrange::addNavigation(QWidget* bar, const char* fir
     }
 }
 
-void TfrmTimeAttendanceShiftArrange::buildDepartmentTree(const std::optional<pickers::PermittedDepartments>& permitted)
+QString TfrmTimeAttendanceShiftArrange::nodeDepartment() const
 {
-    m_tree->clear();
-    m_departmentNumbers = {QString()};
-    auto* root = new QTreeWidgetItem(m_tree, {text("All Department")});
-    if (permitted)
-        for (const pickers::DepartmentEntry& department : permitted->departments) {
-            new QTreeWidgetItem(root, {department.name});
-            m_departmentNumbers << department.number;
-        }
-    m_tree->expandAll();
-    m_tree->setCurrentItem(root);
+    const QTreeWidgetItem* item = m_tree->currentItem();
+    return item ? item->data(0, kNumberRole).toString() : QString();
 }
 
 void TfrmTimeAttendanceShiftArrange::showEvent(QShowEvent* event)
@@ -458,17 +454,16 @@ void TfrmTimeAttendanceShiftArrange::loadShiftList()
     const QString join = QStringLiteral(
         " FROM (DepartmentData INNER JOIN DepartmentShift ON DepartmentData.DepartmentNo = DepartmentShift.DepartmentNo) "
         "INNER JOIN ShiftType ON DepartmentShift.ShiftNo = ShiftType.ShiftNo WHERE DepartmentShift.ShiftSelect = 1");
-    const QTreeWidgetItem* item = m_tree->currentItem();
-    const int index = item && item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 1 : 0;
+    const QString department = nodeDepartment();
     // The user's departments as they are now: a department node taken from the user meanwhile
     // offers no shift.
     const QStringList userDepartments = pickers::loginUserRestriction(m_db);
     const records::Statement permitted = pickers::departmentCondition(QStringLiteral("DepartmentData.DepartmentNo"), userDepartments);
     records::Statement statement;
-    if (index > 0) {
+    if (!department.isEmpty()) {
         statement = {QStringLiteral("SELECT ") + columns + join + QStringLiteral(" AND DepartmentShift.DepartmentNo = ?")
                          + permitted.sql + QStringLiteral(" ORDER BY ShiftType.ShiftNo"),
-                     QVariantList{m_departmentNumbers.value(index)} + permitted.values};
+                     QVariantList{department} + permitted.values};
     } else if (userDepartments.isEmpty()) {
         statement = {QStringLiteral("SELECT %1 FROM ShiftType ORDER BY ShiftType.ShiftNo").arg(columns), {}};
     } else {
@@ -489,13 +484,8 @@ records::Statement TfrmTimeAttendanceShiftArrange::scopeCondition(const QString&
     if (m_search && !m_search->isEmpty()) {
         // The typed holder, whatever the selected department.
         scope = {QStringLiteral(" AND %1 = ?").arg(holderColumn), {*m_search}};
-    } else {
-        const QTreeWidgetItem* item = m_tree->currentItem();
-        const int index = m_search || !item || !item->parent()
-            ? 0
-            : item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 1;
-        if (index > 0)
-            scope = {QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {m_departmentNumbers.value(index)}};
+    } else if (const QString department = m_search ? QString() : nodeDepartment(); !department.isEmpty()) {
+        scope = {QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {department}};
     }
     // Always within the user's departments as they are now: one taken from the user since the
     // tree was built lists nobody.
@@ -518,17 +508,8 @@ void TfrmTimeAttendanceShiftArrange::loadArrangementLists()
                                   .arg(dayColumns())
                               + arrangeScope.sql + QStringLiteral(" ORDER BY ArrangeData.HolderNo"),
                           QVariantList{m_year, m_month} + arrangeScope.values};
-    const records::Statement weekScope = scopeCondition(QStringLiteral("AttendRule.HolderNo"));
-    m_weekRuleStatement = {QStringLiteral("SELECT AttendRule.HolderNo, HolderData.HolderName, AttendRule.Arrange1, "
-                                          "AttendRule.Arrange2, AttendRule.Arrange3, AttendRule.Arrange4, AttendRule.Arrange5, "
-                                          "AttendRule.Arrange6, AttendRule.Arrange7, AttendRule.VacationArrange, "
-                                          "AttendRule.KeepArrange FROM (AttendRule INNER JOIN HolderData ON "
-                                          "AttendRule.HolderNo = HolderData.HolderNo) INNER JOIN DepartmentData ON "
-                                          "HolderData.DepartmentNo = DepartmentData.DepartmentNo WHERE HolderData.PunchCard = 1")
-                               + weekScope.sql + QStringLiteral(" ORDER BY AttendRule.HolderNo"),
-                           weekScope.values};
     keepPosition(m_arrangeGrid, m_arrangement, m_arrangeStatement);
-    keepPosition(m_weekGrid, m_weekRules, m_weekRuleStatement);
+    keepPosition(m_weekGrid, m_weekRules, weekRuleStatement());
 
     // Titles: the day number of the days the month has, holidays in red; the weekdays and switches.
     records::captionColumns(m_arrangement, kShiftSection);
@@ -551,6 +532,18 @@ void TfrmTimeAttendanceShiftArrange::loadArrangementLists()
     for (int w = 0; w < 7; ++w)
         m_weekRules.setHeaderData(kFirstDayColumn + w, Qt::Horizontal, text(weekdays[w]));
     showHolderName();
+}
+
+records::Statement TfrmTimeAttendanceShiftArrange::weekRuleStatement() const
+{
+    const records::Statement scope = scopeCondition(QStringLiteral("AttendRule.HolderNo"));
+    return {QStringLiteral("SELECT AttendRule.HolderNo, HolderData.HolderName, AttendRule.Arrange1, AttendRule.Arrange2, "
+                           "AttendRule.Arrange3, AttendRule.Arrange4, AttendRule.Arrange5, AttendRule.Arrange6, "
+                           "AttendRule.Arrange7, AttendRule.VacationArrange, AttendRule.KeepArrange FROM (AttendRule "
+                           "INNER JOIN HolderData ON AttendRule.HolderNo = HolderData.HolderNo) INNER JOIN DepartmentData "
+                           "ON HolderData.DepartmentNo = DepartmentData.DepartmentNo WHERE HolderData.PunchCard = 1")
+                + scope.sql + QStringLiteral(" ORDER BY AttendRule.HolderNo"),
+            scope.values};
 }
 
 void TfrmTimeAttendanceShiftArrange::keepPosition(QTableView* grid, QSqlQueryModel& model, const records::Statement& statement)
@@ -590,8 +583,11 @@ QString TfrmTimeAttendanceShiftArrange::currentHolder(const QTableView* grid, co
     return index.isValid() ? model.record(index.row()).value(0).toString().trimmed() : QString();
 }
 
-QStringList TfrmTimeAttendanceShiftArrange::listedHolders(const QSqlQueryModel& model) const
+QStringList TfrmTimeAttendanceShiftArrange::listedHoldersNow(const QSqlQueryModel& model)
 {
+    // The lists are read again first: a department taken from the user since they were read
+    // leaves them, and the command that acts on every listed holder leaves its holders alone.
+    loadArrangementLists();
     QStringList holders;
     for (int r = 0; r < model.rowCount(); ++r)
         holders << model.record(r).value(0).toString().trimmed();
@@ -714,7 +710,9 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeAllClick()
         return;
     if (!ask("ArrangeAllByBaseShift") || m_weekRules.rowCount() == 0)
         return;
-    const QStringList holders = listedHolders(m_weekRules);
+    const QStringList holders = listedHoldersNow(m_weekRules);
+    if (holders.isEmpty())
+        return;
     if (qz::SelectFormLanguage)
         qz::SelectFormLanguage(this, kShiftSection);
     // The whole run is one transaction; Cancel in the progress box leaves every month as it was.
@@ -773,12 +771,14 @@ void TfrmTimeAttendanceShiftArrange::btnAPShiftPrintClick()
 void TfrmTimeAttendanceShiftArrange::btnWeekRuleOutputClick()
 {
     addVariable(QStringLiteral("varShiftType"), shiftLegend(m_db));
-    // The report lists the holders of the week-rule list; its values go as parameters.
-    QString sql = m_weekRuleStatement.sql;
-    for (int i = 0; i < m_weekRuleStatement.values.size(); ++i) {
+    // The report lists the holders of the week-rule list, within the user's departments as they
+    // are now; its values go as parameters.
+    const records::Statement statement = weekRuleStatement();
+    QString sql = statement.sql;
+    for (int i = 0; i < statement.values.size(); ++i) {
         const QString name = QStringLiteral("p%1").arg(i + 1);
         sql.replace(sql.indexOf(QLatin1Char('?')), 1, QLatin1Char(':') + name);
-        qz::reportdata::addReportParameter(name, m_weekRuleStatement.values[i].toString());
+        qz::reportdata::addReportParameter(name, statement.values[i].toString());
     }
     if (qz::SelectReportLanguage)
         qz::SelectReportLanguage(kShiftSection);
@@ -793,12 +793,11 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeOutputClick()
                                  "T1.HolderNo = T2.HolderNo AND T2.PunchCard = 1 AND T2.DepartmentNo = T3.DepartmentNo");
     qz::reportdata::addReportParameter(QStringLiteral("year"), qint64(m_year));
     qz::reportdata::addReportParameter(QStringLiteral("month"), qint64(m_month));
-    const QTreeWidgetItem* item = m_tree->currentItem();
-    const int index = item && item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 1 : 0;
+    const QString department = nodeDepartment();
     const QString holder = m_holderBox->text().trimmed();
-    if (index > 0) {
+    if (!department.isEmpty()) {
         sql += QStringLiteral(" AND T3.DepartmentNo = :department");
-        qz::reportdata::addReportParameter(QStringLiteral("department"), m_departmentNumbers.value(index));
+        qz::reportdata::addReportParameter(QStringLiteral("department"), department);
     }
     if (!holder.isEmpty()) {
         sql += QStringLiteral(" AND T1.HolderNo = :holder");
@@ -1046,9 +1045,10 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeClearDayAllClick()
 {
     if (currentDay() == 0 || m_arrangement.rowCount() == 0)
         return refused();
+    const int day = currentDay();
     if (!ask("ClearDayAllMonthArrangeRecord"))
         return;
-    if (!m_store.clearDayForAll(listedHolders(m_arrangement), m_year, m_month, currentDay()).ok)
+    if (!m_store.clearDayForAll(listedHoldersNow(m_arrangement), m_year, m_month, day).ok)
         return reportFailure(m_store);
     loadArrangementLists();
 }
@@ -1070,7 +1070,7 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeClearHolderAllClick()
         return refused();
     if (!ask("ClearAllMonthArrangeRecord"))
         return;
-    if (!m_store.clearMonthForAll(listedHolders(m_arrangement), m_year, m_month).ok)
+    if (!m_store.clearMonthForAll(listedHoldersNow(m_arrangement), m_year, m_month).ok)
         return reportFailure(m_store);
     loadArrangementLists();
 }
@@ -1094,7 +1094,7 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleClearDayAllClick()
         return refused();
     if (!ask("ClearAllDayArrangeRecord"))
         return;
-    if (!m_store.clearWeekColumnForAll(listedHolders(m_weekRules), WeekColumn(column - kFirstDayColumn)).ok)
+    if (!m_store.clearWeekColumnForAll(listedHoldersNow(m_weekRules), WeekColumn(column - kFirstDayColumn)).ok)
         return reportFailure(m_store);
     loadArrangementLists();
 }
@@ -1116,7 +1116,7 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleClearHolderAllClick()
         return refused();
     if (!ask("ClearAllWeekArrangeRecord"))
         return;
-    if (!m_store.clearWeekRulesForAll(listedHolders(m_weekRules)).ok)
+    if (!m_store.clearWeekRulesForAll(listedHoldersNow(m_weekRules)).ok)
         return reportFailure(m_store);
     loadArrangementLists();
 }

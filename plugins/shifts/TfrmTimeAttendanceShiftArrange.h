@@ -77,7 +77,8 @@ private:
     // A row of command buttons at the top of a page.
     static QWidget* toolRow(QWidget* page, QVBoxLayout* pageLayout);
     void addNavigation(QWidget* bar, const char* first, const char* prev, const char* next, const char* last);
-    void buildDepartmentTree(const std::optional<pickers::PermittedDepartments>& permitted);
+    // The DepartmentNo of the tree's current node; "" for the root.
+    QString nodeDepartment() const;
     void loadShiftList();
     // Shows the month of the year: its holidays, the rows of the holders without one, the lists.
     void chooseMonth(int year, int month);
@@ -85,11 +86,15 @@ private:
     void ensureMonthRows(int missing);
     void loadArrangementLists();
     records::Statement scopeCondition(const QString& holderColumn) const;
+    // The week-rule list's statement, within the user's departments as they are now.
+    records::Statement weekRuleStatement() const;
     void keepPosition(QTableView* grid, QSqlQueryModel& model, const records::Statement& statement);
     void syncOtherList(QTableView* from, QTableView* to, QSqlQueryModel& toModel);
     void showHolderName();
     QString currentHolder(const QTableView* grid, const QSqlQueryModel& model) const;
-    QStringList listedHolders(const QSqlQueryModel& model) const;
+    // The holders of a list as it is read now (both lists are read again), for a command that acts
+    // on every listed holder.
+    QStringList listedHoldersNow(const QSqlQueryModel& model);
     QString chosenShift() const;
     // The day of the arrangement grid's current column, or 0 for the number and name columns.
     int currentDay() const;
@@ -111,14 +116,12 @@ private:
     int m_month = 0;
     bool m_monthPressed = false;
     bool m_shown = false;
-    QStringList m_departmentNumbers; // parallel to the tree: "" for the root
     // The holder-number box's search while it is shown: one holder, or (empty) every holder the
     // user may see; none while the lists follow the tree.
     std::optional<QString> m_search;
     HolidayFlags m_holidays;
     QString m_copiedCell;
     records::Statement m_arrangeStatement;
-    records::Statement m_weekRuleStatement;
 
     QTreeWidget* m_tree = nullptr;
     QTableView* m_shiftGrid = nullptr;

@@ -156,6 +156,10 @@ void ArrangeCopyDialog::btnOkClick()
     // Without a source holder nothing is copied; the arrangement window is refreshed all the same.
     if (source.isEmpty())
         return accept();
+    // The box was filled when the window opened: a source of a department taken from the user
+    // since then is neither read nor copied.
+    if (!pickers::mayCopyFrom(m_db, source, kShiftSection))
+        return;
     // The source is read now, from the same month the targets are written in.
     std::optional<MonthDays> days;
     std::optional<WeekRule> rule;

@@ -198,6 +198,9 @@ TEST_F(AbsenceViewWindowTest, ADepartmentTakenFromTheUserMeanwhileListsNothing)
     EXPECT_EQ(comboItems(form, "cmbHolder"), QStringList({""}));
     clickNode(form, "trvDepartment", "All Departments");
     EXPECT_FALSE(listed(form).contains("H2|SH"));
+    click(form, "btnRefresh");
+    EXPECT_FALSE(treeTexts(form, "trvDepartment").contains("  Plant"));
+    EXPECT_FALSE(listed(form).contains("H2|SH"));
     closeWindow(form);
 }
 

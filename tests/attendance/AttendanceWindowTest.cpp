@@ -198,6 +198,27 @@ TEST_F(AnalysisWindowTest, CancelDuringARunLeavesTheTablesAsTheyWere)
     EXPECT_EQ(checkFormStatus(), 0);
 }
 
+// The department box lists the user's departments of the window's opening: one taken from the
+// user since then is not analysed, the box says why and nothing is written.
+TEST_F(AnalysisWindowTest, ADepartmentTakenFromTheUserSinceTheWindowOpenedIsNotAnalysed)
+{
+    runScriptFile(golden("day_statuses"));
+    exec("INSERT INTO ReAnalyseData (HolderNo, YearNo, MonthNo, DayNo) VALUES ('H1', 2024, 3, 5)");
+    logInUser("clerk", {{"TimeAttendanceAnalyzeB", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'D01'), ('clerk', 'D02')");
+    const QStringList before = tables();
+    QStringList offered;
+    const QStringList messages = analyseFromWindow({2024, 3, 5}, {2024, 3, 5}, [&](QWidget* form) {
+        offered = comboItems(form, "cmbDepartment");
+        chooseItem(form, "cmbDepartment", 1);
+        exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D01'");
+    });
+    EXPECT_EQ(offered.value(1), "D01 : Works");
+    EXPECT_EQ(messages, QStringList({"AnalyzeDepartmentNotYours"}));
+    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(window("frmTimeAttendanceView"), nullptr);
+}
+
 TEST_F(AnalysisWindowTest, WithoutThePrintBitTheWindowOnlyCloses)
 {
     logInUser("clerk", {{"TimeAttendanceAnalyzeB", 0x3F}});

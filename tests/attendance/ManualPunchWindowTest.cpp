@@ -37,6 +37,7 @@ using qztest::clickTitle;
 using qztest::labelText;
 using qztest::setText;
 using qztest::text;
+using qztest::treeTexts;
 using qztest::turnWheel;
 using qztest::typeOverAll;
 
@@ -680,6 +681,7 @@ TEST_F(ManualPunchWindowTest, ADepartmentTakenFromTheUserMeanwhileIsListedAndFou
     clickNode(form, "trvDepartment", "All Departments");
     click(form, "btnRefresh");
     EXPECT_EQ(gridColumn(form, "dgReIOData", "HolderNo"), QStringList({"H1"}));
+    EXPECT_FALSE(treeTexts(form, "trvDepartment").contains("  Plant"));
     click(form, "btnAdd");
     setText(form, "edtHolderNo", "H3");
     QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);

@@ -137,4 +137,24 @@ TEST_F(PunchCopyWindowTest, ACopyThatWritesNothingCountsTheSkippedHolders)
     closeWindow(punches);
 }
 
+// The copy's source is the punch shown when Record Copy was pressed: once its holder's
+// department is taken from the user, the copy writes nothing and the window stays.
+TEST_F(PunchCopyWindowTest, ACopyFromAHolderOfADepartmentTakenFromTheUserWritesNothing)
+{
+    logInUser("clerk", {{"TimeAttendanceIOI", 0x7F}});
+    restrictUser("clerk", {"D1", "D2"});
+    auto [punches, copy] = openCopy();
+    ASSERT_NE(copy, nullptr);
+    clickNode(copy, "trvDepartment", "Plant", true);
+    ASSERT_TRUE(exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D1'"));
+    takeSounds();
+    click(copy, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList{"CopySourceNotYours"});
+    EXPECT_TRUE(takeSounds().contains("Error"));
+    EXPECT_EQ(window("frmAttendanceIOCopy"), copy);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), "1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
+    closeWindow(punches);
+}
+
 } // namespace

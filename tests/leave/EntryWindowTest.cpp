@@ -358,6 +358,9 @@ TEST_F(EntryWindowTest, ADepartmentTakenFromTheUserMeanwhileIsListedAndFoundNoMo
     EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList());
     clickNode(form, "trvDepartment", "All Departments");
     EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList({"H1"}));
+    click(form, "btnRefresh");
+    EXPECT_EQ(treeTexts(form, "trvDepartment"), QStringList({"All Departments", "  Works"}));
+    EXPECT_EQ(gridColumn(form, "dgLeaveData", "HolderNo"), QStringList({"H1"}));
     click(form, "btnAdd");
     enterHolder(form, QStringLiteral("H2"));
     EXPECT_EQ(lastMessage(), "NotFindHolder");
@@ -757,6 +760,30 @@ TEST_F(EntryWindowTest, OverTimePatchUntickedWritesNoPatchMinutes)
               (QStringList{"60|1|1.5|90", "60|0|1.5|0"}));
     script->answer("No");
     closeWindow(form);
+}
+
+// The copy window's source is the record shown when Copy was pressed: once the holder's
+// department is taken from the user, a copy to every department reads nothing from it and
+// writes nothing, and the window stays.
+TEST_F(EntryWindowTest, ACopyFromAHolderOfADepartmentTakenFromTheUserWritesNothing)
+{
+    logInUser(QStringLiteral("works"), {{QStringLiteral("TimeAttendanceLeaveI"), 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D1'), ('works', 'D2')");
+    addLeave(QStringLiteral("H2"), QStringLiteral("SL"), 2, 240);
+    QWidget* entry = nullptr;
+    QWidget* copy = openLeaveCopy(entry);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(text(copy, "edtHolderNo"), "H2");
+    clickNode(copy, "trvDepartment", "All Departments", true);
+    exec("DELETE FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D2'");
+    takeSounds();
+    click(copy, "btnOk");
+    EXPECT_EQ(lastMessage(), "CopySourceNotYours");
+    EXPECT_TRUE(takeSounds().contains("Error"));
+    EXPECT_EQ(rows("SELECT HolderNo, AttendNo, TotalTime FROM LeaveData ORDER BY HolderNo"), QStringList({"H2|SL|240"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
+    EXPECT_EQ(window("frmTimeAttendanceLeaveCopy"), copy);
+    closeWindow(entry);
 }
 
 TEST_F(EntryWindowTest, OverTimeCopyKeepsItsChoiceWhenOpenedAgainAndCopiesTheRatios)

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -337,6 +338,91 @@ TEST_F(RulesWindowTest, PatchZeroLeavesADepartmentTakenFromTheUserMeanwhile)
     EXPECT_EQ(lastMessage(), "Finish!");
     EXPECT_EQ(rows("SELECT HolderNo, BatchHoliday FROM AttendRule ORDER BY HolderNo"),
               (QStringList{"H1|0", "H2|0", "H3|30"}));
+}
+
+// A department taken from the user leaves the trees of the rules window, the rule copy and patch
+// zero at the next click on each, after the click is handled: a click on another node keeps that
+// node shown, a click on the department itself shows the root. A double-click whose first click
+// took a department above the node away is refused (the second press lands on the node that
+// moved up under the mouse); the next double-click chooses the node.
+TEST_F(RulesWindowTest, ADepartmentTakenFromTheUserLeavesTheOpenTreesAtTheNextClick)
+{
+    addDepartment("D3", "Works");
+    addDepartment("D4", "Yard");
+    logInUser("clerk", {{"TimeAttendanceRulesI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'D1'), ('clerk', 'D2'), ('clerk', 'D3'), "
+         "('clerk', 'D4')");
+    QWidget* rules = openRules();
+    ASSERT_NE(rules, nullptr);
+    click(rules, "btnPatchZero"); // closes the rules window
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* zero = window("frmTimeAttendancePatchZero");
+    ASSERT_NE(zero, nullptr);
+    rules = openRules();
+    ASSERT_NE(rules, nullptr);
+    click(rules, "btnAttendRuleCopy");
+    QWidget* copy = window("frmTimeAttendanceRulesCopy");
+    ASSERT_NE(copy, nullptr);
+    const QStringList all{"All Departments", "  Office", "  Plant", "  Works", "  Yard"};
+    for (QWidget* form : {rules, copy, zero})
+        ASSERT_EQ(treeTexts(form, "trvDepartment"), all);
+
+    exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'");
+    const QStringList left{"All Departments", "  Office", "  Works", "  Yard"};
+    const auto currentNode = [](QWidget* form) {
+        const QTreeWidgetItem* node = form->findChild<QTreeWidget*>("trvDepartment")->currentItem();
+        return node ? node->text(0) : QString();
+    };
+
+    clickNode(rules, "trvDepartment", "Office");
+    QCoreApplication::processEvents(); // the event loop's turn after the click
+    EXPECT_EQ(treeTexts(rules, "trvDepartment"), left);
+    EXPECT_EQ(currentNode(rules), "Office");
+    EXPECT_EQ(gridColumnAt(rules, "dbgAttendRule"), (QStringList{"H1", "H2"}));
+
+    clickNode(zero, "trvDepartment", "Plant");
+    EXPECT_EQ(gridColumnAt(zero, "dbgAttendRule"), QStringList()) << "the click lists nobody";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(treeTexts(zero, "trvDepartment"), left);
+    EXPECT_EQ(currentNode(zero), "All Departments");
+    EXPECT_EQ(gridColumnAt(zero, "dbgAttendRule"), (QStringList{"H1", "H2"}));
+
+    // Works moves up where Plant was once the first click is handled; Yard comes under the mouse.
+    takeSounds();
+    doubleClickNodeWithPause(copy, "trvDepartment", "Works");
+    EXPECT_EQ(treeTexts(copy, "trvDepartment"), left);
+    EXPECT_EQ(currentNode(copy), "Works");
+    EXPECT_EQ(treeTexts(copy, "trvSelect"), (QStringList{"Holder", "Department"}));
+    EXPECT_EQ(takeSounds(), QStringList{"Error"});
+    doubleClickNodeWithPause(copy, "trvDepartment", "Works");
+    EXPECT_EQ(treeTexts(copy, "trvSelect"), (QStringList{"Holder", "Department", "  Works"}));
+    EXPECT_EQ(currentNode(copy), "Works");
+}
+
+// The rule copy reads no rule from a source holder whose department was taken from the user
+// after the rules window handed the holder over, and writes nothing.
+TEST_F(RulesWindowTest, RuleCopyRefusesASourceHolderOfADepartmentTakenFromTheUser)
+{
+    logInUser("clerk", {{"TimeAttendanceRulesI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'D1'), ('clerk', 'D2')");
+    QWidget* rules = openRules();
+    ASSERT_NE(rules, nullptr);
+    clickRow(rules, "dbgAttendRule", "H3");
+    click(rules, "btnAttendRuleCopy");
+    QWidget* copy = window("frmTimeAttendanceRulesCopy");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(text(copy, "edtHolderNo"), "H3");
+    clickNode(copy, "trvDepartment", "Office", true);
+
+    exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'");
+    takeSounds();
+    click(copy, "btnOk");
+    EXPECT_EQ(lastMessage(), "CopySourceNotYours");
+    EXPECT_TRUE(takeSounds().contains("Error"));
+    EXPECT_EQ(rows("SELECT HolderNo, StandardWorkTime, SpecialHoliday, MailList FROM AttendRule ORDER BY HolderNo"),
+              (QStringList{"H1|510|960|a@b.com[A];", "H2|9600|480|", "H3|9600|0|"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceRulesI'"), "0");
+    EXPECT_NE(window("frmTimeAttendanceRulesCopy"), nullptr) << "the window stays for another source";
 }
 
 TEST_F(RulesWindowTest, EveryCommandThatChangesRulesNeedsTheEditRight)

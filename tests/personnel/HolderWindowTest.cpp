@@ -121,6 +121,52 @@ TEST_F(PersonnelTest, HolderWindowListsOnlyTheUsersDepartments)
     EXPECT_EQ(gridColumn(form, "HolderNo"), QStringList({"H2"}));
 }
 
+// A department taken from the user while the holder window is open is no department to save a
+// holder into: neither a new holder added to it nor an edited holder of it is written, the box
+// says why and the window stays in its mode.
+TEST_F(PersonnelTest, HolderWindowSavesNoHolderIntoADepartmentTakenFromTheUser)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'One'), ('D2', 'Two')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'a', 'D1', 1), "
+         "('H2', 'b', 'D2', 1)");
+    logInUser("clerk", {{"BasicDataHolderI", 0x7F}});
+    for (const char* path : {"btnAdd", "btnEdit"}) {
+        SCOPED_TRACE(path);
+        exec("DELETE FROM UserRightDept");
+        exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'D1'), ('clerk', 'D2')");
+        ASSERT_EQ(run("ShowHolderForm"), 1);
+        QWidget* form = window("frmHolder");
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(comboItems(form, "cmbDepartment"), QStringList({"One", "Two"}));
+        if (QLatin1String(path) == QLatin1String("btnAdd")) {
+            click(form, "btnAdd");
+            setText(form, "edNo", "H9");
+            chooseItem(form, "cmbDepartment", 1);
+        } else {
+            clickRow(form, "dgView", "H2");
+            click(form, "btnEdit");
+        }
+        setText(form, "edName", "Pat");
+        exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'");
+        const qsizetype boxes = shownMessages().size();
+        click(form, "btnOk");
+        EXPECT_EQ(shownMessages().mid(boxes), QStringList({"DepartmentNotYours"}));
+        EXPECT_EQ(modeText(form), QLatin1String(path) == QLatin1String("btnAdd") ? "Add Mode" : "Edit Mode");
+        EXPECT_EQ(rows("SELECT HolderNo, HolderName, DepartmentNo FROM HolderData ORDER BY HolderNo"),
+                  QStringList({"H1|a|D1", "H2|b|D2"}));
+        // The user's own department takes the holder.
+        chooseItem(form, "cmbDepartment", 0);
+        click(form, "btnOk");
+        EXPECT_EQ(modeText(form), "View Mode");
+        EXPECT_EQ(rows(QStringLiteral("SELECT HolderName, DepartmentNo FROM HolderData WHERE HolderNo = '%1'")
+                           .arg(QLatin1String(path) == QLatin1String("btnAdd") ? "H9" : "H2")),
+                  QStringList({"Pat|D1"}));
+        closeWindow(form);
+        exec("DELETE FROM HolderData WHERE HolderNo = 'H9'");
+        exec("UPDATE HolderData SET HolderName = 'b', DepartmentNo = 'D2' WHERE HolderNo = 'H2'");
+    }
+}
+
 // Department numbers that differ in the case of a letter outside ASCII are two departments: a
 // user of one sees only that one, and a holder shows its own department.
 TEST_F(PersonnelTest, HolderWindowTellsDepartmentsWhoseNumbersDifferOutsideAsciiCaseApart)

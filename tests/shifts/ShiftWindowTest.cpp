@@ -933,6 +933,171 @@ TEST_F(ShiftWindowTest, ADepartmentTakenFromTheUserLeavesTheReportAndTheDepartme
     closeWindow(setup);
 }
 
+// A department taken from the user leaves the arrangement window's tree and the tree of an open
+// copy at the next click on each, once the click is handled; the node clicked stays shown.
+TEST_F(ShiftWindowTest, ADepartmentTakenFromTheUserLeavesTheArrangementTreesAtTheNextClick)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Office'), ('D03', 'Yard')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D02', 1), "
+         "('H4', 'Dee', 'D03', 1)");
+    logInUser("works", {{"TimeAttendanceShiftArrangeI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D01'), ('works', 'D02'), ('works', 'D03')");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    const QStringList all{"All Departments", "  Works", "  Office", "  Yard"};
+    const QStringList left{"All Departments", "  Works", "  Yard"};
+    ASSERT_EQ(treeTexts(form, "trvDepartment"), all);
+    selectCell(form, "dgdArrange", "H1", 2);
+    QStringList copyBefore;
+    QStringList copyAfter;
+    QStringList copyListed{"<not read>"};
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* copy = QApplication::activeModalWidget();
+        ASSERT_NE(copy, nullptr);
+        copyBefore = treeTexts(copy, "trvDepartment");
+        exec("DELETE FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D02'");
+        clickNode(copy, "trvDepartment", "Yard");
+        QCoreApplication::processEvents(); // the event loop's turn after the click
+        copyAfter = treeTexts(copy, "trvDepartment");
+        copyListed = gridColumnAt(copy, "dbgAttendRule");
+        click(copy, "btnCloseNew");
+        ran = true;
+    });
+    click(form, "btnArrangeCopy");
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(copyBefore, all);
+    EXPECT_EQ(copyAfter, left);
+    EXPECT_EQ(copyListed, QStringList({"H4"}));
+
+    EXPECT_EQ(treeTexts(form, "trvDepartment"), all) << "no click on the arrangement's tree yet";
+    clickNode(form, "trvDepartment", "Works");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(treeTexts(form, "trvDepartment"), left);
+    EXPECT_EQ(gridColumnAt(form, "dgdArrange"), QStringList({"H1", "H2"}));
+    clickNode(form, "trvDepartment", "Yard");
+    EXPECT_EQ(gridColumnAt(form, "dgdArrange"), QStringList({"H4"})) << "Yard's node stands for Yard";
+}
+
+// The commands that act on every listed holder, and the week-rule print, read the user's
+// departments at each use: a department taken from the user after the lists were read keeps
+// its holders' months and week rules, and is not printed.
+TEST_F(ShiftWindowTest, TheAllCommandsAndTheWeekRulePrintLeaveADepartmentTakenFromTheUser)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Office')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D02', 1)");
+    exec("INSERT INTO AttendRule (HolderNo, Arrange1, Arrange2, Arrange3, Arrange4, Arrange5, Arrange6, Arrange7, "
+         "VacationArrange, KeepArrange) VALUES ('H1', 'D1', 'D1', 'D1', 'D1', 'D1', 'D1', 'D1', 1, 1), "
+         "('H2', 'D1', 'D1', 'D1', 'D1', 'D1', 'D1', 'D1', 1, 1), ('H3', 'D1', 'D1', 'D1', 'D1', 'D1', 'D1', 'D1', 1, 1)");
+    logInUser("works", {{"TimeAttendanceShiftArrangeI", 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D01'), ('works', 'D02')");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    auto* pages = form->findChild<QTabWidget*>("pgcArrange");
+    struct Command {
+        const char* button;
+        int page;
+        const char* grid;
+        const char* check; // H1's value after the command, H3's before and after
+        const char* before;
+        const char* after;
+    };
+    const Command commands[] = {
+        {"btnArrangeClearHolderAll", 0, "dgdArrange", "SELECT Day1 FROM ArrangeData WHERE HolderNo = '%1' AND YearNo = 2027 AND MonthNo = 4", "X", ""},
+        {"btnArrangeClearDayAll", 0, "dgdArrange", "SELECT Day1 FROM ArrangeData WHERE HolderNo = '%1' AND YearNo = 2027 AND MonthNo = 4", "X", ""},
+        {"btnArrangeAll", 0, "dgdArrange", "SELECT Day1 FROM ArrangeData WHERE HolderNo = '%1' AND YearNo = 2027 AND MonthNo = 4", "X", "D1"},
+        {"btnWeekRuleClearHolderAll", 1, "dgdAttendRule", "SELECT Arrange1 FROM AttendRule WHERE HolderNo = '%1'", "D1", ""},
+        {"btnWeekRuleClearDayAll", 1, "dgdAttendRule", "SELECT Arrange1 FROM AttendRule WHERE HolderNo = '%1'", "D1", ""},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.button);
+        exec("INSERT INTO UserRightDept (UserID, DepartmentNo) SELECT 'works', 'D02' WHERE NOT EXISTS "
+             "(SELECT 1 FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D02')");
+        exec("UPDATE ArrangeData SET Day1 = 'X'");
+        exec("UPDATE AttendRule SET Arrange1 = 'D1'");
+        pages->setCurrentIndex(c.page);
+        clickNode(form, "trvDepartment", "Works"); // the lists are read again from the root
+        clickNode(form, "trvDepartment", "All Departments");
+        ASSERT_EQ(gridColumnAt(form, c.grid), QStringList({"H1", "H2", "H3"}));
+        selectCell(form, c.grid, "H1", 2);
+        exec("DELETE FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D02'");
+        script->answer("OK");
+        click(form, c.button);
+        EXPECT_EQ(value(QString::fromLatin1(c.check).arg("H1")), QString::fromLatin1(c.after));
+        EXPECT_EQ(value(QString::fromLatin1(c.check).arg("H3")), QString::fromLatin1(c.before));
+        EXPECT_EQ(gridColumnAt(form, c.grid), QStringList({"H1", "H2"}));
+        QCoreApplication::processEvents();
+    }
+
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D02')");
+    pages->setCurrentIndex(1);
+    clickNode(form, "trvDepartment", "Works");
+    clickNode(form, "trvDepartment", "All Departments");
+    ASSERT_EQ(gridColumnAt(form, "dgdAttendRule"), QStringList({"H1", "H2", "H3"}));
+    exec("DELETE FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D02'");
+    click(form, "btnWeekRuleOutput");
+    QStringList printed;
+    for (const QJsonValue& row : reportRows("AttendRule"))
+        printed << row.toArray()[0].toString().trimmed();
+    EXPECT_EQ(printed, QStringList({"H1", "H2"}));
+}
+
+// The copies' source box is filled when the window opens: a source holder whose department is
+// taken from the user after that is neither read nor copied, and the window stays open.
+TEST_F(ShiftWindowTest, TheCopiesRefuseASourceHolderOfADepartmentTakenFromTheUser)
+{
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Office')");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H3', 'Cy', 'D02', 1)");
+    exec("INSERT INTO AttendRule (HolderNo, Arrange1, VacationArrange, KeepArrange) VALUES ('H1', '', 0, 1), "
+         "('H2', '', 0, 1), ('H3', 'N', 1, 0)");
+    logInUser("works", {{"TimeAttendanceShiftArrangeI", 0x7F}});
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    exec("UPDATE ArrangeData SET Day1 = 'N' WHERE HolderNo = 'H3'");
+    exec("DELETE FROM ProgramRun");
+    struct Copy {
+        const char* button;
+        int page;
+    };
+    for (const Copy& c : {Copy{"btnArrangeCopy", 0}, Copy{"btnWeekRuleCopy", 1}}) {
+        SCOPED_TRACE(c.button);
+        exec("DELETE FROM UserRightDept");
+        exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D01'), ('works', 'D02')");
+        form->findChild<QTabWidget*>("pgcArrange")->setCurrentIndex(c.page);
+        QString message;
+        bool stayed = false;
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* copy = QApplication::activeModalWidget();
+            ASSERT_NE(copy, nullptr);
+            auto* source = copy->findChild<QComboBox*>("cmbHolder");
+            const int h3 = int(comboItems(copy, "cmbHolder").indexOf("H3 : Cy"));
+            ASSERT_GE(h3, 0);
+            source->setCurrentIndex(h3);
+            emit source->activated(h3);
+            clickNode(copy, "trvDepartment", "Works", true);
+            exec("DELETE FROM UserRightDept WHERE UserID = 'works' AND DepartmentNo = 'D02'");
+            takeSounds();
+            click(copy, "btnOk");
+            message = lastMessage();
+            stayed = QApplication::activeModalWidget() == copy;
+            EXPECT_TRUE(takeSounds().contains("Error"));
+            if (stayed)
+                click(copy, "btnCloseNew");
+            ran = true;
+        });
+        click(form, c.button);
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(message, "CopySourceNotYours");
+        EXPECT_TRUE(stayed);
+    }
+    EXPECT_EQ(rows("SELECT HolderNo, Day1 FROM ArrangeData WHERE YearNo = 2027 AND MonthNo = 4 ORDER BY HolderNo"),
+              QStringList({"H1|", "H2|", "H3|N"}));
+    EXPECT_EQ(rows("SELECT HolderNo, Arrange1, VacationArrange, KeepArrange FROM AttendRule ORDER BY HolderNo"),
+              QStringList({"H1||0|1", "H2||0|1", "H3|N|1|0"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceShiftArrangeI'"), QStringList({"0"}));
+}
+
 TEST_F(ShiftWindowTest, WithoutTheOkRightNothingChanges)
 {
     logInUser("viewer", {{"TimeAttendanceShiftArrangeI", 0x40}});

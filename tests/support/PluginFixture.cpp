@@ -409,18 +409,43 @@ void clickRow(QWidget* form, const char* gridName, const QString& firstColumn, b
     FAIL() << "no row " << firstColumn.toStdString() << " in " << gridName;
 }
 
-void clickNode(QWidget* form, const char* treeName, const QString& nodeText, bool doubleClick)
+namespace {
+
+// The tree and the middle of the part of the node the tree shows (a narrow tree cuts a long node
+// off), scrolled into view.
+void findNode(QWidget* form, const char* treeName, const QString& nodeText, QTreeWidget*& tree, QPoint& at)
 {
-    auto* tree = form ? form->findChild<QTreeWidget*>(QLatin1String(treeName)) : nullptr;
+    tree = form ? form->findChild<QTreeWidget*>(QLatin1String(treeName)) : nullptr;
     ASSERT_NE(tree, nullptr) << treeName;
     const QList<QTreeWidgetItem*> found = tree->findItems(nodeText, Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_FALSE(found.isEmpty()) << "no node " << nodeText.toStdString() << " in " << treeName;
     tree->scrollToItem(found.front());
-    // The middle of the part of the node the tree shows: a narrow tree cuts a long node off.
-    const QPoint at = tree->visualItemRect(found.front()).intersected(tree->viewport()->rect()).center();
+    at = tree->visualItemRect(found.front()).intersected(tree->viewport()->rect()).center();
+}
+
+} // namespace
+
+void clickNode(QWidget* form, const char* treeName, const QString& nodeText, bool doubleClick)
+{
+    QTreeWidget* tree = nullptr;
+    QPoint at;
+    ASSERT_NO_FATAL_FAILURE(findNode(form, treeName, nodeText, tree, at));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     if (doubleClick)
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+}
+
+void doubleClickNodeWithPause(QWidget* form, const char* treeName, const QString& nodeText)
+{
+    QTreeWidget* tree = nullptr;
+    QPoint at;
+    ASSERT_NO_FATAL_FAILURE(findNode(form, treeName, nodeText, tree, at));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    // The window system hands a widget the second press of a double-click as the double-click.
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
 }
 
 namespace {

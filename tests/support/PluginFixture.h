@@ -93,6 +93,10 @@ QStringList gridColumnAt(QWidget* form, const char* grid, int column = 0);
 void clickRow(QWidget* form, const char* grid, const QString& firstColumn, bool doubleClick = false);
 // Clicks (or double-clicks) the node of a tree that shows the text.
 void clickNode(QWidget* form, const char* tree, const QString& nodeText, bool doubleClick = false);
+// A user's double-click on the node that shows the text: the first click, the turn of the event
+// loop between the two presses (what the window queued after the first click runs), then the
+// second press and its release at the same place, whatever node lies there by then.
+void doubleClickNodeWithPause(QWidget* form, const char* tree, const QString& nodeText);
 // The texts of a tree's nodes, depth first, children indented by two blanks.
 QStringList treeTexts(QWidget* form, const char* tree);
 // A click on the title of a grid's column, by the field name of its query, as the mouse gives it.

@@ -113,12 +113,16 @@ TEST_F(HolderPickerTest, ADepartmentTakenFromTheUserMeanwhileListsNobody)
     QStringList before;
     QStringList refreshed;
     QStringList found{"<not shown>"};
+    QStringList nodes;
     ModalScript script("frmSelectHolder", [&](QDialog& dialog) {
         before = shownHolders(dialog);
         QSqlQuery revoke(database());
         ASSERT_TRUE(revoke.exec("DELETE FROM UserRightDept WHERE DepartmentNo = 'D2'"));
         dialog.findChild<QAbstractButton*>("btnRefresh")->click();
         refreshed = shownHolders(dialog);
+        const QTreeWidgetItem* root = dialog.findChild<QTreeWidget*>("trvDepartment")->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i)
+            nodes << root->child(i)->text(0);
         dialog.findChild<QLineEdit*>("edtHolderNo")->setText("O'B");
         dialog.findChild<QAbstractButton*>("btnScan")->click();
         found = shownHolders(dialog);
@@ -127,6 +131,7 @@ TEST_F(HolderPickerTest, ADepartmentTakenFromTheUserMeanwhileListsNobody)
     EXPECT_STREQ(utility().SelectHolderPro(), "");
     EXPECT_TRUE(before.contains("O'B"));
     EXPECT_FALSE(refreshed.contains("O'B"));
+    EXPECT_EQ(nodes, QStringList({"Sales"})) << "Refresh takes the department's node away";
     EXPECT_EQ(found, QStringList());
 }
 

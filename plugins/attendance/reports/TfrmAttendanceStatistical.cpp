@@ -195,6 +195,8 @@ void TfrmAttendanceStatistical::buildViewPage(QWidget* page)
     trvHolder->setHeaderHidden(true);
     trvHolder->setItemsExpandable(false); // the tree stays open
     trvHolder->setStyleSheet(QStringLiteral("QTreeWidget { background: #c0dcc0; }"));
+    // A department taken from the user leaves the tree at the next click on it.
+    pickers::keepToLoginUserDepartments(trvHolder, Qt::UserRole, m_db);
     dgdAttendType = new QTableView(split);
     dgdAttendType->setObjectName(QStringLiteral("dgdAttendType"));
     dgdAttendType->setModel(&m_model);

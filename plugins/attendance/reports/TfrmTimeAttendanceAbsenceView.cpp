@@ -96,6 +96,8 @@ TfrmTimeAttendanceAbsenceView::TfrmTimeAttendanceAbsenceView(QSqlDatabase db, in
     trvDepartment->setHeaderHidden(true);
     trvDepartment->setItemsExpandable(false);
     trvDepartment->setRootIsDecorated(false);
+    // A department taken from the user leaves the tree at the next click on it and at Refresh.
+    m_treeKeeper = pickers::keepToLoginUserDepartments(trvDepartment, kNumberRole, m_db);
     auto* right = new QWidget(splitter);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -272,6 +274,7 @@ void TfrmTimeAttendanceAbsenceView::btnScanClick()
 
 void TfrmTimeAttendanceAbsenceView::btnRefreshClick()
 {
+    m_treeKeeper->removeTakenDepartments();
     loadList(m_listFilter, m_listFrom, m_listTo);
 }
 

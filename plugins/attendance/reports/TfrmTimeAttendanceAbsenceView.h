@@ -17,6 +17,10 @@ class QLabel;
 class QTableView;
 class QTreeWidget;
 
+namespace qz::records {
+class DepartmentTreeKeeper;
+}
+
 namespace qz::reportdata {
 class ReportDataFile;
 }
@@ -68,6 +72,7 @@ private:
     QSqlQueryModel m_list;
     QSortFilterProxyModel m_sorted;
     QTreeWidget* trvDepartment = nullptr;
+    records::DepartmentTreeKeeper* m_treeKeeper = nullptr;
     QDateEdit* dtStart = nullptr;
     QDateEdit* dtEnd = nullptr;
     QComboBox* cmbHolder = nullptr;

@@ -93,6 +93,8 @@ DepartmentHolderPicker::DepartmentHolderPicker(QSqlDatabase db, HolderListStatem
     connect(remove, &QPushButton::clicked, this, &DepartmentHolderPicker::trvSelectDblClick);
     connect(removeAll, &QPushButton::clicked, this, &DepartmentHolderPicker::btnRemoveAllClick);
     trvDepartment->installEventFilter(this);
+    // A department taken from the user meanwhile leaves the tree after the next click on it.
+    keepToLoginUserDepartments(trvDepartment, kNumberRole, m_db);
     dbgAttendRule->installEventFilter(this);
     dbgAttendRule->viewport()->installEventFilter(this);
 

@@ -60,8 +60,32 @@ QStringList loginUserRestriction(QSqlDatabase db)
 
 bool loginUserMaySee(QSqlDatabase db, const QString& departmentNo)
 {
-    const QStringList restriction = loginUserRestriction(std::move(db));
-    return restriction.isEmpty() || containsKey(restriction, departmentNo);
+    return loginUserMaySeeChecked(std::move(db), departmentNo).value_or(false);
+}
+
+std::optional<bool> loginUserMaySeeChecked(QSqlDatabase db, const QString& departmentNo)
+{
+    const std::optional<QStringList> rights = records::userDepartments(db, loginUserId());
+    if (!rights)
+        return std::nullopt;
+    return rights->isEmpty() || containsKey(*rights, departmentNo);
+}
+
+bool loginUserMaySeeHolder(QSqlDatabase db, const QString& holderNo)
+{
+    const records::Statement permitted = departmentCondition(QStringLiteral("DepartmentNo"), loginUserRestriction(db));
+    return records::hasRow(db, {QStringLiteral("SELECT HolderNo FROM HolderData WHERE HolderNo = ?") + permitted.sql,
+                                QVariantList{holderNo.trimmed()} + permitted.values})
+        .value_or(false);
+}
+
+bool mayCopyFrom(QSqlDatabase db, const QString& holderNo, const char* languageSection)
+{
+    if (loginUserMaySeeHolder(std::move(db), holderNo))
+        return true;
+    plugin::playCue(qz::PlaySoundError);
+    plugin::showSectionMessage(languageSection, "CopySourceNotYours", 16);
+    return false;
 }
 
 void fillDepartmentTree(QTreeWidget* tree, const QString& allText, int numberRole,
@@ -76,6 +100,11 @@ void fillDepartmentTree(QTreeWidget* tree, const QString& allText, int numberRol
         }
     tree->expandAll();
     tree->setCurrentItem(root);
+}
+
+records::DepartmentTreeKeeper* keepToLoginUserDepartments(QTreeWidget* tree, int numberRole, QSqlDatabase db)
+{
+    return new records::DepartmentTreeKeeper(tree, numberRole, [db] { return loginUserRestriction(db); });
 }
 
 records::Statement departmentCondition(const QString& column, const QStringList& restriction)

@@ -14,9 +14,10 @@
 // that department, on the root every listed department; a double-click on a holder (or Add
 // after clicking into the holder grid) chooses that holder; Add All chooses every department
 // when the tree was clicked last, else every holder listed. Remove takes away the node selected
-// in the chosen tree: a root node empties its list. Nothing is chosen twice. The controls carry
-// the object names trvDepartment, dbgAttendRule, btnAddAll, btnAdd, btnRemove, btnRemoveAll and
-// trvSelect, so the language files caption them and tests find them.
+// in the chosen tree: a root node empties its list. Nothing is chosen twice. A department taken
+// from the user while the window is open leaves the tree after the next click on it. The
+// controls carry the object names trvDepartment, dbgAttendRule, btnAddAll, btnAdd, btnRemove,
+// btnRemoveAll and trvSelect, so the language files caption them and tests find them.
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/pickers/TargetChoice.h"
 #include "qz/records/RecordQueries.h"
