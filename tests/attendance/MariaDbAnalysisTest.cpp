@@ -321,12 +321,13 @@ TEST_F(MariaDbAnalysis, ASecondAnalysisReadsRowsInProportionToTheHolders)
 // a day shift (qztest::eveningBeforeSite): a run over the month reads the evening before of that
 // half, and a run of the 15th analyses the 14th again for that half alone, both through the run's
 // key lists in a temporary table. Both runs store the rows SQLite stores, punches with padded keys
-// among them, and twice the holders read at most a little over twice the rows: the lists are
-// joined through the key indexes, not searched once per row.
+// among them, also for more holders than a statement could bind keys of, and twice the holders
+// read at most a little over twice the rows: the lists are joined through the key indexes, not
+// searched once per row.
 TEST_F(MariaDbAnalysis, HoldersOfTheEveningBeforeAreChosenThroughKeyListsAsOnSQLite)
 {
     std::map<int, qint64> rowsOfTheDay; // by holders
-    for (const int holders : {200, 400}) {
+    for (const int holders : {200, 400, 2400}) {
         SCOPED_TRACE(holders);
         ASSERT_NO_FATAL_FAILURE(recreateTables());
         qztest::EngineDatabase sqlite;

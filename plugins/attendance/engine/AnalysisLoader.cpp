@@ -349,7 +349,7 @@ AnalysisInput AnalysisLoader::load()
     return in;
 }
 
-AnalysisInput AnalysisLoader::load(const AnalysisInput& earlier)
+AnalysisInput AnalysisLoader::load(const AnalysisInput& earlier, const std::vector<ArrangeCellWrite>& written)
 {
     AnalysisInput in;
     in.from = m_from;
@@ -358,14 +358,17 @@ AnalysisInput AnalysisLoader::load(const AnalysisInput& earlier)
     in.shifts = earlier.shifts;
     in.shiftIndex = earlier.shiftIndex;
     in.types = earlier.types;
-    loadHolderRows(in);
+    const bool sameMonth = earlier.from.year() == m_from.year() && earlier.from.month() == m_from.month();
+    loadHolderRows(in, sameMonth ? &earlier : nullptr, written);
     return in;
 }
 
-void AnalysisLoader::loadHolderRows(AnalysisInput& in)
+void AnalysisLoader::loadHolderRows(AnalysisInput& in, const AnalysisInput* arranged,
+                                    const std::vector<ArrangeCellWrite>& written)
 {
     loadHolders(in);
-    loadArrangements(in);
+    if (!arranged || !takeArrangements(in, *arranged, written))
+        loadArrangements(in);
     loadNeighbourDays(in);
     loadPunches(in);
     loadLeave(in);
@@ -527,13 +530,55 @@ void AnalysisLoader::loadArrangements(AnalysisInput& in)
     }
 }
 
+bool AnalysisLoader::readsNextMonth(const AnalysisInput& in)
+{
+    return in.to.addDays(1).month() != in.to.month()
+        && (!latestMorningPunch(in).isEmpty() || !earliestEveningStart(in).isEmpty());
+}
+
+bool AnalysisLoader::takeArrangements(AnalysisInput& in, const AnalysisInput& arranged,
+                                      const std::vector<ArrangeCellWrite>& written)
+{
+    // The day after a month of fewer than 31 days shares its index with the month's unused Day
+    // column; where the next month's first day was read into it, the columns are read again.
+    if (readsNextMonth(arranged))
+        return false;
+    std::vector<int> source;
+    source.reserve(in.holders.size());
+    for (const HolderMonth& holder : in.holders) {
+        source.push_back(arranged.holderOf(holder.holderNo));
+        if (source.back() == -1)
+            return false;
+    }
+    for (size_t h = 0; h < in.holders.size(); ++h) {
+        const HolderMonth& from = arranged.holders[size_t(source[h])];
+        HolderMonth& holder = in.holders[h];
+        holder.hasArrangeRow = from.hasArrangeRow;
+        holder.arrangeNo = from.arrangeNo;
+        std::copy(from.arrange.begin() + 1, from.arrange.begin() + 32, holder.arrange.begin() + 1);
+    }
+    // The cells as the writer stored them, each in the row it updated or added: an added row is
+    // keyed by the trimmed holder number the cell names.
+    for (const ArrangeCellWrite& cell : written) {
+        const int h = in.holderOf(cell.holderNo);
+        if (h == -1 || cell.year != in.from.year() || cell.month != in.from.month() || cell.day < 1 || cell.day > 31)
+            continue;
+        HolderMonth& holder = in.holders[size_t(h)];
+        if (!holder.hasArrangeRow) {
+            holder.hasArrangeRow = true;
+            holder.arrangeNo = cell.holderNo;
+        }
+        holder.arrange[size_t(cell.day)] = cell.shiftNo.trimmed();
+    }
+    return true;
+}
+
 void AnalysisLoader::loadNeighbourDays(AnalysisInput& in)
 {
     const QDate previous = m_from.addDays(-1);
     const QDate next = m_to.addDays(1);
     const bool readPrevious = m_from.day() == 1;
-    const bool readNext = next.month() != m_to.month()
-        && (!latestMorningPunch(in).isEmpty() || !earliestEveningStart(in).isEmpty());
+    const bool readNext = readsNextMonth(in);
     const ScopeFilter scope = analysedHolders(QStringLiteral("X.HolderNo"));
     // The arrangement of the previous month's last day and of the next month's first day: the
     // range's first morning may end the night before it, the evening before the range may open
@@ -640,9 +685,16 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     QHash<QString, int> timeIndex; // of the texts in punchTimes
     std::vector<PunchRow> evening, morning;
     bool split = false;
+    // Where every loaded holder needs a neighbouring day's punches, the range's filter selects
+    // them (a punch of a holder not loaded is passed over) without listing their keys.
+    const auto among = [&](const QStringList& holders) {
+        return holders.size() == qsizetype(in.holders.size())
+            ? scope
+            : analysedHoldersAmong(QStringLiteral("I.HolderNo"), holders);
+    };
     const QStringList eveningHolders = earliest.isEmpty() ? QStringList() : holdersOfTheEveningBefore(in);
     if (!eveningHolders.isEmpty()) {
-        const ScopeFilter ofTheEvening = analysedHoldersAmong(QStringLiteral("I.HolderNo"), eveningHolders);
+        const ScopeFilter ofTheEvening = among(eveningHolders);
         split = readPunches(in,
                             select + QStringLiteral("I.IODate = ? AND I.IOTime >= ? AND ") + ofTheEvening.sql + order,
                             QVariantList{m_from.addDays(-1), earliest} + ofTheEvening.values, timeIndex, evening);
@@ -653,7 +705,7 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
             || split;
         const QStringList wholeDay = holdersOfTheNextDay(in);
         if (!wholeDay.isEmpty()) {
-            const ScopeFilter ofTheDay = analysedHoldersAmong(QStringLiteral("I.HolderNo"), wholeDay);
+            const ScopeFilter ofTheDay = among(wholeDay);
             split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime > ? AND ") + ofTheDay.sql + order,
                                 QVariantList{m_to.addDays(1), latest} + ofTheDay.values, timeIndex, morning)
                 || split;

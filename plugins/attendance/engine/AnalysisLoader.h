@@ -29,8 +29,10 @@ public:
     void createMissingResultRows();
     AnalysisInput load();
     // load() for a further run in the same transaction as `earlier`: the shifts and attendance
-    // types, which no run changes, are taken from it instead of being read again.
-    AnalysisInput load(const AnalysisInput& earlier);
+    // types, which no run changes, are taken from it instead of being read again. When `earlier`
+    // holds the same month, so is its holders' arrangement of the month, with the cells the runs
+    // since have written (`written`, as they wrote them).
+    AnalysisInput load(const AnalysisInput& earlier, const std::vector<ArrangeCellWrite>& written);
     // From now on only these holders of the scope are analysed, and only their records
     // replaced (holder keys compared as foldedKey compares them; none for an empty list).
     // Their keys as stored are read here, once, into a key list of the run (SqlSession::storeKeys).
@@ -78,12 +80,22 @@ private:
     // list is allocated once instead of growing (and moving what it holds) again and again.
     qsizetype countRows(const QString& fromWhere, const QVariantList& values);
 
-    // The holders' rows of the range; the shifts and types are in place.
-    void loadHolderRows(AnalysisInput& in);
+    // The holders' rows of the range; the shifts and types are in place. The arrangement is taken
+    // from `arranged` (see load(const AnalysisInput&, ...)) where it can be, else read.
+    void loadHolderRows(AnalysisInput& in, const AnalysisInput* arranged = nullptr,
+                        const std::vector<ArrangeCellWrite>& written = {});
     void loadShifts(AnalysisInput& in);
     void loadTypes(AnalysisInput& in);
     void loadHolders(AnalysisInput& in);
     void loadArrangements(AnalysisInput& in);
+    // Whether the run of `in` reads the next month's first day (its range ends the month and
+    // some shift reaches into the next day or checks in on the evening before).
+    static bool readsNextMonth(const AnalysisInput& in);
+    // The month's arrangement of the holders of `in` taken from `arranged` with the written cells
+    // applied; false, with nothing taken, when `arranged` lacks one of the holders or read the
+    // next month's first day.
+    static bool takeArrangements(AnalysisInput& in, const AnalysisInput& arranged,
+                                 const std::vector<ArrangeCellWrite>& written);
     void loadNeighbourDays(AnalysisInput& in);
     // The latest time ("HH:MM:59") of the next morning that the range's last day reads: the
     // effective end of a shift that runs past midnight (its leaving) and the absent limit of the

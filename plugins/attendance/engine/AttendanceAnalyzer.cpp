@@ -98,7 +98,8 @@ WriteCounts& operator+=(WriteCounts& a, const WriteCounts& b)
 // result row of the day's month are loaded: a month nobody analysed stays so. For a re-analysis
 // the day's whole month is computed and only that day written; else the day's queued rows of
 // those holders go. ChangeShift stays as the range's run left it. The holders' key spellings
-// are those the range's loader found.
+// are those the range's loader found; their arrangement of the range's month is the range's with
+// the cells written since (`written`, to which the day's run adds its own).
 struct DayAgain {
     AnalysisInput input;
     AnalysisOutput output; // empty when nobody was analysed
@@ -106,8 +107,9 @@ struct DayAgain {
 };
 
 DayAgain analyseDayAgain(SqlSession& session, const AnalysisScope& scope, const AnalysisLoader& rangeLoader,
-                         const AnalysisInput& range, const QDate& day, const QStringList& candidates,
-                         ShiftChangeMode shiftChange, const ReasonTexts& texts, const std::function<QStringList(const AnalysisInput&)>& pick)
+                         const AnalysisInput& range, std::vector<ArrangeCellWrite>& written, const QDate& day,
+                         const QStringList& candidates, ShiftChangeMode shiftChange, const ReasonTexts& texts,
+                         const std::function<QStringList(const AnalysisInput&)>& pick)
 {
     DayAgain run;
     const bool reanalysis = scope.kind == AnalysisScope::Holder;
@@ -117,13 +119,13 @@ DayAgain analyseDayAgain(SqlSession& session, const AnalysisScope& scope, const 
     // Every holder of the range a candidate: the scope reads them without a list of keys.
     if (candidates.size() < qsizetype(range.holders.size()))
         loader.restrictTo(candidates);
-    run.input = loader.load(range);
+    run.input = loader.load(range, written);
     const QStringList holders = pick(run.input);
     if (holders.isEmpty())
         return run;
     if (holders.size() < qsizetype(run.input.holders.size())) {
         loader.restrictTo(holders);
-        run.input = loader.load(range);
+        run.input = loader.load(range, written);
     }
     run.input.shiftChange = shiftChange;
     run.input.texts = texts;
@@ -134,6 +136,7 @@ DayAgain analyseDayAgain(SqlSession& session, const AnalysisScope& scope, const 
     AnalysisWriter writer(session, loader, day, day);
     writer.purge(false);
     run.counts = writer.write(run.output);
+    written.insert(written.end(), run.output.arrangeCells.begin(), run.output.arrangeCells.end());
     if (!reanalysis)
         writer.dequeue(day, day);
     return run;
@@ -144,13 +147,14 @@ DayAgain analyseDayAgain(SqlSession& session, const AnalysisScope& scope, const 
 // proposes none. The range's input holds the night's and from's arrangement: the night is loaded
 // only for the holders that it names (for none when nobody works such a night).
 WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, const AnalysisLoader& rangeLoader,
-                             const AnalysisInput& range, const QDate& from, const ReasonTexts& texts)
+                             const AnalysisInput& range, std::vector<ArrangeCellWrite>& written, const QDate& from,
+                             const ReasonTexts& texts)
 {
     const QDate night = from.addDays(-1);
     const QStringList candidates = holdersOfTheNight(range, night);
     if (candidates.isEmpty())
         return {};
-    return analyseDayAgain(session, scope, rangeLoader, range, night, candidates, ShiftChangeMode::None, texts,
+    return analyseDayAgain(session, scope, rangeLoader, range, written, night, candidates, ShiftChangeMode::None, texts,
                            [&night](const AnalysisInput& in) { return holdersOfTheNight(in, night); })
         .counts;
 }
@@ -186,8 +190,8 @@ QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& 
 // so), with the run's change of shift, as one run of both days would: while that changes a
 // holder's shift again, his next day follows.
 WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, const AnalysisLoader& rangeLoader,
-                           const AnalysisInput& range, const AnalysisOutput& out, const QDate& day,
-                           const QDate& today)
+                           const AnalysisInput& range, const AnalysisOutput& out,
+                           std::vector<ArrangeCellWrite>& written, const QDate& day, const QDate& today)
 {
     WriteCounts counts;
     const bool reanalysis = scope.kind == AnalysisScope::Holder;
@@ -203,8 +207,8 @@ WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, cons
                     picked << holder.holderNo;
             return picked;
         };
-        const DayAgain run = analyseDayAgain(session, scope, rangeLoader, range, next, holders, range.shiftChange,
-                                             range.texts, analysed);
+        const DayAgain run = analyseDayAgain(session, scope, rangeLoader, range, written, next, holders,
+                                             range.shiftChange, range.texts, analysed);
         counts += run.counts;
         holders = reanalysis ? QStringList() : holdersOfTheDayAfter(run.input, run.output, next);
     }
@@ -328,8 +332,9 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         if (summary.daysLeft > 0)
             writer.emptyDays(summary.firstDayLeft, to);
         if (anyLived) {
-            counts += closeNightBefore(session, scope, loader, input, from, texts);
-            counts += closeDaysAfter(session, scope, loader, input, output, lastLived, today);
+            std::vector<ArrangeCellWrite> written = output.arrangeCells;
+            counts += closeNightBefore(session, scope, loader, input, written, from, texts);
+            counts += closeDaysAfter(session, scope, loader, input, output, written, lastLived, today);
         }
         stepDone(90);
         if (queueRow > 0)
