@@ -71,12 +71,14 @@ TEST(ShiftFrames, ANightReachesTheNextMorningUpToItsLastSectionsEffectiveEnd)
     EXPECT_FALSE(ShiftFrame::of(shiftOf({})));
 }
 
-// A night 23:00-07:00 followed by a day without a shift: once the night has a passage after its
-// arrival window (left early, even before its early limit), the morning's later passages are its
-// leaving only where the day's passages after them pair up without them, so work that begins
-// inside the night's leaving window is the day's; a night begun with only its arrival keeps the
-// morning's first passage as its leaving. Double taps are one passage; the arrival on that
-// evening for a shift from 00:00 the day after is that shift's, and no passage of the day's.
+// A night 23:00-07:00 followed by a day without a shift: once the night was left early (a
+// passage after its arrival window, even before its early limit, and the holder out), the
+// morning's later passages are its leaving only where the day's passages after them pair up
+// without them, so work that begins inside the night's leaving window is the day's, and the
+// day keeps every passage after its first; a night begun with only its arrival, or out and back
+// in, keeps the morning's first passage as its leaving whatever the day's passages after it.
+// Double taps are one passage; the arrival on that evening for a shift from 00:00 the day after
+// is that shift's, and no passage of the day's.
 TEST(PunchDays, AfterANightLeftEarlyTheMorningsWorkOnADayWithoutAShiftIsThatDays)
 {
     const std::optional<ShiftFrame> night = ShiftFrame::of(shiftOf({{"23:00", "07:00"}}));
@@ -105,6 +107,12 @@ TEST(PunchDays, AfterANightLeftEarlyTheMorningsWorkOnADayWithoutAShiftIsThatDays
          {-1, 0, 0, 1}},
         {"out and back in, left late, then the next shift's arrival", {"02:00", "02:30", "07:40", "23:48"},
          {-1, -1, -1, 1}},
+        {"out and back in, left late, then a lone punch", {"02:00", "02:30", "07:40", "12:00"}, {-1, -1, -1, 0}},
+        {"out and back in, left late, then a day's work out at noon and back",
+         {"02:00", "02:30", "07:40", "09:00", "12:00", "13:00"},
+         {-1, -1, -1, 0, 0, 0}},
+        {"left early, then a day's work with a pass out and back in", {"06:40", "07:30", "08:00", "08:30", "16:04"},
+         {-1, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

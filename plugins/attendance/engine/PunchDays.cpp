@@ -46,13 +46,18 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
     for (size_t i = 0; i < punches.size(); ++i)
         if (i == 0 || punches[i] - punches[i - 1] > kPassageGap)
             passages.push_back(i);
-    // What the latest days (all the rule asks about) have of their shift already: a passage from
-    // its opening (it was begun), one after its arrival window (more than its arrival: a leaving,
-    // early or on time, or a pass out and in), one in its leaving window on time (it has its
-    // leaving).
+    // What the latest days (all the rule asks about) have of their shift already: the passages
+    // from its opening (it was begun), one after its arrival window (more than its arrival: a
+    // leaving, early or on time, or a pass out and in), one in its leaving window on time (it has
+    // its leaving). A shift with a passage after its arrival window and an even number of passages
+    // was left: the holder is out, as after an early leaving, where after a pass out and back in
+    // the holder is still at work and the next passage is the leaving.
     struct Reached {
         qint64 day = -1;
-        bool begun = false, pastArrival = false, left = false;
+        int passages = 0;
+        bool pastArrival = false, left = false;
+        bool begun() const { return passages > 0; }
+        bool leftEarly() const { return pastArrival && passages % 2 == 0; }
     };
     std::array<Reached, 2> reached;
     const auto reachedOf = [&reached](qint64 day) {
@@ -105,26 +110,27 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                 offset = -1;
             } else if (!hasLeaving(day - 1)) {
                 // After the night's end, on a day without a shift, while the night waits for its
-                // leaving on time: the leaving of a night begun with only its arrival, and of
-                // any other (none began it, or it was left early) where the day's later passages
-                // (not the next day's arrival on its evening) pair up as passes in and out
-                // without it.
+                // leaving on time: the leaving of a night begun and not left, and of any other
+                // (none began it, or it was left early) where the day's later passages (not the
+                // next day's arrival on its evening) pair up as passes in and out without it.
+                // Once a passage of the morning is the day's, the later ones are too.
                 const ShiftFrame* tomorrow = frameOfDay(day + 1);
                 size_t later = 0;
                 for (size_t q = p + 1; q < passages.size() && punches[passages[q]] / 1440 == day; ++q)
                     later += nextDaysArrival(q, tomorrow) ? 0 : 1;
                 const Reached& night = reachedOf(day - 1);
-                offset = (night.begun && !night.pastArrival) || later % 2 == 0 ? -1 : 0;
+                const bool dayBegun = p > 0 && punches[passages[p - 1]] / 1440 == day && days[passages[p - 1]] == 0;
+                offset = !dayBegun && ((night.begun() && !night.leftEarly()) || later % 2 == 0) ? -1 : 0;
             }
         } else if ((after = frameOfDay(day + 1)) != nullptr && after->open < 0 && at >= after->open + 1440) {
             // The evening before a shift that checks in then: the day's own shift keeps its punches
-            // until it has its leaving, up to its close, a shift with more than its arrival only
-            // where a later passage is the next shift's arrival; where the two shifts overlap, the
-            // next one takes them from its opening. On a day without a shift, a passage ends the
-            // day's work where a later one is the next shift's arrival.
+            // until it has its leaving, up to its close, a shift left early only where a later
+            // passage is the next shift's arrival; where the two shifts overlap, the next one takes
+            // them from its opening. On a day without a shift, a passage ends the day's work where
+            // a later one is the next shift's arrival.
             if (own != nullptr)
                 offset = at > own->close || after->start + 1440 < own->end || hasLeaving(day)
-                        || (reachedOf(day).pastArrival && !nextArrives(p, *after))
+                        || (reachedOf(day).leftEarly() && !nextArrives(p, *after))
                     ? 1
                     : 0;
             else
@@ -143,7 +149,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                 reached[1] = {of};
                 r = &reached[1];
             }
-            r->begun = true;
+            ++r->passages;
             r->pastArrival = r->pastArrival || punches[first] - of * 1440 > frame->arrivalUntil;
             r->left = r->left || last >= frame->leavingFrom;
         }

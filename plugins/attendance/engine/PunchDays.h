@@ -17,13 +17,14 @@
 //   a night left on time, or an evening shift left just after midnight, keeps its leaving when
 //   the next shift is arrived at later; else it is its own calendar day's;
 // - on a day without a shift, a passage after a night's end, while the night waits for its
-//   leaving on time, is the leaving of a night begun with only its arrival; of any other (none
-//   began it, or it has a passage after its arrival window, as an early leaving) only where the
-//   day's later passages pair up as passes in and out without it: so work after a night left
-//   early is that day's;
+//   leaving on time, is the leaving of a night begun and not left (the holder in after its
+//   arrival, or after a pass out and back in); of any other (none began it, or it was left early:
+//   a passage after its arrival window and an even number of passages) only where the day's later
+//   passages pair up as passes in and out without it, and never after a passage of the morning
+//   that is the day's: so work after a night left early is that day's;
 // - on the evening before a shift that checks in then, while the day's own shift waits for its
-//   leaving, a passage from the next shift's opening is its leaving where it has no more than its
-//   arrival, and else only where a later passage is the next shift's arrival: so the next shift's
+//   leaving, a passage from the next shift's opening is its leaving where it was not left early,
+//   and else only where a later passage is the next shift's arrival: so the next shift's
 //   arrival after an evening left early is the next day's;
 // - on the evening of a day without a shift, a passage from the next shift's opening is that
 //   shift's arrival, unless a later passage lies in its arrival window: then it ends the day's
