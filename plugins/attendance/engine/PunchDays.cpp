@@ -31,9 +31,9 @@ std::optional<ShiftFrame> ShiftFrame::of(const ShiftDef& shift)
     f.close = std::max(int(last.effectiveEnd - midnight), f.end);
     // A leaving on time; an early one may still give way to a later one on time. A leaving that
     // is not required has no early windows: only a passage from its end leaves.
-    f.leavingFrom = shift.sections[size_t(shift.sectionCount)].endCheck
-        ? int(std::min(last.advanceEarly, last.end) - midnight)
-        : f.end;
+    const bool endCheck = shift.sections[size_t(shift.sectionCount)].endCheck;
+    f.leavingFrom = endCheck ? int(std::min(last.advanceEarly, last.end) - midnight) : f.end;
+    f.leavingAbsentFrom = endCheck ? int(std::min(last.advanceAbsent, last.end) - midnight) : f.end;
     // An arrival that is not required has no late windows: no passage is taken for it.
     f.arrivalUntil = shift.sections[1].startCheck ? int(first.laterAbsent - midnight) : f.open - 1;
     return f;
@@ -99,11 +99,14 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             const int beforeEnd = before->end - 1440;
             if (own != nullptr) {
                 // From the opening of the day's own shift, a passage is the night's leaving while
-                // the night waits for it and a later passage is the arrival; where the two shifts
-                // overlap, the night ends where the day's shift opens.
+                // the night waits for it, the night can read it as a leaving (from its absent
+                // limit: one before it would leave the night nothing but take the day's arrival)
+                // and a later passage is the arrival; where the two shifts overlap, the night ends
+                // where the day's shift opens.
                 if (at < own->open)
                     offset = -1;
-                else if ((at >= beforeEnd || own->start >= beforeEnd) && !hasLeaving(day - 1) && own->open <= next
+                else if ((at >= beforeEnd || own->start >= beforeEnd) && at >= before->leavingAbsentFrom - 1440
+                         && !hasLeaving(day - 1) && own->open <= next
                          && next <= std::min(own->arrivalUntil, before->close - 1440))
                     offset = -1;
             } else if (at < beforeEnd) {
@@ -126,10 +129,12 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             // The evening before a shift that checks in then: the day's own shift keeps its punches
             // until it has its leaving, up to its close, a shift left early only where a later
             // passage is the next shift's arrival; where the two shifts overlap, the next one takes
-            // them from its opening. On a day without a shift, a passage ends the day's work where
-            // a later one is the next shift's arrival.
+            // them from its opening unless a later passage is its arrival (then this one is a
+            // leaving of the day's own shift, as of a section before its break at midnight). On a
+            // day without a shift, a passage ends the day's work where a later one is the next
+            // shift's arrival.
             if (own != nullptr)
-                offset = at > own->close || after->start + 1440 < own->end || hasLeaving(day)
+                offset = at > own->close || (after->start + 1440 < own->end && !nextArrives(p, *after)) || hasLeaving(day)
                         || (reachedOf(day).leftEarly() && !nextArrives(p, *after))
                     ? 1
                     : 0;
