@@ -71,12 +71,14 @@ TEST(ShiftFrames, ANightReachesTheNextMorningUpToItsLastSectionsEffectiveEnd)
     EXPECT_FALSE(ShiftFrame::of(shiftOf({})));
 }
 
-// A night 23:00-07:00 followed by a day without a shift: once the night has a passage after its
-// arrival window (left early, even before its early limit), the morning's later passages are its
-// leaving only where the day's passages after them pair up without them, so work that begins
-// inside the night's leaving window is the day's; a night begun with only its arrival keeps the
-// morning's first passage as its leaving. Double taps are one passage; the arrival on that
-// evening for a shift from 00:00 the day after is that shift's, and no passage of the day's.
+// A night 23:00-07:00 followed by a day without a shift: once the night was left early (a
+// passage after its arrival window, even before its early limit, and the holder out), the
+// morning's later passages are its leaving only where the day's passages after them pair up
+// without them, so work that begins inside the night's leaving window is the day's, and the
+// day keeps every passage after its first; a night begun with only its arrival, or out and back
+// in, keeps the morning's first passage as its leaving whatever the day's passages after it.
+// Double taps are one passage; the arrival on that evening for a shift from 00:00 the day after
+// is that shift's, and no passage of the day's.
 TEST(PunchDays, AfterANightLeftEarlyTheMorningsWorkOnADayWithoutAShiftIsThatDays)
 {
     const std::optional<ShiftFrame> night = ShiftFrame::of(shiftOf({{"23:00", "07:00"}}));
@@ -105,6 +107,12 @@ TEST(PunchDays, AfterANightLeftEarlyTheMorningsWorkOnADayWithoutAShiftIsThatDays
          {-1, 0, 0, 1}},
         {"out and back in, left late, then the next shift's arrival", {"02:00", "02:30", "07:40", "23:48"},
          {-1, -1, -1, 1}},
+        {"out and back in, left late, then a lone punch", {"02:00", "02:30", "07:40", "12:00"}, {-1, -1, -1, 0}},
+        {"out and back in, left late, then a day's work out at noon and back",
+         {"02:00", "02:30", "07:40", "09:00", "12:00", "13:00"},
+         {-1, -1, -1, 0, 0, 0}},
+        {"left early, then a day's work with a pass out and back in", {"06:40", "07:30", "08:00", "08:30", "16:04"},
+         {-1, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,5 +123,70 @@ TEST(PunchDays, AfterANightLeftEarlyTheMorningsWorkOnADayWithoutAShiftIsThatDays
         assignPunchDays(punches, frameOfDay, days);
         EXPECT_EQ(days.front(), 0);
         EXPECT_EQ(std::vector<int>(days.begin() + 1, days.end()), c.days);
+    }
+}
+
+// Two shifts on neighbouring days that meet in time, each day punched as its holder worked it:
+// every passage goes to the day a clerk reads it for. An evening shift with its break at midnight
+// (20:00-23:55 + 00:05-04:00) left on time at 23:52 before its second section, then the next
+// day's shift from 01:00 (opening at 23:50, overlapping the evening's second section) arrived at
+// 00:03: 23:52 is the evening's leaving, 00:03 the next shift's arrival. A night (22:00-23:59 +
+// 00:30-06:00, absent before 05:30) arrived at for its second section and not left, then a day
+// shift from 06:00 (opening at 05:00) arrived at 05:21 and out on duty from 06:40 to 07:10: 05:21,
+// before the night's absent limit, is no leaving of the night but the day's arrival; left at
+// 05:40 instead (early, after the absent limit), the night keeps it and 05:50 is the arrival.
+TEST(PunchDays, NeighbouringShiftsThatMeetInTimeEachKeepTheirOwnPassages)
+{
+    const struct {
+        const char* name;
+        ShiftDef earlier, later;
+        std::vector<const char*> evening; // punches on the earlier day
+        std::vector<const char*> morning; // punches on the later day
+        std::vector<int> days;            // the day of each: 0 the earlier, 1 the later
+    } cases[] = {
+        {"an evening left before its break at midnight, then a shift from 01:00 arrived at 00:03",
+         shiftOf({{"20:00", "23:55"}, {"00:05", "04:00"}}),
+         shiftOf({{"01:00", "04:00"}, {"05:00", "08:00"}}),
+         {"19:58", "23:52"},
+         {"00:03", "04:00", "05:00", "07:58"},
+         {0, 0, 1, 1, 1, 1}},
+        {"an evening left before its break at midnight, tapped twice, then a shift from 01:00 arrived at 00:03",
+         shiftOf({{"20:00", "23:55"}, {"00:05", "04:00"}}),
+         shiftOf({{"01:00", "04:00"}, {"05:00", "08:00"}}),
+         {"19:58", "23:52", "23:53"},
+         {"00:03", "04:00", "05:00", "07:58"},
+         {0, 0, 0, 1, 1, 1, 1}},
+        {"a night not left, then a day shift arrived at 05:21 before the night's absent limit",
+         shiftOf({{"22:00", "23:59"}, {"00:30", "06:00"}}),
+         shiftOf({{"06:00", "10:00"}, {"11:00", "15:00"}}),
+         {"21:58", "23:59"},
+         {"00:30", "05:21", "06:40", "07:10", "10:00", "11:00", "14:58"},
+         {0, 0, 0, 1, 1, 1, 1, 1, 1}},
+        {"a night left early after its absent limit, then a day shift arrived on time",
+         shiftOf({{"22:00", "23:59"}, {"00:30", "06:00"}}),
+         shiftOf({{"06:00", "10:00"}, {"11:00", "15:00"}}),
+         {"21:58", "23:59"},
+         {"00:30", "05:40", "05:50", "10:00", "11:00", "14:58"},
+         {0, 0, 0, 0, 1, 1, 1, 1}},
+    };
+    const qint64 earlierDay = QDate(2027, 3, 10).toJulianDay();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ShiftFrame> earlier = ShiftFrame::of(c.earlier), later = ShiftFrame::of(c.later);
+        ASSERT_TRUE(earlier && later);
+        const FrameOfDay frameOfDay = [&](qint64 day) {
+            return day == earlierDay ? &*earlier : day == earlierDay + 1 ? &*later : nullptr;
+        };
+        std::vector<Minute> punches;
+        for (const char* at : c.evening)
+            punches.push_back(earlierDay * 1440 + minutesOf(at));
+        for (const char* at : c.morning)
+            punches.push_back((earlierDay + 1) * 1440 + minutesOf(at));
+        std::vector<qint8> days(punches.size(), 9);
+        assignPunchDays(punches, frameOfDay, days);
+        std::vector<int> found;
+        for (size_t i = 0; i < punches.size(); ++i)
+            found.push_back(int(punches[i] / 1440 + days[i] - earlierDay));
+        EXPECT_EQ(found, c.days);
     }
 }

@@ -2500,6 +2500,77 @@ TEST_F(ShiftDays, NeighbouringDaysReadAsAClerkReckonsThemWhicheverWayTheirBounda
     }
 }
 
+// Two shifts on neighbouring days that meet in time, each day punched as its holder worked it,
+// read as a clerk reckons them. An evening shift with its break at midnight (20:00-23:55 +
+// 00:05-04:00) left on time at 23:52 before its second section, then the next day's shift from
+// 01:00 (01:00-04:00 + 05:00-08:00, opening at 23:50 and overlapping the evening's second section)
+// arrived at 00:03 and worked: the evening keeps its leaving and misses its second section, the
+// next day is on time. A night (22:00-23:59 + 00:30-06:00, absent before 05:30) arrived at for its
+// second section and not left, then a day shift from 06:00 (opening at 05:00) arrived at 05:21,
+// out on duty from 06:40 to 07:10 and worked: 05:21 is no leaving of the night (before its absent
+// limit) but the day's arrival on time. The month's analysis and each day analysed again alone
+// read the same.
+TEST_F(ShiftDays, NeighbouringShiftsThatMeetInTimeEachReadTheirOwnPassages)
+{
+    addPresetShift("EM", sectionsOf({{"20:00", "23:55"}, {"00:05", "04:00"}}));
+    addPresetShift("AM", sectionsOf({{"01:00", "04:00"}, {"05:00", "08:00"}}));
+    addPresetShift("NB", sectionsOf({{"22:00", "23:59"}, {"00:30", "06:00"}}));
+    addPresetShift("DS", sectionsOf({{"06:00", "10:00"}, {"11:00", "15:00"}}));
+    const int earlier = 10, later = 11;
+    const struct {
+        const char* holder;
+        const char *earlierShift, *laterShift;
+        std::vector<int> earlierPunches, laterPunches; // minutes from each day's midnight
+        const char *earlierString, *laterString;       // the day strings a clerk writes
+        const char *earlierRecords, *laterRecords;     // "code time minutes", in order
+    } cases[] = {
+        {"EVENING", "EM", "AM", {19 * 60 + 58, 23 * 60 + 52}, {3, 4 * 60, 5 * 60, 7 * 60 + 58}, "NCVVVVNCNC",
+         "VVVVVVVVVV", "NC 00:05 0, NC 04:00 0", ""},
+        {"NIGHT", "NB", "DS", {21 * 60 + 58, 23 * 60 + 59, 1440 + 30},
+         {5 * 60 + 21, 6 * 60 + 40, 7 * 60 + 10, 10 * 60, 11 * 60, 14 * 60 + 58}, "NCVVVVVVNC", "VVVVVVVVVV",
+         "NC 06:00 0", ""},
+    };
+    ASSERT_TRUE(db.transaction());
+    for (const auto& c : cases) {
+        const QString holder = QString::fromLatin1(c.holder);
+        addHolder(holder, "", 0);
+        exec(QStringLiteral("UPDATE ArrangeData SET Day%1 = ?, Day%2 = ? WHERE HolderNo = ?").arg(earlier).arg(later),
+             {QString::fromLatin1(c.earlierShift), QString::fromLatin1(c.laterShift), holder});
+        for (int p : c.earlierPunches)
+            punch(holder, earlier, p);
+        for (int p : c.laterPunches)
+            punch(holder, later, p);
+    }
+    ASSERT_TRUE(db.commit());
+    const auto records = [this](const QString& holder, int day) {
+        return rows("SELECT AttendNo, ArrangeTime, TotalTime FROM AbsentData WHERE HolderNo = ? AND ArrangeDate = ? AND "
+                    "AttendNo <> 'VV' ORDER BY ArrangeTime",
+                    {holder, QDate(kYear, kMonth, day)})
+            .join(", ")
+            .replace('|', ' ')
+            .toStdString();
+    };
+    const auto expectAsReckoned = [&](const char* run) {
+        for (const auto& c : cases)
+            for (const int d : {earlier, later}) {
+                SCOPED_TRACE(QStringLiteral("%1, day %2, %3").arg(QLatin1String(c.holder)).arg(d).arg(QLatin1String(run)).toStdString());
+                const QString holder = QString::fromLatin1(c.holder);
+                EXPECT_EQ(dayString(holder, d).trimmed().toStdString(), d == earlier ? c.earlierString : c.laterString);
+                EXPECT_EQ(records(holder, d), d == earlier ? c.earlierRecords : c.laterRecords);
+            }
+    };
+    analyse(later + 1);
+    expectAsReckoned("the month's analysis");
+    const qz::attendance::FixedClock clock(QDate(kYear, kMonth + 1, 1));
+    for (const int d : {later, earlier}) {
+        for (const auto& c : cases)
+            ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock)
+                            .reanalyseHolderDay(QString::fromLatin1(c.holder), QDate(kYear, kMonth, d))
+                            .ok);
+        expectAsReckoned(d == later ? "the later day again alone" : "both days again alone");
+    }
+}
+
 // A flexible night arrived at in its break after midnight (22:00-02:00 + 03:00-06:00 at 02:30, or
 // 20:00-23:55 + 00:05-04:00 at 00:00) or left in its break before midnight (16:00-20:00 +
 // 20:30-23:30 + 23:45-02:00 at 20:15) is short of its required minutes as the same shape worked by

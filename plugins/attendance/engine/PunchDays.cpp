@@ -31,9 +31,9 @@ std::optional<ShiftFrame> ShiftFrame::of(const ShiftDef& shift)
     f.close = std::max(int(last.effectiveEnd - midnight), f.end);
     // A leaving on time; an early one may still give way to a later one on time. A leaving that
     // is not required has no early windows: only a passage from its end leaves.
-    f.leavingFrom = shift.sections[size_t(shift.sectionCount)].endCheck
-        ? int(std::min(last.advanceEarly, last.end) - midnight)
-        : f.end;
+    const bool endCheck = shift.sections[size_t(shift.sectionCount)].endCheck;
+    f.leavingFrom = endCheck ? int(std::min(last.advanceEarly, last.end) - midnight) : f.end;
+    f.leavingAbsentFrom = endCheck ? int(std::min(last.advanceAbsent, last.end) - midnight) : f.end;
     // An arrival that is not required has no late windows: no passage is taken for it.
     f.arrivalUntil = shift.sections[1].startCheck ? int(first.laterAbsent - midnight) : f.open - 1;
     return f;
@@ -46,13 +46,18 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
     for (size_t i = 0; i < punches.size(); ++i)
         if (i == 0 || punches[i] - punches[i - 1] > kPassageGap)
             passages.push_back(i);
-    // What the latest days (all the rule asks about) have of their shift already: a passage from
-    // its opening (it was begun), one after its arrival window (more than its arrival: a leaving,
-    // early or on time, or a pass out and in), one in its leaving window on time (it has its
-    // leaving).
+    // What the latest days (all the rule asks about) have of their shift already: the passages
+    // from its opening (it was begun), one after its arrival window (more than its arrival: a
+    // leaving, early or on time, or a pass out and in), one in its leaving window on time (it has
+    // its leaving). A shift with a passage after its arrival window and an even number of passages
+    // was left: the holder is out, as after an early leaving, where after a pass out and back in
+    // the holder is still at work and the next passage is the leaving.
     struct Reached {
         qint64 day = -1;
-        bool begun = false, pastArrival = false, left = false;
+        int passages = 0;
+        bool pastArrival = false, left = false;
+        bool begun() const { return passages > 0; }
+        bool leftEarly() const { return pastArrival && passages % 2 == 0; }
     };
     std::array<Reached, 2> reached;
     const auto reachedOf = [&reached](qint64 day) {
@@ -94,37 +99,43 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             const int beforeEnd = before->end - 1440;
             if (own != nullptr) {
                 // From the opening of the day's own shift, a passage is the night's leaving while
-                // the night waits for it and a later passage is the arrival; where the two shifts
-                // overlap, the night ends where the day's shift opens.
+                // the night waits for it, the night can read it as a leaving (from its absent
+                // limit: one before it would leave the night nothing but take the day's arrival)
+                // and a later passage is the arrival; where the two shifts overlap, the night ends
+                // where the day's shift opens.
                 if (at < own->open)
                     offset = -1;
-                else if ((at >= beforeEnd || own->start >= beforeEnd) && !hasLeaving(day - 1) && own->open <= next
+                else if ((at >= beforeEnd || own->start >= beforeEnd) && at >= before->leavingAbsentFrom - 1440
+                         && !hasLeaving(day - 1) && own->open <= next
                          && next <= std::min(own->arrivalUntil, before->close - 1440))
                     offset = -1;
             } else if (at < beforeEnd) {
                 offset = -1;
             } else if (!hasLeaving(day - 1)) {
                 // After the night's end, on a day without a shift, while the night waits for its
-                // leaving on time: the leaving of a night begun with only its arrival, and of
-                // any other (none began it, or it was left early) where the day's later passages
-                // (not the next day's arrival on its evening) pair up as passes in and out
-                // without it.
+                // leaving on time: the leaving of a night begun and not left, and of any other
+                // (none began it, or it was left early) where the day's later passages (not the
+                // next day's arrival on its evening) pair up as passes in and out without it.
+                // Once a passage of the morning is the day's, the later ones are too.
                 const ShiftFrame* tomorrow = frameOfDay(day + 1);
                 size_t later = 0;
                 for (size_t q = p + 1; q < passages.size() && punches[passages[q]] / 1440 == day; ++q)
                     later += nextDaysArrival(q, tomorrow) ? 0 : 1;
                 const Reached& night = reachedOf(day - 1);
-                offset = (night.begun && !night.pastArrival) || later % 2 == 0 ? -1 : 0;
+                const bool dayBegun = p > 0 && punches[passages[p - 1]] / 1440 == day && days[passages[p - 1]] == 0;
+                offset = !dayBegun && ((night.begun() && !night.leftEarly()) || later % 2 == 0) ? -1 : 0;
             }
         } else if ((after = frameOfDay(day + 1)) != nullptr && after->open < 0 && at >= after->open + 1440) {
             // The evening before a shift that checks in then: the day's own shift keeps its punches
-            // until it has its leaving, up to its close, a shift with more than its arrival only
-            // where a later passage is the next shift's arrival; where the two shifts overlap, the
-            // next one takes them from its opening. On a day without a shift, a passage ends the
-            // day's work where a later one is the next shift's arrival.
+            // until it has its leaving, up to its close, a shift left early only where a later
+            // passage is the next shift's arrival; where the two shifts overlap, the next one takes
+            // them from its opening unless a later passage is its arrival (then this one is a
+            // leaving of the day's own shift, as of a section before its break at midnight). On a
+            // day without a shift, a passage ends the day's work where a later one is the next
+            // shift's arrival.
             if (own != nullptr)
-                offset = at > own->close || after->start + 1440 < own->end || hasLeaving(day)
-                        || (reachedOf(day).pastArrival && !nextArrives(p, *after))
+                offset = at > own->close || (after->start + 1440 < own->end && !nextArrives(p, *after)) || hasLeaving(day)
+                        || (reachedOf(day).leftEarly() && !nextArrives(p, *after))
                     ? 1
                     : 0;
             else
@@ -143,7 +154,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                 reached[1] = {of};
                 r = &reached[1];
             }
-            r->begun = true;
+            ++r->passages;
             r->pastArrival = r->pastArrival || punches[first] - of * 1440 > frame->arrivalUntil;
             r->left = r->left || last >= frame->leavingFrom;
         }

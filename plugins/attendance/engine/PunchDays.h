@@ -5,7 +5,8 @@
 // the span of the day before's shift (up to its last section's effective end) is that night's, up
 // to the opening of the day's own shift. The evening before a shift that checks in then: a punch
 // from that shift's opening is the next day's, once the day's own shift has closed. Where the two
-// shifts overlap, the later one takes the punches from its opening. Between, where one day's
+// shifts overlap, the later one takes the punches from its opening, but on the evening a passage
+// that a later one follows as its arrival stays the earlier day's leaving. Between, where one day's
 // shift and the next day's meet, the passages at the door (the taps a few minutes apart of one
 // pass) are read as the one day's leaving and the next day's arrival:
 //
@@ -13,17 +14,20 @@
 //   time), a later passage is the next day's: so work on a day without a shift that begins inside
 //   a night's leaving window is that day's;
 // - while the earlier day waits for its leaving, a passage from the next shift's opening is its
-//   leaving where a later passage is the next shift's arrival, within the earlier day's span: so
-//   a night left on time, or an evening shift left just after midnight, keeps its leaving when
-//   the next shift is arrived at later; else it is its own calendar day's;
+//   leaving where a later passage is the next shift's arrival, within the earlier day's span and
+//   not before its last section's absent limit (where it would be no leaving): so a night left on
+//   time, or an evening shift left just after midnight, keeps its leaving when the next shift is
+//   arrived at later, and an arrival long before a day shift that follows a night is the day's;
+//   else it is its own calendar day's;
 // - on a day without a shift, a passage after a night's end, while the night waits for its
-//   leaving on time, is the leaving of a night begun with only its arrival; of any other (none
-//   began it, or it has a passage after its arrival window, as an early leaving) only where the
-//   day's later passages pair up as passes in and out without it: so work after a night left
-//   early is that day's;
+//   leaving on time, is the leaving of a night begun and not left (the holder in after its
+//   arrival, or after a pass out and back in); of any other (none began it, or it was left early:
+//   a passage after its arrival window and an even number of passages) only where the day's later
+//   passages pair up as passes in and out without it, and never after a passage of the morning
+//   that is the day's: so work after a night left early is that day's;
 // - on the evening before a shift that checks in then, while the day's own shift waits for its
-//   leaving, a passage from the next shift's opening is its leaving where it has no more than its
-//   arrival, and else only where a later passage is the next shift's arrival: so the next shift's
+//   leaving, a passage from the next shift's opening is its leaving where it was not left early,
+//   and else only where a later passage is the next shift's arrival: so the next shift's
 //   arrival after an evening left early is the next day's;
 // - on the evening of a day without a shift, a passage from the next shift's opening is that
 //   shift's arrival, unless a later passage lies in its arrival window: then it ends the day's
@@ -44,6 +48,7 @@ struct ShiftFrame {
     int start = 0;        // the first section's start
     int end = 0;          // the last section's end
     int leavingFrom = 0;  // the last section's early limit: a passage from here on is the leaving on time
+    int leavingAbsentFrom = 0; // the last section's absent limit: a passage before it is no leaving at all
     int arrivalUntil = 0; // the first section's absent limit: a passage up to here may be the arrival
 
     // nullopt for a shift without sections or whose clock values form no time of day.
