@@ -3,9 +3,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <turbojpeg.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace qz {
@@ -15,6 +17,58 @@ struct HandleCloser {
     void operator()(void* handle) const { tjDestroy(handle); }
 };
 using Handle = std::unique_ptr<void, HandleCloser>;
+
+quint32 le32(const QByteArray& data, int at)
+{
+    return qFromLittleEndian<quint32>(data.constData() + at);
+}
+
+quint16 le16(const QByteArray& data, int at)
+{
+    return qFromLittleEndian<quint16>(data.constData() + at);
+}
+
+// Whether a BMP file ends before the pixel rows its header counts. Qt's reader decodes such a
+// file as a whole picture, the missing rows left blank.
+bool bmpCutShort(const QByteArray& data)
+{
+    if (data.size() < 26)
+        return true;
+    const qint64 pixelsAt = le32(data, 10);
+    const quint32 headerSize = le32(data, 14);
+    qint64 width = 0, height = 0, bits = 0, compression = 0, imageSize = 0;
+    if (headerSize == 12) { // the OS/2 header: 16-bit sizes, no compression
+        width = le16(data, 18);
+        height = le16(data, 20);
+        bits = le16(data, 24);
+    } else {
+        if (data.size() < 38)
+            return true;
+        width = qint32(le32(data, 18));
+        height = qint32(le32(data, 22));
+        bits = le16(data, 28);
+        compression = le32(data, 30);
+        imageSize = le32(data, 34);
+    }
+    qint64 needed = pixelsAt;
+    if (compression == 0 || compression == 3 || compression == 6) // rows of pixels, perhaps with masks
+        needed += (std::abs(width) * bits + 31) / 32 * 4 * std::abs(height);
+    else // run-length or embedded data: the size of the image data as the header gives it
+        needed += imageSize;
+    return data.size() < needed;
+}
+
+// Whether a picture of the given format (as Qt's reader names it) ends before its data does:
+// some readers decode a cut file as a whole picture. A BMP by the rows its header counts, an XBM
+// (C source) by the array that closes it.
+bool cutShort(const QByteArray& data, const QByteArray& format)
+{
+    if (format == "bmp")
+        return bmpCutShort(data);
+    if (format == "xbm")
+        return !data.trimmed().endsWith(';') || !data.trimmed().chopped(1).trimmed().endsWith('}');
+    return false;
+}
 } // namespace
 
 bool isJpeg(const QByteArray& data)
@@ -57,7 +111,7 @@ QImage decodePicture(const QByteArray& data)
     buffer.setData(data);
     QImageReader reader(&buffer);
     const QSize size = reader.size(); // from the header, before anything is decoded
-    if (!size.isValid() || !pictureSizeAllowed(size.width(), size.height()))
+    if (!size.isValid() || !pictureSizeAllowed(size.width(), size.height()) || cutShort(data, reader.format()))
         return {};
     return reader.read();
 }

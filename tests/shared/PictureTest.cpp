@@ -1,4 +1,5 @@
-// Pictures are refused by the size their header claims, before anything is decoded.
+// Pictures are refused by the size their header claims, before anything is decoded, and when
+// their file is cut short.
 #include "qz/Jpeg.h"
 
 #include <QBuffer>
@@ -65,6 +66,32 @@ TEST(Picture, OtherFormatsAreCheckedByTheirHeader)
     qToBigEndian<quint32>(crc32(claimed.constData() + 12, 17), claimed.data() + 29);
     EXPECT_TRUE(qz::decodePicture(claimed).isNull());
     EXPECT_TRUE(qz::decodePicture("not a picture").isNull());
+}
+
+// A picture file cut short is refused whatever its format, never decoded as a whole picture with
+// its missing part left blank (Qt's BMP and XBM readers do so). JPEG goes through libjpeg-turbo.
+TEST(Picture, AFileCutShortIsNotDecoded)
+{
+    QImage picture(37, 21, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 6, y * 12, (x * y) & 0xFF));
+    for (const char* format : {"BMP", "XBM", "PNG", "PPM", "ICO", "JPEG"}) {
+        SCOPED_TRACE(format);
+        QByteArray whole;
+        QBuffer buffer(&whole);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, format));
+        EXPECT_EQ(qz::decodePicture(whole).size(), picture.size());
+        // A cut anywhere before the end of the data; a PNG that lost only its closing chunk keeps
+        // every pixel, an XBM ends with the semicolon after its array.
+        const QByteArray name(format);
+        const int cuts = name == "PNG" ? int(whole.indexOf("IEND")) - 8
+            : name == "XBM"            ? int(whole.lastIndexOf(';'))
+                                       : int(whole.size()) - 1;
+        for (int cut = 1; cut <= cuts; ++cut)
+            ASSERT_TRUE(qz::decodePicture(whole.left(cut)).isNull()) << "cut after " << cut << " of " << whole.size();
+    }
 }
 
 } // namespace

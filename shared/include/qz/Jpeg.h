@@ -15,7 +15,7 @@ bool pictureSizeAllowed(int width, int height);
 // Decodes JPEG bytes; a null image when they are not a readable JPEG or too large.
 QImage decodeJpeg(const QByteArray& data);
 // Decodes a picture of any format the program reads (JPEG through libjpeg-turbo); a null image
-// when it is unreadable or too large.
+// when it is unreadable, too large or cut short (a file that ends before its data does).
 QImage decodePicture(const QByteArray& data);
 // Reads and decodes a JPEG file; a null image when it is missing, unreadable or too large.
 QImage loadJpegFile(const QString& path);
