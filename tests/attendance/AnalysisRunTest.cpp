@@ -491,6 +491,30 @@ TEST(HolderLists, NoStatementOfARunBindsAValuePerHolder)
     }
 }
 
+// A run of one day on a site not analysed before: the holders whose shift checks in on the
+// evening before get the day before analysed too (its evening's punches are the day's arrival),
+// and each holder's row of the month takes both days with one UPDATE, not one for each day.
+TEST(HolderLists, ARunOfOneDayWritesEachHoldersRowOnceWithTheNightBefore)
+{
+    qztest::EngineDatabase database;
+    ASSERT_TRUE(database.open());
+    QSqlDatabase& db = database.db();
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, qztest::eveningBeforeSite(200, false), &error)) << error.toStdString();
+    AnalysisRequest request;
+    request.from = request.to = QDate(2024, 3, 15);
+    const qztest::StatementLog log(db);
+    const AnalysisSummary summary = AttendanceAnalyzer(db).analyse(request);
+    ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+    EXPECT_EQ(log.starting(QStringLiteral("UPDATE AttendResult")).size(), 200);
+    const QString onTime = QStringLiteral("VVVVVV") + QString(20, u'_');
+    EXPECT_EQ(qztest::queryRows(db, "SELECT Day14, Day15, COUNT(*) FROM AttendResult GROUP BY Day14, Day15")
+                  .join(u'\n')
+                  .toStdString(),
+              (QStringLiteral("|") + onTime + QStringLiteral("|100\n") + onTime + u'|' + onTime + QStringLiteral("|100"))
+                  .toStdString());
+}
+
 // A night worker whose punches carry his key as HolderData stores it (" HS", with a blank) and
 // trimmed: another holder's punches sort between the two spellings, and the next morning's punch
 // ends the night. The run takes each punch once, in time order, and ends as if every punch

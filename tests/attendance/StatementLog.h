@@ -48,6 +48,16 @@ public:
         return keys;
     }
 
+    // The statements whose text begins so.
+    QStringList starting(const QString& prefix) const
+    {
+        QStringList found;
+        for (const QString& statement : m_statements)
+            if (statement.startsWith(prefix))
+                found << statement;
+        return found;
+    }
+
     // The most values one statement bound, and that statement.
     int mostValues() const { return m_mostValues; }
     QString statementOfMostValues() const { return m_statementOfMostValues; }

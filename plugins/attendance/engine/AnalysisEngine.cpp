@@ -364,10 +364,24 @@ void AnalysisEngine::testPunch(const PunchRow& p, Minute t, const ClockTime& c)
     }
 }
 
+AnalysisEngine::FlexibleDay& AnalysisEngine::flexibleDay(int holder, int dayIndex)
+{
+    auto& days = m_flexible[size_t(holder)];
+    if (!days)
+        days = std::make_unique<std::array<FlexibleDay, 33>>();
+    return (*days)[size_t(dayIndex)];
+}
+
+const AnalysisEngine::FlexibleDay* AnalysisEngine::flexibleDayIfAny(int holder, int dayIndex) const
+{
+    const auto& days = m_flexible[size_t(holder)];
+    return days ? &(*days)[size_t(dayIndex)] : nullptr;
+}
+
 void AnalysisEngine::recordFlexiblePunch(const PunchRow& p, Minute t)
 {
     const ShiftDef& sh = m_in.shifts[size_t(m_shift)];
-    FlexibleDay& r = m_flexible[size_t(p.holder)][size_t(dayIndex(p.date))];
+    FlexibleDay& r = flexibleDay(p.holder, dayIndex(p.date));
     if (!r.hasPunch) {
         r.hasPunch = true;
         r.flexibleTime = sh.flexibleTime;
@@ -423,7 +437,7 @@ bool AnalysisEngine::matchToPreviousDay(const PunchRow& p, Minute t, const Clock
     }
     // A night arrived at only after midnight (in a break, say) begins its time with this punch.
     if (sh.flexibleShift == 1) {
-        FlexibleDay& r = m_flexible[size_t(p.holder)][size_t(dayIndex(previous))];
+        FlexibleDay& r = flexibleDay(p.holder, dayIndex(previous));
         if (!r.hasPunch) {
             r.hasPunch = true;
             r.firstPunch = t;
@@ -463,9 +477,9 @@ void AnalysisEngine::carryMidnightPunches()
                 const QString open = firstOpenStatus(str);
                 str = withDayCode(str, open.isEmpty() ? kVV : open);
                 // The arrival of the evening before begins the time of a flexible day.
-                FlexibleDay& r = m_flexible[size_t(entry.holder)][size_t(dayIndex(target))];
-                if (sh.flexibleShift == 1 && r.hasPunch && entry.at < r.firstPunch)
-                    r.firstPunch = entry.at;
+                FlexibleDay* r = sh.flexibleShift == 1 ? &flexibleDay(entry.holder, dayIndex(target)) : nullptr;
+                if (r && r->hasPunch && entry.at < r->firstPunch)
+                    r->firstPunch = entry.at;
             }
         }
     }
@@ -476,8 +490,10 @@ void AnalysisEngine::carryMidnightPunches()
 void AnalysisEngine::checkWorkingTime()
 {
     for (size_t h = 0; h < m_in.holders.size(); ++h) {
+        if (!m_flexible[h])
+            continue;
         for (int d = m_in.from.day(); d <= m_in.to.day(); ++d) {
-            FlexibleDay& r = m_flexible[h][size_t(d)];
+            FlexibleDay& r = (*m_flexible[h])[size_t(d)];
             if (!r.hasPunch || r.firstPunch == 0 || r.lastPunch == 0)
                 continue;
             const QDate day(m_year, m_month, d);
@@ -671,7 +687,8 @@ Minute AnalysisEngine::leaveBesideWork(int holder, const QDate& day, int shift, 
 
 void AnalysisEngine::keepShortDay(int holder, const QDate& day)
 {
-    if (m_flexible[size_t(holder)][size_t(dayIndex(day))].shortOfTime)
+    const FlexibleDay* flexible = flexibleDayIfAny(holder, dayIndex(day));
+    if (flexible && flexible->shortOfTime)
         m_slots[1] = kLW;
 }
 
@@ -1039,7 +1056,7 @@ void AnalysisEngine::collectRecords()
         const HolderMonth& holder = m_in.holders[h];
         bool changed = false;
         for (int d = m_in.from.day(); d <= m_in.to.day() && !changed; ++d)
-            changed = m_days[h][size_t(d)] != holder.storedDays[size_t(d)];
+            changed = m_days[h][size_t(d)] != holder.storedDay(size_t(d));
         if (!changed)
             continue;
         ResultRowWrite w{holder.resultNo, m_year, m_month, {}};

@@ -9,6 +9,7 @@
 
 #include "qz/leave/ClockText.h"
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -219,7 +220,11 @@ private:
     // By day index (dayIndex()).
     std::vector<std::array<int, 33>> m_dayShift;   // shift index of every arranged day, or -1
     std::vector<std::array<QString, 33>> m_days;
-    std::vector<std::array<FlexibleDay, 33>> m_flexible;
+    // The flexible days of a holder, made when a flexible shift first reaches one of his days: a
+    // site whose holders work fixed shifts keeps none.
+    std::vector<std::unique_ptr<std::array<FlexibleDay, 33>>> m_flexible;
+    FlexibleDay& flexibleDay(int holder, int dayIndex);
+    const FlexibleDay* flexibleDayIfAny(int holder, int dayIndex) const;
     std::vector<ShiftWindows> m_windows;
     std::vector<std::optional<ShiftFrame>> m_frames; // by shift
     std::vector<qint8> m_punchDays;                  // by punch: -1, 0 or +1 from its date

@@ -502,6 +502,7 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
         h.resultNo = q.value(0).toString();
         h.holderNo = h.resultNo.trimmed();
         h.otNoArrange = q.value(1).toInt() == 1;
+        h.storedDays.resize(size_t(m_to.day()) + 1);
         for (int d = m_from.day(); d <= m_to.day(); ++d)
             h.storedDays[size_t(d)] = q.value(2 + d - m_from.day()).toString();
         if (in.holderIndex.contains(foldedKey(h.holderNo)))
@@ -693,6 +694,26 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
             : analysedHoldersAmong(QStringLiteral("I.HolderNo"), holders);
     };
     const QStringList eveningHolders = earliest.isEmpty() ? QStringList() : holdersOfTheEveningBefore(in);
+    const bool everyEvening = !eveningHolders.isEmpty() && eveningHolders.size() == qsizetype(in.holders.size());
+    if (everyEvening && !latest.isEmpty() && holdersOfTheNextDay(in).isEmpty()) {
+        // Every loaded holder needs the evening before and the next morning: his punches from
+        // that evening to that morning are one range on the holder, date and time index, read
+        // with one seek for each holder instead of three, already in the order the run needs.
+        const bool twice = readPunches(
+            in,
+            select
+                + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate > ? OR I.IOTime >= ?)"
+                                 " AND (I.IODate < ? OR I.IOTime <= ?) AND ")
+                + scope.sql + order,
+            QVariantList{m_from.addDays(-1), m_to.addDays(1), m_from.addDays(-1), earliest, m_to.addDays(1), latest}
+                + scope.values,
+            timeIndex, in.punches);
+        if (twice)
+            std::stable_sort(in.punches.begin(), in.punches.end(), [&in](const PunchRow& a, const PunchRow& b) {
+                return std::tie(a.holder, a.date, in.timeOf(a)) < std::tie(b.holder, b.date, in.timeOf(b));
+            });
+        return;
+    }
     if (!eveningHolders.isEmpty()) {
         const ScopeFilter ofTheEvening = among(eveningHolders);
         split = readPunches(in,

@@ -136,7 +136,14 @@ struct HolderMonth {
     QString holderNo; // the AttendResult row's key, trimmed
     // The keys of the AttendResult and ArrangeData rows as stored, by which the run writes them.
     QString resultNo, arrangeNo;
-    std::array<QString, 32> storedDays;  // AttendResult Day1..Day31 as read for the range's days, else empty
+    // AttendResult Day1..Day31 as read for the range's days, by day; held up to the range's last
+    // day only (a run of one day keeps one string per holder, not a month's).
+    std::vector<QString> storedDays;
+    const QString& storedDay(size_t day) const
+    {
+        static const QString none;
+        return day < storedDays.size() ? storedDays[day] : none;
+    }
     bool hasArrangeRow = false;
     // ArrangeData cells, trimmed, by day index: 1..31 the month's Day1..Day31; 0 the previous
     // month's last day (read when the range starts on day 1) and the month's length + 1 the next

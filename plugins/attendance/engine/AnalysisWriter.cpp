@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 #include <map>
 #include <vector>
 
@@ -114,14 +116,55 @@ void AnalysisWriter::emptyDays(const QDate& from, const QDate& to)
                   values + QVariantList{from.year(), from.month()} + scope.values);
 }
 
+void mergeDayStrings(std::vector<ResultRowWrite>& into, const std::vector<ResultRowWrite>& rows)
+{
+    if (rows.empty())
+        return;
+    const auto rowKey = [](const ResultRowWrite& row) {
+        return row.holderNo + u'|' + QString::number(row.year) + u'|' + QString::number(row.month);
+    };
+    QHash<QString, size_t> index;
+    index.reserve(qsizetype(into.size()));
+    for (size_t i = 0; i < into.size(); ++i)
+        index.insert(rowKey(into[i]), i);
+    for (const ResultRowWrite& row : rows) {
+        const auto found = index.constFind(rowKey(row));
+        if (found == index.constEnd()) {
+            index.insert(rowKey(row), into.size());
+            into.push_back(row);
+            continue;
+        }
+        auto& days = into[*found].days;
+        for (const auto& cell : row.days) {
+            const auto same = std::find_if(days.begin(), days.end(), [&](const auto& d) { return d.first == cell.first; });
+            if (same != days.end())
+                same->second = cell.second;
+            else
+                days.push_back(cell);
+        }
+    }
+}
+
 WriteCounts AnalysisWriter::write(const AnalysisOutput& out)
+{
+    WriteCounts counts = writeDayStrings(out.results);
+    const WriteCounts records = writeRecords(out);
+    counts.arrangeCells = records.arrangeCells;
+    counts.changeShiftRows = records.changeShiftRows;
+    counts.absentRows = records.absentRows;
+    counts.overtimeRows = records.overtimeRows;
+    counts.leaveRows = records.leaveRows;
+    return counts;
+}
+
+WriteCounts AnalysisWriter::writeDayStrings(const std::vector<ResultRowWrite>& rows)
 {
     WriteCounts counts;
     // Day strings: one prepared statement per list of day columns, found by the days' numbers;
     // the values are bound into it in place.
     std::map<std::vector<int>, QSqlQuery> updates;
     std::vector<int> days;
-    for (const ResultRowWrite& row : out.results) {
+    for (const ResultRowWrite& row : rows) {
         days.clear();
         for (const auto& cell : row.days)
             if (cell.first >= 1 && cell.first <= 31)
@@ -149,6 +192,12 @@ WriteCounts AnalysisWriter::write(const AnalysisOutput& out)
         m_session.exec(update, {});
         ++counts.resultRows;
     }
+    return counts;
+}
+
+WriteCounts AnalysisWriter::writeRecords(const AnalysisOutput& out)
+{
+    WriteCounts counts;
     // A holder without an arrangement row of the month gets the row once, with the first
     // changed cell; its further cells update that row. Each day's two statements are prepared
     // once.

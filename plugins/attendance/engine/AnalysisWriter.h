@@ -18,6 +18,11 @@ struct WriteCounts {
     int leaveRows = 0;
 };
 
+// Adds the day strings of `rows` to `into`: a row of a holder-month that `into` holds (the key
+// spelt alike) gives its days to that row, a day it holds already taking the later string; so one
+// UPDATE writes the days of two runs over the same month.
+void mergeDayStrings(std::vector<ResultRowWrite>& into, const std::vector<ResultRowWrite>& rows);
+
 class AnalysisWriter {
 public:
     AnalysisWriter(SqlSession& session, const AnalysisLoader& loader, const QDate& from, const QDate& to)
@@ -26,7 +31,12 @@ public:
     // Deletes the analysed holders' absence rows and automatic, unconfirmed leave and overtime
     // of the range; for a full analysis also every row of ChangeShift.
     void purge(bool emptyChangeShift);
+    // writeRecords() and writeDayStrings() of the output.
     WriteCounts write(const AnalysisOutput& out);
+    // The arrangement cells, the proposed shift changes and the records of the output.
+    WriteCounts writeRecords(const AnalysisOutput& out);
+    // The day strings: one UPDATE of each holder-month row with every day it holds.
+    WriteCounts writeDayStrings(const std::vector<ResultRowWrite>& rows);
     // Removes the analysed holders' queued days from .. to (inside the range's month).
     void dequeue(const QDate& from, const QDate& to);
     // Empties the analysed holders' day strings from .. to (inside the range's month): days

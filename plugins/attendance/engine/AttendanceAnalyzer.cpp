@@ -57,7 +57,7 @@ QStringList holdersOfTheNight(const AnalysisInput& in, const QDate& night)
     const size_t dayIndex = dayIndexIn(in, night.addDays(1));
     QStringList holders;
     for (const HolderMonth& holder : in.holders) {
-        if (nightIndex < holder.storedDays.size() && QStringView(holder.storedDays[nightIndex]).left(2) == u"CS")
+        if (QStringView(holder.storedDay(nightIndex)).left(2) == u"CS")
             continue;
         const int nightShift = in.shiftOf(holder.arrange[nightIndex]);
         if ((nightShift != -1 && in.shifts[size_t(nightShift)].reachesNextDay())
@@ -99,7 +99,9 @@ WriteCounts& operator+=(WriteCounts& a, const WriteCounts& b)
 // the day's whole month is computed and only that day written; else the day's queued rows of
 // those holders go. ChangeShift stays as the range's run left it. The holders' key spellings
 // are those the range's loader found; their arrangement of the range's month is the range's with
-// the cells written since (`written`, to which the day's run adds its own).
+// the cells written since (`written`, to which the day's run adds its own). With `dayStrings` the
+// day's strings join those rows (mergeDayStrings) for the caller to write, instead of being written
+// here: the day before a range is written with the range's own UPDATE of each holder's row.
 struct DayAgain {
     AnalysisInput input;
     AnalysisOutput output; // empty when nobody was analysed
@@ -109,7 +111,8 @@ struct DayAgain {
 DayAgain analyseDayAgain(SqlSession& session, const AnalysisScope& scope, const AnalysisLoader& rangeLoader,
                          const AnalysisInput& range, std::vector<ArrangeCellWrite>& written, const QDate& day,
                          const QStringList& candidates, ShiftChangeMode shiftChange, const ReasonTexts& texts,
-                         const std::function<QStringList(const AnalysisInput&)>& pick)
+                         const std::function<QStringList(const AnalysisInput&)>& pick,
+                         std::vector<ResultRowWrite>* dayStrings = nullptr)
 {
     DayAgain run;
     const bool reanalysis = scope.kind == AnalysisScope::Holder;
@@ -135,7 +138,12 @@ DayAgain analyseDayAgain(SqlSession& session, const AnalysisScope& scope, const 
         keepOnlyDay(run.output, day);
     AnalysisWriter writer(session, loader, day, day);
     writer.purge(false);
-    run.counts = writer.write(run.output);
+    if (dayStrings) {
+        run.counts = writer.writeRecords(run.output);
+        mergeDayStrings(*dayStrings, run.output.results);
+    } else {
+        run.counts = writer.write(run.output);
+    }
     written.insert(written.end(), run.output.arrangeCells.begin(), run.output.arrangeCells.end());
     if (!reanalysis)
         writer.dequeue(day, day);
@@ -145,17 +153,18 @@ DayAgain analyseDayAgain(SqlSession& session, const AnalysisScope& scope, const 
 // Analyses the day before from again for the scope's holders of holdersOfTheNight() with a
 // result row of its month: its night ends with from's morning. The run changes no shift and
 // proposes none. The range's input holds the night's and from's arrangement: the night is loaded
-// only for the holders that it names (for none when nobody works such a night).
+// only for the holders that it names (for none when nobody works such a night). Its day strings
+// join the range's (dayStrings), which the caller writes.
 WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, const AnalysisLoader& rangeLoader,
                              const AnalysisInput& range, std::vector<ArrangeCellWrite>& written, const QDate& from,
-                             const ReasonTexts& texts)
+                             const ReasonTexts& texts, std::vector<ResultRowWrite>& dayStrings)
 {
     const QDate night = from.addDays(-1);
     const QStringList candidates = holdersOfTheNight(range, night);
     if (candidates.isEmpty())
         return {};
     return analyseDayAgain(session, scope, rangeLoader, range, written, night, candidates, ShiftChangeMode::None, texts,
-                           [&night](const AnalysisInput& in) { return holdersOfTheNight(in, night); })
+                           [&night](const AnalysisInput& in) { return holdersOfTheNight(in, night); }, &dayStrings)
         .counts;
 }
 
@@ -203,7 +212,7 @@ WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, cons
         const auto analysed = [&](const AnalysisInput& in) {
             QStringList picked;
             for (const HolderMonth& holder : in.holders)
-                if (chosen.contains(foldedKey(holder.holderNo)) && !holder.storedDays[size_t(next.day())].isEmpty())
+                if (chosen.contains(foldedKey(holder.holderNo)) && !holder.storedDay(size_t(next.day())).isEmpty())
                     picked << holder.holderNo;
             return picked;
         };
@@ -328,14 +337,19 @@ AnalysisSummary AttendanceAnalyzer::execute(const AnalysisScope& scope, const QD
         AnalysisWriter writer(session, loader, from, to);
         writer.purge(!reanalysis);
         stepDone(80);
-        WriteCounts counts = writer.write(output);
+        // The day strings of the range and of the night before it go in together, one UPDATE of
+        // each holder's row. The night's run reads the range's stored strings (a re-analysis loads
+        // the month) only to tell whether a row changed; the night's string it writes is the same.
+        WriteCounts counts = writer.writeRecords(output);
         if (summary.daysLeft > 0)
             writer.emptyDays(summary.firstDayLeft, to);
-        if (anyLived) {
-            std::vector<ArrangeCellWrite> written = output.arrangeCells;
-            counts += closeNightBefore(session, scope, loader, input, written, from, texts);
+        std::vector<ResultRowWrite> dayStrings = output.results;
+        std::vector<ArrangeCellWrite> written = output.arrangeCells;
+        if (anyLived)
+            counts += closeNightBefore(session, scope, loader, input, written, from, texts, dayStrings);
+        counts += writer.writeDayStrings(dayStrings);
+        if (anyLived)
             counts += closeDaysAfter(session, scope, loader, input, output, written, lastLived, today);
-        }
         stepDone(90);
         if (queueRow > 0)
             session.run(QStringLiteral("DELETE FROM ReAnalyseData WHERE DataNo = ?"), {queueRow});

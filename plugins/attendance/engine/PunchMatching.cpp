@@ -472,10 +472,10 @@ void AnalysisEngine::lateOvertime(int k, const PunchRow& p, Minute t, const Cloc
     if (t <= end)
         return;
     qint64 extra = t - end;
-    const FlexibleDay& flex = m_flexible[size_t(p.holder)][size_t(dayIndex(m_day))];
-    if (sh.flexibleShift == 1 && flex.hasPunch) {
-        extra = clockMinutesBetween(hourOf(flex.firstPunch), minuteOf(flex.firstPunch), c.hour, c.minute)
-            - flex.flexibleTime;
+    const FlexibleDay* flex = flexibleDayIfAny(p.holder, dayIndex(m_day));
+    if (sh.flexibleShift == 1 && flex && flex->hasPunch) {
+        extra = clockMinutesBetween(hourOf(flex->firstPunch), minuteOf(flex->firstPunch), c.hour, c.minute)
+            - flex->flexibleTime;
     }
     if (extra <= 0 || extra <= sh.otLastTime)
         return;

@@ -89,8 +89,11 @@ void takeLaterDays(const AnalysisInput& in, AnalysisOutput& out, const Group& gr
     // written when one of the analysed days differs from what is stored.
     std::vector<std::array<QString, 32>> days;
     days.reserve(group.holders.size());
-    for (int h : group.holders)
-        days.push_back(in.holders[size_t(h)].storedDays);
+    for (int h : group.holders) {
+        const std::vector<QString>& stored = in.holders[size_t(h)].storedDays;
+        days.emplace_back();
+        std::copy(stored.begin(), stored.begin() + qMin<ptrdiff_t>(ptrdiff_t(stored.size()), 32), days.back().begin());
+    }
     for (std::vector<ResultRowWrite>* rows : {&out.results, &later.results})
         for (ResultRowWrite& row : *rows)
             if (group.has(in, row.holderNo))
@@ -101,7 +104,7 @@ void takeLaterDays(const AnalysisInput& in, AnalysisOutput& out, const Group& gr
         const HolderMonth& holder = in.holders[size_t(group.holders[m])];
         bool changed = false;
         for (int d = in.from.day(); d <= in.to.day() && !changed; ++d)
-            changed = days[m][size_t(d)] != holder.storedDays[size_t(d)];
+            changed = days[m][size_t(d)] != holder.storedDay(size_t(d));
         if (!changed)
             continue;
         ResultRowWrite row{holder.resultNo, in.from.year(), in.from.month(), {}};
