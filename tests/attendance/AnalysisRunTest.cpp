@@ -493,26 +493,41 @@ TEST(HolderLists, NoStatementOfARunBindsAValuePerHolder)
 
 // A run of one day on a site not analysed before: the holders whose shift checks in on the
 // evening before get the day before analysed too (its evening's punches are the day's arrival),
-// and each holder's row of the month takes both days with one UPDATE, not one for each day.
+// and each holder's row of the month takes both days with one UPDATE, not one for each day. Where
+// every holder works such a shift, each holder's punches from that evening to the next morning
+// come in one read, also where two in three of them carry the key with a blank after it.
 TEST(HolderLists, ARunOfOneDayWritesEachHoldersRowOnceWithTheNightBefore)
 {
-    qztest::EngineDatabase database;
-    ASSERT_TRUE(database.open());
-    QSqlDatabase& db = database.db();
-    QString error;
-    ASSERT_TRUE(qztest::runScript(db, qztest::eveningBeforeSite(200, false), &error)) << error.toStdString();
-    AnalysisRequest request;
-    request.from = request.to = QDate(2024, 3, 15);
-    const qztest::StatementLog log(db);
-    const AnalysisSummary summary = AttendanceAnalyzer(db).analyse(request);
-    ASSERT_TRUE(summary.ok) << summary.error.toStdString();
-    EXPECT_EQ(log.starting(QStringLiteral("UPDATE AttendResult")).size(), 200);
     const QString onTime = QStringLiteral("VVVVVV") + QString(20, u'_');
-    EXPECT_EQ(qztest::queryRows(db, "SELECT Day14, Day15, COUNT(*) FROM AttendResult GROUP BY Day14, Day15")
-                  .join(u'\n')
-                  .toStdString(),
-              (QStringLiteral("|") + onTime + QStringLiteral("|100\n") + onTime + u'|' + onTime + QStringLiteral("|100"))
-                  .toStdString());
+    struct Case {
+        const char* name;
+        bool everyHolderInTheEvening, padded;
+        QString rows; // Day14|Day15|holders
+    };
+    const Case cases[] = {
+        {"half the holders in the evening", false, false,
+         QStringLiteral("|") + onTime + QStringLiteral("|100\n") + onTime + u'|' + onTime + QStringLiteral("|100")},
+        {"every holder in the evening, keys padded", true, true, onTime + u'|' + onTime + QStringLiteral("|200")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qztest::EngineDatabase database;
+        ASSERT_TRUE(database.open());
+        QSqlDatabase& db = database.db();
+        QString error;
+        ASSERT_TRUE(qztest::runScript(db, qztest::eveningBeforeSite(200, c.padded, c.everyHolderInTheEvening), &error))
+            << error.toStdString();
+        AnalysisRequest request;
+        request.from = request.to = QDate(2024, 3, 15);
+        const qztest::StatementLog log(db);
+        const AnalysisSummary summary = AttendanceAnalyzer(db).analyse(request);
+        ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+        EXPECT_EQ(log.starting(QStringLiteral("UPDATE AttendResult")).size(), 200);
+        EXPECT_EQ(qztest::queryRows(db, "SELECT Day14, Day15, COUNT(*) FROM AttendResult GROUP BY Day14, Day15")
+                      .join(u'\n')
+                      .toStdString(),
+                  c.rows.toStdString());
+    }
 }
 
 // A night worker whose punches carry his key as HolderData stores it (" HS", with a blank) and
@@ -553,6 +568,51 @@ TEST(NightPunches, OfAKeyInTwoSpellingsAreTakenOnceInTimeOrder)
     ASSERT_TRUE(one.ok) << one.error.toStdString();
     EXPECT_EQ(two.punches, 5);
     EXPECT_EQ(one.punches, 5);
+    EXPECT_EQ(qztest::analysisTables(twoSpellings.db()).join(u'\n').toStdString(),
+              qztest::analysisTables(oneSpelling.db()).join(u'\n').toStdString());
+}
+
+// The same where both holders work a shift from 00:00 that checks in on the evening before: the
+// punches from the evening before to the next morning, read at once, are taken once each and in
+// time order.
+TEST(EveningPunches, OfAKeyInTwoSpellingsAreTakenOnceInTimeOrder)
+{
+    const auto site = [](const QString& holder, const QString& trimmed) {
+        return QStringLiteral(
+                   "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works');\n"
+                   "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate');\n"
+                   "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1);\n"
+                   "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('%1','S','D01',1),"
+                   " ('HA','A','D01',1);\n"
+                   "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+                   " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, TotalTime) VALUES"
+                   " ('E0', 'From midnight', '00:00', '08:00', '23:00', '10:00', '00:05', '01:00', '07:55', '07:00', 1, 1, 480);\n"
+                   "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day14, Day15) VALUES ('%2',2024,3,'E0','E0'),"
+                   " ('HA',2024,3,'E0','E0');\n"
+                   "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES"
+                   " ('%1','2024-03-13','23:55:00',1,1,11), ('%2','2024-03-14','08:05:00',1,1,12),"
+                   " ('%1','2024-03-14','23:52:00',1,1,11), ('%2','2024-03-15','00:40:00',1,1,13),"
+                   " ('HA','2024-03-13','23:50:00',1,1,11), ('HA','2024-03-14','08:02:00',1,1,12),"
+                   " ('HA','2024-03-14','23:58:00',1,1,11);\n")
+            .arg(holder, trimmed);
+    };
+    qztest::EngineDatabase twoSpellings, oneSpelling;
+    ASSERT_TRUE(twoSpellings.open());
+    ASSERT_TRUE(oneSpelling.open());
+    QString error;
+    ASSERT_TRUE(qztest::runScript(twoSpellings.db(), site(" HS", "HS"), &error)) << error.toStdString();
+    ASSERT_TRUE(qztest::runScript(oneSpelling.db(), site("HS", "HS"), &error)) << error.toStdString();
+    AnalysisRequest request;
+    request.from = request.to = QDate(2024, 3, 14);
+    const AnalysisSummary two = AttendanceAnalyzer(twoSpellings.db()).analyse(request);
+    const AnalysisSummary one = AttendanceAnalyzer(oneSpelling.db()).analyse(request);
+    ASSERT_TRUE(two.ok) << two.error.toStdString();
+    ASSERT_TRUE(one.ok) << one.error.toStdString();
+    EXPECT_EQ(two.punches, 7);
+    EXPECT_EQ(one.punches, 7);
+    const QString onTime = QStringLiteral("VVVVVV") + QString(20, u'_');
+    EXPECT_EQ(qztest::queryRows(oneSpelling.db(), "SELECT HolderNo, Day14 FROM AttendResult ORDER BY HolderNo"),
+              (QStringList{QStringLiteral("HA|") + onTime, QStringLiteral("HS|") + onTime}));
     EXPECT_EQ(qztest::analysisTables(twoSpellings.db()).join(u'\n').toStdString(),
               qztest::analysisTables(oneSpelling.db()).join(u'\n').toStdString());
 }

@@ -138,7 +138,7 @@ void expectGoldenRows(QSqlDatabase& db, const QString& expectedFile, bool print)
     check();
 }
 
-QString eveningBeforeSite(int holders, bool padded)
+QString eveningBeforeSite(int holders, bool padded, bool everyHolderInTheEvening)
 {
     QString script = QStringLiteral(
         "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works');\n"
@@ -154,7 +154,7 @@ QString eveningBeforeSite(int holders, bool padded)
         days << QStringLiteral("Day%1").arg(d);
     for (int h = 1; h <= holders; ++h) {
         const QString no = QStringLiteral("H%1").arg(h, 4, 10, QChar(u'0'));
-        const bool evening = h % 2 == 1;
+        const bool evening = everyHolderInTheEvening || h % 2 == 1;
         holderRows << QStringLiteral("('%1', 'Holder', 'D01', 1)").arg(no);
         arrangeRows << QStringLiteral("('%1', 2024, 3, %2)")
                            .arg(no, QStringList(31, evening ? QStringLiteral("'E0'") : QStringLiteral("'D8'")).join(u", "));

@@ -24,8 +24,9 @@ QStringList analysisTables(QSqlDatabase& db);
 // to 08:00 whose arrival window opens at 23:00 on the evening before, and whose even holders work
 // 08:00 to 16:00, every day; all punched on time from the evening of the 12th to the 16th (23:55
 // and 08:05, 07:55 and 16:05). With padded, the punches of two in three holders carry the key with
-// a blank after it. Plain SQL for both databases.
-QString eveningBeforeSite(int holders, bool padded);
+// a blank after it; with everyHolderInTheEvening every holder works the shift from 00:00. Plain
+// SQL for both databases.
+QString eveningBeforeSite(int holders, bool padded, bool everyHolderInTheEvening = false);
 
 class EngineDatabase {
 public:
