@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <vector>
 #include <mutex>
 #include <thread>
 
@@ -323,37 +324,42 @@ TEST_F(MariaDbAnalysis, ASecondAnalysisReadsRowsInProportionToTheHolders)
 // key lists in a temporary table. Both runs store the rows SQLite stores, punches with padded keys
 // among them, also for more holders than a statement could bind keys of, and twice the holders
 // read at most a little over twice the rows: the lists are joined through the key indexes, not
-// searched once per row.
+// searched once per row. The same where every holder works the shift from 00:00, whose punches
+// from the evening before to the next morning are read at once.
 TEST_F(MariaDbAnalysis, HoldersOfTheEveningBeforeAreChosenThroughKeyListsAsOnSQLite)
 {
-    std::map<int, qint64> rowsOfTheDay; // by holders
-    for (const int holders : {200, 400, 2400}) {
-        SCOPED_TRACE(holders);
-        ASSERT_NO_FATAL_FAILURE(recreateTables());
-        qztest::EngineDatabase sqlite;
-        ASSERT_TRUE(sqlite.open());
-        std::vector<QStringList> tables;
-        for (QSqlDatabase* site : {&sqlite.db(), &db}) {
-            QString error;
-            ASSERT_TRUE(qztest::runScript(*site, qztest::eveningBeforeSite(holders, true), &error)) << error.toStdString();
-            AttendanceAnalyzer analyzer(*site);
-            AnalysisRequest request;
-            request.from = QDate(2024, 3, 1);
-            request.to = QDate(2024, 3, 31);
-            ASSERT_TRUE(analyzer.analyse(request).ok);
-            request.from = request.to = QDate(2024, 3, 15);
-            const qint64 before = site == &db ? rowsRead(db) : 0;
-            const AnalysisSummary day = analyzer.analyse(request);
-            ASSERT_TRUE(day.ok) << day.error.toStdString();
-            if (site == &db)
-                rowsOfTheDay[holders] = rowsRead(db) - before;
-            QStringList rows = qztest::analysisTables(*site);
-            rows.sort();
-            tables.push_back(rows);
+    for (const bool everyHolder : {false, true}) {
+        SCOPED_TRACE(everyHolder ? "every holder in the evening" : "half the holders in the evening");
+        std::map<int, qint64> rowsOfTheDay; // by holders
+        for (const int holders : everyHolder ? std::vector<int>{200, 400} : std::vector<int>{200, 400, 2400}) {
+            SCOPED_TRACE(holders);
+            ASSERT_NO_FATAL_FAILURE(recreateTables());
+            qztest::EngineDatabase sqlite;
+            ASSERT_TRUE(sqlite.open());
+            std::vector<QStringList> tables;
+            for (QSqlDatabase* site : {&sqlite.db(), &db}) {
+                QString error;
+                ASSERT_TRUE(qztest::runScript(*site, qztest::eveningBeforeSite(holders, true, everyHolder), &error))
+                    << error.toStdString();
+                AttendanceAnalyzer analyzer(*site);
+                AnalysisRequest request;
+                request.from = QDate(2024, 3, 1);
+                request.to = QDate(2024, 3, 31);
+                ASSERT_TRUE(analyzer.analyse(request).ok);
+                request.from = request.to = QDate(2024, 3, 15);
+                const qint64 before = site == &db ? rowsRead(db) : 0;
+                const AnalysisSummary day = analyzer.analyse(request);
+                ASSERT_TRUE(day.ok) << day.error.toStdString();
+                if (site == &db)
+                    rowsOfTheDay[holders] = rowsRead(db) - before;
+                QStringList rows = qztest::analysisTables(*site);
+                rows.sort();
+                tables.push_back(rows);
+            }
+            EXPECT_EQ(tables[1].join(u'\n').toStdString(), tables[0].join(u'\n').toStdString());
         }
-        EXPECT_EQ(tables[1].join(u'\n').toStdString(), tables[0].join(u'\n').toStdString());
+        EXPECT_LT(rowsOfTheDay[400], rowsOfTheDay[200] * 5 / 2) << rowsOfTheDay[200] << " rows for 200 holders";
     }
-    EXPECT_LT(rowsOfTheDay[400], rowsOfTheDay[200] * 5 / 2) << rowsOfTheDay[200] << " rows for 200 holders";
 }
 
 // Two desktops queue the same holder-day at the same moment: the second waits for the first and
