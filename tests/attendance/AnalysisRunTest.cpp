@@ -530,91 +530,73 @@ TEST(HolderLists, ARunOfOneDayWritesEachHoldersRowOnceWithTheNightBefore)
     }
 }
 
-// A night worker whose punches carry his key as HolderData stores it (" HS", with a blank) and
-// trimmed: another holder's punches sort between the two spellings, and the next morning's punch
-// ends the night. The run takes each punch once, in time order, and ends as if every punch
-// carried one spelling.
+// A holder whose punches carry his key as HolderData stores it (" HS", with a blank) and trimmed:
+// another holder's punches sort between the two spellings. On a night the next morning's punch
+// ends the night; on a shift from 00:00 that checks in on the evening before, the punches from
+// that evening to the next morning are read at once. The run takes each punch once, in time
+// order, and ends as if every punch carried one spelling.
 TEST(NightPunches, OfAKeyInTwoSpellingsAreTakenOnceInTimeOrder)
 {
-    const auto site = [](const QString& holder, const QString& trimmed) {
-        return QStringLiteral(
-                   "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works');\n"
-                   "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate');\n"
-                   "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1);\n"
-                   "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('%1','S','D01',1),"
-                   " ('HA','A','D01',1);\n"
-                   "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
-                   " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, TotalTime) VALUES"
-                   " ('N1', 'Night', '22:00', '06:00', '21:00', '07:00', '22:05', '23:00', '05:55', '05:00', 1, 1, 480);\n"
-                   "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day14, Day15) VALUES ('%2',2024,3,'N1','N1'),"
-                   " ('HA',2024,3,'N1','N1');\n"
-                   "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES"
-                   " ('%1','2024-03-14','21:55:00',1,1,11), ('%2','2024-03-14','23:30:00',1,1,13),"
-                   " ('%2','2024-03-15','05:40:00',1,1,12), ('HA','2024-03-14','21:50:00',1,1,11),"
-                   " ('HA','2024-03-15','06:02:00',1,1,12);\n")
-            .arg(holder, trimmed);
+    struct Case {
+        const char* name;
+        const char* shift;   // the ShiftType row
+        const char* punches; // IOData rows; %1 the key as HolderData stores it, %2 trimmed
+        int count;
+        bool onTime; // both holders' 14th reads on time
     };
-    qztest::EngineDatabase twoSpellings, oneSpelling;
-    ASSERT_TRUE(twoSpellings.open());
-    ASSERT_TRUE(oneSpelling.open());
-    QString error;
-    ASSERT_TRUE(qztest::runScript(twoSpellings.db(), site(" HS", "HS"), &error)) << error.toStdString();
-    ASSERT_TRUE(qztest::runScript(oneSpelling.db(), site("HS", "HS"), &error)) << error.toStdString();
-    AnalysisRequest request;
-    request.from = request.to = QDate(2024, 3, 14);
-    const AnalysisSummary two = AttendanceAnalyzer(twoSpellings.db()).analyse(request);
-    const AnalysisSummary one = AttendanceAnalyzer(oneSpelling.db()).analyse(request);
-    ASSERT_TRUE(two.ok) << two.error.toStdString();
-    ASSERT_TRUE(one.ok) << one.error.toStdString();
-    EXPECT_EQ(two.punches, 5);
-    EXPECT_EQ(one.punches, 5);
-    EXPECT_EQ(qztest::analysisTables(twoSpellings.db()).join(u'\n').toStdString(),
-              qztest::analysisTables(oneSpelling.db()).join(u'\n').toStdString());
-}
-
-// The same where both holders work a shift from 00:00 that checks in on the evening before: the
-// punches from the evening before to the next morning, read at once, are taken once each and in
-// time order.
-TEST(EveningPunches, OfAKeyInTwoSpellingsAreTakenOnceInTimeOrder)
-{
-    const auto site = [](const QString& holder, const QString& trimmed) {
-        return QStringLiteral(
-                   "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works');\n"
-                   "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate');\n"
-                   "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1);\n"
-                   "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('%1','S','D01',1),"
-                   " ('HA','A','D01',1);\n"
-                   "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
-                   " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, TotalTime) VALUES"
-                   " ('E0', 'From midnight', '00:00', '08:00', '23:00', '10:00', '00:05', '01:00', '07:55', '07:00', 1, 1, 480);\n"
-                   "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day14, Day15) VALUES ('%2',2024,3,'E0','E0'),"
-                   " ('HA',2024,3,'E0','E0');\n"
-                   "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES"
-                   " ('%1','2024-03-13','23:55:00',1,1,11), ('%2','2024-03-14','08:05:00',1,1,12),"
-                   " ('%1','2024-03-14','23:52:00',1,1,11), ('%2','2024-03-15','00:40:00',1,1,13),"
-                   " ('HA','2024-03-13','23:50:00',1,1,11), ('HA','2024-03-14','08:02:00',1,1,12),"
-                   " ('HA','2024-03-14','23:58:00',1,1,11);\n")
-            .arg(holder, trimmed);
+    const Case cases[] = {
+        {"a night", "('N1', 'Night', '22:00', '06:00', '21:00', '07:00', '22:05', '23:00', '05:55', '05:00', 1, 1, 480)",
+         "('%1','2024-03-14','21:55:00',1,1,11), ('%2','2024-03-14','23:30:00',1,1,13),"
+         " ('%2','2024-03-15','05:40:00',1,1,12), ('HA','2024-03-14','21:50:00',1,1,11),"
+         " ('HA','2024-03-15','06:02:00',1,1,12)",
+         5, false},
+        {"a shift from 00:00 checking in on the evening before",
+         "('N1', 'From midnight', '00:00', '08:00', '23:00', '10:00', '00:05', '01:00', '07:55', '07:00', 1, 1, 480)",
+         "('%1','2024-03-13','23:55:00',1,1,11), ('%2','2024-03-14','08:05:00',1,1,12),"
+         " ('%1','2024-03-14','23:52:00',1,1,11), ('%2','2024-03-15','00:40:00',1,1,13),"
+         " ('HA','2024-03-13','23:50:00',1,1,11), ('HA','2024-03-14','08:02:00',1,1,12),"
+         " ('HA','2024-03-14','23:58:00',1,1,11)",
+         7, true},
     };
-    qztest::EngineDatabase twoSpellings, oneSpelling;
-    ASSERT_TRUE(twoSpellings.open());
-    ASSERT_TRUE(oneSpelling.open());
-    QString error;
-    ASSERT_TRUE(qztest::runScript(twoSpellings.db(), site(" HS", "HS"), &error)) << error.toStdString();
-    ASSERT_TRUE(qztest::runScript(oneSpelling.db(), site("HS", "HS"), &error)) << error.toStdString();
-    AnalysisRequest request;
-    request.from = request.to = QDate(2024, 3, 14);
-    const AnalysisSummary two = AttendanceAnalyzer(twoSpellings.db()).analyse(request);
-    const AnalysisSummary one = AttendanceAnalyzer(oneSpelling.db()).analyse(request);
-    ASSERT_TRUE(two.ok) << two.error.toStdString();
-    ASSERT_TRUE(one.ok) << one.error.toStdString();
-    EXPECT_EQ(two.punches, 7);
-    EXPECT_EQ(one.punches, 7);
-    const QString onTime = QStringLiteral("VVVVVV") + QString(20, u'_');
-    EXPECT_EQ(qztest::queryRows(oneSpelling.db(), "SELECT HolderNo, Day14 FROM AttendResult ORDER BY HolderNo"),
-              (QStringList{QStringLiteral("HA|") + onTime, QStringLiteral("HS|") + onTime}));
-    EXPECT_EQ(qztest::analysisTables(twoSpellings.db()).join(u'\n').toStdString(),
-              qztest::analysisTables(oneSpelling.db()).join(u'\n').toStdString());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto site = [&c](const QString& holder, const QString& trimmed) {
+            return (QStringLiteral(
+                        "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works');\n"
+                        "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate');\n"
+                        "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1);\n"
+                        "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('%1','S','D01',1),"
+                        " ('HA','A','D01',1);\n"
+                        "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+                        " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, TotalTime) VALUES ")
+                    + QString::fromLatin1(c.shift)
+                    + QStringLiteral(";\nINSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day14, Day15) VALUES"
+                                     " ('%2',2024,3,'N1','N1'), ('HA',2024,3,'N1','N1');\n"
+                                     "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES ")
+                    + QString::fromLatin1(c.punches) + QStringLiteral(";\n"))
+                .arg(holder, trimmed);
+        };
+        qztest::EngineDatabase twoSpellings, oneSpelling;
+        ASSERT_TRUE(twoSpellings.open());
+        ASSERT_TRUE(oneSpelling.open());
+        QString error;
+        ASSERT_TRUE(qztest::runScript(twoSpellings.db(), site(" HS", "HS"), &error)) << error.toStdString();
+        ASSERT_TRUE(qztest::runScript(oneSpelling.db(), site("HS", "HS"), &error)) << error.toStdString();
+        AnalysisRequest request;
+        request.from = request.to = QDate(2024, 3, 14);
+        const AnalysisSummary two = AttendanceAnalyzer(twoSpellings.db()).analyse(request);
+        const AnalysisSummary one = AttendanceAnalyzer(oneSpelling.db()).analyse(request);
+        ASSERT_TRUE(two.ok) << two.error.toStdString();
+        ASSERT_TRUE(one.ok) << one.error.toStdString();
+        EXPECT_EQ(two.punches, c.count);
+        EXPECT_EQ(one.punches, c.count);
+        const QString onTime = QStringLiteral("VVVVVV") + QString(20, u'_');
+        if (c.onTime)
+            EXPECT_EQ(qztest::queryRows(oneSpelling.db(), "SELECT HolderNo, Day14 FROM AttendResult ORDER BY HolderNo"),
+                      (QStringList{QStringLiteral("HA|") + onTime, QStringLiteral("HS|") + onTime}));
+        EXPECT_EQ(qztest::analysisTables(twoSpellings.db()).join(u'\n').toStdString(),
+                  qztest::analysisTables(oneSpelling.db()).join(u'\n').toStdString());
+    }
 }
 
 // On 13 March the whole of March is analysed: the days after today get no day code, no absence
