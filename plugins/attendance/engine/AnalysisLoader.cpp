@@ -695,7 +695,10 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     };
     const QStringList eveningHolders = earliest.isEmpty() ? QStringList() : holdersOfTheEveningBefore(in);
     const bool everyEvening = !eveningHolders.isEmpty() && eveningHolders.size() == qsizetype(in.holders.size());
-    if (everyEvening && !latest.isEmpty() && holdersOfTheNextDay(in).isEmpty()) {
+    // MariaDB's planner reads a range of a few days across the whole table instead of by the
+    // date index: there the three parts below are read apart, each by its own date.
+    const bool holderIndexServes = qz::SqlDialect::of(m_session.db()).kind() == qz::SqlDialect::SQLite;
+    if (holderIndexServes && everyEvening && !latest.isEmpty() && holdersOfTheNextDay(in).isEmpty()) {
         // Every loaded holder needs the evening before and the next morning: his punches from
         // that evening to that morning are one range on the holder, date and time index, read
         // with one seek for each holder instead of three, already in the order the run needs.
