@@ -695,8 +695,9 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     };
     const QStringList eveningHolders = earliest.isEmpty() ? QStringList() : holdersOfTheEveningBefore(in);
     const bool everyEvening = !eveningHolders.isEmpty() && eveningHolders.size() == qsizetype(in.holders.size());
-    // MariaDB's planner reads a range of a few days across the whole table instead of by the
-    // date index: there the three parts below are read apart, each by its own date.
+    // MariaDB's planner may read a range of a few days by scanning the whole table instead of the
+    // date index (it did where the table held a month, of which three days are a tenth): there
+    // the three parts below are read apart, each by its own date.
     const bool holderIndexServes = qz::SqlDialect::of(m_session.db()).kind() == qz::SqlDialect::SQLite;
     if (holderIndexServes && everyEvening && !latest.isEmpty() && holdersOfTheNextDay(in).isEmpty()) {
         // Every loaded holder needs the evening before and the next morning: his punches from
