@@ -372,7 +372,7 @@ AnalysisEngine::FlexibleDay& AnalysisEngine::flexibleDay(int holder, int dayInde
     return (*days)[size_t(dayIndex)];
 }
 
-const AnalysisEngine::FlexibleDay* AnalysisEngine::flexibleDayIfAny(int holder, int dayIndex) const
+AnalysisEngine::FlexibleDay* AnalysisEngine::flexibleDayIfAny(int holder, int dayIndex)
 {
     const auto& days = m_flexible[size_t(holder)];
     return days ? &(*days)[size_t(dayIndex)] : nullptr;
@@ -477,7 +477,7 @@ void AnalysisEngine::carryMidnightPunches()
                 const QString open = firstOpenStatus(str);
                 str = withDayCode(str, open.isEmpty() ? kVV : open);
                 // The arrival of the evening before begins the time of a flexible day.
-                FlexibleDay* r = sh.flexibleShift == 1 ? &flexibleDay(entry.holder, dayIndex(target)) : nullptr;
+                FlexibleDay* r = sh.flexibleShift == 1 ? flexibleDayIfAny(entry.holder, dayIndex(target)) : nullptr;
                 if (r && r->hasPunch && entry.at < r->firstPunch)
                     r->firstPunch = entry.at;
             }

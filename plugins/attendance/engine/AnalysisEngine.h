@@ -224,7 +224,7 @@ private:
     // site whose holders work fixed shifts keeps none.
     std::vector<std::unique_ptr<std::array<FlexibleDay, 33>>> m_flexible;
     FlexibleDay& flexibleDay(int holder, int dayIndex);
-    const FlexibleDay* flexibleDayIfAny(int holder, int dayIndex) const;
+    FlexibleDay* flexibleDayIfAny(int holder, int dayIndex); // none while the holder has no table
     std::vector<ShiftWindows> m_windows;
     std::vector<std::optional<ShiftFrame>> m_frames; // by shift
     std::vector<qint8> m_punchDays;                  // by punch: -1, 0 or +1 from its date

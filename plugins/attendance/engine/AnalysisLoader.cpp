@@ -694,16 +694,20 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
             : analysedHoldersAmong(QStringLiteral("I.HolderNo"), holders);
     };
     const QStringList eveningHolders = earliest.isEmpty() ? QStringList() : holdersOfTheEveningBefore(in);
+    const QStringList wholeDay = latest.isEmpty() ? QStringList() : holdersOfTheNextDay(in);
+    const auto byHolderDateTime = [&in](const PunchRow& a, const PunchRow& b) {
+        return std::tie(a.holder, a.date, in.timeOf(a)) < std::tie(b.holder, b.date, in.timeOf(b));
+    };
     const bool everyEvening = !eveningHolders.isEmpty() && eveningHolders.size() == qsizetype(in.holders.size());
     // MariaDB's planner may read a range of a few days by scanning the whole table instead of the
     // date index (it did where the table held a month, of which three days are a tenth): there
     // the three parts below are read apart, each by its own date.
     const bool holderIndexServes = qz::SqlDialect::of(m_session.db()).kind() == qz::SqlDialect::SQLite;
-    if (holderIndexServes && everyEvening && !latest.isEmpty() && holdersOfTheNextDay(in).isEmpty()) {
+    if (holderIndexServes && everyEvening && !latest.isEmpty() && wholeDay.isEmpty()) {
         // Every loaded holder needs the evening before and the next morning: his punches from
         // that evening to that morning are one range on the holder, date and time index, read
         // with one seek for each holder instead of three, already in the order the run needs.
-        const bool twice = readPunches(
+        split = readPunches(
             in,
             select
                 + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate > ? OR I.IOTime >= ?)"
@@ -712,10 +716,8 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
             QVariantList{m_from.addDays(-1), m_to.addDays(1), m_from.addDays(-1), earliest, m_to.addDays(1), latest}
                 + scope.values,
             timeIndex, in.punches);
-        if (twice)
-            std::stable_sort(in.punches.begin(), in.punches.end(), [&in](const PunchRow& a, const PunchRow& b) {
-                return std::tie(a.holder, a.date, in.timeOf(a)) < std::tie(b.holder, b.date, in.timeOf(b));
-            });
+        if (split)
+            std::stable_sort(in.punches.begin(), in.punches.end(), byHolderDateTime);
         return;
     }
     if (!eveningHolders.isEmpty()) {
@@ -728,7 +730,6 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
         split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime <= ? AND ") + scope.sql + order,
                             QVariantList{m_to.addDays(1), latest} + scope.values, timeIndex, morning)
             || split;
-        const QStringList wholeDay = holdersOfTheNextDay(in);
         if (!wholeDay.isEmpty()) {
             const ScopeFilter ofTheDay = among(wholeDay);
             split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime > ? AND ") + ofTheDay.sql + order,
@@ -740,9 +741,6 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     split = readPunches(in, select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql + order,
                         QVariantList{m_from, m_to} + scope.values, timeIndex, range)
         || split;
-    const auto byHolderDateTime = [&in](const PunchRow& a, const PunchRow& b) {
-        return std::tie(a.holder, a.date, in.timeOf(a)) < std::tie(b.holder, b.date, in.timeOf(b));
-    };
     if (evening.empty() && morning.empty()) {
         in.punches = std::move(range);
     } else {

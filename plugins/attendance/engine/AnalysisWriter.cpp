@@ -147,13 +147,9 @@ void mergeDayStrings(std::vector<ResultRowWrite>& into, const std::vector<Result
 
 WriteCounts AnalysisWriter::write(const AnalysisOutput& out)
 {
-    WriteCounts counts = writeDayStrings(out.results);
-    const WriteCounts records = writeRecords(out);
-    counts.arrangeCells = records.arrangeCells;
-    counts.changeShiftRows = records.changeShiftRows;
-    counts.absentRows = records.absentRows;
-    counts.overtimeRows = records.overtimeRows;
-    counts.leaveRows = records.leaveRows;
+    const int resultRows = writeDayStrings(out.results).resultRows;
+    WriteCounts counts = writeRecords(out);
+    counts.resultRows = resultRows;
     return counts;
 }
 
