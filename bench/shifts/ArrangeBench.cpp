@@ -175,7 +175,7 @@ bool runProgram(const QString& file, int year, int month, bool withLog, double* 
         const StoreResult created = store.createMonthRows(year, month);
         const std::optional<HolidayFlags> holidays = store.holidays(year);
         const StoreResult done = holidays ? store.arrangeAll(holdersOnService(db), year, month, *holidays)
-                                          : StoreResult{false, false, 0, store.lastError()};
+                                          : StoreResult{false, false, 0, store.lastError(), {}};
         *seconds = timer.nsecsElapsed() / 1e9;
         ok = created.ok && done.ok;
         if (!ok)

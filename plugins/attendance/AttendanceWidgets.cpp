@@ -6,7 +6,9 @@
 #include "qz/Binders.h"
 #include "qz/FileDialogs.h"
 #include "qz/Jpeg.h"
+#include "qz/leave/EntryWidgets.h"
 #include "qz/leave/LeaveRecords.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ListMoves.h"
@@ -474,9 +476,12 @@ bool PunchEntryWindow::storeEnteredPunch(ManualPunch& punch)
 {
     QString error;
     bool present = false;
+    bool notYours = false;
     // A punch the holder has already is refused with the entry kept as typed.
     const auto refuse = [&] {
-        if (present) {
+        if (notYours) {
+            pickers::refuseHolders(kAttendanceSection, {punch.holderNo});
+        } else if (present) {
             playSound(qz::PlaySoundError);
             messageBox("PunchPresent", 16);
             m_time->setFocus();
@@ -486,7 +491,7 @@ bool PunchEntryWindow::storeEnteredPunch(ManualPunch& punch)
         return false;
     };
     if (m_mode == Mode::Add) {
-        if (saveManualPunch(m_db, punch, &error, &present)) {
+        if (saveManualPunch(m_db, punch, &error, &present, &notYours)) {
             m_loadedRow = storedPunchRecord(QSqlRecord(), punch);
             return true;
         }
@@ -495,7 +500,7 @@ bool PunchEntryWindow::storeEnteredPunch(ManualPunch& punch)
     // The punch as this window read it (or last stored it), listed or not: the save writes only
     // what the entry changes of it.
     const qint64 dataNo = punch.dataNo;
-    switch (updateManualPunch(m_db, m_loadedRow, punch, &error, &present)) {
+    switch (updateManualPunch(m_db, m_loadedRow, punch, &error, &present, &notYours)) {
     case records::RowUpdate::Saved:
         m_loadedRow = storedPunchRecord(m_loadedRow, punch);
         return true;
@@ -569,8 +574,9 @@ std::optional<ManualPunch> PunchEntryWindow::enteredPunch(const QString& holderN
         return std::nullopt;
     }
     if (!holder->found) {
-        playSound(qz::PlaySoundError);
-        messageBox("NotFindHolder", 16);
+        // The punch edited is one the window listed: its holder is named.
+        leave::refuseTypedHolder(kAttendanceSection, *holder,
+                                 m_mode == Mode::Edit ? m_loadedRow.value(QStringLiteral("HolderNo")).toString() : QString());
         return std::nullopt;
     }
     ManualPunch punch;
@@ -592,7 +598,13 @@ PunchDelete askDeletePunch(QSqlDatabase& db, const QSqlRecord& record, QString* 
     if (messageBox("DeleteRecord", 36) != 6)
         return PunchDelete::Declined;
     // The delete queues the holder-day too: a day that lost a punch must be analysed again.
-    const std::optional<bool> deleted = deleteManualPunch(db, record.value(QStringLiteral("DataNo")).toLongLong(), error);
+    bool notYours = false;
+    const std::optional<bool> deleted =
+        deleteManualPunch(db, record.value(QStringLiteral("DataNo")).toLongLong(), error, &notYours);
+    if (notYours) {
+        pickers::refuseHolders(kAttendanceSection, {record.value(QStringLiteral("HolderNo")).toString()});
+        return PunchDelete::NotYours;
+    }
     if (!deleted)
         return PunchDelete::Failed;
     if (!*deleted)

@@ -236,9 +236,10 @@ private:
 };
 
 // The delete of a listed punch after the "DeleteRecord" question.
-enum class PunchDelete { Declined, Failed, Deleted, Gone };
+enum class PunchDelete { Declined, Failed, Deleted, Gone, NotYours };
 // Asks, then deletes the punch of record (queueing its day), records the edit and plays the
-// recycle sound. Failed: the reason in error, nothing said to the user yet.
+// recycle sound. Failed: the reason in error, nothing said to the user yet. NotYours: the
+// punch's holder is not in the user's departments now; the user was told, nothing deleted.
 PunchDelete askDeletePunch(QSqlDatabase& db, const QSqlRecord& record, QString* error);
 
 } // namespace qz::attendance

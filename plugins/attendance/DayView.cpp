@@ -6,6 +6,7 @@
 #include "qz/StoredDate.h"
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/ReAnalysisQueue.h"
+#include "qz/pickers/HolderRights.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -32,6 +33,24 @@ bool validDay(const QString& holderNo, const QDate& day, QString* error)
         return false;
     }
     return true;
+}
+
+// Whether the logged-in user may act on the holder's records now: false, with the reason in
+// error and notYours set, when not; false when the rights cannot be read.
+bool holderIsYours(QSqlDatabase& db, const QString& holderNo, QString* error, bool* notYours)
+{
+    if (notYours)
+        *notYours = false;
+    const std::optional<bool> yours = pickers::holderIsYours(db, holderNo, error);
+    if (!yours)
+        return false;
+    if (*yours)
+        return true;
+    if (notYours)
+        *notYours = true;
+    if (error)
+        *error = QStringLiteral("the holder %1 is not in the user's departments").arg(holderNo.trimmed());
+    return false;
 }
 
 // The condition that a date column lies on the day: from its start up to (not including) the
@@ -70,9 +89,9 @@ std::optional<ShiftSections> loadShiftSections(QSqlDatabase& db, const QString& 
     return shift;
 }
 
-bool loadDayHandover(QSqlDatabase& db, DayHandover& day, QString* error)
+bool loadDayHandover(QSqlDatabase& db, DayHandover& day, QString* error, bool* notYours)
 {
-    if (!validDay(day.holderNo, day.day, error))
+    if (!validDay(day.holderNo, day.day, error) || !holderIsYours(db, day.holderNo, error, notYours))
         return false;
     const QString dayColumn = QStringLiteral("Day%1").arg(day.day.day());
     QSqlQuery query(db);
@@ -121,12 +140,14 @@ QString holderEmail(QSqlDatabase& db, const QString& holderNo)
     return query.exec() && query.next() ? query.value(0).toString().trimmed() : QString();
 }
 
-bool markDayChanged(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error)
+bool markDayChanged(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error, bool* notYours)
 {
     if (!validDay(holderNo, day, error))
         return false;
     const QString column = QStringLiteral("Day%1").arg(day.day());
     return inWriteTransaction(db, [&] {
+        if (!holderIsYours(db, holderNo, error, notYours))
+            return false;
         QSqlQuery query(db);
         query.prepare(QStringLiteral("SELECT DataNo, %1 FROM AttendResult WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
                           .arg(column));
@@ -149,11 +170,13 @@ bool markDayChanged(QSqlDatabase& db, const QString& holderNo, const QDate& day,
 }
 
 bool writeDayArrangement(QSqlDatabase& db, const QString& holderNo, const QDate& day, const QString& shiftNo,
-                         QString* error)
+                         QString* error, bool* notYours)
 {
     if (!validDay(holderNo, day, error))
         return false;
     return inWriteTransaction(db, [&] {
+        if (!holderIsYours(db, holderNo, error, notYours))
+            return false;
         QSqlQuery update(db);
         update.prepare(QStringLiteral("UPDATE ArrangeData SET Day%1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
                            .arg(day.day()));

@@ -53,19 +53,23 @@ std::optional<ShiftSections> loadShiftSections(QSqlDatabase& db, const QString& 
 
 // Reads what the day view shows of a holder-day besides its lists: the arrangement cell and
 // its shift, and the names of the slots of the stored day code string. False, with the reason
-// in error, when a statement fails.
-bool loadDayHandover(QSqlDatabase& db, DayHandover& day, QString* error = nullptr);
+// in error, when a statement fails, and when the holder is not in the logged-in user's
+// departments (notYours set; qz/pickers/HolderRights.h): the day view opens on a holder whose
+// records its commands may change.
+bool loadDayHandover(QSqlDatabase& db, DayHandover& day, QString* error = nullptr, bool* notYours = nullptr);
 
 // The holder's mail address (HolderData.Email), empty when there is none.
 QString holderEmail(QSqlDatabase& db, const QString& holderNo);
 
 // Marks the holder-day changed by hand: its day code becomes "RM", the section statuses stay.
 // Nothing is written when the holder has no result row for the month. One transaction.
-bool markDayChanged(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error = nullptr);
+// Both writes here refuse a holder outside the logged-in user's departments (false, notYours set).
+bool markDayChanged(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error = nullptr,
+                    bool* notYours = nullptr);
 
 // Writes the arrangement cell of the holder-day (no row is created for a month without one).
 bool writeDayArrangement(QSqlDatabase& db, const QString& holderNo, const QDate& day, const QString& shiftNo,
-                         QString* error = nullptr);
+                         QString* error = nullptr, bool* notYours = nullptr);
 
 // Queues the holder-day for re-analysis in a transaction of its own.
 bool queueDay(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error = nullptr);

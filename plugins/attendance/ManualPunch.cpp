@@ -5,6 +5,7 @@
 #include "qz/attendance/AttendRules.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 #include "qz/leave/LeaveRecords.h"
+#include "qz/pickers/HolderRights.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -177,6 +178,18 @@ bool findStoredHolder(QSqlDatabase& db, const QString& given, QString& stored, Q
     return true;
 }
 
+// Whether the logged-in user may write the holder's punches now; false, with the reason in
+// problem, when not or when the rights cannot be read (notYours then tells which).
+bool mayWritePunches(QSqlDatabase& db, const QString& holder, bool* notYours, QString* problem)
+{
+    const std::optional<bool> yours = qz::pickers::holderIsYours(db, holder, problem);
+    if (!yours)
+        return false;
+    if (notYours)
+        *notYours = !*yours;
+    return *yours || fail(problem, QStringLiteral("The holder %1 is not in the user's departments").arg(holder.trimmed()));
+}
+
 // Whether the holder has a punch other than exceptDataNo on the day at the time (by hand or from
 // a device), set in present: a save never stores a punch twice. False, with the reason in
 // problem, when that cannot be read; true with present set and the refusal in problem when
@@ -200,12 +213,14 @@ bool findPresentPunch(QSqlDatabase& db, const QString& holder, const QDate& day,
 
 } // namespace
 
-bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error, bool* present)
+bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error, bool* present, bool* notYours)
 {
     if (present)
         *present = false;
+    if (notYours)
+        *notYours = false;
     if (punch.dataNo > 0)
-        return updateManualPunch(db, QSqlRecord(), punch, error, present) == records::RowUpdate::Saved;
+        return updateManualPunch(db, QSqlRecord(), punch, error, present, notYours) == records::RowUpdate::Saved;
     const std::optional<QString> time = checkedPunch(punch, error);
     if (!time)
         return false;
@@ -213,7 +228,7 @@ bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error, bool*
     QString problem;
     bool found = false;
     const bool saved = qz::inWriteTransaction(db, [&] {
-        if (!findStoredHolder(db, punch.holderNo, holder, &problem)
+        if (!findStoredHolder(db, punch.holderNo, holder, &problem) || !mayWritePunches(db, holder, notYours, &problem)
             || !findPresentPunch(db, holder, punch.date, *time, 0, &found, &problem) || found)
             return false;
         QStringList columns;
@@ -243,10 +258,12 @@ bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error, bool*
 }
 
 records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, ManualPunch& punch, QString* error,
-                                     bool* present)
+                                     bool* present, bool* notYours)
 {
     if (present)
         *present = false;
+    if (notYours)
+        *notYours = false;
     const std::optional<QString> time = checkedPunch(punch, error);
     if (!time)
         return records::RowUpdate::Failed;
@@ -268,6 +285,8 @@ records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, M
         const QDate leftDay = query.value(1).toDate();
         const bool moved = leftDay != punch.date || punchTimeText(query.value(2).toString()) != *time;
         query.finish();
+        if (!mayWritePunches(db, holder, notYours, &problem))
+            return false;
         // A punch moved to a day and time where the holder has one already is not stored.
         if (moved && (!findPresentPunch(db, holder, punch.date, *time, punch.dataNo, &found, &problem) || found))
             return false;
@@ -307,8 +326,10 @@ QSqlRecord storedPunchRecord(const QSqlRecord& read, const ManualPunch& punch)
     return stored;
 }
 
-std::optional<bool> deleteManualPunch(QSqlDatabase& db, qint64 dataNo, QString* error)
+std::optional<bool> deleteManualPunch(QSqlDatabase& db, qint64 dataNo, QString* error, bool* notYours)
 {
+    if (notYours)
+        *notYours = false;
     bool deleted = false;
     QString problem;
     const bool done = qz::inWriteTransaction(db, [&] {
@@ -322,6 +343,8 @@ std::optional<bool> deleteManualPunch(QSqlDatabase& db, qint64 dataNo, QString* 
         const QString holder = query.value(0).toString();
         const QDate day = query.value(1).toDate();
         query.finish();
+        if (!mayWritePunches(db, holder, notYours, &problem))
+            return false;
         query.prepare(QStringLiteral("DELETE FROM IOData WHERE DataNo = ? AND ManualCard = 1"));
         query.addBindValue(dataNo);
         if (!query.exec())
@@ -339,8 +362,10 @@ std::optional<bool> deleteManualPunch(QSqlDatabase& db, qint64 dataNo, QString* 
     return deleted;
 }
 
-std::optional<int> patchPunches(QSqlDatabase& db, const PunchPatch& patch, QString* error)
+std::optional<int> patchPunches(QSqlDatabase& db, const PunchPatch& patch, QString* error, bool* notYours)
 {
+    if (notYours)
+        *notYours = false;
     if (patch.holderNo.trimmed().isEmpty()) {
         fail(error, QStringLiteral("No holder number"));
         return std::nullopt;
@@ -359,7 +384,7 @@ std::optional<int> patchPunches(QSqlDatabase& db, const PunchPatch& patch, QStri
     QString holder;
     QString problem;
     const bool done = qz::inWriteTransaction(db, [&] {
-        if (!findStoredHolder(db, patch.holderNo, holder, &problem))
+        if (!findStoredHolder(db, patch.holderNo, holder, &problem) || !mayWritePunches(db, holder, notYours, &problem))
             return false;
         // The holder's arrangement of the months of the range: (year, month) -> the 31 cells.
         std::map<std::pair<int, int>, QStringList> arranged;

@@ -69,8 +69,10 @@ bool openPunchList(QSqlQuery& query, const PunchListQuery& list, const QDate& fr
 // the reason in error, when nothing was stored (also when no holder has the number, or the punch
 // is gone or is a device punch, or was changed). A new punch is not stored when the holder has a
 // punch on that day at that time already (by hand or from a device; "08:00" is the time
-// "08:00:00"): present is set then.
-bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error = nullptr, bool* present = nullptr);
+// "08:00:00"): present is set then. Nothing is stored for a holder outside the logged-in user's
+// departments (qz/pickers/HolderRights.h): notYours is set then; so do the other writers below.
+bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error = nullptr, bool* present = nullptr,
+                     bool* notYours = nullptr);
 
 // Stores the changes of an edited punch, found by its DataNo and changed only while it is a
 // hand-entered punch: only the columns whose values differ from those of read (the list's row as
@@ -82,7 +84,7 @@ bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error = null
 // with present set. Once saved, punch.holderNo is the punch's own holder number, which an edit
 // never changes.
 records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, ManualPunch& punch,
-                                     QString* error = nullptr, bool* present = nullptr);
+                                     QString* error = nullptr, bool* present = nullptr, bool* notYours = nullptr);
 
 // The punch as a save stored it (punch as saveManualPunch or updateManualPunch left it): read,
 // the row as read before the save (empty for a new punch), with DataNo, HolderNo and every column
@@ -93,7 +95,8 @@ QSqlRecord storedPunchRecord(const QSqlRecord& read, const ManualPunch& punch);
 // Deletes the hand-entered punch with this DataNo and queues its holder-day, in one
 // transaction. Returns whether a punch was deleted; nullopt, with the reason in error, when
 // the delete failed.
-std::optional<bool> deleteManualPunch(QSqlDatabase& db, qint64 dataNo, QString* error = nullptr);
+std::optional<bool> deleteManualPunch(QSqlDatabase& db, qint64 dataNo, QString* error = nullptr,
+                                      bool* notYours = nullptr);
 
 // Tidies the tables the punch windows rely on when they open, in one transaction: removes the
 // attendance rules of holders that no longer exist, gives every punching holder without a rule
@@ -120,7 +123,8 @@ struct PunchPatch {
 };
 // The number of punches written; nullopt, with the reason in error, when nothing was written
 // because of a fault (a start after the end, a bad time, a failed statement).
-std::optional<int> patchPunches(QSqlDatabase& db, const PunchPatch& patch, QString* error = nullptr);
+std::optional<int> patchPunches(QSqlDatabase& db, const PunchPatch& patch, QString* error = nullptr,
+                                bool* notYours = nullptr);
 
 // The workbook of the list: a header row of captions, then one row per list record with the
 // date as a date cell, the time as text, card, device, door and status numbers as numbers, and

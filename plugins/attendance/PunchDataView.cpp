@@ -79,6 +79,12 @@ records::Statement punchViewStatement(const PunchViewRequest& request)
         statement.values << value;
         break;
     }
+    if (!request.restriction.isEmpty()) {
+        statement.sql += QStringLiteral(" AND HolderData.DepartmentNo IN (%1)")
+                             .arg(records::placeholders(int(request.restriction.size())));
+        for (const QString& department : request.restriction)
+            statement.values << department;
+    }
     statement.sql += QStringLiteral(" ORDER BY IOData.IODate, IOData.HolderNo, IOData.IOTime, HolderData.DepartmentNo");
     return statement;
 }

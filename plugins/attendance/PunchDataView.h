@@ -36,6 +36,7 @@ struct PunchViewRequest {
     bool timeWindow = false;
     PunchFilter filter = PunchFilter::All;
     QString value; // the filter's value (card number digits, holder number, names, reason)
+    QStringList restriction; // the user's departments; empty: every department
 };
 
 struct PunchViewRow {

@@ -5,6 +5,8 @@
 #include "qz/Binders.h"
 #include "qz/leave/EntryWidgets.h"
 #include "qz/leave/TimeRules.h"
+#include "qz/pickers/HolderRights.h"
+#include "qz/pickers/PermittedDepartments.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/CommandBar.h"
@@ -388,10 +390,11 @@ std::optional<leave::HolderLookup> QuickEntryFrame::holderToSave()
         playSound(qz::PlaySoundError);
         return std::nullopt;
     }
-    const std::optional<leave::HolderLookup> holder = leave::lookupHolder(m_db, m_day.holderNo, {});
+    // The holder of the day, among the user's departments as they are now.
+    const std::optional<leave::HolderLookup> holder =
+        leave::lookupHolder(m_db, m_day.holderNo, pickers::loginUserRestriction(m_db));
     if (!holder || !holder->found) {
-        playSound(qz::PlaySoundError);
-        showMessage("NotFindHolder", 64);
+        leave::refuseTypedHolder(m_kind.section, holder.value_or(leave::HolderLookup{}), m_day.holderNo, 64);
         return std::nullopt;
     }
     if (typeCode().isEmpty()) {
@@ -434,6 +437,10 @@ bool QuickEntryFrame::saved(const leave::WriteResult& result)
         showMessage("RecordDeleted", 16);
         setMode(Mode::View);
         reloadList();
+        return false;
+    }
+    if (result.outcome == leave::WriteOutcome::NotYours) {
+        pickers::refuseHolders(m_kind.section, result.notYours);
         return false;
     }
     if (result.outcome != leave::WriteOutcome::Written) {
@@ -501,6 +508,8 @@ void QuickEntryFrame::btnDeleteClick()
         showMessage("DeleteError", 16);
         return;
     }
+    if (!result.notYours.isEmpty())
+        return pickers::refuseHolders(m_kind.section, result.notYours);
     written();
     if (!result.deleted.empty())
         playSound(qz::PlaySoundRecycle);

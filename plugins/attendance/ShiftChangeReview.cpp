@@ -2,6 +2,7 @@
 
 #include "qz/SqlDialect.h"
 #include "qz/attendance/ReAnalysisQueue.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QSqlError>
@@ -41,6 +42,20 @@ bool ShiftChangeReview::find(qint64 dataNo, ShiftProposal* proposal, QString* er
     return true;
 }
 
+bool ShiftChangeReview::findYours(qint64 dataNo, ShiftProposal* proposal, QString* error, bool* notYours)
+{
+    if (notYours)
+        *notYours = false;
+    if (!find(dataNo, proposal, error))
+        return false;
+    const std::optional<bool> yours = pickers::holderIsYours(m_db, proposal->holderNo, error);
+    if (!yours)
+        return false;
+    if (!*yours && notYours)
+        *notYours = true;
+    return *yours || fail(error, QStringLiteral("The holder is not in the user's departments"));
+}
+
 bool ShiftChangeReview::writeCell(const ShiftProposal& p, const QString& shiftNo, QString* error)
 {
     if (!p.day.isValid())
@@ -60,11 +75,11 @@ bool ShiftChangeReview::writeCell(const ShiftProposal& p, const QString& shiftNo
         && queueShiftChange(m_db, p.holderNo, p.day, error);
 }
 
-bool ShiftChangeReview::toggle(qint64 dataNo, QString* error)
+bool ShiftChangeReview::toggle(qint64 dataNo, QString* error, bool* notYours)
 {
     return records::inTransaction(m_db, [&] {
         ShiftProposal p;
-        if (!find(dataNo, &p, error))
+        if (!findYours(dataNo, &p, error, notYours))
             return false;
         const bool accept = !p.accepted;
         return writeCell(p, accept ? p.proposedShift : p.arrangedShift, error)
@@ -74,11 +89,11 @@ bool ShiftChangeReview::toggle(qint64 dataNo, QString* error)
     });
 }
 
-bool ShiftChangeReview::reject(qint64 dataNo, QString* error)
+bool ShiftChangeReview::reject(qint64 dataNo, QString* error, bool* notYours)
 {
     return records::inTransaction(m_db, [&] {
         ShiftProposal p;
-        if (!find(dataNo, &p, error))
+        if (!findYours(dataNo, &p, error, notYours))
             return false;
         if (p.accepted && !writeCell(p, p.arrangedShift, error))
             return false;

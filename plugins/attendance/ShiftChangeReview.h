@@ -25,12 +25,15 @@ public:
 
     // The proposal with this DataNo; false when it no longer exists or cannot be read.
     bool find(qint64 dataNo, ShiftProposal* proposal, QString* error = nullptr);
-    // Accepts a proposal not accepted yet, or undoes an accepted one.
-    bool toggle(qint64 dataNo, QString* error = nullptr);
+    // Accepts a proposal not accepted yet, or undoes an accepted one. Both writes refuse a
+    // proposal of a holder outside the logged-in user's departments (false, notYours set).
+    bool toggle(qint64 dataNo, QString* error = nullptr, bool* notYours = nullptr);
     // Removes the proposal; an accepted one gives the day its arranged shift back first.
-    bool reject(qint64 dataNo, QString* error = nullptr);
+    bool reject(qint64 dataNo, QString* error = nullptr, bool* notYours = nullptr);
 
 private:
+    // The proposal, when its holder is the user's to change now.
+    bool findYours(qint64 dataNo, ShiftProposal* proposal, QString* error, bool* notYours);
     bool writeCell(const ShiftProposal& proposal, const QString& shiftNo, QString* error);
 
     QSqlDatabase m_db;

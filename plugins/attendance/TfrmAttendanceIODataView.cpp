@@ -4,6 +4,8 @@
 #include "AttendanceWidgets.h"
 
 #include "qz/Binders.h"
+#include "qz/pickers/HolderRights.h"
+#include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/reportdata/ReportDataFile.h"
@@ -218,7 +220,7 @@ TfrmAttendanceIODataView::TfrmAttendanceIODataView(QSqlDatabase db, int /*rights
 
 void TfrmAttendanceIODataView::fillLists()
 {
-    // Every device and every department (not only the user's), and the user-defined reasons.
+    // Every device, the user's departments, and the user-defined reasons.
     const auto fill = [this](QComboBox* box, const QString& sql, bool emptyFirst) {
         box->clear();
         QSqlQuery query(m_db);
@@ -234,7 +236,12 @@ void TfrmAttendanceIODataView::fillLists()
         box->setCurrentIndex(box->count() > 0 ? 0 : -1);
     };
     fill(edDevice, QStringLiteral("SELECT DeviceName FROM DeviceUnit ORDER BY DeviceNo"), false);
-    fill(edDepartment, QStringLiteral("SELECT DepartmentName FROM DepartmentData ORDER BY DepartmentNo"), false);
+    edDepartment->clear();
+    if (const std::optional<pickers::PermittedDepartments> permitted =
+            pickers::loadLoginUserDepartments(m_db, kAttendanceSection))
+        for (const pickers::DepartmentEntry& department : permitted->departments)
+            edDepartment->addItem(department.name);
+    edDepartment->setCurrentIndex(edDepartment->count() > 0 ? 0 : -1);
     fill(cmbReason, QStringLiteral("SELECT StringName FROM DefineString ORDER BY StringKey"), true);
 }
 
@@ -393,8 +400,20 @@ void TfrmAttendanceIODataView::btnViewClick()
     }
     if (request.filter != PunchFilter::All && request.value.isEmpty())
         return fail(nullptr);
-
+    // The punches of the user's departments as they are now; a holder chosen by number outside
+    // them is refused by name.
     QString error;
+    if (request.filter == PunchFilter::Staff) {
+        const std::optional<bool> yours = pickers::holderIsYours(m_db, request.value, &error);
+        if (!yours)
+            return fail("ReadError");
+        if (!*yours) {
+            btnView->setEnabled(true);
+            return pickers::refuseHolders(kAttendanceSection, {request.value});
+        }
+    }
+    request.restriction = pickers::loginUserRestriction(m_db);
+
     const std::optional<std::vector<PunchViewRow>> punches = readPunchView(m_db, request, &error);
     if (!punches)
         return fail("ReadError");

@@ -4,6 +4,7 @@
 #include "AttendanceWidgets.h"
 
 #include "qz/Binders.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/TimeBox.h"
@@ -132,8 +133,11 @@ void TfrmPatchIO::btnAddPatchClick()
     patch.from = m_start->date();
     patch.to = m_end->date();
     QString error;
-    const std::optional<int> written = patchPunches(m_db, patch, &error);
+    bool notYours = false;
+    const std::optional<int> written = patchPunches(m_db, patch, &error, &notYours);
     m_patch->setEnabled(true);
+    if (notYours)
+        return pickers::refuseHolders(kAttendanceSection, {patch.holderNo});
     if (!written) {
         qWarning("qz.attendance: punch patch: %s", qPrintable(error));
         playSound(qz::PlaySoundError);

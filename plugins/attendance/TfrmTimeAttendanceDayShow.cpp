@@ -10,6 +10,7 @@
 #include "qz/SenderSettings.h"
 #include "qz/leave/Confirmation.h"
 #include "qz/leave/LeaveRecords.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/plugin/PluginSurface.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/DateBox.h"
@@ -66,7 +67,12 @@ void reportDayViewFailure(const char* key, const QString& error)
 void markChangedByHand(QSqlDatabase& db, const QString& holderNo, const QDate& day)
 {
     QString error;
-    if (!markDayChanged(db, holderNo, day, &error))
+    bool notYours = false;
+    if (markDayChanged(db, holderNo, day, &error, &notYours))
+        return;
+    if (notYours)
+        pickers::refuseHolders(kAttendanceSection, {holderNo});
+    else
         reportDayViewFailure("SaveError", error);
 }
 
@@ -500,8 +506,14 @@ void TfrmTimeAttendanceDayShow::cmbShiftChange()
         return;
     const QString shiftNo = m_shiftBox->currentText().trimmed();
     QString error;
-    if (!writeDayArrangement(m_db, m_day.holderNo, m_day.day, shiftNo, &error))
+    bool notYours = false;
+    if (!writeDayArrangement(m_db, m_day.holderNo, m_day.day, shiftNo, &error, &notYours)) {
+        // The box shows the day's shift as it stands.
+        showShift();
+        if (notYours)
+            return pickers::refuseHolders(kAttendanceSection, {m_day.holderNo});
         return reportFailure("SaveError", error);
+    }
     markChangedByHand(m_db, m_day.holderNo, m_day.day);
     m_changed = true;
     m_shiftChanged = true;
@@ -598,6 +610,9 @@ leave::ConfirmResult TfrmTimeAttendanceDayShow::flipConfirmation(const QSqlQuery
         playSound(qz::PlaySoundError);
         messageBox(refusedMessage, 16);
         break;
+    case leave::ConfirmOutcome::NotYours:
+        pickers::refuseHolders(kAttendanceSection, {result.holderNo});
+        break;
     case leave::ConfirmOutcome::Failed:
         reportFailure("SaveError", result.error);
         break;
@@ -653,6 +668,13 @@ void TfrmTimeAttendanceDayShow::dgIODataCellClick(const QModelIndex& index)
 
 void TfrmTimeAttendanceDayShow::btnMailNoticeClick()
 {
+    // The day goes out only while the holder is in the user's departments.
+    QString error;
+    const std::optional<bool> yours = pickers::holderIsYours(m_db, m_day.holderNo, &error);
+    if (!yours)
+        return reportFailure("ReadError", error);
+    if (!*yours)
+        return pickers::refuseHolders(kAttendanceSection, {m_day.holderNo});
     MailNotice notice;
     notice.address = m_email;
     QSqlQuery query(m_db);

@@ -378,7 +378,8 @@ void TfrmTimeAttendanceEasyIO::btnDeleteClick()
         return playSound(qz::PlaySoundError);
     QString error;
     switch (askDeletePunch(m_db, punch, &error)) {
-    case PunchDelete::Declined: return;
+    case PunchDelete::Declined:
+    case PunchDelete::NotYours: return;
     case PunchDelete::Failed: return reportFailure("DeleteError", error);
     case PunchDelete::Deleted: markChanged(); break;
     case PunchDelete::Gone: break;

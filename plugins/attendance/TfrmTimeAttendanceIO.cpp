@@ -9,7 +9,9 @@
 #include "qz/Binders.h"
 #include "qz/KeyText.h"
 #include "qz/WriteTransaction.h"
+#include "qz/leave/EntryWidgets.h"
 #include "qz/leave/LeaveRecords.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/DateBox.h"
@@ -569,8 +571,7 @@ void TfrmTimeAttendanceIO::edtHolderNoExit()
     m_listedHolder = holder->found ? holder->holderNo : QString();
     if (!holder->found) {
         m_holderNo->setText(typed);
-        playSound(qz::PlaySoundError);
-        messageBox("NotFindHolder", 16);
+        leave::refuseTypedHolder(kAttendanceSection, *holder);
         m_holderNo->selectAll();
         return;
     }
@@ -701,6 +702,11 @@ void TfrmTimeAttendanceIO::btnDeleteClick()
     switch (askDeletePunch(m_db, punch, &error)) {
     case PunchDelete::Declined: return;
     case PunchDelete::Failed: return reportFailure("DeleteError", error);
+    case PunchDelete::NotYours:
+        // The list loses the punches the user may no longer change.
+        m_modified = false;
+        setMode(Mode::View);
+        return runListQuery();
     case PunchDelete::Deleted:
     case PunchDelete::Gone: break;
     }
@@ -777,21 +783,41 @@ void TfrmTimeAttendanceIO::btnPatchClick()
     }
 }
 
+std::optional<QStringList> TfrmTimeAttendanceIO::listedHoldersNotYours()
+{
+    QStringList listed;
+    for (int row = 0; row < m_list.rowCount(); ++row)
+        listed << m_list.record(row).value(QStringLiteral("HolderNo")).toString();
+    QString error;
+    const std::optional<QStringList> notYours = pickers::tellHoldersLeftOut(m_db, listed, kAttendanceSection, &error);
+    if (!notYours)
+        reportFailure("ReadError", error);
+    return notYours;
+}
+
 void TfrmTimeAttendanceIO::btnOutputClick()
 {
     if (!(m_rights & 0x40))
         return playSound(qz::PlaySoundError);
+    if (!listedHoldersNotYours())
+        return;
+    // The list's statement made again with the user's departments as they are now: a holder of a
+    // department taken from the user since the list was read is not printed.
+    PunchListQuery report = punchListQuery(m_listQuery.departmentNo, m_listQuery.holderNo,
+                                           pickers::loginUserRestriction(m_db));
+    if (!m_sort.isEmpty())
+        sortPunchList(report, m_sort);
     addPunchReportVariables(records::dateText(m_listFrom) + QLatin1Char('~') + records::dateText(m_listTo));
-    if (!m_listQuery.departmentNo.isEmpty())
-        reportdata::addReportParameter(QStringLiteral("dept"), m_listQuery.departmentNo);
-    if (!m_listQuery.holderNo.isEmpty())
-        reportdata::addReportParameter(QStringLiteral("holder"), m_listQuery.holderNo);
-    for (int i = 0; i < m_listQuery.allowedDepartments.size(); ++i)
-        reportdata::addReportParameter(QStringLiteral("ud%1").arg(i), m_listQuery.allowedDepartments.at(i));
+    if (!report.departmentNo.isEmpty())
+        reportdata::addReportParameter(QStringLiteral("dept"), report.departmentNo);
+    if (!report.holderNo.isEmpty())
+        reportdata::addReportParameter(QStringLiteral("holder"), report.holderNo);
+    for (int i = 0; i < report.allowedDepartments.size(); ++i)
+        reportdata::addReportParameter(QStringLiteral("ud%1").arg(i), report.allowedDepartments.at(i));
     // The period of the list as the window shows it now.
     const QDate range[2] = {m_from->date(), m_to->date()};
     if (qz::ShowDateReport)
-        qz::ShowDateReport(kReportTemplate, m_listQuery.sql.toUtf8().constData(), range);
+        qz::ShowDateReport(kReportTemplate, report.sql.toUtf8().constData(), range);
 }
 
 void TfrmTimeAttendanceIO::btnExportClick()
@@ -799,9 +825,14 @@ void TfrmTimeAttendanceIO::btnExportClick()
     const QString path = askExportFile(this, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
     if (path.isEmpty())
         return;
+    // The listed punches of the holders the user may still see.
+    const std::optional<QStringList> notYours = listedHoldersNotYours();
+    if (!notYours)
+        return;
     QList<QSqlRecord> rows;
     for (int row = 0; row < m_list.rowCount(); ++row)
-        rows.append(m_list.record(row));
+        if (!containsKey(*notYours, m_list.record(row).value(QStringLiteral("HolderNo")).toString().trimmed()))
+            rows.append(m_list.record(row));
     reportdata::Workbook book;
     writePunchWorkbook(
         book, rows,

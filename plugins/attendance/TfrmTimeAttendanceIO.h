@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -65,6 +67,9 @@ private:
     // Before a punch is copied or patched: the error sound and "PunchWithoutDoorToCopy" (which
     // says where the punch's door is chosen) for a punch whose door has no row; true then.
     bool refuseWithoutDoor(const QSqlRecord& punch);
+    // Before a print or an export of the list: the listed holders outside the user's departments
+    // now, whom the user is told are left out; nullopt (the failure told) when that cannot be read.
+    std::optional<QStringList> listedHoldersNotYours();
 
     // In a new entry, the number of the holder the typed number was found as among the user's
     // holders; the day panel shows no other holder's day.

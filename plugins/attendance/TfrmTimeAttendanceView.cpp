@@ -8,6 +8,7 @@
 
 #include "qz/Binders.h"
 #include "qz/KeyText.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/plugin/PluginSurface.h"
 #include "qz/punchimport/TfrmPunchImport.h"
 #include "qz/records/ColumnCaptions.h"
@@ -455,7 +456,10 @@ void TfrmTimeAttendanceView::dgAttendDblClick(const QModelIndex& index)
     day.holderName = row.value(QStringLiteral("HolderName")).toString().trimmed();
     day.day = QDate(m_year, m_month, m_attend.dayOf(index.column()));
     QString error;
-    if (!day.day.isValid() || !loadDayHandover(m_db, day, &error)) {
+    bool notYours = false;
+    if (!day.day.isValid() || !loadDayHandover(m_db, day, &error, &notYours)) {
+        if (notYours)
+            return pickers::refuseHolders(kAttendanceSection, {day.holderNo});
         qWarning("qz.attendance: the day cannot be read: %s", qPrintable(error));
         messageBox("DayViewLoadError", 16);
         return;

@@ -7,6 +7,7 @@
 
 #include "qz/Binders.h"
 #include "qz/TitleWidth.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/RecordQueries.h"
@@ -259,14 +260,23 @@ void TfrmWizardSetup::reportFailure(const QString& error, const char* messageKey
     messageBox(messageKey, 16);
 }
 
+void TfrmWizardSetup::refuse(bool notYours, const QSqlRecord& proposal, const QString& error)
+{
+    if (notYours)
+        pickers::refuseHolders(kAttendanceSection, {proposal.value(QStringLiteral("HolderNo")).toString()});
+    else
+        reportFailure(error);
+}
+
 void TfrmWizardSetup::dbgDataCellClick(const QModelIndex& index)
 {
     if (!index.isValid() || m_proposals.record().fieldName(index.column()) != QLatin1String("ChangeShift"))
         return;
     const qint64 dataNo = m_proposals.record(index.row()).value(0).toLongLong();
     QString error;
-    if (!ShiftChangeReview(m_db).toggle(dataNo, &error))
-        reportFailure(error);
+    bool notYours = false;
+    if (!ShiftChangeReview(m_db).toggle(dataNo, &error, &notYours))
+        refuse(notYours, m_proposals.record(index.row()), error);
     else if (qz::PlaySoundClick)
         qz::PlaySoundClick();
     loadProposals(dataNo);
@@ -278,8 +288,9 @@ void TfrmWizardSetup::btnRejectClick()
     if (dataNo == 0)
         return;
     QString error;
-    if (!ShiftChangeReview(m_db).reject(dataNo, &error))
-        reportFailure(error);
+    bool notYours = false;
+    if (!ShiftChangeReview(m_db).reject(dataNo, &error, &notYours))
+        refuse(notYours, m_proposals.record(m_list->currentIndex().row()), error);
     else if (qz::PlaySoundRecycle)
         qz::PlaySoundRecycle();
     loadProposals(0);

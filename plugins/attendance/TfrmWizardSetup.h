@@ -16,6 +16,8 @@ class QGroupBox;
 class QLabel;
 class QTableView;
 
+class QSqlRecord;
+
 namespace qz::attendance {
 
 class TfrmWizardSetup : public QDialog {
@@ -50,6 +52,8 @@ private:
     void showShift(ShiftPanel& panel, const QString& shiftNo);
     qint64 currentDataNo() const;
     void reportFailure(const QString& error, const char* messageKey = "SaveError");
+    // A refused review of a proposal: the holder's refusal when it is not the user's, else the failure.
+    void refuse(bool notYours, const QSqlRecord& proposal, const QString& error);
 
     QSqlDatabase m_db;
     QStringList m_departmentCodes;

@@ -6,6 +6,8 @@
 #include "qz/records/CommandBar.h"
 #include "qz/leave/Confirmation.h"
 #include "qz/leave/LeaveRecords.h"
+#include "qz/KeyText.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ListMoves.h"
@@ -245,7 +247,7 @@ void ConfirmWindow::sortByTitle(int column)
     m_shown.sort(column, m_sort.endsWith(QStringLiteral(" DESC")) ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-bool ConfirmWindow::setConfirmed(int row, bool confirm)
+bool ConfirmWindow::setConfirmed(int row, bool confirm, QStringList* notYours)
 {
     const qint64 dataNo = cell(row, "DataNo").toLongLong();
     const ConfirmResult result = m_definition.overTime ? setOverTimeConfirmed(m_db, dataNo, confirm)
@@ -264,6 +266,12 @@ bool ConfirmWindow::setConfirmed(int row, bool confirm)
         return true;
     case ConfirmOutcome::Unchanged:
         return true;
+    case ConfirmOutcome::NotYours:
+        if (notYours)
+            *notYours << result.holderNo;
+        else
+            pickers::refuseHolders(kLanguageSection, {result.holderNo});
+        return false;
     case ConfirmOutcome::BalanceRefused:
         playSound(qz::PlaySoundError);
         if (m_definition.overTime)
@@ -301,11 +309,17 @@ void ConfirmWindow::gridCellClick(const QModelIndex& index)
             return;
         }
         QString error;
+        QStringList notYours;
         const qint64 dataNo = cell(row, "DataNo").toLongLong();
-        if (setDeleteMarks(m_db, m_definition.overTime, {dataNo}, cell(row, "DelMark").toInt() == 0, &error)) {
-            m_changedSinceOpen = true;
-            logEdit(m_definition.program, recordKey(cell(row, m_definition.dateColumn).toDate(),
-                                                    cell(row, "HolderNo").toString()));
+        if (setDeleteMarks(m_db, m_definition.overTime, {dataNo}, cell(row, "DelMark").toInt() == 0, &error,
+                           &notYours)) {
+            if (!notYours.isEmpty()) {
+                pickers::refuseHolders(kLanguageSection, notYours);
+            } else {
+                m_changedSinceOpen = true;
+                logEdit(m_definition.program, recordKey(cell(row, m_definition.dateColumn).toDate(),
+                                                        cell(row, "HolderNo").toString()));
+            }
         } else {
             playSound(qz::PlaySoundError);
             showMessage("SaveError", 16);
@@ -324,10 +338,13 @@ void ConfirmWindow::setAllConfirmed(bool confirm)
         if ((cell(row, "Confirm").toInt() != 0) != confirm)
             rows.push_back(row);
     }
+    QStringList notYours;
     for (const int row : rows)
-        setConfirmed(row, confirm);
+        setConfirmed(row, confirm, &notYours);
     m_changedSinceOpen = true;
     openList();
+    if (!notYours.isEmpty())
+        pickers::refuseHolders(kLanguageSection, notYours);
 }
 
 void ConfirmWindow::btnConfirmAllClick()
@@ -351,15 +368,19 @@ void ConfirmWindow::setAllMarks(bool mark)
         }
     }
     QString error;
-    if (!setDeleteMarks(m_db, m_definition.overTime, dataNos, mark, &error)) {
+    QStringList notYours;
+    if (!setDeleteMarks(m_db, m_definition.overTime, dataNos, mark, &error, &notYours)) {
         playSound(qz::PlaySoundError);
         showMessage("SaveError", 16);
     } else {
         for (const int row : rows)
-            logEdit(m_definition.program, recordKey(cell(row, m_definition.dateColumn).toDate(),
-                                                    cell(row, "HolderNo").toString()));
+            if (!containsKey(notYours, cell(row, "HolderNo").toString()))
+                logEdit(m_definition.program, recordKey(cell(row, m_definition.dateColumn).toDate(),
+                                                        cell(row, "HolderNo").toString()));
     }
     openList();
+    if (!notYours.isEmpty())
+        pickers::refuseHolders(kLanguageSection, notYours);
 }
 
 void ConfirmWindow::btnMarkAllClick()
@@ -386,6 +407,8 @@ void ConfirmWindow::deleteRows(const std::vector<qint64>& dataNos)
             playSound(qz::PlaySoundRecycle);
     }
     openList();
+    if (result.ok && !result.notYours.isEmpty())
+        pickers::refuseHolders(kLanguageSection, result.notYours);
 }
 
 void ConfirmWindow::btnDeleteClick()

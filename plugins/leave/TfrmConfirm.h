@@ -51,8 +51,10 @@ private:
     void buildDepartments();
     void applyRights();
     void openList();
-    // Confirms (or takes back) one listed row; false when the user was shown a refusal.
-    bool setConfirmed(int row, bool confirm);
+    // Confirms (or takes back) one listed row; false when the user was shown a refusal. A row of
+    // a holder outside the user's departments is refused: its holder goes into notYours when the
+    // caller tells those holders itself, else the user is told at once.
+    bool setConfirmed(int row, bool confirm, QStringList* notYours = nullptr);
     void setAllConfirmed(bool confirm);
     void setAllMarks(bool mark);
     void deleteRows(const std::vector<qint64>& dataNos);

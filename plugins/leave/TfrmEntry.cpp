@@ -6,11 +6,13 @@
 
 #include "qz/Binders.h"
 #include "qz/FileDialogs.h"
+#include "qz/KeyText.h"
 #include "qz/records/CommandBar.h"
 #include "qz/leave/EntryWidgets.h"
 #include "qz/leave/LeaveRecords.h"
 #include "qz/leave/TimeRules.h"
 #include "qz/pickers/DeviceDoorPicker.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/plugin/PluginSurface.h"
 #include "qz/records/ColumnCaptions.h"
@@ -713,8 +715,7 @@ void EntryWindow::edtHolderNoExit()
         return;
     const std::optional<HolderLookup> holder = lookupHolder(m_db, typed, pickers::loginUserRestriction(m_db));
     if (!holder || !holder->found) {
-        playSound(qz::PlaySoundError);
-        showMessage("NotFindHolder", 16);
+        refuseTypedHolder(kLanguageSection, holder.value_or(HolderLookup{}), editedHolder());
         return;
     }
     m_busy = true;
@@ -728,6 +729,11 @@ void EntryWindow::edtHolderNoExit()
     m_busy = false;
     loadDay();
     cmbTypeCloseUp();
+}
+
+QString EntryWindow::editedHolder() const
+{
+    return m_mode == Mode::Edit ? m_shownRecord.value(QStringLiteral("HolderNo")).toString() : QString();
 }
 
 void EntryWindow::btnSelectHolderClick()
@@ -767,8 +773,7 @@ bool EntryWindow::save()
     }
     const std::optional<HolderLookup> holder = lookupHolder(m_db, edtHolderNo->text(), pickers::loginUserRestriction(m_db));
     if (!holder || !holder->found) {
-        playSound(qz::PlaySoundError);
-        showMessage("NotFindHolder", 16);
+        refuseTypedHolder(kLanguageSection, holder.value_or(HolderLookup{}), editedHolder());
         return false;
     }
     const QString code = typeCode();
@@ -833,6 +838,10 @@ bool EntryWindow::save()
         openList();
         return false;
     }
+    if (written.outcome == WriteOutcome::NotYours) {
+        pickers::refuseHolders(kLanguageSection, written.notYours);
+        return false;
+    }
     if (written.outcome != WriteOutcome::Written) {
         playSound(qz::PlaySoundError);
         showMessage(written.outcome == WriteOutcome::Confirmed ? "NotEditConfrim" : "SaveError", 16);
@@ -872,6 +881,11 @@ void EntryWindow::btnDeleteClick()
     }
     for (const DeletedRecord& deleted : result.deleted)
         logEdit(m_definition.program, recordKey(deleted.date, deleted.holderNo));
+    if (!result.notYours.isEmpty()) {
+        pickers::refuseHolders(kLanguageSection, result.notYours);
+        openList();
+        return;
+    }
     playSound(qz::PlaySoundRecycle);
     m_modified = false;
     openList();
@@ -884,6 +898,16 @@ void EntryWindow::btnExportClick()
                                      {QStringLiteral("Excel (*.xlsx)"), QStringLiteral("All Files (*)")}, QString());
     if (file.trimmed().isEmpty())
         return;
+    // The listed records of the holders the user may still see.
+    QStringList listed;
+    for (int r = 0; r < m_list.rowCount(); ++r)
+        listed << m_list.record(r).value(QStringLiteral("HolderNo")).toString();
+    const std::optional<QStringList> notYours = pickers::tellHoldersLeftOut(m_db, listed, kLanguageSection);
+    if (!notYours) {
+        playSound(qz::PlaySoundError);
+        showMessage("ReadError", 16);
+        return;
+    }
     reportdata::Workbook workbook;
     workbook.addSheet();
     QStringList fields;
@@ -891,10 +915,14 @@ void EntryWindow::btnExportClick()
         if (field != QStringLiteral("Confirm"))
             fields << field;
     workbook.writeHeader(fields, [](const QString& key) { return records::fieldCaption(kLanguageSection, key); });
+    int line = 0;
     for (int r = 0; r < m_shown.rowCount(); ++r) {
         const QSqlRecord row = m_list.record(m_shown.mapToSource(m_shown.index(r, 0)).row());
+        if (containsKey(*notYours, row.value(QStringLiteral("HolderNo")).toString().trimmed()))
+            continue;
+        ++line;
         for (int c = 0; c < fields.size(); ++c)
-            workbook.setText(r + 1, c, row.value(fields[c]).toString().trimmed());
+            workbook.setText(line, c, row.value(fields[c]).toString().trimmed());
     }
     QString error;
     if (!workbook.save(file, &error)) {

@@ -52,6 +52,8 @@ protected:
     void setMode(Mode mode) override;
     void showRecord() override;
     bool save() override;
+    // The holder of the record being edited; empty outside edit mode.
+    QString editedHolder() const;
     void editEntered() override;
     void wheelTurned(int step) override;
     void closing() override;

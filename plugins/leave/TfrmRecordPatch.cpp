@@ -3,6 +3,7 @@
 #include "LeavePlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/plugin/PluginSurface.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/ButtonRow.h"
@@ -129,6 +130,9 @@ void RecordPatchWindow::btnAddPatchClick()
     case PatchOutcome::BadRange:
         playSound(qz::PlaySoundError);
         showMessage("InvalidDate", 64);
+        return;
+    case PatchOutcome::NotYours:
+        pickers::refuseHolders(kLanguageSection, {m_source.holderNo});
         return;
     case PatchOutcome::Failed:
         playSound(qz::PlaySoundError);

@@ -67,9 +67,10 @@ std::optional<RuleValues> readRule(QSqlDatabase& db, const QString& holderNo);
 // Writes the given fields of the values into the rule read (its HolderNo names it) and leaves
 // its other columns as they are, so that balances which other windows changed meanwhile stay;
 // a field another user changed since the rule was read is not overwritten (Changed), a rule
-// that is gone is reported (Gone). Failed with the database's message.
+// that is gone is reported (Gone). Failed with the database's message; Failed with notYours set
+// for a holder outside the logged-in user's departments (qz/pickers/HolderRights.h).
 records::RowUpdate saveRule(QSqlDatabase& db, const QSqlRecord& read, const RuleValues& values, RuleFields fields,
-                            QString* error = nullptr);
+                            QString* error = nullptr, bool* notYours = nullptr);
 
 // The rule copy: every column of the source rule but the patch-holiday balance, which stays
 // each holder's own, and the week rule, which has its own copy.

@@ -13,6 +13,7 @@ bool reportRun(const pickers::RunResult& result)
     switch (result.outcome) {
     case pickers::RunOutcome::Done:
         ParameterForms::instance().reloadRules();
+        pickers::tellLeftOut(kLanguageSection, result);
         playSound(qz::PlaySoundOk);
         showMessage("Finish!", 64);
         return true;

@@ -16,6 +16,7 @@
 #include "qz/records/WindowPlacement.h"
 
 #include "qz/Binders.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/pickers/PermittedDepartments.h"
 
 #include <QCheckBox>
@@ -534,8 +535,13 @@ bool TfrmTimeAttendanceRules::saveRule()
     changed.setFlag(RuleField::BecomePatch, values.becomePatch != m_shownFields.becomePatch);
     changed.setFlag(RuleField::OtNoArrange, values.otNoArrange != m_shownFields.otNoArrange);
     changed.setFlag(RuleField::MailList, values.mailList != m_shownFields.mailList);
-    switch (parameters::saveRule(m_db, m_shownRule, values, changed)) {
+    bool notYours = false;
+    switch (parameters::saveRule(m_db, m_shownRule, values, changed, nullptr, &notYours)) {
     case records::RowUpdate::Failed:
+        if (notYours) {
+            pickers::refuseHolders(kLanguageSection, {m_shownHolder});
+            return false;
+        }
         playSound(qz::PlaySoundError);
         showMessage("SaveError", 16);
         return false;

@@ -1,6 +1,8 @@
 #include "HolderRules.h"
 
+#include "qz/KeyText.h"
 #include "qz/SqlDialect.h"
+#include "qz/pickers/HolderRights.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -71,6 +73,30 @@ HolderLookups prepareHolderLookups(QSqlDatabase& db, const DefaultNames& names, 
                    db, {QStringLiteral("UPDATE HolderData SET StartDate = ? WHERE StartDate IS NULL"), {today}});
     });
     return lookups;
+}
+
+std::optional<HolderLookups> readHolderLookups(QSqlDatabase& db, const QStringList& visibleDepartments)
+{
+    HolderLookups lookups;
+    if (!loadLookup(db, {"DepartmentData", "DepartmentNo", "DepartmentName"}, lookups.departments)
+        || !loadLookup(db, {"OccupationTitle", "TitleNo", "TitleName"}, lookups.titles)
+        || !loadLookup(db, {"OccupationType", "TypeNo", "TypeName"}, lookups.types))
+        return std::nullopt;
+    lookups.departments = visibleDepartmentsOf(lookups.departments, visibleDepartments);
+    return lookups;
+}
+
+CodeList visibleDepartmentsOf(const CodeList& departments, const QStringList& visibleDepartments)
+{
+    if (visibleDepartments.isEmpty())
+        return departments;
+    CodeList visible;
+    for (qsizetype i = 0; i < departments.numbers.size(); ++i)
+        if (containsKey(visibleDepartments, departments.numbers[i])) {
+            visible.numbers << departments.numbers[i];
+            visible.names << departments.names[i];
+        }
+    return visible;
 }
 
 QString holderGridColumns()
@@ -163,8 +189,10 @@ std::optional<int> cardCount(QSqlDatabase& db, const QString& holderNo)
 }
 
 bool deleteHolder(QSqlDatabase& db, const QString& holderNo, bool removeCards, CardDeleteFunction cardDelete,
-                  QString* error)
+                  QString* error, bool* notYours)
 {
+    if (notYours)
+        *notYours = false;
     QList<qint64> cards;
     QList<int> devices;
     if (removeCards) {
@@ -190,6 +218,14 @@ bool deleteHolder(QSqlDatabase& db, const QString& holderNo, bool removeCards, C
         }
     }
     const bool done = records::inTransaction(db, [&] {
+        const std::optional<bool> yours = pickers::holderIsYours(db, holderNo, error);
+        if (!yours)
+            return false;
+        if (!*yours) {
+            if (notYours)
+                *notYours = true;
+            return false;
+        }
         const Statement cardsStatement = removeCards
             ? Statement{QStringLiteral("DELETE FROM CardData WHERE HolderNo = ?"), {holderNo}}
             : Statement{QStringLiteral("UPDATE CardData SET HolderNo = NULL, CardFlag = 0 WHERE HolderNo = ?"),

@@ -38,6 +38,13 @@ struct HolderLookups {
 // read or repaired keeps its list empty (or as read) and the others are still done.
 HolderLookups prepareHolderLookups(QSqlDatabase& db, const DefaultNames& names, const QDate& today);
 
+// The departments of a list that are among visibleDepartments (all when it is empty).
+CodeList visibleDepartmentsOf(const CodeList& departments, const QStringList& visibleDepartments);
+
+// The three lookup lists as they are now, without repairs: the departments limited to
+// visibleDepartments (empty: every department). nullopt when a table cannot be read.
+std::optional<HolderLookups> readHolderLookups(QSqlDatabase& db, const QStringList& visibleDepartments);
+
 // The grid's statement for a department filter (empty or "ALL": all) and the on-service check,
 // limited to the departments the user may see (empty: every department).
 records::Statement holderFilterStatement(const QString& departmentNo, bool onService,
@@ -61,10 +68,11 @@ QString holderGridColumns();
 // while no program has opened the controller links, and no program of the suite opens them: the
 // controllers keep the cards, as the window's question says. Otherwise the cards are kept
 // unassigned. The database changes run in one transaction; false with the database's message
-// when it failed, the data then being as it was.
+// when it failed, the data then being as it was. A holder outside the logged-in user's
+// departments at that moment is not deleted (false, notYours set; qz/pickers/HolderRights.h).
 using CardDeleteFunction = int (*)(int deviceNo, int cardNo);
 bool deleteHolder(QSqlDatabase& db, const QString& holderNo, bool removeCards, CardDeleteFunction cardDelete,
-                  QString* error = nullptr);
+                  QString* error = nullptr, bool* notYours = nullptr);
 
 // How many cards a holder carries; nullopt when CardData cannot be read.
 std::optional<int> cardCount(QSqlDatabase& db, const QString& holderNo);

@@ -8,6 +8,7 @@
 #include "qz/FileDialogs.h"
 #include "qz/KeyText.h"
 #include "qz/pickers/HolderBatchPicker.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/WindowPlacement.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -272,28 +274,61 @@ void TfrmHolder::prepareData()
                                      {text("DefineDepartmentName"), text("DefineTitleName"), text("DefineTypeName")},
                                      QDate::currentDate());
     // A user limited to some departments sees and assigns only those.
-    const QStringList permitted = visibleDepartments(database());
-    if (!permitted.isEmpty()) {
-        CodeList visible;
-        for (int i = 0; i < m_lookups.departments.numbers.size(); ++i)
-            if (containsKey(permitted, m_lookups.departments.numbers[i])) {
-                visible.numbers << m_lookups.departments.numbers[i];
-                visible.names << m_lookups.departments.names[i];
-            }
-        m_lookups.departments = visible;
-    }
+    m_lookups.departments = visibleDepartmentsOf(m_lookups.departments, visibleDepartments(database()));
     const std::pair<QComboBox*, const CodeList*> lists[] = {
         {cmbDepartment, &m_lookups.departments}, {cmbTitle, &m_lookups.titles}, {cmbType, &m_lookups.types}};
     for (const auto& [combo, list] : lists) {
         combo->clear();
         combo->addItems(list->names);
     }
+    fillDepartmentFilter();
+    setPunchCard(1);
+}
+
+void TfrmHolder::fillDepartmentFilter()
+{
+    const QString chosen = departmentFilter();
     cmbDept->clear();
     cmbDept->addItem(QString());
     for (int i = 0; i < m_lookups.departments.numbers.size(); ++i)
         cmbDept->addItem(m_lookups.departments.numbers[i] + QStringLiteral(" : ") + m_lookups.departments.names[i]);
-    cmbDept->setCurrentIndex(0);
-    setPunchCard(1);
+    int index = 0;
+    for (int i = 0; i < m_lookups.departments.numbers.size(); ++i)
+        if (sameKey(m_lookups.departments.numbers[i], chosen))
+            index = i + 1;
+    cmbDept->setCurrentIndex(index);
+}
+
+void TfrmHolder::loadLookupBoxes()
+{
+    // The departments as the user may use them now; a list that cannot be read stays as it is.
+    const std::optional<HolderLookups> lookups =
+        readHolderLookups(database(), pickers::loginUserRestriction(database()));
+    if (!lookups)
+        return;
+    const std::pair<QComboBox*, CodeList HolderLookups::*> boxes[] = {{cmbDepartment, &HolderLookups::departments},
+                                                                      {cmbTitle, &HolderLookups::titles},
+                                                                      {cmbType, &HolderLookups::types}};
+    for (const auto& [combo, list] : boxes) {
+        // The box keeps the entry it shows, found again by its number.
+        const QString shown = numberAt(combo, m_lookups.*list);
+        const bool chosen = combo->currentIndex() >= 0;
+        m_lookups.*list = (*lookups).*list;
+        const QSignalBlocker blocker(combo);
+        combo->clear();
+        combo->addItems((m_lookups.*list).names);
+        if (chosen)
+            selectNumber(combo, m_lookups.*list, shown);
+        else
+            combo->setCurrentIndex(-1);
+    }
+}
+
+void TfrmHolder::recordsChanged()
+{
+    // A department given to the user, or added, since the window opened is offered as a filter.
+    loadLookupBoxes();
+    fillDepartmentFilter();
 }
 
 // The lists, the search and the print read the user's departments at each use: one taken from
@@ -324,6 +359,12 @@ void TfrmHolder::setPhoto(const QByteArray& bytes)
 
 void TfrmHolder::showExtra(const QSqlRecord& row)
 {
+    // The boxes offer the departments, titles and types as they are now, so that the row's own
+    // are shown even when they were added, or given to the user, after the window opened.
+    loadLookupBoxes();
+    m_shownLookups = {records::trimmedValue(row, QStringLiteral("DepartmentNo")),
+                      records::trimmedValue(row, QStringLiteral("TitleNo")),
+                      records::trimmedValue(row, QStringLiteral("TypeNo"))};
     selectNumber(cmbDepartment, m_lookups.departments, records::trimmedValue(row, QStringLiteral("DepartmentNo")));
     selectNumber(cmbTitle, m_lookups.titles, records::trimmedValue(row, QStringLiteral("TitleNo")));
     selectNumber(cmbType, m_lookups.types, records::trimmedValue(row, QStringLiteral("TypeNo")));
@@ -345,6 +386,8 @@ void TfrmHolder::showExtra(const QSqlRecord& row)
 
 void TfrmHolder::clearExtra()
 {
+    loadLookupBoxes();
+    m_shownLookups = {};
     for (QComboBox* combo : {cmbDepartment, cmbTitle, cmbType})
         combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
     for (QDateEdit* picker : {dtStartDate, dtExpiredDate})
@@ -356,10 +399,15 @@ void TfrmHolder::clearExtra()
 std::vector<std::pair<QString, QVariant>> TfrmHolder::extraValues() const
 {
     const QVariant noDate{QMetaType::fromType<QDate>()};
+    // A box without an entry chosen (one that cannot show the row's own) keeps the row's number:
+    // a save never blanks a department, title or type it did not change.
+    const auto chosenOrShown = [](const QComboBox* combo, const CodeList& list, const QString& shown) {
+        return combo->currentIndex() >= 0 ? numberAt(combo, list) : shown;
+    };
     return {
-        {QStringLiteral("DepartmentNo"), numberAt(cmbDepartment, m_lookups.departments)},
-        {QStringLiteral("TitleNo"), numberAt(cmbTitle, m_lookups.titles)},
-        {QStringLiteral("TypeNo"), numberAt(cmbType, m_lookups.types)},
+        {QStringLiteral("DepartmentNo"), chosenOrShown(cmbDepartment, m_lookups.departments, m_shownLookups[0])},
+        {QStringLiteral("TitleNo"), chosenOrShown(cmbTitle, m_lookups.titles, m_shownLookups[1])},
+        {QStringLiteral("TypeNo"), chosenOrShown(cmbType, m_lookups.types, m_shownLookups[2])},
         {QStringLiteral("PunchCard"), m_punchCard},
         {QStringLiteral("Birthday"), dtBirthday->date() == kNoBirthday ? noDate : QVariant(dtBirthday->date())},
         {QStringLiteral("StartDate"), dtStartDate->date()},
@@ -380,8 +428,22 @@ bool TfrmHolder::acceptRecord()
         edEmail->setFocus();
         return false;
     }
-    // The department box lists the user's departments as they were when the window opened: one
-    // taken from the user since then is no department to save a holder into.
+    // An edited holder whose department was taken from the user since it was shown is not the
+    // user's to change.
+    if (mode() == Mode::Edit) {
+        const QString holder = keyEdit()->text().trimmed();
+        const std::optional<bool> yours = pickers::holderIsYours(database(), holder);
+        if (!yours) {
+            reportWriteError("HolderDepartmentRightError");
+            return false;
+        }
+        if (!*yours) {
+            pickers::refuseHolders("QZBasic", {holder});
+            return false;
+        }
+    }
+    // The department box lists the user's departments as they were when the record was shown:
+    // one taken from the user since then is no department to save a holder into.
     const QString department = numberAt(cmbDepartment, m_lookups.departments);
     if (department.isEmpty())
         return true;
@@ -571,8 +633,13 @@ bool TfrmHolder::deleteRecord(const QString& key)
         removeCards = messageBox("DeleteCardDataRecord", 36) == 6;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool done = deleteHolder(database(), key, removeCards, qz::DeviceCardDelete);
+    bool notYours = false;
+    const bool done = deleteHolder(database(), key, removeCards, qz::DeviceCardDelete, nullptr, &notYours);
     QApplication::restoreOverrideCursor();
+    if (notYours) {
+        pickers::refuseHolders("QZBasic", {key});
+        return false;
+    }
     if (!done) {
         reportWriteError("DeleteError");
         return false;

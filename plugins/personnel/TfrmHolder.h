@@ -5,6 +5,8 @@
 
 #include "qz/records/MasterDataWindow.h"
 
+#include <array>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -33,6 +35,7 @@ protected:
     bool acceptRecord() override;
     void modeEntered(records::Mode mode) override;
     bool deleteRecord(const QString& key) override;
+    void recordsChanged() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -51,8 +54,15 @@ private:
     void btnClearClick();
     void setPunchCard(int value);
     void setPhoto(const QByteArray& bytes);
+    // Reads the department (as the user may use them now), title and type boxes again; each box
+    // keeps the entry it shows.
+    void loadLookupBoxes();
+    // Fills the department filter from the department list; it keeps the department it shows.
+    void fillDepartmentFilter();
 
     HolderLookups m_lookups;
+    // The department, title and type numbers of the row shown (empty in add mode).
+    std::array<QString, 3> m_shownLookups;
     QByteArray m_photo; // the JPEG bytes the next save writes; empty: no photo
     int m_punchCard = 1;
 

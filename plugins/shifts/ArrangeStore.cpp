@@ -4,6 +4,7 @@
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/AttendRules.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QDate>
@@ -58,6 +59,29 @@ QString ArrangeStore::weekColumnName(WeekColumn column)
     if (index <= int(WeekColumn::Sunday))
         return QStringLiteral("Arrange%1").arg(index + 1);
     return column == WeekColumn::VacationArrange ? QStringLiteral("VacationArrange") : QStringLiteral("KeepArrange");
+}
+
+std::optional<QStringList> ArrangeStore::holdersYours(const QStringList& holderNos, QStringList* notYours)
+{
+    const std::optional<QStringList> refused = pickers::holdersNotYours(m_db, holderNos, &m_error);
+    if (!refused)
+        return std::nullopt;
+    QStringList yours;
+    for (const QString& holderNo : holderNos)
+        if (!containsKey(*refused, holderNo))
+            yours << holderNo;
+    if (notYours)
+        *notYours = *refused;
+    return yours;
+}
+
+bool ArrangeStore::holderYours(const QString& holderNo, Outcome& outcome)
+{
+    QStringList refused;
+    const std::optional<QStringList> yours = holdersYours({holderNo}, &refused);
+    if (yours && !refused.isEmpty())
+        outcome = Outcome::NotYours;
+    return yours && refused.isEmpty();
 }
 
 void ArrangeStore::log(const QString& detail) const
@@ -322,6 +346,8 @@ Outcome ArrangeStore::arrangeHolder(const QString& holderNo, int year, int month
     if (rule->keepArrange == 0)
         return Outcome::NotKept;
     const StoreResult result = arrangeAll({holderNo}, year, month, holidays);
+    if (!result.notYours.isEmpty())
+        return Outcome::NotYours;
     if (!result.ok)
         return Outcome::Failed;
     return result.rows == 1 ? Outcome::Done : Outcome::NoRow;
@@ -332,6 +358,9 @@ StoreResult ArrangeStore::arrangeAll(const QStringList& holderNos, int year, int
 {
     StoreResult result;
     result.ok = transaction([&] {
+        const std::optional<QStringList> yours = holdersYours(holderNos, &result.notYours);
+        if (!yours)
+            return false;
         // The rules and the month's rows of every holder in two reads.
         QHash<QString, WeekRule> rules;
         QSqlQuery read(m_db);
@@ -351,7 +380,7 @@ StoreResult ArrangeStore::arrangeAll(const QStringList& holderNos, int year, int
         QSqlQuery update(m_db);
         update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 WHERE DataNo = ?").arg(dayAssignments(year, month)));
         int done = 0;
-        for (const QString& holderNo : holderNos) {
+        for (const QString& holderNo : *yours) {
             const auto rule = rules.constFind(lookupKey(holderNo));
             const auto row = rows->constFind(lookupKey(holderNo));
             if (rule != rules.constEnd() && row != rows->constEnd()) {
@@ -391,6 +420,8 @@ Outcome ArrangeStore::setCell(const QString& holderNo, int year, int month, int 
         return Outcome::NoDay;
     Outcome outcome = Outcome::Done;
     const bool ok = transaction([&] {
+        if (!holderYours(holderNo, outcome))
+            return false;
         const std::optional<QHash<QString, MonthRow>> rows = monthRows(year, month, holderNo);
         if (!rows)
             return false;
@@ -405,7 +436,7 @@ Outcome ArrangeStore::setCell(const QString& holderNo, int year, int month, int 
                     {cellText(text), key(holderNo), year, month});
     });
     if (!ok)
-        return outcome == Outcome::NoRow ? outcome : Outcome::Failed;
+        return outcome == Outcome::Done ? Outcome::Failed : outcome;
     log(logDetail);
     return Outcome::Done;
 }
@@ -440,6 +471,8 @@ Outcome ArrangeStore::markLeave(const QString& holderNo, int year, int month, in
         return Outcome::NoDay;
     Outcome outcome = Outcome::Done;
     const bool ok = transaction([&] {
+        if (!holderYours(holderNo, outcome))
+            return false;
         int affected = 0;
         if (!exec(QStringLiteral("UPDATE ArrangeData SET %1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
                       .arg(dayColumn(day)),
@@ -452,7 +485,7 @@ Outcome ArrangeStore::markLeave(const QString& holderNo, int year, int month, in
         return writeLeaveMark(holderNo, QDate(year, month, day));
     });
     if (!ok)
-        return outcome == Outcome::NoRow ? outcome : Outcome::Failed;
+        return outcome == Outcome::Done ? Outcome::Failed : outcome;
     return Outcome::Done;
 }
 
@@ -476,6 +509,8 @@ QString emptyMonthAssignments()
 Outcome ArrangeStore::clearMonth(const QString& holderNo, int year, int month)
 {
     const StoreResult result = clearMonthForAll({holderNo}, year, month);
+    if (!result.notYours.isEmpty())
+        return Outcome::NotYours;
     if (!result.ok)
         return Outcome::Failed;
     return result.rows == 1 ? Outcome::Done : Outcome::NoRow;
@@ -489,13 +524,16 @@ StoreResult ArrangeStore::clearDayForAll(const QStringList& holderNos, int year,
         return result;
     }
     result.ok = transaction([&] {
+        const std::optional<QStringList> yours = holdersYours(holderNos, &result.notYours);
+        if (!yours)
+            return false;
         const std::optional<QHash<QString, MonthRow>> rows = monthRows(year, month);
         if (!rows)
             return false;
         QSqlQuery update(m_db);
         update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 = '' WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
                            .arg(dayColumn(day)));
-        for (const QString& holderNo : holderNos) {
+        for (const QString& holderNo : *yours) {
             const auto row = rows->constFind(lookupKey(holderNo));
             if (row != rows->constEnd() && !removeMarkedLeaves(holderNo, year, month, row->days, {day}))
                 return false;
@@ -519,13 +557,16 @@ StoreResult ArrangeStore::clearMonthForAll(const QStringList& holderNos, int yea
 {
     StoreResult result;
     result.ok = transaction([&] {
+        const std::optional<QStringList> yours = holdersYours(holderNos, &result.notYours);
+        if (!yours)
+            return false;
         const std::optional<QHash<QString, MonthRow>> rows = monthRows(year, month);
         if (!rows)
             return false;
         QSqlQuery update(m_db);
         update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
                            .arg(emptyMonthAssignments()));
-        for (const QString& holderNo : holderNos) {
+        for (const QString& holderNo : *yours) {
             const auto row = rows->constFind(lookupKey(holderNo));
             if (row != rows->constEnd() && !removeMarkedLeaves(holderNo, year, month, row->days, kAllDays))
                 return false;
@@ -595,8 +636,12 @@ bool ArrangeStore::writeWeekCell(const QString& holderNo, WeekColumn column, con
 Outcome ArrangeStore::setWeekCell(const QString& holderNo, WeekColumn column, const QString& value)
 {
     const bool isSwitch = int(column) > int(WeekColumn::Sunday);
-    if (!writeWeekCell(holderNo, column, isSwitch ? QVariant(value.trimmed().toInt()) : cellText(value)))
-        return Outcome::Failed;
+    Outcome outcome = Outcome::Done;
+    if (!transaction([&] {
+            return holderYours(holderNo, outcome)
+                && writeWeekCell(holderNo, column, isSwitch ? QVariant(value.trimmed().toInt()) : cellText(value));
+        }))
+        return outcome == Outcome::Done ? Outcome::Failed : outcome;
     log(key(holderNo));
     return Outcome::Done;
 }
@@ -615,7 +660,10 @@ StoreResult ArrangeStore::clearWeekColumnForAll(const QStringList& holderNos, We
     StoreResult result;
     const bool isSwitch = int(column) > int(WeekColumn::Sunday);
     result.ok = transaction([&] {
-        for (const QString& holderNo : holderNos) {
+        const std::optional<QStringList> yours = holdersYours(holderNos, &result.notYours);
+        if (!yours)
+            return false;
+        for (const QString& holderNo : *yours) {
             if (!writeWeekCell(holderNo, column, isSwitch ? QVariant(0) : cellText(QString())))
                 return false;
             log(key(holderNo));
@@ -629,10 +677,14 @@ StoreResult ArrangeStore::clearWeekColumnForAll(const QStringList& holderNos, We
 
 Outcome ArrangeStore::clearWeekRule(const QString& holderNo)
 {
-    if (!exec(QStringLiteral("UPDATE AttendRule SET Arrange1 = '', Arrange2 = '', Arrange3 = '', Arrange4 = '', "
-                             "Arrange5 = '', Arrange6 = '', Arrange7 = '' WHERE HolderNo = ?"),
-              {key(holderNo)}))
-        return Outcome::Failed;
+    Outcome outcome = Outcome::Done;
+    if (!transaction([&] {
+            return holderYours(holderNo, outcome)
+                && exec(QStringLiteral("UPDATE AttendRule SET Arrange1 = '', Arrange2 = '', Arrange3 = '', "
+                                       "Arrange4 = '', Arrange5 = '', Arrange6 = '', Arrange7 = '' WHERE HolderNo = ?"),
+                        {key(holderNo)});
+        }))
+        return outcome == Outcome::Done ? Outcome::Failed : outcome;
     log(key(holderNo));
     return Outcome::Done;
 }
@@ -641,7 +693,10 @@ StoreResult ArrangeStore::clearWeekRulesForAll(const QStringList& holderNos)
 {
     StoreResult result;
     result.ok = transaction([&] {
-        for (const QString& holderNo : holderNos) {
+        const std::optional<QStringList> yours = holdersYours(holderNos, &result.notYours);
+        if (!yours)
+            return false;
+        for (const QString& holderNo : *yours) {
             if (!exec(QStringLiteral("UPDATE AttendRule SET Arrange1 = '', Arrange2 = '', Arrange3 = '', "
                                      "Arrange4 = '', Arrange5 = '', Arrange6 = '', Arrange7 = '', "
                                      "VacationArrange = 0, KeepArrange = 0 WHERE HolderNo = ?"),

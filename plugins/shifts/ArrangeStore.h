@@ -27,6 +27,7 @@ struct StoreResult {
     bool cancelled = false;
     int rows = 0; // rows written
     QString error;
+    QStringList notYours; // holders (departments) outside the user's departments, left as they were
 };
 
 enum class Outcome {
@@ -34,6 +35,7 @@ enum class Outcome {
     NoDay,   // the month does not have the day
     NoRow,   // the holder has no row for the month (or no week rule)
     NotKept, // the holder is not arranged by week rule
+    NotYours, // the holder is not in the logged-in user's departments; nothing was changed
     Failed,  // a database error; nothing was changed
 };
 
@@ -70,6 +72,10 @@ public:
     // holder without a rule or without a row for the month is passed over.
     StoreResult arrangeAll(const QStringList& holderNos, int year, int month, const HolidayFlags& holidays,
                            const Progress& progress = {});
+
+    // Every write below acts only on holders in the logged-in user's departments as they are at
+    // the write (qz/pickers/HolderRights.h): a write for one holder outside them is refused
+    // (NotYours), a write for many leaves those holders as they were and names them (notYours).
 
     // Arrangement cells. Writing a cell refuses a day the month does not have. Every write that
     // overwrites a leave mark removes its AH leave in the same transaction: the mark and its leave
@@ -124,6 +130,11 @@ private:
     // Runs body in one write transaction; records the failure.
     template <typename F>
     bool transaction(F&& body);
+    // Of the holders, those the logged-in user may act on now, in order; the others go into
+    // notYours. nullopt when the rights cannot be read (the error recorded).
+    std::optional<QStringList> holdersYours(const QStringList& holderNos, QStringList* notYours);
+    // Whether the one holder may be written now; when not, outcome becomes NotYours.
+    bool holderYours(const QString& holderNo, Outcome& outcome);
     bool insertMissingWeekRules(int* rows);
     bool writeLeaveMark(const QString& holderNo, const QDate& date);
     bool writeWeekCell(const QString& holderNo, WeekColumn column, const QVariant& value);

@@ -3,6 +3,7 @@
 #include "qz/KeyText.h"
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
+#include "qz/pickers/HolderRights.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -261,7 +262,13 @@ StoreResult ShiftStore::setShiftSelect(const QString& shiftNo, const QStringList
 {
     StoreResult result;
     result.ok = inWriteTransaction(m_db, [&] {
+        const std::optional<QStringList> notYours = pickers::departmentsNotYours(m_db, departmentNos, &m_error);
+        if (!notYours)
+            return false;
+        result.notYours = *notYours;
         for (const QString& department : departmentNos) {
+            if (containsKey(result.notYours, department))
+                continue;
             if (!exec(QStringLiteral("UPDATE DepartmentShift SET ShiftSelect = ? WHERE ShiftNo = ? AND DepartmentNo = ?"),
                       {value, shiftNo.trimmed(), department.trimmed()}))
                 return false;

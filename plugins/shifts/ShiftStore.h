@@ -66,7 +66,9 @@ public:
     // Purges department rows whose shift or department is gone and adds the missing pairs of the
     // given departments (ShiftSelect 1), logging each added pair's shift once.
     StoreResult completeDepartmentShifts(const QStringList& departmentNos);
-    // Sets ShiftSelect of the shift's rows of these departments, in one transaction.
+    // Sets ShiftSelect of the shift's rows of these departments, in one transaction; the rows of
+    // departments outside the logged-in user's departments at that moment stay as they are
+    // (named in notYours; qz/pickers/HolderRights.h).
     StoreResult setShiftSelect(const QString& shiftNo, const QStringList& departmentNos, int value);
     // Saves the edit of a shift's advanced rules read as read: only the columns whose values
     // differ are written, and only while another user has not changed them since.

@@ -6,6 +6,7 @@
 #include "qz/Binders.h"
 #include "qz/KeyText.h"
 #include "qz/pickers/PermittedDepartments.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/RecordQueries.h"
@@ -639,8 +640,23 @@ void TfrmTimeAttendanceShiftAdvanceSetup::dgdSetCellClick(const QModelIndex& ind
         return qz::PlaySoundError ? qz::PlaySoundError() : void();
     const QSqlRecord row = m_departmentShifts.record(index.row());
     const int value = row.value(QStringLiteral("ShiftSelect")).toInt() == 0 ? 1 : 0;
-    if (!m_store.setShiftSelect(currentShift(), {row.value(QStringLiteral("DepartmentNo")).toString()}, value).ok)
-        return void(messageBox("SaveError", 16));
+    storeShiftSelect({row.value(QStringLiteral("DepartmentNo")).toString()}, value);
+}
+
+void TfrmTimeAttendanceShiftAdvanceSetup::storeShiftSelect(const QStringList& departments, int value)
+{
+    const StoreResult result = m_store.setShiftSelect(currentShift(), departments, value);
+    if (!result.ok) {
+        messageBox("SaveError", 16);
+    } else if (!result.notYours.isEmpty()) {
+        // A department taken from the user since the list was read keeps its choice.
+        if (qz::PlaySoundError)
+            qz::PlaySoundError();
+        plugin::showSectionText(kShiftSection,
+                                plugin::sectionMessage(kShiftSection, "DepartmentShiftNotYours")
+                                    .arg(result.notYours.join(QStringLiteral(", "))),
+                                16);
+    }
     loadDepartmentShifts();
 }
 
@@ -656,9 +672,7 @@ void TfrmTimeAttendanceShiftAdvanceSetup::btnSelectAllClick()
     QStringList departments;
     for (int r = 0; r < m_departmentShifts.rowCount(); ++r)
         departments << m_departmentShifts.record(r).value(QStringLiteral("DepartmentNo")).toString();
-    if (!m_store.setShiftSelect(currentShift(), departments, 1).ok)
-        messageBox("SaveError", 16);
-    loadDepartmentShifts();
+    storeShiftSelect(departments, 1);
 }
 
 void TfrmTimeAttendanceShiftAdvanceSetup::btnDisSelectClick()
@@ -673,9 +687,7 @@ void TfrmTimeAttendanceShiftAdvanceSetup::btnDisSelectClick()
     QStringList departments;
     for (int r = 0; r < m_departmentShifts.rowCount(); ++r)
         departments << m_departmentShifts.record(r).value(QStringLiteral("DepartmentNo")).toString();
-    if (!m_store.setShiftSelect(currentShift(), departments, 0).ok)
-        messageBox("SaveError", 16);
-    loadDepartmentShifts();
+    storeShiftSelect(departments, 0);
 }
 
 void TfrmTimeAttendanceShiftAdvanceSetup::done(int result)

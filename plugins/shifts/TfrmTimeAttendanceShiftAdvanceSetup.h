@@ -41,6 +41,9 @@ protected:
     void done(int result) override;
 
 private:
+    // Stores the shift's choice for the departments, told when a department taken from the user
+    // keeps its choice, and reads the department list again.
+    void storeShiftSelect(const QStringList& departments, int value);
     void buildRulesPage(QWidget* page);
     void buildThresholdPage(QWidget* page);
     void buildDepartmentPage(QWidget* page);

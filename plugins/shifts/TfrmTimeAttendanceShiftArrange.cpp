@@ -9,6 +9,7 @@
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
 #include "qz/KeyText.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/RecordQueries.h"
@@ -666,6 +667,32 @@ void TfrmTimeAttendanceShiftArrange::reportFailure(const ArrangeStore&)
     messageBox("SaveError", 16);
 }
 
+bool TfrmTimeAttendanceShiftArrange::toldNotYours(const QStringList& holders)
+{
+    if (holders.isEmpty())
+        return false;
+    pickers::refuseHolders(kShiftSection, holders);
+    loadArrangementLists();
+    return true;
+}
+
+bool TfrmTimeAttendanceShiftArrange::written(Outcome outcome, const QString& holderNo)
+{
+    switch (outcome) {
+    case Outcome::Done:
+        return true;
+    case Outcome::NotYours:
+        toldNotYours({holderNo});
+        return false;
+    case Outcome::Failed:
+        reportFailure(m_store);
+        return false;
+    default:
+        refused();
+        return false;
+    }
+}
+
 void TfrmTimeAttendanceShiftArrange::reportReadFailure()
 {
     refused();
@@ -694,6 +721,8 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeClick()
         return reportFailure(m_store);
     case Outcome::NoRow:
         return refused();
+    case Outcome::NotYours:
+        return void(written(Outcome::NotYours, holder));
     default:
         break;
     }
@@ -732,6 +761,8 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleArrangeAllClick()
         return reportFailure(m_store);
     // The arranged months are what the user wants to see next.
     m_pages->setCurrentIndex(0);
+    if (toldNotYours(result.notYours))
+        return;
     loadArrangementLists();
     if (qz::PlaySoundOk)
         qz::PlaySoundOk();
@@ -925,10 +956,8 @@ void TfrmTimeAttendanceShiftArrange::handleArrangeKey(int key)
     const int day = currentDay();
     const Outcome outcome = key == Qt::Key_F6 ? m_store.markLeave(holder, m_year, m_month, day)
                                               : m_store.clearCell(holder, m_year, m_month, day);
-    if (outcome == Outcome::NoDay || outcome == Outcome::NoRow)
-        return refused();
-    if (outcome == Outcome::Failed)
-        return reportFailure(m_store);
+    if (!written(outcome, holder))
+        return;
     loadArrangementLists();
 }
 
@@ -937,9 +966,9 @@ void TfrmTimeAttendanceShiftArrange::handleWeekRuleKey(int)
     if (!mayChange() || m_weekRules.rowCount() == 0)
         return;
     const int column = m_weekGrid->currentIndex().column();
-    if (m_store.setWeekCell(currentHolder(m_weekGrid, m_weekRules), WeekColumn(column - kFirstDayColumn), QString())
-        != Outcome::Done)
-        return reportFailure(m_store);
+    const QString holder = currentHolder(m_weekGrid, m_weekRules);
+    if (!written(m_store.setWeekCell(holder, WeekColumn(column - kFirstDayColumn), QString()), holder))
+        return;
     loadArrangementLists();
 }
 
@@ -950,10 +979,10 @@ void TfrmTimeAttendanceShiftArrange::dgdArrangeDblClick()
         return;
     if (currentDay() == 0 || m_arrangement.rowCount() == 0 || m_shifts.rowCount() == 0)
         return refused();
-    const Outcome outcome = m_store.setCell(currentHolder(m_arrangeGrid, m_arrangement), m_year, m_month, currentDay(),
-                                            shift, shift);
-    if (outcome == Outcome::Failed)
-        return reportFailure(m_store);
+    const QString holder = currentHolder(m_arrangeGrid, m_arrangement);
+    const Outcome outcome = m_store.setCell(holder, m_year, m_month, currentDay(), shift, shift);
+    if (outcome == Outcome::Failed || outcome == Outcome::NotYours)
+        return void(written(outcome, holder));
     loadArrangementLists();
 }
 
@@ -966,15 +995,15 @@ void TfrmTimeAttendanceShiftArrange::dbgDepartShiftDblClick()
             return refused();
         const QString holder = currentHolder(m_arrangeGrid, m_arrangement);
         const Outcome outcome = m_store.setCell(holder, m_year, m_month, currentDay(), chosenShift(), holder);
-        if (outcome == Outcome::Failed)
-            return reportFailure(m_store);
+        if (outcome == Outcome::Failed || outcome == Outcome::NotYours)
+            return void(written(outcome, holder));
     } else {
         const int column = m_weekGrid->currentIndex().column();
         if (m_shifts.rowCount() == 0 || column < kFirstDayColumn || column >= kVacationColumn || m_weekRules.rowCount() == 0)
             return refused();
-        if (m_store.setWeekCell(currentHolder(m_weekGrid, m_weekRules), WeekColumn(column - kFirstDayColumn), chosenShift())
-            != Outcome::Done)
-            return reportFailure(m_store);
+        const QString holder = currentHolder(m_weekGrid, m_weekRules);
+        if (!written(m_store.setWeekCell(holder, WeekColumn(column - kFirstDayColumn), chosenShift()), holder))
+            return;
     }
     loadArrangementLists();
 }
@@ -987,9 +1016,9 @@ void TfrmTimeAttendanceShiftArrange::dgdAttendRuleDblClick()
     const int column = m_weekGrid->currentIndex().column();
     if (column < kFirstDayColumn || column >= kVacationColumn || m_weekRules.rowCount() == 0 || m_shifts.rowCount() == 0)
         return refused();
-    if (m_store.setWeekCell(currentHolder(m_weekGrid, m_weekRules), WeekColumn(column - kFirstDayColumn), shift)
-        != Outcome::Done)
-        return reportFailure(m_store);
+    const QString holder = currentHolder(m_weekGrid, m_weekRules);
+    if (!written(m_store.setWeekCell(holder, WeekColumn(column - kFirstDayColumn), shift), holder))
+        return;
     loadArrangementLists();
 }
 
@@ -1000,7 +1029,11 @@ void TfrmTimeAttendanceShiftArrange::dgdAttendRuleCellClick(const QModelIndex& i
     if (!index.isValid() || (index.column() != kVacationColumn && index.column() != kKeepColumn) || !mayChange())
         return;
     const WeekColumn column = index.column() == kVacationColumn ? WeekColumn::VacationArrange : WeekColumn::KeepArrange;
-    if (m_store.toggleSwitch(currentHolder(m_weekGrid, m_weekRules), column) != Outcome::Done)
+    const QString holder = currentHolder(m_weekGrid, m_weekRules);
+    const Outcome outcome = m_store.toggleSwitch(holder, column);
+    if (outcome == Outcome::NotYours)
+        return void(written(outcome, holder));
+    if (outcome != Outcome::Done)
         return reportFailure(m_store);
     loadArrangementLists();
     m_weekGrid->setCurrentIndex(m_weekRules.index(m_weekGrid->currentIndex().row(), 0));
@@ -1022,10 +1055,10 @@ void TfrmTimeAttendanceShiftArrange::PasteClick()
         return;
     if (currentDay() == 0 || m_arrangement.rowCount() == 0 || m_shifts.rowCount() == 0)
         return refused();
-    const Outcome outcome = m_store.setCell(currentHolder(m_arrangeGrid, m_arrangement), m_year, m_month, currentDay(),
-                                            m_copiedCell, chosenShift());
-    if (outcome == Outcome::Failed)
-        return reportFailure(m_store);
+    const QString holder = currentHolder(m_arrangeGrid, m_arrangement);
+    const Outcome outcome = m_store.setCell(holder, m_year, m_month, currentDay(), m_copiedCell, chosenShift());
+    if (outcome == Outcome::Failed || outcome == Outcome::NotYours)
+        return void(written(outcome, holder));
     loadArrangementLists();
 }
 
@@ -1036,8 +1069,11 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeClearDayClick()
     if (!ask("ClearDayMonthArrangeRecord"))
         return;
     const QString holder = currentHolder(m_arrangeGrid, m_arrangement);
-    if (!m_store.clearDayForAll({holder}, m_year, m_month, currentDay()).ok)
+    const StoreResult result = m_store.clearDayForAll({holder}, m_year, m_month, currentDay());
+    if (!result.ok)
         return reportFailure(m_store);
+    if (toldNotYours(result.notYours))
+        return;
     loadArrangementLists();
 }
 
@@ -1048,8 +1084,11 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeClearDayAllClick()
     const int day = currentDay();
     if (!ask("ClearDayAllMonthArrangeRecord"))
         return;
-    if (!m_store.clearDayForAll(listedHoldersNow(m_arrangement), m_year, m_month, day).ok)
+    const StoreResult result = m_store.clearDayForAll(listedHoldersNow(m_arrangement), m_year, m_month, day);
+    if (!result.ok)
         return reportFailure(m_store);
+    if (toldNotYours(result.notYours))
+        return;
     loadArrangementLists();
 }
 
@@ -1059,8 +1098,10 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeClearHolderClick()
         return refused();
     if (!ask("ClearMonthArrangeRecord"))
         return;
-    if (m_store.clearMonth(currentHolder(m_arrangeGrid, m_arrangement), m_year, m_month) == Outcome::Failed)
-        return reportFailure(m_store);
+    const QString holder = currentHolder(m_arrangeGrid, m_arrangement);
+    const Outcome outcome = m_store.clearMonth(holder, m_year, m_month);
+    if (outcome == Outcome::Failed || outcome == Outcome::NotYours)
+        return void(written(outcome, holder));
     loadArrangementLists();
 }
 
@@ -1070,8 +1111,11 @@ void TfrmTimeAttendanceShiftArrange::btnArrangeClearHolderAllClick()
         return refused();
     if (!ask("ClearAllMonthArrangeRecord"))
         return;
-    if (!m_store.clearMonthForAll(listedHoldersNow(m_arrangement), m_year, m_month).ok)
+    const StoreResult result = m_store.clearMonthForAll(listedHoldersNow(m_arrangement), m_year, m_month);
+    if (!result.ok)
         return reportFailure(m_store);
+    if (toldNotYours(result.notYours))
+        return;
     loadArrangementLists();
 }
 
@@ -1082,8 +1126,12 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleClearDayClick()
         return refused();
     if (!ask("ClearDayArrangeRecord"))
         return;
-    if (!m_store.clearWeekColumnForAll({currentHolder(m_weekGrid, m_weekRules)}, WeekColumn(column - kFirstDayColumn)).ok)
+    const StoreResult result =
+        m_store.clearWeekColumnForAll({currentHolder(m_weekGrid, m_weekRules)}, WeekColumn(column - kFirstDayColumn));
+    if (!result.ok)
         return reportFailure(m_store);
+    if (toldNotYours(result.notYours))
+        return;
     loadArrangementLists();
 }
 
@@ -1094,8 +1142,12 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleClearDayAllClick()
         return refused();
     if (!ask("ClearAllDayArrangeRecord"))
         return;
-    if (!m_store.clearWeekColumnForAll(listedHoldersNow(m_weekRules), WeekColumn(column - kFirstDayColumn)).ok)
+    const StoreResult result =
+        m_store.clearWeekColumnForAll(listedHoldersNow(m_weekRules), WeekColumn(column - kFirstDayColumn));
+    if (!result.ok)
         return reportFailure(m_store);
+    if (toldNotYours(result.notYours))
+        return;
     loadArrangementLists();
 }
 
@@ -1105,7 +1157,11 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleClearHolderClick()
         return refused();
     if (!ask("ClearWeekArrangeRecord"))
         return;
-    if (m_store.clearWeekRule(currentHolder(m_weekGrid, m_weekRules)) != Outcome::Done)
+    const QString holder = currentHolder(m_weekGrid, m_weekRules);
+    const Outcome outcome = m_store.clearWeekRule(holder);
+    if (outcome == Outcome::NotYours)
+        return void(written(outcome, holder));
+    if (outcome != Outcome::Done)
         return reportFailure(m_store);
     loadArrangementLists();
 }
@@ -1116,8 +1172,11 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleClearHolderAllClick()
         return refused();
     if (!ask("ClearAllWeekArrangeRecord"))
         return;
-    if (!m_store.clearWeekRulesForAll(listedHoldersNow(m_weekRules)).ok)
+    const StoreResult result = m_store.clearWeekRulesForAll(listedHoldersNow(m_weekRules));
+    if (!result.ok)
         return reportFailure(m_store);
+    if (toldNotYours(result.notYours))
+        return;
     loadArrangementLists();
 }
 

@@ -103,6 +103,12 @@ private:
     int messageBox(const char* key, int flags);
     void refused();
     void reportFailure(const ArrangeStore& store);
+    // Tells the user of the holders a write left as they were because they are not in the user's
+    // departments now, and shows the lists as they are; false when there are none.
+    bool toldNotYours(const QStringList& holders);
+    // What a write for one holder came to: a refusal is told (and the lists read again), a failure
+    // reported; true when the cell was written.
+    bool written(Outcome outcome, const QString& holderNo);
     // A read that failed: the database's message (a lost connection, a conflict) or "ReadError".
     void reportReadFailure();
     void handleArrangeKey(int key);

@@ -190,6 +190,7 @@ void ArrangeCopyDialog::btnOkClick()
         qz::SelectFormLanguage(this, kShiftSection);
     switch (result.outcome) {
     case pickers::RunOutcome::Done:
+        pickers::tellLeftOut(kShiftSection, result);
         if (qz::PlaySoundOk)
             qz::PlaySoundOk();
         return accept();

@@ -79,23 +79,4 @@ void chooseItem(QWidget* form, const char* name, int index)
     emit box->activated(index);
 }
 
-void clickCell(QWidget* form, const char* gridName, int row, const QString& field)
-{
-    auto* grid = form ? form->findChild<QTableView*>(QLatin1String(gridName)) : nullptr;
-    ASSERT_NE(grid, nullptr) << gridName;
-    auto* model = qobject_cast<QSqlQueryModel*>(grid->model());
-    ASSERT_NE(model, nullptr);
-    const int column = model->record().indexOf(field);
-    ASSERT_GE(column, 0) << field.toStdString();
-    grid->scrollTo(model->index(row, column));
-    const QRect cell = grid->visualRect(model->index(row, column));
-    ASSERT_TRUE(cell.isValid());
-    const QPointF at = cell.center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(grid->viewport(), &event);
-    }
-}
-
 } // namespace attendancetest

@@ -14,6 +14,7 @@
 namespace attendancetest {
 
 using qztest::click;
+using qztest::clickCell;
 using qztest::comboItems;
 using qztest::enabled;
 using qztest::gridColumn;
@@ -48,7 +49,5 @@ private:
 
 void setDate(QWidget* form, const char* name, const QDate& date);
 void chooseItem(QWidget* form, const char* name, int index);
-// Clicks the cell of a grid at a row and field, as the user's mouse does.
-void clickCell(QWidget* form, const char* grid, int row, const QString& field);
 
 } // namespace attendancetest

@@ -55,31 +55,6 @@ protected:
         }
         return form;
     }
-
-    // Clicks the cell of a grid in the row shown at position row and the column of a field.
-    static void clickCell(QWidget* form, const char* gridName, int row, const QString& field)
-    {
-        auto* grid = form->findChild<QTableView*>(QLatin1String(gridName));
-        ASSERT_NE(grid, nullptr);
-        int column = -1;
-        for (int c = 0; c < grid->model()->columnCount(); ++c)
-            if (!grid->isColumnHidden(c) && gridColumnField(grid, c) == field)
-                column = c;
-        ASSERT_GE(column, 0) << field.toStdString();
-        const QModelIndex index = grid->model()->index(row, column);
-        grid->scrollTo(index);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-    }
-
-private:
-    static QString gridColumnField(QTableView* grid, int column)
-    {
-        QAbstractItemModel* model = grid->model();
-        while (auto* proxy = qobject_cast<QAbstractProxyModel*>(model))
-            model = proxy->sourceModel();
-        auto* query = qobject_cast<QSqlQueryModel*>(model);
-        return query ? query->record().fieldName(column) : QString();
-    }
 };
 
 } // namespace leavetest

@@ -409,6 +409,20 @@ void clickRow(QWidget* form, const char* gridName, const QString& firstColumn, b
     FAIL() << "no row " << firstColumn.toStdString() << " in " << gridName;
 }
 
+void clickCell(QWidget* form, const char* gridName, int row, const QString& field, bool doubleClick)
+{
+    QTableView* grid = findGrid(form, gridName);
+    const int column = grid ? fieldColumn(grid, field) : -1;
+    ASSERT_GE(column, 0) << field.toStdString();
+    const QModelIndex index = grid->model()->index(row, column);
+    ASSERT_TRUE(index.isValid()) << "no row " << row << " in " << gridName;
+    grid->scrollTo(index);
+    const QPoint at = grid->visualRect(index).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    if (doubleClick)
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
 namespace {
 
 // The tree and the middle of the part of the node the tree shows (a narrow tree cuts a long node

@@ -91,6 +91,9 @@ QStringList gridColumn(QWidget* form, const QString& field);
 QStringList gridColumnAt(QWidget* form, const char* grid, int column = 0);
 // Clicks (or double-clicks) the row of a grid whose first shown column shows the text.
 void clickRow(QWidget* form, const char* grid, const QString& firstColumn, bool doubleClick = false);
+// Clicks (or double-clicks) the cell of a grid in the row shown at position row and the column
+// of a field of its query.
+void clickCell(QWidget* form, const char* grid, int row, const QString& field, bool doubleClick = false);
 // Clicks (or double-clicks) the node of a tree that shows the text.
 void clickNode(QWidget* form, const char* tree, const QString& nodeText, bool doubleClick = false);
 // A user's double-click on the node that shows the text: the first click, the turn of the event

@@ -1,11 +1,13 @@
 #include "qz/leave/Confirmation.h"
 
+#include "qz/KeyText.h"
 #include "qz/PunchPresence.h"
 #include "qz/WriteTransaction.h"
 #include "qz/leave/ClockText.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 #include "qz/leave/LeaveRecords.h"
 #include "qz/leave/ShiftDay.h"
+#include "qz/pickers/HolderRights.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -103,6 +105,16 @@ bool passGate(Step& step, const QString& table, qint64 dataNo, bool confirm, Con
         return false;
     }
     return true;
+}
+
+// Whether the logged-in user may confirm the records of the result's holder now; when not, the
+// outcome says so (NotYours) and the caller writes nothing more.
+bool mayActOn(QSqlDatabase& db, ConfirmResult& result)
+{
+    const std::optional<bool> yours = pickers::holderIsYours(db, result.holderNo, &result.error);
+    if (yours && !*yours)
+        result.outcome = ConfirmOutcome::NotYours;
+    return yours.value_or(false);
 }
 
 struct LeavePunchRow {
@@ -232,6 +244,8 @@ ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm)
         return result;
     const QSqlQuery& row = step.query();
     result.holderNo = row.value(0).toString().trimmed();
+    if (!mayActOn(db, result))
+        return result;
     result.date = row.value(1).toDate();
     result.attendNo = row.value(2).toString().trimmed();
     const QString fromTime = row.value(3).toString();
@@ -303,6 +317,8 @@ ConfirmResult setOverTimeConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm
     if (!step.query().next())
         return result;
     result.holderNo = step.query().value(0).toString().trimmed();
+    if (!mayActOn(db, result))
+        return result;
     result.date = step.query().value(1).toDate();
     result.attendNo = step.query().value(2).toString().trimmed();
     const bool becomePatch = step.query().value(3).toInt() == 1;
@@ -347,17 +363,45 @@ ConfirmResult setOverTimeConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm
     return finish(transaction, result);
 }
 
-bool setDeleteMarks(QSqlDatabase& db, bool overTime, const std::vector<qint64>& dataNos, bool mark, QString* error)
+bool setDeleteMarks(QSqlDatabase& db, bool overTime, const std::vector<qint64>& dataNos, bool mark, QString* error,
+                    QStringList* notYours)
 {
     const QString table = overTime ? QStringLiteral("OverTimeData") : QStringLiteral("LeaveData");
     return inWriteTransaction(db, [&] {
         QSqlQuery query(db);
+        // The records' holders, and of them those outside the user's departments, whose marks stay.
+        if (!query.prepare(QStringLiteral("SELECT HolderNo FROM %1 WHERE DataNo = ?").arg(table))) {
+            if (error)
+                *error = query.lastError().text();
+            return false;
+        }
+        std::vector<std::pair<qint64, QString>> rows;
+        QStringList holders;
+        for (const qint64 dataNo : dataNos) {
+            query.addBindValue(dataNo);
+            if (!query.exec()) {
+                if (error)
+                    *error = query.lastError().text();
+                return false;
+            }
+            if (query.next()) {
+                rows.emplace_back(dataNo, query.value(0).toString().trimmed());
+                holders << rows.back().second;
+            }
+        }
+        const std::optional<QStringList> refused = pickers::holdersNotYours(db, holders, error);
+        if (!refused)
+            return false;
+        if (notYours)
+            *notYours = *refused;
         if (!query.prepare(QStringLiteral("UPDATE %1 SET DelMark = ? WHERE DataNo = ?").arg(table))) {
             if (error)
                 *error = query.lastError().text();
             return false;
         }
-        for (const qint64 dataNo : dataNos) {
+        for (const auto& [dataNo, holderNo] : rows) {
+            if (containsKey(*refused, holderNo))
+                continue;
             query.addBindValue(mark ? 1 : 0);
             query.addBindValue(dataNo);
             if (!query.exec()) {

@@ -2,8 +2,10 @@
 
 #include "qz/Binders.h"
 #include "qz/IniFile.h"
+#include "qz/KeyText.h"
 #include "qz/TextUtil.h"
 #include "qz/leave/ClockText.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/TimeBox.h"
 
@@ -107,6 +109,14 @@ void showColumnsInOrder(QTableView* grid, const QSqlRecord& record, const QStrin
             header->moveSection(header->visualIndex(logical), position);
     }
     grid->resizeColumnsToContents();
+}
+
+void refuseTypedHolder(const char* section, const HolderLookup& holder, const QString& listedHolder, int flags)
+{
+    if (holder.notYours && !listedHolder.trimmed().isEmpty() && sameKey(holder.holderNo, listedHolder))
+        return pickers::refuseHolders(section, {holder.holderNo});
+    plugin::playCue(qz::PlaySoundError);
+    plugin::showSectionMessage(section, "NotFindHolder", flags);
 }
 
 bool leaveBalanceAllows(const char* section, QSqlDatabase& db, const QString& holderNo, const QString& attendNo,

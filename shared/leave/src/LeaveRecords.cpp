@@ -1,8 +1,10 @@
 #include "qz/leave/LeaveRecords.h"
 
+#include "qz/KeyText.h"
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/AttendRules.h"
 #include "qz/attendance/ReAnalysisQueue.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QSqlError>
@@ -116,14 +118,28 @@ WriteResult saveRow(QSqlDatabase& db, RecordKind kind, const QStringList& column
         return result;
     }
     QSqlQuery query(db);
+    // The holders whose records the save writes: the record's and, for an edit, the one it had.
+    QStringList holders{holderNo};
+    std::optional<StoredRow> before;
     if (editedDataNo) {
-        const std::optional<StoredRow> before = readRow(db, kind, *editedDataNo, &result.error);
+        before = readRow(db, kind, *editedDataNo, &result.error);
         if (!before)
             return result;
         if (!before->exists) {
             result.outcome = WriteOutcome::Gone;
             return result;
         }
+        holders << before->holderNo;
+    }
+    const std::optional<QStringList> notYours = pickers::holdersNotYours(db, holders, &result.error);
+    if (!notYours)
+        return result;
+    if (!notYours->isEmpty()) {
+        result.outcome = WriteOutcome::NotYours;
+        result.notYours = *notYours;
+        return result;
+    }
+    if (before) {
         if (before->confirmed) {
             result.outcome = WriteOutcome::Confirmed;
             return result;
@@ -194,26 +210,22 @@ std::optional<HolderLookup> lookupHolder(QSqlDatabase& db, const QString& typedN
     const QString number = typedNo.trimmed();
     if (number.isEmpty())
         return result;
-    QString sql = QStringLiteral("SELECT HolderData.HolderNo, HolderData.HolderName, AttendRule.HolderNo, "
-                                 "AttendRule.BecomePatch, AttendRule.PatchRatio FROM HolderData LEFT JOIN AttendRule "
-                                 "ON %1 WHERE %2")
-                      .arg(qz::attendance::sameHolderNo(QStringLiteral("AttendRule.HolderNo"),
-                                                        QStringLiteral("HolderData.HolderNo")),
-                           qz::attendance::sameHolderNo(QStringLiteral("HolderData.HolderNo"), QStringLiteral("?")));
-    QVariantList values{number};
-    if (!restriction.isEmpty()) {
-        sql += QStringLiteral(" AND HolderData.DepartmentNo IN (%1)").arg(inList(int(restriction.size())));
-        for (const QString& department : restriction)
-            values << department;
-    }
+    const QString sql = QStringLiteral("SELECT HolderData.HolderNo, HolderData.HolderName, AttendRule.HolderNo, "
+                                       "AttendRule.BecomePatch, AttendRule.PatchRatio, HolderData.DepartmentNo FROM "
+                                       "HolderData LEFT JOIN AttendRule ON %1 WHERE %2")
+                            .arg(qz::attendance::sameHolderNo(QStringLiteral("AttendRule.HolderNo"),
+                                                              QStringLiteral("HolderData.HolderNo")),
+                                 qz::attendance::sameHolderNo(QStringLiteral("HolderData.HolderNo"), QStringLiteral("?")));
     QSqlQuery query(db);
-    if (!run(query, sql, values, error))
+    if (!run(query, sql, {number}, error))
         return std::nullopt;
     if (!query.next())
         return result;
-    result.found = true;
     result.holderNo = query.value(0).toString().trimmed();
     result.holderName = query.value(1).toString().trimmed();
+    // A holder outside the departments is on file, but not the user's to act on.
+    result.notYours = !restriction.isEmpty() && !containsKey(restriction, query.value(5).toString());
+    result.found = !result.notYours;
     result.hasRule = !query.value(2).isNull();
     if (result.hasRule) {
         result.becomePatch = query.value(3).toInt() != 0;
@@ -305,6 +317,8 @@ DeleteResult deleteRecords(QSqlDatabase& db, RecordKind kind, const std::vector<
         result.error = transaction.error();
         return result;
     }
+    std::vector<std::pair<qint64, StoredRow>> rows;
+    QStringList holders;
     for (const qint64 dataNo : dataNos) {
         const std::optional<StoredRow> row = readRow(db, kind, dataNo, &result.error);
         if (!row)
@@ -315,6 +329,17 @@ DeleteResult deleteRecords(QSqlDatabase& db, RecordKind kind, const std::vector<
             ++result.confirmedKept;
             continue;
         }
+        rows.emplace_back(dataNo, *row);
+        holders << row->holderNo;
+    }
+    const std::optional<QStringList> notYours = pickers::holdersNotYours(db, holders, &result.error);
+    if (!notYours)
+        return result;
+    result.notYours = *notYours;
+    for (const auto& [dataNo, stored] : rows) {
+        if (containsKey(result.notYours, stored.holderNo))
+            continue;
+        const StoredRow* row = &stored;
         QSqlQuery query(db);
         if (!run(query, QStringLiteral("DELETE FROM %1 WHERE DataNo = ? AND Confirm = 0").arg(names.table), {dataNo},
                  &result.error))

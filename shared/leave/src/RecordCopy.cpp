@@ -2,6 +2,7 @@
 
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/ReAnalysisQueue.h"
+#include "qz/pickers/HolderRights.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -107,7 +108,14 @@ PatchResult patchOverRange(QSqlDatabase& db, const CopySource& source, const Pat
             values[patchTime] = 0;
     }
     std::vector<QDate> addedDays;
+    bool notYours = false;
     const bool ok = inWriteTransaction(db, [&] {
+        const std::optional<bool> yours = pickers::holderIsYours(db, source.holderNo, &result.error);
+        if (!yours)
+            return false;
+        notYours = !*yours;
+        if (notYours)
+            return false;
         QSqlQuery arrange(db);
         if (!records::runQuery(arrange,
                                {QStringLiteral("SELECT * FROM ArrangeData WHERE HolderNo = ? AND YearNo * 12 + MonthNo "
@@ -146,6 +154,10 @@ PatchResult patchOverRange(QSqlDatabase& db, const CopySource& source, const Pat
         }
         return true;
     });
+    if (notYours) {
+        result.outcome = PatchOutcome::NotYours;
+        return result;
+    }
     if (!ok) {
         if (result.error.isEmpty())
             result.error = QStringLiteral("the transaction could not be completed");

@@ -54,6 +54,7 @@ std::optional<int> PickerWindow::copyToChosen(int progressAbove, const RowWriter
     const RunResult result = runOverTargets(m_db, run, m_picker->choice(), write);
     switch (result.outcome) {
     case RunOutcome::Done:
+        tellLeftOut(m_section.constData(), result);
         return result.written;
     case RunOutcome::Cancelled:
         plugin::playCue(qz::PlaySoundError);

@@ -2,6 +2,8 @@
 
 #include "qz/Binders.h"
 #include "qz/WriteTransaction.h"
+#include "qz/pickers/HolderRights.h"
+#include "qz/plugin/SectionTexts.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -44,6 +46,15 @@ private:
     int m_handle = 0;
 };
 
+// A run that ends without keeping anything.
+RunResult ended(RunOutcome outcome, const QString& error)
+{
+    RunResult result;
+    result.outcome = outcome;
+    result.error = error;
+    return result;
+}
+
 } // namespace
 
 RunResult runOverTargets(QSqlDatabase& db, const TargetRun& run, const TargetChoice& choice, const RowWriter& write)
@@ -53,18 +64,35 @@ RunResult runOverTargets(QSqlDatabase& db, const TargetRun& run, const TargetCho
         return result;
     WriteTransaction transaction(db);
     if (!transaction.isOpen())
-        return {RunOutcome::Failed, 0, transaction.error()};
+        return ended(RunOutcome::Failed, transaction.error());
+
+    // The chosen holders and departments the user may not change now stay out of the target set
+    // (it keeps to the user's departments); they are named to the user.
+    QStringList chosenHolders;
+    for (const ChosenItem& holder : choice.holders())
+        chosenHolders << holder.number;
+    QStringList chosenDepartments;
+    for (const ChosenItem& department : choice.departments())
+        chosenDepartments << department.number;
+    QString rightsError;
+    const std::optional<QStringList> holdersNotYours = pickers::holdersNotYours(db, chosenHolders, &rightsError);
+    const std::optional<QStringList> departmentsNotYours =
+        holdersNotYours ? pickers::departmentsNotYours(db, chosenDepartments, &rightsError) : std::nullopt;
+    if (!departmentsNotYours)
+        return ended(RunOutcome::Failed, rightsError);
+    result.holdersNotYours = *holdersNotYours;
+    result.departmentsNotYours = *departmentsNotYours;
 
     std::vector<QSqlRecord> rows;
     {
         QSqlQuery query(db);
         query.setForwardOnly(true);
         if (!query.prepare(run.targetSet.sql))
-            return {RunOutcome::Failed, 0, query.lastError().text()};
+            return ended(RunOutcome::Failed, query.lastError().text());
         for (const QVariant& value : run.targetSet.values)
             query.addBindValue(value);
         if (!query.exec())
-            return {RunOutcome::Failed, 0, query.lastError().text()};
+            return ended(RunOutcome::Failed, query.lastError().text());
         while (query.next())
             rows.push_back(query.record());
     }
@@ -77,7 +105,7 @@ RunResult runOverTargets(QSqlDatabase& db, const TargetRun& run, const TargetCho
             QString error;
             switch (write(row, &error)) {
             case RowResult::Failed:
-                return {RunOutcome::Failed, 0, error};
+                return ended(RunOutcome::Failed, error);
             case RowResult::Skipped:
                 break;
             case RowResult::Written:
@@ -88,11 +116,24 @@ RunResult runOverTargets(QSqlDatabase& db, const TargetRun& run, const TargetCho
             }
         }
         if (!progress.step())
-            return {RunOutcome::Cancelled, 0, {}};
+            return ended(RunOutcome::Cancelled, QString());
     }
     if (!transaction.commit())
-        return {RunOutcome::Failed, 0, transaction.error()};
+        return ended(RunOutcome::Failed, transaction.error());
     return result;
+}
+
+void tellLeftOut(const char* languageSection, const RunResult& result)
+{
+    if (!result.holdersNotYours.isEmpty())
+        refuseHolders(languageSection, result.holdersNotYours);
+    if (!result.departmentsNotYours.isEmpty()) {
+        plugin::playCue(qz::PlaySoundError);
+        plugin::showSectionText(languageSection,
+                                plugin::sectionMessage(languageSection, "ChosenDepartmentNotYours")
+                                    .arg(result.departmentsNotYours.join(QStringLiteral(", "))),
+                                16);
+    }
 }
 
 } // namespace qz::pickers

@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <vector>
@@ -32,6 +33,8 @@ enum class ConfirmOutcome {
     Unchanged,      // already in that state (another station may have changed it first), or the
                     // record is gone; nothing was written
     BalanceRefused, // the balance does not cover the debit; nothing changed
+    NotYours,       // the record's holder is not in the logged-in user's departments (holderNo
+                    // names it; qz/pickers/HolderRights.h); nothing changed
     Failed,         // a database error; nothing changed
 };
 
@@ -70,8 +73,9 @@ ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm);
 ConfirmResult setOverTimeConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm);
 
 // Sets DelMark of the records (LeaveData or OverTimeData by overTime) to mark, in one
-// transaction; false with the database's message on failure.
+// transaction; false with the database's message on failure. The records of holders outside the
+// logged-in user's departments keep their mark; those holders are named in notYours.
 bool setDeleteMarks(QSqlDatabase& db, bool overTime, const std::vector<qint64>& dataNos, bool mark,
-                    QString* error = nullptr);
+                    QString* error = nullptr, QStringList* notYours = nullptr);
 
 } // namespace qz::leave

@@ -74,6 +74,15 @@ void showColumnsInOrder(QTableView* grid, const QSqlRecord& record, const QStrin
 void askToSaveChanges(const char* section, bool& modified, const std::function<void()>& save,
                       const std::function<void()>& revert);
 
+// Tells why a holder number is not taken (lookupHolder did not find it among the user's
+// departments): for the holder the window itself shows (listedHolder: the record edited, the
+// day's holder), now outside those departments, the refusal that names the holder
+// (pickers::refuseHolders); otherwise the error sound and "NotFindHolder" with the flags given,
+// so a number typed for a holder the user may not see is told as one that does not exist. Both
+// in the language section.
+void refuseTypedHolder(const char* section, const HolderLookup& holder, const QString& listedHolder = {},
+                       int flags = 16);
+
 // The balance check of a leave before it is saved: true when the leave may be saved. A balance
 // that does not cover the leave is refused with the type's message (balanceShortKey); a balance
 // that could not be read with "BalanceReadError" and the database's reason. Both with the error

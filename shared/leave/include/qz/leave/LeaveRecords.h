@@ -23,6 +23,7 @@ const char* balanceShortKey(const QString& attendNo);
 
 struct HolderLookup {
     bool found = false;    // on file, and in a department the user may see
+    bool notYours = false; // on file, but outside those departments (holderNo and holderName set)
     QString holderNo;      // as stored, trimmed
     QString holderName;
     bool hasRule = false;  // an AttendRule row exists
@@ -78,6 +79,7 @@ enum class WriteOutcome {
     Confirmed, // the record is confirmed: it is not changed
     Gone,      // another user deleted (or confirmed) the record meanwhile
     Changed,   // another user changed a column of the save since the record was read
+    NotYours,  // the holder (or, for an edit, the record's holder) is not in the user's departments
     Failed,
 };
 
@@ -86,6 +88,7 @@ struct WriteResult {
     qint64 dataNo = 0; // the row written or deleted
     QString holderNo;  // of the row deleted or edited before the write
     QDate date;
+    QStringList notYours; // the holders refused (NotYours)
     QString error;
 };
 
@@ -98,7 +101,9 @@ struct WriteResult {
 // minutes and the columns they are computed from (day, type, times, unit, ratio and, for
 // overtime, the patch columns) hold together: an edit of any of them writes them all, each
 // guarded, so minutes computed from times another user changed meanwhile are refused (Changed).
-// A column that read does not hold is written unguarded.
+// A column that read does not hold is written unguarded. A record of a holder outside the
+// logged-in user's departments, or an edit that would move one to or from such a holder, is
+// refused (NotYours, qz/pickers/HolderRights.h).
 WriteResult saveLeave(QSqlDatabase& db, const LeaveRecord& record, std::optional<qint64> editedDataNo,
                       const QSqlRecord& read = QSqlRecord());
 WriteResult saveOverTime(QSqlDatabase& db, const OverTimeRecord& record, std::optional<qint64> editedDataNo,
@@ -114,12 +119,14 @@ struct DeleteResult {
     bool ok = false;
     std::vector<DeletedRecord> deleted; // in the order given
     int confirmedKept = 0;              // confirmed rows, which are never deleted
+    QStringList notYours;               // holders outside the user's departments: their rows are kept
     QString error;
 };
 
 // Deletes the unconfirmed ones of the records, all in one transaction, and queues their
 // holder-days; a deleted AH leave frees its day in the arrangement when the day holds the
-// day-off mark "**" (a shift arranged there stays). Rows gone meanwhile are passed over.
+// day-off mark "**" (a shift arranged there stays). Rows gone meanwhile are passed over, and so
+// are the rows of holders outside the logged-in user's departments (named in notYours).
 DeleteResult deleteRecords(QSqlDatabase& db, RecordKind kind, const std::vector<qint64>& dataNos);
 
 // What the entry windows do when they open: AttendRule rows of holders no longer on file and

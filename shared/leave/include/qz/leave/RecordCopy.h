@@ -58,7 +58,8 @@ struct PatchRange {
     bool becomePatch = false;
 };
 
-enum class PatchOutcome { Done, BadRange, Failed };
+// NotYours: the holder is not in the logged-in user's departments; nothing is added.
+enum class PatchOutcome { Done, BadRange, NotYours, Failed };
 
 struct PatchResult {
     PatchOutcome outcome = PatchOutcome::Failed;

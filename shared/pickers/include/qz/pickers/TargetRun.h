@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -38,8 +39,16 @@ struct RunResult {
     RunOutcome outcome = RunOutcome::Done;
     int written = 0; // rows written (0 unless Done: a cancelled or failed run keeps nothing)
     QString error;
+    // The chosen holders and departments outside the logged-in user's departments at the run,
+    // which the run left as they were (qz/pickers/HolderRights.h).
+    QStringList holdersNotYours;
+    QStringList departmentsNotYours;
 };
 
 RunResult runOverTargets(QSqlDatabase& db, const TargetRun& run, const TargetChoice& choice, const RowWriter& write);
+
+// Tells the user of the chosen holders and departments a run left out because they are not the
+// user's now (the boxes "HolderNotYours" and "ChosenDepartmentNotYours" of languageSection).
+void tellLeftOut(const char* languageSection, const RunResult& result);
 
 } // namespace qz::pickers

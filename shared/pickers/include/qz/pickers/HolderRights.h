@@ -1,0 +1,41 @@
+#pragma once
+// The one rule of every command that writes, deletes, confirms, prints or exports a holder's
+// records: the logged-in user acts on a holder's records only while the holder is in one of the
+// user's departments, as UserRightDept holds them at that moment (a user without rows acts on
+// every holder's). The writers of the suite apply it inside their write transaction, so that a
+// window left open after a department was taken from the user, or a window added later, writes
+// nothing for the department's holders; a window only tells the user (refuseHolders).
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace qz::pickers {
+
+// Of the holders given (numbers as the records store them), those whose records the logged-in
+// user may not act on now: for a user with department rows, every holder that is not on file in
+// one of those departments. Trimmed, each once, in the order given. nullopt, with the database's
+// message in error, when the rights or the holders cannot be read.
+std::optional<QStringList> holdersNotYours(QSqlDatabase db, const QStringList& holderNos, QString* error = nullptr);
+
+// The same for one holder: whether the logged-in user may act on the holder's records now.
+std::optional<bool> holderIsYours(QSqlDatabase db, const QString& holderNo, QString* error = nullptr);
+
+// The same rule for records that belong to a department rather than to a holder (the shifts a
+// department offers): of the departments given, those outside the logged-in user's departments
+// now. Trimmed, each once, in the order given; nullopt when the rights cannot be read.
+std::optional<QStringList> departmentsNotYours(QSqlDatabase db, const QStringList& departmentNos,
+                                               QString* error = nullptr);
+
+// The refusal as the user sees it: the error sound and the box "HolderNotYours" of
+// languageSection, which names the holders and says that their department is not the user's.
+void refuseHolders(const char* languageSection, const QStringList& holderNos);
+
+// Before a print or an export of the records a window lists: of the holders listed, those
+// outside the user's departments now (holdersNotYours), whom the user is told are left out
+// (refuseHolders) when there are any. nullopt when the rights cannot be read; nothing is told then.
+std::optional<QStringList> tellHoldersLeftOut(QSqlDatabase db, const QStringList& listed, const char* languageSection,
+                                              QString* error = nullptr);
+
+} // namespace qz::pickers

@@ -1,0 +1,115 @@
+#include "qz/pickers/HolderRights.h"
+
+#include "qz/Binders.h"
+#include "qz/KeyLists.h"
+#include "qz/KeyText.h"
+#include "qz/pickers/PermittedDepartments.h"
+#include "qz/plugin/SectionTexts.h"
+#include "qz/records/RecordQueries.h"
+
+#include <QSqlQuery>
+
+namespace qz::pickers {
+
+namespace {
+
+// The keys trimmed, without empty ones, each once.
+QStringList distinctKeys(const QStringList& keys)
+{
+    QStringList distinct;
+    for (const QString& key : keys) {
+        const QString trimmed = key.trimmed();
+        if (!trimmed.isEmpty() && !containsKey(distinct, trimmed))
+            distinct << trimmed;
+    }
+    return distinct;
+}
+
+} // namespace
+
+std::optional<QStringList> holdersNotYours(QSqlDatabase db, const QStringList& holderNos, QString* error)
+{
+    const QStringList holders = distinctKeys(holderNos);
+    if (holders.isEmpty())
+        return QStringList{};
+    const std::optional<QStringList> rights = records::userDepartments(db, loginUserId());
+    if (!rights) {
+        if (error)
+            *error = QStringLiteral("The department rights of the user cannot be read");
+        return std::nullopt;
+    }
+    if (rights->isEmpty())
+        return QStringList{};
+    const records::Statement permitted = departmentCondition(QStringLiteral("H.DepartmentNo"), *rights);
+    // The holders given that are on file in one of the user's departments; many are looked up
+    // through a list of keys, not one bound value each.
+    KeyLists lists(db); // outlives the query that reads its list
+    records::Statement yours{QStringLiteral("SELECT H.HolderNo FROM HolderData H WHERE H.HolderNo = ?"),
+                             {holders.front()}};
+    if (holders.size() > 1) {
+        const int list = lists.store(holders);
+        if (list < 0) {
+            if (error)
+                *error = lists.lastError().text();
+            return std::nullopt;
+        }
+        yours = {QStringLiteral("SELECT H.HolderNo FROM HolderData H WHERE H.HolderNo IN (%1)").arg(lists.select()),
+                 {list}};
+    }
+    yours.sql += permitted.sql;
+    yours.values += permitted.values;
+    QSqlQuery query(db);
+    if (!records::runQuery(query, yours, error))
+        return std::nullopt;
+    QStringList found;
+    while (query.next())
+        found << query.value(0).toString();
+    QStringList refused;
+    for (const QString& holder : holders)
+        if (!containsKey(found, holder))
+            refused << holder;
+    return refused;
+}
+
+std::optional<QStringList> departmentsNotYours(QSqlDatabase db, const QStringList& departmentNos, QString* error)
+{
+    const std::optional<QStringList> rights = records::userDepartments(db, loginUserId());
+    if (!rights) {
+        if (error)
+            *error = QStringLiteral("The department rights of the user cannot be read");
+        return std::nullopt;
+    }
+    QStringList refused;
+    for (const QString& department : distinctKeys(departmentNos))
+        if (!rights->isEmpty() && !containsKey(*rights, department))
+            refused << department;
+    return refused;
+}
+
+std::optional<bool> holderIsYours(QSqlDatabase db, const QString& holderNo, QString* error)
+{
+    const std::optional<QStringList> refused = holdersNotYours(std::move(db), {holderNo}, error);
+    if (!refused)
+        return std::nullopt;
+    return refused->isEmpty();
+}
+
+void refuseHolders(const char* languageSection, const QStringList& holderNos)
+{
+    plugin::playCue(qz::PlaySoundError);
+    plugin::showSectionText(languageSection,
+                            plugin::sectionMessage(languageSection, "HolderNotYours")
+                                .arg(distinctKeys(holderNos).join(QStringLiteral(", "))),
+                            16);
+}
+
+std::optional<QStringList> tellHoldersLeftOut(QSqlDatabase db, const QStringList& listed, const char* languageSection,
+                                              QString* error)
+{
+    const std::optional<QStringList> notYours = holdersNotYours(std::move(db), listed, error);
+    if (notYours && !notYours->isEmpty())
+        refuseHolders(languageSection, *notYours);
+    return notYours;
+}
+
+} // namespace qz::pickers
