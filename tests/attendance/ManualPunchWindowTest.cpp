@@ -40,24 +40,9 @@ using qztest::text;
 using qztest::treeTexts;
 using qztest::turnWheel;
 using qztest::typeOverAll;
+using qztest::whenModal;
 
 namespace {
-
-// Runs drive on the next modal window once it is up (a click may run pending events before
-// its handler opens the window).
-void whenModal(const std::function<void(QWidget*)>& drive)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, drive] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            drive(modal);
-        }
-    });
-    timer->start();
-}
 
 // The texts of the message boxes that action shows, shown as a user sees them (not scripted:
 // a box takes the focus from the field the user is in); each is closed with its default button.

@@ -168,7 +168,7 @@ TEST_F(LeaveWindowRights, CommandsActOnNothingOfAHolderWhoseDepartmentWasTakenWh
         const qsizetype before = shownMessages().size();
         c.command(form);
         QStringList boxes = c.boxes;
-        boxes.replaceInStrings(QStringLiteral("refusal"), refusalOf(QStringLiteral("H2")));
+        boxes.replaceInStrings(QStringLiteral("refusal"), holderRefusal(QStringLiteral("H2")));
         EXPECT_EQ(shownMessages().mid(before), boxes);
         EXPECT_EQ(leave(), c.leave);
         EXPECT_EQ(overTime(), c.overTime);
@@ -191,7 +191,7 @@ TEST_F(LeaveWindowRights, APatchWindowOpenWhileTheDepartmentIsTakenAddsNothing)
     ASSERT_NE(patch, nullptr);
     take(QStringLiteral("D2"));
     click(patch, "btnAddPatch");
-    EXPECT_EQ(shownMessages(), QStringList({refusalOf(QStringLiteral("H2"))}));
+    EXPECT_EQ(shownMessages(), QStringList({holderRefusal(QStringLiteral("H2"))}));
     EXPECT_EQ(overTime(), kOverTimeAsItWas);
     EXPECT_NE(window("frmPatchOvertime"), nullptr) << "the window stays for another try";
     closeWindow(patch);

@@ -29,7 +29,7 @@ protected:
         db = qztest::addTestMariaDb("holder_rules");
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         const QStringList tables = {"HolderData", "DepartmentData", "OccupationTitle", "OccupationType",
-                                    "CardPicture", "CardData", "DeviceUnit"};
+                                    "CardPicture", "CardData", "DeviceUnit", "UserRightDept"};
         for (const QString& table : tables)
             exec("DROP TABLE IF EXISTS " + table);
         {
@@ -61,6 +61,8 @@ protected:
                 exec(statement);
         exec("CREATE TABLE IF NOT EXISTS CardData (CardNo INTEGER, HolderNo VARCHAR(20) COLLATE NOCASE, CardFlag INTEGER)");
         exec("CREATE TABLE IF NOT EXISTS DeviceUnit (DeviceNo INTEGER, DeviceEnabled INTEGER)");
+        // The user's departments, which a delete of a holder reads (none here: every department).
+        exec("CREATE TABLE IF NOT EXISTS UserRightDept (UserID VARCHAR(20), DepartmentNo VARCHAR(10) COLLATE NOCASE)");
 #endif
     }
     void TearDown() override

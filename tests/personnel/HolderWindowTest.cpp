@@ -123,7 +123,8 @@ TEST_F(PersonnelTest, HolderWindowListsOnlyTheUsersDepartments)
 
 // A department taken from the user while the holder window is open is no department to save a
 // holder into: neither a new holder added to it nor an edited holder of it is written, the box
-// says why and the window stays in its mode.
+// says why and the window stays in its mode. A new holder may go into the user's own department;
+// an edited holder of the taken department is no longer the user's to change, nor to move.
 TEST_F(PersonnelTest, HolderWindowSavesNoHolderIntoADepartmentTakenFromTheUser)
 {
     exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D1', 'One'), ('D2', 'Two')");
@@ -148,19 +149,23 @@ TEST_F(PersonnelTest, HolderWindowSavesNoHolderIntoADepartmentTakenFromTheUser)
         }
         setText(form, "edName", "Pat");
         exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'");
-        const qsizetype boxes = shownMessages().size();
+        const bool adding = QLatin1String(path) == QLatin1String("btnAdd");
+        const QStringList refusal{adding ? QStringLiteral("DepartmentNotYours") : holderRefusal("H2", "QZBasic")};
+        qsizetype boxes = shownMessages().size();
         click(form, "btnOk");
-        EXPECT_EQ(shownMessages().mid(boxes), QStringList({"DepartmentNotYours"}));
-        EXPECT_EQ(modeText(form), QLatin1String(path) == QLatin1String("btnAdd") ? "Add Mode" : "Edit Mode");
+        EXPECT_EQ(shownMessages().mid(boxes), refusal);
+        EXPECT_EQ(modeText(form), adding ? "Add Mode" : "Edit Mode");
         EXPECT_EQ(rows("SELECT HolderNo, HolderName, DepartmentNo FROM HolderData ORDER BY HolderNo"),
                   QStringList({"H1|a|D1", "H2|b|D2"}));
-        // The user's own department takes the holder.
+        // The user's own department takes a new holder.
         chooseItem(form, "cmbDepartment", 0);
+        boxes = shownMessages().size();
         click(form, "btnOk");
-        EXPECT_EQ(modeText(form), "View Mode");
+        EXPECT_EQ(shownMessages().mid(boxes), adding ? QStringList() : refusal);
+        EXPECT_EQ(modeText(form), adding ? "View Mode" : "Edit Mode");
         EXPECT_EQ(rows(QStringLiteral("SELECT HolderName, DepartmentNo FROM HolderData WHERE HolderNo = '%1'")
-                           .arg(QLatin1String(path) == QLatin1String("btnAdd") ? "H9" : "H2")),
-                  QStringList({"Pat|D1"}));
+                           .arg(adding ? "H9" : "H2")),
+                  QStringList({adding ? "Pat|D1" : "b|D2"}));
         closeWindow(form);
         exec("DELETE FROM HolderData WHERE HolderNo = 'H9'");
         exec("UPDATE HolderData SET HolderName = 'b', DepartmentNo = 'D2' WHERE HolderNo = 'H2'");

@@ -21,22 +21,6 @@ protected:
     PersonnelTest() : PluginTest(QStringLiteral("QZHolder.so")) {}
 };
 
-// Runs drive on the next modal window once it is up (the click that opens it runs its handler
-// before the window is there).
-inline void whenModal(const std::function<void(QWidget*)>& drive)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, drive] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            drive(modal);
-        }
-    });
-    timer->start();
-}
-
 // Clicks a button that opens a file dialog and chooses the file there (an empty path cancels).
 inline void chooseFile(QWidget* form, const char* button, const QString& path)
 {

@@ -64,14 +64,14 @@ TEST_F(HolderWindowRights, AHolderOfADepartmentTakenWhileTheWindowIsOpenIsNeithe
         const qsizetype before = shownMessages().size();
         if (QLatin1String(command) == QLatin1String("btnEdit")) {
             click(form, "btnOk");
-            EXPECT_EQ(shownMessages().mid(before), QStringList({refusalOf("H2", "QZBasic")}));
+            EXPECT_EQ(shownMessages().mid(before), QStringList({holderRefusal("H2", "QZBasic")}));
             EXPECT_EQ(modeText(form), "Edit Mode");
         } else {
             script->answer("Yes");
             script->answer("Yes");
             click(form, "btnDelete");
             EXPECT_EQ(shownMessages().mid(before),
-                      QStringList({"DeleteRecord", "DeleteCardDataRecord", refusalOf("H2", "QZBasic")}));
+                      QStringList({"DeleteRecord", "DeleteCardDataRecord", holderRefusal("H2", "QZBasic")}));
         }
         EXPECT_EQ(stored("SELECT HolderNo, HolderName, DepartmentNo FROM HolderData ORDER BY HolderNo"),
                   QStringList({"H1|Ann|D1", "H2|Bob|D2"}));

@@ -7,6 +7,7 @@
 
 #include "qz/Binders.h"
 #include "qz/ExportTypes.h"
+#include "qz/IniFile.h"
 #include "qz/Loader.h"
 
 #include <QAbstractButton>
@@ -30,6 +31,7 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -193,6 +195,12 @@ QString PluginTest::value(const QString& sql)
 {
     const QStringList found = rows(sql);
     return found.isEmpty() ? QString() : found.front();
+}
+
+QString PluginTest::holderRefusal(const QString& holders, const char* languageFile) const
+{
+    const qz::IniFile texts(folder->path() + QStringLiteral("Language/English/%1.ini").arg(QLatin1String(languageFile)));
+    return texts.value(QStringLiteral("Messages"), QStringLiteral("HolderNotYours")).arg(holders);
 }
 
 QString PluginTest::lastMessage() const
@@ -407,6 +415,20 @@ void clickRow(QWidget* form, const char* gridName, const QString& firstColumn, b
         return;
     }
     FAIL() << "no row " << firstColumn.toStdString() << " in " << gridName;
+}
+
+void whenModal(const std::function<void(QWidget*)>& drive)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, drive] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            drive(modal);
+        }
+    });
+    timer->start();
 }
 
 void clickCell(QWidget* form, const char* gridName, int row, const QString& field, bool doubleClick)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -60,6 +61,9 @@ protected:
     QString lastMessage() const;
     // Sound cues played since the last call ("Ok", "Error", "Click", ...).
     QStringList takeSounds();
+    // The box that refuses the holders (numbers joined by ", ") because they are not in the
+    // user's departments, as the plug-in's language file words it.
+    QString holderRefusal(const QString& holders, const char* languageFile = "QZTimeAttendance") const;
     // The rows of the report written for a template (its name without ".frf").
     QJsonArray reportRows(const QString& templateBase) const;
     bool reportWritten(const QString& templateBase) const;
@@ -91,6 +95,9 @@ QStringList gridColumn(QWidget* form, const QString& field);
 QStringList gridColumnAt(QWidget* form, const char* grid, int column = 0);
 // Clicks (or double-clicks) the row of a grid whose first shown column shows the text.
 void clickRow(QWidget* form, const char* grid, const QString& firstColumn, bool doubleClick = false);
+// Runs drive on the next modal window once it is up (the click that opens it runs its handler
+// before the window is there).
+void whenModal(const std::function<void(QWidget*)>& drive);
 // Clicks (or double-clicks) the cell of a grid in the row shown at position row and the column
 // of a field of its query.
 void clickCell(QWidget* form, const char* grid, int row, const QString& field, bool doubleClick = false);

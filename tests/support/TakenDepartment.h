@@ -10,12 +10,15 @@
 #include "MariaDbFixture.h"
 #endif
 
-#include "qz/IniFile.h"
+#include "qz/Binders.h"
+#include "qz/ExportTypes.h"
 #include "qz/TemplateSchema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <dlfcn.h>
 
 namespace qztest {
 
@@ -46,6 +49,12 @@ protected:
             tables << table.name;
         ASSERT_TRUE(openWorkstations(tables));
         ASSERT_EQ(lend(&server), 1);
+        // The report engine reads the printed records on the connection the main program lends
+        // it, as the plug-in does.
+        auto lendUtility =
+            reinterpret_cast<qz::types::SetADOConnection_t>(dlsym(qz::g_modules.utility, "SetADOConnection"));
+        ASSERT_NE(lendUtility, nullptr);
+        lendUtility(&server);
 #endif
     }
 
@@ -102,14 +111,6 @@ protected:
     void give(const QString& department)
     {
         put(QStringLiteral("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', ?)"), {department});
-    }
-
-    // The box that refuses the holders (numbers joined by ", "), as the language file of the
-    // plug-in words it.
-    QString refusalOf(const QString& holders, const char* languageFile = "QZTimeAttendance") const
-    {
-        const qz::IniFile texts(folder->path() + QStringLiteral("Language/English/%1.ini").arg(QLatin1String(languageFile)));
-        return texts.value(QStringLiteral("Messages"), QStringLiteral("HolderNotYours")).arg(holders);
     }
 
 private:
