@@ -55,17 +55,36 @@ protected:
                     .arg(kToday.day()),
                 values);
             put("INSERT INTO AttendRule (HolderNo, KeepArrange) VALUES (?, 1)", {QString::fromLatin1(holder)});
-            put("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard, Reason) "
-                "VALUES (?, ?, ?, '08:00:00', 1, 1, 11, 1, '')",
-                {QString::fromLatin1(holder), QLatin1String(holder) == QLatin1String("H1") ? 4711 : 4713, kToday});
         }
-        put("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, Unit, CountRatio, TotalTime, Reason, "
-            "Confirm) VALUES ('H3', ?, 'SL', '13:00', '17:00', 30, 1, 240, '', 0)",
-            {kToday});
+        resetDay();
         logInClerk({{QStringLiteral("TimeAttendanceIOI"), 0x7F}, {QStringLiteral("TimeAttendanceViewR"), 0x7F},
                     {QStringLiteral("TimeAttendanceEasyLeaveI"), 0x7F},
                     {QStringLiteral("TimeAttendanceEasyOvertimeI"), 0x7F}},
                    {QStringLiteral("D1"), QStringLiteral("D2")});
+    }
+
+    // H3's day as the day view shows it first: its shift, its day code, its unconfirmed leave and
+    // no overtime, and the holders' punches.
+    void resetDay()
+    {
+        put(QStringLiteral("UPDATE ArrangeData SET Day%1 = 'S1'").arg(kToday.day()));
+        put(QStringLiteral("UPDATE AttendResult SET Day%1 = 'VV'").arg(kToday.day()));
+        put("DELETE FROM LeaveData");
+        put("DELETE FROM OverTimeData");
+        put("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, Unit, CountRatio, TotalTime, Reason, "
+            "Confirm) VALUES ('H3', ?, 'SL', '13:00', '17:00', 30, 1, 240, '', 0)",
+            {kToday});
+        addPunches();
+    }
+
+    // Today's 08:00 hand punch of each holder, and no other.
+    void addPunches()
+    {
+        put("DELETE FROM IOData");
+        for (const char* holder : {"H1", "H3"})
+            put("INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard, Reason) "
+                "VALUES (?, ?, ?, '08:00:00', 1, 1, 11, 1, '')",
+                {QString::fromLatin1(holder), QLatin1String(holder) == QLatin1String("H1") ? 4711 : 4713, kToday});
     }
 
     QStringList punches() { return stored("SELECT HolderNo, IOTime FROM IOData ORDER BY HolderNo, IODate, IOTime"); }
@@ -120,8 +139,10 @@ TEST_F(AttendanceWindowRights, TheManualPunchWindowPatchesDeletesPrintsAndExport
              clickHolder(form, "dgReIOData", QStringLiteral("H3"), QStringLiteral("HolderNo"));
              whenModal([](QWidget* patch) {
                  ASSERT_EQ(patch->objectName(), "frmPatchIO");
-                 setDate(patch, "picSDate", kToday.addDays(-3));
-                 setDate(patch, "picEDate", kToday);
+                 // Three days of a month without an arrangement row, which counts as arranged.
+                 const QDate month = kToday.addMonths(-2);
+                 setDate(patch, "picSDate", QDate(month.year(), month.month(), 1));
+                 setDate(patch, "picEDate", QDate(month.year(), month.month(), 3));
                  click(patch, "btnAddPatch");
                  static_cast<QDialog*>(patch)->reject();
              });
@@ -157,6 +178,7 @@ TEST_F(AttendanceWindowRights, TheManualPunchWindowPatchesDeletesPrintsAndExport
     };
     for (const Command& c : commands) {
         SCOPED_TRACE(c.name);
+        addPunches();
         ASSERT_EQ(run("ShowTimeAttendanceIO"), 1);
         QWidget* form = window("frmTimeAttendanceIO");
         ASSERT_NE(form, nullptr);
@@ -216,6 +238,7 @@ TEST_F(AttendanceWindowRights, ADayViewOpenedBeforeTheTakeWritesNothingForTheHol
     const QStringList unchanged = h3Records();
     for (const Command& c : commands) {
         SCOPED_TRACE(c.name);
+        resetDay();
         clickHolder(view, "dgAttend", QStringLiteral("H3"), QStringLiteral("Day%1").arg(kToday.day()), true);
         QWidget* day = window("frmTimeAttendanceDayShow");
         ASSERT_NE(day, nullptr);

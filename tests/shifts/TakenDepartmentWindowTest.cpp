@@ -37,8 +37,8 @@ protected:
         put("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, StartCheck1, EndCheck1, TotalTime) "
             "VALUES ('D1', 'Day', '08:00', '12:00', 1, 1, 240)");
         put("INSERT INTO DepartmentShift (ShiftNo, DepartmentNo, ShiftSelect) VALUES ('D1', 'D01', 1), ('D1', 'D02', 1)");
-        put("INSERT INTO AttendRule (HolderNo, Arrange1, VacationArrange, KeepArrange) VALUES "
-            "('H1', 'D1', 0, 1), ('H3', 'D1', 0, 1)");
+        put("INSERT INTO AttendRule (HolderNo, Arrange1, Arrange2, VacationArrange, KeepArrange) VALUES "
+            "('H1', 'D1', 'D1', 0, 1), ('H3', 'D1', 'D1', 0, 1)");
         put("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day5) VALUES ('H1', ?, ?, 'D1'), ('H3', ?, ?, 'D1')",
             {kYear, kMonth, kYear, kMonth});
         logInClerk({{QStringLiteral("TimeAttendanceShiftArrangeI"), 0x7F},
@@ -136,6 +136,12 @@ TEST_F(ShiftWindowRights, TheArrangementWritesNoCellOrWeekRuleOfATakenDepartment
     const QStringList unchanged = h3();
     for (const Command& c : commands) {
         SCOPED_TRACE(c.name);
+        // H3 as each command finds it.
+        put("UPDATE ArrangeData SET Day5 = 'D1', Day6 = '' WHERE HolderNo = 'H3' AND YearNo = ? AND MonthNo = ?",
+            {kYear, kMonth});
+        put("UPDATE AttendRule SET Arrange1 = 'D1', Arrange2 = 'D1', VacationArrange = 0, KeepArrange = 1 "
+            "WHERE HolderNo = 'H3'");
+        put("DELETE FROM LeaveData");
         ASSERT_EQ(run("ShowTimeAttendanceShiftArrange"), 1);
         QWidget* form = window("frmTimeAttendanceShiftArrange");
         ASSERT_NE(form, nullptr);
