@@ -45,6 +45,21 @@ std::optional<QStringList> loginUserDepartments(QSqlDatabase& db)
     return records::userDepartments(db, user);
 }
 
+bool holderYours(QSqlDatabase& db, const QString& holderNo)
+{
+    QString error;
+    const std::optional<bool> yours = pickers::holderIsYours(db, holderNo, &error);
+    if (!yours) {
+        qWarning("qz.attendance: the user's departments cannot be read: %s", qPrintable(error));
+        playSound(qz::PlaySoundError);
+        messageBox("ReadError", 16);
+        return false;
+    }
+    if (!*yours)
+        pickers::refuseHolders(kAttendanceSection, {holderNo});
+    return *yours;
+}
+
 void fillCodeNameCombo(QComboBox* box, QStringList& codes, QSqlQuery& rows, int codeColumn, int nameColumn,
                        ComboItems items)
 {

@@ -47,6 +47,10 @@ bool fillDepartmentBox(QComboBox* box, QStringList& codes, QSqlDatabase& db);
 // they cannot be read (a list must then show nothing rather than every department).
 std::optional<QStringList> loginUserDepartments(QSqlDatabase& db);
 
+// Whether the logged-in user may act on the holder's records now (qz/pickers/HolderRights.h);
+// when not, the refusal names the holder, and when that cannot be read "ReadError" says so.
+bool holderYours(QSqlDatabase& db, const QString& holderNo);
+
 // A picture from the bytes of a blob column: a JPEG through the suite's decoder, else any
 // picture format the program reads; a null pixmap for an empty, unreadable or oversized blob.
 QPixmap loadJpegFromBlob(const QByteArray& blob);

@@ -4,7 +4,6 @@
 #include "AttendanceWidgets.h"
 
 #include "qz/Binders.h"
-#include "qz/pickers/HolderRights.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
@@ -402,18 +401,13 @@ void TfrmAttendanceIODataView::btnViewClick()
         return fail(nullptr);
     // The punches of the user's departments as they are now; a holder chosen by number outside
     // them is refused by name.
-    QString error;
-    if (request.filter == PunchFilter::Staff) {
-        const std::optional<bool> yours = pickers::holderIsYours(m_db, request.value, &error);
-        if (!yours)
-            return fail("ReadError");
-        if (!*yours) {
-            btnView->setEnabled(true);
-            return pickers::refuseHolders(kAttendanceSection, {request.value});
-        }
+    if (request.filter == PunchFilter::Staff && !holderYours(m_db, request.value)) {
+        btnView->setEnabled(true);
+        return;
     }
     request.restriction = pickers::loginUserRestriction(m_db);
 
+    QString error;
     const std::optional<std::vector<PunchViewRow>> punches = readPunchView(m_db, request, &error);
     if (!punches)
         return fail("ReadError");

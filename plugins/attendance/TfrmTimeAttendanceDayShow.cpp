@@ -669,12 +669,8 @@ void TfrmTimeAttendanceDayShow::dgIODataCellClick(const QModelIndex& index)
 void TfrmTimeAttendanceDayShow::btnMailNoticeClick()
 {
     // The day goes out only while the holder is in the user's departments.
-    QString error;
-    const std::optional<bool> yours = pickers::holderIsYours(m_db, m_day.holderNo, &error);
-    if (!yours)
-        return reportFailure("ReadError", error);
-    if (!*yours)
-        return pickers::refuseHolders(kAttendanceSection, {m_day.holderNo});
+    if (!holderYours(m_db, m_day.holderNo))
+        return;
     MailNotice notice;
     notice.address = m_email;
     QSqlQuery query(m_db);

@@ -6,6 +6,8 @@
 #include "AttendanceWidgets.h"
 
 #include "qz/Binders.h"
+#include "qz/KeyText.h"
+#include "qz/pickers/HolderRights.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/DateBox.h"
@@ -347,17 +349,33 @@ void TfrmTimeAttendanceAbsenceView::moveTo(int row)
     dgdAbsentData->selectRow(std::clamp(row, 0, m_sorted.rowCount() - 1));
 }
 
+std::optional<QStringList> TfrmTimeAttendanceAbsenceView::listedHoldersNotYours()
+{
+    QStringList listed;
+    for (int row = 0; row < m_list.rowCount(); ++row)
+        listed << m_list.record(row).value(QStringLiteral("HolderNo")).toString();
+    QString error;
+    const std::optional<QStringList> notYours = pickers::tellHoldersLeftOut(m_db, listed, kAttendanceSection, &error);
+    if (!notYours)
+        showError("ReportReadError", error);
+    return notYours;
+}
+
 void TfrmTimeAttendanceAbsenceView::btnOutputClick()
 {
     if (!(m_rights & 0x40))
         return playSound(qz::PlaySoundError);
     // The report prints the records the grid lists, not read again: what changed since the
     // search shows after the next one, in the grid and the report alike. It follows the last
-    // title click once.
+    // title click once. The records of holders no longer in the user's departments are left out.
+    const std::optional<QStringList> notYours = listedHoldersNotYours();
+    if (!notYours)
+        return;
     std::vector<QSqlRecord> rows;
     rows.reserve(size_t(m_list.rowCount()));
     for (int row = 0; row < m_list.rowCount(); ++row)
-        rows.push_back(m_list.record(row));
+        if (!containsKey(*notYours, m_list.record(row).value(QStringLiteral("HolderNo")).toString().trimmed()))
+            rows.push_back(m_list.record(row));
     const reportdata::RecordSet printed =
         absenceReportRecords(m_list.record(), rows, std::exchange(m_reportSort, QString()));
     QString error;
@@ -381,22 +399,31 @@ void TfrmTimeAttendanceAbsenceView::btnExportClick()
         this, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_Absence Data Export"));
     if (path.isEmpty())
         return;
-    // The records in the grid's order; the minutes are number cells, so a spreadsheet adds
-    // them up, every other value is text.
+    const std::optional<QStringList> notYours = listedHoldersNotYours();
+    if (!notYours)
+        return;
+    // The records in the grid's order, but those of holders no longer in the user's departments;
+    // the minutes are number cells, so a spreadsheet adds them up, every other value is text.
     reportdata::Workbook book;
     book.writeHeader(absenceShownFields(),
                      [](const QString& key) { return records::fieldCaption(kAttendanceSection, key); });
     const int minutesColumn = int(absenceShownFields().indexOf(QStringLiteral("TotalTime")));
-    for (int row = 0; row < m_sorted.rowCount(); ++row)
+    int line = 0;
+    for (int row = 0; row < m_sorted.rowCount(); ++row) {
+        const QSqlRecord record = m_list.record(m_sorted.mapToSource(m_sorted.index(row, 0)).row());
+        if (containsKey(*notYours, record.value(QStringLiteral("HolderNo")).toString().trimmed()))
+            continue;
+        ++line;
         for (int column = 0; column < kAbsenceShownColumns; ++column) {
             const QVariant value = m_sorted.index(row, column).data();
             bool number = false;
             const double minutes = value.toDouble(&number);
             if (column == minutesColumn && number && !value.isNull())
-                book.setNumber(row + 1, column, minutes);
+                book.setNumber(line, column, minutes);
             else
-                book.setText(row + 1, column, value.toString().trimmed());
+                book.setText(line, column, value.toString().trimmed());
         }
+    }
     QString error;
     if (!book.save(path, &error)) {
         playSound(qz::PlaySoundError);

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -53,6 +55,10 @@ private:
     void showTotals();
     void titleClick(int column);
     void moveTo(int row);
+    // Before a print or an export of the list: the listed holders no longer in the user's
+    // departments, whom the user is told are left out; nullopt (the failure told) when that
+    // cannot be read.
+    std::optional<QStringList> listedHoldersNotYours();
 
     QSqlDatabase m_db;
     int m_rights;

@@ -333,6 +333,8 @@ std::optional<FlexibleRequest> TfrmTimeAttendanceFlexibleWorkingTime::request()
         if (rabHolder->isChecked()) {
             chosen.selection.kind = FlexibleSelection::Kind::Holder;
             chosen.selection.holderNo = records::textBeforeTrimmed(cmbHolder->currentText(), u'=');
+            if (!holderYours(m_db, chosen.selection.holderNo))
+                return std::nullopt;
         }
     }
     return chosen;

@@ -135,6 +135,8 @@ void TfrmTimeAttendanceSupervisor::btnViewClick()
     worktime::WorkTimeScope scope;
     scope.kind = worktime::WorkTimeScope::Holder;
     scope.holderNo = m_holderNos[holder];
+    if (!holderYours(m_db, scope.holderNo))
+        return;
     // The working time covers the whole months; overtime and leave the chosen days.
     if (!runWorkTime(m_db, worktime::WorkTimePeriod::wholeMonths(from, to), scope))
         return;

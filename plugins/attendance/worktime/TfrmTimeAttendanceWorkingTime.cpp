@@ -216,8 +216,11 @@ std::optional<worktime::WorkTimeScope> TfrmTimeAttendanceWorkingTime::scope()
         }
         chosen.kind = rabHolder->isChecked() ? worktime::WorkTimeScope::Holder : worktime::WorkTimeScope::Department;
         chosen.departmentNo = m_departments[size_t(department)].number;
-        if (rabHolder->isChecked())
+        if (rabHolder->isChecked()) {
             chosen.holderNo = m_holderNos[holder];
+            if (!holderYours(m_db, chosen.holderNo))
+                return std::nullopt;
+        }
         return chosen;
     }
     // The user's departments are read anew: rights changed meanwhile apply at once.
