@@ -785,11 +785,8 @@ void TfrmTimeAttendanceIO::btnPatchClick()
 
 std::optional<QStringList> TfrmTimeAttendanceIO::listedHoldersNotYours()
 {
-    QStringList listed;
-    for (int row = 0; row < m_list.rowCount(); ++row)
-        listed << m_list.record(row).value(QStringLiteral("HolderNo")).toString();
     QString error;
-    const std::optional<QStringList> notYours = pickers::tellHoldersLeftOut(m_db, listed, kAttendanceSection, &error);
+    const std::optional<QStringList> notYours = pickers::tellHoldersLeftOut(m_db, m_list, kAttendanceSection, &error);
     if (!notYours)
         reportFailure("ReadError", error);
     return notYours;

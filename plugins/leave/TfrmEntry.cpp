@@ -899,10 +899,7 @@ void EntryWindow::btnExportClick()
     if (file.trimmed().isEmpty())
         return;
     // The listed records of the holders the user may still see.
-    QStringList listed;
-    for (int r = 0; r < m_list.rowCount(); ++r)
-        listed << m_list.record(r).value(QStringLiteral("HolderNo")).toString();
-    const std::optional<QStringList> notYours = pickers::tellHoldersLeftOut(m_db, listed, kLanguageSection);
+    const std::optional<QStringList> notYours = pickers::tellHoldersLeftOut(m_db, m_list, kLanguageSection);
     if (!notYours) {
         playSound(qz::PlaySoundError);
         showMessage("ReadError", 16);

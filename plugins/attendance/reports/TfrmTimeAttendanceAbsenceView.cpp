@@ -351,11 +351,8 @@ void TfrmTimeAttendanceAbsenceView::moveTo(int row)
 
 std::optional<QStringList> TfrmTimeAttendanceAbsenceView::listedHoldersNotYours()
 {
-    QStringList listed;
-    for (int row = 0; row < m_list.rowCount(); ++row)
-        listed << m_list.record(row).value(QStringLiteral("HolderNo")).toString();
     QString error;
-    const std::optional<QStringList> notYours = pickers::tellHoldersLeftOut(m_db, listed, kAttendanceSection, &error);
+    const std::optional<QStringList> notYours = pickers::tellHoldersLeftOut(m_db, m_list, kAttendanceSection, &error);
     if (!notYours)
         showError("ReportReadError", error);
     return notYours;

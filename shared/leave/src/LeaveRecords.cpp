@@ -336,27 +336,26 @@ DeleteResult deleteRecords(QSqlDatabase& db, RecordKind kind, const std::vector<
     if (!notYours)
         return result;
     result.notYours = *notYours;
-    for (const auto& [dataNo, stored] : rows) {
-        if (containsKey(result.notYours, stored.holderNo))
+    for (const auto& [dataNo, row] : rows) {
+        if (containsKey(result.notYours, row.holderNo))
             continue;
-        const StoredRow* row = &stored;
         QSqlQuery query(db);
         if (!run(query, QStringLiteral("DELETE FROM %1 WHERE DataNo = ? AND Confirm = 0").arg(names.table), {dataNo},
                  &result.error))
             return result;
-        if (kind == RecordKind::Leave && row->attendNo.compare(QStringLiteral("AH"), Qt::CaseInsensitive) == 0
-            && row->date.isValid()) {
+        if (kind == RecordKind::Leave && row.attendNo.compare(QStringLiteral("AH"), Qt::CaseInsensitive) == 0
+            && row.date.isValid()) {
             // The day column comes from a valid date (1..31), never from input.
             QSqlQuery arrange(db);
             if (!run(arrange, QStringLiteral("UPDATE ArrangeData SET Day%1 = '' WHERE HolderNo = ? AND YearNo = ? "
                                              "AND MonthNo = ? AND Day%1 = '**'")
-                                  .arg(row->date.day()),
-                     {row->holderNo, row->date.year(), row->date.month()}, &result.error))
+                                  .arg(row.date.day()),
+                     {row.holderNo, row.date.year(), row.date.month()}, &result.error))
                 return result;
         }
-        if (!qz::attendance::queueHolderDay(db, row->holderNo, row->date, &result.error))
+        if (!qz::attendance::queueHolderDay(db, row.holderNo, row.date, &result.error))
             return result;
-        result.deleted.push_back({dataNo, row->holderNo, row->date});
+        result.deleted.push_back({dataNo, row.holderNo, row.date});
     }
     if (!transaction.commit()) {
         result.error = transaction.error();

@@ -8,6 +8,8 @@
 #include "qz/records/RecordQueries.h"
 
 #include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
 
 namespace qz::pickers {
 
@@ -110,6 +112,15 @@ std::optional<QStringList> tellHoldersLeftOut(QSqlDatabase db, const QStringList
     if (notYours && !notYours->isEmpty())
         refuseHolders(languageSection, *notYours);
     return notYours;
+}
+
+std::optional<QStringList> tellHoldersLeftOut(QSqlDatabase db, const QSqlQueryModel& list, const char* languageSection,
+                                              QString* error)
+{
+    QStringList listed;
+    for (int row = 0; row < list.rowCount(); ++row)
+        listed << list.record(row).value(QStringLiteral("HolderNo")).toString();
+    return tellHoldersLeftOut(std::move(db), listed, languageSection, error);
 }
 
 } // namespace qz::pickers

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class QSqlQueryModel;
+
 namespace qz::pickers {
 
 // Of the holders given (numbers as the records store them), those whose records the logged-in
@@ -36,6 +38,9 @@ void refuseHolders(const char* languageSection, const QStringList& holderNos);
 // outside the user's departments now (holdersNotYours), whom the user is told are left out
 // (refuseHolders) when there are any. nullopt when the rights cannot be read; nothing is told then.
 std::optional<QStringList> tellHoldersLeftOut(QSqlDatabase db, const QStringList& listed, const char* languageSection,
+                                              QString* error = nullptr);
+// The same for the holders of a list's rows (its column HolderNo).
+std::optional<QStringList> tellHoldersLeftOut(QSqlDatabase db, const QSqlQueryModel& list, const char* languageSection,
                                               QString* error = nullptr);
 
 } // namespace qz::pickers
