@@ -365,9 +365,9 @@ void TfrmHolder::showExtra(const QSqlRecord& row)
     m_shownLookups = {records::trimmedValue(row, QStringLiteral("DepartmentNo")),
                       records::trimmedValue(row, QStringLiteral("TitleNo")),
                       records::trimmedValue(row, QStringLiteral("TypeNo"))};
-    selectNumber(cmbDepartment, m_lookups.departments, records::trimmedValue(row, QStringLiteral("DepartmentNo")));
-    selectNumber(cmbTitle, m_lookups.titles, records::trimmedValue(row, QStringLiteral("TitleNo")));
-    selectNumber(cmbType, m_lookups.types, records::trimmedValue(row, QStringLiteral("TypeNo")));
+    selectNumber(cmbDepartment, m_lookups.departments, m_shownLookups[0]);
+    selectNumber(cmbTitle, m_lookups.titles, m_shownLookups[1]);
+    selectNumber(cmbType, m_lookups.types, m_shownLookups[2]);
     const QDate today = QDate::currentDate();
     const QVariant birthday = dateValue(row.value(QStringLiteral("Birthday")));
     const QVariant start = dateValue(row.value(QStringLiteral("StartDate")));
