@@ -182,12 +182,12 @@ pickers::RowWriter countWriter(QSqlDatabase& db, const SeniorityRule& rule, cons
         const QString balance = QStringLiteral("CASE WHEN COALESCE(SpecialHoliday, 0) + ? <= ? "
                                                "THEN COALESCE(SpecialHoliday, 0) + ? ELSE ? END");
         const QVariantList balanceValues{added, ceiling, added, ceiling};
-        const QVariantList range{qint64(leave::kBalanceMinutesRange.lowest), qint64(leave::kBalanceMinutesRange.highest)};
-        const records::Statement update{QStringLiteral("UPDATE AttendRule SET SpecialHoliday = %1 WHERE HolderNo = ? "
-                                                       "AND %1 >= ? AND %1 <= ?")
-                                            .arg(balance),
-                                        balanceValues + QVariantList{holderNo} + balanceValues + QVariantList{range[0]}
-                                            + balanceValues + QVariantList{range[1]}};
+        const QVariantList range{qint64(leave::kBalanceMinutesRange.lowest),
+                                 qint64(leave::kBalanceMinutesRange.highest)};
+        const records::Statement update{
+            QStringLiteral("UPDATE AttendRule SET SpecialHoliday = %1 WHERE HolderNo = ? AND %1 BETWEEN ? AND ?")
+                .arg(balance),
+            balanceValues + QVariantList{holderNo} + balanceValues + range};
         QSqlQuery query(db);
         if (!records::runQuery(query, update, error))
             return pickers::RowResult::Failed;
@@ -196,8 +196,9 @@ pickers::RowWriter countWriter(QSqlDatabase& db, const SeniorityRule& rule, cons
         // No row changed: the balance already held its new value (MariaDB counts changed rows
         // only), or the new value lies outside the range.
         const std::optional<bool> outside = records::hasRow(
-            db, {QStringLiteral("SELECT 1 FROM AttendRule WHERE HolderNo = ? AND (%1 < ? OR %1 > ?)").arg(balance),
-                 QVariantList{holderNo} + balanceValues + QVariantList{range[0]} + balanceValues + QVariantList{range[1]}},
+            db,
+            {QStringLiteral("SELECT 1 FROM AttendRule WHERE HolderNo = ? AND %1 NOT BETWEEN ? AND ?").arg(balance),
+             QVariantList{holderNo} + balanceValues + range},
             error);
         if (!outside)
             return pickers::RowResult::Failed;

@@ -350,7 +350,9 @@ std::optional<SeniorityRule> TfrmTimeAttendanceSpecial::typedRule()
     const auto refuseRange = [](const char* key, QLineEdit* field, const leave::NumberRange& range) {
         playSound(qz::PlaySoundError);
         plugin::showSectionText(kLanguageSection,
-                                messageText(key).arg(QString::number(range.lowest), QString::number(range.highest)), 64);
+                                messageText(key).arg(QString::number(range.lowest, 'g', 15),
+                                                     QString::number(range.highest, 'g', 15)),
+                                64);
         field->setFocus();
         field->selectAll();
         return std::nullopt;
