@@ -3,6 +3,7 @@
 // their ID only, a new door never takes a number that stored punches carry, a value that its
 // column cannot take skips its row, which is named, and a failed source leaves the main database
 // as it was.
+#include "DamagedSqlite.h"
 #include "EngineDatabase.h"
 
 #include "qz/punchimport/PunchImport.h"
@@ -409,6 +410,141 @@ TEST_F(PunchImportTest, ASourceCutShortIsRefusedAsDamaged)
         EXPECT_EQ(source.open(file, QString(), &error), SourceOpenError::Damaged) << error.toStdString();
         EXPECT_TRUE(error.startsWith(file + QStringLiteral(" is damaged and cannot be read whole: "))) << error.toStdString();
     }
+}
+
+// The rows first to last of a source of 400 punches a day from 2026-03-01, by DataNo: each of
+// its own holder, time and day.
+QString punchDays(int first, int last)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) ")
+               .arg(first)
+               .arg(last)
+        + QStringLiteral("INSERT INTO IOData (DataNo, HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
+                         "SELECT i, 'H' || (i % 50), date('2026-03-01', '+' || ((i - 1) / 400) || ' days'), "
+                         "printf('%02d:%02d:%02d', 6 + i % 12, i % 60, (i / 60) % 60), 1, 1, 11 FROM n");
+}
+
+// A source file at path, without a write-ahead log, of one device and door and the punches
+// 1 to last of punchDays.
+void writePunchSource(const QString& path, int last)
+{
+    EngineDatabase db;
+    ASSERT_TRUE(db.open());
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db.db(),
+                                  "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7);\n"
+                                  "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1);\n"
+                                      + punchDays(1, last) + ";\n",
+                                  &error))
+        << error.toStdString();
+    QSqlQuery vacuum(db.db());
+    vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
+    vacuum.addBindValue(path);
+    ASSERT_TRUE(vacuum.exec()) << vacuum.lastError().text().toStdString();
+    qztest::runOnFile(path, {});
+}
+
+// A source whose index disagrees with its table reads as fewer punches, or other ones, without an
+// error, and PRAGMA quick_check finds nothing: one byte of an IOData_Date entry changed (row 1601
+// of 2026-03-05 found under 2026-03-15), and a torn copy, whose last IOData page is older than its
+// indexes (6,591 punches in the table of 6,600 in the indexes). Every read through an index is
+// proven against the table first: the import is refused as damaged, the file named, and nothing
+// of it is written; the same file whole imports.
+TEST_F(PunchImportTest, ASourceWhoseIndexDisagreesWithItsTableIsRefusedAsDamaged)
+{
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.db"));
+    writePunchSource(whole, 6000);
+    const QString changed = dir.filePath(QStringLiteral("changed.db"));
+    ASSERT_TRUE(QFile::copy(whole, changed));
+    QFile::setPermissions(changed, QFile::ReadOwner | QFile::WriteOwner);
+    qztest::changeFileEntry(changed, qztest::textIndexEntry("2026-03-05", 1601), 3 + 8, '1');
+    const QString newer = dir.filePath(QStringLiteral("newer.db"));
+    writePunchSource(newer, 6600);
+    const QString torn = dir.filePath(QStringLiteral("torn.db"));
+    qztest::writeTornCopy(newer, QStringLiteral("FROM IOData WHERE DataNo > 6591"), torn);
+    for (const QString& file : {changed, torn})
+        ASSERT_EQ(qztest::checkOfFile(file, "PRAGMA quick_check"), QStringLiteral("ok"));
+    EXPECT_EQ(qztest::checkOfFile(changed, "PRAGMA integrity_check").toStdString(),
+              "row 1601 missing from index IOData_Date");
+    EXPECT_EQ(qztest::checkOfFile(torn, "PRAGMA integrity_check").left(27).toStdString(), "wrong # of entries in index");
+
+    const PunchSelection day{false, QDate(2026, 3, 5), QDate(2026, 3, 5)};
+    const PunchSelection month{false, QDate(2026, 3, 1), QDate(2026, 3, 31)};
+    const QStringList before = snapshot();
+    for (const auto& [file, selection] : {std::pair{changed, day}, {changed, month}, {torn, PunchSelection{}}}) {
+        SCOPED_TRACE(QFileInfo(file).fileName().toStdString() + " from " + selection.from.toString(Qt::ISODate).toStdString());
+        ImportCounts counts;
+        EXPECT_EQ(import(file, &counts, selection), ImportError::SourceDamaged);
+        EXPECT_TRUE(m_lastError.startsWith(file + QStringLiteral(" is damaged and cannot be read whole: the index ")))
+            << m_lastError.toStdString();
+        EXPECT_EQ(counts.punchesSelected + counts.appended, 0);
+        EXPECT_EQ(snapshot(), before);
+    }
+
+    ImportCounts counts;
+    ASSERT_EQ(import(whole, &counts, day), ImportError::None) << m_lastError.toStdString();
+    EXPECT_EQ(counts.appended, 400);
+}
+
+// A source that another program keeps locked for longer than the busy wait (5 s) is in use: it
+// is told so, not as a file of another kind, and nothing of it is read; once the lock is gone it
+// imports.
+TEST_F(PunchImportTest, ASourceAnotherProgramKeepsLockedIsInUse)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("locked.db"));
+    writePunchSource(file, 10);
+    const QStringList before = snapshot();
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+        other.setDatabaseName(file);
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << lock.lastError().text().toStdString();
+        SourceDatabase source(kReader);
+        QString error;
+        EXPECT_EQ(source.open(file, QString(), &error), SourceOpenError::InUse);
+        EXPECT_TRUE(error.startsWith(file + QStringLiteral(" is in use: another program keeps it locked"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String("Try again"))) << error.toStdString();
+        lock.exec(QStringLiteral("ROLLBACK"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    EXPECT_EQ(snapshot(), before);
+    ImportCounts counts;
+    ASSERT_EQ(import(file, &counts), ImportError::None) << m_lastError.toStdString();
+    EXPECT_EQ(counts.appended, 10);
+}
+
+// A sound source with an index that sorts by a collation of another program's (one this suite
+// does not have) is not called damaged: the index of a table the import does not read leaves the
+// source to be read; one of IOData is named for what it is.
+TEST_F(PunchImportTest, AnIndexUnderACollationOfAnotherProgramIsNotCalledDamaged)
+{
+    QTemporaryDir dir;
+    const auto sourceWithIndex = [&](const char* name, const char* index) {
+        const QString file = dir.filePath(QLatin1String(name));
+        writePunchSource(file, 10);
+        qztest::runOnFile(file, {QLatin1String(index), QStringLiteral("PRAGMA writable_schema = ON"),
+                                 QStringLiteral("UPDATE sqlite_schema SET sql = replace(sql, 'COLLATE NOCASE', "
+                                                "'COLLATE ROUGH') WHERE name = 'OtherProgram_Rough'")});
+        return file;
+    };
+    const QString holders =
+        sourceWithIndex("holders.db", "CREATE INDEX OtherProgram_Rough ON HolderData (HolderName COLLATE NOCASE)");
+    const QString punches = sourceWithIndex("punches.db", "CREATE INDEX OtherProgram_Rough ON IOData (HolderNo COLLATE NOCASE)");
+    ASSERT_TRUE(qztest::checkOfFile(punches, "PRAGMA quick_check").contains(QLatin1String("no such collation sequence")));
+
+    ImportCounts counts;
+    ASSERT_EQ(import(holders, &counts), ImportError::None) << m_lastError.toStdString();
+    EXPECT_EQ(counts.appended, 10);
+
+    SourceDatabase source(kReader);
+    QString error;
+    EXPECT_EQ(source.open(punches, QString(), &error), SourceOpenError::UnknownCollation);
+    EXPECT_EQ(error, punches + QStringLiteral(" sorts by a collation that this program does not know (no such collation "
+                                              "sequence: ROUGH), so it cannot be read here; the file itself may be sound."));
 }
 
 TEST_F(PunchImportTest, AFailedSourceLeavesTheMainDatabaseAsItWas)
