@@ -17,7 +17,11 @@ constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
 constexpr int kSqliteCorrupt = 11;
 
-QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
+// An identifier of the file (a table, index or column name) as SQL names it.
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
 
 bool run(QSqlQuery& q, const QString& sql, const QVariantList& values = {})
 {
@@ -54,8 +58,7 @@ SqliteFault integrityCheck(const QSqlDatabase& db, const QString& pragma, QSqlEr
     return SqliteFault::None;
 }
 
-// An index as the agreement check reads it: its name and the table columns of its key; empty
-// columns for an index over an expression or of part of the table, which the check cannot phrase.
+// An index as the agreement check reads it: its name and the table columns of its key.
 struct Index {
     QString name;
     QStringList columns;
@@ -261,7 +264,8 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
 
     // The table's rows, the sum of their rowids and the rows the filter takes, read from the table
     // alone.
-    const QString taken = read.filter.isEmpty() ? QStringLiteral("1") : QStringLiteral("CASE WHEN %1 THEN 1 END").arg(read.filter);
+    const QString taken =
+        read.filter.isEmpty() ? QStringLiteral("1") : QStringLiteral("CASE WHEN %1 THEN 1 END").arg(read.filter);
     if (!run(q, QStringLiteral("SELECT COUNT(*), TOTAL(rowid), COUNT(%1) FROM %2 NOT INDEXED").arg(taken, table),
              read.values)
         || !q.next())
@@ -274,12 +278,10 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
         if (!run(q, QStringLiteral("SELECT COUNT(*), TOTAL(rowid) FROM %1 INDEXED BY %2").arg(table, name)) || !q.next())
             return failed();
         if (q.value(0).toLongLong() != rows || q.value(1).toDouble() != rowids)
-            return damaged(QStringLiteral("the index %1 holds %2 entries where the table %3 holds %4 rows, or of other "
-                                          "rows.")
-                               .arg(index.name)
-                               .arg(q.value(0).toLongLong())
-                               .arg(read.table)
-                               .arg(rows));
+            return damaged(QStringLiteral("the index %1 of the table %2 does not agree with the table: the table holds "
+                                          "%3 rows, the index lists %4 (or other rows).")
+                               .arg(index.name, read.table, QString::number(rows),
+                                    QString::number(q.value(0).toLongLong())));
         if (!readThrough(index.name))
             continue;
         // Each entry of the rows the filter takes, against the row it names, read from the table:
@@ -287,8 +289,8 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
         QStringList keys;
         QStringList same;
         for (int k = 0; k < index.columns.size(); ++k) {
-            keys << QStringLiteral("%1 AS k%2").arg(quoted(index.columns[k])).arg(k);
-            same << QStringLiteral("t.%1 IS i.k%2").arg(quoted(index.columns[k])).arg(k);
+            keys << QStringLiteral("%1 AS k%2").arg(quoted(index.columns[k]), QString::number(k));
+            same << QStringLiteral("t.%1 IS i.k%2").arg(quoted(index.columns[k]), QString::number(k));
         }
         const QString entries = TableRead{table + QStringLiteral(" INDEXED BY ") + name,
                                           QStringLiteral("rowid AS r, ") + keys.join(QStringLiteral(", ")), read.filter,
@@ -304,13 +306,11 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
         const qint64 entriesTaken = q.value(0).toLongLong();
         const qint64 asStored = q.value(1).toLongLong();
         if (entriesTaken != rowsTaken || asStored != entriesTaken)
-            return damaged(QStringLiteral("the index %1 finds %2 rows of the table %3 where the table holds %4, %5 of "
-                                          "them with the values the table holds.")
-                               .arg(index.name)
-                               .arg(entriesTaken)
-                               .arg(read.table)
-                               .arg(rowsTaken)
-                               .arg(asStored));
+            return damaged(QStringLiteral("the index %1 of the table %2 does not agree with the table over the rows "
+                                          "read: the table holds %3 of them, the index lists %4, %5 of those with the "
+                                          "values the table holds.")
+                               .arg(index.name, read.table, QString::number(rowsTaken), QString::number(entriesTaken),
+                                    QString::number(asStored)));
     }
     return SqliteFault::None;
 }

@@ -489,32 +489,56 @@ TEST_F(PunchImportTest, ASourceWhoseIndexDisagreesWithItsTableIsRefusedAsDamaged
 
 // A source that another program keeps locked for longer than the busy wait (5 s) is in use: it
 // is told so, not as a file of another kind, and nothing of it is read; once the lock is gone it
-// imports.
+// imports. A write transaction that another program holds open, with rows not yet committed,
+// keeps no import from reading the rows committed, in rollback-journal mode as in WAL mode: the
+// checks and the reads see one state of the file.
 TEST_F(PunchImportTest, ASourceAnotherProgramKeepsLockedIsInUse)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("locked.db"));
+    const QString file = dir.filePath(QStringLiteral("source.db"));
     writePunchSource(file, 10);
     const QStringList before = snapshot();
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
-        other.setDatabaseName(file);
-        ASSERT_TRUE(other.open());
-        QSqlQuery lock(other);
-        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << lock.lastError().text().toStdString();
-        SourceDatabase source(kReader);
-        QString error;
-        EXPECT_EQ(source.open(file, QString(), &error), SourceOpenError::InUse);
-        EXPECT_TRUE(error.startsWith(file + QStringLiteral(" is in use: another program keeps it locked"))) << error.toStdString();
-        EXPECT_TRUE(error.contains(QLatin1String("Try again"))) << error.toStdString();
-        lock.exec(QStringLiteral("ROLLBACK"));
-        other.close();
+    const struct {
+        const char* journal;
+        QStringList transaction;
+        SourceOpenError opened;
+    } cases[] = {
+        {"DELETE", {QStringLiteral("BEGIN EXCLUSIVE")}, SourceOpenError::InUse},
+        {"DELETE", {QStringLiteral("BEGIN IMMEDIATE"), punchDays(11, 20)}, SourceOpenError::None},
+        {"WAL", {QStringLiteral("BEGIN IMMEDIATE"), punchDays(11, 20)}, SourceOpenError::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.transaction.join(QLatin1String("; ")).left(40).toStdString() + " in " + c.journal);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+            other.setDatabaseName(file);
+            ASSERT_TRUE(other.open());
+            QSqlQuery q(other);
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(QLatin1String(c.journal))));
+            for (const QString& sql : c.transaction)
+                ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+            SourceDatabase source(kReader);
+            QString error;
+            EXPECT_EQ(source.open(file, QString(), &error), c.opened) << error.toStdString();
+            if (c.opened == SourceOpenError::InUse) {
+                EXPECT_TRUE(error.startsWith(file + QStringLiteral(" is in use: another program keeps it locked")))
+                    << error.toStdString();
+                EXPECT_TRUE(error.contains(QLatin1String("Try again"))) << error.toStdString();
+                EXPECT_EQ(snapshot(), before);
+            } else {
+                ImportCounts counts;
+                EXPECT_EQ(importSource(m_main.db(), source.db(), {}, &counts, &error), ImportError::None)
+                    << error.toStdString();
+                EXPECT_EQ(counts.punchesSelected, 10);
+            }
+            q.exec(QStringLiteral("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
-    EXPECT_EQ(snapshot(), before);
     ImportCounts counts;
     ASSERT_EQ(import(file, &counts), ImportError::None) << m_lastError.toStdString();
-    EXPECT_EQ(counts.appended, 10);
+    EXPECT_EQ(counts.punchesSelected, 10);
 }
 
 // A sound source with an index that sorts by a collation of another program's (one this suite
