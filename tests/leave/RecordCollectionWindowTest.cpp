@@ -270,17 +270,6 @@ TEST_F(RecordCollectionWindowTest, ASourceCutShortIsRefusedAsDamagedAndNothingOf
     closeWindow(form);
 }
 
-// A source of 400 punches a day from 2026-03-01 at the device of kFirst, rows first to last.
-QString punchDays(int first, int last)
-{
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) ")
-               .arg(first)
-               .arg(last)
-        + QStringLiteral("INSERT INTO IOData (DataNo, HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
-                         "SELECT i, 'B' || (i % 50), date('2026-03-01', '+' || ((i - 1) / 400) || ' days'), "
-                         "printf('%02d:%02d:%02d', 6 + i % 12, i % 60, (i / 60) % 60), 1, 1, 11 FROM n");
-}
-
 // A source whose index disagrees with its table, which quick_check does not find, reads as fewer
 // punches without an error: one byte of an IOData_Date entry changed (the day read alone then
 // selects none of its 400 punches), and a torn copy (its last IOData page older than its
@@ -292,8 +281,8 @@ TEST_F(RecordCollectionWindowTest, ASourceWhoseIndexDisagreesWithItsTableIsRefus
     makeSuiteSource(sourcePath("good.db"), kFirst);
     makeSuiteSource(sourcePath("later.db"), kSecond);
     const QStringList site = {kFirst.at(0), kFirst.at(1)};
-    makeSuiteSource(sourcePath("whole.db"), site + QStringList{punchDays(1, 6000)});
-    makeSuiteSource(sourcePath("newer.db"), site + QStringList{punchDays(1, 6600)});
+    makeSuiteSource(sourcePath("whole.db"), site + QStringList{qztest::punchDays(1, 6000)});
+    makeSuiteSource(sourcePath("newer.db"), site + QStringList{qztest::punchDays(1, 6600)});
     qztest::runOnFile(sourcePath("whole.db"), {});
     qztest::runOnFile(sourcePath("newer.db"), {});
     QWidget* form = openWindow();

@@ -412,20 +412,8 @@ TEST_F(PunchImportTest, ASourceCutShortIsRefusedAsDamaged)
     }
 }
 
-// The rows first to last of a source of 400 punches a day from 2026-03-01, by DataNo: each of
-// its own holder, time and day.
-QString punchDays(int first, int last)
-{
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) ")
-               .arg(first)
-               .arg(last)
-        + QStringLiteral("INSERT INTO IOData (DataNo, HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
-                         "SELECT i, 'H' || (i % 50), date('2026-03-01', '+' || ((i - 1) / 400) || ' days'), "
-                         "printf('%02d:%02d:%02d', 6 + i % 12, i % 60, (i / 60) % 60), 1, 1, 11 FROM n");
-}
-
 // A source file at path, without a write-ahead log, of one device and door and the punches
-// 1 to last of punchDays.
+// 1 to last of qztest::punchDays.
 void writePunchSource(const QString& path, int last)
 {
     EngineDatabase db;
@@ -434,7 +422,7 @@ void writePunchSource(const QString& path, int last)
     ASSERT_TRUE(qztest::runScript(db.db(),
                                   "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7);\n"
                                   "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1);\n"
-                                      + punchDays(1, last) + ";\n",
+                                      + qztest::punchDays(1, last) + ";\n",
                                   &error))
         << error.toStdString();
     QSqlQuery vacuum(db.db());
@@ -504,8 +492,8 @@ TEST_F(PunchImportTest, ASourceAnotherProgramKeepsLockedIsInUse)
         SourceOpenError opened;
     } cases[] = {
         {"DELETE", {QStringLiteral("BEGIN EXCLUSIVE")}, SourceOpenError::InUse},
-        {"DELETE", {QStringLiteral("BEGIN IMMEDIATE"), punchDays(11, 20)}, SourceOpenError::None},
-        {"WAL", {QStringLiteral("BEGIN IMMEDIATE"), punchDays(11, 20)}, SourceOpenError::None},
+        {"DELETE", {QStringLiteral("BEGIN IMMEDIATE"), qztest::punchDays(11, 20)}, SourceOpenError::None},
+        {"WAL", {QStringLiteral("BEGIN IMMEDIATE"), qztest::punchDays(11, 20)}, SourceOpenError::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.transaction.join(QLatin1String("; ")).left(40).toStdString() + " in " + c.journal);

@@ -54,6 +54,18 @@ inline void changeFileEntry(const QString& path, const QByteArray& entry, int at
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+// The punches first to last (their DataNo) of a source laid out as the suite's databases, 400 a
+// day from 2026-03-01 at device 1 and door 1, each of its own holder, day and time.
+inline QString punchDays(int first, int last)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) ")
+               .arg(first)
+               .arg(last)
+        + QStringLiteral("INSERT INTO IOData (DataNo, HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) "
+                         "SELECT i, 'H' || (i % 50), date('2026-03-01', '+' || ((i - 1) / 400) || ' days'), "
+                         "printf('%02d:%02d:%02d', 6 + i % 12, i % 60, (i / 60) % 60), 1, 1, 11 FROM n");
+}
+
 // Runs the statements on the SQLite file at path, in rollback-journal mode, so that the file
 // holds everything when the connection closes.
 inline void runOnFile(const QString& path, const QStringList& statements)
