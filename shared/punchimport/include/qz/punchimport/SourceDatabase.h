@@ -17,11 +17,11 @@ namespace qz::punchimport {
 
 enum class SourceOpenError {
     None,
-    NotFound,    // no readable file at the location (also an empty location)
-    Folder,      // the location is a folder, not a file
-    NotDatabase, // not an SQLite or Access database, or one without the tables of the suite
-    Damaged,     // a database that cannot be read whole: cut short, or with damaged pages
-    InUse,       // another program keeps the file locked for the whole busy wait
+    NotFound,         // no readable file at the location (also an empty location)
+    Folder,           // the location is a folder, not a file
+    NotDatabase,      // not an SQLite or Access database, or one without the tables of the suite
+    Damaged,          // a database that cannot be read whole: cut short, or with damaged pages
+    InUse,            // another program keeps the file locked for the whole busy wait
     UnknownCollation, // an index of a table read sorts by a collation this program does not have
 };
 
