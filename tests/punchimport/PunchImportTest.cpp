@@ -475,6 +475,48 @@ TEST_F(PunchImportTest, ASourceWhoseIndexDisagreesWithItsTableIsRefusedAsDamaged
     EXPECT_EQ(counts.appended, 400);
 }
 
+// The checks of the reads refuse no sound source: pages of 512 and of 65536 bytes, auto-vacuum,
+// WAL mode with rows still in the log beside the file (another program keeps it open) and a WAL
+// file whose log is gone after its last checkpoint each import a day and all their punches.
+TEST_F(PunchImportTest, SoundSourcesOfEveryShapeAreRead)
+{
+    QTemporaryDir dir;
+    const auto shaped = [&](const char* name, const QStringList& statements) {
+        const QString file = dir.filePath(QLatin1String(name));
+        writePunchSource(file, 6000);
+        qztest::runOnFile(file, statements);
+        return file;
+    };
+    const QString small = shaped("small.db", {QStringLiteral("PRAGMA page_size = 512"), QStringLiteral("VACUUM")});
+    const QString large = shaped("large.db", {QStringLiteral("PRAGMA page_size = 65536"), QStringLiteral("VACUUM")});
+    const QString vacuumed = shaped("vacuumed.db", {QStringLiteral("PRAGMA auto_vacuum = FULL"), QStringLiteral("VACUUM"),
+                                                    QStringLiteral("DELETE FROM IOData WHERE DataNo > 5600")});
+    const QString logless = shaped("logless.db", {QStringLiteral("PRAGMA journal_mode = WAL")});
+    const QString logged = shaped("logged.db", {});
+    QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+    writer.setDatabaseName(logged);
+    ASSERT_TRUE(writer.open());
+    {
+        QSqlQuery q(writer);
+        for (const QString& sql : {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA wal_autocheckpoint = 0"),
+                                   QStringLiteral("DELETE FROM IOData WHERE DataNo > 5600")})
+            ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+    ASSERT_GT(QFileInfo(logged + QStringLiteral("-wal")).size(), 0);
+    const PunchSelection day{false, QDate(2026, 3, 5), QDate(2026, 3, 5)};
+    for (const auto& [file, punches] : {std::pair{small, 6000}, {large, 6000}, {vacuumed, 5600}, {logless, 6000}, {logged, 5600}}) {
+        SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
+        for (const PunchSelection& selection : {day, PunchSelection{}}) {
+            ImportCounts counts;
+            ASSERT_EQ(import(file, &counts, selection), ImportError::None) << m_lastError.toStdString();
+            EXPECT_EQ(counts.punchesSelected, selection.all ? punches : 400);
+        }
+    }
+    writer.close();
+    writer = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+}
+
 // A source that another program keeps locked for longer than the busy wait (5 s) is in use: it
 // is told so, not as a file of another kind, and nothing of it is read; once the lock is gone it
 // imports. A write transaction that another program holds open, with rows not yet committed,
