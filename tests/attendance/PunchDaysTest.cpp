@@ -257,6 +257,20 @@ TEST(PunchDays, NeighbouringShiftsThatMeetInTimeEachKeepTheirOwnPassages)
          {"22:58"},
          {"07:01", "07:02"},
          {0, 0, 0}},
+        // Where the next shift starts later and is worked, a lone passage nearer to its start than
+        // to the night's end is its arrival; where it is not worked, the night's leaving.
+        {"a night to 07:00 not left, a day shift from 08:30 arrived at 08:24 and worked",
+         shiftOf({{"23:00", "07:00"}}),
+         shiftOf({{"08:30", "12:30"}, {"13:30", "17:30"}}),
+         {"22:52"},
+         {"08:24", "12:30", "13:30", "17:28"},
+         {0, 1, 1, 1, 1}},
+        {"a night to 07:00 left at 08:24, the day shift from 08:30 not worked",
+         shiftOf({{"23:00", "07:00"}}),
+         shiftOf({{"08:30", "12:30"}, {"13:30", "17:30"}}),
+         {"22:52"},
+         {"08:24"},
+         {0, 0}},
         // Work on a day without a shift runs past midnight: the next morning's first passage ends
         // it before the day's shift opens, or in its arrival window where a later passage is the
         // arrival; a pass in at noon that no pass out followed does not reach the next morning.

@@ -2482,15 +2482,16 @@ std::vector<int> laterDay(const BoundaryShape& shape)
 // 07:00, a night to 06:00 and a day shift from 06:00, an evening shift to midnight and a shift
 // from midnight or from 01:00, a night and a day without a shift), the holder passes out and in
 // at the meeting, 0 to 4 minutes apart, with each pass tapped once or twice; the next shift is
-// not worked; or its arrival is forgotten. A clerk reads the out as the earlier day's leaving and
-// the in as the later day's arrival, and a lone pass at the meeting as the leaving of the shift
-// that waits for one. Work on a day without a shift runs on to the next shift's start, or past
-// midnight to 00:17 before a shift from 01:00 worked in full, a day shift, a day without a shift
-// or a day off: a clerk counts it to its pass out. A day without a shift has no leaving window:
-// its pass out within three minutes of the next shift's arrival is read with that arrival as one
-// passage, the arrival, and a lone pass in the arrival window of a shift worked after it as that
-// shift's arrival. The month's analysis, each day again alone and the working time of the month
-// and of each day alone agree with the clerk.
+// not worked (the earlier day left at the meeting or 40 minutes after it); or its arrival is
+// forgotten. A clerk reads the out as the earlier day's leaving and the in as the later day's
+// arrival, and a lone pass at the meeting, or after it where the next shift is not worked, as the
+// leaving of the shift that waits for one. Work on a day without a shift runs on to the next
+// shift's start, or past midnight to 00:17 before a shift from 01:00 worked in full, a day shift,
+// a day without a shift or a day off: a clerk counts it to its pass out. A day without a shift has
+// no leaving window: its pass out within three minutes of the next shift's arrival is read with
+// that arrival as one passage, the arrival, and a lone pass in the arrival window of a shift
+// worked after it as that shift's arrival. The month's analysis, each day again alone, each day as
+// a range and the working time of the month and of each day alone agree with the clerk.
 TEST_F(ShiftDays, ShiftsThatMeetReadTheOutAndTheInAtTheirMeetingAsAClerkReckonsThem)
 {
     addBoundaryShifts({&kNight, &kEvening, &kAfterMidnight, &kDayShift, &kDayFrom7, &kNightTo6, &kDayFrom6,
@@ -2550,6 +2551,7 @@ TEST_F(ShiftDays, ShiftsThatMeetReadTheOutAndTheInAtTheirMeetingAsAClerkReckonsT
         }
         add("the next not worked", {meeting + 1}, {});
         add("the next not worked, tapped twice", {meeting + 1, meeting + 2}, {});
+        add("the next not worked, left 40 minutes after the meeting", {meeting + 40}, {});
         if (!sb.empty())
             add("the next arrival forgotten", {meeting + 1}, {}, true);
     }

@@ -213,13 +213,16 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                 // the night waits for it (from its absent limit: one before it would leave the
                 // night nothing but take the day's arrival): where a later passage is the arrival,
                 // and, while the day's shift has no passage yet, where the night was begun and not
-                // left and the passage lies no nearer to the day's start than to the night's end.
-                // Where the two shifts overlap, the night ends where the day's shift opens.
+                // left and the day's shift is not worked after it (no later passage in its span),
+                // or the passage lies no nearer to its start than to the night's end. Where the two
+                // shifts overlap, the night ends where the day's shift opens.
+                const bool nearerTheNight =
+                    next > own->close || std::abs(at - beforeEnd) <= std::abs(own->start - at);
                 if (at < own->open)
                     offset = -1;
                 else if ((at >= beforeEnd || own->start >= beforeEnd) && at >= before->leavingAbsentFrom - 1440
                          && !night.left
-                         && ((nightWaits && !reachedOf(day).begun() && std::abs(at - beforeEnd) <= std::abs(own->start - at))
+                         && ((nightWaits && !reachedOf(day).begun() && nearerTheNight)
                              || (own->open <= next && next <= std::min(own->arrivalUntil, before->close - 1440))))
                     offset = -1;
             } else if (at < beforeEnd) {

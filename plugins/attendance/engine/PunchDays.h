@@ -19,9 +19,9 @@
 //   time, or an evening shift left just after midnight, keeps its leaving when the next shift is
 //   arrived at later, and an arrival long before a day shift that follows a night is the day's;
 //   and where the earlier day was begun and not left (the holder still at work) while the next
-//   shift has no passage yet, also where no later passage is its arrival (the next shift not
-//   worked, or its arrival forgotten) but for a passage nearer to the next shift's start than to
-//   the earlier day's end; else it is its own calendar day's;
+//   shift has no passage yet, also where no later passage is its arrival: the next shift not
+//   worked, or its arrival forgotten (but for a passage nearer to its start than to the earlier
+//   day's end); else it is its own calendar day's;
 // - where the earlier day so waits and the next day's work follows without an arrival of its own,
 //   the taps of one passage at the meeting (an out and an in the same minute or up to three
 //   minutes apart) are the earlier day's leaving and the next day's arrival, parted where they lie
