@@ -53,7 +53,8 @@
 namespace qz::attendance {
 
 // Where a shift lies on the time line of the day it is arranged for, as its windows lie: minutes
-// from that day's midnight, below 0 on the evening before, past 1440 on the next morning.
+// from that day's midnight, below 0 on the evening before, past 1440 on the next morning. A
+// threshold stored blank counts as its section's own start or end.
 struct ShiftFrame {
     int open = 0;         // the first section's effective start (or start), from which the day's punches begin
     int close = 0;        // the last section's effective end (or end), up to which they reach
