@@ -2347,9 +2347,9 @@ struct NeighbourCase {
 // or punched once at 23:52; after it, from 10:30 or from ten or fifty minutes before the night's
 // leaving window closes. A clerk reckons each day from the role of each punch: its statuses and
 // records, its overtime, the minutes the working time counts and, on the flexible twin of each
-// shift, the short working time. The month's analysis, each day analysed again alone, the working
-// time of the month and of each day alone, and the flexible twins' records all agree with the
-// clerk. A night followed by a shift from after midnight overlaps it and is left out, and so is a
+// shift, the short working time. The month's analysis, each day analysed again alone, each day as
+// a range, the working time of the month and of each day alone, and the flexible twins' records
+// all agree with the clerk. A night followed by a shift from after midnight overlaps it and is left out, and so is a
 // holder whose two days without a shift would need two rules.
 TEST_F(ShiftDays, NeighbouringDaysReadAsAClerkReckonsThemWhicheverWayTheirBoundaryIsPunched)
 {
