@@ -10,6 +10,12 @@
 // time and their ratio, and the peak resident memory of the import (which should not grow
 // with --source).
 //
+// With --day the source is imported one day at a time instead: the opening of the source with
+// its checks and the import of one of its days into a fresh copy of the main database are timed
+// apart, --repeat times (default 3; the medians printed), beside SQLite's own integrity check
+// of the whole source for comparison. For the figures of a large source:
+//   punch_import_bench --main 100000 --source 1500000 --day
+//
 // With --mariadb the main database is the MariaDB database named by QZTEST_MYSQL_PORT, _USER,
 // _PASS and _DB (its DeviceUnit, DoorUnit, IOData, HolderData and AttendRule are made afresh and
 // the template's other tables made where missing: give it a database of its own); the source
@@ -17,7 +23,7 @@
 // database after deleting them. Run both forms back to back to compare the import on the two
 // databases.
 //
-//   punch_import_bench [--main N] [--source N] [--folder DIR] [--mariadb]
+//   punch_import_bench [--main N] [--source N] [--folder DIR] [--mariadb | --day [--repeat N]]
 #include "../WorkFolder.h"
 #include "../attendance/MariaDbSite.h"
 #include "PunchSite.h"
@@ -32,12 +38,16 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -123,6 +133,81 @@ QSqlDatabase openMariaDbMain()
     return benchsupport::makeTemplateTables(db, QStringLiteral(QZ_BENCH_TEMPLATE), tables) ? db : QSqlDatabase();
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The time of one PRAGMA on the file, in seconds, and its first line.
+std::pair<double, QString> timePragma(const QString& file, const char* pragma)
+{
+    const QString name = QStringLiteral("pragma");
+    std::pair<double, QString> result;
+    {
+        QSqlDatabase db = openFile(file, name);
+        QElapsedTimer timer;
+        timer.start();
+        QSqlQuery q(db);
+        result.second = q.exec(QLatin1String(pragma)) && q.next() ? q.value(0).toString() : q.lastError().text();
+        result.first = timer.nsecsElapsed() / 1e9;
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+// The --day figures: the source opened with its checks and one day of it imported into a fresh
+// copy of the main database, repeat times.
+int timeOneDay(const QString& mainCopy, const QString& source, const QDate& day, int repeat, const QString& dir)
+{
+    std::vector<double> opens;
+    std::vector<double> imports;
+    qz::punchimport::ImportCounts counts;
+    for (int run = 0; run < repeat; ++run) {
+        const QString main = dir + QStringLiteral("/day%1.db").arg(run);
+        if (!QFile::copy(mainCopy, main)) {
+            std::fprintf(stderr, "cannot copy the main database\n");
+            return 1;
+        }
+        {
+            QSqlDatabase db = openFile(main, QStringLiteral("day"));
+            qz::punchimport::SourceDatabase sourceDb(QString{}); // the source is SQLite: no reader program
+            QString error;
+            QElapsedTimer timer;
+            timer.start();
+            if (sourceDb.open(source, QString(), &error) != qz::punchimport::SourceOpenError::None) {
+                std::fprintf(stderr, "open failed: %s\n", qPrintable(error));
+                return 1;
+            }
+            opens.push_back(timer.nsecsElapsed() / 1e9);
+            timer.restart();
+            counts = {};
+            if (qz::punchimport::importSource(db, sourceDb.db(), {false, day, day}, &counts, &error)
+                != qz::punchimport::ImportError::None) {
+                std::fprintf(stderr, "import failed: %s\n", qPrintable(error));
+                return 1;
+            }
+            imports.push_back(timer.nsecsElapsed() / 1e9);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("day"));
+        QFile::remove(main);
+    }
+    const auto [quickSeconds, quick] = timePragma(source, "PRAGMA quick_check");
+    const auto [integritySeconds, integrity] = timePragma(source, "PRAGMA integrity_check");
+    std::printf("source            %.0f MB\n", QFileInfo(source).size() / 1e6);
+    std::printf("day imported      %s: %d punches selected, %d appended\n", qPrintable(day.toString(Qt::ISODate)),
+                counts.punchesSelected, counts.appended);
+    std::printf("open with checks  %.3f s (median of %d)\n", median(opens), repeat);
+    std::printf("import of the day %.3f s (median of %d)\n", median(imports), repeat);
+    std::printf("both              %.3f s\n", median(opens) + median(imports));
+    std::printf("quick_check       %.3f s (%s)\n", quickSeconds, qPrintable(quick));
+    std::printf("integrity_check   %.3f s (%s), for comparison\n", integritySeconds, qPrintable(integrity));
+    return 0;
+}
+
 } // namespace
 
 // Linux keeps the peak resident set of a process (VmHWM); writing "5" to clear_refs starts it
@@ -158,8 +243,15 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("folder"), QStringLiteral("Folder of the work files."), QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("mariadb"),
                       QStringLiteral("The main database on the MariaDB server of QZTEST_MYSQL_* (its tables replaced).")});
+    parser.addOption({QStringLiteral("day"), QStringLiteral("Time the opening of the source and the import of one of its days.")});
+    parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs of --day."), QStringLiteral("N"), QStringLiteral("3")});
     parser.process(app);
     const bool mariadb = parser.isSet(QStringLiteral("mariadb"));
+    const bool oneDay = parser.isSet(QStringLiteral("day"));
+    if (mariadb && oneDay) {
+        std::fprintf(stderr, "--day runs on a SQLite main database\n");
+        return 1;
+    }
     const qint64 mainCount = parser.value(QStringLiteral("main")).toLongLong();
     const qint64 sourceCount = parser.value(QStringLiteral("source")).toLongLong();
     const std::unique_ptr<QTemporaryDir> work = benchsupport::makeWorkFolder(parser.value(QStringLiteral("folder")));
@@ -187,6 +279,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot build the databases\n");
         return 1;
     }
+
+    if (oneDay) // a day in the middle of the source's
+        return timeOneDay(floorMain, source, punchAt(sourceCount / 2, sourceStart).date,
+                          std::max(1, parser.value(QStringLiteral("repeat")).toInt()), dir);
 
     // The import.
     double importSeconds = 0;

@@ -22,6 +22,7 @@
 #include "qz/plugin/PluginSurface.h"
 #include "qz/plugin/SectionTexts.h"
 
+#include <QLabel>
 #include <QPointer>
 
 #include <utility>

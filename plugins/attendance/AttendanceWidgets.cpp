@@ -259,6 +259,16 @@ void fillPunchStatusBox(QComboBox* box)
         box->addItem(punchStatusItem(code));
 }
 
+QComboBox* newPunchReasonBox(QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("cmbReason"));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->lineEdit()->setMaxLength(255); // IOData.Reason
+    return box;
+}
+
 void fillPunchReasonBox(QComboBox* box, QSqlDatabase& db)
 {
     box->clear();
@@ -501,7 +511,7 @@ bool PunchEntryWindow::storeEnteredPunch(ManualPunch& punch)
             messageBox("PunchPresent", 16);
             m_time->setFocus();
         } else {
-            reportFailure("SaveError", error);
+            reportSaveFailure(error);
         }
         return false;
     };
@@ -577,6 +587,13 @@ void PunchEntryWindow::reportFailure(const char* key, const QString& error)
     messageBox(key, 16);
 }
 
+void PunchEntryWindow::reportSaveFailure(const QString& error)
+{
+    qWarning("qz.attendance: %s: %s", m_logName, qPrintable(error));
+    playSound(qz::PlaySoundError);
+    plugin::showSectionFailure(kAttendanceSection, "SaveError", error, 16);
+}
+
 std::optional<ManualPunch> PunchEntryWindow::enteredPunch(const QString& holderNo, const QDate& day,
                                                           const QStringList& allowedDepartments)
 {
@@ -585,7 +602,7 @@ std::optional<ManualPunch> PunchEntryWindow::enteredPunch(const QString& holderN
     QString error;
     const std::optional<leave::HolderLookup> holder = leave::lookupHolder(m_db, holderNo, allowedDepartments, &error);
     if (!holder) {
-        reportFailure("SaveError", error);
+        reportSaveFailure(error);
         return std::nullopt;
     }
     if (!holder->found) {

@@ -105,6 +105,9 @@ struct PunchEntryBoxes {
 };
 // The six status items, for the codes 11 to 16.
 void fillPunchStatusBox(QComboBox* box);
+// The reason box of a punch: a phrase chosen or a text typed, cut at the length of the column
+// (IOData.Reason) on every database alike.
+QComboBox* newPunchReasonBox(QWidget* parent);
 // An empty item, then the user-defined phrases.
 void fillPunchReasonBox(QComboBox* box, QSqlDatabase& db);
 // Time, card, reason, status and device of a list record into the boxes (the device box is
@@ -199,6 +202,8 @@ protected:
     bool acceptClose(QCloseEvent* event, const std::function<void()>& storeLayouts);
     // The failure in the log, the error sound and the stop box with the message key.
     void reportFailure(const char* key, const QString& error);
+    // A save that failed: "SaveError" with the reason (the database's own text) below it.
+    void reportSaveFailure(const QString& error);
     // The punch of the entry fields for the holder and day, checked as Save checks it: the
     // holder must exist in one of allowedDepartments (empty: any department), status and time
     // must read, an edit must know its punch. The punch carries the holder's number as the

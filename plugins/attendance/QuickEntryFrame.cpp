@@ -443,10 +443,14 @@ bool QuickEntryFrame::saved(const leave::WriteResult& result)
         pickers::refuseHolders(m_kind.section, result.notYours);
         return false;
     }
+    if (result.outcome == leave::WriteOutcome::Confirmed) {
+        playSound(qz::PlaySoundError);
+        showMessage("NotEditConfrim", 64);
+        return false;
+    }
     if (result.outcome != leave::WriteOutcome::Written) {
         playSound(qz::PlaySoundError);
-        showMessage(result.outcome == leave::WriteOutcome::Confirmed ? "NotEditConfrim" : "SaveError",
-                    result.outcome == leave::WriteOutcome::Confirmed ? 64 : 16);
+        plugin::showSectionFailure(kAttendanceSection, "SaveError", result.error, 16);
         return false;
     }
     m_modified = false;

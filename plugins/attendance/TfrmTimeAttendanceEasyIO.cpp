@@ -115,9 +115,7 @@ TfrmTimeAttendanceEasyIO::TfrmTimeAttendanceEasyIO(QSqlDatabase db, QuickDay day
     m_device->setObjectName(QStringLiteral("cmbDevice"));
     m_door = new QComboBox(m_dataPanel);
     m_door->setObjectName(QStringLiteral("cmbDoor"));
-    m_reason = new QComboBox(m_dataPanel);
-    m_reason->setObjectName(QStringLiteral("cmbReason"));
-    m_reason->setEditable(true);
+    m_reason = newPunchReasonBox(m_dataPanel);
     row("labHolderNo", tr("Holder No. :"), m_holderNo);
     row("labHolderName", tr("Holder Name :"), m_holderName);
     row("labIODate", tr("Date :"), m_date);

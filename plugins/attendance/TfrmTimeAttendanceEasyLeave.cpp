@@ -140,11 +140,16 @@ bool TfrmTimeAttendanceEasyLeave::isDayOff() const
 
 bool TfrmTimeAttendanceEasyLeave::countEasyLeaveTime(bool showRefusal)
 {
+    const leave::NumberBoxes numbers = leave::entryNumberBoxes(this, edtUnit, edtCountRatio);
     if (isDayOff()) {
-        // A day off is a whole day away from the arrangement, counted as no minutes.
+        // A day off is a whole day away from the arrangement, counted as no minutes; its unit
+        // and ratio are stored all the same.
         m_totalMinutes = 0;
         edtTotalTime->setText(QStringLiteral("0"));
-        return true;
+        const leave::EntryNumber outside = leave::numberOutOfRange(edtUnit->text(), edtCountRatio->text());
+        if (outside != leave::EntryNumber::None && showRefusal)
+            leave::refuseEntryNumber(kAttendanceSection, outside, numbers);
+        return outside == leave::EntryNumber::None;
     }
     const bool blank = leave::isBlankTime(edtFromTime->text()) || leave::isBlankTime(edtToTime->text());
     leave::LeaveCount count;
@@ -158,7 +163,9 @@ bool TfrmTimeAttendanceEasyLeave::countEasyLeaveTime(bool showRefusal)
         return true;
     }
     edtTotalTime->setText(QStringLiteral("0"));
-    if (showRefusal && count.outcome == leave::RuleOutcome::NoShift) {
+    if (showRefusal && count.outcome == leave::RuleOutcome::NumberOutOfRange) {
+        leave::refuseEntryNumber(kAttendanceSection, count.number, numbers);
+    } else if (showRefusal && count.outcome == leave::RuleOutcome::NoShift) {
         playSound(qz::PlaySoundError);
         showMessage("ArrangeError", 16);
     } else if (showRefusal) {

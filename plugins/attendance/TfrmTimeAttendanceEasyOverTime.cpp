@@ -181,7 +181,10 @@ bool TfrmTimeAttendanceEasyOverTime::countEasyOverTimeTime(bool showRefusal)
                              chkBecomePatch->isChecked(), edtPatchRatio->text(), kQuickRule);
     if (count.outcome != leave::RuleOutcome::Counted) {
         edtTotalTime->setText(QStringLiteral("0"));
-        if (showRefusal)
+        if (showRefusal && count.outcome == leave::RuleOutcome::NumberOutOfRange)
+            leave::refuseEntryNumber(kAttendanceSection, count.number,
+                                     leave::entryNumberBoxes(this, edtUnit, edtCountRatio, edtPatchRatio));
+        else if (showRefusal)
             leave::refuseEntryTimes(kAttendanceSection, count.fault,
                                     leave::entryTimeBoxes(this, edtFromTime, edtToTime));
         return false;

@@ -254,10 +254,7 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     m_door = new QComboBox(data);
     m_door->setObjectName(QStringLiteral("cmbDoor"));
     field("labDoor", tr("Door"), m_door);
-    m_reason = new QComboBox(data);
-    m_reason->setObjectName(QStringLiteral("cmbReason"));
-    m_reason->setEditable(true);
-    m_reason->setInsertPolicy(QComboBox::NoInsert);
+    m_reason = newPunchReasonBox(data);
     field("labReason", tr("Reason"), m_reason);
     for (QLineEdit* edit : {m_holderNo, m_time})
         connect(edit, &QLineEdit::textEdited, this, [this] { m_modified = m_mode != Mode::View; });

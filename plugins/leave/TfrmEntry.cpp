@@ -15,6 +15,7 @@
 #include "qz/pickers/HolderRights.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/plugin/PluginSurface.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/ListMoves.h"
@@ -641,12 +642,17 @@ void EntryWindow::cmbTypeCloseUp()
 
 bool EntryWindow::count(bool showRefusal)
 {
+    const NumberBoxes numbers = entryNumberBoxes(this, edtUnit, edtCountRatio, edtPatchRatio);
     if (!m_definition.overTime) {
         if (typeCode().compare(QStringLiteral("AH"), Qt::CaseInsensitive) == 0) {
-            // A day off is a whole day away from the arrangement, counted as no minutes.
+            // A day off is a whole day away from the arrangement, counted as no minutes; its
+            // unit and ratio are stored all the same.
             m_totalMinutes = 0;
             edtTotalTime->setText(QStringLiteral("0"));
-            return true;
+            const EntryNumber outside = numberOutOfRange(edtUnit->text(), edtCountRatio->text());
+            if (outside != EntryNumber::None && showRefusal)
+                refuseEntryNumber(kLanguageSection, outside, numbers);
+            return outside == EntryNumber::None;
         }
         const LeaveCount leave = countLeaveTime(m_shift, edtFromTime->text(), edtToTime->text(), edtUnit->text(),
                                                 edtCountRatio->text());
@@ -656,7 +662,9 @@ bool EntryWindow::count(bool showRefusal)
             return true;
         }
         edtTotalTime->setText(QStringLiteral("0"));
-        if (showRefusal && leave.outcome == RuleOutcome::NoShift) {
+        if (showRefusal && leave.outcome == RuleOutcome::NumberOutOfRange) {
+            refuseEntryNumber(kLanguageSection, leave.number, numbers);
+        } else if (showRefusal && leave.outcome == RuleOutcome::NoShift) {
             playSound(qz::PlaySoundError);
             showMessage("ArrangeError", 16);
         } else if (showRefusal) {
@@ -669,7 +677,9 @@ bool EntryWindow::count(bool showRefusal)
                                                  edtPatchRatio->text());
     if (overtime.outcome != RuleOutcome::Counted) {
         edtTotalTime->setText(QStringLiteral("0"));
-        if (showRefusal)
+        if (showRefusal && overtime.outcome == RuleOutcome::NumberOutOfRange)
+            refuseEntryNumber(kLanguageSection, overtime.number, numbers);
+        else if (showRefusal)
             refuseEntryTimes(kLanguageSection, overtime.fault, entryTimeBoxes(this, edtFromTime, edtToTime));
         return false;
     }
@@ -842,9 +852,14 @@ bool EntryWindow::save()
         pickers::refuseHolders(kLanguageSection, written.notYours);
         return false;
     }
+    if (written.outcome == WriteOutcome::Confirmed) {
+        playSound(qz::PlaySoundError);
+        showMessage("NotEditConfrim", 16);
+        return false;
+    }
     if (written.outcome != WriteOutcome::Written) {
         playSound(qz::PlaySoundError);
-        showMessage(written.outcome == WriteOutcome::Confirmed ? "NotEditConfrim" : "SaveError", 16);
+        plugin::showSectionFailure(kLanguageSection, "SaveError", written.error, 16);
         return false;
     }
     logEdit(m_definition.program, recordKey(m_date->date(), holder->holderNo));

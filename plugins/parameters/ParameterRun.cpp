@@ -5,6 +5,7 @@
 #include "WindowSupport.h"
 
 #include "qz/Binders.h"
+#include "qz/plugin/SectionTexts.h"
 
 namespace qz::parameters {
 
@@ -23,7 +24,7 @@ bool reportRun(const pickers::RunResult& result)
         return false;
     case pickers::RunOutcome::Failed:
         playSound(qz::PlaySoundError);
-        showMessage("RunFailed", 16);
+        plugin::showSectionFailure(kLanguageSection, "RunFailed", result.error, 16);
         return false;
     }
     return false;

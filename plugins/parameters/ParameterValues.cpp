@@ -1,5 +1,7 @@
 #include "ParameterValues.h"
 
+#include "qz/leave/NumberRanges.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -40,8 +42,7 @@ std::optional<double> numberFromText(const QString& text)
 std::optional<int> minutesFromHoursText(const QString& text)
 {
     const std::optional<double> hours = numberFromText(text);
-    // Beyond a few million minutes a typed value is a typing error, not a balance.
-    if (!hours || std::fabs(*hours) > 1.0e6)
+    if (!hours || !leave::kBalanceHoursRange.holds(*hours))
         return std::nullopt;
     return int(std::lround(*hours * 60.0));
 }

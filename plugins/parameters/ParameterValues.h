@@ -17,7 +17,8 @@ QString hoursText(double minutes);
 // nullopt when the text is not a number.
 std::optional<double> numberFromText(const QString& text);
 
-// Typed hours as whole minutes (8.33 hours are 500 minutes); nullopt when not a number.
+// Typed hours as whole minutes (8.33 hours are 500 minutes); nullopt when not a number or outside
+// the range of a balance's hours (qz/leave/NumberRanges.h).
 std::optional<int> minutesFromHoursText(const QString& text);
 
 } // namespace qz::parameters

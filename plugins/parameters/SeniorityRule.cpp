@@ -5,15 +5,19 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qz::parameters {
 
 namespace {
 
+// Whole minutes toward zero, held within a trillion either way so that the conversion stays
+// defined for any rule (a product of figures that is no number counts as none).
 qint64 truncated(double value)
 {
-    return qint64(std::trunc(value));
+    constexpr double kMost = 1.0e12;
+    return std::isnan(value) ? 0 : qint64(std::trunc(std::clamp(value, -kMost, kMost)));
 }
 
 QVariant optionalValue(const std::optional<double>& value)
@@ -163,21 +167,48 @@ std::optional<qint64> seniorityDays(const QVariant& startDate, const QVariant& e
     return start.daysTo(baseDate);
 }
 
-pickers::RowWriter countWriter(QSqlDatabase& db, const SeniorityRule& rule)
+pickers::RowWriter countWriter(QSqlDatabase& db, const SeniorityRule& rule, const QString& outOfRange)
 {
-    return [&db, rule](const QSqlRecord& row, QString* error) {
+    return [&db, rule, outOfRange](const QSqlRecord& row, QString* error) {
         const std::optional<qint64> days = seniorityDays(row.value(QStringLiteral("StartDate")),
                                                          row.value(QStringLiteral("ExpiredDate")), rule.baseDate);
         if (!days)
             return pickers::RowResult::Skipped;
         const qint64 added = entitlementMinutes(rule, *days);
-        const double ceiling = ceilingMinutes(rule);
-        // The balance as it is in the database now: leave confirmed meanwhile is not undone.
+        const qint64 ceiling = truncated(ceilingMinutes(rule));
+        const QString holderNo = records::trimmedValue(row, QStringLiteral("HolderNo"));
+        // The balance as it is in the database now: leave confirmed meanwhile is not undone. It is
+        // written only when it stays within a balance's range.
+        const QString balance = QStringLiteral("CASE WHEN COALESCE(SpecialHoliday, 0) + ? <= ? "
+                                               "THEN COALESCE(SpecialHoliday, 0) + ? ELSE ? END");
+        const QVariantList balanceValues{added, ceiling, added, ceiling};
+        const QVariantList range{qint64(leave::kBalanceMinutesRange.lowest),
+                                 qint64(leave::kBalanceMinutesRange.highest)};
         const records::Statement update{
-            QStringLiteral("UPDATE AttendRule SET SpecialHoliday = CASE WHEN COALESCE(SpecialHoliday, 0) + ? <= ? "
-                           "THEN COALESCE(SpecialHoliday, 0) + ? ELSE ? END WHERE HolderNo = ?"),
-            {added, ceiling, added, qint64(std::trunc(ceiling)), records::trimmedValue(row, QStringLiteral("HolderNo"))}};
-        return records::execStatement(db, update, error) ? pickers::RowResult::Written : pickers::RowResult::Failed;
+            QStringLiteral("UPDATE AttendRule SET SpecialHoliday = %1 WHERE HolderNo = ? AND %1 BETWEEN ? AND ?")
+                .arg(balance),
+            balanceValues + QVariantList{holderNo} + balanceValues + range};
+        QSqlQuery query(db);
+        if (!records::runQuery(query, update, error))
+            return pickers::RowResult::Failed;
+        if (query.numRowsAffected() > 0)
+            return pickers::RowResult::Written;
+        // No row changed: the balance already held its new value (MariaDB counts changed rows
+        // only), or the new value lies outside the range.
+        const std::optional<bool> outside = records::hasRow(
+            db,
+            {QStringLiteral("SELECT 1 FROM AttendRule WHERE HolderNo = ? AND %1 NOT BETWEEN ? AND ?").arg(balance),
+             QVariantList{holderNo} + balanceValues + range},
+            error);
+        if (!outside)
+            return pickers::RowResult::Failed;
+        if (!*outside)
+            return pickers::RowResult::Written;
+        if (error)
+            *error = QString(outOfRange)
+                         .arg(holderNo, QString::number(leave::kBalanceHoursRange.lowest, 'g', 15),
+                              QString::number(leave::kBalanceHoursRange.highest, 'g', 15));
+        return pickers::RowResult::Failed;
     };
 }
 

@@ -7,6 +7,7 @@
 // bracket the last-calculation switch grants a pro-rata share; from OverYear years on every
 // PerYear years add IncDay days (a part of a step counts as that part); a holiday day has DayHr
 // hours; the balance never goes above MaxNo days.
+#include "qz/leave/NumberRanges.h"
 #include "qz/pickers/TargetRun.h"
 #include "qz/records/RecordQueries.h"
 
@@ -41,12 +42,19 @@ struct SeniorityRule {
     bool lastCalculation = false;  // pro-rata share below the first bracket
 };
 
+// The hours of one holiday day (DayHr) and the ceiling in days (MaxNo) a rule takes: a day has at
+// most 24 hours, and the ceiling in minutes, DayHr x MaxNo x 60, stays within a balance's range.
+inline constexpr leave::NumberRange kDayHoursRange{0, 24};
+inline constexpr leave::NumberRange kMaxDaysRange{0, 41666};
+static_assert(kDayHoursRange.highest * kMaxDaysRange.highest * 60 <= leave::kBalanceMinutesRange.highest);
+
 // What keeps Count from running with the rule, as a message key; nullptr when it may run.
 // A rule without days per year or per step would divide by zero, and one without hours per
 // day or maximum would cap every balance at 0.
 const char* countProblem(const SeniorityRule& rule);
 
-// The minutes a seniority of this many whole days earns (before the ceiling).
+// The minutes a seniority of this many whole days earns (before the ceiling), held within a
+// trillion minutes either way: beyond that lies no balance.
 qint64 entitlementMinutes(const SeniorityRule& rule, qint64 days);
 
 // The ceiling in minutes: DayHr x MaxNo x 60.
@@ -62,8 +70,10 @@ std::optional<qint64> seniorityDays(const QVariant& startDate, const QVariant& e
 
 // The count's row writer: adds the entitlement to the row's current SpecialHoliday in the
 // database (not to a value read earlier), capped by the ceiling; skips the holders
-// seniorityDays leaves alone. The rule must pass countProblem().
-pickers::RowWriter countWriter(QSqlDatabase& db, const SeniorityRule& rule);
+// seniorityDays leaves alone. The rule must pass countProblem(). A balance the count would leave
+// outside a balance's range (qz/leave/NumberRanges.h) fails the row, and so the whole count,
+// with outOfRange as the error: its %1 is the holder number, %2 and %3 the range in hours.
+pickers::RowWriter countWriter(QSqlDatabase& db, const SeniorityRule& rule, const QString& outOfRange);
 
 // The rule table.
 std::optional<std::vector<SeniorityRule>> loadSpecialRules(QSqlDatabase& db);

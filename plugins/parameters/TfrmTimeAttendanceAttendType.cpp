@@ -10,6 +10,7 @@
 #include "qz/Binders.h"
 #include "qz/FileDialogs.h"
 #include "qz/Jpeg.h"
+#include "qz/leave/NumberRanges.h"
 #include "qz/reportdata/ReportParameters.h"
 
 #include <QApplication>
@@ -32,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <limits>
 
 namespace qz::parameters {
 
@@ -339,11 +339,12 @@ bool TfrmTimeAttendanceAttendType::inputAccepted()
         return refuse(problem, edtAttendNo);
     if (edtAttendName->text().trimmed().isEmpty())
         return refuse("PleaseInputAttendName", edtAttendName);
+    // The ranges the leave and overtime entries take, which propose a type's unit and ratio.
     const std::optional<double> unit = numberFromText(edtAttendUnit->text());
-    if (!unit || *unit < 0 || *unit > std::numeric_limits<qint16>::max() || *unit != std::floor(*unit))
+    if (!unit || *unit < 0 || *unit > leave::kUnitRange.highest || *unit != std::floor(*unit))
         return refuse("PleaseInputAttendUnit", edtAttendUnit);
     const std::optional<double> ratio = numberFromText(edtCountRatio->text());
-    if (!ratio || *ratio < 0 || *ratio > 1000)
+    if (!ratio || *ratio < 0 || *ratio > leave::kRatioRange.highest)
         return refuse("PleaseInputCountRatio", edtCountRatio);
     return true;
 }

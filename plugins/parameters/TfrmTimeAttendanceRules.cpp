@@ -16,8 +16,10 @@
 #include "qz/records/WindowPlacement.h"
 
 #include "qz/Binders.h"
+#include "qz/leave/NumberRanges.h"
 #include "qz/pickers/HolderRights.h"
 #include "qz/pickers/PermittedDepartments.h"
+#include "qz/plugin/SectionTexts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -502,27 +504,46 @@ bool TfrmTimeAttendanceRules::saveRule()
         field->selectAll();
         return false;
     };
+    // A number of a box: refused when it is none, negative where the box takes none, or outside
+    // the range the box takes (named by the label beside it).
+    const auto number = [&](QLineEdit* field, const char* labelName, bool negative,
+                            const leave::NumberRange& range) -> std::optional<double> {
+        const std::optional<double> typed = numberFromText(field->text());
+        if (!typed) {
+            refuse("PleaseInputNumber", field);
+            return std::nullopt;
+        }
+        if (!negative && *typed < 0) {
+            refuse("NumberNotNegative", field);
+            return std::nullopt;
+        }
+        if (!range.holds(*typed)) {
+            playSound(qz::PlaySoundError);
+            const QString caption = plugin::shownCaption(findChild<QLabel*>(QLatin1String(labelName)));
+            plugin::showSectionText(kLanguageSection,
+                                    plugin::numberOutOfRangeText(kLanguageSection, caption,
+                                                                 negative ? range.lowest : 0, range.highest,
+                                                                 field->text()),
+                                    64);
+            pcRule->setCurrentWidget(tsAttendance);
+            field->setFocus();
+            field->selectAll();
+            return std::nullopt;
+        }
+        return typed;
+    };
+    // Hours are stored as whole minutes. Balances may be below 0: leave confirmed beyond the
+    // balance debits it.
+    if (!number(edtStandardWorkTime, "lblStandardWorkTime", false, leave::kBalanceHoursRange)
+        || !number(edtSpecialHoliday, "lblSpecialHoliday", true, leave::kBalanceHoursRange))
+        return false;
+    const std::optional<double> ratio = number(edtPatchRatio, "lblPatchRatio", false, leave::kRatioRange);
+    if (!ratio || !number(edtBatchHoliday, "lblBatchHoliday", true, leave::kBalanceHoursRange))
+        return false;
     RuleValues values;
-    const std::optional<int> standard = minutesFromHoursText(edtStandardWorkTime->text());
-    if (!standard)
-        return refuse("PleaseInputNumber", edtStandardWorkTime);
-    if (*standard < 0)
-        return refuse("NumberNotNegative", edtStandardWorkTime);
-    // Balances may be below 0: leave confirmed beyond the balance debits it.
-    const std::optional<int> special = minutesFromHoursText(edtSpecialHoliday->text());
-    if (!special)
-        return refuse("PleaseInputNumber", edtSpecialHoliday);
-    const std::optional<double> ratio = numberFromText(edtPatchRatio->text());
-    if (!ratio)
-        return refuse("PleaseInputNumber", edtPatchRatio);
-    if (*ratio < 0)
-        return refuse("NumberNotNegative", edtPatchRatio);
-    const std::optional<int> batch = minutesFromHoursText(edtBatchHoliday->text());
-    if (!batch)
-        return refuse("PleaseInputNumber", edtBatchHoliday);
-    values.standardWorkTime = *standard;
-    values.specialHoliday = *special;
-    values.batchHoliday = *batch;
+    values.standardWorkTime = *minutesFromHoursText(edtStandardWorkTime->text());
+    values.specialHoliday = *minutesFromHoursText(edtSpecialHoliday->text());
+    values.batchHoliday = *minutesFromHoursText(edtBatchHoliday->text());
     values.patchRatio = *ratio;
     values.becomePatch = chkBecomePatch->isChecked();
     values.otNoArrange = chkOtNoArrange->isChecked();

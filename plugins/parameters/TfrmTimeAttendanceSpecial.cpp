@@ -14,6 +14,7 @@
 
 #include "qz/Binders.h"
 #include "qz/pickers/DepartmentHolderPicker.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/reportdata/ReportParameters.h"
 
 #include <QCheckBox>
@@ -345,6 +346,21 @@ std::optional<SeniorityRule> TfrmTimeAttendanceSpecial::typedRule()
     if (!maximum)
         return refuse("PleaseInputNumber", edtMax);
     rule.maxDays = *maximum;
+    // The ceiling a count writes, DayHr x MaxNo x 60 minutes, fits a balance.
+    const auto refuseRange = [](const char* key, QLineEdit* field, const leave::NumberRange& range) {
+        playSound(qz::PlaySoundError);
+        plugin::showSectionText(kLanguageSection,
+                                messageText(key).arg(QString::number(range.lowest, 'g', 15),
+                                                     QString::number(range.highest, 'g', 15)),
+                                64);
+        field->setFocus();
+        field->selectAll();
+        return std::nullopt;
+    };
+    if (!kDayHoursRange.holds(rule.dayHr))
+        return refuseRange("RuleDayHrOutOfRange", edtDayHr, kDayHoursRange);
+    if (rule.maxDays && !kMaxDaysRange.holds(*rule.maxDays))
+        return refuseRange("RuleMaxOutOfRange", edtMax, kMaxDaysRange);
     rule.lastCalculation = chkLast->isChecked();
     return rule;
 }
@@ -500,7 +516,8 @@ void TfrmTimeAttendanceSpecial::btnCountClick()
     playSound(qz::PlaySoundQuestion);
     if (showMessage("CountSpecialHoliday?", 36) != 6)
         return;
-    reportRun(pickers::runOverTargets(m_db, parameterRun(*m_picker), m_picker->choice(), countWriter(m_db, *rule)));
+    reportRun(pickers::runOverTargets(m_db, parameterRun(*m_picker), m_picker->choice(),
+                                      countWriter(m_db, *rule, messageText("CountBalanceOutOfRange"))));
 }
 
 void TfrmTimeAttendanceSpecial::btnClearAllClick()

@@ -3,7 +3,6 @@
 #include "qz/Jpeg.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QPainter>
 
 namespace qz::personnel {
@@ -37,12 +36,9 @@ QImage photoImage(const QByteArray& bytes)
 
 QString photoFileFilter()
 {
-    // JPEG through libjpeg-turbo; every other format through the image readers Qt has.
-    QStringList formats{QStringLiteral("jpg"), QStringLiteral("jpeg")};
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        formats << QString::fromLatin1(format).toLower();
+    // The formats whose files the photo path reads, and refuses when cut short.
+    QStringList formats = pictureFormats();
     formats.sort();
-    formats.removeDuplicates();
     QStringList patterns;
     for (const QString& format : formats)
         patterns << QStringLiteral("*.") + format;

@@ -58,16 +58,73 @@ bool bmpCutShort(const QByteArray& data)
     return data.size() < needed;
 }
 
-// Whether a picture of the given format (as Qt's reader names it) ends before its data does:
-// some readers decode a cut file as a whole picture. A BMP by the rows its header counts, an XBM
-// (C source) by the array that closes it.
-bool cutShort(const QByteArray& data, const QByteArray& format)
+// Whether an XBM file (C source) ends before the array that closes it.
+bool xbmCutShort(const QByteArray& data)
 {
-    if (format == "bmp")
-        return bmpCutShort(data);
-    if (format == "xbm")
-        return !data.trimmed().endsWith(';') || !data.trimmed().chopped(1).trimmed().endsWith('}');
-    return false;
+    return !data.trimmed().endsWith(';') || !data.trimmed().chopped(1).trimmed().endsWith('}');
+}
+
+// Whether a GIF file ends before the data of its first image, the picture shown, does: the file's
+// blocks are followed to the empty sub-block that closes that image's data. A file that loses
+// only what follows (further images, the closing trailer) keeps every row of the picture.
+bool gifCutShort(const QByteArray& data)
+{
+    const auto byte = [&](qsizetype at) { return uchar(data.at(at)); };
+    // The size of a colour table whose flags byte is at: none, or 3 bytes for each of its colours.
+    const auto colourTable = [&](qsizetype at) { return byte(at) & 0x80 ? 3 * (2 << (byte(at) & 7)) : 0; };
+    // Past a run of sub-blocks from at to the empty one that ends it; false when the data ends first.
+    const auto skipSubBlocks = [&](qsizetype& at) {
+        while (at < data.size()) {
+            const int size = byte(at++);
+            if (size == 0)
+                return true;
+            at += size;
+        }
+        return false;
+    };
+    // The header (6 bytes) and the screen descriptor (7), whose flags tell the global colour table.
+    if (data.size() < 13)
+        return true;
+    qsizetype at = 13 + colourTable(10);
+    while (at < data.size()) {
+        const uchar block = byte(at++);
+        if (block == 0x21) { // an extension: its label, then its sub-blocks
+            ++at;
+            if (!skipSubBlocks(at))
+                return true;
+        } else if (block == 0x2C) { // an image: its descriptor, its colour table, the code size, its data
+            if (at + 9 > data.size())
+                return true;
+            at += 9 + colourTable(at + 8) + 1;
+            return !skipSubBlocks(at);
+        } else { // the trailer, or a byte that has no place here: the reader decides
+            return false;
+        }
+    }
+    return true;
+}
+
+// The formats pictures are read in through Qt's image readers (JPEG goes through libjpeg-turbo,
+// which fails on a file cut short), as Qt names them, and how a file of each that ends before its
+// last row is told: by a check of its own where Qt's reader decodes such a file as a whole
+// picture with the rows it did not reach left blank (BMP, GIF, XBM); by the reader itself where
+// it fails on it (PNG, the PBM, PGM and PPM family, ICO and CUR, XPM). A format that an image
+// plug-in installed later adds is not read, since how its reader takes a cut file is not known.
+struct PictureFormat {
+    const char* name;
+    bool (*cutShort)(const QByteArray& data); // null: the reader fails on a cut file
+};
+const PictureFormat kPictureFormats[] = {
+    {"bmp", bmpCutShort}, {"cur", nullptr}, {"gif", gifCutShort}, {"ico", nullptr}, {"pbm", nullptr},
+    {"pgm", nullptr},     {"png", nullptr}, {"ppm", nullptr},     {"xbm", xbmCutShort}, {"xpm", nullptr},
+};
+
+const PictureFormat* pictureFormat(const QByteArray& name)
+{
+    for (const PictureFormat& format : kPictureFormats)
+        if (name == format.name)
+            return &format;
+    return nullptr;
 }
 } // namespace
 
@@ -110,10 +167,23 @@ QImage decodePicture(const QByteArray& data)
     QBuffer buffer;
     buffer.setData(data);
     QImageReader reader(&buffer);
+    // The format is told before the size is read: the ICO reader names it no more afterwards.
+    const PictureFormat* format = pictureFormat(reader.format());
     const QSize size = reader.size(); // from the header, before anything is decoded
-    if (!size.isValid() || !pictureSizeAllowed(size.width(), size.height()) || cutShort(data, reader.format()))
+    if (!format || !size.isValid() || !pictureSizeAllowed(size.width(), size.height())
+        || (format->cutShort && format->cutShort(data)))
         return {};
     return reader.read();
+}
+
+QStringList pictureFormats()
+{
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QStringList formats{QStringLiteral("jpeg"), QStringLiteral("jpg")};
+    for (const PictureFormat& format : kPictureFormats)
+        if (readable.contains(format.name))
+            formats << QLatin1String(format.name);
+    return formats;
 }
 
 QImage loadJpegFile(const QString& path)

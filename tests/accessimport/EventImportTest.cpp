@@ -3,6 +3,7 @@
 // back under a new number, or its old number went to another door), unreadable rows and card
 // numbers that are no whole numbers skipped and named, the last minute of the range included,
 // and nothing stored when the main database refuses a row.
+#include "DamagedSqlite.h"
 #include "DevicePunch.h"
 #include "SourceFixture.h"
 
@@ -10,6 +11,8 @@
 #include "qz/accessimport/EventImport.h"
 #include "qz/punchimport/PunchImport.h"
 #include "qz/punchimport/SourceDatabase.h"
+
+#include <QFileInfo>
 
 using namespace qz::accessimport;
 
@@ -294,6 +297,79 @@ TEST_F(EventImportTest, RefusedRowStoresNothingAndSaysWhy)
     EXPECT_TRUE(m_error.contains("refused")) << m_error.toStdString();
     EXPECT_EQ(counts, EventCounts{});
     EXPECT_EQ(rows(kPunches), before);
+}
+
+// A source whose index on the event date disagrees with its table, which quick_check does not
+// find, reads as fewer events without an error: one byte of an entry changed (row 1601 of
+// 2026-03-05 found under 2026-03-15: the day read alone selects none of its 400 events), and a
+// torn copy, its last page of events older than the index (6,591 events of 6,600). The import
+// refuses it as damaged, the file named, and stores nothing; the same file whole imports.
+TEST_F(EventImportTest, ASourceWhoseDateIndexDisagreesWithItsTableIsRefusedAsDamaged)
+{
+    mainScript(R"(
+INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (4, 'Front', 40);
+INSERT INTO CardData (CardNo, CardID, HolderNo) VALUES (500, '', 'H1');
+)");
+    const struct {
+        Build build;
+        const char* table;
+        const char* rows; // the events first (%1) to last (%2), 400 a day from 2026-03-01
+    } sources[] = {
+        {Build::GAVREL, "CREATE TABLE IOData (IODate TEXT, IOTime TEXT, IOGateNo TEXT, CardNo INTEGER, HolderNo TEXT)",
+         "INSERT INTO IOData SELECT date('2026-03-01', '+' || ((i - 1) / 400) || ' days'), %3, '7-1', 1, 'H1' FROM n"},
+        {Build::TORMIX, "CREATE TABLE InOut (IODate TEXT, IOTime TEXT, InOutTypeNo INTEGER, ControllerID INTEGER, CardNo INTEGER)",
+         "INSERT INTO InOut SELECT date('2026-03-01', '+' || ((i - 1) / 400) || ' days'), %3, 11, 40, 500 FROM n"},
+    };
+    const auto events = [](const char* rows, int first, int last) {
+        return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) ")
+                   .arg(first)
+                   .arg(last)
+            + QString::fromLatin1(rows).arg(QStringLiteral("printf('%02d:%02d:%02d', 6 + i % 12, i % 60, (i / 60) % 60)"));
+    };
+    const char* const punches = "SELECT COUNT(*) FROM IOData";
+    for (const auto& c : sources) {
+        SCOPED_TRACE(buildName(c.build).toStdString());
+        const QString table = QString::fromLatin1(c.table);
+        const QString index = QStringLiteral("CREATE INDEX Events_Date ON %1 (IODate)").arg(table.section(u' ', 2, 2));
+        const QString whole = m_folder.filePath(buildName(c.build) + QStringLiteral("-whole.db"));
+        const QString changed = m_folder.filePath(buildName(c.build) + QStringLiteral("-changed.db"));
+        const QString newer = m_folder.filePath(buildName(c.build) + QStringLiteral("-newer.db"));
+        const QString torn = m_folder.filePath(buildName(c.build) + QStringLiteral("-torn.db"));
+        qztest::runOnFile(whole, {table, index, events(c.rows, 1, 6000)});
+        ASSERT_TRUE(QFile::copy(whole, changed));
+        qztest::changeFileEntry(changed, qztest::textIndexEntry("2026-03-05", 1601), 3 + 8, '1');
+        qztest::runOnFile(newer, {table, index, events(c.rows, 1, 6600)});
+        qztest::writeTornCopy(newer, QStringLiteral("FROM %1 WHERE rowid > 6591").arg(table.section(u' ', 2, 2)), torn);
+        for (const auto& [file, from, to] : {std::tuple{changed, QDate(2026, 3, 5), QDate(2026, 3, 5)},
+                                             {changed, QDate(2026, 3, 1), QDate(2026, 3, 31)},
+                                             {torn, QDate(2026, 3, 1), QDate(2026, 3, 31)}}) {
+            SCOPED_TRACE(QFileInfo(file).fileName().toStdString() + " from " + from.toString(Qt::ISODate).toStdString());
+            ASSERT_EQ(qztest::checkOfFile(file, "PRAGMA quick_check"), QStringLiteral("ok"));
+            qz::accessimport::SourceSettings settings;
+            settings.path = file;
+            const auto source = makeSourceConnection(c.build, settings, qztest::kReaderProgram, eventTables(c.build));
+            QString error;
+            ASSERT_TRUE(source->open(&error)) << error.toStdString();
+            const QStringList before = rows(punches);
+            EventCounts counts;
+            FailedSide side = FailedSide::Main;
+            EXPECT_FALSE(importEventRange(c.build, m_main.db(), source->db(), from, to, &counts, &error, {}, &side));
+            EXPECT_EQ(side, FailedSide::Source);
+            EXPECT_TRUE(error.startsWith(file + QStringLiteral(" is damaged and cannot be read whole: the index Events_Date")))
+                << error.toStdString();
+            EXPECT_EQ(counts, EventCounts{});
+            EXPECT_EQ(rows(punches), before);
+        }
+        qz::accessimport::SourceSettings settings;
+        settings.path = whole;
+        const auto source = makeSourceConnection(c.build, settings, qztest::kReaderProgram, eventTables(c.build));
+        QString error;
+        ASSERT_TRUE(source->open(&error)) << error.toStdString();
+        EventCounts counts;
+        ASSERT_TRUE(importEventRange(c.build, m_main.db(), source->db(), QDate(2026, 3, 5), QDate(2026, 3, 5), &counts, &error))
+            << error.toStdString();
+        EXPECT_EQ(counts.read, 400);
+    }
 }
 
 TEST_F(EventImportTest, TormixEventsFindTheirDeviceAndTheCardsHolder)

@@ -458,6 +458,24 @@ TEST_F(DayViewTest, AQuickPunchEditWritesOnlyWhatItChangedAndAsksWhenAnotherUser
     closeWindow(day);
 }
 
+// The quick punch's reason box takes what its column holds (255 characters).
+TEST_F(DayViewTest, AQuickPunchReasonLongerThanItsColumnIsCut)
+{
+    exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");
+    QWidget* day = nullptr;
+    QWidget* quick = openQuickPunch("H5", day);
+    ASSERT_NE(quick, nullptr);
+    const QString typed = QStringLiteral("Forgot the card at the gate, Straße ").repeated(10).left(300);
+    click(quick, "btnAdd");
+    qztest::setText(quick, "edtIOTime", "07:58:00");
+    quick->findChild<QComboBox*>("cmbIOStatus")->setEditText("11=Start Work");
+    qztest::typeOverAll(quick, "cmbReason", typed);
+    click(quick, "btnOk");
+    EXPECT_EQ(rows("SELECT Reason FROM IOData WHERE HolderNo = 'H5' AND ManualCard = 1"), QStringList{typed.left(255)});
+    closeWindow(quick);
+    closeWindow(day);
+}
+
 TEST_F(DayViewTest, ADayCorrectedByHandShowsItsNewCodeAfterTheUpdate)
 {
     exec("INSERT INTO CardData (CardNo, HolderNo) VALUES (1005, 'H5')");

@@ -125,6 +125,18 @@ TEST_F(ManualPunchWindowOnServer, TheOtherWorkstationsChangeOfAnotherColumnStays
     EXPECT_EQ(stored(), QStringList({"08:06:00|11|Bus late"}));
 }
 
+// The reason box takes what its column holds (255 characters): the server stores the text cut as
+// SQLite does, instead of refusing the save.
+TEST_F(ManualPunchWindowOnServer, AReasonLongerThanItsColumnIsCutAsOnSQLite)
+{
+    const QString typed = QStringLiteral("Forgot the card at the gate, Straße ").repeated(10).left(300);
+    click(form, "btnEdit");
+    typeOverAll(form, "cmbReason", typed);
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(stored(), QStringList({"08:00:00|11|" + typed.left(255)}));
+}
+
 TEST_F(ManualPunchWindowOnServer, TheSameColumnChangedByBothAsksAndYesShowsTheStoredPunch)
 {
     click(form, "btnEdit");

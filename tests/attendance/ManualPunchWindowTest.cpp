@@ -167,6 +167,40 @@ TEST_F(ManualPunchWindowTest, APunchTheHolderHasAlreadyIsRefusedAndTheEntryKept)
     closeWindow(form);
 }
 
+// The reason box takes what its column holds (255 characters), here as on a server, which
+// refused a longer text; a save the database refuses all the same says why below "SaveError".
+TEST_F(ManualPunchWindowTest, AReasonLongerThanItsColumnIsCutAndARefusedSaveSaysWhy)
+{
+    const QString typed = QStringLiteral("Forgot the card at the gate, Straße ").repeated(10).left(300);
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    setText(form, "edtHolderNo", "H1");
+    QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);
+    setText(form, "edtIOTime", "08:30:00");
+    form->findChild<QComboBox*>("cmbIOStatus")->setEditText("11=Start work");
+    typeOverAll(form, "cmbReason", typed);
+    click(form, "btnOk");
+    EXPECT_TRUE(shownMessages().isEmpty());
+    EXPECT_EQ(rows("SELECT Reason FROM IOData"), QStringList{typed.left(255)});
+
+    ASSERT_TRUE(exec("CREATE TRIGGER NoChangedPunches BEFORE UPDATE ON IOData BEGIN SELECT RAISE(ABORT, 'punches are "
+                     "kept as they are'); END"));
+    click(form, "btnEdit");
+    typeOverAll(form, "cmbReason", "Bus late");
+    click(form, "btnOk");
+    const auto shown = script->shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].messageText.startsWith(
+        "The record could not be saved. The data is left as it was.\n\npunches are kept as they are"))
+        << shown[0].messageText.toStdString();
+    EXPECT_EQ(shown[0].flags, 16);
+    EXPECT_EQ(form->findChild<QStatusBar*>()->currentMessage(), "Edit Mode");
+    EXPECT_EQ(rows("SELECT Reason FROM IOData"), QStringList{typed.left(255)});
+    script->answer("No"); // the pending entry is not saved on close
+    closeWindow(form);
+}
+
 TEST_F(ManualPunchWindowTest, TheDayPanelShowsItsDateAsTheDateBoxDoes)
 {
     // A locale whose short date differs from the date boxes' ("3/2/26").

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,17 @@ QString arrangedForHO(const QDate& day)
                                                                                           : QStringLiteral("N1");
 }
 
+// HJ works days, and on days without a shift works as his rule makes overtime, into the next
+// morning on 9 and 30 November (to the 1st of December) and 7 and 14 December, within the day on
+// 16 November and 8 December; on 21 December he passes in at noon and not out.
+const QDate kFreeDaysOfHJ[] = {QDate(2024, 11, 9), QDate(2024, 11, 16), QDate(2024, 11, 30), QDate(2024, 12, 7),
+                               QDate(2024, 12, 8), QDate(2024, 12, 14), QDate(2024, 12, 21)};
+
+bool freeDayOfHJ(const QDate& day)
+{
+    return std::find(std::begin(kFreeDaysOfHJ), std::end(kFreeDaysOfHJ), day) != std::end(kFreeDaysOfHJ);
+}
+
 // HD works days; HN every night; HM misses the start of the night of 30 November and the whole
 // night of 10 December; HP's morning after 10 December is missing (the sequences enter it by
 // hand) and his morning of 1 December is a hand-entered early end; HX works nights in November
@@ -132,6 +144,9 @@ QString arrangements()
         row("HV", month, [&](int d) { return arrangedForHV(QDate(month.year(), month.month(), d)); });
         row("HO", month, [&](int d) { return arrangedForHO(QDate(month.year(), month.month(), d)); });
         row("HS", month, [](int) { return QStringLiteral("SN"); });
+        row("HJ", month, [&](int d) {
+            return freeDayOfHJ(QDate(month.year(), month.month(), d)) ? QString() : QStringLiteral("DAY");
+        });
     }
     row("HX", kNovember, [](int) { return QStringLiteral("N1"); });
     row("HX", kDecember, [](int d) {
@@ -211,6 +226,24 @@ std::vector<Punch> punches()
         all.push_back({"HS", day, "19:55:00"});
         for (const char* time : {"00:02:00", "00:25:00", "04:35:00"})
             all.push_back({"HS", next, time});
+        if (!freeDayOfHJ(day)) {
+            all.push_back({"HJ", day, "07:55:00"});
+            all.push_back({"HJ", day, "17:05:00"});
+        } else if (day == QDate(2024, 11, 16)) {
+            all.push_back({"HJ", day, "16:00:00"});
+            all.push_back({"HJ", day, "23:58:00"});
+        } else if (day == QDate(2024, 12, 8)) {
+            all.push_back({"HJ", day, "09:00:00"});
+            all.push_back({"HJ", day, "13:00:00"});
+        } else if (day == QDate(2024, 12, 14)) {
+            all.push_back({"HJ", day, "18:00:00"});
+            all.push_back({"HJ", next, "01:30:00"});
+        } else if (day == QDate(2024, 12, 21)) {
+            all.push_back({"HJ", day, "12:00:00"});
+        } else {
+            all.push_back({"HJ", day, "16:00:00"});
+            all.push_back({"HJ", next, "00:17:00"});
+        }
     }
     return all;
 }
@@ -230,7 +263,8 @@ void loadSite(QSqlDatabase& db)
                   " ('HN','Night','D01',1), ('HM','Misses','D01',1), ('HP','Forgets','D01',1), ('HX','Mixed','D01',1),"
                   " ('HR1','Rotation','D01',1), ('HR2','Rotation','D01',1), ('HR3','Rotation','D01',1),"
                   " ('HW','Day and night','D01',1), ('HV','Corrected','D01',1), ('HO','Days off','D01',1),"
-                  " ('HS','Split night','D01',1);\n"
+                  " ('HS','Split night','D01',1), ('HJ','Free days','D01',1);\n"
+                  "INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES ('HJ', 1);\n"
                   "INSERT INTO CardData (CardNo, HolderNo) VALUES (1004, 'HP');\n"
                 + arrangements()));
 }
@@ -464,6 +498,12 @@ Step checkInByHand(const QString& holder, const QDate& day)
     };
 }
 
+// A pass out entered by hand.
+Step passOutByHand(const QString& holder, const QDate& day, const QString& time)
+{
+    return [holder, day, time](QSqlDatabase& db) { storeByHand(db, morningPunch(holder, day, time)); };
+}
+
 // December analysed on the 13th: the days after it are left for later; once they have passed,
 // the range the message names is analysed. With laterPunches, the punches after the 13th reach
 // the database only after the first analysis, as a device's download would bring them.
@@ -663,6 +703,21 @@ std::vector<Sequence> sequences()
                     month(kDecember), checkInByHand("HR2", QDate(2024, 11, 30)), update,
                     expectRows("SELECT Day1 FROM AttendResult WHERE HolderNo = 'HR2' AND MonthNo = 12",
                                {"VVVVVV" + open})}});
+    // Work on a day without a shift that ran past midnight, its pass out missing from the download
+    // and entered by hand after the months were analysed: the Update brings that day's overtime up
+    // to date, also where the pass out lies in the next month.
+    all.push_back({"a pass out after midnight of work on a day without a shift entered by hand, then Update",
+                   {punchMissingFromTheDownload("HJ", QDate(2024, 12, 15), "01:30:00"), month(kNovember),
+                    month(kDecember), passOutByHand("HJ", QDate(2024, 12, 15), "01:30:00"), update,
+                    expectRows("SELECT FromTime, ToTime, TotalTime FROM OverTimeData WHERE HolderNo = 'HJ'"
+                               " AND OverTimeDate = '2024-12-14'",
+                               {"18:00|01:30|450"})}});
+    all.push_back({"a pass out on a month's first morning of work on a day without a shift entered by hand, then Update",
+                   {punchMissingFromTheDownload("HJ", kDecember, "00:17:00"), month(kNovember), month(kDecember),
+                    passOutByHand("HJ", kDecember, "00:17:00"), update,
+                    expectRows("SELECT FromTime, ToTime, TotalTime FROM OverTimeData WHERE HolderNo = 'HJ'"
+                               " AND OverTimeDate = '2024-11-30'",
+                               {"16:00|00:17|497"})}});
     // A midnight shift's day that nobody analysed yet stays so.
     all.push_back({"an evening check-in entered by hand before the next month is analysed, Update, then that month",
                    {punchMissingFromTheDownload("HR2", QDate(2024, 11, 30), "23:55:00"), month(kNovember),
@@ -721,8 +776,17 @@ void expectTheSoundNights(QSqlDatabase& db)
                        " ORDER BY HolderNo"),
               (QStringList{"HN|VVVVVV" + open, "HP|EAVVEA" + open, "HX|VVVVVV" + open}));
     EXPECT_EQ(rows(db, "SELECT HolderNo, OverTimeDate, FromTime, ToTime, AttendNo, TotalTime FROM OverTimeData"
-                       " ORDER BY OverTimeDate"),
+                       " WHERE HolderNo <> 'HJ' ORDER BY OverTimeDate"),
               (QStringList{"HN|2024-11-20|06:00|06:50|AJ|50", "HN|2024-11-30|06:00|06:50|AJ|50"}));
+    // Work on days without a shift, into the next morning where it ran past midnight, also into
+    // the next month; the pass in at noon of 21 December without a pass out is no work.
+    EXPECT_EQ(rows(db, "SELECT OverTimeDate, FromTime, ToTime, AttendNo, TotalTime FROM OverTimeData"
+                       " WHERE HolderNo = 'HJ' ORDER BY OverTimeDate"),
+              (QStringList{"2024-11-09|16:00|00:17|JJ|497", "2024-11-16|16:00|23:58|JJ|478",
+                           "2024-11-30|16:00|00:17|JJ|497", "2024-12-07|16:00|00:17|JJ|497",
+                           "2024-12-08|09:00|13:00|JJ|240", "2024-12-14|18:00|01:30|JJ|450"}));
+    EXPECT_EQ(rows(db, "SELECT Day1, Day8, Day15, Day22 FROM AttendResult WHERE HolderNo = 'HJ' AND MonthNo = 12"),
+              QStringList{"VVVVVV" + open + "|RM|VVVVVV" + open + "|VVVVVV" + open});
     EXPECT_EQ(rows(db, "SELECT HolderNo, ArrangeTime, IODate, AttendNo, TotalTime FROM AbsentData"
                        " WHERE AttendNo = 'EA' ORDER BY ArrangeDate"),
               (QStringList{"HP|06:00|2024-12-01|EA|30", "HN|06:00|2024-12-14|EA|30"}));

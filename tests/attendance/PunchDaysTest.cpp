@@ -34,7 +34,8 @@ ShiftDef shiftOf(std::initializer_list<std::pair<const char*, const char*>> sect
         ShiftSection& s = shift.sections[size_t(++shift.sectionCount)];
         const int start = minutesOf(from), end = minutesOf(to);
         s = {clockOf(start),      clockOf(end),      clockOf(start - 70), clockOf(end + 130), clockOf(start + 5),
-             clockOf(start + 55), clockOf(end - 5), clockOf(end - 30),   true,               true};
+             clockOf(start + 55), clockOf(end - 5), clockOf(end - 30),   true,               true,
+             {}};
     }
     return shift;
 }
@@ -69,6 +70,38 @@ TEST(ShiftFrames, ANightReachesTheNextMorningUpToItsLastSectionsEffectiveEnd)
         EXPECT_EQ(frame->close, c.close);
     }
     EXPECT_FALSE(ShiftFrame::of(shiftOf({})));
+}
+
+// A night 22:00-06:00 whose thresholds were left blank (read as 00:00 by its windows) lies from
+// 22:00 to 06:00 the next morning for the day of each punch, as its sections do: it opens at
+// 22:00, not at its day's midnight, so the morning of the night before stays that night's.
+TEST(ShiftFrames, BlankThresholdsKeepTheSectionsSpan)
+{
+    ShiftDef night;
+    night.sectionCount = 1;
+    ShiftSection& s = night.sections[1];
+    s.start = {22, 0};
+    s.end = {6, 0};
+    s.startCheck = s.endCheck = true;
+    s.blank = {true, true, true, true, true, true};
+    const std::optional<ShiftFrame> frame = ShiftFrame::of(night);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->open, 22 * 60);
+    EXPECT_EQ(frame->start, 22 * 60);
+    EXPECT_EQ(frame->arrivalUntil, 22 * 60);
+    EXPECT_EQ(frame->end, 1440 + 6 * 60);
+    EXPECT_EQ(frame->close, 1440 + 6 * 60);
+    EXPECT_EQ(frame->leavingFrom, 1440 + 6 * 60);
+    EXPECT_EQ(frame->leavingAbsentFrom, 1440 + 6 * 60);
+
+    // Worked two nights in a row: each morning is its own night's.
+    const qint64 first = QDate(2024, 3, 1).toJulianDay();
+    const FrameOfDay frameOfDay = [&](qint64) { return &*frame; };
+    std::vector<Minute> punches{first * 1440 + 22 * 60, (first + 1) * 1440 + 6 * 60, (first + 1) * 1440 + 22 * 60,
+                                (first + 2) * 1440 + 6 * 60};
+    std::vector<qint8> days(punches.size(), 9);
+    assignPunchDays(punches, frameOfDay, days);
+    EXPECT_EQ(std::vector<int>(days.begin(), days.end()), std::vector<int>({0, -1, 0, -1}));
 }
 
 // A night 23:00-07:00 followed by a day without a shift: once the night was left early (a
@@ -135,11 +168,13 @@ TEST(PunchDays, AfterANightLeftEarlyTheMorningsWorkOnADayWithoutAShiftIsThatDays
 // shift from 06:00 (opening at 05:00) arrived at 05:21 and out on duty from 06:40 to 07:10: 05:21,
 // before the night's absent limit, is no leaving of the night but the day's arrival; left at
 // 05:40 instead (early, after the absent limit), the night keeps it and 05:50 is the arrival.
+// Where one day's shift ends as the next one's begins, and where work on a day without a shift
+// runs past midnight, each case says how its passages are read.
 TEST(PunchDays, NeighbouringShiftsThatMeetInTimeEachKeepTheirOwnPassages)
 {
     const struct {
         const char* name;
-        ShiftDef earlier, later;
+        ShiftDef earlier, later;          // a shift without sections: a day without a shift
         std::vector<const char*> evening; // punches on the earlier day
         std::vector<const char*> morning; // punches on the later day
         std::vector<int> days;            // the day of each: 0 the earlier, 1 the later
@@ -168,14 +203,103 @@ TEST(PunchDays, NeighbouringShiftsThatMeetInTimeEachKeepTheirOwnPassages)
          {"21:58", "23:59"},
          {"00:30", "05:40", "05:50", "10:00", "11:00", "14:58"},
          {0, 0, 0, 0, 1, 1, 1, 1}},
+        // Where a night ends as the day's shift begins, an out and an in a few minutes apart (the
+        // same minute, or up to three, as close as the taps of one pass) are the night's leaving
+        // and the day's arrival; tapped twice each, they part where they lie furthest apart.
+        {"a night to 07:00 left at 07:01, a day shift from 07:00 arrived at 07:04",
+         shiftOf({{"23:00", "07:00"}}),
+         shiftOf({{"07:00", "11:00"}, {"12:00", "16:00"}}),
+         {"22:58"},
+         {"07:01", "07:04", "11:00", "12:00", "15:58"},
+         {0, 0, 1, 1, 1, 1}},
+        {"a night to 07:00 left at 07:00 and the day shift from 07:00 arrived in the same minute",
+         shiftOf({{"23:00", "07:00"}}),
+         shiftOf({{"07:00", "11:00"}, {"12:00", "16:00"}}),
+         {"22:58"},
+         {"07:00", "07:00", "11:00", "12:00", "15:58"},
+         {0, 0, 1, 1, 1, 1}},
+        {"a night to 07:00 left at 07:01 and 07:02, the day shift arrived at 07:04 and 07:05",
+         shiftOf({{"23:00", "07:00"}}),
+         shiftOf({{"07:00", "11:00"}, {"12:00", "16:00"}}),
+         {"22:58"},
+         {"07:01", "07:02", "07:04", "07:05", "11:00", "12:00", "15:58"},
+         {0, 0, 0, 1, 1, 1, 1, 1}},
+        {"an evening to midnight left at 00:01, a shift from midnight arrived at 00:03",
+         shiftOf({{"16:00", "00:00"}}),
+         shiftOf({{"00:00", "08:00"}}),
+         {"15:58"},
+         {"00:01", "00:03", "07:58"},
+         {0, 0, 1, 1}},
+        {"a night to 07:00 left at 07:01, a day without a shift worked from 07:03 to 15:00",
+         shiftOf({{"23:00", "07:00"}}),
+         shiftOf({}),
+         {"22:58"},
+         {"07:01", "07:03", "15:00"},
+         {0, 0, 1, 1}},
+        // A lone pass after a shift's end, inside the next shift's opening, is the leaving of the
+        // shift that waits for one, where no later passage is the next shift's arrival: the next
+        // shift not worked, or its arrival forgotten. A double tap of that leaving stays one.
+        {"an evening to midnight left at 00:02, the shift from midnight not worked",
+         shiftOf({{"16:00", "00:00"}}),
+         shiftOf({{"00:00", "08:00"}}),
+         {"15:58"},
+         {"00:02"},
+         {0, 0}},
+        {"an evening to midnight left at 00:02, a shift from 01:00 worked without its arrival",
+         shiftOf({{"16:00", "00:00"}}),
+         shiftOf({{"01:00", "04:00"}, {"05:00", "08:00"}}),
+         {"15:58"},
+         {"00:02", "04:01", "05:00", "08:02"},
+         {0, 0, 1, 1, 1}},
+        {"a night to 07:00 left at 07:01 and 07:02, the day shift from 07:00 not worked",
+         shiftOf({{"23:00", "07:00"}}),
+         shiftOf({{"07:00", "11:00"}, {"12:00", "16:00"}}),
+         {"22:58"},
+         {"07:01", "07:02"},
+         {0, 0, 0}},
+        // Where the next shift starts later and is worked, a lone passage nearer to its start than
+        // to the night's end is its arrival; where it is not worked, the night's leaving.
+        {"a night to 07:00 not left, a day shift from 08:30 arrived at 08:24 and worked",
+         shiftOf({{"23:00", "07:00"}}),
+         shiftOf({{"08:30", "12:30"}, {"13:30", "17:30"}}),
+         {"22:52"},
+         {"08:24", "12:30", "13:30", "17:28"},
+         {0, 1, 1, 1, 1}},
+        {"a night to 07:00 left at 08:24, the day shift from 08:30 not worked",
+         shiftOf({{"23:00", "07:00"}}),
+         shiftOf({{"08:30", "12:30"}, {"13:30", "17:30"}}),
+         {"22:52"},
+         {"08:24"},
+         {0, 0}},
+        // Work on a day without a shift runs past midnight: the next morning's first passage ends
+        // it before the day's shift opens, or in its arrival window where a later passage is the
+        // arrival; a pass in at noon that no pass out followed does not reach the next morning.
+        {"a day without a shift worked from 16:00 to 00:17, then a shift from 01:00 worked in full",
+         shiftOf({}),
+         shiftOf({{"01:00", "04:00"}, {"05:00", "08:00"}}),
+         {"16:00"},
+         {"00:17", "00:55", "04:00", "05:00", "07:58"},
+         {0, 0, 1, 1, 1, 1}},
+        {"a day without a shift worked from 16:00 to 00:17, then a day shift from 08:00 worked in full",
+         shiftOf({}),
+         shiftOf({{"08:00", "17:00"}}),
+         {"16:00"},
+         {"00:17", "07:55", "16:58"},
+         {0, 0, 1, 1}},
+        {"a day without a shift passed in at noon and not out, then one worked from 06:36",
+         shiftOf({}),
+         shiftOf({}),
+         {"09:00", "11:00", "12:00"},
+         {"06:36", "12:00", "17:00"},
+         {0, 0, 0, 1, 1, 1}},
     };
     const qint64 earlierDay = QDate(2027, 3, 10).toJulianDay();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<ShiftFrame> earlier = ShiftFrame::of(c.earlier), later = ShiftFrame::of(c.later);
-        ASSERT_TRUE(earlier && later);
         const FrameOfDay frameOfDay = [&](qint64 day) {
-            return day == earlierDay ? &*earlier : day == earlierDay + 1 ? &*later : nullptr;
+            const std::optional<ShiftFrame>& frame = day == earlierDay ? earlier : later;
+            return (day == earlierDay || day == earlierDay + 1) && frame ? &*frame : nullptr;
         };
         std::vector<Minute> punches;
         for (const char* at : c.evening)

@@ -9,6 +9,7 @@
 #include "engine/AttendanceAnalyzer.h"
 #include "qz/IniFile.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QTabBar>
@@ -327,6 +328,67 @@ TEST_F(QuickWindowTest, APatchHolidayLeaveBeyondTheBalanceChangesNothing)
     EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
     EXPECT_EQ(value("SELECT BatchHoliday FROM AttendRule WHERE HolderNo = 'H1'"), "0");
     EXPECT_EQ(changed, 0);
+}
+
+// A unit or ratio whose minutes a record cannot hold is refused with a box that names it and
+// the range it takes, and nothing is stored: an annual holiday whose wrapped minutes once passed
+// the balance, a day off, which counts no minutes, and an overtime and its patch ratio.
+TEST_F(QuickWindowTest, ANumberWhoseMinutesARecordCannotHoldIsRefusedAndNothingStored)
+{
+    const struct {
+        bool overTime;
+        const char* type;
+        const char* unit;
+        const char* ratio;
+        const char* patchRatio;
+        const char* from;
+        const char* to;
+        const char* refusal;
+        const char* focused;
+    } cases[] = {
+        {false, "SH", "30", "40000000", nullptr, "08:00", "09:00",
+         "Count Ratio takes a number from -1000 to 1000; \"40000000\" lies outside that range. Nothing was saved.",
+         "edtCountRatio"},
+        {false, "AH", "99999999999", "1", nullptr, nullptr, nullptr,
+         "Unit (minutes) takes a number from -32768 to 32767; \"99999999999\" lies outside that range. Nothing was "
+         "saved.",
+         "edtUnit"},
+        {true, "AJ", "30", "10000000", "1", "17:30", "19:00",
+         "Count Ratio takes a number from -1000 to 1000; \"10000000\" lies outside that range. Nothing was saved.",
+         "edtCountRatio"},
+        {true, "AJ", "30", "1", "1e308", "17:30", "19:00",
+         "Become Patch : Ratio takes a number from -1000 to 1000; \"1e308\" lies outside that range. Nothing was saved.",
+         "edtPatchRatio"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.unit + " " + c.ratio);
+        QWidget* form = c.overTime ? openOverTime(kTwoSectionDay) : openLeave(kTwoSectionDay);
+        QApplication::setActiveWindow(form->window());
+        click(form, "btnAdd");
+        chooseType(form, QLatin1String(c.type));
+        setText(form, "edtUnit", QLatin1String(c.unit));
+        setText(form, "edtCountRatio", QLatin1String(c.ratio));
+        if (c.patchRatio)
+            setText(form, "edtPatchRatio", QLatin1String(c.patchRatio));
+        if (c.from) {
+            setText(form, "edtFromTime", QLatin1String(c.from));
+            setText(form, "edtToTime", QLatin1String(c.to));
+        }
+        const int before = int(shownMessages().size());
+        click(form, "btnOk");
+        ASSERT_EQ(shownMessages().mid(before), QStringList{QString::fromUtf8(c.refusal)});
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused ? focused->objectName() : QString(), QLatin1String(c.focused));
+        EXPECT_EQ(modeText(form), "Add Mode");
+        EXPECT_EQ(value("SELECT (SELECT COUNT(*) FROM LeaveData WHERE LeaveDate = '2024-03-12') + "
+                        "(SELECT COUNT(*) FROM OverTimeData WHERE OverTimeDate = '2024-03-12')"),
+                  "0");
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
+        EXPECT_EQ(changed, 0);
+        script->answer("No"); // the entry is not saved
+        closeWindow(form);
+        EXPECT_EQ(script->pendingAnswers(), 0);
+    }
 }
 
 TEST_F(QuickWindowTest, APickedDeviceAndDoorReachTheForgottenPunchLeave)

@@ -243,6 +243,26 @@ TEST_F(WorkTime, ANightCountsTheNextMorningsPunchesUpToItsEffectiveEnd)
                                   {{3, 488}, {4, 610}, {5, 0}, {6, 485 + 570}}));
 }
 
+// A night 22:00-06:00 whose thresholds were left blank ("  :  ", which its windows read as 00:00)
+// still lies from 22:00 to 06:00 for the day of each punch: worked two nights in a row (22:00,
+// 06:00, 22:00, 06:00) it counts 960 minutes, and a night of 31 March punched 21:55, 00:00 and
+// 05:00 before a night of 1 April punched alike counts 420 minutes, as that one does.
+TEST_F(WorkTime, ANightWhoseThresholdsAreBlankKeepsItsMorning)
+{
+    arrange("H1", 2024, 3, "N'1");
+    arrange("H1", 2024, 4, "N'1");
+    const char* punches[][2] = {
+        {"2024-03-01", "22:00"}, {"2024-03-02", "06:00"}, {"2024-03-02", "22:00"}, {"2024-03-03", "06:00"},
+        {"2024-03-31", "21:55"}, {"2024-04-01", "00:00"}, {"2024-04-01", "05:00"},
+        {"2024-04-01", "21:55"}, {"2024-04-02", "00:00"}, {"2024-04-02", "05:00"},
+    };
+    for (const auto& [date, time] : punches)
+        punch("H1", date, time);
+
+    compute(WorkTimePeriod::wholeYear(2024));
+    EXPECT_EQ(rows().first(), row("H1", 2024, {{3, 31 * 480}, {4, 30 * 480}}, {{3, 960 + 420}, {4, 420}}));
+}
+
 TEST_F(WorkTime, TheScopeLimitsTheRowsComputedAndEveryRowGetsItsYearSum)
 {
     arrange("H1", 2024, 3, "D1");

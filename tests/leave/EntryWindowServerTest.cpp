@@ -5,6 +5,8 @@
 
 #include "MariaDbFixture.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -117,6 +119,36 @@ protected:
         return onServer("SELECT CONCAT_WS('|', FromTime, ToTime, TotalTime, PatchTime, Reason) FROM OverTimeData");
     }
 };
+
+// A count ratio whose minutes the record cannot hold is refused, and nothing reaches the server
+// (a 32-bit column there once took the minutes wrapped); the largest ratio is stored.
+TEST_F(EntryWindowOnServer, ARatioWhoseMinutesTheRecordCannotHoldIsRefusedAndTheLargestStored)
+{
+    click(form, "btnAdd");
+    setText(form, "edtHolderNo", "H1");
+    QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);
+    form->findChild<QDateEdit*>("dtpLeaveDate")->setDate(day(2));
+    auto* type = form->findChild<QComboBox*>("cmbType");
+    ASSERT_NE(type, nullptr);
+    const int sickLeave = type->findText("SL", Qt::MatchStartsWith);
+    ASSERT_GE(sickLeave, 0);
+    type->setCurrentIndex(sickLeave);
+    emit type->activated(sickLeave);
+    setText(form, "edtCountRatio", "40000000");
+    setText(form, "edtFromTime", "08:00");
+    enterToTime("09:00");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList({"Count Ratio takes a number from -1000 to 1000; \"40000000\" lies outside "
+                                            "that range. Nothing was saved."}));
+    EXPECT_EQ(stored(), QStringList({"08:00|12:00|240|Flu"}));
+    EXPECT_EQ(onServer("SELECT COUNT(*) FROM ReAnalyseData"), QStringList({"0"}));
+
+    setText(form, "edtCountRatio", "1000");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages().size(), 1);
+    EXPECT_EQ(onServer("SELECT CONCAT_WS('|', FromTime, ToTime, TotalTime) FROM LeaveData ORDER BY DataNo"),
+              QStringList({"08:00|12:00|240", "08:00|09:00|60000"}));
+}
 
 TEST_F(EntryWindowOnServer, TheOtherWorkstationsChangeOfAnotherColumnStays)
 {

@@ -301,6 +301,84 @@ TEST_F(EntryWindowTest, ARefusedTimeNamesItsBoxAndWhatIsWrongAndTakesTheFocus)
     }
 }
 
+// A unit or ratio whose minutes a record cannot hold is refused with a box that names it as the
+// window labels it and the range it takes; nothing is stored, also for an annual holiday whose
+// wrapped minutes once passed the balance and for a day off, which counts no minutes. The ends
+// of the ranges are taken.
+TEST_F(EntryWindowTest, ANumberWhoseMinutesARecordCannotHoldIsRefusedAndNothingStored)
+{
+    exec("INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('H1', 480, 0)");
+    const struct {
+        bool overTime;
+        const char* type;
+        const char* box;   // the box typed into after the type's defaults
+        const char* typed;
+        const char* from;
+        const char* to;
+        const char* refusal; // nullptr: saved
+        const char* stored;  // the record's TotalTime, when saved
+    } cases[] = {
+        {false, "SH", "edtCountRatio", "40000000", "08:00", "09:00",
+         "Count Ratio takes a number from -1000 to 1000; \"40000000\" lies outside that range. Nothing was saved.", nullptr},
+        {false, "SL", "edtCountRatio", "1e8", "08:00", "09:00",
+         "Count Ratio takes a number from -1000 to 1000; \"1e8\" lies outside that range. Nothing was saved.", nullptr},
+        {false, "SL", "edtCountRatio", "1e308", "08:00", "09:00",
+         "Count Ratio takes a number from -1000 to 1000; \"1e308\" lies outside that range. Nothing was saved.", nullptr},
+        {false, "SL", "edtUnit", "99999999999", "08:00", "09:00",
+         "Unit (minutes) takes a number from -32768 to 32767; \"99999999999\" lies outside that range. Nothing was "
+         "saved.",
+         nullptr},
+        {false, "AH", "edtUnit", "99999999999", "", "",
+         "Unit (minutes) takes a number from -32768 to 32767; \"99999999999\" lies outside that range. Nothing was "
+         "saved.",
+         nullptr},
+        {true, "AJ", "edtCountRatio", "40000000", "18:00", "20:00",
+         "Count Ratio takes a number from -1000 to 1000; \"40000000\" lies outside that range. Nothing was saved.", nullptr},
+        {true, "AJ", "edtCountRatio", "10000000", "18:00", "20:00",
+         "Count Ratio takes a number from -1000 to 1000; \"10000000\" lies outside that range. Nothing was saved.", nullptr},
+        {true, "AJ", "edtPatchRatio", "5e9", "18:00", "20:00",
+         "Patch Ratio takes a number from -1000 to 1000; \"5e9\" lies outside that range. Nothing was saved.", nullptr},
+        {false, "SL", "edtCountRatio", "1000", "08:00", "09:00", nullptr, "60000"},
+        {true, "AJ", "edtCountRatio", "0.5", "18:00", "20:00", nullptr, "60"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.box + " " + c.typed);
+        const char* name = c.overTime ? "frmTimeAttendanceOverTime" : "frmTimeAttendanceLeave";
+        QWidget* form = window(name);
+        if (!form)
+            form = openEntry(c.overTime ? "ShowTimeAttendanceOverTime" : "ShowTimeAttendanceLeave", name);
+        ASSERT_NE(form, nullptr);
+        QApplication::setActiveWindow(form->window());
+        click(form, "btnAdd");
+        enterHolder(form, QStringLiteral("H1"));
+        setDate(form, c.overTime ? "dtpOverTimeDate" : "dtpLeaveDate", day(2));
+        choose(form, "cmbType", QLatin1String(c.type));
+        setText(form, c.box, QLatin1String(c.typed));
+        if (*c.from)
+            enterTimes(form, QLatin1String(c.from), QLatin1String(c.to));
+        const int before = int(shownMessages().size());
+        click(form, "btnOk");
+        const char* table = c.overTime ? "OverTimeData" : "LeaveData";
+        if (!c.refusal) {
+            EXPECT_EQ(shownMessages().mid(before), QStringList());
+            EXPECT_EQ(value(QStringLiteral("SELECT TotalTime FROM %1").arg(QLatin1String(table))), c.stored);
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            click(form, "btnRefresh");
+            continue;
+        }
+        ASSERT_EQ(shownMessages().mid(before), QStringList{QString::fromUtf8(c.refusal)});
+        EXPECT_EQ(script->shown().back().flags, 16);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused ? focused->objectName() : QString(), QLatin1String(c.box));
+        EXPECT_EQ(modeText(form), "Add Mode");
+        EXPECT_EQ(value("SELECT (SELECT COUNT(*) FROM LeaveData) + (SELECT COUNT(*) FROM OverTimeData)"), "0");
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
+        script->answer("No"); // the entry is not saved
+        click(form, "btnRefresh");
+        EXPECT_EQ(script->pendingAnswers(), 0);
+    }
+}
+
 TEST_F(EntryWindowTest, ABalanceThatCannotBeReadShowsTheDatabasesReason)
 {
     QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");

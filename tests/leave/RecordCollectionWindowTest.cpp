@@ -3,6 +3,7 @@
 // and a write the main database refuses midway, each leaving the window usable and nothing of
 // the failed source behind, punches with values their columns cannot take named in the summary,
 // the stored list, the right.
+#include "DamagedSqlite.h"
 #include "PluginFixture.h"
 #include "SuiteSource.h"
 
@@ -11,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -263,6 +267,100 @@ TEST_F(RecordCollectionWindowTest, ASourceCutShortIsRefusedAsDamagedAndNothingOf
         EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), QStringLiteral("2"));
         expectCommandsEnabled(form);
     }
+    closeWindow(form);
+}
+
+// A source whose index disagrees with its table, which quick_check does not find, reads as fewer
+// punches without an error: one byte of an IOData_Date entry changed (the day read alone then
+// selects none of its 400 punches), and a torn copy (its last IOData page older than its
+// indexes, 6,591 punches of 6,600 in the table). The run stops at it with the message that it
+// is damaged, and nothing of it is read: the source before it is imported, it and the one after
+// it are not touched.
+TEST_F(RecordCollectionWindowTest, ASourceWhoseIndexDisagreesWithItsTableIsRefusedAsDamaged)
+{
+    makeSuiteSource(sourcePath("good.db"), kFirst);
+    makeSuiteSource(sourcePath("later.db"), kSecond);
+    const QStringList site = {kFirst.at(0), kFirst.at(1)};
+    makeSuiteSource(sourcePath("whole.db"), site + QStringList{qztest::punchDays(1, 6000)});
+    makeSuiteSource(sourcePath("newer.db"), site + QStringList{qztest::punchDays(1, 6600)});
+    qztest::runOnFile(sourcePath("whole.db"), {});
+    qztest::runOnFile(sourcePath("newer.db"), {});
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    for (const char* name : {"good.db", "damaged.db", "later.db"})
+        addSource(form, sourcePath(name));
+    const auto makeDamaged = [&](bool torn) {
+        QFile::remove(sourcePath("damaged.db"));
+        if (torn) {
+            qztest::writeTornCopy(sourcePath("newer.db"), QStringLiteral("FROM IOData WHERE DataNo > 6591"),
+                                  sourcePath("damaged.db"));
+            return;
+        }
+        ASSERT_TRUE(QFile::copy(sourcePath("whole.db"), sourcePath("damaged.db")));
+        QFile::setPermissions(sourcePath("damaged.db"), QFile::ReadOwner | QFile::WriteOwner);
+        qztest::changeFileEntry(sourcePath("damaged.db"), qztest::textIndexEntry("2026-03-05", 1601), 3 + 8, '1');
+    };
+    for (const bool torn : {false, true}) {
+        SCOPED_TRACE(torn ? "torn copy" : "an index entry changed");
+        makeDamaged(torn);
+        ASSERT_EQ(qztest::checkOfFile(sourcePath("damaged.db"), "PRAGMA quick_check"), QStringLiteral("ok"));
+        if (torn) {
+            checkAll(form);
+        } else {
+            // The run takes the day of the changed entry, and the days of good.db.
+            typeOverAll(form, "dtpFrom", QStringLiteral("2026-02-01"));
+            typeOverAll(form, "dtpTo", QStringLiteral("2026-03-05"));
+        }
+        exec("DELETE FROM IOData");
+        const size_t shown = script->shown().size();
+        takeSounds();
+        click(form, "btnConvert");
+        ASSERT_EQ(script->shown().size(), shown + 1);
+        expectReasonBox("The source database is damaged and cannot be read whole",
+                        sourcePath("damaged.db") + " is damaged and cannot be read whole: the index ");
+        EXPECT_TRUE(takeSounds().contains(QStringLiteral("Error")));
+        // The damaged file opens; its reads are refused before anything of it is written.
+        EXPECT_EQ(gridColumnAt(form, "dbgCollection", 1), QStringList({"1", "1", "0"}));
+        EXPECT_EQ(gridColumnAt(form, "dbgCollection", 2), QStringList({"1", "0", "0"}));
+        EXPECT_EQ(punches(), QStringList({"H1|2026-02-02|08:00:00|21|1", "H1|2026-02-02|17:00:00|21|2"}));
+        expectCommandsEnabled(form);
+    }
+    closeWindow(form);
+}
+
+// A source that another program keeps locked for longer than the busy wait (5 s) is told as in
+// use, to be converted again later, not as a file of another kind; nothing of it is read.
+TEST_F(RecordCollectionWindowTest, ASourceAnotherProgramKeepsLockedIsToldInUse)
+{
+    makeSuiteSource(sourcePath("good.db"), kFirst);
+    makeSuiteSource(sourcePath("locked.db"), kSecond);
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    for (const char* name : {"good.db", "locked.db"})
+        addSource(form, sourcePath(name));
+    checkAll(form);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+        other.setDatabaseName(sourcePath("locked.db"));
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << lock.lastError().text().toStdString();
+        click(form, "btnConvert");
+        lock.exec(QStringLiteral("ROLLBACK"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    EXPECT_EQ(script->shown().size(), 1u);
+    expectReasonBox("The source database is in use: another program keeps it locked", sourcePath("locked.db") + " is in use");
+    EXPECT_TRUE(lastText().contains(QLatin1String("Convert again when that program has finished with it.")));
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 1), QStringList({"1", "0"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM IOData"), QStringLiteral("2"));
+    expectCommandsEnabled(form);
+
+    click(form, "btnConvert");
+    EXPECT_EQ(script->shown().size(), 1u);
+    EXPECT_EQ(gridColumnAt(form, "dbgCollection", 2), QStringList({"1", "1"}));
     closeWindow(form);
 }
 

@@ -257,3 +257,76 @@ TEST(Proposals, LeaveFromShiftAndPunches)
     p = proposeLeaveTimes(checked, {punch("07:55"), punch("17:05")});
     EXPECT_FALSE(p.proposed);
 }
+
+// The numbers an entry multiplies into minutes, at the ends of their ranges.
+struct NumberCase {
+    const char* name;
+    const char* unit;
+    const char* ratio;
+    const char* patchRatio;
+    EntryNumber outside;
+};
+
+class EntryNumbers : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(EntryNumbers, AreHeldToTheRangesTheirMinutesFit)
+{
+    const NumberCase& c = GetParam();
+    EXPECT_EQ(numberOutOfRange(QString::fromLatin1(c.unit), QString::fromLatin1(c.ratio), QString::fromLatin1(c.patchRatio)),
+              c.outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EntryNumbers,
+    testing::Values(NumberCase{"Usual", "30", "1", "1", EntryNumber::None},
+                    NumberCase{"FractionalRatios", "30", "1.5", "0.5", EntryNumber::None},
+                    NumberCase{"LargestUnit", "32767", "1", "1", EntryNumber::None},
+                    NumberCase{"UnitAboveItsRange", "32768", "1", "1", EntryNumber::Unit},
+                    NumberCase{"LowestUnit", "-32768", "1", "1", EntryNumber::None},
+                    NumberCase{"UnitBelowItsRange", "-32769", "1", "1", EntryNumber::Unit},
+                    NumberCase{"HugeUnit", "99999999999", "1", "1", EntryNumber::Unit},
+                    NumberCase{"LargestRatio", "30", "1000", "1000", EntryNumber::None},
+                    NumberCase{"RatioJustAbove", "30", "1000.01", "1", EntryNumber::CountRatio},
+                    NumberCase{"LowestRatio", "30", "-1000", "-1000", EntryNumber::None},
+                    NumberCase{"RatioJustBelow", "30", "-1000.5", "1", EntryNumber::CountRatio},
+                    NumberCase{"WrappingRatio", "30", "40000000", "1", EntryNumber::CountRatio},
+                    NumberCase{"RatioOf1e8", "30", "1e8", "1", EntryNumber::CountRatio},
+                    NumberCase{"RatioOf1e308", "30", "1e308", "1", EntryNumber::CountRatio},
+                    NumberCase{"RatioTooLargeToRead", "30", "1e999", "1", EntryNumber::CountRatio},
+                    NumberCase{"InfiniteRatio", "30", "inf", "1", EntryNumber::CountRatio},
+                    NumberCase{"UndefinedRatio", "30", "nan", "1", EntryNumber::CountRatio},
+                    NumberCase{"NoNumbersCountAsOne", "abc", "", "x", EntryNumber::None},
+                    NumberCase{"NegativePatchRatioCountsOne", "30", "1", "-2", EntryNumber::None},
+                    NumberCase{"PatchRatioAbove", "30", "1", "1001", EntryNumber::PatchRatio},
+                    NumberCase{"UnitNamedFirst", "1e10", "1e10", "1e10", EntryNumber::Unit}),
+    [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+TEST(EntryNumbers, TheLargestEntriesFitAWholeNumberColumn)
+{
+    // A shift from 00:00 to 23:59 taken whole, at the largest ratio, rounded up to the largest unit.
+    const LeaveCount leave = countLeaveTime(shift({section("00:00", "23:59")}), "00:00", "23:59", "32767", "1000");
+    ASSERT_EQ(leave.outcome, RuleOutcome::Counted);
+    EXPECT_EQ(leave.totalMinutes, 44 * 32767);
+    // 22:00 to 21:59 is the longest overtime; its patch time at the largest patch ratio.
+    const OverTimeCount overtime = countOverTime(kNoShift, "22:00", "21:59", "1", "1000", true, "1000");
+    ASSERT_EQ(overtime.outcome, RuleOutcome::Counted);
+    EXPECT_EQ(overtime.totalMinutes, 1439000);
+    EXPECT_DOUBLE_EQ(overtime.patchTime, 1439000000.0);
+    EXPECT_LE(overtime.patchTime, 2147483647.0);
+}
+
+TEST(EntryNumbers, AnEntryWhoseMinutesWouldWrapIsNotCounted)
+{
+    // Once stored as -1894967296 minutes (40000000 x 60 wrapped to 32 bits).
+    const LeaveCount leave = countLeaveTime(kDayShift, "08:00", "09:00", "30", "40000000");
+    EXPECT_EQ(leave.outcome, RuleOutcome::NumberOutOfRange);
+    EXPECT_EQ(leave.number, EntryNumber::CountRatio);
+    EXPECT_EQ(countLeaveTime(kDayShift, "08:00", "09:00", "99999999999", "1").number, EntryNumber::Unit);
+    const OverTimeCount overtime = countOverTime(kNoShift, "18:00", "20:00", "30", "10000000", false, "1");
+    EXPECT_EQ(overtime.outcome, RuleOutcome::NumberOutOfRange);
+    EXPECT_EQ(overtime.number, EntryNumber::CountRatio);
+    EXPECT_EQ(countOverTime(kNoShift, "18:00", "20:00", "30", "1", true, "5e9").number, EntryNumber::PatchRatio);
+    // The range of the box a refusal names.
+    EXPECT_EQ(entryNumberRange(EntryNumber::Unit).highest, 32767);
+    EXPECT_EQ(entryNumberRange(EntryNumber::PatchRatio).lowest, -1000);
+}

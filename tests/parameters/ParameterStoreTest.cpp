@@ -228,15 +228,50 @@ TEST_F(ParameterStoreTest, CountAddsToTheBalanceAsItIsNowUpToTheCeiling)
     choice.chooseDepartment(QStringLiteral("D1"), QString());
     // Leave confirmed after the window opened has changed a balance: the count adds to it.
     ASSERT_TRUE(data.exec("UPDATE AttendRule SET SpecialHoliday = 60 WHERE HolderNo = 'S1'"));
-    const pickers::RunResult result = pickers::runOverTargets(data.db(), runOf(), choice, countWriter(data.db(), rule));
+    const pickers::RunResult result = pickers::runOverTargets(data.db(), runOf(), choice, countWriter(data.db(), rule, QString()));
     ASSERT_EQ(result.outcome, RunOutcome::Done) << result.error.toStdString();
     EXPECT_EQ(result.written, 4) << "the expired holder and the one not yet started are skipped";
     EXPECT_EQ(data.rows("SELECT HolderNo, SpecialHoliday FROM AttendRule ORDER BY HolderNo"),
               (QStringList{"S1|4860", "S2|7780", "S3|50", "S4|7", "S5|8", "S6|14400"}));
     // Counting again adds again, up to the ceiling.
-    ASSERT_EQ(pickers::runOverTargets(data.db(), runOf(), choice, countWriter(data.db(), rule)).outcome, RunOutcome::Done);
+    ASSERT_EQ(pickers::runOverTargets(data.db(), runOf(), choice, countWriter(data.db(), rule, QString())).outcome, RunOutcome::Done);
     EXPECT_EQ(data.rows("SELECT HolderNo, SpecialHoliday FROM AttendRule ORDER BY HolderNo"),
               (QStringList{"S1|9660", "S2|14400", "S3|50", "S4|7", "S5|8", "S6|14400"}));
+}
+
+// A count that would leave a balance beyond what a balance holds fails as a whole, alike on
+// SQLite and a server, with every balance as it was; the ends of the range are written.
+TEST_F(ParameterStoreTest, ACountBeyondTheRangeOfABalanceChangesNothing)
+{
+    ASSERT_TRUE(data.addHolder("S1", QStringLiteral("Name"), "D1", 1, QDate(2020, 1, 2), QDate()));
+    ASSERT_TRUE(data.addRule("S1", 100, 0));
+    ASSERT_TRUE(data.addHolder("S2", QStringLiteral("Name"), "D1", 1, QDate(2012, 1, 4), QDate()));
+    ASSERT_TRUE(data.addRule("S2", 100, 0));
+    SeniorityRule rule;
+    rule.baseDate = QDate(2024, 1, 1);
+    rule.perYear = 1;
+    rule.incDay = -1.0e9; // a billion days less for every year of seniority
+    rule.dayHr = 8;
+    rule.yearDay = 365;
+    rule.maxDays = 30;
+    ASSERT_EQ(countProblem(rule), nullptr);
+    TargetChoice choice;
+    choice.chooseDepartment(QStringLiteral("D1"), QString());
+    const pickers::RunResult result =
+        pickers::runOverTargets(data.db(), runOf(), choice, countWriter(data.db(), rule, QStringLiteral("%1|%2|%3")));
+    EXPECT_EQ(result.outcome, RunOutcome::Failed);
+    EXPECT_EQ(result.error, "S1|-1000000|1000000");
+    EXPECT_EQ(data.rows("SELECT HolderNo, SpecialHoliday FROM AttendRule ORDER BY HolderNo"),
+              (QStringList{"S1|100", "S2|100"}));
+
+    // The largest ceiling a rule takes, 24 hours of 41666 days, is the most a count writes.
+    rule.incDay = 1.0e9;
+    rule.dayHr = kDayHoursRange.highest;
+    rule.maxDays = kMaxDaysRange.highest;
+    ASSERT_EQ(pickers::runOverTargets(data.db(), runOf(), choice, countWriter(data.db(), rule, QString())).outcome,
+              RunOutcome::Done);
+    EXPECT_EQ(data.rows("SELECT HolderNo, SpecialHoliday FROM AttendRule ORDER BY HolderNo"),
+              (QStringList{"S1|59999040", "S2|59999040"}));
 }
 
 TEST_F(ParameterStoreTest, SeniorityRulesAreKeptWithEmptyBoundsAndUniqueNumbers)

@@ -83,6 +83,47 @@ TEST_F(RulesWindowTest, BalancesShowInHoursAndTypedHoursAreSavedAsMinutes)
     EXPECT_EQ(text(form, "edtSpecialHoliday"), "16");
 }
 
+// A number beyond what its box takes is refused with the box and the range named, and nothing is
+// written; the ends of the ranges are saved: a million hours (a balance, stored as minutes in a
+// whole-number column) and a patch ratio of 1000, as the leave and overtime entries take it.
+TEST_F(RulesWindowTest, NumbersBeyondTheirRangeAreRefusedAndTheEndsSaved)
+{
+    QWidget* form = openRules();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnEdit");
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* refusal;
+    } cases[] = {
+        {"edtStandardWorkTime", "1000001",
+         "Standard Work Time takes a number from 0 to 1000000; \"1000001\" lies outside that range. Nothing was saved."},
+        {"edtSpecialHoliday", "-1e7",
+         "Annual Holiday takes a number from -1000000 to 1000000; \"-1e7\" lies outside that range. Nothing was saved."},
+        {"edtPatchRatio", "5000",
+         "Patch Ratio takes a number from 0 to 1000; \"5000\" lies outside that range. Nothing was saved."},
+        {"edtBatchHoliday", "1e9",
+         "Patch Holiday takes a number from -1000000 to 1000000; \"1e9\" lies outside that range. Nothing was saved."},
+    };
+    const QString before = value("SELECT StandardWorkTime, SpecialHoliday, BatchHoliday, PatchRatio FROM AttendRule "
+                                 "WHERE HolderNo = 'H1'");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        const QString shown = text(form, c.box);
+        setText(form, c.box, QLatin1String(c.typed));
+        click(form, "btnOk");
+        EXPECT_EQ(lastMessage(), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(value("SELECT StandardWorkTime, SpecialHoliday, BatchHoliday, PatchRatio FROM AttendRule "
+                        "WHERE HolderNo = 'H1'"),
+                  before);
+        setText(form, c.box, shown);
+    }
+    setText(form, "edtStandardWorkTime", "1000000");
+    setText(form, "edtPatchRatio", "1000");
+    click(form, "btnOk");
+    EXPECT_EQ(value("SELECT StandardWorkTime, PatchRatio FROM AttendRule WHERE HolderNo = 'H1'"), "60000000|1000");
+}
+
 // The rules and the rule copy name their fields with captions, not with the columns' names.
 TEST_F(RulesWindowTest, FieldsAreCaptionedNotNamedByTheirColumns)
 {

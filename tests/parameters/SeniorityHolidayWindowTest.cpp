@@ -106,6 +106,28 @@ TEST_F(SpecialWindowTest, ARuleIsSavedAndCountAddsEachChosenHoldersEntitlement)
     EXPECT_NE(window("frmTimeAttendanceRules"), nullptr) << "closing brings the rules window back";
 }
 
+// The ceiling a count writes, hours per day times the maximum days, fits a balance: the hours of
+// a day and the maximum beyond their ranges are refused with the range and nothing is saved.
+TEST_F(SpecialWindowTest, HoursPerDayAndMaximumBeyondTheirRangesAreRefused)
+{
+    QWidget* form = openSpecial();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnNew");
+    typeSampleRule(form, "R1", QStringLiteral("41667"));
+    setText(form, "edtDayHr", "25");
+    click(form, "btnSave");
+    EXPECT_EQ(lastMessage(), "The rule's hours per day (Day=) take a number from 0 to 24.");
+    setText(form, "edtDayHr", "24");
+    click(form, "btnSave");
+    EXPECT_EQ(lastMessage(), "The rule's maximum takes a number of days from 0 to 41666.");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SpecialRule"), "0");
+    EXPECT_EQ(modeText(form), "Add Mode");
+    setText(form, "edtMax", "41666");
+    click(form, "btnSave");
+    EXPECT_EQ(value("SELECT DayHr, MaxNo FROM SpecialRule"), "24|41666");
+    closeWindow(form);
+}
+
 TEST_F(SpecialWindowTest, CountRefusesRulesThatWouldDivideByZeroOrWipeBalances)
 {
     // One defect each, in RuleNo order: no days per year, no step, no hours per day, a maximum

@@ -170,16 +170,19 @@ TEST(HolderPhoto, TheOpenDialogOffersEveryFormatThatLoads)
     const QString filter = photoFileFilter();
     const QString all = filter.section(QStringLiteral(";;"), 0, 0);
     QTemporaryDir dir;
-    // Every format that can be written here is written, offered and loaded.
+    // Every format that can be written here is written; those whose cut files the photo path
+    // knows to refuse are offered and loaded, any other (of an image plug-in) neither.
     for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
         const QString extension = QString::fromLatin1(format).toLower();
         const QString path = dir.filePath(QStringLiteral("face.") + extension);
         if (!samplePicture().save(path, format.constData()))
             continue;
-        EXPECT_TRUE(all.contains(QStringLiteral("*.") + extension + QLatin1Char(' '))
-                    || all.endsWith(QStringLiteral("*.") + extension + QLatin1Char(')')))
+        const bool read = qz::pictureFormats().contains(extension);
+        EXPECT_EQ(all.contains(QStringLiteral("*.") + extension + QLatin1Char(' '))
+                      || all.endsWith(QStringLiteral("*.") + extension + QLatin1Char(')')),
+                  read)
             << extension.toStdString() << " in " << all.toStdString();
-        EXPECT_FALSE(photoFromFile(path).isEmpty()) << extension.toStdString();
+        EXPECT_NE(photoFromFile(path).isEmpty(), read) << extension.toStdString();
     }
     for (const char* extension : {"*.jpg ", "*.jpeg ", "*.bmp ", "*.ico ", "*.png ", "*.gif "})
         EXPECT_TRUE(all.contains(QLatin1String(extension))) << extension;

@@ -1,5 +1,6 @@
 // The holder window: its opening on an empty database, the on-service filter, the delete with
 // cards and the photo of a row.
+#include "GifFile.h"
 #include "PersonnelFixture.h"
 
 #include "qz/Jpeg.h"
@@ -299,6 +300,46 @@ TEST_F(PersonnelTest, AFileThatIsNoPictureLeavesThePhotoAsItWas)
     QSqlQuery photo(db);
     ASSERT_TRUE(photo.exec("SELECT Photo FROM HolderData WHERE HolderNo = 'H1'") && photo.next());
     EXPECT_EQ(photo.value(0).toByteArray(), sampleJpeg());
+}
+
+// A GIF photo cut short, which Qt's reader decodes at its full size with the rows it did not
+// reach left blank, is refused as a file that is no picture, wherever it is cut before its last
+// row; the whole file is shown and stored, as a JPEG of its picture.
+TEST_F(PersonnelTest, AGifPhotoCutShortIsRefusedAndAWholeOneShown)
+{
+    exec("INSERT INTO HolderData (HolderNo, HolderName) VALUES ('H1', 'Without photo')");
+    QImage picture(240, 160, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x, y + 60, (x * y) & 0xFF));
+    const QByteArray gif = qztest::gifFile(picture);
+    QTemporaryDir files;
+    const auto writeFile = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(files.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_EQ(text(form, "edNo"), "H1");
+    click(form, "btnEdit");
+    QStringList refusals;
+    for (const int percent : {10, 25, 50, 75, 90, 99}) {
+        SCOPED_TRACE(percent);
+        chooseFile(form, "btnOpen", writeFile(QStringLiteral("cut%1.gif").arg(percent), gif.left(gif.size() * percent / 100)));
+        refusals << QStringLiteral("PictureLoadError");
+        EXPECT_EQ(shownMessages(), refusals);
+        EXPECT_FALSE(photoShown(form));
+    }
+    chooseFile(form, "btnOpen", writeFile(QStringLiteral("whole.gif"), gif));
+    EXPECT_EQ(shownMessages(), refusals) << "the whole file shows without a message";
+    EXPECT_TRUE(photoShown(form));
+    click(form, "btnOk");
+    QSqlQuery photo(db);
+    ASSERT_TRUE(photo.exec("SELECT Photo FROM HolderData WHERE HolderNo = 'H1'") && photo.next());
+    EXPECT_EQ(qz::decodeJpeg(photo.value(0).toByteArray()).size(), picture.size());
 }
 
 } // namespace

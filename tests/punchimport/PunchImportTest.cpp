@@ -3,6 +3,7 @@
 // their ID only, a new door never takes a number that stored punches carry, a value that its
 // column cannot take skips its row, which is named, and a failed source leaves the main database
 // as it was.
+#include "DamagedSqlite.h"
 #include "EngineDatabase.h"
 
 #include "qz/punchimport/PunchImport.h"
@@ -409,6 +410,195 @@ TEST_F(PunchImportTest, ASourceCutShortIsRefusedAsDamaged)
         EXPECT_EQ(source.open(file, QString(), &error), SourceOpenError::Damaged) << error.toStdString();
         EXPECT_TRUE(error.startsWith(file + QStringLiteral(" is damaged and cannot be read whole: "))) << error.toStdString();
     }
+}
+
+// A source file at path, without a write-ahead log, of one device and door and the punches
+// 1 to last of qztest::punchDays.
+void writePunchSource(const QString& path, int last)
+{
+    EngineDatabase db;
+    ASSERT_TRUE(db.open());
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db.db(),
+                                  "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7);\n"
+                                  "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1);\n"
+                                      + qztest::punchDays(1, last) + ";\n",
+                                  &error))
+        << error.toStdString();
+    QSqlQuery vacuum(db.db());
+    vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
+    vacuum.addBindValue(path);
+    ASSERT_TRUE(vacuum.exec()) << vacuum.lastError().text().toStdString();
+    qztest::runOnFile(path, {});
+}
+
+// A source whose index disagrees with its table reads as fewer punches, or other ones, without an
+// error, and PRAGMA quick_check finds nothing: one byte of an IOData_Date entry changed (row 1601
+// of 2026-03-05 found under 2026-03-15), and a torn copy, whose last IOData page is older than its
+// indexes (6,591 punches in the table of 6,600 in the indexes). Every read through an index is
+// proven against the table first: the import is refused as damaged, the file named, and nothing
+// of it is written; the same file whole imports.
+TEST_F(PunchImportTest, ASourceWhoseIndexDisagreesWithItsTableIsRefusedAsDamaged)
+{
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.db"));
+    writePunchSource(whole, 6000);
+    const QString changed = dir.filePath(QStringLiteral("changed.db"));
+    ASSERT_TRUE(QFile::copy(whole, changed));
+    QFile::setPermissions(changed, QFile::ReadOwner | QFile::WriteOwner);
+    qztest::changeFileEntry(changed, qztest::textIndexEntry("2026-03-05", 1601), 3 + 8, '1');
+    const QString newer = dir.filePath(QStringLiteral("newer.db"));
+    writePunchSource(newer, 6600);
+    const QString torn = dir.filePath(QStringLiteral("torn.db"));
+    qztest::writeTornCopy(newer, QStringLiteral("FROM IOData WHERE DataNo > 6591"), torn);
+    for (const QString& file : {changed, torn})
+        ASSERT_EQ(qztest::checkOfFile(file, "PRAGMA quick_check"), QStringLiteral("ok"));
+    EXPECT_EQ(qztest::checkOfFile(changed, "PRAGMA integrity_check").toStdString(),
+              "row 1601 missing from index IOData_Date");
+    EXPECT_EQ(qztest::checkOfFile(torn, "PRAGMA integrity_check").left(27).toStdString(), "wrong # of entries in index");
+
+    const PunchSelection day{false, QDate(2026, 3, 5), QDate(2026, 3, 5)};
+    const PunchSelection month{false, QDate(2026, 3, 1), QDate(2026, 3, 31)};
+    const QStringList before = snapshot();
+    for (const auto& [file, selection] : {std::pair{changed, day}, {changed, month}, {torn, PunchSelection{}}}) {
+        SCOPED_TRACE(QFileInfo(file).fileName().toStdString() + " from " + selection.from.toString(Qt::ISODate).toStdString());
+        ImportCounts counts;
+        EXPECT_EQ(import(file, &counts, selection), ImportError::SourceDamaged);
+        EXPECT_TRUE(m_lastError.startsWith(file + QStringLiteral(" is damaged and cannot be read whole: the index ")))
+            << m_lastError.toStdString();
+        EXPECT_EQ(counts.punchesSelected + counts.appended, 0);
+        EXPECT_EQ(snapshot(), before);
+    }
+
+    ImportCounts counts;
+    ASSERT_EQ(import(whole, &counts, day), ImportError::None) << m_lastError.toStdString();
+    EXPECT_EQ(counts.appended, 400);
+}
+
+// The checks of the reads refuse no sound source: pages of 512 and of 65536 bytes, auto-vacuum,
+// WAL mode with rows still in the log beside the file (another program keeps it open) and a WAL
+// file whose log is gone after its last checkpoint each import a day and all their punches.
+TEST_F(PunchImportTest, SoundSourcesOfEveryShapeAreRead)
+{
+    QTemporaryDir dir;
+    const auto shaped = [&](const char* name, const QStringList& statements) {
+        const QString file = dir.filePath(QLatin1String(name));
+        writePunchSource(file, 6000);
+        qztest::runOnFile(file, statements);
+        return file;
+    };
+    const QString small = shaped("small.db", {QStringLiteral("PRAGMA page_size = 512"), QStringLiteral("VACUUM")});
+    const QString large = shaped("large.db", {QStringLiteral("PRAGMA page_size = 65536"), QStringLiteral("VACUUM")});
+    const QString vacuumed = shaped("vacuumed.db", {QStringLiteral("PRAGMA auto_vacuum = FULL"), QStringLiteral("VACUUM"),
+                                                    QStringLiteral("DELETE FROM IOData WHERE DataNo > 5600")});
+    const QString logless = shaped("logless.db", {QStringLiteral("PRAGMA journal_mode = WAL")});
+    const QString logged = shaped("logged.db", {});
+    QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+    writer.setDatabaseName(logged);
+    ASSERT_TRUE(writer.open());
+    {
+        QSqlQuery q(writer);
+        for (const QString& sql : {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA wal_autocheckpoint = 0"),
+                                   QStringLiteral("DELETE FROM IOData WHERE DataNo > 5600")})
+            ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+    ASSERT_GT(QFileInfo(logged + QStringLiteral("-wal")).size(), 0);
+    const PunchSelection day{false, QDate(2026, 3, 5), QDate(2026, 3, 5)};
+    for (const auto& [file, punches] : {std::pair{small, 6000}, {large, 6000}, {vacuumed, 5600}, {logless, 6000}, {logged, 5600}}) {
+        SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
+        for (const PunchSelection& selection : {day, PunchSelection{}}) {
+            ImportCounts counts;
+            ASSERT_EQ(import(file, &counts, selection), ImportError::None) << m_lastError.toStdString();
+            EXPECT_EQ(counts.punchesSelected, selection.all ? punches : 400);
+        }
+    }
+    writer.close();
+    writer = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+}
+
+// A source that another program keeps locked for longer than the busy wait (5 s) is in use: it
+// is told so, not as a file of another kind, and nothing of it is read; once the lock is gone it
+// imports. A write transaction that another program holds open, with rows not yet committed,
+// keeps no import from reading the rows committed, in rollback-journal mode as in WAL mode: the
+// checks and the reads see one state of the file.
+TEST_F(PunchImportTest, ASourceAnotherProgramKeepsLockedIsInUse)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("source.db"));
+    writePunchSource(file, 10);
+    const QStringList before = snapshot();
+    const struct {
+        const char* journal;
+        QStringList transaction;
+        SourceOpenError opened;
+    } cases[] = {
+        {"DELETE", {QStringLiteral("BEGIN EXCLUSIVE")}, SourceOpenError::InUse},
+        {"DELETE", {QStringLiteral("BEGIN IMMEDIATE"), qztest::punchDays(11, 20)}, SourceOpenError::None},
+        {"WAL", {QStringLiteral("BEGIN IMMEDIATE"), qztest::punchDays(11, 20)}, SourceOpenError::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.transaction.join(QLatin1String("; ")).left(40).toStdString() + " in " + c.journal);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+            other.setDatabaseName(file);
+            ASSERT_TRUE(other.open());
+            QSqlQuery q(other);
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(QLatin1String(c.journal))));
+            for (const QString& sql : c.transaction)
+                ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+            SourceDatabase source(kReader);
+            QString error;
+            EXPECT_EQ(source.open(file, QString(), &error), c.opened) << error.toStdString();
+            if (c.opened == SourceOpenError::InUse) {
+                EXPECT_TRUE(error.startsWith(file + QStringLiteral(" is in use: another program keeps it locked")))
+                    << error.toStdString();
+                EXPECT_TRUE(error.contains(QLatin1String("Try again"))) << error.toStdString();
+                EXPECT_EQ(snapshot(), before);
+            } else {
+                ImportCounts counts;
+                EXPECT_EQ(importSource(m_main.db(), source.db(), {}, &counts, &error), ImportError::None)
+                    << error.toStdString();
+                EXPECT_EQ(counts.punchesSelected, 10);
+            }
+            q.exec(QStringLiteral("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    }
+    ImportCounts counts;
+    ASSERT_EQ(import(file, &counts), ImportError::None) << m_lastError.toStdString();
+    EXPECT_EQ(counts.punchesSelected, 10);
+}
+
+// A sound source with an index that sorts by a collation of another program's (one this suite
+// does not have) is not called damaged: the index of a table the import does not read leaves the
+// source to be read; one of IOData is named for what it is.
+TEST_F(PunchImportTest, AnIndexUnderACollationOfAnotherProgramIsNotCalledDamaged)
+{
+    QTemporaryDir dir;
+    const auto sourceWithIndex = [&](const char* name, const char* index) {
+        const QString file = dir.filePath(QLatin1String(name));
+        writePunchSource(file, 10);
+        qztest::runOnFile(file, {QLatin1String(index), QStringLiteral("PRAGMA writable_schema = ON"),
+                                 QStringLiteral("UPDATE sqlite_schema SET sql = replace(sql, 'COLLATE NOCASE', "
+                                                "'COLLATE ROUGH') WHERE name = 'OtherProgram_Rough'")});
+        return file;
+    };
+    const QString holders =
+        sourceWithIndex("holders.db", "CREATE INDEX OtherProgram_Rough ON HolderData (HolderName COLLATE NOCASE)");
+    const QString punches = sourceWithIndex("punches.db", "CREATE INDEX OtherProgram_Rough ON IOData (HolderNo COLLATE NOCASE)");
+    ASSERT_TRUE(qztest::checkOfFile(punches, "PRAGMA quick_check").contains(QLatin1String("no such collation sequence")));
+
+    ImportCounts counts;
+    ASSERT_EQ(import(holders, &counts), ImportError::None) << m_lastError.toStdString();
+    EXPECT_EQ(counts.appended, 10);
+
+    SourceDatabase source(kReader);
+    QString error;
+    EXPECT_EQ(source.open(punches, QString(), &error), SourceOpenError::UnknownCollation);
+    EXPECT_EQ(error, punches + QStringLiteral(" sorts by a collation that this program does not know (no such collation "
+                                              "sequence: ROUGH), so it cannot be read here; the file itself may be sound."));
 }
 
 TEST_F(PunchImportTest, AFailedSourceLeavesTheMainDatabaseAsItWas)

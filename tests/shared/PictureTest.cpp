@@ -1,9 +1,11 @@
 // Pictures are refused by the size their header claims, before anything is decoded, and when
-// their file is cut short.
+// their file is cut short, in every format they are read in.
+#include "GifFile.h"
 #include "qz/Jpeg.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -68,29 +70,55 @@ TEST(Picture, OtherFormatsAreCheckedByTheirHeader)
     EXPECT_TRUE(qz::decodePicture("not a picture").isNull());
 }
 
-// A picture file cut short is refused whatever its format, never decoded as a whole picture with
-// its missing part left blank (Qt's BMP and XBM readers do so). JPEG goes through libjpeg-turbo.
+// The file of a picture in one of the formats pictures are read in: GIF, which Qt does not
+// write, by the tests' own writer (twice: with its rows in order and interlaced); JPEG through
+// libjpeg-turbo; the others by Qt's writers. Empty where the format cannot be written here.
+QList<QByteArray> pictureFiles(const QImage& picture, const QString& format)
+{
+    if (format == QLatin1String("gif"))
+        return {qztest::gifFile(picture), qztest::gifFile(picture, true)};
+    if (format.startsWith(QLatin1String("jp")))
+        return {qz::encodeJpeg(picture, 70)};
+    QByteArray whole;
+    QBuffer buffer(&whole);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, format.toLatin1().constData()))
+        return {};
+    return {whole};
+}
+
+// A picture file cut short is refused in every format the open dialogs offer, never decoded as
+// a whole picture with the rows its decoder did not reach left blank (Qt's BMP, GIF and XBM
+// readers do so). The cuts stop where only what follows the last row is lost: a PNG's closing
+// chunk, a GIF's trailer (without which it still shows), an XBM's semicolon, an XPM's brace.
 TEST(Picture, AFileCutShortIsNotDecoded)
 {
     QImage picture(37, 21, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixel(x, y, qRgb(x * 6, y * 12, (x * y) & 0xFF));
-    for (const char* format : {"BMP", "XBM", "PNG", "PPM", "ICO", "JPEG"}) {
-        SCOPED_TRACE(format);
-        QByteArray whole;
-        QBuffer buffer(&whole);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(picture.save(&buffer, format));
-        EXPECT_EQ(qz::decodePicture(whole).size(), picture.size());
-        // A cut anywhere before the end of the data; a PNG that lost only its closing chunk keeps
-        // every pixel, an XBM ends with the semicolon after its array.
-        const QByteArray name(format);
-        const int cuts = name == "PNG" ? int(whole.indexOf("IEND")) - 8
-            : name == "XBM"            ? int(whole.lastIndexOf(';'))
-                                       : int(whole.size()) - 1;
-        for (int cut = 1; cut <= cuts; ++cut)
-            ASSERT_TRUE(qz::decodePicture(whole.left(cut)).isNull()) << "cut after " << cut << " of " << whole.size();
+    // Qt's XPM reader warns of each cut file.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.warning=false"));
+    const QStringList formats = qz::pictureFormats();
+    for (const char* format : {"bmp", "gif", "ico", "jpeg", "jpg", "pbm", "pgm", "png", "ppm", "xbm", "xpm"})
+        EXPECT_TRUE(formats.contains(QLatin1String(format))) << format;
+    for (const QString& format : formats) {
+        SCOPED_TRACE(format.toStdString());
+        const QList<QByteArray> files = pictureFiles(picture, format);
+        EXPECT_FALSE(files.isEmpty() && format != QLatin1String("cur"));
+        for (const QByteArray& whole : files) {
+            EXPECT_EQ(qz::decodePicture(whole).size(), picture.size());
+            const qsizetype cuts = format == QLatin1String("png") ? whole.indexOf("IEND") - 8
+                : format == QLatin1String("gif")                   ? whole.size() - 2
+                : format == QLatin1String("xbm")                   ? whole.lastIndexOf(';')
+                : format == QLatin1String("xpm")                   ? whole.lastIndexOf('"')
+                                                                   : whole.size() - 1;
+            for (qsizetype cut = 1; cut <= cuts; ++cut)
+                ASSERT_TRUE(qz::decodePicture(whole.left(cut)).isNull()) << "cut after " << cut << " of " << whole.size();
+            if (format == QLatin1String("gif")) {
+                EXPECT_EQ(qz::decodePicture(whole.chopped(1)).size(), picture.size()) << "without its trailer";
+            }
+        }
     }
 }
 

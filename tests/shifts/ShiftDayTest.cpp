@@ -97,6 +97,10 @@ std::array<SectionThresholds, kSections> storedThresholds(std::initializer_list<
     return t;
 }
 
+struct BoundaryShape;
+struct ClerkDay;
+struct NeighbourCase;
+
 class ShiftDays : public ::testing::Test {
 protected:
     void SetUp() override
@@ -270,6 +274,23 @@ protected:
             found << row;
         return found.replaceInStrings("|", " ").join(", ").toStdString();
     }
+
+    // The shifts of the shapes as the shift window presets them, each with a flexible twin ("F"
+    // and its number).
+    void addBoundaryShifts(std::initializer_list<const BoundaryShape*> shapes);
+    // A holder whose days earlier and later are of shapes a and b (their flexible twins where
+    // flexible), punched at minutes from each day's midnight, as a clerk reckons them.
+    NeighbourCase addNeighbours(const QString& holder, const BoundaryShape& a, const BoundaryShape& b, bool flexible,
+                                const std::vector<int>& earlierPunches, const std::vector<int>& laterPunches,
+                                const QString& way, const ClerkDay& dayA, const ClerkDay& dayB);
+    // The month's analysis, each holder's days analysed again alone (the later one first), each day
+    // analysed as a range of its own (the later one first), and the working time of the month and
+    // of each day as a period of its own all read each case's two days as its clerk reckons them:
+    // day strings and records, or on a flexible twin its short working time, and the minutes
+    // worked.
+    void expectNeighboursAsReckoned(const std::vector<NeighbourCase>& cases);
+
+    static constexpr int kEarlier = 10, kLater = 11; // the days of a pair of neighbours
 
     QTemporaryDir dir;
     QSqlDatabase db;
@@ -2229,16 +2250,17 @@ struct ClerkDay {
 
 // The punches of a day are given in minutes from its midnight (past 1440 on the next morning,
 // below 0 on the evening before); a day of a shift is punched at every section's start and end,
-// or at its last end only, each on time but for its arrival (late after five minutes) and its
-// leaving (early before five minutes). Taps a minute apart are one passage: the first tap
+// or at its last end only, or at all of them but its arrival (forgotten), each on time but for its
+// arrival (late after five minutes) and its leaving (early before five minutes); a day of a shift
+// without punches is absent. Taps up to three minutes apart are one passage: the first tap
 // arrives, the last one leaves; the minutes counted run from the first punch to the last, so a
-// lone passage tapped twice spans its minute.
-ClerkDay reckonDay(const BoundaryShape& shape, const std::vector<int>& punches)
+// lone passage tapped twice spans its minutes.
+ClerkDay reckonDay(const BoundaryShape& shape, const std::vector<int>& punches, bool arrivalForgotten = false)
 {
     ClerkDay day;
     std::vector<std::pair<int, int>> passages;
     for (const int p : punches)
-        if (!passages.empty() && p - passages.back().second <= 1)
+        if (!passages.empty() && p - passages.back().second <= 3)
             passages.back().second = p;
         else
             passages.emplace_back(p, p);
@@ -2262,10 +2284,16 @@ ClerkDay reckonDay(const BoundaryShape& shape, const std::vector<int>& punches)
             total += end - start;
         return total;
     }();
+    if (count == 0) {
+        day.string = "XX";
+        day.records << QStringLiteral("XX 0 %1").arg(required);
+        return day;
+    }
     QStringList statuses;
     const bool leavingOnly = count == 1;
     for (size_t k = 0; k < sections.size(); ++k) {
-        const bool arrived = !leavingOnly, left = !leavingOnly || k + 1 == sections.size();
+        const bool arrived = !leavingOnly && !(arrivalForgotten && k == 0);
+        const bool left = !leavingOnly || k + 1 == sections.size();
         const bool late = arrived && k == 0 && first > sections[k].first + 5;
         const bool early = left && k + 1 == sections.size() && last < sections[k].second - 5;
         statuses << (!arrived ? "NC" : late ? "LA" : "VV") << (!left ? "NC" : early ? "EA" : "VV");
@@ -2294,6 +2322,15 @@ ClerkDay reckonDay(const BoundaryShape& shape, const std::vector<int>& punches)
     return day;
 }
 
+// A holder's two neighbouring days as a clerk reckons them.
+struct NeighbourCase {
+    QString holder;
+    const BoundaryShape *a, *b;
+    QString way;
+    bool flexible;
+    ClerkDay dayA, dayB;
+};
+
 } // namespace
 
 // Two neighbouring days of every shape (a night, an evening shift to midnight, a day without a
@@ -2310,27 +2347,15 @@ ClerkDay reckonDay(const BoundaryShape& shape, const std::vector<int>& punches)
 // or punched once at 23:52; after it, from 10:30 or from ten or fifty minutes before the night's
 // leaving window closes. A clerk reckons each day from the role of each punch: its statuses and
 // records, its overtime, the minutes the working time counts and, on the flexible twin of each
-// shift, the short working time. The month's analysis, each day analysed again alone, the working
-// time of the month and of each day alone, and the flexible twins' records all agree with the
-// clerk. A night followed by a shift from after midnight overlaps it and is left out, and so is a
+// shift, the short working time. The month's analysis, each day analysed again alone, each day as
+// a range, the working time of the month and of each day alone, and the flexible twins' records
+// all agree with the clerk. A night followed by a shift from after midnight overlaps it and is left out, and so is a
 // holder whose two days without a shift would need two rules.
 TEST_F(ShiftDays, NeighbouringDaysReadAsAClerkReckonsThemWhicheverWayTheirBoundaryIsPunched)
 {
-    const int earlier = 10, later = 11; // the days of the pair
     for (const BoundaryShape& shape : kBoundaryShapes)
-        if (!shape.sections.empty()) {
-            addPresetShift(QString::fromLatin1(shape.cell), sectionsOf(shape.sections));
-            addPresetShift(QStringLiteral("F") + QString::fromLatin1(shape.cell), sectionsOf(shape.sections));
-            exec("UPDATE ShiftType SET FlexibleShift = 1 WHERE ShiftNo = ?", {QStringLiteral("F") + QString::fromLatin1(shape.cell)});
-        }
-    struct Case {
-        QString holder;
-        const BoundaryShape *a, *b;
-        const BoundaryWay* way;
-        bool doubleTaps, flexible;
-        ClerkDay dayA, dayB;
-    };
-    std::vector<Case> cases;
+        addBoundaryShifts({&shape});
+    std::vector<NeighbourCase> cases;
     ASSERT_TRUE(db.transaction());
     const int shapes = int(std::size(kBoundaryShapes));
     for (int ai = 0; ai < shapes; ++ai)
@@ -2392,27 +2417,208 @@ TEST_F(ShiftDays, NeighbouringDaysReadAsAClerkReckonsThemWhicheverWayTheirBounda
                                                    .arg(bi)
                                                    .arg(w)
                                                    .arg(doubleTaps ? "T" : "");
-                        const auto cellOf = [flexible](const BoundaryShape& s) {
-                            return (flexible && !s.sections.empty() ? QStringLiteral("F") : QString()) + QString::fromLatin1(s.cell);
-                        };
-                        addHolder(holder, "", 0);
-                        exec(QStringLiteral("UPDATE ArrangeData SET Day%1 = ?, Day%2 = ? WHERE HolderNo = ?").arg(earlier).arg(later),
-                             {cellOf(a), cellOf(b), holder});
-                        if (a.overtime || b.overtime)
-                            exec("INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES (?, 1)", {holder});
-                        for (int p : pa)
-                            punch(holder, earlier, p);
-                        for (int p : pb)
-                            punch(holder, later, p);
-                        cases.push_back({holder, &a, &b, &way, doubleTaps, flexible, reckonDay(a, pa), reckonDay(b, pb)});
+                        cases.push_back(addNeighbours(holder, a, b, flexible, pa, pb,
+                                                      QLatin1String(way.name) + (doubleTaps ? QLatin1String(", tapped twice") : QLatin1String()),
+                                                      reckonDay(a, pa), reckonDay(b, pb)));
                     }
                 }
         }
     ASSERT_TRUE(db.commit());
+    expectNeighboursAsReckoned(cases);
+}
 
-    const auto wayOf = [](const Case& c) {
-        return QLatin1String(c.way->name) + (c.doubleTaps ? QLatin1String(", tapped twice") : QLatin1String());
+namespace {
+
+// Shifts that begin where a shape above ends: a day shift from 07:00 after the night to 07:00, a
+// night to 06:00 and a day shift from 06:00, a shift from midnight after the evening shift.
+const BoundaryShape kMeetingShapes[] = {
+    {"a day shift from 07:00", "BD7", {{"07:00", "11:00"}, {"12:00", "16:00"}}},
+    {"a night to 06:00", "BN6", {{"22:00", "06:00"}}},
+    {"a day shift from 06:00", "BD6", {{"06:00", "14:00"}}},
+    {"a shift from midnight", "BA", {{"00:00", "08:00"}}},
+};
+
+const BoundaryShape& kNight = kBoundaryShapes[0];
+const BoundaryShape& kEvening = kBoundaryShapes[1];
+const BoundaryShape& kWithoutShiftOvertime = kBoundaryShapes[2];
+const BoundaryShape& kWithoutShift = kBoundaryShapes[3];
+const BoundaryShape& kDayShift = kBoundaryShapes[4];
+const BoundaryShape& kDayOff = kBoundaryShapes[5];
+const BoundaryShape& kAfterMidnight = kBoundaryShapes[6];
+const BoundaryShape& kDayFrom7 = kMeetingShapes[0];
+const BoundaryShape& kNightTo6 = kMeetingShapes[1];
+const BoundaryShape& kDayFrom6 = kMeetingShapes[2];
+const BoundaryShape& kFromMidnight = kMeetingShapes[3];
+
+// The punches of a day of a shape but for its leaving (on an earlier day) or its arrival (on a
+// later day): a shift's arrival two minutes early, its breaks on time, its leaving two minutes
+// early; a day without a shift worked from `from`, and from the arrival to 15:00 on a later day.
+std::vector<int> earlierDay(const BoundaryShape& shape, int from)
+{
+    const std::vector<std::pair<int, int>> sections = clerkSections(shape.sections);
+    if (sections.empty())
+        return {from};
+    std::vector<int> punches{sections.front().first - 2};
+    for (size_t k = 0; k + 1 < sections.size(); ++k)
+        punches.insert(punches.end(), {sections[k].second, sections[k + 1].first});
+    return punches;
+}
+
+std::vector<int> laterDay(const BoundaryShape& shape)
+{
+    const std::vector<std::pair<int, int>> sections = clerkSections(shape.sections);
+    if (sections.empty())
+        return {15 * 60};
+    std::vector<int> punches;
+    for (size_t k = 0; k + 1 < sections.size(); ++k)
+        punches.insert(punches.end(), {sections[k].second, sections[k + 1].first});
+    punches.push_back(sections.back().second - 2);
+    return punches;
+}
+
+} // namespace
+
+// Where one day's shift ends as the next day's begins (a night to 07:00 and a day shift from
+// 07:00, a night to 06:00 and a day shift from 06:00, an evening shift to midnight and a shift
+// from midnight or from 01:00, a night and a day without a shift), the holder passes out and in
+// at the meeting, 0 to 4 minutes apart, with each pass tapped once or twice; the next shift is
+// not worked (the earlier day left at the meeting or 40 minutes after it); or its arrival is
+// forgotten. A clerk reads the out as the earlier day's leaving and the in as the later day's
+// arrival, and a lone pass at the meeting, or after it where the next shift is not worked, as the
+// leaving of the shift that waits for one. Work on a day without a shift runs on to the next
+// shift's start, or past midnight to 00:17 before a shift from 01:00 worked in full, a day shift,
+// a day without a shift or a day off: a clerk counts it to its pass out. A day without a shift has
+// no leaving window: its pass out within three minutes of the next shift's arrival is read with
+// that arrival as one passage, the arrival, and a lone pass in the arrival window of a shift
+// worked after it as that shift's arrival. The month's analysis, each day again alone, each day as
+// a range and the working time of the month and of each day alone agree with the clerk.
+TEST_F(ShiftDays, ShiftsThatMeetReadTheOutAndTheInAtTheirMeetingAsAClerkReckonsThem)
+{
+    addBoundaryShifts({&kNight, &kEvening, &kAfterMidnight, &kDayShift, &kDayFrom7, &kNightTo6, &kDayFrom6,
+                       &kFromMidnight});
+    const struct {
+        const BoundaryShape *a, *b;
+        int from = 0; // a day without a shift that comes first: worked from
+    } meetings[] = {
+        {&kNight, &kDayFrom7},
+        {&kNightTo6, &kDayFrom6},
+        {&kEvening, &kFromMidnight},
+        {&kEvening, &kAfterMidnight},
+        {&kNight, &kWithoutShiftOvertime},
+        {&kNight, &kWithoutShift},
+        {&kWithoutShiftOvertime, &kFromMidnight, 16 * 60},
+        {&kWithoutShift, &kAfterMidnight, 16 * 60},
+        {&kWithoutShiftOvertime, &kDayFrom7, 22 * 60},
     };
+    std::vector<NeighbourCase> cases;
+    ASSERT_TRUE(db.transaction());
+    for (size_t m = 0; m < std::size(meetings); ++m) {
+        const BoundaryShape &a = *meetings[m].a, &b = *meetings[m].b;
+        const std::vector<std::pair<int, int>> sa = clerkSections(a.sections), sb = clerkSections(b.sections);
+        // The meeting on the later day's time line: the earlier shift's end, else the later one's start.
+        const int meeting = !sa.empty() ? sa.back().second - 1440 : sb.front().first;
+        const std::vector<int> before = earlierDay(a, meetings[m].from), after = laterDay(b);
+        int way = 0;
+        const auto add = [&](const QString& name, std::vector<int> out, std::vector<int> in, bool arrivalForgotten = false) {
+            // A day without a shift has no leaving window: a pass out that the next shift's
+            // arrival follows within three minutes is one passage with it, the arrival, and a lone
+            // pass out in the arrival window of a shift worked after it is that arrival.
+            if (sa.empty() && ((!in.empty() && in.front() - out.back() <= 3) || arrivalForgotten)) {
+                in.insert(in.begin(), out.begin(), out.end());
+                out.clear();
+                arrivalForgotten = false;
+            }
+            std::vector<int> pa = before, pb = in;
+            for (const int p : out)
+                pa.push_back(p + 1440);
+            if (!in.empty() || arrivalForgotten)
+                pb.insert(pb.end(), after.begin(), after.end());
+            for (const bool flexible : {false, true}) {
+                if (flexible && sa.empty() && sb.empty())
+                    continue;
+                const QString holder = QStringLiteral("%1%2-%3").arg(flexible ? 'G' : 'M').arg(m).arg(way);
+                cases.push_back(addNeighbours(holder, a, b, flexible, pa, pb, name, reckonDay(a, pa),
+                                              reckonDay(b, pb, arrivalForgotten)));
+            }
+            ++way;
+        };
+        for (int gap = 0; gap <= 4; ++gap) {
+            const int out = meeting + (gap == 0 ? 0 : 1);
+            add(QStringLiteral("out and in %1 minutes apart").arg(gap), {out}, {out + gap});
+            if (gap >= 2)
+                add(QStringLiteral("out and in %1 minutes apart, each tapped twice").arg(gap), {out, out + 1},
+                    {out + 1 + gap, out + 2 + gap});
+        }
+        add("the next not worked", {meeting + 1}, {});
+        add("the next not worked, tapped twice", {meeting + 1, meeting + 2}, {});
+        add("the next not worked, left 40 minutes after the meeting", {meeting + 40}, {});
+        if (!sb.empty())
+            add("the next arrival forgotten", {meeting + 1}, {}, true);
+    }
+    // Work on a day without a shift from 16:00 to 00:17, then a day of each shape.
+    for (const BoundaryShape* a : {&kWithoutShiftOvertime, &kWithoutShift})
+        for (const BoundaryShape* b : {&kAfterMidnight, &kDayShift, a, &kDayOff})
+            for (const bool doubleTaps : {false, true}) {
+                std::vector<int> pa{16 * 60, 1440 + 17};
+                std::vector<int> pb = b == &kAfterMidnight ? std::vector<int>{55, 4 * 60, 5 * 60, 8 * 60 - 2}
+                    : b == &kDayShift                      ? std::vector<int>{8 * 60 - 5, 16 * 60 - 2}
+                    : b == a                               ? std::vector<int>{9 * 60, 17 * 60}
+                                                           : std::vector<int>{};
+                if (doubleTaps)
+                    pa.push_back(pa.back() + 1);
+                for (const bool flexible : {false, true}) {
+                    if (flexible && b->sections.empty())
+                        continue;
+                    const QString holder = QStringLiteral("%1P%2-%3%4")
+                                               .arg(flexible ? 'G' : 'M')
+                                               .arg(a == &kWithoutShift ? 1 : 0)
+                                               .arg(b == &kAfterMidnight ? 0 : b == &kDayShift ? 1 : b == a ? 2 : 3)
+                                               .arg(doubleTaps ? "T" : "");
+                    cases.push_back(addNeighbours(holder, *a, *b, flexible, pa, pb,
+                                                  doubleTaps ? QStringLiteral("worked past midnight, tapped twice")
+                                                             : QStringLiteral("worked past midnight"),
+                                                  reckonDay(*a, pa), reckonDay(*b, pb)));
+                }
+            }
+    ASSERT_TRUE(db.commit());
+    expectNeighboursAsReckoned(cases);
+}
+
+void ShiftDays::addBoundaryShifts(std::initializer_list<const BoundaryShape*> shapes)
+{
+    for (const BoundaryShape* shape : shapes) {
+        if (shape->sections.empty())
+            continue;
+        const QString shiftNo = QString::fromLatin1(shape->cell);
+        addPresetShift(shiftNo, sectionsOf(shape->sections));
+        addPresetShift(QStringLiteral("F") + shiftNo, sectionsOf(shape->sections));
+        exec("UPDATE ShiftType SET FlexibleShift = 1 WHERE ShiftNo = ?", {QStringLiteral("F") + shiftNo});
+    }
+}
+
+NeighbourCase ShiftDays::addNeighbours(const QString& holder, const BoundaryShape& a, const BoundaryShape& b,
+                                       bool flexible, const std::vector<int>& earlierPunches,
+                                       const std::vector<int>& laterPunches, const QString& way, const ClerkDay& dayA,
+                                       const ClerkDay& dayB)
+{
+    const auto cellOf = [flexible](const BoundaryShape& s) {
+        return (flexible && !s.sections.empty() ? QStringLiteral("F") : QString()) + QString::fromLatin1(s.cell);
+    };
+    addHolder(holder, "", 0);
+    exec(QStringLiteral("UPDATE ArrangeData SET Day%1 = ?, Day%2 = ? WHERE HolderNo = ?").arg(kEarlier).arg(kLater),
+         {cellOf(a), cellOf(b), holder});
+    if (a.overtime || b.overtime)
+        exec("INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES (?, 1)", {holder});
+    for (int p : earlierPunches)
+        punch(holder, kEarlier, p);
+    for (int p : laterPunches)
+        punch(holder, kLater, p);
+    return {holder, &a, &b, way, flexible, dayA, dayB};
+}
+
+void ShiftDays::expectNeighboursAsReckoned(const std::vector<NeighbourCase>& cases)
+{
+    const int earlier = kEarlier, later = kLater;
     // Each day's records as "code time minutes" and "JJ from to minutes", in order.
     const auto dayRecords = [this](const QString& holder, int day) {
         QStringList found;
@@ -2435,12 +2641,12 @@ TEST_F(ShiftDays, NeighbouringDaysReadAsAClerkReckonsThemWhicheverWayTheirBounda
             .replace('|', ' ')
             .toStdString();
     };
-    const auto expectAsReckoned = [&](const Case& c, const char* run) {
+    const auto expectAsReckoned = [&](const NeighbourCase& c, const char* run) {
         for (const int d : {earlier, later}) {
             const ClerkDay& clerk = d == earlier ? c.dayA : c.dayB;
             const BoundaryShape& shape = d == earlier ? *c.a : *c.b;
             SCOPED_TRACE(QStringLiteral("%1 (%2, then %3, %4), day %5 (%6), %7")
-                             .arg(c.holder, QLatin1String(c.a->name), QLatin1String(c.b->name), wayOf(c))
+                             .arg(c.holder, QLatin1String(c.a->name), QLatin1String(c.b->name), c.way)
                              .arg(d)
                              .arg(QLatin1String(shape.name), QLatin1String(run))
                              .toStdString());
@@ -2455,14 +2661,23 @@ TEST_F(ShiftDays, NeighbouringDaysReadAsAClerkReckonsThemWhicheverWayTheirBounda
         }
     };
     analyse(later + 1);
-    for (const Case& c : cases)
+    for (const NeighbourCase& c : cases)
         expectAsReckoned(c, "the month's analysis");
     const qz::attendance::FixedClock clock(QDate(kYear, kMonth + 1, 1));
     for (const int d : {later, earlier})
-        for (const Case& c : cases) {
+        for (const NeighbourCase& c : cases) {
             ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock).reanalyseHolderDay(c.holder, QDate(kYear, kMonth, d)).ok);
             expectAsReckoned(c, d == later ? "the later day again alone" : "both days again alone");
         }
+    // Each day as a range of its own, for every holder at once.
+    for (const int d : {later, earlier}) {
+        qz::attendance::AttendanceAnalyzer analyzer(db, clock);
+        qz::attendance::AnalysisRequest request;
+        request.from = request.to = QDate(kYear, kMonth, d);
+        ASSERT_TRUE(analyzer.analyse(request).ok);
+        for (const NeighbourCase& c : cases)
+            expectAsReckoned(c, d == later ? "the later day as a range" : "both days as ranges");
+    }
 
     // The working time of the month, and of each day as a period of its own.
     const auto workedMinutes = [this](const QDate& from, const QDate& to) {
@@ -2485,9 +2700,9 @@ TEST_F(ShiftDays, NeighbouringDaysReadAsAClerkReckonsThemWhicheverWayTheirBounda
     };
     for (const auto& period : periods) {
         const std::map<QString, int> minutes = workedMinutes(period.from, period.to);
-        for (const Case& c : cases) {
+        for (const NeighbourCase& c : cases) {
             SCOPED_TRACE(QStringLiteral("%1 (%2, then %3, %4), the working time of %5")
-                             .arg(c.holder, QLatin1String(c.a->name), QLatin1String(c.b->name), wayOf(c),
+                             .arg(c.holder, QLatin1String(c.a->name), QLatin1String(c.b->name), c.way,
                                   QLatin1String(period.name))
                              .toStdString());
             const auto counted = [&c](const ClerkDay& day, const BoundaryShape& shape) {

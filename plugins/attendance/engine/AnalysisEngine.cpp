@@ -200,13 +200,7 @@ void AnalysisEngine::assignDays()
     std::vector<Minute> minutes;
     std::vector<size_t> indexes;
     int holder = -1;
-    const auto frameOfDay = [this, &holder](qint64 julianDay) -> const ShiftFrame* {
-        const qint64 offset = julianDay - m_monthStart;
-        if (offset < -1 || offset > m_monthLength)
-            return nullptr;
-        const int shift = m_dayShift[size_t(holder)][size_t(offset + 1)];
-        return shift == -1 || !m_frames[size_t(shift)] ? nullptr : &*m_frames[size_t(shift)];
-    };
+    const auto frameOfDay = [this, &holder](qint64 julianDay) { return frameOf(holder, julianDay); };
     std::vector<qint8> days;
     const auto assignHolder = [&] {
         if (holder == -1 || minutes.empty())
@@ -247,6 +241,12 @@ void AnalysisEngine::analyzePunches()
         // once every punch is done.
         if (m_punchDays[m_punch] > 0) {
             m_midnight.push_back({p.holder, t});
+            continue;
+        }
+        // A punch after midnight that ends the work of a day without a shift before it is part of
+        // that work.
+        if (m_punchDays[m_punch] < 0 && frameOf(p.holder, p.date.toJulianDay() - 1) == nullptr) {
+            addToWork(p.holder, p.date.addDays(-1), t);
             continue;
         }
 
@@ -328,7 +328,6 @@ void AnalysisEngine::openUnarrangedDay(const PunchRow& p, Minute t, const ClockT
     const QDate previous = p.date.addDays(-1);
     // Where the holder's rule makes work on such a day overtime, the punch is part of that work,
     // unless it ends yesterday's shift.
-    const bool workCounts = m_in.holders[size_t(p.holder)].otNoArrange;
     bool endsPreviousShift = false;
     if (dayIndex(previous) >= 0) {
         m_day = previous;
@@ -338,11 +337,20 @@ void AnalysisEngine::openUnarrangedDay(const PunchRow& p, Minute t, const ClockT
             noteOwnPunch(p, t);
         m_shift = shift;
     }
-    if (!endsPreviousShift && workCounts) {
-        m_work.holder = p.holder;
-        m_work.day = p.date;
-        m_work.taps.push_back(t);
-    }
+    if (!endsPreviousShift)
+        addToWork(p.holder, p.date, t);
+}
+
+void AnalysisEngine::addToWork(int holder, const QDate& day, Minute t)
+{
+    // Only where the holder's rule makes work on a day without arrangement overtime.
+    if (!m_in.holders[size_t(holder)].otNoArrange || !arrangementOf(holder, day).isEmpty())
+        return;
+    if (holder != m_work.holder || day != m_work.day)
+        addWorkStretches();
+    m_work.holder = holder;
+    m_work.day = day;
+    m_work.taps.push_back(t);
 }
 
 void AnalysisEngine::testPunch(const PunchRow& p, Minute t, const ClockTime& c)

@@ -99,6 +99,16 @@ private:
         const int d = dayIndex(day);
         return d < 0 ? -1 : m_dayShift[size_t(holder)][size_t(d)];
     }
+    // Where the shift of a holder-day (a Julian day) lies for the day of each punch; nullptr for a
+    // day without one or outside the month and its neighbours.
+    const ShiftFrame* frameOf(int holder, qint64 julianDay) const
+    {
+        const qint64 offset = julianDay - m_monthStart;
+        if (offset < -1 || offset > m_monthLength)
+            return nullptr;
+        const int shift = m_dayShift[size_t(holder)][size_t(offset + 1)];
+        return shift == -1 || !m_frames[size_t(shift)] ? nullptr : &*m_frames[size_t(shift)];
+    }
 
     void computeWindows(int shift, const QDate& day);
 
@@ -115,6 +125,9 @@ private:
     // A punch of a day off or of a day whose cell names no shift type.
     void matchOnSkippedDay(const PunchRow& p, Minute t, const ClockTime& c);
     void openUnarrangedDay(const PunchRow& p, Minute t, const ClockTime& c);
+    // A punch of the work of a holder-day without arrangement, where the holder's rule makes such
+    // work overtime (m_work).
+    void addToWork(int holder, const QDate& day, Minute t);
     void testPunch(const PunchRow& p, Minute t, const ClockTime& c);
     // The statuses of a day of the shift that no punch has reached: "XX", every required punch
     // `missing` ("NC" while punches may still come; "XX" on a day that has none of its own).

@@ -401,6 +401,11 @@ void readShiftTypes(SqlSession& session, std::vector<ShiftDef>& shifts, QHash<QS
               cOtLast = col("OtLast"), cOtEarTime = col("OtEarTime"), cOtLastTime = col("OtLastTime"),
               cOtEarType = col("OtEarType"), cOtLastType = col("OtLastType"), cAuto = col("AutoLeave"),
               cAutoType = col("AutoLeaveType");
+    // An empty time is stored "  :  " (or not at all).
+    const auto blank = [&q](int column) {
+        const QString text = q.value(column).toString().trimmed();
+        return text.isEmpty() || text == QLatin1String(":");
+    };
     while (q.next()) {
         ShiftDef s;
         s.shiftNo = q.value(cNo).toString().trimmed();
@@ -408,8 +413,7 @@ void readShiftTypes(SqlSession& session, std::vector<ShiftDef>& shifts, QHash<QS
         s.sectionCount = 6;
         for (int k = 1; k <= 6; ++k) {
             const Cols& c = cols[size_t(k)];
-            if (q.value(c.start).toString().trimmed() == QLatin1String(":")
-                || q.value(c.start).toString().trimmed().isEmpty()) {
+            if (blank(c.start)) {
                 s.sectionCount = k - 1;
                 break;
             }
@@ -424,6 +428,8 @@ void readShiftTypes(SqlSession& session, std::vector<ShiftDef>& shifts, QHash<QS
             sec.advanceAbsent = parseClock(q.value(c.earlyAbs).toString());
             sec.startCheck = q.value(c.startCheck).toInt() != 0;
             sec.endCheck = q.value(c.endCheck).toInt() != 0;
+            sec.blank = {blank(c.effStart), blank(c.effEnd), blank(c.late),
+                         blank(c.absent),   blank(c.early),  blank(c.earlyAbs)};
             for (const ClockTime& t : {sec.start, sec.end, sec.effectiveStart, sec.effectiveEnd, sec.laterLate,
                                        sec.laterAbsent, sec.advanceEarly, sec.advanceAbsent})
                 s.clockValid = s.clockValid && t.valid();
@@ -533,8 +539,7 @@ void AnalysisLoader::loadArrangements(AnalysisInput& in)
 
 bool AnalysisLoader::readsNextMonth(const AnalysisInput& in)
 {
-    return in.to.addDays(1).month() != in.to.month()
-        && (!latestMorningPunch(in).isEmpty() || !earliestEveningStart(in).isEmpty());
+    return in.to.addDays(1).month() != in.to.month();
 }
 
 bool AnalysisLoader::takeArrangements(AnalysisInput& in, const AnalysisInput& arranged,
@@ -654,7 +659,18 @@ QStringList AnalysisLoader::holdersOfTheEveningBefore(const AnalysisInput& in) c
     const size_t first = size_t(m_from.day());
     QStringList holders;
     for (const HolderMonth& holder : in.holders)
-        if (in.checksInTheEveningBefore(holder, first) || in.nightRunsIntoNextDay(holder, before))
+        if ((in.checksInTheEveningBefore(holder, first) || in.nightRunsIntoNextDay(holder, before))
+            && !in.withoutShift(holder, before))
+            holders << holder.holderNo;
+    return holders;
+}
+
+QStringList AnalysisLoader::holdersOfTheDayBefore(const AnalysisInput& in) const
+{
+    const size_t before = size_t(m_from.day() - 1);
+    QStringList holders;
+    for (const HolderMonth& holder : in.holders)
+        if (in.withoutShift(holder, before))
             holders << holder.holderNo;
     return holders;
 }
@@ -664,7 +680,7 @@ QStringList AnalysisLoader::holdersOfTheNextDay(const AnalysisInput& in) const
     const size_t last = size_t(m_to.day());
     QStringList holders;
     for (const HolderMonth& holder : in.holders)
-        if (in.nightRunsIntoDayWithoutShift(holder, last))
+        if (in.withoutShift(holder, last) || in.nightRunsIntoDayWithoutShift(holder, last))
             holders << holder.holderNo;
     return holders;
 }
@@ -694,7 +710,8 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
             : analysedHoldersAmong(QStringLiteral("I.HolderNo"), holders);
     };
     const QStringList eveningHolders = earliest.isEmpty() ? QStringList() : holdersOfTheEveningBefore(in);
-    const QStringList wholeDay = latest.isEmpty() ? QStringList() : holdersOfTheNextDay(in);
+    const QStringList wholeDayBefore = holdersOfTheDayBefore(in);
+    const QStringList wholeDay = holdersOfTheNextDay(in);
     const auto byHolderDateTime = [&in](const PunchRow& a, const PunchRow& b) {
         return std::tie(a.holder, a.date, in.timeOf(a)) < std::tie(b.holder, b.date, in.timeOf(b));
     };
@@ -703,7 +720,7 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     // date index (it did where the table held a month, of which three days are a tenth): there
     // the three parts below are read apart, each by its own date.
     const bool holderIndexServes = qz::SqlDialect::of(m_session.db()).kind() == qz::SqlDialect::SQLite;
-    if (holderIndexServes && everyEvening && !latest.isEmpty() && wholeDay.isEmpty()) {
+    if (holderIndexServes && everyEvening && !latest.isEmpty() && wholeDay.isEmpty() && wholeDayBefore.isEmpty()) {
         // Every loaded holder needs the evening before and the next morning: his punches from
         // that evening to that morning are one range on the holder, date and time index, read
         // with one seek for each holder instead of three, already in the order the run needs.
@@ -726,16 +743,26 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
                             select + QStringLiteral("I.IODate = ? AND I.IOTime >= ? AND ") + ofTheEvening.sql + order,
                             QVariantList{m_from.addDays(-1), earliest} + ofTheEvening.values, timeIndex, evening);
     }
-    if (!latest.isEmpty()) {
+    if (!wholeDayBefore.isEmpty()) {
+        const ScopeFilter ofTheDay = among(wholeDayBefore);
+        split = readPunches(in, select + QStringLiteral("I.IODate = ? AND ") + ofTheDay.sql + order,
+                            QVariantList{m_from.addDays(-1)} + ofTheDay.values, timeIndex, evening)
+            || split;
+    }
+    if (!latest.isEmpty())
         split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime <= ? AND ") + scope.sql + order,
                             QVariantList{m_to.addDays(1), latest} + scope.values, timeIndex, morning)
             || split;
-        if (!wholeDay.isEmpty()) {
-            const ScopeFilter ofTheDay = among(wholeDay);
-            split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime > ? AND ") + ofTheDay.sql + order,
-                                QVariantList{m_to.addDays(1), latest} + ofTheDay.values, timeIndex, morning)
-                || split;
-        }
+    if (!wholeDay.isEmpty()) {
+        // The rest of the next day, after the morning read above.
+        const ScopeFilter ofTheDay = among(wholeDay);
+        split = readPunches(in,
+                            select + QStringLiteral("I.IODate = ? AND ") + (latest.isEmpty() ? QString() : QStringLiteral("I.IOTime > ? AND "))
+                                + ofTheDay.sql + order,
+                            QVariantList{m_to.addDays(1)} + (latest.isEmpty() ? QVariantList() : QVariantList{latest})
+                                + ofTheDay.values,
+                            timeIndex, morning)
+            || split;
     }
     std::vector<PunchRow> range;
     split = readPunches(in, select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql + order,

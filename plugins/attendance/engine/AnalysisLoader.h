@@ -88,8 +88,9 @@ private:
     void loadTypes(AnalysisInput& in);
     void loadHolders(AnalysisInput& in);
     void loadArrangements(AnalysisInput& in);
-    // Whether the run of `in` reads the next month's first day (its range ends the month and
-    // some shift reaches into the next day or checks in on the evening before).
+    // Whether the run of `in` reads the next month's first day: its range ends the month (the
+    // next day's shift, or that it has none, decides which of its punches end the range's last
+    // day).
     static bool readsNextMonth(const AnalysisInput& in);
     // The month's arrangement of the holders of `in` taken from `arranged` with the written cells
     // applied; false, with nothing taken, when `arranged` lacks one of the holders or read the
@@ -110,11 +111,17 @@ private:
     static QString earliestEveningStart(const AnalysisInput& in);
     // The holders whose evening before the range the run reads: their first day's shift checks in
     // on that evening, or their night of that evening runs into the first day (whether the night
-    // has its leaving decides which punches of the morning it takes).
+    // has its leaving decides which punches of the morning it takes); not those whose whole day
+    // before it reads.
     QStringList holdersOfTheEveningBefore(const AnalysisInput& in) const;
-    // The holders whose whole day after the range the run reads: their night of the range's last
-    // day runs into a day without a shift (whether a punch after the night's end is its leaving
-    // depends on the day's later punches).
+    // The holders whose whole day before the range the run reads: it has no shift (whether its
+    // work runs on past midnight, so that the first day's first punch may end it, depends on all
+    // its punches).
+    QStringList holdersOfTheDayBefore(const AnalysisInput& in) const;
+    // The holders whose whole day after the range the run reads: their range's last day has no
+    // shift (a punch of the next morning may end its work, depending on the next day's later
+    // punches), or their night of it runs into a day without a shift (whether a punch after the
+    // night's end is its leaving depends on the day's later punches).
     QStringList holdersOfTheNextDay(const AnalysisInput& in) const;
     void loadPunches(AnalysisInput& in);
     // Appends the punches of a SELECT of holder, date and time in that order to rows (their

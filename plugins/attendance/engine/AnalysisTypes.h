@@ -59,6 +59,11 @@ struct ShiftSection {
         advanceAbsent;
     bool startCheck = false;
     bool endCheck = false;
+    // The thresholds stored blank ("  :  ", a box left empty), which the windows read as 00:00.
+    struct Blank {
+        bool effectiveStart = false, effectiveEnd = false, laterLate = false, laterAbsent = false,
+             advanceEarly = false, advanceAbsent = false;
+    } blank;
 };
 
 struct ShiftDef {
@@ -189,9 +194,10 @@ struct AnalysisInput {
     QHash<QString, int> holderIndex;  // foldedKey of HolderNo -> index
     // Attendance doors, holder, date, time order: the punches of the range, those of the day
     // before it from the earliest effective start of a shift starting at midnight, which may open
-    // the range's first day, and those of the next day up to the latest effective end of a night
-    // shift, which may end the range's last night (the neighbours' own results are not the
-    // run's).
+    // the range's first day (the whole day for a holder without a shift on it, whose work may run
+    // into the range), and those of the next day up to the latest effective end of a night shift,
+    // which may end the range's last night (the whole day for a holder whose last day, or the day
+    // its night runs into, has no shift); the neighbours' own results are not the run's.
     std::vector<PunchRow> punches;
     // The distinct IOTime texts of the punches, each held once however many punches show it.
     std::vector<QString> punchTimes;
@@ -221,14 +227,19 @@ struct AnalysisInput {
         const int shift = shiftOf(holder.arrange[night]);
         return shift != -1 && shifts[size_t(shift)].reachesNextDay();
     }
-    // The holder's night of the day at index night runs into a next day without a shift whose
-    // sections place its punches (none arranged, a day off, a number of no shift type): whether
+    // The holder's day at index day has no shift whose sections place its punches (none
+    // arranged, a day off, a number of no shift type): work on it may run on past midnight, and
+    // whether a punch of the next morning ends it depends on the punches of both days.
+    bool withoutShift(const HolderMonth& holder, size_t day) const
+    {
+        const int shift = shiftOf(holder.arrange[day]);
+        return shift == -1 || shifts[size_t(shift)].sectionCount == 0 || !shifts[size_t(shift)].clockValid;
+    }
+    // The holder's night of the day at index night runs into a next day without a shift: whether
     // a punch after the night's end is its leaving depends on that day's later punches.
     bool nightRunsIntoDayWithoutShift(const HolderMonth& holder, size_t night) const
     {
-        const int next = shiftOf(holder.arrange[night + 1]);
-        return nightRunsIntoNextDay(holder, night)
-            && (next == -1 || shifts[size_t(next)].sectionCount == 0 || !shifts[size_t(next)].clockValid);
+        return nightRunsIntoNextDay(holder, night) && withoutShift(holder, night + 1);
     }
 };
 

@@ -47,21 +47,26 @@ size_t dayIndexIn(const AnalysisInput& in, const QDate& day)
 }
 
 // The loaded holders whose stored results of the night the day after it depends on: their shift
-// of the night runs into that day, or their shift of that day checks in on the night's evening.
-// The input is the night's month's or the next month's, whose neighbour day 0 is the night. A
-// night whose shift an analysis changed automatically (day code "CS") keeps that analysis'
-// result.
+// of the night runs into that day, their shift of that day checks in on the night's evening, or
+// the night has no shift and they punched on it (their work may run on past midnight). The input
+// is the night's month's or the next month's, whose neighbour day 0 is the night, and holds the
+// night's punches of the holders without a shift on it. A night whose shift an analysis changed
+// automatically (day code "CS") keeps that analysis' result.
 QStringList holdersOfTheNight(const AnalysisInput& in, const QDate& night)
 {
     const size_t nightIndex = dayIndexIn(in, night);
     const size_t dayIndex = dayIndexIn(in, night.addDays(1));
+    std::vector<bool> punched(in.holders.size(), false);
+    for (const PunchRow& p : in.punches)
+        if (p.holder >= 0 && p.date == night)
+            punched[size_t(p.holder)] = true;
     QStringList holders;
-    for (const HolderMonth& holder : in.holders) {
+    for (size_t h = 0; h < in.holders.size(); ++h) {
+        const HolderMonth& holder = in.holders[h];
         if (QStringView(holder.storedDay(nightIndex)).left(2) == u"CS")
             continue;
-        const int nightShift = in.shiftOf(holder.arrange[nightIndex]);
-        if ((nightShift != -1 && in.shifts[size_t(nightShift)].reachesNextDay())
-            || in.checksInTheEveningBefore(holder, dayIndex))
+        if (in.nightRunsIntoNextDay(holder, nightIndex) || in.checksInTheEveningBefore(holder, dayIndex)
+            || (punched[h] && in.withoutShift(holder, nightIndex)))
             holders << holder.holderNo;
     }
     return holders;
@@ -170,8 +175,10 @@ WriteCounts closeNightBefore(SqlSession& session, const AnalysisScope& scope, co
 
 // The holders whose stored day after `day` the run has made out of date: for a re-analysed
 // holder-day, its holder when the next day's shift checks in on the evening before (the day's
-// evening punches may open it), or when the day's night runs into the next day (whether the night
-// has its leaving decides which of the next morning's punches end it and which are that day's);
+// evening punches may open it), when the day's night runs into the next day (whether the night
+// has its leaving decides which of the next morning's punches end it and which are that day's),
+// or when the day has no shift (its work may run on past midnight and take the next morning's
+// first punch);
 // for a run with automatic change of shift, the holders whose shift of `day` it changed (the new
 // shift decides which punches of the next day end its night).
 QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& out, const QDate& day)
@@ -181,7 +188,8 @@ QStringList holdersOfTheDayAfter(const AnalysisInput& in, const AnalysisOutput& 
         // The re-analysed day lies in the input's month, so its next day is the next index.
         const size_t dayIndex = dayIndexIn(in, day);
         for (const HolderMonth& holder : in.holders)
-            if (in.checksInTheEveningBefore(holder, dayIndex + 1) || in.nightRunsIntoNextDay(holder, dayIndex))
+            if (in.checksInTheEveningBefore(holder, dayIndex + 1) || in.nightRunsIntoNextDay(holder, dayIndex)
+                || in.withoutShift(holder, dayIndex))
                 holders << holder.holderNo;
         return holders;
     }

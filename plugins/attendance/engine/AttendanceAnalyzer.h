@@ -10,12 +10,15 @@
 // day a punch around a night's leaving belongs to depends on whether the night has its leaving
 // and on the next day's punches (PunchDays.h): a run reads the evening before its first day for
 // the holders whose night of it runs into the range, and the whole day after its last for the
-// holders whose night runs into a day without a shift. The day after a run's last day, when
+// holders whose night runs into a day without a shift. Work on a day without a shift may run past
+// midnight: a run reads the whole day before its first day and the whole day after its last for
+// the holders without a shift on them, and analyses the day before its first day again for those
+// who punched on it. The day after a run's last day, when
 // analysed already, is analysed again for the holders whose stored result of it the run made out
 // of date: a re-analysed holder-day's holder when the next day's shift checks in on the evening
-// before or when the day's night runs into the next day, and the holders whose shift of the last day
-// the run changed automatically (their next day with the run's change of shift, and so on while
-// it changes a shift again). Days after today have not been lived: they
+// before, when the day's night runs into the next day or when the day has no shift, and the
+// holders whose shift of the last day the run changed automatically (their next day with the
+// run's change of shift, and so on while it changes a shift again). Days after today have not been lived: they
 // are left unanalysed (no day code, no absence, no automatic records) until they have passed. Every run is one transaction: it commits
 // everything or, after an error, leaves the data as it was. On MariaDB one analysis runs at a
 // time: a second waits for the first (a named lock) instead of deadlocking with it, as its
@@ -123,8 +126,9 @@ public:
     // punch of the day's morning may end that night, and the analysed day after it when that
     // day's shift checks in on the evening before, since a punch of the day's evening may open
     // it, or when the day's night runs into it, since whether the night has its leaving decides
-    // which of its morning punches are the night's. A day after today is left as it is
-    // (daysLeft 1).
+    // which of its morning punches are the night's; a day without a shift runs likewise into the
+    // next day, and the day before it, without a shift, into it. A day after today is left as it
+    // is (daysLeft 1).
     AnalysisSummary reanalyseHolderDay(const QString& holderNo, const QDate& day, const ReasonTexts& texts = {});
     // One run per queued row, each in its own transaction together with the removal of its row;
     // a row whose date does not exist is deleted and listed in removed. rowDone is told the

@@ -4,25 +4,47 @@
 #include "engine/ShiftWindows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <limits>
 #include <vector>
 
 namespace qz::attendance {
 
+namespace {
+
+// A stretch of work on a day without a shift runs past midnight for less than half a day from
+// its pass in: a pass in that no pass out follows, at noon, does not take the next morning's
+// first punch.
+constexpr Minute kLongestWorkPastMidnight = 12 * 60;
+
+} // namespace
+
 std::optional<ShiftFrame> ShiftFrame::of(const ShiftDef& shift)
 {
     if (shift.sectionCount == 0 || !shift.clockValid)
         return std::nullopt;
+    // A threshold stored blank, which the windows read as 00:00, is the section's own start or
+    // end here: the day of a punch does not move to midnight with it.
+    ShiftDef spanned = shift;
+    for (int k = 1; k <= shift.sectionCount; ++k) {
+        ShiftSection& s = spanned.sections[size_t(k)];
+        s.effectiveStart = s.blank.effectiveStart ? s.start : s.effectiveStart;
+        s.laterLate = s.blank.laterLate ? s.start : s.laterLate;
+        s.laterAbsent = s.blank.laterAbsent ? s.start : s.laterAbsent;
+        s.effectiveEnd = s.blank.effectiveEnd ? s.end : s.effectiveEnd;
+        s.advanceEarly = s.blank.advanceEarly ? s.end : s.advanceEarly;
+        s.advanceAbsent = s.blank.advanceAbsent ? s.end : s.advanceAbsent;
+    }
     // The windows lie alike on every day: they are placed on one and read from its midnight.
     const QDate day(2000, 1, 3);
     ShiftWindows windows;
-    placeWindows(shift, day, windows);
+    placeWindows(spanned, day, windows);
     const Minute midnight = minuteAt(day, 0, 0);
     const SectionWindows& first = windows.sections[1];
     const SectionWindows& last = windows.sections[size_t(shift.sectionCount)];
-    // A span that its windows leave narrower than its sections (windows stored blank) still
-    // reaches from the first section's start to the last one's end.
+    // A span that its windows leave narrower than its sections still reaches from the first
+    // section's start to the last one's end.
     const ClockTime& start = shift.sections[1].start;
     ShiftFrame f;
     f.start = start.hour * 60 + start.minute;
@@ -80,6 +102,85 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
         return after != nullptr && after->open < 0 && punches[passages[q]] % 1440 >= after->open + 1440
             && !nextArrives(q, *after);
     };
+    // The passages after passage p on its calendar day that are that day's own, not the next
+    // day's arrival on its evening.
+    const auto laterOwn = [&](size_t p, qint64 day) {
+        const ShiftFrame* tomorrow = frameOfDay(day + 1);
+        size_t later = 0;
+        for (size_t q = p + 1; q < passages.size() && punches[passages[q]] / 1440 == day; ++q)
+            later += nextDaysArrival(q, tomorrow) ? 0 : 1;
+        return later;
+    };
+    // The days given so far, in time order, a piece at a time (a passage split where two days
+    // meet is two pieces): the first tap of each and its day.
+    struct Piece {
+        Minute first;
+        qint64 of;
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(passages.size() + 8);
+    // Where a day without a shift is at work (an odd number of its passages so far, the holder in
+    // after the last of them), the minute that passage began; -1 where it is not.
+    const auto atWorkSince = [&](qint64 day) -> Minute {
+        int count = 0;
+        Minute since = -1;
+        for (auto it = pieces.rbegin(); it != pieces.rend() && it->first / 1440 >= day - 1; ++it)
+            if (it->of == day) {
+                since = count == 0 ? it->first : since;
+                ++count;
+            }
+        return count % 2 == 1 ? since : -1;
+    };
+    // Where one day's work waits for its end and the next day (later) for its beginning, passage
+    // p may be both, its taps that day's leaving and the next day's arrival: where the next day's
+    // work follows it without an arrival of its own. A next day's shift is worked after it (a
+    // later passage within its span) with no later passage in its arrival window, in which the
+    // passage's last tap lies; a next day without a shift is worked in one stretch from it, its
+    // one later passage the leaving (where more follow, an odd number of them may as well be
+    // stretches and a pass in that no leaving follows, after a double tap). The taps are split
+    // where they lie furthest apart (of equal gaps, at the last): the tap that begins the
+    // arrival, 0 where the passage is not split.
+    const auto meetingSplit = [&](size_t p, qint64 later) -> size_t {
+        const size_t first = passages[p];
+        const size_t end = p + 1 < passages.size() ? passages[p + 1] : punches.size();
+        if (end - first < 2)
+            return 0;
+        if (const ShiftFrame* frame = frameOfDay(later)) {
+            const Minute midnight = later * 1440;
+            const Minute last = punches[end - 1] - midnight;
+            if (last < frame->open || last > frame->arrivalUntil || reachedOf(later).begun() || end == punches.size())
+                return 0;
+            const Minute next = punches[end] - midnight;
+            if (next <= frame->arrivalUntil || next > frame->close)
+                return 0;
+        } else if (laterOwn(p, later) != 1 || (!pieces.empty() && pieces.back().of == later)) {
+            return 0;
+        }
+        size_t at = first + 1;
+        for (size_t i = first + 2; i < end; ++i)
+            if (punches[i] - punches[i - 1] >= punches[at] - punches[at - 1])
+                at = i;
+        return at;
+    };
+    // Gives the taps from..to to day of (whose frame is frame) and notes what that day has of its
+    // shift.
+    const auto give = [&](size_t from, size_t to, qint64 of, const ShiftFrame* frame) {
+        for (size_t i = from; i < to; ++i)
+            days[i] = qint8(of - punches[i] / 1440);
+        pieces.push_back({punches[from], of});
+        const Minute last = punches[to - 1] - of * 1440;
+        if (frame == nullptr || last < frame->open)
+            return;
+        Reached* r = reached[1].day == of ? &reached[1] : reached[0].day == of ? &reached[0] : nullptr;
+        if (r == nullptr) {
+            reached[0] = reached[1];
+            reached[1] = {of};
+            r = &reached[1];
+        }
+        ++r->passages;
+        r->pastArrival = r->pastArrival || punches[from] - of * 1440 > frame->arrivalUntil;
+        r->left = r->left || last >= frame->leavingFrom;
+    };
     for (size_t p = 0; p < passages.size(); ++p) {
         const size_t first = passages[p];
         const size_t end = p + 1 < passages.size() ? passages[p + 1] : punches.size();
@@ -94,37 +195,63 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
         const ShiftFrame* before = frameOfDay(day - 1);
         const ShiftFrame* after = nullptr;
         qint8 offset = 0;
+        size_t split = 0; // where the passage is the earlier day's leaving and the later day's arrival
         if (before != nullptr && before->open - 1440 <= at && at <= before->close - 1440) {
             // The morning of the day before's shift.
             const int beforeEnd = before->end - 1440;
-            if (own != nullptr) {
+            const Reached& night = reachedOf(day - 1);
+            // The night waits for its leaving: begun, neither left on time nor left early, and the
+            // passage not before its absent limit (where it would be no leaving).
+            const bool nightWaits =
+                night.begun() && !night.left && !night.leftEarly() && at >= before->leavingAbsentFrom - 1440;
+            if (nightWaits && (own == nullptr || at >= beforeEnd || own->start >= beforeEnd))
+                split = meetingSplit(p, day);
+            if (split != 0) {
+                offset = -1;
+            } else if (own != nullptr) {
                 // From the opening of the day's own shift, a passage is the night's leaving while
-                // the night waits for it, the night can read it as a leaving (from its absent
-                // limit: one before it would leave the night nothing but take the day's arrival)
-                // and a later passage is the arrival; where the two shifts overlap, the night ends
-                // where the day's shift opens.
+                // the night waits for it (from its absent limit: one before it would leave the
+                // night nothing but take the day's arrival): where a later passage is the arrival,
+                // and, while the day's shift has no passage yet, where the night was begun and not
+                // left and the day's shift is not worked after it (no later passage in its span),
+                // or the passage lies no nearer to its start than to the night's end. Where the two
+                // shifts overlap, the night ends where the day's shift opens.
+                const bool nearerTheNight =
+                    next > own->close || std::abs(at - beforeEnd) <= std::abs(own->start - at);
                 if (at < own->open)
                     offset = -1;
                 else if ((at >= beforeEnd || own->start >= beforeEnd) && at >= before->leavingAbsentFrom - 1440
-                         && !hasLeaving(day - 1) && own->open <= next
-                         && next <= std::min(own->arrivalUntil, before->close - 1440))
+                         && !night.left
+                         && ((nightWaits && !reachedOf(day).begun() && nearerTheNight)
+                             || (own->open <= next && next <= std::min(own->arrivalUntil, before->close - 1440))))
                     offset = -1;
             } else if (at < beforeEnd) {
                 offset = -1;
-            } else if (!hasLeaving(day - 1)) {
+            } else if (!night.left) {
                 // After the night's end, on a day without a shift, while the night waits for its
                 // leaving on time: the leaving of a night begun and not left, and of any other
                 // (none began it, or it was left early) where the day's later passages (not the
                 // next day's arrival on its evening) pair up as passes in and out without it.
                 // Once a passage of the morning is the day's, the later ones are too.
-                const ShiftFrame* tomorrow = frameOfDay(day + 1);
-                size_t later = 0;
-                for (size_t q = p + 1; q < passages.size() && punches[passages[q]] / 1440 == day; ++q)
-                    later += nextDaysArrival(q, tomorrow) ? 0 : 1;
-                const Reached& night = reachedOf(day - 1);
-                const bool dayBegun = p > 0 && punches[passages[p - 1]] / 1440 == day && days[passages[p - 1]] == 0;
-                offset = !dayBegun && ((night.begun() && !night.leftEarly()) || later % 2 == 0) ? -1 : 0;
+                const bool dayBegun = !pieces.empty() && pieces.back().first / 1440 == day && pieces.back().of == day;
+                offset = !dayBegun && ((night.begun() && !night.leftEarly()) || laterOwn(p, day) % 2 == 0) ? -1 : 0;
             }
+        } else if (const Minute since = before == nullptr && (p == 0 || punches[passages[p - 1]] / 1440 < day)
+                       ? atWorkSince(day - 1)
+                       : -1;
+                   since >= 0 && t - since < kLongestWorkPastMidnight) {
+            // The first passage after midnight where the day before had no shift and its work runs
+            // on past midnight (less than half a day from its pass in): that work's end, up to the
+            // opening of the day's own shift, or in the shift's arrival window where a later
+            // passage is the arrival or none works the shift; on a day without a shift, where its
+            // later passages pair up without it. A day without a shift has no leaving window:
+            // taps a few minutes apart at the next shift's arrival are that arrival.
+            if (own != nullptr)
+                offset = at < own->open || (at <= own->arrivalUntil && (next <= own->arrivalUntil || next > own->close))
+                    ? -1
+                    : 0;
+            else
+                offset = laterOwn(p, day) % 2 == 0 ? -1 : 0;
         } else if ((after = frameOfDay(day + 1)) != nullptr && after->open < 0 && at >= after->open + 1440) {
             // The evening before a shift that checks in then: the day's own shift keeps its punches
             // until it has its leaving, up to its close, a shift left early only where a later
@@ -132,31 +259,30 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             // them from its opening unless a later passage is its arrival (then this one is a
             // leaving of the day's own shift, as of a section before its break at midnight). On a
             // day without a shift, a passage ends the day's work where a later one is the next
-            // shift's arrival.
-            if (own != nullptr)
+            // shift's arrival, or while the holder is at work where the next shift is not worked.
+            const Reached& today = reachedOf(day);
+            if (own != nullptr && today.begun() && !today.left && !today.leftEarly() && at >= own->leavingAbsentFrom
+                && at <= own->close)
+                split = meetingSplit(p, day + 1);
+            if (split != 0)
+                offset = 0;
+            else if (own != nullptr)
                 offset = at > own->close || (after->start + 1440 < own->end && !nextArrives(p, *after)) || hasLeaving(day)
                         || (reachedOf(day).leftEarly() && !nextArrives(p, *after))
                     ? 1
                     : 0;
             else
-                offset = nextDaysArrival(p, after) ? 1 : 0;
+                offset = nextDaysArrival(p, after) && !(atWorkSince(day) >= 0 && next > after->close + 1440) ? 1 : 0;
         }
-        // Every tap of the passage on the day of its first, one past midnight as well.
+        // Every tap of the passage on the day of its first, one past midnight as well; a passage
+        // split at a meeting gives its later taps to the next day.
         const qint64 of = day + offset;
-        for (size_t i = first; i < end; ++i)
-            days[i] = qint8(of - punches[i] / 1440);
         const ShiftFrame* frame = offset < 0 ? before : offset > 0 ? after : own;
-        const Minute last = punches[end - 1] - of * 1440;
-        if (frame != nullptr && last >= frame->open) {
-            Reached* r = reached[1].day == of ? &reached[1] : reached[0].day == of ? &reached[0] : nullptr;
-            if (r == nullptr) {
-                reached[0] = reached[1];
-                reached[1] = {of};
-                r = &reached[1];
-            }
-            ++r->passages;
-            r->pastArrival = r->pastArrival || punches[first] - of * 1440 > frame->arrivalUntil;
-            r->left = r->left || last >= frame->leavingFrom;
+        if (split == 0) {
+            give(first, end, of, frame);
+        } else {
+            give(first, split, of, frame);
+            give(split, end, of + 1, frameOfDay(of + 1));
         }
     }
 }

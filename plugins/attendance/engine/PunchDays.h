@@ -18,7 +18,14 @@
 //   not before its last section's absent limit (where it would be no leaving): so a night left on
 //   time, or an evening shift left just after midnight, keeps its leaving when the next shift is
 //   arrived at later, and an arrival long before a day shift that follows a night is the day's;
-//   else it is its own calendar day's;
+//   and where the earlier day was begun and not left (the holder still at work) while the next
+//   shift has no passage yet, also where no later passage is its arrival: the next shift not
+//   worked, or its arrival forgotten (but for a passage nearer to its start than to the earlier
+//   day's end); else it is its own calendar day's;
+// - where the earlier day so waits and the next day's work follows without an arrival of its own,
+//   the taps of one passage at the meeting (an out and an in the same minute or up to three
+//   minutes apart) are the earlier day's leaving and the next day's arrival, parted where they lie
+//   furthest apart;
 // - on a day without a shift, a passage after a night's end, while the night waits for its
 //   leaving on time, is the leaving of a night begun and not left (the holder in after its
 //   arrival, or after a pass out and back in); of any other (none began it, or it was left early:
@@ -30,8 +37,13 @@
 //   and else only where a later passage is the next shift's arrival: so the next shift's
 //   arrival after an evening left early is the next day's;
 // - on the evening of a day without a shift, a passage from the next shift's opening is that
-//   shift's arrival, unless a later passage lies in its arrival window: then it ends the day's
-//   work.
+//   shift's arrival, unless a later passage lies in its arrival window, or the holder is at work
+//   and the next shift is not worked: then it ends the day's work;
+// - work on a day without a shift runs past midnight, for less than half a day from its pass in:
+//   while the holder is at work (the day's passages odd), the next morning's first passage ends it
+//   before the next day's shift opens, or in the shift's arrival window where a later passage is
+//   the arrival or the shift is not worked; on a next day without a shift, where that day's later
+//   passages pair up without it.
 #include "engine/AnalysisTypes.h"
 
 #include <functional>
@@ -41,7 +53,8 @@
 namespace qz::attendance {
 
 // Where a shift lies on the time line of the day it is arranged for, as its windows lie: minutes
-// from that day's midnight, below 0 on the evening before, past 1440 on the next morning.
+// from that day's midnight, below 0 on the evening before, past 1440 on the next morning. A
+// threshold stored blank counts as its section's own start or end.
 struct ShiftFrame {
     int open = 0;         // the first section's effective start (or start), from which the day's punches begin
     int close = 0;        // the last section's effective end (or end), up to which they reach

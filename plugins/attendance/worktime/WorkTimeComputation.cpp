@@ -261,6 +261,24 @@ private:
             m_arrangeIndex.insert(monthKey(holder, year, month), int(m_arrangements.size()));
             m_arrangements.push_back(cells);
         }
+        for (QDate month(first.year(), first.month(), 1); month <= last; month = month.addMonths(1))
+            m_monthsRead.push_back({month.year(), month.month(), month.daysInMonth()});
+        m_cellsFrom = QDate(first.year(), first.month(), 1).toJulianDay();
+    }
+
+    // The cells of the holder's days in the months read, day by day, each month's row found once:
+    // the day rule of punches asks for the shift of a day several times for each punch.
+    void readCells(int holder)
+    {
+        m_cells.clear();
+        for (const MonthRead& month : m_monthsRead) {
+            const auto row = m_arrangeIndex.constFind(monthKey(holder, month.year, month.month));
+            if (row == m_arrangeIndex.cend())
+                m_cells.insert(m_cells.end(), size_t(month.days), kEmptyCell);
+            else
+                m_cells.insert(m_cells.end(), m_arrangements[size_t(*row)].begin() + 1,
+                               m_arrangements[size_t(*row)].begin() + 1 + month.days);
+        }
     }
 
     // The punches at attendance doors from the day before the period to the day after it (a
@@ -320,47 +338,47 @@ private:
         return minute;
     }
 
-    // The cell of a holder-day: a shift index, kEmptyCell when the day is unarranged (no
-    // arrangement row for its month or an empty cell), kNoShift for a leave mark or a number of
-    // no shift type.
-    qint16 cellOf(int holder, qint64 julianDay) const
+    // The cell of a day of the holder in progress (readCells()): a shift index, kEmptyCell when
+    // the day is unarranged (no arrangement row for its month, an empty cell, a day outside the
+    // months read), kNoShift for a leave mark or a number of no shift type.
+    qint16 cellOf(qint64 julianDay) const
     {
-        const QDate day = QDate::fromJulianDay(julianDay);
-        const auto row = m_arrangeIndex.constFind(monthKey(holder, day.year(), day.month()));
-        return row == m_arrangeIndex.cend() ? kEmptyCell : m_arrangements[size_t(*row)][size_t(day.day())];
+        const qint64 i = julianDay - m_cellsFrom;
+        return i < 0 || i >= qint64(m_cells.size()) ? kEmptyCell : m_cells[size_t(i)];
     }
 
-    // The shift arranged for a holder-day: null when the day is unarranged, a shift without
-    // sections for a leave mark or a number of no shift type.
-    const WorkShift* shiftOf(int holder, int julianDay) const
+    // The shift arranged for a day of the holder in progress: null when the day is unarranged, a
+    // shift without sections for a leave mark or a number of no shift type.
+    const WorkShift* shiftOf(qint64 julianDay) const
     {
-        const qint16 cell = cellOf(holder, julianDay);
+        const qint16 cell = cellOf(julianDay);
         if (cell == kEmptyCell)
             return nullptr;
         return cell == kNoShift ? &m_noSections : &m_shifts[size_t(cell)];
     }
 
-    // Where the shift of a holder-day lies for the day rule of punches; null for a day without one.
-    const attendance::ShiftFrame* frameOf(int holder, qint64 julianDay) const
+    // Where the shift of a day of the holder in progress lies for the day rule of punches; null
+    // for a day without one.
+    const attendance::ShiftFrame* frameOf(qint64 julianDay) const
     {
-        const qint16 cell = cellOf(holder, julianDay);
+        const qint16 cell = cellOf(julianDay);
         return cell < 0 || !m_frames[size_t(cell)] ? nullptr : &*m_frames[size_t(cell)];
     }
 
     Months& monthsOf(int year) { return m_years[size_t(year - m_period.from.year())]; }
 
-    void closeDay(int holder, int julianDay, int first, int last)
+    void closeDay(int julianDay, int first, int last)
     {
         if (julianDay < m_period.from.toJulianDay() || julianDay > m_period.to.toJulianDay())
             return;
         const QDate day = QDate::fromJulianDay(julianDay);
-        monthsOf(day.year()).actual[size_t(day.month())] += dayMinutes(shiftOf(holder, julianDay), first, last);
+        monthsOf(day.year()).actual[size_t(day.month())] += dayMinutes(shiftOf(julianDay), first, last);
     }
 
-    void arrangedMinutes(int holder)
+    void arrangedMinutes()
     {
         for (QDate day = m_period.from; day <= m_period.to; day = day.addDays(1)) {
-            const WorkShift* shift = shiftOf(holder, int(day.toJulianDay()));
+            const WorkShift* shift = shiftOf(day.toJulianDay());
             if (shift != nullptr && shift != &m_noSections)
                 monthsOf(day.year()).arranged[size_t(day.month())] += shift->totalTime;
         }
@@ -378,7 +396,7 @@ private:
         if (m_minutes.empty())
             return;
         m_days.assign(m_minutes.size(), 0);
-        attendance::assignPunchDays(m_minutes, [&](qint64 day) { return frameOf(holder, day); }, m_days);
+        attendance::assignPunchDays(m_minutes, [this](qint64 day) { return frameOf(day); }, m_days);
         // Each punch on its day's time line, the days in order.
         m_onDays.clear();
         for (size_t i = 0; i < m_minutes.size(); ++i) {
@@ -390,13 +408,13 @@ private:
         for (const auto& [day, minute] : m_onDays) {
             if (day != dayOpen) {
                 if (dayOpen != -1)
-                    closeDay(holder, dayOpen, firstMinute, lastMinute);
+                    closeDay(dayOpen, firstMinute, lastMinute);
                 dayOpen = day;
                 firstMinute = minute;
             }
             lastMinute = minute;
         }
-        closeDay(holder, dayOpen, firstMinute, lastMinute);
+        closeDay(dayOpen, firstMinute, lastMinute);
     }
 
     void computeRows()
@@ -407,7 +425,8 @@ private:
             while (next < m_punches.size() && m_punches[next].holder < holder)
                 ++next;
             m_years.assign(size_t(years), Months());
-            arrangedMinutes(holder);
+            readCells(holder);
+            arrangedMinutes();
             workedMinutes(holder, next);
             for (int year = m_period.from.year(); year <= m_period.to.year(); ++year) {
                 const Months& months = monthsOf(year);
@@ -460,6 +479,12 @@ private:
     const WorkShift m_noSections;
     QHash<qint64, int> m_arrangeIndex;
     std::vector<std::array<qint16, 32>> m_arrangements;
+    struct MonthRead {
+        int year, month, days;
+    };
+    std::vector<MonthRead> m_monthsRead; // from the month of the day before the period
+    qint64 m_cellsFrom = 0;              // the Julian day of the first month's first day
+    std::vector<qint16> m_cells;         // the holder in progress: the cell of each day of those months
     std::vector<Punch> m_punches;
     std::vector<attendance::Minute> m_minutes; // the holder in progress: his punches on the time line
     std::vector<qint8> m_days;                 // and the day of each, from its own

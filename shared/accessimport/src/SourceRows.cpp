@@ -1,6 +1,7 @@
 #include "qz/accessimport/SourceRows.h"
 
 #include "qz/PunchPresence.h"
+#include "qz/SqliteFile.h"
 #include "qz/StoredDate.h"
 #include "qz/WholeCharacters.h"
 #include "qz/punchimport/PunchFields.h"
@@ -22,8 +23,8 @@ bool flag(const QSqlQuery& q, const QString& column)
     return value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value.toInt() != 0;
 }
 
-// Runs a read on the source; every value bound.
-bool select(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
+// Runs a statement on the source; every value bound.
+bool select(QSqlDatabase& source, QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
 {
     q.setForwardOnly(true);
     if (q.prepare(sql)) {
@@ -32,21 +33,28 @@ bool select(QSqlQuery& q, const QString& sql, const QVariantList& values, QStrin
         if (q.exec())
             return true;
     }
-    *error = q.lastError().text();
+    *error = readFailureReason(source, q.lastError());
     return false;
+}
+
+// Runs a read on the source once it is checked against the indexes of its table.
+bool select(QSqlDatabase& source, QSqlQuery& q, const TableRead& read, QString* error)
+{
+    return checkTableRead(source, read, error) == SqliteFault::None && select(source, q, read.statement(), read.values, error);
 }
 
 // The rows of a read, each turned into a T by make.
 template <typename T, typename Make>
-bool readAll(QSqlDatabase& source, const QString& sql, QVector<T>* rows, QString* error, Make make)
+bool readAll(QSqlDatabase& source, const TableRead& read, QVector<T>* rows, QString* error, Make make)
 {
+    const SourceReadTransaction snapshot(source);
     QSqlQuery q(source);
-    if (!select(q, sql, {}, error))
+    if (!select(source, q, read, error))
         return false;
     while (q.next())
         rows->append(make(q));
     if (q.lastError().isValid()) {
-        *error = q.lastError().text();
+        *error = readFailureReason(source, q.lastError());
         return false;
     }
     return true;
@@ -104,16 +112,21 @@ bool readSourceDoors(Build build, QSqlDatabase& source, QVector<SourceDoor>* doo
     switch (build) {
     case Build::PELVA:
         return readAll(source,
-                       QStringLiteral("SELECT T1.ctrlno, T1.ctrlname, T2.doorno, T2.doorname FROM doors T2, controllers T1 "
-                                      "WHERE T1.ctrlno = T2.ctrlno ORDER BY T1.ctrlno, T2.doorno"),
+                       {QStringLiteral("doors T2, controllers T1"),
+                        QStringLiteral("T1.ctrlno, T1.ctrlname, T2.doorno, T2.doorname"),
+                        QStringLiteral("T1.ctrlno = T2.ctrlno"), QStringLiteral("ORDER BY T1.ctrlno, T2.doorno"), {}},
                        doors, error, [&](const QSqlQuery& q) {
                            return SourceDoor{text(q, "ctrlno"), leftCharacters(text(q, "ctrlname"), kNameWidth),
                                              leftCharacters(text(q, "doorno"), kNumberWidth),
                                              leftCharacters(text(q, "doorname"), kNameWidth)};
                        });
     case Build::GAVREL: {
+        const SourceReadTransaction snapshot(source);
         QSqlQuery q(source);
-        if (!select(q, QStringLiteral("SELECT * FROM ControllerData WHERE LinkFlag <> 0 ORDER BY ControllerNo"), {}, error))
+        if (!select(source, q,
+                    {QStringLiteral("ControllerData"), QStringLiteral("*"), QStringLiteral("LinkFlag <> 0"),
+                     QStringLiteral("ORDER BY ControllerNo"), {}},
+                    error))
             return false;
         while (q.next()) {
             for (int door = 1; door <= 4; ++door) {
@@ -125,7 +138,7 @@ bool readSourceDoors(Build build, QSqlDatabase& source, QVector<SourceDoor>* doo
             }
         }
         if (q.lastError().isValid()) {
-            *error = q.lastError().text();
+            *error = readFailureReason(source, q.lastError());
             return false;
         }
         return true;
@@ -134,7 +147,8 @@ bool readSourceDoors(Build build, QSqlDatabase& source, QVector<SourceDoor>* doo
         break;
     }
     return readAll(source,
-                   QStringLiteral("SELECT ControllerID, ControllerName, ControllerSERIAL FROM ControllerUnit ORDER BY ControllerID"),
+                   {QStringLiteral("ControllerUnit"), QStringLiteral("ControllerID, ControllerName, ControllerSERIAL"), {},
+                    QStringLiteral("ORDER BY ControllerID"), {}},
                    doors, error, [&](const QSqlQuery& q) {
                        return SourceDoor{text(q, "ControllerID"), leftCharacters(text(q, "ControllerName"), kNameWidth),
                                          leftCharacters(text(q, "ControllerID"), kNameWidth),
@@ -145,14 +159,17 @@ bool readSourceDoors(Build build, QSqlDatabase& source, QVector<SourceDoor>* doo
 bool readDepartments(Build build, QSqlDatabase& source, QVector<SourceDepartment>* rows, QString* error)
 {
     if (build == Build::PELVA)
-        return readAll(source, QStringLiteral("SELECT depid, depname, depdesc FROM depdata ORDER BY depid"), rows, error,
+        return readAll(source,
+                       {QStringLiteral("depdata"), QStringLiteral("depid, depname, depdesc"), {},
+                        QStringLiteral("ORDER BY depid"), {}},
+                       rows, error,
                        [](const QSqlQuery& q) {
                            return SourceDepartment{text(q, "depid"), text(q, "depname"), text(q, "depdesc")};
                        });
     const QString table = build == Build::GAVREL ? QStringLiteral("DepartmentData") : QStringLiteral("Department");
     return readAll(source,
-                   QStringLiteral("SELECT DepartmentNo, DepartmentName FROM %1 ORDER BY DepartmentNo").arg(table), rows,
-                   error, [](const QSqlQuery& q) {
+                   {table, QStringLiteral("DepartmentNo, DepartmentName"), {}, QStringLiteral("ORDER BY DepartmentNo"), {}},
+                   rows, error, [](const QSqlQuery& q) {
                        const QString name = text(q, "DepartmentName");
                        return SourceDepartment{text(q, "DepartmentNo"), name, name};
                    });
@@ -162,12 +179,14 @@ bool readHolders(Build build, QSqlDatabase& source, HolderKey key, QVector<Sourc
 {
     switch (build) {
     case Build::PELVA:
-        return readAll(source, QStringLiteral("SELECT empno, name, depid FROM users ORDER BY empno"), rows, error,
+        return readAll(source,
+                       {QStringLiteral("users"), QStringLiteral("empno, name, depid"), {}, QStringLiteral("ORDER BY empno"), {}},
+                       rows, error,
                        [](const QSqlQuery& q) { return SourceHolder{text(q, "empno"), text(q, "name"), text(q, "depid")}; });
     case Build::GAVREL:
         return readAll(source,
-                       QStringLiteral("SELECT HolderNo, JobTitle, HolderName, DepartmentNo FROM HolderData "
-                                      "WHERE GetCardNo <> '' ORDER BY HolderNo"),
+                       {QStringLiteral("HolderData"), QStringLiteral("HolderNo, JobTitle, HolderName, DepartmentNo"),
+                        QStringLiteral("GetCardNo <> ''"), QStringLiteral("ORDER BY HolderNo"), {}},
                        rows, error, [key](const QSqlQuery& q) {
                            return SourceHolder{text(q, key == HolderKey::JobTitle ? "JobTitle" : "HolderNo"),
                                                text(q, "HolderName"), text(q, "DepartmentNo")};
@@ -176,7 +195,8 @@ bool readHolders(Build build, QSqlDatabase& source, HolderKey key, QVector<Sourc
         break;
     }
     return readAll(source,
-                   QStringLiteral("SELECT Staff, Holder, DepartmentNo FROM Card WHERE Staff <> '' AND Holder <> '' ORDER BY Staff"),
+                   {QStringLiteral("Card"), QStringLiteral("Staff, Holder, DepartmentNo"),
+                    QStringLiteral("Staff <> '' AND Holder <> ''"), QStringLiteral("ORDER BY Staff"), {}},
                    rows, error,
                    [](const QSqlQuery& q) { return SourceHolder{text(q, "Staff"), text(q, "Holder"), text(q, "DepartmentNo")}; });
 }
@@ -186,13 +206,15 @@ bool readCards(Build build, QSqlDatabase& source, QVector<SourceCard>* rows, QSt
     switch (build) {
     case Build::PELVA:
         return readAll(source,
-                       QStringLiteral("SELECT T1.cardid, T1.cardcode, T2.empno FROM users T2, carddata T1 "
-                                      "WHERE T1.cardcode IS NOT NULL AND T1.uid = T2.id ORDER BY T1.cardid"),
+                       {QStringLiteral("users T2, carddata T1"), QStringLiteral("T1.cardid, T1.cardcode, T2.empno"),
+                        QStringLiteral("T1.cardcode IS NOT NULL AND T1.uid = T2.id"), QStringLiteral("ORDER BY T1.cardid"),
+                        {}},
                        rows, error,
                        [](const QSqlQuery& q) { return SourceCard{text(q, "cardid"), text(q, "cardcode"), text(q, "empno")}; });
     case Build::GAVREL:
         return readAll(source,
-                       QStringLiteral("SELECT CardNo, CardID, GetCardHolder FROM CardData WHERE GetCardHolder <> '' ORDER BY CardNo"),
+                       {QStringLiteral("CardData"), QStringLiteral("CardNo, CardID, GetCardHolder"),
+                        QStringLiteral("GetCardHolder <> ''"), QStringLiteral("ORDER BY CardNo"), {}},
                        rows, error, [](const QSqlQuery& q) {
                            return SourceCard{text(q, "CardNo"), text(q, "CardID"), text(q, "GetCardHolder")};
                        });
@@ -200,7 +222,8 @@ bool readCards(Build build, QSqlDatabase& source, QVector<SourceCard>* rows, QSt
         break;
     }
     return readAll(source,
-                   QStringLiteral("SELECT CardNo, CardID, Staff FROM Card WHERE Staff <> '' AND Holder <> '' ORDER BY CardNo"),
+                   {QStringLiteral("Card"), QStringLiteral("CardNo, CardID, Staff"), QStringLiteral("Staff <> '' AND Holder <> ''"),
+                    QStringLiteral("ORDER BY CardNo"), {}},
                    rows, error,
                    [](const QSqlQuery& q) { return SourceCard{text(q, "CardNo"), text(q, "CardID"), text(q, "Staff")}; });
 }
@@ -226,25 +249,26 @@ bool EventReader::start(const QDate& from, const QDate& to, QString* error)
     // latest date there is has no day after it to bound the range: the range then runs to the
     // end of the source.
     const QString date = QLatin1String(parts.dateColumn);
-    QString fromWhere = QStringLiteral("FROM %1 WHERE %2 >= ?").arg(QLatin1String(parts.tables), date);
-    QVariantList range = {from};
+    TableRead read{QLatin1String(parts.tables), QLatin1String(parts.columns), date + QStringLiteral(" >= ?"),
+                   QLatin1String(parts.order), {from}};
     if (const std::optional<QDate> after = storedDayAfter(to)) {
-        fromWhere += QStringLiteral(" AND %1 < ?").arg(date);
-        range << *after;
+        read.filter += QStringLiteral(" AND %1 < ?").arg(date);
+        read.values << *after;
     }
     if (*parts.conditions)
-        fromWhere += QStringLiteral(" AND ") + QLatin1String(parts.conditions);
+        read.filter += QStringLiteral(" AND ") + QLatin1String(parts.conditions);
+    // The check, the count and the read see the source in one state, until the reader ends.
+    m_snapshot = std::make_unique<SourceReadTransaction>(m_source);
+    if (checkTableRead(m_source, read, error) != SqliteFault::None)
+        return false;
     {
         // A server's forward-only read holds the connection until the query is gone.
         QSqlQuery count(m_source);
-        if (!select(count, QStringLiteral("SELECT COUNT(*) ") + fromWhere, range, error))
+        if (!select(m_source, count, read.countStatement(), read.values, error))
             return false;
         m_total = count.next() ? count.value(0).toInt() : 0;
     }
-    return select(m_query,
-                  QStringLiteral("SELECT %1 %2 %3")
-                      .arg(QLatin1String(parts.columns), fromWhere, QLatin1String(parts.order)),
-                  range, error);
+    return select(m_source, m_query, read.statement(), read.values, error);
 }
 
 bool EventReader::next(SourceEvent* event)
@@ -301,6 +325,6 @@ bool EventReader::next(SourceEvent* event)
 
 bool EventReader::failed() const { return m_query.lastError().isValid(); }
 
-QString EventReader::error() const { return m_query.lastError().text(); }
+QString EventReader::error() const { return readFailureReason(m_source, m_query.lastError()); }
 
 } // namespace qz::accessimport

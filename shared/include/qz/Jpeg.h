@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace qz {
 
@@ -15,8 +16,12 @@ bool pictureSizeAllowed(int width, int height);
 // Decodes JPEG bytes; a null image when they are not a readable JPEG or too large.
 QImage decodeJpeg(const QByteArray& data);
 // Decodes a picture of any format the program reads (JPEG through libjpeg-turbo); a null image
-// when it is unreadable, too large or cut short (a file that ends before its data does).
+// when it is unreadable, too large, cut short (a file that ends before its last row does) or of
+// a format not among pictureFormats().
 QImage decodePicture(const QByteArray& data);
+// The formats decodePicture reads, by the names of their file endings in lower case: those of
+// which it knows how a file cut short is told, where a reader is installed (JPEG always).
+QStringList pictureFormats();
 // Reads and decodes a JPEG file; a null image when it is missing, unreadable or too large.
 QImage loadJpegFile(const QString& path);
 // Encodes an image as JPEG at the given quality (1..100); empty on failure.

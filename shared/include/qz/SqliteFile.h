@@ -1,9 +1,13 @@
 #pragma once
-// The kind of a file named as the main database, told before any driver opens it: SQLite opens
-// any file and refuses one of another kind only at the first statement, as "file is not a
-// database", which reads like a fault of the database.
+// SQLite database files: the kind of a file named as the main database, told before any driver
+// opens it (SQLite opens any file and refuses one of another kind only at the first statement,
+// as "file is not a database", which reads like a fault of the database); and the checks that
+// an SQLite file read as an import's source can be read whole.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 namespace qz {
 
@@ -12,15 +16,77 @@ namespace qz {
 // database"), for a file of any other kind. A file that cannot be read is left to the opening.
 bool isSqliteDatabaseFile(const QString& path, QString* reason);
 
+// What keeps an SQLite file from being read, as a failed statement on it tells it.
+enum class SqliteFault {
+    None,
+    InUse,            // another program keeps the file locked for longer than the busy wait
+    Damaged,          // pages or records that cannot be read, or indexes that disagree with their table
+    UnknownCollation, // an index or column sorts by a collation this program does not have
+    Other,            // any other failure: a missing table or column, a file of another kind
+};
+SqliteFault faultOf(const QSqlError& error);
+
 // The reason given for a database file that cannot be read whole: "PATH is damaged and cannot be
 // read whole: WHY".
 QString damagedFileReason(const QString& path, const QString& why);
+// The reason given for the fault of a failed statement on the file at path: in use, damaged, a
+// collation not known, or (Other) the database's own text after the path.
+QString faultReason(SqliteFault fault, const QString& path, const QSqlError& error);
+
+// The reason given for a failed read of a source on db: on an SQLite file the fault's reason,
+// the file named, where the fault is one of the file; the database's own text otherwise.
+QString readFailureReason(const QSqlDatabase& db, const QSqlError& error);
 
 // Whether the SQLite database open on db (the file at path) can be read whole. A file cut short
 // or with damaged pages may read as a shorter table, or a value cut, without any error; here it
 // is told by the file ending inside a page, or by PRAGMA quick_check finding its pages and
-// records out of order. False, with the reason for the user ("... is damaged ..."), for such a
-// file. Reads every page of the file.
-bool isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, QString* reason);
+// records out of order. Reads every page of the file. A file whose check needs a collation this
+// program does not have (an index of another program's making) is checked table by table, for
+// the tables read; only where one of those needs it is it refused, as UnknownCollation. Damaged,
+// InUse or UnknownCollation with the reason for the user, or None.
+SqliteFault isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, const QStringList& tables,
+                                  QString* reason);
+
+// A read of one table of a source: SELECT columns FROM table WHERE filter order. The values are
+// bound to the placeholders of the filter, in order; the rest of the read has none.
+struct TableRead {
+    QString table;
+    QString columns;
+    QString filter;      // the condition over the table's own columns; empty: every row
+    QString order;       // "ORDER BY ..." or empty
+    QVariantList values;
+
+    QString statement() const;
+    // The same rows counted: SELECT COUNT(*) FROM table WHERE filter.
+    QString countStatement() const;
+};
+
+// Whether the indexes of the table read agree with the table, so that the read finds the rows
+// the table holds, with their values. A damaged index reads as fewer rows, or as rows with other
+// values, and a table whose newest page is older than its indexes (a file copied while it was
+// written) as fewer rows, without any error and with quick_check finding nothing. Every index
+// must hold an entry for each row of the table; an index the read goes through (by SQLite's plan
+// of it) must hold, over the rows the filter takes, the values their rows hold. An index this
+// cannot be phrased for (over an expression, or of part of the table) is left to SQLite's own
+// integrity check of the table and its indexes. Checks only SQLite connections (None on a
+// server's); the file is named as the connection's database. Damaged, InUse, UnknownCollation
+// or Other with the reason for the user, or None. Call it inside the read transaction the read
+// then runs in, so that another program's writes come between neither.
+SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QString* reason);
+
+// A read transaction on an SQLite source, from its construction to its end: the checks of its
+// reads and the reads see the file in one state while another program writes to it. Nothing on
+// a server's connection.
+class SourceReadTransaction {
+public:
+    explicit SourceReadTransaction(QSqlDatabase db);
+    ~SourceReadTransaction();
+    SourceReadTransaction(const SourceReadTransaction&) = delete;
+    SourceReadTransaction& operator=(const SourceReadTransaction&) = delete;
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
 
 } // namespace qz

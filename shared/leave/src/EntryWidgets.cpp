@@ -178,6 +178,34 @@ void refuseEntryTimes(const char* section, TimeFault fault, const TimeBoxes& box
     }
 }
 
+NumberBoxes entryNumberBoxes(const QWidget* window, QLineEdit* unit, QLineEdit* countRatio, QLineEdit* patchRatio)
+{
+    const auto label = [window](const char* name) { return window->findChild<QWidget*>(QLatin1String(name)); };
+    const QWidget* patchRatioLabel = label("lblPatchRatio");
+    return {unit, countRatio, patchRatio, label("lblUnit"), label("lblCountRatio"),
+            patchRatioLabel ? patchRatioLabel : label("chkBecomePatch")};
+}
+
+void refuseEntryNumber(const char* section, EntryNumber number, const NumberBoxes& boxes)
+{
+    plugin::playCue(qz::PlaySoundError);
+    QLineEdit* box = number == EntryNumber::Unit ? boxes.unit
+        : number == EntryNumber::CountRatio      ? boxes.countRatio
+                                                 : boxes.patchRatio;
+    const QWidget* label = number == EntryNumber::Unit ? boxes.unitLabel
+        : number == EntryNumber::CountRatio            ? boxes.countRatioLabel
+                                                       : boxes.patchRatioLabel;
+    const NumberRange range = entryNumberRange(number);
+    plugin::showSectionText(section,
+                            plugin::numberOutOfRangeText(section, plugin::shownCaption(label), range.lowest,
+                                                         range.highest, box ? box->text() : QString()),
+                            16);
+    if (box) {
+        box->setFocus();
+        box->selectAll();
+    }
+}
+
 void askToSaveChanges(const char* section, bool& modified, const std::function<void()>& save,
                       const std::function<void()>& revert)
 {

@@ -22,20 +22,41 @@ int unitOrOne(const QString& unitText)
 {
     bool ok = false;
     const double unit = unitText.trimmed().toDouble(&ok);
-    return ok && unit >= 1 ? int(unit) : 1;
+    return ok && unit >= 1 && kUnitRange.holds(unit) ? int(unit) : 1;
 }
 
 double ratioOrOne(const QString& ratioText)
 {
     bool ok = false;
     const double ratio = ratioText.trimmed().toDouble(&ok);
-    return ok && ratio > 0 ? ratio : 1.0;
+    return ok && ratio > 0 && kRatioRange.holds(ratio) ? ratio : 1.0;
+}
+
+NumberRange entryNumberRange(EntryNumber number)
+{
+    return number == EntryNumber::Unit ? kUnitRange : kRatioRange;
+}
+
+EntryNumber numberOutOfRange(const QString& unit, const QString& ratio, const QString& patchRatio)
+{
+    if (outsideRange(unit, kUnitRange))
+        return EntryNumber::Unit;
+    if (outsideRange(ratio, kRatioRange))
+        return EntryNumber::CountRatio;
+    if (outsideRange(patchRatio, kRatioRange))
+        return EntryNumber::PatchRatio;
+    return EntryNumber::None;
 }
 
 LeaveCount countLeaveTime(const ShiftDay& shift, const QString& fromText, const QString& toText,
                           const QString& unitText, const QString& ratioText)
 {
     LeaveCount result;
+    result.number = numberOutOfRange(unitText, ratioText);
+    if (result.number != EntryNumber::None) {
+        result.outcome = RuleOutcome::NumberOutOfRange;
+        return result;
+    }
     if (!shift.arranged || shift.sections.empty()) {
         result.outcome = RuleOutcome::NoShift;
         return result;
@@ -94,6 +115,11 @@ OverTimeCount countOverTime(const ShiftDay& shift, const QString& fromText, cons
                             const QString& patchRatioText, const OverTimeRule& rule)
 {
     OverTimeCount result;
+    result.number = numberOutOfRange(unitText, ratioText, patchRatioText);
+    if (result.number != EntryNumber::None) {
+        result.outcome = RuleOutcome::NumberOutOfRange;
+        return result;
+    }
     const std::optional<int> from = parseClock(fromText);
     const std::optional<int> to = parseClock(toText);
     if (!from || !to) {

@@ -2,6 +2,7 @@
 
 #include "qz/Binders.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 
 namespace qz::plugin {
@@ -20,6 +21,13 @@ int showSectionMessage(const char* section, const char* key, int flags)
 {
     selectSection(section);
     return qz::ShowMessageBox ? qz::ShowMessageBox(key, "SystemMessage", flags) : 0;
+}
+
+int showSectionFailure(const char* section, const char* key, const QString& detail, int flags)
+{
+    if (detail.trimmed().isEmpty())
+        return showSectionMessage(section, key, flags);
+    return showSectionText(section, sectionMessage(section, key) + QStringLiteral("\n\n") + detail.trimmed(), flags);
 }
 
 int showSectionText(const char* section, const QString& text, int flags)
@@ -42,12 +50,24 @@ QString sectionFunction(const char* section, const char* key)
     return qz::GetFunctionString ? QString::fromUtf8(qz::GetFunctionString(key)) : QString::fromUtf8(key);
 }
 
-QString shownCaption(const QLabel* label)
+QString shownCaption(const QWidget* label)
 {
-    QString shown = label ? label->text().remove(u'&').trimmed() : QString();
+    QString shown;
+    if (const auto* text = qobject_cast<const QLabel*>(label))
+        shown = text->text();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(label))
+        shown = button->text();
+    shown = shown.remove(u'&').simplified();
     while (shown.endsWith(u':'))
         shown = shown.chopped(1).trimmed();
     return shown;
+}
+
+QString numberOutOfRangeText(const char* section, const QString& caption, double lowest, double highest,
+                             const QString& typed)
+{
+    const auto bound = [](double value) { return QString::number(value, 'g', 15); };
+    return sectionMessage(section, "NumberOutOfRange").arg(caption, bound(lowest), bound(highest), typed.trimmed());
 }
 
 void playCue(void (*cue)())

@@ -3,6 +3,7 @@
 #include "qz/DoorNumbers.h"
 #include "qz/PunchPresence.h"
 #include "qz/RowBatch.h"
+#include "qz/SqliteFile.h"
 #include "qz/StoredDate.h"
 #include "qz/WholeCharacters.h"
 #include "qz/WriteTransaction.h"
@@ -78,20 +79,14 @@ QDate dateOf(const QVariant& value)
     return QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
 
-bool execute(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
+bool execute(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
+    if (!q.prepare(sql))
         return false;
-    }
     for (const QVariant& value : values)
         q.addBindValue(value);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
+    return q.exec();
 }
 
 Row currentRow(const QSqlQuery& q, int columns)
@@ -102,24 +97,46 @@ Row currentRow(const QSqlQuery& q, int columns)
     return row;
 }
 
-bool readRows(QSqlDatabase& db, const QString& sql, const QVariantList& values, int columns, std::vector<Row>* rows,
-              QString* error)
+// The rows of a read of the source; false with the failure, also of a read that fails midway.
+bool readRows(QSqlDatabase& db, const TableRead& read, int columns, std::vector<Row>* rows, QSqlError* failure)
 {
     QSqlQuery q(db);
-    if (!execute(q, sql, values, error))
-        return false;
-    while (q.next())
-        rows->push_back(currentRow(q, columns));
-    return true;
+    if (execute(q, read.statement(), read.values)) {
+        while (q.next())
+            rows->push_back(currentRow(q, columns));
+        if (!q.lastError().isValid())
+            return true;
+    }
+    *failure = q.lastError();
+    return false;
 }
 
-bool countRows(QSqlDatabase& db, const QString& sql, const QVariantList& values, int* count, QString* error)
+bool countRows(QSqlDatabase& db, const TableRead& read, int* count, QSqlError* failure)
 {
     QSqlQuery q(db);
-    if (!execute(q, sql, values, error))
-        return false;
-    *count = q.next() ? q.value(0).toInt() : 0;
-    return true;
+    if (execute(q, read.countStatement(), read.values) && q.next()) {
+        *count = q.value(0).toInt();
+        return true;
+    }
+    *failure = q.lastError();
+    return false;
+}
+
+// The error of an import that could not read its source, by the fault met.
+ImportError sourceError(SqliteFault fault)
+{
+    switch (fault) {
+    case SqliteFault::Damaged:
+        return ImportError::SourceDamaged;
+    case SqliteFault::InUse:
+        return ImportError::SourceInUse;
+    case SqliteFault::UnknownCollation:
+        return ImportError::SourceUnknownCollation;
+    case SqliteFault::None:
+    case SqliteFault::Other:
+        break;
+    }
+    return ImportError::SourceUnreadable;
 }
 
 // Column position by name within a column list.
@@ -636,37 +653,46 @@ ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSe
     QString message;
     std::vector<Row> devices;
     std::vector<Row> doors;
-    const auto select = [](const QStringList& columns, const char* table, const QString& rest) {
-        return QStringLiteral("SELECT %1 FROM %2 %3").arg(columns.join(QLatin1String(", ")), QLatin1String(table), rest);
-    };
+    const TableRead deviceRead{QStringLiteral("DeviceUnit"), kDeviceColumns.join(QLatin1String(", ")), {},
+                               QStringLiteral("ORDER BY DeviceNo"), {}};
+    const TableRead doorRead{QStringLiteral("DoorUnit"), kDoorColumns.join(QLatin1String(", ")), {},
+                             QStringLiteral("ORDER BY DoorNo"), {}};
     // Dates of the sources are ISO text, possibly with a time part: the range ends before the
     // day after the last day, and runs to the end of the source when the last day is the latest
     // date there is.
-    QString punchFilter;
-    QVariantList range;
+    TableRead punchRead{QStringLiteral("IOData"), kPunchColumns.join(QLatin1String(", ")), {},
+                        QStringLiteral("ORDER BY DataNo"), {}};
     if (!selection.all) {
-        punchFilter = QStringLiteral("WHERE IODate >= ?");
-        range << selection.from.toString(Qt::ISODate);
+        punchRead.filter = QStringLiteral("IODate >= ?");
+        punchRead.values << selection.from.toString(Qt::ISODate);
         if (const std::optional<QDate> after = storedDayAfter(selection.to)) {
-            punchFilter += QStringLiteral(" AND IODate < ?");
-            range << after->toString(Qt::ISODate);
+            punchRead.filter += QStringLiteral(" AND IODate < ?");
+            punchRead.values << after->toString(Qt::ISODate);
         }
     }
+    // A failed read of the source: what it met, the file named where that is a fault of the file.
+    const auto unreadable = [&](const QSqlError& failure) {
+        if (error)
+            *error = readFailureReason(source, failure);
+        return sourceError(faultOf(failure));
+    };
+    // The checks and the reads see the source in one state, until the punches have been read.
+    const SourceReadTransaction snapshot(source);
+    for (const TableRead* read : std::initializer_list<const TableRead*>{&deviceRead, &doorRead, &punchRead})
+        if (const SqliteFault fault = checkTableRead(source, *read, &message); fault != SqliteFault::None) {
+            if (error)
+                *error = message;
+            return sourceError(fault);
+        }
     int punchCount = 0;
     QSqlQuery punches(source);
-    const bool read =
-        readRows(source, select(kDeviceColumns, "DeviceUnit", QStringLiteral("ORDER BY DeviceNo")), {},
-                 static_cast<int>(kDeviceColumns.size()), &devices, &message)
-        && readRows(source, select(kDoorColumns, "DoorUnit", QStringLiteral("ORDER BY DoorNo")), {},
-                    static_cast<int>(kDoorColumns.size()), &doors, &message)
-        && countRows(source, QStringLiteral("SELECT COUNT(*) FROM IOData ") + punchFilter, range, &punchCount, &message)
-        && execute(punches, select(kPunchColumns, "IOData", punchFilter + QStringLiteral(" ORDER BY DataNo")), range,
-                   &message);
-    if (!read) {
-        if (error)
-            *error = message;
-        return ImportError::SourceUnreadable;
-    }
+    QSqlError failure;
+    if (!readRows(source, deviceRead, static_cast<int>(kDeviceColumns.size()), &devices, &failure)
+        || !readRows(source, doorRead, static_cast<int>(kDoorColumns.size()), &doors, &failure)
+        || !countRows(source, punchRead, &punchCount, &failure))
+        return unreadable(failure);
+    if (!execute(punches, punchRead.statement(), punchRead.values))
+        return unreadable(punches.lastError());
 
     // Held until the write transaction has ended.
     const ImportLock lock(main, wait);
@@ -682,10 +708,12 @@ ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSe
     const bool written = inWriteTransaction(main, [&] {
         return run.devices(devices) && run.doors(doors) && run.punches(punches, punchCount, &sourceFailed);
     });
+    if (sourceFailed)
+        return unreadable(punches.lastError());
     if (!written) {
         if (error)
             *error = message.isEmpty() ? main.lastError().text() : message;
-        return sourceFailed ? ImportError::SourceUnreadable : ImportError::MainWriteFailed;
+        return ImportError::MainWriteFailed;
     }
     if (counts)
         *counts += these;

@@ -15,9 +15,6 @@ namespace {
 
 enum class FileKind { Unreadable, Folder, Sqlite, Access, Other };
 
-// SQLite's result code for a damaged file ("database disk image is malformed").
-constexpr int kSqliteCorrupt = 11;
-
 FileKind kindOf(const QString& path, QString* error)
 {
     QFile file(path);
@@ -110,24 +107,40 @@ SourceOpenError SourceDatabase::open(const QString& path, const QString& passwor
         message = m_db.lastError().text();
         return fail(SourceOpenError::NotDatabase);
     }
-    // The file must hold the tables; a file that is no database fails here too, and one whose
-    // schema lies on a lost or garbled page (SQLite's code 11) is damaged.
+    // The file must hold the tables; a file that is no database fails here too, one whose schema
+    // lies on a lost or garbled page is damaged, and one that another program keeps locked for
+    // the whole busy wait is in use.
     for (const QString& table : m_tables) {
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table))) {
-            if ((q.lastError().nativeErrorCode().toInt() & 0xff) == kSqliteCorrupt) {
-                message = damagedFileReason(path, q.lastError().databaseText());
-                return fail(SourceOpenError::Damaged);
-            }
-            message = QStringLiteral("%1: %2").arg(path, q.lastError().text());
-            return fail(SourceOpenError::NotDatabase);
+            const SqliteFault fault = faultOf(q.lastError());
+            message = faultReason(fault, path, q.lastError());
+            return fail(openError(fault));
         }
     }
     // A file cut short or with damaged pages would read as fewer rows without an error. The copy
     // of an Access file is whole: the reader checked the file as it read it.
-    if (kind == FileKind::Sqlite && !isWholeSqliteDatabase(m_db, path, &message))
-        return fail(SourceOpenError::Damaged);
+    if (kind == FileKind::Sqlite)
+        if (const SqliteFault fault = isWholeSqliteDatabase(m_db, path, m_tables, &message); fault != SqliteFault::None)
+            return fail(openError(fault));
     return SourceOpenError::None;
+}
+
+SourceOpenError openError(SqliteFault fault)
+{
+    switch (fault) {
+    case SqliteFault::None:
+        return SourceOpenError::None;
+    case SqliteFault::InUse:
+        return SourceOpenError::InUse;
+    case SqliteFault::Damaged:
+        return SourceOpenError::Damaged;
+    case SqliteFault::UnknownCollation:
+        return SourceOpenError::UnknownCollation;
+    case SqliteFault::Other:
+        break;
+    }
+    return SourceOpenError::NotDatabase;
 }
 
 } // namespace qz::punchimport

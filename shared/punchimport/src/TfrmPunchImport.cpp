@@ -29,6 +29,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace qz::punchimport {
 
 namespace {
@@ -48,6 +50,47 @@ QString text(const char* key) { return plugin::sectionMessage(kImportLanguageSec
 int messageWithReason(const char* key, const QString& reason, int flags)
 {
     return plugin::showSectionText(kImportLanguageSection, text(key) + QStringLiteral("\n\n") + reason, flags);
+}
+
+// The message of a source that could not be opened or read.
+const char* sourceMessageKey(SourceOpenError error)
+{
+    switch (error) {
+    case SourceOpenError::NotFound:
+        return "SourceNotFound";
+    case SourceOpenError::Folder:
+        return "SourceIsFolder";
+    case SourceOpenError::Damaged:
+        return "SourceDamaged";
+    case SourceOpenError::InUse:
+        return "SourceInUse";
+    case SourceOpenError::UnknownCollation:
+        return "SourceUnknownCollation";
+    case SourceOpenError::None:
+    case SourceOpenError::NotDatabase:
+        break;
+    }
+    return "SourceNotDatabase";
+}
+
+// An import that failed on its source, told as its opening would have been.
+std::optional<SourceOpenError> sourceFault(ImportError error)
+{
+    switch (error) {
+    case ImportError::SourceUnreadable:
+        return SourceOpenError::NotDatabase;
+    case ImportError::SourceDamaged:
+        return SourceOpenError::Damaged;
+    case ImportError::SourceInUse:
+        return SourceOpenError::InUse;
+    case ImportError::SourceUnknownCollation:
+        return SourceOpenError::UnknownCollation;
+    case ImportError::None:
+    case ImportError::MainWriteFailed:
+    case ImportError::Busy:
+        break;
+    }
+    return std::nullopt;
 }
 
 QString programFile(const QString& name)
@@ -429,11 +472,7 @@ void PunchImportWindow::btnConvertClick()
         if (opened != SourceOpenError::None) {
             qWarning("Punch import: %s", qPrintable(detail));
             plugin::playCue(PlaySoundError);
-            messageWithReason(opened == SourceOpenError::NotFound  ? "SourceNotFound"
-                              : opened == SourceOpenError::Folder  ? "SourceIsFolder"
-                              : opened == SourceOpenError::Damaged ? "SourceDamaged"
-                                                                   : "SourceNotDatabase",
-                              detail, 48);
+            messageWithReason(sourceMessageKey(opened), detail, 48);
             stopped = true;
             break;
         }
@@ -446,8 +485,8 @@ void PunchImportWindow::btnConvertClick()
         if (result != ImportError::None) {
             qWarning("Punch import: %s", qPrintable(detail));
             plugin::playCue(PlaySoundError);
-            if (result == ImportError::SourceUnreadable)
-                messageWithReason("SourceNotDatabase", detail, 16);
+            if (const std::optional<SourceOpenError> fault = sourceFault(result))
+                messageWithReason(sourceMessageKey(*fault), detail, 16);
             else if (result == ImportError::Busy)
                 messageWithReason("ImportBusy", detail, 48);
             else // the main database's own reason tells the user what to put right

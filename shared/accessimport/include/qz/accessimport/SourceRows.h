@@ -1,6 +1,7 @@
 #pragma once
 // The rows an import takes from the source product's tables, read into the shapes the writers
 // share, and the small conversions of the products' values. Every text is trimmed.
+#include "qz/SqliteFile.h"
 #include "qz/accessimport/ImportBuild.h"
 
 #include <QDate>
@@ -8,6 +9,8 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVector>
+
+#include <memory>
 
 namespace qz::accessimport {
 
@@ -87,7 +90,8 @@ struct SourceEvent {
 class EventReader {
 public:
     EventReader(Build build, QSqlDatabase& source);
-    // Counts and opens the events; false with the database's message.
+    // Checks the read against the indexes of the source's table (qz::checkTableRead), then
+    // counts and opens the events; false with the reason, which names a damaged or locked file.
     bool start(const QDate& from, const QDate& to, QString* error);
     int total() const { return m_total; }
     // The next event; false at the end or when the read failed (failed() tells).
@@ -98,6 +102,7 @@ public:
 private:
     Build m_build;
     QSqlDatabase& m_source;
+    std::unique_ptr<SourceReadTransaction> m_snapshot; // ends after the read
     QSqlQuery m_query;
     int m_total = 0;
 };

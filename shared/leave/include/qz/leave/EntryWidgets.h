@@ -65,6 +65,25 @@ TimeBoxes entryTimeBoxes(const QWidget* window, QLineEdit* from, QLineEdit* to);
 // that a time is missing or not valid.
 void refuseEntryTimes(const char* section, TimeFault fault, const TimeBoxes& boxes);
 
+// The number boxes of an entry with the captions that name them in the window.
+struct NumberBoxes {
+    QLineEdit* unit = nullptr;
+    QLineEdit* countRatio = nullptr;
+    QLineEdit* patchRatio = nullptr; // overtime only
+    const QWidget* unitLabel = nullptr;
+    const QWidget* countRatioLabel = nullptr;
+    const QWidget* patchRatioLabel = nullptr;
+};
+// The number boxes of an entry window with its labels "lblUnit", "lblCountRatio" and
+// "lblPatchRatio"; a patch ratio without a label of its own is named by the check box
+// "chkBecomePatch" beside it.
+NumberBoxes entryNumberBoxes(const QWidget* window, QLineEdit* unit, QLineEdit* countRatio,
+                             QLineEdit* patchRatio = nullptr);
+// Refuses a number the rules do not take (RuleOutcome::NumberOutOfRange): the error sound and a
+// stop box of the language section that names the box by its caption, the range it takes and
+// what it holds; that box takes the focus with its text selected.
+void refuseEntryNumber(const char* section, EntryNumber number, const NumberBoxes& boxes);
+
 // Shows only the shown columns of the grid's query, in the order given, sized to their content.
 void showColumnsInOrder(QTableView* grid, const QSqlRecord& record, const QStringList& shown);
 

@@ -2,6 +2,7 @@
 // The minutes of a leave and of an overtime against the arranged shift of the day, and the
 // From and To times the entry windows propose from the shift and the day's punches. One rule
 // for every window that enters leave or overtime.
+#include "qz/leave/NumberRanges.h"
 #include "qz/leave/ShiftDay.h"
 
 #include <QString>
@@ -15,7 +16,11 @@ enum class RuleOutcome {
     NoShift,      // a leave needs an arranged shift
     NotValidTime, // a time is blank or unreadable, lies where the rule does not allow it, or To
                   // does not come after From
+    NumberOutOfRange, // the unit or a ratio lies outside its range (NumberRanges.h)
 };
+
+// Which number of an entry a refusal (NumberOutOfRange) is about.
+enum class EntryNumber { None, Unit, CountRatio, PatchRatio };
 
 // Which time of an entry a refusal (NotValidTime) is about, and what is wrong with it.
 enum class TimeFault {
@@ -30,8 +35,16 @@ enum class TimeFault {
 };
 
 // A unit text below 1 (or not a number) counts as 1 minute; a ratio text not above 0 counts 1.
+// The counts take them only within their ranges.
 int unitOrOne(const QString& unitText);
 double ratioOrOne(const QString& ratioText);
+
+// The first of an entry's numbers that lies outside its range, in the order unit, count ratio,
+// patch ratio (an empty patch ratio text is none); None when every one lies within its range.
+// The counts below refuse such an entry; a window that stores an entry without counting it (a
+// day off) asks this itself.
+EntryNumber numberOutOfRange(const QString& unit, const QString& ratio, const QString& patchRatio = QString());
+NumberRange entryNumberRange(EntryNumber number);
 
 // Hours of minutes as the entry windows' total fields show them: rounded to the given number of
 // decimals (at least one), trailing zeros and a bare point dropped ("7.5", "12", "0.25").
@@ -40,6 +53,7 @@ QString hoursText(double minutes, int decimals);
 struct LeaveCount {
     RuleOutcome outcome = RuleOutcome::NotValidTime;
     TimeFault fault = TimeFault::None; // why the times were refused
+    EntryNumber number = EntryNumber::None; // the number outside its range
     int minutes = 0;      // leave minutes inside the sections, before ratio and unit
     int totalMinutes = 0; // TotalTime: ratio applied, rounded up to a multiple of the unit
 };
@@ -54,6 +68,7 @@ LeaveCount countLeaveTime(const ShiftDay& shift, const QString& from, const QStr
 struct OverTimeCount {
     RuleOutcome outcome = RuleOutcome::NotValidTime;
     TimeFault fault = TimeFault::None; // why the times were refused
+    EntryNumber number = EntryNumber::None; // the number outside its range
     int span = 0;          // minutes from From to To
     int totalMinutes = 0;  // TotalTime: ratio applied, rounded down to a multiple of the unit
     double patchTime = 0;  // PatchTime: minutes for the patch-holiday balance

@@ -89,16 +89,21 @@ using Progress = std::function<void(Pass pass, int done, int total)>;
 
 enum class ImportError {
     None,
-    SourceUnreadable, // the source lacks a table or a column, or cannot be read
-    MainWriteFailed,  // the main database refused a read or write; nothing of the source stays
-    Busy,             // another import of punches kept the main database for the whole wait
+    SourceUnreadable,       // the source lacks a table or a column, or cannot be read
+    SourceDamaged,          // a table read disagrees with its indexes, or cannot be read whole
+    SourceInUse,            // another program kept the source locked for the whole busy wait
+    SourceUnknownCollation, // a table read sorts by a collation this program does not have
+    MainWriteFailed,        // the main database refused a read or write; nothing of the source stays
+    Busy,                   // another import of punches kept the main database for the whole wait
 };
 
 // Imports one source into main in one write transaction: devices, doors, then the selected
 // punches. The punches are read from the source as they are merged, so the memory a run takes
-// does not grow with the source. On an error (also a read of the source that fails midway)
-// nothing of this source is left in main; counts then stay untouched. While another import of
-// punches runs, wait paces the tries (an empty wait gives up at once: Busy).
+// does not grow with the source. Before anything is written, each read of an SQLite source is
+// checked against the indexes of its table, in the one read transaction the reads run in. On an
+// error (also a read of the source that fails midway) nothing of this source is left in main;
+// counts then stay untouched. While another import of punches runs, wait paces the tries (an
+// empty wait gives up at once: Busy).
 ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSelection& selection,
                          ImportCounts* counts, QString* error, const Progress& progress = {},
                          const ImportLock::Wait& wait = {});

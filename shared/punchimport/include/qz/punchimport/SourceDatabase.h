@@ -4,6 +4,8 @@
 // file with the same tables, whose DeviceUnit, DoorUnit and IOData the reader program copies
 // into a temporary SQLite file (see qz/mdb/ReaderProcess.h). The kind is told by the file's own
 // signature.
+#include "qz/SqliteFile.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -15,11 +17,16 @@ namespace qz::punchimport {
 
 enum class SourceOpenError {
     None,
-    NotFound,    // no readable file at the location (also an empty location)
-    Folder,      // the location is a folder, not a file
-    NotDatabase, // not an SQLite or Access database, or one without the tables of the suite
-    Damaged,     // a database that cannot be read whole: cut short, or with damaged pages
+    NotFound,         // no readable file at the location (also an empty location)
+    Folder,           // the location is a folder, not a file
+    NotDatabase,      // not an SQLite or Access database, or one without the tables of the suite
+    Damaged,          // a database that cannot be read whole: cut short, or with damaged pages
+    InUse,            // another program keeps the file locked for the whole busy wait
+    UnknownCollation, // an index of a table read sorts by a collation this program does not have
 };
+
+// The open error of a fault met reading an SQLite source (Other: NotDatabase).
+SourceOpenError openError(SqliteFault fault);
 
 class SourceDatabase {
 public:
@@ -38,6 +45,7 @@ public:
     // (an SQLite file cut short or failing its quick check, an Access file whose tables the
     // reader cannot read whole) is Damaged, and nothing of it is read; an Access file that the
     // reader cannot copy otherwise (or that makes it crash or pass its limits) is NotDatabase.
+    // An SQLite file that another program keeps locked for the whole busy wait (5 s) is InUse.
     // error: the reason in plain words.
     SourceOpenError open(const QString& path, const QString& password, QString* error);
     void close();

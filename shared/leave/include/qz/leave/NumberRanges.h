@@ -1,0 +1,44 @@
+#pragma once
+// The ranges of the numbers that the leave, overtime and balance rules multiply into minutes or
+// store in whole-number columns. Every window that takes such a number holds it to its range, so
+// that what the rules compute from it fits the record: the minutes of a record and the holiday
+// balances are INTEGER columns, 32 bits on a database server. A number outside its range is
+// refused with its box and the range named, and nothing is stored.
+#include <QString>
+
+namespace qz::leave {
+
+struct NumberRange {
+    double lowest;
+    double highest;
+
+    // Whether the value is a finite number from lowest to highest.
+    bool holds(double value) const;
+};
+
+// A unit of leave and overtime minutes. The unit an entry proposes is its type's AttendUnit, a
+// 16-bit column; an entry's unit takes the same range (a unit below 1 counts as 1 minute).
+inline constexpr NumberRange kUnitRange{-32768, 32767};
+
+// A count ratio and a patch ratio (a ratio not above 0 counts as 1, a negative patch ratio as 1).
+// The longest entry (1440 minutes) times the largest count ratio, rounded up to the largest unit,
+// and that total times the largest patch ratio stay within a 32-bit column:
+// 1000 x (1440 x 1000 + 32767) < 2^31.
+inline constexpr NumberRange kRatioRange{-1000, 1000};
+
+// Hours of a holiday balance or of a month's standard working time, stored as whole minutes.
+// A million hours (60 million minutes) leaves a balance room for the minutes that confirmations
+// and seniority counts add to it within a 32-bit column.
+inline constexpr NumberRange kBalanceHoursRange{-1.0e6, 1.0e6};
+
+// The balance minutes a seniority count may leave in AttendRule.SpecialHoliday: the balance
+// hours' range in minutes.
+inline constexpr NumberRange kBalanceMinutesRange{kBalanceHoursRange.lowest * 60, kBalanceHoursRange.highest * 60};
+
+// A typed number against a range: true when the text is a number outside the range, an infinite
+// or undefined one, or one too large to be read ("1e999"). A text that is no number at all is
+// not outside: the rule that reads it decides what it counts as (an entry's unit and ratios
+// count such a text as 1).
+bool outsideRange(const QString& text, const NumberRange& range);
+
+} // namespace qz::leave
