@@ -823,9 +823,10 @@ void TfrmTimeAttendanceIO::btnExportClick()
     const std::optional<QStringList> notYours = listedHoldersNotYours();
     if (!notYours)
         return;
+    const KeySet refused(*notYours);
     QList<QSqlRecord> rows;
     for (int row = 0; row < m_list.rowCount(); ++row)
-        if (!containsKey(*notYours, m_list.record(row).value(QStringLiteral("HolderNo")).toString().trimmed()))
+        if (!refused.contains(m_list.record(row).value(QStringLiteral("HolderNo")).toString()))
             rows.append(m_list.record(row));
     reportdata::Workbook book;
     writePunchWorkbook(

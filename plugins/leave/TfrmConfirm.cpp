@@ -373,8 +373,9 @@ void ConfirmWindow::setAllMarks(bool mark)
         playSound(qz::PlaySoundError);
         showMessage("SaveError", 16);
     } else {
+        const KeySet refused(notYours);
         for (const int row : rows)
-            if (!containsKey(notYours, cell(row, "HolderNo").toString()))
+            if (!refused.contains(cell(row, "HolderNo").toString()))
                 logEdit(m_definition.program, recordKey(cell(row, m_definition.dateColumn).toDate(),
                                                         cell(row, "HolderNo").toString()));
     }

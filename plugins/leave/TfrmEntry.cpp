@@ -920,6 +920,7 @@ void EntryWindow::btnExportClick()
         showMessage("ReadError", 16);
         return;
     }
+    const KeySet refused(*notYours);
     reportdata::Workbook workbook;
     workbook.addSheet();
     QStringList fields;
@@ -930,7 +931,7 @@ void EntryWindow::btnExportClick()
     int line = 0;
     for (int r = 0; r < m_shown.rowCount(); ++r) {
         const QSqlRecord row = m_list.record(m_shown.mapToSource(m_shown.index(r, 0)).row());
-        if (containsKey(*notYours, row.value(QStringLiteral("HolderNo")).toString().trimmed()))
+        if (refused.contains(row.value(QStringLiteral("HolderNo")).toString()))
             continue;
         ++line;
         for (int c = 0; c < fields.size(); ++c)

@@ -66,9 +66,10 @@ std::optional<QStringList> ArrangeStore::holdersYours(const QStringList& holderN
     const std::optional<QStringList> refused = pickers::holdersNotYours(m_db, holderNos, &m_error);
     if (!refused)
         return std::nullopt;
+    const KeySet refusedKeys(*refused);
     QStringList yours;
     for (const QString& holderNo : holderNos)
-        if (!containsKey(*refused, holderNo))
+        if (!refusedKeys.contains(holderNo))
             yours << holderNo;
     if (notYours)
         *notYours = *refused;

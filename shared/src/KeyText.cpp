@@ -39,6 +39,19 @@ bool containsKey(const QStringList& keys, const QString& key)
     return std::any_of(keys.cbegin(), keys.cend(), [&key](const QString& listed) { return sameKey(listed, key); });
 }
 
+KeySet::KeySet(const QStringList& keys)
+{
+    for (const QString& key : keys)
+        insert(key);
+}
+
+bool KeySet::insert(const QString& key)
+{
+    const qsizetype before = m_keys.size();
+    m_keys.insert(foldedKey(key));
+    return m_keys.size() != before;
+}
+
 std::optional<QString> keyTakenByAnother(const QString& column, const QString& key, const QString& stored)
 {
     if (sameKey(key, stored))

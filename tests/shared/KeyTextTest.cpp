@@ -17,6 +17,9 @@ TEST(KeyText, KeysAreTheSameOnlyWhenEqualTrimmedAndWithoutAsciiCase)
         const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
         EXPECT_EQ(qz::sameKey(a, b), c.same) << c.a << " / " << c.b;
         EXPECT_EQ(qz::foldedKey(a) == qz::foldedKey(b), c.same) << c.a << " / " << c.b;
+        qz::KeySet set({a});
+        EXPECT_EQ(set.contains(b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(set.insert(b), !c.same) << c.a << " / " << c.b;
     }
     EXPECT_TRUE(qz::containsKey({"D1", "DÉ"}, " dÉ"));
     EXPECT_FALSE(qz::containsKey({"D1", "DÉ"}, "Dé"));

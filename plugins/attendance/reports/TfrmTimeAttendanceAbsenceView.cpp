@@ -368,10 +368,11 @@ void TfrmTimeAttendanceAbsenceView::btnOutputClick()
     const std::optional<QStringList> notYours = listedHoldersNotYours();
     if (!notYours)
         return;
+    const KeySet refused(*notYours);
     std::vector<QSqlRecord> rows;
     rows.reserve(size_t(m_list.rowCount()));
     for (int row = 0; row < m_list.rowCount(); ++row)
-        if (!containsKey(*notYours, m_list.record(row).value(QStringLiteral("HolderNo")).toString().trimmed()))
+        if (!refused.contains(m_list.record(row).value(QStringLiteral("HolderNo")).toString()))
             rows.push_back(m_list.record(row));
     const reportdata::RecordSet printed =
         absenceReportRecords(m_list.record(), rows, std::exchange(m_reportSort, QString()));
@@ -399,6 +400,7 @@ void TfrmTimeAttendanceAbsenceView::btnExportClick()
     const std::optional<QStringList> notYours = listedHoldersNotYours();
     if (!notYours)
         return;
+    const KeySet refused(*notYours);
     // The records in the grid's order, but those of holders no longer in the user's departments;
     // the minutes are number cells, so a spreadsheet adds them up, every other value is text.
     reportdata::Workbook book;
@@ -408,7 +410,7 @@ void TfrmTimeAttendanceAbsenceView::btnExportClick()
     int line = 0;
     for (int row = 0; row < m_sorted.rowCount(); ++row) {
         const QSqlRecord record = m_list.record(m_sorted.mapToSource(m_sorted.index(row, 0)).row());
-        if (containsKey(*notYours, record.value(QStringLiteral("HolderNo")).toString().trimmed()))
+        if (refused.contains(record.value(QStringLiteral("HolderNo")).toString()))
             continue;
         ++line;
         for (int column = 0; column < kAbsenceShownColumns; ++column) {

@@ -7,6 +7,7 @@
 // different keys. A server's collation may take different keys for one (MariaDB's
 // accent- and case-insensitive collations do); code that writes a key checks for that instead
 // of taking the other key's row for its own.
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,20 @@ QString foldedKey(const QString& key);
 bool sameKey(const QString& a, const QString& b);
 // Whether the list holds the key (as the same key, see sameKey).
 bool containsKey(const QStringList& keys, const QString& key);
+
+// Keys as they compare (see sameKey), for asking of many rows whether a list of many keys holds
+// theirs: each question costs the same however long the list.
+class KeySet {
+public:
+    KeySet() = default;
+    explicit KeySet(const QStringList& keys);
+    // Adds the key; false when the set already held it.
+    bool insert(const QString& key);
+    bool contains(const QString& key) const { return m_keys.contains(foldedKey(key)); }
+
+private:
+    QSet<QString> m_keys;
+};
 // A write of key whose lookup found the row stored under stored: nothing when that is the same
 // key; else the text that refuses it, naming the column, the key and the different key that the
 // database's collation took it for (HolderNo "é1" is taken by the main database for the different

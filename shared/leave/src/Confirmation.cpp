@@ -399,8 +399,9 @@ bool setDeleteMarks(QSqlDatabase& db, bool overTime, const std::vector<qint64>& 
                 *error = query.lastError().text();
             return false;
         }
+        const KeySet refusedKeys(*refused);
         for (const auto& [dataNo, holderNo] : rows) {
-            if (containsKey(*refused, holderNo))
+            if (refusedKeys.contains(holderNo))
                 continue;
             query.addBindValue(mark ? 1 : 0);
             query.addBindValue(dataNo);

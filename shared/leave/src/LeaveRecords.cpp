@@ -336,8 +336,9 @@ DeleteResult deleteRecords(QSqlDatabase& db, RecordKind kind, const std::vector<
     if (!notYours)
         return result;
     result.notYours = *notYours;
+    const KeySet refused(result.notYours);
     for (const auto& [dataNo, row] : rows) {
-        if (containsKey(result.notYours, row.holderNo))
+        if (refused.contains(row.holderNo))
             continue;
         QSqlQuery query(db);
         if (!run(query, QStringLiteral("DELETE FROM %1 WHERE DataNo = ? AND Confirm = 0").arg(names.table), {dataNo},

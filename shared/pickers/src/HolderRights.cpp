@@ -19,9 +19,10 @@ namespace {
 QStringList distinctKeys(const QStringList& keys)
 {
     QStringList distinct;
+    KeySet seen;
     for (const QString& key : keys) {
         const QString trimmed = key.trimmed();
-        if (!trimmed.isEmpty() && !containsKey(distinct, trimmed))
+        if (!trimmed.isEmpty() && seen.insert(trimmed))
             distinct << trimmed;
     }
     return distinct;
@@ -63,12 +64,12 @@ std::optional<QStringList> holdersNotYours(QSqlDatabase db, const QStringList& h
     QSqlQuery query(db);
     if (!records::runQuery(query, yours, error))
         return std::nullopt;
-    QStringList found;
+    KeySet found;
     while (query.next())
-        found << query.value(0).toString();
+        found.insert(query.value(0).toString());
     QStringList refused;
     for (const QString& holder : holders)
-        if (!containsKey(found, holder))
+        if (!found.contains(holder))
             refused << holder;
     return refused;
 }
