@@ -519,7 +519,7 @@ void TfrmHolder::btnOpenClick()
         // A file that is no picture changes nothing: the photo shown, which the next save
         // stores, stays. Clear is the way to remove it.
         sound(qz::PlaySoundError);
-        messageBox("PictureLoadError", 16);
+        messageBox("PictureNotRead", 16);
         return;
     }
     setPhoto(jpeg);

@@ -132,7 +132,7 @@ void TfrmLabelPic::btnOpenClick()
         // A file that is no picture changes nothing: the picture shown, which the next save
         // stores, stays. Erase is the way to remove it.
         sound(qz::PlaySoundError);
-        messageBox("PictureLoadError", 16);
+        messageBox("PictureNotRead", 16);
         return;
     }
     setPicture(jpeg);

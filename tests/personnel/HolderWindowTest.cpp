@@ -294,7 +294,7 @@ TEST_F(PersonnelTest, AFileThatIsNoPictureLeavesThePhotoAsItWas)
     ASSERT_EQ(text(form, "edNo"), "H1");
     click(form, "btnEdit");
     chooseFile(form, "btnOpen", notes.fileName());
-    EXPECT_EQ(shownMessages(), QStringList({"PictureLoadError"}));
+    EXPECT_EQ(shownMessages(), QStringList({"PictureNotRead"}));
     EXPECT_TRUE(photoShown(form)) << "the stored photo is still shown";
     click(form, "btnOk");
     QSqlQuery photo(db);
@@ -329,7 +329,7 @@ TEST_F(PersonnelTest, AGifPhotoCutShortIsRefusedAndAWholeOneShown)
     for (const int percent : {10, 25, 50, 75, 90, 99}) {
         SCOPED_TRACE(percent);
         chooseFile(form, "btnOpen", writeFile(QStringLiteral("cut%1.gif").arg(percent), gif.left(gif.size() * percent / 100)));
-        refusals << QStringLiteral("PictureLoadError");
+        refusals << QStringLiteral("PictureNotRead");
         EXPECT_EQ(shownMessages(), refusals);
         EXPECT_FALSE(photoShown(form));
     }

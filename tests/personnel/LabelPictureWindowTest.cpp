@@ -188,7 +188,7 @@ TEST_F(LabelPictureTest, AFileThatIsNoPictureLeavesThePictureAsItWas)
         const int before = int(script->shown().size());
         chooseFile(form, "btnOpen", files.filePath(c.file));
         ASSERT_EQ(int(script->shown().size()), before + 1) << c.file;
-        EXPECT_EQ(lastMessage(), "PictureLoadError") << c.file;
+        EXPECT_EQ(lastMessage(), "PictureNotRead") << c.file;
         EXPECT_EQ(script->shown().back().flags, 16) << c.file;
         EXPECT_FALSE(image->pixmap().isNull()) << c.file << ": the stored picture is still shown";
         click(form, "btnOk");
