@@ -35,24 +35,6 @@ bool validDay(const QString& holderNo, const QDate& day, QString* error)
     return true;
 }
 
-// Whether the logged-in user may act on the holder's records now: false, with the reason in
-// error and notYours set, when not; false when the rights cannot be read.
-bool holderIsYours(QSqlDatabase& db, const QString& holderNo, QString* error, bool* notYours)
-{
-    if (notYours)
-        *notYours = false;
-    const std::optional<bool> yours = pickers::holderIsYours(db, holderNo, error);
-    if (!yours)
-        return false;
-    if (*yours)
-        return true;
-    if (notYours)
-        *notYours = true;
-    if (error)
-        *error = QStringLiteral("the holder %1 is not in the user's departments").arg(holderNo.trimmed());
-    return false;
-}
-
 // The condition that a date column lies on the day: from its start up to (not including) the
 // next day's start, so that a column holding a date with a time of day is found as well as one
 // holding the date alone; the latest date there is has no next day and no upper bound.
@@ -91,7 +73,7 @@ std::optional<ShiftSections> loadShiftSections(QSqlDatabase& db, const QString& 
 
 bool loadDayHandover(QSqlDatabase& db, DayHandover& day, QString* error, bool* notYours)
 {
-    if (!validDay(day.holderNo, day.day, error) || !holderIsYours(db, day.holderNo, error, notYours))
+    if (!validDay(day.holderNo, day.day, error) || !pickers::mayActOn(db, day.holderNo, notYours, error))
         return false;
     const QString dayColumn = QStringLiteral("Day%1").arg(day.day.day());
     QSqlQuery query(db);
@@ -146,7 +128,7 @@ bool markDayChanged(QSqlDatabase& db, const QString& holderNo, const QDate& day,
         return false;
     const QString column = QStringLiteral("Day%1").arg(day.day());
     return inWriteTransaction(db, [&] {
-        if (!holderIsYours(db, holderNo, error, notYours))
+        if (!pickers::mayActOn(db, holderNo, notYours, error))
             return false;
         QSqlQuery query(db);
         query.prepare(QStringLiteral("SELECT DataNo, %1 FROM AttendResult WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
@@ -175,7 +157,7 @@ bool writeDayArrangement(QSqlDatabase& db, const QString& holderNo, const QDate&
     if (!validDay(holderNo, day, error))
         return false;
     return inWriteTransaction(db, [&] {
-        if (!holderIsYours(db, holderNo, error, notYours))
+        if (!pickers::mayActOn(db, holderNo, notYours, error))
             return false;
         QSqlQuery update(db);
         update.prepare(QStringLiteral("UPDATE ArrangeData SET Day%1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")

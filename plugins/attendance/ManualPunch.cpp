@@ -178,18 +178,6 @@ bool findStoredHolder(QSqlDatabase& db, const QString& given, QString& stored, Q
     return true;
 }
 
-// Whether the logged-in user may write the holder's punches now; false, with the reason in
-// problem, when not or when the rights cannot be read (notYours then tells which).
-bool mayWritePunches(QSqlDatabase& db, const QString& holder, bool* notYours, QString* problem)
-{
-    const std::optional<bool> yours = qz::pickers::holderIsYours(db, holder, problem);
-    if (!yours)
-        return false;
-    if (notYours)
-        *notYours = !*yours;
-    return *yours || fail(problem, QStringLiteral("The holder %1 is not in the user's departments").arg(holder.trimmed()));
-}
-
 // Whether the holder has a punch other than exceptDataNo on the day at the time (by hand or from
 // a device), set in present: a save never stores a punch twice. False, with the reason in
 // problem, when that cannot be read; true with present set and the refusal in problem when
@@ -228,7 +216,7 @@ bool saveManualPunch(QSqlDatabase& db, ManualPunch& punch, QString* error, bool*
     QString problem;
     bool found = false;
     const bool saved = qz::inWriteTransaction(db, [&] {
-        if (!findStoredHolder(db, punch.holderNo, holder, &problem) || !mayWritePunches(db, holder, notYours, &problem)
+        if (!findStoredHolder(db, punch.holderNo, holder, &problem) || !qz::pickers::mayActOn(db, holder, notYours, &problem)
             || !findPresentPunch(db, holder, punch.date, *time, 0, &found, &problem) || found)
             return false;
         QStringList columns;
@@ -285,7 +273,7 @@ records::RowUpdate updateManualPunch(QSqlDatabase& db, const QSqlRecord& read, M
         const QDate leftDay = query.value(1).toDate();
         const bool moved = leftDay != punch.date || punchTimeText(query.value(2).toString()) != *time;
         query.finish();
-        if (!mayWritePunches(db, holder, notYours, &problem))
+        if (!qz::pickers::mayActOn(db, holder, notYours, &problem))
             return false;
         // A punch moved to a day and time where the holder has one already is not stored.
         if (moved && (!findPresentPunch(db, holder, punch.date, *time, punch.dataNo, &found, &problem) || found))
@@ -343,7 +331,7 @@ std::optional<bool> deleteManualPunch(QSqlDatabase& db, qint64 dataNo, QString* 
         const QString holder = query.value(0).toString();
         const QDate day = query.value(1).toDate();
         query.finish();
-        if (!mayWritePunches(db, holder, notYours, &problem))
+        if (!qz::pickers::mayActOn(db, holder, notYours, &problem))
             return false;
         query.prepare(QStringLiteral("DELETE FROM IOData WHERE DataNo = ? AND ManualCard = 1"));
         query.addBindValue(dataNo);
@@ -384,7 +372,7 @@ std::optional<int> patchPunches(QSqlDatabase& db, const PunchPatch& patch, QStri
     QString holder;
     QString problem;
     const bool done = qz::inWriteTransaction(db, [&] {
-        if (!findStoredHolder(db, patch.holderNo, holder, &problem) || !mayWritePunches(db, holder, notYours, &problem))
+        if (!findStoredHolder(db, patch.holderNo, holder, &problem) || !qz::pickers::mayActOn(db, holder, notYours, &problem))
             return false;
         // The holder's arrangement of the months of the range: (year, month) -> the 31 cells.
         std::map<std::pair<int, int>, QStringList> arranged;

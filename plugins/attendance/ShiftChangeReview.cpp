@@ -46,14 +46,7 @@ bool ShiftChangeReview::findYours(qint64 dataNo, ShiftProposal* proposal, QStrin
 {
     if (notYours)
         *notYours = false;
-    if (!find(dataNo, proposal, error))
-        return false;
-    const std::optional<bool> yours = pickers::holderIsYours(m_db, proposal->holderNo, error);
-    if (!yours)
-        return false;
-    if (!*yours && notYours)
-        *notYours = true;
-    return *yours || fail(error, QStringLiteral("The holder is not in the user's departments"));
+    return find(dataNo, proposal, error) && pickers::mayActOn(m_db, proposal->holderNo, notYours, error);
 }
 
 bool ShiftChangeReview::writeCell(const ShiftProposal& p, const QString& shiftNo, QString* error)

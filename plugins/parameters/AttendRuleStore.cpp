@@ -92,16 +92,8 @@ std::optional<RuleValues> readRule(QSqlDatabase& db, const QString& holderNo)
 records::RowUpdate saveRule(QSqlDatabase& db, const QSqlRecord& read, const RuleValues& values, RuleFields fields,
                             QString* error, bool* notYours)
 {
-    if (notYours)
-        *notYours = false;
-    const std::optional<bool> yours = pickers::holderIsYours(db, read.value(QStringLiteral("HolderNo")).toString(), error);
-    if (!yours)
+    if (!pickers::mayActOn(db, read.value(QStringLiteral("HolderNo")).toString(), notYours, error))
         return records::RowUpdate::Failed;
-    if (!*yours) {
-        if (notYours)
-            *notYours = true;
-        return records::RowUpdate::Failed;
-    }
     std::vector<records::ChangedColumn> changes;
     const auto write = [&](RuleField field, const char* column, const QVariant& value) {
         if (fields.testFlag(field))

@@ -218,14 +218,8 @@ bool deleteHolder(QSqlDatabase& db, const QString& holderNo, bool removeCards, C
         }
     }
     const bool done = records::inTransaction(db, [&] {
-        const std::optional<bool> yours = pickers::holderIsYours(db, holderNo, error);
-        if (!yours)
+        if (!pickers::mayActOn(db, holderNo, notYours, error))
             return false;
-        if (!*yours) {
-            if (notYours)
-                *notYours = true;
-            return false;
-        }
         const Statement cardsStatement = removeCards
             ? Statement{QStringLiteral("DELETE FROM CardData WHERE HolderNo = ?"), {holderNo}}
             : Statement{QStringLiteral("UPDATE CardData SET HolderNo = NULL, CardFlag = 0 WHERE HolderNo = ?"),

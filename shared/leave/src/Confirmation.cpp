@@ -111,10 +111,12 @@ bool passGate(Step& step, const QString& table, qint64 dataNo, bool confirm, Con
 // outcome says so (NotYours) and the caller writes nothing more.
 bool mayActOn(QSqlDatabase& db, ConfirmResult& result)
 {
-    const std::optional<bool> yours = pickers::holderIsYours(db, result.holderNo, &result.error);
-    if (yours && !*yours)
+    bool notYours = false;
+    if (pickers::mayActOn(db, result.holderNo, &notYours, &result.error))
+        return true;
+    if (notYours)
         result.outcome = ConfirmOutcome::NotYours;
-    return yours.value_or(false);
+    return false;
 }
 
 struct LeavePunchRow {

@@ -110,11 +110,7 @@ PatchResult patchOverRange(QSqlDatabase& db, const CopySource& source, const Pat
     std::vector<QDate> addedDays;
     bool notYours = false;
     const bool ok = inWriteTransaction(db, [&] {
-        const std::optional<bool> yours = pickers::holderIsYours(db, source.holderNo, &result.error);
-        if (!yours)
-            return false;
-        notYours = !*yours;
-        if (notYours)
+        if (!pickers::mayActOn(db, source.holderNo, &notYours, &result.error))
             return false;
         QSqlQuery arrange(db);
         if (!records::runQuery(arrange,

@@ -97,6 +97,22 @@ std::optional<bool> holderIsYours(QSqlDatabase db, const QString& holderNo, QStr
     return refused->isEmpty();
 }
 
+bool mayActOn(QSqlDatabase db, const QString& holderNo, bool* notYours, QString* error)
+{
+    if (notYours)
+        *notYours = false;
+    const std::optional<bool> yours = holderIsYours(std::move(db), holderNo, error);
+    if (!yours)
+        return false;
+    if (*yours)
+        return true;
+    if (notYours)
+        *notYours = true;
+    if (error)
+        *error = QStringLiteral("The holder %1 is not in the user's departments").arg(holderNo.trimmed());
+    return false;
+}
+
 void refuseHolders(const char* languageSection, const QStringList& holderNos)
 {
     plugin::playCue(qz::PlaySoundError);

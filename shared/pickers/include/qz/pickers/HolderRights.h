@@ -24,6 +24,12 @@ std::optional<QStringList> holdersNotYours(QSqlDatabase db, const QStringList& h
 // The same for one holder: whether the logged-in user may act on the holder's records now.
 std::optional<bool> holderIsYours(QSqlDatabase db, const QString& holderNo, QString* error = nullptr);
 
+// The check of a writer of one holder's records, inside its transaction: true when the logged-in
+// user may act on the holder's records now. False when not, with notYours set and the reason in
+// error; false with the database's message in error (notYours unset) when the rights cannot be
+// read.
+bool mayActOn(QSqlDatabase db, const QString& holderNo, bool* notYours, QString* error = nullptr);
+
 // The same rule for records that belong to a department rather than to a holder (the shifts a
 // department offers): of the departments given, those outside the logged-in user's departments
 // now. Trimmed, each once, in the order given; nullopt when the rights cannot be read.
