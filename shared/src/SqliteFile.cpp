@@ -23,16 +23,6 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
-bool run(QSqlQuery& q, const QString& sql, const QVariantList& values = {})
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant& value : values)
-        q.addBindValue(value);
-    return q.exec();
-}
-
 // The first fault of an integrity check's result ("ok", or one line per fault found, headed by
 // "*** in database main ***"); empty for "ok".
 QString firstFault(const QString& result)
@@ -50,7 +40,7 @@ QString firstFault(const QString& result)
 SqliteFault integrityCheck(const QSqlDatabase& db, const QString& pragma, QSqlError* error, QString* found)
 {
     QSqlQuery q(db);
-    if (!run(q, pragma) || !q.next()) {
+    if (!execSourceRead(q, pragma) || !q.next()) {
         *error = q.lastError();
         return faultOf(*error);
     }
@@ -78,6 +68,16 @@ bool isSqliteDatabaseFile(const QString& path, QString* reason)
         return true;
     *reason = QStringLiteral("The file %1 is not a KELMAR-KTR database.").arg(path);
     return false;
+}
+
+bool execSourceRead(QSqlQuery& q, const QString& sql, const QVariantList& values)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& value : values)
+        q.addBindValue(value);
+    return q.exec();
 }
 
 SqliteFault faultOf(const QSqlError& error)
@@ -133,7 +133,7 @@ SqliteFault isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, c
                                   QString* reason)
 {
     QSqlQuery query(db);
-    if (!run(query, QStringLiteral("PRAGMA page_size")) || !query.next()) {
+    if (!execSourceRead(query, QStringLiteral("PRAGMA page_size")) || !query.next()) {
         const SqliteFault fault = faultOf(query.lastError());
         *reason = faultReason(fault == SqliteFault::InUse ? fault : SqliteFault::Damaged, path, query.lastError());
         return fault == SqliteFault::InUse ? fault : SqliteFault::Damaged;
@@ -212,7 +212,7 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
     // The table's indexes and the columns of their keys. A view or a virtual table has none.
     std::vector<Index> indexes;
     bool phrased = true;
-    if (!run(q, QStringLiteral("PRAGMA index_list(%1)").arg(table)))
+    if (!execSourceRead(q, QStringLiteral("PRAGMA index_list(%1)").arg(table)))
         return failed();
     while (q.next()) {
         indexes.push_back({q.value(1).toString(), {}});
@@ -221,7 +221,7 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
     if (indexes.empty())
         return SqliteFault::None;
     for (Index& index : indexes) {
-        if (!run(q, QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoted(index.name))))
+        if (!execSourceRead(q, QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoted(index.name))))
             return failed();
         // Key columns first; -2 names an expression. The rowid comes last, outside the key.
         while (q.next())
@@ -233,7 +233,8 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
     // A table without rowid keeps its rows in its primary key's index.
     static const QRegularExpression withoutRowid(QStringLiteral("\\)\\s*WITHOUT\\s+ROWID"),
                                                  QRegularExpression::CaseInsensitiveOption);
-    if (!run(q, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?"), {read.table}))
+    if (!execSourceRead(q, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?"),
+                        {read.table}))
         return failed();
     phrased = phrased && !(q.next() && withoutRowid.match(q.value(0).toString()).hasMatch());
     if (!phrased) {
@@ -250,7 +251,7 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
 
     // The indexes the read goes through, by SQLite's plan of it.
     QStringList plan;
-    if (!run(q, QStringLiteral("EXPLAIN QUERY PLAN ") + read.statement(), read.values))
+    if (!execSourceRead(q, QStringLiteral("EXPLAIN QUERY PLAN ") + read.statement(), read.values))
         return failed();
     while (q.next())
         plan << q.value(3).toString();
@@ -266,8 +267,9 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
     // alone.
     const QString taken =
         read.filter.isEmpty() ? QStringLiteral("1") : QStringLiteral("CASE WHEN %1 THEN 1 END").arg(read.filter);
-    if (!run(q, QStringLiteral("SELECT COUNT(*), TOTAL(rowid), COUNT(%1) FROM %2 NOT INDEXED").arg(taken, table),
-             read.values)
+    if (!execSourceRead(q,
+                        QStringLiteral("SELECT COUNT(*), TOTAL(rowid), COUNT(%1) FROM %2 NOT INDEXED").arg(taken, table),
+                        read.values)
         || !q.next())
         return failed();
     const qint64 rows = q.value(0).toLongLong();
@@ -275,7 +277,8 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
     const qint64 rowsTaken = q.value(2).toLongLong();
     for (const Index& index : indexes) {
         const QString name = quoted(index.name);
-        if (!run(q, QStringLiteral("SELECT COUNT(*), TOTAL(rowid) FROM %1 INDEXED BY %2").arg(table, name)) || !q.next())
+        if (!execSourceRead(q, QStringLiteral("SELECT COUNT(*), TOTAL(rowid) FROM %1 INDEXED BY %2").arg(table, name))
+            || !q.next())
             return failed();
         if (q.value(0).toLongLong() != rows || q.value(1).toDouble() != rowids)
             return damaged(QStringLiteral("the index %1 of the table %2 does not agree with the table: the table holds "
@@ -296,11 +299,11 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
                                           QStringLiteral("rowid AS r, ") + keys.join(QStringLiteral(", ")), read.filter,
                                           {}, read.values}
                                     .statement();
-        if (!run(q,
-                 QStringLiteral("SELECT COUNT(*), COUNT(t.rowid) FROM (%1) AS i LEFT JOIN %2 AS t NOT INDEXED "
-                                "ON t.rowid = i.r AND %3")
-                     .arg(entries, table, same.join(QStringLiteral(" AND "))),
-                 read.values)
+        if (!execSourceRead(q,
+                            QStringLiteral("SELECT COUNT(*), COUNT(t.rowid) FROM (%1) AS i LEFT JOIN %2 AS t NOT "
+                                           "INDEXED ON t.rowid = i.r AND %3")
+                                .arg(entries, table, same.join(QStringLiteral(" AND "))),
+                            read.values)
             || !q.next())
             return failed();
         const qint64 entriesTaken = q.value(0).toLongLong();

@@ -26,13 +26,8 @@ bool flag(const QSqlQuery& q, const QString& column)
 // Runs a statement on the source; every value bound.
 bool select(QSqlDatabase& source, QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
 {
-    q.setForwardOnly(true);
-    if (q.prepare(sql)) {
-        for (const QVariant& value : values)
-            q.addBindValue(value);
-        if (q.exec())
-            return true;
-    }
+    if (execSourceRead(q, sql, values))
+        return true;
     *error = readFailureReason(source, q.lastError());
     return false;
 }

@@ -5,6 +5,7 @@
 // an SQLite file read as an import's source can be read whole.
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -46,6 +47,10 @@ QString readFailureReason(const QSqlDatabase& db, const QSqlError& error);
 // InUse or UnknownCollation with the reason for the user, or None.
 SqliteFault isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, const QStringList& tables,
                                   QString* reason);
+
+// Runs a read on a source (a statement or a PRAGMA), forward-only, the values bound to its
+// placeholders in order; false with the failure in q.lastError().
+bool execSourceRead(QSqlQuery& q, const QString& sql, const QVariantList& values = {});
 
 // A read of one table of a source: SELECT columns FROM table WHERE filter order. The values are
 // bound to the placeholders of the filter, in order; the rest of the read has none.

@@ -79,16 +79,6 @@ QDate dateOf(const QVariant& value)
     return QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
 
-bool execute(QSqlQuery& q, const QString& sql, const QVariantList& values)
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant& value : values)
-        q.addBindValue(value);
-    return q.exec();
-}
-
 Row currentRow(const QSqlQuery& q, int columns)
 {
     Row row(static_cast<size_t>(columns));
@@ -101,7 +91,7 @@ Row currentRow(const QSqlQuery& q, int columns)
 bool readRows(QSqlDatabase& db, const TableRead& read, int columns, std::vector<Row>* rows, QSqlError* failure)
 {
     QSqlQuery q(db);
-    if (execute(q, read.statement(), read.values)) {
+    if (execSourceRead(q, read.statement(), read.values)) {
         while (q.next())
             rows->push_back(currentRow(q, columns));
         if (!q.lastError().isValid())
@@ -114,7 +104,7 @@ bool readRows(QSqlDatabase& db, const TableRead& read, int columns, std::vector<
 bool countRows(QSqlDatabase& db, const TableRead& read, int* count, QSqlError* failure)
 {
     QSqlQuery q(db);
-    if (execute(q, read.countStatement(), read.values) && q.next()) {
+    if (execSourceRead(q, read.countStatement(), read.values) && q.next()) {
         *count = q.value(0).toInt();
         return true;
     }
@@ -691,7 +681,7 @@ ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSe
         || !readRows(source, doorRead, static_cast<int>(kDoorColumns.size()), &doors, &failure)
         || !countRows(source, punchRead, &punchCount, &failure))
         return unreadable(failure);
-    if (!execute(punches, punchRead.statement(), punchRead.values))
+    if (!execSourceRead(punches, punchRead.statement(), punchRead.values))
         return unreadable(punches.lastError());
 
     // Held until the write transaction has ended.
