@@ -146,10 +146,7 @@ bool TfrmTimeAttendanceEasyLeave::countEasyLeaveTime(bool showRefusal)
         // and ratio are stored all the same.
         m_totalMinutes = 0;
         edtTotalTime->setText(QStringLiteral("0"));
-        const leave::EntryNumber outside = leave::numberOutOfRange(edtUnit->text(), edtCountRatio->text());
-        if (outside != leave::EntryNumber::None && showRefusal)
-            leave::refuseEntryNumber(kAttendanceSection, outside, numbers);
-        return outside == leave::EntryNumber::None;
+        return leave::dayOffNumbersTaken(kAttendanceSection, numbers, showRefusal);
     }
     const bool blank = leave::isBlankTime(edtFromTime->text()) || leave::isBlankTime(edtToTime->text());
     leave::LeaveCount count;

@@ -649,10 +649,7 @@ bool EntryWindow::count(bool showRefusal)
             // unit and ratio are stored all the same.
             m_totalMinutes = 0;
             edtTotalTime->setText(QStringLiteral("0"));
-            const EntryNumber outside = numberOutOfRange(edtUnit->text(), edtCountRatio->text());
-            if (outside != EntryNumber::None && showRefusal)
-                refuseEntryNumber(kLanguageSection, outside, numbers);
-            return outside == EntryNumber::None;
+            return dayOffNumbersTaken(kLanguageSection, numbers, showRefusal);
         }
         const LeaveCount leave = countLeaveTime(m_shift, edtFromTime->text(), edtToTime->text(), edtUnit->text(),
                                                 edtCountRatio->text());

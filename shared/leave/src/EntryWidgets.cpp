@@ -206,6 +206,14 @@ void refuseEntryNumber(const char* section, EntryNumber number, const NumberBoxe
     }
 }
 
+bool dayOffNumbersTaken(const char* section, const NumberBoxes& boxes, bool showRefusal)
+{
+    const EntryNumber outside = numberOutOfRange(boxes.unit->text(), boxes.countRatio->text());
+    if (outside != EntryNumber::None && showRefusal)
+        refuseEntryNumber(section, outside, boxes);
+    return outside == EntryNumber::None;
+}
+
 void askToSaveChanges(const char* section, bool& modified, const std::function<void()>& save,
                       const std::function<void()>& revert)
 {

@@ -83,6 +83,9 @@ NumberBoxes entryNumberBoxes(const QWidget* window, QLineEdit* unit, QLineEdit* 
 // stop box of the language section that names the box by its caption, the range it takes and
 // what it holds; that box takes the focus with its text selected.
 void refuseEntryNumber(const char* section, EntryNumber number, const NumberBoxes& boxes);
+// The unit and count ratio of a day off, which counts as no minutes but stores them: true when
+// both lie within their ranges; else false, and with showRefusal the refusal that names the box.
+bool dayOffNumbersTaken(const char* section, const NumberBoxes& boxes, bool showRefusal);
 
 // Shows only the shown columns of the grid's query, in the order given, sized to their content.
 void showColumnsInOrder(QTableView* grid, const QSqlRecord& record, const QStringList& shown);
