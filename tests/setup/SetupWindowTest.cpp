@@ -6,6 +6,7 @@
 #include "HostDelay.h"
 #include "MessageScript.h"
 #include "ProgramFolder.h"
+#include "WhenModal.h"
 #include "TfrmQZSetupKTR.h"
 
 #include "qz/Binders.h"
@@ -140,20 +141,7 @@ void whenListed(const QString& name, const std::function<void(QFileDialog*, cons
     poll->start();
 }
 
-// Runs drive on the next modal dialog once it is shown.
-void whenModal(const std::function<void(QWidget*)>& drive)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, drive] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            drive(modal);
-        }
-    });
-    timer->start();
-}
+using qztest::whenModal;
 
 class SetupWindowTest : public ::testing::Test {
 protected:

@@ -31,7 +31,6 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -415,20 +414,6 @@ void clickRow(QWidget* form, const char* gridName, const QString& firstColumn, b
         return;
     }
     FAIL() << "no row " << firstColumn.toStdString() << " in " << gridName;
-}
-
-void whenModal(const std::function<void(QWidget*)>& drive)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, drive] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            drive(modal);
-        }
-    });
-    timer->start();
 }
 
 void clickCell(QWidget* form, const char* gridName, int row, const QString& field, bool doubleClick)

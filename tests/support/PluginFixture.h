@@ -6,6 +6,7 @@
 // their controls' object names.
 #include "MessageScript.h"
 #include "ProgramFolder.h"
+#include "WhenModal.h"
 
 #include <QJsonArray>
 #include <QSqlDatabase>
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -95,9 +95,6 @@ QStringList gridColumn(QWidget* form, const QString& field);
 QStringList gridColumnAt(QWidget* form, const char* grid, int column = 0);
 // Clicks (or double-clicks) the row of a grid whose first shown column shows the text.
 void clickRow(QWidget* form, const char* grid, const QString& firstColumn, bool doubleClick = false);
-// Runs drive on the next modal window once it is up (the click that opens it runs its handler
-// before the window is there).
-void whenModal(const std::function<void(QWidget*)>& drive);
 // Clicks (or double-clicks) the cell of a grid in the row shown at position row and the column
 // of a field of its query.
 void clickCell(QWidget* form, const char* grid, int row, const QString& field, bool doubleClick = false);
