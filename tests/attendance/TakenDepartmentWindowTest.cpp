@@ -111,8 +111,9 @@ protected:
         EXPECT_EQ(run("ShowTimeAttendanceViewR"), 1);
         QWidget* view = window("frmTimeAttendanceView");
         EXPECT_NE(view, nullptr);
-        if (view)
+        if (view) {
             EXPECT_EQ(gridColumn(view, "dgAttend", QStringLiteral("HolderNo")), QStringList({"H1", "H3"}));
+        }
         return view;
     }
 };
