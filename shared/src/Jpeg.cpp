@@ -1,5 +1,7 @@
 #include "qz/Jpeg.h"
 
+#include "GifPicture.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -28,8 +30,54 @@ quint16 le16(const QByteArray& data, int at)
     return qFromLittleEndian<quint16>(data.constData() + at);
 }
 
-// Whether a BMP file ends before the pixel rows its header counts. Qt's reader decodes such a
-// file as a whole picture, the missing rows left blank.
+// Whether the run-length coded pixels of a BMP file (RLE8, or RLE4 where bits is 4) from at to
+// end are read whole: every run lies inside the picture, and the stream reaches its end-of-bitmap
+// code or, without one, places the last pixel of the last row before its data ends. Pixels the
+// stream skips (by a delta, or an end of line or of bitmap before the end of its row or of the
+// picture) are part of the picture as the format has them, blank; a stream cut short ends
+// without its end-of-bitmap code before its last pixel, which Qt's reader leaves blank too.
+bool rleWhole(const QByteArray& data, qsizetype at, qsizetype end, qint64 width, qint64 height, int bits)
+{
+    const auto byte = [&](qsizetype offset) { return uchar(data.at(offset)); };
+    qint64 x = 0, y = 0;
+    // Whether a run of count pixels lies inside the picture, at the place it moves past.
+    const auto run = [&](int count) {
+        x += count;
+        return y < height && x <= width;
+    };
+    while (at + 2 <= end) {
+        const int count = byte(at);
+        const int value = byte(at + 1);
+        at += 2;
+        if (count > 0) { // count pixels of one index (RLE4: of two, in turn)
+            if (!run(count))
+                return false;
+        } else if (value == 0) { // the end of a line
+            x = 0;
+            ++y;
+        } else if (value == 1) { // the end of the bitmap
+            return true;
+        } else if (value == 2) { // a move right and up the picture
+            if (at + 2 > end)
+                return false;
+            x += byte(at);
+            y += byte(at + 1);
+            at += 2;
+            if (x > width || y > height)
+                return false;
+        } else { // value pixels of the indexes that follow, padded to a whole number of words
+            const qsizetype bytes = bits == 8 ? value : (value + 1) / 2;
+            if (!run(value) || at + bytes > end)
+                return false;
+            at += bytes + (bytes & 1);
+        }
+    }
+    return y >= height || (y == height - 1 && x == width);
+}
+
+// Whether a BMP file ends before the pixel rows its header counts, or before its run-length
+// coded pixels are read whole. Qt's reader decodes such a file as a whole picture, the missing
+// rows left blank.
 bool bmpCutShort(const QByteArray& data)
 {
     if (data.size() < 26)
@@ -50,10 +98,15 @@ bool bmpCutShort(const QByteArray& data)
         compression = le32(data, 30);
         imageSize = le32(data, 34);
     }
+    // RLE8, RLE4: the stream runs to the end of the file when the header gives no size of it.
+    if (compression == 1 || compression == 2)
+        return pixelsAt + imageSize > data.size()
+            || !rleWhole(data, pixelsAt, imageSize > 0 ? pixelsAt + imageSize : data.size(), std::abs(width),
+                         std::abs(height), compression == 1 ? 8 : 4);
     qint64 needed = pixelsAt;
     if (compression == 0 || compression == 3 || compression == 6) // rows of pixels, perhaps with masks
         needed += (std::abs(width) * bits + 31) / 32 * 4 * std::abs(height);
-    else // run-length or embedded data: the size of the image data as the header gives it
+    else // embedded data: the size of the image data as the header gives it
         needed += imageSize;
     return data.size() < needed;
 }
@@ -64,59 +117,23 @@ bool xbmCutShort(const QByteArray& data)
     return !data.trimmed().endsWith(';') || !data.trimmed().chopped(1).trimmed().endsWith('}');
 }
 
-// Whether a GIF file ends before the data of its first image, the picture shown, does: the file's
-// blocks are followed to the empty sub-block that closes that image's data. A file that loses
-// only what follows (further images, the closing trailer) keeps every row of the picture.
-bool gifCutShort(const QByteArray& data)
-{
-    const auto byte = [&](qsizetype at) { return uchar(data.at(at)); };
-    // The size of a colour table whose flags byte is at: none, or 3 bytes for each of its colours.
-    const auto colourTable = [&](qsizetype at) { return byte(at) & 0x80 ? 3 * (2 << (byte(at) & 7)) : 0; };
-    // Past a run of sub-blocks from at to the empty one that ends it; false when the data ends first.
-    const auto skipSubBlocks = [&](qsizetype& at) {
-        while (at < data.size()) {
-            const int size = byte(at++);
-            if (size == 0)
-                return true;
-            at += size;
-        }
-        return false;
-    };
-    // The header (6 bytes) and the screen descriptor (7), whose flags tell the global colour table.
-    if (data.size() < 13)
-        return true;
-    qsizetype at = 13 + colourTable(10);
-    while (at < data.size()) {
-        const uchar block = byte(at++);
-        if (block == 0x21) { // an extension: its label, then its sub-blocks
-            ++at;
-            if (!skipSubBlocks(at))
-                return true;
-        } else if (block == 0x2C) { // an image: its descriptor, its colour table, the code size, its data
-            if (at + 9 > data.size())
-                return true;
-            at += 9 + colourTable(at + 8) + 1;
-            return !skipSubBlocks(at);
-        } else { // the trailer, or a byte that has no place here: the reader decides
-            return false;
-        }
-    }
-    return true;
-}
-
-// The formats pictures are read in through Qt's image readers (JPEG goes through libjpeg-turbo,
-// which fails on a file cut short), as Qt names them, and how a file of each that ends before its
-// last row is told: by a check of its own where Qt's reader decodes such a file as a whole
-// picture with the rows it did not reach left blank (BMP, GIF, XBM); by the reader itself where
+// The formats pictures are read in, as Qt names them, and how a file of each that ends before its
+// last pixel is told. JPEG goes through libjpeg-turbo and GIF through a decoder of the program's
+// own (see GifPicture.h), which fail on a file they cannot read whole; the others go through
+// Qt's image readers: with a check of the file's own where the reader decodes such a file as a
+// whole picture with the rows it did not reach left blank (BMP, XBM), by the reader itself where
 // it fails on it (PNG, the PBM, PGM and PPM family, ICO and CUR, XPM). A format that an image
 // plug-in installed later adds is not read, since how its reader takes a cut file is not known.
 struct PictureFormat {
     const char* name;
     bool (*cutShort)(const QByteArray& data); // null: the reader fails on a cut file
+    QImage (*decode)(const QByteArray& data); // the program's own decoder instead of Qt's reader
 };
 const PictureFormat kPictureFormats[] = {
-    {"bmp", bmpCutShort}, {"cur", nullptr}, {"gif", gifCutShort}, {"ico", nullptr}, {"pbm", nullptr},
-    {"pgm", nullptr},     {"png", nullptr}, {"ppm", nullptr},     {"xbm", xbmCutShort}, {"xpm", nullptr},
+    {"bmp", bmpCutShort, nullptr}, {"cur", nullptr, nullptr}, {"gif", nullptr, decodeGif},
+    {"ico", nullptr, nullptr},     {"pbm", nullptr, nullptr}, {"pgm", nullptr, nullptr},
+    {"png", nullptr, nullptr},     {"ppm", nullptr, nullptr}, {"xbm", xbmCutShort, nullptr},
+    {"xpm", nullptr, nullptr},
 };
 
 const PictureFormat* pictureFormat(const QByteArray& name)
@@ -164,13 +181,15 @@ QImage decodePicture(const QByteArray& data)
 {
     if (isJpeg(data))
         return decodeJpeg(data);
+    if (isGif(data))
+        return decodeGif(data);
     QBuffer buffer;
     buffer.setData(data);
     QImageReader reader(&buffer);
     // The format is told before the size is read: the ICO reader names it no more afterwards.
     const PictureFormat* format = pictureFormat(reader.format());
     const QSize size = reader.size(); // from the header, before anything is decoded
-    if (!format || !size.isValid() || !pictureSizeAllowed(size.width(), size.height())
+    if (!format || format->decode || !size.isValid() || !pictureSizeAllowed(size.width(), size.height())
         || (format->cutShort && format->cutShort(data)))
         return {};
     return reader.read();
@@ -181,7 +200,7 @@ QStringList pictureFormats()
     const QList<QByteArray> readable = QImageReader::supportedImageFormats();
     QStringList formats{QStringLiteral("jpeg"), QStringLiteral("jpg")};
     for (const PictureFormat& format : kPictureFormats)
-        if (readable.contains(format.name))
+        if (format.decode || readable.contains(format.name))
             formats << QLatin1String(format.name);
     return formats;
 }

@@ -302,6 +302,15 @@ TEST_F(PersonnelTest, AFileThatIsNoPictureLeavesThePhotoAsItWas)
     EXPECT_EQ(photo.value(0).toByteArray(), sampleJpeg());
 }
 
+// The file name in files that holds bytes.
+QString fileOf(const QTemporaryDir& files, const QString& name, const QByteArray& bytes)
+{
+    QFile file(files.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+}
+
 // A GIF photo cut short, which Qt's reader decodes at its full size with the rows it did not
 // reach left blank, is refused as a file that is no picture, wherever it is cut before its last
 // row; the whole file is shown and stored, as a JPEG of its picture.
@@ -314,12 +323,7 @@ TEST_F(PersonnelTest, AGifPhotoCutShortIsRefusedAndAWholeOneShown)
             picture.setPixel(x, y, qRgb(x, y + 60, (x * y) & 0xFF));
     const QByteArray gif = qztest::gifFile(picture);
     QTemporaryDir files;
-    const auto writeFile = [&](const QString& name, const QByteArray& bytes) {
-        QFile file(files.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    };
+    const auto writeFile = [&](const QString& name, const QByteArray& bytes) { return fileOf(files, name, bytes); };
 
     ASSERT_EQ(run("ShowHolderForm"), 1);
     QWidget* form = window("frmHolder");
@@ -340,6 +344,55 @@ TEST_F(PersonnelTest, AGifPhotoCutShortIsRefusedAndAWholeOneShown)
     QSqlQuery photo(db);
     ASSERT_TRUE(photo.exec("SELECT Photo FROM HolderData WHERE HolderNo = 'H1'") && photo.next());
     EXPECT_EQ(qz::decodeJpeg(photo.value(0).toByteArray()).size(), picture.size());
+}
+
+// A GIF photo damaged inside, its file otherwise whole, which Qt's reader decodes at its full
+// size with the pixels it did not reach left blank, is refused as a file that is no picture: its
+// data stopping at half, then closed as a whole file's is; its end code after half its pixels; a
+// minimum code size of 0, 1 or 7 for data coded with 8. The photo shown stays, and the save
+// stores it as it was.
+TEST_F(PersonnelTest, AGifPhotoDamagedInsideIsRefusedAndThePhotoKept)
+{
+    QSqlQuery insert(db);
+    insert.prepare("INSERT INTO HolderData (HolderNo, HolderName, Photo) VALUES ('H1', 'With photo', ?)");
+    insert.addBindValue(sampleJpeg());
+    ASSERT_TRUE(insert.exec());
+    QImage picture(240, 160, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x, y + 60, (x * y) & 0xFF));
+    const struct {
+        const char* name;
+        qztest::GifShape shape;
+    } cases[] = {
+        {"half", {.codesKept = 0.5}},
+        {"ended", {.endAfter = 240 * 80}},
+        {"size0", {.codeSize = 0}},
+        {"size1", {.codeSize = 1}},
+        {"size7", {.codeSize = 7}},
+    };
+    QTemporaryDir files;
+
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_EQ(text(form, "edNo"), "H1");
+    auto* photo = form->findChild<QLabel*>("imgPhoto");
+    ASSERT_NE(photo, nullptr);
+    const QImage shown = photo->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    click(form, "btnEdit");
+    QStringList refusals;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chooseFile(form, "btnOpen", fileOf(files, QStringLiteral("%1.gif").arg(c.name), qztest::gifFile(picture, c.shape)));
+        refusals << QStringLiteral("PictureNotRead");
+        EXPECT_EQ(shownMessages(), refusals);
+        EXPECT_TRUE(photo->pixmap().toImage() == shown) << "the stored photo is still shown";
+    }
+    click(form, "btnOk");
+    QSqlQuery stored(db);
+    ASSERT_TRUE(stored.exec("SELECT Photo FROM HolderData WHERE HolderNo = 'H1'") && stored.next());
+    EXPECT_EQ(stored.value(0).toByteArray(), sampleJpeg());
 }
 
 } // namespace

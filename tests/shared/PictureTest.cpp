@@ -76,7 +76,7 @@ TEST(Picture, OtherFormatsAreCheckedByTheirHeader)
 QList<QByteArray> pictureFiles(const QImage& picture, const QString& format)
 {
     if (format == QLatin1String("gif"))
-        return {qztest::gifFile(picture), qztest::gifFile(picture, true)};
+        return {qztest::gifFile(picture), qztest::gifFile(picture, {.interlaced = true})};
     if (format.startsWith(QLatin1String("jp")))
         return {qz::encodeJpeg(picture, 70)};
     QByteArray whole;
@@ -122,4 +122,252 @@ TEST(Picture, AFileCutShortIsNotDecoded)
     }
 }
 
+// A picture of many colours whose rows repeat in part, so that LZW codes grow to 12 bits and
+// fill the code table.
+QImage manyColours(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb((x / 3) * 8 % 256, (y / 2) * 12 % 256, ((x * y) % 7) * 36));
+    return picture;
+}
+
+// The pixels of an image as ARGB32, every transparent one alike.
+QImage argb(const QImage& image)
+{
+    QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            if (qAlpha(pixels.pixel(x, y)) == 0)
+                pixels.setPixel(x, y, 0);
+    return pixels;
+}
+
+// Sound GIFs of every shape are decoded to the pixels they code, as Qt's reader decodes them: rows
+// in order or interlaced, codes of 9 bits or growing to 12, the colours in the screen's table or
+// the image's own, a transparent colour, further images (the first is shown), no trailer, no end
+// code after the last pixel, an image on a larger screen (what it does not cover transparent).
+TEST(Picture, SoundGifsOfEveryShapeAreDecodedWhole)
+{
+    const QImage picture = manyColours(150, 101);
+    const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    QImage other = picture.mirrored(true, false);
+    struct Case {
+        const char* name;
+        qztest::GifShape shape;
+    };
+    const Case cases[] = {
+        {"plain", {}},
+        {"interlaced", {.interlaced = true}},
+        {"compressed", {.compressed = true}},
+        {"compressed and interlaced", {.interlaced = true, .compressed = true}},
+        {"local colour table", {.compressed = true, .localTable = true}},
+        {"transparent colour", {.transparent = indexed.pixelIndex(0, 0)}},
+        {"two images", {.compressed = true, .next = other}},
+        {"no end code", {.compressed = true, .endCode = false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray gif = qztest::gifFile(picture, c.shape);
+        QImage expected = argb(indexed);
+        if (c.shape.transparent >= 0)
+            for (int y = 0; y < indexed.height(); ++y)
+                for (int x = 0; x < indexed.width(); ++x)
+                    if (indexed.pixelIndex(x, y) == c.shape.transparent)
+                        expected.setPixel(x, y, 0);
+        const QImage decoded = qz::decodePicture(gif);
+        ASSERT_EQ(decoded.size(), picture.size());
+        EXPECT_EQ(argb(decoded), expected);
+        EXPECT_EQ(argb(QImage::fromData(gif, "GIF")), expected) << "as Qt's reader decodes it";
+        EXPECT_EQ(argb(qz::decodePicture(gif.chopped(1))), expected) << "without its trailer";
+    }
+
+    // An image placed on a larger screen.
+    const QByteArray placed = qztest::gifFile(picture, {.screen = QSize(160, 120), .at = QPoint(7, 12)});
+    QImage expected(160, 120, QImage::Format_ARGB32);
+    expected.fill(0);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            expected.setPixel(x + 7, y + 12, indexed.pixel(x, y));
+    EXPECT_EQ(argb(qz::decodePicture(placed)), expected);
+}
+
+// A GIF damaged inside, its file otherwise whole, is refused: Qt's reader shows it at full size
+// with the pixels it did not reach blank. Its image data stopping at half, then closed as a whole
+// file's is; its end code after half the pixels; a minimum code size other than the one its data
+// was coded with (one it cannot have, 0 or 1, or 7 for data of 8); a code its table does not yet
+// hold; codes for more pixels than the image has; a colour its table does not hold; an image
+// that does not lie within its screen.
+TEST(Picture, AGifDamagedInsideIsRefused)
+{
+    const QImage picture = manyColours(120, 80);
+    const int pixels = picture.width() * picture.height();
+    struct Case {
+        const char* name;
+        qztest::GifShape shape;
+    };
+    const Case cases[] = {
+        {"data stopped at half", {.codesKept = 0.5}},
+        {"compressed data stopped at half", {.compressed = true, .codesKept = 0.5}},
+        {"end code after half the pixels", {.endAfter = pixels / 2}},
+        {"end code after all but one pixel", {.compressed = true, .endAfter = pixels - 1}},
+        {"minimum code size 0", {.codeSize = 0}},
+        {"minimum code size 1", {.codeSize = 1}},
+        {"minimum code size 7", {.codeSize = 7}},
+        {"compressed, minimum code size 7", {.compressed = true, .codeSize = 7}},
+        {"a code not yet in the table", {.extraCodes = {256, 300}}},
+        {"one pixel too many", {.extraCodes = {5}}},
+        {"colours outside the table", {.colours = 16}},
+        {"wider than its screen", {.screen = QSize(119, 80)}},
+        {"beyond the foot of its screen", {.screen = QSize(120, 80), .at = QPoint(0, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray gif = qztest::gifFile(picture, c.shape);
+        EXPECT_TRUE(qz::decodePicture(gif).isNull());
+    }
+}
+
+// The BMP file of an indexed picture of 16 colours or fewer, its rows run-length coded (RLE8, or
+// RLE4 where bits is 4): runs of one index where it repeats, absolute runs of several where it
+// does not, an end of line after each row. With rows less than the picture's, the end of the
+// bitmap comes after that many rows, the others skipped; sized: the header gives the size of the
+// coded data.
+QByteArray rleBmp(const QImage& picture, int bits, bool sized, int rows = -1)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    QByteArray runs;
+    const auto pack = [&](const QList<int>& indexes) { // absolute pixels, padded to whole words
+        QByteArray bytes;
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            if (bits == 8)
+                bytes += char(indexes[i]);
+            else if (i % 2 == 0)
+                bytes += char(indexes[i] << 4);
+            else
+                bytes.back() = char(bytes.back() | indexes[i]);
+        if (bytes.size() % 2)
+            bytes += char(0);
+        return bytes;
+    };
+    for (int row = 0; row < (rows < 0 ? height : rows); ++row) {
+        const int y = height - 1 - row; // the bottom row first
+        int x = 0;
+        while (x < width) {
+            int same = 1;
+            while (x + same < width && same < 255 && picture.pixelIndex(x + same, y) == picture.pixelIndex(x, y))
+                ++same;
+            if (same >= 3 || width - x < 3) {
+                runs += char(same);
+                runs += char(bits == 8 ? picture.pixelIndex(x, y) : picture.pixelIndex(x, y) * 17);
+                x += same;
+                continue;
+            }
+            QList<int> indexes; // up to the next run of three alike
+            while (x < width && indexes.size() < 254
+                   && !(x + 2 < width && picture.pixelIndex(x, y) == picture.pixelIndex(x + 1, y)
+                        && picture.pixelIndex(x, y) == picture.pixelIndex(x + 2, y)))
+                indexes << picture.pixelIndex(x++, y);
+            if (indexes.size() < 3) { // too few for an absolute run
+                x -= int(indexes.size());
+                runs += char(1);
+                runs += char(bits == 8 ? picture.pixelIndex(x, y) : picture.pixelIndex(x, y) * 17);
+                ++x;
+                continue;
+            }
+            runs += char(0);
+            runs += char(indexes.size());
+            runs += pack(indexes);
+        }
+        runs += QByteArray("\0\0", 2); // the end of the line
+    }
+    runs += QByteArray("\0\1", 2); // the end of the bitmap
+    const QList<QRgb> colours = picture.colorTable();
+    QByteArray bmp("BM");
+    const auto dword = [&](quint32 value) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        bmp.append(bytes, 4);
+    };
+    const quint32 pixelsAt = 14 + 40 + 4 * quint32(colours.size());
+    dword(pixelsAt + quint32(runs.size()));
+    dword(0);
+    dword(pixelsAt);
+    for (const quint32 value : {40u, quint32(width), quint32(height)})
+        dword(value);
+    dword(1 | quint32(bits) << 16); // planes, bits per pixel
+    for (const quint32 value : {bits == 8 ? 1u : 2u, sized ? quint32(runs.size()) : 0u, 2835u, 2835u,
+                                quint32(colours.size()), 0u})
+        dword(value);
+    for (const QRgb colour : colours)
+        dword(colour & 0xFFFFFF);
+    return bmp + runs;
+}
+
+// A picture of 16 colours with runs of one index and stretches of changing ones.
+QImage sixteenColours()
+{
+    QImage picture(53, 37, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (int i = 0; i < 16; ++i)
+        colours << qRgb(i * 16, 255 - i * 16, (i * 80) % 256);
+    picture.setColorTable(colours);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, x < 20 ? (x / 7 + y) % 16 : (x * 3 + y * 5) % 16);
+    return picture;
+}
+
+// BMPs of every depth Qt writes, and run-length coded ones (RLE8 and RLE4, the size of their data
+// given or not) are decoded whole; a run-length coded one whose end of bitmap comes before its
+// last row, which skips the rest, is decoded at its full size.
+TEST(Picture, SoundBmpsAreDecodedWhole)
+{
+    const QImage picture = sixteenColours();
+    for (const QImage::Format format : {QImage::Format_Mono, QImage::Format_Indexed8, QImage::Format_RGB32,
+                                        QImage::Format_ARGB32}) {
+        const QImage converted = picture.convertToFormat(format);
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(converted.save(&buffer, "BMP"));
+        EXPECT_EQ(argb(qz::decodePicture(bmp)), argb(converted)) << format;
+    }
+    for (const int bits : {8, 4})
+        for (const bool sized : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("RLE%1%2").arg(bits).arg(sized ? "" : " without its size").toStdString());
+            EXPECT_EQ(argb(qz::decodePicture(rleBmp(picture, bits, sized))), argb(picture));
+            EXPECT_EQ(qz::decodePicture(rleBmp(picture, bits, sized, 20)).size(), picture.size());
+        }
+}
+
+// A run-length coded BMP cut short is refused wherever its cut loses a pixel, with the size of its
+// data in its header or without; one without its size that loses only the codes after its last
+// pixel (the end of its last line and of the bitmap) is read whole. One whose run goes past the
+// end of its row is refused.
+TEST(Picture, ARunLengthCodedBmpNotReadWholeIsRefused)
+{
+    const QImage picture = sixteenColours();
+    for (const int bits : {8, 4})
+        for (const bool sized : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("RLE%1%2").arg(bits).arg(sized ? "" : " without its size").toStdString());
+            const QByteArray bmp = rleBmp(picture, bits, sized);
+            // The last row's own runs end before its end of line and the end of the bitmap.
+            for (int percent = 25; percent <= 99; ++percent)
+                ASSERT_TRUE(qz::decodePicture(bmp.left(bmp.size() * percent / 100)).isNull()) << percent << "%";
+            const QImage withoutEndCodes = qz::decodePicture(bmp.chopped(4));
+            if (sized)
+                EXPECT_TRUE(withoutEndCodes.isNull()) << "shorter than its header gives";
+            else
+                EXPECT_EQ(argb(withoutEndCodes), argb(picture)) << "without its last end of line and bitmap";
+        }
+    QByteArray overrun = rleBmp(picture, 8, false);
+    const qsizetype firstRun = qFromLittleEndian<quint32>(overrun.constData() + 10);
+    overrun[firstRun] = char(uchar(overrun[firstRun]) + picture.width());
+    EXPECT_TRUE(qz::decodePicture(overrun).isNull());
+}
+
 } // namespace
+

@@ -15,12 +15,14 @@ bool pictureSizeAllowed(int width, int height);
 
 // Decodes JPEG bytes; a null image when they are not a readable JPEG or too large.
 QImage decodeJpeg(const QByteArray& data);
-// Decodes a picture of any format the program reads (JPEG through libjpeg-turbo); a null image
-// when it is unreadable, too large, cut short (a file that ends before its last row does) or of
-// a format not among pictureFormats().
+// Decodes a picture of any format the program reads (JPEG through libjpeg-turbo, GIF through a
+// decoder of the program's own); a null image when it is unreadable, too large, not read whole
+// (a file cut short before its last row, a GIF whose code stream does not give each of its
+// pixels, an RLE-coded BMP whose runs stop before its last pixel) or of a format not among
+// pictureFormats().
 QImage decodePicture(const QByteArray& data);
 // The formats decodePicture reads, by the names of their file endings in lower case: those of
-// which it knows how a file cut short is told, where a reader is installed (JPEG always).
+// which it knows how a file cut short is told, where a reader is installed (JPEG and GIF always).
 QStringList pictureFormats();
 // Reads and decodes a JPEG file; a null image when it is missing, unreadable or too large.
 QImage loadJpegFile(const QString& path);
