@@ -9,6 +9,7 @@
 #include "qz/punchimport/PunchImport.h"
 #include "qz/punchimport/SourceDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -17,7 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -569,6 +575,124 @@ TEST_F(PunchImportTest, ASourceAnotherProgramKeepsLockedIsInUse)
     ImportCounts counts;
     ASSERT_EQ(import(file, &counts), ImportError::None) << m_lastError.toStdString();
     EXPECT_EQ(counts.punchesSelected, 10);
+}
+
+// A source in WAL mode in a folder this user may not write, without the shared-memory index that
+// SQLite keeps beside such a file (the -shm file, which it cannot make there), is read from a
+// private copy of it and its log: with rows deleted in its log (the -wal file) and with no log,
+// a day and all its punches import. The copy is checked as the file would be, and named as the
+// file: one whose index disagrees with its table is refused as damaged. One that another program
+// keeps locked whole (in WAL mode without the index, its locking mode EXCLUSIVE) is in use. The
+// folder is left as it was. Run as an ordinary user: the administrator writes any folder.
+TEST_F(PunchImportTest, AWalSourceWithoutItsIndexInAFolderThatCannotBeWrittenIsRead)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    // The file and log of another program that has deleted punches 5601 to 6000, not checkpointed;
+    // held: a copy of them that another program keeps open.
+    const QString scratch = dir.filePath(QStringLiteral("scratch.db"));
+    writePunchSource(scratch, 6000);
+    const QString logged = folder + QStringLiteral("/logged.db");
+    const QString held = folder + QStringLiteral("/held.db");
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+        writer.setDatabaseName(scratch);
+        ASSERT_TRUE(writer.open());
+        QSqlQuery q(writer);
+        for (const QString& sql : {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA wal_autocheckpoint = 0"),
+                                   QStringLiteral("DELETE FROM IOData WHERE DataNo > 5600")})
+            ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        for (const QString& copy : {logged, held}) {
+            ASSERT_TRUE(QFile::copy(scratch, copy));
+            ASSERT_TRUE(QFile::copy(scratch + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+        }
+        q.finish();
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    const QString logless = folder + QStringLiteral("/logless.db");
+    writePunchSource(logless, 6000);
+    qztest::runOnFile(logless, {QStringLiteral("PRAGMA journal_mode = WAL")});
+    // One byte of an IOData_Date entry changed: row 1601 of 2026-03-05 found under 2026-03-15.
+    const QString damaged = folder + QStringLiteral("/damaged.db");
+    ASSERT_TRUE(QFile::copy(logless, damaged));
+    QFile::setPermissions(damaged, QFile::ReadOwner | QFile::WriteOwner);
+    qztest::changeFileEntry(damaged, qztest::textIndexEntry("2026-03-05", 1601), 3 + 8, '1');
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files, QStringList({"damaged.db", "held.db", "held.db-wal", "logged.db", "logged.db-wal", "logless.db"}));
+    const auto bytesOf = [&](const QString& file) {
+        QFile opened(folder + QLatin1Char('/') + file);
+        return opened.open(QIODevice::ReadOnly) ? opened.readAll() : QByteArray();
+    };
+    std::map<QString, QByteArray> contents;
+    for (const QString& file : files) {
+        QFile::setPermissions(folder + QLatin1Char('/') + file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        contents[file] = bytesOf(file);
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                      | QFile::ReadOther | QFile::ExeOther));
+    // Another program keeps held.db open in WAL mode with its locking mode EXCLUSIVE, which keeps
+    // its index in its own memory and the file locked whole.
+    QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holding-program"));
+    holder.setDatabaseName(held);
+    ASSERT_TRUE(holder.open());
+    {
+        QSqlQuery q(holder);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM IOData")) && q.next());
+        ASSERT_EQ(q.value(0).toInt(), 5600);
+    }
+    ASSERT_FALSE(QFile::exists(held + QStringLiteral("-shm")));
+
+    const PunchSelection day{false, QDate(2026, 3, 5), QDate(2026, 3, 5)};
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                std::exit(2);
+            EngineDatabase main;
+            if (!main.open())
+                std::exit(3);
+            const auto failed = [](const QString& what) {
+                fprintf(stderr, "%s\n", qPrintable(what));
+                std::exit(1);
+            };
+            for (const auto& [file, selection, punches] : {std::tuple{logged, day, 400}, {logged, PunchSelection{}, 5600},
+                                                           {logless, day, 400}, {logless, PunchSelection{}, 6000}}) {
+                SourceDatabase source(kReader);
+                QString error;
+                ImportCounts counts;
+                if (source.open(file, QString(), &error) != SourceOpenError::None
+                    || importSource(main.db(), source.db(), selection, &counts, &error) != ImportError::None)
+                    failed(error);
+                if (counts.punchesSelected != punches)
+                    failed(QStringLiteral("%1: %2 punches read").arg(file).arg(counts.punchesSelected));
+            }
+            SourceDatabase source(kReader);
+            QString error;
+            ImportCounts counts;
+            if (source.open(damaged, QString(), &error) != SourceOpenError::None)
+                failed(error);
+            if (importSource(main.db(), source.db(), day, &counts, &error) != ImportError::SourceDamaged
+                || !error.startsWith(damaged + QStringLiteral(" is damaged and cannot be read whole: ")))
+                failed(QStringLiteral("damaged.db: ") + error);
+            if (source.open(held, QString(), &error) != SourceOpenError::InUse
+                || !error.startsWith(held + QStringLiteral(" is in use: another program keeps it locked")))
+                failed(QStringLiteral("held.db: ") + error);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("holding-program"));
+
+    for (const QString& file : files) {
+        if (!file.startsWith(QLatin1String("held"))) { // checkpointed by the program that held it
+            EXPECT_EQ(bytesOf(file), contents[file]) << file.toStdString();
+        }
+    }
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*-shm")}, QDir::Files).isEmpty());
 }
 
 // A sound source with an index that sorts by a collation of another program's (one this suite
