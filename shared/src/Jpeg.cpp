@@ -34,8 +34,8 @@ quint16 le16(const QByteArray& data, int at)
 // end are read whole: every run lies inside the picture, and the stream reaches its end-of-bitmap
 // code or, without one, places the last pixel of the last row before its data ends. Pixels the
 // stream skips (by a delta, or an end of line or of bitmap before the end of its row or of the
-// picture) are part of the picture as the format has them, blank; a stream cut short ends
-// without its end-of-bitmap code before its last pixel, which Qt's reader leaves blank too.
+// picture) are part of the picture as the format has them, blank. A stream cut short ends before
+// its last pixel without its end-of-bitmap code.
 bool rleWhole(const QByteArray& data, qsizetype at, qsizetype end, qint64 width, qint64 height, int bits)
 {
     const auto byte = [&](qsizetype offset) { return uchar(data.at(offset)); };

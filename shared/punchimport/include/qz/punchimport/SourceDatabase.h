@@ -46,6 +46,9 @@ public:
     // reader cannot read whole) is Damaged, and nothing of it is read; an Access file that the
     // reader cannot copy otherwise (or that makes it crash or pass its limits) is NotDatabase.
     // An SQLite file that another program keeps locked for the whole busy wait (5 s) is InUse.
+    // An SQLite file in WAL mode that SQLite cannot read where it lies (no shared-memory index
+    // beside it, in a folder this user may not write) is read from a copy of it and its log in a
+    // private folder, under the file's own name (db().databaseName()).
     // error: the reason in plain words.
     SourceOpenError open(const QString& path, const QString& password, QString* error);
     void close();
@@ -56,7 +59,7 @@ private:
     QStringList m_tables;
     QString m_connection;
     QSqlDatabase m_db;
-    std::unique_ptr<QTemporaryDir> m_copyFolder; // holds the copy of an Access file while open
+    std::unique_ptr<QTemporaryDir> m_copyFolder; // holds the copy of an Access or SQLite file while open
 };
 
 } // namespace qz::punchimport
