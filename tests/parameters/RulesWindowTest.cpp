@@ -83,9 +83,19 @@ TEST_F(RulesWindowTest, BalancesShowInHoursAndTypedHoursAreSavedAsMinutes)
     EXPECT_EQ(text(form, "edtSpecialHoliday"), "16");
 }
 
+// A balance stored beyond 32 bits (older data) shows whole, not wrapped to a negative number.
+TEST_F(RulesWindowTest, ABalanceStoredBeyond32BitsShowsWhole)
+{
+    exec("UPDATE AttendRule SET BatchHoliday = 2817962000, SpecialHoliday = -2817962000 WHERE HolderNo = 'H1'");
+    QWidget* form = openRules();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(text(form, "edtBatchHoliday"), "46966033.33");
+    EXPECT_EQ(text(form, "edtSpecialHoliday"), "-46966033.33");
+}
+
 // A number beyond what its box takes is refused with the box and the range named, and nothing is
 // written; the ends of the ranges are saved: a million hours (a balance, stored as minutes in a
-// whole-number column) and a patch ratio of 1000, as the leave and overtime entries take it.
+// whole-number column) and a patch ratio of 100, as the leave and overtime entries take it.
 TEST_F(RulesWindowTest, NumbersBeyondTheirRangeAreRefusedAndTheEndsSaved)
 {
     QWidget* form = openRules();
@@ -101,7 +111,7 @@ TEST_F(RulesWindowTest, NumbersBeyondTheirRangeAreRefusedAndTheEndsSaved)
         {"edtSpecialHoliday", "-1e7",
          "Annual Holiday takes a number from -1000000 to 1000000; \"-1e7\" lies outside that range. Nothing was saved."},
         {"edtPatchRatio", "5000",
-         "Patch Ratio takes a number from 0 to 1000; \"5000\" lies outside that range. Nothing was saved."},
+         "Patch Ratio takes a number from 0 to 100; \"5000\" lies outside that range. Nothing was saved."},
         {"edtBatchHoliday", "1e9",
          "Patch Holiday takes a number from -1000000 to 1000000; \"1e9\" lies outside that range. Nothing was saved."},
     };
@@ -119,9 +129,9 @@ TEST_F(RulesWindowTest, NumbersBeyondTheirRangeAreRefusedAndTheEndsSaved)
         setText(form, c.box, shown);
     }
     setText(form, "edtStandardWorkTime", "1000000");
-    setText(form, "edtPatchRatio", "1000");
+    setText(form, "edtPatchRatio", "100");
     click(form, "btnOk");
-    EXPECT_EQ(value("SELECT StandardWorkTime, PatchRatio FROM AttendRule WHERE HolderNo = 'H1'"), "60000000|1000");
+    EXPECT_EQ(value("SELECT StandardWorkTime, PatchRatio FROM AttendRule WHERE HolderNo = 'H1'"), "60000000|100");
 }
 
 // The rules and the rule copy name their fields with captions, not with the columns' names.
