@@ -9,6 +9,7 @@
 #include "qz/Binders.h"
 #include "qz/SenderSettings.h"
 #include "qz/leave/Confirmation.h"
+#include "qz/leave/EntryWidgets.h"
 #include "qz/leave/LeaveRecords.h"
 #include "qz/pickers/HolderRights.h"
 #include "qz/plugin/PluginSurface.h"
@@ -612,6 +613,9 @@ leave::ConfirmResult TfrmTimeAttendanceDayShow::flipConfirmation(const QSqlQuery
         break;
     case leave::ConfirmOutcome::NotYours:
         pickers::refuseHolders(kAttendanceSection, {result.holderNo});
+        break;
+    case leave::ConfirmOutcome::BalanceOutOfRange:
+        leave::refuseBalanceOutOfRange(kAttendanceSection, {result.holderNo});
         break;
     case leave::ConfirmOutcome::Failed:
         reportFailure("SaveError", result.error);

@@ -5,6 +5,7 @@
 #include "qz/Binders.h"
 #include "qz/records/CommandBar.h"
 #include "qz/leave/Confirmation.h"
+#include "qz/leave/EntryWidgets.h"
 #include "qz/leave/LeaveRecords.h"
 #include "qz/KeyText.h"
 #include "qz/pickers/HolderRights.h"
@@ -247,7 +248,7 @@ void ConfirmWindow::sortByTitle(int column)
     m_shown.sort(column, m_sort.endsWith(QStringLiteral(" DESC")) ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-bool ConfirmWindow::setConfirmed(int row, bool confirm, QStringList* notYours)
+bool ConfirmWindow::setConfirmed(int row, bool confirm, Refusals* refusals)
 {
     const qint64 dataNo = cell(row, "DataNo").toLongLong();
     const ConfirmResult result = m_definition.overTime ? setOverTimeConfirmed(m_db, dataNo, confirm)
@@ -267,10 +268,16 @@ bool ConfirmWindow::setConfirmed(int row, bool confirm, QStringList* notYours)
     case ConfirmOutcome::Unchanged:
         return true;
     case ConfirmOutcome::NotYours:
-        if (notYours)
-            *notYours << result.holderNo;
+        if (refusals)
+            refusals->notYours << result.holderNo;
         else
             pickers::refuseHolders(kLanguageSection, {result.holderNo});
+        return false;
+    case ConfirmOutcome::BalanceOutOfRange:
+        if (!refusals)
+            refuseBalanceOutOfRange(kLanguageSection, {result.holderNo});
+        else if (refusals->outOfRangeSeen.insert(result.holderNo))
+            refusals->outOfRange << result.holderNo;
         return false;
     case ConfirmOutcome::BalanceRefused:
         playSound(qz::PlaySoundError);
@@ -338,13 +345,15 @@ void ConfirmWindow::setAllConfirmed(bool confirm)
         if ((cell(row, "Confirm").toInt() != 0) != confirm)
             rows.push_back(row);
     }
-    QStringList notYours;
+    Refusals refusals;
     for (const int row : rows)
-        setConfirmed(row, confirm, &notYours);
+        setConfirmed(row, confirm, &refusals);
     m_changedSinceOpen = true;
     openList();
-    if (!notYours.isEmpty())
-        pickers::refuseHolders(kLanguageSection, notYours);
+    if (!refusals.notYours.isEmpty())
+        pickers::refuseHolders(kLanguageSection, refusals.notYours);
+    if (!refusals.outOfRange.isEmpty())
+        refuseBalanceOutOfRange(kLanguageSection, refusals.outOfRange);
 }
 
 void ConfirmWindow::btnConfirmAllClick()

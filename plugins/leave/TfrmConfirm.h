@@ -4,6 +4,7 @@
 // column) or all at once, marked for deletion (a click into the DelMark column, Mark All) and
 // deleted one at a time or all marked together. Every change goes through the leave rules
 // library, which writes it with its balance, punch and queue effects in one transaction.
+#include "qz/KeyText.h"
 #include "qz/leave/RecordWindows.h"
 
 #include <QSortFilterProxyModel>
@@ -51,10 +52,17 @@ private:
     void buildDepartments();
     void applyRights();
     void openList();
-    // Confirms (or takes back) one listed row; false when the user was shown a refusal. A row of
-    // a holder outside the user's departments is refused: its holder goes into notYours when the
-    // caller tells those holders itself, else the user is told at once.
-    bool setConfirmed(int row, bool confirm, QStringList* notYours = nullptr);
+    // The holders whose rows a command over many rows refused, told once when it ends.
+    struct Refusals {
+        QStringList notYours;   // outside the user's departments
+        QStringList outOfRange; // their balance would leave a balance's range, each once
+        KeySet outOfRangeSeen;
+    };
+    // Confirms (or takes back) one listed row; false when the row was refused. A row of a holder
+    // outside the user's departments, or whose balance the change would take out of a balance's
+    // range, is refused: its holder goes into refusals when the caller tells them itself, else
+    // the user is told at once.
+    bool setConfirmed(int row, bool confirm, Refusals* refusals = nullptr);
     void setAllConfirmed(bool confirm);
     void setAllMarks(bool mark);
     void deleteRows(const std::vector<qint64>& dataNos);

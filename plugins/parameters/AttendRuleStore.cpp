@@ -2,6 +2,7 @@
 
 #include "qz/WriteTransaction.h"
 #include "qz/attendance/AttendRules.h"
+#include "qz/leave/NumberRanges.h"
 #include "qz/pickers/HolderRights.h"
 #include "qz/pickers/PermittedDepartments.h"
 
@@ -33,14 +34,19 @@ int intOf(const QSqlRecord& row, const char* column)
     return int(row.value(QLatin1String(column)).toDouble());
 }
 
+qint64 minutesOf(const QSqlRecord& row, const char* column)
+{
+    return qint64(row.value(QLatin1String(column)).toDouble());
+}
+
 } // namespace
 
 RuleValues ruleValuesOf(const QSqlRecord& row)
 {
     RuleValues values;
-    values.standardWorkTime = intOf(row, "StandardWorkTime");
-    values.specialHoliday = intOf(row, "SpecialHoliday");
-    values.batchHoliday = intOf(row, "BatchHoliday");
+    values.standardWorkTime = minutesOf(row, "StandardWorkTime");
+    values.specialHoliday = minutesOf(row, "SpecialHoliday");
+    values.batchHoliday = minutesOf(row, "BatchHoliday");
     values.becomePatch = intOf(row, "BecomePatch") != 0;
     values.patchRatio = row.value(QStringLiteral("PatchRatio")).toDouble();
     values.otNoArrange = intOf(row, "OtNoArrange") != 0;
@@ -76,8 +82,9 @@ records::Statement ruleTargetStatement(const QStringList& restriction)
 std::optional<QSqlRecord> readRuleRow(QSqlDatabase& db, const QString& holderNo)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT * FROM AttendRule WHERE HolderNo = ?"));
-    query.addBindValue(holderNo.trimmed());
+    query.prepare(QStringLiteral("SELECT * FROM AttendRule WHERE ") + attendance::holderKeyIs(QStringLiteral("HolderNo")));
+    for (const QVariant& value : attendance::holderKeyValues(holderNo))
+        query.addBindValue(value);
     if (!query.exec() || !query.next())
         return std::nullopt;
     return query.record();
@@ -115,16 +122,31 @@ pickers::RowResult writeRow(QSqlDatabase& db, const records::Statement& update, 
     return records::execStatement(db, update, error) ? pickers::RowResult::Written : pickers::RowResult::Failed;
 }
 
+bool copiedMinutesInRange(const RuleValues& values)
+{
+    for (const qint64 minutes : {values.standardWorkTime, values.specialHoliday})
+        if (!leave::kBalanceMinutesRange.holds(double(minutes)))
+            return false;
+    return true;
+}
+
+records::Statement ruleRowUpdate(const QString& assignments, const QVariantList& values, const QSqlRecord& row)
+{
+    return {QStringLiteral("UPDATE AttendRule SET %1 WHERE %2")
+                .arg(assignments, attendance::holderKeyIs(QStringLiteral("HolderNo"))),
+            values + attendance::holderKeyValues(row.value(QStringLiteral("HolderNo")).toString())};
+}
+
 pickers::RowWriter ruleCopyWriter(QSqlDatabase& db, const RuleValues& source)
 {
     return [&db, source](const QSqlRecord& row, QString* error) {
         return writeRow(db,
-                        {QStringLiteral("UPDATE AttendRule SET StandardWorkTime = ?, SpecialHoliday = ?, BecomePatch = ?, "
-                                        "PatchRatio = ?, OtNoArrange = ?, MailList = ? WHERE HolderNo = ?"),
-                         {source.standardWorkTime, source.specialHoliday, source.becomePatch ? 1 : 0, source.patchRatio,
-                          source.otNoArrange ? 1 : 0,
-                          source.mailList.isNull() ? QStringLiteral("") : source.mailList,
-                          records::trimmedValue(row, QStringLiteral("HolderNo"))}},
+                        ruleRowUpdate(QStringLiteral("StandardWorkTime = ?, SpecialHoliday = ?, BecomePatch = ?, "
+                                                     "PatchRatio = ?, OtNoArrange = ?, MailList = ?"),
+                                      {source.standardWorkTime, source.specialHoliday, source.becomePatch ? 1 : 0,
+                                       source.patchRatio, source.otNoArrange ? 1 : 0,
+                                       source.mailList.isNull() ? QStringLiteral("") : source.mailList},
+                                      row),
                         error);
     };
 }
@@ -132,20 +154,14 @@ pickers::RowWriter ruleCopyWriter(QSqlDatabase& db, const RuleValues& source)
 pickers::RowWriter patchZeroWriter(QSqlDatabase& db)
 {
     return [&db](const QSqlRecord& row, QString* error) {
-        return writeRow(db,
-                        {QStringLiteral("UPDATE AttendRule SET BatchHoliday = 0 WHERE HolderNo = ?"),
-                         {records::trimmedValue(row, QStringLiteral("HolderNo"))}},
-                        error);
+        return writeRow(db, ruleRowUpdate(QStringLiteral("BatchHoliday = 0"), {}, row), error);
     };
 }
 
 pickers::RowWriter clearSpecialHolidayWriter(QSqlDatabase& db)
 {
     return [&db](const QSqlRecord& row, QString* error) {
-        return writeRow(db,
-                        {QStringLiteral("UPDATE AttendRule SET SpecialHoliday = 0 WHERE HolderNo = ?"),
-                         {records::trimmedValue(row, QStringLiteral("HolderNo"))}},
-                        error);
+        return writeRow(db, ruleRowUpdate(QStringLiteral("SpecialHoliday = 0"), {}, row), error);
     };
 }
 

@@ -20,9 +20,10 @@ inline constexpr const char* kRulesProgram = "TimeAttendanceRulesI";
 
 // One holder's rule as the rules window edits it.
 struct RuleValues {
-    int standardWorkTime = 0; // minutes per month
-    int specialHoliday = 0;   // annual holiday balance, minutes
-    int batchHoliday = 0;     // patch holiday balance, minutes
+    // Minutes as stored, read whole however large they are.
+    qint64 standardWorkTime = 0; // minutes per month
+    qint64 specialHoliday = 0;   // annual holiday balance, minutes
+    qint64 batchHoliday = 0;     // patch holiday balance, minutes
     bool becomePatch = false;
     double patchRatio = 0;
     bool otNoArrange = false;
@@ -72,6 +73,10 @@ std::optional<RuleValues> readRule(QSqlDatabase& db, const QString& holderNo);
 records::RowUpdate saveRule(QSqlDatabase& db, const QSqlRecord& read, const RuleValues& values, RuleFields fields,
                             QString* error = nullptr, bool* notYours = nullptr);
 
+// Whether the minutes the rule copy writes (the standard working time and the annual holiday)
+// lie within a balance's range (qz/leave/NumberRanges.h), as the rules window saves them.
+bool copiedMinutesInRange(const RuleValues& values);
+
 // The rule copy: every column of the source rule but the patch-holiday balance, which stays
 // each holder's own, and the week rule, which has its own copy.
 pickers::RowWriter ruleCopyWriter(QSqlDatabase& db, const RuleValues& source);
@@ -79,6 +84,10 @@ pickers::RowWriter ruleCopyWriter(QSqlDatabase& db, const RuleValues& source);
 pickers::RowWriter patchZeroWriter(QSqlDatabase& db);
 // The clearing of the annual holiday: SpecialHoliday 0.
 pickers::RowWriter clearSpecialHolidayWriter(QSqlDatabase& db);
+
+// The update of one rule row of a target set: the assignments with their values, the row found
+// by its stored holder key (qz/attendance/AttendRules.h holderKeyIs).
+records::Statement ruleRowUpdate(const QString& assignments, const QVariantList& values, const QSqlRecord& row);
 
 // Runs a single-row update of a writer; Failed with the database's message.
 pickers::RowResult writeRow(QSqlDatabase& db, const records::Statement& update, QString* error);

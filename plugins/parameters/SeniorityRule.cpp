@@ -1,5 +1,7 @@
 #include "SeniorityRule.h"
 
+#include "AttendRuleStore.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QSqlQuery>
@@ -182,12 +184,10 @@ pickers::RowWriter countWriter(QSqlDatabase& db, const SeniorityRule& rule, cons
         const QString balance = QStringLiteral("CASE WHEN COALESCE(SpecialHoliday, 0) + ? <= ? "
                                                "THEN COALESCE(SpecialHoliday, 0) + ? ELSE ? END");
         const QVariantList balanceValues{added, ceiling, added, ceiling};
-        const QVariantList range{qint64(leave::kBalanceMinutesRange.lowest),
-                                 qint64(leave::kBalanceMinutesRange.highest)};
-        const records::Statement update{
-            QStringLiteral("UPDATE AttendRule SET SpecialHoliday = %1 WHERE HolderNo = ? AND %1 BETWEEN ? AND ?")
-                .arg(balance),
-            balanceValues + QVariantList{holderNo} + balanceValues + range};
+        const QVariantList range = leave::balanceMinutesBounds();
+        records::Statement update = ruleRowUpdate(QStringLiteral("SpecialHoliday = %1").arg(balance), balanceValues, row);
+        update.sql += QStringLiteral(" AND %1 BETWEEN ? AND ?").arg(balance);
+        update.values += balanceValues + range;
         QSqlQuery query(db);
         if (!records::runQuery(query, update, error))
             return pickers::RowResult::Failed;
@@ -197,8 +197,9 @@ pickers::RowWriter countWriter(QSqlDatabase& db, const SeniorityRule& rule, cons
         // only), or the new value lies outside the range.
         const std::optional<bool> outside = records::hasRow(
             db,
-            {QStringLiteral("SELECT 1 FROM AttendRule WHERE HolderNo = ? AND %1 NOT BETWEEN ? AND ?").arg(balance),
-             QVariantList{holderNo} + balanceValues + range},
+            {QStringLiteral("SELECT 1 FROM AttendRule WHERE %1 AND %2 NOT BETWEEN ? AND ?")
+                 .arg(attendance::holderKeyIs(QStringLiteral("HolderNo")), balance),
+             attendance::holderKeyValues(holderNo) + balanceValues + range},
             error);
         if (!outside)
             return pickers::RowResult::Failed;

@@ -7,6 +7,8 @@
 #include "WindowSupport.h"
 
 #include "qz/Binders.h"
+#include "qz/leave/NumberRanges.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/WindowPlacement.h"
 
 #include <QLineEdit>
@@ -49,6 +51,16 @@ void TfrmTimeAttendanceRulesCopy::btnOkClick()
     if (!source) {
         playSound(qz::PlaySoundError);
         showMessage("RunFailed", 16);
+        return;
+    }
+    // A rule stored from older data with minutes outside a balance's range is not spread.
+    if (!copiedMinutesInRange(*source)) {
+        playSound(qz::PlaySoundError);
+        plugin::showSectionText(kLanguageSection,
+                                messageText("CopyRuleOutOfRange")
+                                    .arg(m_sourceHolder, QString::number(leave::kBalanceHoursRange.lowest, 'f', 0),
+                                         QString::number(leave::kBalanceHoursRange.highest, 'f', 0)),
+                                16);
         return;
     }
     if (reportRun(pickers::runOverTargets(m_db, parameterRun(*picker(), kCopyProgressAbove), picker()->choice(),

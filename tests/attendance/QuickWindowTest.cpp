@@ -347,17 +347,17 @@ TEST_F(QuickWindowTest, ANumberWhoseMinutesARecordCannotHoldIsRefusedAndNothingS
         const char* focused;
     } cases[] = {
         {false, "SH", "30", "40000000", nullptr, "08:00", "09:00",
-         "Count Ratio takes a number from -1000 to 1000; \"40000000\" lies outside that range. Nothing was saved.",
+         "Count Ratio takes a number from -100 to 100; \"40000000\" lies outside that range. Nothing was saved.",
          "edtCountRatio"},
         {false, "AH", "99999999999", "1", nullptr, nullptr, nullptr,
          "Unit (minutes) takes a number from -32768 to 32767; \"99999999999\" lies outside that range. Nothing was "
          "saved.",
          "edtUnit"},
         {true, "AJ", "30", "10000000", "1", "17:30", "19:00",
-         "Count Ratio takes a number from -1000 to 1000; \"10000000\" lies outside that range. Nothing was saved.",
+         "Count Ratio takes a number from -100 to 100; \"10000000\" lies outside that range. Nothing was saved.",
          "edtCountRatio"},
         {true, "AJ", "30", "1", "1e308", "17:30", "19:00",
-         "Become Patch : Ratio takes a number from -1000 to 1000; \"1e308\" lies outside that range. Nothing was saved.",
+         "Become Patch : Ratio takes a number from -100 to 100; \"1e308\" lies outside that range. Nothing was saved.",
          "edtPatchRatio"},
     };
     for (const auto& c : cases) {

@@ -166,6 +166,38 @@ TEST_F(ConfirmWindowTest, OverTimeCreditIsWithdrawnExactly)
     EXPECT_EQ(lastMessage(), "ReAnalyseOvertime");
 }
 
+// Two overtimes saved before the entry held its ratios, Unit 32767 and ratios of 1000 over
+// 00:00-23:59, each credit 1,408,981,000 patch minutes: Confirm All refuses both as a whole with
+// one box that names their holder and the range, while another holder's overtime is confirmed.
+TEST_F(ConfirmWindowTest, ConfirmAllRefusesAsAWholeWhatWouldTakeABalanceOutOfItsRange)
+{
+    exec("INSERT INTO AttendRule (HolderNo, BatchHoliday, BecomePatch) VALUES ('H1', 0, 1), ('H2', 30, 1)");
+    for (int d = 1; d <= 2; ++d)
+        exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, Unit, CountRatio, "
+             "TotalTime, BecomePatch, PatchRatio, PatchTime) "
+             "VALUES ('H1', ?, 'AJ', '00:00', '23:59', 32767, 1000, 1408981, 1, 1000, 1408981000)",
+             {day(d)});
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, BecomePatch, "
+         "PatchTime) VALUES ('H2', ?, 'AJ', '18:00', '19:00', 60, 1, 90)",
+         {day(3)});
+    QWidget* form = openConfirm("ShowTimeAttendanceOverTimeConfirm", "frmTimeAttendanceOverTimeConfirm");
+    ASSERT_NE(form, nullptr);
+    takeSounds();
+    click(form, "btnConfirmAll");
+    ASSERT_EQ(shownMessages(),
+              QStringList{"The holiday balance of holder H1 would leave the range a balance takes, -1000000 to 1000000 "
+                          "hours, so that holder's confirmation was not changed. Nothing of it was written."});
+    EXPECT_EQ(script->shown().back().flags, 16);
+    EXPECT_TRUE(takeSounds().contains("Error"));
+    EXPECT_EQ(rows("SELECT HolderNo, BatchHoliday FROM AttendRule ORDER BY HolderNo"), QStringList({"H1|0", "H2|120"}));
+    EXPECT_EQ(rows("SELECT Confirm, CreditedTime FROM OverTimeData ORDER BY OverTimeDate"),
+              QStringList({"0|0", "0|0", "1|90"}));
+    EXPECT_EQ(gridColumn(form, "dgOverTimeData", "Confirm"), QStringList({"\u2718", "\u2718", "\u2714"}));
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H2|3"});
+    script->answer("OK");
+    closeWindow(form);
+}
+
 TEST_F(ConfirmWindowTest, AUserWithDepartmentsSeesOnlyTheirRecords)
 {
     addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 1, 60);

@@ -138,16 +138,38 @@ TEST_F(EntryWindowOnServer, ARatioWhoseMinutesTheRecordCannotHoldIsRefusedAndThe
     setText(form, "edtFromTime", "08:00");
     enterToTime("09:00");
     click(form, "btnOk");
-    EXPECT_EQ(shownMessages(), QStringList({"Count Ratio takes a number from -1000 to 1000; \"40000000\" lies outside "
+    EXPECT_EQ(shownMessages(), QStringList({"Count Ratio takes a number from -100 to 100; \"40000000\" lies outside "
                                             "that range. Nothing was saved."}));
     EXPECT_EQ(stored(), QStringList({"08:00|12:00|240|Flu"}));
     EXPECT_EQ(onServer("SELECT COUNT(*) FROM ReAnalyseData"), QStringList({"0"}));
 
-    setText(form, "edtCountRatio", "1000");
+    setText(form, "edtCountRatio", "100");
     click(form, "btnOk");
     EXPECT_EQ(shownMessages().size(), 1);
     EXPECT_EQ(onServer("SELECT CONCAT_WS('|', FromTime, ToTime, TotalTime) FROM LeaveData ORDER BY DataNo"),
-              QStringList({"08:00|12:00|240", "08:00|09:00|60000"}));
+              QStringList({"08:00|12:00|240", "08:00|09:00|6000"}));
+}
+
+// A holder number stored with a blank after it by older data ("H5 "), with its arrangement and
+// leave: an edit of the leave saves, as on SQLite; the holder number, not edited, stays as stored.
+TEST_F(EntryServerTest, TheLeaveOfAHolderNumberStoredWithABlankAfterItIsSaved)
+{
+    onOther("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H5 ', 'Eve', 'D1', 1)");
+    QSqlQuery arrange(other);
+    arrange.prepare("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day2) VALUES ('H5 ', ?, ?, 'S1')");
+    arrange.addBindValue(day(2).year());
+    arrange.addBindValue(day(2).month());
+    ASSERT_TRUE(arrange.exec()) << arrange.lastError().text().toStdString();
+    openWithRecord("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, Unit, CountRatio, TotalTime, "
+                   "Reason) VALUES ('H5 ', ?, 'SL', '08:00', '12:00', 30, 1, 240, 'Flu')",
+                   "ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    click(form, "btnEdit");
+    ASSERT_EQ(modeText(form), "Edit Mode");
+    setText(form, "edtReason", "Flu, doctor's note");
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(onServer("SELECT CONCAT_WS('|', HolderNo, TotalTime, Reason) FROM LeaveData"),
+              QStringList({"H5 |240|Flu, doctor's note"}));
 }
 
 TEST_F(EntryWindowOnServer, TheOtherWorkstationsChangeOfAnotherColumnStays)

@@ -319,11 +319,11 @@ TEST_F(EntryWindowTest, ANumberWhoseMinutesARecordCannotHoldIsRefusedAndNothingS
         const char* stored;  // the record's TotalTime, when saved
     } cases[] = {
         {false, "SH", "edtCountRatio", "40000000", "08:00", "09:00",
-         "Count Ratio takes a number from -1000 to 1000; \"40000000\" lies outside that range. Nothing was saved.", nullptr},
+         "Count Ratio takes a number from -100 to 100; \"40000000\" lies outside that range. Nothing was saved.", nullptr},
         {false, "SL", "edtCountRatio", "1e8", "08:00", "09:00",
-         "Count Ratio takes a number from -1000 to 1000; \"1e8\" lies outside that range. Nothing was saved.", nullptr},
+         "Count Ratio takes a number from -100 to 100; \"1e8\" lies outside that range. Nothing was saved.", nullptr},
         {false, "SL", "edtCountRatio", "1e308", "08:00", "09:00",
-         "Count Ratio takes a number from -1000 to 1000; \"1e308\" lies outside that range. Nothing was saved.", nullptr},
+         "Count Ratio takes a number from -100 to 100; \"1e308\" lies outside that range. Nothing was saved.", nullptr},
         {false, "SL", "edtUnit", "99999999999", "08:00", "09:00",
          "Unit (minutes) takes a number from -32768 to 32767; \"99999999999\" lies outside that range. Nothing was "
          "saved.",
@@ -333,12 +333,17 @@ TEST_F(EntryWindowTest, ANumberWhoseMinutesARecordCannotHoldIsRefusedAndNothingS
          "saved.",
          nullptr},
         {true, "AJ", "edtCountRatio", "40000000", "18:00", "20:00",
-         "Count Ratio takes a number from -1000 to 1000; \"40000000\" lies outside that range. Nothing was saved.", nullptr},
+         "Count Ratio takes a number from -100 to 100; \"40000000\" lies outside that range. Nothing was saved.", nullptr},
         {true, "AJ", "edtCountRatio", "10000000", "18:00", "20:00",
-         "Count Ratio takes a number from -1000 to 1000; \"10000000\" lies outside that range. Nothing was saved.", nullptr},
+         "Count Ratio takes a number from -100 to 100; \"10000000\" lies outside that range. Nothing was saved.", nullptr},
         {true, "AJ", "edtPatchRatio", "5e9", "18:00", "20:00",
-         "Patch Ratio takes a number from -1000 to 1000; \"5e9\" lies outside that range. Nothing was saved.", nullptr},
-        {false, "SL", "edtCountRatio", "1000", "08:00", "09:00", nullptr, "60000"},
+         "Patch Ratio takes a number from -100 to 100; \"5e9\" lies outside that range. Nothing was saved.", nullptr},
+        // One overtime of Unit 32767 and ratios of 1000 would give a patch time no balance holds.
+        {true, "AJ", "edtCountRatio", "1000", "18:00", "20:00",
+         "Count Ratio takes a number from -100 to 100; \"1000\" lies outside that range. Nothing was saved.", nullptr},
+        {true, "AJ", "edtPatchRatio", "1000", "18:00", "20:00",
+         "Patch Ratio takes a number from -100 to 100; \"1000\" lies outside that range. Nothing was saved.", nullptr},
+        {false, "SL", "edtCountRatio", "100", "08:00", "09:00", nullptr, "6000"},
         {true, "AJ", "edtCountRatio", "0.5", "18:00", "20:00", nullptr, "60"},
     };
     for (const auto& c : cases) {
@@ -472,6 +477,31 @@ TEST_F(EntryWindowTest, EditingMovesARecordAndQueuesBothDaysButNotAConfirmedOne)
     EXPECT_EQ(lastMessage(), "AddEditLeaveData");
     EXPECT_EQ(qz::IniFile::read(folder->path() + "QZList.ini", "TimeAttendanceLeave", "Reason"),
               "\"Family matters\",\"Doctor, dentist\"");
+}
+
+// A holder number stored with a blank after it by older data ("H5 "), with its arrangement and
+// leave: an edit of the leave finds the day's shift and saves; the holder number, not edited, stays
+// as stored.
+TEST_F(EntryWindowTest, TheLeaveOfAHolderNumberStoredWithABlankAfterItIsSaved)
+{
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H5 ', 'Eve', 'D1', 1)");
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day2) VALUES ('H5 ', ?, ?, 'S1')",
+         {day(2).year(), day(2).month()});
+    exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, Unit, CountRatio, TotalTime, Reason) "
+         "VALUES ('H5 ', ?, 'SL', '08:00', '12:00', 30, 1, 240, 'Flu')",
+         {day(2)});
+    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+    ASSERT_NE(form, nullptr);
+    listThisMonth(form);
+    click(form, "btnEdit");
+    ASSERT_EQ(modeText(form), "Edit Mode");
+    EXPECT_EQ(labelText(form, "labShiftName"), "Day");
+    setText(form, "edtReason", QStringLiteral("Flu, doctor's note"));
+    click(form, "btnOk");
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(rows("SELECT HolderNo, TotalTime, Reason FROM LeaveData"), QStringList{"H5 |240|Flu, doctor's note"});
+    script->answer("OK");
+    closeWindow(form);
 }
 
 // While a record is edited the list may move to another row: the fields keep the edited record,

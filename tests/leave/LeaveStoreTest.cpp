@@ -504,6 +504,130 @@ TEST_F(LeaveStore, OverTimeCreditUsedUpRefusesTheWithdrawal)
     EXPECT_EQ(confirmOf("OverTimeData", overtime), QStringLiteral("1"));
 }
 
+// Every confirmation and every taking back leaves the balance it changes within a balance's
+// range, a million hours either side of 0, or it is refused as a whole with the holder named:
+// the record keeps its confirmation, the balance and the credited minutes stay, no day is queued.
+// A balance stored beyond the range from older data is not changed further.
+TEST_F(LeaveStore, EveryConfirmationHoldsTheBalanceToItsRangeOrIsRefusedAsAWhole)
+{
+    constexpr qint64 kTop = 60000000; // a million hours in minutes
+    const struct {
+        const char* name;
+        bool overTime;
+        const char* type;   // of a leave
+        bool takeBack;      // the record is confirmed, then the balance is set and it is taken back
+        qint64 balance;     // minutes before the change
+        double minutes;     // the leave's TotalTime or the overtime's PatchTime
+        ConfirmOutcome outcome;
+        qint64 after;
+    } cases[] = {
+        {"OvertimeCreditReachingTheTop", true, "", false, kTop - 60, 60, ConfirmOutcome::Changed, kTop},
+        {"OvertimeCreditBeyondTheTop", true, "", false, kTop - 59, 60, ConfirmOutcome::BalanceOutOfRange, kTop - 59},
+        // Unit 32767 and ratios of 1000 once saved an overtime of 1,408,981,000 patch minutes.
+        {"OvertimeOfUnit32767AndRatios1000", true, "", false, 0, 1408981000, ConfirmOutcome::BalanceOutOfRange, 0},
+        {"OvertimeTakenBackFromABalanceBeyondTheRange", true, "", true, 100000000, 60,
+         ConfirmOutcome::BalanceOutOfRange, 100000000},
+        {"LeaveTakenBackToTheTop", false, "SH", true, kTop - 480, 480, ConfirmOutcome::Changed, kTop},
+        {"LeaveTakenBackBeyondTheTop", false, "SH", true, kTop - 100, 480, ConfirmOutcome::BalanceOutOfRange, kTop - 100},
+        {"LeaveDebitOfABalanceBeyondTheRange", false, "BX", false, 100000000, 480, ConfirmOutcome::BalanceOutOfRange,
+         100000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"LeaveData", "OverTimeData", "AttendRule", "ReAnalyseData"})
+            ASSERT_TRUE(m_data.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))));
+        ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 0, 0));
+        const char* column = QByteArray(c.type) == "SH" ? "SpecialHoliday" : "BatchHoliday";
+        const QString setBalance = QStringLiteral("UPDATE AttendRule SET %1 = ?, BecomePatch = 1").arg(QLatin1String(column));
+        const char* table = c.overTime ? "OverTimeData" : "LeaveData";
+        const qint64 record = c.overTime ? addOverTime(true, c.minutes) : addLeave(QLatin1String(c.type), int(c.minutes));
+        if (c.takeBack) {
+            ASSERT_TRUE(m_data.exec(setBalance, {qint64(c.minutes)}));
+            const ConfirmResult first = c.overTime ? setOverTimeConfirmed(db(), record, true)
+                                                   : setLeaveConfirmed(db(), record, true);
+            ASSERT_EQ(first.outcome, ConfirmOutcome::Changed) << first.error.toStdString();
+            clearQueue();
+        }
+        ASSERT_TRUE(m_data.exec(setBalance, {c.balance}));
+        clearQueue();
+        const QString credited = c.overTime ? m_data.value("SELECT CreditedTime FROM OverTimeData") : QString();
+
+        const ConfirmResult result = c.overTime ? setOverTimeConfirmed(db(), record, !c.takeBack)
+                                                : setLeaveConfirmed(db(), record, !c.takeBack);
+        EXPECT_EQ(result.outcome, c.outcome) << result.error.toStdString();
+        EXPECT_EQ(result.holderNo, QStringLiteral("H1"));
+        EXPECT_EQ(balance(column), QString::number(c.after));
+        const bool changed = c.outcome == ConfirmOutcome::Changed;
+        EXPECT_EQ(confirmOf(table, record), QLatin1String(changed != c.takeBack ? "1" : "0"));
+        if (!changed) {
+            EXPECT_TRUE(queue().isEmpty());
+            if (c.overTime) {
+                EXPECT_EQ(m_data.value("SELECT CreditedTime FROM OverTimeData"), credited);
+            }
+        }
+    }
+}
+
+// A balance stored beyond 32 bits (older data, SQLite) is read whole: the entry's check sees it
+// as it is, not wrapped to a negative number.
+TEST_F(LeaveStore, ABalanceBeyond32BitsIsReadWhole)
+{
+#ifdef QZ_TEST_MARIADB
+    GTEST_SKIP() << "the server's whole-number column holds 32 bits";
+#endif
+    ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 0, 0));
+    ASSERT_TRUE(m_data.exec(QStringLiteral("UPDATE AttendRule SET BatchHoliday = 2817962000")));
+    const std::optional<BalanceCheck> check = checkLeaveBalance(db(), "H1", "BX", 480, std::nullopt);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->balance, 2817962000LL);
+    EXPECT_TRUE(check->passed);
+    const qint64 leave = addLeave(QStringLiteral("BX"), 480);
+    EXPECT_EQ(setLeaveConfirmed(db(), leave, true).outcome, ConfirmOutcome::BalanceOutOfRange);
+    EXPECT_EQ(balance("BatchHoliday"), QStringLiteral("2817962000"));
+}
+
+// A holder number stored with a blank after it by older data ("H5 ") names the holder typed
+// "h5" in every table a leave and its confirmation read: the day's shift and punches, the
+// balance, the card and the rule whose balance the confirmation debits.
+TEST_F(LeaveStore, AHolderNumberStoredWithABlankAfterItIsFoundInEveryTableOfItsLeave)
+{
+    for (const char* sql :
+         {"INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H5 ', 'Eve', 'D1', 1)",
+          "INSERT INTO AttendRule (HolderNo, BatchHoliday) VALUES ('H5 ', 480)",
+          "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1) VALUES ('S1', 'Day', '08:00', '17:00')",
+          "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day2) VALUES ('H5 ', 2026, 3, 'S1')",
+          "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, AttendanceSelect) VALUES (1, 'Gate', 1, 1)",
+          "INSERT INTO IOData (HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo) "
+          "VALUES ('H5 ', 5005, '2026-03-02', '13:00:00', 1, 1)",
+          "INSERT INTO CardData (CardNo, HolderNo) VALUES (5005, 'H5 ')",
+          "INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime, CreatIOData) "
+          "VALUES ('H5 ', '2026-03-02', 'BX', '08:00', '12:00', 240, 0), "
+          "('H5 ', '2026-03-02', 'FP', '08:00', '08:30', 0, 1)"})
+        ASSERT_TRUE(m_data.exec(QLatin1String(sql)));
+    const std::optional<ShiftDay> shift = loadShiftDay(db(), QStringLiteral("h5"), kDay);
+    ASSERT_TRUE(shift);
+    EXPECT_TRUE(shift->arranged);
+    const std::optional<std::vector<DayPunch>> punches = loadDayPunches(db(), QStringLiteral("h5"), kDay);
+    ASSERT_TRUE(punches);
+    EXPECT_EQ(punches->size(), 1u);
+    const std::optional<BalanceCheck> check = checkLeaveBalance(db(), "h5", "BX", 480, std::nullopt);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->balance, 480);
+    EXPECT_EQ(check->needed, 720);
+
+    const ConfirmResult debit =
+        setLeaveConfirmed(db(), m_data.value("SELECT DataNo FROM LeaveData WHERE AttendNo = 'BX'").toLongLong(), true);
+    EXPECT_EQ(debit.outcome, ConfirmOutcome::Changed) << debit.error.toStdString();
+    // The rule stored under "H5 " (three characters) is the one debited.
+    EXPECT_EQ(m_data.rows("SELECT LENGTH(HolderNo), BatchHoliday FROM AttendRule WHERE BatchHoliday <> 0"),
+              QStringList{QStringLiteral("3|240")});
+    const ConfirmResult punch =
+        setLeaveConfirmed(db(), m_data.value("SELECT DataNo FROM LeaveData WHERE AttendNo = 'FP'").toLongLong(), true);
+    EXPECT_EQ(punch.outcome, ConfirmOutcome::Changed) << punch.error.toStdString();
+    EXPECT_EQ(punch.punch, PunchEffect::Added);
+    EXPECT_EQ(m_data.value("SELECT CardNo FROM IOData WHERE IOTime = '08:00:00'"), QStringLiteral("5005"));
+}
+
 TEST_F(LeaveStore, BalanceCheckCountsOtherUnconfirmedLeaveOfTheType)
 {
     ASSERT_TRUE(m_data.addRule(QStringLiteral("H1"), 600, 0));

@@ -285,10 +285,13 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"LowestUnit", "-32768", "1", "1", EntryNumber::None},
                     NumberCase{"UnitBelowItsRange", "-32769", "1", "1", EntryNumber::Unit},
                     NumberCase{"HugeUnit", "99999999999", "1", "1", EntryNumber::Unit},
-                    NumberCase{"LargestRatio", "30", "1000", "1000", EntryNumber::None},
-                    NumberCase{"RatioJustAbove", "30", "1000.01", "1", EntryNumber::CountRatio},
-                    NumberCase{"LowestRatio", "30", "-1000", "-1000", EntryNumber::None},
-                    NumberCase{"RatioJustBelow", "30", "-1000.5", "1", EntryNumber::CountRatio},
+                    NumberCase{"LargestRatio", "30", "100", "100", EntryNumber::None},
+                    NumberCase{"RatioJustAbove", "30", "100.01", "1", EntryNumber::CountRatio},
+                    NumberCase{"LowestRatio", "30", "-100", "-100", EntryNumber::None},
+                    NumberCase{"RatioJustBelow", "30", "-100.5", "1", EntryNumber::CountRatio},
+                    NumberCase{"RatiosWhosePatchTimeNoBalanceHolds", "32767", "1000", "1000", EntryNumber::CountRatio},
+                    NumberCase{"PatchRatioWhosePatchTimeNoBalanceHolds", "32767", "100", "1000",
+                               EntryNumber::PatchRatio},
                     NumberCase{"WrappingRatio", "30", "40000000", "1", EntryNumber::CountRatio},
                     NumberCase{"RatioOf1e8", "30", "1e8", "1", EntryNumber::CountRatio},
                     NumberCase{"RatioOf1e308", "30", "1e308", "1", EntryNumber::CountRatio},
@@ -297,22 +300,23 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"UndefinedRatio", "30", "nan", "1", EntryNumber::CountRatio},
                     NumberCase{"NoNumbersCountAsOne", "abc", "", "x", EntryNumber::None},
                     NumberCase{"NegativePatchRatioCountsOne", "30", "1", "-2", EntryNumber::None},
-                    NumberCase{"PatchRatioAbove", "30", "1", "1001", EntryNumber::PatchRatio},
+                    NumberCase{"PatchRatioAbove", "30", "1", "101", EntryNumber::PatchRatio},
                     NumberCase{"UnitNamedFirst", "1e10", "1e10", "1e10", EntryNumber::Unit}),
     [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
 
-TEST(EntryNumbers, TheLargestEntriesFitAWholeNumberColumn)
+TEST(EntryNumbers, TheLargestEntriesFitABalance)
 {
     // A shift from 00:00 to 23:59 taken whole, at the largest ratio, rounded up to the largest unit.
-    const LeaveCount leave = countLeaveTime(shift({section("00:00", "23:59")}), "00:00", "23:59", "32767", "1000");
+    const LeaveCount leave = countLeaveTime(shift({section("00:00", "23:59")}), "00:00", "23:59", "32767", "100");
     ASSERT_EQ(leave.outcome, RuleOutcome::Counted);
-    EXPECT_EQ(leave.totalMinutes, 44 * 32767);
+    EXPECT_EQ(leave.totalMinutes, 5 * 32767);
+    EXPECT_LE(leave.totalMinutes, kBalanceMinutesRange.highest);
     // 22:00 to 21:59 is the longest overtime; its patch time at the largest patch ratio.
-    const OverTimeCount overtime = countOverTime(kNoShift, "22:00", "21:59", "1", "1000", true, "1000");
+    const OverTimeCount overtime = countOverTime(kNoShift, "22:00", "21:59", "1", "100", true, "100");
     ASSERT_EQ(overtime.outcome, RuleOutcome::Counted);
-    EXPECT_EQ(overtime.totalMinutes, 1439000);
-    EXPECT_DOUBLE_EQ(overtime.patchTime, 1439000000.0);
-    EXPECT_LE(overtime.patchTime, 2147483647.0);
+    EXPECT_EQ(overtime.totalMinutes, 143900);
+    EXPECT_DOUBLE_EQ(overtime.patchTime, 14390000.0);
+    EXPECT_LE(overtime.patchTime, kBalanceMinutesRange.highest);
 }
 
 TEST(EntryNumbers, AnEntryWhoseMinutesWouldWrapIsNotCounted)
@@ -328,5 +332,5 @@ TEST(EntryNumbers, AnEntryWhoseMinutesWouldWrapIsNotCounted)
     EXPECT_EQ(countOverTime(kNoShift, "18:00", "20:00", "30", "1", true, "5e9").number, EntryNumber::PatchRatio);
     // The range of the box a refusal names.
     EXPECT_EQ(entryNumberRange(EntryNumber::Unit).highest, 32767);
-    EXPECT_EQ(entryNumberRange(EntryNumber::PatchRatio).lowest, -1000);
+    EXPECT_EQ(entryNumberRange(EntryNumber::PatchRatio).lowest, -100);
 }

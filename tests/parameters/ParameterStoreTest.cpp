@@ -6,6 +6,7 @@
 
 #include "AttendRuleStore.h"
 #include "AttendTypeRules.h"
+#include "SampleSeniorityRule.h"
 #include "SeniorityRule.h"
 #include "TestMariaDb.h"
 
@@ -212,17 +213,7 @@ TEST_F(ParameterStoreTest, CountAddsToTheBalanceAsItIsNowUpToTheCeiling)
         ASSERT_TRUE(data.addHolder(s.holder, QStringLiteral("Name"), "D1", 1, s.start, s.expired));
         ASSERT_TRUE(data.addRule(s.holder, s.balance, 0));
     }
-    SeniorityRule rule;
-    rule.baseDate = QDate(2024, 1, 1);
-    rule.brackets[0] = {1.0, 3.0, 7};
-    rule.brackets[1] = {3.0, 5.0, 10};
-    rule.brackets[2] = {5.0, 10.0, 14};
-    rule.overYear = 10;
-    rule.perYear = 1;
-    rule.incDay = 1;
-    rule.dayHr = 8;
-    rule.yearDay = 365;
-    rule.maxDays = 30;
+    const SeniorityRule rule = parameterstest::sampleRule();
     ASSERT_EQ(countProblem(rule), nullptr);
     TargetChoice choice;
     choice.chooseDepartment(QStringLiteral("D1"), QString());
@@ -272,6 +263,33 @@ TEST_F(ParameterStoreTest, ACountBeyondTheRangeOfABalanceChangesNothing)
               RunOutcome::Done);
     EXPECT_EQ(data.rows("SELECT HolderNo, SpecialHoliday FROM AttendRule ORDER BY HolderNo"),
               (QStringList{"S1|59999040", "S2|59999040"}));
+}
+
+// A rule stored under a holder number with a blank after it by older data ("P1 ") is the
+// holder's rule for the copy's source and for every writer of a balance, on SQLite as on a server.
+TEST_F(ParameterStoreTest, ARuleStoredUnderANumberWithABlankAfterItIsReadAndWritten)
+{
+    ASSERT_TRUE(data.exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard, StartDate) "
+                          "VALUES ('P1 ', 'Pat', 'D1', 1, '2012-01-04')"));
+    ASSERT_TRUE(data.exec("INSERT INTO AttendRule (HolderNo, StandardWorkTime, SpecialHoliday, BatchHoliday) "
+                          "VALUES ('P1 ', 600, 100, 300)"));
+    const std::optional<RuleValues> source = readRule(data.db(), QStringLiteral("p1"));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->batchHoliday, 300);
+    TargetChoice choice;
+    choice.chooseDepartment(QStringLiteral("D1"), QString());
+    for (const pickers::RowWriter& writer :
+         {patchZeroWriter(data.db()), clearSpecialHolidayWriter(data.db()), ruleCopyWriter(data.db(), RuleValues{})}) {
+        const pickers::RunResult result = pickers::runOverTargets(data.db(), runOf(), choice, writer);
+        ASSERT_EQ(result.outcome, RunOutcome::Done) << result.error.toStdString();
+    }
+    EXPECT_EQ(data.rows("SELECT LENGTH(HolderNo), StandardWorkTime, SpecialHoliday, BatchHoliday FROM AttendRule"),
+              QStringList{"3|0|0|0"});
+    const SeniorityRule rule = parameterstest::sampleRule();
+    const pickers::RunResult count =
+        pickers::runOverTargets(data.db(), runOf(), choice, countWriter(data.db(), rule, QString()));
+    ASSERT_EQ(count.outcome, RunOutcome::Done) << count.error.toStdString();
+    EXPECT_EQ(data.rows("SELECT LENGTH(HolderNo), SpecialHoliday FROM AttendRule"), QStringList{"3|7680"});
 }
 
 TEST_F(ParameterStoreTest, SeniorityRulesAreKeptWithEmptyBoundsAndUniqueNumbers)

@@ -41,6 +41,22 @@ protected:
         EXPECT_NE(form, nullptr);
         return form;
     }
+
+    // The rule copy of the holder's rule, opened from the rules window, with the department
+    // Office chosen as its target; nullptr when a window does not open.
+    QWidget* copyToOffice(const char* holder)
+    {
+        QWidget* rules = openRules();
+        if (!rules)
+            return nullptr;
+        clickRow(rules, "dbgAttendRule", holder);
+        click(rules, "btnAttendRuleCopy");
+        QWidget* copy = window("frmTimeAttendanceRulesCopy");
+        EXPECT_NE(copy, nullptr);
+        if (copy)
+            clickNode(copy, "trvDepartment", "Office", true);
+        return copy;
+    }
 };
 
 TEST_F(RulesWindowTest, BalancesShowInHoursAndTypedHoursAreSavedAsMinutes)
@@ -83,9 +99,19 @@ TEST_F(RulesWindowTest, BalancesShowInHoursAndTypedHoursAreSavedAsMinutes)
     EXPECT_EQ(text(form, "edtSpecialHoliday"), "16");
 }
 
+// A balance stored beyond 32 bits (older data) shows whole, not wrapped to a negative number.
+TEST_F(RulesWindowTest, ABalanceStoredBeyond32BitsShowsWhole)
+{
+    exec("UPDATE AttendRule SET BatchHoliday = 2817962000, SpecialHoliday = -2817962000 WHERE HolderNo = 'H1'");
+    QWidget* form = openRules();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(text(form, "edtBatchHoliday"), "46966033.33");
+    EXPECT_EQ(text(form, "edtSpecialHoliday"), "-46966033.33");
+}
+
 // A number beyond what its box takes is refused with the box and the range named, and nothing is
 // written; the ends of the ranges are saved: a million hours (a balance, stored as minutes in a
-// whole-number column) and a patch ratio of 1000, as the leave and overtime entries take it.
+// whole-number column) and a patch ratio of 100, as the leave and overtime entries take it.
 TEST_F(RulesWindowTest, NumbersBeyondTheirRangeAreRefusedAndTheEndsSaved)
 {
     QWidget* form = openRules();
@@ -101,7 +127,7 @@ TEST_F(RulesWindowTest, NumbersBeyondTheirRangeAreRefusedAndTheEndsSaved)
         {"edtSpecialHoliday", "-1e7",
          "Annual Holiday takes a number from -1000000 to 1000000; \"-1e7\" lies outside that range. Nothing was saved."},
         {"edtPatchRatio", "5000",
-         "Patch Ratio takes a number from 0 to 1000; \"5000\" lies outside that range. Nothing was saved."},
+         "Patch Ratio takes a number from 0 to 100; \"5000\" lies outside that range. Nothing was saved."},
         {"edtBatchHoliday", "1e9",
          "Patch Holiday takes a number from -1000000 to 1000000; \"1e9\" lies outside that range. Nothing was saved."},
     };
@@ -119,9 +145,9 @@ TEST_F(RulesWindowTest, NumbersBeyondTheirRangeAreRefusedAndTheEndsSaved)
         setText(form, c.box, shown);
     }
     setText(form, "edtStandardWorkTime", "1000000");
-    setText(form, "edtPatchRatio", "1000");
+    setText(form, "edtPatchRatio", "100");
     click(form, "btnOk");
-    EXPECT_EQ(value("SELECT StandardWorkTime, PatchRatio FROM AttendRule WHERE HolderNo = 'H1'"), "60000000|1000");
+    EXPECT_EQ(value("SELECT StandardWorkTime, PatchRatio FROM AttendRule WHERE HolderNo = 'H1'"), "60000000|100");
 }
 
 // The rules and the rule copy name their fields with captions, not with the columns' names.
@@ -446,14 +472,9 @@ TEST_F(RulesWindowTest, RuleCopyRefusesASourceHolderOfADepartmentTakenFromTheUse
 {
     logInUser("clerk", {{"TimeAttendanceRulesI", 0x7F}});
     exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', 'D1'), ('clerk', 'D2')");
-    QWidget* rules = openRules();
-    ASSERT_NE(rules, nullptr);
-    clickRow(rules, "dbgAttendRule", "H3");
-    click(rules, "btnAttendRuleCopy");
-    QWidget* copy = window("frmTimeAttendanceRulesCopy");
+    QWidget* copy = copyToOffice("H3");
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(text(copy, "edtHolderNo"), "H3");
-    clickNode(copy, "trvDepartment", "Office", true);
 
     exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'");
     takeSounds();
@@ -464,6 +485,24 @@ TEST_F(RulesWindowTest, RuleCopyRefusesASourceHolderOfADepartmentTakenFromTheUse
               (QStringList{"H1|510|960|a@b.com[A];", "H2|9600|480|", "H3|9600|0|"}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceRulesI'"), "0");
     EXPECT_NE(window("frmTimeAttendanceRulesCopy"), nullptr) << "the window stays for another source";
+}
+
+// A source rule stored from older data with an annual holiday beyond a balance's range is not
+// spread by the rule copy: the box names the holder and the range, and nothing is written.
+TEST_F(RulesWindowTest, RuleCopyRefusesASourceRuleBeyondTheRangeOfABalance)
+{
+    exec("UPDATE AttendRule SET SpecialHoliday = 100000000 WHERE HolderNo = 'H3'");
+    QWidget* copy = copyToOffice("H3");
+    ASSERT_NE(copy, nullptr);
+    takeSounds();
+    click(copy, "btnOk");
+    EXPECT_EQ(lastMessage(), "The rule of holder H3 holds a standard working time or annual holiday outside the range a "
+                             "balance takes, -1000000 to 1000000 hours. Correct it in the rules window first. Nothing "
+                             "was copied.");
+    EXPECT_TRUE(takeSounds().contains("Error"));
+    EXPECT_EQ(rows("SELECT HolderNo, StandardWorkTime, SpecialHoliday FROM AttendRule ORDER BY HolderNo"),
+              (QStringList{"H1|510|960", "H2|9600|480", "H3|9600|100000000"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ProgramRun WHERE ProgramCode = 'TimeAttendanceRulesI'"), "0");
 }
 
 TEST_F(RulesWindowTest, EveryCommandThatChangesRulesNeedsTheEditRight)

@@ -28,6 +28,17 @@ QString sameHolderNo(const QString& left, const QString& right)
     return QStringLiteral("UPPER(TRIM(%1)) = UPPER(TRIM(%2))").arg(left, right);
 }
 
+QString holderKeyIs(const QString& column)
+{
+    return QStringLiteral("(%1 = ? OR (%1 > ? AND %1 < ? AND LENGTH(RTRIM(%1)) = ?))").arg(column);
+}
+
+QVariantList holderKeyValues(const QString& key)
+{
+    const QString trimmed = key.trimmed();
+    return {trimmed, trimmed, trimmed + QStringLiteral(" !"), qint64(trimmed.toUcs4().size())};
+}
+
 QString noRowOfHolder(const QString& table, const QString& holderNo)
 {
     return QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 Twin WHERE Twin.HolderNo = %2) AND NOT EXISTS "

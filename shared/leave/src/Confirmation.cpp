@@ -4,8 +4,10 @@
 #include "qz/PunchPresence.h"
 #include "qz/WriteTransaction.h"
 #include "qz/leave/ClockText.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 #include "qz/leave/LeaveRecords.h"
+#include "qz/leave/NumberRanges.h"
 #include "qz/leave/ShiftDay.h"
 #include "qz/pickers/HolderRights.h"
 
@@ -20,6 +22,12 @@ namespace qz::leave {
 namespace {
 
 constexpr int kStartWork = 11;
+
+// The condition that a table's HolderNo holds the holder's key as stored (qz/attendance/AttendRules.h).
+QString holderKey()
+{
+    return attendance::holderKeyIs(QStringLiteral("HolderNo"));
+}
 
 class Step {
 public:
@@ -119,6 +127,48 @@ bool mayActOn(QSqlDatabase& db, ConfirmResult& result)
     return false;
 }
 
+// What a change of a holder's balance came to.
+enum class BalanceStep {
+    Written,
+    NoRule,     // the holder has no rule, or the rule does not meet the change's condition
+    NotCovered, // a take that the balance does not cover
+    OutOfRange, // the balance would leave a balance's range
+    Failed,
+};
+
+// Adds change (negative: takes it) to the holder's balance column in one guarded statement, so
+// that the database reads and writes the balance itself: written only while the holder's rule
+// meets ruleCondition (an SQL condition on AttendRule, empty for none), the balance covers a take
+// (mustCover) and the new balance lies within a balance's range. When nothing was written, the
+// rule is read again to tell why.
+BalanceStep changeBalance(Step& step, const QString& column, const QString& holderNo, qint64 change, bool mustCover,
+                          const QString& ruleCondition = QString())
+{
+    const QString condition = ruleCondition.isEmpty() ? QStringLiteral("1 = 1") : ruleCondition;
+    const QVariantList key = attendance::holderKeyValues(holderNo);
+    QString sql = QStringLiteral("UPDATE AttendRule SET %1 = %1 + ? WHERE %2 AND %3 AND %1 + ? BETWEEN ? AND ?")
+                      .arg(column, holderKey(), condition);
+    QVariantList values = QVariantList{change} + key + QVariantList{change} + balanceMinutesBounds();
+    if (mustCover) {
+        sql += QStringLiteral(" AND %1 + ? >= 0").arg(column);
+        values << change;
+    }
+    if (!step(sql, values))
+        return BalanceStep::Failed;
+    if (step.query().numRowsAffected() == 1)
+        return BalanceStep::Written;
+    if (!step(QStringLiteral("SELECT %1, CASE WHEN %2 THEN 1 ELSE 0 END FROM AttendRule WHERE %3")
+                  .arg(column, condition, holderKey()),
+              key))
+        return BalanceStep::Failed;
+    if (!step.query().next() || step.query().value(1).toInt() != 1)
+        return BalanceStep::NoRule;
+    const qint64 balance = step.query().value(0).toLongLong();
+    if (mustCover && balance + change < 0)
+        return BalanceStep::NotCovered;
+    return kBalanceMinutesRange.holds(double(balance + change)) ? BalanceStep::NotCovered : BalanceStep::OutOfRange;
+}
+
 struct LeavePunchRow {
     QString holderNo;
     QDate leaveDate;
@@ -134,14 +184,16 @@ bool addLeavePunch(Step& step, qint64 dataNo, const LeavePunchRow& leave, int de
 {
     qint64 written = 0;
     const LeavePunchAt& punch = leave.punch;
-    if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate >= ? AND IODate <= ? AND ")
+    if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE %1 AND IODate >= ? AND IODate <= ? AND ").arg(holderKey())
                   + sameTimeCondition(QStringLiteral("IOTime")),
-              QVariantList{leave.holderNo, punch.date, punch.date} + sameTimeValues(punch.time)))
+              attendance::holderKeyValues(leave.holderNo) + QVariantList{punch.date, punch.date}
+                  + sameTimeValues(punch.time)))
         return false;
     if (step.query().next()) {
         result.punch = PunchEffect::Kept;
     } else {
-        if (!step(QStringLiteral("SELECT CardNo FROM CardData WHERE HolderNo = ? ORDER BY CardNo"), {leave.holderNo}))
+        if (!step(QStringLiteral("SELECT CardNo FROM CardData WHERE %1 ORDER BY CardNo").arg(holderKey()),
+                  attendance::holderKeyValues(leave.holderNo)))
             return false;
         if (!step.query().next()) {
             result.punch = PunchEffect::NoCard;
@@ -167,18 +219,22 @@ bool removeLeavePunch(QSqlDatabase& db, Step& step, qint64 dataNo, const LeavePu
 {
     qint64 punchNo = leave.punchDataNo.toLongLong();
     if (leave.punchDataNo.isNull()) {
-        if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate >= ? AND IODate <= ? AND ")
+        if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE %1 AND IODate >= ? AND IODate <= ? AND ")
+                          .arg(holderKey())
                       + sameTimeCondition(QStringLiteral("IOTime")) + QStringLiteral(" AND ManualCard = 1 ORDER BY DataNo"),
-                  QVariantList{leave.holderNo, leave.leaveDate, leave.leaveDate} + sameTimeValues(leave.punch.time)))
+                  attendance::holderKeyValues(leave.holderNo) + QVariantList{leave.leaveDate, leave.leaveDate}
+                      + sameTimeValues(leave.punch.time)))
             return false;
         punchNo = step.query().next() ? step.query().value(0).toLongLong() : 0;
     }
     if (punchNo > 0) {
         // A leave whose punch lies on this day is dated this day or the day before it (a night).
-        if (!step(QStringLiteral("SELECT DataNo, LeaveDate, AttendNo, FromTime, ToTime FROM LeaveData WHERE HolderNo = ? "
+        if (!step(QStringLiteral("SELECT DataNo, LeaveDate, AttendNo, FromTime, ToTime FROM LeaveData WHERE %1 "
                                  "AND LeaveDate >= ? AND LeaveDate <= ? AND Confirm = 1 AND CreatIOData = 1 "
-                                 "AND PunchDataNo = 0 AND DataNo <> ? ORDER BY DataNo"),
-                  {leave.holderNo, leave.punch.date.addDays(-1), leave.punch.date, dataNo}))
+                                 "AND PunchDataNo = 0 AND DataNo <> ? ORDER BY DataNo")
+                      .arg(holderKey()),
+                  attendance::holderKeyValues(leave.holderNo)
+                      + QVariantList{leave.punch.date.addDays(-1), leave.punch.date, dataNo}))
             return false;
         struct Sharer {
             qint64 dataNo;
@@ -217,14 +273,14 @@ bool removeLeavePunch(QSqlDatabase& db, Step& step, qint64 dataNo, const LeavePu
 
 } // namespace
 
-int patchCreditMinutes(const QVariant& patchTime)
+qint64 patchCreditMinutes(const QVariant& patchTime)
 {
-    return int(std::llround(patchTime.toDouble()));
+    return qint64(std::llround(patchTime.toDouble()));
 }
 
-int leaveDebitMinutes(const QVariant& totalTime)
+qint64 leaveDebitMinutes(const QVariant& totalTime)
 {
-    return totalTime.toInt();
+    return totalTime.toLongLong();
 }
 
 ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm)
@@ -252,7 +308,7 @@ ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm)
     result.attendNo = row.value(2).toString().trimmed();
     const QString fromTime = row.value(3).toString();
     const QString toTime = row.value(4).toString();
-    const int total = leaveDebitMinutes(row.value(5));
+    const qint64 total = leaveDebitMinutes(row.value(5));
     const bool createPunch = row.value(6).toInt() == 1;
     const int deviceNo = row.value(7).toString().trimmed().toInt();
     const int doorNo = row.value(8).toString().trimmed().toInt();
@@ -262,22 +318,24 @@ ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm)
     if (balance != BalanceKind::None && total > 0) {
         const QString column =
             balance == BalanceKind::Special ? QStringLiteral("SpecialHoliday") : QStringLiteral("BatchHoliday");
-        if (confirm) {
-            // One guarded statement: the balance is read and debited by the database itself.
-            if (!step(QStringLiteral("UPDATE AttendRule SET %1 = %1 - ? WHERE HolderNo = ? AND %1 >= ?").arg(column),
-                      {total, result.holderNo, total}))
-                return result;
-            if (step.query().numRowsAffected() != 1) {
+        // Confirming debits the balance, which must cover the leave; taking back credits it.
+        const qint64 change = confirm ? -total : total;
+        switch (changeBalance(step, column, result.holderNo, change, confirm)) {
+        case BalanceStep::Failed:
+            return result;
+        case BalanceStep::OutOfRange:
+            result.outcome = ConfirmOutcome::BalanceOutOfRange;
+            return result;
+        case BalanceStep::NoRule:
+        case BalanceStep::NotCovered:
+            if (confirm) {
                 result.outcome = ConfirmOutcome::BalanceRefused;
                 return result;
             }
-            result.balanceChange = -total;
-        } else {
-            if (!step(QStringLiteral("UPDATE AttendRule SET %1 = %1 + ? WHERE HolderNo = ?").arg(column),
-                      {total, result.holderNo}))
-                return result;
-            if (step.query().numRowsAffected() == 1)
-                result.balanceChange = total;
+            break;
+        case BalanceStep::Written:
+            result.balanceChange = change;
+            break;
         }
     }
 
@@ -324,38 +382,46 @@ ConfirmResult setOverTimeConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm
     result.date = step.query().value(1).toDate();
     result.attendNo = step.query().value(2).toString().trimmed();
     const bool becomePatch = step.query().value(3).toInt() == 1;
-    const int patchMinutes = patchCreditMinutes(step.query().value(4));
-    const int credited = step.query().value(5).toInt();
+    const qint64 patchMinutes = patchCreditMinutes(step.query().value(4));
+    const qint64 credited = step.query().value(5).toLongLong();
 
-    int nowCredited = 0;
+    qint64 nowCredited = 0;
     if (confirm) {
         if (becomePatch && patchMinutes > 0) {
             // Credited only while the holder's rule also turns overtime into patch holiday.
-            if (!step(QStringLiteral("UPDATE AttendRule SET BatchHoliday = BatchHoliday + ? WHERE HolderNo = ? "
-                                     "AND BecomePatch = 1"),
-                      {patchMinutes, result.holderNo}))
+            switch (changeBalance(step, QStringLiteral("BatchHoliday"), result.holderNo, patchMinutes, false,
+                                  QStringLiteral("BecomePatch = 1"))) {
+            case BalanceStep::Failed:
                 return result;
-            if (step.query().numRowsAffected() == 1)
-                nowCredited = patchMinutes;
-            else
+            case BalanceStep::OutOfRange:
+                result.outcome = ConfirmOutcome::BalanceOutOfRange;
+                return result;
+            case BalanceStep::NoRule:
+            case BalanceStep::NotCovered:
                 result.patchNotCredited = true;
+                break;
+            case BalanceStep::Written:
+                nowCredited = patchMinutes;
+                break;
+            }
         }
         result.balanceChange = nowCredited;
     } else if (credited > 0) {
-        if (!step(QStringLiteral("UPDATE AttendRule SET BatchHoliday = BatchHoliday - ? WHERE HolderNo = ? "
-                                 "AND BatchHoliday >= ?"),
-                  {credited, result.holderNo, credited}))
+        // Refused while the rule exists and its balance no longer holds what was credited.
+        switch (changeBalance(step, QStringLiteral("BatchHoliday"), result.holderNo, -credited, true)) {
+        case BalanceStep::Failed:
             return result;
-        if (step.query().numRowsAffected() != 1) {
-            // Refused while the rule exists: its balance no longer holds what was credited.
-            if (!step(QStringLiteral("SELECT COUNT(*) FROM AttendRule WHERE HolderNo = ?"), {result.holderNo}))
-                return result;
-            if (step.query().next() && step.query().value(0).toInt() > 0) {
-                result.outcome = ConfirmOutcome::BalanceRefused;
-                return result;
-            }
-        } else {
+        case BalanceStep::OutOfRange:
+            result.outcome = ConfirmOutcome::BalanceOutOfRange;
+            return result;
+        case BalanceStep::NotCovered:
+            result.outcome = ConfirmOutcome::BalanceRefused;
+            return result;
+        case BalanceStep::NoRule:
+            break;
+        case BalanceStep::Written:
             result.balanceChange = -credited;
+            break;
         }
     }
     if (!step(QStringLiteral("UPDATE OverTimeData SET CreditedTime = ? WHERE DataNo = ?"), {nowCredited, dataNo}))

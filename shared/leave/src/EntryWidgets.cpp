@@ -134,6 +134,17 @@ bool leaveBalanceAllows(const char* section, QSqlDatabase& db, const QString& ho
     return false;
 }
 
+void refuseBalanceOutOfRange(const char* section, const QStringList& holderNos)
+{
+    plugin::playCue(qz::PlaySoundError);
+    plugin::showSectionText(section,
+                            plugin::sectionMessage(section, "BalanceOutOfRange")
+                                .arg(holderNos.join(QStringLiteral(", ")),
+                                     QString::number(kBalanceHoursRange.lowest, 'f', 0),
+                                     QString::number(kBalanceHoursRange.highest, 'f', 0)),
+                            16);
+}
+
 TimeBoxes entryTimeBoxes(const QWidget* window, QLineEdit* from, QLineEdit* to)
 {
     return {from, to, window->findChild<QLabel*>(QStringLiteral("lblFromTime")),

@@ -244,18 +244,22 @@ std::optional<BalanceCheck> checkLeaveBalance(QSqlDatabase& db, const QString& h
     const QString code = kind == BalanceKind::Special ? QStringLiteral("SH") : QStringLiteral("BX");
     const QString column = kind == BalanceKind::Special ? QStringLiteral("SpecialHoliday") : QStringLiteral("BatchHoliday");
 
+    const QString holderKey = qz::attendance::holderKeyIs(QStringLiteral("HolderNo"));
+    const QVariantList holderValues = qz::attendance::holderKeyValues(holderNo);
     QSqlQuery pending(db);
-    if (!run(pending, QStringLiteral("SELECT SUM(TotalTime) FROM LeaveData WHERE HolderNo = ? AND Confirm = 0 "
-                                     "AND AttendNo = ? AND DataNo <> ?"),
-             {holderNo.trimmed(), code, editedDataNo.value_or(-1)}, error))
+    if (!run(pending,
+             QStringLiteral("SELECT SUM(TotalTime) FROM LeaveData WHERE %1 AND Confirm = 0 AND AttendNo = ? "
+                            "AND DataNo <> ?")
+                 .arg(holderKey),
+             holderValues + QVariantList{code, editedDataNo.value_or(-1)}, error))
         return std::nullopt;
-    const long long others = pending.next() ? pending.value(0).toLongLong() : 0;
+    const qint64 others = pending.next() ? pending.value(0).toLongLong() : 0;
 
     QSqlQuery rule(db);
-    if (!run(rule, QStringLiteral("SELECT %1 FROM AttendRule WHERE HolderNo = ?").arg(column), {holderNo.trimmed()}, error))
+    if (!run(rule, QStringLiteral("SELECT %1 FROM AttendRule WHERE %2").arg(column, holderKey), holderValues, error))
         return std::nullopt;
-    result.balance = rule.next() ? rule.value(0).toInt() : 0;
-    result.needed = int(others + minutes);
+    result.balance = rule.next() ? rule.value(0).toLongLong() : 0;
+    result.needed = others + minutes;
     result.passed = result.balance >= 1 && result.needed <= result.balance;
     return result;
 }
@@ -348,10 +352,12 @@ DeleteResult deleteRecords(QSqlDatabase& db, RecordKind kind, const std::vector<
             && row.date.isValid()) {
             // The day column comes from a valid date (1..31), never from input.
             QSqlQuery arrange(db);
-            if (!run(arrange, QStringLiteral("UPDATE ArrangeData SET Day%1 = '' WHERE HolderNo = ? AND YearNo = ? "
+            if (!run(arrange, QStringLiteral("UPDATE ArrangeData SET Day%1 = '' WHERE %2 AND YearNo = ? "
                                              "AND MonthNo = ? AND Day%1 = '**'")
-                                  .arg(row.date.day()),
-                     {row.holderNo, row.date.year(), row.date.month()}, &result.error))
+                                  .arg(row.date.day())
+                                  .arg(qz::attendance::holderKeyIs(QStringLiteral("HolderNo"))),
+                     qz::attendance::holderKeyValues(row.holderNo) + QVariantList{row.date.year(), row.date.month()},
+                     &result.error))
                 return result;
         }
         if (!qz::attendance::queueHolderDay(db, row.holderNo, row.date, &result.error))

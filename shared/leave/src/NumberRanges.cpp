@@ -9,6 +9,11 @@ bool NumberRange::holds(double value) const
     return std::isfinite(value) && value >= lowest && value <= highest;
 }
 
+QVariantList balanceMinutesBounds()
+{
+    return {qint64(kBalanceMinutesRange.lowest), qint64(kBalanceMinutesRange.highest)};
+}
+
 bool outsideRange(const QString& text, const NumberRange& range)
 {
     bool ok = false;

@@ -1,5 +1,7 @@
 #include "qz/leave/ShiftDay.h"
 
+#include "qz/attendance/AttendRules.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -32,9 +34,11 @@ std::optional<ShiftDay> loadShiftDay(QSqlDatabase& db, const QString& holderNo, 
         return result;
     // The day column's name is built from the day number of a valid date (1..31), never from input.
     QSqlQuery arrange(db);
-    arrange.prepare(QStringLiteral("SELECT Day%1 FROM ArrangeData WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                        .arg(day.day()));
-    arrange.addBindValue(holderNo.trimmed());
+    arrange.prepare(QStringLiteral("SELECT Day%1 FROM ArrangeData WHERE %2 AND YearNo = ? AND MonthNo = ?")
+                        .arg(day.day())
+                        .arg(attendance::holderKeyIs(QStringLiteral("HolderNo"))));
+    for (const QVariant& value : attendance::holderKeyValues(holderNo))
+        arrange.addBindValue(value);
     arrange.addBindValue(day.year());
     arrange.addBindValue(day.month());
     if (!arrange.exec()) {
@@ -85,10 +89,12 @@ std::optional<std::vector<DayPunch>> loadDayPunches(QSqlDatabase& db, const QStr
     std::vector<DayPunch> punches;
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT IOData.IOTime, DoorUnit.DoorName FROM IOData INNER JOIN DoorUnit "
-                                 "ON IOData.DoorNo = DoorUnit.DoorNo WHERE IOData.HolderNo = ? "
+                                 "ON IOData.DoorNo = DoorUnit.DoorNo WHERE %1 "
                                  "AND DoorUnit.AttendanceSelect = 1 AND IOData.IODate >= ? AND IOData.IODate <= ? "
-                                 "ORDER BY IOData.IOTime"));
-    query.addBindValue(holderNo.trimmed());
+                                 "ORDER BY IOData.IOTime")
+                      .arg(attendance::holderKeyIs(QStringLiteral("IOData.HolderNo"))));
+    for (const QVariant& value : attendance::holderKeyValues(holderNo))
+        query.addBindValue(value);
     query.addBindValue(day);
     query.addBindValue(day);
     if (!query.exec()) {

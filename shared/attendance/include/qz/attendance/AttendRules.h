@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -14,6 +15,15 @@ namespace qz::attendance {
 
 // The SQL condition that two holder-number expressions name the same holder.
 QString sameHolderNo(const QString& left, const QString& right);
+
+// The SQL condition that the key column (a holder-number column of a table) holds the holder
+// key whose values holderKeyValues gives: the key as the column compares it (without regard to
+// ASCII case), or the key stored with blanks after it from older data. A server's collation pads
+// texts and finds such a key by "="; SQLite compares every character, so the padded spellings
+// are found on the column's index just after the key and before the key followed by " !".
+QString holderKeyIs(const QString& column);
+// The bound values of holderKeyIs for a key (trimmed here), in the order of its marks.
+QVariantList holderKeyValues(const QString& key);
 
 // The SQL condition that table (a fixed name) has no row whose HolderNo names the same holder as
 // the SQL expression holderNo. The first test uses the table's key and settles nearly every row;

@@ -8,6 +8,8 @@
 // - a confirmed BX leave debits AttendRule.BatchHoliday, an SH leave SpecialHoliday, with one
 //   guarded UPDATE that refuses when the balance does not cover the leave; un-confirming adds
 //   the minutes back;
+// - every change of a balance leaves it within a balance's range (qz/leave/NumberRanges.h), or
+//   the whole confirmation is refused (BalanceOutOfRange) and nothing is written;
 // - a confirmed FP or WP leave that asks for a punch adds a manual punch (start work, status 11)
 //   at its From (FP) or To (WP) time with the holder's first card, unless the holder has a punch
 //   (by hand or from a device) at that time already. The punch lies where the leave lies on the
@@ -33,6 +35,8 @@ enum class ConfirmOutcome {
     Unchanged,      // already in that state (another station may have changed it first), or the
                     // record is gone; nothing was written
     BalanceRefused, // the balance does not cover the debit; nothing changed
+    BalanceOutOfRange, // the change would leave the holder's balance (holderNo names the holder)
+                       // outside a balance's range; nothing changed
     NotYours,       // the record's holder is not in the logged-in user's departments (holderNo
                     // names it; qz/pickers/HolderRights.h); nothing changed
     Failed,         // a database error; nothing changed
@@ -52,7 +56,7 @@ struct ConfirmResult {
     QString holderNo; // trimmed
     QDate date;
     QString attendNo;
-    int balanceChange = 0; // minutes added to (positive) or taken from (negative) a balance
+    qint64 balanceChange = 0; // minutes added to (positive) or taken from (negative) a balance
     PunchEffect punch = PunchEffect::None;
     // Confirming an overtime that asks for patch holiday whose holder's rule does not turn
     // overtime into patch holiday: confirmed, nothing credited.
@@ -62,9 +66,9 @@ struct ConfirmResult {
 
 // The whole minutes a confirmed overtime credits to the patch-holiday balance: its PatchTime
 // rounded half away from zero, record by record (two records of 67.5 credit 136).
-int patchCreditMinutes(const QVariant& patchTime);
+qint64 patchCreditMinutes(const QVariant& patchTime);
 // The whole minutes a confirmed BX or SH leave debits from its balance: its TotalTime.
-int leaveDebitMinutes(const QVariant& totalTime);
+qint64 leaveDebitMinutes(const QVariant& totalTime);
 
 // Sets LeaveData.Confirm of the record to confirm (true) or 0.
 ConfirmResult setLeaveConfirmed(QSqlDatabase& db, qint64 dataNo, bool confirm);

@@ -112,6 +112,11 @@ void refuseTypedHolder(const char* section, const HolderLookup& holder, const QS
 bool leaveBalanceAllows(const char* section, QSqlDatabase& db, const QString& holderNo, const QString& attendNo,
                         int minutes, std::optional<qint64> editedDataNo);
 
+// Refuses the confirmations that would leave the holders' holiday balances outside a balance's
+// range (ConfirmOutcome::BalanceOutOfRange): the error sound and one stop box of the language
+// section ("BalanceOutOfRange") that names the holders and the range in hours.
+void refuseBalanceOutOfRange(const char* section, const QStringList& holderNos);
+
 // The reason phrases of a section of QZList.ini in the program folder (key Reason), and the
 // phrases of a list written back to it as comma text.
 QStringList readReasonPhrases(const char* section);

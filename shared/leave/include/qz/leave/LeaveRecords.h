@@ -38,12 +38,13 @@ std::optional<HolderLookup> lookupHolder(QSqlDatabase& db, const QString& typedN
 
 struct BalanceCheck {
     bool passed = true;
-    int balance = 0; // the holder's balance; 0 without a rule
-    int needed = 0;  // the holder's other unconfirmed minutes of the type plus this leave's
+    qint64 balance = 0; // the holder's balance; 0 without a rule
+    qint64 needed = 0;  // the holder's other unconfirmed minutes of the type plus this leave's
 };
 
 // Whether the holder's balance covers this leave and the holder's other unconfirmed leave of
-// the same type. editedDataNo: the row being edited, which is left out of the sum (whatever its
+// the same type (the holder's rows found by their key as stored, holderKeyIs of
+// qz/attendance/AttendRules.h). editedDataNo: the row being edited, which is left out of the sum (whatever its
 // type was). A leave type without a balance always passes.
 std::optional<BalanceCheck> checkLeaveBalance(QSqlDatabase& db, const QString& holderNo, const QString& attendNo,
                                               int minutes, std::optional<qint64> editedDataNo,

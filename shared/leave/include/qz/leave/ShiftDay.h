@@ -36,7 +36,9 @@ struct ShiftDay {
 };
 
 // The day's shift from ArrangeData and ShiftType. nullopt (error set) when the tables cannot be
-// read; an unknown holder or an unarranged day gives a ShiftDay that is not arranged.
+// read; an unknown holder or an unarranged day gives a ShiftDay that is not arranged. Here and in
+// the punches below the holder's rows are found by the key as stored, also where older data
+// stored it with blanks after it (holderKeyIs of qz/attendance/AttendRules.h).
 std::optional<ShiftDay> loadShiftDay(QSqlDatabase& db, const QString& holderNo, const QDate& day,
                                      QString* error = nullptr);
 
