@@ -23,6 +23,7 @@ class QTableView;
 
 namespace qz::attendance {
 
+class DayPunchFilter;
 struct QuickHooks;
 
 class TfrmTimeAttendanceDayShow : public QWidget {
@@ -66,7 +67,7 @@ protected:
 
 private:
     void buildWindow();
-    QTableView* buildGrid(const char* name, QSqlQueryModel* model);
+    QTableView* buildGrid(const char* name, QAbstractItemModel* model);
     void fillShiftBox();
     void showShift();
     void setShiftEditable(bool editable);
@@ -99,6 +100,8 @@ private:
     QString m_email;
 
     QSqlQueryModel m_punches;
+    // The punches listed: the day's own and the others of its date (DayPunchFilter).
+    DayPunchFilter* m_punchList = nullptr;
     QSqlQueryModel m_leave;
     QSqlQueryModel m_overTime;
     QWidget* m_shiftPanel = nullptr;
