@@ -1082,16 +1082,18 @@ TEST_F(DayViewTest, EachDayListsThePunchesTheDayRuleGivesItAndMarksThoseOfItsDat
         EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), c.listed);
         const QStringList marks = gridColumn(day, "dgIOData", "PunchDay");
         auto* grid = day->findChild<QTableView*>("dgIOData");
-        ASSERT_EQ(marks.size(), c.ownDays.size());
+        EXPECT_EQ(marks.size(), c.ownDays.size());
         QStringList ownTimes;
-        for (int row = 0; row < int(marks.size()); ++row) {
+        for (int row = 0; row < int(c.ownDays.size()); ++row) {
             const bool own = c.ownDays[row].isEmpty();
-            if (own) {
-                EXPECT_EQ(marks[row], "") << "row " << row;
+            if (own)
                 ownTimes << c.listed[row];
-            } else {
+            if (row >= marks.size())
+                continue;
+            if (own)
+                EXPECT_EQ(marks[row], "") << "row " << row;
+            else
                 EXPECT_TRUE(marks[row].startsWith("The day " + c.ownDays[row])) << marks[row].toStdString();
-            }
             EXPECT_EQ(grid->model()->index(row, 1).data(Qt::ForegroundRole).isValid(), !own) << "row " << row;
         }
         EXPECT_FALSE(day->findChild<QLabel*>("pnlDateShow")->isVisible()) << "the day has punches of its own";
