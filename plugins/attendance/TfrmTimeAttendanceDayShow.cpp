@@ -113,6 +113,15 @@ public:
     }
 };
 
+// A date as the day view shows it: marked as the next day or the day before where it is not the
+// day's own.
+QString dateOnDay(const QDate& date, const QDate& day)
+{
+    if (date == day)
+        return records::dateText(date);
+    return records::dateText(date) + u' ' + messageText(date > day ? "NextDay" : "PreviousDay");
+}
+
 // Punch dates: a punch dated the next day (the morning that ends a night) or the day before (the
 // evening that opens a shift from midnight) is marked as such.
 class PunchDateDelegate : public QStyledItemDelegate {
@@ -121,11 +130,7 @@ public:
     QString displayText(const QVariant& value, const QLocale& locale) const override
     {
         const QDate day = value.toDate();
-        if (!day.isValid())
-            return QStyledItemDelegate::displayText(value, locale);
-        if (day == m_day)
-            return records::dateText(day);
-        return records::dateText(day) + u' ' + messageText(day > m_day ? "NextDay" : "PreviousDay");
+        return day.isValid() ? dateOnDay(day, m_day) : QStyledItemDelegate::displayText(value, locale);
     }
 
 private:
@@ -192,9 +197,7 @@ public:
             }
         }
         if (role == Qt::DisplayRole && index.column() == queryModel().record().indexOf(QStringLiteral("PunchDay")))
-            return owner == m_day ? QString()
-                                  : messageText(owner < m_day ? "PunchOfDayBefore" : "PunchOfNextDay")
-                                        .arg(records::dateText(owner));
+            return owner == m_day ? QString() : dateOnDay(owner, m_day);
         return QSortFilterProxyModel::data(index, role);
     }
 
@@ -446,7 +449,8 @@ void TfrmTimeAttendanceDayShow::reloadPunches()
         reportFailure("DayViewLoadError", error);
     } else {
         m_punchList->setPunchDays(std::move(punchDays));
-        openList(m_punches, m_punchGrid, dayPunchesStatement(m_day.holderNo, m_day.day));
+        if (openList(m_punches, m_punchGrid, dayPunchesStatement(m_day.holderNo, m_day.day)))
+            fitPunchDates();
     }
     bool ownPunch = false;
     for (int row = 0; row < m_punchList->rowCount() && !ownPunch; ++row)
@@ -457,6 +461,15 @@ void TfrmTimeAttendanceDayShow::reloadPunches()
     } else {
         m_dateShow->clear();
         m_dateShow->hide();
+    }
+}
+
+void TfrmTimeAttendanceDayShow::fitPunchDates()
+{
+    for (const char* field : {"IODate", "PunchDay"}) {
+        const int column = fieldColumn(m_punches, field);
+        if (column >= 0)
+            m_punchGrid->resizeColumnToContents(column);
     }
 }
 
@@ -534,6 +547,7 @@ void TfrmTimeAttendanceDayShow::showEvent(QShowEvent* event)
         qz::GetDBGridView(m_leaveGrid, kLeaveLayoutKey);
         qz::GetDBGridView(m_overTimeGrid, kOverTimeLayoutKey);
         qz::GetDBGridView(m_punchGrid, kPunchLayoutKey);
+        fitPunchDates();
     }
 }
 

@@ -72,6 +72,9 @@ private:
     void showShift();
     void setShiftEditable(bool editable);
     bool openList(QSqlQueryModel& model, QTableView* grid, const DayStatement& statement);
+    // Fits the punch list's date columns to the day's punches, whose dates may be marked as the
+    // next day or the day before (a stored layout keeps the other columns).
+    void fitPunchDates();
     // Asks the question before a change of the day; true on Yes. The day is marked changed by
     // hand ("RM") only once a change is written: by the shift box or a quick window's save.
     bool askToChange(const char* question);

@@ -11,6 +11,7 @@
 #include "engine/AttendanceAnalyzer.h"
 #include "qz/Binders.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -1026,7 +1027,7 @@ TEST_F(DayViewTest, ANightShiftDayListsItsLeavingOfTheNextMorningMarkedAsNextDay
     EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"06:05:00", "07:00:30", "07:01:00"}));
     const QStringList marks = gridColumn(day, "dgIOData", "PunchDay");
     ASSERT_EQ(marks.size(), 3);
-    EXPECT_TRUE(marks.at(0).startsWith("The day before")) << marks.at(0).toStdString();
+    EXPECT_TRUE(marks.at(0).endsWith("(day before)")) << marks.at(0).toStdString();
     EXPECT_EQ(marks.mid(1), QStringList({"", ""}));
     closeWindow(day);
 
@@ -1082,6 +1083,9 @@ TEST_F(DayViewTest, EachDayListsThePunchesTheDayRuleGivesItAndMarksThoseOfItsDat
         EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), c.listed);
         const QStringList marks = gridColumn(day, "dgIOData", "PunchDay");
         auto* grid = day->findChild<QTableView*>("dgIOData");
+        auto* list = qobject_cast<QAbstractProxyModel*>(grid->model());
+        ASSERT_NE(list, nullptr);
+        const int markColumn = qobject_cast<QSqlQueryModel*>(list->sourceModel())->record().indexOf("PunchDay");
         EXPECT_EQ(marks.size(), c.ownDays.size());
         QStringList ownTimes;
         for (int row = 0; row < int(c.ownDays.size()); ++row) {
@@ -1092,8 +1096,11 @@ TEST_F(DayViewTest, EachDayListsThePunchesTheDayRuleGivesItAndMarksThoseOfItsDat
                 continue;
             if (own)
                 EXPECT_EQ(marks[row], "") << "row " << row;
-            else
-                EXPECT_TRUE(marks[row].startsWith("The day " + c.ownDays[row])) << marks[row].toStdString();
+            else {
+                EXPECT_TRUE(marks[row].endsWith("(day " + c.ownDays[row] + ")")) << marks[row].toStdString();
+                EXPECT_GE(grid->columnWidth(markColumn), grid->fontMetrics().horizontalAdvance(marks[row]))
+                    << "the mark is shown whole";
+            }
             EXPECT_EQ(grid->model()->index(row, 1).data(Qt::ForegroundRole).isValid(), !own) << "row " << row;
         }
         EXPECT_FALSE(day->findChild<QLabel*>("pnlDateShow")->isVisible()) << "the day has punches of its own";
