@@ -45,7 +45,6 @@ DayStatement onDays(const QString& column, const QDate& first, const QDate& last
     return {column + QStringLiteral(" >= ?"), {first}};
 }
 
-
 } // namespace
 
 std::optional<ShiftSections> loadShiftSections(QSqlDatabase& db, const QString& shiftNo)
