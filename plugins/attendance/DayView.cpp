@@ -1,7 +1,6 @@
 #include "DayView.h"
 
-#include "engine/AnalysisTypes.h"
-#include "engine/ClockText.h"
+#include "engine/DayPunches.h"
 
 #include "qz/StoredDate.h"
 #include "qz/WriteTransaction.h"
@@ -35,14 +34,15 @@ bool validDay(const QString& holderNo, const QDate& day, QString* error)
     return true;
 }
 
-// The condition that a date column lies on the day: from its start up to (not including) the
-// next day's start, so that a column holding a date with a time of day is found as well as one
-// holding the date alone; the latest date there is has no next day and no upper bound.
-DayStatement onDay(const QString& column, const QDate& day)
+// The condition that a date column lies on the days first..last: from the start of the first up
+// to (not including) the start of the day after the last, so that a column holding a date with a
+// time of day is found as well as one holding the date alone; the latest date there is has no
+// next day and no upper bound.
+DayStatement onDays(const QString& column, const QDate& first, const QDate& last)
 {
-    if (const std::optional<QDate> after = storedDayAfter(day))
-        return {column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?"), {day, *after}};
-    return {column + QStringLiteral(" >= ?"), {day}};
+    if (const std::optional<QDate> after = storedDayAfter(last))
+        return {column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?"), {first, *after}};
+    return {column + QStringLiteral(" >= ?"), {first}};
 }
 
 } // namespace
@@ -65,8 +65,6 @@ std::optional<ShiftSections> loadShiftSections(QSqlDatabase& db, const QString& 
         shift.endTimes[k] = query.value(QStringLiteral("EndTime%1").arg(k + 1)).toString();
         shift.startChecks[k] = query.value(QStringLiteral("StartCheck%1").arg(k + 1)).toInt() != 0;
         shift.endChecks[k] = query.value(QStringLiteral("EndCheck%1").arg(k + 1)).toInt() != 0;
-        shift.effectiveStartTimes[k] = query.value(QStringLiteral("EffectiveStartTime%1").arg(k + 1)).toString();
-        shift.effectiveEndTimes[k] = query.value(QStringLiteral("EffectiveEndTime%1").arg(k + 1)).toString();
     }
     return shift;
 }
@@ -182,43 +180,35 @@ bool queueShiftChangedDay(QSqlDatabase& db, const QString& holderNo, const QDate
     return inWriteTransaction(db, [&] { return queueShiftChange(db, holderNo, day, error); });
 }
 
-QString nextMorningUntil(const ShiftSections& shift)
+DayStatement dayPunchesStatement(const QString& holderNo, const QDate& day)
 {
-    // The shift as the analysis reads it, which decides whether it reaches the next morning.
-    ShiftDef def;
-    for (int k = 0; k < 6; ++k) {
-        const QString end = shift.endTimes[k].trimmed();
-        if (end.isEmpty() || end == QLatin1String(":"))
-            break;
-        ShiftSection& section = def.sections[size_t(k + 1)];
-        section.start = parseClockTrimmed(shift.startTimes[k].trimmed());
-        section.end = parseClockTrimmed(end);
-        section.effectiveStart = parseClockTrimmed(shift.effectiveStartTimes[k].trimmed());
-        section.effectiveEnd = parseClockTrimmed(shift.effectiveEndTimes[k].trimmed());
-        if (!section.effectiveStart.valid() || !section.effectiveEnd.valid())
-            return {};
-        def.sectionCount = k + 1;
-    }
-    if (!def.reachesNextDay())
-        return {};
-    const ClockTime& until = def.sections[size_t(def.sectionCount)].effectiveEnd;
-    return clockText(until.hour, until.minute);
+    // A punch of the day before may open the day's shift, one of the next day end its night.
+    const DayStatement dates = onDays(QStringLiteral("IOData.IODate"), day.addDays(-1), day.addDays(1));
+    return {QStringLiteral("SELECT IOData.IODate, IOData.IOTime, DoorUnit.DoorName, IOData.IOStatus, '' AS PunchDay, "
+                           "IOData.DataNo FROM IOData INNER JOIN DoorUnit ON IOData.DoorNo = DoorUnit.DoorNo WHERE "
+                           "IOData.HolderNo = ? AND %1 AND DoorUnit.AttendanceSelect = 1 "
+                           "ORDER BY IOData.IODate, IOData.IOTime, IOData.DataNo")
+                .arg(dates.sql),
+            QVariantList{holderNo} + dates.values};
 }
 
-DayStatement dayPunchesStatement(const QString& holderNo, const QDate& day, const QString& nextMorningUntil)
+bool readPunchDays(QSqlDatabase& db, const QString& holderNo, const QDate& day, QHash<qint64, QDate>& days,
+                   QString* error)
 {
-    const QString sql = QStringLiteral("SELECT IOData.IODate, IOData.IOTime, DoorUnit.DoorName, IOData.IOStatus FROM "
-                                       "IOData INNER JOIN DoorUnit ON IOData.DoorNo = DoorUnit.DoorNo WHERE "
-                                       "IOData.HolderNo = ? AND (%1) AND DoorUnit.AttendanceSelect = 1 "
-                                       "ORDER BY IOData.IODate, IOData.IOTime");
-    const DayStatement own = onDay(QStringLiteral("IOData.IODate"), day);
-    const std::optional<QDate> next = storedDayAfter(day);
-    if (nextMorningUntil.isEmpty() || !next)
-        return {sql.arg(own.sql), QVariantList{holderNo} + own.values};
-    // Punch times are stored "HH:MM:SS": every second of the last minute counts.
-    const DayStatement morning = onDay(QStringLiteral("IOData.IODate"), *next);
-    return {sql.arg(own.sql + QStringLiteral(" OR ") + morning.sql + QStringLiteral(" AND IOData.IOTime <= ?")),
-            QVariantList{holderNo} + own.values + morning.values + QVariantList{nextMorningUntil + QStringLiteral(":59")}};
+    try {
+        SqlSession session(db);
+        days = punchDaysAround(session, holderNo, day);
+        return true;
+    } catch (const SqlFailure& failure) {
+        if (error)
+            *error = QString::fromStdString(failure.what());
+        return false;
+    }
+}
+
+bool dayListsPunch(const QDate& day, const QDate& date, const QDate& owner)
+{
+    return owner == day || date == day;
 }
 
 namespace {
@@ -230,7 +220,7 @@ DayStatement dayRecordsStatement(const QString& holderNo, const QDate& day, QLat
                                  QLatin1StringView dateColumn, QLatin1StringView totalAlias,
                                  QLatin1StringView extraColumns)
 {
-    const DayStatement own = onDay(QStringLiteral("%1.%2").arg(table, dateColumn), day);
+    const DayStatement own = onDays(QStringLiteral("%1.%2").arg(table, dateColumn), day, day);
     QString sql = QStringLiteral("SELECT %1.AttendNo, AttendType.AttendName, %1.FromTime, %1.ToTime, "
                                  "ROUND(%1.TotalTime / 60.0, 2) AS %3, %1.Confirm, %4%1.DataNo FROM %1 "
                                  "INNER JOIN AttendType ON %1.AttendNo = AttendType.AttendNo WHERE %1.HolderNo = ? "

@@ -5,6 +5,7 @@
 // statements of its punch, leave and overtime lists, and the mail notice of the day as a
 // mailto: link.
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -24,15 +25,7 @@ struct ShiftSections {
     std::array<QString, 6> endTimes{};
     std::array<bool, 6> startChecks{};
     std::array<bool, 6> endChecks{};
-    std::array<QString, 6> effectiveStartTimes{};
-    std::array<QString, 6> effectiveEndTimes{};
 };
-
-// The clock time ("HH:MM") up to which the next morning's punches belong to the day: the
-// effective end of the shift's last section when that section's span runs past midnight;
-// empty when the shift ends on its own day. The last section is the one before the first
-// section without an end time.
-QString nextMorningUntil(const ShiftSections& shift);
 
 // One holder-day as the result view hands it to the day view: the window takes its own copy,
 // so a later double-click on another day changes nothing in a window already open.
@@ -78,14 +71,24 @@ bool queueDay(QSqlDatabase& db, const QString& holderNo, const QDate& day, QStri
 bool queueShiftChangedDay(QSqlDatabase& db, const QString& holderNo, const QDate& day, QString* error = nullptr);
 
 // The lists of the day view, each with the holder and the day's bounds bound: the punches on
-// attendance doors by date and time, with the next morning's up to nextMorningUntil (inclusive)
-// when it is given; leave and overtime with their DataNo (the row a confirmation acts
-// on) and their totals in hours.
+// attendance doors of the day's date and of the dates on either side, by date and time, with
+// their DataNo and an empty column PunchDay that the view fills with the day a punch belongs to
+// (dayListsPunch()); leave and overtime with their DataNo (the row a confirmation acts on) and
+// their totals in hours.
 struct DayStatement {
     QString sql;
     QVariantList values;
 };
-DayStatement dayPunchesStatement(const QString& holderNo, const QDate& day, const QString& nextMorningUntil = {});
+DayStatement dayPunchesStatement(const QString& holderNo, const QDate& day);
+
+// The day each punch that the day view of day may list belongs to, by the day rule of punches
+// that the analysis and the working time share (engine/DayPunches.h), by DataNo. False, with the
+// reason in error, when a statement fails.
+bool readPunchDays(QSqlDatabase& db, const QString& holderNo, const QDate& day, QHash<qint64, QDate>& days,
+                   QString* error = nullptr);
+// Whether the day view of day lists a punch of date that belongs to owner: the day's own punches
+// whatever their date, and the other punches of its date, marked with the day they belong to.
+bool dayListsPunch(const QDate& day, const QDate& date, const QDate& owner);
 DayStatement dayLeaveStatement(const QString& holderNo, const QDate& day);
 DayStatement dayOverTimeStatement(const QString& holderNo, const QDate& day);
 

@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -113,16 +114,24 @@ public:
     }
 };
 
-// Punch dates: a punch of the next morning that ends a night shift is marked as such.
+// A date as the day view shows it: marked as the next day or the day before where it is not the
+// day's own.
+QString dateOnDay(const QDate& date, const QDate& day)
+{
+    if (date == day)
+        return records::dateText(date);
+    return records::dateText(date) + u' ' + messageText(date > day ? "NextDay" : "PreviousDay");
+}
+
+// Punch dates: a punch dated the next day (the morning that ends a night) or the day before (the
+// evening that opens a shift from midnight) is marked as such.
 class PunchDateDelegate : public QStyledItemDelegate {
 public:
     PunchDateDelegate(const QDate& day, QObject* parent) : QStyledItemDelegate(parent), m_day(day) {}
     QString displayText(const QVariant& value, const QLocale& locale) const override
     {
         const QDate day = value.toDate();
-        if (!day.isValid())
-            return QStyledItemDelegate::displayText(value, locale);
-        return day > m_day ? records::dateText(day) + u' ' + messageText("NextDay") : records::dateText(day);
+        return day.isValid() ? dateOnDay(day, m_day) : QStyledItemDelegate::displayText(value, locale);
     }
 
 private:
@@ -155,6 +164,62 @@ public:
 };
 
 } // namespace
+
+// The punch list of the day view: of the punches read around the day, those the day rule of
+// punches gives the day, whatever their date, and the other punches of its date, which the column
+// PunchDay marks with the day they belong to and which are drawn grey and slanted.
+class DayPunchFilter : public QSortFilterProxyModel {
+public:
+    DayPunchFilter(const QDate& day, QObject* parent) : QSortFilterProxyModel(parent), m_day(day) {}
+
+    // The day each punch belongs to, by DataNo (readPunchDays()); one without belongs to its date.
+    void setPunchDays(QHash<qint64, QDate> days)
+    {
+        m_days = std::move(days);
+        invalidateFilter();
+    }
+    // The punch of a listed row as read.
+    QSqlRecord record(int row) const { return queryModel().record(mapToSource(index(row, 0)).row()); }
+    // The listed row is a punch of the day's own.
+    bool ownRow(int row) const { return ownerOf(record(row)) == m_day; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const QDate owner = ownerOf(record(index.row()));
+        if (owner != m_day) {
+            if (role == Qt::ForegroundRole)
+                return QColor(96, 96, 96);
+            if (role == Qt::FontRole) {
+                QFont slanted;
+                slanted.setItalic(true);
+                return slanted;
+            }
+        }
+        if (role == Qt::DisplayRole && index.column() == queryModel().record().indexOf(QStringLiteral("PunchDay")))
+            return owner == m_day ? QString() : dateOnDay(owner, m_day);
+        return QSortFilterProxyModel::data(index, role);
+    }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex&) const override
+    {
+        const QSqlRecord punch = queryModel().record(sourceRow);
+        return dayListsPunch(m_day, punch.value(QStringLiteral("IODate")).toDate(), ownerOf(punch));
+    }
+
+private:
+    const QSqlQueryModel& queryModel() const { return *static_cast<const QSqlQueryModel*>(sourceModel()); }
+    QDate ownerOf(const QSqlRecord& punch) const
+    {
+        return m_days.value(punch.value(QStringLiteral("DataNo")).toLongLong(),
+                            punch.value(QStringLiteral("IODate")).toDate());
+    }
+
+    QDate m_day;
+    QHash<qint64, QDate> m_days;
+};
 
 TfrmTimeAttendanceDayShow* TfrmTimeAttendanceDayShow::openInstance() { return g_openDayView.data(); }
 
@@ -297,7 +362,9 @@ void TfrmTimeAttendanceDayShow::buildWindow()
         right->addWidget(group);
         return layout;
     };
-    m_punchGrid = buildGrid("dgIOData", &m_punches);
+    m_punchList = new DayPunchFilter(m_day.day, this);
+    m_punchList->setSourceModel(&m_punches);
+    m_punchGrid = buildGrid("dgIOData", m_punchList);
     m_punchGrid->setItemDelegateForColumn(0, new PunchDateDelegate(m_day.day, m_punchGrid));
     m_punchGrid->setItemDelegateForColumn(3, new StatusDelegate(m_punchGrid));
     m_dateShow = new QLabel(this);
@@ -330,7 +397,7 @@ void TfrmTimeAttendanceDayShow::buildWindow()
     connect(m_punchGrid, &QTableView::clicked, this, &TfrmTimeAttendanceDayShow::dgIODataCellClick);
 }
 
-QTableView* TfrmTimeAttendanceDayShow::buildGrid(const char* name, QSqlQueryModel* model)
+QTableView* TfrmTimeAttendanceDayShow::buildGrid(const char* name, QAbstractItemModel* model)
 {
     auto* grid = new QTableView(this);
     grid->setObjectName(QLatin1String(name));
@@ -376,13 +443,34 @@ bool TfrmTimeAttendanceDayShow::openList(QSqlQueryModel& model, QTableView* grid
 
 void TfrmTimeAttendanceDayShow::reloadPunches()
 {
-    openList(m_punches, m_punchGrid, dayPunchesStatement(m_day.holderNo, m_day.day, nextMorningUntil(m_day.shift)));
-    if (m_punches.rowCount() == 0) {
+    QHash<qint64, QDate> punchDays;
+    QString error;
+    if (!readPunchDays(m_db, m_day.holderNo, m_day.day, punchDays, &error)) {
+        m_punches.clear();
+        reportFailure("DayViewLoadError", error);
+    } else {
+        m_punchList->setPunchDays(std::move(punchDays));
+        if (openList(m_punches, m_punchGrid, dayPunchesStatement(m_day.holderNo, m_day.day)))
+            fitPunchDates();
+    }
+    bool ownPunch = false;
+    for (int row = 0; row < m_punchList->rowCount() && !ownPunch; ++row)
+        ownPunch = m_punchList->ownRow(row);
+    if (!ownPunch) {
         m_dateShow->setText(records::dateText(m_day.day));
         m_dateShow->show();
     } else {
         m_dateShow->clear();
         m_dateShow->hide();
+    }
+}
+
+void TfrmTimeAttendanceDayShow::fitPunchDates()
+{
+    for (const char* field : {"IODate", "PunchDay"}) {
+        const int column = fieldColumn(m_punches, field);
+        if (column >= 0)
+            m_punchGrid->resizeColumnToContents(column);
     }
 }
 
@@ -460,6 +548,7 @@ void TfrmTimeAttendanceDayShow::showEvent(QShowEvent* event)
         qz::GetDBGridView(m_leaveGrid, kLeaveLayoutKey);
         qz::GetDBGridView(m_overTimeGrid, kOverTimeLayoutKey);
         qz::GetDBGridView(m_punchGrid, kPunchLayoutKey);
+        fitPunchDates();
     }
 }
 
@@ -663,7 +752,7 @@ void TfrmTimeAttendanceDayShow::dgIODataCellClick(const QModelIndex& index)
     const int statusColumn = fieldColumn(m_punches, "IOStatus");
     const int doorColumn = fieldColumn(m_punches, "DoorName");
     if (index.isValid() && (index.column() == statusColumn || index.column() == doorColumn)) {
-        const int status = m_punches.record(index.row()).value(QStringLiteral("IOStatus")).toInt();
+        const int status = m_punchList->record(index.row()).value(QStringLiteral("IOStatus")).toInt();
         if (status >= 11 && status <= 16)
             hint = messageText(QByteArray::number(status).constData());
     }
@@ -706,13 +795,17 @@ void TfrmTimeAttendanceDayShow::btnMailNoticeClick()
         if (!start.isEmpty() && start != QLatin1String(":"))
             notice.sectionLines << start + u'~' + m_endTimes[k]->text().trimmed();
     }
-    for (int row = 0; row < m_punches.rowCount(); ++row) {
-        const QSqlRecord punch = m_punches.record(row);
-        notice.punchLines << shortDate(punch.value(QStringLiteral("IODate")).toDate()) + u' '
-                                 + punch.value(QStringLiteral("IOTime")).toString();
+    // The day's own punches; the date is that of the last of them.
+    QDate lastPunch;
+    for (int row = 0; row < m_punchList->rowCount(); ++row) {
+        if (!m_punchList->ownRow(row))
+            continue;
+        const QSqlRecord punch = m_punchList->record(row);
+        lastPunch = punch.value(QStringLiteral("IODate")).toDate();
+        notice.punchLines << shortDate(lastPunch) + u' ' + punch.value(QStringLiteral("IOTime")).toString();
     }
-    notice.dateText = m_punches.rowCount() > 0
-                          ? shortDate(m_punches.record(m_punches.rowCount() - 1).value(QStringLiteral("IODate")).toDate())
+    notice.dateText = !notice.punchLines.isEmpty()
+                          ? shortDate(lastPunch)
                           : QStringLiteral("%1/%2/%3").arg(m_day.day.year()).arg(m_day.day.month()).arg(m_day.day.day());
     notice.shiftTitle = messageText("ShiftData");
     notice.punchTitle = messageText("PunchCardRecord");

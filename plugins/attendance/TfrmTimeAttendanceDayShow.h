@@ -23,6 +23,7 @@ class QTableView;
 
 namespace qz::attendance {
 
+class DayPunchFilter;
 struct QuickHooks;
 
 class TfrmTimeAttendanceDayShow : public QWidget {
@@ -66,11 +67,14 @@ protected:
 
 private:
     void buildWindow();
-    QTableView* buildGrid(const char* name, QSqlQueryModel* model);
+    QTableView* buildGrid(const char* name, QAbstractItemModel* model);
     void fillShiftBox();
     void showShift();
     void setShiftEditable(bool editable);
     bool openList(QSqlQueryModel& model, QTableView* grid, const DayStatement& statement);
+    // Fits the punch list's date columns to the day's punches, whose dates may be marked as the
+    // next day or the day before (a stored layout keeps the other columns).
+    void fitPunchDates();
     // Asks the question before a change of the day; true on Yes. The day is marked changed by
     // hand ("RM") only once a change is written: by the shift box or a quick window's save.
     bool askToChange(const char* question);
@@ -99,6 +103,8 @@ private:
     QString m_email;
 
     QSqlQueryModel m_punches;
+    // The punches listed: the day's own and the others of its date (DayPunchFilter).
+    DayPunchFilter* m_punchList = nullptr;
     QSqlQueryModel m_leave;
     QSqlQueryModel m_overTime;
     QWidget* m_shiftPanel = nullptr;

@@ -71,26 +71,6 @@ TEST(AttendanceText, ClockWindowsAsTheShiftSectionsUseThem)
     }
 }
 
-// The day view lists a night's punches of the next morning up to its last section's effective
-// end, also where the night's break lies at midnight, whatever side of it the effective start of
-// the section after it lies on.
-TEST(DayView, TheMorningOfANightWhoseBreakLiesAtMidnight)
-{
-    const auto shift = [](std::vector<std::array<const char*, 4>> sections) {
-        ShiftSections s;
-        for (size_t k = 0; k < sections.size(); ++k) {
-            s.startTimes[k] = QString::fromLatin1(sections[k][0]);
-            s.endTimes[k] = QString::fromLatin1(sections[k][1]);
-            s.effectiveStartTimes[k] = QString::fromLatin1(sections[k][2]);
-            s.effectiveEndTimes[k] = QString::fromLatin1(sections[k][3]);
-        }
-        return s;
-    };
-    EXPECT_EQ(nextMorningUntil(shift({{"20:00", "23:55", "18:50", "00:00"}, {"00:05", "04:00", "00:00", "06:10"}})), "06:10");
-    EXPECT_EQ(nextMorningUntil(shift({{"18:00", "23:30", "16:50", "23:45"}, {"00:00", "02:00", "23:45", "04:10"}})), "04:10");
-    EXPECT_EQ(nextMorningUntil(shift({{"08:00", "12:00", "06:50", "12:30"}, {"13:00", "17:30", "12:30", "19:40"}})), "");
-}
-
 TEST(AttendanceText, ItemPartsAndNumbersTypedByHand)
 {
     EXPECT_EQ(textBefore("ALL : All Departments", ":"), "ALL ");
@@ -314,7 +294,7 @@ TEST(DayViewRules, TheHandoverNamesTheShiftAndTheSlotsOfTheStoredCode)
 
 // The day view lists the punches, leave and overtime of the latest date the boxes take, and the
 // day before it lists its night's morning on that date: no bound is the day after it, which the
-// database cannot hold.
+// database cannot hold. The night of the day before keeps its morning's punch.
 TEST(DayViewRules, TheLatestDateThereIsListsItsPunchesAndRecords)
 {
     qztest::EngineDatabase database;
@@ -331,9 +311,20 @@ TEST(DayViewRules, TheLatestDateThereIsListsItsPunchesAndRecords)
         return statementRows(db, {statement.sql, statement.values}, 2);
     };
     const QDate last(9999, 12, 31);
-    EXPECT_EQ(listed(dayPunchesStatement("H1", last, "08:00")), QStringList({"9999-12-31|06:00:00", "9999-12-31|22:00:00"}));
-    EXPECT_EQ(listed(dayPunchesStatement("H1", last.addDays(-1), "08:00")),
-              QStringList({"9999-12-30|22:00:00", "9999-12-31|06:00:00"}));
+    const QStringList around({"9999-12-30|22:00:00", "9999-12-31|06:00:00", "9999-12-31|22:00:00"});
+    EXPECT_EQ(listed(dayPunchesStatement("H1", last)), around);
+    EXPECT_EQ(listed(dayPunchesStatement("H1", last.addDays(-1))), around);
+    run(db, "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1, "
+            "LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1) VALUES ('N1', 'Night', "
+            "'22:00', '06:00', '21:00', '07:00', '22:05', '23:00', '05:55', '05:00', 1, 1);\n"
+            "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day30) VALUES ('H1', 9999, 12, 'N1');\n");
+    QHash<qint64, QDate> days;
+    QString error;
+    ASSERT_TRUE(readPunchDays(db, "H1", last, days, &error)) << error.toStdString();
+    QStringList belong;
+    for (const QString& punch : rows(db, "SELECT DataNo, IOTime FROM IOData ORDER BY DataNo"))
+        belong << punch.section(u'|', 1) + u'>' + days.value(punch.section(u'|', 0, 0).toLongLong()).toString(Qt::ISODate);
+    EXPECT_EQ(belong, QStringList({"22:00:00>9999-12-30", "06:00:00>9999-12-30", "22:00:00>9999-12-31"}));
     EXPECT_EQ(listed(dayLeaveStatement("H1", last)), QStringList{"SL|Sick Leave"});
     EXPECT_EQ(listed(dayOverTimeStatement("H1", last)), QStringList{"SL|Sick Leave"});
 }

@@ -214,24 +214,48 @@ TEST_F(MariaDbAttendance, DayViewWritesListsAndTidying)
     EXPECT_EQ(rows("SELECT Day5 FROM AttendResult"), QStringList{"RMLA"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ArrangeData WHERE Day5 = ''"), QStringList{"1"});
     EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H1|5"});
-    const auto listed = [&](const DayStatement& statement) {
+    const auto opened = [&](const DayStatement& statement) {
         QSqlQuery q(db);
         EXPECT_TRUE(q.prepare(statement.sql)) << q.lastError().text().toStdString();
         for (const QVariant& v : statement.values)
             q.addBindValue(v);
         EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        return q;
+    };
+    const auto listed = [&](const DayStatement& statement) {
+        QSqlQuery q = opened(statement);
         QStringList result;
         while (q.next())
             result << q.value(1).toString() + u'|' + q.value(q.record().indexOf("Confirm") >= 0 ? 4 : 3).toString();
         return result;
     };
     EXPECT_EQ(listed(dayPunchesStatement("H1", day)), QStringList{"08:10:00|11"});
-    // A night shift's day also lists the next morning's punches up to the end of its last minute.
+    // Where a night and the day shift after it meet, the night's leaving at 07:01 is listed on
+    // the night's day and, marked with it, on the next day, whose own arrival is 07:03.
+    ASSERT_TRUE(qztest::runScript(db, qztest::meetingShifts()
+        + "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day5, Day6) VALUES ('H2',2024,3,'N23','D7');\n"
+          "INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo, IOStatus, ManualCard) VALUES "
+          "('H2','2024-03-05','22:55:00',1,11,0), ('H2','2024-03-06','07:01:00',1,12,0), "
+          "('H2','2024-03-06','07:03:00',1,11,0), ('H2','2024-03-06','11:01:00',1,12,0), "
+          "('H2','2024-03-06','11:58:00',1,11,0), ('H2','2024-03-06','16:02:00',1,12,0);\n",
+        &error)) << error.toStdString();
+    const auto shown = [&](const QDate& on) {
+        QHash<qint64, QDate> days;
+        EXPECT_TRUE(readPunchDays(db, "H2", on, days, &error)) << error.toStdString();
+        QSqlQuery q = opened(dayPunchesStatement("H2", on));
+        QStringList result;
+        while (q.next()) {
+            const QDate date = q.value("IODate").toDate();
+            const QDate owner = days.value(q.value("DataNo").toLongLong(), date);
+            if (dayListsPunch(on, date, owner))
+                result << q.value("IOTime").toString() + (owner == on ? QString() : " of " + owner.toString(Qt::ISODate));
+        }
+        return result;
+    };
+    EXPECT_EQ(shown(day), QStringList({"22:55:00", "07:01:00"}));
+    EXPECT_EQ(shown(day.addDays(1)), QStringList({"07:01:00 of 2024-03-05", "07:03:00", "11:01:00", "11:58:00", "16:02:00"}));
     QSqlQuery morning(db);
-    ASSERT_TRUE(morning.exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DoorNo, IOStatus, ManualCard) VALUES "
-                             "('H1','2024-03-06','07:00:30',1,12,0), ('H1','2024-03-06','07:01:00',1,11,0)"));
-    EXPECT_EQ(listed(dayPunchesStatement("H1", day, "07:00")), QStringList({"08:10:00|11", "07:00:30|12"}));
-    ASSERT_TRUE(morning.exec("DELETE FROM IOData WHERE IODate > '2024-03-05'"));
+    ASSERT_TRUE(morning.exec("DELETE FROM IOData WHERE HolderNo = 'H2'"));
     EXPECT_EQ(listed(dayLeaveStatement("H1", day)), QStringList{"Sick|1.5"});
     EXPECT_EQ(listed(dayOverTimeStatement("H1", day)), QStringList{"Sick|1"});
     // The latest date there is lists its own punches and leave, and the day before it its
@@ -241,8 +265,8 @@ TEST_F(MariaDbAttendance, DayViewWritesListsAndTidying)
                              "('H1','9999-12-30','22:00:00',1,11,0), ('H1','9999-12-31','06:00:00',1,12,0)"));
     ASSERT_TRUE(morning.exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, TotalTime) "
                              "VALUES ('H1','9999-12-31','SL','13:00','14:30',90)"));
-    EXPECT_EQ(listed(dayPunchesStatement("H1", last, "07:00")), QStringList{"06:00:00|12"});
-    EXPECT_EQ(listed(dayPunchesStatement("H1", last.addDays(-1), "07:00")), QStringList({"22:00:00|11", "06:00:00|12"}));
+    EXPECT_EQ(listed(dayPunchesStatement("H1", last)), QStringList({"22:00:00|11", "06:00:00|12"}));
+    EXPECT_EQ(listed(dayPunchesStatement("H1", last.addDays(-1))), QStringList({"22:00:00|11", "06:00:00|12"}));
     EXPECT_EQ(listed(dayLeaveStatement("H1", last)), QStringList{"Sick|1.5"});
     ASSERT_TRUE(morning.exec("DELETE FROM IOData WHERE IODate > '2024-03-05'"));
     ASSERT_TRUE(tidyPunchHolders(db, nullptr, &error)) << error.toStdString();

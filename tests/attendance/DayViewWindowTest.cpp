@@ -11,6 +11,7 @@
 #include "engine/AttendanceAnalyzer.h"
 #include "qz/Binders.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -102,7 +103,7 @@ protected:
     }
 
     // The result view on the day's month, the day cell of a holder double-clicked.
-    QWidget* openDay(const QString& holder)
+    QWidget* openDay(const QString& holder, const QDate& day = kDay)
     {
         if (!window("frmTimeAttendanceView")) {
             EXPECT_EQ(run("ShowTimeAttendanceViewR"), 1);
@@ -114,7 +115,7 @@ protected:
         QWidget* view = window("frmTimeAttendanceView");
         auto* grid = view->findChild<QTableView*>("dgAttend");
         auto* model = qobject_cast<QSqlQueryModel*>(grid->model());
-        const int column = model->record().indexOf(QStringLiteral("Day%1").arg(kDay.day()));
+        const int column = model->record().indexOf(QStringLiteral("Day%1").arg(day.day()));
         for (int row = 0; row < model->rowCount(); ++row)
             if (model->record(row).value("HolderNo").toString().trimmed() == holder) {
                 const QModelIndex index = model->index(row, column);
@@ -993,7 +994,9 @@ TEST_F(DayViewTest, TheArrangementPageShowsTheDoubleClickedHolderUntilTheNextLoa
     EXPECT_EQ(gridColumn(view, "dgArrange", "HolderNo"), QStringList({"H1", "H2", "H3", "H4", "H5"}));
 }
 
-TEST_F(DayViewTest, ANightShiftDayListsTheNextMorningsPunchesUpToItsEndMarkedAsNextDay)
+// A night left at 06:05 lists that leaving of the next morning, marked as of the next day; a pass
+// after it, though before the night's effective end, is the next day's, as the analysis reads it.
+TEST_F(DayViewTest, ANightShiftDayListsItsLeavingOfTheNextMorningMarkedAsNextDay)
 {
     exec("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1, "
          "LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1) VALUES ('N1', 'Night', "
@@ -1005,17 +1008,27 @@ TEST_F(DayViewTest, ANightShiftDayListsTheNextMorningsPunchesUpToItsEndMarkedAsN
          "('H5', '2024-03-06', '07:01:00', 1, 1, 11), ('H1', '2024-03-06', '06:00:00', 1, 1, 11)");
     QWidget* day = openDay("H5");
     ASSERT_NE(day, nullptr);
-    EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"21:55:00", "06:05:00", "07:00:30"}));
+    EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"21:55:00", "06:05:00"}));
     auto* punches = day->findChild<QTableView*>("dgIOData");
     auto* dates = qobject_cast<QStyledItemDelegate*>(punches->itemDelegateForColumn(0));
     ASSERT_NE(dates, nullptr);
     QStringList shown;
     for (int row = 0; row < punches->model()->rowCount(); ++row)
         shown << dates->displayText(punches->model()->index(row, 0).data(), QLocale());
-    ASSERT_EQ(shown.size(), 3);
+    ASSERT_EQ(shown.size(), 2);
     EXPECT_FALSE(shown.at(0).contains("(next day)")) << shown.at(0).toStdString();
     EXPECT_TRUE(shown.at(1).endsWith("(next day)")) << shown.at(1).toStdString();
-    EXPECT_TRUE(shown.at(2).endsWith("(next day)")) << shown.at(2).toStdString();
+    EXPECT_EQ(gridColumn(day, "dgIOData", "PunchDay"), QStringList({"", ""}));
+    closeWindow(day);
+
+    // The next day lists the leaving among the punches of its date, marked as the night's.
+    day = openDay("H5", kDay.addDays(1));
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"06:05:00", "07:00:30", "07:01:00"}));
+    const QStringList marks = gridColumn(day, "dgIOData", "PunchDay");
+    ASSERT_EQ(marks.size(), 3);
+    EXPECT_TRUE(marks.at(0).endsWith("(day before)")) << marks.at(0).toStdString();
+    EXPECT_EQ(marks.mid(1), QStringList({"", ""}));
     closeWindow(day);
 
     // A day shift keeps to its own day.
@@ -1023,6 +1036,83 @@ TEST_F(DayViewTest, ANightShiftDayListsTheNextMorningsPunchesUpToItsEndMarkedAsN
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), QStringList({"07:50:00", "12:03:00"}));
     closeWindow(day);
+}
+
+// Each day lists the punches that the day rule of punches, which the analysis and the working
+// time share, gives it, whatever their date; a punch of its date that counts for a neighbouring
+// day is listed marked with that day and drawn apart, and the mail notice leaves it out. Work on
+// a day without a shift from 16:00 to 00:30, then a day shift arrived at 06:58: 00:30 is the
+// first day's. A night left at 07:01 and the day shift after it arrived at 07:03: 07:01 is the
+// night's, 07:03 the day shift's.
+TEST_F(DayViewTest, EachDayListsThePunchesTheDayRuleGivesItAndMarksThoseOfItsDateThatCountForANeighbour)
+{
+    QString error;
+    ASSERT_TRUE(qztest::runScript(db, qztest::meetingShifts(), &error)) << error.toStdString();
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard, Email) VALUES "
+         "('H7', 'Evening without a shift', 'D01', 1, 'h7@example.com'), ('H8', 'Night and day', 'D01', 1, 'h8@example.com')");
+    exec("INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES ('H7', 1), ('H8', 1)");
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day5, Day6) VALUES ('H7', 2024, 3, '', 'D7'), "
+         "('H8', 2024, 3, 'N23', 'D7')");
+    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+         "('H7', '2024-03-05', '16:00:00', 1, 1, 11), ('H7', '2024-03-06', '00:30:00', 1, 1, 12), "
+         "('H7', '2024-03-06', '06:58:00', 1, 1, 11), ('H7', '2024-03-06', '16:00:00', 1, 1, 12), "
+         "('H8', '2024-03-05', '22:55:00', 1, 1, 11), ('H8', '2024-03-06', '07:01:00', 1, 1, 12), "
+         "('H8', '2024-03-06', '07:03:00', 1, 1, 11), ('H8', '2024-03-06', '11:01:00', 1, 1, 12), "
+         "('H8', '2024-03-06', '11:58:00', 1, 1, 11), ('H8', '2024-03-06', '16:02:00', 1, 1, 12)");
+    AnalysisRequest days;
+    days.from = kDay;
+    days.to = kDay.addDays(1);
+    ASSERT_TRUE(AttendanceAnalyzer(db).analyse(days).ok);
+    const QDate next = kDay.addDays(1);
+    const struct {
+        const char* holder;
+        QDate day;
+        QStringList listed;
+        QStringList ownDays; // of each listed punch: "" the day's own, else the day it counts for
+    } cases[] = {
+        {"H7", kDay, {"16:00:00", "00:30:00"}, {"", ""}},
+        {"H7", next, {"00:30:00", "06:58:00", "16:00:00"}, {"before", "", ""}},
+        {"H8", kDay, {"22:55:00", "07:01:00"}, {"", ""}},
+        {"H8", next, {"07:01:00", "07:03:00", "11:01:00", "11:58:00", "16:02:00"}, {"before", "", "", "", ""}},
+    };
+    const QRegularExpression punchLine(QStringLiteral(" (\\d\\d:\\d\\d:\\d\\d)$"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 on %2").arg(QLatin1String(c.holder), c.day.toString(Qt::ISODate)).toStdString());
+        QWidget* day = openDay(QString::fromLatin1(c.holder), c.day);
+        ASSERT_NE(day, nullptr);
+        EXPECT_EQ(gridColumn(day, "dgIOData", "IOTime"), c.listed);
+        const QStringList marks = gridColumn(day, "dgIOData", "PunchDay");
+        auto* grid = day->findChild<QTableView*>("dgIOData");
+        auto* list = qobject_cast<QAbstractProxyModel*>(grid->model());
+        ASSERT_NE(list, nullptr);
+        const int markColumn = qobject_cast<QSqlQueryModel*>(list->sourceModel())->record().indexOf("PunchDay");
+        EXPECT_EQ(marks.size(), c.ownDays.size());
+        QStringList ownTimes;
+        for (int row = 0; row < int(c.ownDays.size()); ++row) {
+            const bool own = c.ownDays[row].isEmpty();
+            if (own)
+                ownTimes << c.listed[row];
+            if (row >= marks.size())
+                continue;
+            if (own)
+                EXPECT_EQ(marks[row], "") << "row " << row;
+            else {
+                EXPECT_TRUE(marks[row].endsWith("(day " + c.ownDays[row] + ")")) << marks[row].toStdString();
+                EXPECT_GE(grid->columnWidth(markColumn), grid->fontMetrics().horizontalAdvance(marks[row]))
+                    << "the mark is shown whole";
+            }
+            EXPECT_EQ(grid->model()->index(row, 1).data(Qt::ForegroundRole).isValid(), !own) << "row " << row;
+        }
+        EXPECT_FALSE(day->findChild<QLabel*>("pnlDateShow")->isVisible()) << "the day has punches of its own";
+        click(day, "btnMailNotice");
+        ASSERT_EQ(mail.urls.size(), 1);
+        QStringList mailed;
+        for (const QString& line : QUrlQuery(mail.urls.takeFirst()).queryItemValue("body", QUrl::FullyDecoded).split('\n'))
+            if (const QRegularExpressionMatch m = punchLine.match(line); m.hasMatch())
+                mailed << m.captured(1);
+        EXPECT_EQ(mailed, ownTimes) << "the notice lists the day's own punches";
+        closeWindow(day);
+    }
 }
 
 // Work on the day without a shift of holders whose rule makes such work overtime: the day view

@@ -138,6 +138,19 @@ void expectGoldenRows(QSqlDatabase& db, const QString& expectedFile, bool print)
     check();
 }
 
+QString meetingShifts()
+{
+    return QStringLiteral(
+        "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+        " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, TotalTime) VALUES"
+        " ('N23', 'Night', '23:00', '07:00', '22:00', '08:00', '23:05', '00:00', '06:55', '06:00', 1, 1, 480);\n"
+        "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+        " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, StartTime2, EndTime2,"
+        " EffectiveStartTime2, EffectiveEndTime2, LaterLate2, LaterAbsent2, AdvanceEarly2, AdvanceAbsent2, StartCheck2,"
+        " EndCheck2, TotalTime) VALUES ('D7', 'Day', '07:00', '11:00', '06:00', '11:30', '07:05', '08:00', '10:55',"
+        " '10:00', 1, 1, '12:00', '16:00', '11:30', '17:00', '12:05', '13:00', '15:55', '15:00', 1, 1, 480);\n");
+}
+
 QString eveningBeforeSite(int holders, bool padded, bool everyHolderInTheEvening)
 {
     QString script = QStringLiteral(

@@ -27,6 +27,12 @@ QStringList analysisTables(QSqlDatabase& db);
 // a blank after it; with everyHolderInTheEvening every holder works the shift from 00:00. Plain
 // SQL for both databases.
 QString eveningBeforeSite(int holders, bool padded, bool everyHolderInTheEvening = false);
+// The script of the shifts where a night and a day shift meet: the night N23 23:00-07:00 (valid
+// from 22:00 to 08:00, late after 5 minutes and absent from midnight, early from 06:55 and absent
+// before 06:00) and the day shift D7 07:00-11:00 and 12:00-16:00 (each valid from an hour before
+// its start, up to the break's middle or an hour after its end, late and early by 5 minutes,
+// absent by an hour). Plain SQL for both databases.
+QString meetingShifts();
 
 class EngineDatabase {
 public:
