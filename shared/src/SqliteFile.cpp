@@ -521,11 +521,7 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
                               .arg(table, quoted(index->name), filter),
                     values);
     Statement candidates;
-    if (ranged.empty()) {
-        candidates.add(QStringLiteral("SELECT rowid FROM %1 NOT INDEXED").arg(table));
-        if (!filter.isEmpty())
-            candidates.add(QStringLiteral(" WHERE ") + filter, values);
-    } else {
+    if (!ranged.empty()) {
         // The runs of rowids the entries and the entries just outside the range name, each
         // widened by the neighbours on both sides.
         Statement named = entries;
@@ -579,8 +575,10 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
     // the table where the row belongs to that part). Each index the range is read through lists
     // as many entries in the range as the table holds rows there.
     Statement proof;
-    proof.add(QStringLiteral("WITH qz_candidate(qz_id) AS (")).add(candidates.sql, candidates.values);
-    proof.add(QStringLiteral("), qz_row AS (SELECT t.rowid AS qz_rowid, "));
+    proof.add(QStringLiteral("WITH "));
+    if (!ranged.empty())
+        proof.add(QStringLiteral("qz_candidate(qz_id) AS (")).add(candidates.sql, candidates.values).add(QStringLiteral("), "));
+    proof.add(QStringLiteral("qz_row AS (SELECT t.rowid AS qz_rowid, "));
     if (filter.isEmpty())
         proof.add(QStringLiteral("1"));
     else
@@ -593,9 +591,14 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
         if (!index.where.isEmpty())
             proof.add(QStringLiteral(", CASE WHEN %1 THEN 1 END AS qz_part%2").arg(index.where, QString::number(i)));
     }
-    proof.add(QStringLiteral(" FROM qz_candidate LEFT JOIN %1 AS t NOT INDEXED ON t.rowid = qz_candidate.qz_id) "
-                             "SELECT COUNT(*), COUNT(qz_rowid), COUNT(qz_taken)")
-                  .arg(table));
+    if (ranged.empty()) {
+        proof.add(QStringLiteral(" FROM %1 AS t NOT INDEXED").arg(table));
+        if (!filter.isEmpty())
+            proof.add(QStringLiteral(" WHERE ") + filter, values);
+    } else {
+        proof.add(QStringLiteral(" FROM qz_candidate LEFT JOIN %1 AS t NOT INDEXED ON t.rowid = qz_candidate.qz_id").arg(table));
+    }
+    proof.add(QStringLiteral(") SELECT COUNT(*), COUNT(qz_rowid), COUNT(qz_taken)"));
     for (size_t i = 0; i < indexes.size(); ++i) {
         const Index& index = indexes[i];
         QStringList same;
