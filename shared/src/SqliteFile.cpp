@@ -501,11 +501,11 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
             rememberCounted(path, state, read.table);
     }
 
-    // The rows read. A read of every row reads the table; a read of a range of one column reads
-    // the entries of that range in every index that starts with the column (whichever of them
-    // SQLite goes through), and the table's rows beside those entries and beside the entries
-    // just outside the range, which a damaged index may list in the range's place; a read by
-    // another condition reads the table.
+    // The rows read, by the table's own values. A read of every row, or by a condition other than
+    // a range, reads the table. A read of a range of one column through an index that starts with
+    // it reads the table's rows beside the entries of the range in each such index (whichever of
+    // them SQLite goes through) and beside the entries just outside the range, which a damaged
+    // index may list in the range's place.
     const QString condition = read.condition();
     const QString filter = condition.isEmpty() ? QString() : QLatin1Char('(') + condition + QLatin1Char(')');
     const QVariantList values = read.boundValues();
@@ -514,28 +514,27 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
         for (const Index& index : indexes)
             if (index.where.isEmpty() && index.firstColumn.compare(read.rangeColumn, Qt::CaseInsensitive) == 0)
                 ranged.push_back(&index);
-    Statement entries;
-    for (const Index* index : ranged)
-        entries.add((entries.sql.isEmpty() ? QString() : QStringLiteral(" UNION "))
-                        + QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2 WHERE %3")
-                              .arg(table, quoted(index->name), filter),
-                    values);
-    Statement candidates;
-    if (!ranged.empty()) {
-        // The runs of rowids the entries and the entries just outside the range name, each
-        // widened by the neighbours on both sides.
-        Statement named = entries;
+    Statement rows;
+    if (ranged.empty()) {
+        rows.add(QStringLiteral("%1 AS t NOT INDEXED").arg(table));
+    } else {
+        // The runs of rowids those entries name, each widened by the neighbours on both sides.
+        Statement named;
         const QString column = quoted(read.rangeColumn);
         for (const Index* index : ranged) {
+            const QString name = quoted(index->name);
+            named.add((named.sql.isEmpty() ? QString() : QStringLiteral(" UNION "))
+                          + QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2 WHERE %3").arg(table, name, filter),
+                      values);
             if (read.from.isValid())
                 named.add(QStringLiteral(" UNION SELECT * FROM (SELECT rowid FROM %1 INDEXED BY %2 WHERE %3 < ? ORDER "
                                          "BY %3 DESC LIMIT 1)")
-                              .arg(table, quoted(index->name), column),
+                              .arg(table, name, column),
                           {read.from});
             if (read.before.isValid())
                 named.add(QStringLiteral(" UNION SELECT * FROM (SELECT rowid FROM %1 INDEXED BY %2 WHERE %3 >= ? ORDER "
                                          "BY %3 LIMIT 1)")
-                              .arg(table, quoted(index->name), column),
+                              .arg(table, name, column),
                           {read.before});
         }
         if (!execSourceRead(q, named.sql + QStringLiteral(" ORDER BY 1"), named.values))
@@ -561,29 +560,18 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
         if (q.lastError().isValid())
             return failed();
         endRun();
-        candidates.add(entries.sql, entries.values)
-            .add(QStringLiteral(" UNION SELECT t.rowid FROM (SELECT json_extract(value, '$[0]') AS qz_from, "
-                                "json_extract(value, '$[1]') AS qz_to FROM json_each(?)) AS qz_run CROSS JOIN %1 AS t "
-                                "NOT INDEXED WHERE t.rowid BETWEEN qz_run.qz_from AND qz_run.qz_to AND ")
+        rows.add(QStringLiteral("(SELECT json_extract(value, '$[0]') AS qz_from, json_extract(value, '$[1]') AS qz_to "
+                                "FROM json_each(?)) AS qz_run CROSS JOIN %1 AS t NOT INDEXED ON t.rowid BETWEEN "
+                                "qz_run.qz_from AND qz_run.qz_to")
                      .arg(table),
-                 {QLatin1Char('[') + runs.join(QLatin1Char(',')) + QLatin1Char(']')})
-            .add(filter, values);
+                 {QLatin1Char('[') + runs.join(QLatin1Char(',')) + QLatin1Char(']')});
     }
 
-    // Each row read against the table and every index: the table holds it, its values are in the
-    // range read, and each index lists it under the values the table holds (an index of part of
-    // the table where the row belongs to that part). Each index the range is read through lists
-    // as many entries in the range as the table holds rows there.
+    // Each row read is listed by every index (an index of part of the table where the row belongs
+    // to that part) under the values the table holds; each index the range is read through lists
+    // as many entries in the range as the table holds rows there, so it lists no other.
     Statement proof;
-    proof.add(QStringLiteral("WITH "));
-    if (!ranged.empty())
-        proof.add(QStringLiteral("qz_candidate(qz_id) AS (")).add(candidates.sql, candidates.values).add(QStringLiteral("), "));
-    proof.add(QStringLiteral("qz_row AS (SELECT t.rowid AS qz_rowid, "));
-    if (filter.isEmpty())
-        proof.add(QStringLiteral("1"));
-    else
-        proof.add(QStringLiteral("CASE WHEN ") + filter + QStringLiteral(" THEN 1 END"), values);
-    proof.add(QStringLiteral(" AS qz_taken"));
+    proof.add(QStringLiteral("WITH qz_row AS (SELECT t.rowid AS qz_rowid"));
     for (size_t i = 0; i < indexes.size(); ++i) {
         const Index& index = indexes[i];
         for (qsizetype k = 0; k < index.keys.size(); ++k)
@@ -591,14 +579,10 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
         if (!index.where.isEmpty())
             proof.add(QStringLiteral(", CASE WHEN %1 THEN 1 END AS qz_part%2").arg(index.where, QString::number(i)));
     }
-    if (ranged.empty()) {
-        proof.add(QStringLiteral(" FROM %1 AS t NOT INDEXED").arg(table));
-        if (!filter.isEmpty())
-            proof.add(QStringLiteral(" WHERE ") + filter, values);
-    } else {
-        proof.add(QStringLiteral(" FROM qz_candidate LEFT JOIN %1 AS t NOT INDEXED ON t.rowid = qz_candidate.qz_id").arg(table));
-    }
-    proof.add(QStringLiteral(") SELECT COUNT(*), COUNT(qz_rowid), COUNT(qz_taken)"));
+    proof.add(QStringLiteral(" FROM ")).add(rows.sql, rows.values);
+    if (!filter.isEmpty())
+        proof.add(QStringLiteral(" WHERE ") + filter, values);
+    proof.add(QStringLiteral(") SELECT COUNT(*)"));
     for (size_t i = 0; i < indexes.size(); ++i) {
         const Index& index = indexes[i];
         QStringList same;
@@ -607,11 +591,12 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
         for (qsizetype k = 0; k < index.keys.size(); ++k) {
             same << QStringLiteral("%1 IS qz_row.qz_key%2_%3").arg(index.keys.at(k), QString::number(i), QString::number(k));
             if (!index.exact.at(k).isEmpty())
-                same << QStringLiteral("%1 IS qz_row.qz_key%2_%3 COLLATE BINARY").arg(index.exact.at(k), QString::number(i), QString::number(k));
+                same << QStringLiteral("%1 IS qz_row.qz_key%2_%3 COLLATE BINARY")
+                            .arg(index.exact.at(k), QString::number(i), QString::number(k));
         }
-        proof.add(QStringLiteral(", COUNT(CASE WHEN qz_rowid IS NOT NULL%1 AND NOT EXISTS (SELECT 1 FROM %2 INDEXED BY "
-                                 "%3 WHERE %4 AND rowid = qz_row.qz_rowid) THEN 1 END)")
-                      .arg(index.where.isEmpty() ? QString() : QStringLiteral(" AND qz_part%1 = 1").arg(i), table,
+        proof.add(QStringLiteral(", COUNT(CASE WHEN %1NOT EXISTS (SELECT 1 FROM %2 INDEXED BY %3 WHERE %4 AND rowid = "
+                                 "qz_row.qz_rowid) THEN 1 END)")
+                      .arg(index.where.isEmpty() ? QString() : QStringLiteral("qz_part%1 = 1 AND ").arg(i), table,
                            quoted(index.name), same.join(QStringLiteral(" AND "))));
     }
     for (const Index* index : ranged)
@@ -621,29 +606,15 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
     if (!execSourceRead(q, proof.sql, proof.values) || !q.next())
         return failed();
 
-    const qint64 rows = q.value(0).toLongLong();
-    const qint64 held = q.value(1).toLongLong();
-    const qint64 taken = q.value(2).toLongLong();
-    QStringList through;
-    for (const Index* index : ranged)
-        through << index->name;
-    const QString rangeIndexes = through.join(QStringLiteral(", "));
-    if (held != rows)
-        return damaged(QStringLiteral("the index %1 of the table %2 lists %3 rows of the range read that the table "
-                                      "does not hold.")
-                           .arg(rangeIndexes, read.table, QString::number(rows - held)));
+    const qint64 taken = q.value(0).toLongLong();
     for (size_t i = 0; i < indexes.size(); ++i)
-        if (const qint64 missing = q.value(3 + int(i)).toLongLong(); missing != 0)
+        if (const qint64 missing = q.value(1 + int(i)).toLongLong(); missing != 0)
             return damaged(QStringLiteral("the index %1 of the table %2 does not agree with the table over the rows "
                                           "read: %3 of the %4 rows read are missing from it or listed there with other "
                                           "values.")
                                .arg(indexes[i].name, read.table, QString::number(missing), QString::number(taken)));
-    if (taken != held)
-        return damaged(QStringLiteral("the index %1 of the table %2 lists under the range read %3 rows that the table "
-                                      "holds with values outside it.")
-                           .arg(rangeIndexes, read.table, QString::number(held - taken)));
     for (size_t r = 0; r < ranged.size(); ++r)
-        if (const qint64 listed = q.value(3 + int(indexes.size() + r)).toLongLong(); listed != taken)
+        if (const qint64 listed = q.value(1 + int(indexes.size() + r)).toLongLong(); listed != taken)
             return damaged(QStringLiteral("the index %1 of the table %2 does not agree with the table over the rows "
                                           "read: the table holds %3 of them, the index lists %4.")
                                .arg(ranged[r]->name, read.table, QString::number(taken), QString::number(listed)));
