@@ -578,8 +578,8 @@ TEST_F(PunchImportTest, ASourceChangedSinceItWasLastReadIsProvenAgain)
 // The checks of the reads refuse no sound source: pages of 512 and of 65536 bytes, auto-vacuum,
 // WAL mode with rows still in the log beside the file (another program keeps it open), a WAL
 // file whose log is gone after its last checkpoint, indexes of every kind (names with brackets
-// and commas, descending terms, collations, expressions, parts of the table, unique ones) and a
-// view IOData over the table each import a day and all their punches.
+// and commas, descending terms, collations, expressions, parts of the table, unique ones), a
+// view IOData over the table and a UTF-16 file each import a day and all their punches.
 TEST_F(PunchImportTest, SoundSourcesOfEveryShapeAreRead)
 {
     QTemporaryDir dir;
@@ -603,6 +603,22 @@ TEST_F(PunchImportTest, SoundSourcesOfEveryShapeAreRead)
                        QStringLiteral("CREATE UNIQUE INDEX IOData_Unique ON IOData (DataNo, HolderNo)")});
     const QString viewed = shaped("viewed.db", {QStringLiteral("ALTER TABLE IOData RENAME TO IODataRows"),
                                                 QStringLiteral("CREATE VIEW IOData AS SELECT * FROM IODataRows")});
+    // A UTF-16 file of the suite's tables with the same rows.
+    QStringList utf16Statements = {QStringLiteral("PRAGMA encoding = 'UTF-16le'")};
+    {
+        EngineDatabase schema;
+        ASSERT_TRUE(schema.open());
+        QSqlQuery made(schema.db());
+        ASSERT_TRUE(made.exec(QStringLiteral("SELECT sql FROM sqlite_schema WHERE sql IS NOT NULL AND name NOT LIKE "
+                                             "'sqlite_%' ORDER BY type = 'table' DESC, type = 'index' DESC")));
+        while (made.next())
+            utf16Statements << made.value(0).toString();
+    }
+    utf16Statements << QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7)")
+                    << QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1)")
+                    << qztest::punchDays(1, 6000);
+    const QString utf16 = dir.filePath(QStringLiteral("utf16.db"));
+    qztest::runOnFile(utf16, utf16Statements);
     const QString logged = shaped("logged.db", {});
     QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
     writer.setDatabaseName(logged);
@@ -616,7 +632,7 @@ TEST_F(PunchImportTest, SoundSourcesOfEveryShapeAreRead)
     ASSERT_GT(QFileInfo(logged + QStringLiteral("-wal")).size(), 0);
     const PunchSelection day{false, QDate(2026, 3, 5), QDate(2026, 3, 5)};
     for (const auto& [file, punches] : {std::pair{small, 6000}, {large, 6000}, {vacuumed, 5600}, {logless, 6000},
-                                        {logged, 5600}, {indexed, 6000}, {viewed, 6000}}) {
+                                        {logged, 5600}, {indexed, 6000}, {viewed, 6000}, {utf16, 6000}}) {
         SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
         for (const PunchSelection& selection : {day, PunchSelection{}}) {
             ImportCounts counts;
