@@ -7,10 +7,13 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qz {
@@ -61,6 +64,7 @@ struct Index {
                          // NOCASE), also compared byte for byte: the index holds the values the table holds
     QString where;       // the condition of an index of part of the table; empty for one of every row
     QString firstColumn; // the table column its key starts with; empty where it starts with an expression
+    bool expressions = false; // whether a term of its key is an expression
 };
 
 // The terms of the key and the condition of a CREATE INDEX statement: the parenthesised list
@@ -336,6 +340,64 @@ void rememberCounted(const QString& path, const QByteArray& state, const QString
     tables.tables.insert(table);
 }
 
+// The SQL aggregate qz_entry_sum(value, ...): the sum (modulo 2^64) of a 64-bit hash of each row's
+// values, their types and bytes. The rows of a table and the entries of an index over it (their
+// key values and rowids) give the same sum where they hold the same entries, in whatever order.
+void entrySumStep(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    auto* const sum = static_cast<quint64*>(sqlite3_aggregate_context(context, sizeof(quint64)));
+    if (!sum) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    quint64 hash = 14695981039346656037ULL; // FNV-1a over the values, then mixed
+    const auto mix = [&hash](const void* data, int bytes) {
+        const auto* const byte = static_cast<const unsigned char*>(data);
+        for (int i = 0; i < bytes; ++i)
+            hash = (hash ^ byte[i]) * 1099511628211ULL;
+    };
+    for (int i = 0; i < count; ++i) {
+        const int type = sqlite3_value_type(values[i]);
+        mix(&type, sizeof type);
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 value = sqlite3_value_int64(values[i]);
+            mix(&value, sizeof value);
+        } else if (type == SQLITE_FLOAT) {
+            const double value = sqlite3_value_double(values[i]);
+            mix(&value, sizeof value);
+        } else if (type != SQLITE_NULL) {
+            const void* const bytes = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(values[i]))
+                                                          : sqlite3_value_blob(values[i]);
+            const int size = sqlite3_value_bytes(values[i]);
+            mix(&size, sizeof size);
+            mix(bytes, size);
+        }
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    *sum += hash;
+}
+
+void entrySumFinal(sqlite3_context* context)
+{
+    const auto* const sum = static_cast<quint64*>(sqlite3_aggregate_context(context, 0));
+    sqlite3_result_int64(context, sum ? sqlite3_int64(*sum) : 0);
+}
+
+// Makes qz_entry_sum known to the SQLite connection db; false where it is not one.
+bool addEntrySum(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* const connection = *static_cast<sqlite3* const*>(handle.constData());
+    return connection
+           && sqlite3_create_function_v2(connection, "qz_entry_sum", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                         nullptr, entrySumStep, entrySumFinal, nullptr)
+                  == SQLITE_OK;
+}
+
 // A statement and the values of its placeholders, written in the order they appear in it.
 struct Statement {
     QString sql;
@@ -430,10 +492,9 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
                 return failed();
             // Each term as SQL over the table's columns: a column (cid 0 and up) in the index's
             // collation, or an expression (-2), taken from the index's own statement.
-            bool expressions = false;
             while (q.next()) {
                 if (q.value(0).toInt() < 0) {
-                    expressions = true;
+                    index.expressions = true;
                     index.keys << QString();
                     index.exact << QString();
                     continue;
@@ -447,7 +508,7 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
                 index.exact << (collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0 ? QString() : column);
             }
             QStringList terms;
-            if (expressions || partial) {
+            if (index.expressions || partial) {
                 if (!parseIndexSql(sql, &terms, &index.where) || terms.size() != index.keys.size()) {
                     phrased = false;
                     break;
@@ -567,13 +628,51 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
                  {QLatin1Char('[') + runs.join(QLatin1Char(',')) + QLatin1Char(']')});
     }
 
+    // A read of every row: each index of every row over columns of the table lists the entries
+    // the table's rows make, by the sums of their entries (one pass over the table and one over
+    // each such index). The other indexes are proven row by row below.
+    std::vector<const Index*> rowByRow;
+    for (const Index& index : indexes)
+        rowByRow.push_back(&index);
+    if (filter.isEmpty() && addEntrySum(db)) {
+        std::vector<const Index*> summed;
+        QStringList tableSums;
+        for (const Index& index : indexes)
+            if (index.where.isEmpty() && !index.expressions) {
+                summed.push_back(&index);
+                tableSums << QStringLiteral("qz_entry_sum(rowid, %1)").arg(index.keys.join(QStringLiteral(", ")));
+            }
+        if (!summed.empty()) {
+            if (!execSourceRead(q, QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(tableSums.join(QStringLiteral(", ")), table))
+                || !q.next())
+                return failed();
+            std::vector<qint64> sums;
+            for (size_t i = 0; i < summed.size(); ++i)
+                sums.push_back(q.value(int(i)).toLongLong());
+            for (size_t i = 0; i < summed.size(); ++i) {
+                const Index& index = *summed[i];
+                if (!execSourceRead(q, QStringLiteral("SELECT qz_entry_sum(rowid, %1) FROM %2 INDEXED BY %3")
+                                           .arg(index.keys.join(QStringLiteral(", ")), table, quoted(index.name)))
+                    || !q.next())
+                    return failed();
+                if (q.value(0).toLongLong() != sums[i])
+                    return damaged(QStringLiteral("the index %1 of the table %2 does not agree with the table over the "
+                                                  "rows read: it lists other entries than the table's rows make.")
+                                       .arg(index.name, read.table));
+                rowByRow.erase(std::find(rowByRow.begin(), rowByRow.end(), &index));
+            }
+        }
+    }
+
     // Each row read is listed by every index (an index of part of the table where the row belongs
     // to that part) under the values the table holds; each index the range is read through lists
     // as many entries in the range as the table holds rows there, so it lists no other.
+    if (rowByRow.empty() && ranged.empty())
+        return SqliteFault::None;
     Statement proof;
     proof.add(QStringLiteral("WITH qz_row AS (SELECT t.rowid AS qz_rowid"));
-    for (size_t i = 0; i < indexes.size(); ++i) {
-        const Index& index = indexes[i];
+    for (size_t i = 0; i < rowByRow.size(); ++i) {
+        const Index& index = *rowByRow[i];
         for (qsizetype k = 0; k < index.keys.size(); ++k)
             proof.add(QStringLiteral(", %1 AS qz_key%2_%3").arg(index.keys.at(k), QString::number(i), QString::number(k)));
         if (!index.where.isEmpty())
@@ -583,8 +682,8 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
     if (!filter.isEmpty())
         proof.add(QStringLiteral(" WHERE ") + filter, values);
     proof.add(QStringLiteral(") SELECT COUNT(*)"));
-    for (size_t i = 0; i < indexes.size(); ++i) {
-        const Index& index = indexes[i];
+    for (size_t i = 0; i < rowByRow.size(); ++i) {
+        const Index& index = *rowByRow[i];
         QStringList same;
         if (!index.where.isEmpty())
             same << QLatin1Char('(') + index.where + QLatin1Char(')');
@@ -607,14 +706,14 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
         return failed();
 
     const qint64 taken = q.value(0).toLongLong();
-    for (size_t i = 0; i < indexes.size(); ++i)
+    for (size_t i = 0; i < rowByRow.size(); ++i)
         if (const qint64 missing = q.value(1 + int(i)).toLongLong(); missing != 0)
             return damaged(QStringLiteral("the index %1 of the table %2 does not agree with the table over the rows "
                                           "read: %3 of the %4 rows read are missing from it or listed there with other "
                                           "values.")
-                               .arg(indexes[i].name, read.table, QString::number(missing), QString::number(taken)));
+                               .arg(rowByRow[i]->name, read.table, QString::number(missing), QString::number(taken)));
     for (size_t r = 0; r < ranged.size(); ++r)
-        if (const qint64 listed = q.value(1 + int(indexes.size() + r)).toLongLong(); listed != taken)
+        if (const qint64 listed = q.value(1 + int(rowByRow.size() + r)).toLongLong(); listed != taken)
             return damaged(QStringLiteral("the index %1 of the table %2 does not agree with the table over the rows "
                                           "read: the table holds %3 of them, the index lists %4.")
                                .arg(ranged[r]->name, read.table, QString::number(taken), QString::number(listed)));

@@ -79,17 +79,19 @@ struct TableRead {
 // rows the table holds, with their values. A damaged table or index reads as fewer rows, or as
 // rows with other values, and a table page older than its indexes (a file copied while it was
 // written) as rows of an older state, without any error and with quick_check finding nothing.
-// The indexes are those the schema gives the table, whichever of them SQLite's plan of the read
-// goes through. Each row read must be held by the table, in the range read by the table's own
-// values, and listed by every index (an index of part of the table where the row belongs to that
-// part) under the values the table holds, byte for byte; every index must list as many entries
-// as the table holds rows, and each index starting with the range column as many in the range.
-// The rows read are every row of the table, or those the filter takes (read from the table), or,
-// for a range of rangeColumn, the range's entries in every index that starts with it and the
-// table's rows beside those entries. The cost grows with the rows read, and by one count of the
-// table and each index for each state of the file (a file unchanged since, by its identity,
-// size, times and header and those of its log, is not counted again). A read of a view proves
-// every row of each table the view reads against that table's indexes. A table without
+// The indexes are those the schema gives the table (expressions and conditions of part of the
+// table included), whichever of them SQLite's plan of the read goes through. The rows read, by
+// the table's own values: every row, or those the condition takes; for a range of rangeColumn
+// read through an index that starts with it, the table's rows beside the entries of the range
+// and beside those just outside it. Each row read must be listed by every index (an index of
+// part of the table where the row belongs to that part) under the values the table holds, byte
+// for byte, and each index starting with the range column must list as many entries in the
+// range as there are such rows; in a read of every row an index over columns is compared with
+// the table by the sums of their entries. Every index must list as many entries as the table
+// holds rows (of its part): counted once for each state of the file (a file unchanged since, by
+// its identity, size, times and header and those of its log, is not counted again). So the cost
+// grows with the rows read, plus one count of the table and each index a state. A read of a view
+// proves every row of each table the view reads against that table's indexes. A table without
 // rowid is left to SQLite's own integrity check of the table. Checks only SQLite connections
 // (None on a server's); the file is named as the connection's database. Damaged, InUse,
 // UnknownCollation or Other with the reason for the user, or None. Call it inside the read
