@@ -10,12 +10,16 @@
 // time and their ratio, and the peak resident memory of the import (which should not grow
 // with --source).
 //
-// With --day the source is imported one day at a time instead: the opening of the source with
-// its checks and the import of one of its days into a fresh copy of the main database are timed
-// apart, --repeat times (default 3; the medians printed), beside SQLite's own integrity check
-// of the whole source for comparison. For the figures of a large source:
+// With --day the source is imported one day at a time instead: the opening of the source and the
+// import of one of its days into a fresh copy of the main database are timed, --repeat times
+// (default 3; the medians printed), side by side without the checks of the import's reads, with
+// them on the first read of the file's state and with them again on the state unchanged; then the
+// same on copies of the source with an index over an expression and with an index of part of the
+// table; beside SQLite's own checks of the whole source for comparison. Under callgrind
+// (valgrind --tool=callgrind --instr-atstart=no) each opening and import is dumped apart, under
+// "unchecked", "checked-first" and "checked-again". For the figures of a large source:
 //   punch_import_bench --main 100000 --source 1500000 --day
-//
+
 // With --mariadb the main database is the MariaDB database named by QZTEST_MYSQL_PORT, _USER,
 // _PASS and _DB (its DeviceUnit, DoorUnit, IOData, HolderData and AttendRule are made afresh and
 // the template's other tables made where missing: give it a database of its own); the source
@@ -28,6 +32,7 @@
 #include "../attendance/MariaDbSite.h"
 #include "PunchSite.h"
 #include "qz/RowBatch.h"
+#include "qz/SqliteFile.h"
 #include "qz/TemplateSchema.h"
 #include "qz/WriteTransaction.h"
 #include "qz/punchimport/PunchImport.h"
@@ -36,6 +41,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +49,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -158,51 +166,151 @@ std::pair<double, QString> timePragma(const QString& file, const char* pragma)
     return result;
 }
 
-// The --day figures: the source opened with its checks and one day of it imported into a fresh
-// copy of the main database, repeat times.
-int timeOneDay(const QString& mainCopy, const QString& source, const QDate& day, int repeat, const QString& dir)
+// The import with the checks of its reads and without them, side by side: the link routes the
+// import's calls of qz::checkTableRead through here (ld --wrap), which passes them on unless the
+// checks are off.
+bool checkReads = true;
+
+} // namespace
+
+extern "C" qz::SqliteFault __real__ZN2qz14checkTableReadERK12QSqlDatabaseRKNS_9TableReadEP7QString(
+    const QSqlDatabase& db, const qz::TableRead& read, QString* reason);
+extern "C" qz::SqliteFault __wrap__ZN2qz14checkTableReadERK12QSqlDatabaseRKNS_9TableReadEP7QString(
+    const QSqlDatabase& db, const qz::TableRead& read, QString* reason)
 {
-    std::vector<double> opens;
-    std::vector<double> imports;
+    return checkReads ? __real__ZN2qz14checkTableReadERK12QSqlDatabaseRKNS_9TableReadEP7QString(db, read, reason)
+                      : qz::SqliteFault::None;
+}
+
+namespace {
+
+// The opening of the source and the import of one day of it into a fresh copy of the main
+// database, in seconds; under callgrind the instructions of both are dumped under the name given.
+struct DayTimes {
+    double open = 0;
+    double import = 0;
+};
+
+bool importOneDay(const QString& mainCopy, const QString& main, const QString& source, const QDate& day,
+                  const char* name, DayTimes* times, qz::punchimport::ImportCounts* counts)
+{
+    QFile::remove(main);
+    if (!QFile::copy(mainCopy, main)) {
+        std::fprintf(stderr, "cannot copy the main database\n");
+        return false;
+    }
+    bool ok = false;
+    {
+        QSqlDatabase db = openFile(main, QStringLiteral("day"));
+        CALLGRIND_ZERO_STATS;
+        qz::punchimport::SourceDatabase sourceDb(QString{}); // the source is SQLite: no reader program
+        QString error;
+        QElapsedTimer timer;
+        timer.start();
+        if (sourceDb.open(source, QString(), &error) != qz::punchimport::SourceOpenError::None) {
+            std::fprintf(stderr, "open failed: %s\n", qPrintable(error));
+        } else {
+            times->open = timer.nsecsElapsed() / 1e9;
+            timer.restart();
+            *counts = {};
+            ok = qz::punchimport::importSource(db, sourceDb.db(), {false, day, day}, counts, &error)
+                 == qz::punchimport::ImportError::None;
+            times->import = timer.nsecsElapsed() / 1e9;
+            if (!ok)
+                std::fprintf(stderr, "import failed: %s\n", qPrintable(error));
+        }
+        sourceDb.close();
+        CALLGRIND_DUMP_STATS_AT(name);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("day"));
+    QFile::remove(main);
+    return ok;
+}
+
+// The --day figures of one source: repeat times, the source touched first (a new state of the
+// file), its opening and the import of one day without the checks of the reads, with them (the
+// first read of that state) and with them again (the state unchanged).
+int timeOneDay(const QString& mainCopy, const QString& source, const QDate& day, int repeat, const QString& dir,
+               const char* shape)
+{
+    std::vector<double> plain;
+    std::vector<double> first;
+    std::vector<double> second;
+    std::vector<double> plainImports;
+    std::vector<double> firstImports;
     qz::punchimport::ImportCounts counts;
+    const QString main = dir + QStringLiteral("/day.db");
     for (int run = 0; run < repeat; ++run) {
-        const QString main = dir + QStringLiteral("/day%1.db").arg(run);
-        if (!QFile::copy(mainCopy, main)) {
-            std::fprintf(stderr, "cannot copy the main database\n");
+        QFile touched(source);
+        if (!touched.open(QIODevice::ReadWrite)
+            || !touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(run + 1), QFileDevice::FileModificationTime)) {
+            std::fprintf(stderr, "cannot touch the source\n");
+            return 1;
+        }
+        touched.close();
+        DayTimes times;
+        checkReads = false;
+        if (!importOneDay(mainCopy, main, source, day, "unchecked", &times, &counts))
+            return 1;
+        plain.push_back(times.open + times.import);
+        plainImports.push_back(times.import);
+        checkReads = true;
+        if (!importOneDay(mainCopy, main, source, day, "checked-first", &times, &counts))
+            return 1;
+        first.push_back(times.open + times.import);
+        firstImports.push_back(times.import);
+        if (!importOneDay(mainCopy, main, source, day, "checked-again", &times, &counts))
+            return 1;
+        second.push_back(times.open + times.import);
+    }
+    std::printf("source            %s, %.0f MB\n", shape, QFileInfo(source).size() / 1e6);
+    std::printf("day imported      %s: %d punches selected, %d appended\n", qPrintable(day.toString(Qt::ISODate)),
+                counts.punchesSelected, counts.appended);
+    std::printf("open + import of the day, medians of %d:\n", repeat);
+    std::printf("  without the checks of the reads   %.3f s (import alone %.3f s)\n", median(plain), median(plainImports));
+    std::printf("  with them, first read of the file %.3f s (import alone %.3f s), %.2f x\n", median(first),
+                median(firstImports), median(first) / median(plain));
+    std::printf("  with them, the file unchanged     %.3f s, %.2f x\n", median(second), median(second) / median(plain));
+    return 0;
+}
+
+// The --day figures of the source as built, then of copies of it with an index over an
+// expression and with an index of part of the table, beside SQLite's own checks of the file.
+int timeDays(const QString& mainCopy, const QString& source, const QDate& day, int repeat, const QString& dir)
+{
+    CALLGRIND_START_INSTRUMENTATION;
+    if (timeOneDay(mainCopy, source, day, repeat, dir, "as built") != 0)
+        return 1;
+    const std::pair<const char*, const char*> shapes[] = {
+        {"with an index over an expression", "CREATE INDEX IOData_Month ON IOData (substr(IODate, 1, 7))"},
+        {"with an index of part of the table", "CREATE INDEX IOData_Out ON IOData (HolderNo) WHERE IOStatus = 12"},
+    };
+    for (const auto& [shape, index] : shapes) {
+        const QString copy = dir + QStringLiteral("/indexed.db");
+        QFile::remove(copy);
+        if (!QFile::copy(source, copy)) {
+            std::fprintf(stderr, "cannot copy the source\n");
             return 1;
         }
         {
-            QSqlDatabase db = openFile(main, QStringLiteral("day"));
-            qz::punchimport::SourceDatabase sourceDb(QString{}); // the source is SQLite: no reader program
-            QString error;
-            QElapsedTimer timer;
-            timer.start();
-            if (sourceDb.open(source, QString(), &error) != qz::punchimport::SourceOpenError::None) {
-                std::fprintf(stderr, "open failed: %s\n", qPrintable(error));
+            QSqlDatabase db = openFile(copy, QStringLiteral("index"));
+            QSqlQuery q(db);
+            if (!q.exec(QLatin1String(index))) {
+                std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
                 return 1;
             }
-            opens.push_back(timer.nsecsElapsed() / 1e9);
-            timer.restart();
-            counts = {};
-            if (qz::punchimport::importSource(db, sourceDb.db(), {false, day, day}, &counts, &error)
-                != qz::punchimport::ImportError::None) {
-                std::fprintf(stderr, "import failed: %s\n", qPrintable(error));
-                return 1;
-            }
-            imports.push_back(timer.nsecsElapsed() / 1e9);
+            q.finish();
             db.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("day"));
-        QFile::remove(main);
+        QSqlDatabase::removeDatabase(QStringLiteral("index"));
+        if (timeOneDay(mainCopy, copy, day, repeat, dir, shape) != 0)
+            return 1;
+        QFile::remove(copy);
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     const auto [quickSeconds, quick] = timePragma(source, "PRAGMA quick_check");
     const auto [integritySeconds, integrity] = timePragma(source, "PRAGMA integrity_check");
-    std::printf("source            %.0f MB\n", QFileInfo(source).size() / 1e6);
-    std::printf("day imported      %s: %d punches selected, %d appended\n", qPrintable(day.toString(Qt::ISODate)),
-                counts.punchesSelected, counts.appended);
-    std::printf("open with checks  %.3f s (median of %d)\n", median(opens), repeat);
-    std::printf("import of the day %.3f s (median of %d)\n", median(imports), repeat);
-    std::printf("both              %.3f s\n", median(opens) + median(imports));
     std::printf("quick_check       %.3f s (%s)\n", quickSeconds, qPrintable(quick));
     std::printf("integrity_check   %.3f s (%s), for comparison\n", integritySeconds, qPrintable(integrity));
     return 0;
@@ -281,8 +389,8 @@ int main(int argc, char** argv)
     }
 
     if (oneDay) // a day in the middle of the source's
-        return timeOneDay(floorMain, source, punchAt(sourceCount / 2, sourceStart).date,
-                          std::max(1, parser.value(QStringLiteral("repeat")).toInt()), dir);
+        return timeDays(floorMain, source, punchAt(sourceCount / 2, sourceStart).date,
+                        std::max(1, parser.value(QStringLiteral("repeat")).toInt()), dir);
 
     // The import.
     double importSeconds = 0;

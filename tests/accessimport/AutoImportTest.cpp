@@ -1,6 +1,7 @@
 // The automatic import of door events: the date window, the reconnect time, the periods read
 // within their ranges, one notice per failure spell and a bounded back-off, and a source file
 // that appears, grows, vanishes and returns without a punch stored twice.
+#include "DamagedEvents.h"
 #include "SourceFixture.h"
 
 #include "qz/accessimport/AutoImport.h"
@@ -176,6 +177,27 @@ TEST_F(AutoImporterTest, ASourceCutShortIsRefusedAsDamagedAndReadWholeLater)
     ASSERT_TRUE(QFile::copy(whole, m_settings.path));
     ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();
     EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData"), QStringList{"3000"});
+}
+
+// The product's file with its event table disagreeing with one of its indexes, which quick_check
+// does not find (a byte of an event's holder or date, a torn copy of an update, an index
+// whose name holds a bracket, a view of the table): each attempt is refused as damaged, under the
+// user's file name, and nothing of it is stored; the whole file afterwards is imported.
+TEST_F(AutoImporterTest, ASourceWhoseTableDisagreesWithAnyOfItsIndexesIsRefusedAsDamaged)
+{
+    using qztest::EventDamage;
+    for (const EventDamage damage : {EventDamage::Holder, EventDamage::Date, EventDamage::Torn,
+                                     EventDamage::Named, EventDamage::Viewed}) {
+        SCOPED_TRACE(int(damage));
+        qztest::writeEventFile(m_settings.path, damage);
+        EXPECT_EQ(attempt(), Outcome::SourceBroken);
+        EXPECT_TRUE(m_error.startsWith(m_settings.path + " is damaged and cannot be read whole: the index "))
+            << m_error.toStdString();
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData"), QStringList{"0"});
+    }
+    qztest::writeEventFile(m_settings.path, EventDamage::None);
+    ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();
+    EXPECT_EQ(m_counts.stored, 4400) << "the 2nd to the 12th";
 }
 
 TEST_F(AutoImporterTest, SkippedEventsAreReadAgainWhenHoldersOrDoorsChange)

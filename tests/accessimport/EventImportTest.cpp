@@ -3,6 +3,7 @@
 // back under a new number, or its old number went to another door), unreadable rows and card
 // numbers that are no whole numbers skipped and named, the last minute of the range included,
 // and nothing stored when the main database refuses a row.
+#include "DamagedEvents.h"
 #include "DamagedSqlite.h"
 #include "DevicePunch.h"
 #include "SourceFixture.h"
@@ -370,6 +371,51 @@ INSERT INTO CardData (CardNo, CardID, HolderNo) VALUES (500, '', 'H1');
             << error.toStdString();
         EXPECT_EQ(counts.read, 400);
     }
+}
+
+// A source whose event table disagrees with one of its indexes reads as other events, or fewer,
+// without an error, whichever index the read goes through: a byte of event 1608's holder or date
+// changed in the table, a torn copy of an update, entries changed in an index whose name
+// holds a bracket, and an entry changed in the date index of a table that a view IOData reads.
+// The import of the day and of the month refuses each on the source side, the file named as
+// damaged, and stores nothing.
+TEST_F(EventImportTest, ASourceWhoseTableDisagreesWithAnyOfItsIndexesIsRefusedAsDamaged)
+{
+    using qztest::EventDamage;
+    for (const EventDamage damage : {EventDamage::Holder, EventDamage::Date, EventDamage::Torn,
+                                     EventDamage::Named, EventDamage::Viewed}) {
+        const QString file = m_folder.filePath(QStringLiteral("events%1.db").arg(int(damage)));
+        qztest::writeEventFile(file, damage);
+        for (const auto& [from, to] : {std::pair{QDate(2026, 3, 5), QDate(2026, 3, 5)}, {QDate(2026, 3, 1), QDate(2026, 3, 31)}}) {
+            SCOPED_TRACE(QStringLiteral("damage %1 from %2 to %3").arg(int(damage)).arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)).toStdString());
+            ASSERT_EQ(qztest::checkOfFile(file, "PRAGMA quick_check"), QStringLiteral("ok"));
+            qz::accessimport::SourceSettings settings;
+            settings.path = file;
+            const auto source = makeSourceConnection(Build::GAVREL, settings, qztest::kReaderProgram, eventTables(Build::GAVREL));
+            QString error;
+            ASSERT_TRUE(source->open(&error)) << error.toStdString();
+            const QStringList before = rows(kPunches);
+            EventCounts counts;
+            FailedSide side = FailedSide::Main;
+            EXPECT_FALSE(importEventRange(Build::GAVREL, m_main.db(), source->db(), from, to, &counts, &error, {}, &side));
+            EXPECT_EQ(side, FailedSide::Source);
+            EXPECT_TRUE(error.startsWith(file + QStringLiteral(" is damaged and cannot be read whole: the index ")))
+                << error.toStdString();
+            EXPECT_EQ(counts, EventCounts{});
+            EXPECT_EQ(rows(kPunches), before);
+        }
+    }
+    const QString whole = m_folder.filePath(QStringLiteral("whole.db"));
+    qztest::writeEventFile(whole, EventDamage::None);
+    qz::accessimport::SourceSettings settings;
+    settings.path = whole;
+    const auto source = makeSourceConnection(Build::GAVREL, settings, qztest::kReaderProgram, eventTables(Build::GAVREL));
+    QString error;
+    ASSERT_TRUE(source->open(&error)) << error.toStdString();
+    EventCounts counts;
+    ASSERT_TRUE(importEventRange(Build::GAVREL, m_main.db(), source->db(), QDate(2026, 3, 5), QDate(2026, 3, 5), &counts, &error))
+        << error.toStdString();
+    EXPECT_EQ(counts.read, 400);
 }
 
 TEST_F(EventImportTest, TormixEventsFindTheirDeviceAndTheCardsHolder)

@@ -481,9 +481,111 @@ TEST_F(PunchImportTest, ASourceWhoseIndexDisagreesWithItsTableIsRefusedAsDamaged
     EXPECT_EQ(counts.appended, 400);
 }
 
+// A source whose table disagrees with an index reads as other punches, or fewer, without an
+// error, whichever index the read goes through and with none (the read of every punch): one byte
+// of punch 1608's holder, date or time changed in the table (H8 to H9, the 5th to the 6th, 06:48
+// to 06:49), a torn copy of an update (50 punches of 2026-03-05 moved to the 6th and 50 of the
+// 10th deleted, one table page as it was before), entries changed in an index whose name holds a
+// bracket ("IOData (by date)", two of the 5th under the 15th) and in an index over an expression
+// (1608's month), and an entry changed in the index of a table that a view IOData reads.
+// integrity_check finds each, quick_check none. The import refuses each as damaged, the file and
+// the index named, and writes nothing.
+TEST_F(PunchImportTest, ASourceWhoseTableDisagreesWithAnyOfItsIndexesIsRefusedAsDamaged)
+{
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.db"));
+    writePunchSource(whole, 6000);
+    const auto copy = [&](const char* name, const QStringList& statements) {
+        const QString file = dir.filePath(QLatin1String(name));
+        EXPECT_TRUE(QFile::copy(whole, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        qztest::runOnFile(file, statements);
+        return file;
+    };
+    const QByteArray row = qztest::punchRowBytes(1608);
+    const QString holder = copy("holder.db", {});
+    qztest::changeFileEntry(holder, row, 1, '9');
+    const QString date = copy("date.db", {});
+    qztest::changeFileEntry(date, row, 2 + 9, '6');
+    const QString time = copy("time.db", {});
+    qztest::changeFileEntry(time, row, 2 + 10 + 4, '9');
+    const QString updated = copy("updated.db", {QStringLiteral("UPDATE IOData SET IODate = '2026-03-06' WHERE DataNo BETWEEN 1700 AND 1749"),
+                                                QStringLiteral("DELETE FROM IOData WHERE DataNo BETWEEN 3700 AND 3749")});
+    const QString torn = dir.filePath(QStringLiteral("torn.db"));
+    qztest::putBackTablePages(whole, updated, torn, 1);
+    const QString named = copy("named.db", {QStringLiteral("DROP INDEX IOData_Date"),
+                                            QStringLiteral("CREATE INDEX \"IOData (by date)\" ON IOData (IODate)"),
+                                            QStringLiteral("VACUUM")});
+    for (const int rowid : {1700, 1701})
+        qztest::changeFileEntry(named, qztest::textIndexEntry("2026-03-05", rowid), 3 + 8, '1');
+    const QString month = copy("month.db", {QStringLiteral("CREATE INDEX IOData_Month ON IOData (substr(IODate, 1, 7))")});
+    qztest::changeFileEntry(month, qztest::textIndexEntry("2026-03", 1608), 3 + 6, '4');
+    const QString viewed = copy("viewed.db", {QStringLiteral("ALTER TABLE IOData RENAME TO IODataRows"),
+                                              QStringLiteral("CREATE VIEW IOData AS SELECT * FROM IODataRows")});
+    qztest::changeFileEntry(viewed, qztest::textIndexEntry("2026-03-05", 1601), 3 + 8, '1');
+
+    const auto day = [](int d) { return PunchSelection{false, QDate(2026, 3, d), QDate(2026, 3, d)}; };
+    const PunchSelection everything;
+    const PunchSelection march{false, QDate(2026, 3, 1), QDate(2026, 3, 31)};
+    const struct {
+        QString file;
+        PunchSelection selection;
+        const char* index; // the index named, where only one disagrees
+    } cases[] = {
+        {holder, everything, "IOData_Holder"}, {holder, day(5), "IOData_Holder"}, {date, everything, nullptr},
+        {date, day(5), nullptr},               {date, march, nullptr},           {time, everything, "IOData_Holder"},
+        {time, day(5), "IOData_Holder"},       {time, march, "IOData_Holder"},   {torn, everything, nullptr},
+        {torn, day(5), nullptr},               {torn, day(6), nullptr},          {named, day(5), "IOData (by date)"},
+        {month, everything, "IOData_Month"},   {month, day(5), "IOData_Month"},
+        {viewed, day(5), "IOData_Date"},       {viewed, everything, "IOData_Date"},
+    };
+    const QStringList before = snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QFileInfo(c.file).fileName().toStdString() + " from "
+                     + c.selection.from.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(qztest::checkOfFile(c.file, "PRAGMA quick_check"), QStringLiteral("ok"));
+        EXPECT_NE(qztest::checkOfFile(c.file, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        ImportCounts counts;
+        EXPECT_EQ(import(c.file, &counts, c.selection), ImportError::SourceDamaged);
+        EXPECT_TRUE(m_lastError.startsWith(c.file + QStringLiteral(" is damaged and cannot be read whole: the index ")))
+            << m_lastError.toStdString();
+        if (c.index) {
+            EXPECT_TRUE(m_lastError.contains(QStringLiteral("the index %1 of the table").arg(QLatin1String(c.index))))
+                << m_lastError.toStdString();
+        }
+        EXPECT_EQ(counts.punchesSelected + counts.appended, 0);
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+// A source proven for one read is counted against its indexes again once it has changed: a file
+// read for a day and then written over with a torn copy of itself (its last table page older
+// than its indexes, far from the day read) is refused for the same day.
+TEST_F(PunchImportTest, ASourceChangedSinceItWasLastReadIsProvenAgain)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("source.db"));
+    writePunchSource(file, 6000);
+    const PunchSelection day{false, QDate(2026, 3, 5), QDate(2026, 3, 5)};
+    ImportCounts counts;
+    ASSERT_EQ(import(file, &counts, day), ImportError::None) << m_lastError.toStdString();
+    EXPECT_EQ(counts.appended, 400);
+    const QStringList before = snapshot();
+    ASSERT_EQ(import(file, &counts, day), ImportError::None) << m_lastError.toStdString();
+
+    qztest::writeTornCopy(file, QStringLiteral("FROM IOData WHERE DataNo > 5991"), file);
+    ImportCounts torn;
+    EXPECT_EQ(import(file, &torn, day), ImportError::SourceDamaged);
+    EXPECT_TRUE(m_lastError.startsWith(file + QStringLiteral(" is damaged and cannot be read whole: the index ")))
+        << m_lastError.toStdString();
+    EXPECT_EQ(snapshot(), before);
+}
+
 // The checks of the reads refuse no sound source: pages of 512 and of 65536 bytes, auto-vacuum,
-// WAL mode with rows still in the log beside the file (another program keeps it open) and a WAL
-// file whose log is gone after its last checkpoint each import a day and all their punches.
+// WAL mode with rows still in the log beside the file (another program keeps it open), a WAL
+// file whose log is gone after its last checkpoint, indexes of every kind (names with brackets
+// and commas, descending terms, collations, expressions, parts of the table, unique ones), a
+// view IOData over the table and a UTF-16 file each import a day and all their punches.
 TEST_F(PunchImportTest, SoundSourcesOfEveryShapeAreRead)
 {
     QTemporaryDir dir;
@@ -498,6 +600,31 @@ TEST_F(PunchImportTest, SoundSourcesOfEveryShapeAreRead)
     const QString vacuumed = shaped("vacuumed.db", {QStringLiteral("PRAGMA auto_vacuum = FULL"), QStringLiteral("VACUUM"),
                                                     QStringLiteral("DELETE FROM IOData WHERE DataNo > 5600")});
     const QString logless = shaped("logless.db", {QStringLiteral("PRAGMA journal_mode = WAL")});
+    const QString indexed = shaped(
+        "indexed.db", {QStringLiteral("CREATE INDEX \"IOData (by date)\" ON IOData (IODate, IOTime DESC)"),
+                       QStringLiteral("CREATE INDEX IOData_Month ON IOData (substr(IODate, 1, 7))"),
+                       QStringLiteral("CREATE INDEX IOData_Late ON IOData (IOTime) WHERE IOTime >= '12:00:00'"),
+                       QStringLiteral("CREATE INDEX \"IOData, (names)\" ON IOData (HolderNo COLLATE BINARY, "
+                                      "lower(HolderNo) COLLATE NOCASE DESC, 'a,(b' || IOTime) WHERE IODate <> ''"),
+                       QStringLiteral("CREATE UNIQUE INDEX IOData_Unique ON IOData (DataNo, HolderNo)")});
+    const QString viewed = shaped("viewed.db", {QStringLiteral("ALTER TABLE IOData RENAME TO IODataRows"),
+                                                QStringLiteral("CREATE VIEW IOData AS SELECT * FROM IODataRows")});
+    // A UTF-16 file of the suite's tables with the same rows.
+    QStringList utf16Statements = {QStringLiteral("PRAGMA encoding = 'UTF-16le'")};
+    {
+        EngineDatabase schema;
+        ASSERT_TRUE(schema.open());
+        QSqlQuery made(schema.db());
+        ASSERT_TRUE(made.exec(QStringLiteral("SELECT sql FROM sqlite_schema WHERE sql IS NOT NULL AND name NOT LIKE "
+                                             "'sqlite_%' ORDER BY type = 'table' DESC, type = 'index' DESC")));
+        while (made.next())
+            utf16Statements << made.value(0).toString();
+    }
+    utf16Statements << QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7)")
+                    << QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1)")
+                    << qztest::punchDays(1, 6000);
+    const QString utf16 = dir.filePath(QStringLiteral("utf16.db"));
+    qztest::runOnFile(utf16, utf16Statements);
     const QString logged = shaped("logged.db", {});
     QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
     writer.setDatabaseName(logged);
@@ -510,7 +637,8 @@ TEST_F(PunchImportTest, SoundSourcesOfEveryShapeAreRead)
     }
     ASSERT_GT(QFileInfo(logged + QStringLiteral("-wal")).size(), 0);
     const PunchSelection day{false, QDate(2026, 3, 5), QDate(2026, 3, 5)};
-    for (const auto& [file, punches] : {std::pair{small, 6000}, {large, 6000}, {vacuumed, 5600}, {logless, 6000}, {logged, 5600}}) {
+    for (const auto& [file, punches] : {std::pair{small, 6000}, {large, 6000}, {vacuumed, 5600}, {logless, 6000},
+                                        {logged, 5600}, {indexed, 6000}, {viewed, 6000}, {utf16, 6000}}) {
         SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
         for (const PunchSelection& selection : {day, PunchSelection{}}) {
             ImportCounts counts;

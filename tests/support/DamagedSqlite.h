@@ -1,8 +1,9 @@
 #pragma once
 // SQLite files damaged as import sources are met damaged, in ways PRAGMA quick_check does not
-// find: a byte of an index entry changed, and a table whose newest page is older than the rest
+// find: a byte of an index entry or of a table row changed, and a table page older than the rest
 // of the file, as a copy taken while its program wrote to it has it.
 #include <QByteArray>
+#include <QDate>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -66,6 +67,19 @@ inline QString punchDays(int first, int last)
                          "printf('%02d:%02d:%02d', 6 + i % 12, i % 60, (i / 60) % 60), 1, 1, 11 FROM n");
 }
 
+// The bytes that the table row of punch i of punchDays holds from its holder to its status: the
+// holder, date and time texts (its card number is NULL, its device and door, 1, take no byte of
+// their own) and the status 11.
+inline QByteArray punchRowBytes(int i)
+{
+    const QString time = QStringLiteral("%1:%2:%3")
+                             .arg(6 + i % 12, 2, 10, QLatin1Char('0'))
+                             .arg(i % 60, 2, 10, QLatin1Char('0'))
+                             .arg((i / 60) % 60, 2, 10, QLatin1Char('0'));
+    return "H" + QByteArray::number(i % 50) + QDate(2026, 3, 1).addDays((i - 1) / 400).toString(Qt::ISODate).toLatin1()
+        + time.toLatin1() + char(11);
+}
+
 // Runs the statements on the SQLite file at path, in rollback-journal mode, so that the file
 // holds everything when the connection closes.
 inline void runOnFile(const QString& path, const QStringList& statements)
@@ -85,11 +99,41 @@ inline void runOnFile(const QString& path, const QStringList& statements)
     QSqlDatabase::removeDatabase(name);
 }
 
+// Writes to torn the file after (without a write-ahead log) with its table pages that hold rows
+// (the leaf pages but the first, which holds the schema) as the file before has them, where they
+// differ: all of them, or the first pages of them: a copy taken while the rows of before were
+// written over to those of after. The file after holds the pages of before, and may hold more.
+inline void putBackTablePages(const QString& before, const QString& after, const QString& torn, int pages = -1)
+{
+    QFile oldFile(before);
+    QFile newFile(after);
+    ASSERT_TRUE(oldFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(newFile.open(QIODevice::ReadOnly));
+    const QByteArray older = oldFile.readAll();
+    QByteArray bytes = newFile.readAll();
+    ASSERT_LE(older.size(), bytes.size());
+    // The page size as the header gives it; 1 stands for 65536.
+    const int stored = uchar(bytes.at(16)) << 8 | uchar(bytes.at(17));
+    const qsizetype pageSize = stored == 1 ? 65536 : stored;
+    int replaced = 0;
+    for (qsizetype page = pageSize; page < older.size() && replaced != pages; page += pageSize) {
+        constexpr char kTableLeaf = 0x0D;
+        if (bytes.at(page) == kTableLeaf && bytes.mid(page, pageSize) != older.mid(page, pageSize)) {
+            bytes.replace(page, pageSize, older.mid(page, pageSize));
+            ++replaced;
+        }
+    }
+    ASSERT_GT(replaced, 0);
+    QFile out(torn);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(bytes), bytes.size());
+}
+
 // Writes to torn the file at path (without a write-ahead log) with the table pages that hold
-// rows (the leaf pages but the first, which holds the schema) as they were before the rows that
-// the statement selects were added: its tables miss those rows while its indexes hold them. The
-// pages before are those of a copy from which the statement's rows are deleted, a delete within
-// the pages there are (too few rows for a page of their own).
+// rows as they were before the rows that the statement selects were added: its tables miss those
+// rows while its indexes hold them. The pages before are those of a copy from which the
+// statement's rows are deleted, a delete within the pages there are (too few rows for a page of
+// their own).
 inline void writeTornCopy(const QString& path, const QString& rowsAdded, const QString& torn)
 {
     const QString older = torn + QStringLiteral(".older");
@@ -97,29 +141,7 @@ inline void writeTornCopy(const QString& path, const QString& rowsAdded, const Q
     ASSERT_TRUE(QFile::copy(path, older));
     QFile::setPermissions(older, QFile::ReadOwner | QFile::WriteOwner);
     runOnFile(older, {QStringLiteral("DELETE ") + rowsAdded});
-    QFile oldFile(older);
-    QFile newFile(path);
-    ASSERT_TRUE(oldFile.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(newFile.open(QIODevice::ReadOnly));
-    const QByteArray before = oldFile.readAll();
-    QByteArray after = newFile.readAll();
-    ASSERT_EQ(before.size(), after.size());
-    // The page size as the header gives it; 1 stands for 65536.
-    const int stored = uchar(after.at(16)) << 8 | uchar(after.at(17));
-    const qsizetype pageSize = stored == 1 ? 65536 : stored;
-    int replaced = 0;
-    for (qsizetype page = pageSize; page < after.size(); page += pageSize) {
-        constexpr char kTableLeaf = 0x0D;
-        if (after.at(page) == kTableLeaf && after.mid(page, pageSize) != before.mid(page, pageSize)) {
-            after.replace(page, pageSize, before.mid(page, pageSize));
-            ++replaced;
-        }
-    }
-    ASSERT_GT(replaced, 0);
-    QFile out(torn);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    ASSERT_EQ(out.write(after), after.size());
-    oldFile.close();
+    putBackTablePages(older, path, torn);
     QFile::remove(older);
 }
 

@@ -35,7 +35,7 @@ bool select(QSqlDatabase& source, QSqlQuery& q, const QString& sql, const QVaria
 // Runs a read on the source once it is checked against the indexes of its table.
 bool select(QSqlDatabase& source, QSqlQuery& q, const TableRead& read, QString* error)
 {
-    return checkTableRead(source, read, error) == SqliteFault::None && select(source, q, read.statement(), read.values, error);
+    return checkTableRead(source, read, error) == SqliteFault::None && select(source, q, read.statement(), read.boundValues(), error);
 }
 
 // The rows of a read, each turned into a T by make.
@@ -243,15 +243,10 @@ bool EventReader::start(const QDate& from, const QDate& to, QString* error)
     // Whole days: everything before the day after the last one, its last minute included. The
     // latest date there is has no day after it to bound the range: the range then runs to the
     // end of the source.
-    const QString date = QLatin1String(parts.dateColumn);
-    TableRead read{QLatin1String(parts.tables), QLatin1String(parts.columns), date + QStringLiteral(" >= ?"),
-                   QLatin1String(parts.order), {from}};
-    if (const std::optional<QDate> after = storedDayAfter(to)) {
-        read.filter += QStringLiteral(" AND %1 < ?").arg(date);
-        read.values << *after;
-    }
-    if (*parts.conditions)
-        read.filter += QStringLiteral(" AND ") + QLatin1String(parts.conditions);
+    TableRead read{QLatin1String(parts.tables), QLatin1String(parts.columns), QLatin1String(parts.conditions),
+                   QLatin1String(parts.order), {}, QLatin1String(parts.dateColumn), from};
+    if (const std::optional<QDate> after = storedDayAfter(to))
+        read.before = *after;
     // The check, the count and the read see the source in one state, until the reader ends.
     m_snapshot = std::make_unique<SourceReadTransaction>(m_source);
     if (checkTableRead(m_source, read, error) != SqliteFault::None)
@@ -259,11 +254,11 @@ bool EventReader::start(const QDate& from, const QDate& to, QString* error)
     {
         // A server's forward-only read holds the connection until the query is gone.
         QSqlQuery count(m_source);
-        if (!select(m_source, count, read.countStatement(), read.values, error))
+        if (!select(m_source, count, read.countStatement(), read.boundValues(), error))
             return false;
         m_total = count.next() ? count.value(0).toInt() : 0;
     }
-    return select(m_source, m_query, read.statement(), read.values, error);
+    return select(m_source, m_query, read.statement(), read.boundValues(), error);
 }
 
 bool EventReader::next(SourceEvent* event)

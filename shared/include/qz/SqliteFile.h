@@ -52,31 +52,50 @@ SqliteFault isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, c
 // placeholders in order; false with the failure in q.lastError().
 bool execSourceRead(QSqlQuery& q, const QString& sql, const QVariantList& values = {});
 
-// A read of one table of a source: SELECT columns FROM table WHERE filter order. The values are
-// bound to the placeholders of the filter, in order; the rest of the read has none.
+// A read of one table of a source: SELECT columns FROM table WHERE condition order, the
+// condition a range of one column's values (from rangeColumn >= from, before rangeColumn <
+// before, each where given) and the filter. The values are bound to the placeholders of the
+// filter, in order; the rest of the read has none.
 struct TableRead {
     QString table;
     QString columns;
-    QString filter;      // the condition over the table's own columns; empty: every row
+    QString filter;      // a condition over the table's own columns; empty: none
     QString order;       // "ORDER BY ..." or empty
     QVariantList values;
+    QString rangeColumn = {}; // empty: no range
+    QVariant from = {};       // invalid: the range has no lower end
+    QVariant before = {};     // invalid: the range has no upper end
 
+    // The condition, the range's and the filter's; empty for every row.
+    QString condition() const;
+    // The values of the condition's placeholders, in order: the range's, then the filter's.
+    QVariantList boundValues() const;
     QString statement() const;
-    // The same rows counted: SELECT COUNT(*) FROM table WHERE filter.
+    // The same rows counted: SELECT COUNT(*) FROM table WHERE condition.
     QString countStatement() const;
 };
 
-// Whether the indexes of the table read agree with the table, so that the read finds the rows
-// the table holds, with their values. A damaged index reads as fewer rows, or as rows with other
-// values, and a table whose newest page is older than its indexes (a file copied while it was
-// written) as fewer rows, without any error and with quick_check finding nothing. Every index
-// must hold an entry for each row of the table; an index the read goes through (by SQLite's plan
-// of it) must hold, over the rows the filter takes, the values their rows hold. An index this
-// cannot be phrased for (over an expression, or of part of the table) is left to SQLite's own
-// integrity check of the table and its indexes. Checks only SQLite connections (None on a
-// server's); the file is named as the connection's database. Damaged, InUse, UnknownCollation
-// or Other with the reason for the user, or None. Call it inside the read transaction the read
-// then runs in, so that another program's writes come between neither.
+// Whether the rows the read takes are read as the table holds them, so that the read finds the
+// rows the table holds, with their values. A damaged table or index reads as fewer rows, or as
+// rows with other values, and a table page older than its indexes (a file copied while it was
+// written) as rows of an older state, without any error and with quick_check finding nothing.
+// The indexes are those the schema gives the table (expressions and conditions of part of the
+// table included), whichever of them SQLite's plan of the read goes through. The rows read, by
+// the table's own values: every row, or those the condition takes; for a range of rangeColumn
+// read through an index that starts with it, the table's rows beside the entries of the range
+// and beside those just outside it. Each row read must be listed by every index (an index of
+// part of the table where the row belongs to that part) under the values the table holds, byte
+// for byte, and each index starting with the range column must list as many entries in the
+// range as there are such rows; in a read of every row an index over columns is compared with
+// the table by the sums of their entries. Every index must list as many entries as the table
+// holds rows (of its part): counted once for each state of the file (a file unchanged since, by
+// its identity, size, times and header and those of its log, is not counted again). So the cost
+// grows with the rows read, plus one count of the table and each index a state. A read of a view
+// proves every row of each table the view reads against that table's indexes. A table without
+// rowid is left to SQLite's own integrity check of the table. Checks only SQLite connections
+// (None on a server's); the file is named as the connection's database. Damaged, InUse,
+// UnknownCollation or Other with the reason for the user, or None. Call it inside the read
+// transaction the read then runs in, so that another program's writes come between neither.
 SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QString* reason);
 
 // A read transaction on an SQLite source, from its construction to its end: the checks of its

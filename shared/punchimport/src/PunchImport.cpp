@@ -91,7 +91,7 @@ Row currentRow(const QSqlQuery& q, int columns)
 bool readRows(QSqlDatabase& db, const TableRead& read, int columns, std::vector<Row>* rows, QSqlError* failure)
 {
     QSqlQuery q(db);
-    if (execSourceRead(q, read.statement(), read.values)) {
+    if (execSourceRead(q, read.statement(), read.boundValues())) {
         while (q.next())
             rows->push_back(currentRow(q, columns));
         if (!q.lastError().isValid())
@@ -104,7 +104,7 @@ bool readRows(QSqlDatabase& db, const TableRead& read, int columns, std::vector<
 bool countRows(QSqlDatabase& db, const TableRead& read, int* count, QSqlError* failure)
 {
     QSqlQuery q(db);
-    if (execSourceRead(q, read.countStatement(), read.values) && q.next()) {
+    if (execSourceRead(q, read.countStatement(), read.boundValues()) && q.next()) {
         *count = q.value(0).toInt();
         return true;
     }
@@ -653,12 +653,10 @@ ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSe
     TableRead punchRead{QStringLiteral("IOData"), kPunchColumns.join(QLatin1String(", ")), {},
                         QStringLiteral("ORDER BY DataNo"), {}};
     if (!selection.all) {
-        punchRead.filter = QStringLiteral("IODate >= ?");
-        punchRead.values << selection.from.toString(Qt::ISODate);
-        if (const std::optional<QDate> after = storedDayAfter(selection.to)) {
-            punchRead.filter += QStringLiteral(" AND IODate < ?");
-            punchRead.values << after->toString(Qt::ISODate);
-        }
+        punchRead.rangeColumn = QStringLiteral("IODate");
+        punchRead.from = selection.from.toString(Qt::ISODate);
+        if (const std::optional<QDate> after = storedDayAfter(selection.to))
+            punchRead.before = after->toString(Qt::ISODate);
     }
     // A failed read of the source: what it met, the file named where that is a fault of the file.
     const auto unreadable = [&](const QSqlError& failure) {
@@ -681,7 +679,7 @@ ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSe
         || !readRows(source, doorRead, static_cast<int>(kDoorColumns.size()), &doors, &failure)
         || !countRows(source, punchRead, &punchCount, &failure))
         return unreadable(failure);
-    if (!execSourceRead(punches, punchRead.statement(), punchRead.values))
+    if (!execSourceRead(punches, punchRead.statement(), punchRead.boundValues()))
         return unreadable(punches.lastError());
 
     // Held until the write transaction has ended.
