@@ -3,6 +3,7 @@
 #include "AutoImportDriver.h"
 #include "ShellCalls.h"
 
+#include "qz/CharacterLimit.h"
 #include "qz/SqlDialect.h"
 #include "qz/WriteTransaction.h"
 #include "qz/accessimport/AutoImport.h"
@@ -153,7 +154,7 @@ QWidget* TfrmAutoSet::createTimeTable()
     // Two digits each, so a time fits the table's five characters.
     for (QLineEdit* edit : {m_hour, m_minute}) {
         edit->setFixedWidth(40);
-        edit->setMaxLength(2);
+        qz::holdToCharacters(edit, 2);
     }
     entry->addWidget(m_hour);
     entry->addWidget(colon);

@@ -5,6 +5,7 @@
 #include "ServerDatabase.h"
 
 #include "qz/Binders.h"
+#include "qz/CharacterLimit.h"
 #include "qz/FileDialogs.h"
 #include "qz/IniFile.h"
 #include "qz/Loader.h"
@@ -126,7 +127,7 @@ QLineEdit* edit(QWidget* page, const char* name, int maxLength, bool masked = fa
 {
     auto* e = new QLineEdit(page);
     e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
+    qz::holdToCharacters(e, maxLength);
     if (masked)
         e->setEchoMode(QLineEdit::Password);
     return e;

@@ -1,6 +1,7 @@
 #include "Texts.h"
 
 #include "qz/Binders.h"
+#include "qz/records/RecordQueries.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -39,6 +40,13 @@ int showMessage(const char* key, int flags)
         return safeAnswer(flags);
     selectSection();
     return qz::ShowMessageBox(key, "SystemMessage", flags);
+}
+
+void showFailure(const char* key, const QString& reason)
+{
+    if (qz::PlaySoundError)
+        qz::PlaySoundError();
+    records::showFailure(kLanguageSection, key, reason, BoxError);
 }
 
 QString formText(const char* key, const char* fallback)

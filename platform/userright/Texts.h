@@ -24,6 +24,9 @@ enum BoxAnswer { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
 // Shows the message of key (section QZUserRight) with the "SystemMessage" caption and returns
 // the pressed button; an error box plays the error sound, a question the question sound.
 int showMessage(const char* key, int flags);
+// An error box of key with the database's reason for a refused write below its text, and the
+// error sound.
+void showFailure(const char* key, const QString& reason);
 
 // Captions by key from the groups [Forms] and [Tables] of QZUserRight; the English fallback
 // when the language library is not bound.

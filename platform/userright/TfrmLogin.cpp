@@ -3,6 +3,7 @@
 #include "PasswordHash.h"
 #include "Texts.h"
 
+#include "qz/CharacterLimit.h"
 #include "qz/TitleWidth.h"
 
 #include <QDialogButtonBox>
@@ -31,13 +32,13 @@ TfrmLogin::TfrmLogin(Mode mode, UserStore& store, const QString& checkedUserId, 
     labUserID->setObjectName(QStringLiteral("labUserID"));
     edtUserID = new QLineEdit(this);
     edtUserID->setObjectName(QStringLiteral("edtUserID"));
-    edtUserID->setMaxLength(kUserIdLength);
+    qz::holdToCharacters(edtUserID, kUserIdLength);
     labPassword = new QLabel(QStringLiteral("Password"), this);
     labPassword->setObjectName(QStringLiteral("labPassword"));
     edtPassword = new QLineEdit(this);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setEchoMode(QLineEdit::Password);
-    edtPassword->setMaxLength(kPasswordLength);
+    qz::holdToCharacters(edtPassword, kPasswordLength);
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));

@@ -3,6 +3,7 @@
 #include "PasswordHash.h"
 #include "Texts.h"
 
+#include "qz/CharacterLimit.h"
 #include "qz/TitleWidth.h"
 
 #include <QCheckBox>
@@ -40,10 +41,10 @@ TfrmUserEdit::TfrmUserEdit(Mode mode, UserStore& store, const QString& userId,
 
     labUserID = named(new QLabel(QStringLiteral("User ID"), this), "labUserID");
     edtUserID = named(new QLineEdit(this), "edtUserID");
-    edtUserID->setMaxLength(kUserIdLength);
+    qz::holdToCharacters(edtUserID, kUserIdLength);
     labUserName = named(new QLabel(QStringLiteral("User name"), this), "labUserName");
     edtUserName = named(new QLineEdit(this), "edtUserName");
-    edtUserName->setMaxLength(kUserNameLength);
+    qz::holdToCharacters(edtUserName, kUserNameLength);
     labPassword = named(new QLabel(QStringLiteral("Password"), this), "labPassword");
     edtPassword = named(new QLineEdit(this), "edtPassword");
     labPasswordConfirm =
@@ -51,7 +52,7 @@ TfrmUserEdit::TfrmUserEdit(Mode mode, UserStore& store, const QString& userId,
     edtPasswordConfirm = named(new QLineEdit(this), "edtPasswordConfirm");
     for (QLineEdit* edit : {edtPassword, edtPasswordConfirm}) {
         edit->setEchoMode(QLineEdit::Password);
-        edit->setMaxLength(kPasswordLength);
+        qz::holdToCharacters(edit, kPasswordLength);
     }
     chkAdministrator =
         named(new QCheckBox(QStringLiteral("Administrator"), this), "chkAdministrator");
@@ -145,7 +146,7 @@ void TfrmUserEdit::btnOKClick()
         edtUserID->setFocus();
         return;
     default:
-        showMessage("SaveError", BoxError);
+        showFailure("SaveError", m_store.lastError());
         return;
     }
 }

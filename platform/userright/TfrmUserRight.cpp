@@ -4,6 +4,7 @@
 #include "TfrmUserEdit.h"
 #include "Texts.h"
 
+#include "qz/CharacterLimit.h"
 #include "qz/KeyText.h"
 #include "qz/records/WindowPlacement.h"
 
@@ -103,7 +104,7 @@ void TfrmUserRight::buildControls()
     btnDeleteUser = named(new QPushButton(QStringLiteral("&Delete user"), pnlUser), "btnDeleteUser");
     labUserName = named(new QLabel(QStringLiteral("User name"), pnlUser), "labUserName");
     edtUserName = named(new QLineEdit(pnlUser), "edtUserName");
-    edtUserName->setMaxLength(50);
+    qz::holdToCharacters(edtUserName, 50);
     chkAdministrator =
         named(new QCheckBox(QStringLiteral("Administrator"), pnlUser), "chkAdministrator");
     btnSaveUser = named(new QPushButton(QStringLiteral("Save &user"), pnlUser), "btnSaveUser");
@@ -431,7 +432,7 @@ void TfrmUserRight::btnSaveClick()
         departments << lstDept->item(i)->data(kNumberRole).toString();
     if (!m_store.saveAccess(user->id, rights, departments)) {
         // The transaction was rolled back; the edits stay on screen to be saved again.
-        showMessage("SaveError", BoxError);
+        showFailure("SaveError", m_store.lastError());
         return;
     }
     logEdit(user->id);
@@ -490,7 +491,7 @@ void TfrmUserRight::btnDeleteUserClick()
         showMessage("CannotDeleteLastAdministrator", BoxError);
         return;
     default:
-        showMessage("SaveError", BoxError);
+        showFailure("SaveError", m_store.lastError());
         return;
     }
 }
@@ -518,7 +519,7 @@ void TfrmUserRight::btnSaveUserClick()
         loadUsers(actingUserId());
         return;
     default:
-        showMessage("SaveError", BoxError);
+        showFailure("SaveError", m_store.lastError());
         break;
     }
     chkAdministrator->setChecked(user->administrator);

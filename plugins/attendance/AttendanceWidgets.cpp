@@ -4,6 +4,7 @@
 #include "MonthViewQueries.h"
 
 #include "qz/Binders.h"
+#include "qz/CharacterLimit.h"
 #include "qz/FileDialogs.h"
 #include "qz/Jpeg.h"
 #include "qz/leave/EntryWidgets.h"
@@ -265,7 +266,7 @@ QComboBox* newPunchReasonBox(QWidget* parent)
     box->setObjectName(QStringLiteral("cmbReason"));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    box->lineEdit()->setMaxLength(255); // IOData.Reason
+    qz::holdToCharacters(box->lineEdit(), 255); // IOData.Reason
     return box;
 }
 

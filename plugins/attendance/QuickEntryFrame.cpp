@@ -3,6 +3,7 @@
 #include "AttendancePlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/CharacterLimit.h"
 #include "qz/leave/EntryWidgets.h"
 #include "qz/leave/TimeRules.h"
 #include "qz/pickers/HolderRights.h"
@@ -251,7 +252,7 @@ QWidget* QuickEntryFrame::buildDataPage()
     addRow("lblTotalTime", tr("Total (hours):"), edtTotalTime);
     extraFields(grid, row);
     edtReason = namedLineEdit(pnDataEdit, "edtReason");
-    edtReason->setMaxLength(255);
+    qz::holdToCharacters(edtReason, 255);
     addRow("lblReason", tr("Reason:"), edtReason);
     lstPhrase = new QListWidget(pnDataEdit);
     lstPhrase->setObjectName(QStringLiteral("lstPhrase"));

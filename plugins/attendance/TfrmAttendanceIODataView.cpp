@@ -4,6 +4,7 @@
 #include "AttendanceWidgets.h"
 
 #include "qz/Binders.h"
+#include "qz/CharacterLimit.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
@@ -37,8 +38,8 @@ QLineEdit* digitsEdit(QWidget* parent, const char* name, int maxLength)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(maxLength);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    qz::holdToCharacters(edit, maxLength);
     return edit;
 }
 
@@ -155,12 +156,12 @@ TfrmAttendanceIODataView::TfrmAttendanceIODataView(QSqlDatabase db, int /*rights
     edCardNo = digitsEdit(filters, "edCardNo", 6);
     edStaff = new QLineEdit(filters);
     edStaff->setObjectName(QStringLiteral("edStaff"));
-    edStaff->setMaxLength(16);
+    qz::holdToCharacters(edStaff, 16);
     btnHolderNo = new QPushButton(QStringLiteral("..."), filters);
     btnHolderNo->setObjectName(QStringLiteral("btnHolderNo"));
     edHolder = new QLineEdit(filters);
     edHolder->setObjectName(QStringLiteral("edHolder"));
-    edHolder->setMaxLength(20);
+    qz::holdToCharacters(edHolder, 20);
     btnHolderName = new QPushButton(QStringLiteral("..."), filters);
     btnHolderName->setObjectName(QStringLiteral("btnHolderName"));
     for (QPushButton* pick : {btnHolderNo, btnHolderName}) {

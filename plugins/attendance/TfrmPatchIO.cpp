@@ -5,6 +5,7 @@
 
 #include "qz/Binders.h"
 #include "qz/pickers/HolderRights.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/records/TimeBox.h"
@@ -141,7 +142,7 @@ void TfrmPatchIO::btnAddPatchClick()
     if (!written) {
         qWarning("qz.attendance: punch patch: %s", qPrintable(error));
         playSound(qz::PlaySoundError);
-        messageBox("SaveError", 16);
+        plugin::showSectionFailure(kAttendanceSection, "SaveError", error, 16);
         return;
     }
     m_written = *written;

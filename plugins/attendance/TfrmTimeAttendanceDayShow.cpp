@@ -13,6 +13,7 @@
 #include "qz/leave/LeaveRecords.h"
 #include "qz/pickers/HolderRights.h"
 #include "qz/plugin/PluginSurface.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/DateBox.h"
 #include "qz/records/ReadOnlyLook.h"
@@ -61,7 +62,7 @@ void reportDayViewFailure(const char* key, const QString& error)
 {
     qWarning("qz.attendance: day view: %s", qPrintable(error));
     playSound(qz::PlaySoundError);
-    messageBox(key, 16);
+    plugin::showSectionFailure(kAttendanceSection, key, error, 16);
 }
 
 // Marks the holder-day changed by hand ("RM") once a change of it is written, not before: a day

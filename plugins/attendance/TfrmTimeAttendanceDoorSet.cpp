@@ -6,6 +6,7 @@
 #include "ShiftChangeReview.h"
 
 #include "qz/Binders.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/RecordQueries.h"
 
@@ -85,7 +86,7 @@ void TfrmTimeAttendanceDoorSet::reportFailure(const QString& error)
     qWarning("qz.attendance: the door choice failed: %s", qPrintable(error));
     if (qz::PlaySoundError)
         qz::PlaySoundError();
-    messageBox("SaveError", 16);
+    plugin::showSectionFailure(kAttendanceSection, "SaveError", error, 16);
 }
 
 void TfrmTimeAttendanceDoorSet::dbgDoorUnitCellClick(const QModelIndex& index)

@@ -7,6 +7,7 @@
 #include "TfrmPatchIO.h"
 
 #include "qz/Binders.h"
+#include "qz/CharacterLimit.h"
 #include "qz/KeyText.h"
 #include "qz/WriteTransaction.h"
 #include "qz/leave/EntryWidgets.h"
@@ -193,7 +194,7 @@ TfrmTimeAttendanceIO::TfrmTimeAttendanceIO(QSqlDatabase db, int rights, QWidget*
     holderRowLayout->setContentsMargins(0, 0, 0, 0);
     m_holderNo = new QLineEdit(holderRow);
     m_holderNo->setObjectName(QStringLiteral("edtHolderNo"));
-    m_holderNo->setMaxLength(20);
+    qz::holdToCharacters(m_holderNo, 20);
     auto* pick = new QPushButton(QStringLiteral("..."), holderRow);
     pick->setObjectName(QStringLiteral("btnSelectHolder"));
     pick->setAutoDefault(false);

@@ -7,6 +7,7 @@
 #include "TfrmTimeAttendanceDayShow.h"
 
 #include "qz/Binders.h"
+#include "qz/CharacterLimit.h"
 #include "qz/KeyText.h"
 #include "qz/pickers/HolderRights.h"
 #include "qz/plugin/PluginSurface.h"
@@ -159,7 +160,7 @@ void TfrmTimeAttendanceView::buildWindow()
     m_department->setMinimumWidth(220);
     m_holder = new QLineEdit(this);
     m_holder->setObjectName(QStringLiteral("edtHolderNo"));
-    m_holder->setMaxLength(20);
+    qz::holdToCharacters(m_holder, 20);
     m_holder->setMaximumWidth(140);
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("picSelectDate"));

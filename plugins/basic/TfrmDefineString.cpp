@@ -3,6 +3,7 @@
 #include "BasicPlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/CharacterLimit.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -92,7 +93,7 @@ void TfrmDefineString::modeEntered(records::Mode mode)
     // The function only forms the key of a new string: a stored key is shown whole (prefix
     // included) and is not changed by an edit.
     const bool adding = mode == records::Mode::Add;
-    keyEdit()->setMaxLength(adding ? kIdentifierLength : kStoredKeyLength);
+    qz::holdToCharacters(keyEdit(), adding ? kIdentifierLength : kStoredKeyLength);
     m_functions->setEnabled(adding);
 }
 

@@ -4,9 +4,11 @@
 #include "DayPanel.h"
 
 #include "qz/Binders.h"
+#include "qz/CharacterLimit.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ModeBar.h"
 #include "qz/records/ReadOnlyLook.h"
+#include "qz/records/RecordQueries.h"
 #include "qz/reportdata/ReportParameters.h"
 
 #include <QAction>
@@ -291,7 +293,7 @@ QWidget* TfrmHoliday::buildPages()
     m_labDD = valueLabel("labDD");
     m_name = new QLineEdit(m_dataPage);
     m_name->setObjectName(QStringLiteral("edtHolidayName"));
-    m_name->setMaxLength(20);
+    qz::holdToCharacters(m_name, 20);
     connect(m_name, &QLineEdit::textEdited, this, [this] { m_modified = true; });
     addRow(0, "lblYY", tr("Year"), m_labYY);
     addRow(1, "lblMM", tr("Month"), m_labMM);
@@ -633,7 +635,7 @@ bool TfrmHoliday::saveHoliday(Locate& saved)
     }
     qWarning("qz.basic: the holiday cannot be saved: %s", qPrintable(error));
     refuse();
-    messageBox("SaveError", 16);
+    records::showWriteFailure(kBasicSection, "SaveError", m_db, error);
     return false;
 }
 
@@ -760,7 +762,7 @@ void TfrmHoliday::btnDeleteClick()
     if (m_store.remove(holidayNo, &error) == HolidayStore::Result::Failed) {
         qWarning("qz.basic: the holiday cannot be deleted: %s", qPrintable(error));
         refuse();
-        messageBox("DeleteError", 16);
+        records::showWriteFailure(kBasicSection, "DeleteError", m_db, error);
         return;
     }
     if (qz::AddProgramRunEdit)

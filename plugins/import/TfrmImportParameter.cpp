@@ -3,6 +3,7 @@
 #include "ImportWindowSupport.h"
 
 #include "qz/Binders.h"
+#include "qz/CharacterLimit.h"
 #include "qz/FileDialogs.h"
 #include "qz/IniFile.h"
 #include "qz/plugin/SectionTexts.h"
@@ -31,12 +32,12 @@ TfrmImportParameter::TfrmImportParameter(Build build, QSqlDatabase, int rights, 
     auto* grid = new QGridLayout;
     if (server) {
         m_server = addBox(grid, "lblServername", tr("Server"), "edtServername");
-        m_server->setMaxLength(80);
+        qz::holdToCharacters(m_server, 80);
         m_user = addBox(grid, "lblWEB_User", tr("User"), "edtWEB_User");
         m_password = addBox(grid, "lblWEB_PWD", tr("Password"), "edtWEB_PWD");
         m_database = addBox(grid, "lblWEB_DBName", tr("Database"), "edtWEB_DBName");
         for (QLineEdit* box : {m_user, m_password, m_database})
-            box->setMaxLength(40);
+            qz::holdToCharacters(box, 40);
     } else {
         m_path = addBox(grid, "lblAccessPath", tr("Path"), "edAccessPath");
         m_open = commandButton(this, "btnOpenAccess", QStringLiteral("..."));

@@ -1,6 +1,7 @@
 #include "TfrmImportView.h"
 
 #include "qz/Binders.h"
+#include "qz/CharacterLimit.h"
 #include "qz/accessimport/InOutReport.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/DateBox.h"
@@ -89,10 +90,10 @@ TfrmImportView::TfrmImportView(Build build, QSqlDatabase db, int rights, QWidget
     m_cardNoBox->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_cardNoBox));
     m_staffBox = new QLineEdit(this);
     m_staffBox->setObjectName(QStringLiteral("edStaff"));
-    m_staffBox->setMaxLength(16);
+    qz::holdToCharacters(m_staffBox, 16);
     m_holderBox = new QLineEdit(this);
     m_holderBox->setObjectName(QStringLiteral("edHolder"));
-    m_holderBox->setMaxLength(20);
+    qz::holdToCharacters(m_holderBox, 20);
     m_departmentBox = new QComboBox(this);
     m_departmentBox->setObjectName(QStringLiteral("edDepartment"));
     m_deviceBox = new QComboBox(this);

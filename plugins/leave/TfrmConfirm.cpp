@@ -10,6 +10,7 @@
 #include "qz/KeyText.h"
 #include "qz/pickers/HolderRights.h"
 #include "qz/pickers/PermittedDepartments.h"
+#include "qz/plugin/SectionTexts.h"
 #include "qz/records/ColumnCaptions.h"
 #include "qz/records/ListMoves.h"
 #include "qz/records/RecordQueries.h"
@@ -290,7 +291,7 @@ bool ConfirmWindow::setConfirmed(int row, bool confirm, Refusals* refusals)
         return false;
     case ConfirmOutcome::Failed:
         playSound(qz::PlaySoundError);
-        showMessage("SaveError", 16);
+        plugin::showSectionFailure(kLanguageSection, "SaveError", result.error, 16);
         return false;
     }
     return false;
@@ -329,7 +330,7 @@ void ConfirmWindow::gridCellClick(const QModelIndex& index)
             }
         } else {
             playSound(qz::PlaySoundError);
-            showMessage("SaveError", 16);
+            plugin::showSectionFailure(kLanguageSection, "SaveError", error, 16);
         }
         openList();
     }
@@ -380,7 +381,7 @@ void ConfirmWindow::setAllMarks(bool mark)
     QStringList notYours;
     if (!setDeleteMarks(m_db, m_definition.overTime, dataNos, mark, &error, &notYours)) {
         playSound(qz::PlaySoundError);
-        showMessage("SaveError", 16);
+        plugin::showSectionFailure(kLanguageSection, "SaveError", error, 16);
     } else {
         const KeySet refused(notYours);
         for (const int row : rows)
@@ -409,7 +410,7 @@ void ConfirmWindow::deleteRows(const std::vector<qint64>& dataNos)
         deleteRecords(m_db, m_definition.overTime ? RecordKind::OverTime : RecordKind::Leave, dataNos);
     if (!result.ok) {
         playSound(qz::PlaySoundError);
-        showMessage("DeleteError", 16);
+        plugin::showSectionFailure(kLanguageSection, "DeleteError", result.error, 16);
     } else {
         for (const DeletedRecord& deleted : result.deleted)
             logEdit(m_definition.program, recordKey(deleted.date, deleted.holderNo));

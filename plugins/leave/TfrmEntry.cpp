@@ -5,6 +5,7 @@
 #include "LeavePlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/CharacterLimit.h"
 #include "qz/FileDialogs.h"
 #include "qz/KeyText.h"
 #include "qz/records/CommandBar.h"
@@ -229,7 +230,7 @@ QWidget* EntryWindow::buildDataPage()
 
     QGridLayout* grid = addDataPanel(page);
     edtHolderNo = namedLineEdit(pnDataEdit, "edtHolderNo", 120);
-    edtHolderNo->setMaxLength(20);
+    qz::holdToCharacters(edtHolderNo, 20);
     edtHolderName = namedLineEdit(pnDataEdit, "edtHolderName");
     edtHolderName->setReadOnly(true);
     records::paintEditable(edtHolderName, false);
@@ -249,7 +250,7 @@ QWidget* EntryWindow::buildDataPage()
     edtTotalTime->setReadOnly(true);
     records::paintEditable(edtTotalTime, false);
     edtReason = namedLineEdit(pnDataEdit, "edtReason");
-    edtReason->setMaxLength(255);
+    qz::holdToCharacters(edtReason, 255);
     int row = 0;
     auto addRow = [&](const char* name, const QString& caption, QWidget* field, QWidget* extra = nullptr) {
         grid->addWidget(label(pnDataEdit, name, caption), row, 0);

@@ -3,6 +3,7 @@
 #include "WindowSupport.h"
 
 #include "qz/Binders.h"
+#include "qz/CharacterLimit.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -34,7 +35,7 @@ TfrmSenderSetting::TfrmSenderSetting(QWidget* parent)
     const auto edit = [this](const char* name, int maxLength) {
         auto* field = new QLineEdit(this);
         field->setObjectName(QLatin1String(name));
-        field->setMaxLength(maxLength);
+        qz::holdToCharacters(field, maxLength);
         return field;
     };
     edtID = edit("edtID", 64);

@@ -3,6 +3,7 @@
 #include "ParameterValues.h"
 #include "WindowSupport.h"
 
+#include "qz/CharacterLimit.h"
 #include "qz/records/ReadOnlyLook.h"
 
 #include "HolderPhoto.h"
@@ -155,11 +156,11 @@ void TfrmTimeAttendanceAttendType::buildDataPage()
     row("lblAttendIndex", tr("Index"), edtAttendIndex);
     edtAttendUnit = new QLineEdit(dataPage());
     edtAttendUnit->setObjectName(QStringLiteral("edtAttendUnit"));
-    edtAttendUnit->setMaxLength(6);
+    qz::holdToCharacters(edtAttendUnit, 6);
     row("lblAttendUnit", tr("Unit (minutes)"), edtAttendUnit);
     edtCountRatio = new QLineEdit(dataPage());
     edtCountRatio->setObjectName(QStringLiteral("edtCountRatio"));
-    edtCountRatio->setMaxLength(8);
+    qz::holdToCharacters(edtCountRatio, 8);
     row("lblCountRatio", tr("Count Ratio"), edtCountRatio);
     addTextField("lblRemarks", "edtRemarks", QStringLiteral("Remarks"), 50);
 

@@ -6,6 +6,7 @@
 #include "TfrmSenderSetting.h"
 #include "WindowSupport.h"
 
+#include "qz/CharacterLimit.h"
 #include "qz/KeyText.h"
 #include "qz/records/CommandBar.h"
 #include "qz/records/ModeBar.h"
@@ -78,7 +79,7 @@ QLineEdit* numberEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(12);
+    qz::holdToCharacters(edit, 12);
     edit->setMaximumWidth(110);
     return edit;
 }
@@ -557,14 +558,15 @@ bool TfrmTimeAttendanceRules::saveRule()
     changed.setFlag(RuleField::OtNoArrange, values.otNoArrange != m_shownFields.otNoArrange);
     changed.setFlag(RuleField::MailList, values.mailList != m_shownFields.mailList);
     bool notYours = false;
-    switch (parameters::saveRule(m_db, m_shownRule, values, changed, nullptr, &notYours)) {
+    QString error;
+    switch (parameters::saveRule(m_db, m_shownRule, values, changed, &error, &notYours)) {
     case records::RowUpdate::Failed:
         if (notYours) {
             pickers::refuseHolders(kLanguageSection, {m_shownHolder});
             return false;
         }
         playSound(qz::PlaySoundError);
-        showMessage("SaveError", 16);
+        plugin::showSectionFailure(kLanguageSection, "SaveError", error, 16);
         return false;
     case records::RowUpdate::Gone:
         // Nothing is left to save: the list loses the rule and the window leaves edit mode.

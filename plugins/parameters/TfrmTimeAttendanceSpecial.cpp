@@ -6,6 +6,7 @@
 #include "ParameterValues.h"
 #include "WindowSupport.h"
 
+#include "qz/CharacterLimit.h"
 #include "qz/KeyText.h"
 #include "qz/records/CommandBar.h"
 #include "qz/records/ModeBar.h"
@@ -125,14 +126,14 @@ QWidget* TfrmTimeAttendanceSpecial::buildEditor()
     const auto edit = [this, panel](const char* name, int width) {
         auto* field = new QLineEdit(panel);
         field->setObjectName(QLatin1String(name));
-        field->setMaxLength(width > 100 ? 50 : 10);
+        qz::holdToCharacters(field, width > 100 ? 50 : 10);
         if (width <= 100)
             field->setMaximumWidth(width);
         connect(field, &QLineEdit::textEdited, this, &TfrmTimeAttendanceSpecial::setModified);
         return field;
     };
     edtRuleNo = edit("edtRuleNo", 140);
-    edtRuleNo->setMaxLength(20);
+    qz::holdToCharacters(edtRuleNo, 20);
     edtRuleName = edit("edtRuleName", 200);
     dtpBaseDate = new QDateEdit(QDate::currentDate(), panel);
     dtpBaseDate->setObjectName(QStringLiteral("dtpBaseDate"));
@@ -381,13 +382,14 @@ bool TfrmTimeAttendanceSpecial::saveRule()
             return false;
         }
     }
+    QString error;
     const records::RowUpdate result = m_mode == Mode::New
-        ? (insertSpecialRule(m_db, *rule) ? records::RowUpdate::Saved : records::RowUpdate::Failed)
-        : updateSpecialRule(m_db, *currentRule(), *rule);
+        ? (insertSpecialRule(m_db, *rule, &error) ? records::RowUpdate::Saved : records::RowUpdate::Failed)
+        : updateSpecialRule(m_db, *currentRule(), *rule, &error);
     switch (result) {
     case records::RowUpdate::Failed:
         playSound(qz::PlaySoundError);
-        showMessage("SaveError", 16);
+        plugin::showSectionFailure(kLanguageSection, "SaveError", error, 16);
         return false;
     case records::RowUpdate::Gone:
         // Nothing is left to save: the list loses the rule and the window leaves edit mode.

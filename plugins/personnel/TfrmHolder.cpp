@@ -634,14 +634,15 @@ bool TfrmHolder::deleteRecord(const QString& key)
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool notYours = false;
-    const bool done = deleteHolder(database(), key, removeCards, qz::DeviceCardDelete, nullptr, &notYours);
+    QString error;
+    const bool done = deleteHolder(database(), key, removeCards, qz::DeviceCardDelete, &error, &notYours);
     QApplication::restoreOverrideCursor();
     if (notYours) {
         pickers::refuseHolders("QZBasic", {key});
         return false;
     }
     if (!done) {
-        reportWriteError("DeleteError");
+        reportWriteError("DeleteError", error);
         return false;
     }
     if (qz::AddProgramRunEdit)

@@ -521,7 +521,7 @@ bool TfrmTimeAttendanceShiftAdvanceSetup::storeCurrent()
     // below says so.
     const std::optional<ShiftSections> sections = m_store.sections(shiftNo);
     if (!m_shownRules || (!sections && !m_store.lastError().isEmpty())) {
-        messageBox("SaveError", 16);
+        records::showWriteFailure(kShiftSection, "SaveError", m_db, m_store.lastError());
         return false;
     }
     ShiftRules rules;
@@ -571,7 +571,7 @@ bool TfrmTimeAttendanceShiftAdvanceSetup::storeCurrent()
     }
     switch (m_store.storeRules(shiftNo, *m_shownRules, rules)) {
     case records::RowUpdate::Failed:
-        messageBox("SaveError", 16);
+        records::showWriteFailure(kShiftSection, "SaveError", m_db, m_store.lastError());
         return false;
     case records::RowUpdate::Gone: {
         // Nothing is left to save: the list loses the shift and the dialog leaves edit mode.
@@ -647,7 +647,7 @@ void TfrmTimeAttendanceShiftAdvanceSetup::storeShiftSelect(const QStringList& de
 {
     const StoreResult result = m_store.setShiftSelect(currentShift(), departments, value);
     if (!result.ok) {
-        messageBox("SaveError", 16);
+        records::showWriteFailure(kShiftSection, "SaveError", m_db, result.error);
     } else if (!result.notYours.isEmpty()) {
         // A department taken from the user since the list was read keeps its choice.
         if (qz::PlaySoundError)

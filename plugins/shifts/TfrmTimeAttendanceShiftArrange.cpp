@@ -7,6 +7,7 @@
 #include "TfrmTimeAttendanceShiftArrangeR.h"
 
 #include "qz/Binders.h"
+#include "qz/CharacterLimit.h"
 #include "qz/IniFile.h"
 #include "qz/KeyText.h"
 #include "qz/pickers/HolderRights.h"
@@ -138,7 +139,7 @@ TfrmTimeAttendanceShiftArrange::TfrmTimeAttendanceShiftArrange(QSqlDatabase db, 
     holderLabel->setObjectName(QStringLiteral("lblHolderNo"));
     m_holderBox = new QLineEdit(right);
     m_holderBox->setObjectName(QStringLiteral("edtHolderNo"));
-    m_holderBox->setMaxLength(20);
+    qz::holdToCharacters(m_holderBox, 20);
     m_holderBox->setMaximumWidth(120);
     connect(m_holderBox, &QLineEdit::returnPressed, this, &TfrmTimeAttendanceShiftArrange::edtHolderNoKeyPress);
     choice->addSpacing(12);
@@ -661,10 +662,10 @@ void TfrmTimeAttendanceShiftArrange::refused()
         qz::PlaySoundError();
 }
 
-void TfrmTimeAttendanceShiftArrange::reportFailure(const ArrangeStore&)
+void TfrmTimeAttendanceShiftArrange::reportFailure(const ArrangeStore& store)
 {
     refused();
-    messageBox("SaveError", 16);
+    records::showWriteFailure(kShiftSection, "SaveError", m_db, store.lastError());
 }
 
 bool TfrmTimeAttendanceShiftArrange::toldNotYours(const QStringList& holders)

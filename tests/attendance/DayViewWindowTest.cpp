@@ -244,6 +244,27 @@ TEST_F(DayViewTest, AShiftChangeMarksTheDayWritesTheArrangementAndQueuesTheDayAn
         << "Close shows the result view again as stored";
 }
 
+// A shift change the database refuses says why below the window's text, and the day keeps its
+// code.
+TEST_F(DayViewTest, AShiftChangeTheDatabaseRefusesSaysWhy)
+{
+    for (const char* event : {"INSERT", "UPDATE"})
+        exec(QStringLiteral("CREATE TRIGGER Frozen%1 BEFORE %1 ON ArrangeData BEGIN SELECT RAISE(ABORT, "
+                            "'the plan is frozen'); END")
+                 .arg(QLatin1String(event)));
+    QWidget* day = openDay("H1");
+    ASSERT_NE(day, nullptr);
+    const QString before = dayCode("H1");
+    script->answer("Yes");
+    click(day, "btnShift");
+    ASSERT_TRUE(day->findChild<QComboBox*>("cmbShift")->isEnabled());
+    chooseItem(day, "cmbShift", 0);
+    EXPECT_TRUE(lastMessage().startsWith(refusal("SaveError", "the plan is frozen"))) << lastMessage().toStdString();
+    EXPECT_EQ(dayCode("H1"), before);
+    closeWindow(day);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"0"});
+}
+
 TEST_F(DayViewTest, APatchOrAnnualHolidayLeaveIsConfirmedOnlyWhenItsOwnBalanceCoversIt)
 {
     // Each type draws on its own balance: the other balance covering the leave does not help,

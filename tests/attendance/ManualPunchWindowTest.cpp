@@ -34,6 +34,7 @@ using namespace attendancetest;
 using qztest::clickAndType;
 using qztest::clickNode;
 using qztest::clickTitle;
+using qztest::pasteOverAll;
 using qztest::labelText;
 using qztest::setText;
 using qztest::text;
@@ -198,6 +199,34 @@ TEST_F(ManualPunchWindowTest, AReasonLongerThanItsColumnIsCutAndARefusedSaveSays
     EXPECT_EQ(form->findChild<QStatusBar*>()->currentMessage(), "Edit Mode");
     EXPECT_EQ(rows("SELECT Reason FROM IOData"), QStringList{typed.left(255)});
     script->answer("No"); // the pending entry is not saved on close
+    closeWindow(form);
+}
+
+// A reason pasted into its box is held to its column in whole characters, never half of one.
+TEST_F(ManualPunchWindowTest, APastedReasonIsKeptInWholeCharactersUpToItsColumn)
+{
+    const QString grin = QString::fromUtf8("😀");
+    struct Case { const char* time; QString pasted; QString kept; };
+    const Case cases[] = {
+        {"08:30:00", grin.repeated(128), grin.repeated(128)},
+        {"08:31:00", "a" + grin.repeated(300), "a" + grin.repeated(254)},
+    };
+    QWidget* form = open();
+    ASSERT_NE(form, nullptr);
+    for (const Case& c : cases) {
+        click(form, "btnAdd");
+        setText(form, "edtHolderNo", "H1");
+        QTest::keyClick(form->findChild<QLineEdit*>("edtHolderNo"), Qt::Key_Return);
+        setText(form, "edtIOTime", c.time);
+        form->findChild<QComboBox*>("cmbIOStatus")->setEditText("11=Start work");
+        pasteOverAll(form, "cmbReason", c.pasted);
+        click(form, "btnOk");
+        EXPECT_TRUE(shownMessages().isEmpty()) << c.time;
+        EXPECT_EQ(value(QStringLiteral("SELECT Reason FROM IOData WHERE IOTime = '%1'").arg(QLatin1String(c.time))),
+                  c.kept)
+            << c.time;
+    }
+    script->answer("No");
     closeWindow(form);
 }
 

@@ -150,23 +150,32 @@ TEST_F(WorkTimeWindowTest, AYearIsComputedAndPrintedForTheChosenScope)
     closeWindow(form);
 }
 
-// A department taken from the user while the window is open is no choice any more: nothing is
-// computed or printed for it.
+// A department taken from the user while the window is open is no choice any more, and a holder
+// of it is refused by name: nothing is computed or printed for them.
 TEST_F(WorkTimeWindowTest, ADepartmentTakenFromTheUserMeanwhileIsNoChoice)
 {
+    struct Case { const char* scope; bool holder; QString refusal; };
+    const Case cases[] = {{"rbDepartment", false, "WorkTimeNoChoice"}, {"rabHolder", true, holderRefusal("H2")}};
     logInUser("clerk", {{"TimeAttendanceWorkingTimeR", 0x40}});
-    restrictUser("clerk", {"D1", "D2"});
-    QWidget* form = open();
-    ASSERT_NE(form, nullptr);
-    typeOverAll(form, "cmbYear", "2026");
-    choose(form, "rbDepartment");
-    chooseItem(form, "cmbDepartment", 1);
-    ASSERT_TRUE(exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'"));
-    click(form, "btnView");
-    EXPECT_EQ(lastMessage(), "WorkTimeNoChoice");
-    EXPECT_FALSE(reportWritten("AttendanceWorkingTime"));
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM WorkTimeData"), QStringList({"0"}));
-    closeWindow(form);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(exec("DELETE FROM UserRightDept WHERE UserID = 'clerk'"));
+        restrictUser("clerk", {"D1", "D2"});
+        QWidget* form = open();
+        ASSERT_NE(form, nullptr);
+        typeOverAll(form, "cmbYear", "2026");
+        choose(form, c.scope);
+        chooseItem(form, "cmbDepartment", 1);
+        if (c.holder) {
+            chooseItem(form, "cmbHolder", 0);
+            EXPECT_EQ(form->findChild<QComboBox*>("cmbHolder")->currentText().left(2), "H2");
+        }
+        ASSERT_TRUE(exec("DELETE FROM UserRightDept WHERE UserID = 'clerk' AND DepartmentNo = 'D2'"));
+        click(form, "btnView");
+        EXPECT_EQ(lastMessage(), c.refusal) << c.scope;
+        EXPECT_FALSE(reportWritten("AttendanceWorkingTime")) << c.scope;
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM WorkTimeData"), QStringList({"0"})) << c.scope;
+        closeWindow(form);
+    }
 }
 
 TEST_F(WorkTimeWindowTest, ADateRangeEndingBeforeItsStartIsRefused)

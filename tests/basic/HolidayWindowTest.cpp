@@ -219,7 +219,8 @@ TEST_F(HolidayWindowTest, ASaveErrorIsShownAndTheEntryStays)
     takeSounds();
     setText(form, "edtHolidayName", "New Year's Eve");
     click(form, "btnOk");
-    EXPECT_EQ(shownMessages(), QStringList({"SaveError"}));
+    ASSERT_EQ(shownMessages().size(), 1);
+    EXPECT_TRUE(lastMessage().startsWith(refusal("SaveError", "full", "QZBasic"))) << "the database's reason below";
     EXPECT_EQ(takeSounds(), QStringList({"Error"})) << "no OK sound after a failed save";
     EXPECT_EQ(modeText(form), "Add Mode");
     EXPECT_EQ(text(form, "edtHolidayName"), "New Year's Eve");

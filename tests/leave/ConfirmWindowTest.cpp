@@ -339,3 +339,34 @@ TEST_F(ConfirmWindowTest, EachStretchOfWorkOnADayWithoutAShiftIsListedConfirmedA
     EXPECT_TRUE(cells.contains("14.53h/5x")) << cells.join(u'|').toStdString();
     closeWindow(summary);
 }
+
+// A confirmation the database refuses says why below the window's text, and the record stays
+// unconfirmed.
+TEST_F(ConfirmWindowTest, AConfirmationTheDatabaseRefusesSaysWhy)
+{
+    struct Case { const char* entry; const char* form; const char* grid; const char* table; };
+    const Case cases[] = {
+        {"ShowTimeAttendanceLeaveConfirm", "frmTimeAttendanceLeaveConfirm", "dgLeaveData", "LeaveData"},
+        {"ShowTimeAttendanceOverTimeConfirm", "frmTimeAttendanceOverTimeConfirm", "dgOverTimeData", "OverTimeData"},
+    };
+    addLeave(QStringLiteral("H1"), QStringLiteral("FP"), 1, 240);
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime) "
+         "VALUES ('H1', ?, 'AJ', '18:00', '19:00', 60)",
+         {day(1)});
+    for (const Case& c : cases) {
+        exec(QStringLiteral("CREATE TRIGGER NoConfirming BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, "
+                            "'the month is closed'); END")
+                 .arg(QLatin1String(c.table)));
+        QWidget* form = openConfirm(c.entry, c.form);
+        ASSERT_NE(form, nullptr) << c.entry;
+        const qsizetype before = shownMessages().size();
+        clickCell(form, c.grid, 0, "Confirm");
+        ASSERT_EQ(shownMessages().size(), before + 1) << c.entry;
+        EXPECT_TRUE(lastMessage().startsWith(refusal("SaveError", "the month is closed")))
+            << c.entry << ": " << lastMessage().toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT Confirm FROM %1").arg(QLatin1String(c.table))), "0") << c.entry;
+        exec("DROP TRIGGER NoConfirming");
+        script->answer("OK");
+        closeWindow(form);
+    }
+}

@@ -532,6 +532,39 @@ TEST_F(EntryWindowTest, AnEditSavesIntoTheEditedRecordWhereverTheListMoved)
     closeWindow(form);
 }
 
+// A reason pasted into its box is held to its column in whole characters: a character outside
+// the basic plane at the end is kept whole or left out whole, never stored half.
+TEST_F(EntryWindowTest, APastedReasonIsKeptInWholeCharactersUpToItsColumn)
+{
+    const QString grin = QString::fromUtf8("😀");
+    struct Case { const char* entry; const char* form; const char* table; QString pasted; QString kept; };
+    const Case cases[] = {
+        {"ShowTimeAttendanceLeave", "frmTimeAttendanceLeave", "LeaveData", QString(254, u'a') + grin,
+         QString(254, u'a') + grin},
+        {"ShowTimeAttendanceLeave", "frmTimeAttendanceLeave", "LeaveData", grin.repeated(300), grin.repeated(255)},
+        {"ShowTimeAttendanceOverTime", "frmTimeAttendanceOverTime", "OverTimeData", QString(254, u'a') + grin,
+         QString(254, u'a') + grin},
+        {"ShowTimeAttendanceOverTime", "frmTimeAttendanceOverTime", "OverTimeData", "a" + grin.repeated(300),
+         "a" + grin.repeated(254)},
+    };
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 2, 240);
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime) "
+         "VALUES ('H1', ?, 'AJ', '18:00', '19:00', 60)",
+         {day(2)});
+    for (const Case& c : cases) {
+        QWidget* form = openEntry(c.entry, c.form);
+        ASSERT_NE(form, nullptr) << c.entry;
+        listThisMonth(form);
+        click(form, "btnFirst");
+        click(form, "btnEdit");
+        pasteOverAll(form, "edtReason", c.pasted);
+        click(form, "btnOk");
+        EXPECT_EQ(value(QStringLiteral("SELECT Reason FROM %1").arg(QLatin1String(c.table))), c.kept) << c.entry;
+        script->answer("OK");
+        closeWindow(form);
+    }
+}
+
 // A user with Edit and Cancel but without OK saves nothing by any path that OK or the save
 // question reaches: Enter in the reason box, Next, Cancel and the title-bar close.
 TEST_F(EntryWindowTest, WithoutTheOkRightNoPathSavesAChangedRecord)

@@ -66,6 +66,22 @@ TEST_F(HolderWindowOnServer, AfterTheServerEndedTheConnectionTheListAndTheSavesW
               QStringList({"H1|One changed", "H2|Two", "H3|Three"}));
 }
 
+// The server counts a column's length in characters as the boxes do: every pasted text is stored
+// whole, up to its column's length.
+TEST_F(HolderWindowOnServer, PastedTextsAreKeptInWholeCharactersUpToTheirColumns)
+{
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_NE(form, nullptr);
+    const std::vector<PastedText> texts = pastedHolderTexts();
+    addHolderByPasting(form, texts);
+    EXPECT_EQ(shownMessages(), QStringList());
+    for (const PastedText& text : texts)
+        EXPECT_EQ(onServer(QStringLiteral("SELECT %1 FROM HolderData").arg(QLatin1String(text.column))),
+                  QStringList{text.kept})
+            << text.box;
+}
+
 TEST_F(HolderWindowOnServer, WhileTheServerCannotBeReachedTheWindowSaysSoAndKeepsTheTypedRow)
 {
     onOther("INSERT INTO HolderData (HolderNo, HolderName, PunchCard) VALUES ('H1', 'One', 1)");

@@ -68,6 +68,22 @@ TEST_F(PersonnelTest, HolderWindowOpensOnHoldersOnServiceAndAddsWithTheLists)
     EXPECT_EQ(text(form, "edNo"), "O'Brien");
 }
 
+// Texts pasted into the boxes are held to their columns in whole characters: nothing stored is
+// half a character or a replacement the user did not type.
+TEST_F(PersonnelTest, PastedTextsAreKeptInWholeCharactersUpToTheirColumns)
+{
+    ASSERT_EQ(run("ShowHolderForm"), 1);
+    QWidget* form = window("frmHolder");
+    ASSERT_NE(form, nullptr);
+    const std::vector<PastedText> texts = pastedHolderTexts();
+    addHolderByPasting(form, texts);
+    EXPECT_EQ(shownMessages(), QStringList());
+    EXPECT_EQ(modeText(form), "View Mode");
+    for (const PastedText& text : texts)
+        EXPECT_EQ(value(QStringLiteral("SELECT %1 FROM HolderData").arg(QLatin1String(text.column))), text.kept)
+            << text.box;
+}
+
 TEST_F(PersonnelTest, AWholeDateTypedIntoTheBirthdayBoxIsSaved)
 {
     ASSERT_EQ(run("ShowHolderForm"), 1);

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 namespace personneltest {
 
@@ -20,6 +21,36 @@ class PersonnelTest : public qztest::PluginTest {
 protected:
     PersonnelTest() : PluginTest(QStringLiteral("QZHolder.so")) {}
 };
+
+// A text pasted into a box of the holder window and what its column keeps: whole characters up to
+// the column's length, a character outside the basic plane counting once.
+struct PastedText {
+    const char* box;
+    const char* column;
+    QString pasted;
+    QString kept;
+};
+
+inline std::vector<PastedText> pastedHolderTexts()
+{
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+    return {
+        {"edNo", "HolderNo", "H" + grin.repeated(5), "H" + grin.repeated(5)},
+        {"edName", "HolderName", "a" + grin.repeated(20), "a" + grin.repeated(20)},
+        {"edDescription", "Description", "a" + grin.repeated(40), "a" + grin.repeated(39)},
+        {"edDefinable1", "Definable1", QString(9, u'x') + grin.repeated(6), QString(9, u'x') + grin.repeated(6)},
+        {"edDefinable2", "Definable2", grin.repeated(21), grin.repeated(20)},
+    };
+}
+
+// Adds a holder by pasting the texts into the boxes of the holder window, then OK.
+inline void addHolderByPasting(QWidget* form, const std::vector<PastedText>& texts)
+{
+    click(form, "btnAdd");
+    for (const PastedText& text : texts)
+        pasteOverAll(form, text.box, text.pasted);
+    click(form, "btnOk");
+}
 
 // Clicks a button that opens a file dialog and chooses the file there (an empty path cancels).
 inline void chooseFile(QWidget* form, const char* button, const QString& path)

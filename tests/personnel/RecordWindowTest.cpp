@@ -89,6 +89,7 @@ TEST_F(PersonnelTest, DeleteOfAReferencedRowIsRefused)
     EXPECT_EQ(gridColumn(form, "TitleNo"), QStringList({"T1"}));
 }
 
+// A write the database refuses says why below the window's text.
 TEST_F(PersonnelTest, AFailedWriteIsShownAndTheWindowKeepsItsMode)
 {
     exec("INSERT INTO OccupationTitle (TitleNo, TitleName) VALUES ('T1', 'One')");
@@ -101,7 +102,8 @@ TEST_F(PersonnelTest, AFailedWriteIsShownAndTheWindowKeepsItsMode)
     setText(form, "edTitleNo", "T2");
     setText(form, "edTitleName", "Two");
     click(form, "btnOk");
-    EXPECT_EQ(shownMessages(), QStringList({"SaveError"}));
+    ASSERT_EQ(shownMessages().size(), 1);
+    EXPECT_TRUE(lastMessage().startsWith(refusal("SaveError", "full", "QZBasic"))) << lastMessage().toStdString();
     EXPECT_EQ(modeText(form), "Add Mode");
     EXPECT_EQ(text(form, "edTitleNo"), "T2") << "the typed row stays for another try";
 
@@ -109,7 +111,7 @@ TEST_F(PersonnelTest, AFailedWriteIsShownAndTheWindowKeepsItsMode)
     click(form, "btnEdit");
     setText(form, "edTitleName", "Changed");
     click(form, "btnOk");
-    EXPECT_EQ(shownMessages().last(), "SaveError");
+    EXPECT_TRUE(lastMessage().startsWith(refusal("SaveError", "kept", "QZBasic"))) << lastMessage().toStdString();
     EXPECT_EQ(modeText(form), "Edit Mode");
     EXPECT_EQ(rows("SELECT TitleNo, TitleName FROM OccupationTitle"), QStringList({"T1|One"}));
 }

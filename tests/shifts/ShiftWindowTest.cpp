@@ -726,6 +726,28 @@ TEST_F(ShiftWindowTest, MonthRowsArrangeAndLeaveMarks)
     EXPECT_EQ(rows("SELECT KeepArrange FROM AttendRule WHERE HolderNo = 'H3'"), QStringList({"1"}));
 }
 
+// An arrangement the database refuses says why below the window's text, and the month stays as
+// it was.
+TEST_F(ShiftWindowTest, AnArrangementTheDatabaseRefusesSaysWhy)
+{
+    exec("INSERT INTO AttendRule (HolderNo, Arrange1, Arrange3, KeepArrange) VALUES ('H1', 'D1', 'D1', 1)");
+    QWidget* form = openArrangement(2027, 4);
+    ASSERT_NE(form, nullptr);
+    exec("CREATE TRIGGER Frozen BEFORE UPDATE ON ArrangeData BEGIN SELECT RAISE(ABORT, 'the plan is frozen'); END");
+    form->findChild<QTabWidget*>("pgcArrange")->setCurrentIndex(1);
+    selectCell(form, "dgdAttendRule", "H1", 0);
+    script->answer("OK");
+    click(form, "btnWeekRuleArrange");
+    script->dropAnswers();
+    const QStringList shown = shownMessages();
+    EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(),
+                            [this](const QString& text) {
+                                return text.startsWith(refusal("SaveError", "the plan is frozen"));
+                            }))
+        << shown.join(" / ").toStdString();
+    EXPECT_EQ(cell("H1", 5, 2027, 4), "");
+}
+
 TEST_F(ShiftWindowTest, ALeaveMarkThatACommandOverwritesTakesItsLeaveWithIt)
 {
     exec("INSERT INTO AttendRule (HolderNo, Arrange1, KeepArrange) VALUES ('H1', 'D1', 1), ('H2', '', 1)");

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QAbstractProxyModel>
 #include <QAction>
@@ -200,6 +201,12 @@ QString PluginTest::holderRefusal(const QString& holders, const char* languageFi
 {
     const qz::IniFile texts(folder->path() + QStringLiteral("Language/English/%1.ini").arg(QLatin1String(languageFile)));
     return texts.value(QStringLiteral("Messages"), QStringLiteral("HolderNotYours")).arg(holders);
+}
+
+QString PluginTest::refusal(const char* key, const QString& reason, const char* languageFile) const
+{
+    const qz::IniFile texts(folder->path() + QStringLiteral("Language/English/%1.ini").arg(QLatin1String(languageFile)));
+    return texts.value(QStringLiteral("Messages"), QLatin1String(key)) + QStringLiteral("\n\n") + reason;
 }
 
 QString PluginTest::lastMessage() const
@@ -523,6 +530,17 @@ void typeOverAll(QWidget* form, const char* name, const QString& keys)
     target->setFocus();
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
     typeKeys(target, keys);
+    QTest::keyClick(target, Qt::Key_Tab);
+}
+
+void pasteOverAll(QWidget* form, const char* name, const QString& text)
+{
+    auto* target = form ? form->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+    ASSERT_NE(target, nullptr) << name;
+    target->setFocus();
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(target, Qt::Key_Tab);
 }
 

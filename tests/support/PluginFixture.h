@@ -64,6 +64,9 @@ protected:
     // The box that refuses the holders (numbers joined by ", ") because they are not in the
     // user's departments, as the plug-in's language file words it.
     QString holderRefusal(const QString& holders, const char* languageFile = "QZTimeAttendance") const;
+    // The box of a write the database refused: the text of the message key as the plug-in's
+    // language file words it, the database's reason below it.
+    QString refusal(const char* key, const QString& reason, const char* languageFile = "QZTimeAttendance") const;
     // The rows of the report written for a template (its name without ".frf").
     QJsonArray reportRows(const QString& templateBase) const;
     bool reportWritten(const QString& templateBase) const;
@@ -121,5 +124,8 @@ void mouseDoubleClick(QWidget* form, const char* name);
 void clickAndType(QWidget* form, const char* name, const QString& keys);
 // Selects the whole text of a box with Ctrl+A, types the keys over it and leaves with Tab.
 void typeOverAll(QWidget* form, const char* name, const QString& keys);
+// Selects the whole text of a box with Ctrl+A, pastes the text over it from the clipboard with
+// Ctrl+V and leaves with Tab.
+void pasteOverAll(QWidget* form, const char* name, const QString& text);
 
 } // namespace qztest

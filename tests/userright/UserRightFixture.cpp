@@ -133,7 +133,11 @@ void UserRightTest::SetUp()
 
 void UserRightTest::TearDown()
 {
+    // A box shown by key has its text in the language file; a text the library composed (a
+    // message with the database's reason below it) is shown as it was passed.
     for (const qztest::ShownMessage& box : script->shown()) {
+        if (box.exportName == QLatin1String("DisplayMessageBox"))
+            continue;
         EXPECT_NE(box.messageText, box.message) << "no text for " << box.message.toStdString();
         EXPECT_NE(box.captionText, box.caption) << "no text for " << box.caption.toStdString();
     }

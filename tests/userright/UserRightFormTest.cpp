@@ -221,7 +221,10 @@ TEST_P(UserRightAccessTest, SavesMasksAndDepartmentsInOneTransaction)
     click(*window, "chkSearch");
     chooseDepartment(*window, "D01");
     click(*window, "btnSave");
-    EXPECT_THAT(shownMessages(), ElementsAre("SaveError"));
+    ASSERT_EQ(shownMessages().size(), 1);
+    EXPECT_TRUE(shownMessages().back().startsWith(
+        "The changes could not be saved. The data is left as it was.\n\nrefused"))
+        << "the database's reason below: " << shownMessages().back().toStdString();
     EXPECT_EQ(script->shown().back().flags, 16);
     EXPECT_EQ(rows("SELECT ProgramCode, RightMask FROM UserRight WHERE UserID = 'clerk' "
                    "ORDER BY ProgramCode"),
@@ -237,7 +240,7 @@ TEST_P(UserRightAccessTest, SavesMasksAndDepartmentsInOneTransaction)
     script->answer("Yes");
     window->close();
     EXPECT_EQ(api.CheckFormStatus(), 0);
-    EXPECT_THAT(shownMessages(), ElementsAre("SaveError", "DiscardChanges", "DiscardChanges"));
+    EXPECT_THAT(shownMessages().mid(1), ElementsAre("DiscardChanges", "DiscardChanges"));
 }
 
 INSTANTIATE_TEST_SUITE_P(DepartmentChoices, UserRightAccessTest, ::testing::Bool(),

@@ -6,6 +6,7 @@
 #include "TfrmAttendTypeSetup.h"
 
 #include "qz/Binders.h"
+#include "qz/CharacterLimit.h"
 #include "qz/FileDialogs.h"
 #include "qz/IniFile.h"
 #include "qz/pickers/PermittedDepartments.h"
@@ -295,7 +296,7 @@ void TfrmAttendanceStatistical::buildExportPage(QWidget* page)
         box->setObjectName(QLatin1String(choice.name));
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        box->lineEdit()->setMaxLength(1);
+        qz::holdToCharacters(box->lineEdit(), 1);
         box->addItems(*choice.items);
         layout->addWidget(caption, row, 0);
         layout->addWidget(box, row, 1);

@@ -207,19 +207,23 @@ std::optional<worktime::WorkTimeScope> TfrmTimeAttendanceWorkingTime::scope()
     if (rbDepartment->isChecked() || rabHolder->isChecked()) {
         const int department = cmbDepartment->currentIndex();
         const int holder = cmbHolder->currentIndex();
-        // A department taken from the user since the list was filled is no choice any more.
         if (department < 0 || size_t(department) >= m_departments.size()
-            || (rabHolder->isChecked() && (holder < 0 || holder >= m_holderNos.size()))
-            || !pickers::loginUserMaySee(m_db, m_departments[size_t(department)].number)) {
+            || (rabHolder->isChecked() && (holder < 0 || holder >= m_holderNos.size()))) {
             messageBox("WorkTimeNoChoice", 16);
             return std::nullopt;
         }
         chosen.kind = rabHolder->isChecked() ? worktime::WorkTimeScope::Holder : worktime::WorkTimeScope::Department;
         chosen.departmentNo = m_departments[size_t(department)].number;
+        // A holder whose department was taken from the user since the list was filled is refused
+        // by name; a department so taken is no choice any more.
         if (rabHolder->isChecked()) {
             chosen.holderNo = m_holderNos[holder];
             if (!holderYours(m_db, chosen.holderNo))
                 return std::nullopt;
+        }
+        if (!pickers::loginUserMaySee(m_db, chosen.departmentNo)) {
+            messageBox("WorkTimeNoChoice", 16);
+            return std::nullopt;
         }
         return chosen;
     }

@@ -1,6 +1,7 @@
 #include "qz/plugin/SectionTexts.h"
 
 #include "qz/Binders.h"
+#include "qz/records/RecordQueries.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -25,9 +26,7 @@ int showSectionMessage(const char* section, const char* key, int flags)
 
 int showSectionFailure(const char* section, const char* key, const QString& detail, int flags)
 {
-    if (detail.trimmed().isEmpty())
-        return showSectionMessage(section, key, flags);
-    return showSectionText(section, sectionMessage(section, key) + QStringLiteral("\n\n") + detail.trimmed(), flags);
+    return records::showFailure(section, key, detail, flags);
 }
 
 int showSectionText(const char* section, const QString& text, int flags)

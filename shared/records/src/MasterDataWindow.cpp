@@ -1,3 +1,4 @@
+#include "qz/CharacterLimit.h"
 #include "qz/records/MasterDataWindow.h"
 
 #include "qz/records/ColumnCaptions.h"
@@ -171,7 +172,7 @@ QLineEdit* MasterDataWindow::addTextField(const char* labelName, const char* edi
     label->setObjectName(labelName);
     auto* edit = new QLineEdit(m_dataPage);
     edit->setObjectName(editName);
-    edit->setMaxLength(maxLength);
+    qz::holdToCharacters(edit, maxLength);
     connect(edit, &QLineEdit::textEdited, this, [this] { setModified(); });
     edit->installEventFilter(this);
     m_fields.push_back({column, edit, missingKey});
@@ -234,11 +235,10 @@ int MasterDataWindow::messageBox(const char* key, int flags)
     return qz::ShowMessageBox ? qz::ShowMessageBox(key, "SystemMessage", flags) : 0;
 }
 
-void MasterDataWindow::reportWriteError(const char* key)
+void MasterDataWindow::reportWriteError(const char* key, const QString& error)
 {
     sound(qz::PlaySoundError);
-    if (!showDatabaseFailure(m_table.languageSection, m_db))
-        messageBox(key, 16);
+    showWriteFailure(m_table.languageSection, key, m_db, error);
 }
 
 void MasterDataWindow::paintEditable(QWidget* control, bool editable)
@@ -473,10 +473,11 @@ bool MasterDataWindow::insertRecord()
     if (!inputAccepted())
         return false;
     const QString key = storedKey(keyEdit()->text());
+    QString error;
     const std::optional<bool> exists = hasRow(
-        m_db, {QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(m_table.keyColumn, m_table.table), {key}});
+        m_db, {QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(m_table.keyColumn, m_table.table), {key}}, &error);
     if (!exists) {
-        reportWriteError();
+        reportWriteError("SaveError", error);
         return false;
     }
     if (*exists) {
@@ -501,8 +502,8 @@ bool MasterDataWindow::insertRecord()
     const Statement insert{QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(m_table.table, columns.join(QStringLiteral(", ")), placeholders(columns.size())),
                            values};
-    if (!execStatement(m_db, insert)) {
-        reportWriteError();
+    if (!execStatement(m_db, insert, &error)) {
+        reportWriteError("SaveError", error);
         return false;
     }
     if (qz::AddProgramRunEdit && !m_table.programCode.isEmpty())
@@ -549,9 +550,10 @@ bool MasterDataWindow::updateRecord()
     }
     const int keyIndex = m_shownRow.indexOf(m_table.keyColumn);
     const QVariant keyValue = keyIndex >= 0 ? m_shownRow.value(keyIndex) : QVariant(key);
-    switch (updateReadRow(m_db, m_table.table, {{m_table.keyColumn, keyValue}}, changes)) {
+    QString error;
+    switch (updateReadRow(m_db, m_table.table, {{m_table.keyColumn, keyValue}}, changes, &error)) {
     case RowUpdate::Failed:
-        reportWriteError();
+        reportWriteError("SaveError", error);
         return false;
     case RowUpdate::Gone: {
         // Nothing is left to save: the list loses the row and the window leaves edit mode.
@@ -680,9 +682,10 @@ bool MasterDataWindow::deleteRecord(const QString& key)
     sound(qz::PlaySoundQuestion);
     if (messageBox("DeleteRecord", 36) != 6)
         return false;
+    QString error;
     if (!execStatement(m_db, {QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table.table, m_table.keyColumn),
-                              {key}})) {
-        reportWriteError("DeleteError");
+                              {key}}, &error)) {
+        reportWriteError("DeleteError", error);
         return false;
     }
     if (qz::AddProgramRunEdit && !m_table.programCode.isEmpty())

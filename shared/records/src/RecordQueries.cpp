@@ -270,15 +270,27 @@ bool showDatabaseFailure(const char* section, const QSqlDatabase& db)
                                                               : nullptr;
     if (!key || !qz::DisplayMessageBox)
         return false;
+    showFailure(section, key, failure.databaseText().isEmpty() ? failure.text() : failure.databaseText(), 16);
+    return true;
+}
+
+int showFailure(const char* section, const char* key, const QString& detail, int flags)
+{
     if (qz::SelectLanguage)
         qz::SelectLanguage(section);
+    if (detail.trimmed().isEmpty() || !qz::DisplayMessageBox)
+        return qz::ShowMessageBox ? qz::ShowMessageBox(key, "SystemMessage", flags) : 0;
     const auto message = [](const char* k) {
         return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(k)) : QString::fromLatin1(k);
     };
-    const QString detail = failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
     const QString text = message(key) + QStringLiteral("\n\n") + detail.trimmed();
-    qz::DisplayMessageBox(text.toUtf8().constData(), message("SystemMessage").toUtf8().constData(), 16);
-    return true;
+    return qz::DisplayMessageBox(text.toUtf8().constData(), message("SystemMessage").toUtf8().constData(), flags);
+}
+
+void showWriteFailure(const char* section, const char* key, const QSqlDatabase& db, const QString& detail)
+{
+    if (!showDatabaseFailure(section, db))
+        showFailure(section, key, detail, 16);
 }
 
 std::optional<QStringList> userDepartments(QSqlDatabase& db, const QString& userId)

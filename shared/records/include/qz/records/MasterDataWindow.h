@@ -23,10 +23,10 @@
 //
 // The first field is the key: read-only in edit mode, tested for duplicates on insert. Writes
 // are single-row statements with bound values; a failed write shows "SaveError" (or
-// "DeleteError") and leaves the window in its mode. A save in edit mode writes only the columns
-// whose stored values it changes, and only while nobody else changed them since the row was
-// shown; a row another user deleted or changed meanwhile is reported ("RecordDeleted",
-// "RecordChanged").
+// "DeleteError") with the database's reason below it and leaves the window in its mode. A save in
+// edit mode writes only the columns whose stored values it changes, and only while nobody else
+// changed them since the row was shown; a row another user deleted or changed meanwhile is
+// reported ("RecordDeleted", "RecordChanged").
 // The mode rules are in RecordModes.h.
 #include "qz/records/RecordModes.h"
 #include "qz/records/RecordQueries.h"
@@ -175,8 +175,9 @@ protected:
     bool offerSaveEdit();
     int messageBox(const char* key, int flags);
     // A failed database action: the error sound and the box of key ("SaveError" by default; the
-    // data is unchanged), or the box of a lost connection or a conflict with another workstation.
-    void reportWriteError(const char* key = "SaveError");
+    // data is unchanged) with the database's reason, error, below its text, or the box of a lost
+    // connection or a conflict with another workstation.
+    void reportWriteError(const char* key = "SaveError", const QString& error = {});
     void sound(void (*cue)()) const;
     // The suite's one read-only look (ReadOnlyLook.h).
     void paintEditable(QWidget* control, bool editable);

@@ -102,6 +102,13 @@ bool openModel(QSqlQueryModel& model, QSqlDatabase& db, const Statement& stateme
 // with the database's own text below it, and returns true; false for any other failure, which
 // the caller reports with its own message.
 bool showDatabaseFailure(const char* section, const QSqlDatabase& db);
+// A message box of the language section with the text of key and below it detail, what the
+// database said of a failure (nothing below the text when detail is empty); the pressed button,
+// 0 when the language library is not bound.
+int showFailure(const char* section, const char* key, const QString& detail, int flags);
+// A refused write: the box of showDatabaseFailure() for a lost connection or a conflict, else
+// the box of key with the database's reason, detail, below its text.
+void showWriteFailure(const char* section, const char* key, const QSqlDatabase& db, const QString& detail);
 
 // The departments a user may see (UserRightDept); an empty list means every department.
 // nullopt when the rows cannot be read.
