@@ -5,12 +5,14 @@
 // rows) with plain prepared INSERTs in one committed transaction. Each run and each floor works
 // on a fresh copy of the site.
 //
-//   arrange_bench [--holders N] [--year Y --month M] [--runs R] [--no-log]
+//   arrange_bench [--holders N] [--year Y --month M] [--runs R] [--no-log] [--rights D]
 //
 // The site is made in a copy of the template database: N holders on service (and a tenth as
 // many not on service) in 20 departments, 10 shift types, week rules with a mix of shifts, free
-// days, VacationArrange and KeepArrange, and a holiday in the month. Printed: each run's times
-// and the medians.
+// days, VacationArrange and KeepArrange, and a holiday in the month. With --rights the user the
+// run acts as (nobody logged in: the user id "") has UserRightDept rows for the first D
+// departments, so that each write checks the holders against them; with D = 20 the run writes
+// the same rows as without rows. Printed: each run's times and the medians.
 #include "ArrangeStore.h"
 #include "RunLogWriter.h"
 
@@ -44,7 +46,7 @@ bool run(QSqlQuery& query, const QString& sql)
     return false;
 }
 
-bool makeSite(QSqlDatabase& db, int holders, int year, int month)
+bool makeSite(QSqlDatabase& db, int holders, int year, int month, int rightDepartments)
 {
     QRandomGenerator random(20270301);
     qz::WriteTransaction transaction(db);
@@ -55,6 +57,10 @@ bool makeSite(QSqlDatabase& db, int holders, int year, int month)
     QSqlQuery query(db);
     for (int d = 1; d <= 20; ++d)
         if (!run(query, QStringLiteral("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D%1', 'Department %1')")
+                            .arg(d, 2, 10, QLatin1Char('0'))))
+            return false;
+    for (int d = 1; d <= rightDepartments; ++d)
+        if (!run(query, QStringLiteral("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('', 'D%1')")
                             .arg(d, 2, 10, QLatin1Char('0'))))
             return false;
     for (int s = 1; s <= 10; ++s)
@@ -260,11 +266,13 @@ int main(int argc, char** argv)
     parser.addOption({"month", "month", "M", "3"});
     parser.addOption({"runs", "runs", "R", "3"});
     parser.addOption({"no-log", "leave the run-log rows out (to see their share)"});
+    parser.addOption({"rights", "restrict the user to the first D of the 20 departments", "D", "0"});
     parser.process(app);
     const int holders = parser.value("holders").toInt();
     const int year = parser.value("year").toInt();
     const int month = parser.value("month").toInt();
     const int runs = std::max(1, parser.value("runs").toInt());
+    const int rightDepartments = std::clamp(parser.value("rights").toInt(), 0, 20);
 
     QTemporaryDir dir;
     const QString site = dir.filePath(QStringLiteral("site.db"));
@@ -275,15 +283,18 @@ int main(int argc, char** argv)
     QFile::setPermissions(site, QFile::ReadOwner | QFile::WriteOwner);
     {
         QSqlDatabase db = openSite(site, QStringLiteral("bench"));
-        if (!db.isOpen() || !makeSite(db, holders, year, month))
+        if (!db.isOpen() || !makeSite(db, holders, year, month, rightDepartments))
             return 1;
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench"));
 
     const bool withLog = !parser.isSet("no-log");
-    std::printf("arrange_bench: %d holders on service, %04d-%02d, SQLite%s\n", holders, year, month,
-                withLog ? "" : ", no run log");
+    const QString rights = rightDepartments == 0
+        ? QStringLiteral("no department rights")
+        : QStringLiteral("a user restricted to %1 departments").arg(rightDepartments);
+    std::printf("arrange_bench: %d holders on service, %04d-%02d, SQLite%s, %s\n", holders, year, month,
+                withLog ? "" : ", no run log", qPrintable(rights));
     std::printf("run  month rows + arrange all (s)  floor (s)  ratio\n");
     std::vector<double> works, floors;
     for (int r = 1; r <= runs; ++r) {

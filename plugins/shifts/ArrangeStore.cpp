@@ -66,13 +66,15 @@ std::optional<QStringList> ArrangeStore::holdersYours(const QStringList& holderN
     const std::optional<QStringList> refused = pickers::holdersNotYours(m_db, holderNos, &m_error);
     if (!refused)
         return std::nullopt;
+    if (notYours)
+        *notYours = *refused;
+    if (refused->isEmpty())
+        return holderNos;
     const KeySet refusedKeys(*refused);
     QStringList yours;
     for (const QString& holderNo : holderNos)
         if (!refusedKeys.contains(holderNo))
             yours << holderNo;
-    if (notYours)
-        *notYours = *refused;
     return yours;
 }
 

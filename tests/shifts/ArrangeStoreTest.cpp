@@ -230,6 +230,27 @@ TEST_F(ArrangeStoreTest, ArrangeAllAppliesEveryWeekRuleInOneTransaction)
     EXPECT_EQ(store().arrangeHolder("H3", 2027, 4, *holidays), Outcome::NotKept);
 }
 
+// The user the store writes for (nobody logged in: the user id "") restricted to D01, its row
+// written in another case: a command for many holders writes those of D01 however their numbers
+// are written (in another case, or stored from older data with a trailing blank) and names the
+// others, trimmed, each once; one holder alone is looked up by its number.
+TEST_F(ArrangeStoreTest, ACommandForManyHoldersKeepsToTheUsersDepartmentsAsKeysCompare)
+{
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H5 ', 'Old', 'D01', 1)");
+    ASSERT_TRUE(store().createMonthRows(2027, 4).ok);
+    exec("UPDATE AttendRule SET Arrange1 = 'D1'"); // Mondays
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('', 'd01')");
+    logged.clear();
+    const StoreResult result = store().arrangeAll({"H1", "h2", "H5", "H3", " h3", "GONE"}, 2027, 4, {});
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.notYours, QStringList({"H3", "GONE"}));
+    EXPECT_EQ(logged, QStringList({"H1", "h2", "H5"}));
+    EXPECT_EQ(rows("SELECT HolderNo, Day5 FROM ArrangeData ORDER BY HolderNo"),
+              QStringList({"H1|D1", "H2|D1", "H3|", "H5|D1"}));
+    EXPECT_EQ(store().arrangeHolder("H3", 2027, 4, {}), Outcome::NotYours);
+    EXPECT_EQ(store().arrangeHolder("h1", 2027, 4, {}), Outcome::Done);
+}
+
 TEST_F(ArrangeStoreTest, CancelledArrangeAllLeavesEverything)
 {
     ASSERT_TRUE(store().createMonthRows(2027, 3).ok);

@@ -1,12 +1,12 @@
 #include "qz/pickers/HolderRights.h"
 
 #include "qz/Binders.h"
-#include "qz/KeyLists.h"
 #include "qz/KeyText.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/RecordQueries.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -28,12 +28,36 @@ QStringList distinctKeys(const QStringList& keys)
     return distinct;
 }
 
+// The holders on file in one of the logged-in user's departments as UserRightDept holds them at
+// this moment: the holders joined with the user's rows by department, narrowed by holderCondition.
+// The holders are read in table order ("+" keeps SQLite from reading them through the department
+// index, which costs a seek per holder when every holder of the departments is read).
+records::Statement yourHolders(const QString& holderCondition = {}, const QVariantList& values = {})
+{
+    return {QStringLiteral("SELECT H.HolderNo FROM HolderData H WHERE +H.DepartmentNo IN "
+                           "(SELECT TRIM(U.DepartmentNo) FROM UserRightDept U WHERE U.UserID = ?)")
+                + holderCondition,
+            QVariantList{loginUserId()} + values};
+}
+
 } // namespace
 
 std::optional<QStringList> holdersNotYours(QSqlDatabase db, const QStringList& holderNos, QString* error)
 {
-    const QStringList holders = distinctKeys(holderNos);
-    if (holders.isEmpty())
+    // The first key given, and whether every key given is that one.
+    QString first;
+    bool one = true;
+    for (const QString& key : holderNos) {
+        if (QStringView(key).trimmed().isEmpty())
+            continue;
+        if (first.isEmpty())
+            first = key.trimmed();
+        else if (!sameKey(first, key)) {
+            one = false;
+            break;
+        }
+    }
+    if (first.isEmpty())
         return QStringList{};
     const std::optional<QStringList> rights = records::userDepartments(db, loginUserId());
     if (!rights) {
@@ -43,34 +67,36 @@ std::optional<QStringList> holdersNotYours(QSqlDatabase db, const QStringList& h
     }
     if (rights->isEmpty())
         return QStringList{};
-    const records::Statement permitted = departmentCondition(QStringLiteral("H.DepartmentNo"), *rights);
-    // The holders given that are on file in one of the user's departments; many are looked up
-    // through a list of keys, not one bound value each.
-    KeyLists lists(db); // outlives the query that reads its list
-    records::Statement yours{QStringLiteral("SELECT H.HolderNo FROM HolderData H WHERE H.HolderNo = ?"),
-                             {holders.front()}};
-    if (holders.size() > 1) {
-        const int list = lists.store(holders);
-        if (list < 0) {
-            if (error)
-                *error = lists.lastError().text();
+    if (one) {
+        const std::optional<bool> yours =
+            records::hasRow(db, yourHolders(QStringLiteral(" AND H.HolderNo = ?"), {first}), error);
+        if (!yours)
             return std::nullopt;
-        }
-        yours = {QStringLiteral("SELECT H.HolderNo FROM HolderData H WHERE H.HolderNo IN (%1)").arg(lists.select()),
-                 {list}};
+        return *yours ? QStringList{} : QStringList{first};
     }
-    yours.sql += permitted.sql;
-    yours.values += permitted.values;
+    // Many holders (a command for all the holders a window lists) are looked up among every holder
+    // of the user's departments, read in one statement: its cost does not grow with the holders given.
     QSqlQuery query(db);
-    if (!records::runQuery(query, yours, error))
+    if (!records::runQuery(query, yourHolders(), error))
         return std::nullopt;
-    KeySet found;
+    // The numbers as stored answer most holders given (the windows list them as stored); the
+    // others are asked as keys compare (qz/KeyText.h).
+    QSet<QString> yours;
+    yours.reserve(holderNos.size());
     while (query.next())
-        found.insert(query.value(0).toString());
+        yours.insert(query.value(0).toString());
+    std::optional<KeySet> yourKeys;
     QStringList refused;
-    for (const QString& holder : holders)
-        if (!found.contains(holder))
+    KeySet told;
+    for (const QString& key : holderNos) {
+        const QString holder = key.trimmed();
+        if (holder.isEmpty() || yours.contains(holder))
+            continue;
+        if (!yourKeys)
+            yourKeys = KeySet(yours.values());
+        if (!yourKeys->contains(holder) && told.insert(holder))
             refused << holder;
+    }
     return refused;
 }
 

@@ -17,8 +17,10 @@ namespace qz::pickers {
 
 // Of the holders given (numbers as the records store them), those whose records the logged-in
 // user may not act on now: for a user with department rows, every holder that is not on file in
-// one of those departments. Trimmed, each once, in the order given. nullopt, with the database's
-// message in error, when the rights or the holders cannot be read.
+// one of those departments. Trimmed, each once, in the order given. One holder is looked up by
+// its number; many are looked up among every holder of the user's departments, read in one join,
+// as keys compare (qz/KeyText.h). nullopt, with the database's message in error, when the rights
+// or the holders cannot be read.
 std::optional<QStringList> holdersNotYours(QSqlDatabase db, const QStringList& holderNos, QString* error = nullptr);
 
 // The same for one holder: whether the logged-in user may act on the holder's records now.
