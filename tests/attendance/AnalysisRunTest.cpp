@@ -360,8 +360,9 @@ TEST(AutomaticChangeOfShift, TheDaysAfterAChangedDayEndAsARunOfThemAloneLeavesTh
 }
 
 // The day before a range is analysed again only for the holders whose night runs into the range:
-// when nobody works such a night nothing of that day is read or written, and when one holder
-// does, only his day is. H1 works days; H2 works the night of the day before or a day.
+// when nobody works such a night nothing of that day is read or written but the punches the
+// range's read takes with it, and when one holder does, only his day is. H1 works days; H2 works
+// the night of the day before or a day.
 TEST(NightBefore, IsReadAndWrittenOnlyForTheHoldersWhoseNightRunsIntoTheRange)
 {
     struct Case {
@@ -435,7 +436,15 @@ TEST(NightBefore, IsReadAndWrittenOnlyForTheHoldersWhoseNightRunsIntoTheRange)
         const qztest::StatementLog log(db);
         const AnalysisSummary summary = AttendanceAnalyzer(db).analyse(request);
         ASSERT_TRUE(summary.ok) << summary.error.toStdString();
-        const QStringList ofTheNight = log.binding(night);
+        // The range's punches come with the whole day before for every holder: which of the
+        // first morning's punches are the night's depends on the passages of both days.
+        QStringList ofTheNight = log.binding(night);
+        const qsizetype punchReads = ofTheNight.removeIf([&](const QString& statement) {
+            return statement.startsWith(QLatin1String("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData"))
+                && statement.contains(QStringLiteral("I.IODate >= '%1' AND I.IODate <= '%2'")
+                                          .arg(night.toString(Qt::ISODate), request.to.addDays(1).toString(Qt::ISODate)));
+        });
+        EXPECT_EQ(punchReads, 1);
         EXPECT_EQ(!ofTheNight.isEmpty(), c.read);
         for (const QString& statement : ofTheNight)
             EXPECT_EQ(log.keysNamedBy(statement), QSet<QString>{QStringLiteral("H2")}) << statement.toStdString();

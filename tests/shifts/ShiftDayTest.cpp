@@ -2842,3 +2842,193 @@ TEST_F(ShiftDays, AFlexibleNightArrivedOrLeftInABreakIsShortOfItsTimeAsADayIs)
         EXPECT_EQ(shortRecord(d.shiftNo), d.shortRecord);
     }
 }
+
+namespace {
+
+// The shifts of the boundaries below that the shapes above lack: a day shift 08:00-17:00 and an
+// evening shift 20:00-04:00.
+const BoundaryShape kDayTo17 = {"a day shift to 17:00", "BD8", {{"08:00", "17:00"}}};
+const BoundaryShape kEveningTo4 = {"an evening shift to 04:00", "BS5", {{"20:00", "04:00"}}};
+
+// A day of a pair as a clerk reckons it: its day string, its records ("code time minutes", in
+// order) and the minutes the working time counts.
+struct ReckonedDay {
+    const char* string;
+    const char* records;
+    int minutes;
+};
+
+// Two neighbouring days punched at minutes from each one's midnight (past 1440 on the next
+// morning), each reckoned by hand.
+struct BoundaryCase {
+    const char* name;
+    const BoundaryShape *a, *b;
+    std::vector<int> pa, pb;
+    ReckonedDay dayA, dayB;
+};
+
+constexpr int at(int hour, int minute) { return hour * 60 + minute; }
+constexpr int nextMorning(int hour, int minute) { return 1440 + at(hour, minute); }
+
+} // namespace
+
+// Where the later day's arrival lies within the earlier day's reach: a night whose leaving was
+// forgotten before a day shift arrived early, and an evening shift left early before a day shift
+// arrived early. Each case lies at mid-month, at a month's end and at the year's end. The months'
+// analyses one after the other, each day alone in either order, each holder-day again alone,
+// ranges split before, between and after the two days, and the working time of each month and of
+// each day alone all read each day as reckoned: a run reads what the days of its first and last
+// day's punches depend on, on both sides of its range.
+TEST_F(ShiftDays, EachPassageBelongsToTheSameDayWhereverARunStartsOrEnds)
+{
+    addBoundaryShifts({&kNightTo6, &kDayFrom6, &kDayTo17, &kEveningTo4});
+    const BoundaryCase cases[] = {
+        {"a night to 06:00 not left, a day shift from 08:00 arrived early", &kNightTo6, &kDayTo17, {at(21, 55)},
+         {at(7, 55), at(17, 2)}, {"NCVVNC", "NC 06:00 0", 0}, {"VVVVVV", "", 542}},
+        {"an evening to 04:00 out at 23:47 and left early, a day shift from 06:00 arrived early", &kEveningTo4,
+         &kDayFrom6, {at(19, 56), at(23, 47), nextMorning(3, 47)}, {at(5, 52), at(14, 2)},
+         {"EAVVEA", "EA 04:00 13", 467}, {"VVVVVV", "", 482}},
+    };
+    // The pairs of days: mid-month, a month's end and the year's end.
+    const std::pair<QDate, const char*> boundaries[] = {
+        {QDate(kYear, 3, 10), "mid-month"},
+        {QDate(kYear, 3, 31), "at the month's end"},
+        {QDate(kYear, 12, 31), "at the year's end"},
+    };
+    const auto holderOf = [](size_t c, size_t b) { return QStringLiteral("P%1-%2").arg(c).arg(b); };
+    ASSERT_TRUE(db.transaction());
+    for (size_t b = 0; b < std::size(boundaries); ++b) {
+        const QDate dayA = boundaries[b].first, dayB = dayA.addDays(1);
+        for (size_t c = 0; c < std::size(cases); ++c) {
+            const BoundaryCase& k = cases[c];
+            const QString holder = holderOf(c, b);
+            exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, ?, 'D01', 1)",
+                 {holder, holder});
+            for (const auto& [day, shape] : {std::pair{dayA, k.a}, std::pair{dayB, k.b}}) {
+                if (day == dayA || day.day() == 1)
+                    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES (?, ?, ?)",
+                         {holder, day.year(), day.month()});
+                exec(QStringLiteral("UPDATE ArrangeData SET Day%1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                         .arg(day.day()),
+                     {QString::fromLatin1(shape->cell), holder, day.year(), day.month()});
+            }
+            for (const auto& [day, punches] : {std::pair{dayA, &k.pa}, std::pair{dayB, &k.pb}})
+                for (const int p : *punches)
+                    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES (?, ?, ?, 1, 1, 11)",
+                         {holder, day.addDays(p / 1440), timeOf(p) + ":00"});
+        }
+    }
+    ASSERT_TRUE(db.commit());
+
+    const qz::attendance::FixedClock clock(QDate(kYear + 1, 2, 1));
+    const auto analyseRange = [&](const QDate& from, const QDate& to) {
+        qz::attendance::AnalysisRequest request;
+        request.from = from;
+        request.to = to;
+        const qz::attendance::AnalysisSummary summary = qz::attendance::AttendanceAnalyzer(db, clock).analyse(request);
+        ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+    };
+    const auto monthOf = [](const QDate& day) {
+        return std::pair{QDate(day.year(), day.month(), 1), QDate(day.year(), day.month(), day.daysInMonth())};
+    };
+    const auto dayRecords = [this](const QString& holder, const QDate& day) {
+        QStringList found;
+        for (const QString& row : rows("SELECT AttendNo, ArrangeTime, TotalTime FROM AbsentData WHERE HolderNo = ? AND "
+                                       "ArrangeDate = ? AND AttendNo NOT IN ('VV', 'LW')",
+                                       {holder, day}))
+            found << QString(row).replace('|', ' ');
+        for (const QString& row : rows("SELECT AttendNo, FromTime, ToTime, TotalTime FROM OverTimeData WHERE HolderNo = ? "
+                                       "AND OverTimeDate = ?",
+                                       {holder, day}))
+            found << QString(row).replace('|', ' ');
+        found.sort();
+        return found.join(", ").toStdString();
+    };
+    const auto expectAsReckoned = [&](const char* run) {
+        for (size_t b = 0; b < std::size(boundaries); ++b)
+            for (size_t c = 0; c < std::size(cases); ++c)
+                for (const bool later : {false, true}) {
+                    const BoundaryCase& k = cases[c];
+                    const QDate day = boundaries[b].first.addDays(later ? 1 : 0);
+                    const ReckonedDay& reckoned = later ? k.dayB : k.dayA;
+                    SCOPED_TRACE(QStringLiteral("%1 %2 (%3), %4, %5")
+                                     .arg(QLatin1String(k.name), QLatin1String(boundaries[b].second), holderOf(c, b),
+                                          day.toString(Qt::ISODate), QLatin1String(run))
+                                     .toStdString());
+                    const QStringList found = rows(QStringLiteral("SELECT Day%1 FROM AttendResult WHERE HolderNo = ? AND "
+                                                                  "YearNo = ? AND MonthNo = ?")
+                                                       .arg(day.day()),
+                                                   {holderOf(c, b), day.year(), day.month()});
+                    EXPECT_EQ(found.value(0).trimmed().toStdString(), reckoned.string);
+                    QStringList meant = QString::fromLatin1(reckoned.records).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+                    meant.sort();
+                    EXPECT_EQ(dayRecords(holderOf(c, b), day), meant.join(", ").toStdString());
+                }
+    };
+    // The months one after the other, as a clerk analyses them.
+    for (const auto& [from, to] : {monthOf(QDate(kYear, 3, 1)), monthOf(QDate(kYear, 4, 1)), monthOf(QDate(kYear, 12, 1)),
+                                   monthOf(QDate(kYear + 1, 1, 1))})
+        ASSERT_NO_FATAL_FAILURE(analyseRange(from, to));
+    expectAsReckoned("the months");
+    for (const bool inOrder : {false, true}) {
+        for (const auto& [dayA, name] : boundaries)
+            for (const QDate& day : inOrder ? std::vector<QDate>{dayA, dayA.addDays(1)} : std::vector<QDate>{dayA.addDays(1), dayA})
+                ASSERT_NO_FATAL_FAILURE(analyseRange(day, day));
+        expectAsReckoned(inOrder ? "each day alone, in order" : "each day alone, the later first");
+    }
+    // Each holder-day again alone, the later one first.
+    for (size_t b = 0; b < std::size(boundaries); ++b)
+        for (size_t c = 0; c < std::size(cases); ++c)
+            for (const QDate& day : {boundaries[b].first.addDays(1), boundaries[b].first})
+                ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock).reanalyseHolderDay(holderOf(c, b), day).ok);
+    expectAsReckoned("each holder-day again alone");
+    // Ranges split before, between and after the two days.
+    for (const int split : {0, 1, 2}) {
+        for (const auto& [dayA, name] : boundaries) {
+            const QDate at = dayA.addDays(split); // the first day of the later range
+            ASSERT_NO_FATAL_FAILURE(analyseRange(monthOf(at.addDays(-1)).first, at.addDays(-1)));
+            ASSERT_NO_FATAL_FAILURE(analyseRange(at, monthOf(at).second));
+        }
+        expectAsReckoned(split == 0 ? "ranges split before the earlier day"
+                         : split == 1 ? "ranges split between the days"
+                                      : "ranges split after the later day");
+    }
+
+    // The working time of each month and of each day alone.
+    const auto workedMinutes = [this](const QDate& from, const QDate& to) {
+        exec("DELETE FROM WorkTimeData");
+        const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run({from, to}, {});
+        EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+        std::map<QString, int> minutes;
+        for (const QString& row : rows(QStringLiteral("SELECT HolderNo, ActualTime%1 FROM WorkTimeData WHERE YearNo = ?").arg(from.month()),
+                                       {from.year()}))
+            minutes[row.section('|', 0, 0)] = row.section('|', 1, 1).toInt();
+        return minutes;
+    };
+    for (size_t b = 0; b < std::size(boundaries); ++b) {
+        const QDate dayA = boundaries[b].first, dayB = dayA.addDays(1);
+        const struct {
+            const char* name;
+            QDate from, to;
+            bool a, b;
+        } periods[] = {
+            {"the earlier day's month", monthOf(dayA).first, monthOf(dayA).second, true, dayB.month() == dayA.month()},
+            {"the later day's month", monthOf(dayB).first, monthOf(dayB).second, dayB.month() == dayA.month(), true},
+            {"the earlier day alone", dayA, dayA, true, false},
+            {"the later day alone", dayB, dayB, false, true},
+        };
+        for (const auto& period : periods) {
+            const std::map<QString, int> minutes = workedMinutes(period.from, period.to);
+            for (size_t c = 0; c < std::size(cases); ++c) {
+                const BoundaryCase& k = cases[c];
+                SCOPED_TRACE(QStringLiteral("%1 %2 (%3), the working time of %4")
+                                 .arg(QLatin1String(k.name), QLatin1String(boundaries[b].second), holderOf(c, b),
+                                      QLatin1String(period.name))
+                                 .toStdString());
+                const auto found = minutes.find(holderOf(c, b));
+                EXPECT_EQ(found == minutes.end() ? 0 : found->second,
+                          (period.a ? k.dayA.minutes : 0) + (period.b ? k.dayB.minutes : 0));
+            }
+        }
+    }
+}

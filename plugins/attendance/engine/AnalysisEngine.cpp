@@ -237,6 +237,10 @@ void AnalysisEngine::analyzePunches()
         if (!p.date.isValid() || !c.valid() || p.holder < 0)
             continue;
         const Minute t = minuteAt(p.date, c);
+        // The day before the range and the day after it are read for the days their punches
+        // belong to; their own punches are not analysed.
+        if (!inRange(p.date) && !inRange(p.date.addDays(m_punchDays[m_punch])))
+            continue;
         // A punch of the evening before the next day's shift may open that shift; it is tried
         // once every punch is done.
         if (m_punchDays[m_punch] > 0) {

@@ -1,6 +1,5 @@
 #include "engine/AnalysisLoader.h"
 
-#include "engine/PunchDays.h"
 #include "qz/SqlDialect.h"
 
 #include <QSqlRecord>
@@ -214,11 +213,6 @@ ScopeFilter AnalysisLoader::inKeyList(const QString& column, int list) const
     return {column + QStringLiteral(" IN (") + m_session.keyList() + u')', {list}};
 }
 
-ScopeFilter AnalysisLoader::keyIn(const QString& column, const QStringList& keys) const
-{
-    return inKeyList(column, keys.isEmpty() ? -1 : m_session.storeKeys(keys));
-}
-
 ScopeFilter AnalysisLoader::scopeCondition() const
 {
     ScopeFilter condition;
@@ -277,29 +271,6 @@ ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
     const ScopeFilter spellings = keySpellings();
     return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
             spellings.values};
-}
-
-ScopeFilter AnalysisLoader::analysedHoldersAmong(const QString& holderColumn, const QStringList& holderNos) const
-{
-    if (m_onlyHolders) {
-        QSet<QString> among;
-        for (const QString& holderNo : holderNos)
-            among.insert(foldedKey(holderNo));
-        QStringList spellings;
-        for (const QString& spelling : m_onlyAnalysed)
-            if (among.contains(foldedKey(spelling)))
-                spellings << spelling;
-        return keyIn(holderColumn, spellings);
-    }
-    // The database takes both sides to upper case, as restrictTo() compares them.
-    QStringList trimmed;
-    for (const QString& holderNo : holderNos)
-        trimmed << holderNo.trimmed();
-    ScopeFilter filter = keySpellings();
-    filter.sql = holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + filter.sql + QStringLiteral(" V WHERE V.T IN (")
-        + m_session.keyList(QStringLiteral("UPPER(L.K)")) + QStringLiteral("))");
-    filter.values << m_session.storeKeys(trimmed);
-    return filter;
 }
 
 void AnalysisLoader::createMissingResultRows()
@@ -615,199 +586,49 @@ void AnalysisLoader::loadNeighbourDays(AnalysisInput& in)
     }
 }
 
-QString AnalysisLoader::latestMorningPunch(const AnalysisInput& in)
-{
-    QString latest;
-    const auto reach = [&latest](const ClockTime& until) {
-        // Seconds are ignored: a punch in the limit's minute still lies within it.
-        const QString text = clockText(until.hour, until.minute) + QStringLiteral(":59");
-        if (text > latest)
-            latest = text;
-    };
-    for (const ShiftDef& s : in.shifts) {
-        if (s.reachesNextDay())
-            reach(s.sections[size_t(s.sectionCount)].effectiveEnd);
-        if (s.checksInTheEveningBefore())
-            reach(s.sections[1].laterAbsent);
-    }
-    return latest;
-}
-
-QString AnalysisLoader::earliestEveningStart(const AnalysisInput& in)
-{
-    // The earliest minute of the evening before at which a shift checking in then opens.
-    int opening = 1440;
-    for (const ShiftDef& s : in.shifts)
-        if (const std::optional<ShiftFrame> frame = ShiftFrame::of(s); frame && frame->open < 0)
-            opening = std::min(opening, frame->open + 1440);
-    QString earliest;
-    for (const ShiftDef& s : in.shifts) {
-        const std::optional<ShiftFrame> frame = ShiftFrame::of(s);
-        if (!s.checksInTheEveningBefore() && !s.reachesNextDay() && !(frame && frame->close >= opening))
-            continue;
-        const ClockTime& start = s.sections[1].effectiveStart;
-        const QString text = clockText(start.hour, start.minute);
-        if (earliest.isEmpty() || text < earliest)
-            earliest = text;
-    }
-    return earliest;
-}
-
-QStringList AnalysisLoader::holdersOfTheEveningBefore(const AnalysisInput& in) const
-{
-    const size_t before = size_t(m_from.day() - 1);
-    const size_t first = size_t(m_from.day());
-    QStringList holders;
-    for (const HolderMonth& holder : in.holders)
-        if ((in.checksInTheEveningBefore(holder, first) || in.nightRunsIntoNextDay(holder, before))
-            && !in.withoutShift(holder, before))
-            holders << holder.holderNo;
-    return holders;
-}
-
-QStringList AnalysisLoader::holdersOfTheDayBefore(const AnalysisInput& in) const
-{
-    const size_t before = size_t(m_from.day() - 1);
-    QStringList holders;
-    for (const HolderMonth& holder : in.holders)
-        if (in.withoutShift(holder, before))
-            holders << holder.holderNo;
-    return holders;
-}
-
-QStringList AnalysisLoader::holdersOfTheNextDay(const AnalysisInput& in) const
-{
-    const size_t last = size_t(m_to.day());
-    QStringList holders;
-    for (const HolderMonth& holder : in.holders)
-        if (in.withoutShift(holder, last) || in.nightRunsIntoDayWithoutShift(holder, last))
-            holders << holder.holderNo;
-    return holders;
-}
-
 void AnalysisLoader::loadPunches(AnalysisInput& in)
 {
     const ScopeFilter scope = analysedHolders(QStringLiteral("I.HolderNo"));
     const QString select = QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U"
                                           " ON U.DoorNo = I.DoorNo WHERE U.AttendanceSelect = 1 AND ");
     const QString order = QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime");
-    // The range's punches; the evening before, of the holders who need it, from the earliest
-    // effective start of a shift that checks in on the evening before or runs past midnight;
-    // when some shift runs past midnight or checks in on the evening before, the next morning's
-    // up to the latest end or arrival limit of such a shift, and the rest of the next day of the
-    // holders who need it. Each is a range of its own on the holder, date and time index, so no
-    // index entry is tested against the other days' bounds.
-    const QString earliest = earliestEveningStart(in);
-    const QString latest = latestMorningPunch(in);
+    // The range's punches with the whole day before and the whole day after it, of every analysed
+    // holder: which of them belong to the range's first and last days depends on the passages of
+    // both neighbours.
     QHash<QString, int> timeIndex; // of the texts in punchTimes
-    std::vector<PunchRow> evening, morning;
-    bool split = false;
-    // Where every loaded holder needs a neighbouring day's punches, the range's filter selects
-    // them (a punch of a holder not loaded is passed over) without listing their keys.
-    const auto among = [&](const QStringList& holders) {
-        return holders.size() == qsizetype(in.holders.size())
-            ? scope
-            : analysedHoldersAmong(QStringLiteral("I.HolderNo"), holders);
-    };
-    const QStringList eveningHolders = earliest.isEmpty() ? QStringList() : holdersOfTheEveningBefore(in);
-    const QStringList wholeDayBefore = holdersOfTheDayBefore(in);
-    const QStringList wholeDay = holdersOfTheNextDay(in);
     const auto byHolderDateTime = [&in](const PunchRow& a, const PunchRow& b) {
         return std::tie(a.holder, a.date, in.timeOf(a)) < std::tie(b.holder, b.date, in.timeOf(b));
     };
-    const bool everyEvening = !eveningHolders.isEmpty() && eveningHolders.size() == qsizetype(in.holders.size());
-    // MariaDB's planner may read a range of a few days by scanning the whole table instead of the
-    // date index (it did where the table held a month, of which three days are a tenth): there
-    // the three parts below are read apart, each by its own date.
-    const bool holderIndexServes = qz::SqlDialect::of(m_session.db()).kind() == qz::SqlDialect::SQLite;
-    if (holderIndexServes && everyEvening && !latest.isEmpty() && wholeDay.isEmpty() && wholeDayBefore.isEmpty()) {
-        // Every loaded holder needs the evening before and the next morning: his punches from
-        // that evening to that morning are one range on the holder, date and time index, read
-        // with one seek for each holder instead of three, already in the order the run needs.
-        split = readPunches(
-            in,
-            select
-                + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate > ? OR I.IOTime >= ?)"
-                                 " AND (I.IODate < ? OR I.IOTime <= ?) AND ")
-                + scope.sql + order,
-            QVariantList{m_from.addDays(-1), m_to.addDays(1), m_from.addDays(-1), earliest, m_to.addDays(1), latest}
-                + scope.values,
-            timeIndex, in.punches);
-        if (split)
+    // On SQLite the three days are one range on the holder, date and time index, read with one seek
+    // for each holder, already in the order the run needs. MariaDB's planner may read a range of a
+    // few days by scanning the whole table instead of the date index (it did where the table held
+    // a month, of which three days are a tenth): there the day before, the range and the day after
+    // are read apart, each by its own dates.
+    if (qz::SqlDialect::of(m_session.db()).kind() == qz::SqlDialect::SQLite) {
+        if (readPunches(in, select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql + order,
+                        QVariantList{m_from.addDays(-1), m_to.addDays(1)} + scope.values, timeIndex, in.punches))
             std::stable_sort(in.punches.begin(), in.punches.end(), byHolderDateTime);
         return;
     }
-    if (!eveningHolders.isEmpty()) {
-        const ScopeFilter ofTheEvening = among(eveningHolders);
-        split = readPunches(in,
-                            select + QStringLiteral("I.IODate = ? AND I.IOTime >= ? AND ") + ofTheEvening.sql + order,
-                            QVariantList{m_from.addDays(-1), earliest} + ofTheEvening.values, timeIndex, evening);
-    }
-    if (!wholeDayBefore.isEmpty()) {
-        const ScopeFilter ofTheDay = among(wholeDayBefore);
-        split = readPunches(in, select + QStringLiteral("I.IODate = ? AND ") + ofTheDay.sql + order,
-                            QVariantList{m_from.addDays(-1)} + ofTheDay.values, timeIndex, evening)
-            || split;
-    }
-    if (!latest.isEmpty())
-        split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime <= ? AND ") + scope.sql + order,
-                            QVariantList{m_to.addDays(1), latest} + scope.values, timeIndex, morning)
-            || split;
-    if (!wholeDay.isEmpty()) {
-        // The rest of the next day, after the morning read above.
-        const ScopeFilter ofTheDay = among(wholeDay);
-        split = readPunches(in,
-                            select + QStringLiteral("I.IODate = ? AND ") + (latest.isEmpty() ? QString() : QStringLiteral("I.IOTime > ? AND "))
-                                + ofTheDay.sql + order,
-                            QVariantList{m_to.addDays(1)} + (latest.isEmpty() ? QVariantList() : QVariantList{latest})
-                                + ofTheDay.values,
-                            timeIndex, morning)
-            || split;
-    }
-    std::vector<PunchRow> range;
+    std::vector<PunchRow> evening, range, morning;
+    bool split = readPunches(in, select + QStringLiteral("I.IODate = ? AND ") + scope.sql + order,
+                             QVariantList{m_from.addDays(-1)} + scope.values, timeIndex, evening);
     split = readPunches(in, select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql + order,
                         QVariantList{m_from, m_to} + scope.values, timeIndex, range)
         || split;
-    if (evening.empty() && morning.empty()) {
-        in.punches = std::move(range);
-    } else {
-        // Each holder's evening before goes in front of the holder's punches of the range and the
-        // next morning after them; a holder without punches in the range follows at the end.
-        std::stable_sort(evening.begin(), evening.end(), byHolderDateTime);
-        std::stable_sort(morning.begin(), morning.end(), byHolderDateTime);
-        std::vector<bool> placed(in.holders.size(), false); // the holder's evening and morning are in
-        in.punches.reserve(evening.size() + range.size() + morning.size());
-        const auto addNeighbours = [&](const std::vector<PunchRow>& rows, int holder) {
-            const auto [first, last] = std::equal_range(
-                rows.begin(), rows.end(), PunchRow{holder, -1, QDate()},
-                [](const PunchRow& a, const PunchRow& b) { return a.holder < b.holder; });
-            in.punches.insert(in.punches.end(), first, last);
-        };
-        for (size_t i = 0; i < range.size(); ++i) {
-            const size_t holder = size_t(range[i].holder);
-            const bool first = i == 0 || range[i - 1].holder != range[i].holder;
-            const bool last = i + 1 == range.size() || range[i + 1].holder != range[i].holder;
-            split = split || (first && placed[holder]); // a second run: sorted below
-            if (first && !placed[holder])
-                addNeighbours(evening, int(holder));
-            in.punches.push_back(range[i]);
-            if (last && !placed[holder]) {
-                addNeighbours(morning, int(holder));
-                placed[holder] = true;
-            }
-        }
-        for (const std::vector<PunchRow>* rows : {&evening, &morning})
-            for (const PunchRow& p : *rows)
-                if (!placed[size_t(p.holder)]) {
-                    placed[size_t(p.holder)] = true;
-                    addNeighbours(evening, p.holder);
-                    addNeighbours(morning, p.holder);
-                }
-    }
-    // The punches of a holder whose key is stored in two spellings ("H1" and "H1 ") arrive in
-    // two runs, each in time order; the analysis needs each holder's punches in one.
+    split = readPunches(in, select + QStringLiteral("I.IODate = ? AND ") + scope.sql + order,
+                        QVariantList{m_to.addDays(1)} + scope.values, timeIndex, morning)
+        || split;
+    in.punches.reserve(evening.size() + range.size() + morning.size());
+    for (std::vector<PunchRow>* rows : {&evening, &range, &morning})
+        in.punches.insert(in.punches.end(), rows->begin(), rows->end());
+    // Each holder's days in order: the three reads, each in holder order, are merged by holder;
+    // the punches of a key stored in two spellings are sorted by their times as well.
     if (split)
         std::stable_sort(in.punches.begin(), in.punches.end(), byHolderDateTime);
+    else
+        std::stable_sort(in.punches.begin(), in.punches.end(),
+                         [](const PunchRow& a, const PunchRow& b) { return a.holder < b.holder; });
 }
 
 bool AnalysisLoader::readPunches(AnalysisInput& in, const QString& sql, const QVariantList& values,

@@ -57,11 +57,6 @@ private:
     ScopeFilter scopeHolders() const;
     // column IN the keys of the run's key list `list` (SqlSession::storeKeys); false for none (-1).
     ScopeFilter inKeyList(const QString& column, int list) const;
-    // column IN the keys, stored as a key list of their own; false for no key.
-    ScopeFilter keyIn(const QString& column, const QStringList& keys) const;
-    // analysedHolders() of those among the given holders (keys compared as foldedKey compares
-    // them), listed in a key list of their own.
-    ScopeFilter analysedHoldersAmong(const QString& holderColumn, const QStringList& holderNos) const;
     // A derived table of the key spellings of the scope's analysed holders: K the key as stored,
     // trimmed where the stored key has blanks around it, and the padded spellings found for
     // these holders; T the compared form.
@@ -98,31 +93,6 @@ private:
     static bool takeArrangements(AnalysisInput& in, const AnalysisInput& arranged,
                                  const std::vector<ArrangeCellWrite>& written);
     void loadNeighbourDays(AnalysisInput& in);
-    // The latest time ("HH:MM:59") of the next morning that the range's last day reads: the
-    // effective end of a shift that runs past midnight (its leaving) and the absent limit of the
-    // first section of a shift that checks in on the evening before (whether a later punch is its
-    // arrival decides whose the evening's punches are); empty when there is no such shift.
-    static QString latestMorningPunch(const AnalysisInput& in);
-    // The earliest effective start ("HH:MM", on the day before) of the shifts that check in on
-    // the evening before (a punch then may open the range's first day), and of the first section
-    // of the shifts that run past midnight or whose span reaches that evening (whether the day
-    // before has its leaving decides which punches around it are whose); empty when there are
-    // none.
-    static QString earliestEveningStart(const AnalysisInput& in);
-    // The holders whose evening before the range the run reads: their first day's shift checks in
-    // on that evening, or their night of that evening runs into the first day (whether the night
-    // has its leaving decides which punches of the morning it takes); not those whose whole day
-    // before it reads.
-    QStringList holdersOfTheEveningBefore(const AnalysisInput& in) const;
-    // The holders whose whole day before the range the run reads: it has no shift (whether its
-    // work runs on past midnight, so that the first day's first punch may end it, depends on all
-    // its punches).
-    QStringList holdersOfTheDayBefore(const AnalysisInput& in) const;
-    // The holders whose whole day after the range the run reads: their range's last day has no
-    // shift (a punch of the next morning may end its work, depending on the next day's later
-    // punches), or their night of it runs into a day without a shift (whether a punch after the
-    // night's end is its leaving depends on the day's later punches).
-    QStringList holdersOfTheNextDay(const AnalysisInput& in) const;
     void loadPunches(AnalysisInput& in);
     // Appends the punches of a SELECT of holder, date and time in that order to rows (their
     // texts to timeIndex and the input's punchTimes); true when a holder's punches came in two

@@ -235,12 +235,6 @@ struct AnalysisInput {
         const int shift = shiftOf(holder.arrange[day]);
         return shift == -1 || shifts[size_t(shift)].sectionCount == 0 || !shifts[size_t(shift)].clockValid;
     }
-    // The holder's night of the day at index night runs into a next day without a shift: whether
-    // a punch after the night's end is its leaving depends on that day's later punches.
-    bool nightRunsIntoDayWithoutShift(const HolderMonth& holder, size_t night) const
-    {
-        return nightRunsIntoNextDay(holder, night) && withoutShift(holder, night + 1);
-    }
 };
 
 struct AbsentRecord {
