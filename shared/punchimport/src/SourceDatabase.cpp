@@ -107,6 +107,11 @@ SqliteFault copyForReading(const QString& path, const QString& copy, QString* er
             return SqliteFault::Other;
         }
     }
+    // The copy is whole only once its buffered bytes reached the file (a full disk fails here).
+    if (!target.flush()) {
+        *error = QStringLiteral("%1 cannot be copied to %2: %3").arg(path, copy, target.errorString());
+        return SqliteFault::Other;
+    }
     const QString log = path + QStringLiteral("-wal");
     if (QFileInfo::exists(log) && !QFile::copy(log, copy + QStringLiteral("-wal"))) {
         *error = QStringLiteral("%1 cannot be copied to the folder %2.").arg(log, QFileInfo(copy).absolutePath());
