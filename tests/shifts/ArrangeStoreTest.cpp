@@ -43,8 +43,12 @@ protected:
 
     void TearDown() override
     {
-        if (db.isOpen())
+        // The test server's tables outlive the case: a restriction of the user written here would
+        // restrict the next program's cases too.
+        if (db.isOpen()) {
+            QSqlQuery(db).exec("DELETE FROM UserRightDept WHERE UserID = ''");
             db.close();
+        }
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("arrange_store");
     }
