@@ -72,9 +72,10 @@ TEST(ShiftFrames, ANightReachesTheNextMorningUpToItsLastSectionsEffectiveEnd)
     EXPECT_FALSE(ShiftFrame::of(shiftOf({})));
 }
 
-// A night 22:00-06:00 whose thresholds were left blank (read as 00:00 by its windows) lies from
-// 22:00 to 06:00 the next morning for the day of each punch, as its sections do: it opens at
-// 22:00, not at its day's midnight, so the morning of the night before stays that night's.
+// A night 22:00-06:00 whose thresholds were left blank (read as 00:00 by its windows) lies around
+// its sections for the day of each punch, an hour either side, from 21:00 to 07:00 the next
+// morning: not from its day's midnight, so the morning of the night before stays that night's,
+// and a leaving a few minutes after 06:00 is the night's.
 TEST(ShiftFrames, BlankThresholdsKeepTheSectionsSpan)
 {
     ShiftDef night;
@@ -86,22 +87,27 @@ TEST(ShiftFrames, BlankThresholdsKeepTheSectionsSpan)
     s.blank = {true, true, true, true, true, true};
     const std::optional<ShiftFrame> frame = ShiftFrame::of(night);
     ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->open, 22 * 60);
+    EXPECT_EQ(frame->open, 21 * 60);
     EXPECT_EQ(frame->start, 22 * 60);
     EXPECT_EQ(frame->arrivalUntil, 22 * 60);
     EXPECT_EQ(frame->end, 1440 + 6 * 60);
-    EXPECT_EQ(frame->close, 1440 + 6 * 60);
+    EXPECT_EQ(frame->close, 1440 + 7 * 60);
     EXPECT_EQ(frame->leavingFrom, 1440 + 6 * 60);
     EXPECT_EQ(frame->leavingAbsentFrom, 1440 + 6 * 60);
 
-    // Worked two nights in a row: each morning is its own night's.
+    // Worked two nights in a row, each left on time or up to half an hour late: each morning is
+    // its own night's.
     const qint64 first = QDate(2024, 3, 1).toJulianDay();
     const FrameOfDay frameOfDay = [&](qint64) { return &*frame; };
-    std::vector<Minute> punches{first * 1440 + 22 * 60, (first + 1) * 1440 + 6 * 60, (first + 1) * 1440 + 22 * 60,
-                                (first + 2) * 1440 + 6 * 60};
-    std::vector<qint8> days(punches.size(), 9);
-    assignPunchDays(punches, frameOfDay, days);
-    EXPECT_EQ(std::vector<int>(days.begin(), days.end()), std::vector<int>({0, -1, 0, -1}));
+    for (const int late : {0, 1, 2, 10, 15, 30}) {
+        SCOPED_TRACE(late);
+        const Minute left = 6 * 60 + late;
+        std::vector<Minute> punches{first * 1440 + 22 * 60, (first + 1) * 1440 + left, (first + 1) * 1440 + 22 * 60,
+                                    (first + 2) * 1440 + left};
+        std::vector<qint8> days(punches.size(), 9);
+        assignPunchDays(punches, frameOfDay, days);
+        EXPECT_EQ(std::vector<int>(days.begin(), days.end()), std::vector<int>({0, -1, 0, -1}));
+    }
 }
 
 // A night 23:00-07:00 followed by a day without a shift: once the night was left early (a

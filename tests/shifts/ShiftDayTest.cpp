@@ -1320,7 +1320,8 @@ TEST_F(ShiftDays, AFlexibleDayAfterMidnightReadsAloneWhicheverHolderComesBeforeI
 // without its arrival, whose leaving after its end leaves the day's later punches paired as
 // stretches of work, or whose next day has a shift of its own. Analysing the month, the morning's
 // day alone (the night before it outside the range), a day again alone, and the night again after
-// its arrival is entered by hand, all end as one analysis of the month.
+// its arrival is entered by hand, all end as one analysis of the month (the day's pass out then
+// left alone, a missing punch).
 TEST_F(ShiftDays, AnUnworkedNightLeavesTheNextDaysWorkToThatDay)
 {
     addPresetShift("N7", sectionsOf({{"23:00", "07:00"}}));
@@ -1392,7 +1393,7 @@ TEST_F(ShiftDays, AnUnworkedNightLeavesTheNextDaysWorkToThatDay)
     const std::string reanalysed = tables();
     analyse(12);
     EXPECT_EQ(reanalysed, tables());
-    EXPECT_EQ(records("U1", 3), "");
+    EXPECT_EQ(records("U1", 3), "NC 16:04 0");
 }
 
 // Flexible shifts whose later section runs past midnight, as the shift window takes them (the
@@ -2250,12 +2251,13 @@ struct ClerkDay {
 
 // The punches of a day are given in minutes from its midnight (past 1440 on the next morning,
 // below 0 on the evening before); a day of a shift is punched at every section's start and end,
-// or at its last end only, or at all of them but its arrival (forgotten), each on time but for its
+// or at its last end only, or at all of them but its arrival or its leaving (forgotten), each on time but for its
 // arrival (late after five minutes) and its leaving (early before five minutes); a day of a shift
 // without punches is absent. Taps up to three minutes apart are one passage: the first tap
 // arrives, the last one leaves; the minutes counted run from the first punch to the last, so a
 // lone passage tapped twice spans its minutes.
-ClerkDay reckonDay(const BoundaryShape& shape, const std::vector<int>& punches, bool arrivalForgotten = false)
+ClerkDay reckonDay(const BoundaryShape& shape, const std::vector<int>& punches, bool arrivalForgotten = false,
+                   bool leavingForgotten = false)
 {
     ClerkDay day;
     std::vector<std::pair<int, int>> passages;
@@ -2271,7 +2273,11 @@ ClerkDay reckonDay(const BoundaryShape& shape, const std::vector<int>& punches, 
         // the holder's rule makes it so. A day off counts nothing.
         const bool dayOff = QLatin1String(shape.cell) == QLatin1String("**");
         day.minutes = dayOff ? 0 : last - first;
-        if (shape.overtime && count >= 2) {
+        if (shape.overtime && count % 2 == 1) {
+            // A pass in that no pass out follows: a missing punch at it.
+            day.string = "NC";
+            day.records << QStringLiteral("NC %1 0").arg(timeOf(passages.back().first));
+        } else if (shape.overtime && count >= 2) {
             day.string = "RM";
             day.records << QStringLiteral("JJ %1 %2 %3").arg(timeOf(first), timeOf(last)).arg(last - first);
         }
@@ -2290,10 +2296,10 @@ ClerkDay reckonDay(const BoundaryShape& shape, const std::vector<int>& punches, 
         return day;
     }
     QStringList statuses;
-    const bool leavingOnly = count == 1;
+    const bool leavingOnly = count == 1 && !leavingForgotten;
     for (size_t k = 0; k < sections.size(); ++k) {
         const bool arrived = !leavingOnly && !(arrivalForgotten && k == 0);
-        const bool left = !leavingOnly || k + 1 == sections.size();
+        const bool left = (!leavingOnly || k + 1 == sections.size()) && !(leavingForgotten && k + 1 == sections.size());
         const bool late = arrived && k == 0 && first > sections[k].first + 5;
         const bool early = left && k + 1 == sections.size() && last < sections[k].second - 5;
         statuses << (!arrived ? "NC" : late ? "LA" : "VV") << (!left ? "NC" : early ? "EA" : "VV");
@@ -2485,13 +2491,13 @@ std::vector<int> laterDay(const BoundaryShape& shape)
 // not worked (the earlier day left at the meeting or 40 minutes after it); or its arrival is
 // forgotten. A clerk reads the out as the earlier day's leaving and the in as the later day's
 // arrival, and a lone pass at the meeting, or after it where the next shift is not worked, as the
-// leaving of the shift that waits for one. Work on a day without a shift runs on to the next
+// leaving of the shift that waits for one; where the next shift starts as the earlier one ends and
+// is worked after it without another arrival, as that shift's arrival. Work on a day without a shift runs on to the next
 // shift's start, or past midnight to 00:17 before a shift from 01:00 worked in full, a day shift,
 // a day without a shift or a day off: a clerk counts it to its pass out. A day without a shift has
 // no leaving window: its pass out within three minutes of the next shift's arrival is read with
-// that arrival as one passage, the arrival, and a lone pass in the arrival window of a shift
-// worked after it as that shift's arrival. The month's analysis, each day again alone, each day as
-// a range and the working time of the month and of each day alone agree with the clerk.
+// that arrival as one passage, the arrival. The month's analysis, each day again alone, each day
+// as a range and the working time of the month and of each day alone agree with the clerk.
 TEST_F(ShiftDays, ShiftsThatMeetReadTheOutAndTheInAtTheirMeetingAsAClerkReckonsThem)
 {
     addBoundaryShifts({&kNight, &kEvening, &kAfterMidnight, &kDayShift, &kDayFrom7, &kNightTo6, &kDayFrom6,
@@ -2519,14 +2525,15 @@ TEST_F(ShiftDays, ShiftsThatMeetReadTheOutAndTheInAtTheirMeetingAsAClerkReckonsT
         const int meeting = !sa.empty() ? sa.back().second - 1440 : sb.front().first;
         const std::vector<int> before = earlierDay(a, meetings[m].from), after = laterDay(b);
         int way = 0;
-        const auto add = [&](const QString& name, std::vector<int> out, std::vector<int> in, bool arrivalForgotten = false) {
+        // leavingForgotten: the earlier day is not left; the later day is worked after `in`.
+        // arrivalForgotten: the later day is worked without its arrival.
+        const auto add = [&](const QString& name, std::vector<int> out, std::vector<int> in, bool leavingForgotten = false,
+                             bool arrivalForgotten = false) {
             // A day without a shift has no leaving window: a pass out that the next shift's
-            // arrival follows within three minutes is one passage with it, the arrival, and a lone
-            // pass out in the arrival window of a shift worked after it is that arrival.
-            if (sa.empty() && ((!in.empty() && in.front() - out.back() <= 3) || arrivalForgotten)) {
+            // arrival follows within three minutes is one passage with it, the arrival.
+            if (sa.empty() && !out.empty() && !in.empty() && in.front() - out.back() <= 3) {
                 in.insert(in.begin(), out.begin(), out.end());
                 out.clear();
-                arrivalForgotten = false;
             }
             std::vector<int> pa = before, pb = in;
             for (const int p : out)
@@ -2537,7 +2544,8 @@ TEST_F(ShiftDays, ShiftsThatMeetReadTheOutAndTheInAtTheirMeetingAsAClerkReckonsT
                 if (flexible && sa.empty() && sb.empty())
                     continue;
                 const QString holder = QStringLiteral("%1%2-%3").arg(flexible ? 'G' : 'M').arg(m).arg(way);
-                cases.push_back(addNeighbours(holder, a, b, flexible, pa, pb, name, reckonDay(a, pa),
+                cases.push_back(addNeighbours(holder, a, b, flexible, pa, pb, name,
+                                              reckonDay(a, pa, false, leavingForgotten),
                                               reckonDay(b, pb, arrivalForgotten)));
             }
             ++way;
@@ -2552,8 +2560,13 @@ TEST_F(ShiftDays, ShiftsThatMeetReadTheOutAndTheInAtTheirMeetingAsAClerkReckonsT
         add("the next not worked", {meeting + 1}, {});
         add("the next not worked, tapped twice", {meeting + 1, meeting + 2}, {});
         add("the next not worked, left 40 minutes after the meeting", {meeting + 40}, {});
-        if (!sb.empty())
-            add("the next arrival forgotten", {meeting + 1}, {}, true);
+        // A lone pass at the meeting, the next shift worked after it without another arrival: where
+        // the next shift starts as the earlier one ends, its arrival, the earlier day's leaving
+        // forgotten; where it starts later, the earlier day's leaving, the next arrival forgotten.
+        if (!sb.empty() && (sa.empty() || sb.front().first == meeting))
+            add("the leaving forgotten, the next shift arrived at the meeting", {}, {meeting + 1}, true);
+        else if (!sb.empty())
+            add("the next arrival forgotten", {meeting + 1}, {}, false, true);
     }
     // Work on a day without a shift from 16:00 to 00:17, then a day of each shape.
     for (const BoundaryShape* a : {&kWithoutShiftOvertime, &kWithoutShift})
@@ -2845,13 +2858,15 @@ TEST_F(ShiftDays, AFlexibleNightArrivedOrLeftInABreakIsShortOfItsTimeAsADayIs)
 
 namespace {
 
-// The shifts of the boundaries below that the shapes above lack: a day shift 08:00-17:00 and an
-// evening shift 20:00-04:00.
+// The shifts of the boundaries below that the shapes above lack: a day shift 08:00-17:00, an
+// evening shift 20:00-04:00 and a night 22:00-06:00 whose thresholds are all stored blank.
 const BoundaryShape kDayTo17 = {"a day shift to 17:00", "BD8", {{"08:00", "17:00"}}};
 const BoundaryShape kEveningTo4 = {"an evening shift to 04:00", "BS5", {{"20:00", "04:00"}}};
+const BoundaryShape kBlankNight = {"a night with blank thresholds", "BNL", {{"22:00", "06:00"}}};
 
-// A day of a pair as a clerk reckons it: its day string, its records ("code time minutes", in
-// order) and the minutes the working time counts.
+// A day of a pair as a clerk reckons it: its day string and its records ("code time minutes" and
+// "JJ from to minutes", in order), both nullptr where the analysis matches no punch (a shift whose
+// windows all lie at 00:00), and the minutes the working time counts.
 struct ReckonedDay {
     const char* string;
     const char* records;
@@ -2872,22 +2887,81 @@ constexpr int nextMorning(int hour, int minute) { return 1440 + at(hour, minute)
 
 } // namespace
 
-// Where the later day's arrival lies within the earlier day's reach: a night whose leaving was
-// forgotten before a day shift arrived early, and an evening shift left early before a day shift
-// arrived early. Each case lies at mid-month, at a month's end and at the year's end. The months'
-// analyses one after the other, each day alone in either order, each holder-day again alone,
-// ranges split before, between and after the two days, and the working time of each month and of
-// each day alone all read each day as reckoned: a run reads what the days of its first and last
-// day's punches depend on, on both sides of its range.
+// Where one day's passages meet the next day's: a night or an evening whose leaving was forgotten
+// before the next shift arrived on time, early or late; a night left with a double tap before a
+// next shift arrived 40, 56 or 70 minutes late or from its second section only; nights whose
+// thresholds are blank left 1 to 30 minutes after their end; work of 12 to 16 hours on a day
+// without a shift, with and without a morning stretch, before a day without a shift or a day
+// shift not worked, and a pass out past 16 hours. Each case lies at mid-month, at a month's end
+// and at the year's end, each day reckoned by hand. The months' analyses one after the other,
+// each holder-day again alone, each day alone in either order, ranges split before, between and
+// after the two days, and the working time of each month and of each day alone all read each day
+// as reckoned.
 TEST_F(ShiftDays, EachPassageBelongsToTheSameDayWhereverARunStartsOrEnds)
 {
-    addBoundaryShifts({&kNightTo6, &kDayFrom6, &kDayTo17, &kEveningTo4});
+    addBoundaryShifts({&kNight, &kEvening, &kDayFrom7, &kNightTo6, &kDayFrom6, &kFromMidnight, &kDayTo17, &kEveningTo4});
+    std::array<SectionThresholds, kSections> blank{};
+    blank[0] = {kEmptyTime, kEmptyTime, kEmptyTime, kEmptyTime, kEmptyTime, kEmptyTime};
+    addShift("BNL", sectionsOf(kBlankNight.sections), blank);
     const BoundaryCase cases[] = {
         {"a night to 06:00 not left, a day shift from 08:00 arrived early", &kNightTo6, &kDayTo17, {at(21, 55)},
          {at(7, 55), at(17, 2)}, {"NCVVNC", "NC 06:00 0", 0}, {"VVVVVV", "", 542}},
+        {"a night to 07:00 not left, a day shift from 08:00 arrived 20 minutes late", &kNight, &kDayTo17, {at(22, 55)},
+         {at(8, 20), at(17, 2)}, {"NCVVNC", "NC 07:00 0", 0}, {"LALAVV", "LA 08:00 20", 520}},
+        {"a night to 06:00 not left, a day shift from 06:00 arrived at 06:03", &kNightTo6, &kDayFrom6, {at(21, 55)},
+         {at(6, 3), at(14, 2)}, {"NCVVNC", "NC 06:00 0", 0}, {"VVVVVV", "", 477}},
+        {"an evening to midnight not left, a shift from midnight arrived at 00:03", &kEvening, &kFromMidnight,
+         {at(15, 55)}, {at(0, 3), at(8, 2)}, {"NCVVNC", "NC 00:00 0", 0}, {"VVVVVV", "", 477}},
+        {"a night to 07:00 not left, a day shift from 07:00 arrived at 07:04", &kNight, &kDayFrom7, {at(22, 55)},
+         {at(7, 4), at(11, 1), at(11, 58), at(16, 2)}, {"NCVVNC", "NC 07:00 0", 0}, {"VVVVVVVVVV", "", 476}},
         {"an evening to 04:00 out at 23:47 and left early, a day shift from 06:00 arrived early", &kEveningTo4,
          &kDayFrom6, {at(19, 56), at(23, 47), nextMorning(3, 47)}, {at(5, 52), at(14, 2)},
          {"EAVVEA", "EA 04:00 13", 467}, {"VVVVVV", "", 482}},
+        {"a night left with a double tap, a day shift from 07:00 arrived 70 minutes late", &kNight, &kDayFrom7,
+         {at(22, 55), nextMorning(7, 1), nextMorning(7, 3)}, {at(8, 10), at(11, 1), at(11, 58), at(16, 2)},
+         {"VVVVVV", "", 483}, {"NCNCVVVVVV", "NC 07:00 0", 410}},
+        {"a night left with a double tap, a day shift from 07:00 arrived 56 minutes late", &kNight, &kDayFrom7,
+         {at(22, 55), nextMorning(7, 1), nextMorning(7, 3)}, {at(7, 56), at(11, 1), at(11, 58), at(16, 2)},
+         {"VVVVVV", "", 483}, {"NCNCVVVVVV", "NC 07:00 0", 424}},
+        {"a night left with a double tap, a day shift from 07:00 arrived 40 minutes late", &kNight, &kDayFrom7,
+         {at(22, 55), nextMorning(7, 1), nextMorning(7, 3)}, {at(7, 40), at(11, 1), at(11, 58), at(16, 2)},
+         {"VVVVVV", "", 483}, {"LALAVVVVVV", "LA 07:00 40", 440}},
+        {"a night left with a double tap, a day shift from 07:00 worked from its second section", &kNight, &kDayFrom7,
+         {at(22, 55), nextMorning(7, 1), nextMorning(7, 3)}, {at(11, 58), at(16, 2)}, {"VVVVVV", "", 483},
+         {"NCNCNCVVVV", "NC 07:00 0, NC 11:00 0", 240}},
+        {"a night to 06:00 left with a double tap, a day shift from 06:00 arrived at 10:00", &kNightTo6, &kDayFrom6,
+         {at(21, 55), nextMorning(6, 1), nextMorning(6, 3)}, {at(10, 0), at(14, 2)}, {"VVVVVV", "", 483},
+         {"NCNCVV", "NC 06:00 0", 240}},
+        {"an evening to midnight left with a double tap, a shift from midnight arrived at 04:00", &kEvening,
+         &kFromMidnight, {at(15, 55), nextMorning(0, 1), nextMorning(0, 3)}, {at(4, 0), at(8, 2)},
+         {"VVVVVV", "", 483}, {"NCNCVV", "NC 00:00 0", 240}},
+        {"two nights with blank thresholds, each left at 06:02", &kBlankNight, &kBlankNight,
+         {at(22, 0), nextMorning(6, 2)}, {at(22, 0), nextMorning(6, 2)}, {nullptr, nullptr, 482}, {nullptr, nullptr, 482}},
+        {"a night with blank thresholds left at 06:01, a day shift from 08:00 arrived early", &kBlankNight, &kDayTo17,
+         {at(22, 0), nextMorning(6, 1)}, {at(7, 55), at(17, 2)}, {nullptr, nullptr, 481}, {"VVVVVV", "", 542}},
+        {"a night with blank thresholds left at 06:15, a day shift from 08:00 arrived early", &kBlankNight, &kDayTo17,
+         {at(22, 0), nextMorning(6, 15)}, {at(7, 55), at(17, 2)}, {nullptr, nullptr, 495}, {"VVVVVV", "", 542}},
+        {"a night with blank thresholds left at 06:30, a day shift from 08:00 arrived early", &kBlankNight, &kDayTo17,
+         {at(22, 0), nextMorning(6, 30)}, {at(7, 55), at(17, 2)}, {nullptr, nullptr, 510}, {"VVVVVV", "", 542}},
+        {"a night with blank thresholds left at 06:02, a day shift from 06:00 not worked", &kBlankNight, &kDayFrom6,
+         {at(22, 0), nextMorning(6, 2)}, {}, {nullptr, nullptr, 482}, {"XX", "XX 0 480", 0}},
+        {"work without a shift from 18:00 to 06:01", &kWithoutShiftOvertime, &kWithoutShiftOvertime,
+         {at(18, 0), nextMorning(6, 1)}, {}, {"RM", "JJ 18:00 06:01 721", 721}, {"", "", 0}},
+        {"work without a shift from 16:00 to 04:01", &kWithoutShiftOvertime, &kWithoutShiftOvertime,
+         {at(16, 0), nextMorning(4, 1)}, {}, {"RM", "JJ 16:00 04:01 721", 721}, {"", "", 0}},
+        {"work without a shift from 16:00 to 05:59", &kWithoutShiftOvertime, &kWithoutShiftOvertime,
+         {at(16, 0), nextMorning(5, 59)}, {}, {"RM", "JJ 16:00 05:59 839", 839}, {"", "", 0}},
+        {"work without a shift from 18:00 to 06:00", &kWithoutShiftOvertime, &kWithoutShiftOvertime,
+         {at(18, 0), nextMorning(6, 0)}, {}, {"RM", "JJ 18:00 06:00 720", 720}, {"", "", 0}},
+        {"work without a shift from 08:00 to 12:00 and from 16:00 to 04:01", &kWithoutShiftOvertime,
+         &kWithoutShiftOvertime, {at(8, 0), at(12, 0), at(16, 0), nextMorning(4, 1)}, {},
+         {"RM", "JJ 08:00 12:00 240, JJ 16:00 04:01 721", 1201}, {"", "", 0}},
+        {"work without a shift from 18:00 to 06:01, a day shift from 08:00 not worked", &kWithoutShiftOvertime,
+         &kDayTo17, {at(18, 0), nextMorning(6, 1)}, {}, {"RM", "JJ 18:00 06:01 721", 721}, {"XX", "XX 0 540", 0}},
+        // Past 16 hours the pass out is the next day's: each day reads its lone passage as a
+        // missing punch, none dropped unseen.
+        {"work without a shift from 16:00, its pass out 16 hours 30 later", &kWithoutShiftOvertime,
+         &kWithoutShiftOvertime, {at(16, 0)}, {at(8, 30)}, {"NC", "NC 16:00 0", 0}, {"NC", "NC 08:30 0", 0}},
     };
     // The pairs of days: mid-month, a month's end and the year's end.
     const std::pair<QDate, const char*> boundaries[] = {
@@ -2912,6 +2986,8 @@ TEST_F(ShiftDays, EachPassageBelongsToTheSameDayWhereverARunStartsOrEnds)
                          .arg(day.day()),
                      {QString::fromLatin1(shape->cell), holder, day.year(), day.month()});
             }
+            if (k.a->overtime || k.b->overtime)
+                exec("INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES (?, 1)", {holder});
             for (const auto& [day, punches] : {std::pair{dayA, &k.pa}, std::pair{dayB, &k.pb}})
                 for (const int p : *punches)
                     exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES (?, ?, ?, 1, 1, 11)",
@@ -2928,9 +3004,7 @@ TEST_F(ShiftDays, EachPassageBelongsToTheSameDayWhereverARunStartsOrEnds)
         const qz::attendance::AnalysisSummary summary = qz::attendance::AttendanceAnalyzer(db, clock).analyse(request);
         ASSERT_TRUE(summary.ok) << summary.error.toStdString();
     };
-    const auto monthOf = [](const QDate& day) {
-        return std::pair{QDate(day.year(), day.month(), 1), QDate(day.year(), day.month(), day.daysInMonth())};
-    };
+    const auto monthOf = [](const QDate& day) { return std::pair{QDate(day.year(), day.month(), 1), QDate(day.year(), day.month(), day.daysInMonth())}; };
     const auto dayRecords = [this](const QString& holder, const QDate& day) {
         QStringList found;
         for (const QString& row : rows("SELECT AttendNo, ArrangeTime, TotalTime FROM AbsentData WHERE HolderNo = ? AND "
@@ -2955,14 +3029,18 @@ TEST_F(ShiftDays, EachPassageBelongsToTheSameDayWhereverARunStartsOrEnds)
                                      .arg(QLatin1String(k.name), QLatin1String(boundaries[b].second), holderOf(c, b),
                                           day.toString(Qt::ISODate), QLatin1String(run))
                                      .toStdString());
-                    const QStringList found = rows(QStringLiteral("SELECT Day%1 FROM AttendResult WHERE HolderNo = ? AND "
-                                                                  "YearNo = ? AND MonthNo = ?")
-                                                       .arg(day.day()),
-                                                   {holderOf(c, b), day.year(), day.month()});
-                    EXPECT_EQ(found.value(0).trimmed().toStdString(), reckoned.string);
-                    QStringList meant = QString::fromLatin1(reckoned.records).split(QStringLiteral(", "), Qt::SkipEmptyParts);
-                    meant.sort();
-                    EXPECT_EQ(dayRecords(holderOf(c, b), day), meant.join(", ").toStdString());
+                    if (reckoned.string != nullptr) {
+                        const QStringList found = rows(QStringLiteral("SELECT Day%1 FROM AttendResult WHERE HolderNo = ? AND "
+                                                                      "YearNo = ? AND MonthNo = ?")
+                                                           .arg(day.day()),
+                                                       {holderOf(c, b), day.year(), day.month()});
+                        EXPECT_EQ(found.value(0).trimmed().toStdString(), reckoned.string);
+                    }
+                    if (reckoned.records != nullptr) {
+                        QStringList meant = QString::fromLatin1(reckoned.records).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+                        meant.sort();
+                        EXPECT_EQ(dayRecords(holderOf(c, b), day), meant.join(", ").toStdString());
+                    }
                 }
     };
     // The months one after the other, as a clerk analyses them.

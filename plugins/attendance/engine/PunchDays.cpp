@@ -13,10 +13,14 @@ namespace qz::attendance {
 
 namespace {
 
-// A stretch of work on a day without a shift runs past midnight for less than half a day from
-// its pass in: a pass in that no pass out follows, at noon, does not take the next morning's
-// first punch.
-constexpr Minute kLongestWorkPastMidnight = 12 * 60;
+// A stretch of work on a day without a shift runs past midnight for up to 16 hours from its pass
+// in (a double shift): a pass in that no pass out follows within them does not take the next
+// morning's first punch.
+constexpr Minute kLongestWorkPastMidnight = 16 * 60;
+
+// A threshold stored blank lets a shift reach this far before its first section's start and
+// after its last section's end: a night left a few minutes late is still that night's.
+constexpr int kBlankReach = 60;
 
 } // namespace
 
@@ -51,12 +55,17 @@ std::optional<ShiftFrame> ShiftFrame::of(const ShiftDef& shift)
     f.end = int(last.end - midnight);
     f.open = std::min(int(first.effectiveStart - midnight), f.start);
     f.close = std::max(int(last.effectiveEnd - midnight), f.end);
+    if (shift.sections[1].blank.effectiveStart)
+        f.open = f.start - kBlankReach;
+    if (shift.sections[size_t(shift.sectionCount)].blank.effectiveEnd)
+        f.close = f.end + kBlankReach;
     // A leaving on time; an early one may still give way to a later one on time. A leaving that
     // is not required has no early windows: only a passage from its end leaves.
     const bool endCheck = shift.sections[size_t(shift.sectionCount)].endCheck;
     f.leavingFrom = endCheck ? int(std::min(last.advanceEarly, last.end) - midnight) : f.end;
     f.leavingAbsentFrom = endCheck ? int(std::min(last.advanceAbsent, last.end) - midnight) : f.end;
     // An arrival that is not required has no late windows: no passage is taken for it.
+    f.arrivalOnTimeUntil = shift.sections[1].startCheck ? int(first.laterLate - midnight) : f.open - 1;
     f.arrivalUntil = shift.sections[1].startCheck ? int(first.laterAbsent - midnight) : f.open - 1;
     return f;
 }
@@ -111,6 +120,14 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             later += nextDaysArrival(q, tomorrow) ? 0 : 1;
         return later;
     };
+    // The passages after passage p up to the close of day's shift (frame), on that day's time
+    // line: where they are odd, the day's passages pair up only with p.
+    const auto laterInSpan = [&](size_t p, qint64 day, const ShiftFrame& frame) {
+        size_t later = 0;
+        for (size_t q = p + 1; q < passages.size() && punches[passages[q]] - day * 1440 <= frame.close; ++q)
+            ++later;
+        return later;
+    };
     // The days given so far, in time order, a piece at a time (a passage split where two days
     // meet is two pieces): the first tap of each and its day.
     struct Piece {
@@ -131,16 +148,18 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             }
         return count % 2 == 1 ? since : -1;
     };
-    // Where one day's work waits for its end and the next day (later) for its beginning, passage
-    // p may be both, its taps that day's leaving and the next day's arrival: where the next day's
-    // work follows it without an arrival of its own. A next day's shift is worked after it (a
-    // later passage within its span) with no later passage in its arrival window, in which the
-    // passage's last tap lies; a next day without a shift is worked in one stretch from it, its
+    // Where one day's work (its shift earlier) waits for its end and the next day (later) for its
+    // beginning, passage p may be both, its taps that day's leaving and the next day's arrival:
+    // where the next day's work follows it without an arrival of its own. A next day's shift is
+    // worked after it (a later passage within its span) with no later passage in its arrival
+    // window, in which the passage's last tap lies, and, where it starts as the earlier shift
+    // ends, its later passages need an arrival (they are odd: an arrival late past its absent
+    // limit pairs them up, and the taps are then the earlier day's leaving alone); a next day without a shift is worked in one stretch from it, its
     // one later passage the leaving (where more follow, an odd number of them may as well be
     // stretches and a pass in that no leaving follows, after a double tap). The taps are split
     // where they lie furthest apart (of equal gaps, at the last): the tap that begins the
     // arrival, 0 where the passage is not split.
-    const auto meetingSplit = [&](size_t p, qint64 later) -> size_t {
+    const auto meetingSplit = [&](size_t p, const ShiftFrame& earlier, qint64 later) -> size_t {
         const size_t first = passages[p];
         const size_t end = p + 1 < passages.size() ? passages[p + 1] : punches.size();
         if (end - first < 2)
@@ -151,7 +170,8 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             if (last < frame->open || last > frame->arrivalUntil || reachedOf(later).begun() || end == punches.size())
                 return 0;
             const Minute next = punches[end] - midnight;
-            if (next <= frame->arrivalUntil || next > frame->close)
+            if (next <= frame->arrivalUntil || next > frame->close
+                || (earlier.end - 1440 == frame->start && laterInSpan(p, later, *frame) % 2 == 0))
                 return 0;
         } else if (laterOwn(p, later) != 1 || (!pieces.empty() && pieces.back().of == later)) {
             return 0;
@@ -205,7 +225,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             const bool nightWaits =
                 night.begun() && !night.left && !night.leftEarly() && at >= before->leavingAbsentFrom - 1440;
             if (nightWaits && (own == nullptr || at >= beforeEnd || own->start >= beforeEnd))
-                split = meetingSplit(p, day);
+                split = meetingSplit(p, *before, day);
             if (split != 0) {
                 offset = -1;
             } else if (own != nullptr) {
@@ -218,11 +238,16 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                 // shifts overlap, the night ends where the day's shift opens.
                 const bool nearerTheNight =
                     next > own->close || std::abs(at - beforeEnd) <= std::abs(own->start - at);
+                // Where the night's end and the day's start lie equally near (the two shifts meet), a
+                // passage on time for the day's shift is its arrival where the day's later passages
+                // pair up only with it: the night's leaving was forgotten.
+                const bool ownArrival = std::abs(at - beforeEnd) == std::abs(own->start - at)
+                    && at <= own->arrivalOnTimeUntil && laterInSpan(p, day, *own) % 2 == 1;
                 if (at < own->open)
                     offset = -1;
                 else if ((at >= beforeEnd || own->start >= beforeEnd) && at >= before->leavingAbsentFrom - 1440
                          && !night.left
-                         && ((nightWaits && !reachedOf(day).begun() && nearerTheNight)
+                         && ((nightWaits && !reachedOf(day).begun() && nearerTheNight && !ownArrival)
                              || (own->open <= next && next <= std::min(own->arrivalUntil, before->close - 1440))))
                     offset = -1;
             } else if (at < beforeEnd) {
@@ -263,7 +288,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             const Reached& today = reachedOf(day);
             if (own != nullptr && today.begun() && !today.left && !today.leftEarly() && at >= own->leavingAbsentFrom
                 && at <= own->close)
-                split = meetingSplit(p, day + 1);
+                split = meetingSplit(p, *own, day + 1);
             if (split != 0)
                 offset = 0;
             else if (own != nullptr)

@@ -62,6 +62,7 @@ struct ShiftFrame {
     int end = 0;          // the last section's end
     int leavingFrom = 0;  // the last section's early limit: a passage from here on is the leaving on time
     int leavingAbsentFrom = 0; // the last section's absent limit: a passage before it is no leaving at all
+    int arrivalOnTimeUntil = 0; // the first section's late limit: a passage up to here arrives on time
     int arrivalUntil = 0; // the first section's absent limit: a passage up to here may be the arrival
 
     // nullopt for a shift without sections or whose clock values form no time of day.

@@ -408,8 +408,9 @@ void AnalysisEngine::addWorkStretches()
     UnarrangedWork& work = m_work;
     // The taps of one pass through the door are one passage; the passages alternate in and out.
     // A stretch of work runs from its pass in's first tap to its pass out's last; the time
-    // between a pass out and the next pass in is no work, and a pass in without a pass out after
-    // it ends no stretch.
+    // between a pass out and the next pass in is no work. A pass in without a pass out after it
+    // ends no stretch, and its time is not dropped unseen: the day reads a missing punch ("NC")
+    // at the pass in, for a clerk to type the pass out.
     struct Passage {
         Minute first, last;
     };
@@ -432,6 +433,12 @@ void AnalysisEngine::addWorkStretches()
                     overtimeStored(work.holder, work.day, clockText(fh, fm), clockText(th, tm), kJJ),
                     int(in / 2) + 1);
         dayString(work.holder, work.day) = kRM;
+    }
+    if (passages.size() % 2 == 1) {
+        const Minute in = passages.back().first;
+        addAbsent(work.holder, work.day, clockText(hourOf(in), minuteOf(in)), QDate(), QString(), kNC,
+                  dayIndex(work.day), 1, 0);
+        dayString(work.holder, work.day) = kNC;
     }
 }
 
