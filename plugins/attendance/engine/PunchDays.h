@@ -1,6 +1,14 @@
 #pragma once
 // The day each punch of a holder belongs to: one rule for the analysis and the working time.
 //
+// In a sentence: a passage belongs to its calendar day, unless it lies within the reach of a
+// neighbouring day's shift that needs it to read whole (the night before its leaving, the next
+// day's shift its arrival), and where both neighbours could take it, to the one it lies nearer,
+// or, where the two shifts meet, to the one whose passages it pairs up. The rule looks only at
+// the shifts of the days around a passage and at the passages of those days, so a run reads the
+// whole day before and after its range and the day of a punch never depends on where a run
+// starts or ends. In detail:
+//
 // A punch belongs to its calendar day, but for two neighbours. The morning of a night: a punch in
 // the span of the day before's shift (up to its last section's effective end) is that night's, up
 // to the opening of the day's own shift. The evening before a shift that checks in then: a punch
@@ -21,11 +29,14 @@
 //   and where the earlier day was begun and not left (the holder still at work) while the next
 //   shift has no passage yet, also where no later passage is its arrival: the next shift not
 //   worked, or its arrival forgotten (but for a passage nearer to its start than to the earlier
-//   day's end); else it is its own calendar day's;
+//   day's end, and, where the two shifts meet, a passage on time for the next shift whose day's
+//   later passages pair up only with it: its arrival, the earlier day's leaving forgotten); else
+//   it is its own calendar day's;
 // - where the earlier day so waits and the next day's work follows without an arrival of its own,
 //   the taps of one passage at the meeting (an out and an in the same minute or up to three
 //   minutes apart) are the earlier day's leaving and the next day's arrival, parted where they lie
-//   furthest apart;
+//   furthest apart; where the two shifts meet, only where the next day's later passages need an
+//   arrival (they are odd: an arrival late past its absent limit pairs them up);
 // - on a day without a shift, a passage after a night's end, while the night waits for its
 //   leaving on time, is the leaving of a night begun and not left (the holder in after its
 //   arrival, or after a pass out and back in); of any other (none began it, or it was left early:
@@ -39,7 +50,7 @@
 // - on the evening of a day without a shift, a passage from the next shift's opening is that
 //   shift's arrival, unless a later passage lies in its arrival window, or the holder is at work
 //   and the next shift is not worked: then it ends the day's work;
-// - work on a day without a shift runs past midnight, for less than half a day from its pass in:
+// - work on a day without a shift runs past midnight, for up to 16 hours from its pass in:
 //   while the holder is at work (the day's passages odd), the next morning's first passage ends it
 //   before the next day's shift opens, or in the shift's arrival window where a later passage is
 //   the arrival or the shift is not worked; on a next day without a shift, where that day's later
@@ -54,7 +65,8 @@ namespace qz::attendance {
 
 // Where a shift lies on the time line of the day it is arranged for, as its windows lie: minutes
 // from that day's midnight, below 0 on the evening before, past 1440 on the next morning. A
-// threshold stored blank counts as its section's own start or end.
+// threshold stored blank counts as its section's own start or end; an effective start or end
+// stored blank lets the shift reach an hour before its start or after its end.
 struct ShiftFrame {
     int open = 0;         // the first section's effective start (or start), from which the day's punches begin
     int close = 0;        // the last section's effective end (or end), up to which they reach
