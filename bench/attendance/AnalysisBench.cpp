@@ -24,6 +24,7 @@
 // of the same names are replaced) for the analyses, and copied afresh for the floor. The
 // server's buffer pool should hold the site (tools/bench-mariadb.sh starts such a server).
 #include "../WorkFolder.h"
+#include "BenchSupport.h"
 #include "BoundarySite.h"
 #include "MariaDbSite.h"
 #include "engine/AttendanceAnalyzer.h"
@@ -292,61 +293,6 @@ double cpuMs()
     return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
 }
 
-// Reads the file once so that the timed runs start with it in the page cache.
-void warmUp(const QString& file)
-{
-    QFile warm(file);
-    if (warm.open(QIODevice::ReadOnly))
-        while (!warm.read(1 << 20).isEmpty()) {
-        }
-}
-
-// A copy of the site file for one run, opened as the main program opens its database.
-QSqlDatabase openCopy(const QString& site, const QString& copy, const QString& connection)
-{
-    QFile::remove(copy);
-    if (!QFile::copy(site, copy)) {
-        std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(site), qPrintable(copy));
-        std::exit(1);
-    }
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    warmUp(copy);
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
-    db.setDatabaseName(copy);
-    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
-    if (!db.open()) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(copy));
-        std::exit(1);
-    }
-    QSqlQuery(db).exec("PRAGMA journal_mode=WAL");
-    return db;
-}
-
-// The site copied into the MariaDB test database, its tables replaced.
-QSqlDatabase copyToMariaDb(const QString& site)
-{
-    QSqlDatabase server;
-    {
-        QSqlDatabase source = QSqlDatabase::addDatabase("QSQLITE", "bench_source");
-        source.setDatabaseName(site);
-        source.setConnectOptions("QSQLITE_OPEN_READONLY");
-        if (!source.open()) {
-            std::fprintf(stderr, "cannot copy %s\n", qPrintable(site));
-            std::exit(1);
-        }
-        server = benchsupport::copyToMariaDb(source);
-    }
-    QSqlDatabase::removeDatabase("bench_source");
-    return server;
-}
-
-// Removes a copy of the site with its journal files.
-void removeCopy(const QString& copy)
-{
-    for (const QString& suffix : {QString(), QString("-wal"), QString("-shm")})
-        QFile::remove(copy + suffix);
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -361,7 +307,7 @@ QString startingSite(const QString& site, const AnalysisRequest& request, bool p
         return site;
     const QString prepared = site + ".previous";
     {
-        QSqlDatabase db = openCopy(site, prepared, "bench_previous");
+        QSqlDatabase db = benchsupport::openCopy(site, prepared, "bench_previous");
         AnalysisRequest previous = request;
         const QDate first = QDate(request.from.year(), request.from.month(), 1).addMonths(-1);
         previous.from = first;
@@ -403,7 +349,8 @@ RangeFigures measureRange(const QString& start, const AnalysisRequest& request,
     std::vector<double> runMs, runCpu, floorMs, floorCpu;
     for (int r = 0; r < runs; ++r) {
         {
-            QSqlDatabase db = mariadb ? copyToMariaDb(start) : openCopy(start, start + ".run", "bench_run");
+            QSqlDatabase db = mariadb ? benchsupport::copyToMariaDb(start)
+                                      : benchsupport::openCopy(start, start + ".run", "bench_run");
             AttendanceAnalyzer analyzer(db);
             QElapsedTimer timer;
             timer.start();
@@ -420,15 +367,16 @@ RangeFigures measureRange(const QString& start, const AnalysisRequest& request,
         QSqlDatabase::removeDatabase(mariadb ? "bench_mariadb" : "bench_run");
         if (!mariadb) {
             if (r == 0 && !keep.isEmpty()) {
-                removeCopy(keep);
+                benchsupport::removeCopy(keep);
                 QFile::rename(start + ".run", keep);
                 for (const QString& suffix : {QString("-wal"), QString("-shm")})
                     QFile::rename(start + ".run" + suffix, keep + suffix);
             }
-            removeCopy(start + ".run");
+            benchsupport::removeCopy(start + ".run");
         }
         {
-            QSqlDatabase fresh = mariadb ? copyToMariaDb(start) : openCopy(start, start + ".floor", "bench_floor");
+            QSqlDatabase fresh = mariadb ? benchsupport::copyToMariaDb(start)
+                                         : benchsupport::openCopy(start, start + ".floor", "bench_floor");
             QElapsedTimer timer;
             timer.start();
             const double cpu = cpuMs();
@@ -438,7 +386,7 @@ RangeFigures measureRange(const QString& start, const AnalysisRequest& request,
             fresh.close();
         }
         QSqlDatabase::removeDatabase(mariadb ? "bench_mariadb" : "bench_floor");
-        removeCopy(start + ".floor");
+        benchsupport::removeCopy(start + ".floor");
     }
     figures.runMs = median(runMs);
     figures.runCpu = median(runCpu);
@@ -454,7 +402,7 @@ AnalysisOutput warmOutput(const QString& start, const AnalysisRequest& request)
 {
     AnalysisOutput output;
     {
-        QSqlDatabase scratch = openCopy(start, start + ".warm", "bench_warm");
+        QSqlDatabase scratch = benchsupport::openCopy(start, start + ".warm", "bench_warm");
         AttendanceAnalyzer warmUp(scratch);
         const AnalysisSummary warm = warmUp.analyse(request);
         if (!warm.ok) {
@@ -465,7 +413,7 @@ AnalysisOutput warmOutput(const QString& start, const AnalysisRequest& request)
         scratch.close();
     }
     QSqlDatabase::removeDatabase("bench_warm");
-    removeCopy(start + ".warm");
+    benchsupport::removeCopy(start + ".warm");
     return output;
 }
 
@@ -504,7 +452,7 @@ int measureMonth(const QString& site, const AnalysisRequest& base, const QDate& 
         printRange(range.name, figures);
         std::fflush(stdout);
         if (start != site)
-            removeCopy(start);
+            benchsupport::removeCopy(start);
     }
     return 0;
 }
@@ -660,7 +608,7 @@ int measureBoundary(const QList<int>& sizes, int runs, bool mariadb, const QStri
                 request.to = range.to;
                 WrittenRows written;
                 {
-                    QSqlDatabase scratch = openCopy(site, site + ".warm", "bench_warm");
+                    QSqlDatabase scratch = benchsupport::openCopy(site, site + ".warm", "bench_warm");
                     if (!AttendanceAnalyzer(scratch).analyse(request).ok) {
                         std::fprintf(stderr, "analysis failed\n");
                         return 1;
@@ -669,7 +617,7 @@ int measureBoundary(const QList<int>& sizes, int runs, bool mariadb, const QStri
                     scratch.close();
                 }
                 QSqlDatabase::removeDatabase("bench_warm");
-                removeCopy(site + ".warm");
+                benchsupport::removeCopy(site + ".warm");
                 const RangeFigures f = measureRange(
                     site, request,
                     [&](QSqlDatabase& fresh) { return runBoundaryFloor(fresh, request, written, opening); }, runs,
@@ -681,7 +629,7 @@ int measureBoundary(const QList<int>& sizes, int runs, bool mariadb, const QStri
                             f.floorMs > 0 ? f.runMs / f.floorMs : 0.0, f.runCpu / holders);
                 std::fflush(stdout);
             }
-            removeCopy(site);
+            benchsupport::removeCopy(site);
         }
         for (const Range& range : ranges) {
             const QString name = QString::fromLatin1(range.name);
@@ -747,7 +695,8 @@ int main(int argc, char** argv)
         parser.value("keep"));
 
     // A second analysis of the analysed range, over the results of the first.
-    QSqlDatabase db = mariadb ? copyToMariaDb(start) : openCopy(start, start + ".run", "bench_again");
+    QSqlDatabase db = mariadb ? benchsupport::copyToMariaDb(start)
+                               : benchsupport::openCopy(start, start + ".run", "bench_again");
     AttendanceAnalyzer analyzer(db);
     if (!analyzer.analyse(request).ok) {
         std::fprintf(stderr, "analysis failed\n");
@@ -764,9 +713,9 @@ int main(int argc, char** argv)
         return 1;
     }
     db.close();
-    removeCopy(start + ".run");
+    benchsupport::removeCopy(start + ".run");
     if (start != site)
-        removeCopy(start);
+        benchsupport::removeCopy(start);
 
     const AnalysisSummary& run = figures.run;
     const double runMs = figures.runMs, floorMs = figures.floorMs;

@@ -1,7 +1,8 @@
 #pragma once
 // What the attendance benchmarks share: the median of timed runs, a statement read once in full
-// (the floor's reads), the site database, a copy of the template in a temporary folder, the end
-// of filling it, the command line that sizes it, and the process's resident memory.
+// (the floor's reads), the site database, a copy of the template in a temporary folder, a copy
+// of a site file for one run, the end of filling a site, the command line that sizes it, and the
+// process's resident memory.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -74,6 +76,44 @@ inline bool openTemplateCopy(const QTemporaryDir& dir, QSqlDatabase& db)
     db = QSqlDatabase::addDatabase("QSQLITE");
     db.setDatabaseName(file);
     return db.open();
+}
+
+// Reads the file once so that the timed runs start with it in the page cache.
+inline void warmUp(const QString& file)
+{
+    QFile warm(file);
+    if (warm.open(QIODevice::ReadOnly))
+        while (!warm.read(1 << 20).isEmpty()) {
+        }
+}
+
+// A copy of the site file for one run, opened under the connection name as the main program
+// opens its database; the program ends with a message when the copy cannot be made or opened.
+inline QSqlDatabase openCopy(const QString& site, const QString& copy, const QString& connection)
+{
+    QFile::remove(copy);
+    if (!QFile::copy(site, copy)) {
+        std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(site), qPrintable(copy));
+        std::exit(1);
+    }
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    warmUp(copy);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
+    db.setDatabaseName(copy);
+    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+    if (!db.open()) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(copy));
+        std::exit(1);
+    }
+    QSqlQuery(db).exec("PRAGMA journal_mode=WAL");
+    return db;
+}
+
+// Removes a copy of the site with its journal files.
+inline void removeCopy(const QString& copy)
+{
+    for (const QString& suffix : {QString(), QString("-wal"), QString("-shm")})
+        QFile::remove(copy + suffix);
 }
 
 // The end of filling a site: the rows committed when every statement went well, else the

@@ -143,4 +143,22 @@ inline QSqlDatabase copyToMariaDb(const QSqlDatabase& source)
     return server;
 }
 
+// The site of the SQLite file copied into the MariaDB test database, as above.
+inline QSqlDatabase copyToMariaDb(const QString& site)
+{
+    QSqlDatabase server;
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase("QSQLITE", "bench_source");
+        source.setDatabaseName(site);
+        source.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (!source.open()) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(site));
+            std::exit(1);
+        }
+        server = copyToMariaDb(source);
+    }
+    QSqlDatabase::removeDatabase("bench_source");
+    return server;
+}
+
 } // namespace benchsupport
