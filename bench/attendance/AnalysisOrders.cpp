@@ -9,6 +9,9 @@
 // tables of the same names replaced). The clock is fixed on the day after the range, so that
 // every day of the range has been lived. The ways:
 //   month          the range as one run: the reference the others are compared with;
+//   departments    each department's holders as a run of the whole range, the last department
+//                  first (the analysis takes a department choice, not a holder: one holder is
+//                  run alone only by the re-analysis of a holder-day below);
 //   days in order  each day of the range as a run of its own, in date order;
 //   days shuffled  the same in an order shuffled with --seed;
 //   days reversed  the same from the last day to the first;
@@ -22,7 +25,6 @@
 //                  unconfirmed leave and overtime row of the range given a minute more; then every
 //                  holder-day re-analysed alone, holder by holder in date order. A string or a
 //                  row that a re-analysis did not rewrite shows as a difference.
-// The analysis takes a department choice, not a holder: there is no run of one holder's range.
 // Compared are the tables the analysis writes: the day strings of AttendResult and the cells of
 // ArrangeData, by holder and day, and the rows of AbsentData, ChangeShift, ReAnalyseData and the
 // automatic rows of LeaveData and OverTimeData, by holder and day (every column but the
@@ -147,11 +149,14 @@ struct Range {
     QDate from, to;
 };
 
-// Each range analysed as a run of its own, in the order given; an error text when one fails.
-QString analyseRanges(AttendanceAnalyzer& analyzer, const std::vector<Range>& ranges)
+// Each range analysed as a run of its own, in the order given, for the department given (empty:
+// every department); an error text when one fails.
+QString analyseRanges(AttendanceAnalyzer& analyzer, const std::vector<Range>& ranges,
+                      const QString& departmentNo = {})
 {
     for (const Range& range : ranges) {
         AnalysisRequest request;
+        request.departmentNo = departmentNo;
         request.from = range.from;
         request.to = range.to;
         const AnalysisSummary run = analyzer.analyse(request);
@@ -159,6 +164,16 @@ QString analyseRanges(AttendanceAnalyzer& analyzer, const std::vector<Range>& ra
             return range.from.toString(Qt::ISODate) + ".." + range.to.toString(Qt::ISODate) + ": " + run.error;
     }
     return {};
+}
+
+// The departments of the site's holders, the last first.
+QStringList departmentsOf(QSqlDatabase& db)
+{
+    QStringList departments;
+    QSqlQuery q = select(db, "SELECT DISTINCT DepartmentNo FROM HolderData ORDER BY DepartmentNo DESC");
+    while (q.next())
+        departments << q.value(0).toString();
+    return departments;
 }
 
 std::vector<Range> eachDay(const Range& range)
@@ -298,12 +313,18 @@ int main(int argc, char** argv)
     for (const auto& [table, rows] : rowsOf)
         counts << table + ' ' + QString::number(rows);
     std::printf("  rows compared (day strings and cells by holder-day): %s\n", qPrintable(counts.join(", ")));
-    std::printf("holder by holder: not run, the analysis takes a department, not a holder\n");
 
     QStringList order;
     for (const Range& chunk : chunks)
         order << QStringLiteral("%1-%2").arg(chunk.from.day()).arg(chunk.to.day());
     const Way ways[] = {
+        {"departments: each department's holders as a run of the range, the last department first", {},
+         [&](QSqlDatabase& db, AttendanceAnalyzer& analyzer) {
+             for (const QString& department : departmentsOf(db))
+                 if (const QString error = analyseRanges(analyzer, {range}, department); !error.isEmpty())
+                     return department + ' ' + error;
+             return QString();
+         }},
         {"days in date order", {}, ranges(eachDay(range))},
         {"days shuffled", {}, ranges(shuffled)},
         {"days reversed", {}, ranges(reversed)},
