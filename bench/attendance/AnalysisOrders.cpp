@@ -166,16 +166,6 @@ QString analyseRanges(AttendanceAnalyzer& analyzer, const std::vector<Range>& ra
     return {};
 }
 
-// The departments of the site's holders, the last first.
-QStringList departmentsOf(QSqlDatabase& db)
-{
-    QStringList departments;
-    QSqlQuery q = select(db, "SELECT DISTINCT DepartmentNo FROM HolderData ORDER BY DepartmentNo DESC");
-    while (q.next())
-        departments << q.value(0).toString();
-    return departments;
-}
-
 std::vector<Range> eachDay(const Range& range)
 {
     std::vector<Range> days;
@@ -184,13 +174,25 @@ std::vector<Range> eachDay(const Range& range)
     return days;
 }
 
+// The first column of a statement's rows.
+QStringList firstColumn(QSqlDatabase& db, const char* sql)
+{
+    QStringList values;
+    QSqlQuery q = select(db, sql);
+    while (q.next())
+        values << q.value(0).toString();
+    return values;
+}
+
 QStringList holdersOnService(QSqlDatabase& db)
 {
-    QStringList holders;
-    QSqlQuery q = select(db, "SELECT HolderNo FROM HolderData WHERE PunchCard = 1 ORDER BY HolderNo");
-    while (q.next())
-        holders << q.value(0).toString();
-    return holders;
+    return firstColumn(db, "SELECT HolderNo FROM HolderData WHERE PunchCard = 1 ORDER BY HolderNo");
+}
+
+// The departments of the site's holders, the last first.
+QStringList departmentsOf(QSqlDatabase& db)
+{
+    return firstColumn(db, "SELECT DISTINCT DepartmentNo FROM HolderData ORDER BY DepartmentNo DESC");
 }
 
 // The results of the analysed range made out of date: every day string written replaced by "#",
