@@ -382,10 +382,12 @@ StoreResult ArrangeStore::arrangeAll(const QStringList& holderNos, int year, int
         const bool many = holderNos.size() > 1;
         bool restricted = true;
         if (many) {
+            QString folded;
             const std::optional<bool> rights = pickers::forYourHolders(
                 m_db,
                 [&](const QString& holderNo) {
-                    const auto row = rows->find(lookupKey(holderNo));
+                    foldKey(holderNo, folded);
+                    const auto row = rows->find(folded);
                     if (row != rows->end())
                         row->yours = true;
                 },
