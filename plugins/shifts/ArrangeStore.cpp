@@ -361,9 +361,6 @@ StoreResult ArrangeStore::arrangeAll(const QStringList& holderNos, int year, int
 {
     StoreResult result;
     result.ok = transaction([&] {
-        const std::optional<QStringList> yours = holdersYours(holderNos, &result.notYours);
-        if (!yours)
-            return false;
         // The rules and the month's rows of every holder in two reads.
         QHash<QString, WeekRule> rules;
         QSqlQuery read(m_db);
@@ -376,25 +373,74 @@ StoreResult ArrangeStore::arrangeAll(const QStringList& holderNos, int year, int
             rules.insert(lookupKey(read.value(0).toString()), ruleOf(read, 1));
         read.finish();
         // The month's rows by holder; each is then written by its row number.
-        const std::optional<QHash<QString, MonthRow>> rows = monthRows(year, month);
+        std::optional<QHash<QString, MonthRow>> rows = monthRows(year, month);
         if (!rows)
             return false;
+        // One holder is looked up by its number. The rows of many are matched with the holders of
+        // the user's departments, read once; only the holders given without a row among them are
+        // looked up after.
+        const bool many = holderNos.size() > 1;
+        bool restricted = true;
+        if (many) {
+            QString folded;
+            const std::optional<bool> rights = pickers::forYourHolders(
+                m_db,
+                [&](const QString& holderNo) {
+                    foldKey(holderNo, folded);
+                    const auto row = rows->find(folded);
+                    if (row != rows->end())
+                        row->yours = true;
+                },
+                &m_error);
+            if (!rights)
+                return false;
+            restricted = *rights;
+        }
+
+        // Each holder's rule and row (null without one).
+        struct Target {
+            const WeekRule* rule;
+            const MonthRow* row;
+        };
+        QList<Target> targets;
+        targets.reserve(holderNos.size());
+        QStringList unconfirmed;
+        for (const QString& holderNo : holderNos) {
+            const QString holder = lookupKey(holderNo);
+            const auto rule = rules.constFind(holder);
+            const auto row = rows->constFind(holder);
+            const Target target{rule == rules.constEnd() ? nullptr : &*rule, row == rows->constEnd() ? nullptr : &*row};
+            targets << target;
+            if (restricted && !(target.row && target.row->yours))
+                unconfirmed << holderNo;
+        }
+        if (!unconfirmed.isEmpty()) {
+            const std::optional<QStringList> refused =
+                many ? pickers::unconfirmedHoldersNotYours(m_db, unconfirmed, &m_error)
+                     : pickers::holdersNotYours(m_db, unconfirmed, &m_error);
+            if (!refused)
+                return false;
+            result.notYours = *refused;
+        }
+        const KeySet refusedKeys(result.notYours);
 
         QSqlQuery update(m_db);
         update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 WHERE DataNo = ?").arg(dayAssignments(year, month)));
         int done = 0;
-        for (const QString& holderNo : *yours) {
-            const auto rule = rules.constFind(lookupKey(holderNo));
-            const auto row = rows->constFind(lookupKey(holderNo));
-            if (rule != rules.constEnd() && row != rows->constEnd()) {
-                if (!removeMarkedLeaves(holderNo, year, month, row->days, kAllDays))
+        for (qsizetype i = 0; i < holderNos.size(); ++i) {
+            const QString& holderNo = holderNos.at(i);
+            const Target& target = targets.at(i);
+            if (!result.notYours.isEmpty() && refusedKeys.contains(holderNo))
+                continue;
+            if (target.rule && target.row) {
+                if (!removeMarkedLeaves(holderNo, year, month, target.row->days, kAllDays))
                     return false;
                 MonthDays days;
-                applyWeekRule(*rule, year, month, holidays, days);
+                applyWeekRule(*target.rule, year, month, holidays, days);
                 for (int day = 1; day <= kMonthDays; ++day)
                     if (dayExists(year, month, day))
                         update.addBindValue(cellText(days[size_t(day - 1)]));
-                update.addBindValue(row->dataNo);
+                update.addBindValue(target.row->dataNo);
                 if (!update.exec()) {
                     m_error = update.lastError().text();
                     return false;

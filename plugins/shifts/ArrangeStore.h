@@ -118,6 +118,7 @@ private:
     struct MonthRow {
         qint64 dataNo = 0;
         MonthDays days;
+        bool yours = false; // arrangeAll found the holder among the logged-in user's
     };
     // The month's rows by holder (trimmed, without regard to case): every holder's, or only the
     // given holder's; nullopt on a read error.

@@ -15,10 +15,18 @@ QChar foldedChar(QChar c)
 
 QString foldedKey(const QString& key)
 {
-    QString folded = key.trimmed();
-    for (QChar& c : folded)
-        c = foldedChar(c);
+    QString folded;
+    foldKey(key, folded);
     return folded;
+}
+
+void foldKey(const QString& key, QString& folded)
+{
+    const QStringView trimmed = QStringView(key).trimmed();
+    folded.resize(trimmed.size());
+    QChar* out = folded.data();
+    for (const QChar c : trimmed)
+        *out++ = foldedChar(c);
 }
 
 bool sameKey(const QString& a, const QString& b)

@@ -237,17 +237,21 @@ TEST_F(ArrangeStoreTest, ArrangeAllAppliesEveryWeekRuleInOneTransaction)
 // The user the store writes for (nobody logged in: the user id "") restricted to D01, its row
 // written in another case: a command for many holders writes those of D01 however their numbers
 // are written (in another case, or stored from older data with a trailing blank) and names the
-// others, trimmed, each once; one holder alone is looked up by its number.
+// others, trimmed, each once, whether they have a row for the month (H3) or not (H9 off service,
+// GONE not on file); a holder of D01 without a row (H6) is neither named nor written. One holder
+// alone is looked up by its number.
 TEST_F(ArrangeStoreTest, ACommandForManyHoldersKeepsToTheUsersDepartmentsAsKeysCompare)
 {
-    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H5 ', 'Old', 'D01', 1)");
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H5 ', 'Old', 'D01', 1), "
+         "('H6', 'Gone off', 'D01', 0)");
     ASSERT_TRUE(store().createMonthRows(2027, 4).ok);
     exec("UPDATE AttendRule SET Arrange1 = 'D1'"); // Mondays
     exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('', 'd01')");
     logged.clear();
-    const StoreResult result = store().arrangeAll({"H1", "h2", "H5", "H3", " h3", "GONE"}, 2027, 4, {});
+    const StoreResult result =
+        store().arrangeAll({"H1", "h2", "H5", "H6", "H3", " h3", "H9", "GONE"}, 2027, 4, {});
     ASSERT_TRUE(result.ok) << result.error.toStdString();
-    EXPECT_EQ(result.notYours, QStringList({"H3", "GONE"}));
+    EXPECT_EQ(result.notYours, QStringList({"H3", "H9", "GONE"}));
     EXPECT_EQ(logged, QStringList({"H1", "h2", "H5"}));
     EXPECT_EQ(rows("SELECT HolderNo, Day5 FROM ArrangeData ORDER BY HolderNo"),
               QStringList({"H1|D1", "H2|D1", "H3|", "H5|D1"}));

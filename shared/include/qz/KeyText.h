@@ -17,6 +17,9 @@ namespace qz {
 
 // The key as keys compare: equal for the same key, different for different keys.
 QString foldedKey(const QString& key);
+// The same written into folded, whose storage serves key after key: a lookup of many keys by
+// their folded texts allocates none for each.
+void foldKey(const QString& key, QString& folded);
 // Whether two key texts are the same key.
 bool sameKey(const QString& a, const QString& b);
 // Whether the list holds the key (as the same key, see sameKey).

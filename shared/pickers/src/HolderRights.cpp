@@ -11,6 +11,8 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
+#include <functional>
+
 namespace qz::pickers {
 
 namespace {
@@ -40,6 +42,19 @@ records::Statement yourHolders(const QString& holderCondition = {}, const QVaria
             QVariantList{loginUserId()} + values};
 }
 
+// Whether the logged-in user has department rows (acts only on holders in those departments);
+// nullopt when the rights cannot be read.
+std::optional<bool> restricted(QSqlDatabase& db, QString* error)
+{
+    const std::optional<QStringList> rights = records::userDepartments(db, loginUserId());
+    if (!rights) {
+        if (error)
+            *error = QStringLiteral("The department rights of the user cannot be read");
+        return std::nullopt;
+    }
+    return !rights->isEmpty();
+}
+
 } // namespace
 
 std::optional<QStringList> holdersNotYours(QSqlDatabase db, const QStringList& holderNos, QString* error)
@@ -59,32 +74,50 @@ std::optional<QStringList> holdersNotYours(QSqlDatabase db, const QStringList& h
     }
     if (first.isEmpty())
         return QStringList{};
-    const std::optional<QStringList> rights = records::userDepartments(db, loginUserId());
-    if (!rights) {
-        if (error)
-            *error = QStringLiteral("The department rights of the user cannot be read");
-        return std::nullopt;
-    }
-    if (rights->isEmpty())
-        return QStringList{};
-    if (one) {
-        const std::optional<bool> yours =
-            records::hasRow(db, yourHolders(QStringLiteral(" AND H.HolderNo = ?"), {first}), error);
-        if (!yours)
-            return std::nullopt;
-        return *yours ? QStringList{} : QStringList{first};
-    }
     // Many holders (a command for all the holders a window lists) are looked up among every holder
-    // of the user's departments, read in one statement: its cost does not grow with the holders given.
+    // of the user's departments.
+    if (!one)
+        return unconfirmedHoldersNotYours(std::move(db), holderNos, error);
+    const std::optional<bool> isRestricted = restricted(db, error);
+    if (!isRestricted)
+        return std::nullopt;
+    if (!*isRestricted)
+        return QStringList{};
+    const std::optional<bool> yours =
+        records::hasRow(db, yourHolders(QStringLiteral(" AND H.HolderNo = ?"), {first}), error);
+    if (!yours)
+        return std::nullopt;
+    return *yours ? QStringList{} : QStringList{first};
+}
+
+std::optional<bool> forYourHolders(QSqlDatabase db, const std::function<void(const QString&)>& found, QString* error)
+{
+    const std::optional<bool> isRestricted = restricted(db, error);
+    if (!isRestricted || !*isRestricted)
+        return isRestricted;
+    // One statement: its cost does not grow with the holders a command is given.
     QSqlQuery query(db);
     if (!records::runQuery(query, yourHolders(), error))
         return std::nullopt;
-    // The numbers as stored answer most holders given (the windows list them as stored); the
-    // others are asked as keys compare (qz/KeyText.h).
+    while (query.next())
+        found(query.value(0).toString());
+    return true;
+}
+
+std::optional<QStringList> unconfirmedHoldersNotYours(QSqlDatabase db, const QStringList& holderNos, QString* error)
+{
+    if (holderNos.isEmpty())
+        return QStringList{};
     QSet<QString> yours;
     yours.reserve(holderNos.size());
-    while (query.next())
-        yours.insert(query.value(0).toString());
+    const std::optional<bool> isRestricted =
+        forYourHolders(std::move(db), [&](const QString& holderNo) { yours.insert(holderNo); }, error);
+    if (!isRestricted)
+        return std::nullopt;
+    if (!*isRestricted)
+        return QStringList{};
+    // The numbers as stored answer most holders given (the windows list them as stored); the
+    // others are asked as keys compare (qz/KeyText.h).
     std::optional<KeySet> yourKeys;
     QStringList refused;
     KeySet told;

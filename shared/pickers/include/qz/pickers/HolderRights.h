@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QSqlQueryModel;
@@ -22,6 +23,22 @@ namespace qz::pickers {
 // as keys compare (qz/KeyText.h). nullopt, with the database's message in error, when the rights
 // or the holders cannot be read.
 std::optional<QStringList> holdersNotYours(QSqlDatabase db, const QStringList& holderNos, QString* error = nullptr);
+
+// For a command for many holders that matches them itself with the rows it reads: the number, as
+// stored, of every holder on file in one of the logged-in user's departments now, each given to
+// found, read in one statement. A holder that the command finds among them, as keys compare
+// (qz/KeyText.h), is the user's; the others are asked of unconfirmedHoldersNotYours. True when
+// the user has department rows and found was given the holders; false when the user has none
+// (every holder is the user's; found is not called); nullopt, with the message in error, when the
+// rights or the holders cannot be read.
+std::optional<bool> forYourHolders(QSqlDatabase db, const std::function<void(const QString&)>& found,
+                                   QString* error = nullptr);
+
+// holdersNotYours for the holders that a command did not find among those of forYourHolders: each is
+// looked up among every holder of the user's departments as keys compare, however few are given
+// (a number stored with blanks after it is the holder's too).
+std::optional<QStringList> unconfirmedHoldersNotYours(QSqlDatabase db, const QStringList& holderNos,
+                                                      QString* error = nullptr);
 
 // The same for one holder: whether the logged-in user may act on the holder's records now.
 std::optional<bool> holderIsYours(QSqlDatabase db, const QString& holderNo, QString* error = nullptr);
