@@ -480,28 +480,43 @@ TEST_F(EntryWindowTest, EditingMovesARecordAndQueuesBothDaysButNotAConfirmedOne)
 }
 
 // A holder number stored with a blank after it by older data ("H5 "), with its arrangement and
-// leave: an edit of the leave finds the day's shift and saves; the holder number, not edited, stays
-// as stored.
-TEST_F(EntryWindowTest, TheLeaveOfAHolderNumberStoredWithABlankAfterItIsSaved)
+// leave: an edit of the leave finds the day's shift and saves, by an administrator and by a clerk
+// of the holder's department alike; the holder number, not edited, stays as stored.
+class PaddedHolderEntryTest : public EntryWindowTest {
+protected:
+    void editTheLeave()
+    {
+        exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H5 ', 'Eve', 'D1', 1)");
+        exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day2) VALUES ('H5 ', ?, ?, 'S1')",
+             {day(2).year(), day(2).month()});
+        exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, Unit, CountRatio, TotalTime, Reason) "
+             "VALUES ('H5 ', ?, 'SL', '08:00', '12:00', 30, 1, 240, 'Flu')",
+             {day(2)});
+        QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
+        ASSERT_NE(form, nullptr);
+        listThisMonth(form);
+        click(form, "btnEdit");
+        ASSERT_EQ(modeText(form), "Edit Mode");
+        EXPECT_EQ(labelText(form, "labShiftName"), "Day");
+        setText(form, "edtReason", QStringLiteral("Flu, doctor's note"));
+        click(form, "btnOk");
+        EXPECT_EQ(shownMessages(), QStringList());
+        EXPECT_EQ(rows("SELECT HolderNo, TotalTime, Reason FROM LeaveData"), QStringList{"H5 |240|Flu, doctor's note"});
+        script->answer("OK");
+        closeWindow(form);
+    }
+};
+
+TEST_F(PaddedHolderEntryTest, TheLeaveOfAHolderNumberStoredWithABlankAfterItIsSaved)
 {
-    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H5 ', 'Eve', 'D1', 1)");
-    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day2) VALUES ('H5 ', ?, ?, 'S1')",
-         {day(2).year(), day(2).month()});
-    exec("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, Unit, CountRatio, TotalTime, Reason) "
-         "VALUES ('H5 ', ?, 'SL', '08:00', '12:00', 30, 1, 240, 'Flu')",
-         {day(2)});
-    QWidget* form = openEntry("ShowTimeAttendanceLeave", "frmTimeAttendanceLeave");
-    ASSERT_NE(form, nullptr);
-    listThisMonth(form);
-    click(form, "btnEdit");
-    ASSERT_EQ(modeText(form), "Edit Mode");
-    EXPECT_EQ(labelText(form, "labShiftName"), "Day");
-    setText(form, "edtReason", QStringLiteral("Flu, doctor's note"));
-    click(form, "btnOk");
-    EXPECT_EQ(shownMessages(), QStringList());
-    EXPECT_EQ(rows("SELECT HolderNo, TotalTime, Reason FROM LeaveData"), QStringList{"H5 |240|Flu, doctor's note"});
-    script->answer("OK");
-    closeWindow(form);
+    editTheLeave();
+}
+
+TEST_F(PaddedHolderEntryTest, TheLeaveOfAHolderNumberStoredWithABlankAfterItIsSavedByAClerkOfItsDepartment)
+{
+    logInUser(QStringLiteral("works"), {{QStringLiteral("TimeAttendanceLeaveI"), 0x7F}});
+    exec("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('works', 'D1')");
+    editTheLeave();
 }
 
 // While a record is edited the list may move to another row: the fields keep the edited record,

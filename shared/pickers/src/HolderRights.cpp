@@ -83,8 +83,15 @@ std::optional<QStringList> holdersNotYours(QSqlDatabase db, const QStringList& h
         return std::nullopt;
     if (!*isRestricted)
         return QStringList{};
-    const std::optional<bool> yours =
-        records::hasRow(db, yourHolders(QStringLiteral(" AND H.HolderNo = ?"), {first}), error);
+    // The number as typed, or stored with blanks after it by older data ("H5 ", which SQLite does
+    // not take as equal to "H5" where MariaDB does): those lie between the number and the number
+    // followed by "!", the character after the blank, so the key's index still finds them.
+    const std::optional<bool> yours = records::hasRow(
+        db,
+        yourHolders(QStringLiteral(" AND (H.HolderNo = ? OR (H.HolderNo > ? AND H.HolderNo < ? "
+                                   "AND UPPER(TRIM(H.HolderNo)) = UPPER(?)))"),
+                    {first, first, first + u'!', first}),
+        error);
     if (!yours)
         return std::nullopt;
     return *yours ? QStringList{} : QStringList{first};
