@@ -600,9 +600,10 @@ TEST(NightPunches, OfAKeyInTwoSpellingsAreTakenOnceInTimeOrder)
         EXPECT_EQ(two.punches, c.count);
         EXPECT_EQ(one.punches, c.count);
         const QString onTime = QStringLiteral("VVVVVV") + QString(20, u'_');
-        if (c.onTime)
+        if (c.onTime) {
             EXPECT_EQ(qztest::queryRows(oneSpelling.db(), "SELECT HolderNo, Day14 FROM AttendResult ORDER BY HolderNo"),
                       (QStringList{QStringLiteral("HA|") + onTime, QStringLiteral("HS|") + onTime}));
+        }
         EXPECT_EQ(qztest::analysisTables(twoSpellings.db()).join(u'\n').toStdString(),
                   qztest::analysisTables(oneSpelling.db()).join(u'\n').toStdString());
     }
