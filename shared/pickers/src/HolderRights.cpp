@@ -2,6 +2,7 @@
 
 #include "qz/Binders.h"
 #include "qz/KeyText.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/RecordQueries.h"
@@ -84,13 +85,11 @@ std::optional<QStringList> holdersNotYours(QSqlDatabase db, const QStringList& h
     if (!*isRestricted)
         return QStringList{};
     // The number as typed, or stored with blanks after it by older data ("H5 ", which SQLite does
-    // not take as equal to "H5" where MariaDB does): those lie between the number and the number
-    // followed by "!", the character after the blank, so the key's index still finds them.
+    // not take as equal to "H5" where MariaDB does).
     const std::optional<bool> yours = records::hasRow(
         db,
-        yourHolders(QStringLiteral(" AND (H.HolderNo = ? OR (H.HolderNo > ? AND H.HolderNo < ? "
-                                   "AND UPPER(TRIM(H.HolderNo)) = UPPER(?)))"),
-                    {first, first, first + u'!', first}),
+        yourHolders(QStringLiteral(" AND ") + attendance::holderKeyIs(QStringLiteral("H.HolderNo")),
+                    attendance::holderKeyValues(first)),
         error);
     if (!yours)
         return std::nullopt;
