@@ -359,10 +359,52 @@ TEST(AutomaticChangeOfShift, TheDaysAfterAChangedDayEndAsARunOfThemAloneLeavesTh
     }
 }
 
+// A lone tap on a day without a shift (a visitor's pass, a day off) is no work: with the automatic
+// change of shift on, it arranges no shift, writes no record and leaves the day as it was, in the
+// month's run and each day again alone. H1 taps at 16:00, H2 at 07:55 (the starts of E16 and 01);
+// H3's stretch of work from 07:55 to 17:05 on such a day is changed to 01, as before.
+TEST(AutomaticChangeOfShift, ALoneTapOnADayWithoutAShiftArrangesNothing)
+{
+    const QString site = QStringLiteral(
+        "INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D01', 'Works');\n"
+        "INSERT INTO DeviceUnit (DeviceNo, DeviceName) VALUES (1, 'Gate');\n"
+        "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Main', 1, 1, 1);\n"
+        "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1','A','D01',1),"
+        " ('H2','B','D01',1), ('H3','C','D01',1);\n"
+        "INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES ('H1', 1), ('H2', 1), ('H3', 1);\n"
+        "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1,"
+        " LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, TotalTime) VALUES"
+        " ('01', 'Day', '08:00', '17:00', '07:00', '18:00', '08:05', '09:00', '16:55', '16:00', 1, 1, 540),"
+        " ('E16', 'Evening', '16:00', '00:00', '15:00', '01:00', '16:05', '17:00', '23:55', '23:00', 1, 1, 480);\n"
+        "INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES ('H1', 2024, 12), ('H2', 2024, 12), ('H3', 2024, 12);\n"
+        "INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES"
+        " ('H1','2024-12-10','16:00:00',1,1,11), ('H2','2024-12-10','07:55:00',1,1,11),"
+        " ('H3','2024-12-10','07:55:00',1,1,11), ('H3','2024-12-10','17:05:00',1,1,12);\n");
+    for (const auto& [from, to] : {std::pair{1, 31}, std::pair{10, 10}}) {
+        SCOPED_TRACE(from == to ? "the day alone" : "the month");
+        qztest::EngineDatabase database;
+        ASSERT_TRUE(database.open());
+        QString error;
+        ASSERT_TRUE(qztest::runScript(database.db(), site, &error)) << error.toStdString();
+        AnalysisRequest request;
+        request.from = QDate(2024, 12, from);
+        request.to = QDate(2024, 12, to);
+        request.shiftChange = ShiftChangeMode::Automatic;
+        const AnalysisSummary summary = AttendanceAnalyzer(database.db()).analyse(request);
+        ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+        EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo, Day10 FROM ArrangeData ORDER BY HolderNo"),
+                  (QStringList{"H1|", "H2|", "H3|01"}));
+        EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo, TRIM(Day10) FROM AttendResult ORDER BY HolderNo"),
+                  (QStringList{"H1|", "H2|", "H3|CS"}));
+        EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo, AttendNo FROM AbsentData WHERE HolderNo <> 'H3'"),
+                  QStringList());
+        EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo FROM OverTimeData WHERE HolderNo <> 'H3'"), QStringList());
+    }
+}
+
 // The day before a range is analysed again only for the holders whose night runs into the range:
-// when nobody works such a night nothing of that day is read or written but the punches the
-// range's read takes with it, and when one holder does, only his day is. H1 works days; H2 works
-// the night of the day before or a day.
+// when nobody works such a night nothing of that day is read or written, and when one holder
+// does, only his day is. H1 works days; H2 works the night of the day before or a day.
 TEST(NightBefore, IsReadAndWrittenOnlyForTheHoldersWhoseNightRunsIntoTheRange)
 {
     struct Case {
@@ -436,15 +478,7 @@ TEST(NightBefore, IsReadAndWrittenOnlyForTheHoldersWhoseNightRunsIntoTheRange)
         const qztest::StatementLog log(db);
         const AnalysisSummary summary = AttendanceAnalyzer(db).analyse(request);
         ASSERT_TRUE(summary.ok) << summary.error.toStdString();
-        // The range's punches come with the whole day before for every holder: which of the
-        // first morning's punches are the night's depends on the passages of both days.
-        QStringList ofTheNight = log.binding(night);
-        const qsizetype punchReads = ofTheNight.removeIf([&](const QString& statement) {
-            return statement.startsWith(QLatin1String("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData"))
-                && statement.contains(QStringLiteral("I.IODate >= '%1' AND I.IODate <= '%2'")
-                                          .arg(night.toString(Qt::ISODate), request.to.addDays(1).toString(Qt::ISODate)));
-        });
-        EXPECT_EQ(punchReads, 1);
+        const QStringList ofTheNight = log.binding(night);
         EXPECT_EQ(!ofTheNight.isEmpty(), c.read);
         for (const QString& statement : ofTheNight)
             EXPECT_EQ(log.keysNamedBy(statement), QSet<QString>{QStringLiteral("H2")}) << statement.toStdString();

@@ -2,8 +2,7 @@
 // one to three stretches a day at jittered times, passes now and then tapped twice, a stretch
 // shorter than the unit, a pass in that no pass out follows, and mornings whose first punch ends
 // the night before. A clerk reckons each stretch from its pass in's first tap to its pass out's
-// last: one overtime record a stretch that lasts the unit, none for the time between, and a pass
-// in left open reads as a missing punch.
+// last: one overtime record a stretch that lasts the unit, none for the time between.
 #include "EngineDatabase.h"
 
 #include "engine/AttendanceAnalyzer.h"
@@ -15,7 +14,6 @@
 
 #include <map>
 #include <random>
-#include <set>
 
 using namespace qz::attendance;
 
@@ -44,8 +42,6 @@ struct Site {
     // What a clerk reckons of each holder-day without a shift: "JJ from-to minutes" a stretch.
     std::map<std::pair<QString, int>, QStringList> records;
     std::map<int, int> daysByStretches; // days worked in so many stretches, by the holders of the rule
-    // The holder-days of the rule whose last pass in no pass out follows: a missing punch, "NC".
-    std::set<std::pair<QString, int>> passInLeftOpen;
 };
 
 // A month of the holders: days 1 to 4 of each week a day shift punched on time, day 5 a night for
@@ -125,11 +121,8 @@ Site writeSite()
                     reckoned << QStringLiteral("JJ %1-%2 %3").arg(clock(in), clock(out)).arg(out - in);
                 at = out + between(20, 60);
             }
-            if (between(1, 5) == 1) {
+            if (between(1, 5) == 1)
                 pass(at); // in once more, and no way out punched
-                if (rule)
-                    site.passInLeftOpen.insert({holder, d});
-            }
         }
         s << QStringLiteral("INSERT INTO ArrangeData (%1) VALUES (%2)").arg(columns.join(", "), values.join(", "));
     }
@@ -170,12 +163,8 @@ TEST(WorkWithoutShift, JitteredDaysOfOneToThreeStretchesGiveARecordAStretchAndNo
                                                               .arg(day.first))
                                  .value(0)
                                  .left(2);
-        // The day reads "changed by hand" while the analysis keeps records of its work, and a
-        // missing punch where a pass in is left open.
-        const QString meantCode = site.passInLeftOpen.count(day) ? QStringLiteral("NC")
-            : reckoned.isEmpty()                                 ? QString()
-                                                                 : QStringLiteral("RM");
-        if (got != reckoned || (code == QLatin1String("RM") || code == QLatin1String("NC") ? code : QString()) != meantCode)
+        // The day reads "changed by hand" while the analysis keeps records of its work.
+        if (got != reckoned || (code == QLatin1String("RM")) != !reckoned.isEmpty())
             wrong << QStringLiteral("%1 day %2: %3 [%4], a clerk reckons [%5]")
                          .arg(day.first)
                          .arg(day.second)

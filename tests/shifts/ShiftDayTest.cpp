@@ -7,6 +7,8 @@
 
 #include "engine/AttendanceAnalyzer.h"
 #include "engine/Clock.h"
+#include "engine/DayPunches.h"
+#include "engine/SqlSession.h"
 #include "WorkTimeComputation.h"
 
 #include "ShiftTestDatabase.h"
@@ -23,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string_view>
 #include <tuple>
 
@@ -1321,7 +1324,7 @@ TEST_F(ShiftDays, AFlexibleDayAfterMidnightReadsAloneWhicheverHolderComesBeforeI
 // stretches of work, or whose next day has a shift of its own. Analysing the month, the morning's
 // day alone (the night before it outside the range), a day again alone, and the night again after
 // its arrival is entered by hand, all end as one analysis of the month (the day's pass out then
-// left alone, a missing punch).
+// left alone, which writes nothing).
 TEST_F(ShiftDays, AnUnworkedNightLeavesTheNextDaysWorkToThatDay)
 {
     addPresetShift("N7", sectionsOf({{"23:00", "07:00"}}));
@@ -1393,7 +1396,7 @@ TEST_F(ShiftDays, AnUnworkedNightLeavesTheNextDaysWorkToThatDay)
     const std::string reanalysed = tables();
     analyse(12);
     EXPECT_EQ(reanalysed, tables());
-    EXPECT_EQ(records("U1", 3), "NC 16:04 0");
+    EXPECT_EQ(records("U1", 3), "");
 }
 
 // Flexible shifts whose later section runs past midnight, as the shift window takes them (the
@@ -2269,15 +2272,12 @@ ClerkDay reckonDay(const BoundaryShape& shape, const std::vector<int>& punches, 
     const int count = int(passages.size());
     const int first = count > 0 ? passages.front().first : 0, last = count > 0 ? passages.back().second : 0;
     if (shape.sections.empty()) {
-        // A day without a shift counts its span; its work is one stretch of overtime, "RM", where
-        // the holder's rule makes it so. A day off counts nothing.
+        // A day without a shift counts its stretch of work, from its pass in to its pass out; that
+        // stretch is overtime, "RM", where the holder's rule makes it so. A pass in that no pass
+        // out follows counts nothing and writes nothing. A day off counts nothing.
         const bool dayOff = QLatin1String(shape.cell) == QLatin1String("**");
-        day.minutes = dayOff ? 0 : last - first;
-        if (shape.overtime && count % 2 == 1) {
-            // A pass in that no pass out follows: a missing punch at it.
-            day.string = "NC";
-            day.records << QStringLiteral("NC %1 0").arg(timeOf(passages.back().first));
-        } else if (shape.overtime && count >= 2) {
+        day.minutes = dayOff || count < 2 ? 0 : last - first;
+        if (shape.overtime && count >= 2) {
             day.string = "RM";
             day.records << QStringLiteral("JJ %1 %2 %3").arg(timeOf(first), timeOf(last)).arg(last - first);
         }
@@ -2929,12 +2929,15 @@ TEST_F(ShiftDays, EachPassageBelongsToTheSameDayWhereverARunStartsOrEnds)
         {"a night left with a double tap, a day shift from 07:00 worked from its second section", &kNight, &kDayFrom7,
          {at(22, 55), nextMorning(7, 1), nextMorning(7, 3)}, {at(11, 58), at(16, 2)}, {"VVVVVV", "", 483},
          {"NCNCNCVVVV", "NC 07:00 0, NC 11:00 0", 240}},
-        {"a night to 06:00 left with a double tap, a day shift from 06:00 arrived at 10:00", &kNightTo6, &kDayFrom6,
-         {at(21, 55), nextMorning(6, 1), nextMorning(6, 3)}, {at(10, 0), at(14, 2)}, {"VVVVVV", "", 483},
-         {"NCNCVV", "NC 06:00 0", 240}},
-        {"an evening to midnight left with a double tap, a shift from midnight arrived at 04:00", &kEvening,
-         &kFromMidnight, {at(15, 55), nextMorning(0, 1), nextMorning(0, 3)}, {at(4, 0), at(8, 2)},
-         {"VVVVVV", "", 483}, {"NCNCVV", "NC 00:00 0", 240}},
+        // A tap halfway through a day shift of one section after a double tap at the meeting is no
+        // late arrival but a stray one: the double tap is the night's leaving and the day's
+        // arrival.
+        {"a night to 06:00 left with a double tap, a day shift from 06:00 worked, a tap at 10:00", &kNightTo6,
+         &kDayFrom6, {at(21, 55), nextMorning(6, 1)}, {at(6, 3), at(10, 0), at(14, 2)}, {"VVVVVV", "", 481},
+         {"VVVVVV", "", 477}},
+        {"an evening to midnight left with a double tap, a shift from midnight worked, a tap at 04:00", &kEvening,
+         &kFromMidnight, {at(15, 55), nextMorning(0, 1)}, {at(0, 3), at(4, 0), at(8, 2)}, {"VVVVVV", "", 481},
+         {"VVVVVV", "", 477}},
         {"two nights with blank thresholds, each left at 06:02", &kBlankNight, &kBlankNight,
          {at(22, 0), nextMorning(6, 2)}, {at(22, 0), nextMorning(6, 2)}, {nullptr, nullptr, 482}, {nullptr, nullptr, 482}},
         {"a night with blank thresholds left at 06:01, a day shift from 08:00 arrived early", &kBlankNight, &kDayTo17,
@@ -2955,13 +2958,13 @@ TEST_F(ShiftDays, EachPassageBelongsToTheSameDayWhereverARunStartsOrEnds)
          {at(18, 0), nextMorning(6, 0)}, {}, {"RM", "JJ 18:00 06:00 720", 720}, {"", "", 0}},
         {"work without a shift from 08:00 to 12:00 and from 16:00 to 04:01", &kWithoutShiftOvertime,
          &kWithoutShiftOvertime, {at(8, 0), at(12, 0), at(16, 0), nextMorning(4, 1)}, {},
-         {"RM", "JJ 08:00 12:00 240, JJ 16:00 04:01 721", 1201}, {"", "", 0}},
+         {"RM", "JJ 08:00 12:00 240, JJ 16:00 04:01 721", 961}, {"", "", 0}},
         {"work without a shift from 18:00 to 06:01, a day shift from 08:00 not worked", &kWithoutShiftOvertime,
          &kDayTo17, {at(18, 0), nextMorning(6, 1)}, {}, {"RM", "JJ 18:00 06:01 721", 721}, {"XX", "XX 0 540", 0}},
-        // Past 16 hours the pass out is the next day's: each day reads its lone passage as a
-        // missing punch, none dropped unseen.
+        // Past 16 hours the pass out is the next day's: each day keeps its lone passage, which
+        // makes no stretch of work.
         {"work without a shift from 16:00, its pass out 16 hours 30 later", &kWithoutShiftOvertime,
-         &kWithoutShiftOvertime, {at(16, 0)}, {at(8, 30)}, {"NC", "NC 16:00 0", 0}, {"NC", "NC 08:30 0", 0}},
+         &kWithoutShiftOvertime, {at(16, 0)}, {at(8, 30)}, {"", "", 0}, {"", "", 0}},
     };
     // The pairs of days: mid-month, a month's end and the year's end.
     const std::pair<QDate, const char*> boundaries[] = {
@@ -3109,4 +3112,291 @@ TEST_F(ShiftDays, EachPassageBelongsToTheSameDayWhereverARunStartsOrEnds)
             }
         }
     }
+}
+
+namespace {
+
+// One day of a run of days: its shape, its punches as they were meant, in minutes from its own
+// midnight (a night's leaving past 1440 on the next morning belongs to the night), and what a
+// clerk reckons of it.
+struct RunDay {
+    const BoundaryShape* shape;
+    std::vector<int> punches;
+    ReckonedDay reckoned;
+};
+
+struct RunCase {
+    const char* name;
+    std::vector<RunDay> days;
+};
+
+} // namespace
+
+// Runs of up to five days, each day reckoned by hand: work without a shift on nights and evenings
+// in a row, with the overtime rule for such days and without it, tapped twice and jittered, with a
+// rest day between, before a day shift; the meeting of a night or an evening with the next shift
+// left with a double tap or forgotten, with a stray tap hours after it, or before a pass out and
+// back early in the next shift; a lone tap on a day without a shift, a day off and after a night.
+// Each run lies at mid-month, across a month's end and across the year's end. The months analysed
+// in order and in reverse, each day alone in either order, each holder-day again alone, ranges
+// split before each day, the working time of each month and of each day alone, and the day view of
+// each day all read each day as reckoned.
+TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
+{
+    addBoundaryShifts({&kNight, &kEvening, &kDayFrom7, &kNightTo6, &kDayFrom6, &kFromMidnight, &kDayTo17});
+    const BoundaryShape* const overtimeWork = &kWithoutShiftOvertime;
+    const BoundaryShape* const work = &kWithoutShift;
+    const ReckonedDay nothing = {"", "", 0};
+    const auto jj = [](const char* records, int minutes) { return ReckonedDay{"RM", records, minutes}; };
+    const RunCase cases[] = {
+        {"nights without a shift four in a row",
+         {{overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {}, nothing}}},
+        {"nights without a shift four in a row, no overtime rule",
+         {{work, {at(22, 0), nextMorning(6, 0)}, {"", "", 480}},
+          {work, {at(22, 0), nextMorning(6, 0)}, {"", "", 480}},
+          {work, {at(22, 0), nextMorning(6, 0)}, {"", "", 480}},
+          {work, {at(22, 0), nextMorning(6, 0)}, {"", "", 480}},
+          {work, {}, nothing}}},
+        {"evenings without a shift to 04:00 twice",
+         {{overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {}, nothing}}},
+        {"evenings without a shift to 00:02 twice",
+         {{overtimeWork, {at(16, 0), nextMorning(0, 2)}, jj("JJ 16:00 00:02 482", 482)},
+          {overtimeWork, {at(16, 0), nextMorning(0, 2)}, jj("JJ 16:00 00:02 482", 482)},
+          {overtimeWork, {}, nothing}}},
+        {"an evening without a shift to 02:00, then a morning and a pass in left open",
+         {{overtimeWork, {at(20, 0), nextMorning(2, 0)}, jj("JJ 20:00 02:00 360", 360)},
+          {overtimeWork, {at(9, 0), at(12, 0), at(13, 0)}, jj("JJ 09:00 12:00 180", 180)}}},
+        {"nights without a shift jittered and tapped twice",
+         {{overtimeWork, {at(21, 58), nextMorning(6, 3), nextMorning(6, 5)}, jj("JJ 21:58 06:05 487", 487)},
+          {overtimeWork, {at(22, 4), nextMorning(5, 57)}, jj("JJ 22:04 05:57 473", 473)},
+          {overtimeWork, {at(21, 55), at(21, 57), nextMorning(6, 1)}, jj("JJ 21:55 06:01 486", 486)},
+          {overtimeWork, {}, nothing}}},
+        {"nights without a shift, a rest day between",
+         {{overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {}, nothing},
+          {overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {}, nothing}}},
+        {"nights without a shift, then a day shift from 08:00",
+         {{overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {&kDayTo17, {at(7, 55), at(17, 2)}, {"VVVVVV", "", 542}}}},
+        {"a lone tap on a day without a shift",
+         {{overtimeWork, {}, nothing}, {overtimeWork, {at(10, 0)}, nothing}, {overtimeWork, {}, nothing}}},
+        {"a lone tap on a day without a shift after a day shift",
+         {{&kDayTo17, {at(7, 55), at(17, 2)}, {"VVVVVV", "", 542}}, {overtimeWork, {at(10, 0)}, nothing}}},
+        {"a lone tap on a day without a shift after a night",
+         {{&kNightTo6, {at(21, 55), nextMorning(6, 1)}, {"VVVVVV", "", 481}}, {overtimeWork, {at(10, 0)}, nothing}}},
+        {"a lone tap on a day off", {{&kDayOff, {at(10, 0)}, nothing}, {overtimeWork, {}, nothing}}},
+        {"a pass in without a shift and its pass out 16 hours 30 later",
+         {{overtimeWork, {at(16, 0)}, nothing}, {overtimeWork, {at(8, 30)}, nothing}}},
+        {"a night left with a double tap, a day shift from 07:00 worked, a stray tap at lunch",
+         {{&kNight, {at(22, 55), nextMorning(7, 1)}, {"VVVVVV", "", 481}},
+          {&kDayFrom7, {at(7, 3), at(11, 1), at(11, 58), at(13, 30), at(16, 2)}, {"VVVVVVVVVV", "", 477}}}},
+        {"an evening to midnight left with a double tap, a shift from midnight worked, a stray tap at 04:00",
+         {{&kEvening, {at(15, 55), nextMorning(0, 1)}, {"VVVVVV", "", 481}},
+          {&kFromMidnight, {at(0, 3), at(4, 0), at(8, 2)}, {"VVVVVV", "", 477}}}},
+        {"a night to 06:00 left with a double tap, a day shift from 06:00 worked, a stray tap at 10:00",
+         {{&kNightTo6, {at(21, 55), nextMorning(6, 1)}, {"VVVVVV", "", 481}},
+          {&kDayFrom6, {at(6, 3), at(10, 0), at(14, 2)}, {"VVVVVV", "", 477}}}},
+        {"a night left with a double tap, a day shift from 07:00 worked from its second section, a stray tap",
+         {{&kNight, {at(22, 55), nextMorning(7, 1), nextMorning(7, 3)}, {"VVVVVV", "", 483}},
+          {&kDayFrom7, {at(11, 58), at(13, 30), at(16, 2)}, {"NCNCNCVVVV", "NC 07:00 0, NC 11:00 0", 240}}}},
+        {"a night's leaving forgotten, a day shift from 07:00 arrived on time, a stray tap at lunch",
+         {{&kNight, {at(22, 55)}, {"NCVVNC", "NC 07:00 0", 0}},
+          {&kDayFrom7, {at(7, 4), at(11, 1), at(11, 58), at(13, 30), at(16, 2)}, {"VVVVVVVVVV", "", 476}}}},
+        {"a night left with a double tap, a day shift from 07:00 worked, out on duty early",
+         {{&kNight, {at(22, 55), nextMorning(7, 1)}, {"VVVVVV", "", 481}},
+          {&kDayFrom7, {at(7, 3), at(8, 10), at(8, 25), at(11, 1), at(11, 58), at(16, 2)}, {"VVVVVVVVVV", "", 477}}}},
+    };
+    // Where a run's days lie: from mid-month, across a month's end and across the year's end, the
+    // change of month or year in the middle of the run.
+    const auto firstDayOf = [](size_t boundary, size_t days) {
+        const int before = int(days - 1) / 2;
+        return boundary == 0 ? QDate(kYear, 3, 10) : QDate(kYear, boundary == 1 ? 3 : 12, 31).addDays(-before);
+    };
+    const auto holderOf = [](size_t c, size_t b) { return QStringLiteral("R%1-%2").arg(c).arg(b); };
+    std::set<std::pair<int, int>> months; // the months the runs touch, as year and month
+    ASSERT_TRUE(db.transaction());
+    for (size_t b = 0; b < 3; ++b)
+        for (size_t c = 0; c < std::size(cases); ++c) {
+            const RunCase& k = cases[c];
+            const QString holder = holderOf(c, b);
+            exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, ?, 'D01', 1)",
+                 {holder, holder});
+            std::set<std::pair<int, int>> rows;
+            bool overtime = false;
+            for (size_t i = 0; i < k.days.size(); ++i) {
+                const QDate day = firstDayOf(b, k.days.size()).addDays(qint64(i));
+                months.insert({day.year(), day.month()});
+                if (rows.insert({day.year(), day.month()}).second)
+                    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES (?, ?, ?)",
+                         {holder, day.year(), day.month()});
+                exec(QStringLiteral("UPDATE ArrangeData SET Day%1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                         .arg(day.day()),
+                     {QString::fromLatin1(k.days[i].shape->cell), holder, day.year(), day.month()});
+                overtime = overtime || k.days[i].shape->overtime;
+                for (const int p : k.days[i].punches)
+                    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES (?, ?, ?, 1, 1, 11)",
+                         {holder, day.addDays(p / 1440), timeOf(p) + ":00"});
+            }
+            if (overtime)
+                exec("INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES (?, 1)", {holder});
+        }
+    ASSERT_TRUE(db.commit());
+
+    const qz::attendance::FixedClock clock(QDate(kYear + 1, 2, 1));
+    const auto analyseRange = [&](const QDate& from, const QDate& to) {
+        qz::attendance::AnalysisRequest request;
+        request.from = from;
+        request.to = to;
+        const qz::attendance::AnalysisSummary summary = qz::attendance::AttendanceAnalyzer(db, clock).analyse(request);
+        ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+    };
+    const auto monthOf = [](const QDate& day) {
+        return std::pair{QDate(day.year(), day.month(), 1), QDate(day.year(), day.month(), day.daysInMonth())};
+    };
+    const auto dayRecords = [this](const QString& holder, const QDate& day) {
+        QStringList found;
+        for (const QString& row : rows("SELECT AttendNo, ArrangeTime, TotalTime FROM AbsentData WHERE HolderNo = ? AND "
+                                       "ArrangeDate = ? AND AttendNo NOT IN ('VV', 'LW')",
+                                       {holder, day}))
+            found << QString(row).replace('|', ' ');
+        for (const QString& row : rows("SELECT AttendNo, FromTime, ToTime, TotalTime FROM OverTimeData WHERE HolderNo = ? "
+                                       "AND OverTimeDate = ?",
+                                       {holder, day}))
+            found << QString(row).replace('|', ' ');
+        found.sort();
+        return found.join(", ").toStdString();
+    };
+    const auto trace = [&](size_t c, size_t b, size_t i, const QString& what) {
+        return QStringLiteral("%1 (%2), day %3 of the run (%4), %5")
+            .arg(QLatin1String(cases[c].name), holderOf(c, b))
+            .arg(i + 1)
+            .arg(firstDayOf(b, cases[c].days.size()).addDays(qint64(i)).toString(Qt::ISODate), what)
+            .toStdString();
+    };
+    const auto expectAsReckoned = [&](const char* run) {
+        for (size_t b = 0; b < 3; ++b)
+            for (size_t c = 0; c < std::size(cases); ++c)
+                for (size_t i = 0; i < cases[c].days.size(); ++i) {
+                    const ReckonedDay& reckoned = cases[c].days[i].reckoned;
+                    const QDate day = firstDayOf(b, cases[c].days.size()).addDays(qint64(i));
+                    SCOPED_TRACE(trace(c, b, i, QLatin1String(run)));
+                    const QStringList found = rows(
+                        QStringLiteral("SELECT Day%1 FROM AttendResult WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                            .arg(day.day()),
+                        {holderOf(c, b), day.year(), day.month()});
+                    EXPECT_EQ(found.value(0).trimmed().toStdString(), reckoned.string);
+                    QStringList meant = QString::fromLatin1(reckoned.records).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+                    meant.sort();
+                    EXPECT_EQ(dayRecords(holderOf(c, b), day), meant.join(", ").toStdString());
+                }
+    };
+    std::vector<QDate> days; // every day of every run, once
+    for (size_t b = 0; b < 3; ++b)
+        for (size_t c = 0; c < std::size(cases); ++c)
+            for (size_t i = 0; i < cases[c].days.size(); ++i)
+                days.push_back(firstDayOf(b, cases[c].days.size()).addDays(qint64(i)));
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+
+    for (const bool reverse : {false, true}) {
+        std::vector<std::pair<int, int>> ordered(months.begin(), months.end());
+        if (reverse)
+            std::reverse(ordered.begin(), ordered.end());
+        for (const auto& [year, month] : ordered)
+            ASSERT_NO_FATAL_FAILURE(analyseRange(monthOf(QDate(year, month, 1)).first, monthOf(QDate(year, month, 1)).second));
+        expectAsReckoned(reverse ? "the months in reverse" : "the months in order");
+    }
+    for (const bool reverse : {true, false}) {
+        std::vector<QDate> ordered = days;
+        if (reverse)
+            std::reverse(ordered.begin(), ordered.end());
+        for (const QDate& day : ordered)
+            ASSERT_NO_FATAL_FAILURE(analyseRange(day, day));
+        expectAsReckoned(reverse ? "each day alone, the last first" : "each day alone, in order");
+    }
+    for (size_t b = 0; b < 3; ++b)
+        for (size_t c = 0; c < std::size(cases); ++c)
+            for (size_t i = cases[c].days.size(); i-- > 0;)
+                ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db, clock)
+                                .reanalyseHolderDay(holderOf(c, b), firstDayOf(b, cases[c].days.size()).addDays(qint64(i)))
+                                .ok);
+    expectAsReckoned("each holder-day again alone, the last first");
+    // Ranges split before each day of a run: the later range first, then the earlier one.
+    for (const QDate& at : days) {
+        const QDate before = at.addDays(-1);
+        ASSERT_NO_FATAL_FAILURE(analyseRange(at, monthOf(at).second));
+        ASSERT_NO_FATAL_FAILURE(analyseRange(monthOf(before).first, before));
+    }
+    expectAsReckoned("ranges split before each day");
+
+    // The working time of each month and of each day alone.
+    const auto workedMinutes = [this](const QDate& from, const QDate& to) {
+        exec("DELETE FROM WorkTimeData");
+        const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run({from, to}, {});
+        EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+        std::map<QString, int> minutes;
+        for (const QString& row : rows(QStringLiteral("SELECT HolderNo, ActualTime%1 FROM WorkTimeData WHERE YearNo = ?")
+                                           .arg(from.month()),
+                                       {from.year()}))
+            minutes[row.section('|', 0, 0)] = row.section('|', 1, 1).toInt();
+        return minutes;
+    };
+    for (const auto& [year, month] : months) {
+        const auto [from, to] = monthOf(QDate(year, month, 1));
+        const std::map<QString, int> minutes = workedMinutes(from, to);
+        for (size_t b = 0; b < 3; ++b)
+            for (size_t c = 0; c < std::size(cases); ++c) {
+                int reckoned = 0;
+                for (size_t i = 0; i < cases[c].days.size(); ++i) {
+                    const QDate day = firstDayOf(b, cases[c].days.size()).addDays(qint64(i));
+                    reckoned += day >= from && day <= to ? cases[c].days[i].reckoned.minutes : 0;
+                }
+                SCOPED_TRACE(QStringLiteral("%1 (%2), the working time of %3-%4")
+                                 .arg(QLatin1String(cases[c].name), holderOf(c, b))
+                                 .arg(year)
+                                 .arg(month)
+                                 .toStdString());
+                const auto found = minutes.find(holderOf(c, b));
+                EXPECT_EQ(found == minutes.end() ? 0 : found->second, reckoned);
+            }
+    }
+    for (const QDate& day : days) {
+        const std::map<QString, int> minutes = workedMinutes(day, day);
+        for (size_t b = 0; b < 3; ++b)
+            for (size_t c = 0; c < std::size(cases); ++c)
+                for (size_t i = 0; i < cases[c].days.size(); ++i) {
+                    if (firstDayOf(b, cases[c].days.size()).addDays(qint64(i)) != day)
+                        continue;
+                    SCOPED_TRACE(trace(c, b, i, QStringLiteral("the working time of the day alone")));
+                    const auto found = minutes.find(holderOf(c, b));
+                    EXPECT_EQ(found == minutes.end() ? 0 : found->second, cases[c].days[i].reckoned.minutes);
+                }
+    }
+
+    // The day view lists each punch on the day it was meant for.
+    qz::attendance::SqlSession session(db);
+    for (size_t b = 0; b < 3; ++b)
+        for (size_t c = 0; c < std::size(cases); ++c)
+            for (size_t i = 0; i < cases[c].days.size(); ++i) {
+                const QDate day = firstDayOf(b, cases[c].days.size()).addDays(qint64(i));
+                const QHash<qint64, QDate> listed = qz::attendance::punchDaysAround(session, holderOf(c, b), day);
+                for (const int p : cases[c].days[i].punches) {
+                    const QStringList dataNo =
+                        rows("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate = ? AND IOTime = ?",
+                             {holderOf(c, b), day.addDays(p / 1440), timeOf(p) + ":00"});
+                    SCOPED_TRACE(trace(c, b, i, QStringLiteral("the day view, the punch at %1").arg(timeOf(p))));
+                    ASSERT_EQ(dataNo.size(), 1);
+                    EXPECT_EQ(listed.value(dataNo.first().toLongLong()).toString(Qt::ISODate).toStdString(),
+                              day.toString(Qt::ISODate).toStdString());
+                }
+            }
 }

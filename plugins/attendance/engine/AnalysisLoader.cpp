@@ -1,10 +1,13 @@
 #include "engine/AnalysisLoader.h"
 
+#include "engine/PunchDays.h"
+
 #include "qz/SqlDialect.h"
 
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace qz::attendance {
@@ -213,6 +216,11 @@ ScopeFilter AnalysisLoader::inKeyList(const QString& column, int list) const
     return {column + QStringLiteral(" IN (") + m_session.keyList() + u')', {list}};
 }
 
+ScopeFilter AnalysisLoader::keyIn(const QString& column, const QStringList& keys) const
+{
+    return inKeyList(column, keys.isEmpty() ? -1 : m_session.storeKeys(keys));
+}
+
 ScopeFilter AnalysisLoader::scopeCondition() const
 {
     ScopeFilter condition;
@@ -271,6 +279,29 @@ ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
     const ScopeFilter spellings = keySpellings();
     return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
             spellings.values};
+}
+
+ScopeFilter AnalysisLoader::analysedHoldersAmong(const QString& holderColumn, const QStringList& holderNos) const
+{
+    if (m_onlyHolders) {
+        QSet<QString> among;
+        for (const QString& holderNo : holderNos)
+            among.insert(foldedKey(holderNo));
+        QStringList spellings;
+        for (const QString& spelling : m_onlyAnalysed)
+            if (among.contains(foldedKey(spelling)))
+                spellings << spelling;
+        return keyIn(holderColumn, spellings);
+    }
+    // The database takes both sides to upper case, as restrictTo() compares them.
+    QStringList trimmed;
+    for (const QString& holderNo : holderNos)
+        trimmed << holderNo.trimmed();
+    ScopeFilter filter = keySpellings();
+    filter.sql = holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + filter.sql + QStringLiteral(" V WHERE V.T IN (")
+        + m_session.keyList(QStringLiteral("UPPER(L.K)")) + QStringLiteral("))");
+    filter.values << m_session.storeKeys(trimmed);
+    return filter;
 }
 
 void AnalysisLoader::createMissingResultRows()
@@ -554,7 +585,7 @@ void AnalysisLoader::loadNeighbourDays(AnalysisInput& in)
 {
     const QDate previous = m_from.addDays(-1);
     const QDate next = m_to.addDays(1);
-    const bool readPrevious = m_from.day() == 1;
+    const bool readPrevious = m_from.day() <= 2;
     const bool readNext = readsNextMonth(in);
     const ScopeFilter scope = analysedHolders(QStringLiteral("X.HolderNo"));
     // The arrangement of the previous month's last day and of the next month's first day: the
@@ -586,45 +617,193 @@ void AnalysisLoader::loadNeighbourDays(AnalysisInput& in)
     }
 }
 
+AnalysisLoader::NeighbourReach AnalysisLoader::neighbourReach(const AnalysisInput& in) const
+{
+    std::vector<std::optional<ShiftFrame>> frames;
+    frames.reserve(in.shifts.size());
+    for (const ShiftDef& shift : in.shifts)
+        frames.push_back(ShiftFrame::of(shift));
+    // The frame of a holder's day by its index in HolderMonth::arrange; nullptr for a day without a
+    // shift, and for a day whose arrangement is not read, as the analysis takes it.
+    const auto frameAt = [&](const HolderMonth& holder, int index) -> const ShiftFrame* {
+        if (index < 0 || index >= int(holder.arrange.size()))
+            return nullptr;
+        const int shift = in.shiftOf(holder.arrange[size_t(index)]);
+        return shift == -1 || !frames[size_t(shift)] ? nullptr : &*frames[size_t(shift)];
+    };
+    const int first = m_from.day(), last = m_to.day();
+    NeighbourReach reach;
+    reach.before.assign(in.holders.size(), 0);
+    reach.after.assign(in.holders.size(), -1);
+    for (size_t h = 0; h < in.holders.size(); ++h) {
+        const HolderMonth& holder = in.holders[h];
+        const ShiftFrame* dayBefore = frameAt(holder, first - 1);
+        const ShiftFrame* twoDaysBefore = frameAt(holder, first - 2);
+        const ShiftFrame* firstDay = frameAt(holder, first);
+        const bool opensTheEveningBefore = firstDay && firstDay->open < 0;
+        int from = 0; // minutes from the first day's midnight
+        if (dayBefore == nullptr) {
+            // Work without a shift the day before may run into the first day: whether the holder is
+            // at work after its last passage depends on all its passages and the day before it.
+            from = -2 * 1440 + std::min(0, twoDaysBefore ? twoDaysBefore->open : 0);
+        } else {
+            // The day before's shift reaching into the first morning, or overlapping the evening from
+            // which the first day's shift opens, reads from its opening (what it has of its shift);
+            // a first day's shift that opens the evening before reads that evening.
+            const bool state = dayBefore->close > 1440 || (opensTheEveningBefore && dayBefore->close >= firstDay->open + 1440);
+            if (state) {
+                from = -1440 + dayBefore->open;
+                if (twoDaysBefore && twoDaysBefore->close - 1440 >= dayBefore->open)
+                    from = std::min(from, -2 * 1440 + twoDaysBefore->open);
+            }
+            if (opensTheEveningBefore)
+                from = std::min(from, firstDay->open);
+        }
+        reach.before[h] = from;
+
+        const ShiftFrame* lastDay = frameAt(holder, last);
+        const ShiftFrame* dayAfter = frameAt(holder, last + 1);
+        int upTo = -1; // minutes of the day after
+        if (lastDay == nullptr || (lastDay->close > 1440 && dayAfter == nullptr)) {
+            // Work without a shift on the last day may run into the next one, and which passages
+            // after a night's end are its leaving depends on a next day without a shift's passages.
+            upTo = 1439;
+        } else {
+            if (lastDay->close > 1440)
+                upTo = std::max(lastDay->close - 1440, dayAfter->close);
+            if (dayAfter && dayAfter->open < 0)
+                upTo = std::max(upTo, lastDay->close >= dayAfter->open + 1440 ? dayAfter->close : dayAfter->arrivalUntil);
+        }
+        reach.after[h] = std::min(upTo, 1439);
+    }
+    return reach;
+}
+
 void AnalysisLoader::loadPunches(AnalysisInput& in)
 {
     const ScopeFilter scope = analysedHolders(QStringLiteral("I.HolderNo"));
     const QString select = QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U"
                                           " ON U.DoorNo = I.DoorNo WHERE U.AttendanceSelect = 1 AND ");
     const QString order = QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime");
-    // The range's punches with the whole day before and the whole day after it, of every analysed
-    // holder: which of them belong to the range's first and last days depends on the passages of
-    // both neighbours.
+    // The range's punches, and of each holder the punches of the days around it that decide which
+    // of them belong to the range's first and last days (neighbourReach()): where the shifts
+    // around reach no further than their own days, none.
+    const NeighbourReach reach = neighbourReach(in);
+    QStringList evening, earlier, morning; // the holders of each read
+    int eveningFrom = 0, earlierFrom = 0, morningTo = -1;
+    for (size_t h = 0; h < in.holders.size(); ++h) {
+        const int from = reach.before[h];
+        if (from < -1440) {
+            earlier << in.holders[h].holderNo;
+            earlierFrom = std::min(earlierFrom, from);
+        } else if (from < 0) {
+            evening << in.holders[h].holderNo;
+            eveningFrom = std::min(eveningFrom, from);
+        }
+        if (reach.after[h] >= 0) {
+            morning << in.holders[h].holderNo;
+            morningTo = std::max(morningTo, reach.after[h]);
+        }
+    }
+    // A date and the time from which (to which) a read reaches, minutes from the first day's
+    // (the day after's) midnight.
+    const auto dayOf = [](const QDate& day, int minutes) { return day.addDays(minutes >= 0 ? minutes / 1440 : (minutes - 1439) / 1440); };
+    const auto timeFrom = [](int minutes) {
+        minutes = (minutes % 1440 + 1440) % 1440;
+        return clockText(minutes / 60, minutes % 60);
+    };
+    // Seconds are ignored: a punch in the last minute still lies within it.
+    const QString morningUntil = morningTo < 0 ? QString() : timeFrom(morningTo) + QStringLiteral(":59");
+    const qsizetype everyHolder = qsizetype(in.holders.size());
+    // Where every loaded holder needs a read, the range's filter selects them (a punch of a holder
+    // not loaded is passed over) without listing their keys.
+    const auto among = [&](const QStringList& holders) {
+        return holders.size() == everyHolder ? scope : analysedHoldersAmong(QStringLiteral("I.HolderNo"), holders);
+    };
     QHash<QString, int> timeIndex; // of the texts in punchTimes
     const auto byHolderDateTime = [&in](const PunchRow& a, const PunchRow& b) {
         return std::tie(a.holder, a.date, in.timeOf(a)) < std::tie(b.holder, b.date, in.timeOf(b));
     };
-    // On SQLite the three days are one range on the holder, date and time index, read with one seek
-    // for each holder, already in the order the run needs. MariaDB's planner may read a range of a
-    // few days by scanning the whole table instead of the date index (it did where the table held
-    // a month, of which three days are a tenth): there the day before, the range and the day after
-    // are read apart, each by its own dates.
-    if (qz::SqlDialect::of(m_session.db()).kind() == qz::SqlDialect::SQLite) {
-        if (readPunches(in, select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql + order,
-                        QVariantList{m_from.addDays(-1), m_to.addDays(1)} + scope.values, timeIndex, in.punches))
+    // MariaDB's planner may read a range of a few days by scanning the whole table instead of the
+    // date index (it did where the table held a month, of which three days are a tenth): there
+    // each part below is read apart, by its own dates.
+    const bool holderIndexServes = qz::SqlDialect::of(m_session.db()).kind() == qz::SqlDialect::SQLite;
+    if (holderIndexServes && earlier.isEmpty() && evening.size() == everyHolder && morning.size() == everyHolder) {
+        // Every loaded holder needs the evening before and the next morning: his punches from
+        // that evening to that morning are one range on the holder, date and time index, read
+        // with one seek for each holder instead of three, already in the order the run needs.
+        const QDate before = dayOf(m_from, eveningFrom), after = m_to.addDays(1);
+        if (readPunches(in,
+                        select
+                            + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate > ? OR I.IOTime >= ?)"
+                                             " AND (I.IODate < ? OR I.IOTime <= ?) AND ")
+                            + scope.sql + order,
+                        QVariantList{before, after, before, timeFrom(eveningFrom), after, morningUntil} + scope.values,
+                        timeIndex, in.punches))
             std::stable_sort(in.punches.begin(), in.punches.end(), byHolderDateTime);
         return;
     }
-    std::vector<PunchRow> evening, range, morning;
-    bool split = readPunches(in, select + QStringLiteral("I.IODate = ? AND ") + scope.sql + order,
-                             QVariantList{m_from.addDays(-1)} + scope.values, timeIndex, evening);
+    std::vector<PunchRow> before, range, after;
+    bool split = false;
+    if (!earlier.isEmpty()) {
+        const ScopeFilter ofThem = among(earlier);
+        const QDate from = dayOf(m_from, earlierFrom);
+        split = readPunches(in,
+                            select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate > ? OR I.IOTime >= ?) AND ")
+                                + ofThem.sql + order,
+                            QVariantList{from, m_from.addDays(-1), from, timeFrom(earlierFrom)} + ofThem.values,
+                            timeIndex, before);
+    }
+    if (!evening.isEmpty()) {
+        const ScopeFilter ofThem = among(evening);
+        split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime >= ? AND ") + ofThem.sql + order,
+                            QVariantList{m_from.addDays(-1), timeFrom(eveningFrom)} + ofThem.values, timeIndex, before)
+            || split;
+    }
     split = readPunches(in, select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql + order,
                         QVariantList{m_from, m_to} + scope.values, timeIndex, range)
         || split;
-    split = readPunches(in, select + QStringLiteral("I.IODate = ? AND ") + scope.sql + order,
-                        QVariantList{m_to.addDays(1)} + scope.values, timeIndex, morning)
-        || split;
-    in.punches.reserve(evening.size() + range.size() + morning.size());
-    for (std::vector<PunchRow>* rows : {&evening, &range, &morning})
-        in.punches.insert(in.punches.end(), rows->begin(), rows->end());
-    // Each holder's days in order: the three reads, each in holder order, are merged by holder;
-    // the punches of a key stored in two spellings are sorted by their times as well.
-    if (split)
+    if (!morning.isEmpty()) {
+        const ScopeFilter ofThem = among(morning);
+        split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime <= ? AND ") + ofThem.sql + order,
+                            QVariantList{m_to.addDays(1), morningUntil} + ofThem.values, timeIndex, after)
+            || split;
+    }
+    if (before.empty() && after.empty()) {
+        in.punches = std::move(range);
+        if (split)
+            std::stable_sort(in.punches.begin(), in.punches.end(), byHolderDateTime);
+        return;
+    }
+    // Each holder's punches before the range go in front of the holder's punches of the range and
+    // those after it behind them; a holder without punches in the range follows at the end.
+    std::stable_sort(before.begin(), before.end(), byHolderDateTime);
+    std::stable_sort(after.begin(), after.end(), byHolderDateTime);
+    std::vector<bool> placed(in.holders.size(), false); // the holder's neighbours are in
+    in.punches.reserve(before.size() + range.size() + after.size());
+    const auto addNeighbours = [&](const std::vector<PunchRow>& rows, int holder) {
+        const auto [from, to] = std::equal_range(rows.begin(), rows.end(), PunchRow{holder, -1, QDate()},
+                                                 [](const PunchRow& a, const PunchRow& b) { return a.holder < b.holder; });
+        in.punches.insert(in.punches.end(), from, to);
+    };
+    for (size_t i = 0; i < range.size(); ++i) {
+        const size_t holder = size_t(range[i].holder);
+        const bool first = i == 0 || range[i - 1].holder != range[i].holder;
+        const bool last = i + 1 == range.size() || range[i + 1].holder != range[i].holder;
+        split = split || (first && placed[holder]); // a second run of the holder: sorted below
+        if (first && !placed[holder])
+            addNeighbours(before, int(holder));
+        in.punches.push_back(range[i]);
+        if (last && !placed[holder]) {
+            addNeighbours(after, int(holder));
+            placed[holder] = true;
+        }
+    }
+    for (const std::vector<PunchRow>* rows : {&before, &after})
+        for (const PunchRow& p : *rows)
+            if (!placed[size_t(p.holder)])
+                in.punches.push_back(p);
+    if (split || in.punches.size() != before.size() + range.size() + after.size())
         std::stable_sort(in.punches.begin(), in.punches.end(), byHolderDateTime);
     else
         std::stable_sort(in.punches.begin(), in.punches.end(),

@@ -57,6 +57,11 @@ private:
     ScopeFilter scopeHolders() const;
     // column IN the keys of the run's key list `list` (SqlSession::storeKeys); false for none (-1).
     ScopeFilter inKeyList(const QString& column, int list) const;
+    // column IN the keys, stored as a key list of their own; false for no key.
+    ScopeFilter keyIn(const QString& column, const QStringList& keys) const;
+    // analysedHolders() of those among the given holders (keys compared as foldedKey compares
+    // them), listed in a key list of their own.
+    ScopeFilter analysedHoldersAmong(const QString& holderColumn, const QStringList& holderNos) const;
     // A derived table of the key spellings of the scope's analysed holders: K the key as stored,
     // trimmed where the stored key has blanks around it, and the padded spellings found for
     // these holders; T the compared form.
@@ -93,6 +98,22 @@ private:
     static bool takeArrangements(AnalysisInput& in, const AnalysisInput& arranged,
                                  const std::vector<ArrangeCellWrite>& written);
     void loadNeighbourDays(AnalysisInput& in);
+    // How far each loaded holder's punches are read on either side of the range, for the day of
+    // each punch (PunchDays.h) to be found as any run finds it: before, minutes from the first
+    // day's midnight from which they are read (0: none); after, the minute of the day after up to
+    // which they are read (-1: none). A day without a shift before the range reads the two days
+    // before it whole (its work may run into the range, and whether the holder is at work after
+    // its last passage depends on its passages and the day before's); a night reaching into the
+    // range, or overlapping the evening from which the first day's shift opens, reads from its
+    // opening (what it has of its shift); a first day's shift that opens the evening before reads
+    // from that opening. After the range: the whole next day where the last day has no shift (or a
+    // night that runs into a day without one); else up to the close of the next day's shift where
+    // the last day's reaches into it; up to the next shift's arrival limit where it opens the
+    // evening before (its close where the last day's shift overlaps that evening).
+    struct NeighbourReach {
+        std::vector<int> before, after; // by holder index
+    };
+    NeighbourReach neighbourReach(const AnalysisInput& in) const;
     void loadPunches(AnalysisInput& in);
     // Appends the punches of a SELECT of holder, date and time in that order to rows (their
     // texts to timeIndex and the input's punchTimes); true when a holder's punches came in two

@@ -59,6 +59,22 @@ std::optional<ShiftFrame> ShiftFrame::of(const ShiftDef& shift)
         f.open = f.start - kBlankReach;
     if (shift.sections[size_t(shift.sectionCount)].blank.effectiveEnd)
         f.close = f.end + kBlankReach;
+    // Each section's start is the first at or after its effective start, its end the first after
+    // its start, as the punches are matched to them.
+    const auto atOrAfter = [](const ClockTime& clock, int from) {
+        const int at = clock.hour * 60 + clock.minute + (from - ((from % 1440) + 1440) % 1440);
+        return at < from ? at + 1440 : at;
+    };
+    f.sectionCount = shift.sectionCount;
+    for (int k = 1; k <= shift.sectionCount; ++k) {
+        const SectionWindows& w = windows.sections[size_t(k)];
+        ShiftFrame::Section& section = f.sections[size_t(k - 1)];
+        section.from = int(w.effectiveStart - midnight);
+        section.start = atOrAfter(shift.sections[size_t(k)].start, section.from);
+        section.end = atOrAfter(shift.sections[size_t(k)].end, section.start);
+        section.from = std::min(section.from, section.start);
+        section.to = std::max(int(w.effectiveEnd - midnight), section.end);
+    }
     // A leaving on time; an early one may still give way to a later one on time. A leaving that
     // is not required has no early windows: only a passage from its end leaves.
     const bool endCheck = shift.sections[size_t(shift.sectionCount)].endCheck;
@@ -68,6 +84,16 @@ std::optional<ShiftFrame> ShiftFrame::of(const ShiftDef& shift)
     f.arrivalOnTimeUntil = shift.sections[1].startCheck ? int(first.laterLate - midnight) : f.open - 1;
     f.arrivalUntil = shift.sections[1].startCheck ? int(first.laterAbsent - midnight) : f.open - 1;
     return f;
+}
+
+bool ShiftFrame::arrivalAt(int at) const
+{
+    for (int k = 0; k < sectionCount; ++k) {
+        const Section& s = sections[size_t(k)];
+        if (s.from <= at && at <= s.to)
+            return at - s.start < s.end - at;
+    }
+    return false;
 }
 
 void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfDay, std::span<qint8> days)
@@ -120,13 +146,77 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             later += nextDaysArrival(q, tomorrow) ? 0 : 1;
         return later;
     };
-    // The passages after passage p up to the close of day's shift (frame), on that day's time
-    // line: where they are odd, the day's passages pair up only with p.
-    const auto laterInSpan = [&](size_t p, qint64 day, const ShiftFrame& frame) {
-        size_t later = 0;
-        for (size_t q = p + 1; q < passages.size() && punches[passages[q]] - day * 1440 <= frame.close; ++q)
-            ++later;
-        return later;
+    // Whether the shift of day (frame) is worked after passage p without an arrival of its own:
+    // the passages after p in the first half of its first section (nearer its start than its end)
+    // pair up, as a pass out and back (an odd one of them is the shift's arrival, late), and the
+    // first passage past them lies within the shift's span and comes to no later section's
+    // arrival. Only the passages near p decide: a stray tap later in the day changes nothing here.
+    const auto workedWithoutArrival = [&](size_t p, qint64 day, const ShiftFrame& frame) {
+        const Minute midnight = day * 1440;
+        const ShiftFrame::Section& first = frame.sections[0];
+        size_t q = p + 1;
+        for (; q < passages.size(); ++q) {
+            const Minute at = punches[passages[q]] - midnight;
+            if (at > first.to || at - first.start >= first.end - at)
+                break;
+        }
+        const size_t early = q - p - 1;
+        if (early > 0)
+            return early % 2 == 0;
+        if (q == passages.size())
+            return false;
+        const Minute at = punches[passages[q]] - midnight;
+        return at <= frame.close && !frame.arrivalAt(int(at));
+    };
+    const auto dayOfPassage = [&](size_t q) { return punches[passages[q]] / 1440; };
+    // The first passage of passage q's calendar day.
+    const auto firstOfDay = [&](size_t q) {
+        size_t first = q;
+        while (first > 0 && dayOfPassage(first - 1) == dayOfPassage(q))
+            --first;
+        return first;
+    };
+    // How near passage r, the first of its day, lies to the day before's last passage, against the
+    // passage after it that day: below 0 nearer the day before's, 0 as near, above 0 nearer its
+    // own next one, or none where the day before's last passage lies 16 hours or more before it
+    // (or there is none).
+    const auto nearerTheDayBefore = [&](size_t r) -> std::optional<int> {
+        if (r == 0 || dayOfPassage(r - 1) != dayOfPassage(r) - 1)
+            return std::nullopt;
+        const Minute reach = punches[passages[r]] - punches[passages[r - 1]];
+        if (reach >= kLongestWorkPastMidnight)
+            return std::nullopt;
+        if (r + 1 == passages.size() || dayOfPassage(r + 1) != dayOfPassage(r))
+            return -1;
+        const Minute after = punches[passages[r + 1]] - punches[passages[r]];
+        return reach < after ? -1 : reach == after ? 0 : 1;
+    };
+    // Whether passage r, the first of a day whose day before has no shift, ended a stretch of work
+    // begun that day before, as its neighbours alone tell: it lies nearer the day before's last
+    // passage (less than 16 hours before it) than its own next passage that day, or as near where
+    // the day before's passages from its first are odd. The reading of the day itself (below)
+    // asks more, the day before's own reading; this one, taken for the day before wherever the day
+    // is read, reaches back no further than the day before, whatever range a run reads.
+    const auto endedStretchBefore = [&](size_t r) {
+        const std::optional<int> nearer = nearerTheDayBefore(r);
+        return nearer && (*nearer < 0 || (*nearer == 0 && (r - firstOfDay(r - 1)) % 2 == 1));
+    };
+    // Whether the holder is at work after passage q on its day, which has no shift: the passages
+    // that day keeps up to q are odd. A first passage that ended a stretch of the day before (where
+    // that day has no shift either: endedStretchBefore) is not kept, nor a passage given to another
+    // day's shift.
+    const auto atWorkAfter = [&](size_t q) {
+        const qint64 day = dayOfPassage(q);
+        const size_t first = firstOfDay(q);
+        const bool dayBeforeWithoutShift = frameOfDay(day - 1) == nullptr;
+        size_t kept = 0;
+        for (size_t r = first; r <= q; ++r) {
+            if (r == first && dayBeforeWithoutShift)
+                kept += endedStretchBefore(r) ? 0 : 1;
+            else
+                kept += dayOfPassage(r) + days[passages[r]] == day ? 1 : 0;
+        }
+        return kept % 2 == 1;
     };
     // The days given so far, in time order, a piece at a time (a passage split where two days
     // meet is two pieces): the first tap of each and its day.
@@ -136,26 +226,13 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
     };
     std::vector<Piece> pieces;
     pieces.reserve(passages.size() + 8);
-    // Where a day without a shift is at work (an odd number of its passages so far, the holder in
-    // after the last of them), the minute that passage began; -1 where it is not.
-    const auto atWorkSince = [&](qint64 day) -> Minute {
-        int count = 0;
-        Minute since = -1;
-        for (auto it = pieces.rbegin(); it != pieces.rend() && it->first / 1440 >= day - 1; ++it)
-            if (it->of == day) {
-                since = count == 0 ? it->first : since;
-                ++count;
-            }
-        return count % 2 == 1 ? since : -1;
-    };
     // Where one day's work (its shift earlier) waits for its end and the next day (later) for its
     // beginning, passage p may be both, its taps that day's leaving and the next day's arrival:
     // where the next day's work follows it without an arrival of its own. A next day's shift is
-    // worked after it (a later passage within its span) with no later passage in its arrival
-    // window, in which the passage's last tap lies, and, where it starts as the earlier shift
-    // ends, its later passages need an arrival (they are odd: an arrival late past its absent
-    // limit pairs them up, and the taps are then the earlier day's leaving alone); a next day without a shift is worked in one stretch from it, its
-    // one later passage the leaving (where more follow, an odd number of them may as well be
+    // worked after it without an arrival of its own (workedWithoutArrival(): a late arrival, or an
+    // arrival of a later section only, leaves the taps the earlier day's leaving alone), with no
+    // later passage in its arrival window, in which the passage's last tap lies; a next day
+    // without a shift is worked in one stretch from it, its one later passage the leaving (where more follow, an odd number of them may as well be
     // stretches and a pass in that no leaving follows, after a double tap). The taps are split
     // where they lie furthest apart (of equal gaps, at the last): the tap that begins the
     // arrival, 0 where the passage is not split.
@@ -169,9 +246,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             const Minute last = punches[end - 1] - midnight;
             if (last < frame->open || last > frame->arrivalUntil || reachedOf(later).begun() || end == punches.size())
                 return 0;
-            const Minute next = punches[end] - midnight;
-            if (next <= frame->arrivalUntil || next > frame->close
-                || (earlier.end - 1440 == frame->start && laterInSpan(p, later, *frame) % 2 == 0))
+            if (punches[end] - midnight <= frame->arrivalUntil || !workedWithoutArrival(p, later, *frame))
                 return 0;
         } else if (laterOwn(p, later) != 1 || (!pieces.empty() && pieces.back().of == later)) {
             return 0;
@@ -239,10 +314,10 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                 const bool nearerTheNight =
                     next > own->close || std::abs(at - beforeEnd) <= std::abs(own->start - at);
                 // Where the night's end and the day's start lie equally near (the two shifts meet), a
-                // passage on time for the day's shift is its arrival where the day's later passages
-                // pair up only with it: the night's leaving was forgotten.
+                // passage on time for the day's shift is its arrival where the shift is worked after
+                // it without an arrival of its own: the night's leaving was forgotten.
                 const bool ownArrival = std::abs(at - beforeEnd) == std::abs(own->start - at)
-                    && at <= own->arrivalOnTimeUntil && laterInSpan(p, day, *own) % 2 == 1;
+                    && at <= own->arrivalOnTimeUntil && workedWithoutArrival(p, day, *own);
                 if (at < own->open)
                     offset = -1;
                 else if ((at >= beforeEnd || own->start >= beforeEnd) && at >= before->leavingAbsentFrom - 1440
@@ -261,22 +336,22 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                 const bool dayBegun = !pieces.empty() && pieces.back().first / 1440 == day && pieces.back().of == day;
                 offset = !dayBegun && ((night.begun() && !night.leftEarly()) || laterOwn(p, day) % 2 == 0) ? -1 : 0;
             }
-        } else if (const Minute since = before == nullptr && (p == 0 || punches[passages[p - 1]] / 1440 < day)
-                       ? atWorkSince(day - 1)
-                       : -1;
-                   since >= 0 && t - since < kLongestWorkPastMidnight) {
-            // The first passage after midnight where the day before had no shift and its work runs
-            // on past midnight (less than half a day from its pass in): that work's end, up to the
+        } else if (before == nullptr && p > 0 && dayOfPassage(p - 1) == day - 1
+                   && dayOfPassage(p - 1) + days[passages[p - 1]] != day && atWorkAfter(p - 1)
+                   && t - punches[passages[p - 1]] < kLongestWorkPastMidnight) {
+            // The day's first passage where the day before had no shift and the holder is at work
+            // after its last passage, less than 16 hours before: the end of that stretch, up to the
             // opening of the day's own shift, or in the shift's arrival window where a later
-            // passage is the arrival or none works the shift; on a day without a shift, where its
-            // later passages pair up without it. A day without a shift has no leaving window:
-            // taps a few minutes apart at the next shift's arrival are that arrival.
+            // passage is the arrival or none works the shift; on a day without a shift, where it
+            // lies no further from that pass in than from its own next passage that day. A day
+            // without a shift has no leaving window: taps a few minutes apart at the next shift's
+            // arrival are that arrival.
             if (own != nullptr)
                 offset = at < own->open || (at <= own->arrivalUntil && (next <= own->arrivalUntil || next > own->close))
                     ? -1
                     : 0;
             else
-                offset = laterOwn(p, day) % 2 == 0 ? -1 : 0;
+                offset = nearerTheDayBefore(p).value_or(1) <= 0 ? -1 : 0;
         } else if ((after = frameOfDay(day + 1)) != nullptr && after->open < 0 && at >= after->open + 1440) {
             // The evening before a shift that checks in then: the day's own shift keeps its punches
             // until it has its leaving, up to its close, a shift left early only where a later
@@ -297,7 +372,10 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                     ? 1
                     : 0;
             else
-                offset = nextDaysArrival(p, after) && !(atWorkSince(day) >= 0 && next > after->close + 1440) ? 1 : 0;
+                offset = nextDaysArrival(p, after)
+                        && !(p > 0 && dayOfPassage(p - 1) == day && atWorkAfter(p - 1) && next > after->close + 1440)
+                    ? 1
+                    : 0;
         }
         // Every tap of the passage on the day of its first, one past midnight as well; a passage
         // split at a meeting gives its later taps to the next day.

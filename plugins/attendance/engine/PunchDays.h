@@ -1,13 +1,13 @@
 #pragma once
 // The day each punch of a holder belongs to: one rule for the analysis and the working time.
 //
-// In a sentence: a passage belongs to its calendar day, unless it lies within the reach of a
-// neighbouring day's shift that needs it to read whole (the night before its leaving, the next
-// day's shift its arrival), and where both neighbours could take it, to the one it lies nearer,
-// or, where the two shifts meet, to the one whose passages it pairs up. The rule looks only at
-// the shifts of the days around a passage and at the passages of those days, so a run reads the
-// whole day before and after its range and the day of a punch never depends on where a run
-// starts or ends. In detail:
+// In a sentence: a passage belongs to its calendar day, unless a neighbouring day's shift, or a
+// stretch of work without a shift begun the day before, needs it to read whole (the night before
+// its leaving, the next day's shift its arrival, the stretch its pass out), and where both
+// neighbours could take it, to the one it lies nearer, decided by the shifts of the days around it
+// and the passages near it, never by how many taps the rest of a day holds. Every run reads those
+// passages whatever its range (AnalysisLoader::loadPunches()), so the day of a punch never
+// depends on where a run starts or ends. In detail:
 //
 // A punch belongs to its calendar day, but for two neighbours. The morning of a night: a punch in
 // the span of the day before's shift (up to its last section's effective end) is that night's, up
@@ -29,14 +29,17 @@
 //   and where the earlier day was begun and not left (the holder still at work) while the next
 //   shift has no passage yet, also where no later passage is its arrival: the next shift not
 //   worked, or its arrival forgotten (but for a passage nearer to its start than to the earlier
-//   day's end, and, where the two shifts meet, a passage on time for the next shift whose day's
-//   later passages pair up only with it: its arrival, the earlier day's leaving forgotten); else
-//   it is its own calendar day's;
+//   day's end, and, where the two shifts meet, a passage on time for the next shift that is
+//   worked after it without an arrival of its own: its arrival, the earlier day's leaving
+//   forgotten); else it is its own calendar day's;
 // - where the earlier day so waits and the next day's work follows without an arrival of its own,
 //   the taps of one passage at the meeting (an out and an in the same minute or up to three
 //   minutes apart) are the earlier day's leaving and the next day's arrival, parted where they lie
-//   furthest apart; where the two shifts meet, only where the next day's later passages need an
-//   arrival (they are odd: an arrival late past its absent limit pairs them up);
+//   furthest apart. A shift is worked without an arrival of its own after a passage where the
+//   passages after it in the first half of its first section pair up (an odd one is its late
+//   arrival) and the first one past them lies within its span and is no later section's arrival
+//   (a passage in a section's span nearer its start than its end): the next shift's first section
+//   and its windows decide, and a stray tap hours later changes nothing at the meeting;
 // - on a day without a shift, a passage after a night's end, while the night waits for its
 //   leaving on time, is the leaving of a night begun and not left (the holder in after its
 //   arrival, or after a pass out and back in); of any other (none began it, or it was left early:
@@ -50,13 +53,18 @@
 // - on the evening of a day without a shift, a passage from the next shift's opening is that
 //   shift's arrival, unless a later passage lies in its arrival window, or the holder is at work
 //   and the next shift is not worked: then it ends the day's work;
-// - work on a day without a shift runs past midnight, for up to 16 hours from its pass in:
-//   while the holder is at work (the day's passages odd), the next morning's first passage ends it
-//   before the next day's shift opens, or in the shift's arrival window where a later passage is
-//   the arrival or the shift is not worked; on a next day without a shift, where that day's later
-//   passages pair up without it.
+// - work on a day without a shift is a stretch from a pass in to its pass out, dated the day it
+//   began, and runs past midnight for up to 16 hours from its pass in: where the holder is at
+//   work after the day's last passage (the passages the day keeps are odd; its first is not kept
+//   where it lies nearer the day before's last passage than its own next one, or as near with the
+//   day before's passages odd), the next morning's first passage ends the stretch before the next
+//   day's shift opens, or in the shift's arrival window where a later passage is the arrival or
+//   the shift is not worked; on a next day without a shift, where it lies no further from that
+//   pass in than from its own next passage that day. So each morning of nights worked in a row
+//   without a shift ends its night, and the time at home between two stretches is never one.
 #include "engine/AnalysisTypes.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -76,6 +84,17 @@ struct ShiftFrame {
     int leavingAbsentFrom = 0; // the last section's absent limit: a passage before it is no leaving at all
     int arrivalOnTimeUntil = 0; // the first section's late limit: a passage up to here arrives on time
     int arrivalUntil = 0; // the first section's absent limit: a passage up to here may be the arrival
+    // Each section from its effective start to its effective end, with its start and end.
+    struct Section {
+        int from = 0, start = 0, end = 0, to = 0;
+    };
+    std::array<Section, 6> sections{};
+    int sectionCount = 0;
+
+    // Whether a passage at minute `at` of the day's time line comes to begin work: it lies in the
+    // span of one of the sections (the first that reaches it) nearer that section's start than its
+    // end, a late arrival; one nearer the end (a leaving, a pass out and back, a stray tap) does not.
+    bool arrivalAt(int at) const;
 
     // nullopt for a shift without sections or whose clock values form no time of day.
     static std::optional<ShiftFrame> of(const ShiftDef& shift);

@@ -406,39 +406,19 @@ AnalysisEngine::PassageSpan AnalysisEngine::passageFrom(Minute t) const
 void AnalysisEngine::addWorkStretches()
 {
     UnarrangedWork& work = m_work;
-    // The taps of one pass through the door are one passage; the passages alternate in and out.
-    // A stretch of work runs from its pass in's first tap to its pass out's last; the time
-    // between a pass out and the next pass in is no work. A pass in without a pass out after it
-    // ends no stretch, and its time is not dropped unseen: the day reads a missing punch ("NC")
-    // at the pass in, for a clerk to type the pass out.
-    struct Passage {
-        Minute first, last;
-    };
-    std::vector<Passage> passages;
-    for (const Minute t : work.taps) {
-        if (!passages.empty() && t - passages.back().last <= kPassageGap)
-            passages.back().last = t;
-        else
-            passages.push_back({t, t});
-    }
+    // Each stretch of work (workStretches()) that lasts the unit is a record of its own; a pass in
+    // without a pass out after it writes nothing: the day keeps what it holds.
+    const std::vector<std::pair<Minute, Minute>> stretches = workStretches(work.taps);
     work.taps.clear();
-    for (size_t in = 0; in + 1 < passages.size(); in += 2) {
-        const Minute from = passages[in].first;
-        const Minute to = passages[in + 1].last;
+    for (size_t s = 0; s < stretches.size(); ++s) {
+        const auto [from, to] = stretches[s];
         const int minutes = int(to - from);
         if (minutes == 0 || minutes < m_in.types.unitOf(kJJ))
             continue;
         const int fh = hourOf(from), fm = minuteOf(from), th = hourOf(to), tm = minuteOf(to);
         addOvertime(work.holder, work.day, fh, fm, th, tm, kJJ, m_in.texts.overtimeNoArrange, dayIndex(work.day), 1,
-                    overtimeStored(work.holder, work.day, clockText(fh, fm), clockText(th, tm), kJJ),
-                    int(in / 2) + 1);
+                    overtimeStored(work.holder, work.day, clockText(fh, fm), clockText(th, tm), kJJ), int(s) + 1);
         dayString(work.holder, work.day) = kRM;
-    }
-    if (passages.size() % 2 == 1) {
-        const Minute in = passages.back().first;
-        addAbsent(work.holder, work.day, clockText(hourOf(in), minuteOf(in)), QDate(), QString(), kNC,
-                  dayIndex(work.day), 1, 0);
-        dayString(work.holder, work.day) = kNC;
     }
 }
 

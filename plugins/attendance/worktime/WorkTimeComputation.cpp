@@ -4,6 +4,7 @@
 #include "WorkTimeRules.h"
 #include "engine/AnalysisLoader.h"
 #include "engine/AnalysisTypes.h"
+#include "engine/Passages.h"
 #include "engine/PunchDays.h"
 #include "engine/SqlSession.h"
 #include "qz/KeyText.h"
@@ -17,6 +18,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <span>
 #include <array>
 #include <tuple>
 #include <vector>
@@ -235,7 +237,7 @@ private:
     // day after opens where the night of the period's last day ends.
     void loadArrangements()
     {
-        const QDate first = m_period.from.addDays(-1);
+        const QDate first = m_period.from.addDays(-2);
         const QDate last = lastDayRead();
         QString sql = QStringLiteral("SELECT HolderNo, YearNo, MonthNo");
         for (int d = 1; d <= 31; ++d)
@@ -289,7 +291,7 @@ private:
             "SELECT IOData.HolderNo, IOData.IODate, IOData.IOTime FROM IOData INNER JOIN DoorUnit "
             "ON DoorUnit.DoorNo = IOData.DoorNo WHERE DoorUnit.AttendanceSelect = 1 "
             "AND IOData.IODate >= ? AND IOData.IODate <= ?");
-        QVariantList values = {m_period.from.addDays(-1), lastDayRead()};
+        QVariantList values = {m_period.from.addDays(-2), lastDayRead()};
         if (m_scope.kind == WorkTimeScope::Holder) {
             sql += QStringLiteral(" AND IOData.HolderNo = ?");
             values << m_scope.holderNo.trimmed();
@@ -367,12 +369,23 @@ private:
 
     Months& monthsOf(int year) { return m_years[size_t(year - m_period.from.year())]; }
 
-    void closeDay(int julianDay, int first, int last)
+    // Adds the minutes of a day of the period from its punches, minutes of its time line in order:
+    // from the first to the last bounded by the shift's sections, and on a day without a shift the
+    // stretches of work, each from a pass in to its pass out (the time between two is no work).
+    void closeDay(int julianDay, std::span<const attendance::Minute> minutes)
     {
         if (julianDay < m_period.from.toJulianDay() || julianDay > m_period.to.toJulianDay())
             return;
         const QDate day = QDate::fromJulianDay(julianDay);
-        monthsOf(day.year()).actual[size_t(day.month())] += dayMinutes(shiftOf(julianDay), first, last);
+        const WorkShift* shift = shiftOf(julianDay);
+        int worked = 0;
+        if (shift == nullptr) {
+            for (const auto& [from, to] : attendance::workStretches(minutes))
+                worked += int(to - from);
+        } else {
+            worked = dayMinutes(shift, int(minutes.front()), int(minutes.back()));
+        }
+        monthsOf(day.year()).actual[size_t(day.month())] += worked;
     }
 
     void arrangedMinutes()
@@ -404,17 +417,13 @@ private:
             m_onDays.emplace_back(p.day + m_days[i], p.minute - 1440 * m_days[i]);
         }
         std::sort(m_onDays.begin(), m_onDays.end());
-        int dayOpen = -1, firstMinute = 0, lastMinute = 0;
-        for (const auto& [day, minute] : m_onDays) {
-            if (day != dayOpen) {
-                if (dayOpen != -1)
-                    closeDay(dayOpen, firstMinute, lastMinute);
-                dayOpen = day;
-                firstMinute = minute;
-            }
-            lastMinute = minute;
+        for (size_t i = 0; i < m_onDays.size();) {
+            const int day = m_onDays[i].first;
+            m_dayMinutes.clear();
+            for (; i < m_onDays.size() && m_onDays[i].first == day; ++i)
+                m_dayMinutes.push_back(m_onDays[i].second);
+            closeDay(day, m_dayMinutes);
         }
-        closeDay(dayOpen, firstMinute, lastMinute);
     }
 
     void computeRows()
@@ -489,6 +498,7 @@ private:
     std::vector<attendance::Minute> m_minutes; // the holder in progress: his punches on the time line
     std::vector<qint8> m_days;                 // and the day of each, from its own
     std::vector<std::pair<int, int>> m_onDays; // Julian day and minute of its time line
+    std::vector<attendance::Minute> m_dayMinutes; // the minutes of one of those days
     std::vector<Months> m_years; // the holder in progress, per year of the period
     std::vector<QVariantList> m_missing; // HolderNo, YearNo of the rows to add
     std::vector<QVariantList> m_rows;    // the values of the scope's UPDATE, row by row
