@@ -6,7 +6,8 @@
 //   analysis_bench --db FILE --from YYYY-MM-DD --to YYYY-MM-DD [--department NO] [--auto-change-shift]
 //                  [--previous-month-analysed] [--runs N] [--keep FILE] [--mariadb]
 //   analysis_bench --db FILE --month YYYY-MM [--runs N] [--mariadb]
-//   analysis_bench --boundary [N,N,...] [--runs N] [--folder DIR] [--mariadb]
+//   analysis_bench --boundary [N,N,...] [--boundary-range day|month] [--boundary-shift day|evening]
+//                  [--boundary-keep] [--runs N] [--folder DIR] [--mariadb]
 //
 // With --month the bench times the ranges a site meets, each against its floor: the whole month,
 // the whole month after the previous month was analysed, the 15th alone and the 2nd to the
@@ -557,11 +558,13 @@ WrittenRows writtenRows(QSqlDatabase& db, const QDate& month)
 // Times one day (the 15th) and the whole month on sites of each size whose holders all work a
 // shift from 00:00 that checks in on the evening before, beside the same holders on a day shift,
 // each against its floor; prints a table and the ratio of the two sites.
-int measureBoundary(const QList<int>& sizes, int runs, bool mariadb, const QString& folder)
+int measureBoundary(const QList<int>& sizes, int runs, bool mariadb, const QString& folder, const QString& onlyRange,
+                    const QString& onlyShift, bool keepSites)
 {
     const auto work = benchsupport::makeWorkFolder(folder);
     if (!work)
         return 1;
+    work->setAutoRemove(!keepSites);
     const QDate first(2024, 3, 1);
     struct Range {
         const char* name;
@@ -581,6 +584,9 @@ int measureBoundary(const QList<int>& sizes, int runs, bool mariadb, const QStri
     for (int holders : sizes) {
         std::map<QString, double> cpuOf; // by range and shift
         for (const auto& [shift, shiftName] : shifts) {
+            if (!onlyShift.isEmpty()
+                && onlyShift != QLatin1String(shift == benchsupport::BoundaryShift::Day ? "day" : "evening"))
+                continue;
             const QString site = work->filePath(QStringLiteral("boundary-%1-%2.db").arg(int(shift)).arg(holders));
             QFile::remove(site);
             if (!QFile::copy(QZ_BENCH_TEMPLATE, site)) {
@@ -603,6 +609,8 @@ int measureBoundary(const QList<int>& sizes, int runs, bool mariadb, const QStri
             const QString opening =
                 shift == benchsupport::BoundaryShift::EveningBefore ? benchsupport::boundaryShiftOpening(shift) : QString();
             for (const Range& range : ranges) {
+                if (!onlyRange.isEmpty() && onlyRange != QLatin1String(range.name))
+                    continue;
                 AnalysisRequest request;
                 request.from = range.from;
                 request.to = range.to;
@@ -629,7 +637,10 @@ int measureBoundary(const QList<int>& sizes, int runs, bool mariadb, const QStri
                             f.floorMs > 0 ? f.runMs / f.floorMs : 0.0, f.runCpu / holders);
                 std::fflush(stdout);
             }
-            benchsupport::removeCopy(site);
+            if (keepSites)
+                std::printf("%7d  %-28s site kept: %s\n", holders, shiftName, qPrintable(site));
+            else
+                benchsupport::removeCopy(site);
         }
         for (const Range& range : ranges) {
             const QString name = QString::fromLatin1(range.name);
@@ -664,6 +675,9 @@ int main(int argc, char** argv)
                                   " in on the evening before, beside a day shift.",
                       "n,n,...", "5000,20000,40000"});
     parser.addOption({"folder", "Folder for the --boundary sites (default: the system's temporary folder).", "folder"});
+    parser.addOption({"boundary-range", "With --boundary, time only this range: day or month.", "range"});
+    parser.addOption({"boundary-shift", "With --boundary, only the site of this shift: day or evening.", "shift"});
+    parser.addOption({"boundary-keep", "With --boundary, keep the sites in --folder (to time them again with --db)."});
     parser.process(app);
     AnalysisRequest request;
     request.from = QDate::fromString(parser.value("from"), Qt::ISODate);
@@ -679,7 +693,8 @@ int main(int argc, char** argv)
         for (const QString& size : parser.value("boundary").split(u','))
             if (size.toInt() > 0)
                 sizes << size.toInt();
-        return measureBoundary(sizes, runs, mariadb, parser.value("folder"));
+        return measureBoundary(sizes, runs, mariadb, parser.value("folder"), parser.value("boundary-range"),
+                               parser.value("boundary-shift"), parser.isSet("boundary-keep"));
     }
     if (site.isEmpty() || !QFile::exists(site))
         parser.showHelp(1);

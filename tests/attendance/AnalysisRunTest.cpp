@@ -392,13 +392,11 @@ TEST(AutomaticChangeOfShift, ALoneTapOnADayWithoutAShiftArrangesNothing)
         request.shiftChange = ShiftChangeMode::Automatic;
         const AnalysisSummary summary = AttendanceAnalyzer(database.db()).analyse(request);
         ASSERT_TRUE(summary.ok) << summary.error.toStdString();
-        EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo, Day10 FROM ArrangeData ORDER BY HolderNo"),
-                  (QStringList{"H1|", "H2|", "H3|01"}));
-        EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo, TRIM(Day10) FROM AttendResult ORDER BY HolderNo"),
-                  (QStringList{"H1|", "H2|", "H3|CS"}));
-        EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo, AttendNo FROM AbsentData WHERE HolderNo <> 'H3'"),
-                  QStringList());
-        EXPECT_EQ(qztest::queryRows(database.db(), "SELECT HolderNo FROM OverTimeData WHERE HolderNo <> 'H3'"), QStringList());
+        const auto rows = [&](const char* sql) { return qztest::queryRows(database.db(), sql).join(u' ').toStdString(); };
+        EXPECT_EQ(rows("SELECT HolderNo, Day10 FROM ArrangeData ORDER BY HolderNo"), "H1| H2| H3|01");
+        EXPECT_EQ(rows("SELECT HolderNo, TRIM(Day10) FROM AttendResult ORDER BY HolderNo"), "H1| H2| H3|CS");
+        EXPECT_EQ(rows("SELECT HolderNo, AttendNo FROM AbsentData WHERE HolderNo <> 'H3'"), "");
+        EXPECT_EQ(rows("SELECT HolderNo FROM OverTimeData WHERE HolderNo <> 'H3'"), "");
     }
 }
 

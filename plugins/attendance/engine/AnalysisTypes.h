@@ -192,12 +192,10 @@ struct AnalysisInput {
     AttendTypes types;
     std::vector<HolderMonth> holders; // AttendResult order
     QHash<QString, int> holderIndex;  // foldedKey of HolderNo -> index
-    // Attendance doors, holder, date, time order: the punches of the range, those of the day
-    // before it from the earliest effective start of a shift starting at midnight, which may open
-    // the range's first day (the whole day for a holder without a shift on it, whose work may run
-    // into the range), and those of the next day up to the latest effective end of a night shift,
-    // which may end the range's last night (the whole day for a holder whose last day, or the day
-    // its night runs into, has no shift); the neighbours' own results are not the run's.
+    // Attendance doors, holder, date, time order: the punches of the range, and of each holder
+    // those around it that decide which punches belong to the range's first and last days, as far
+    // as the shifts around reach (AnalysisLoader::neighbourReach()); the neighbours' own results
+    // are not the run's.
     std::vector<PunchRow> punches;
     // The distinct IOTime texts of the punches, each held once however many punches show it.
     std::vector<QString> punchTimes;

@@ -74,6 +74,9 @@ std::optional<ShiftFrame> ShiftFrame::of(const ShiftDef& shift)
         section.end = atOrAfter(shift.sections[size_t(k)].end, section.start);
         section.from = std::min(section.from, section.start);
         section.to = std::max(int(w.effectiveEnd - midnight), section.end);
+        section.leaving = shift.sections[size_t(k)].endCheck
+            ? std::clamp(int(w.advanceAbsent - midnight), section.start, section.end)
+            : section.end;
     }
     // A leaving on time; an early one may still give way to a later one on time. A leaving that
     // is not required has no early windows: only a passage from its end leaves.
@@ -146,27 +149,25 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             later += nextDaysArrival(q, tomorrow) ? 0 : 1;
         return later;
     };
-    // Whether the shift of day (frame) is worked after passage p without an arrival of its own:
-    // the passages after p in the first half of its first section (nearer its start than its end)
-    // pair up, as a pass out and back (an odd one of them is the shift's arrival, late), and the
-    // first passage past them lies within the shift's span and comes to no later section's
-    // arrival. Only the passages near p decide: a stray tap later in the day changes nothing here.
+    // Whether the shift of day (frame) is worked after passage p without an arrival of its own.
+    // Where the next passage lies in the first half of its first section (nearer its start than
+    // its end), the passages from it up to that section's leaving windows pair up, as passes out
+    // and back (an odd number of them: one is the shift's arrival, late); else the next passage
+    // lies within the shift's span and comes to no later section's arrival (arrivalAt()). Only
+    // the passages near p decide: a stray tap later in the day changes nothing here.
     const auto workedWithoutArrival = [&](size_t p, qint64 day, const ShiftFrame& frame) {
+        if (p + 1 == passages.size())
+            return false;
         const Minute midnight = day * 1440;
         const ShiftFrame::Section& first = frame.sections[0];
-        size_t q = p + 1;
-        for (; q < passages.size(); ++q) {
-            const Minute at = punches[passages[q]] - midnight;
-            if (at > first.to || at - first.start >= first.end - at)
-                break;
-        }
-        const size_t early = q - p - 1;
-        if (early > 0)
+        const Minute next = punches[passages[p + 1]] - midnight;
+        if (next <= first.to && next - first.start < first.end - next) {
+            size_t early = 0;
+            for (size_t q = p + 1; q < passages.size() && punches[passages[q]] - midnight < first.leaving; ++q)
+                ++early;
             return early % 2 == 0;
-        if (q == passages.size())
-            return false;
-        const Minute at = punches[passages[q]] - midnight;
-        return at <= frame.close && !frame.arrivalAt(int(at));
+        }
+        return next <= frame.close && !frame.arrivalAt(int(next));
     };
     const auto dayOfPassage = [&](size_t q) { return punches[passages[q]] / 1440; };
     // The first passage of passage q's calendar day.
@@ -229,10 +230,11 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
     // Where one day's work (its shift earlier) waits for its end and the next day (later) for its
     // beginning, passage p may be both, its taps that day's leaving and the next day's arrival:
     // where the next day's work follows it without an arrival of its own. A next day's shift is
-    // worked after it without an arrival of its own (workedWithoutArrival(): a late arrival, or an
-    // arrival of a later section only, leaves the taps the earlier day's leaving alone), with no
-    // later passage in its arrival window, in which the passage's last tap lies; a next day
-    // without a shift is worked in one stretch from it, its one later passage the leaving (where more follow, an odd number of them may as well be
+    // worked after it (a later passage within its span; where it starts as the earlier shift ends,
+    // without an arrival of its own: workedWithoutArrival(), so that a late arrival, or an arrival
+    // of a later section only, leaves the taps the earlier day's leaving alone), with no later
+    // passage in its arrival window, in which the passage's last tap lies; a next day without a
+    // shift is worked in one stretch from it, its one later passage the leaving (where more follow, an odd number of them may as well be
     // stretches and a pass in that no leaving follows, after a double tap). The taps are split
     // where they lie furthest apart (of equal gaps, at the last): the tap that begins the
     // arrival, 0 where the passage is not split.
@@ -246,7 +248,9 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             const Minute last = punches[end - 1] - midnight;
             if (last < frame->open || last > frame->arrivalUntil || reachedOf(later).begun() || end == punches.size())
                 return 0;
-            if (punches[end] - midnight <= frame->arrivalUntil || !workedWithoutArrival(p, later, *frame))
+            const Minute next = punches[end] - midnight;
+            const bool meet = earlier.end - 1440 == frame->start;
+            if (next <= frame->arrivalUntil || (meet ? !workedWithoutArrival(p, later, *frame) : next > frame->close))
                 return 0;
         } else if (laterOwn(p, later) != 1 || (!pieces.empty() && pieces.back().of == later)) {
             return 0;

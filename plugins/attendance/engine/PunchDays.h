@@ -35,11 +35,13 @@
 // - where the earlier day so waits and the next day's work follows without an arrival of its own,
 //   the taps of one passage at the meeting (an out and an in the same minute or up to three
 //   minutes apart) are the earlier day's leaving and the next day's arrival, parted where they lie
-//   furthest apart. A shift is worked without an arrival of its own after a passage where the
-//   passages after it in the first half of its first section pair up (an odd one is its late
-//   arrival) and the first one past them lies within its span and is no later section's arrival
-//   (a passage in a section's span nearer its start than its end): the next shift's first section
-//   and its windows decide, and a stray tap hours later changes nothing at the meeting;
+//   furthest apart; where the two shifts meet, only where the next shift is worked without an
+//   arrival of its own after the taps. A shift is so worked after a passage where the next
+//   passage lies within its span and is no section's arrival (a passage in a section's span
+//   nearer its start than its end), or, lying in the first half of its first section, where the
+//   passages from it up to that section's leaving windows pair up as passes out and back (an odd
+//   one is the shift's late arrival): the next shift's first section and its windows decide, and
+//   a stray tap hours later changes nothing at the meeting;
 // - on a day without a shift, a passage after a night's end, while the night waits for its
 //   leaving on time, is the leaving of a night begun and not left (the holder in after its
 //   arrival, or after a pass out and back in); of any other (none began it, or it was left early:
@@ -84,9 +86,10 @@ struct ShiftFrame {
     int leavingAbsentFrom = 0; // the last section's absent limit: a passage before it is no leaving at all
     int arrivalOnTimeUntil = 0; // the first section's late limit: a passage up to here arrives on time
     int arrivalUntil = 0; // the first section's absent limit: a passage up to here may be the arrival
-    // Each section from its effective start to its effective end, with its start and end.
+    // Each section from its effective start to its effective end, with its start and end and the
+    // start of its leaving windows (its early absent limit; its end where no leaving is required).
     struct Section {
-        int from = 0, start = 0, end = 0, to = 0;
+        int from = 0, start = 0, end = 0, to = 0, leaving = 0;
     };
     std::array<Section, 6> sections{};
     int sectionCount = 0;
