@@ -4,8 +4,14 @@
 //
 //   analysis_orders --db FILE --from YYYY-MM-DD --to YYYY-MM-DD [--seed N] [--mariadb]
 //
-// Every way starts from a fresh copy of FILE (a file in a temporary folder; with --mariadb the
-// site copied into the MariaDB database named by QZTEST_MYSQL_PORT, _USER, _PASS and _DB, its
+// FILE is a site of make_attendance_site, for example a month of 600 holders and 60 more without
+// an arrangement who work nights and evenings in a row, with stray, forgotten and double taps:
+//
+//   make_attendance_site --out site.db --holders 600 --seed 129 --unarranged-workers 60
+//   analysis_orders --db site.db --from 2024-03-01 --to 2024-03-31
+//
+// Every way starts from a fresh copy of FILE (a file in a temporary folder whose commits do not
+// wait for the disk, as it is thrown away; with --mariadb the site copied into the MariaDB database named by QZTEST_MYSQL_PORT, _USER, _PASS and _DB, its
 // tables of the same names replaced). The clock is fixed on the day after the range, so that
 // every day of the range has been lived. The ways:
 //   month          the range as one run: the reference the others are compared with;
@@ -247,6 +253,10 @@ Tables runWay(const Site& site, const Way& way)
     {
         QSqlDatabase db = site.mariadb ? benchsupport::copyToMariaDb(site.file)
                                        : benchsupport::openCopy(site.file, site.copy, "orders_way");
+        // The copy is thrown away: its commits need not wait for the disk, which the thousands of
+        // runs of the queue and of the holder-days would otherwise do.
+        if (!site.mariadb)
+            QSqlQuery(db).exec("PRAGMA synchronous=NORMAL");
         AttendanceAnalyzer analyzer(db, *site.clock);
         QString error = way.prepare ? way.prepare(db, analyzer) : QString();
         QElapsedTimer timer;

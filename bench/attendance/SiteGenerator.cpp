@@ -2,6 +2,14 @@
 //
 //   make_attendance_site --out FILE --holders N [--month YYYY-MM] [--seed S] [--template FILE]
 //                        [--leave-year YYYY] [--same-second-punches] [--padded-holders N]
+//                        [--unarranged-workers N]
+//
+// --unarranged-workers adds N holders without an arrangement who work nights and evenings in a
+// row (numbered after the --holders ones), and stray taps after meetings of two shifts; without
+// it the site is written row for row as before the option existed. For example, the site of the
+// analysis' runs in every order (analysis_orders) and of the judge (judge_attendance_site):
+//
+//   make_attendance_site --out site.db --holders 600 --seed 129 --unarranged-workers 60
 #include "SyntheticSite.h"
 
 #include <QCommandLineParser>
@@ -26,6 +34,10 @@ int main(int argc, char** argv)
     parser.addOption({"leave-year", "Add a year of leave and overtime records of every type.", "yyyy"});
     parser.addOption({"same-second-punches", "Let two punches of a holder fall on the same second."});
     parser.addOption({"padded-holders", "Give the punches of N holders their key with a blank after it.", "n", "0"});
+    parser.addOption({"unarranged-workers",
+                      "Add N holders without an arrangement who work nights and evenings in a row, and stray taps"
+                      " after meetings of two shifts.",
+                      "n", "0"});
     parser.process(app);
     const QString out = parser.value("out");
     benchsupport::SiteSpec spec;
@@ -34,7 +46,8 @@ int main(int argc, char** argv)
     spec.seed = parser.value("seed").toUInt();
     spec.sameSecondPunches = parser.isSet("same-second-punches");
     spec.paddedHolders = parser.value("padded-holders").toInt();
-    if (out.isEmpty() || spec.holders <= 0 || !spec.month.isValid()) {
+    spec.unarrangedWorkers = parser.value("unarranged-workers").toInt();
+    if (out.isEmpty() || spec.holders <= 0 || !spec.month.isValid() || spec.unarrangedWorkers < 0) {
         parser.showHelp(1);
     }
     if (parser.isSet("leave-year")) {
@@ -62,9 +75,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the site was not written: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("site: %d holders, %d departments, 56 shift types, %ld working holder-days, %ld punches,"
-                " %ld leave, %ld overtime rows; written in %.1f s\n",
-                spec.holders, counts.departments, counts.workingDays, counts.punches, counts.leaves, counts.overtimes,
-                timer.elapsed() / 1000.0);
+    std::printf("site: %d holders and %d without an arrangement, %d departments, 56 shift types, %ld working"
+                " holder-days, %ld punches, %ld leave, %ld overtime rows; written in %.1f s\n",
+                spec.holders, spec.unarrangedWorkers, counts.departments, counts.workingDays, counts.punches,
+                counts.leaves, counts.overtimes, timer.elapsed() / 1000.0);
     return 0;
 }

@@ -11,6 +11,9 @@
 #include <QSqlQuery>
 #include <QVariantList>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <random>
 
 namespace benchsupport {
@@ -52,6 +55,145 @@ bool exec(QSqlQuery& q, const QVariantList& values, QString* error)
     return false;
 }
 
+// One holder's punches, each through a door drawn from the sequence given, and what each was
+// meant to be. A second punch in the same minute takes the next free second.
+class HolderPunches {
+public:
+    HolderPunches(QSqlQuery& query, const SiteSpec& spec, int holder, const QString& punchNo, double cardNo,
+                  long& written, std::vector<PunchIntent>* intents, QString& failure)
+        : m_query(query), m_spec(spec), m_holder(holder), m_punchNo(punchNo), m_cardNo(cardNo), m_written(written),
+          m_intents(intents), m_failure(failure)
+    {
+    }
+
+    // A punch at a minute of day (below 0 the evening before, from 1440 the next morning); one
+    // outside the site's month is left out unless outsideMonth.
+    void add(std::mt19937& rng, const QDate& day, int minuteOfDay, int status, PunchMeaning meaning, int section = 0,
+             bool secondTap = false, bool outsideMonth = false)
+    {
+        const QDate date = day.addDays(minuteOfDay >= 1440 ? 1 : minuteOfDay < 0 ? -1 : 0);
+        if (!outsideMonth && date.month() != m_spec.month.month())
+            return;
+        int& taken = m_punchesInMinute[{date, ((minuteOfDay % 1440) + 1440) % 1440}];
+        if (!m_spec.sameSecondPunches && taken == 60)
+            return; // the minute has no free second left
+        exec(m_query, {m_punchNo, m_cardNo, date, hms(minuteOfDay, m_spec.sameSecondPunches ? 0 : taken),
+                       std::uniform_int_distribution<int>(1, 3)(rng), status},
+             &m_failure);
+        ++taken;
+        ++m_written;
+        if (m_intents)
+            m_intents->push_back({m_holder, day, minuteOfDay, status, meaning, section, secondTap});
+    }
+
+private:
+    QSqlQuery& m_query;
+    const SiteSpec& m_spec;
+    int m_holder;
+    QString m_punchNo;
+    double m_cardNo;
+    long& m_written;
+    std::vector<PunchIntent>* m_intents;
+    QString& m_failure;
+    QHash<QPair<QDate, int>, int> m_punchesInMinute; // by date and minute of day
+};
+
+// A tap of a holder without an arrangement: its minute from the midnight of the day its stretch
+// began, that day as an index (0 the day before the month, 1 its first day).
+struct PlannedTap {
+    int day = 0;
+    int minute = 0;
+    int status = 0;
+    PunchMeaning meaning = PunchMeaning::WorkWithoutShift;
+    int section = 0;
+    bool secondTap = false;
+
+    int instant() const { return day * 1440 + minute; }
+};
+
+// The taps over a month of a holder without an arrangement who works runs of stretches in a row
+// (the worker's own kind: nights, evenings, or late evenings to early mornings; now and then a run
+// of days of two stretches, 08:00-12:00 and 13:00-17:00), a few minutes early or late, with one
+// to three days off between runs, now and then none. The runs begin on the day before the month
+// and reach the morning after it. A pass is now and then tapped twice; the pass out or the pass
+// in of a stretch over the evening or night is now and then forgotten, and a day off now and then
+// holds one stray tap, where the tap left alone lies beyond the reach of any other tap that could
+// pair with it (no stretch of work lasts 16 hours).
+std::vector<PlannedTap> planUnarrangedWork(std::mt19937& rng, int days, int worker)
+{
+    auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+    auto between = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    constexpr int kBeyondReach = 17 * 60;
+    struct Stretch {
+        int day, start, end, number;
+        bool single; // the day's only stretch: over the evening or night
+    };
+    // Each kind's shapes: start and end in minutes from the midnight of the day the stretch begins.
+    static const std::pair<int, int> kinds[3][3] = {
+        {{22 * 60, 30 * 60}, {20 * 60, 26 * 60}, {21 * 60, 29 * 60 + 30}},
+        {{16 * 60, 24 * 60 + 2}, {16 * 60, 23 * 60 + 55}, {14 * 60, 22 * 60}},
+        {{16 * 60, 28 * 60}, {18 * 60, 26 * 60}, {19 * 60, 27 * 60 + 30}},
+    };
+    std::vector<Stretch> stretches;
+    for (int d = 0; d <= days;) {
+        const bool dayRun = chance(0.15);
+        const std::pair<int, int> shape = kinds[worker % 3][between(0, 2)];
+        const int length = dayRun ? between(1, 3) : between(2, 6);
+        for (int k = 0; k < length && d <= days; ++k, ++d) {
+            if (dayRun) {
+                stretches.push_back({d, 8 * 60 + between(-10, 5), 12 * 60 + between(-5, 10), 1, false});
+                stretches.push_back({d, 13 * 60 + between(-10, 5), 17 * 60 + between(-5, 10), 2, false});
+            } else {
+                stretches.push_back({d, shape.first + between(-10, 5), shape.second + between(-5, 10), 1, true});
+            }
+        }
+        d += chance(0.2) ? 0 : between(1, 3);
+    }
+    std::vector<PlannedTap> taps;
+    const auto pass = [&](int day, int minute, int status, PunchMeaning meaning, int section) {
+        taps.push_back({day, minute, status, meaning, section, false});
+        if (chance(0.1))
+            taps.push_back({day, minute + between(1, 3), status, meaning, section, true});
+    };
+    // A tap left alone: no tap within reach after it, and none before it but the pass out of a
+    // whole stretch four hours or more before (that stretch closed, the lone tap cannot end it).
+    const auto alone = [&](int at, const PlannedTap* before, int nextAt) {
+        const bool closed = before && before->meaning == PunchMeaning::WorkWithoutShift && before->status == 12;
+        return (!before || at - before->instant() >= (closed ? 240 : kBeyondReach)) && nextAt - at >= kBeyondReach;
+    };
+    for (size_t i = 0; i < stretches.size(); ++i) {
+        const Stretch& s = stretches[i];
+        const int next = i + 1 < stretches.size() ? stretches[i + 1].day * 1440 + stretches[i + 1].start : INT_MAX;
+        const PlannedTap* before = taps.empty() ? nullptr : &taps.back();
+        const bool outForgotten = s.single && chance(0.06) && alone(s.day * 1440 + s.start, before, next);
+        const bool inForgotten = s.single && !outForgotten && chance(0.04) && alone(s.day * 1440 + s.end, before, next);
+        if (!inForgotten)
+            pass(s.day, s.start, 11, outForgotten ? PunchMeaning::StretchOutForgotten : PunchMeaning::WorkWithoutShift,
+                 s.number);
+        if (!outForgotten)
+            pass(s.day, s.end, 12, inForgotten ? PunchMeaning::StretchInForgotten : PunchMeaning::WorkWithoutShift,
+                 s.number);
+    }
+    // A stray tap now and then on a day off, where it is left alone.
+    for (int d = 1; d <= days; ++d) {
+        const bool off = std::none_of(stretches.begin(), stretches.end(), [d](const Stretch& s) { return s.day == d; });
+        if (!off || !chance(0.25))
+            continue;
+        const int minute = between(10 * 60, 18 * 60);
+        const auto after = std::find_if(taps.begin(), taps.end(),
+                                        [at = d * 1440 + minute](const PlannedTap& t) { return t.instant() >= at; });
+        if (!alone(d * 1440 + minute, after == taps.begin() ? nullptr : &*(after - 1),
+                   after == taps.end() ? INT_MAX : after->instant()))
+            continue;
+        const int status = between(11, 12);
+        std::vector<PlannedTap> stray{{d, minute, status, PunchMeaning::StrayWithoutShift, 0, false}};
+        if (chance(0.1))
+            stray.push_back({d, minute + between(1, 3), status, PunchMeaning::StrayWithoutShift, 0, true});
+        taps.insert(after, stray.begin(), stray.end());
+    }
+    return taps;
+}
+
 } // namespace
 
 bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* counts, QString* error,
@@ -61,6 +203,9 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
     const QDate first(spec.month.year(), spec.month.month(), 1);
     QString failure;
     std::mt19937 rng(spec.seed);
+    // The holders without an arrangement and the stray taps after meetings draw from a sequence
+    // of their own, so that the rest of the site is the same with them as without.
+    std::mt19937 unarrangedRng(spec.seed ^ 0x5eed129u);
     auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
     auto between = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
 
@@ -212,23 +357,10 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
         exec(arrange, cells, &failure);
         const double cardNo = 100000 + h;
         const QString punchNo = paddingStep > 0 && h % paddingStep == paddingStep / 2 ? no + u' ' : no;
-        // The punches of this holder so far, by date and minute of day: a second punch in the same
-        // minute takes the next free second.
-        QHash<QPair<QDate, int>, int> punchesInMinute;
+        HolderPunches holderPunches(punch, spec, h, punchNo, cardNo, punches, intents, failure);
         auto addPunch = [&](const QDate& day, int minuteOfDay, int status, PunchMeaning meaning, int section = 0,
                             bool secondTap = false) {
-            QDate date = day.addDays(minuteOfDay >= 1440 ? 1 : minuteOfDay < 0 ? -1 : 0);
-            if (date.month() != first.month())
-                return;
-            int& taken = punchesInMinute[{date, ((minuteOfDay % 1440) + 1440) % 1440}];
-            if (!spec.sameSecondPunches && taken == 60)
-                return; // the minute has no free second left
-            exec(punch, {punchNo, cardNo, date, hms(minuteOfDay, spec.sameSecondPunches ? 0 : taken), between(1, 3), status},
-                 &failure);
-            ++taken;
-            ++punches;
-            if (intents)
-                intents->push_back({h, day, minuteOfDay, status, meaning, section, secondTap});
+            holderPunches.add(rng, day, minuteOfDay, status, meaning, section, secondTap);
         };
         for (int d = 1; d <= days; ++d) {
             const QDate day(first.year(), first.month(), d);
@@ -260,6 +392,24 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
             ++workingDays;
             if (chance(0.03))
                 continue; // absent
+            if (spec.unarrangedWorkers > 0 && d > 1 && dayShift[size_t(d - 1)]
+                && shiftsMeet(dayShift[size_t(d - 1)]->sections.back().second, s->sections.front().first)
+                && std::uniform_real_distribution<double>(0, 1)(unarrangedRng) < 0.5) {
+                // A pass out hours after the meeting whose return was not tapped, at least 20
+                // minutes from any start or end of a section and before the last section's end.
+                const int meeting = s->sections.front().first;
+                const int at = meeting + std::uniform_int_distribution<int>(150, 390)(unarrangedRng);
+                const bool clear = at <= s->sections.back().second - 90
+                    && std::none_of(s->sections.begin(), s->sections.end(), [at](const std::pair<int, int>& sec) {
+                           return std::abs(at - sec.first) < 20 || std::abs(at - sec.second) < 20;
+                       });
+                int section = 0;
+                for (size_t k = 0; k < s->sections.size(); ++k)
+                    if (s->sections[k].first <= at && at <= s->sections[k].second)
+                        section = int(k) + 1;
+                if (clear)
+                    holderPunches.add(unarrangedRng, day, at, 13, PunchMeaning::StrayAfterMeeting, section);
+            }
             const bool onLeave = chance(0.04);
             // A pass through the door, now and then punched twice a minute or three apart.
             const auto pass = [&](int minuteOfDay, int status, PunchMeaning meaning, int section) {
@@ -322,6 +472,26 @@ bool writeSyntheticSite(QSqlDatabase& db, const SiteSpec& spec, SiteCounts* coun
                 ++overtimes;
             }
         }
+    }
+    for (int worker = 0; worker < spec.unarrangedWorkers; ++worker) {
+        // Half of them under the rule that makes work on a day without arrangement overtime; of each
+        // half, every other one has a month row of blank days, the others none.
+        const int h = holders + worker + 1;
+        const QString no = QStringLiteral("H%1").arg(h, 6, 10, QChar(u'0'));
+        exec(holder, {no, QStringLiteral("Holder %1").arg(h), QStringLiteral("D%1").arg((h - 1) % departments + 1, 3, 10, QChar(u'0')), 1},
+             &failure);
+        exec(card, {100000.0 + h, no}, &failure);
+        exec(rule, {no, worker % 2 == 0 ? 1 : 0}, &failure);
+        if (worker / 2 % 2 == 0) {
+            QVariantList cells{no, first.year(), first.month()};
+            for (int d = 1; d <= 31; ++d)
+                cells << QString();
+            exec(arrange, cells, &failure);
+        }
+        HolderPunches holderPunches(punch, spec, h, no, 100000.0 + h, punches, intents, failure);
+        for (const PlannedTap& tap : planUnarrangedWork(unarrangedRng, days, worker))
+            holderPunches.add(unarrangedRng, first.addDays(tap.day - 1), tap.minute, tap.status, tap.meaning,
+                              tap.section, tap.secondTap, true);
     }
     long yearLeaves = 0, yearOvertimes = 0;
     if (spec.leaveYear != 0) {

@@ -15,6 +15,16 @@
 // fall on the same second unless same-second punches are asked for, and every holder's rule
 // holds the special and batch holiday balances that his leave of those types needs. A few
 // holders' punches may carry padded keys.
+//
+// On request the site also holds holders without an arrangement who work stretches in a row
+// (nights, evenings, late evenings to early mornings, now and then two stretches of a day), with
+// days off between runs, from the day before the month to the morning after it (those punches
+// are written too); half of them under the rule that makes such work overtime. Their passes
+// are now and then tapped twice, a pass in or a pass out is now and then forgotten, and a lone
+// stray tap now and then falls on a day off. With them, ordinary holders whose day's shift meets
+// the night or evening before now and then tap a pass out hours after the meeting whose return
+// was not tapped. These draws come from a sequence of their own, so that the rest of the site is
+// written as without them, row for row.
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -32,6 +42,10 @@ struct SiteSpec {
     // The punches of this many holders, spread evenly over them, carry their holder's key with a
     // blank after it, as a padded key column of another database delivers it.
     int paddedHolders = 0;
+    // This many holders more, numbered after the others, without an arrangement (a month row of
+    // blank days or none), who work stretches in a row; with them, stray taps after meetings of
+    // two shifts. 0 writes the site without either.
+    int unarrangedWorkers = 0;
 };
 
 struct SiteCounts {
@@ -49,12 +63,18 @@ enum class PunchMeaning {
     PassAfterBreak,     // in the late window after a break
     PassInFirstSection, // out on duty and back inside the first section
     StrayPunch,         // one punch anywhere in the first section
-    WorkWithoutShift,   // the start (IOStatus 11) or end (12) of a stretch of work on a day without a shift
+    // The pass in (IOStatus 11) or out (12) of a stretch of work on a day without a shift, dated the
+    // day the stretch began (a pass out past midnight has a minute past 1440).
+    WorkWithoutShift,
+    StretchOutForgotten, // the pass in of a stretch whose pass out was not tapped
+    StretchInForgotten,  // the pass out of a stretch whose pass in was not tapped
+    StrayWithoutShift,   // a lone tap on a day off, hours away from any stretch
+    StrayAfterMeeting,   // a pass out (13) hours after a meeting of two shifts, its return not tapped
 };
 
 struct PunchIntent {
     int holder = 0; // 1 for H000001
-    QDate day;      // the day whose shift the punch belongs to
+    QDate day;      // the day whose shift, or whose stretch of work without one, the punch belongs to
     int minute = 0; // from that day's midnight; past 1440 on the next morning
     int status = 0; // IOStatus as written
     PunchMeaning meaning = PunchMeaning::Arrival;
@@ -63,6 +83,15 @@ struct PunchIntent {
     int section = 0;
     bool secondTap = false; // the pass's second tap, one to three minutes after its first
 };
+
+// Whether a day's shift meets the shift of the day before: it starts when that one ends or up
+// to an hour later. previousEnd is the end of the day before's last section, in minutes from that
+// day's midnight (past 1440 on this day's morning); start the first section's start of this day.
+inline bool shiftsMeet(int previousEnd, int start)
+{
+    const int gap = start + 1440 - previousEnd;
+    return gap >= 0 && gap <= 60;
+}
 
 // Writes the site in one transaction; false with the database's message in *error when a row
 // cannot be written (nothing is then stored). With intents, what each punch written was meant to
