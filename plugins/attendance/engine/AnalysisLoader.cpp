@@ -1,5 +1,6 @@
 #include "engine/AnalysisLoader.h"
 
+#include "engine/Passages.h"
 #include "engine/PunchDays.h"
 
 #include "qz/SqlDialect.h"
@@ -585,7 +586,7 @@ void AnalysisLoader::loadNeighbourDays(AnalysisInput& in)
 {
     const QDate previous = m_from.addDays(-1);
     const QDate next = m_to.addDays(1);
-    const bool readPrevious = m_from.day() <= 2;
+    const bool readPrevious = m_from.day() <= 3;
     const bool readNext = readsNextMonth(in);
     const ScopeFilter scope = analysedHolders(QStringLiteral("X.HolderNo"));
     // The arrangement of the previous month's last day and of the next month's first day: the
@@ -644,8 +645,14 @@ AnalysisLoader::NeighbourReach AnalysisLoader::neighbourReach(const AnalysisInpu
         int from = 0; // minutes from the first day's midnight
         if (dayBefore == nullptr) {
             // Work without a shift the day before may run into the first day: whether the holder is
-            // at work after its last passage depends on all its passages and the day before it.
-            from = -2 * 1440 + std::min(0, twoDaysBefore ? twoDaysBefore->open : 0);
+            // at work after its last passage depends on its passages, on those of the day before
+            // it, and on the last passage of the day before that (16 hours before its midnight at
+            // the most), or on what the shifts of those days have of their passages.
+            from = -3 * 1440 + 8 * 60;
+            if (twoDaysBefore)
+                from = std::min(from, -2 * 1440 + twoDaysBefore->open);
+            if (const ShiftFrame* threeDaysBefore = frameAt(holder, first - 3); threeDaysBefore && threeDaysBefore->close > 1440)
+                from = std::min(from, -3 * 1440 + threeDaysBefore->open);
         } else {
             // The day before's shift reaching into the first morning, or overlapping the evening from
             // which the first day's shift opens, reads from its opening (what it has of its shift);
@@ -663,18 +670,19 @@ AnalysisLoader::NeighbourReach AnalysisLoader::neighbourReach(const AnalysisInpu
 
         const ShiftFrame* lastDay = frameAt(holder, last);
         const ShiftFrame* dayAfter = frameAt(holder, last + 1);
-        int upTo = -1; // minutes of the day after
+        int upTo = -1; // minutes from the day after's midnight
         if (lastDay == nullptr || (lastDay->close > 1440 && dayAfter == nullptr)) {
             // Work without a shift on the last day may run into the next one, and which passages
-            // after a night's end are its leaving depends on a next day without a shift's passages.
-            upTo = 1439;
+            // after a night's end are its leaving depends on a next day without a shift's passages;
+            // whether those pair up, on whether its last one runs on into the morning after it.
+            upTo = dayAfter == nullptr ? 1440 + kLongShift : 1439;
         } else {
             if (lastDay->close > 1440)
                 upTo = std::max(lastDay->close - 1440, dayAfter->close);
             if (dayAfter && dayAfter->open < 0)
                 upTo = std::max(upTo, lastDay->close >= dayAfter->open + 1440 ? dayAfter->close : dayAfter->arrivalUntil);
         }
-        reach.after[h] = std::min(upTo, 1439);
+        reach.after[h] = upTo;
     }
     return reach;
 }
@@ -689,8 +697,8 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     // of them belong to the range's first and last days (neighbourReach()): where the shifts
     // around reach no further than their own days, none.
     const NeighbourReach reach = neighbourReach(in);
-    QStringList evening, earlier, morning; // the holders of each read
-    int eveningFrom = 0, earlierFrom = 0, morningTo = -1;
+    QStringList evening, earlier, morning, later; // the holders of each read
+    int eveningFrom = 0, earlierFrom = 0, morningTo = -1, laterTo = -1;
     for (size_t h = 0; h < in.holders.size(); ++h) {
         const int from = reach.before[h];
         if (from < -1440) {
@@ -700,7 +708,10 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
             evening << in.holders[h].holderNo;
             eveningFrom = std::min(eveningFrom, from);
         }
-        if (reach.after[h] >= 0) {
+        if (reach.after[h] >= 1439) {
+            later << in.holders[h].holderNo;
+            laterTo = std::max(laterTo, reach.after[h]);
+        } else if (reach.after[h] >= 0) {
             morning << in.holders[h].holderNo;
             morningTo = std::max(morningTo, reach.after[h]);
         }
@@ -728,7 +739,8 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     // date index (it did where the table held a month, of which three days are a tenth): there
     // each part below is read apart, by its own dates.
     const bool holderIndexServes = qz::SqlDialect::of(m_session.db()).kind() == qz::SqlDialect::SQLite;
-    if (holderIndexServes && earlier.isEmpty() && evening.size() == everyHolder && morning.size() == everyHolder) {
+    if (holderIndexServes && earlier.isEmpty() && later.isEmpty() && evening.size() == everyHolder
+        && morning.size() == everyHolder) {
         // Every loaded holder needs the evening before and the next morning: his punches from
         // that evening to that morning are one range on the holder, date and time index, read
         // with one seek for each holder instead of three, already in the order the run needs.
@@ -767,6 +779,16 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
         const ScopeFilter ofThem = among(morning);
         split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime <= ? AND ") + ofThem.sql + order,
                             QVariantList{m_to.addDays(1), morningUntil} + ofThem.values, timeIndex, after)
+            || split;
+    }
+    if (!later.isEmpty()) {
+        const ScopeFilter ofThem = among(later);
+        const QDate to = m_to.addDays(1 + laterTo / 1440);
+        split = readPunches(in,
+                            select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate < ? OR I.IOTime <= ?) AND ")
+                                + ofThem.sql + order,
+                            QVariantList{m_to.addDays(1), to, to, timeFrom(laterTo) + QStringLiteral(":59")} + ofThem.values,
+                            timeIndex, after)
             || split;
     }
     if (before.empty() && after.empty()) {

@@ -100,16 +100,18 @@ private:
     void loadNeighbourDays(AnalysisInput& in);
     // How far each loaded holder's punches are read on either side of the range, for the day of
     // each punch (PunchDays.h) to be found as any run finds it: before, minutes from the first
-    // day's midnight from which they are read (0: none); after, the minute of the day after up to
-    // which they are read (-1: none). A day without a shift before the range reads the two days
-    // before it whole (its work may run into the range, and whether the holder is at work after
-    // its last passage depends on its passages and the day before's); a night reaching into the
-    // range, or overlapping the evening from which the first day's shift opens, reads from its
-    // opening (what it has of its shift); a first day's shift that opens the evening before reads
-    // from that opening. After the range: the whole next day where the last day has no shift (or a
-    // night that runs into a day without one); else up to the close of the next day's shift where
-    // the last day's reaches into it; up to the next shift's arrival limit where it opens the
-    // evening before (its close where the last day's shift overlaps that evening).
+    // day's midnight from which they are read (0: none); after, minutes from the day after's
+    // midnight up to which they are read (-1: none; past 1439 into the day after that).
+    // Before the range: a day without a shift reads it and the day before it whole, and the last
+    // passages of the day before that (its work may run into the range, and whether the holder is
+    // at work after its last passage depends on its passages and the days before); a night
+    // reaching into the range, or overlapping the evening from which the first day's shift opens,
+    // reads from its opening (what it has of its shift); a first day's shift that opens the
+    // evening before reads from that opening. After the range: the whole next day where the last
+    // day has no shift (or a night that runs into a day without one), and where that next day has
+    // no shift either, the morning after it up to kLongShift; else up to the close of the next
+    // day's shift where the last day's reaches into it; up to the next shift's arrival limit where
+    // it opens the evening before (its close where the last day's shift overlaps that evening).
     struct NeighbourReach {
         std::vector<int> before, after; // by holder index
     };

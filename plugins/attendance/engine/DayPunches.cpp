@@ -18,9 +18,10 @@ namespace qz::attendance {
 namespace {
 
 // The punches read on either side of the day: the rule carries what a day has of its shift (begun,
-// left, at work) into the next day's punches, so the days before are read for that, and the days
-// after for the passages that decide whose the day's last ones are.
-constexpr int kDaysAround = 2;
+// left, at work) into the next day's punches, so the days before are read for that (three where
+// they have no shift), and the days after for the passages that decide whose the day's last ones
+// are.
+constexpr int kDaysAround = 3;
 
 } // namespace
 

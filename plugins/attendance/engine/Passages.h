@@ -15,10 +15,20 @@ namespace qz::attendance {
 // five minutes for a return 25 minutes early from a 30-minute break.
 constexpr Minute kPassageGap = 3;
 
+// A stretch of work on a day without a shift lasts less than this from its pass in (a double
+// shift): a pass in that no passage follows within it is a lone tap.
+constexpr Minute kLongestStretch = 16 * 60;
+
+// A stretch of work on a day without a shift that runs past midnight for up to this long (a
+// twelve-hour shift and its leeway) ends at the next morning's first passage where the day's
+// later passages pair up without it, whatever lies nearer (PunchDays.h).
+constexpr Minute kLongShift = 13 * 60;
+
 // The stretches of work of a day without a shift, from its taps in time order: the passages
 // alternate in and out, and each stretch runs from a pass in's first tap to the next pass out's
-// last. A pass in that no pass out follows makes none, and the time between a pass out and the
-// next pass in is no work.
+// last, less than kLongestStretch later (a pass in that no passage follows so soon is a lone tap,
+// and the next passage a pass in). A pass in that no pass out follows makes none, and the time
+// between a pass out and the next pass in is no work.
 inline std::vector<std::pair<Minute, Minute>> workStretches(std::span<const Minute> taps)
 {
     std::vector<std::pair<Minute, Minute>> passages; // the first and the last tap of each
@@ -29,8 +39,15 @@ inline std::vector<std::pair<Minute, Minute>> workStretches(std::span<const Minu
             passages.push_back({t, t});
     }
     std::vector<std::pair<Minute, Minute>> stretches;
-    for (size_t in = 0; in + 1 < passages.size(); in += 2)
-        stretches.push_back({passages[in].first, passages[in + 1].second});
+    const std::pair<Minute, Minute>* in = nullptr;
+    for (const auto& passage : passages) {
+        if (in != nullptr && passage.first - in->first < kLongestStretch) {
+            stretches.push_back({in->first, passage.second});
+            in = nullptr;
+        } else {
+            in = &passage;
+        }
+    }
     return stretches;
 }
 

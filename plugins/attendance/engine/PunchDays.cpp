@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <array>
 #include <limits>
 #include <vector>
@@ -12,11 +13,6 @@
 namespace qz::attendance {
 
 namespace {
-
-// A stretch of work on a day without a shift runs past midnight for up to 16 hours from its pass
-// in (a double shift): a pass in that no pass out follows within them does not take the next
-// morning's first punch.
-constexpr Minute kLongestWorkPastMidnight = 16 * 60;
 
 // A threshold stored blank lets a shift reach this far before its first section's start and
 // after its last section's end: a night left a few minutes late is still that night's.
@@ -177,48 +173,82 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             --first;
         return first;
     };
-    // How near passage r, the first of its day, lies to the day before's last passage, against the
-    // passage after it that day: below 0 nearer the day before's, 0 as near, above 0 nearer its
-    // own next one, or none where the day before's last passage lies 16 hours or more before it
-    // (or there is none).
-    const auto nearerTheDayBefore = [&](size_t r) -> std::optional<int> {
-        if (r == 0 || dayOfPassage(r - 1) != dayOfPassage(r) - 1)
-            return std::nullopt;
-        const Minute reach = punches[passages[r]] - punches[passages[r - 1]];
-        if (reach >= kLongestWorkPastMidnight)
-            return std::nullopt;
-        if (r + 1 == passages.size() || dayOfPassage(r + 1) != dayOfPassage(r))
-            return -1;
-        const Minute after = punches[passages[r + 1]] - punches[passages[r]];
-        return reach < after ? -1 : reach == after ? 0 : 1;
+    // Whether the passages after passage r on its day (a day without a shift) leave the holder
+    // out, read as passes in and out: but for the next day's arrival on its evening, and for the
+    // day's last passage where the next day's first lies within 13 hours of it (a stretch that
+    // runs on past midnight).
+    const auto laterPairUp = [&](size_t r) {
+        const qint64 day = dayOfPassage(r);
+        const ShiftFrame* tomorrow = frameOfDay(day + 1);
+        size_t last = r;
+        while (last + 1 < passages.size() && dayOfPassage(last + 1) == day)
+            ++last;
+        const bool lastRunsOn = last > r && last + 1 < passages.size() && dayOfPassage(last + 1) == day + 1
+            && punches[passages[last + 1]] - punches[passages[last]] <= kLongShift;
+        bool in = false;
+        Minute since = 0;
+        for (size_t q = r + 1; q <= last; ++q) {
+            if (nextDaysArrival(q, tomorrow) || (q == last && lastRunsOn))
+                continue;
+            const Minute t = punches[passages[q]];
+            if (in && t - since < kLongestStretch) {
+                in = false;
+            } else {
+                in = true;
+                since = t;
+            }
+        }
+        return !in;
     };
-    // Whether passage r, the first of a day whose day before has no shift, ended a stretch of work
-    // begun that day before, as its neighbours alone tell: it lies nearer the day before's last
-    // passage (less than 16 hours before it) than its own next passage that day, or as near where
-    // the day before's passages from its first are odd. The reading of the day itself (below)
-    // asks more, the day before's own reading; this one, taken for the day before wherever the day
-    // is read, reaches back no further than the day before, whatever range a run reads.
-    const auto endedStretchBefore = [&](size_t r) {
-        const std::optional<int> nearer = nearerTheDayBefore(r);
-        return nearer && (*nearer < 0 || (*nearer == 0 && (r - firstOfDay(r - 1)) % 2 == 1));
+    // Whether passage r, the first of its day, whose day before has no shift, ends a stretch of
+    // work begun that day before: the day before's last passage (not the day's own arrival on its
+    // evening) lies less than 16 hours before it and no further from it than its own next passage
+    // that day, or within 13 hours of it where the day's later passages pair up without it
+    // (laterPairUp()), and the holder is at work after that passage (atWork()). Each step back
+    // reads one day further, down to `depth`: at depth 0 the passages around alone tell, a passage
+    // within 13 hours of the day before's last one, so that the reading of a passage reaches back
+    // three days at the most, whatever range a run reads.
+    std::function<bool(size_t, int)> atWork;
+    const auto endsStretch = [&](size_t r, int depth) {
+        if (r == 0 || dayOfPassage(r - 1) != dayOfPassage(r) - 1
+            || dayOfPassage(r - 1) + days[passages[r - 1]] == dayOfPassage(r))
+            return false;
+        const Minute reach = punches[passages[r]] - punches[passages[r - 1]];
+        if (reach >= kLongestStretch || (depth == 0 && reach > kLongShift))
+            return false;
+        const bool nearer = r + 1 == passages.size() || dayOfPassage(r + 1) != dayOfPassage(r)
+            || reach <= punches[passages[r + 1]] - punches[passages[r]];
+        return (nearer || (reach <= kLongShift && laterPairUp(r))) && (depth == 0 || atWork(r - 1, depth - 1));
     };
     // Whether the holder is at work after passage q on its day, which has no shift: the passages
-    // that day keeps up to q are odd. A first passage that ended a stretch of the day before (where
-    // that day has no shift either: endedStretchBefore) is not kept, nor a passage given to another
-    // day's shift.
-    const auto atWorkAfter = [&](size_t q) {
+    // that day keeps up to q, read as passes in and out, leave the holder in. Its first is not kept
+    // where it ends a stretch of the day before (endsStretch(), where that day has no shift either),
+    // nor a passage given to another day's shift; a pass in that no passage follows within 16 hours
+    // is a lone tap, and the next passage a pass in again.
+    atWork = [&](size_t q, int depth) {
         const qint64 day = dayOfPassage(q);
         const size_t first = firstOfDay(q);
         const bool dayBeforeWithoutShift = frameOfDay(day - 1) == nullptr;
-        size_t kept = 0;
+        bool in = false;
+        Minute since = 0;
         for (size_t r = first; r <= q; ++r) {
-            if (r == first && dayBeforeWithoutShift)
-                kept += endedStretchBefore(r) ? 0 : 1;
-            else
-                kept += dayOfPassage(r) + days[passages[r]] == day ? 1 : 0;
+            const bool kept = r == first && dayBeforeWithoutShift ? !endsStretch(r, depth)
+                                                                  : dayOfPassage(r) + days[passages[r]] == day;
+            if (!kept)
+                continue;
+            const Minute t = punches[passages[r]];
+            if (in && t - since < kLongestStretch) {
+                in = false;
+            } else {
+                in = true;
+                since = t;
+            }
         }
-        return kept % 2 == 1;
+        return in;
     };
+    // How far back the day of a passage on a day without a shift looks: its day before, and the
+    // two days before that where each has no shift.
+    constexpr int kDaysBack = 2;
     // The days given so far, in time order, a piece at a time (a passage split where two days
     // meet is two pieces): the first tap of each and its day.
     struct Piece {
@@ -341,21 +371,21 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                 offset = !dayBegun && ((night.begun() && !night.leftEarly()) || laterOwn(p, day) % 2 == 0) ? -1 : 0;
             }
         } else if (before == nullptr && p > 0 && dayOfPassage(p - 1) == day - 1
-                   && dayOfPassage(p - 1) + days[passages[p - 1]] != day && atWorkAfter(p - 1)
-                   && t - punches[passages[p - 1]] < kLongestWorkPastMidnight) {
+                   && dayOfPassage(p - 1) + days[passages[p - 1]] != day && atWork(p - 1, kDaysBack - 1)
+                   && t - punches[passages[p - 1]] < kLongestStretch) {
             // The day's first passage where the day before had no shift and the holder is at work
             // after its last passage, less than 16 hours before: the end of that stretch, up to the
             // opening of the day's own shift, or in the shift's arrival window where a later
             // passage is the arrival or none works the shift; on a day without a shift, where it
-            // lies no further from that pass in than from its own next passage that day. A day
-            // without a shift has no leaving window: taps a few minutes apart at the next shift's
-            // arrival are that arrival.
+            // lies within 13 hours of that pass in or no further from it than from its own next
+            // passage that day (endsStretch()). A day without a shift has no leaving window: taps
+            // a few minutes apart at the next shift's arrival are that arrival.
             if (own != nullptr)
                 offset = at < own->open || (at <= own->arrivalUntil && (next <= own->arrivalUntil || next > own->close))
                     ? -1
                     : 0;
             else
-                offset = nearerTheDayBefore(p).value_or(1) <= 0 ? -1 : 0;
+                offset = endsStretch(p, kDaysBack) ? -1 : 0;
         } else if ((after = frameOfDay(day + 1)) != nullptr && after->open < 0 && at >= after->open + 1440) {
             // The evening before a shift that checks in then: the day's own shift keeps its punches
             // until it has its leaving, up to its close, a shift left early only where a later
@@ -377,7 +407,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                     : 0;
             else
                 offset = nextDaysArrival(p, after)
-                        && !(p > 0 && dayOfPassage(p - 1) == day && atWorkAfter(p - 1) && next > after->close + 1440)
+                        && !(p > 0 && dayOfPassage(p - 1) == day && atWork(p - 1, kDaysBack - 1) && next > after->close + 1440)
                     ? 1
                     : 0;
         }

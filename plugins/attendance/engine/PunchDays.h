@@ -56,14 +56,18 @@
 //   shift's arrival, unless a later passage lies in its arrival window, or the holder is at work
 //   and the next shift is not worked: then it ends the day's work;
 // - work on a day without a shift is a stretch from a pass in to its pass out, dated the day it
-//   began, and runs past midnight for up to 16 hours from its pass in: where the holder is at
-//   work after the day's last passage (the passages the day keeps are odd; its first is not kept
-//   where it lies nearer the day before's last passage than its own next one, or as near with the
-//   day before's passages odd), the next morning's first passage ends the stretch before the next
-//   day's shift opens, or in the shift's arrival window where a later passage is the arrival or
-//   the shift is not worked; on a next day without a shift, where it lies no further from that
-//   pass in than from its own next passage that day. So each morning of nights worked in a row
-//   without a shift ends its night, and the time at home between two stretches is never one.
+//   began, less than 16 hours long (a pass in that no passage follows so soon is a lone tap), and
+//   may run past midnight: where the holder is at work after the day's last passage (the passages
+//   the day keeps, read as passes in and out, leave the holder in; its first is not kept where it
+//   ended a stretch of the day before by this same rule, taken from the three days before at the
+//   most), the next morning's first passage ends the stretch before the next day's shift opens,
+//   or in the shift's arrival window where a later passage is the arrival or the shift is not
+//   worked; on a next day without a shift, where it lies no further from that pass in than from
+//   its own next passage that day, or within 13 hours of it (a twelve-hour shift and its leeway)
+//   where the day's later passages pair up without it (the day's last passage left to the next
+//   morning where that one lies within 13 hours of it). So each morning of nights or evenings
+//   worked in a row without a shift ends its stretch, and the time at home between two stretches
+//   is never one.
 #include "engine/AnalysisTypes.h"
 
 #include <array>

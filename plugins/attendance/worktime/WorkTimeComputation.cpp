@@ -232,12 +232,12 @@ private:
         return index;
     }
 
-    // The rows of the period's months and of the months of the days before and after it: the
-    // night of the day before may reach into the period's first morning, and the shift of the
-    // day after opens where the night of the period's last day ends.
+    // The rows of the period's months and of the months of the days read before and after it:
+    // the night of the day before may reach into the period's first morning, and the shift of
+    // the day after opens where the night of the period's last day ends.
     void loadArrangements()
     {
-        const QDate first = m_period.from.addDays(-2);
+        const QDate first = m_period.from.addDays(-3);
         const QDate last = lastDayRead();
         QString sql = QStringLiteral("SELECT HolderNo, YearNo, MonthNo");
         for (int d = 1; d <= 31; ++d)
@@ -283,15 +283,16 @@ private:
         }
     }
 
-    // The punches at attendance doors from the day before the period to the day after it (a
-    // night shift of the last day ends on the next one).
+    // The punches at attendance doors from three days before the period to the day after it (a
+    // night shift of the last day ends on the next one, and whether work without a shift before
+    // the period runs into it depends on the days before, PunchDays.h).
     void loadPunches(WorkTimeOutcome& outcome)
     {
         QString sql = QStringLiteral(
             "SELECT IOData.HolderNo, IOData.IODate, IOData.IOTime FROM IOData INNER JOIN DoorUnit "
             "ON DoorUnit.DoorNo = IOData.DoorNo WHERE DoorUnit.AttendanceSelect = 1 "
             "AND IOData.IODate >= ? AND IOData.IODate <= ?");
-        QVariantList values = {m_period.from.addDays(-2), lastDayRead()};
+        QVariantList values = {m_period.from.addDays(-3), lastDayRead()};
         if (m_scope.kind == WorkTimeScope::Holder) {
             sql += QStringLiteral(" AND IOData.HolderNo = ?");
             values << m_scope.holderNo.trimmed();
@@ -325,9 +326,14 @@ private:
         }
     }
 
-    // The day after the period, whose morning may end the night of its last day; the last day
-    // itself when the database holds no later date.
-    QDate lastDayRead() const { return storedDayAfter(m_period.to).value_or(m_period.to); }
+    // Two days after the period: the morning of the day after may end the night of its last day,
+    // and whether work without a shift that runs into that morning ends there depends on the
+    // morning after it (PunchDays.h); as far as the database holds later dates.
+    QDate lastDayRead() const
+    {
+        const QDate next = storedDayAfter(m_period.to).value_or(m_period.to);
+        return storedDayAfter(next).value_or(next);
+    }
 
     // The minute of the day of a punch's time text; the texts repeat, so each is parsed once.
     std::optional<int> clockOf(const QString& text)
