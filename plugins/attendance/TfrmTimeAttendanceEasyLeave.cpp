@@ -79,8 +79,8 @@ void TfrmTimeAttendanceEasyLeave::showRecord()
         m_totalMinutes = 0;
     } else {
         cmbType->setCurrentIndex(leave::typeIndexOf(cmbType, current("AttendNo").toString().trimmed()));
-        edtCountRatio->setText(QString::number(std::round(current("CountRatio").toDouble() * 10) / 10));
-        edtUnit->setText(QString::number(current("Unit").toDouble()));
+        edtCountRatio->setText(leave::storedNumberText(current("CountRatio").toDouble()));
+        edtUnit->setText(leave::storedNumberText(current("Unit").toDouble()));
         edtFromTime->setText(current("FromTime").toString().trimmed());
         edtToTime->setText(current("ToTime").toString().trimmed());
         m_totalMinutes = current("TotalTime").toInt();

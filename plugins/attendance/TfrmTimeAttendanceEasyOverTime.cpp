@@ -115,15 +115,15 @@ void TfrmTimeAttendanceEasyOverTime::showRecord()
         m_patchMinutes = 0;
     } else {
         cmbType->setCurrentIndex(leave::typeIndexOf(cmbType, current("AttendNo").toString().trimmed()));
-        edtUnit->setText(QString::number(current("Unit").toDouble()));
-        edtCountRatio->setText(oneDecimal(current("CountRatio").toDouble()));
+        edtUnit->setText(leave::storedNumberText(current("Unit").toDouble()));
+        edtCountRatio->setText(leave::storedNumberText(current("CountRatio").toDouble()));
         edtFromTime->setText(current("FromTime").toString().trimmed());
         edtToTime->setText(current("ToTime").toString().trimmed());
         m_totalMinutes = current("TotalTime").toInt();
         m_patchMinutes = current("PatchTime").toDouble();
         edtTotalTime->setText(hoursText(m_totalMinutes));
         chkBecomePatch->setChecked(current("BecomePatch").toInt() != 0);
-        edtPatchRatio->setText(oneDecimal(current("PatchRatio").toDouble()));
+        edtPatchRatio->setText(leave::storedNumberText(current("PatchRatio").toDouble()));
         edtReason->setText(current("Reason").toString());
         edtTotalPatch->setText(hoursText(m_patchMinutes));
     }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -86,6 +87,11 @@ void fillTypeDefaults(const QComboBox* box, QLineEdit* unit, QLineEdit* countRat
     const QVariantList type = box->currentData().toList();
     unit->setText(type.isEmpty() ? unitWithoutType : type.value(1).toString().trimmed());
     countRatio->setText(type.isEmpty() ? QStringLiteral("1") : QString::number(std::round(type.value(2).toDouble() * 10) / 10));
+}
+
+QString storedNumberText(double value)
+{
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 void readEntryFields(const EntryFields& fields, EntryRecord& record)

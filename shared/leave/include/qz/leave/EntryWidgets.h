@@ -38,6 +38,9 @@ int typeIndexOf(const QComboBox* box, const QString& code);
 // The unit and the ratio (to one decimal) of the chosen type; without a type unitWithoutType
 // and 1.
 void fillTypeDefaults(const QComboBox* box, QLineEdit* unit, QLineEdit* countRatio, const QString& unitWithoutType);
+// A unit or ratio of a stored record as its box shows it: the shortest text that reads back as
+// the same number (1.25, 500), so that a record saved again without a change of the box keeps it.
+QString storedNumberText(double value);
 
 // The fields every entry window has for the part of a record both kinds share.
 struct EntryFields {
