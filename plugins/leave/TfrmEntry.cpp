@@ -899,7 +899,7 @@ void EntryWindow::btnDeleteClick()
                                               {shown.value(QStringLiteral("DataNo")).toLongLong()});
     if (!result.ok) {
         playSound(qz::PlaySoundError);
-        showMessage("DeleteError", 16);
+        plugin::showSectionFailure(kLanguageSection, "DeleteError", result.error, 16);
         return;
     }
     for (const DeletedRecord& deleted : result.deleted)

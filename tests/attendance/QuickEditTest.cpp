@@ -1,8 +1,8 @@
 // The quick leave and quick overtime windows, opened from the day view as the user opens them, and
 // the records of the day they list as stored (StoredEntries.h): Edit shows a record's own unit,
 // count ratio and patch ratio, and a save of a changed reason keeps every other column; only a
-// type the user chooses brings that type's unit and ratio. On SQLite and, built for it, on a
-// MariaDB server.
+// type the user chooses brings that type's unit and ratio. A delete the database refuses says why
+// and deletes nothing. On SQLite and, built for it, on a MariaDB server.
 #include "StoredEntries.h"
 
 #include <functional>
@@ -101,6 +101,11 @@ TEST_F(QuickEditTest, ATypeChosenWhileEditingBringsItsUnitAndRatio)
 {
     inEachWindowWithARecord(
         [this](QWidget* form, const EntryKind& kind) { chooseOtherTypeWhileEditing(form, kind); });
+}
+
+TEST_F(QuickEditTest, ADeleteTheDatabaseRefusesSaysWhyAndDeletesNothing)
+{
+    inEachWindowWithARecord([this](QWidget* form, const EntryKind& kind) { deleteRefused(form, kind); });
 }
 
 } // namespace

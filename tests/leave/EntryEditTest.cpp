@@ -1,7 +1,8 @@
 // The leave and overtime entry windows and the records they list as stored (StoredEntries.h):
 // Edit shows a record's own unit, count ratio and patch ratio, and a save of a changed reason
-// keeps every other column; only a type the user chooses brings that type's unit and ratio. On
-// SQLite and, built for it, on a MariaDB server.
+// keeps every other column; only a type the user chooses brings that type's unit and ratio. A
+// delete the database refuses says why and deletes nothing. On SQLite and, built for it, on a
+// MariaDB server.
 #include "StoredEntries.h"
 
 #include <functional>
@@ -72,6 +73,11 @@ TEST_F(EntryEditTest, ATypeChosenWhileEditingBringsItsUnitAndRatio)
 {
     inEachWindowWithARecord(
         [this](QWidget* form, const EntryKind& kind) { chooseOtherTypeWhileEditing(form, kind); });
+}
+
+TEST_F(EntryEditTest, ADeleteTheDatabaseRefusesSaysWhyAndDeletesNothing)
+{
+    inEachWindowWithARecord([this](QWidget* form, const EntryKind& kind) { deleteRefused(form, kind); });
 }
 
 } // namespace

@@ -92,6 +92,21 @@ protected:
         return found;
     }
 
+    // Makes the data refuse every delete from the table with the reason, as a trigger of the
+    // database does.
+    void refuseDeletes(const QString& table, const QString& reason)
+    {
+#ifdef QZ_TEST_MARIADB
+        const QString sql = QStringLiteral("CREATE TRIGGER Refuse%1Deletes BEFORE DELETE ON %1 FOR EACH ROW "
+                                           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '%2'");
+#else
+        const QString sql =
+            QStringLiteral("CREATE TRIGGER Refuse%1Deletes BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, '%2'); END");
+#endif
+        QSqlQuery query(data());
+        ASSERT_TRUE(query.exec(sql.arg(table, reason))) << query.lastError().text().toStdString();
+    }
+
 private:
     QSqlDatabase& data()
     {

@@ -2,8 +2,9 @@
 // Leave and overtime records whose unit, count ratio and patch ratio differ from their type's
 // defaults, as a clerk's own numbers or older data left them, and the fixture of the tests that
 // the windows entering such records (the entry windows and the quick windows of the day view)
-// show them on Edit as stored, save a changed reason keeping every other column, and bring a
-// type's unit and ratio only with a type the user chooses. The types: a leave and an overtime type proposing unit 30 and ratio 1, and a second one of
+// show them on Edit as stored, save a changed reason keeping every other column, bring a type's
+// unit and ratio only with a type the user chooses, and say why the database refused a delete.
+// The types: a leave and an overtime type proposing unit 30 and ratio 1, and a second one of
 // each proposing unit 60 and ratio 2. On either database (EitherDatabase.h).
 #include "EitherDatabase.h"
 
@@ -179,6 +180,21 @@ protected:
         if (&kind == &kOverTimeKind) {
             EXPECT_EQ(stored("SELECT PatchRatio, PatchTime FROM OverTimeData"), QStringList{"1.25|300"});
         }
+    }
+
+    // Delete answered Yes in a window that lists one record of the kind, its table made to
+    // refuse deletes: the box says why, and the record stays.
+    void deleteRefused(QWidget* form, const EntryKind& kind)
+    {
+        refuseDeletes(QLatin1String(kind.table), QStringLiteral("the month is closed"));
+        const qsizetype before = shownMessages().size();
+        script->answer("Yes");
+        click(form, "btnDelete");
+        const QStringList shown = shownMessages().mid(before);
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown.front(), "DeleteRecord");
+        EXPECT_TRUE(shown.back().startsWith(refusal("DeleteError", "the month is closed"))) << shown.back().toStdString();
+        EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(kind.table))), QStringList{"1"});
     }
 };
 
