@@ -178,11 +178,11 @@ bool TfrmTimeAttendanceEasyOverTime::countEasyOverTimeTime(bool showRefusal)
 {
     const leave::OverTimeCount count =
         leave::countOverTime(m_shift, edtFromTime->text(), edtToTime->text(), edtUnit->text(), edtCountRatio->text(),
-                             chkBecomePatch->isChecked(), edtPatchRatio->text(), kQuickRule);
+                             chkBecomePatch->isChecked(), edtPatchRatio->text(), kQuickRule, editedNumbers());
     if (count.outcome != leave::RuleOutcome::Counted) {
         edtTotalTime->setText(QStringLiteral("0"));
-        if (showRefusal && count.outcome == leave::RuleOutcome::NumberOutOfRange)
-            leave::refuseEntryNumber(kAttendanceSection, count.number,
+        if (showRefusal && count.number != leave::EntryNumber::None)
+            leave::refuseEntryNumber(kAttendanceSection, count.outcome, count.number,
                                      leave::entryNumberBoxes(this, edtUnit, edtCountRatio, edtPatchRatio));
         else if (showRefusal)
             leave::refuseEntryTimes(kAttendanceSection, count.fault,

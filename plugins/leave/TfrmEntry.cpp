@@ -661,18 +661,18 @@ bool EntryWindow::count(bool showRefusal)
             // unit and ratio are stored all the same.
             m_totalMinutes = 0;
             edtTotalTime->setText(QStringLiteral("0"));
-            return dayOffNumbersTaken(kLanguageSection, numbers, showRefusal);
+            return dayOffNumbersTaken(kLanguageSection, numbers, showRefusal, editedNumbers());
         }
         const LeaveCount leave = countLeaveTime(m_shift, edtFromTime->text(), edtToTime->text(), edtUnit->text(),
-                                                edtCountRatio->text());
+                                                edtCountRatio->text(), editedNumbers());
         if (leave.outcome == RuleOutcome::Counted) {
             m_totalMinutes = leave.totalMinutes;
             edtTotalTime->setText(hoursText(m_totalMinutes, 2));
             return true;
         }
         edtTotalTime->setText(QStringLiteral("0"));
-        if (showRefusal && leave.outcome == RuleOutcome::NumberOutOfRange) {
-            refuseEntryNumber(kLanguageSection, leave.number, numbers);
+        if (showRefusal && leave.number != EntryNumber::None) {
+            refuseEntryNumber(kLanguageSection, leave.outcome, leave.number, numbers);
         } else if (showRefusal && leave.outcome == RuleOutcome::NoShift) {
             playSound(qz::PlaySoundError);
             showMessage("ArrangeError", 16);
@@ -683,11 +683,11 @@ bool EntryWindow::count(bool showRefusal)
     }
     const OverTimeCount overtime = countOverTime(m_shift, edtFromTime->text(), edtToTime->text(), edtUnit->text(),
                                                  edtCountRatio->text(), chkBecomePatch->isChecked(),
-                                                 edtPatchRatio->text());
+                                                 edtPatchRatio->text(), {}, editedNumbers());
     if (overtime.outcome != RuleOutcome::Counted) {
         edtTotalTime->setText(QStringLiteral("0"));
-        if (showRefusal && overtime.outcome == RuleOutcome::NumberOutOfRange)
-            refuseEntryNumber(kLanguageSection, overtime.number, numbers);
+        if (showRefusal && overtime.number != EntryNumber::None)
+            refuseEntryNumber(kLanguageSection, overtime.outcome, overtime.number, numbers);
         else if (showRefusal)
             refuseEntryTimes(kLanguageSection, overtime.fault, entryTimeBoxes(this, edtFromTime, edtToTime));
         return false;

@@ -34,22 +34,38 @@ struct StoredEntry {
     const char* unit;
     const char* countRatio;
     const char* patchRatio;
+    // The minutes stored with them: those the rules count of them, or none where they do not fit.
     int leaveMinutes;    // the minutes the leave rule counts of them
     int overTimeMinutes; // the minutes the overtime rule counts of them
     int patchMinutes;    // the overtime's patch minutes
-    // The box that refuses saving the record unchanged but for its reason; empty: it is saved.
+    // The box that refuses saving the record unchanged but for its reason (and the count ratio
+    // typed); empty: it is saved.
     const char* refusal = "";
     // Stored under a type of the other kind, which the window's type box does not offer.
     bool foreignType = false;
+    // A count ratio the user types over the record's own besides the reason.
+    const char* typedRatio = nullptr;
 };
 
 inline const StoredEntry kStoredEntries[] = {
     {"RatioOneAndAHalf", "1", "1.5", "1.25", 180, 180, 225},
     {"RatioFifty", "15", "50", "2", 6000, 6000, 12000},
     {"RatiosOfTwoDecimals", "1", "1.25", "1.2", 150, 150, 180},
-    // Older data beyond the ratios the boxes take: shown as stored, and refused naming the box.
-    {"RatioBeyondTheRange", "1", "500", "1", 60000, 60000, 60000,
-     "Count Ratio takes a number from -100 to 100; \"500\" lies outside that range. Nothing was saved."},
+    // Older data beyond the ranges the boxes take for a typed number: kept as stored, and the
+    // minutes counted from them.
+    {"RatiosBeyondTheRange", "1", "500", "500", 60000, 60000, 30000000},
+    {"UnitBeyondTheRange", "40000", "500", "1.25", 80000, 40000, 50000},
+    // A number typed beyond the range is refused naming the box, also over a record's own.
+    {"RatioTypedBeyondTheRange", "1", "1.5", "1.25", 180, 180, 225,
+     "Count Ratio takes a number from -100 to 100; \"500\" lies outside that range. Nothing was saved.", false,
+     "500"},
+    {"StoredRatioTypedOverBeyondTheRange", "1", "500", "500", 60000, 60000, 30000000,
+     "Count Ratio takes a number from -100 to 100; \"600\" lies outside that range. Nothing was saved.", false,
+     "600"},
+    // A record's own ratio whose minutes no record holds: refused naming it.
+    {"MinutesBeyondTheRecord", "1", "100000000", "1", 0, 0, 0,
+     "With Count Ratio \"100000000\" this record comes to more minutes than a record holds (2147483647 at "
+     "most). Enter a smaller Count Ratio. Nothing was saved."},
     // No type is shown, and the save asks for one rather than store the type the box showed last.
     {"TypeNotOffered", "1", "1.5", "1", 180, 180, 180, "ChooseType", true},
 };
@@ -132,9 +148,9 @@ protected:
         put(sql, values);
     }
 
-    // Edit in a window that lists the case's record alone, the reason typed over and OK: the
-    // boxes show the record as stored; the save keeps every other column, or the case's box
-    // refuses it and Cancel drops the entry, the record left as it was.
+    // Edit in a window that lists the case's record alone, the reason (and the case's count
+    // ratio) typed over and OK: the boxes show the record as stored; the save keeps every other
+    // column, or the case's box refuses it and Cancel drops the entry, the record left as it was.
     void editReasonOnly(QWidget* form, const EntryKind& kind, const StoredEntry& c)
     {
         const QStringList columns = stored(QLatin1String(kind.columns));
@@ -150,6 +166,8 @@ protected:
         EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("cmbType"))->currentIndex() < 0, c.foreignType);
 
         setText(form, "edtReason", QStringLiteral("Flu, doctor's note"));
+        if (c.typedRatio)
+            setText(form, "edtCountRatio", QLatin1String(c.typedRatio));
         const qsizetype before = shownMessages().size();
         click(form, "btnOk");
         const bool refused = *c.refusal != '\0';
