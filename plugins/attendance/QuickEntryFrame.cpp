@@ -510,7 +510,7 @@ void QuickEntryFrame::btnDeleteClick()
         leave::deleteRecords(m_db, m_definition.kind, {shown.value(QStringLiteral("DataNo")).toLongLong()});
     if (!result.ok) {
         playSound(qz::PlaySoundError);
-        showMessage("DeleteError", 16);
+        plugin::showSectionFailure(kAttendanceSection, "DeleteError", result.error, 16);
         return;
     }
     if (!result.notYours.isEmpty())

@@ -79,8 +79,8 @@ void TfrmTimeAttendanceEasyLeave::showRecord()
         m_totalMinutes = 0;
     } else {
         cmbType->setCurrentIndex(leave::typeIndexOf(cmbType, current("AttendNo").toString().trimmed()));
-        edtCountRatio->setText(QString::number(std::round(current("CountRatio").toDouble() * 10) / 10));
-        edtUnit->setText(QString::number(current("Unit").toDouble()));
+        edtCountRatio->setText(leave::storedNumberText(current("CountRatio").toDouble()));
+        edtUnit->setText(leave::storedNumberText(current("Unit").toDouble()));
         edtFromTime->setText(current("FromTime").toString().trimmed());
         edtToTime->setText(current("ToTime").toString().trimmed());
         m_totalMinutes = current("TotalTime").toInt();
@@ -146,22 +146,23 @@ bool TfrmTimeAttendanceEasyLeave::countEasyLeaveTime(bool showRefusal)
         // and ratio are stored all the same.
         m_totalMinutes = 0;
         edtTotalTime->setText(QStringLiteral("0"));
-        return leave::dayOffNumbersTaken(kAttendanceSection, numbers, showRefusal);
+        return leave::dayOffNumbersTaken(kAttendanceSection, numbers, showRefusal, editedNumbers());
     }
     const bool blank = leave::isBlankTime(edtFromTime->text()) || leave::isBlankTime(edtToTime->text());
     leave::LeaveCount count;
     if (blank)
         count.fault = leave::isBlankTime(edtFromTime->text()) ? leave::TimeFault::FromNotTime : leave::TimeFault::ToNotTime;
     else
-        count = leave::countLeaveTime(m_shift, edtFromTime->text(), edtToTime->text(), edtUnit->text(), edtCountRatio->text());
+        count = leave::countLeaveTime(m_shift, edtFromTime->text(), edtToTime->text(), edtUnit->text(),
+                                      edtCountRatio->text(), editedNumbers());
     if (count.outcome == leave::RuleOutcome::Counted) {
         m_totalMinutes = count.totalMinutes;
         edtTotalTime->setText(hoursText(m_totalMinutes));
         return true;
     }
     edtTotalTime->setText(QStringLiteral("0"));
-    if (showRefusal && count.outcome == leave::RuleOutcome::NumberOutOfRange) {
-        leave::refuseEntryNumber(kAttendanceSection, count.number, numbers);
+    if (showRefusal && count.number != leave::EntryNumber::None) {
+        leave::refuseEntryNumber(kAttendanceSection, count.outcome, count.number, numbers);
     } else if (showRefusal && count.outcome == leave::RuleOutcome::NoShift) {
         playSound(qz::PlaySoundError);
         showMessage("ArrangeError", 16);

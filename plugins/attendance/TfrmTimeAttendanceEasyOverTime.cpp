@@ -115,15 +115,15 @@ void TfrmTimeAttendanceEasyOverTime::showRecord()
         m_patchMinutes = 0;
     } else {
         cmbType->setCurrentIndex(leave::typeIndexOf(cmbType, current("AttendNo").toString().trimmed()));
-        edtUnit->setText(QString::number(current("Unit").toDouble()));
-        edtCountRatio->setText(oneDecimal(current("CountRatio").toDouble()));
+        edtUnit->setText(leave::storedNumberText(current("Unit").toDouble()));
+        edtCountRatio->setText(leave::storedNumberText(current("CountRatio").toDouble()));
         edtFromTime->setText(current("FromTime").toString().trimmed());
         edtToTime->setText(current("ToTime").toString().trimmed());
         m_totalMinutes = current("TotalTime").toInt();
         m_patchMinutes = current("PatchTime").toDouble();
         edtTotalTime->setText(hoursText(m_totalMinutes));
         chkBecomePatch->setChecked(current("BecomePatch").toInt() != 0);
-        edtPatchRatio->setText(oneDecimal(current("PatchRatio").toDouble()));
+        edtPatchRatio->setText(leave::storedNumberText(current("PatchRatio").toDouble()));
         edtReason->setText(current("Reason").toString());
         edtTotalPatch->setText(hoursText(m_patchMinutes));
     }
@@ -178,11 +178,11 @@ bool TfrmTimeAttendanceEasyOverTime::countEasyOverTimeTime(bool showRefusal)
 {
     const leave::OverTimeCount count =
         leave::countOverTime(m_shift, edtFromTime->text(), edtToTime->text(), edtUnit->text(), edtCountRatio->text(),
-                             chkBecomePatch->isChecked(), edtPatchRatio->text(), kQuickRule);
+                             chkBecomePatch->isChecked(), edtPatchRatio->text(), kQuickRule, editedNumbers());
     if (count.outcome != leave::RuleOutcome::Counted) {
         edtTotalTime->setText(QStringLiteral("0"));
-        if (showRefusal && count.outcome == leave::RuleOutcome::NumberOutOfRange)
-            leave::refuseEntryNumber(kAttendanceSection, count.number,
+        if (showRefusal && count.number != leave::EntryNumber::None)
+            leave::refuseEntryNumber(kAttendanceSection, count.outcome, count.number,
                                      leave::entryNumberBoxes(this, edtUnit, edtCountRatio, edtPatchRatio));
         else if (showRefusal)
             leave::refuseEntryTimes(kAttendanceSection, count.fault,

@@ -544,10 +544,11 @@ void EntryWindow::showRecord()
         edtHolderNo->setText(current("HolderNo").toString().trimmed());
         edtHolderName->setText(current("HolderName").toString().trimmed());
         m_date->setDate(current(m_definition.dateColumn).toDate());
-        if (const int type = typeIndexOf(cmbType, current("AttendNo").toString().trimmed()); type >= 0)
-            cmbType->setCurrentIndex(type);
-        edtUnit->setText(QString::number(current("Unit").toDouble()));
-        edtCountRatio->setText(QString::number(current("CountRatio").toDouble()));
+        // A type the box does not offer leaves none chosen: the save asks for one instead of
+        // storing another.
+        cmbType->setCurrentIndex(typeIndexOf(cmbType, current("AttendNo").toString().trimmed()));
+        edtUnit->setText(storedNumberText(current("Unit").toDouble()));
+        edtCountRatio->setText(storedNumberText(current("CountRatio").toDouble()));
         edtFromTime->setText(current("FromTime").toString().trimmed());
         edtToTime->setText(current("ToTime").toString().trimmed());
         m_totalMinutes = current("TotalTime").toInt();
@@ -555,7 +556,7 @@ void EntryWindow::showRecord()
         edtReason->setText(current("Reason").toString());
         if (chkBecomePatch) {
             chkBecomePatch->setChecked(current("BecomePatch").toInt() != 0);
-            edtPatchRatio->setText(QString::number(current("PatchRatio").toDouble()));
+            edtPatchRatio->setText(storedNumberText(current("PatchRatio").toDouble()));
             m_patchTime = current("PatchTime").toDouble();
             edtTotalPatch->setText(hoursText(m_patchTime, 1));
         }
@@ -565,6 +566,7 @@ void EntryWindow::showRecord()
         m_pickedDoorNo = m_punchWanted ? current("DoorNo").toString().trimmed() : QString();
         m_busy = false;
     }
+    enableTypeTimes();
     m_modified = false;
     loadDay();
 }
@@ -625,18 +627,27 @@ bool EntryWindow::isPunchType() const
         || code.compare(QStringLiteral("WP"), Qt::CaseInsensitive) == 0;
 }
 
+bool EntryWindow::isDayOff() const
+{
+    return !m_definition.overTime && typeCode().compare(QStringLiteral("AH"), Qt::CaseInsensitive) == 0;
+}
+
+void EntryWindow::enableTypeTimes()
+{
+    if (m_definition.overTime)
+        return;
+    for (QLineEdit* time : {edtFromTime, edtToTime}) {
+        time->setEnabled(!isDayOff());
+        records::paintEditable(time, !isDayOff() && m_mode != Mode::View);
+    }
+}
+
 void EntryWindow::cmbTypeCloseUp()
 {
     fillTypeDefaults(cmbType, edtUnit, edtCountRatio, QLatin1String(m_definition.unitWithoutType));
-    if (!m_definition.overTime) {
-        const bool dayOff = typeCode().compare(QStringLiteral("AH"), Qt::CaseInsensitive) == 0;
-        for (QLineEdit* time : {edtFromTime, edtToTime}) {
-            time->setEnabled(!dayOff);
-            records::paintEditable(time, !dayOff && m_mode != Mode::View);
-        }
-        if (dayOff)
-            edtTotalTime->setText(QStringLiteral("0"));
-    }
+    enableTypeTimes();
+    if (isDayOff())
+        edtTotalTime->setText(QStringLiteral("0"));
     if (!isBlankTime(edtFromTime->text()) && !isBlankTime(edtToTime->text()))
         count(false);
 }
@@ -645,23 +656,23 @@ bool EntryWindow::count(bool showRefusal)
 {
     const NumberBoxes numbers = entryNumberBoxes(this, edtUnit, edtCountRatio, edtPatchRatio);
     if (!m_definition.overTime) {
-        if (typeCode().compare(QStringLiteral("AH"), Qt::CaseInsensitive) == 0) {
+        if (isDayOff()) {
             // A day off is a whole day away from the arrangement, counted as no minutes; its
             // unit and ratio are stored all the same.
             m_totalMinutes = 0;
             edtTotalTime->setText(QStringLiteral("0"));
-            return dayOffNumbersTaken(kLanguageSection, numbers, showRefusal);
+            return dayOffNumbersTaken(kLanguageSection, numbers, showRefusal, editedNumbers());
         }
         const LeaveCount leave = countLeaveTime(m_shift, edtFromTime->text(), edtToTime->text(), edtUnit->text(),
-                                                edtCountRatio->text());
+                                                edtCountRatio->text(), editedNumbers());
         if (leave.outcome == RuleOutcome::Counted) {
             m_totalMinutes = leave.totalMinutes;
             edtTotalTime->setText(hoursText(m_totalMinutes, 2));
             return true;
         }
         edtTotalTime->setText(QStringLiteral("0"));
-        if (showRefusal && leave.outcome == RuleOutcome::NumberOutOfRange) {
-            refuseEntryNumber(kLanguageSection, leave.number, numbers);
+        if (showRefusal && leave.number != EntryNumber::None) {
+            refuseEntryNumber(kLanguageSection, leave.outcome, leave.number, numbers);
         } else if (showRefusal && leave.outcome == RuleOutcome::NoShift) {
             playSound(qz::PlaySoundError);
             showMessage("ArrangeError", 16);
@@ -672,11 +683,11 @@ bool EntryWindow::count(bool showRefusal)
     }
     const OverTimeCount overtime = countOverTime(m_shift, edtFromTime->text(), edtToTime->text(), edtUnit->text(),
                                                  edtCountRatio->text(), chkBecomePatch->isChecked(),
-                                                 edtPatchRatio->text());
+                                                 edtPatchRatio->text(), {}, editedNumbers());
     if (overtime.outcome != RuleOutcome::Counted) {
         edtTotalTime->setText(QStringLiteral("0"));
-        if (showRefusal && overtime.outcome == RuleOutcome::NumberOutOfRange)
-            refuseEntryNumber(kLanguageSection, overtime.number, numbers);
+        if (showRefusal && overtime.number != EntryNumber::None)
+            refuseEntryNumber(kLanguageSection, overtime.outcome, overtime.number, numbers);
         else if (showRefusal)
             refuseEntryTimes(kLanguageSection, overtime.fault, entryTimeBoxes(this, edtFromTime, edtToTime));
         return false;
@@ -702,9 +713,8 @@ void EntryWindow::btnAddClick()
 
 void EntryWindow::editEntered()
 {
+    // The record as stored: the defaults of its type come only with a type chosen by the user.
     showRecord();
-    cmbTypeCloseUp();
-    m_modified = false;
     cmbType->setFocus();
 }
 
@@ -790,7 +800,7 @@ bool EntryWindow::save()
         showMessage("ChooseType", 16);
         return false;
     }
-    if (!m_definition.overTime && !m_shift.arranged && code.compare(QStringLiteral("AH"), Qt::CaseInsensitive) != 0) {
+    if (!m_definition.overTime && !m_shift.arranged && !isDayOff()) {
         playSound(qz::PlaySoundError);
         showMessage("ArrangeError", 16);
         m_date->setFocus();
@@ -889,7 +899,7 @@ void EntryWindow::btnDeleteClick()
                                               {shown.value(QStringLiteral("DataNo")).toLongLong()});
     if (!result.ok) {
         playSound(qz::PlaySoundError);
-        showMessage("DeleteError", 16);
+        plugin::showSectionFailure(kLanguageSection, "DeleteError", result.error, 16);
         return;
     }
     for (const DeletedRecord& deleted : result.deleted)

@@ -72,6 +72,10 @@ private:
     // The fields of the part of a record that leave and overtime share.
     EntryFields entryFields() const;
     bool isPunchType() const;
+    // A leave of type AH: a whole day away, without times.
+    bool isDayOff() const;
+    // The time boxes of the chosen type: a day off has none to fill.
+    void enableTypeTimes();
     // Opens a new device and door picker that hands its choice back to this window.
     void openDevicePicker();
     // Counts the minutes of the fields; shows the refusal when asked to.

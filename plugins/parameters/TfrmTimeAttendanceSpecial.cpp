@@ -462,9 +462,10 @@ void TfrmTimeAttendanceSpecial::btnDeleteClick()
         return;
     const QString ruleNo = rule->ruleNo;
     const int position = m_current;
-    if (!deleteSpecialRule(m_db, ruleNo)) {
+    QString error;
+    if (!deleteSpecialRule(m_db, ruleNo, &error)) {
         playSound(qz::PlaySoundError);
-        showMessage("DeleteError", 16);
+        plugin::showSectionFailure(kLanguageSection, "DeleteError", error, 16);
         return;
     }
     loadRules(QString());

@@ -398,7 +398,7 @@ bool TfrmTimeAttendanceShiftSetup::deleteRecord(const QString& key)
     ShiftStore store(database(), {});
     const std::optional<ShiftReferences> named = store.references(key);
     if (!named) {
-        reportWriteError("DeleteError");
+        reportWriteError("DeleteError", store.lastError());
         return false;
     }
     sound(qz::PlaySoundQuestion);
@@ -410,7 +410,7 @@ bool TfrmTimeAttendanceShiftSetup::deleteRecord(const QString& key)
     }
     // The shift goes with the department rows that offer it.
     if (!store.deleteShift(key)) {
-        reportWriteError("DeleteError");
+        reportWriteError("DeleteError", store.lastError());
         return false;
     }
     if (qz::AddProgramRunEdit)

@@ -334,3 +334,66 @@ TEST(EntryNumbers, AnEntryWhoseMinutesWouldWrapIsNotCounted)
     EXPECT_EQ(entryNumberRange(EntryNumber::Unit).highest, 32767);
     EXPECT_EQ(entryNumberRange(EntryNumber::PatchRatio).lowest, -100);
 }
+
+// A record's own numbers, kept as stored, beyond the ranges a typed number takes: counted as
+// numbers within them are, a leave of 08:00-09:00 and an overtime of 18:00-20:00 with its patch.
+// Minutes the record cannot hold are refused naming the number that brought them; a number that
+// is not the record's own is held to its range.
+struct StoredNumberCase {
+    const char* name;
+    const char* unit;
+    const char* ratio;
+    const char* patchRatio;
+    StoredNumbers stored;
+    RuleOutcome leaveOutcome;
+    int leaveMinutes;
+    RuleOutcome overTimeOutcome;
+    int overTimeMinutes;
+    double patchMinutes;
+    EntryNumber leaveNumber = EntryNumber::None;
+    EntryNumber overTimeNumber = EntryNumber::None;
+};
+
+class StoredEntryNumbers : public testing::TestWithParam<StoredNumberCase> {};
+
+TEST_P(StoredEntryNumbers, AreCountedAsStoredWhereTheirMinutesFitTheRecord)
+{
+    const StoredNumberCase& c = GetParam();
+    const QString unit = QString::fromLatin1(c.unit);
+    const QString ratio = QString::fromLatin1(c.ratio);
+    const LeaveCount leave = countLeaveTime(kDayShift, "08:00", "09:00", unit, ratio, c.stored);
+    EXPECT_EQ(leave.outcome, c.leaveOutcome);
+    EXPECT_EQ(leave.totalMinutes, c.leaveMinutes);
+    EXPECT_EQ(leave.number, c.leaveNumber);
+    const OverTimeCount overtime =
+        countOverTime(kNoShift, "18:00", "20:00", unit, ratio, true, QString::fromLatin1(c.patchRatio), {}, c.stored);
+    EXPECT_EQ(overtime.outcome, c.overTimeOutcome);
+    EXPECT_EQ(overtime.totalMinutes, c.overTimeMinutes);
+    EXPECT_DOUBLE_EQ(overtime.patchTime, c.patchMinutes);
+    EXPECT_EQ(overtime.number, c.overTimeNumber);
+}
+
+constexpr auto kCounted = RuleOutcome::Counted;
+constexpr auto kOutside = RuleOutcome::NumberOutOfRange;
+constexpr auto kTooMany = RuleOutcome::MinutesOutOfRange;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredEntryNumbers,
+    testing::Values(
+        StoredNumberCase{"Ratios", "1", "500", "500", {1, 500, 500}, kCounted, 30000, kCounted, 60000, 3e7},
+        StoredNumberCase{"WrittenOtherwise", "1", "500.0", "5e2", {1, 500, 500}, kCounted, 30000, kCounted, 60000, 3e7},
+        StoredNumberCase{"UnitRoundingUpAndDown", "40000", "500", "1", {40000, 500, 1}, kCounted, 40000, kCounted,
+                         40000, 40000},
+        StoredNumberCase{"RatioTyped", "1", "500", "1", {1, 1.5, 1}, kOutside, 0, kOutside, 0, 0,
+                         EntryNumber::CountRatio, EntryNumber::CountRatio},
+        StoredNumberCase{"RatioChangedFromTheRecordsOwn", "1", "600", "500", {1, 500, 500}, kOutside, 0, kOutside,
+                         0, 0, EntryNumber::CountRatio, EntryNumber::CountRatio},
+        StoredNumberCase{"RatioWhoseTotalNoRecordHolds", "1", "1e8", "1", {1, 1e8, 1}, kTooMany, 0, kTooMany, 0, 0,
+                         EntryNumber::CountRatio, EntryNumber::CountRatio},
+        StoredNumberCase{"PatchRatioWhosePatchNoRecordHolds", "1", "1", "1e8", {1, 1, 1e8}, kCounted, 60, kTooMany,
+                         0, 0, EntryNumber::None, EntryNumber::PatchRatio},
+        StoredNumberCase{"RatioWhosePatchNoRecordHolds", "1", "1e6", "100", {1, 1e6, 100}, kCounted, 60000000,
+                         kTooMany, 0, 0, EntryNumber::None, EntryNumber::CountRatio},
+        StoredNumberCase{"UnitWhoseRoundingNoRecordHolds", "3e9", "1", "1", {3e9, 1, 1}, kTooMany, 0, kCounted, 0, 0,
+                         EntryNumber::Unit, EntryNumber::None}),
+    [](const testing::TestParamInfo<StoredNumberCase>& info) { return std::string(info.param.name); });

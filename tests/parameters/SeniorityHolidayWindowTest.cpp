@@ -237,6 +237,27 @@ TEST_F(SpecialWindowTest, ADuplicateRuleNumberIsRefusedAndNavigationOffersToSave
     EXPECT_EQ(rows("SELECT RuleNo FROM SpecialRule"), QStringList{"R2"});
 }
 
+// A delete the database refuses says why below the window's text, and the rule stays shown.
+TEST_F(SpecialWindowTest, ARuleDeleteTheDatabaseRefusesSaysWhyAndKeepsTheRule)
+{
+    QWidget* form = openSpecial();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnNew");
+    typeSampleRule(form, "R1");
+    click(form, "btnSave");
+    ASSERT_EQ(rows("SELECT RuleNo FROM SpecialRule"), QStringList{"R1"});
+    exec("CREATE TRIGGER KeptRules BEFORE DELETE ON SpecialRule BEGIN SELECT RAISE(ABORT, 'the rule is audited'); END");
+    const qsizetype before = shownMessages().size();
+    script->answer("OK");
+    click(form, "btnDelete");
+    const QStringList shown = shownMessages().mid(before);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.front(), "DeleteRecord");
+    EXPECT_TRUE(shown.back().startsWith(refusal("DeleteError", "the rule is audited"))) << shown.back().toStdString();
+    EXPECT_EQ(rows("SELECT RuleNo FROM SpecialRule"), QStringList{"R1"});
+    EXPECT_EQ(text(form, "edtRuleNo"), "R1");
+}
+
 TEST_F(SpecialWindowTest, CancellingTheProgressBoxLeavesEveryBalanceAsItWas)
 {
     for (int i = 0; i < 40; ++i)

@@ -467,6 +467,26 @@ TEST_F(ShiftWindowTest, DeletingAShiftStillInUseSaysWhereAndMayKeepIt)
     EXPECT_EQ(shownMessages().size(), 4);
 }
 
+// A delete the database refuses says why below the window's text; the shift stays with its
+// department rows.
+TEST_F(ShiftWindowTest, AShiftDeleteTheDatabaseRefusesSaysWhyAndKeepsTheShift)
+{
+    exec("CREATE TRIGGER KeptShifts BEFORE DELETE ON ShiftType BEGIN SELECT RAISE(ABORT, 'the shift is audited'); END");
+    EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);
+    QWidget* form = window("frmTimeAttendanceShiftSetup");
+    ASSERT_NE(form, nullptr);
+    clickRow(form, "dgView", "D1");
+    script->answer("OK");
+    click(form, "btnDelete");
+    const QStringList shown = shownMessages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.front(), "DeleteRecord");
+    EXPECT_TRUE(shown.back().startsWith(refusal("DeleteError", "the shift is audited"))) << shown.back().toStdString();
+    EXPECT_EQ(rows("SELECT ShiftNo FROM ShiftType"), QStringList({"D1"}));
+    EXPECT_EQ(rows("SELECT ShiftNo, DepartmentNo FROM DepartmentShift"), QStringList({"D1|D01"}));
+    EXPECT_EQ(text(form, "edtTypeShiftNo"), "D1");
+}
+
 TEST_F(ShiftWindowTest, ChangedTimesOfferToPresetTheirThresholdsAgain)
 {
     EXPECT_EQ(run("ShowTimeAttendanceShiftSetup"), 1);

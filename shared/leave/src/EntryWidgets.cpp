@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -86,6 +87,11 @@ void fillTypeDefaults(const QComboBox* box, QLineEdit* unit, QLineEdit* countRat
     const QVariantList type = box->currentData().toList();
     unit->setText(type.isEmpty() ? unitWithoutType : type.value(1).toString().trimmed());
     countRatio->setText(type.isEmpty() ? QStringLiteral("1") : QString::number(std::round(type.value(2).toDouble() * 10) / 10));
+}
+
+QString storedNumberText(double value)
+{
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 void readEntryFields(const EntryFields& fields, EntryRecord& record)
@@ -197,7 +203,7 @@ NumberBoxes entryNumberBoxes(const QWidget* window, QLineEdit* unit, QLineEdit* 
             patchRatioLabel ? patchRatioLabel : label("chkBecomePatch")};
 }
 
-void refuseEntryNumber(const char* section, EntryNumber number, const NumberBoxes& boxes)
+void refuseEntryNumber(const char* section, RuleOutcome outcome, EntryNumber number, const NumberBoxes& boxes)
 {
     plugin::playCue(qz::PlaySoundError);
     QLineEdit* box = number == EntryNumber::Unit ? boxes.unit
@@ -206,10 +212,14 @@ void refuseEntryNumber(const char* section, EntryNumber number, const NumberBoxe
     const QWidget* label = number == EntryNumber::Unit ? boxes.unitLabel
         : number == EntryNumber::CountRatio            ? boxes.countRatioLabel
                                                        : boxes.patchRatioLabel;
+    const QString caption = plugin::shownCaption(label);
+    const QString held = box ? box->text().trimmed() : QString();
     const NumberRange range = entryNumberRange(number);
     plugin::showSectionText(section,
-                            plugin::numberOutOfRangeText(section, plugin::shownCaption(label), range.lowest,
-                                                         range.highest, box ? box->text() : QString()),
+                            outcome == RuleOutcome::MinutesOutOfRange
+                                ? plugin::sectionMessage(section, "EntryMinutesOutOfRange")
+                                      .arg(caption, held, QString::number(kRecordMinutesRange.highest, 'f', 0))
+                                : plugin::numberOutOfRangeText(section, caption, range.lowest, range.highest, held),
                             16);
     if (box) {
         box->setFocus();
@@ -217,11 +227,12 @@ void refuseEntryNumber(const char* section, EntryNumber number, const NumberBoxe
     }
 }
 
-bool dayOffNumbersTaken(const char* section, const NumberBoxes& boxes, bool showRefusal)
+bool dayOffNumbersTaken(const char* section, const NumberBoxes& boxes, bool showRefusal,
+                        const StoredNumbers& stored)
 {
-    const EntryNumber outside = numberOutOfRange(boxes.unit->text(), boxes.countRatio->text());
+    const EntryNumber outside = numberOutOfRange(boxes.unit->text(), boxes.countRatio->text(), QString(), stored);
     if (outside != EntryNumber::None && showRefusal)
-        refuseEntryNumber(section, outside, boxes);
+        refuseEntryNumber(section, RuleOutcome::NumberOutOfRange, outside, boxes);
     return outside == EntryNumber::None;
 }
 

@@ -328,6 +328,17 @@ QSqlRecord RecordEntryWindow::shownListedRecord() const
     return m_shownRecord;
 }
 
+StoredNumbers RecordEntryWindow::editedNumbers() const
+{
+    if (m_mode != Mode::Edit)
+        return {};
+    const auto number = [this](const char* column) -> std::optional<double> {
+        const int index = m_shownRecord.indexOf(QLatin1String(column));
+        return index < 0 ? std::nullopt : std::optional<double>(m_shownRecord.value(index).toDouble());
+    };
+    return {number("Unit"), number("CountRatio"), number("PatchRatio")};
+}
+
 void RecordEntryWindow::offerSaveEdit()
 {
     // Without the OK right nothing is saved: the entry is shown as stored again, as after No,

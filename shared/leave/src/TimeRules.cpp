@@ -11,25 +11,39 @@ constexpr int kDay = 1440;
 
 // Ratios are decimal texts; their products are rounded to a millionth before a whole minute is
 // taken, so that 1.1 x 70 gives 77 and not 76.
-double roundedProduct(double ratio, int minutes)
+double roundedProduct(double ratio, double minutes)
 {
     return std::round(ratio * minutes * 1e6) / 1e6;
 }
 
+// Whether a box holds its record's number as stored.
+bool holdsStored(const QString& text, const std::optional<double>& stored)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && stored && value == *stored;
+}
+
+// A number outside its range that its box does not hold as the record stores it.
+bool outsideUnlessStored(const QString& text, const NumberRange& range, const std::optional<double>& stored)
+{
+    return outsideRange(text, range) && !holdsStored(text, stored);
+}
+
 } // namespace
 
-int unitOrOne(const QString& unitText)
+double unitOrOne(const QString& unitText)
 {
     bool ok = false;
     const double unit = unitText.trimmed().toDouble(&ok);
-    return ok && unit >= 1 && kUnitRange.holds(unit) ? int(unit) : 1;
+    return ok && std::isfinite(unit) && unit >= 1 ? std::trunc(unit) : 1.0;
 }
 
 double ratioOrOne(const QString& ratioText)
 {
     bool ok = false;
     const double ratio = ratioText.trimmed().toDouble(&ok);
-    return ok && ratio > 0 && kRatioRange.holds(ratio) ? ratio : 1.0;
+    return ok && std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
 }
 
 NumberRange entryNumberRange(EntryNumber number)
@@ -37,22 +51,23 @@ NumberRange entryNumberRange(EntryNumber number)
     return number == EntryNumber::Unit ? kUnitRange : kRatioRange;
 }
 
-EntryNumber numberOutOfRange(const QString& unit, const QString& ratio, const QString& patchRatio)
+EntryNumber numberOutOfRange(const QString& unit, const QString& ratio, const QString& patchRatio,
+                             const StoredNumbers& stored)
 {
-    if (outsideRange(unit, kUnitRange))
+    if (outsideUnlessStored(unit, kUnitRange, stored.unit))
         return EntryNumber::Unit;
-    if (outsideRange(ratio, kRatioRange))
+    if (outsideUnlessStored(ratio, kRatioRange, stored.countRatio))
         return EntryNumber::CountRatio;
-    if (outsideRange(patchRatio, kRatioRange))
+    if (outsideUnlessStored(patchRatio, kRatioRange, stored.patchRatio))
         return EntryNumber::PatchRatio;
     return EntryNumber::None;
 }
 
 LeaveCount countLeaveTime(const ShiftDay& shift, const QString& fromText, const QString& toText,
-                          const QString& unitText, const QString& ratioText)
+                          const QString& unitText, const QString& ratioText, const StoredNumbers& stored)
 {
     LeaveCount result;
-    result.number = numberOutOfRange(unitText, ratioText);
+    result.number = numberOutOfRange(unitText, ratioText, QString(), stored);
     if (result.number != EntryNumber::None) {
         result.outcome = RuleOutcome::NumberOutOfRange;
         return result;
@@ -99,23 +114,30 @@ LeaveCount countLeaveTime(const ShiftDay& shift, const QString& fromText, const 
         return result;
     }
 
-    const int unit = unitOrOne(unitText);
-    const long long product = static_cast<long long>(std::trunc(roundedProduct(ratioOrOne(ratioText), minutes)));
-    long long units = product / unit;
-    if (product % unit > 0)
-        ++units;
-    result.outcome = RuleOutcome::Counted;
+    // Whole minutes rounded up to a multiple of the unit; exact in doubles for every total a record
+    // holds.
+    const double unit = unitOrOne(unitText);
+    const double product = std::trunc(roundedProduct(ratioOrOne(ratioText), minutes));
+    const double total = std::ceil(product / unit) * unit;
     result.minutes = minutes;
-    result.totalMinutes = int(units * unit);
+    if (!kRecordMinutesRange.holds(total)) {
+        result.outcome = RuleOutcome::MinutesOutOfRange;
+        // Rounding up to the unit passes the record's range only with a unit beyond its own.
+        const bool unitPassed = kRecordMinutesRange.holds(product) && outsideRange(unitText, kUnitRange);
+        result.number = unitPassed ? EntryNumber::Unit : EntryNumber::CountRatio;
+        return result;
+    }
+    result.outcome = RuleOutcome::Counted;
+    result.totalMinutes = int(total);
     return result;
 }
 
 OverTimeCount countOverTime(const ShiftDay& shift, const QString& fromText, const QString& toText,
                             const QString& unitText, const QString& ratioText, bool becomePatch,
-                            const QString& patchRatioText, const OverTimeRule& rule)
+                            const QString& patchRatioText, const OverTimeRule& rule, const StoredNumbers& stored)
 {
     OverTimeCount result;
-    result.number = numberOutOfRange(unitText, ratioText, patchRatioText);
+    result.number = numberOutOfRange(unitText, ratioText, patchRatioText, stored);
     if (result.number != EntryNumber::None) {
         result.outcome = RuleOutcome::NumberOutOfRange;
         return result;
@@ -153,11 +175,10 @@ OverTimeCount countOverTime(const ShiftDay& shift, const QString& fromText, cons
             }
         }
     }
-    const int unit = unitOrOne(unitText);
+    const double unit = unitOrOne(unitText);
     const double minutes = roundedProduct(ratioOrOne(ratioText), span);
-    result.outcome = RuleOutcome::Counted;
+    const double total = std::floor(minutes / unit) * unit;
     result.span = span;
-    result.totalMinutes = int(std::floor(minutes / unit) * unit);
 
     bool ok = false;
     double patchRatio = patchRatioText.trimmed().toDouble(&ok);
@@ -165,7 +186,17 @@ OverTimeCount countOverTime(const ShiftDay& shift, const QString& fromText, cons
         patchRatio = 0;
     if (patchRatio < 0)
         patchRatio = 1;
-    result.patchTime = becomePatch && patchRatio != 0 ? roundedProduct(patchRatio, result.totalMinutes) : 0.0;
+    const double patchTime = becomePatch && patchRatio != 0 ? roundedProduct(patchRatio, total) : 0.0;
+    if (!kRecordMinutesRange.holds(total) || !kRecordMinutesRange.holds(patchTime)) {
+        result.outcome = RuleOutcome::MinutesOutOfRange;
+        result.number = kRecordMinutesRange.holds(total) && outsideRange(patchRatioText, kRatioRange)
+            ? EntryNumber::PatchRatio
+            : EntryNumber::CountRatio;
+        return result;
+    }
+    result.outcome = RuleOutcome::Counted;
+    result.totalMinutes = int(total);
+    result.patchTime = patchTime;
     return result;
 }
 

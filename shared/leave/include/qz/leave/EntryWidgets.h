@@ -38,6 +38,9 @@ int typeIndexOf(const QComboBox* box, const QString& code);
 // The unit and the ratio (to one decimal) of the chosen type; without a type unitWithoutType
 // and 1.
 void fillTypeDefaults(const QComboBox* box, QLineEdit* unit, QLineEdit* countRatio, const QString& unitWithoutType);
+// A unit or ratio of a stored record as its box shows it: the shortest text that reads back as
+// the same number (1.25, 500), so that a record saved again without a change of the box keeps it.
+QString storedNumberText(double value);
 
 // The fields every entry window has for the part of a record both kinds share.
 struct EntryFields {
@@ -79,13 +82,17 @@ struct NumberBoxes {
 // "chkBecomePatch" beside it.
 NumberBoxes entryNumberBoxes(const QWidget* window, QLineEdit* unit, QLineEdit* countRatio,
                              QLineEdit* patchRatio = nullptr);
-// Refuses a number the rules do not take (RuleOutcome::NumberOutOfRange): the error sound and a
-// stop box of the language section that names the box by its caption, the range it takes and
-// what it holds; that box takes the focus with its text selected.
-void refuseEntryNumber(const char* section, EntryNumber number, const NumberBoxes& boxes);
+// Refuses a number the rules do not take, with the error sound and a stop box of the language
+// section that names the box by its caption: a number outside its range
+// (RuleOutcome::NumberOutOfRange) with the range it takes and what it holds, or a record's own
+// number whose minutes the record cannot hold (RuleOutcome::MinutesOutOfRange) with that number
+// and the most minutes a record holds. That box takes the focus with its text selected.
+void refuseEntryNumber(const char* section, RuleOutcome outcome, EntryNumber number, const NumberBoxes& boxes);
 // The unit and count ratio of a day off, which counts as no minutes but stores them: true when
-// both lie within their ranges; else false, and with showRefusal the refusal that names the box.
-bool dayOffNumbersTaken(const char* section, const NumberBoxes& boxes, bool showRefusal);
+// both are taken (within their ranges or as the record stores them); else false, and with
+// showRefusal the refusal that names the box.
+bool dayOffNumbersTaken(const char* section, const NumberBoxes& boxes, bool showRefusal,
+                        const StoredNumbers& stored);
 
 // Shows only the shown columns of the grid's query, in the order given, sized to their content.
 void showColumnsInOrder(QTableView* grid, const QSqlRecord& record, const QStringList& shown);

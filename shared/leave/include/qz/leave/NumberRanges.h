@@ -38,6 +38,12 @@ inline constexpr NumberRange kBalanceMinutesRange{kBalanceHoursRange.lowest * 60
 inline constexpr NumberRange kRatioRange{-100, 100};
 static_assert(kRatioRange.highest * (1440 * kRatioRange.highest + kUnitRange.highest) <= kBalanceMinutesRange.highest);
 
+// The whole minutes a leave or overtime record stores (TotalTime, and the patch minutes that a
+// confirmation credits to a balance): a 32-bit INTEGER column on a database server. Numbers within
+// their ranges always give minutes within it; a record's own numbers beyond those ranges, kept
+// through an edit, may not, and such an entry is refused.
+inline constexpr NumberRange kRecordMinutesRange{-2147483648.0, 2147483647.0};
+
 // The whole minutes of a balance's range as the bound values of "BETWEEN ? AND ?".
 QVariantList balanceMinutesBounds();
 

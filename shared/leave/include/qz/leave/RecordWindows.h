@@ -6,6 +6,7 @@
 // before a delete, and closing. RecordEntryWindow adds the view, add and edit modes of a window
 // that enters records, with the save question and the refusal of an edit. What tells the windows
 // apart (names, program code, messages and the flags of their boxes) is data of each window.
+#include "qz/leave/TimeRules.h"
 #include "qz/records/RecordQueries.h"
 
 #include <QDate>
@@ -154,6 +155,9 @@ protected:
     // The record the fields show while it is the list's current row; empty otherwise (in edit
     // mode the fields keep the record being edited when the list moves on).
     QSqlRecord shownListedRecord() const;
+    // The unit and ratios of the record being edited as stored, which its boxes keep beyond the
+    // ranges of a typed number; none when no record is edited.
+    StoredNumbers editedNumbers() const;
 
     // The list's row the fields were last loaded from, as read: an edit saves into this record
     // and Delete acts on it, never on another row the list moved to. Empty when none is shown.

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace qz::leave {
@@ -17,9 +18,10 @@ enum class RuleOutcome {
     NotValidTime, // a time is blank or unreadable, lies where the rule does not allow it, or To
                   // does not come after From
     NumberOutOfRange, // the unit or a ratio lies outside its range (NumberRanges.h)
+    MinutesOutOfRange, // the minutes counted do not fit the record (kRecordMinutesRange)
 };
 
-// Which number of an entry a refusal (NumberOutOfRange) is about.
+// Which number of an entry a refusal (NumberOutOfRange, MinutesOutOfRange) is about.
 enum class EntryNumber { None, Unit, CountRatio, PatchRatio };
 
 // Which time of an entry a refusal (NotValidTime) is about, and what is wrong with it.
@@ -34,16 +36,28 @@ enum class TimeFault {
     ToInsideShift,
 };
 
-// A unit text below 1 (or not a number) counts as 1 minute; a ratio text not above 0 counts 1.
-// The counts take them only within their ranges.
-int unitOrOne(const QString& unitText);
+// The unit and ratios of the record an entry edits, as stored; none when the entry adds one. A
+// box that still holds its record's number is not held to the range a typed number takes: older
+// data keep their numbers through an edit of another field, and the counts take such a number as
+// they take one within its range.
+struct StoredNumbers {
+    std::optional<double> unit;
+    std::optional<double> countRatio;
+    std::optional<double> patchRatio;
+};
+
+// A unit text below 1 (or not a number) counts as 1 minute, a unit with a fraction its whole
+// minutes; a ratio text not above 0 counts 1. The counts take them only within their ranges or
+// as their record holds them.
+double unitOrOne(const QString& unitText);
 double ratioOrOne(const QString& ratioText);
 
 // The first of an entry's numbers that lies outside its range, in the order unit, count ratio,
-// patch ratio (an empty patch ratio text is none); None when every one lies within its range.
-// The counts below refuse such an entry; a window that stores an entry without counting it (a
-// day off) asks this itself.
-EntryNumber numberOutOfRange(const QString& unit, const QString& ratio, const QString& patchRatio = QString());
+// patch ratio (an empty patch ratio text is none), leaving out a number its box holds as the
+// record stores it; None when every one is taken. The counts below refuse such an entry; a
+// window that stores an entry without counting it (a day off) asks this itself.
+EntryNumber numberOutOfRange(const QString& unit, const QString& ratio, const QString& patchRatio = QString(),
+                             const StoredNumbers& stored = {});
 NumberRange entryNumberRange(EntryNumber number);
 
 // Hours of minutes as the entry windows' total fields show them: rounded to the given number of
@@ -53,7 +67,7 @@ QString hoursText(double minutes, int decimals);
 struct LeaveCount {
     RuleOutcome outcome = RuleOutcome::NotValidTime;
     TimeFault fault = TimeFault::None; // why the times were refused
-    EntryNumber number = EntryNumber::None; // the number outside its range
+    EntryNumber number = EntryNumber::None; // the number outside its range, or whose minutes do not fit
     int minutes = 0;      // leave minutes inside the sections, before ratio and unit
     int totalMinutes = 0; // TotalTime: ratio applied, rounded up to a multiple of the unit
 };
@@ -62,13 +76,15 @@ struct LeaveCount {
 // each lie in a section (both ends included). Breaks and sections wholly between them add
 // nothing. A section across midnight holds the times after its start and before its end, and
 // times after midnight count as the next day, so 23:00..02:00 inside 22:00..06:00 is 180.
+// A total the record cannot hold is refused naming the count ratio, or the unit beyond its range
+// when the rounding up to it passes the record's range.
 LeaveCount countLeaveTime(const ShiftDay& shift, const QString& from, const QString& to, const QString& unit,
-                          const QString& ratio);
+                          const QString& ratio, const StoredNumbers& stored = {});
 
 struct OverTimeCount {
     RuleOutcome outcome = RuleOutcome::NotValidTime;
     TimeFault fault = TimeFault::None; // why the times were refused
-    EntryNumber number = EntryNumber::None; // the number outside its range
+    EntryNumber number = EntryNumber::None; // the number outside its range, or whose minutes do not fit
     int span = 0;          // minutes from From to To
     int totalMinutes = 0;  // TotalTime: ratio applied, rounded down to a multiple of the unit
     double patchTime = 0;  // PatchTime: minutes for the patch-holiday balance
@@ -78,7 +94,8 @@ struct OverTimeCount {
 // with a shift both ends must lie outside every section (an interval around a whole section
 // counts in full); a flexible shift takes any times and deducts its breaks when the interval
 // spans them. The patch time is TotalTime x patch ratio when becomePatch is set (a negative
-// ratio counts 1, a ratio of 0 gives 0).
+// ratio counts 1, a ratio of 0 gives 0). A total or patch time the record cannot hold is refused
+// naming the count ratio, or the patch ratio beyond its range when the total fits.
 // Where the quick overtime window of the day view applies the rule otherwise.
 struct OverTimeRule {
     // A time at a section's start counts as outside it: overtime may end when the work starts.
@@ -89,7 +106,7 @@ struct OverTimeRule {
 
 OverTimeCount countOverTime(const ShiftDay& shift, const QString& from, const QString& to, const QString& unit,
                             const QString& ratio, bool becomePatch, const QString& patchRatio,
-                            const OverTimeRule& rule = {});
+                            const OverTimeRule& rule = {}, const StoredNumbers& stored = {});
 
 struct ProposedTimes {
     bool proposed = false; // false: the times stay as they are

@@ -1,0 +1,83 @@
+// The leave and overtime entry windows and the records they list as stored (StoredEntries.h):
+// Edit shows a record's own unit, count ratio and patch ratio, and a save of a changed reason
+// keeps every other column; only a type the user chooses brings that type's unit and ratio. A
+// delete the database refuses says why and deletes nothing. On SQLite and, built for it, on a
+// MariaDB server.
+#include "StoredEntries.h"
+
+#include <functional>
+
+using namespace qztest;
+
+namespace {
+
+struct EntryWindow {
+    const char* entry;
+    const char* form;
+    const EntryKind& kind;
+};
+
+const EntryWindow kWindows[] = {
+    {"ShowTimeAttendanceLeave", "frmTimeAttendanceLeave", kLeaveKind},
+    {"ShowTimeAttendanceOverTime", "frmTimeAttendanceOverTime", kOverTimeKind},
+};
+
+class EntryEditTest : public StoredEntryTest {
+protected:
+    EntryEditTest() : StoredEntryTest(QStringLiteral("QZTimeAttendanceInput.so")) {}
+
+    // Opens the window through its export and lists the month of the records with its month
+    // button.
+    QWidget* openListing(const EntryWindow& w)
+    {
+        EXPECT_EQ(run(w.entry), 1);
+        QWidget* form = window(w.form);
+        EXPECT_NE(form, nullptr);
+        if (form)
+            click(form, ("btnMonth" + QByteArray::number(day.month())).constData());
+        return form;
+    }
+
+    // Runs the step in each window listing the first case's record alone, then closes it.
+    void inEachWindowWithARecord(const std::function<void(QWidget*, const EntryKind&)>& step)
+    {
+        for (const EntryWindow& w : kWindows) {
+            SCOPED_TRACE(w.form);
+            storeAlone(w.kind, kStoredEntries[0]);
+            QWidget* form = openListing(w);
+            ASSERT_NE(form, nullptr);
+            step(form, w.kind);
+            script->answer("OK");
+            closeWindow(form);
+        }
+    }
+};
+
+TEST_F(EntryEditTest, EditShowsTheStoredRecordAndASavedReasonKeepsEveryOtherColumn)
+{
+    for (const EntryWindow& w : kWindows) {
+        QWidget* form = openListing(w);
+        ASSERT_NE(form, nullptr);
+        for (const StoredEntry& c : kStoredEntries) {
+            SCOPED_TRACE(std::string(w.form) + " " + c.name);
+            storeAlone(w.kind, c);
+            click(form, "btnRefresh");
+            editReasonOnly(form, w.kind, c);
+        }
+        script->answer("OK");
+        closeWindow(form);
+    }
+}
+
+TEST_F(EntryEditTest, ATypeChosenWhileEditingBringsItsUnitAndRatio)
+{
+    inEachWindowWithARecord(
+        [this](QWidget* form, const EntryKind& kind) { chooseOtherTypeWhileEditing(form, kind); });
+}
+
+TEST_F(EntryEditTest, ADeleteTheDatabaseRefusesSaysWhyAndDeletesNothing)
+{
+    inEachWindowWithARecord([this](QWidget* form, const EntryKind& kind) { deleteRefused(form, kind); });
+}
+
+} // namespace

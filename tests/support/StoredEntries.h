@@ -1,0 +1,219 @@
+#pragma once
+// Leave and overtime records whose unit, count ratio and patch ratio differ from their type's
+// defaults, as a clerk's own numbers or older data left them, and the fixture of the tests that
+// the windows entering such records (the entry windows and the quick windows of the day view)
+// show them on Edit as stored, save a changed reason keeping every other column, bring a type's
+// unit and ratio only with a type the user chooses, and say why the database refused a delete.
+// The types: a leave and an overtime type proposing unit 30 and ratio 1, and a second one of
+// each proposing unit 60 and ratio 2. On either database (EitherDatabase.h).
+#include "EitherDatabase.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace qztest {
+
+inline const char* const kEntryTypes =
+    "INSERT INTO AttendType (AttendNo, AttendName, AttendIndex, AttendGroup, Visible, AttendUnit, CountRatio) VALUES "
+    "('SL', 'Sick Leave', 16, 3, 3, 30, 1), ('XL', 'Personal Leave', 17, 3, 3, 60, 2), "
+    "('AJ', 'Overtime', 21, 1, 3, 30, 1), ('JJ', 'Overtime Without Shift', 22, 1, 3, 60, 2)";
+
+// The shift of the day the records are entered for: a leave of 08:00-10:00 lies in its first
+// section, an overtime of 18:00-20:00 after its end; both span 120 minutes.
+inline const char* const kEntryShift = "INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, StartTime2, "
+                                       "EndTime2) VALUES ('S1', 'Day', '08:00', '12:00', '13:00', '17:00')";
+
+struct StoredEntry {
+    const char* name;
+    const char* unit;
+    const char* countRatio;
+    const char* patchRatio;
+    // The minutes stored with them: those the rules count of them, or none where they do not fit.
+    int leaveMinutes;    // the minutes the leave rule counts of them
+    int overTimeMinutes; // the minutes the overtime rule counts of them
+    int patchMinutes;    // the overtime's patch minutes
+    // The box that refuses saving the record unchanged but for its reason (and the count ratio
+    // typed); empty: it is saved.
+    const char* refusal = "";
+    // Stored under a type of the other kind, which the window's type box does not offer.
+    bool foreignType = false;
+    // A count ratio the user types over the record's own besides the reason.
+    const char* typedRatio = nullptr;
+};
+
+inline const StoredEntry kStoredEntries[] = {
+    {"RatioOneAndAHalf", "1", "1.5", "1.25", 180, 180, 225},
+    {"RatioFifty", "15", "50", "2", 6000, 6000, 12000},
+    {"RatiosOfTwoDecimals", "1", "1.25", "1.2", 150, 150, 180},
+    // Older data beyond the ranges the boxes take for a typed number: kept as stored, and the
+    // minutes counted from them.
+    {"RatiosBeyondTheRange", "1", "500", "500", 60000, 60000, 30000000},
+    {"UnitBeyondTheRange", "40000", "500", "1.25", 80000, 40000, 50000},
+    // A number typed beyond the range is refused naming the box, also over a record's own.
+    {"RatioTypedBeyondTheRange", "1", "1.5", "1.25", 180, 180, 225,
+     "Count Ratio takes a number from -100 to 100; \"500\" lies outside that range. Nothing was saved.", false,
+     "500"},
+    {"StoredRatioTypedOverBeyondTheRange", "1", "500", "500", 60000, 60000, 30000000,
+     "Count Ratio takes a number from -100 to 100; \"600\" lies outside that range. Nothing was saved.", false,
+     "600"},
+    // A record's own ratio whose minutes no record holds: refused naming it.
+    {"MinutesBeyondTheRecord", "1", "100000000", "1", 0, 0, 0,
+     "With Count Ratio \"100000000\" this record comes to more minutes than a record holds (2147483647 at "
+     "most). Enter a smaller Count Ratio. Nothing was saved."},
+    // No type is shown, and the save asks for one rather than store the type the box showed last.
+    {"TypeNotOffered", "1", "1.5", "1", 180, 180, 180, "ChooseType", true},
+};
+
+// The record of the case for holder H1 of department D1 on the day: its statement and values.
+inline std::pair<QString, QVariantList> storedLeave(const StoredEntry& c, const QDate& day)
+{
+    return {QStringLiteral("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, FromTime, ToTime, Unit, CountRatio, "
+                           "TotalTime, Reason, CreatIOData, DeviceNo, DoorNo, Confirm) "
+                           "VALUES ('H1', ?, ?, '08:00', '10:00', ?, ?, ?, 'Flu', 0, '0', '0', 0)"),
+            {day, QLatin1String(c.foreignType ? "AJ" : "SL"), QString::fromLatin1(c.unit),
+             QString::fromLatin1(c.countRatio), c.leaveMinutes}};
+}
+inline std::pair<QString, QVariantList> storedOverTime(const StoredEntry& c, const QDate& day)
+{
+    return {QStringLiteral("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, Unit, "
+                           "CountRatio, TotalTime, BecomePatch, PatchRatio, PatchTime, Reason, Confirm) "
+                           "VALUES ('H1', ?, ?, '18:00', '20:00', ?, ?, ?, 1, ?, ?, 'Flu', 0)"),
+            {day, QLatin1String(c.foreignType ? "SL" : "AJ"), QString::fromLatin1(c.unit),
+             QString::fromLatin1(c.countRatio), c.overTimeMinutes, QString::fromLatin1(c.patchRatio),
+             c.patchMinutes}};
+}
+
+// One kind of record: its table, the statement that stores a case's record in it, the columns
+// that describe the record but its reason, and a second type of the kind.
+struct EntryKind {
+    const char* table;
+    std::pair<QString, QVariantList> (*record)(const StoredEntry&, const QDate&);
+    const char* columns;
+    const char* otherType;
+};
+
+inline const EntryKind kLeaveKind{"LeaveData", storedLeave,
+                                  "SELECT HolderNo, LeaveDate, AttendNo, FromTime, ToTime, Unit, CountRatio, TotalTime, "
+                                  "CreatIOData, DeviceNo, DoorNo, Confirm FROM LeaveData",
+                                  "XL"};
+inline const EntryKind kOverTimeKind{"OverTimeData", storedOverTime,
+                                     "SELECT HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, Unit, CountRatio, "
+                                     "TotalTime, BecomePatch, PatchRatio, PatchTime, Confirm FROM OverTimeData",
+                                     "JJ"};
+
+// Picks the type whose item begins with the code from the window's type box, as the user does.
+inline void chooseType(QWidget* form, const char* code)
+{
+    auto* box = form->findChild<QComboBox*>(QStringLiteral("cmbType"));
+    ASSERT_NE(box, nullptr);
+    const int index = box->findText(QLatin1String(code) + QStringLiteral(" :"), Qt::MatchStartsWith);
+    ASSERT_GE(index, 0) << code;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+class StoredEntryTest : public EitherDatabaseTest {
+protected:
+    using EitherDatabaseTest::EitherDatabaseTest;
+
+    // The day of the records: today, arranged with the shift S1 for H1.
+    const QDate day = QDate::currentDate();
+
+    void SetUp() override
+    {
+        EitherDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        put("INSERT INTO DepartmentData (DepartmentNo, DepartmentName, Description, UnderNo) VALUES ('D1', 'Office', '', '')");
+        put("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('H1', 'Ann', 'D1', 1)");
+        put("DELETE FROM AttendType");
+        put(kEntryTypes);
+        put(kEntryShift);
+        put(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day%1) VALUES ('H1', ?, ?, 'S1')")
+                .arg(day.day()),
+            {day.year(), day.month()});
+    }
+
+    // Stores the case's record alone in the kind's table.
+    void storeAlone(const EntryKind& kind, const StoredEntry& c)
+    {
+        put(QStringLiteral("DELETE FROM %1").arg(QLatin1String(kind.table)));
+        const auto [sql, values] = kind.record(c, day);
+        put(sql, values);
+    }
+
+    // Edit in a window that lists the case's record alone, the reason (and the case's count
+    // ratio) typed over and OK: the boxes show the record as stored; the save keeps every other
+    // column, or the case's box refuses it and Cancel drops the entry, the record left as it was.
+    void editReasonOnly(QWidget* form, const EntryKind& kind, const StoredEntry& c)
+    {
+        const QStringList columns = stored(QLatin1String(kind.columns));
+        ASSERT_EQ(columns.size(), 1);
+        click(form, "btnEdit");
+        ASSERT_EQ(modeText(form), "Edit Mode");
+        EXPECT_EQ(text(form, "edtUnit"), QLatin1String(c.unit));
+        EXPECT_EQ(text(form, "edtCountRatio"), QLatin1String(c.countRatio));
+        if (auto* becomePatch = form->findChild<QCheckBox*>(QStringLiteral("chkBecomePatch"))) {
+            EXPECT_TRUE(becomePatch->isChecked());
+            EXPECT_EQ(text(form, "edtPatchRatio"), QLatin1String(c.patchRatio));
+        }
+        EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("cmbType"))->currentIndex() < 0, c.foreignType);
+
+        setText(form, "edtReason", QStringLiteral("Flu, doctor's note"));
+        if (c.typedRatio)
+            setText(form, "edtCountRatio", QLatin1String(c.typedRatio));
+        const qsizetype before = shownMessages().size();
+        click(form, "btnOk");
+        const bool refused = *c.refusal != '\0';
+        EXPECT_EQ(shownMessages().mid(before), refused ? QStringList{QString::fromUtf8(c.refusal)} : QStringList());
+        EXPECT_EQ(stored(QLatin1String(kind.columns)), columns);
+        EXPECT_EQ(stored(QStringLiteral("SELECT Reason FROM %1").arg(QLatin1String(kind.table))),
+                  QStringList{refused ? "Flu" : "Flu, doctor's note"});
+        if (refused) {
+            script->answer("No");
+            click(form, "btnCancel");
+        }
+    }
+
+    // Edit in a window that lists the first case's record alone, the kind's other type chosen
+    // and OK: the type brings its unit and ratio, and the save counts 120 minutes at ratio 2 in
+    // units of 60; an overtime keeps its own patch ratio.
+    void chooseOtherTypeWhileEditing(QWidget* form, const EntryKind& kind)
+    {
+        click(form, "btnEdit");
+        chooseType(form, kind.otherType);
+        EXPECT_EQ(text(form, "edtUnit"), "60");
+        EXPECT_EQ(text(form, "edtCountRatio"), "2");
+        const qsizetype before = shownMessages().size();
+        click(form, "btnOk");
+        EXPECT_EQ(shownMessages().mid(before), QStringList());
+        EXPECT_EQ(stored(QStringLiteral("SELECT AttendNo, Unit, CountRatio, TotalTime FROM %1").arg(QLatin1String(kind.table))),
+                  QStringList{QStringLiteral("%1|60|2|240").arg(QLatin1String(kind.otherType))});
+        if (&kind == &kOverTimeKind) {
+            EXPECT_EQ(stored("SELECT PatchRatio, PatchTime FROM OverTimeData"), QStringList{"1.25|300"});
+        }
+    }
+
+    // Delete answered Yes in a window that lists one record of the kind, its table made to
+    // refuse deletes: the box says why, and the record stays.
+    void deleteRefused(QWidget* form, const EntryKind& kind)
+    {
+        refuseDeletes(QLatin1String(kind.table), QStringLiteral("the month is closed"));
+        const qsizetype before = shownMessages().size();
+        script->answer("Yes");
+        click(form, "btnDelete");
+        const QStringList shown = shownMessages().mid(before);
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown.front(), "DeleteRecord");
+        EXPECT_TRUE(shown.back().startsWith(refusal("DeleteError", "the month is closed"))) << shown.back().toStdString();
+        EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(kind.table))), QStringList{"1"});
+    }
+};
+
+} // namespace qztest
