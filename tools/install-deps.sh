@@ -8,7 +8,7 @@ PKGS=(
   qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc libqt6sql6-psql
   zlib1g-dev libsodium-dev libxlsxwriter-dev libturbojpeg0-dev libjpeg62-turbo-dev
   libsqlite3-dev mdbtools-dev unixodbc-dev
-  xvfb xauth
+  xvfb xauth openbox libxcb1-dev
   "$@"
 )
 need=()
