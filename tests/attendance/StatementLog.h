@@ -30,16 +30,22 @@ public:
         return m_statements.filter(QLatin1Char('\'') + day.toString(Qt::ISODate) + QLatin1Char('\''));
     }
 
-    // The holder keys that a statement names: those it binds as texts, and those of the key lists
-    // it reads ("L.ListNo = n"), as the run's inserts into the key table gave them.
+    // The holder keys that a statement names: those it binds as texts, those of the JSON lists it
+    // binds ('["H1","H2"]'), and those of the key lists it reads ("L.ListNo = n"), as the run's
+    // inserts into the key table gave them.
     QSet<QString> keysNamedBy(const QString& statement) const
     {
         static const QRegularExpression text(QStringLiteral("'(H[^']*)'"));
+        static const QRegularExpression json(QStringLiteral("'\\[([^']*)\\]'"));
+        static const QRegularExpression jsonKey(QStringLiteral("\"([^\"]*)\""));
         static const QRegularExpression list(QStringLiteral("L\\.ListNo = (\\d+)"));
         static const QRegularExpression row(QStringLiteral("\\((\\d+), '([^']*)'\\)"));
         QSet<QString> keys;
         for (const auto& m : text.globalMatch(statement))
             keys.insert(m.captured(1));
+        for (const auto& array : json.globalMatch(statement))
+            for (const auto& m : jsonKey.globalMatch(array.captured(1)))
+                keys.insert(m.captured(1));
         for (const auto& named : list.globalMatch(statement))
             for (const QString& insert : m_statements.filter(QStringLiteral("INSERT INTO KeyList")))
                 for (const auto& m : row.globalMatch(insert))

@@ -5,6 +5,8 @@
 
 #include "qz/SqlDialect.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -186,19 +188,18 @@ void AnalysisLoader::restrictTo(const QStringList& holderNos)
 {
     m_onlyHolders = true;
     m_onlyAnalysed.clear();
-    m_onlyList = -1;
+    m_onlyKeys = {};
     if (holderNos.isEmpty())
         return;
-    // The holders' keys as HolderData stores them, read once and listed in the run's key table:
+    // The holders' keys as HolderData stores them, read once and bound as a list (boundKeys()):
     // each statement of the run then finds their rows through the key indexes instead of reading
     // HolderData again. The database takes both sides to upper case, as it compares keys in the
     // other statements (SQLite the letters A-Z only), so a key finds its own holder and no other.
     QStringList trimmed;
     for (const QString& holderNo : holderNos)
         trimmed << holderNo.trimmed();
-    const ScopeFilter only{key(QStringLiteral("SH.HolderNo")) + QStringLiteral(" IN (")
-                               + m_session.keyList(QStringLiteral("UPPER(L.K)")) + u')',
-                           {m_session.storeKeys(trimmed)}};
+    ScopeFilter only = boundKeys(trimmed, true);
+    only.sql = key(QStringLiteral("SH.HolderNo")) + QStringLiteral(" IN (") + only.sql + u')';
     const ScopeFilter analysed = scopeHolders();
     QSqlQuery q = m_session.run(QStringLiteral("SELECT SH.HolderNo ") + analysed.sql + QStringLiteral(" AND ") + only.sql,
                                 analysed.values + only.values);
@@ -207,19 +208,14 @@ void AnalysisLoader::restrictTo(const QStringList& holderNos)
     q.finish();
     m_onlyAnalysed.removeDuplicates();
     if (!m_onlyAnalysed.isEmpty())
-        m_onlyList = m_session.storeKeys(m_onlyAnalysed);
+        m_onlyKeys = boundKeys(m_onlyAnalysed, false);
 }
 
-ScopeFilter AnalysisLoader::inKeyList(const QString& column, int list) const
+ScopeFilter AnalysisLoader::inOnlyKeys(const QString& column) const
 {
-    if (list == -1)
+    if (m_onlyKeys.sql.isEmpty())
         return {QStringLiteral("1 = 0"), {}};
-    return {column + QStringLiteral(" IN (") + m_session.keyList() + u')', {list}};
-}
-
-ScopeFilter AnalysisLoader::keyIn(const QString& column, const QStringList& keys) const
-{
-    return inKeyList(column, keys.isEmpty() ? -1 : m_session.storeKeys(keys));
+    return {column + QStringLiteral(" IN (") + m_onlyKeys.sql + u')', m_onlyKeys.values};
 }
 
 ScopeFilter AnalysisLoader::scopeCondition() const
@@ -276,10 +272,18 @@ ScopeFilter AnalysisLoader::keySpellings() const
 ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
 {
     if (m_onlyHolders)
-        return inKeyList(holderColumn, m_onlyList);
+        return inOnlyKeys(holderColumn);
     const ScopeFilter spellings = keySpellings();
     return {holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + spellings.sql + QStringLiteral(" V)"),
             spellings.values};
+}
+
+ScopeFilter AnalysisLoader::boundKeys(const QStringList& keys, bool upper) const
+{
+    if (qz::SqlDialect::of(m_session.db()).kind() == qz::SqlDialect::SQLite)
+        return {upper ? QStringLiteral("SELECT UPPER(J.value) FROM json_each(?) J") : QStringLiteral("SELECT J.value FROM json_each(?) J"),
+                {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact))}};
+    return {m_session.keyList(upper ? QStringLiteral("UPPER(L.K)") : QStringLiteral("L.K")), {m_session.storeKeys(keys)}};
 }
 
 ScopeFilter AnalysisLoader::analysedHoldersAmong(const QString& holderColumn, const QStringList& holderNos) const
@@ -292,16 +296,20 @@ ScopeFilter AnalysisLoader::analysedHoldersAmong(const QString& holderColumn, co
         for (const QString& spelling : m_onlyAnalysed)
             if (among.contains(foldedKey(spelling)))
                 spellings << spelling;
-        return keyIn(holderColumn, spellings);
+        if (spellings.isEmpty())
+            return {QStringLiteral("1 = 0"), {}};
+        const ScopeFilter keys = boundKeys(spellings, false);
+        return {holderColumn + QStringLiteral(" IN (") + keys.sql + u')', keys.values};
     }
     // The database takes both sides to upper case, as restrictTo() compares them.
     QStringList trimmed;
     for (const QString& holderNo : holderNos)
         trimmed << holderNo.trimmed();
     ScopeFilter filter = keySpellings();
+    const ScopeFilter keys = boundKeys(trimmed, true);
     filter.sql = holderColumn + QStringLiteral(" IN (SELECT V.K FROM ") + filter.sql + QStringLiteral(" V WHERE V.T IN (")
-        + m_session.keyList(QStringLiteral("UPPER(L.K)")) + QStringLiteral("))");
-    filter.values << m_session.storeKeys(trimmed);
+        + keys.sql + QStringLiteral("))");
+    filter.values += keys.values;
     return filter;
 }
 
@@ -478,7 +486,7 @@ void AnalysisLoader::loadHolders(AnalysisInput& in)
     // rule's key index, instead of through every holder of the scope.
     ScopeFilter rules;
     if (m_onlyHolders) {
-        const ScopeFilter keys = inKeyList(QStringLiteral("R.HolderNo"), m_onlyList);
+        const ScopeFilter keys = inOnlyKeys(QStringLiteral("R.HolderNo"));
         rules = {QStringLiteral("SELECT ") + key(QStringLiteral("R.HolderNo"))
                      + QStringLiteral(" FROM AttendRule R WHERE R.OtNoArrange = 1 AND ") + keys.sql,
                  keys.values};
@@ -769,7 +777,8 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     if (!evening.isEmpty()) {
         const ScopeFilter ofThem = among(evening);
         split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime >= ? AND ") + ofThem.sql + order,
-                            QVariantList{m_from.addDays(-1), timeFrom(eveningFrom)} + ofThem.values, timeIndex, before)
+                            QVariantList{m_from.addDays(-1), timeFrom(eveningFrom)} + ofThem.values, timeIndex,
+                            before)
             || split;
     }
     split = readPunches(in, select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql + order,
@@ -785,9 +794,11 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
         const ScopeFilter ofThem = among(later);
         const QDate to = m_to.addDays(1 + laterTo / 1440);
         split = readPunches(in,
-                            select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate < ? OR I.IOTime <= ?) AND ")
+                            select
+                                + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate < ? OR I.IOTime <= ?) AND ")
                                 + ofThem.sql + order,
-                            QVariantList{m_to.addDays(1), to, to, timeFrom(laterTo) + QStringLiteral(":59")} + ofThem.values,
+                            QVariantList{m_to.addDays(1), to, to, timeFrom(laterTo) + QStringLiteral(":59")}
+                                + ofThem.values,
                             timeIndex, after)
             || split;
     }

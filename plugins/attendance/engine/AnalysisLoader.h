@@ -1,6 +1,6 @@
 #pragma once
-// Reads everything one analysis run needs in a fixed number of queries; lists of chosen holders go
-// into the run's key lists (SqlSession::storeKeys) instead of one bound value per holder.
+// Reads everything one analysis run needs in a fixed number of queries; lists of chosen holders are
+// bound as one list (AnalysisLoader::boundKeys()) instead of one bound value per holder.
 #include "engine/AnalysisTypes.h"
 #include "engine/SqlSession.h"
 
@@ -35,7 +35,7 @@ public:
     AnalysisInput load(const AnalysisInput& earlier, const std::vector<ArrangeCellWrite>& written);
     // From now on only these holders of the scope are analysed, and only their records
     // replaced (holder keys compared as foldedKey compares them; none for an empty list).
-    // Their keys as stored are read here, once, into a key list of the run (SqlSession::storeKeys).
+    // Their keys as stored are read here, once, and bound as a list (boundKeys()).
     void restrictTo(const QStringList& holderNos);
     // After restrictTo() the holder filters read the chosen holders' keys from their key list;
     // before it they select the scope's holders from HolderData in every statement.
@@ -55,13 +55,15 @@ private:
     ScopeFilter scopeCondition() const;
     // "FROM HolderData SH WHERE " + scopeCondition().
     ScopeFilter scopeHolders() const;
-    // column IN the keys of the run's key list `list` (SqlSession::storeKeys); false for none (-1).
-    ScopeFilter inKeyList(const QString& column, int list) const;
-    // column IN the keys, stored as a key list of their own; false for no key.
-    ScopeFilter keyIn(const QString& column, const QStringList& keys) const;
+    // column IN the chosen holders' keys of restrictTo(); false for none.
+    ScopeFilter inOnlyKeys(const QString& column) const;
     // analysedHolders() of those among the given holders (keys compared as foldedKey compares
-    // them), listed in a key list of their own.
+    // them), listed as boundKeys().
     ScopeFilter analysedHoldersAmong(const QString& holderColumn, const QStringList& holderNos) const;
+    // A SELECT of the keys (upper case where asked): on SQLite the keys bound as one JSON array
+    // read by json_each, so that no row is written for them; on a server a key list of the run
+    // (SqlSession::storeKeys), whose rows a join reads by its index.
+    ScopeFilter boundKeys(const QStringList& keys, bool upper) const;
     // A derived table of the key spellings of the scope's analysed holders: K the key as stored,
     // trimmed where the stored key has blanks around it, and the padded spellings found for
     // these holders; T the compared form.
@@ -138,10 +140,10 @@ private:
     QStringList m_departmentSpellings;
     QStringList m_holderSpellings;
     // restrictTo(): the chosen holders' keys as HolderData stores them, trimmed and padded, and
-    // the key list that holds them (-1 for none).
+    // the SELECT of them (boundKeys(); empty for none).
     bool m_onlyHolders = false;
     QStringList m_onlyAnalysed;
-    int m_onlyList = -1;
+    ScopeFilter m_onlyKeys;
     // The spellings of the analysed holders' keys with blanks after them that another table
     // stores (as a padded key column of another database delivers them), by foldedKey: neither
     // HolderData's spelling nor the trimmed key finds such a row where the database compares

@@ -213,6 +213,10 @@ WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, cons
     WriteCounts counts;
     const bool reanalysis = scope.kind == AnalysisScope::Holder;
     QStringList holders = holdersOfTheDayAfter(range, out, day);
+    // Whether the holder is at work after a day's last passage without a shift reads the days
+    // before it (PunchDays.h): a re-analysed day decides the day of the passages two mornings on,
+    // so the day after it is analysed again too where the next one has no shift either.
+    int daysAgain = 0;
     for (QDate next = day.addDays(1); !holders.isEmpty() && next <= today; next = next.addDays(1)) {
         QSet<QString> chosen;
         for (const QString& holderNo : std::as_const(holders))
@@ -227,7 +231,17 @@ WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, cons
         const DayAgain run = analyseDayAgain(session, scope, rangeLoader, range, written, next, holders,
                                              range.shiftChange, range.texts, analysed);
         counts += run.counts;
-        holders = reanalysis ? QStringList() : holdersOfTheDayAfter(run.input, run.output, next);
+        if (!reanalysis) {
+            holders = holdersOfTheDayAfter(run.input, run.output, next);
+        } else {
+            const size_t nextIndex = dayIndexIn(run.input, next);
+            QStringList withoutShift;
+            for (const HolderMonth& holder : run.input.holders)
+                if (daysAgain == 0 && run.input.withoutShift(holder, nextIndex) && chosen.contains(foldedKey(holder.holderNo)))
+                    withoutShift << holder.holderNo;
+            holders = withoutShift;
+            ++daysAgain;
+        }
     }
     return counts;
 }
