@@ -2,98 +2,15 @@
 // A department taken from a window's user while the window is open (the user's UserRightDept
 // row deleted by the rights program or another desktop): the fixture of the tests of the rule
 // that a command writes, deletes, confirms, prints or exports nothing of a holder outside the
-// user's departments as they are at the press, and says so. The plug-in runs on its own SQLite
-// database, or, built with QZ_TEST_MARIADB, on the test MariaDB server it is lent, where every
-// table of the template is made afresh; put() and stored() reach the data wherever it lies.
-#include "PluginFixture.h"
-#ifdef QZ_TEST_MARIADB
-#include "MariaDbFixture.h"
-#endif
-
-#include "qz/Binders.h"
-#include "qz/ExportTypes.h"
-#include "qz/TemplateSchema.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-
-#include <dlfcn.h>
+// user's departments as they are at the press, and says so; on SQLite and, built with
+// QZ_TEST_MARIADB, on the test MariaDB server (EitherDatabase.h).
+#include "EitherDatabase.h"
 
 namespace qztest {
 
-class TakenDepartmentTest : public PluginTest
-#ifdef QZ_TEST_MARIADB
-    , protected ServerWorkstations
-#endif
-{
+class TakenDepartmentTest : public EitherDatabaseTest {
 protected:
-    explicit TakenDepartmentTest(QString library)
-        : PluginTest(std::move(library))
-#ifdef QZ_TEST_MARIADB
-        , ServerWorkstations(QStringLiteral("qz_taken_department"))
-#endif
-    {
-    }
-
-    void SetUp() override
-    {
-#ifdef QZ_TEST_MARIADB
-        if (!testMariaDbConfigured())
-            GTEST_SKIP() << "no MariaDB server configured (QZTEST_MYSQL_PORT)";
-#endif
-        PluginTest::SetUp();
-#ifdef QZ_TEST_MARIADB
-        QStringList tables;
-        for (const qz::TableDef& table : qz::readSqliteSchema(db))
-            tables << table.name;
-        ASSERT_TRUE(openWorkstations(tables));
-        ASSERT_EQ(lend(&server), 1);
-        // The report engine reads the printed records on the connection the main program lends
-        // it, as the plug-in does.
-        auto lendUtility =
-            reinterpret_cast<qz::types::SetADOConnection_t>(dlsym(qz::g_modules.utility, "SetADOConnection"));
-        ASSERT_NE(lendUtility, nullptr);
-        lendUtility(&server);
-#endif
-    }
-
-    void TearDown() override
-    {
-#ifdef QZ_TEST_MARIADB
-        if (!testMariaDbConfigured())
-            return;
-#endif
-        PluginTest::TearDown();
-#ifdef QZ_TEST_MARIADB
-        closeWorkstations();
-#endif
-    }
-
-    // Runs a statement on the data with its values bound in order.
-    void put(const QString& sql, const QVariantList& values = {})
-    {
-        QSqlQuery query(data());
-        ASSERT_TRUE(query.prepare(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        ASSERT_TRUE(query.exec()) << sql.toStdString() << ": " << query.lastError().text().toStdString();
-    }
-
-    // The rows of a statement on the data, columns joined by "|", NULL as "NULL".
-    QStringList stored(const QString& sql)
-    {
-        QStringList found;
-        QSqlQuery query(data());
-        EXPECT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
-        while (query.next()) {
-            QStringList columns;
-            for (int i = 0; i < query.record().count(); ++i)
-                columns << (query.value(i).isNull() ? QStringLiteral("NULL") : query.value(i).toString());
-            found << columns.join(u'|');
-        }
-        return found;
-    }
+    explicit TakenDepartmentTest(QString library) : EitherDatabaseTest(std::move(library)) {}
 
     // Logs in the user "clerk" with the rights given, in the departments given.
     void logInClerk(const std::vector<std::pair<QString, int>>& rights, const QStringList& departments)
@@ -111,16 +28,6 @@ protected:
     void give(const QString& department)
     {
         put(QStringLiteral("INSERT INTO UserRightDept (UserID, DepartmentNo) VALUES ('clerk', ?)"), {department});
-    }
-
-private:
-    QSqlDatabase& data()
-    {
-#ifdef QZ_TEST_MARIADB
-        return other;
-#else
-        return db;
-#endif
     }
 };
 
