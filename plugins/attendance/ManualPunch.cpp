@@ -489,7 +489,7 @@ bool tidyPunchHolders(QSqlDatabase& db, QStringList* addedRules, QString* error)
             return false;
         QSqlQuery query(db);
         if (query.exec(QStringLiteral("DELETE FROM IOData WHERE ManualCard = 1 AND (HolderNo IS NULL OR ")
-                       + holderGone(QStringLiteral("IOData.HolderNo")) + u')'))
+                       + holderGone(db, QStringLiteral("IOData.HolderNo")) + u')'))
             return true;
         if (error)
             *error = query.lastError().text();

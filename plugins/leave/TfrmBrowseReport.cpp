@@ -3,11 +3,12 @@
 #include "LeavePlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/reportdata/ReportParameters.h"
 
 namespace qz::leave {
 
-BrowseStatement browseStatement(const SummaryRequest& request)
+BrowseStatement browseStatement(const QSqlDatabase& db, const SummaryRequest& request)
 {
     const bool leave = request.kind == RecordKind::Leave;
     const QString records = leave ? QStringLiteral("LeaveData") : QStringLiteral("OverTimeData");
@@ -16,10 +17,12 @@ BrowseStatement browseStatement(const SummaryRequest& request)
     statement.sql = QStringLiteral("SELECT %1.*, HolderData.HolderName, DepartmentData.DepartmentNo, "
                                    "DepartmentData.DepartmentName, AttendType.AttendName "
                                    "FROM DepartmentData, HolderData, %1, AttendType "
-                                   "WHERE %2 >= :date1 AND %2 <= :date2 AND %1.HolderNo = HolderData.HolderNo "
+                                   "WHERE %2 >= :date1 AND %2 <= :date2 AND %3 "
                                    "AND HolderData.DepartmentNo = DepartmentData.DepartmentNo "
                                    "AND AttendType.AttendNo = %1.AttendNo AND HolderData.PunchCard = 1")
-                        .arg(records, date);
+                        .arg(records, date,
+                             attendance::holderKeysMatch(db, records + QStringLiteral(".HolderNo"),
+                                                         QStringLiteral("HolderData.HolderNo")));
     // Whatever the scope, only the user's departments: one taken from the user while the window
     // was open lists nobody.
     if (!request.restriction.isEmpty()) {
@@ -34,7 +37,10 @@ BrowseStatement browseStatement(const SummaryRequest& request)
     case ReportScope::AllDepartments:
         break;
     case ReportScope::Holder:
-        statement.sql += QStringLiteral(" AND %1.HolderNo = :holder").arg(records);
+        // The holder's records, whatever blanks follow the number stored with the holder or with
+        // a record: the parameters reach the report engine as texts.
+        statement.sql += QStringLiteral(" AND ")
+            + attendance::sameHolderNo(QStringLiteral("HolderData.HolderNo"), QStringLiteral(":holder"));
         statement.parameters[QStringLiteral("holder")] = request.holderNo;
         [[fallthrough]];
     case ReportScope::Department:
@@ -61,7 +67,7 @@ void BrowseWindow::btnViewClick()
     const std::optional<SummaryRequest> request = selection(m_kind);
     if (!request)
         return;
-    const BrowseStatement statement = browseStatement(*request);
+    const BrowseStatement statement = browseStatement(m_db, *request);
     for (const auto& [name, value] : statement.parameters)
         reportdata::addReportParameter(name, value);
     if (qz::AddReportVariable)

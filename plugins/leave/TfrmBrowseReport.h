@@ -16,7 +16,7 @@ struct BrowseStatement {
     std::map<QString, QString> parameters;
 };
 
-BrowseStatement browseStatement(const SummaryRequest& request);
+BrowseStatement browseStatement(const QSqlDatabase& db, const SummaryRequest& request);
 
 class BrowseWindow : public ReportSelectionWindow {
     Q_OBJECT

@@ -56,8 +56,8 @@ const ConfirmDefinition kOverTimeConfirm{
 
 // The listed records of the period, of one department or of all the user may see, in date,
 // department, holder and time order.
-records::Statement listStatement(const ConfirmDefinition& d, const QString& department, const QStringList& restriction,
-                                 const QDate& from, const QDate& to)
+records::Statement listStatement(const QSqlDatabase& db, const ConfirmDefinition& d, const QString& department,
+                                 const QStringList& restriction, const QDate& from, const QDate& to)
 {
     const QString t = QLatin1String(d.table);
     const QString date = t + QStringLiteral(".") + QLatin1String(d.dateColumn);
@@ -67,7 +67,7 @@ records::Statement listStatement(const ConfirmDefinition& d, const QString& depa
     if (d.overTime)
         columns += QStringLiteral("ROUND(%1.PatchTime / 60.0, 1) AS sPatchTime, ").arg(t);
     columns += QStringLiteral("%1.Reason, %1.DelMark, %1.Confirm, %1.AttendNo").arg(t);
-    return periodListStatement(columns, d.table, d.dateColumn, department, restriction, QString(), from, to,
+    return periodListStatement(db, columns, d.table, d.dateColumn, department, restriction, QString(), from, to,
                                QStringLiteral("%1, DepartmentData.DepartmentNo, %2.HolderNo, %2.FromTime").arg(date, t));
 }
 
@@ -206,8 +206,8 @@ void ConfirmWindow::openList()
     const int keepRow = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
     QString error;
     if (!records::openModel(m_list, m_db,
-                            listStatement(m_definition, cmbDepartment->currentData().toString(), pickers::loginUserRestriction(m_db),
-                                          m_from, m_to),
+                            listStatement(m_db, m_definition, cmbDepartment->currentData().toString(),
+                                          pickers::loginUserRestriction(m_db), m_from, m_to),
                             &error)) {
         playSound(qz::PlaySoundError);
         showMessage("SearchError", 16);

@@ -89,15 +89,15 @@ const EntryDefinition kOverTimeEntry{
      QStringLiteral("AttendTypeName"), QStringLiteral("Reason"), QStringLiteral("FromTime"), QStringLiteral("ToTime"),
      QStringLiteral("sTotalTime"), QStringLiteral("sPatchTime"), QStringLiteral("Confirm")}};
 
-records::Statement listStatement(const EntryDefinition& d, const QString& department, const QStringList& restriction,
-                                 const QString& holder, const QDate& from, const QDate& to)
+records::Statement listStatement(const QSqlDatabase& db, const EntryDefinition& d, const QString& department,
+                                 const QStringList& restriction, const QString& holder, const QDate& from, const QDate& to)
 {
     const QString t = QLatin1String(d.table);
     QString columns = QStringLiteral("%1.*, ROUND(%1.TotalTime / 60.0, 2) AS sTotalTime, ").arg(t);
     if (d.overTime)
         columns += QStringLiteral("ROUND(%1.PatchTime / 60.0, 1) AS sPatchTime, ").arg(t);
     columns += QStringLiteral("HolderData.HolderName, AttendType.AttendName AS AttendTypeName");
-    return periodListStatement(columns, d.table, d.dateColumn, department, restriction, holder, from, to,
+    return periodListStatement(db, columns, d.table, d.dateColumn, department, restriction, holder, from, to,
                                QStringLiteral("%1.%2, HolderData.HolderNo, %1.FromTime").arg(t, QLatin1String(d.dateColumn)));
 }
 
@@ -484,8 +484,8 @@ void EntryWindow::openList(std::optional<qint64> keep)
     // The user's departments are read at each opening: one taken from the user meanwhile lists
     // nothing, also under its own node.
     if (!records::openModel(m_list, m_db,
-                            listStatement(m_definition, department, pickers::loginUserRestriction(m_db), m_holderFilter,
-                                          m_from, m_to))) {
+                            listStatement(m_db, m_definition, department, pickers::loginUserRestriction(m_db),
+                                          m_holderFilter, m_from, m_to))) {
         playSound(qz::PlaySoundError);
         showMessage("SearchError", 16);
     }

@@ -12,13 +12,16 @@ namespace qz::parameters {
 
 namespace {
 
-const QString kRuleJoin = QStringLiteral(
-    " FROM (DepartmentData INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo)"
-    " INNER JOIN AttendRule ON HolderData.HolderNo = AttendRule.HolderNo WHERE HolderData.PunchCard = 1");
-
-records::Statement ruleJoin(const QString& columns, const QString& departmentNo, const QStringList& restriction)
+// The rules of the holders on service whose department exists, with the holders' columns.
+records::Statement ruleJoin(const QSqlDatabase& db, const QString& columns, const QString& departmentNo,
+                            const QStringList& restriction)
 {
-    records::Statement statement{QStringLiteral("SELECT ") + columns + kRuleJoin, {}};
+    records::Statement statement{
+        QStringLiteral("SELECT %1 FROM (DepartmentData INNER JOIN HolderData ON DepartmentData.DepartmentNo = "
+                       "HolderData.DepartmentNo) INNER JOIN AttendRule ON %2 WHERE HolderData.PunchCard = 1")
+            .arg(columns, attendance::holderKeysMatch(db, QStringLiteral("HolderData.HolderNo"),
+                                                      QStringLiteral("AttendRule.HolderNo"))),
+        {}};
     if (!departmentNo.trimmed().isEmpty()) {
         statement.sql += QStringLiteral(" AND HolderData.DepartmentNo = ?");
         statement.values << departmentNo.trimmed();
@@ -61,20 +64,21 @@ bool synchroniseRules(QSqlDatabase& db, QString* error)
     });
 }
 
-records::Statement ruleListStatement(const QString& departmentNo, const QStringList& restriction)
+records::Statement ruleListStatement(const QSqlDatabase& db, const QString& departmentNo, const QStringList& restriction)
 {
-    return ruleJoin(QStringLiteral("AttendRule.*, HolderData.HolderName, DepartmentData.DepartmentName"), departmentNo,
+    return ruleJoin(db, QStringLiteral("AttendRule.*, HolderData.HolderName, DepartmentData.DepartmentName"), departmentNo,
                     restriction);
 }
 
-records::Statement ruleHolderStatement(const QString& departmentNo, const QStringList& restriction)
+records::Statement ruleHolderStatement(const QSqlDatabase& db, const QString& departmentNo,
+                                       const QStringList& restriction)
 {
-    return ruleJoin(QStringLiteral("AttendRule.HolderNo, HolderData.HolderName"), departmentNo, restriction);
+    return ruleJoin(db, QStringLiteral("AttendRule.HolderNo, HolderData.HolderName"), departmentNo, restriction);
 }
 
-records::Statement ruleTargetStatement(const QStringList& restriction)
+records::Statement ruleTargetStatement(const QSqlDatabase& db, const QStringList& restriction)
 {
-    return ruleJoin(QStringLiteral("AttendRule.*, HolderData.HolderName, HolderData.StartDate, HolderData.ExpiredDate, "
+    return ruleJoin(db, QStringLiteral("AttendRule.*, HolderData.HolderName, HolderData.StartDate, HolderData.ExpiredDate, "
                                    "HolderData.DepartmentNo"),
                     QString(), restriction);
 }
@@ -82,7 +86,7 @@ records::Statement ruleTargetStatement(const QStringList& restriction)
 std::optional<QSqlRecord> readRuleRow(QSqlDatabase& db, const QString& holderNo)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT * FROM AttendRule WHERE ") + attendance::holderKeyIs(QStringLiteral("HolderNo")));
+    query.prepare(QStringLiteral("SELECT * FROM AttendRule WHERE ") + attendance::holderKeyIs(db, QStringLiteral("HolderNo")));
     for (const QVariant& value : attendance::holderKeyValues(holderNo))
         query.addBindValue(value);
     if (!query.exec() || !query.next())
@@ -130,10 +134,11 @@ bool copiedMinutesInRange(const RuleValues& values)
     return true;
 }
 
-records::Statement ruleRowUpdate(const QString& assignments, const QVariantList& values, const QSqlRecord& row)
+records::Statement ruleRowUpdate(const QSqlDatabase& db, const QString& assignments, const QVariantList& values,
+                                 const QSqlRecord& row)
 {
     return {QStringLiteral("UPDATE AttendRule SET %1 WHERE %2")
-                .arg(assignments, attendance::holderKeyIs(QStringLiteral("HolderNo"))),
+                .arg(assignments, attendance::holderKeyIs(db, QStringLiteral("HolderNo"))),
             values + attendance::holderKeyValues(row.value(QStringLiteral("HolderNo")).toString())};
 }
 
@@ -141,7 +146,7 @@ pickers::RowWriter ruleCopyWriter(QSqlDatabase& db, const RuleValues& source)
 {
     return [&db, source](const QSqlRecord& row, QString* error) {
         return writeRow(db,
-                        ruleRowUpdate(QStringLiteral("StandardWorkTime = ?, SpecialHoliday = ?, BecomePatch = ?, "
+                        ruleRowUpdate(db, QStringLiteral("StandardWorkTime = ?, SpecialHoliday = ?, BecomePatch = ?, "
                                                      "PatchRatio = ?, OtNoArrange = ?, MailList = ?"),
                                       {source.standardWorkTime, source.specialHoliday, source.becomePatch ? 1 : 0,
                                        source.patchRatio, source.otNoArrange ? 1 : 0,
@@ -154,14 +159,14 @@ pickers::RowWriter ruleCopyWriter(QSqlDatabase& db, const RuleValues& source)
 pickers::RowWriter patchZeroWriter(QSqlDatabase& db)
 {
     return [&db](const QSqlRecord& row, QString* error) {
-        return writeRow(db, ruleRowUpdate(QStringLiteral("BatchHoliday = 0"), {}, row), error);
+        return writeRow(db, ruleRowUpdate(db, QStringLiteral("BatchHoliday = 0"), {}, row), error);
     };
 }
 
 pickers::RowWriter clearSpecialHolidayWriter(QSqlDatabase& db)
 {
     return [&db](const QSqlRecord& row, QString* error) {
-        return writeRow(db, ruleRowUpdate(QStringLiteral("SpecialHoliday = 0"), {}, row), error);
+        return writeRow(db, ruleRowUpdate(db, QStringLiteral("SpecialHoliday = 0"), {}, row), error);
     };
 }
 

@@ -51,16 +51,19 @@ bool synchroniseRules(QSqlDatabase& db, QString* error = nullptr);
 
 // The rules window's list: every AttendRule column with HolderName and DepartmentName, for the
 // holders on service whose department exists, of one department (departmentNo) or of all the
-// user's departments (departmentNo empty; restriction empty: every department), by HolderNo.
-records::Statement ruleListStatement(const QString& departmentNo, const QStringList& restriction);
+// user's departments (departmentNo empty; restriction empty: every department), by HolderNo. A
+// rule is its holder's when both numbers are the same key, blanks after either (the statements
+// below are db's).
+records::Statement ruleListStatement(const QSqlDatabase& db, const QString& departmentNo, const QStringList& restriction);
 
 // The picker's holder grid in the parameter windows: HolderNo and HolderName of the same rows.
-records::Statement ruleHolderStatement(const QString& departmentNo, const QStringList& restriction);
+records::Statement ruleHolderStatement(const QSqlDatabase& db, const QString& departmentNo,
+                                       const QStringList& restriction);
 
 // The rows the rule copy, the patch zero and the seniority count may change: the rules of the
 // holders on service in the user's departments, with HolderName, StartDate, ExpiredDate and
 // DepartmentNo.
-records::Statement ruleTargetStatement(const QStringList& restriction);
+records::Statement ruleTargetStatement(const QSqlDatabase& db, const QStringList& restriction);
 
 // The holder's rule row as stored now; nullopt when it cannot be read or is missing.
 std::optional<QSqlRecord> readRuleRow(QSqlDatabase& db, const QString& holderNo);
@@ -87,7 +90,8 @@ pickers::RowWriter clearSpecialHolidayWriter(QSqlDatabase& db);
 
 // The update of one rule row of a target set: the assignments with their values, the row found
 // by its stored holder key (qz/attendance/AttendRules.h holderKeyIs).
-records::Statement ruleRowUpdate(const QString& assignments, const QVariantList& values, const QSqlRecord& row);
+records::Statement ruleRowUpdate(const QSqlDatabase& db, const QString& assignments, const QVariantList& values,
+                                 const QSqlRecord& row);
 
 // Runs a single-row update of a writer; Failed with the database's message.
 pickers::RowResult writeRow(QSqlDatabase& db, const records::Statement& update, QString* error);

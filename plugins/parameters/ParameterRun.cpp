@@ -30,10 +30,10 @@ bool reportRun(const pickers::RunResult& result)
     return false;
 }
 
-pickers::TargetRun parameterRun(pickers::DepartmentHolderPicker& picker, int progressAbove)
+pickers::TargetRun parameterRun(const QSqlDatabase& db, pickers::DepartmentHolderPicker& picker, int progressAbove)
 {
     pickers::TargetRun run;
-    run.targetSet = ruleTargetStatement(picker.restriction());
+    run.targetSet = ruleTargetStatement(db, picker.restriction());
     run.programCode = QString::fromLatin1(kRulesProgram);
     run.showProgress = picker.choice().hasBoth();
     run.progressAbove = progressAbove;
@@ -48,6 +48,13 @@ bool somethingChosen(const pickers::DepartmentHolderPicker& picker)
     playSound(qz::PlaySoundError);
     showMessage("NothingChosen", 64);
     return false;
+}
+
+pickers::HolderListStatement ruleHolderList(const QSqlDatabase& db)
+{
+    return [db](const QString& departmentNo, const QStringList& restriction) {
+        return ruleHolderStatement(db, departmentNo, restriction);
+    };
 }
 
 } // namespace qz::parameters

@@ -185,7 +185,7 @@ pickers::RowWriter countWriter(QSqlDatabase& db, const SeniorityRule& rule, cons
                                                "THEN COALESCE(SpecialHoliday, 0) + ? ELSE ? END");
         const QVariantList balanceValues{added, ceiling, added, ceiling};
         const QVariantList range = leave::balanceMinutesBounds();
-        records::Statement update = ruleRowUpdate(QStringLiteral("SpecialHoliday = %1").arg(balance), balanceValues, row);
+        records::Statement update = ruleRowUpdate(db, QStringLiteral("SpecialHoliday = %1").arg(balance), balanceValues, row);
         update.sql += QStringLiteral(" AND %1 BETWEEN ? AND ?").arg(balance);
         update.values += balanceValues + range;
         QSqlQuery query(db);
@@ -198,7 +198,7 @@ pickers::RowWriter countWriter(QSqlDatabase& db, const SeniorityRule& rule, cons
         const std::optional<bool> outside = records::hasRow(
             db,
             {QStringLiteral("SELECT 1 FROM AttendRule WHERE %1 AND %2 NOT BETWEEN ? AND ?")
-                 .arg(attendance::holderKeyIs(QStringLiteral("HolderNo")), balance),
+                 .arg(attendance::holderKeyIs(db, QStringLiteral("HolderNo")), balance),
              attendance::holderKeyValues(holderNo) + balanceValues + range},
             error);
         if (!outside)

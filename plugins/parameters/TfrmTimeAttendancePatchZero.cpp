@@ -12,9 +12,9 @@
 namespace qz::parameters {
 
 TfrmTimeAttendancePatchZero::TfrmTimeAttendancePatchZero(QSqlDatabase db, QWidget* parent)
-    : PickerWindow(std::move(db),
+    : PickerWindow(db,
                    {QStringLiteral("frmTimeAttendancePatchZero"), tr("TimeAttendance Patch Zero"), QSize(760, 500),
-                    QString::fromLatin1(kLanguageSection), QString(), &ruleHolderStatement,
+                    QString::fromLatin1(kLanguageSection), QString(), ruleHolderList(db),
                     QStringLiteral("QZTimeAttendanceParameterOfAttendRuleCopy"), {"btnClearAll", tr("Clear")},
                     {"btnCloseNew", tr("Close")}},
                    parent)
@@ -29,7 +29,7 @@ void TfrmTimeAttendancePatchZero::btnClearAllClick()
     playSound(qz::PlaySoundQuestion);
     if (showMessage("ZeroAllPatchHoliday", 36) != 6)
         return;
-    reportRun(pickers::runOverTargets(m_db, parameterRun(*picker()), picker()->choice(), patchZeroWriter(m_db)));
+    reportRun(pickers::runOverTargets(m_db, parameterRun(m_db, *picker()), picker()->choice(), patchZeroWriter(m_db)));
 }
 
 void TfrmTimeAttendancePatchZero::closeEvent(QCloseEvent* event)

@@ -384,7 +384,7 @@ void TfrmTimeAttendanceRules::openRuleList(const QString& keepHolder)
     m_busy = true;
     // The user's departments are read at each opening: one taken from the user meanwhile is
     // listed no more.
-    records::openModel(m_rules, m_db, ruleListStatement(department, pickers::loginUserRestriction(m_db)));
+    records::openModel(m_rules, m_db, ruleListStatement(m_db, department, pickers::loginUserRestriction(m_db)));
     records::captionColumns(m_rules, kLanguageSection);
     showColumns(dbgAttendRule, m_rules, {QStringLiteral("HolderNo"), QStringLiteral("HolderName")});
     int row = 0;

@@ -23,9 +23,9 @@ const QString kPickerLayout = QStringLiteral("QZTimeAttendanceParameterOfAttendR
 } // namespace
 
 TfrmTimeAttendanceRulesCopy::TfrmTimeAttendanceRulesCopy(QSqlDatabase db, QWidget* parent)
-    : PickerWindow(std::move(db),
+    : PickerWindow(db,
                    {QStringLiteral("frmTimeAttendanceRulesCopy"), tr("Attend Rule Copy"), QSize(760, 520),
-                    QString::fromLatin1(kLanguageSection), tr("HolderNo :"), &ruleHolderStatement, kPickerLayout,
+                    QString::fromLatin1(kLanguageSection), tr("HolderNo :"), ruleHolderList(db), kPickerLayout,
                     {"btnOk", tr("Copy")}, {"btnCloseNew", tr("Close")}},
                    parent)
 {
@@ -63,7 +63,7 @@ void TfrmTimeAttendanceRulesCopy::btnOkClick()
                                 16);
         return;
     }
-    if (reportRun(pickers::runOverTargets(m_db, parameterRun(*picker(), kCopyProgressAbove), picker()->choice(),
+    if (reportRun(pickers::runOverTargets(m_db, parameterRun(m_db, *picker(), kCopyProgressAbove), picker()->choice(),
                                           ruleCopyWriter(m_db, *source))))
         close();
 }

@@ -14,6 +14,7 @@
 #include "qz/records/ReadOnlyLook.h"
 
 #include "qz/Binders.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/pickers/DepartmentHolderPicker.h"
 #include "qz/plugin/SectionTexts.h"
 #include "qz/reportdata/ReportParameters.h"
@@ -106,7 +107,7 @@ void TfrmTimeAttendanceSpecial::buildWindow()
     ruleRow->addWidget(caption(pnlFilter, "lblRule", tr("RuleNo :")));
     ruleRow->addWidget(cmbRule, 1);
     filterLayout->addLayout(ruleRow);
-    m_picker = new pickers::DepartmentHolderPicker(m_db, &ruleHolderStatement, kPickerLayout,
+    m_picker = new pickers::DepartmentHolderPicker(m_db, ruleHolderList(m_db), kPickerLayout,
                                                    QString::fromLatin1(kLanguageSection), pnlFilter);
     filterLayout->addWidget(m_picker, 1);
     splitter->addWidget(pnlData);
@@ -519,7 +520,7 @@ void TfrmTimeAttendanceSpecial::btnCountClick()
     playSound(qz::PlaySoundQuestion);
     if (showMessage("CountSpecialHoliday?", 36) != 6)
         return;
-    reportRun(pickers::runOverTargets(m_db, parameterRun(*m_picker), m_picker->choice(),
+    reportRun(pickers::runOverTargets(m_db, parameterRun(m_db, *m_picker), m_picker->choice(),
                                       countWriter(m_db, *rule, messageText("CountBalanceOutOfRange"))));
 }
 
@@ -530,18 +531,20 @@ void TfrmTimeAttendanceSpecial::btnClearAllClick()
     playSound(qz::PlaySoundQuestion);
     if (showMessage("ZeroAllSpecialHoliday?", 36) != 6)
         return;
-    reportRun(pickers::runOverTargets(m_db, parameterRun(*m_picker), m_picker->choice(),
+    reportRun(pickers::runOverTargets(m_db, parameterRun(m_db, *m_picker), m_picker->choice(),
                                       clearSpecialHolidayWriter(m_db)));
 }
 
 void TfrmTimeAttendanceSpecial::btnOutputClick()
 {
     // Every holder on service with a rule, in the departments the user may see now.
-    QString select = QStringLiteral(
-        "SELECT AttendRule.*, HolderData.HolderName, HolderData.StartDate, HolderData.ExpiredDate, "
-        "HolderData.PunchCard, HolderData.DepartmentNo, DepartmentData.DepartmentName "
-        "FROM (DepartmentData INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo) "
-        "INNER JOIN AttendRule ON HolderData.HolderNo = AttendRule.HolderNo WHERE HolderData.PunchCard = 1");
+    QString select =
+        QStringLiteral("SELECT AttendRule.*, HolderData.HolderName, HolderData.StartDate, HolderData.ExpiredDate, "
+                       "HolderData.PunchCard, HolderData.DepartmentNo, DepartmentData.DepartmentName "
+                       "FROM (DepartmentData INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo) "
+                       "INNER JOIN AttendRule ON %1 WHERE HolderData.PunchCard = 1")
+            .arg(attendance::holderKeysMatch(m_db, QStringLiteral("HolderData.HolderNo"),
+                                             QStringLiteral("AttendRule.HolderNo")));
     const QStringList restriction = m_picker->restriction();
     if (!restriction.isEmpty()) {
         QStringList names;

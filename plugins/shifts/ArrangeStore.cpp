@@ -21,6 +21,19 @@ namespace {
 const QString kLeaveType = QStringLiteral("AH");
 
 QString key(const QString& holderNo) { return holderNo.trimmed(); }
+// The condition that a row's HolderNo holds a holder's key, with blanks after it or without; its
+// values are the holder's holderKeyValues.
+QString holderIs(const QSqlDatabase& db) { return attendance::holderKeyIs(db, QStringLiteral("HolderNo")); }
+// The condition that the holder H has no row of the month, its year and month bound twice: none
+// under the holder's key, blanks after either number, nor under the number trimmed, as the rows
+// were written before they kept the number as stored.
+QString noMonthRowOfHolder(const QSqlDatabase& db)
+{
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM ArrangeData A WHERE %1 AND A.YearNo = ? AND A.MonthNo = ?) "
+                          "AND NOT EXISTS (SELECT 1 FROM ArrangeData A WHERE A.HolderNo = TRIM(H.HolderNo) "
+                          "AND A.YearNo = ? AND A.MonthNo = ?)")
+        .arg(attendance::holderKeysMatch(db, QStringLiteral("A.HolderNo"), QStringLiteral("H.HolderNo")));
+}
 // An empty cell is stored as the empty text, never as NULL.
 QVariant cellText(const QString& text) { return text.isNull() ? QStringLiteral("") : text.trimmed(); }
 // Holder keys compare as the key columns do: trimmed and without regard to ASCII case.
@@ -155,8 +168,8 @@ bool ArrangeStore::ensureAttendTypes()
 bool ArrangeStore::purgeOrphans()
 {
     return transaction([&] {
-        return exec(QStringLiteral("DELETE FROM ArrangeData WHERE NOT EXISTS "
-                                   "(SELECT 1 FROM HolderData H WHERE UPPER(TRIM(H.HolderNo)) = UPPER(TRIM(ArrangeData.HolderNo)))"),
+        return exec(QStringLiteral("DELETE FROM ArrangeData WHERE ")
+                        + attendance::holderGone(m_db, QStringLiteral("ArrangeData.HolderNo")),
                     {})
             && attendance::removeRulesOfGoneHolders(m_db, &m_error);
     });
@@ -186,10 +199,9 @@ std::optional<int> ArrangeStore::missingMonthRows(int year, int month)
 {
     QSqlQuery query(m_db);
     if (!records::runQuery(query,
-                           {QStringLiteral("SELECT COUNT(*) FROM HolderData H WHERE H.PunchCard = 1 AND NOT EXISTS "
-                                           "(SELECT 1 FROM ArrangeData A WHERE A.HolderNo = TRIM(H.HolderNo) "
-                                           "AND A.YearNo = ? AND A.MonthNo = ?)"),
-                            {year, month}},
+                           {QStringLiteral("SELECT COUNT(*) FROM HolderData H WHERE H.PunchCard = 1 AND ")
+                                + noMonthRowOfHolder(m_db),
+                            {year, month, year, month}},
                            &m_error))
         return std::nullopt;
     if (!query.next()) {
@@ -204,17 +216,17 @@ StoreResult ArrangeStore::createMonthRows(int year, int month)
     StoreResult result;
     result.ok = transaction([&] {
         QSqlQuery missing(m_db);
-        missing.prepare(QStringLiteral("SELECT H.HolderNo FROM HolderData H WHERE H.PunchCard = 1 AND NOT EXISTS "
-                                       "(SELECT 1 FROM ArrangeData A WHERE A.HolderNo = TRIM(H.HolderNo) "
-                                       "AND A.YearNo = ? AND A.MonthNo = ?) ORDER BY H.HolderNo"));
-        missing.addBindValue(year);
-        missing.addBindValue(month);
+        missing.prepare(QStringLiteral("SELECT H.HolderNo FROM HolderData H WHERE H.PunchCard = 1 AND ")
+                        + noMonthRowOfHolder(m_db) + QStringLiteral(" ORDER BY H.HolderNo"));
+        for (const int value : {year, month, year, month})
+            missing.addBindValue(value);
         if (!missing.exec()) {
             m_error = missing.lastError().text();
             return false;
         }
         // A row that another workstation creates for the month meanwhile is kept, not counted and
         // not logged here: opening a new month on two workstations at once stores one row a holder.
+        // A row keeps its holder's number as stored, blanks included.
         const QStringList columns{QStringLiteral("HolderNo"), QStringLiteral("YearNo"), QStringLiteral("MonthNo")};
         QSqlQuery insert(m_db);
         if (!insert.prepare(SqlDialect::of(m_db).insertOrIgnore(QStringLiteral("ArrangeData"), columns, columns))) {
@@ -222,7 +234,7 @@ StoreResult ArrangeStore::createMonthRows(int year, int month)
             return false;
         }
         while (missing.next()) {
-            const QString holder = key(missing.value(0).toString());
+            const QString holder = missing.value(0).toString();
             insert.addBindValue(holder);
             insert.addBindValue(year);
             insert.addBindValue(month);
@@ -232,7 +244,7 @@ StoreResult ArrangeStore::createMonthRows(int year, int month)
             }
             if (insert.numRowsAffected() == 0)
                 continue;
-            log(holder);
+            log(key(holder));
             ++result.rows;
         }
         return insertMissingWeekRules(&result.rows);
@@ -278,8 +290,9 @@ const QString kRuleColumns = QStringLiteral(
 std::optional<WeekRule> ArrangeStore::weekRule(const QString& holderNo)
 {
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT %1 FROM AttendRule WHERE HolderNo = ?").arg(kRuleColumns));
-    query.addBindValue(key(holderNo));
+    query.prepare(QStringLiteral("SELECT %1 FROM AttendRule WHERE %2").arg(kRuleColumns, holderIs(m_db)));
+    for (const QVariant& value : attendance::holderKeyValues(holderNo))
+        query.addBindValue(value);
     if (!query.exec()) {
         m_error = query.lastError().text();
         return std::nullopt;
@@ -299,11 +312,12 @@ std::optional<QHash<QString, ArrangeStore::MonthRow>> ArrangeStore::monthRows(in
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT HolderNo, DataNo, %1 FROM ArrangeData WHERE YearNo = ? AND MonthNo = ?%2")
                       .arg(columns.join(QStringLiteral(", ")),
-                           holderNo.isNull() ? QString() : QStringLiteral(" AND HolderNo = ?")));
+                           holderNo.isNull() ? QString() : QStringLiteral(" AND ") + holderIs(m_db)));
     query.addBindValue(year);
     query.addBindValue(month);
     if (!holderNo.isNull())
-        query.addBindValue(key(holderNo));
+        for (const QVariant& value : attendance::holderKeyValues(holderNo))
+            query.addBindValue(value);
     if (!query.exec()) {
         m_error = query.lastError().text();
         return std::nullopt;
@@ -335,8 +349,8 @@ bool ArrangeStore::removeMarkedLeaves(const QString& holderNo, int year, int mon
 {
     for (int day : days)
         if (dayExists(year, month, day) && isLeaveMark(cells[size_t(day - 1)])
-            && !exec(QStringLiteral("DELETE FROM LeaveData WHERE HolderNo = ? AND LeaveDate = ? AND AttendNo = ?"),
-                     {key(holderNo), QDate(year, month, day), kLeaveType}))
+            && !exec(QStringLiteral("DELETE FROM LeaveData WHERE %1 AND LeaveDate = ? AND AttendNo = ?").arg(holderIs(m_db)),
+                     attendance::holderKeyValues(holderNo) + QVariantList{QDate(year, month, day), kLeaveType}))
             return false;
     return true;
 }
@@ -480,9 +494,8 @@ Outcome ArrangeStore::setCell(const QString& holderNo, int year, int month, int 
             return false;
         }
         return removeMarkedLeaves(holderNo, year, month, row->days, {day})
-            && exec(QStringLiteral("UPDATE ArrangeData SET %1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                        .arg(dayColumn(day)),
-                    {cellText(text), key(holderNo), year, month});
+            && exec(QStringLiteral("UPDATE ArrangeData SET %1 = ? WHERE DataNo = ?").arg(dayColumn(day)),
+                    {cellText(text), row->dataNo});
     });
     if (!ok)
         return outcome == Outcome::Done ? Outcome::Failed : outcome;
@@ -493,11 +506,11 @@ Outcome ArrangeStore::setCell(const QString& holderNo, int year, int month, int 
 bool ArrangeStore::writeLeaveMark(const QString& holderNo, const QDate& date)
 {
     QSqlQuery found(m_db);
-    found.prepare(QStringLiteral("SELECT DataNo, Confirm FROM LeaveData WHERE HolderNo = ? AND LeaveDate = ? "
-                                 "AND AttendNo = ? ORDER BY DataNo"));
-    found.addBindValue(key(holderNo));
-    found.addBindValue(date);
-    found.addBindValue(kLeaveType);
+    found.prepare(QStringLiteral("SELECT DataNo, Confirm FROM LeaveData WHERE %1 AND LeaveDate = ? AND AttendNo = ? "
+                                 "ORDER BY DataNo")
+                      .arg(holderIs(m_db)));
+    for (const QVariant& value : attendance::holderKeyValues(holderNo) + QVariantList{date, kLeaveType})
+        found.addBindValue(value);
     if (!found.exec()) {
         m_error = found.lastError().text();
         return false;
@@ -509,9 +522,12 @@ bool ArrangeStore::writeLeaveMark(const QString& holderNo, const QDate& date)
                                    "ToTime = '00:00', TotalTime = 0, Reason = '', Confirm = 1 WHERE DataNo = ?"),
                     {found.value(0)});
     }
-    return exec(QStringLiteral("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, Unit, CountRatio, FromTime, "
+    found.finish();
+    const std::optional<QString> stored = attendance::storedHolderNo(m_db, holderNo, &m_error);
+    return stored
+        && exec(QStringLiteral("INSERT INTO LeaveData (HolderNo, LeaveDate, AttendNo, Unit, CountRatio, FromTime, "
                                "ToTime, TotalTime, Reason, Confirm) VALUES (?, ?, ?, 30, 1.0, '00:00', '00:00', 0, '', 1)"),
-                {key(holderNo), date, kLeaveType});
+                {*stored, date, kLeaveType});
 }
 
 Outcome ArrangeStore::markLeave(const QString& holderNo, int year, int month, int day)
@@ -523,9 +539,9 @@ Outcome ArrangeStore::markLeave(const QString& holderNo, int year, int month, in
         if (!holderYours(holderNo, outcome))
             return false;
         int affected = 0;
-        if (!exec(QStringLiteral("UPDATE ArrangeData SET %1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                      .arg(dayColumn(day)),
-                  {kLeaveMark, key(holderNo), year, month}, &affected))
+        if (!exec(QStringLiteral("UPDATE ArrangeData SET %1 = ? WHERE %2 AND YearNo = ? AND MonthNo = ?")
+                      .arg(dayColumn(day), holderIs(m_db)),
+                  QVariantList{kLeaveMark} + attendance::holderKeyValues(holderNo) + QVariantList{year, month}, &affected))
             return false;
         if (affected == 0 && !monthDays(holderNo, year, month)) {
             outcome = Outcome::NoRow;
@@ -579,19 +595,19 @@ StoreResult ArrangeStore::clearDayForAll(const QStringList& holderNos, int year,
         const std::optional<QHash<QString, MonthRow>> rows = monthRows(year, month);
         if (!rows)
             return false;
+        // Each holder's row is written by its row number, whatever blanks its HolderNo has.
         QSqlQuery update(m_db);
-        update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 = '' WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                           .arg(dayColumn(day)));
+        update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 = '' WHERE DataNo = ?").arg(dayColumn(day)));
         for (const QString& holderNo : *yours) {
             const auto row = rows->constFind(lookupKey(holderNo));
-            if (row != rows->constEnd() && !removeMarkedLeaves(holderNo, year, month, row->days, {day}))
-                return false;
-            update.addBindValue(key(holderNo));
-            update.addBindValue(year);
-            update.addBindValue(month);
-            if (!update.exec()) {
-                m_error = update.lastError().text();
-                return false;
+            if (row != rows->constEnd()) {
+                if (!removeMarkedLeaves(holderNo, year, month, row->days, {day}))
+                    return false;
+                update.addBindValue(row->dataNo);
+                if (!update.exec()) {
+                    m_error = update.lastError().text();
+                    return false;
+                }
             }
             log(key(holderNo));
             ++result.rows;
@@ -612,22 +628,21 @@ StoreResult ArrangeStore::clearMonthForAll(const QStringList& holderNos, int yea
         const std::optional<QHash<QString, MonthRow>> rows = monthRows(year, month);
         if (!rows)
             return false;
+        // Each holder's row is written by its row number, whatever blanks its HolderNo has; a holder
+        // without a row for the month is passed over.
         QSqlQuery update(m_db);
-        update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                           .arg(emptyMonthAssignments()));
+        update.prepare(QStringLiteral("UPDATE ArrangeData SET %1 WHERE DataNo = ?").arg(emptyMonthAssignments()));
         for (const QString& holderNo : *yours) {
             const auto row = rows->constFind(lookupKey(holderNo));
-            if (row != rows->constEnd() && !removeMarkedLeaves(holderNo, year, month, row->days, kAllDays))
+            if (row == rows->constEnd())
+                continue;
+            if (!removeMarkedLeaves(holderNo, year, month, row->days, kAllDays))
                 return false;
-            update.addBindValue(key(holderNo));
-            update.addBindValue(year);
-            update.addBindValue(month);
+            update.addBindValue(row->dataNo);
             if (!update.exec()) {
                 m_error = update.lastError().text();
                 return false;
             }
-            if (update.numRowsAffected() == 0 && !monthDays(holderNo, year, month))
-                continue;
             log(key(holderNo));
             ++result.rows;
         }
@@ -656,11 +671,11 @@ bool ArrangeStore::copyMonthDays(const QString& holderNo, int year, int month, c
     if (!rows)
         return false;
     const auto row = rows->constFind(lookupKey(holderNo));
-    if (row != rows->constEnd() && !removeMarkedLeaves(holderNo, year, month, row->days, overwritten))
-        return false;
-    values << key(holderNo) << year << month;
-    return exec(QStringLiteral("UPDATE ArrangeData SET %1 WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                    .arg(assignments.join(QStringLiteral(", "))),
+    if (row == rows->constEnd())
+        return true;
+    values << row->dataNo;
+    return removeMarkedLeaves(holderNo, year, month, row->days, overwritten)
+        && exec(QStringLiteral("UPDATE ArrangeData SET %1 WHERE DataNo = ?").arg(assignments.join(QStringLiteral(", "))),
                 values);
 }
 
@@ -669,17 +684,17 @@ bool ArrangeStore::copyWeekRule(const QString& holderNo, const WeekRule& source)
     QVariantList values;
     for (const QString& shift : source.shifts)
         values << cellText(shift);
-    values << source.vacationArrange << source.keepArrange << key(holderNo);
+    values << source.vacationArrange << source.keepArrange;
     return exec(QStringLiteral("UPDATE AttendRule SET Arrange1 = ?, Arrange2 = ?, Arrange3 = ?, Arrange4 = ?, "
-                               "Arrange5 = ?, Arrange6 = ?, Arrange7 = ?, VacationArrange = ?, KeepArrange = ? "
-                               "WHERE HolderNo = ?"),
-                values);
+                               "Arrange5 = ?, Arrange6 = ?, Arrange7 = ?, VacationArrange = ?, KeepArrange = ? WHERE ")
+                    + holderIs(m_db),
+                values + attendance::holderKeyValues(holderNo));
 }
 
 bool ArrangeStore::writeWeekCell(const QString& holderNo, WeekColumn column, const QVariant& value)
 {
-    return exec(QStringLiteral("UPDATE AttendRule SET %1 = ? WHERE HolderNo = ?").arg(weekColumnName(column)),
-                {value, key(holderNo)});
+    return exec(QStringLiteral("UPDATE AttendRule SET %1 = ? WHERE %2").arg(weekColumnName(column), holderIs(m_db)),
+                QVariantList{value} + attendance::holderKeyValues(holderNo));
 }
 
 Outcome ArrangeStore::setWeekCell(const QString& holderNo, WeekColumn column, const QString& value)
@@ -730,8 +745,9 @@ Outcome ArrangeStore::clearWeekRule(const QString& holderNo)
     if (!transaction([&] {
             return holderYours(holderNo, outcome)
                 && exec(QStringLiteral("UPDATE AttendRule SET Arrange1 = '', Arrange2 = '', Arrange3 = '', "
-                                       "Arrange4 = '', Arrange5 = '', Arrange6 = '', Arrange7 = '' WHERE HolderNo = ?"),
-                        {key(holderNo)});
+                                       "Arrange4 = '', Arrange5 = '', Arrange6 = '', Arrange7 = '' WHERE ")
+                                + holderIs(m_db),
+                        attendance::holderKeyValues(holderNo));
         }))
         return outcome == Outcome::Done ? Outcome::Failed : outcome;
     log(key(holderNo));
@@ -748,8 +764,9 @@ StoreResult ArrangeStore::clearWeekRulesForAll(const QStringList& holderNos)
         for (const QString& holderNo : *yours) {
             if (!exec(QStringLiteral("UPDATE AttendRule SET Arrange1 = '', Arrange2 = '', Arrange3 = '', "
                                      "Arrange4 = '', Arrange5 = '', Arrange6 = '', Arrange7 = '', "
-                                     "VacationArrange = 0, KeepArrange = 0 WHERE HolderNo = ?"),
-                      {key(holderNo)}))
+                                     "VacationArrange = 0, KeepArrange = 0 WHERE ")
+                          + holderIs(m_db),
+                      attendance::holderKeyValues(holderNo)))
                 return false;
             log(key(holderNo));
             ++result.rows;

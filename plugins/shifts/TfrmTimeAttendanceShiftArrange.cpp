@@ -10,6 +10,7 @@
 #include "qz/CharacterLimit.h"
 #include "qz/IniFile.h"
 #include "qz/KeyText.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/pickers/HolderRights.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ColumnCaptions.h"
@@ -485,7 +486,7 @@ records::Statement TfrmTimeAttendanceShiftArrange::scopeCondition(const QString&
     records::Statement scope;
     if (m_search && !m_search->isEmpty()) {
         // The typed holder, whatever the selected department.
-        scope = {QStringLiteral(" AND %1 = ?").arg(holderColumn), {*m_search}};
+        scope = {QStringLiteral(" AND ") + attendance::holderKeyIs(m_db, holderColumn), attendance::holderKeyValues(*m_search)};
     } else if (const QString department = m_search ? QString() : nodeDepartment(); !department.isEmpty()) {
         scope = {QStringLiteral(" AND DepartmentData.DepartmentNo = ?"), {department}};
     }
@@ -505,9 +506,10 @@ void TfrmTimeAttendanceShiftArrange::loadArrangementLists()
     const records::Statement arrangeScope = scopeCondition(QStringLiteral("ArrangeData.HolderNo"));
     m_arrangeStatement = {QStringLiteral("SELECT ArrangeData.HolderNo, HolderData.HolderName, %1 FROM (DepartmentData "
                                          "INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo) "
-                                         "INNER JOIN ArrangeData ON HolderData.HolderNo = ArrangeData.HolderNo "
+                                         "INNER JOIN ArrangeData ON %2 "
                                          "WHERE ArrangeData.YearNo = ? AND ArrangeData.MonthNo = ? AND HolderData.PunchCard = 1")
-                                  .arg(dayColumns())
+                                  .arg(dayColumns(), attendance::holderKeysMatch(m_db, QStringLiteral("HolderData.HolderNo"),
+                                                                                 QStringLiteral("ArrangeData.HolderNo")))
                               + arrangeScope.sql + QStringLiteral(" ORDER BY ArrangeData.HolderNo"),
                           QVariantList{m_year, m_month} + arrangeScope.values};
     keepPosition(m_arrangeGrid, m_arrangement, m_arrangeStatement);
@@ -542,8 +544,10 @@ records::Statement TfrmTimeAttendanceShiftArrange::weekRuleStatement() const
     return {QStringLiteral("SELECT AttendRule.HolderNo, HolderData.HolderName, AttendRule.Arrange1, AttendRule.Arrange2, "
                            "AttendRule.Arrange3, AttendRule.Arrange4, AttendRule.Arrange5, AttendRule.Arrange6, "
                            "AttendRule.Arrange7, AttendRule.VacationArrange, AttendRule.KeepArrange FROM (AttendRule "
-                           "INNER JOIN HolderData ON AttendRule.HolderNo = HolderData.HolderNo) INNER JOIN DepartmentData "
+                           "INNER JOIN HolderData ON %1) INNER JOIN DepartmentData "
                            "ON HolderData.DepartmentNo = DepartmentData.DepartmentNo WHERE HolderData.PunchCard = 1")
+                    .arg(attendance::holderKeysMatch(m_db, QStringLiteral("AttendRule.HolderNo"),
+                                                     QStringLiteral("HolderData.HolderNo")))
                 + scope.sql + QStringLiteral(" ORDER BY AttendRule.HolderNo"),
             scope.values};
 }
@@ -820,21 +824,15 @@ void TfrmTimeAttendanceShiftArrange::btnWeekRuleOutputClick()
 
 void TfrmTimeAttendanceShiftArrange::btnArrangeOutputClick()
 {
-    QString sql = QStringLiteral("SELECT T1.*, T2.HolderName, T3.DepartmentNo, T3.DepartmentName FROM DepartmentData T3, "
-                                 "HolderData T2, ArrangeData T1 WHERE T1.YearNo = :year AND T1.MonthNo = :month AND "
-                                 "T1.HolderNo = T2.HolderNo AND T2.PunchCard = 1 AND T2.DepartmentNo = T3.DepartmentNo");
-    qz::reportdata::addReportParameter(QStringLiteral("year"), qint64(m_year));
-    qz::reportdata::addReportParameter(QStringLiteral("month"), qint64(m_month));
+    QString sql = arrangeReportStatement(m_db, m_year, m_month);
     const QString department = nodeDepartment();
     const QString holder = m_holderBox->text().trimmed();
     if (!department.isEmpty()) {
         sql += QStringLiteral(" AND T3.DepartmentNo = :department");
         qz::reportdata::addReportParameter(QStringLiteral("department"), department);
     }
-    if (!holder.isEmpty()) {
-        sql += QStringLiteral(" AND T1.HolderNo = :holder");
-        qz::reportdata::addReportParameter(QStringLiteral("holder"), holder);
-    }
+    if (!holder.isEmpty())
+        keepToHolder(m_db, sql, holder);
     keepToUserDepartments(m_db, sql); // a typed holder and a department node included
     sql += QStringLiteral(" ORDER BY T3.DepartmentNo, T1.YearNo, T1.MonthNo, T1.HolderNo");
     const QStringList codes = reportDayCodes(m_year, m_month, m_holidays);

@@ -3,6 +3,7 @@
 #include "ShiftPlugin.h"
 
 #include "qz/Binders.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/pickers/DepartmentHolderPicker.h"
 #include "qz/pickers/TargetRun.h"
 #include "qz/plugin/SectionTexts.h"
@@ -21,19 +22,25 @@ namespace {
 // A run over more rows than this follows a progress box (holders and departments chosen).
 constexpr int kProgressAbove = 30;
 
+// The FROM of the copy's rows: the table's rows joined to their holders (whatever blanks follow
+// either number) and the holders' departments.
+QString copyRowsOfHolders(const QSqlDatabase& db, const QString& table)
+{
+    return QStringLiteral(" FROM (DepartmentData INNER JOIN HolderData ON DepartmentData.DepartmentNo = "
+                          "HolderData.DepartmentNo) INNER JOIN %1 ON %2")
+        .arg(table, attendance::holderKeysMatch(db, QStringLiteral("HolderData.HolderNo"), table + QStringLiteral(".HolderNo")));
+}
+
 // The holders on service with a row in the copy's table, of one department or of all, within the
 // user's departments.
-records::Statement holderList(ArrangeCopyDialog::Kind kind, int year, int month, const QString& departmentNo,
-                              const QStringList& restriction)
+records::Statement holderList(const QSqlDatabase& db, ArrangeCopyDialog::Kind kind, int year, int month,
+                              const QString& departmentNo, const QStringList& restriction)
 {
     const bool monthCopy = kind == ArrangeCopyDialog::Kind::Month;
     const QString table = monthCopy ? QStringLiteral("ArrangeData") : QStringLiteral("AttendRule");
-    records::Statement statement{
-        QStringLiteral("SELECT %1.HolderNo, HolderData.HolderName, HolderData.PunchCard FROM (DepartmentData "
-                       "INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo) INNER JOIN %1 "
-                       "ON HolderData.HolderNo = %1.HolderNo WHERE HolderData.PunchCard = 1")
-            .arg(table),
-        {}};
+    records::Statement statement{QStringLiteral("SELECT %1.HolderNo, HolderData.HolderName, HolderData.PunchCard").arg(table)
+                                     + copyRowsOfHolders(db, table) + QStringLiteral(" WHERE HolderData.PunchCard = 1"),
+                                 {}};
     if (monthCopy) {
         statement.sql += QStringLiteral(" AND ArrangeData.YearNo = ? AND ArrangeData.MonthNo = ?");
         statement.values << year << month;
@@ -76,8 +83,8 @@ ArrangeCopyDialog::ArrangeCopyDialog(Kind kind, QSqlDatabase db, const QString& 
 
     m_picker = new pickers::DepartmentHolderPicker(
         m_db,
-        [kind, year, month](const QString& departmentNo, const QStringList& restriction) {
-            return holderList(kind, year, month, departmentNo, restriction);
+        [db = m_db, kind, year, month](const QString& departmentNo, const QStringList& restriction) {
+            return holderList(db, kind, year, month, departmentNo, restriction);
         },
         monthCopy ? QStringLiteral("QZAllMonthArrangeDataCopy") : QStringLiteral("QZAttendRuleDataCopy"),
         QString::fromLatin1(kShiftSection), this);
@@ -130,16 +137,13 @@ records::Statement ArrangeCopyDialog::targetSet() const
     const records::Statement permitted =
         pickers::departmentCondition(QStringLiteral("DepartmentData.DepartmentNo"), m_picker->restriction());
     if (m_kind == Kind::Month)
-        return {QStringLiteral("SELECT ArrangeData.HolderNo, DepartmentData.DepartmentNo, HolderData.HolderName FROM "
-                               "(DepartmentData INNER JOIN HolderData ON DepartmentData.DepartmentNo = "
-                               "HolderData.DepartmentNo) INNER JOIN ArrangeData ON HolderData.HolderNo = "
-                               "ArrangeData.HolderNo WHERE ArrangeData.YearNo = ? AND ArrangeData.MonthNo = ?")
-                    + permitted.sql + QStringLiteral(" ORDER BY ArrangeData.HolderNo"),
+        return {QStringLiteral("SELECT ArrangeData.HolderNo, DepartmentData.DepartmentNo, HolderData.HolderName")
+                    + copyRowsOfHolders(m_db, QStringLiteral("ArrangeData"))
+                    + QStringLiteral(" WHERE ArrangeData.YearNo = ? AND ArrangeData.MonthNo = ?") + permitted.sql
+                    + QStringLiteral(" ORDER BY ArrangeData.HolderNo"),
                 QVariantList{m_year, m_month} + permitted.values};
-    return {QStringLiteral("SELECT AttendRule.HolderNo, DepartmentData.DepartmentNo, HolderData.HolderName FROM "
-                           "(DepartmentData INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo) "
-                           "INNER JOIN AttendRule ON HolderData.HolderNo = AttendRule.HolderNo WHERE "
-                           "HolderData.PunchCard = 1")
+    return {QStringLiteral("SELECT AttendRule.HolderNo, DepartmentData.DepartmentNo, HolderData.HolderName")
+                + copyRowsOfHolders(m_db, QStringLiteral("AttendRule")) + QStringLiteral(" WHERE HolderData.PunchCard = 1")
                 + permitted.sql + QStringLiteral(" ORDER BY AttendRule.HolderNo"),
             permitted.values};
 }

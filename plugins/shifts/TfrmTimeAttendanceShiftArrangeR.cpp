@@ -4,6 +4,7 @@
 #include "ShiftStore.h"
 
 #include "qz/Binders.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/records/ReadOnlyLook.h"
 #include "qz/reportdata/ReportParameters.h"
@@ -24,6 +25,32 @@
 #include <algorithm>
 
 namespace qz::shifts {
+
+QString arrangeReportStatement(const QSqlDatabase& db, int year, int month)
+{
+    qz::reportdata::addReportParameter(QStringLiteral("year"), qint64(year));
+    qz::reportdata::addReportParameter(QStringLiteral("month"), qint64(month));
+    return QStringLiteral("SELECT T1.*, T2.HolderName, T3.DepartmentNo, T3.DepartmentName FROM DepartmentData T3, "
+                          "HolderData T2, ArrangeData T1 WHERE T1.YearNo = :year AND T1.MonthNo = :month AND %1 "
+                          "AND T2.PunchCard = 1 AND T2.DepartmentNo = T3.DepartmentNo")
+        .arg(attendance::holderKeysMatch(db, QStringLiteral("T1.HolderNo"), QStringLiteral("T2.HolderNo")));
+}
+
+void keepToHolder(const QSqlDatabase& db, QString& sql, const QString& holderNo)
+{
+    QString condition = attendance::holderKeyIs(db, QStringLiteral("T1.HolderNo"));
+    const QVariantList values = attendance::holderKeyValues(holderNo);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QString name = QStringLiteral("holder%1").arg(i + 1);
+        condition.replace(condition.indexOf(QLatin1Char('?')), 1, QLatin1Char(':') + name);
+        // The key's length is compared as a number.
+        if (values[i].typeId() == QMetaType::LongLong)
+            qz::reportdata::addReportParameter(name, values[i].toLongLong());
+        else
+            qz::reportdata::addReportParameter(name, values[i].toString());
+    }
+    sql += QStringLiteral(" AND ") + condition;
+}
 
 void keepToUserDepartments(QSqlDatabase db, QString& sql)
 {
@@ -163,11 +190,7 @@ void TfrmTimeAttendanceShiftArrangeR::btnViewClick()
 {
     const int year = m_year->value();
     const int month = m_month->value();
-    QString sql = QStringLiteral("SELECT T1.*, T2.HolderName, T3.DepartmentNo, T3.DepartmentName FROM DepartmentData T3, "
-                                 "HolderData T2, ArrangeData T1 WHERE T1.YearNo = :year AND T1.MonthNo = :month AND "
-                                 "T1.HolderNo = T2.HolderNo AND T2.PunchCard = 1 AND T2.DepartmentNo = T3.DepartmentNo");
-    qz::reportdata::addReportParameter(QStringLiteral("year"), qint64(year));
-    qz::reportdata::addReportParameter(QStringLiteral("month"), qint64(month));
+    QString sql = arrangeReportStatement(m_db, year, month);
     keepToUserDepartments(m_db, sql); // whatever the scope
     if (!m_all->isChecked()) {
         // A department that is not in the list gives no report.
@@ -176,10 +199,8 @@ void TfrmTimeAttendanceShiftArrangeR::btnViewClick()
             return;
         sql += QStringLiteral(" AND T3.DepartmentNo = :department");
         qz::reportdata::addReportParameter(QStringLiteral("department"), m_departmentNumbers.value(index));
-        if (m_holder->isChecked()) {
-            sql += QStringLiteral(" AND T1.HolderNo = :holder");
-            qz::reportdata::addReportParameter(QStringLiteral("holder"), m_holders->currentData().toString());
-        }
+        if (m_holder->isChecked())
+            keepToHolder(m_db, sql, m_holders->currentData().toString());
     }
     sql += QStringLiteral(" ORDER BY T3.DepartmentNo, T1.YearNo, T1.MonthNo, T1.HolderNo");
 

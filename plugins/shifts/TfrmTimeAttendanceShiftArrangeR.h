@@ -13,10 +13,20 @@ class QSpinBox;
 
 namespace qz::shifts {
 
+// The statement of the arrangement report on db: the month's rows (ArrangeData as T1) of the
+// holders on service (HolderData as T2, a row theirs whatever blanks follow either number) with
+// their department (DepartmentData as T3); the year and month go to the report as parameters.
+QString arrangeReportStatement(const QSqlDatabase& db, int year, int month);
+
 // Keeps the statement of the arrangement report (DepartmentData as T3) to the departments the
 // user may see as UserRightDept holds them now; their numbers go to the report as parameters. A
 // department taken from the user while a window was open is so left out of its report.
 void keepToUserDepartments(QSqlDatabase db, QString& sql);
+
+// Keeps the statement of the arrangement report on db to the rows of one holder, found by the key
+// whatever blanks follow it (qz/attendance/AttendRules.h holderKeyIs); the key's values go to
+// the report as parameters.
+void keepToHolder(const QSqlDatabase& db, QString& sql, const QString& holderNo);
 
 class TfrmTimeAttendanceShiftArrangeR : public QWidget {
     Q_OBJECT

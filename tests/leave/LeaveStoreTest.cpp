@@ -997,6 +997,38 @@ TEST_F(RecordCopyTest, OverTimePatchWithoutBecomePatchWritesNoPatchMinutesAndAFa
 #endif
 }
 
+// A holder stored "H6 " by older data, its leave stored "H6" and its arrangement row "H6 ": the
+// patch of the leave reads the holder's arrangement and adds rows under the number as the holder
+// stores it, and a copy through the department finds the rows the holder has under either
+// spelling. On SQLite as on a server.
+TEST_F(RecordCopyTest, PatchAndCopyFindTheRowsOfANumberStoredWithABlankAfterIt)
+{
+    ASSERT_TRUE(m_data.addHolder(QStringLiteral("H6 "), QStringLiteral("Fay"), QStringLiteral("D2")));
+    // March 2026: day 3 arranged empty.
+    ASSERT_TRUE(m_data.exec(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day1, Day2, Day3, Day4) "
+                                           "VALUES ('H6 ', 2026, 3, 'S1', 'S1', '', 'S1')")));
+    const qint64 leave = addLeave(QStringLiteral("SJ"), 240, kDay, QStringLiteral("H6"));
+    const PatchResult patch =
+        patchOverRange(db(), this->source(RecordKind::Leave, leave), {QDate(2026, 3, 1), QDate(2026, 3, 4)});
+    ASSERT_EQ(patch.outcome, PatchOutcome::Done) << patch.error.toStdString();
+    EXPECT_EQ(patch.added, 2);
+    const QString rows = QStringLiteral("SELECT HolderNo, LENGTH(HolderNo), LeaveDate FROM LeaveData WHERE HolderNo <> 'H1' "
+                                        "ORDER BY LeaveDate, HolderNo");
+    EXPECT_EQ(m_data.rows(rows), QStringList({"H6|3|2026-03-01", "H6|2|2026-03-02", "H6|3|2026-03-04"}));
+
+    // H1's leave of the days 2 and 4 at the same start goes to H2 and H4 alone.
+    qz::pickers::TargetChoice choice;
+    choice.chooseDepartment(QStringLiteral("D2"), {});
+    for (const QDate& day : {kDay, kDay.addDays(2)}) {
+        const auto result = qz::pickers::runOverTargets(
+            db(), copyRun(choice), choice, copyWriter(db(), this->source(RecordKind::Leave, addLeave(QStringLiteral("SJ"), 240, day))));
+        ASSERT_EQ(result.outcome, qz::pickers::RunOutcome::Done) << result.error.toStdString();
+        EXPECT_EQ(result.written, 2);
+    }
+    EXPECT_EQ(m_data.rows(rows), QStringList({"H6|3|2026-03-01", "H2|2|2026-03-02", "H4|2|2026-03-02", "H6|2|2026-03-02",
+                                              "H2|2|2026-03-04", "H4|2|2026-03-04", "H6|3|2026-03-04"}));
+}
+
 TEST_F(LeaveStore, SummarySumsTheMinutesPerHolderAndTypeWithinTheChosenHolders)
 {
     for (int i = 0; i < 3; ++i)

@@ -50,10 +50,10 @@ protected:
         }
     }
 
-    pickers::TargetRun runOf(const QStringList& restriction = {}) const
+    pickers::TargetRun runOf(const QStringList& restriction = {})
     {
         pickers::TargetRun run;
-        run.targetSet = ruleTargetStatement(restriction);
+        run.targetSet = ruleTargetStatement(data.db(), restriction);
         run.programCode = QStringLiteral("TimeAttendanceRulesI");
         return run;
     }
@@ -118,11 +118,11 @@ TEST_F(ParameterStoreTest, ListsKeepToTheUsersDepartments)
             found << row.section(u'|', 0, 0);
         return found;
     };
-    EXPECT_EQ(holders(ruleHolderStatement(QString(), {})), (QStringList{"H1", "H2", "H3", "H4", "H5"}));
-    EXPECT_EQ(holders(ruleHolderStatement(QString(), {"D2", "D3"})), (QStringList{"H3", "H4", "H5"}));
-    EXPECT_EQ(holders(ruleHolderStatement(QStringLiteral("D1"), {})), (QStringList{"H1", "H2"}));
-    EXPECT_EQ(holders(ruleListStatement(QStringLiteral("D1"), {"D2"})), QStringList{}) << "a department the user may not see";
-    EXPECT_EQ(holders(ruleTargetStatement({"D1"})), (QStringList{"H1", "H2"}));
+    EXPECT_EQ(holders(ruleHolderStatement(data.db(), QString(), {})), (QStringList{"H1", "H2", "H3", "H4", "H5"}));
+    EXPECT_EQ(holders(ruleHolderStatement(data.db(), QString(), {"D2", "D3"})), (QStringList{"H3", "H4", "H5"}));
+    EXPECT_EQ(holders(ruleHolderStatement(data.db(), QStringLiteral("D1"), {})), (QStringList{"H1", "H2"}));
+    EXPECT_EQ(holders(ruleListStatement(data.db(), QStringLiteral("D1"), {"D2"})), QStringList{}) << "a department the user may not see";
+    EXPECT_EQ(holders(ruleTargetStatement(data.db(), {"D1"})), (QStringList{"H1", "H2"}));
 }
 
 TEST_F(ParameterStoreTest, RuleCopyWritesTheSourceButEachHoldersPatchBalanceAndWeekRule)
@@ -290,6 +290,54 @@ TEST_F(ParameterStoreTest, ARuleStoredUnderANumberWithABlankAfterItIsReadAndWrit
         pickers::runOverTargets(data.db(), runOf(), choice, countWriter(data.db(), rule, QString()));
     ASSERT_EQ(count.outcome, RunOutcome::Done) << count.error.toStdString();
     EXPECT_EQ(data.rows("SELECT LENGTH(HolderNo), SpecialHoliday FROM AttendRule"), QStringList{"3|7680"});
+}
+
+// Holders and rules of which one number was stored with a blank after it by older data ("A5 "
+// with the rule "A5", "B6" with the rule "B6 "): the lists and every run over their department
+// find each holder's rule, on SQLite as on a server, and a rule given to a holder ("C7 ") keeps
+// the number as the holder stores it.
+TEST_F(ParameterStoreTest, ARuleIsItsHoldersWhicheverOfTheirNumbersHasABlankAfterIt)
+{
+    ASSERT_TRUE(data.exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard, StartDate) VALUES "
+                          "('A5 ', 'Eve', 'D1', 1, '2012-01-04'), ('B6', 'Fay', 'D1', 1, '2012-01-04'), "
+                          "('C7 ', 'Gus', 'D1', 1, '2012-01-04')"));
+    ASSERT_TRUE(data.exec("INSERT INTO AttendRule (HolderNo, SpecialHoliday, BatchHoliday) VALUES ('A5', 0, 300), "
+                          "('B6 ', 0, 300)"));
+    ASSERT_TRUE(synchroniseRules(data.db()));
+    EXPECT_EQ(data.rows("SELECT HolderNo, LENGTH(HolderNo) FROM AttendRule ORDER BY HolderNo"),
+              (QStringList{"A5|2", "B6|3", "C7|3"}));
+    const auto listed = [this](const qz::records::Statement& statement) { return data.rows(statement.sql, statement.values); };
+    const QStringList holders{"A5|Eve", "B6|Fay", "C7|Gus"};
+    EXPECT_EQ(listed(ruleHolderStatement(data.db(), QStringLiteral("D1"), {})), holders);
+    EXPECT_EQ(listed(ruleHolderStatement(data.db(), QString(), {"D1"})), holders);
+
+    TargetChoice choice;
+    choice.chooseDepartment(QStringLiteral("D1"), QString());
+    const RuleValues source{9000, 4800, 999, true, 1.5, true, QString()};
+    const SeniorityRule rule = parameterstest::sampleRule();
+    for (const pickers::RowWriter& writer : {patchZeroWriter(data.db()), ruleCopyWriter(data.db(), source),
+                                             countWriter(data.db(), rule, QString())}) {
+        const pickers::RunResult result = pickers::runOverTargets(data.db(), runOf(), choice, writer);
+        ASSERT_EQ(result.outcome, RunOutcome::Done) << result.error.toStdString();
+        EXPECT_EQ(result.written, 3);
+    }
+    EXPECT_EQ(data.rows("SELECT HolderNo, StandardWorkTime, SpecialHoliday, BatchHoliday FROM AttendRule ORDER BY HolderNo"),
+              (QStringList{"A5|9000|12480|0", "B6|9000|12480|0", "C7|9000|12480|0"}));
+}
+
+// A rule is its holder's when the numbers are the same key: equal but for ASCII case and blanks
+// after either. A blank followed by more, or a tab, makes another key.
+TEST_F(ParameterStoreTest, ARuleJoinsTheHolderOfTheSameKeyOnly)
+{
+    const std::pair<const char*, const char*> spellings[] = {
+        {"K1 ", "k1"}, {"K2", "K2  "}, {"K3", "K3 X"}, {"K4", "K4\t"}, {"K5  ", "k5 "}};
+    for (const auto& [holder, rule] : spellings) {
+        ASSERT_TRUE(data.exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, ?, 'D1', 1)",
+                              {QString::fromLatin1(holder), QStringLiteral("Name")}));
+        ASSERT_TRUE(data.exec("INSERT INTO AttendRule (HolderNo) VALUES (?)", {QString::fromLatin1(rule)}));
+    }
+    const qz::records::Statement list = ruleHolderStatement(data.db(), QStringLiteral("D1"), {});
+    EXPECT_EQ(data.rows(list.sql, list.values), (QStringList{"k1|Name", "K2|Name", "k5|Name"}));
 }
 
 TEST_F(ParameterStoreTest, SeniorityRulesAreKeptWithEmptyBoundsAndUniqueNumbers)

@@ -572,6 +572,26 @@ TEST_F(RulesWindowTest, RuleCopyWritesTheShownRuleIntoTheChosenHoldersButTheirPa
     EXPECT_EQ(text(rules, "edtSpecialHoliday"), "16");
 }
 
+// Holder numbers stored with a blank after them by older data: A5's rule was written without the
+// blank, B6 is given its rule as the window opens. Both are listed, B6's rule under the number as
+// stored, and A5's rule is copied over their department, into B6's too.
+TEST_F(RulesWindowTest, HolderNumbersStoredWithABlankAfterThemAreListedCopiedFromAndInto)
+{
+    addHolder("A5 ", "Eve", "D1");
+    addHolder("B6 ", "Fay", "D1");
+    exec("INSERT INTO AttendRule (HolderNo, StandardWorkTime, SpecialHoliday, BatchHoliday) VALUES ('A5', 480, 240, 45)");
+    QWidget* copy = copyToOffice("A5");
+    ASSERT_NE(copy, nullptr);
+    QWidget* rules = window("frmTimeAttendanceRules");
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(gridColumnAt(rules, "dbgAttendRule"), (QStringList{"A5", "B6", "H1", "H2", "H3"}));
+    EXPECT_EQ(rows("SELECT HolderNo FROM AttendRule WHERE HolderNo LIKE 'B6%'"), QStringList{"B6 "});
+    click(copy, "btnOk");
+    EXPECT_EQ(lastMessage(), "Finish!");
+    EXPECT_EQ(rows("SELECT HolderNo, StandardWorkTime, SpecialHoliday, BatchHoliday FROM AttendRule ORDER BY HolderNo"),
+              (QStringList{"A5|480|240|45", "B6 |480|240|0", "H1|480|240|90", "H2|480|240|120", "H3|9600|0|30"}));
+}
+
 TEST_F(RulesWindowTest, PickerRemovesWhatIsSelectedAndAddAllFollowsTheSideClickedLast)
 {
     QWidget* rules = openRules();

@@ -106,6 +106,24 @@ TEST_F(SpecialWindowTest, ARuleIsSavedAndCountAddsEachChosenHoldersEntitlement)
     EXPECT_NE(window("frmTimeAttendanceRules"), nullptr) << "closing brings the rules window back";
 }
 
+// A holder number stored with a blank after it by older data, its rule written without the blank:
+// Count over its department adds its entitlement.
+TEST_F(SpecialWindowTest, CountOverADepartmentReachesAHolderNumberStoredWithABlankAfterIt)
+{
+    addHolder("A5 ", "Eve", "D1", QDate(2020, 1, 2));
+    exec("INSERT INTO AttendRule (HolderNo, SpecialHoliday) VALUES ('A5', 60)");
+    QWidget* form = openSpecial();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnNew");
+    typeSampleRule(form, "R1");
+    click(form, "btnSave");
+    clickNode(form, "trvDepartment", "Office", true);
+    script->answer("Yes");
+    click(form, "btnCount");
+    EXPECT_EQ(lastMessage(), "Finish!");
+    EXPECT_EQ(value("SELECT SpecialHoliday FROM AttendRule WHERE HolderNo = 'A5'"), "4860");
+}
+
 // The ceiling a count writes, hours per day times the maximum days, fits a balance: the hours of
 // a day and the maximum beyond their ranges are refused with the range and nothing is saved.
 TEST_F(SpecialWindowTest, HoursPerDayAndMaximumBeyondTheirRangesAreRefused)

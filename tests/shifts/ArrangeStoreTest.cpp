@@ -192,6 +192,46 @@ TEST_F(ArrangeStoreTest, HoldersWhoseNumbersDifferOutsideAsciiCaseEachGetTheirRo
               QStringList({"É1||", "é1|D1|"}));
 }
 
+// Holder numbers of which one spelling was stored with a blank after it by older data: A5 is
+// stored "A5 " with its month row and week rule "A5", B6 is stored "B6" with its rows "B6 ".
+// Opening the month adds no second row for either, and every command for one holder, given the
+// number as the lists show it, acts on the holder's rows, on SQLite as on a server; the AH leave
+// of a day off keeps the number as the holder stores it.
+TEST_F(ArrangeStoreTest, EveryCommandFindsTheRowsOfANumberStoredWithABlankAfterIt)
+{
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('A5 ', 'Eve', 'D01', 1), "
+         "('B6', 'Fay', 'D01', 1)");
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES ('A5', 2027, 4), ('B6 ', 2027, 4)");
+    exec("INSERT INTO AttendRule (HolderNo, KeepArrange) VALUES ('A5', 1), ('B6 ', 1)");
+    ASSERT_TRUE(store().createMonthRows(2027, 4).ok);
+    EXPECT_EQ(store().missingMonthRows(2027, 4), std::optional<int>(0));
+    const QString padded = "SELECT HolderNo, %1 FROM %2 WHERE HolderNo LIKE 'A5%' OR HolderNo LIKE 'B6%' ORDER BY HolderNo";
+    EXPECT_EQ(rows(padded.arg("YearNo", "ArrangeData")), QStringList({"A5|2027", "B6 |2027"}));
+    EXPECT_EQ(rows(padded.arg("KeepArrange", "AttendRule")), QStringList({"A5|1", "B6 |1"}));
+
+    for (const char* holder : {"A5", "B6"}) {
+        SCOPED_TRACE(holder);
+        EXPECT_EQ(store().setWeekCell(holder, WeekColumn::Monday, "D1"), Outcome::Done);
+        EXPECT_EQ(store().arrangeHolder(holder, 2027, 4, {}), Outcome::Done);
+        EXPECT_EQ(store().markLeave(holder, 2027, 4, 6), Outcome::Done);
+        EXPECT_EQ(store().setCell(holder, 2027, 4, 7, "D1", holder), Outcome::Done);
+    }
+    EXPECT_EQ(rows(padded.arg("Arrange1", "AttendRule")), QStringList({"A5|D1", "B6 |D1"}));
+    EXPECT_EQ(rows(padded.arg("Day5, Day6, Day7", "ArrangeData")), QStringList({"A5|D1|**|D1", "B6 |D1|**|D1"}));
+    EXPECT_EQ(rows("SELECT HolderNo, LeaveDate FROM LeaveData ORDER BY HolderNo"),
+              QStringList({"A5 |2027-04-06", "B6|2027-04-06"}));
+
+    for (const char* holder : {"A5", "B6"}) {
+        SCOPED_TRACE(holder);
+        EXPECT_EQ(store().clearCell(holder, 2027, 4, 6), Outcome::Done);
+        EXPECT_EQ(store().clearMonth(holder, 2027, 4), Outcome::Done);
+        EXPECT_EQ(store().clearWeekRule(holder), Outcome::Done);
+    }
+    EXPECT_EQ(rows(padded.arg("Arrange1", "AttendRule")), QStringList({"A5|", "B6 |"}));
+    EXPECT_EQ(rows(padded.arg("Day5, Day6, Day7", "ArrangeData")), QStringList({"A5|||", "B6 |||"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM LeaveData"), QStringList({"0"}));
+}
+
 TEST_F(ArrangeStoreTest, OrphansGoAndAttendTypesStay)
 {
     // Keys compare without regard to case: a row of "h2" belongs to holder H2.
@@ -253,8 +293,9 @@ TEST_F(ArrangeStoreTest, ACommandForManyHoldersKeepsToTheUsersDepartmentsAsKeysC
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_EQ(result.notYours, QStringList({"H3", "H9", "GONE"}));
     EXPECT_EQ(logged, QStringList({"H1", "h2", "H5"}));
+    // The month row keeps the holder's number as stored.
     EXPECT_EQ(rows("SELECT HolderNo, Day5 FROM ArrangeData ORDER BY HolderNo"),
-              QStringList({"H1|D1", "H2|D1", "H3|", "H5|D1"}));
+              QStringList({"H1|D1", "H2|D1", "H3|", "H5 |D1"}));
     EXPECT_EQ(store().arrangeHolder("H3", 2027, 4, {}), Outcome::NotYours);
     EXPECT_EQ(store().arrangeHolder("h1", 2027, 4, {}), Outcome::Done);
 }

@@ -21,6 +21,23 @@ bool run(QSqlQuery& query, const QString& sql, QString* error)
     return false;
 }
 
+// The condition that column holds key or key with blanks after it, the SQL expressions giving the
+// key, the key followed by " !" and the key's length. On SQLite the range of the padded spellings
+// is marked as narrow for the planner.
+QString keyOrPadded(bool sqlite, const QString& column, const QString& key, const QString& keyEnd,
+                    const QString& keyLength)
+{
+    const QString narrow = sqlite ? QStringLiteral("likelihood(%1, 0.000001)") : QStringLiteral("%1");
+    return QStringLiteral("(%1 = %2 OR (%3 AND %4 AND LENGTH(RTRIM(%1)) = %5))")
+        .arg(column, key, narrow.arg(column + QStringLiteral(" > ") + key),
+             narrow.arg(column + QStringLiteral(" < ") + keyEnd), keyLength);
+}
+
+bool isSqlite(const QSqlDatabase& db)
+{
+    return !SqlDialect::of(db).ignoresTrailingBlanks();
+}
+
 } // namespace
 
 QString sameHolderNo(const QString& left, const QString& right)
@@ -28,9 +45,10 @@ QString sameHolderNo(const QString& left, const QString& right)
     return QStringLiteral("UPPER(TRIM(%1)) = UPPER(TRIM(%2))").arg(left, right);
 }
 
-QString holderKeyIs(const QString& column)
+QString holderKeyIs(const QSqlDatabase& db, const QString& column)
 {
-    return QStringLiteral("(%1 = ? OR (%1 > ? AND %1 < ? AND LENGTH(RTRIM(%1)) = ?))").arg(column);
+    const QString mark = QStringLiteral("?");
+    return keyOrPadded(isSqlite(db), column, mark, mark, mark);
 }
 
 QVariantList holderKeyValues(const QString& key)
@@ -39,22 +57,54 @@ QVariantList holderKeyValues(const QString& key)
     return {trimmed, trimmed, trimmed + QStringLiteral(" !"), qint64(trimmed.toUcs4().size())};
 }
 
-QString noRowOfHolder(const QString& table, const QString& holderNo)
+QString holderKeysMatch(const QSqlDatabase& db, const QString& left, const QString& right)
 {
-    return QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 Twin WHERE Twin.HolderNo = %2) AND NOT EXISTS "
-                          "(SELECT 1 FROM %1 Twin WHERE %3)")
-        .arg(table, holderNo, sameHolderNo(QStringLiteral("Twin.HolderNo"), holderNo));
+    if (!isSqlite(db))
+        return QStringLiteral("%1 = %2").arg(left, right);
+    const auto keyOf = [](const QString& column, const QString& other) {
+        const QString key = QStringLiteral("RTRIM(%1)").arg(other);
+        return keyOrPadded(true, column, key, key + QStringLiteral(" || ' !'"), QStringLiteral("LENGTH(%1)").arg(key));
+    };
+    return QStringLiteral("(%1 AND %2)").arg(keyOf(left, right), keyOf(right, left));
 }
 
-QString holderGone(const QString& holderNo)
+std::optional<QString> storedHolderNo(QSqlDatabase& db, const QString& holderNo, QString* error)
 {
-    return noRowOfHolder(QStringLiteral("HolderData"), holderNo);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // Two holders of one key (SQLite tells "H1" and "H1 " apart) give the first of them.
+    if (!query.prepare(QStringLiteral("SELECT MIN(HolderNo) FROM HolderData WHERE ") + holderKeyIs(db, QStringLiteral("HolderNo")))) {
+        if (error)
+            *error = query.lastError().text();
+        return std::nullopt;
+    }
+    for (const QVariant& value : holderKeyValues(holderNo))
+        query.addBindValue(value);
+    if (!query.exec() || !query.next()) {
+        if (error)
+            *error = query.lastError().text();
+        return std::nullopt;
+    }
+    return query.value(0).isNull() ? holderNo.trimmed() : query.value(0).toString();
+}
+
+QString noRowOfHolder(const QSqlDatabase& db, const QString& table, const QString& holderNo)
+{
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 Twin WHERE %2) AND NOT EXISTS (SELECT 1 FROM %1 Twin WHERE %3)")
+        .arg(table, holderKeysMatch(db, QStringLiteral("Twin.HolderNo"), holderNo),
+             sameHolderNo(QStringLiteral("Twin.HolderNo"), holderNo));
+}
+
+QString holderGone(const QSqlDatabase& db, const QString& holderNo)
+{
+    return noRowOfHolder(db, QStringLiteral("HolderData"), holderNo);
 }
 
 bool removeRulesOfGoneHolders(QSqlDatabase& db, QString* error)
 {
     QSqlQuery query(db);
-    return run(query, QStringLiteral("DELETE FROM AttendRule WHERE ") + holderGone(QStringLiteral("AttendRule.HolderNo")),
+    return run(query,
+               QStringLiteral("DELETE FROM AttendRule WHERE ") + holderGone(db, QStringLiteral("AttendRule.HolderNo")),
                error);
 }
 
@@ -73,11 +123,12 @@ std::optional<QStringList> addMissingRules(QSqlDatabase& db, QString* error)
         keys.insert(foldedKey(query.value(0).toString()));
     if (!run(query, QStringLiteral("SELECT HolderNo FROM HolderData WHERE PunchCard = 1 ORDER BY HolderNo"), error))
         return std::nullopt;
+    // A rule keeps its holder's number as stored, blanks included, so that SQLite finds it by "=".
     QStringList holders;
     while (query.next()) {
-        const QString holder = query.value(0).toString().trimmed();
+        const QString holder = query.value(0).toString();
         const QString key = foldedKey(holder);
-        if (!holder.isEmpty() && !keys.contains(key)) {
+        if (!key.isEmpty() && !keys.contains(key)) {
             keys.insert(key);
             holders << holder;
         }
@@ -102,7 +153,7 @@ std::optional<QStringList> addMissingRules(QSqlDatabase& db, QString* error)
             return std::nullopt;
         }
         if (insert.numRowsAffected() > 0)
-            added << holder;
+            added << holder.trimmed();
     }
     return added;
 }

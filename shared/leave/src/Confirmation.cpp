@@ -23,15 +23,9 @@ namespace {
 
 constexpr int kStartWork = 11;
 
-// The condition that a table's HolderNo holds the holder's key as stored (qz/attendance/AttendRules.h).
-QString holderKey()
-{
-    return attendance::holderKeyIs(QStringLiteral("HolderNo"));
-}
-
 class Step {
 public:
-    explicit Step(QSqlDatabase& db, ConfirmResult& result) : m_query(db), m_result(result) {}
+    explicit Step(QSqlDatabase& db, ConfirmResult& result) : m_query(db), m_db(db), m_result(result) {}
     bool operator()(const QString& sql, const QVariantList& values)
     {
         if (!m_query.prepare(sql)) {
@@ -47,9 +41,13 @@ public:
         return true;
     }
     QSqlQuery& query() { return m_query; }
+    // The condition that a table's HolderNo holds the holder's key as stored
+    // (qz/attendance/AttendRules.h).
+    QString holderKey() const { return attendance::holderKeyIs(m_db, QStringLiteral("HolderNo")); }
 
 private:
     QSqlQuery m_query;
+    QSqlDatabase m_db;
     ConfirmResult& m_result;
 };
 
@@ -147,7 +145,7 @@ BalanceStep changeBalance(Step& step, const QString& column, const QString& hold
     const QString condition = ruleCondition.isEmpty() ? QStringLiteral("1 = 1") : ruleCondition;
     const QVariantList key = attendance::holderKeyValues(holderNo);
     QString sql = QStringLiteral("UPDATE AttendRule SET %1 = %1 + ? WHERE %2 AND %3 AND %1 + ? BETWEEN ? AND ?")
-                      .arg(column, holderKey(), condition);
+                      .arg(column, step.holderKey(), condition);
     QVariantList values = QVariantList{change} + key + QVariantList{change} + balanceMinutesBounds();
     if (mustCover) {
         sql += QStringLiteral(" AND %1 + ? >= 0").arg(column);
@@ -158,7 +156,7 @@ BalanceStep changeBalance(Step& step, const QString& column, const QString& hold
     if (step.query().numRowsAffected() == 1)
         return BalanceStep::Written;
     if (!step(QStringLiteral("SELECT %1, CASE WHEN %2 THEN 1 ELSE 0 END FROM AttendRule WHERE %3")
-                  .arg(column, condition, holderKey()),
+                  .arg(column, condition, step.holderKey()),
               key))
         return BalanceStep::Failed;
     if (!step.query().next() || step.query().value(1).toInt() != 1)
@@ -184,7 +182,7 @@ bool addLeavePunch(Step& step, qint64 dataNo, const LeavePunchRow& leave, int de
 {
     qint64 written = 0;
     const LeavePunchAt& punch = leave.punch;
-    if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE %1 AND IODate >= ? AND IODate <= ? AND ").arg(holderKey())
+    if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE %1 AND IODate >= ? AND IODate <= ? AND ").arg(step.holderKey())
                   + sameTimeCondition(QStringLiteral("IOTime")),
               attendance::holderKeyValues(leave.holderNo) + QVariantList{punch.date, punch.date}
                   + sameTimeValues(punch.time)))
@@ -192,7 +190,7 @@ bool addLeavePunch(Step& step, qint64 dataNo, const LeavePunchRow& leave, int de
     if (step.query().next()) {
         result.punch = PunchEffect::Kept;
     } else {
-        if (!step(QStringLiteral("SELECT CardNo FROM CardData WHERE %1 ORDER BY CardNo").arg(holderKey()),
+        if (!step(QStringLiteral("SELECT CardNo FROM CardData WHERE %1 ORDER BY CardNo").arg(step.holderKey()),
                   attendance::holderKeyValues(leave.holderNo)))
             return false;
         if (!step.query().next()) {
@@ -220,7 +218,7 @@ bool removeLeavePunch(QSqlDatabase& db, Step& step, qint64 dataNo, const LeavePu
     qint64 punchNo = leave.punchDataNo.toLongLong();
     if (leave.punchDataNo.isNull()) {
         if (!step(QStringLiteral("SELECT DataNo FROM IOData WHERE %1 AND IODate >= ? AND IODate <= ? AND ")
-                          .arg(holderKey())
+                          .arg(step.holderKey())
                       + sameTimeCondition(QStringLiteral("IOTime")) + QStringLiteral(" AND ManualCard = 1 ORDER BY DataNo"),
                   attendance::holderKeyValues(leave.holderNo) + QVariantList{leave.leaveDate, leave.leaveDate}
                       + sameTimeValues(leave.punch.time)))
@@ -232,7 +230,7 @@ bool removeLeavePunch(QSqlDatabase& db, Step& step, qint64 dataNo, const LeavePu
         if (!step(QStringLiteral("SELECT DataNo, LeaveDate, AttendNo, FromTime, ToTime FROM LeaveData WHERE %1 "
                                  "AND LeaveDate >= ? AND LeaveDate <= ? AND Confirm = 1 AND CreatIOData = 1 "
                                  "AND PunchDataNo = 0 AND DataNo <> ? ORDER BY DataNo")
-                      .arg(holderKey()),
+                      .arg(step.holderKey()),
                   attendance::holderKeyValues(leave.holderNo)
                       + QVariantList{leave.punch.date.addDays(-1), leave.punch.date, dataNo}))
             return false;

@@ -244,7 +244,7 @@ std::optional<BalanceCheck> checkLeaveBalance(QSqlDatabase& db, const QString& h
     const QString code = kind == BalanceKind::Special ? QStringLiteral("SH") : QStringLiteral("BX");
     const QString column = kind == BalanceKind::Special ? QStringLiteral("SpecialHoliday") : QStringLiteral("BatchHoliday");
 
-    const QString holderKey = qz::attendance::holderKeyIs(QStringLiteral("HolderNo"));
+    const QString holderKey = qz::attendance::holderKeyIs(db, QStringLiteral("HolderNo"));
     const QVariantList holderValues = qz::attendance::holderKeyValues(holderNo);
     QSqlQuery pending(db);
     if (!run(pending,
@@ -355,7 +355,7 @@ DeleteResult deleteRecords(QSqlDatabase& db, RecordKind kind, const std::vector<
             if (!run(arrange, QStringLiteral("UPDATE ArrangeData SET Day%1 = '' WHERE %2 AND YearNo = ? "
                                              "AND MonthNo = ? AND Day%1 = '**'")
                                   .arg(row.date.day())
-                                  .arg(qz::attendance::holderKeyIs(QStringLiteral("HolderNo"))),
+                                  .arg(qz::attendance::holderKeyIs(db, QStringLiteral("HolderNo"))),
                      qz::attendance::holderKeyValues(row.holderNo) + QVariantList{row.date.year(), row.date.month()},
                      &result.error))
                 return result;
@@ -382,7 +382,7 @@ std::optional<QStringList> repairRulesAndRecords(QSqlDatabase& db, RecordKind ki
         if (!qz::attendance::removeRulesOfGoneHolders(db, error)
             || !run(query,
                     QStringLiteral("DELETE FROM %1 WHERE ").arg(names.table)
-                        + qz::attendance::holderGone(names.table + QStringLiteral(".HolderNo")),
+                        + qz::attendance::holderGone(db, names.table + QStringLiteral(".HolderNo")),
                     {}, error))
             return false;
         added = qz::attendance::addMissingRules(db, error);

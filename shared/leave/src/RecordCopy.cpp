@@ -1,6 +1,7 @@
 #include "qz/leave/RecordCopy.h"
 
 #include "qz/WriteTransaction.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/attendance/ReAnalysisQueue.h"
 #include "qz/pickers/HolderRights.h"
 
@@ -63,18 +64,20 @@ pickers::RowWriter copyWriter(QSqlDatabase& db, const CopySource& source, CopyWr
 {
     const KindNames names = namesOf(source.kind);
     return [&db, source, names, written = std::move(written)](const QSqlRecord& row, QString* error) {
-        const QString holderNo = records::trimmedValue(row, QStringLiteral("HolderNo"));
+        // The copy keeps the holder's number as stored, blanks included.
+        const QString storedNo = row.value(QStringLiteral("HolderNo")).toString();
+        const QString holderNo = storedNo.trimmed();
         QSqlQuery existing(db);
         if (!records::runQuery(existing,
-                               {QStringLiteral("SELECT COUNT(*) FROM %1 WHERE HolderNo = ? AND %2 = ? AND FromTime = ?")
-                                    .arg(names.table, names.dateColumn),
-                                {holderNo, source.date, source.fromTime}},
+                               {QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 AND %3 = ? AND FromTime = ?")
+                                    .arg(names.table, attendance::holderKeyIs(db, QStringLiteral("HolderNo")), names.dateColumn),
+                                attendance::holderKeyValues(holderNo) + QVariantList{source.date, source.fromTime}},
                                error))
             return pickers::RowResult::Failed;
         if (existing.next() && existing.value(0).toInt() > 0)
             return pickers::RowResult::Skipped;
         QSqlQuery insert(db);
-        QVariantList values{holderNo, source.date};
+        QVariantList values{storedNo, source.date};
         values += source.values;
         if (!records::runQuery(insert,
                                {QStringLiteral("INSERT INTO %1 (HolderNo, %2, %3) VALUES (%4)")
@@ -112,12 +115,19 @@ PatchResult patchOverRange(QSqlDatabase& db, const CopySource& source, const Pat
     const bool ok = inWriteTransaction(db, [&] {
         if (!pickers::mayActOn(db, source.holderNo, &notYours, &result.error))
             return false;
+        // The added rows keep the holder's number as stored, blanks included.
+        const std::optional<QString> storedNo = attendance::storedHolderNo(db, source.holderNo, &result.error);
+        if (!storedNo)
+            return false;
+        const QString holderIs = attendance::holderKeyIs(db, QStringLiteral("HolderNo"));
+        const QVariantList holderValues = attendance::holderKeyValues(source.holderNo);
         QSqlQuery arrange(db);
         if (!records::runQuery(arrange,
-                               {QStringLiteral("SELECT * FROM ArrangeData WHERE HolderNo = ? AND YearNo * 12 + MonthNo "
-                                               "BETWEEN ? AND ?"),
-                                {source.holderNo, range.from.year() * 12 + range.from.month(),
-                                 range.to.year() * 12 + range.to.month()}},
+                               {QStringLiteral("SELECT * FROM ArrangeData WHERE %1 AND YearNo * 12 + MonthNo BETWEEN ? AND ?")
+                                    .arg(holderIs),
+                                holderValues
+                                    + QVariantList{range.from.year() * 12 + range.from.month(),
+                                                   range.to.year() * 12 + range.to.month()}},
                                &result.error))
             return false;
         QHash<int, QSqlRecord> months;
@@ -126,8 +136,8 @@ PatchResult patchOverRange(QSqlDatabase& db, const CopySource& source, const Pat
                           arrange.record());
         QSqlQuery existing(db);
         QSqlQuery insert(db);
-        const QString existingSql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE HolderNo = ? AND %2 = ? AND FromTime = ?")
-                                        .arg(names.table, names.dateColumn);
+        const QString existingSql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 AND %3 = ? AND FromTime = ?")
+                                        .arg(names.table, holderIs, names.dateColumn);
         const QString insertSql = QStringLiteral("INSERT INTO %1 (HolderNo, %2, %3) VALUES (%4)")
                                       .arg(names.table, names.dateColumn, source.columns.join(QStringLiteral(", ")),
                                            records::placeholders(int(values.size()) + 2));
@@ -137,11 +147,12 @@ PatchResult patchOverRange(QSqlDatabase& db, const CopySource& source, const Pat
             if (month != months.constEnd()
                 && records::trimmedValue(*month, QStringLiteral("Day%1").arg(day.day())).isEmpty())
                 continue;
-            if (!records::runQuery(existing, {existingSql, {source.holderNo, day, source.fromTime}}, &result.error))
+            if (!records::runQuery(existing, {existingSql, holderValues + QVariantList{day, source.fromTime}},
+                                   &result.error))
                 return false;
             if (existing.next() && existing.value(0).toInt() > 0)
                 continue;
-            QVariantList row{source.holderNo, day};
+            QVariantList row{*storedNo, day};
             row += values;
             if (!records::runQuery(insert, {insertSql, row}, &result.error)
                 || !queue.queue(source.holderNo, day, &result.error))

@@ -1,6 +1,7 @@
 #include "qz/leave/RecordSummary.h"
 
 #include "qz/KeyText.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/pickers/PermittedDepartments.h"
 
 #include <QSqlError>
@@ -74,8 +75,8 @@ std::optional<SummaryResult> summariseRecords(QSqlDatabase& db, const SummaryReq
         holderValues << request.departmentNo;
     }
     if (request.scope == ReportScope::Holder) {
-        holderSql += QStringLiteral(" AND HolderData.HolderNo = ?");
-        holderValues << request.holderNo;
+        holderSql += QStringLiteral(" AND ") + attendance::holderKeyIs(db, QStringLiteral("HolderData.HolderNo"));
+        holderValues += attendance::holderKeyValues(request.holderNo);
     }
     // Whatever the scope, only the user's departments: one taken from the user while the window
     // was open reports nobody.
@@ -112,8 +113,8 @@ std::optional<SummaryResult> summariseRecords(QSqlDatabase& db, const SummaryReq
                       .arg(QLatin1String(t.table), QLatin1String(t.dateColumn));
     QVariantList values{request.from, request.to};
     if (request.scope == ReportScope::Holder) {
-        sql += QStringLiteral(" AND HolderNo = ?");
-        values << request.holderNo;
+        sql += QStringLiteral(" AND ") + attendance::holderKeyIs(db, QStringLiteral("HolderNo"));
+        values += attendance::holderKeyValues(request.holderNo);
     }
     sql += QStringLiteral(" GROUP BY HolderNo, AttendNo");
     QSqlQuery query(db);

@@ -1,6 +1,7 @@
 #include "qz/leave/RecordWindows.h"
 
 #include "qz/Binders.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/leave/EntryWidgets.h"
 #include "qz/pickers/PermittedDepartments.h"
 #include "qz/plugin/SectionTexts.h"
@@ -33,28 +34,28 @@ namespace {
 constexpr int kOkRight = 0x10;
 } // namespace
 
-records::Statement periodListStatement(const QString& columns, const char* table, const char* dateColumn,
-                                       const QString& department, const QStringList& restriction,
-                                       const QString& holder, const QDate& from, const QDate& to,
-                                       const QString& order)
+records::Statement periodListStatement(const QSqlDatabase& db, const QString& columns, const char* table,
+                                       const char* dateColumn, const QString& department, const QStringList& restriction,
+                                       const QString& holder, const QDate& from, const QDate& to, const QString& order)
 {
     const QString t = QLatin1String(table);
     const QString date = t + QStringLiteral(".") + QLatin1String(dateColumn);
+    const QString holderNo = t + QStringLiteral(".HolderNo");
     records::Statement statement;
     statement.sql = QStringLiteral("SELECT ") + columns
         + QStringLiteral(" FROM ((%1 INNER JOIN HolderData "
-                         "ON %1.HolderNo = HolderData.HolderNo) INNER JOIN AttendType ON %1.AttendNo = "
+                         "ON %3) INNER JOIN AttendType ON %1.AttendNo = "
                          "AttendType.AttendNo) INNER JOIN DepartmentData ON HolderData.DepartmentNo = "
                          "DepartmentData.DepartmentNo WHERE %2 >= ? AND %2 <= ?")
-              .arg(t, date);
+              .arg(t, date, attendance::holderKeysMatch(db, holderNo, QStringLiteral("HolderData.HolderNo")));
     statement.values << from << to;
     if (!department.isEmpty()) {
         statement.sql += QStringLiteral(" AND DepartmentData.DepartmentNo = ?");
         statement.values << department;
     }
     if (!holder.isEmpty()) {
-        statement.sql += QStringLiteral(" AND %1.HolderNo = ?").arg(t);
-        statement.values << holder;
+        statement.sql += QStringLiteral(" AND ") + attendance::holderKeyIs(db, holderNo);
+        statement.values += attendance::holderKeyValues(holder);
     }
     const records::Statement permitted = pickers::departmentCondition(QStringLiteral("HolderData.DepartmentNo"), restriction);
     statement.sql += permitted.sql;

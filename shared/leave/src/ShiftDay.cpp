@@ -36,7 +36,7 @@ std::optional<ShiftDay> loadShiftDay(QSqlDatabase& db, const QString& holderNo, 
     QSqlQuery arrange(db);
     arrange.prepare(QStringLiteral("SELECT Day%1 FROM ArrangeData WHERE %2 AND YearNo = ? AND MonthNo = ?")
                         .arg(day.day())
-                        .arg(attendance::holderKeyIs(QStringLiteral("HolderNo"))));
+                        .arg(attendance::holderKeyIs(db, QStringLiteral("HolderNo"))));
     for (const QVariant& value : attendance::holderKeyValues(holderNo))
         arrange.addBindValue(value);
     arrange.addBindValue(day.year());
@@ -92,7 +92,7 @@ std::optional<std::vector<DayPunch>> loadDayPunches(QSqlDatabase& db, const QStr
                                  "ON IOData.DoorNo = DoorUnit.DoorNo WHERE %1 "
                                  "AND DoorUnit.AttendanceSelect = 1 AND IOData.IODate >= ? AND IOData.IODate <= ? "
                                  "ORDER BY IOData.IOTime")
-                      .arg(attendance::holderKeyIs(QStringLiteral("IOData.HolderNo"))));
+                      .arg(attendance::holderKeyIs(db, QStringLiteral("IOData.HolderNo"))));
     for (const QVariant& value : attendance::holderKeyValues(holderNo))
         query.addBindValue(value);
     query.addBindValue(day);

@@ -88,7 +88,7 @@ std::optional<QStringList> holdersNotYours(QSqlDatabase db, const QStringList& h
     // not take as equal to "H5" where MariaDB does).
     const std::optional<bool> yours = records::hasRow(
         db,
-        yourHolders(QStringLiteral(" AND ") + attendance::holderKeyIs(QStringLiteral("H.HolderNo")),
+        yourHolders(QStringLiteral(" AND ") + attendance::holderKeyIs(db, QStringLiteral("H.HolderNo")),
                     attendance::holderKeyValues(first)),
         error);
     if (!yours)

@@ -19,12 +19,17 @@ records::Statement onService(const QString& columns, records::Statement conditio
     return statement;
 }
 
-// "<column> IN (?, ...)" of the chosen numbers, their values appended to values.
-QString chosenIn(const QString& column, const std::vector<ChosenItem>& items, QVariantList& values)
+// "<expression> IN (<mark>, ...)" of the chosen numbers, each mark one placeholder, their values
+// appended to values.
+QString chosenIn(const QString& expression, const std::vector<ChosenItem>& items, QVariantList& values,
+                 const QString& mark = QStringLiteral("?"))
 {
-    for (const ChosenItem& item : items)
+    QStringList marks;
+    for (const ChosenItem& item : items) {
         values << item.number;
-    return QStringLiteral("%1 IN (%2)").arg(column, records::placeholders(int(items.size())));
+        marks << mark;
+    }
+    return QStringLiteral("%1 IN (%2)").arg(expression, marks.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -45,7 +50,10 @@ records::Statement onServiceTargets(const QStringList& restriction, const Target
     records::Statement condition;
     QStringList alternatives;
     if (!choice.holders().empty())
-        alternatives << chosenIn(QStringLiteral("HolderData.HolderNo"), choice.holders(), condition.values);
+        // A chosen holder whose number is stored with blanks around it is found as well
+        // (attendance::sameHolderNo, over the list).
+        alternatives << chosenIn(QStringLiteral("UPPER(TRIM(HolderData.HolderNo))"), choice.holders(), condition.values,
+                                 QStringLiteral("UPPER(?)"));
     if (!choice.departments().empty())
         alternatives << chosenIn(QStringLiteral("HolderData.DepartmentNo"), choice.departments(), condition.values);
     if (alternatives.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "qz/Binders.h"
 #include "qz/KeyText.h"
+#include "qz/attendance/AttendRules.h"
 #include "qz/plugin/SectionTexts.h"
 
 #include <QSqlQuery>
@@ -74,8 +75,10 @@ std::optional<bool> loginUserMaySeeChecked(QSqlDatabase db, const QString& depar
 bool loginUserMaySeeHolder(QSqlDatabase db, const QString& holderNo)
 {
     const records::Statement permitted = departmentCondition(QStringLiteral("DepartmentNo"), loginUserRestriction(db));
-    return records::hasRow(db, {QStringLiteral("SELECT HolderNo FROM HolderData WHERE HolderNo = ?") + permitted.sql,
-                                QVariantList{holderNo.trimmed()} + permitted.values})
+    return records::hasRow(db,
+                           {QStringLiteral("SELECT HolderNo FROM HolderData WHERE ")
+                                + attendance::holderKeyIs(db, QStringLiteral("HolderNo")) + permitted.sql,
+                            attendance::holderKeyValues(holderNo) + permitted.values})
         .value_or(false);
 }
 

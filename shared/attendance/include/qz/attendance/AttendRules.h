@@ -16,31 +16,47 @@ namespace qz::attendance {
 // The SQL condition that two holder-number expressions name the same holder.
 QString sameHolderNo(const QString& left, const QString& right);
 
-// The SQL condition that the key column (a holder-number column of a table) holds the holder
-// key whose values holderKeyValues gives: the key as the column compares it (without regard to
-// ASCII case), or the key stored with blanks after it from older data. A server's collation pads
-// texts and finds such a key by "="; SQLite compares every character, so the padded spellings
-// are found on the column's index just after the key and before the key followed by " !".
-QString holderKeyIs(const QString& column);
+// The SQL condition of db's statement that the key column (a holder-number column of a table)
+// holds the holder key whose values holderKeyValues gives: the key as the column compares it
+// (without regard to ASCII case), or the key stored with blanks after it from older data. A
+// server's collation pads texts and finds such a key by "="; SQLite compares every character, so
+// the padded spellings are found on the column's index just after the key and before the key
+// followed by " !". SQLite is told that range is narrow: without statistics it would rather read
+// another index, such as a month's rows, than the key's few.
+QString holderKeyIs(const QSqlDatabase& db, const QString& column);
 // The bound values of holderKeyIs for a key (trimmed here), in the order of its marks.
 QVariantList holderKeyValues(const QString& key);
 
-// The SQL condition that table (a fixed name) has no row whose HolderNo names the same holder as
-// the SQL expression holderNo. The first test uses the table's key and settles nearly every row;
-// only a number without an exact twin is compared trimmed and in upper case.
-QString noRowOfHolder(const QString& table, const QString& holderNo);
+// holderKeyIs for a join: the SQL condition of db's statement that two holder-number columns, each
+// of its own table, name the same holder, either stored with blanks after the key. A server's
+// collation pads texts and "=" finds the other row on either column's index. On SQLite the
+// condition holds holderKeyIs of each column for the other's key, so that either column's index
+// finds the other's rows and the statement reads its tables in whichever order is fastest.
+QString holderKeysMatch(const QSqlDatabase& db, const QString& left, const QString& right);
 
-// The SQL condition that the SQL expression holderNo names no holder on file.
-QString holderGone(const QString& holderNo);
+// The holder's number as HolderData stores it, blanks after it kept, for a row written for the
+// holder: SQLite then finds the row by "=" too. The number trimmed when no holder on file has it;
+// nullopt on a read error.
+std::optional<QString> storedHolderNo(QSqlDatabase& db, const QString& holderNo, QString* error = nullptr);
+
+// The SQL condition of db's statement that table (a fixed name) has no row whose HolderNo names the
+// same holder as the SQL column holderNo. The first test is holderKeysMatch on the table's key and
+// settles nearly every row; only a number without such a twin is compared trimmed and in upper
+// case, row by row.
+QString noRowOfHolder(const QSqlDatabase& db, const QString& table, const QString& holderNo);
+
+// The SQL condition of db's statement that the SQL column holderNo names no holder on file.
+QString holderGone(const QSqlDatabase& db, const QString& holderNo);
 
 // Deletes the AttendRule rows of holders no longer on file. Runs on db as it is: inside the
 // caller's write transaction.
 bool removeRulesOfGoneHolders(QSqlDatabase& db, QString* error = nullptr);
 
-// Gives every holder on service (PunchCard 1) without a rule an AttendRule row: the trimmed
-// HolderNo, KeepArrange 1 (the holder is arranged by the week rule, which is empty until the
+// Gives every holder on service (PunchCard 1) without a rule an AttendRule row: the HolderNo as
+// HolderData stores it, KeepArrange 1 (the holder is arranged by the week rule, which is empty until the
 // user fills it in) and the table's defaults for the rest. Runs on db as it is: inside the
-// caller's write transaction. The numbers given a rule, in holder order; nullopt on failure.
+// caller's write transaction. The numbers given a rule (trimmed), in holder order; nullopt on
+// failure.
 std::optional<QStringList> addMissingRules(QSqlDatabase& db, QString* error = nullptr);
 
 } // namespace qz::attendance

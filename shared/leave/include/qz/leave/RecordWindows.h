@@ -48,14 +48,14 @@ struct RightControl {
     int bit;
 };
 
-// The list query of a record window: the columns given of the records of table dated within the
-// period, joined to their holder (HolderData), type (AttendType) and department; of one
-// department when given, of the departments permitted, of one holder when given; in the order
-// given. Rows without their holder, type or department are left out. Every value is bound.
-records::Statement periodListStatement(const QString& columns, const char* table, const char* dateColumn,
-                                       const QString& department, const QStringList& restriction,
-                                       const QString& holder, const QDate& from, const QDate& to,
-                                       const QString& order);
+// The list query of a record window on db: the columns given of the records of table dated
+// within the period, joined to their holder (HolderData; a record is the holder's whatever blanks
+// follow either number), type (AttendType) and department; of one department when given, of the
+// departments permitted, of one holder when given; in the order given. Rows without their holder,
+// type or department are left out. Every value is bound.
+records::Statement periodListStatement(const QSqlDatabase& db, const QString& columns, const char* table,
+                                       const char* dateColumn, const QString& department, const QStringList& restriction,
+                                       const QString& holder, const QDate& from, const QDate& to, const QString& order);
 
 class RecordListWindow : public QWidget {
     Q_OBJECT
