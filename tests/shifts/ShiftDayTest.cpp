@@ -237,6 +237,48 @@ protected:
         return found.isEmpty() ? QStringLiteral("<no row>") : found.first();
     }
 
+    // Analyses the range as the analysis window does, on the clock's day.
+    void analyseRange(const qz::attendance::Clock& clock, const QDate& from, const QDate& to)
+    {
+        qz::attendance::AnalysisRequest request;
+        request.from = from;
+        request.to = to;
+        const qz::attendance::AnalysisSummary summary = qz::attendance::AttendanceAnalyzer(db, clock).analyse(request);
+        ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+    }
+
+    // A day's records of a holder as "code time minutes" (absence but "VV" and "LW") and "code from
+    // to minutes" (overtime), sorted and joined.
+    std::string recordsOfDay(const QString& holder, const QDate& day)
+    {
+        QStringList found;
+        for (const QString& row : rows("SELECT AttendNo, ArrangeTime, TotalTime FROM AbsentData WHERE HolderNo = ? AND "
+                                       "ArrangeDate = ? AND AttendNo NOT IN ('VV', 'LW')",
+                                       {holder, day}))
+            found << QString(row).replace('|', ' ');
+        for (const QString& row : rows("SELECT AttendNo, FromTime, ToTime, TotalTime FROM OverTimeData WHERE HolderNo = ? "
+                                       "AND OverTimeDate = ?",
+                                       {holder, day}))
+            found << QString(row).replace('|', ' ');
+        found.sort();
+        return found.join(", ").toStdString();
+    }
+
+    // The working time of a period computed afresh: each holder's worked minutes of the period's
+    // first month.
+    std::map<QString, int> workedMinutes(const QDate& from, const QDate& to)
+    {
+        exec("DELETE FROM WorkTimeData");
+        const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run({from, to}, {});
+        EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+        std::map<QString, int> minutes;
+        for (const QString& row : rows(QStringLiteral("SELECT HolderNo, ActualTime%1 FROM WorkTimeData WHERE YearNo = ?")
+                                           .arg(from.month()),
+                                       {from.year()}))
+            minutes[row.section('|', 0, 0)] = row.section('|', 1, 1).toInt();
+        return minutes;
+    }
+
     // Every holder's day strings of the month's first days, by holder and day.
     std::map<std::pair<QString, int>, QString> monthStrings(int days)
     {
@@ -2632,20 +2674,7 @@ NeighbourCase ShiftDays::addNeighbours(const QString& holder, const BoundaryShap
 void ShiftDays::expectNeighboursAsReckoned(const std::vector<NeighbourCase>& cases)
 {
     const int earlier = kEarlier, later = kLater;
-    // Each day's records as "code time minutes" and "JJ from to minutes", in order.
-    const auto dayRecords = [this](const QString& holder, int day) {
-        QStringList found;
-        for (const QString& row : rows("SELECT AttendNo, ArrangeTime, TotalTime FROM AbsentData WHERE HolderNo = ? AND "
-                                       "ArrangeDate = ? AND AttendNo NOT IN ('VV', 'LW')",
-                                       {holder, QDate(kYear, kMonth, day)}))
-            found << QString(row).replace('|', ' ');
-        for (const QString& row : rows("SELECT AttendNo, FromTime, ToTime, TotalTime FROM OverTimeData WHERE HolderNo = ? "
-                                       "AND OverTimeDate = ?",
-                                       {holder, QDate(kYear, kMonth, day)}))
-            found << QString(row).replace('|', ' ');
-        found.sort();
-        return found.join(", ").toStdString();
-    };
+    const auto dayRecords = [this](const QString& holder, int day) { return recordsOfDay(holder, QDate(kYear, kMonth, day)); };
     const auto shortRecord = [this](const QString& holder, int day) {
         return rows("SELECT ArrangeTime, IOTime, TotalTime FROM AbsentData WHERE HolderNo = ? AND ArrangeDate = ? AND "
                     "AttendNo = 'LW'",
@@ -2693,15 +2722,6 @@ void ShiftDays::expectNeighboursAsReckoned(const std::vector<NeighbourCase>& cas
     }
 
     // The working time of the month, and of each day as a period of its own.
-    const auto workedMinutes = [this](const QDate& from, const QDate& to) {
-        exec("DELETE FROM WorkTimeData");
-        const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run({from, to}, {});
-        EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
-        std::map<QString, int> minutes;
-        for (const QString& row : rows("SELECT HolderNo, ActualTime3 FROM WorkTimeData WHERE YearNo = ?", {kYear}))
-            minutes[row.section('|', 0, 0)] = row.section('|', 1, 1).toInt();
-        return minutes;
-    };
     const struct {
         const char* name;
         QDate from, to;
@@ -2882,6 +2902,12 @@ struct BoundaryCase {
     ReckonedDay dayA, dayB;
 };
 
+// The first and the last day of the month of a day.
+std::pair<QDate, QDate> monthOf(const QDate& day)
+{
+    return {QDate(day.year(), day.month(), 1), QDate(day.year(), day.month(), day.daysInMonth())};
+}
+
 constexpr int at(int hour, int minute) { return hour * 60 + minute; }
 constexpr int nextMorning(int hour, int minute) { return 1440 + at(hour, minute); }
 
@@ -3000,27 +3026,8 @@ TEST_F(ShiftDays, EachPassageBelongsToTheSameDayWhereverARunStartsOrEnds)
     ASSERT_TRUE(db.commit());
 
     const qz::attendance::FixedClock clock(QDate(kYear + 1, 2, 1));
-    const auto analyseRange = [&](const QDate& from, const QDate& to) {
-        qz::attendance::AnalysisRequest request;
-        request.from = from;
-        request.to = to;
-        const qz::attendance::AnalysisSummary summary = qz::attendance::AttendanceAnalyzer(db, clock).analyse(request);
-        ASSERT_TRUE(summary.ok) << summary.error.toStdString();
-    };
-    const auto monthOf = [](const QDate& day) { return std::pair{QDate(day.year(), day.month(), 1), QDate(day.year(), day.month(), day.daysInMonth())}; };
-    const auto dayRecords = [this](const QString& holder, const QDate& day) {
-        QStringList found;
-        for (const QString& row : rows("SELECT AttendNo, ArrangeTime, TotalTime FROM AbsentData WHERE HolderNo = ? AND "
-                                       "ArrangeDate = ? AND AttendNo NOT IN ('VV', 'LW')",
-                                       {holder, day}))
-            found << QString(row).replace('|', ' ');
-        for (const QString& row : rows("SELECT AttendNo, FromTime, ToTime, TotalTime FROM OverTimeData WHERE HolderNo = ? "
-                                       "AND OverTimeDate = ?",
-                                       {holder, day}))
-            found << QString(row).replace('|', ' ');
-        found.sort();
-        return found.join(", ").toStdString();
-    };
+    const auto analyseRange = [&](const QDate& from, const QDate& to) { ShiftDays::analyseRange(clock, from, to); };
+    const auto dayRecords = [this](const QString& holder, const QDate& day) { return recordsOfDay(holder, day); };
     const auto expectAsReckoned = [&](const char* run) {
         for (size_t b = 0; b < std::size(boundaries); ++b)
             for (size_t c = 0; c < std::size(cases); ++c)
@@ -3076,16 +3083,6 @@ TEST_F(ShiftDays, EachPassageBelongsToTheSameDayWhereverARunStartsOrEnds)
     }
 
     // The working time of each month and of each day alone.
-    const auto workedMinutes = [this](const QDate& from, const QDate& to) {
-        exec("DELETE FROM WorkTimeData");
-        const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run({from, to}, {});
-        EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
-        std::map<QString, int> minutes;
-        for (const QString& row : rows(QStringLiteral("SELECT HolderNo, ActualTime%1 FROM WorkTimeData WHERE YearNo = ?").arg(from.month()),
-                                       {from.year()}))
-            minutes[row.section('|', 0, 0)] = row.section('|', 1, 1).toInt();
-        return minutes;
-    };
     for (size_t b = 0; b < std::size(boundaries); ++b) {
         const QDate dayA = boundaries[b].first, dayB = dayA.addDays(1);
         const struct {
@@ -3264,29 +3261,8 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
     ASSERT_TRUE(db.commit());
 
     const qz::attendance::FixedClock clock(QDate(kYear + 1, 2, 1));
-    const auto analyseRange = [&](const QDate& from, const QDate& to) {
-        qz::attendance::AnalysisRequest request;
-        request.from = from;
-        request.to = to;
-        const qz::attendance::AnalysisSummary summary = qz::attendance::AttendanceAnalyzer(db, clock).analyse(request);
-        ASSERT_TRUE(summary.ok) << summary.error.toStdString();
-    };
-    const auto monthOf = [](const QDate& day) {
-        return std::pair{QDate(day.year(), day.month(), 1), QDate(day.year(), day.month(), day.daysInMonth())};
-    };
-    const auto dayRecords = [this](const QString& holder, const QDate& day) {
-        QStringList found;
-        for (const QString& row : rows("SELECT AttendNo, ArrangeTime, TotalTime FROM AbsentData WHERE HolderNo = ? AND "
-                                       "ArrangeDate = ? AND AttendNo NOT IN ('VV', 'LW')",
-                                       {holder, day}))
-            found << QString(row).replace('|', ' ');
-        for (const QString& row : rows("SELECT AttendNo, FromTime, ToTime, TotalTime FROM OverTimeData WHERE HolderNo = ? "
-                                       "AND OverTimeDate = ?",
-                                       {holder, day}))
-            found << QString(row).replace('|', ' ');
-        found.sort();
-        return found.join(", ").toStdString();
-    };
+    const auto analyseRange = [&](const QDate& from, const QDate& to) { ShiftDays::analyseRange(clock, from, to); };
+    const auto dayRecords = [this](const QString& holder, const QDate& day) { return recordsOfDay(holder, day); };
     const auto trace = [&](size_t c, size_t b, size_t i, const QString& what) {
         return QStringLiteral("%1 (%2), day %3 of the run (%4), %5")
             .arg(QLatin1String(cases[c].name), holderOf(c, b))
@@ -3351,17 +3327,6 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
     expectAsReckoned("ranges split before each day");
 
     // The working time of each month and of each day alone.
-    const auto workedMinutes = [this](const QDate& from, const QDate& to) {
-        exec("DELETE FROM WorkTimeData");
-        const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run({from, to}, {});
-        EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
-        std::map<QString, int> minutes;
-        for (const QString& row : rows(QStringLiteral("SELECT HolderNo, ActualTime%1 FROM WorkTimeData WHERE YearNo = ?")
-                                           .arg(from.month()),
-                                       {from.year()}))
-            minutes[row.section('|', 0, 0)] = row.section('|', 1, 1).toInt();
-        return minutes;
-    };
     for (const auto& [year, month] : months) {
         const auto [from, to] = monthOf(QDate(year, month, 1));
         const std::map<QString, int> minutes = workedMinutes(from, to);
