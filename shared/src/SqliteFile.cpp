@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -16,8 +18,12 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <future>
+#include <latch>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace qz {
@@ -202,6 +208,7 @@ struct ReadState {
     QString file;
     QByteArray key;
     bool ownKey = false;
+    QByteArray identity; // of the file as the transaction began
 };
 QHash<QString, ReadState> readStates;
 quint64 readTransactions = 0;
@@ -734,6 +741,122 @@ bool readsIndexAlone(QSqlQuery& q, const QString& sql, const QVariantList& value
     return true;
 }
 
+// A statement of a proof, which gives one row, and the values of its placeholders.
+struct Pass {
+    QString sql;
+    QVariantList values;
+};
+
+// A pass run on a connection of its own, and what it gave.
+struct PassAside {
+    const Pass* pass = nullptr;
+    QVariantList row;
+    QSqlError error;
+    bool began = false; // whether its connection began to read
+};
+
+// Runs a pass on a connection of its own to file, in a read transaction that begins before
+// begun is counted down, once go tells that the transaction reads the state it should.
+void runPassAside(const QString& file, PassAside* aside, std::latch* begun, const std::shared_future<bool>& go)
+{
+    const QString name = QStringLiteral("source-proof-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        const bool open = db.open() && db.transaction();
+        {
+            QSqlQuery q(db);
+            aside->began = open && execSourceRead(q, QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"))
+                           && addIndexEntries(db);
+            q.finish();
+            begun->count_down();
+            if (aside->began && go.get()) {
+                if (execSourceRead(q, aside->pass->sql, aside->pass->values) && q.next()) {
+                    for (int i = 0; i < q.record().count(); ++i)
+                        aside->row << q.value(i);
+                } else {
+                    aside->error = q.lastError();
+                }
+            }
+        }
+        if (open)
+            db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Runs the passes of a proof and gives the row of each, or false with the failure in error. Where
+// db reads the file in a read transaction (SourceReadTransaction), the first pass runs on db and
+// each other on a connection of its own to the same file in a thread of its own, where those
+// connections all read the state db reads (the file unchanged since db's transaction began, by
+// its identity, once they all have begun to read); otherwise all of them run on db, one after
+// another.
+bool runPasses(const QSqlDatabase& db, const std::vector<Pass>& passes, std::vector<QVariantList>* rows, QSqlError* error)
+{
+    rows->assign(passes.size(), {});
+    QSqlQuery q(db);
+    const auto runHere = [&](size_t i) {
+        if (!execSourceRead(q, passes[i].sql, passes[i].values) || !q.next()) {
+            *error = q.lastError();
+            return false;
+        }
+        for (int k = 0; k < q.record().count(); ++k)
+            (*rows)[i] << q.value(k);
+        return true;
+    };
+    const auto runAllHere = [&] {
+        for (size_t i = 0; i < passes.size(); ++i)
+            if (!runHere(i))
+                return false;
+        return true;
+    };
+    const QString file = openedFile(db);
+    QByteArray identity;
+    {
+        const QMutexLocker locker(&provenLock);
+        identity = readStates.value(db.connectionName()).identity;
+    }
+    if (passes.size() < 2 || identity.isEmpty())
+        return runAllHere();
+    std::vector<PassAside> asides(passes.size() - 1);
+    std::latch begun(std::ptrdiff_t(asides.size()));
+    std::promise<bool> decision;
+    const std::shared_future<bool> go = decision.get_future().share();
+    std::vector<std::thread> threads;
+    size_t started = 0;
+    try {
+        for (; started < asides.size(); ++started) {
+            asides[started].pass = &passes[started + 1];
+            threads.emplace_back(runPassAside, file, &asides[started], &begun, go);
+        }
+    } catch (const std::system_error&) { // no thread for the rest: they never begin
+        for (size_t i = started; i < asides.size(); ++i)
+            begun.count_down();
+    }
+    begun.wait();
+    const bool same = started == asides.size()
+                      && std::all_of(asides.begin(), asides.end(), [](const PassAside& aside) { return aside.began; })
+                      && sourceState(file).identity == identity;
+    decision.set_value(same);
+    const bool firstRun = same && runHere(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    if (!same)
+        return runAllHere();
+    if (!firstRun)
+        return false;
+    for (size_t i = 0; i < asides.size(); ++i) {
+        if (asides[i].error.isValid()) {
+            *error = asides[i].error;
+            return false;
+        }
+        (*rows)[i + 1] = asides[i].row;
+    }
+    return true;
+}
+
 // Proves the table of the SQLite file open on db against every index of it: one pass over the
 // table gives, for each index, the entries its rows make (a row of a partial index's part, its
 // terms and its rowid), counted and summed by their hashes; one pass over each index, reading
@@ -850,50 +973,51 @@ SqliteFault proveTable(const QSqlDatabase& db, const QString& tableName, QString
         indexes.push_back(std::move(index));
     }
 
-    // Each index's pass, which must read the index alone.
-    QStringList passes;
-    for (const Index& index : indexes) {
-        QString pass = QStringLiteral("SELECT qz_index_entries(1, ?, %1, %2) FROM %3 INDEXED BY %4")
-                           .arg(index.keys.join(QStringLiteral(", ")), rowid, table, quoted(index.name));
-        if (!index.where.isEmpty())
-            pass += QStringLiteral(" WHERE ") + index.where;
-        bool alone = false;
-        if (!readsIndexAlone(q, pass, {QString::fromLatin1(index.order)}, index.rootPage, tableRoot, &alone))
-            return failed();
-        if (!alone)
-            return checkedBySqlite();
-        passes << pass;
-    }
-    // The table's pass: the entries each index should hold.
+    // The table's pass, which gives the entries each index should hold, and each index's pass,
+    // which must read the index alone.
     QStringList made;
     for (const Index& index : indexes)
         made << QStringLiteral("qz_index_entries(%1, NULL, %2, %3)")
                     .arg(index.where.isEmpty() ? QStringLiteral("1")
                                                : QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(index.where),
                          index.keys.join(QStringLiteral(", ")), rowid);
-    if (!execSourceRead(q, QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(made.join(QStringLiteral(", ")), table))
-        || !q.next())
-        return failed();
-    std::vector<EntryCount> rows;
-    for (size_t i = 0; i < indexes.size(); ++i)
-        rows.push_back(entryCount(q.value(int(i))));
+    std::vector<Pass> passes = {{QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(made.join(QStringLiteral(", ")), table), {}}};
+    for (const Index& index : indexes) {
+        Pass pass{QStringLiteral("SELECT qz_index_entries(1, ?, %1, %2) FROM %3 INDEXED BY %4")
+                      .arg(index.keys.join(QStringLiteral(", ")), rowid, table, quoted(index.name)),
+                  {QString::fromLatin1(index.order)}};
+        if (!index.where.isEmpty())
+            pass.sql += QStringLiteral(" WHERE ") + index.where;
+        bool alone = false;
+        if (!readsIndexAlone(q, pass.sql, pass.values, index.rootPage, tableRoot, &alone))
+            return failed();
+        if (!alone)
+            return checkedBySqlite();
+        passes.push_back(std::move(pass));
+    }
+    std::vector<QVariantList> results;
+    QSqlError error;
+    if (!runPasses(db, passes, &results, &error)) {
+        const SqliteFault fault = faultOf(error);
+        *reason = faultReason(fault, path, error);
+        return fault;
+    }
     for (size_t i = 0; i < indexes.size(); ++i) {
         const Index& index = indexes[i];
-        if (!execSourceRead(q, passes.at(qsizetype(i)), {QString::fromLatin1(index.order)}) || !q.next())
-            return failed();
-        const EntryCount entries = entryCount(q.value(0));
+        const EntryCount rows = entryCount(results[0].value(qsizetype(i)));
+        const EntryCount entries = entryCount(results[i + 1].value(0));
         const QString disagrees = QStringLiteral("the index %1 of the table %2 does not agree with the table: ")
                                       .arg(index.name, tableName);
-        if (entries.count != rows[i].count)
+        if (entries.count != rows.count)
             return damaged(disagrees + QStringLiteral("the table holds %1 rows%2, the index lists %3.")
-                                           .arg(QString::number(rows[i].count),
+                                           .arg(QString::number(rows.count),
                                                 index.where.isEmpty() ? QString() : QStringLiteral(" of its part"),
                                                 QString::number(entries.count)));
         if (entries.disordered != 0)
             return damaged(disagrees + QStringLiteral("%1 of its %2 entries are out of order, so that a look-up "
                                                       "through it misses rows.")
                                            .arg(QString::number(entries.disordered), QString::number(entries.count)));
-        if (entries.sum != rows[i].sum)
+        if (entries.sum != rows.sum)
             return damaged(disagrees + QStringLiteral("it lists other entries than the table's rows make."));
     }
     return SqliteFault::None;
@@ -947,8 +1071,9 @@ SourceReadTransaction::SourceReadTransaction(QSqlDatabase db) : m_db(std::move(d
                        && sourceState(file).identity == before.identity;
     const QMutexLocker locker(&provenLock);
     readStates.insert(m_db.connectionName(),
-                      known ? ReadState{file, before.identity, false}
-                            : ReadState{file, QByteArray("read transaction ") + QByteArray::number(++readTransactions), true});
+                      known ? ReadState{file, before.identity, false, before.identity}
+                            : ReadState{file, QByteArray("read transaction ") + QByteArray::number(++readTransactions), true,
+                                        before.identity});
 }
 
 SourceReadTransaction::~SourceReadTransaction()
