@@ -756,14 +756,16 @@ struct PassAside {
 };
 
 // Runs a pass on a connection of its own to file, in a read transaction that begins before
-// begun is counted down, once go tells that the transaction reads the state it should.
+// begun is counted down, once go tells that the transaction reads the state it should. A
+// connection that cannot begin to read within a moment (another program about to write) leaves
+// its pass to the read's own connection.
 void runPassAside(const QString& file, PassAside* aside, std::latch* begun, const std::shared_future<bool>& go)
 {
     const QString name = QStringLiteral("source-proof-") + QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=500"));
         const bool open = db.open() && db.transaction();
         {
             QSqlQuery q(db);
@@ -825,6 +827,7 @@ bool runPasses(const QSqlDatabase& db, const std::vector<Pass>& passes, std::vec
     std::promise<bool> decision;
     const std::shared_future<bool> go = decision.get_future().share();
     std::vector<std::thread> threads;
+    threads.reserve(asides.size());
     size_t started = 0;
     try {
         for (; started < asides.size(); ++started) {

@@ -84,16 +84,19 @@ struct TableRead {
 // them, the program SQLite makes of the read opens (a view's tables too, also where an index
 // alone serves the read). Each is proven whole against every index the schema gives it
 // (expressions and conditions of part of the table included): one pass over the table and one
-// over each index, which must list the entries the table's rows make, as many and the same (by
-// the sums of their hashes), each sorting after the one before it as the index compares them. A
-// table without rowid, or with an index that SQLite does not pass over alone, is left to SQLite's
-// integrity check of the table. A table is proven once for each state of the file: its proof
-// holds for every later read of that state, which a read transaction (SourceReadTransaction)
-// tells; without one, each check proves anew. So no read depends on which rows it takes or where
-// they lie, and every read of one state has one verdict. Checks only SQLite connections (None on
-// a server's); the file is named as the connection's database. Damaged, InUse, UnknownCollation
-// or Other with the reason for the user, or None. Call it inside the read transaction the read
-// then runs in, so that another program's writes come between neither.
+// over each index (run at once, each index's on a connection of its own, where they all read the
+// state the read transaction reads), which must list the entries the table's rows make, as many
+// and the same (by the sums of their hashes), each sorting after the one before it as the index
+// compares them. A table without rowid, or with an index that SQLite does not pass over alone, is
+// left to SQLite's integrity check of the table. A table is proven once for each state of the
+// file: its proof holds for every later read of that state, which a read transaction
+// (SourceReadTransaction) tells; without one, each check proves anew, one pass after another. So
+// no read depends on which rows it takes or where they lie, and every read of one state has one
+// verdict. Checks only SQLite connections (None on a server's); the file is named as the
+// connection's database. A read SQLite cannot make (a table or column the file lacks) is left to
+// the read. Damaged, InUse, UnknownCollation or Other with the reason for the user, or None. Call
+// it inside the read transaction the read then runs in, so that another program's writes come
+// between neither.
 SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QString* reason);
 
 // A file whose last write lies this many seconds back has settled: every later write gives it a
