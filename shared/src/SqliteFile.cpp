@@ -16,9 +16,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
-#include <future>
 #include <latch>
 #include <new>
 #include <string>
@@ -755,11 +755,19 @@ struct PassAside {
     bool began = false; // whether its connection began to read
 };
 
-// Runs a pass on a connection of its own to file, in a read transaction that begins before
-// begun is counted down, once go tells that the transaction reads the state it should. A
+// Whether the passes run aside, once it is decided.
+struct PassesAside {
+    std::latch begun;         // counted down by each pass aside once its connection began to read, or failed to
+    std::latch decided{1};    // counted down once go is set
+    std::atomic<bool> go{false};
+    explicit PassesAside(std::ptrdiff_t passes) : begun(passes) {}
+};
+
+// Runs a pass on a connection of its own to file, in a read transaction that begins before it
+// counts down begun, once it is decided that the transaction reads the state it should. A
 // connection that cannot begin to read within a moment (another program about to write) leaves
 // its pass to the read's own connection.
-void runPassAside(const QString& file, PassAside* aside, std::latch* begun, const std::shared_future<bool>& go)
+void runPassAside(const QString& file, PassAside* aside, PassesAside* passes)
 {
     const QString name = QStringLiteral("source-proof-") + QUuid::createUuid().toString();
     {
@@ -772,8 +780,9 @@ void runPassAside(const QString& file, PassAside* aside, std::latch* begun, cons
             aside->began = open && execSourceRead(q, QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"))
                            && addIndexEntries(db);
             q.finish();
-            begun->count_down();
-            if (aside->began && go.get()) {
+            passes->begun.count_down();
+            passes->decided.wait();
+            if (aside->began && passes->go) {
                 if (execSourceRead(q, aside->pass->sql, aside->pass->values) && q.next()) {
                     for (int i = 0; i < q.record().count(); ++i)
                         aside->row << q.value(i);
@@ -823,26 +832,24 @@ bool runPasses(const QSqlDatabase& db, const std::vector<Pass>& passes, std::vec
     if (passes.size() < 2 || identity.isEmpty())
         return runAllHere();
     std::vector<PassAside> asides(passes.size() - 1);
-    std::latch begun(std::ptrdiff_t(asides.size()));
-    std::promise<bool> decision;
-    const std::shared_future<bool> go = decision.get_future().share();
+    PassesAside aside(std::ptrdiff_t(asides.size()));
     std::vector<std::thread> threads;
     threads.reserve(asides.size());
     size_t started = 0;
     try {
         for (; started < asides.size(); ++started) {
             asides[started].pass = &passes[started + 1];
-            threads.emplace_back(runPassAside, file, &asides[started], &begun, go);
+            threads.emplace_back(runPassAside, file, &asides[started], &aside);
         }
     } catch (const std::system_error&) { // no thread for the rest: they never begin
-        for (size_t i = started; i < asides.size(); ++i)
-            begun.count_down();
+        aside.begun.count_down(std::ptrdiff_t(asides.size() - started));
     }
-    begun.wait();
+    aside.begun.wait();
     const bool same = started == asides.size()
-                      && std::all_of(asides.begin(), asides.end(), [](const PassAside& aside) { return aside.began; })
+                      && std::all_of(asides.begin(), asides.end(), [](const PassAside& pass) { return pass.began; })
                       && sourceState(file).identity == identity;
-    decision.set_value(same);
+    aside.go = same;
+    aside.decided.count_down();
     const bool firstRun = same && runHere(0);
     for (std::thread& thread : threads)
         thread.join();
