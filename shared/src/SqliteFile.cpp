@@ -755,19 +755,19 @@ struct PassAside {
     bool began = false; // whether its connection began to read
 };
 
-// Whether the passes run aside, once it is decided.
-struct PassesAside {
-    std::latch begun;         // counted down by each pass aside once its connection began to read, or failed to
-    std::latch decided{1};    // counted down once go is set
+// Whether the passes aside run, once it is decided.
+struct AsideDecision {
+    std::latch begun;      // counted down by each pass aside once its connection began to read, or failed to
+    std::latch decided{1}; // counted down once go is set
     std::atomic<bool> go{false};
-    explicit PassesAside(std::ptrdiff_t passes) : begun(passes) {}
+    explicit AsideDecision(std::ptrdiff_t passes) : begun(passes) {}
 };
 
 // Runs a pass on a connection of its own to file, in a read transaction that begins before it
 // counts down begun, once it is decided that the transaction reads the state it should. A
 // connection that cannot begin to read within a moment (another program about to write) leaves
 // its pass to the read's own connection.
-void runPassAside(const QString& file, PassAside* aside, PassesAside* passes)
+void runPassAside(const QString& file, PassAside* aside, AsideDecision* decision)
 {
     const QString name = QStringLiteral("source-proof-") + QUuid::createUuid().toString();
     {
@@ -780,9 +780,9 @@ void runPassAside(const QString& file, PassAside* aside, PassesAside* passes)
             aside->began = open && execSourceRead(q, QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"))
                            && addIndexEntries(db);
             q.finish();
-            passes->begun.count_down();
-            passes->decided.wait();
-            if (aside->began && passes->go) {
+            decision->begun.count_down();
+            decision->decided.wait();
+            if (aside->began && decision->go) {
                 if (execSourceRead(q, aside->pass->sql, aside->pass->values) && q.next()) {
                     for (int i = 0; i < q.record().count(); ++i)
                         aside->row << q.value(i);
@@ -832,24 +832,24 @@ bool runPasses(const QSqlDatabase& db, const std::vector<Pass>& passes, std::vec
     if (passes.size() < 2 || identity.isEmpty())
         return runAllHere();
     std::vector<PassAside> asides(passes.size() - 1);
-    PassesAside aside(std::ptrdiff_t(asides.size()));
+    AsideDecision decision(std::ptrdiff_t(asides.size()));
     std::vector<std::thread> threads;
     threads.reserve(asides.size());
     size_t started = 0;
     try {
         for (; started < asides.size(); ++started) {
             asides[started].pass = &passes[started + 1];
-            threads.emplace_back(runPassAside, file, &asides[started], &aside);
+            threads.emplace_back(runPassAside, file, &asides[started], &decision);
         }
     } catch (const std::system_error&) { // no thread for the rest: they never begin
-        aside.begun.count_down(std::ptrdiff_t(asides.size() - started));
+        decision.begun.count_down(std::ptrdiff_t(asides.size() - started));
     }
-    aside.begun.wait();
+    decision.begun.wait();
     const bool same = started == asides.size()
                       && std::all_of(asides.begin(), asides.end(), [](const PassAside& pass) { return pass.began; })
                       && sourceState(file).identity == identity;
-    aside.go = same;
-    aside.decided.count_down();
+    decision.go = same;
+    decision.decided.count_down();
     const bool firstRun = same && runHere(0);
     for (std::thread& thread : threads)
         thread.join();
