@@ -12,13 +12,18 @@
 //
 // With --day the source is imported one day at a time instead: the opening of the source and the
 // import of one of its days into a fresh copy of the main database are timed, --repeat times
-// (default 3; the medians printed), side by side without the checks of the import's reads, with
-// them on the first read of the file's state and with them again on the state unchanged; then the
-// same on copies of the source with an index over an expression and with an index of part of the
-// table; beside SQLite's own checks of the whole source for comparison. Under callgrind
-// (valgrind --tool=callgrind --instr-atstart=no) each opening and import is dumped apart, under
-// "unchecked", "checked-first" and "checked-again". For the figures of a large source:
-//   punch_import_bench --main 100000 --source 1500000 --day
+// (default 3; the medians printed), side by side without any check of the source (neither the
+// whole file's check at its opening nor the proofs of its reads), with them on the first read of
+// a changed state of the file (touched, then left to settle) and with them again on the state
+// unchanged; beside them the time spent in the proofs of the reads and in the whole file's check
+// on the first read, and SQLite's own checks of the whole file (integrity_check, quick_check).
+// Then the same on copies of the source with an index over an expression and with an index of
+// part of the table. With --every the import of all the source's punches is timed the same way
+// (with --day, before the copies). Under callgrind (valgrind --tool=callgrind
+// --instr-atstart=no) each opening and import is dumped apart, under "unchecked", "checked-first"
+// and "checked-again" (the proofs within as the inclusive cost of the __wrap_ functions), and each
+// PRAGMA under its text. For the figures of a large source:
+//   punch_import_bench --main 100000 --source 1500000 --day --every
 
 // With --mariadb the main database is the MariaDB database named by QZTEST_MYSQL_PORT, _USER,
 // _PASS and _DB (its DeviceUnit, DoorUnit, IOData, HolderData and AttendRule are made afresh and
@@ -27,7 +32,7 @@
 // database after deleting them. Run both forms back to back to compare the import on the two
 // databases.
 //
-//   punch_import_bench [--main N] [--source N] [--folder DIR] [--mariadb | --day [--repeat N]]
+//   punch_import_bench [--main N] [--source N] [--folder DIR] [--mariadb | [--day] [--every] [--repeat N]]
 #include "../WorkFolder.h"
 #include "../attendance/MariaDbSite.h"
 #include "PunchSite.h"
@@ -49,6 +54,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <valgrind/callgrind.h>
 
@@ -147,29 +153,12 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// The time of one PRAGMA on the file, in seconds, and its first line.
-std::pair<double, QString> timePragma(const QString& file, const char* pragma)
-{
-    const QString name = QStringLiteral("pragma");
-    std::pair<double, QString> result;
-    {
-        QSqlDatabase db = openFile(file, name);
-        QElapsedTimer timer;
-        timer.start();
-        QSqlQuery q(db);
-        result.second = q.exec(QLatin1String(pragma)) && q.next() ? q.value(0).toString() : q.lastError().text();
-        result.first = timer.nsecsElapsed() / 1e9;
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return result;
-}
-
-// The import with the checks of its reads and without them, side by side: the link routes the
-// import's calls of qz::checkTableRead through here (ld --wrap), which passes them on unless the
-// checks are off.
-bool checkReads = true;
+// The import with the checks of its source and without them, side by side: the link routes the
+// calls of qz::checkTableRead and qz::isWholeSqliteDatabase through here (ld --wrap), which passes
+// them on and times them unless the checks are off.
+bool checkSource = true;
+double proofSeconds = 0;     // in the proofs of the reads
+double fileCheckSeconds = 0; // in the whole file's checks
 
 } // namespace
 
@@ -178,21 +167,45 @@ extern "C" qz::SqliteFault __real__ZN2qz14checkTableReadERK12QSqlDatabaseRKNS_9T
 extern "C" qz::SqliteFault __wrap__ZN2qz14checkTableReadERK12QSqlDatabaseRKNS_9TableReadEP7QString(
     const QSqlDatabase& db, const qz::TableRead& read, QString* reason)
 {
-    return checkReads ? __real__ZN2qz14checkTableReadERK12QSqlDatabaseRKNS_9TableReadEP7QString(db, read, reason)
-                      : qz::SqliteFault::None;
+    if (!checkSource)
+        return qz::SqliteFault::None;
+    QElapsedTimer timer;
+    timer.start();
+    const qz::SqliteFault fault = __real__ZN2qz14checkTableReadERK12QSqlDatabaseRKNS_9TableReadEP7QString(db, read, reason);
+    proofSeconds += timer.nsecsElapsed() / 1e9;
+    return fault;
+}
+
+extern "C" qz::SqliteFault __real__ZN2qz21isWholeSqliteDatabaseERK12QSqlDatabaseRK7QStringRK5QListIS3_EPS3_(
+    const QSqlDatabase& db, const QString& path, const QStringList& tables, QString* reason);
+extern "C" qz::SqliteFault __wrap__ZN2qz21isWholeSqliteDatabaseERK12QSqlDatabaseRK7QStringRK5QListIS3_EPS3_(
+    const QSqlDatabase& db, const QString& path, const QStringList& tables, QString* reason)
+{
+    if (!checkSource)
+        return qz::SqliteFault::None;
+    QElapsedTimer timer;
+    timer.start();
+    const qz::SqliteFault fault =
+        __real__ZN2qz21isWholeSqliteDatabaseERK12QSqlDatabaseRK7QStringRK5QListIS3_EPS3_(db, path, tables, reason);
+    fileCheckSeconds += timer.nsecsElapsed() / 1e9;
+    return fault;
 }
 
 namespace {
 
-// The opening of the source and the import of one day of it into a fresh copy of the main
-// database, in seconds; under callgrind the instructions of both are dumped under the name given.
-struct DayTimes {
+// The opening of the source and the import of the punches selected into a fresh copy of the main
+// database, in seconds, and the time spent in the checks of the source within them; under
+// callgrind the instructions of both are dumped under the name given.
+struct ImportTimes {
     double open = 0;
     double import = 0;
+    double proof = 0;
+    double fileCheck = 0;
 };
 
-bool importOneDay(const QString& mainCopy, const QString& main, const QString& source, const QDate& day,
-                  const char* name, DayTimes* times, qz::punchimport::ImportCounts* counts)
+bool importOnce(const QString& mainCopy, const QString& main, const QString& source,
+                const qz::punchimport::PunchSelection& selection, const char* name, ImportTimes* times,
+                qz::punchimport::ImportCounts* counts)
 {
     QFile::remove(main);
     if (!QFile::copy(mainCopy, main)) {
@@ -200,8 +213,10 @@ bool importOneDay(const QString& mainCopy, const QString& main, const QString& s
         return false;
     }
     bool ok = false;
+    proofSeconds = 0;
+    fileCheckSeconds = 0;
     {
-        QSqlDatabase db = openFile(main, QStringLiteral("day"));
+        QSqlDatabase db = openFile(main, QStringLiteral("once"));
         CALLGRIND_ZERO_STATS;
         qz::punchimport::SourceDatabase sourceDb(QString{}); // the source is SQLite: no reader program
         QString error;
@@ -213,7 +228,7 @@ bool importOneDay(const QString& mainCopy, const QString& main, const QString& s
             times->open = timer.nsecsElapsed() / 1e9;
             timer.restart();
             *counts = {};
-            ok = qz::punchimport::importSource(db, sourceDb.db(), {false, day, day}, counts, &error)
+            ok = qz::punchimport::importSource(db, sourceDb.db(), selection, counts, &error)
                  == qz::punchimport::ImportError::None;
             times->import = timer.nsecsElapsed() / 1e9;
             if (!ok)
@@ -223,65 +238,113 @@ bool importOneDay(const QString& mainCopy, const QString& main, const QString& s
         CALLGRIND_DUMP_STATS_AT(name);
         db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("day"));
+    times->proof = proofSeconds;
+    times->fileCheck = fileCheckSeconds;
+    QSqlDatabase::removeDatabase(QStringLiteral("once"));
     QFile::remove(main);
     return ok;
 }
 
-// The --day figures of one source: repeat times, the source touched first (a new state of the
-// file), its opening and the import of one day without the checks of the reads, with them (the
-// first read of that state) and with them again (the state unchanged).
-int timeOneDay(const QString& mainCopy, const QString& source, const QDate& day, int repeat, const QString& dir,
-               const char* shape)
+// The figures of one source and selection: repeat times, the source touched first (a new state
+// of the file) and left to settle, its opening and the import without any check of the source,
+// with the checks (the first read of that state) and with them again (the state unchanged).
+// Returns the median time of the proofs on the first read, or a negative number on failure.
+double timeImports(const QString& mainCopy, const QString& source, const qz::punchimport::PunchSelection& selection,
+                   int repeat, const QString& dir, const char* shape)
 {
-    std::vector<double> plain;
-    std::vector<double> first;
-    std::vector<double> second;
-    std::vector<double> plainImports;
-    std::vector<double> firstImports;
+    std::vector<double> plain, first, second, plainImports, firstImports, secondImports, proofs, fileChecks, checksAgain;
     qz::punchimport::ImportCounts counts;
-    const QString main = dir + QStringLiteral("/day.db");
+    const QString main = dir + QStringLiteral("/once.db");
     for (int run = 0; run < repeat; ++run) {
         QFile touched(source);
         if (!touched.open(QIODevice::ReadWrite)
-            || !touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(run + 1), QFileDevice::FileModificationTime)) {
+            || !touched.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime)) {
             std::fprintf(stderr, "cannot touch the source\n");
-            return 1;
+            return -1;
         }
         touched.close();
-        DayTimes times;
-        checkReads = false;
-        if (!importOneDay(mainCopy, main, source, day, "unchecked", &times, &counts))
-            return 1;
+        QThread::msleep((qz::kSourceSettleSeconds + 1) * 1000);
+        ImportTimes times;
+        checkSource = false;
+        if (!importOnce(mainCopy, main, source, selection, "unchecked", &times, &counts))
+            return -1;
         plain.push_back(times.open + times.import);
         plainImports.push_back(times.import);
-        checkReads = true;
-        if (!importOneDay(mainCopy, main, source, day, "checked-first", &times, &counts))
-            return 1;
+        checkSource = true;
+        if (!importOnce(mainCopy, main, source, selection, "checked-first", &times, &counts))
+            return -1;
         first.push_back(times.open + times.import);
         firstImports.push_back(times.import);
-        if (!importOneDay(mainCopy, main, source, day, "checked-again", &times, &counts))
-            return 1;
+        proofs.push_back(times.proof);
+        fileChecks.push_back(times.fileCheck);
+        if (!importOnce(mainCopy, main, source, selection, "checked-again", &times, &counts))
+            return -1;
         second.push_back(times.open + times.import);
+        secondImports.push_back(times.import);
+        checksAgain.push_back(times.proof + times.fileCheck);
     }
     std::printf("source            %s, %.0f MB\n", shape, QFileInfo(source).size() / 1e6);
-    std::printf("day imported      %s: %d punches selected, %d appended\n", qPrintable(day.toString(Qt::ISODate)),
-                counts.punchesSelected, counts.appended);
-    std::printf("open + import of the day, medians of %d:\n", repeat);
-    std::printf("  without the checks of the reads   %.3f s (import alone %.3f s)\n", median(plain), median(plainImports));
-    std::printf("  with them, first read of the file %.3f s (import alone %.3f s), %.2f x\n", median(first),
+    std::printf("imported          %s: %d punches selected, %d appended\n",
+                selection.all ? "every punch" : qPrintable(selection.from.toString(Qt::ISODate)), counts.punchesSelected,
+                counts.appended);
+    std::printf("open + import, medians of %d:\n", repeat);
+    std::printf("  without any check of the source   %.3f s (import alone %.3f s)\n", median(plain), median(plainImports));
+    std::printf("  with them, first read of a state  %.3f s (import alone %.3f s), %.3f x\n", median(first),
                 median(firstImports), median(first) / median(plain));
-    std::printf("  with them, the file unchanged     %.3f s, %.2f x\n", median(second), median(second) / median(plain));
-    return 0;
+    std::printf("    of which the proofs of the reads %.3f s, the whole file's check %.3f s\n", median(proofs),
+                median(fileChecks));
+    std::printf("  with them, the state unchanged    %.3f s (import alone %.3f s), %.3f x\n", median(second),
+                median(secondImports), median(second) / median(plain));
+    std::printf("    of which the checks              %.3f s\n", median(checksAgain));
+    std::fflush(stdout);
+    return median(proofs);
 }
 
-// The --day figures of the source as built, then of copies of it with an index over an
-// expression and with an index of part of the table, beside SQLite's own checks of the file.
-int timeDays(const QString& mainCopy, const QString& source, const QDate& day, int repeat, const QString& dir)
+// The time of one PRAGMA on the file, in seconds, and its first line; under callgrind its
+// instructions dumped under its text.
+std::pair<double, QString> timePragma(const QString& file, const char* pragma)
+{
+    const QString name = QStringLiteral("pragma");
+    std::pair<double, QString> result;
+    {
+        QSqlDatabase db = openFile(file, name);
+        CALLGRIND_ZERO_STATS;
+        QElapsedTimer timer;
+        timer.start();
+        QSqlQuery q(db);
+        result.second = q.exec(QLatin1String(pragma)) && q.next() ? q.value(0).toString() : q.lastError().text();
+        result.first = timer.nsecsElapsed() / 1e9;
+        CALLGRIND_DUMP_STATS_AT(pragma);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+// The --day and --every figures of the source as built, beside SQLite's own checks of the file;
+// then with --day a day's figures of copies of it with an index over an expression and with an
+// index of part of the table.
+int timeChecks(const QString& mainCopy, const QString& source, const QDate& day, bool oneDay, bool every, int repeat,
+               const QString& dir)
 {
     CALLGRIND_START_INSTRUMENTATION;
-    if (timeOneDay(mainCopy, source, day, repeat, dir, "as built") != 0)
+    const double dayProof = oneDay ? timeImports(mainCopy, source, {false, day, day}, repeat, dir, "as built") : 0;
+    const double everyProof = every && dayProof >= 0 ? timeImports(mainCopy, source, {}, repeat, dir, "as built") : 0;
+    if (dayProof < 0 || everyProof < 0)
         return 1;
+    const auto [integritySeconds, integrity] = timePragma(source, "PRAGMA integrity_check");
+    const auto [quickSeconds, quick] = timePragma(source, "PRAGMA quick_check");
+    std::printf("integrity_check   %.3f s (%s)\n", integritySeconds, qPrintable(integrity));
+    if (oneDay)
+        std::printf("  the proofs of the reads of a day's first read  %.3f x of it\n", dayProof / integritySeconds);
+    if (every)
+        std::printf("  the proofs of the reads of every punch's first read  %.3f x of it\n", everyProof / integritySeconds);
+    std::printf("quick_check       %.3f s (%s)\n", quickSeconds, qPrintable(quick));
+    if (!oneDay) {
+        CALLGRIND_STOP_INSTRUMENTATION;
+        return 0;
+    }
     const std::pair<const char*, const char*> shapes[] = {
         {"with an index over an expression", "CREATE INDEX IOData_Month ON IOData (substr(IODate, 1, 7))"},
         {"with an index of part of the table", "CREATE INDEX IOData_Out ON IOData (HolderNo) WHERE IOStatus = 12"},
@@ -304,15 +367,11 @@ int timeDays(const QString& mainCopy, const QString& source, const QDate& day, i
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("index"));
-        if (timeOneDay(mainCopy, copy, day, repeat, dir, shape) != 0)
+        if (timeImports(mainCopy, copy, {false, day, day}, repeat, dir, shape) < 0)
             return 1;
         QFile::remove(copy);
     }
     CALLGRIND_STOP_INSTRUMENTATION;
-    const auto [quickSeconds, quick] = timePragma(source, "PRAGMA quick_check");
-    const auto [integritySeconds, integrity] = timePragma(source, "PRAGMA integrity_check");
-    std::printf("quick_check       %.3f s (%s)\n", quickSeconds, qPrintable(quick));
-    std::printf("integrity_check   %.3f s (%s), for comparison\n", integritySeconds, qPrintable(integrity));
     return 0;
 }
 
@@ -352,12 +411,16 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("mariadb"),
                       QStringLiteral("The main database on the MariaDB server of QZTEST_MYSQL_* (its tables replaced).")});
     parser.addOption({QStringLiteral("day"), QStringLiteral("Time the opening of the source and the import of one of its days.")});
-    parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs of --day."), QStringLiteral("N"), QStringLiteral("3")});
+    parser.addOption({QStringLiteral("every"),
+                      QStringLiteral("Time the opening of the source and the import of all its punches, with and without checks.")});
+    parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs of --day and --every."), QStringLiteral("N"),
+                      QStringLiteral("3")});
     parser.process(app);
     const bool mariadb = parser.isSet(QStringLiteral("mariadb"));
     const bool oneDay = parser.isSet(QStringLiteral("day"));
-    if (mariadb && oneDay) {
-        std::fprintf(stderr, "--day runs on a SQLite main database\n");
+    const bool every = parser.isSet(QStringLiteral("every"));
+    if (mariadb && (oneDay || every)) {
+        std::fprintf(stderr, "--day and --every run on a SQLite main database\n");
         return 1;
     }
     const qint64 mainCount = parser.value(QStringLiteral("main")).toLongLong();
@@ -388,9 +451,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (oneDay) // a day in the middle of the source's
-        return timeDays(floorMain, source, punchAt(sourceCount / 2, sourceStart).date,
-                        std::max(1, parser.value(QStringLiteral("repeat")).toInt()), dir);
+    if (oneDay || every) // a day in the middle of the source's
+        return timeChecks(floorMain, source, punchAt(sourceCount / 2, sourceStart).date, oneDay, every,
+                          std::max(1, parser.value(QStringLiteral("repeat")).toInt()), dir);
 
     // The import.
     double importSeconds = 0;

@@ -9,6 +9,7 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -31,20 +32,26 @@ quint16 le16(const QByteArray& data, int at)
 }
 
 // Whether the run-length coded pixels of a BMP file (RLE8, or RLE4 where bits is 4) from at to
-// end are read whole: every run lies inside the picture, and the stream reaches its end-of-bitmap
-// code or, without one, places the last pixel of the last row before its data ends. Pixels the
-// stream skips (by a delta, or an end of line or of bitmap before the end of its row or of the
-// picture) are part of the picture as the format has them, blank. A stream cut short ends before
-// its last pixel without its end-of-bitmap code.
+// end are read whole: every run lies inside the picture and some row reaches its right edge (a
+// width larger than every row tells a width byte changed), and the stream reaches its
+// end-of-bitmap code or, without one, places the last pixel of the last row before its data ends.
+// Pixels the stream skips (by a delta, or an end of line or of bitmap before the end of its row or
+// of the picture) are part of the picture as the format has them, blank; but an end of the bitmap
+// before the last pixel, with more runs after it (a byte other than 0 before the end of the data),
+// is an end of line damaged: the rows after it would be lost. A stream cut short ends before its
+// last pixel without its end-of-bitmap code.
 bool rleWhole(const QByteArray& data, qsizetype at, qsizetype end, qint64 width, qint64 height, int bits)
 {
     const auto byte = [&](qsizetype offset) { return uchar(data.at(offset)); };
     qint64 x = 0, y = 0;
+    bool edgeReached = false;
     // Whether a run of count pixels lies inside the picture, at the place it moves past.
     const auto run = [&](int count) {
         x += count;
+        edgeReached = edgeReached || x == width;
         return y < height && x <= width;
     };
+    const auto lastPixelPlaced = [&] { return y >= height || (y == height - 1 && x == width); };
     while (at + 2 <= end) {
         const int count = byte(at);
         const int value = byte(at + 1);
@@ -56,7 +63,8 @@ bool rleWhole(const QByteArray& data, qsizetype at, qsizetype end, qint64 width,
             x = 0;
             ++y;
         } else if (value == 1) { // the end of the bitmap
-            return true;
+            const bool moreRuns = std::any_of(data.constBegin() + at, data.constBegin() + end, [](char c) { return c != 0; });
+            return edgeReached && (lastPixelPlaced() || !moreRuns);
         } else if (value == 2) { // a move right and up the picture
             if (at + 2 > end)
                 return false;
@@ -65,6 +73,7 @@ bool rleWhole(const QByteArray& data, qsizetype at, qsizetype end, qint64 width,
             at += 2;
             if (x > width || y > height)
                 return false;
+            edgeReached = edgeReached || x == width;
         } else { // value pixels of the indexes that follow, padded to a whole number of words
             const qsizetype bytes = bits == 8 ? value : (value + 1) / 2;
             if (!run(value) || at + bytes > end)
@@ -72,7 +81,7 @@ bool rleWhole(const QByteArray& data, qsizetype at, qsizetype end, qint64 width,
             at += bytes + (bytes & 1);
         }
     }
-    return y >= height || (y == height - 1 && x == width);
+    return edgeReached && lastPixelPlaced();
 }
 
 // Whether a BMP file ends before the pixel rows its header counts, or before its run-length

@@ -9,11 +9,21 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <latch>
+#include <new>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace qz {
@@ -56,15 +66,13 @@ SqliteFault integrityCheck(const QSqlDatabase& db, const QString& pragma, QSqlEr
     return SqliteFault::None;
 }
 
-// An index of a table as the checks of a read phrase it.
+// An index of a table as its proof reads it.
 struct Index {
     QString name;
-    QStringList keys;    // each term of its key as SQL over the table's columns, compared as the index compares it
-    QStringList exact;   // the terms that the index compares other than byte for byte (a collation such as
-                         // NOCASE), also compared byte for byte: the index holds the values the table holds
-    QString where;       // the condition of an index of part of the table; empty for one of every row
-    QString firstColumn; // the table column its key starts with; empty where it starts with an expression
-    bool expressions = false; // whether a term of its key is an expression
+    qint64 rootPage = 0;
+    QStringList keys; // each term of its key as SQL over the table's columns
+    QByteArray order; // how each term is compared, as qz_index_entries takes it (see orderCode)
+    QString where;    // the condition of an index of part of the table; empty for one of every row
 };
 
 // The terms of the key and the condition of a CREATE INDEX statement: the parenthesised list
@@ -114,6 +122,118 @@ bool parseIndexSql(const QString& sql, QStringList* terms, QString* where)
         return false;
     *where = match.captured(1).trimmed();
     return true;
+}
+
+// The SQLite connection of db; null where it is not one.
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// The file that SQLite reads on db: the one it opened, which the name the connection goes by may
+// stand for (the private copy of a file that cannot be read where it lies). Empty where unknown.
+QString openedFile(const QSqlDatabase& db)
+{
+    sqlite3* const connection = sqliteHandle(db);
+    const char* const file = connection ? sqlite3_db_filename(connection, "main") : nullptr;
+    return file ? QFile::decodeName(file) : QString();
+}
+
+// What tells one state of an SQLite file from another.
+struct SourceState {
+    // The file's and its write-ahead log's device, inode, size, modification and change times,
+    // the file's header (its change counter counts each commit without a log), the log's header
+    // (which changes at each restart of the log) and the header of the log's index (which changes
+    // at each commit to the log). Empty where the file cannot be told (no such file).
+    QByteArray identity;
+    // Whether the newest change time of the file and its log has settled: every write after this
+    // look then changes the identity, whatever wrote it (no program can set a change time).
+    bool settled = false;
+};
+
+SourceState sourceState(const QString& path)
+{
+    SourceState state;
+    if (path.isEmpty())
+        return state;
+    qint64 newestChange = 0;
+    const struct {
+        const char* suffix;
+        int head; // the bytes of its header
+        bool timed; // the log's index is written through shared memory, which leaves its times behind
+    } parts[] = {{"", 100, true}, {"-wal", 32, true}, {"-shm", 48, false}};
+    for (const auto& part : parts) {
+        const QString file = path + QLatin1String(part.suffix);
+        struct stat info {};
+        if (::stat(QFile::encodeName(file).constData(), &info) != 0) {
+            if (!*part.suffix)
+                return {};
+            state.identity += "- ";
+            continue;
+        }
+        if (part.timed) {
+            for (const qint64 value : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size),
+                                       qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec),
+                                       qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)})
+                state.identity += QByteArray::number(value) + ' ';
+            newestChange = std::max(newestChange, qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec);
+        }
+        QFile head(file);
+        if (head.open(QIODevice::ReadOnly))
+            state.identity += head.read(part.head).toHex() + ' ';
+    }
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    state.settled = newestChange <= (qint64(now.tv_sec) - kSourceSettleSeconds) * 1'000'000'000 + now.tv_nsec;
+    return state;
+}
+
+// What was proven of each SQLite file read (by the file SQLite opened), in one state of it: the
+// whole file's check, and the tables proven against their indexes. A state is known by its
+// identity where it had settled and stayed as it was while its read transaction began, else by
+// a key of that one read transaction, whose reads all see the file as it was when it began.
+struct ProvenState {
+    QByteArray key;
+    bool fileChecked = false;
+    QSet<QString> tables;
+};
+QMutex provenLock;
+QHash<QString, ProvenState> provenStates;
+// The state each connection's read transaction reads, by the connection's name: the file read
+// and the key of its state, the state's identity or one of the transaction's own.
+struct ReadState {
+    QString file;
+    QByteArray key;
+    bool ownKey = false;
+    QByteArray identity; // of the file as the transaction began
+};
+QHash<QString, ReadState> readStates;
+quint64 readTransactions = 0;
+
+// Whether the table (the whole file's check where empty) was proven in the state of file known by key.
+bool provenBefore(const QString& file, const QByteArray& key, const QString& table)
+{
+    const QMutexLocker locker(&provenLock);
+    const auto found = provenStates.constFind(file);
+    return !key.isEmpty() && found != provenStates.constEnd() && found->key == key
+           && (table.isEmpty() ? found->fileChecked : found->tables.contains(table));
+}
+
+void rememberProven(const QString& file, const QByteArray& key, const QString& table)
+{
+    if (key.isEmpty())
+        return;
+    const QMutexLocker locker(&provenLock);
+    ProvenState& state = provenStates[file];
+    if (state.key != key)
+        state = {key, false, {}};
+    if (table.isEmpty())
+        state.fileChecked = true;
+    else
+        state.tables.insert(table);
 }
 
 } // namespace
@@ -211,12 +331,21 @@ SqliteFault isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, c
         return SqliteFault::Damaged;
     }
     query.finish();
+    // Once for each settled state of the file: the check of a state unchanged from its start to
+    // its end holds for that state.
+    const QString file = openedFile(db);
+    const SourceState state = sourceState(file);
+    const QByteArray key = state.settled ? state.identity : QByteArray();
+    if (provenBefore(file, key, QString()))
+        return SqliteFault::None;
     QSqlError error;
     QString fault;
     SqliteFault failed = integrityCheck(db, QStringLiteral("PRAGMA quick_check"), &error, &fault);
+    bool wholeFile = true;
     // Another program's index may sort by a collation of its own, which the whole file's check
     // needs; the check of each table read needs only the collations of that table's indexes.
     if (failed == SqliteFault::UnknownCollation) {
+        wholeFile = false;
         failed = SqliteFault::None;
         for (const QString& table : tables) {
             failed = integrityCheck(db, QStringLiteral("PRAGMA quick_check(%1)").arg(quoted(table)), &error, &fault);
@@ -236,6 +365,8 @@ SqliteFault isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, c
         *reason = damagedFileReason(path, fault);
         return SqliteFault::Damaged;
     }
+    if (wholeFile && sourceState(file).identity == state.identity)
+        rememberProven(file, key, QString());
     return SqliteFault::None;
 }
 
@@ -281,141 +412,472 @@ QString TableRead::countStatement() const
 
 namespace {
 
-// Table rows within this many rowids of a row a read takes through an index are read from the
-// table as well: rows written together lie together, so a row that the index lacks or lists under
-// another value is found beside the rows the index gives. Rows named at most kRunGap rowids
-// apart are read with every row between them.
-constexpr qint64 kNeighbours = 64;
-constexpr qint64 kRunGap = 4 * kNeighbours;
-
-// What tells one state of the SQLite file at path from another: the file's identity, size and
-// times, its header's change counter and page count, and the same of its write-ahead log with
-// the log's header (which changes at each restart of the log). Empty where the file cannot be
-// told (no such file): such a file is proven at each read.
-QByteArray sourceState(const QString& path)
-{
-    QByteArray state;
-    for (const QString& file : {path, path + QStringLiteral("-wal")}) {
-        struct stat info {};
-        if (::stat(QFile::encodeName(file).constData(), &info) != 0) {
-            if (file == path)
-                return {};
-            continue;
-        }
-        for (const qint64 value : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size),
-                                   qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec),
-                                   qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)})
-            state += QByteArray::number(value) + ' ';
-        QFile head(file);
-        if (head.open(QIODevice::ReadOnly))
-            state += head.read(file == path ? 100 : 32).toHex() + ' ';
-    }
-    return state;
-}
-
-// The tables of each source file whose indexes were counted against them, in the state of the
-// file they were counted in.
-struct CountedTables {
-    QByteArray state;
-    QSet<QString> tables;
+// One value of an index entry as its order is told: its type and value, a text in the bytes that
+// its term's collation compares.
+struct EntryValue {
+    int type = SQLITE_NULL;
+    sqlite3_int64 integer = 0;
+    double real = 0;
+    std::string bytes;
 };
-QMutex countedLock;
-QHash<QString, CountedTables> counted;
 
-bool countedBefore(const QString& path, const QByteArray& state, const QString& table)
+// How qz_index_entries compares the values of a term: B (BINARY, byte for byte in the file's
+// encoding), N (NOCASE) or R (RTRIM), in small letters for a descending term. 0 for a collation
+// of another name, which only SQLite compares.
+char orderCode(const QString& collation, bool descending)
 {
-    const QMutexLocker locker(&countedLock);
-    const auto found = counted.constFind(path);
-    return !state.isEmpty() && found != counted.constEnd() && found->state == state && found->tables.contains(table);
+    static const QString names[] = {QStringLiteral("BINARY"), QStringLiteral("NOCASE"), QStringLiteral("RTRIM")};
+    static const char codes[] = {'B', 'N', 'R'};
+    for (int i = 0; i < 3; ++i)
+        if (collation.compare(names[i], Qt::CaseInsensitive) == 0)
+            return descending ? char(codes[i] + ('a' - 'A')) : codes[i];
+    return 0;
 }
 
-void rememberCounted(const QString& path, const QByteArray& state, const QString& table)
+constexpr bool isDescending(char code) { return code >= 'a'; }
+constexpr char collationOf(char code) { return isDescending(code) ? char(code - ('a' - 'A')) : code; }
+
+// The order of two values of a term as an index compares them (compared as SQLite does: NULL
+// first, then numbers by value, texts by the collation, blobs byte for byte; where one text or
+// blob begins the other, the shorter first): negative, 0 or positive.
+int compareEntryValues(const EntryValue& a, const EntryValue& b, char code)
 {
-    if (state.isEmpty())
-        return;
-    const QMutexLocker locker(&countedLock);
-    CountedTables& tables = counted[path];
-    if (tables.state != state)
-        tables = {state, {}};
-    tables.tables.insert(table);
+    const auto rank = [](int type) {
+        return type == SQLITE_NULL ? 0 : type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 1 : type == SQLITE_TEXT ? 2 : 3;
+    };
+    if (rank(a.type) != rank(b.type))
+        return rank(a.type) < rank(b.type) ? -1 : 1;
+    if (rank(a.type) == 0)
+        return 0;
+    if (rank(a.type) == 1) {
+        if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER)
+            return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+        const long double x = a.type == SQLITE_INTEGER ? static_cast<long double>(a.integer) : a.real;
+        const long double y = b.type == SQLITE_INTEGER ? static_cast<long double>(b.integer) : b.real;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const char collation = a.type == SQLITE_TEXT ? collationOf(code) : 'B';
+    size_t left = a.bytes.size();
+    size_t right = b.bytes.size();
+    if (collation == 'R') {
+        while (left > 0 && a.bytes[left - 1] == ' ')
+            --left;
+        while (right > 0 && b.bytes[right - 1] == ' ')
+            --right;
+    }
+    const size_t common = std::min(left, right);
+    const int order = collation == 'N' ? sqlite3_strnicmp(a.bytes.c_str(), b.bytes.c_str(), int(common))
+                      : common > 0     ? std::memcmp(a.bytes.data(), b.bytes.data(), common)
+                                       : 0;
+    return order != 0 ? order : left < right ? -1 : left > right ? 1 : 0;
 }
 
-// The SQL aggregate qz_entry_sum(value, ...): the sum (modulo 2^64) of a 64-bit hash of each row's
-// values, their types and bytes. The rows of a table and the entries of an index over it (their
-// key values and rowids) give the same sum where they hold the same entries, in whatever order.
-void entrySumStep(sqlite3_context* context, int count, sqlite3_value** values)
+// A 64-bit hash of a row's values, their types and bytes (texts as UTF-8), eight bytes at a time.
+class EntryHash {
+public:
+    void add(int type) { mix(quint64(type)); }
+    void add(int type, quint64 value)
+    {
+        mix(quint64(type));
+        mix(value);
+    }
+    void add(int type, const void* data, int size)
+    {
+        const auto* const bytes = static_cast<const char*>(data);
+        mix(quint64(type) << 32 | quint32(size));
+        int at = 0;
+        for (; at + 8 <= size; at += 8) {
+            quint64 word = 0;
+            std::memcpy(&word, bytes + at, 8);
+            mix(word);
+        }
+        if (at < size) {
+            quint64 word = 0;
+            std::memcpy(&word, bytes + at, size_t(size - at));
+            mix(word);
+        }
+    }
+    quint64 value() const
+    {
+        quint64 hash = m_hash;
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 33;
+        return hash;
+    }
+
+private:
+    void mix(quint64 word)
+    {
+        m_hash += word * 0xC2B2AE3D27D4EB4FULL;
+        m_hash = (m_hash << 31 | m_hash >> 33) * 0x9E3779B185EBCA87ULL;
+    }
+    quint64 m_hash = 0x27D4EB2F165667C5ULL;
+};
+
+// Adds a value of a row to its hash and, where entry is given, reads it into entry, a text in
+// the bytes its term's collation (code) compares in a file of the encoding given ('8' UTF-8, 'l'
+// UTF-16le, 'b' UTF-16be).
+void addEntryValue(sqlite3_value* value, EntryValue* entry, char code, char encoding, EntryHash* hash)
 {
-    auto* const sum = static_cast<quint64*>(sqlite3_aggregate_context(context, sizeof(quint64)));
-    if (!sum) {
+    const int type = sqlite3_value_type(value);
+    if (entry)
+        entry->type = type;
+    if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 integer = sqlite3_value_int64(value);
+        hash->add(type, quint64(integer));
+        if (entry)
+            entry->integer = integer;
+    } else if (type == SQLITE_FLOAT) {
+        const double real = sqlite3_value_double(value);
+        quint64 bits = 0;
+        std::memcpy(&bits, &real, sizeof bits);
+        hash->add(type, bits);
+        if (entry)
+            entry->real = real;
+    } else if (type == SQLITE_NULL) {
+        hash->add(type);
+    } else {
+        const void* const bytes =
+            type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(value)) : sqlite3_value_blob(value);
+        const int size = sqlite3_value_bytes(value);
+        hash->add(type, bytes, size);
+        if (!entry)
+            return;
+        // A text compared byte for byte in a UTF-16 file is compared in its UTF-16 bytes.
+        if (type == SQLITE_TEXT && collationOf(code) == 'B' && encoding != '8')
+            entry->bytes.assign(static_cast<const char*>(encoding == 'l' ? sqlite3_value_text16le(value)
+                                                                         : sqlite3_value_text16be(value)),
+                                size_t(sqlite3_value_bytes16(value)));
+        else
+            entry->bytes.assign(static_cast<const char*>(bytes), size_t(size));
+    }
+}
+
+// The entries counted by qz_index_entries, the sum of their hashes, and how many of them come
+// after one they do not sort after.
+struct EntryTally {
+    qint64 count = 0;
+    quint64 sum = 0;
+    qint64 disordered = 0;
+    std::vector<EntryValue> previous; // the entry before, to tell the order
+    std::vector<EntryValue> current;
+};
+
+// The SQL aggregate qz_index_entries(counted, order, term, ..., rowid): over the rows where
+// counted is not 0, their count and the sum (modulo 2^64) of a hash of each row's terms and
+// rowid, so that the rows of a table and the entries of an index over it give the same sum where
+// they hold the same entries, in whatever order. Where order is given (the file's encoding, '8',
+// 'l' or 'b', then an orderCode for each term) the rows come in an index's order, and each must
+// sort after the one before it, by its terms as the index compares them and then by its rowid.
+// The result: a blob of three 64-bit numbers, the count, the sum and the rows out of order.
+void indexEntriesStep(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    auto** const slot = static_cast<EntryTally**>(sqlite3_aggregate_context(context, sizeof(EntryTally*)));
+    if (!slot || (!*slot && !(*slot = new (std::nothrow) EntryTally))) {
         sqlite3_result_error_nomem(context);
         return;
     }
-    quint64 hash = 14695981039346656037ULL; // FNV-1a over the values, then mixed
-    const auto mix = [&hash](const void* data, int bytes) {
-        const auto* const byte = static_cast<const unsigned char*>(data);
-        for (int i = 0; i < bytes; ++i)
-            hash = (hash ^ byte[i]) * 1099511628211ULL;
-    };
-    for (int i = 0; i < count; ++i) {
-        const int type = sqlite3_value_type(values[i]);
-        mix(&type, sizeof type);
-        if (type == SQLITE_INTEGER) {
-            const sqlite3_int64 value = sqlite3_value_int64(values[i]);
-            mix(&value, sizeof value);
-        } else if (type == SQLITE_FLOAT) {
-            const double value = sqlite3_value_double(values[i]);
-            mix(&value, sizeof value);
-        } else if (type != SQLITE_NULL) {
-            const void* const bytes = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(values[i]))
-                                                          : sqlite3_value_blob(values[i]);
-            const int size = sqlite3_value_bytes(values[i]);
-            mix(&size, sizeof size);
-            mix(bytes, size);
+    const int terms = count - 2; // the rowid last, compared as a number
+    const bool ordered = count >= 3 && sqlite3_value_type(values[1]) != SQLITE_NULL;
+    const auto* const order = ordered ? reinterpret_cast<const char*>(sqlite3_value_text(values[1])) : nullptr;
+    if (count < 3 || (ordered && sqlite3_value_bytes(values[1]) != terms)) {
+        sqlite3_result_error(context, "qz_index_entries takes an order for each term of a row and its rowid", -1);
+        return;
+    }
+    if (sqlite3_value_int(values[0]) == 0)
+        return;
+    EntryTally& tally = **slot;
+    EntryHash hash;
+    try {
+        if (ordered)
+            tally.current.resize(size_t(terms));
+        for (int i = 0; i < terms; ++i)
+            addEntryValue(values[2 + i], ordered ? &tally.current[size_t(i)] : nullptr,
+                          ordered && i + 1 < terms ? order[1 + i] : 'B', ordered ? order[0] : '8', &hash);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    ++tally.count;
+    tally.sum += hash.value();
+    if (!ordered)
+        return;
+    if (!tally.previous.empty()) {
+        int after = 0;
+        for (int i = 0; i < terms && after == 0; ++i) {
+            const char code = i + 1 < terms ? order[1 + i] : 'B';
+            after = compareEntryValues(tally.current[size_t(i)], tally.previous[size_t(i)], code);
+            if (isDescending(code))
+                after = -after;
         }
+        if (after <= 0)
+            ++tally.disordered;
     }
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdULL;
-    hash ^= hash >> 33;
-    *sum += hash;
+    std::swap(tally.previous, tally.current);
 }
 
-void entrySumFinal(sqlite3_context* context)
+void indexEntriesFinal(sqlite3_context* context)
 {
-    const auto* const sum = static_cast<quint64*>(sqlite3_aggregate_context(context, 0));
-    sqlite3_result_int64(context, sum ? sqlite3_int64(*sum) : 0);
+    auto** const slot = static_cast<EntryTally**>(sqlite3_aggregate_context(context, 0));
+    const EntryTally* const tally = slot ? *slot : nullptr;
+    const qint64 result[3] = {tally ? tally->count : 0, tally ? qint64(tally->sum) : 0, tally ? tally->disordered : 0};
+    sqlite3_result_blob(context, result, sizeof result, SQLITE_TRANSIENT);
+    delete tally;
 }
 
-// Makes qz_entry_sum known to the SQLite connection db; false where it is not one.
-bool addEntrySum(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* const connection = *static_cast<sqlite3* const*>(handle.constData());
-    return connection
-           && sqlite3_create_function_v2(connection, "qz_entry_sum", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                         nullptr, entrySumStep, entrySumFinal, nullptr)
-                  == SQLITE_OK;
-}
-
-// A statement and the values of its placeholders, written in the order they appear in it.
-struct Statement {
-    QString sql;
-    QVariantList values;
-    Statement& add(const QString& text, const QVariantList& bound = {})
-    {
-        sql += text;
-        values += bound;
-        return *this;
-    }
+// What qz_index_entries found of a table's rows or an index's entries.
+struct EntryCount {
+    qint64 count = 0;
+    qint64 sum = 0;
+    qint64 disordered = 0;
 };
 
-} // namespace
-
-SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QString* reason)
+EntryCount entryCount(const QVariant& value)
 {
-    if (db.driverName() != QLatin1String("QSQLITE"))
-        return SqliteFault::None;
+    EntryCount entries;
+    const QByteArray blob = value.toByteArray();
+    if (blob.size() == 3 * sizeof(qint64)) {
+        std::memcpy(&entries.count, blob.constData(), sizeof(qint64));
+        std::memcpy(&entries.sum, blob.constData() + sizeof(qint64), sizeof(qint64));
+        std::memcpy(&entries.disordered, blob.constData() + 2 * sizeof(qint64), sizeof(qint64));
+    }
+    return entries;
+}
+
+// Makes qz_index_entries known to the SQLite connection db, where it is not yet (a function made
+// again ends the statements prepared on the connection); false where db is not one.
+bool addIndexEntries(const QSqlDatabase& db)
+{
+    sqlite3* const connection = sqliteHandle(db);
+    if (!connection)
+        return false;
+    QSqlQuery q(db);
+    if (execSourceRead(q, QStringLiteral("SELECT 1 FROM pragma_function_list WHERE name = 'qz_index_entries'")) && q.next())
+        return true;
+    return sqlite3_create_function_v2(connection, "qz_index_entries", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                      nullptr, indexEntriesStep, indexEntriesFinal, nullptr)
+           == SQLITE_OK;
+}
+
+// The program SQLite makes of a statement: its opcodes, their cursors (p1) and operands.
+struct Operation {
+    QString opcode;
+    int p1 = 0;
+    qint64 p2 = 0;
+    int p3 = 0;
+    int p5 = 0;
+};
+
+bool program(QSqlQuery& q, const QString& sql, const QVariantList& values, std::vector<Operation>* operations)
+{
+    if (!execSourceRead(q, QStringLiteral("EXPLAIN ") + sql, values))
+        return false;
+    while (q.next())
+        operations->push_back(
+            {q.value(1).toString(), q.value(2).toInt(), q.value(3).toLongLong(), q.value(4).toInt(), q.value(6).toInt()});
+    return !q.lastError().isValid();
+}
+
+// The root page a cursor opening of the main file reads (a table's or an index's), or 0.
+qint64 openedRoot(const Operation& operation)
+{
+    constexpr int kRootInRegister = 0x02; // the operand names a register that holds the root page
+    const bool opens = operation.opcode == QLatin1String("OpenRead") || operation.opcode == QLatin1String("ReopenIdx");
+    return opens && operation.p3 == 0 && !(operation.p5 & kRootInRegister) ? operation.p2 : 0;
+}
+
+// The tables that the read reads: each whose own pages, or an index's of it, the program SQLite
+// makes of the read opens (a read of a view may be served by an index alone, without a page of
+// its table).
+bool tablesRead(QSqlQuery& q, const TableRead& read, QStringList* tables)
+{
+    std::vector<Operation> operations;
+    if (!program(q, read.statement(), read.boundValues(), &operations))
+        return false;
+    QList<qint64> pages;
+    for (const Operation& operation : operations)
+        if (const qint64 page = openedRoot(operation); page > 0 && !pages.contains(page))
+            pages << page;
+    for (const qint64 page : pages) {
+        if (!execSourceRead(q,
+                            QStringLiteral("SELECT tbl_name FROM sqlite_schema WHERE rootpage = ? AND type IN ('table', "
+                                           "'index')"),
+                            {page}))
+            return false;
+        if (q.next() && !tables->contains(q.value(0).toString()))
+            *tables << q.value(0).toString();
+        if (q.lastError().isValid())
+            return false;
+    }
+    return true;
+}
+
+// Whether the program SQLite makes of a pass over an index (at indexRoot) reads the index's
+// entries alone, first to last: it goes forward through the index and reads nothing of the
+// table (at tableRoot), so that the values it gives are the index's own.
+bool readsIndexAlone(QSqlQuery& q, const QString& sql, const QVariantList& values, qint64 indexRoot, qint64 tableRoot,
+                     bool* alone)
+{
+    std::vector<Operation> operations;
+    if (!program(q, sql, values, &operations))
+        return false;
+    int indexCursor = -1;
+    QSet<int> tableCursors;
+    for (const Operation& operation : operations) {
+        const qint64 root = openedRoot(operation);
+        if (root == indexRoot)
+            indexCursor = operation.p1;
+        else if (root == tableRoot)
+            tableCursors.insert(operation.p1);
+    }
+    static const QSet<QString> tableReads = {QStringLiteral("Column"), QStringLiteral("Rowid"), QStringLiteral("SeekRowid"),
+                                             QStringLiteral("NotExists"), QStringLiteral("FinishSeek")};
+    static const QSet<QString> backwards = {QStringLiteral("Last"), QStringLiteral("Prev")};
+    *alone = indexCursor >= 0 && std::none_of(operations.begin(), operations.end(), [&](const Operation& operation) {
+        return (tableReads.contains(operation.opcode) && tableCursors.contains(operation.p1))
+               || (backwards.contains(operation.opcode) && operation.p1 == indexCursor);
+    });
+    return true;
+}
+
+// A statement of a proof, which gives one row, and the values of its placeholders.
+struct Pass {
+    QString sql;
+    QVariantList values;
+};
+
+// A pass run on a connection of its own, and what it gave.
+struct PassAside {
+    const Pass* pass = nullptr;
+    QVariantList row;
+    QSqlError error;
+    bool began = false; // whether its connection began to read
+};
+
+// Whether the passes aside run, once it is decided.
+struct AsideDecision {
+    std::latch begun;      // counted down by each pass aside once its connection began to read, or failed to
+    std::latch decided{1}; // counted down once go is set
+    std::atomic<bool> go{false};
+    explicit AsideDecision(std::ptrdiff_t passes) : begun(passes) {}
+};
+
+// Runs a pass on a connection of its own to file, in a read transaction that begins before it
+// counts down begun, once it is decided that the transaction reads the state it should. A
+// connection that cannot begin to read within a moment (another program about to write) leaves
+// its pass to the read's own connection.
+void runPassAside(const QString& file, PassAside* aside, AsideDecision* decision)
+{
+    const QString name = QStringLiteral("source-proof-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=500"));
+        const bool open = db.open() && db.transaction();
+        {
+            QSqlQuery q(db);
+            aside->began = open && execSourceRead(q, QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"))
+                           && addIndexEntries(db);
+            q.finish();
+            decision->begun.count_down();
+            decision->decided.wait();
+            if (aside->began && decision->go) {
+                if (execSourceRead(q, aside->pass->sql, aside->pass->values) && q.next()) {
+                    for (int i = 0; i < q.record().count(); ++i)
+                        aside->row << q.value(i);
+                } else {
+                    aside->error = q.lastError();
+                }
+            }
+        }
+        if (open)
+            db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Runs the passes of a proof and gives the row of each, or false with the failure in error. Where
+// db reads the file in a read transaction (SourceReadTransaction), the first pass runs on db and
+// each other on a connection of its own to the same file in a thread of its own, where those
+// connections all read the state db reads (the file unchanged since db's transaction began, by
+// its identity, once they all have begun to read); otherwise all of them run on db, one after
+// another.
+bool runPasses(const QSqlDatabase& db, const std::vector<Pass>& passes, std::vector<QVariantList>* rows, QSqlError* error)
+{
+    rows->assign(passes.size(), {});
+    QSqlQuery q(db);
+    const auto runHere = [&](size_t i) {
+        if (!execSourceRead(q, passes[i].sql, passes[i].values) || !q.next()) {
+            *error = q.lastError();
+            return false;
+        }
+        for (int k = 0; k < q.record().count(); ++k)
+            (*rows)[i] << q.value(k);
+        return true;
+    };
+    const auto runAllHere = [&] {
+        for (size_t i = 0; i < passes.size(); ++i)
+            if (!runHere(i))
+                return false;
+        return true;
+    };
+    const QString file = openedFile(db);
+    QByteArray identity;
+    {
+        const QMutexLocker locker(&provenLock);
+        identity = readStates.value(db.connectionName()).identity;
+    }
+    if (passes.size() < 2 || identity.isEmpty())
+        return runAllHere();
+    std::vector<PassAside> asides(passes.size() - 1);
+    AsideDecision decision(std::ptrdiff_t(asides.size()));
+    std::vector<std::thread> threads;
+    threads.reserve(asides.size());
+    size_t started = 0;
+    try {
+        for (; started < asides.size(); ++started) {
+            asides[started].pass = &passes[started + 1];
+            threads.emplace_back(runPassAside, file, &asides[started], &decision);
+        }
+    } catch (const std::system_error&) { // no thread for the rest: they never begin
+        decision.begun.count_down(std::ptrdiff_t(asides.size() - started));
+    }
+    decision.begun.wait();
+    const bool same = started == asides.size()
+                      && std::all_of(asides.begin(), asides.end(), [](const PassAside& pass) { return pass.began; })
+                      && sourceState(file).identity == identity;
+    decision.go = same;
+    decision.decided.count_down();
+    const bool firstRun = same && runHere(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    if (!same)
+        return runAllHere();
+    if (!firstRun)
+        return false;
+    for (size_t i = 0; i < asides.size(); ++i) {
+        if (asides[i].error.isValid()) {
+            *error = asides[i].error;
+            return false;
+        }
+        (*rows)[i + 1] = asides[i].row;
+    }
+    return true;
+}
+
+// Proves the table of the SQLite file open on db against every index of it: one pass over the
+// table gives, for each index, the entries its rows make (a row of a partial index's part, its
+// terms and its rowid), counted and summed by their hashes; one pass over each index, reading
+// only the index, gives its entries, counted, summed and each told to sort after the one before
+// it as the index compares them. They must agree: the index then lists each row of the table,
+// under its values, in an order in which every look-up through the index finds it. A table
+// without rowid, and one whose index SQLite cannot pass over alone (or that sorts by a collation
+// of another name), is left to SQLite's integrity check of the table, which looks each row up in
+// each index.
+SqliteFault proveTable(const QSqlDatabase& db, const QString& tableName, QString* reason)
+{
     const QString path = db.databaseName();
     QSqlQuery q(db);
     const auto failed = [&] {
@@ -427,100 +889,8 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
         *reason = damagedFileReason(path, why);
         return SqliteFault::Damaged;
     };
-    const QString table = quoted(read.table);
-
-    // What the name read is, by the schema. A name the schema does not hold is left to the read.
-    if (!execSourceRead(q,
-                        QStringLiteral("SELECT type, sql FROM sqlite_schema WHERE name = ? COLLATE NOCASE AND type IN "
-                                       "('table', 'view')"),
-                        {read.table}))
-        return failed();
-    if (!q.next())
-        return SqliteFault::None;
-    if (q.value(0).toString() == QLatin1String("view")) {
-        // A view has no indexes of its own: every row of each table its read opens (by the
-        // program SQLite makes of the read, a table by its root page) is proven against that
-        // table's indexes.
-        const QString sql = QStringLiteral("EXPLAIN ") + read.statement();
-        if (!execSourceRead(q, sql, read.boundValues()))
-            return failed();
-        QVariantList pages;
-        while (q.next())
-            if (q.value(1).toString() == QLatin1String("OpenRead") && q.value(4).toInt() == 0)
-                pages << q.value(3);
-        QStringList tables;
-        for (const QVariant& page : pages) {
-            if (!execSourceRead(q, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND rootpage = ?"),
-                                {page}))
-                return failed();
-            if (q.next() && !tables.contains(q.value(0).toString()))
-                tables << q.value(0).toString();
-        }
-        for (const QString& name : tables)
-            if (const SqliteFault fault = checkTableRead(db, TableRead{name, QStringLiteral("*"), {}, {}, {}}, reason);
-                fault != SqliteFault::None)
-                return fault;
-        return SqliteFault::None;
-    }
-    // A table without rowid keeps its rows in its primary key's index: SQLite's own check of the
-    // table compares its other indexes with it.
-    static const QRegularExpression withoutRowid(QStringLiteral("\\)\\s*WITHOUT\\s+ROWID"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    bool phrased = !withoutRowid.match(q.value(1).toString()).hasMatch();
-
-    // The table's indexes, by the schema: their names, the terms of their keys with the
-    // collation each is compared by, and the condition of an index of part of the table.
-    std::vector<Index> indexes;
-    if (phrased) {
-        if (!execSourceRead(q, QStringLiteral("SELECT il.name, il.partial, s.sql FROM pragma_index_list(?) AS il LEFT "
-                                              "JOIN sqlite_schema AS s ON s.type = 'index' AND s.name = il.name"),
-                            {read.table}))
-            return failed();
-        struct Listed {
-            Index index;
-            bool partial;
-            QString sql; // the CREATE INDEX statement; empty for an index of a constraint
-        };
-        std::vector<Listed> listed;
-        while (q.next())
-            listed.push_back({Index{q.value(0).toString(), {}, {}, {}, {}}, q.value(1).toInt() != 0, q.value(2).toString()});
-        for (auto& [index, partial, sql] : listed) {
-            // Key columns in order: a column of the table (cid 0 and up) or an expression (-2).
-            if (!execSourceRead(q, QStringLiteral("SELECT cid, name, coll FROM pragma_index_xinfo(?) WHERE key = 1 "
-                                                  "ORDER BY seqno"),
-                                {index.name}))
-                return failed();
-            // Each term as SQL over the table's columns: a column (cid 0 and up) in the index's
-            // collation, or an expression (-2), taken from the index's own statement.
-            while (q.next()) {
-                if (q.value(0).toInt() < 0) {
-                    index.expressions = true;
-                    index.keys << QString();
-                    index.exact << QString();
-                    continue;
-                }
-                const QString column = quoted(q.value(1).toString());
-                const QString collation = q.value(2).toString();
-                if (index.keys.isEmpty())
-                    index.firstColumn = q.value(1).toString();
-                index.keys << QStringLiteral("%1 COLLATE %2").arg(column, quoted(collation));
-                // An index compares by its collation; it holds the table's values byte for byte.
-                index.exact << (collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0 ? QString() : column);
-            }
-            QStringList terms;
-            if (index.expressions || partial) {
-                if (!parseIndexSql(sql, &terms, &index.where) || terms.size() != index.keys.size()) {
-                    phrased = false;
-                    break;
-                }
-                for (qsizetype k = 0; k < terms.size(); ++k)
-                    if (index.keys.at(k).isEmpty())
-                        index.keys[k] = QLatin1Char('(') + terms.at(k) + QLatin1Char(')');
-            }
-            indexes.push_back(std::move(index));
-        }
-    }
-    if (!phrased) {
+    const QString table = quoted(tableName);
+    const auto checkedBySqlite = [&] {
         QSqlError error;
         QString fault;
         const SqliteFault checked =
@@ -530,206 +900,205 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
             return checked;
         }
         return fault.isEmpty() ? SqliteFault::None : damaged(fault);
-    }
-    if (indexes.empty())
+    };
+
+    if (!execSourceRead(q, QStringLiteral("SELECT sql, rootpage FROM sqlite_schema WHERE type = 'table' AND name = ?"),
+                        {tableName}))
+        return failed();
+    if (!q.next())
+        return q.lastError().isValid() ? failed() : SqliteFault::None;
+    // A table without rowid keeps its rows in its primary key's index.
+    static const QRegularExpression withoutRowid(QStringLiteral("\\)\\s*WITHOUT\\s+ROWID"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (withoutRowid.match(q.value(0).toString()).hasMatch())
+        return checkedBySqlite();
+    const qint64 tableRoot = q.value(1).toLongLong();
+    // The rowid by one of the names SQLite gives it that no column of the table takes.
+    if (!execSourceRead(q, QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {tableName}))
+        return failed();
+    QStringList columns;
+    while (q.next())
+        columns << q.value(0).toString().toLower();
+    QString rowid;
+    for (const char* name : {"rowid", "oid", "_rowid_"})
+        if (rowid.isEmpty() && !columns.contains(QLatin1String(name)))
+            rowid = QLatin1String(name);
+    if (!execSourceRead(q, QStringLiteral("PRAGMA encoding")) || !q.next())
+        return failed();
+    const QString encoding = q.value(0).toString();
+    const char encodingCode = encoding.endsWith(QLatin1String("le"), Qt::CaseInsensitive)   ? 'l'
+                              : encoding.endsWith(QLatin1String("be"), Qt::CaseInsensitive) ? 'b'
+                                                                                            : '8';
+
+    // The table's indexes, by the schema: their terms (a column, or an expression from the
+    // index's own statement) with the collation and direction of each, and the condition of an
+    // index of part of the table.
+    if (!execSourceRead(q, QStringLiteral("SELECT il.name, il.partial, s.sql, s.rootpage FROM pragma_index_list(?) AS il "
+                                          "LEFT JOIN sqlite_schema AS s ON s.type = 'index' AND s.name = il.name"),
+                        {tableName}))
+        return failed();
+    struct Listed {
+        Index index;
+        bool partial;
+        QString sql; // the CREATE INDEX statement; empty for an index of a constraint
+    };
+    std::vector<Listed> listed;
+    while (q.next())
+        listed.push_back({Index{q.value(0).toString(), q.value(3).toLongLong(), {}, {}, {}}, q.value(1).toInt() != 0,
+                          q.value(2).toString()});
+    if (q.lastError().isValid())
+        return failed();
+    if (listed.empty())
         return SqliteFault::None;
-
-    // Once for each state of the file: every index lists as many entries as the table holds rows
-    // (of its part of the table). With the rows read each found in every index below, an index
-    // then lists no entry beside them.
-    const QByteArray state = sourceState(path);
-    if (!countedBefore(path, state, read.table)) {
-        if (!execSourceRead(q, QStringLiteral("SELECT COUNT(*) FROM %1 NOT INDEXED").arg(table)) || !q.next())
+    if (rowid.isEmpty() || !addIndexEntries(db))
+        return checkedBySqlite();
+    std::vector<Index> indexes;
+    for (auto& [index, partial, sql] : listed) {
+        if (!execSourceRead(q, QStringLiteral("SELECT cid, name, coll, desc FROM pragma_index_xinfo(?) WHERE key = 1 "
+                                              "ORDER BY seqno"),
+                            {index.name}))
             return failed();
-        const qint64 rows = q.value(0).toLongLong();
-        for (const Index& index : indexes) {
-            // An index of part of the table against the rows of that part.
-            const QString part = QStringLiteral(" WHERE ") + index.where;
-            if (!execSourceRead(q, index.where.isEmpty() ? QStringLiteral("SELECT %1, (SELECT COUNT(*) FROM %2 INDEXED BY %3)")
-                                                                 .arg(QString::number(rows), table, quoted(index.name))
-                                                           : QStringLiteral("SELECT (SELECT COUNT(*) FROM %2 NOT INDEXED%4), "
-                                                                            "(SELECT COUNT(*) FROM %2 INDEXED BY %3%4)")
-                                                                 .arg(table, quoted(index.name), part))
-                || !q.next())
-                return failed();
-            if (q.value(0).toLongLong() != q.value(1).toLongLong())
-                return damaged(QStringLiteral("the index %1 of the table %2 does not agree with the table: the table "
-                                              "holds %3 rows, the index lists %4.")
-                                   .arg(index.name, read.table, QString::number(q.value(0).toLongLong()),
-                                        QString::number(q.value(1).toLongLong())));
-        }
-        if (sourceState(path) == state)
-            rememberCounted(path, state, read.table);
-    }
-
-    // The rows read, by the table's own values. A read of every row, or by a condition other than
-    // a range, reads the table. A read of a range of one column through an index that starts with
-    // it reads the table's rows beside the entries of the range in each such index (whichever of
-    // them SQLite goes through) and beside the entries just outside the range, which a damaged
-    // index may list in the range's place.
-    const QString condition = read.condition();
-    const QString filter = condition.isEmpty() ? QString() : QLatin1Char('(') + condition + QLatin1Char(')');
-    const QVariantList values = read.boundValues();
-    std::vector<const Index*> ranged;
-    if (!read.rangeColumn.isEmpty())
-        for (const Index& index : indexes)
-            if (index.where.isEmpty() && index.firstColumn.compare(read.rangeColumn, Qt::CaseInsensitive) == 0)
-                ranged.push_back(&index);
-    Statement rows;
-    if (ranged.empty()) {
-        rows.add(QStringLiteral("%1 AS t NOT INDEXED").arg(table));
-    } else {
-        // The runs of rowids those entries name, each widened by the neighbours on both sides.
-        Statement named;
-        const QString column = quoted(read.rangeColumn);
-        for (const Index* index : ranged) {
-            const QString name = quoted(index->name);
-            named.add((named.sql.isEmpty() ? QString() : QStringLiteral(" UNION "))
-                          + QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2 WHERE %3").arg(table, name, filter),
-                      values);
-            if (read.from.isValid())
-                named.add(QStringLiteral(" UNION SELECT * FROM (SELECT rowid FROM %1 INDEXED BY %2 WHERE %3 < ? ORDER "
-                                         "BY %3 DESC LIMIT 1)")
-                              .arg(table, name, column),
-                          {read.from});
-            if (read.before.isValid())
-                named.add(QStringLiteral(" UNION SELECT * FROM (SELECT rowid FROM %1 INDEXED BY %2 WHERE %3 >= ? ORDER "
-                                         "BY %3 LIMIT 1)")
-                              .arg(table, name, column),
-                          {read.before});
-        }
-        if (!execSourceRead(q, named.sql + QStringLiteral(" ORDER BY 1"), named.values))
-            return failed();
-        QStringList runs;
-        qint64 first = 0;
-        qint64 last = 0;
-        bool any = false;
-        const auto endRun = [&] {
-            if (any)
-                runs << QStringLiteral("[%1,%2]").arg(first - kNeighbours).arg(last + kNeighbours);
-        };
+        index.order += encodingCode;
+        bool expressions = false;
         while (q.next()) {
-            const qint64 rowid = q.value(0).toLongLong();
-            if (any && rowid - last <= kRunGap) {
-                last = rowid;
-                continue;
-            }
-            endRun();
-            first = last = rowid;
-            any = true;
+            const char code = orderCode(q.value(2).toString(), q.value(3).toInt() != 0);
+            if (code == 0)
+                return checkedBySqlite();
+            index.order += code;
+            // A column (cid 0 and up), or the rowid or an expression (below 0), taken from the
+            // index's own statement.
+            expressions = expressions || q.value(0).toInt() < 0;
+            index.keys << (q.value(0).toInt() < 0 ? QString() : quoted(q.value(1).toString()));
         }
         if (q.lastError().isValid())
             return failed();
-        endRun();
-        rows.add(QStringLiteral("(SELECT json_extract(value, '$[0]') AS qz_from, json_extract(value, '$[1]') AS qz_to "
-                                "FROM json_each(?)) AS qz_run CROSS JOIN %1 AS t NOT INDEXED ON t.rowid BETWEEN "
-                                "qz_run.qz_from AND qz_run.qz_to")
-                     .arg(table),
-                 {QLatin1Char('[') + runs.join(QLatin1Char(',')) + QLatin1Char(']')});
+        if (expressions || partial) {
+            QStringList terms;
+            if (!parseIndexSql(sql, &terms, &index.where) || terms.size() != index.keys.size())
+                return checkedBySqlite();
+            for (qsizetype k = 0; k < terms.size(); ++k)
+                if (index.keys.at(k).isEmpty())
+                    index.keys[k] = QLatin1Char('(') + terms.at(k) + QLatin1Char(')');
+        }
+        indexes.push_back(std::move(index));
     }
 
-    // A read of every row: each index of every row over columns of the table lists the entries
-    // the table's rows make, by the sums of their entries (one pass over the table and one over
-    // each such index). The other indexes are proven row by row below.
-    std::vector<const Index*> rowByRow;
+    // The table's pass, which gives the entries each index should hold, and each index's pass,
+    // which must read the index alone.
+    QStringList made;
     for (const Index& index : indexes)
-        rowByRow.push_back(&index);
-    if (filter.isEmpty() && addEntrySum(db)) {
-        std::vector<const Index*> summed;
-        QStringList tableSums;
-        for (const Index& index : indexes)
-            if (index.where.isEmpty() && !index.expressions) {
-                summed.push_back(&index);
-                tableSums << QStringLiteral("qz_entry_sum(rowid, %1)").arg(index.keys.join(QStringLiteral(", ")));
-            }
-        if (!summed.empty()) {
-            if (!execSourceRead(q, QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(tableSums.join(QStringLiteral(", ")), table))
-                || !q.next())
-                return failed();
-            std::vector<qint64> sums;
-            for (size_t i = 0; i < summed.size(); ++i)
-                sums.push_back(q.value(int(i)).toLongLong());
-            for (size_t i = 0; i < summed.size(); ++i) {
-                const Index& index = *summed[i];
-                if (!execSourceRead(q, QStringLiteral("SELECT qz_entry_sum(rowid, %1) FROM %2 INDEXED BY %3")
-                                           .arg(index.keys.join(QStringLiteral(", ")), table, quoted(index.name)))
-                    || !q.next())
-                    return failed();
-                if (q.value(0).toLongLong() != sums[i])
-                    return damaged(QStringLiteral("the index %1 of the table %2 does not agree with the table over the "
-                                                  "rows read: it lists other entries than the table's rows make.")
-                                       .arg(index.name, read.table));
-                rowByRow.erase(std::find(rowByRow.begin(), rowByRow.end(), &index));
-            }
-        }
+        made << QStringLiteral("qz_index_entries(%1, NULL, %2, %3)")
+                    .arg(index.where.isEmpty() ? QStringLiteral("1")
+                                               : QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(index.where),
+                         index.keys.join(QStringLiteral(", ")), rowid);
+    std::vector<Pass> passes = {{QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(made.join(QStringLiteral(", ")), table), {}}};
+    for (const Index& index : indexes) {
+        Pass pass{QStringLiteral("SELECT qz_index_entries(1, ?, %1, %2) FROM %3 INDEXED BY %4")
+                      .arg(index.keys.join(QStringLiteral(", ")), rowid, table, quoted(index.name)),
+                  {QString::fromLatin1(index.order)}};
+        if (!index.where.isEmpty())
+            pass.sql += QStringLiteral(" WHERE ") + index.where;
+        bool alone = false;
+        if (!readsIndexAlone(q, pass.sql, pass.values, index.rootPage, tableRoot, &alone))
+            return failed();
+        if (!alone)
+            return checkedBySqlite();
+        passes.push_back(std::move(pass));
     }
+    std::vector<QVariantList> results;
+    QSqlError error;
+    if (!runPasses(db, passes, &results, &error)) {
+        const SqliteFault fault = faultOf(error);
+        *reason = faultReason(fault, path, error);
+        return fault;
+    }
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        const Index& index = indexes[i];
+        const EntryCount rows = entryCount(results[0].value(qsizetype(i)));
+        const EntryCount entries = entryCount(results[i + 1].value(0));
+        const QString disagrees = QStringLiteral("the index %1 of the table %2 does not agree with the table: ")
+                                      .arg(index.name, tableName);
+        if (entries.count != rows.count)
+            return damaged(disagrees + QStringLiteral("the table holds %1 rows%2, the index lists %3.")
+                                           .arg(QString::number(rows.count),
+                                                index.where.isEmpty() ? QString() : QStringLiteral(" of its part"),
+                                                QString::number(entries.count)));
+        if (entries.disordered != 0)
+            return damaged(disagrees + QStringLiteral("%1 of its %2 entries are out of order, so that a look-up "
+                                                      "through it misses rows.")
+                                           .arg(QString::number(entries.disordered), QString::number(entries.count)));
+        if (entries.sum != rows.sum)
+            return damaged(disagrees + QStringLiteral("it lists other entries than the table's rows make."));
+    }
+    return SqliteFault::None;
+}
 
-    // Each row read is listed by every index (an index of part of the table where the row belongs
-    // to that part) under the values the table holds; each index the range is read through lists
-    // as many entries in the range as the table holds rows there, so it lists no other.
-    if (rowByRow.empty() && ranged.empty())
+} // namespace
+
+SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QString* reason)
+{
+    if (db.driverName() != QLatin1String("QSQLITE"))
         return SqliteFault::None;
-    Statement proof;
-    proof.add(QStringLiteral("WITH qz_row AS (SELECT t.rowid AS qz_rowid"));
-    for (size_t i = 0; i < rowByRow.size(); ++i) {
-        const Index& index = *rowByRow[i];
-        for (qsizetype k = 0; k < index.keys.size(); ++k)
-            proof.add(QStringLiteral(", %1 AS qz_key%2_%3").arg(index.keys.at(k), QString::number(i), QString::number(k)));
-        if (!index.where.isEmpty())
-            proof.add(QStringLiteral(", CASE WHEN %1 THEN 1 END AS qz_part%2").arg(index.where, QString::number(i)));
+    QSqlQuery q(db);
+    QStringList tables;
+    // A read that SQLite cannot make (a table or column the file does not hold) is left to the
+    // read, which fails with SQLite's reason.
+    if (!tablesRead(q, read, &tables)) {
+        const SqliteFault fault = faultOf(q.lastError());
+        if (fault != SqliteFault::Other)
+            *reason = faultReason(fault, db.databaseName(), q.lastError());
+        return fault == SqliteFault::Other ? SqliteFault::None : fault;
     }
-    proof.add(QStringLiteral(" FROM ")).add(rows.sql, rows.values);
-    if (!filter.isEmpty())
-        proof.add(QStringLiteral(" WHERE ") + filter, values);
-    proof.add(QStringLiteral(") SELECT COUNT(*)"));
-    for (size_t i = 0; i < rowByRow.size(); ++i) {
-        const Index& index = *rowByRow[i];
-        QStringList same;
-        if (!index.where.isEmpty())
-            same << QLatin1Char('(') + index.where + QLatin1Char(')');
-        for (qsizetype k = 0; k < index.keys.size(); ++k) {
-            same << QStringLiteral("%1 IS qz_row.qz_key%2_%3").arg(index.keys.at(k), QString::number(i), QString::number(k));
-            if (!index.exact.at(k).isEmpty())
-                same << QStringLiteral("%1 IS qz_row.qz_key%2_%3 COLLATE BINARY")
-                            .arg(index.exact.at(k), QString::number(i), QString::number(k));
-        }
-        proof.add(QStringLiteral(", COUNT(CASE WHEN %1NOT EXISTS (SELECT 1 FROM %2 INDEXED BY %3 WHERE %4 AND rowid = "
-                                 "qz_row.qz_rowid) THEN 1 END)")
-                      .arg(index.where.isEmpty() ? QString() : QStringLiteral("qz_part%1 = 1 AND ").arg(i), table,
-                           quoted(index.name), same.join(QStringLiteral(" AND "))));
+    const QString file = openedFile(db);
+    QByteArray key;
+    {
+        const QMutexLocker locker(&provenLock);
+        key = readStates.value(db.connectionName()).key;
     }
-    for (const Index* index : ranged)
-        proof.add(QStringLiteral(", (SELECT COUNT(*) FROM %1 INDEXED BY %2 WHERE %3)").arg(table, quoted(index->name), filter),
-                  values);
-    proof.add(QStringLiteral(" FROM qz_row"));
-    if (!execSourceRead(q, proof.sql, proof.values) || !q.next())
-        return failed();
-
-    const qint64 taken = q.value(0).toLongLong();
-    for (size_t i = 0; i < rowByRow.size(); ++i)
-        if (const qint64 missing = q.value(1 + int(i)).toLongLong(); missing != 0)
-            return damaged(QStringLiteral("the index %1 of the table %2 does not agree with the table over the rows "
-                                          "read: %3 of the %4 rows read are missing from it or listed there with other "
-                                          "values.")
-                               .arg(rowByRow[i]->name, read.table, QString::number(missing), QString::number(taken)));
-    for (size_t r = 0; r < ranged.size(); ++r)
-        if (const qint64 listed = q.value(1 + int(rowByRow.size() + r)).toLongLong(); listed != taken)
-            return damaged(QStringLiteral("the index %1 of the table %2 does not agree with the table over the rows "
-                                          "read: the table holds %3 of them, the index lists %4.")
-                               .arg(ranged[r]->name, read.table, QString::number(taken), QString::number(listed)));
+    for (const QString& table : tables) {
+        if (provenBefore(file, key, table))
+            continue;
+        if (const SqliteFault fault = proveTable(db, table, reason); fault != SqliteFault::None)
+            return fault;
+        rememberProven(file, key, table);
+    }
     return SqliteFault::None;
 }
 
 SourceReadTransaction::SourceReadTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
     m_open = m_db.driverName() == QLatin1String("QSQLITE") && m_db.transaction();
+    if (!m_open)
+        return;
+    // The transaction reads the file as it is at its first read, here: the state known before
+    // and after it, where that state had settled and stayed as it was; else one of its own.
+    const QString file = openedFile(m_db);
+    const SourceState before = sourceState(file);
+    QSqlQuery first(m_db);
+    const bool read = execSourceRead(first, QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"));
+    first.finish();
+    const bool known = read && before.settled && !before.identity.isEmpty()
+                       && sourceState(file).identity == before.identity;
+    const QMutexLocker locker(&provenLock);
+    readStates.insert(m_db.connectionName(),
+                      known ? ReadState{file, before.identity, false, before.identity}
+                            : ReadState{file, QByteArray("read transaction ") + QByteArray::number(++readTransactions), true,
+                                        before.identity});
 }
 
 SourceReadTransaction::~SourceReadTransaction()
 {
+    if (!m_open)
+        return;
+    {
+        // What was proven under a key of this transaction's own holds for no other.
+        const QMutexLocker locker(&provenLock);
+        const ReadState state = readStates.take(m_db.connectionName());
+        if (state.ownKey && provenStates.value(state.file).key == state.key)
+            provenStates.remove(state.file);
+    }
     // A read transaction ends alike either way; COMMIT leaves a read still under way unharmed.
-    if (m_open)
-        m_db.commit();
+    m_db.commit();
 }
 
 } // namespace qz

@@ -181,19 +181,24 @@ TEST_F(AutoImporterTest, ASourceCutShortIsRefusedAsDamagedAndReadWholeLater)
 
 // The product's file with its event table disagreeing with one of its indexes, which quick_check
 // does not find (a byte of an event's holder or date, a torn copy of an update, an index
-// whose name holds a bracket, a view of the table): each attempt is refused as damaged, under the
-// user's file name, and nothing of it is stored; the whole file afterwards is imported.
+// whose name holds a bracket, a view of the table, an entry changed among events written late, a
+// holder changed alike in the table and its index, an index that serves the reads of a view
+// alone): each attempt, the first and the next, is refused as damaged, under the user's file
+// name, and nothing of it is stored; the whole file afterwards is imported.
 TEST_F(AutoImporterTest, ASourceWhoseTableDisagreesWithAnyOfItsIndexesIsRefusedAsDamaged)
 {
     using qztest::EventDamage;
-    for (const EventDamage damage : {EventDamage::Holder, EventDamage::Date, EventDamage::Torn,
-                                     EventDamage::Named, EventDamage::Viewed}) {
+    for (const EventDamage damage : {EventDamage::Holder, EventDamage::Date, EventDamage::Torn, EventDamage::Named,
+                                     EventDamage::Viewed, EventDamage::LateDay, EventDamage::HolderTwice,
+                                     EventDamage::Covered, EventDamage::CoveredHolder}) {
         SCOPED_TRACE(int(damage));
         qztest::writeEventFile(m_settings.path, damage);
-        EXPECT_EQ(attempt(), Outcome::SourceBroken);
-        EXPECT_TRUE(m_error.startsWith(m_settings.path + " is damaged and cannot be read whole: the index "))
-            << m_error.toStdString();
-        EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData"), QStringList{"0"});
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(attempt(), Outcome::SourceBroken);
+            EXPECT_TRUE(m_error.startsWith(m_settings.path + " is damaged and cannot be read whole: the index "))
+                << m_error.toStdString();
+            EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData"), QStringList{"0"});
+        }
     }
     qztest::writeEventFile(m_settings.path, EventDamage::None);
     ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();

@@ -374,19 +374,25 @@ INSERT INTO CardData (CardNo, CardID, HolderNo) VALUES (500, '', 'H1');
 }
 
 // A source whose event table disagrees with one of its indexes reads as other events, or fewer,
-// without an error, whichever index the read goes through: a byte of event 1608's holder or date
-// changed in the table, a torn copy of an update, entries changed in an index whose name
-// holds a bracket, and an entry changed in the date index of a table that a view IOData reads.
-// The import of the day and of the month refuses each on the source side, the file named as
-// damaged, and stores nothing.
+// without an error, whichever index the read goes through and wherever the damage lies: a byte of
+// event 1608's holder or date changed in the table, a torn copy of an update, entries changed in
+// an index whose name holds a bracket, an entry changed in the date index of a table that a view
+// IOData reads, a date-index entry changed among events of the 5th written late among those of
+// the 10th to the 15th, a holder changed alike in the table and its index (which then lists it out
+// of order), and entries changed in an index that serves the reads of a view alone. The imports of
+// the 5th, of the month, of the 5th again and of the 1st, far from the damage, refuse each on the
+// source side, the file named as damaged, and store nothing: every read of the file in the
+// process has one verdict.
 TEST_F(EventImportTest, ASourceWhoseTableDisagreesWithAnyOfItsIndexesIsRefusedAsDamaged)
 {
     using qztest::EventDamage;
-    for (const EventDamage damage : {EventDamage::Holder, EventDamage::Date, EventDamage::Torn,
-                                     EventDamage::Named, EventDamage::Viewed}) {
+    for (const EventDamage damage : {EventDamage::Holder, EventDamage::Date, EventDamage::Torn, EventDamage::Named,
+                                     EventDamage::Viewed, EventDamage::LateDay, EventDamage::HolderTwice,
+                                     EventDamage::Covered, EventDamage::CoveredHolder}) {
         const QString file = m_folder.filePath(QStringLiteral("events%1.db").arg(int(damage)));
         qztest::writeEventFile(file, damage);
-        for (const auto& [from, to] : {std::pair{QDate(2026, 3, 5), QDate(2026, 3, 5)}, {QDate(2026, 3, 1), QDate(2026, 3, 31)}}) {
+        for (const auto& [from, to] : {std::pair{QDate(2026, 3, 5), QDate(2026, 3, 5)}, {QDate(2026, 3, 1), QDate(2026, 3, 31)},
+                                       {QDate(2026, 3, 5), QDate(2026, 3, 5)}, {QDate(2026, 3, 1), QDate(2026, 3, 1)}}) {
             SCOPED_TRACE(QStringLiteral("damage %1 from %2 to %3").arg(int(damage)).arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)).toStdString());
             ASSERT_EQ(qztest::checkOfFile(file, "PRAGMA quick_check"), QStringLiteral("ok"));
             qz::accessimport::SourceSettings settings;

@@ -6,6 +6,7 @@
 #include "DamagedSqlite.h"
 #include "EngineDatabase.h"
 
+#include "qz/SqliteFile.h"
 #include "qz/punchimport/PunchImport.h"
 #include "qz/punchimport/SourceDatabase.h"
 
@@ -15,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -419,8 +421,8 @@ TEST_F(PunchImportTest, ASourceCutShortIsRefusedAsDamaged)
 }
 
 // A source file at path, without a write-ahead log, of one device and door and the punches
-// 1 to last of qztest::punchDays.
-void writePunchSource(const QString& path, int last)
+// 1 to last of qztest::punchDays, changed by the statements given.
+void writePunchSource(const QString& path, int last, const QStringList& changes = {})
 {
     EngineDatabase db;
     ASSERT_TRUE(db.open());
@@ -428,7 +430,8 @@ void writePunchSource(const QString& path, int last)
     ASSERT_TRUE(qztest::runScript(db.db(),
                                   "INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7);\n"
                                   "INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1);\n"
-                                      + qztest::punchDays(1, last) + ";\n",
+                                      + (QStringList{qztest::punchDays(1, last)} + changes).join(QStringLiteral(";\n"))
+                                      + QStringLiteral(";\n"),
                                   &error))
         << error.toStdString();
     QSqlQuery vacuum(db.db());
@@ -482,14 +485,20 @@ TEST_F(PunchImportTest, ASourceWhoseIndexDisagreesWithItsTableIsRefusedAsDamaged
 }
 
 // A source whose table disagrees with an index reads as other punches, or fewer, without an
-// error, whichever index the read goes through and with none (the read of every punch): one byte
-// of punch 1608's holder, date or time changed in the table (H8 to H9, the 5th to the 6th, 06:48
-// to 06:49), a torn copy of an update (50 punches of 2026-03-05 moved to the 6th and 50 of the
-// 10th deleted, one table page as it was before), entries changed in an index whose name holds a
-// bracket ("IOData (by date)", two of the 5th under the 15th) and in an index over an expression
-// (1608's month), and an entry changed in the index of a table that a view IOData reads.
+// error, whichever index the read goes through, with none (the read of every punch), and wherever
+// the damage lies: one byte of punch 1608's holder, date or time changed in the table (H8 to H9,
+// the 5th to the 6th, 06:48 to 06:49), a torn copy of an update (50 punches of 2026-03-05 moved to
+// the 6th and 50 of the 10th deleted, one table page as it was before), entries changed in an
+// index whose name holds a bracket ("IOData (by date)", two of the 5th under the 15th) and in an
+// index over an expression (1608's month), an entry changed in the index of a table that a view
+// IOData reads, a date-index entry changed among 20 punches of the 5th written late, one every
+// 111 rows among those of the 10th to the 15th (the 11th of them, 4711, under the 15th), punch
+// 1700's holder changed alike in the table and in IOData_Holder (H0 to H9: the index then lists it
+// out of order), a torn copy whose IOData_Holder is older than its table (the times of punches
+// 1700 to 1749 a second later in the table only), and entries changed in an index over all the
+// columns read that serves a view's reads of a day alone (two of the 5th under the 15th).
 // integrity_check finds each, quick_check none. The import refuses each as damaged, the file and
-// the index named, and writes nothing.
+// the index named, and writes nothing; at the first read of the file and at every read after it.
 TEST_F(PunchImportTest, ASourceWhoseTableDisagreesWithAnyOfItsIndexesIsRefusedAsDamaged)
 {
     QTemporaryDir dir;
@@ -523,6 +532,33 @@ TEST_F(PunchImportTest, ASourceWhoseTableDisagreesWithAnyOfItsIndexesIsRefusedAs
     const QString viewed = copy("viewed.db", {QStringLiteral("ALTER TABLE IOData RENAME TO IODataRows"),
                                               QStringLiteral("CREATE VIEW IOData AS SELECT * FROM IODataRows")});
     qztest::changeFileEntry(viewed, qztest::textIndexEntry("2026-03-05", 1601), 3 + 8, '1');
+    const QString late = dir.filePath(QStringLiteral("late.db"));
+    writePunchSource(late, 6000,
+                     {QStringLiteral("DELETE FROM IOData WHERE DataNo BETWEEN 1981 AND 2000"),
+                      QStringLiteral("UPDATE IOData SET IODate = '2026-03-05' WHERE DataNo BETWEEN 3601 AND 5710 AND "
+                                     "(DataNo - 3601) % 111 = 0")});
+    qztest::changeFileEntry(late, qztest::textIndexEntry("2026-03-05", 4711), 3 + 8, '1');
+    // Punch 1700: holder H0 on the 5th at 14:20:28.
+    const QByteArray row1700 = qztest::punchRowBytes(1700);
+    const QString twice = copy("twice.db", {});
+    qztest::changeFileEntry(twice, row1700, 1, '9');
+    qztest::changeFileEntry(twice, qztest::indexEntry({"H0", "2026-03-05", "14:20:28"}, 1700), 5 + 1, '9');
+    const QString retimed = copy("retimed.db", {QStringLiteral("UPDATE IOData SET IOTime = substr(IOTime, 1, 6) || "
+                                                               "printf('%02d', substr(IOTime, 7, 2) + 1) WHERE DataNo "
+                                                               "BETWEEN 1700 AND 1749")});
+    const QString olderIndex = dir.filePath(QStringLiteral("older-index.db"));
+    qztest::putBackIndexPages(whole, retimed, olderIndex, QStringLiteral("IOData_Holder"));
+    const QString covered = copy("covered.db", {QStringLiteral("ALTER TABLE IOData RENAME TO IODataRows"),
+                                                QStringLiteral("CREATE INDEX IOData_Cover ON IODataRows (IODate, HolderNo, "
+                                                               "CardNo, IOTime, DeviceNo, DoorNo, No1, No2, No3, No4, "
+                                                               "IOStatus, ManualCard)"),
+                                                QStringLiteral("CREATE VIEW IOData AS SELECT * FROM IODataRows")});
+    for (const int i : {1700, 1701}) { // their entries' date, holder and time
+        const QByteArray punch = qztest::punchRowBytes(i);
+        const qsizetype holderSize = punch.size() - 19;
+        qztest::changeFileEntry(covered, punch.mid(holderSize, 10) + punch.left(holderSize) + punch.mid(holderSize + 10, 8),
+                                8, '1');
+    }
 
     const auto day = [](int d) { return PunchSelection{false, QDate(2026, 3, d), QDate(2026, 3, d)}; };
     const PunchSelection everything;
@@ -532,40 +568,51 @@ TEST_F(PunchImportTest, ASourceWhoseTableDisagreesWithAnyOfItsIndexesIsRefusedAs
         PunchSelection selection;
         const char* index; // the index named, where only one disagrees
     } cases[] = {
-        {holder, everything, "IOData_Holder"}, {holder, day(5), "IOData_Holder"}, {date, everything, nullptr},
-        {date, day(5), nullptr},               {date, march, nullptr},           {time, everything, "IOData_Holder"},
-        {time, day(5), "IOData_Holder"},       {time, march, "IOData_Holder"},   {torn, everything, nullptr},
-        {torn, day(5), nullptr},               {torn, day(6), nullptr},          {named, day(5), "IOData (by date)"},
-        {month, everything, "IOData_Month"},   {month, day(5), "IOData_Month"},
-        {viewed, day(5), "IOData_Date"},       {viewed, everything, "IOData_Date"},
+        {holder, everything, "IOData_Holder"},  {holder, day(5), "IOData_Holder"},     {date, everything, nullptr},
+        {date, day(5), nullptr},                {date, march, nullptr},                {time, everything, "IOData_Holder"},
+        {time, day(5), "IOData_Holder"},        {time, march, "IOData_Holder"},        {torn, everything, nullptr},
+        {torn, day(5), nullptr},                {torn, day(6), nullptr},               {named, day(5), "IOData (by date)"},
+        {month, everything, "IOData_Month"},    {month, day(5), "IOData_Month"},       {viewed, day(5), "IOData_Date"},
+        {viewed, everything, "IOData_Date"},    {late, day(5), "IOData_Date"},         {late, march, "IOData_Date"},
+        {late, day(1), "IOData_Date"},          {late, everything, "IOData_Date"},     {twice, everything, "IOData_Holder"},
+        {twice, day(1), "IOData_Holder"},       {twice, day(5), "IOData_Holder"},      {olderIndex, day(1), "IOData_Holder"},
+        {olderIndex, day(5), "IOData_Holder"},  {olderIndex, everything, "IOData_Holder"}, {covered, day(5), "IOData_Cover"},
+        {covered, march, "IOData_Cover"},       {covered, everything, "IOData_Cover"},
     };
     const QStringList before = snapshot();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(QFileInfo(c.file).fileName().toStdString() + " from "
-                     + c.selection.from.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(qztest::checkOfFile(c.file, "PRAGMA quick_check"), QStringLiteral("ok"));
-        EXPECT_NE(qztest::checkOfFile(c.file, "PRAGMA integrity_check"), QStringLiteral("ok"));
-        ImportCounts counts;
-        EXPECT_EQ(import(c.file, &counts, c.selection), ImportError::SourceDamaged);
-        EXPECT_TRUE(m_lastError.startsWith(c.file + QStringLiteral(" is damaged and cannot be read whole: the index ")))
-            << m_lastError.toStdString();
-        if (c.index) {
-            EXPECT_TRUE(m_lastError.contains(QStringLiteral("the index %1 of the table").arg(QLatin1String(c.index))))
+    for (int round = 1; round <= 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("read %1 of %2 from %3")
+                             .arg(QString::number(round), QFileInfo(c.file).fileName(), c.selection.from.toString(Qt::ISODate))
+                             .toStdString());
+            if (round == 1) {
+                EXPECT_EQ(qztest::checkOfFile(c.file, "PRAGMA quick_check"), QStringLiteral("ok"));
+                EXPECT_NE(qztest::checkOfFile(c.file, "PRAGMA integrity_check"), QStringLiteral("ok"));
+            }
+            ImportCounts counts;
+            EXPECT_EQ(import(c.file, &counts, c.selection), ImportError::SourceDamaged);
+            EXPECT_TRUE(m_lastError.startsWith(c.file + QStringLiteral(" is damaged and cannot be read whole: the index ")))
                 << m_lastError.toStdString();
+            if (c.index) {
+                EXPECT_TRUE(m_lastError.contains(QStringLiteral("the index %1 of the table").arg(QLatin1String(c.index))))
+                    << m_lastError.toStdString();
+            }
+            EXPECT_EQ(counts.punchesSelected + counts.appended, 0);
+            EXPECT_EQ(snapshot(), before);
         }
-        EXPECT_EQ(counts.punchesSelected + counts.appended, 0);
-        EXPECT_EQ(snapshot(), before);
     }
 }
 
-// A source proven for one read is counted against its indexes again once it has changed: a file
-// read for a day and then written over with a torn copy of itself (its last table page older
-// than its indexes, far from the day read) is refused for the same day.
+// A source proven for one read is proven again once it has changed: a file settled since it was
+// written (whose proof is remembered), read for a day twice and then written over with a torn
+// copy of itself (its last table page older than its indexes, far from the day read), is refused
+// for the same day.
 TEST_F(PunchImportTest, ASourceChangedSinceItWasLastReadIsProvenAgain)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("source.db"));
     writePunchSource(file, 6000);
+    QThread::sleep(qz::kSourceSettleSeconds + 1);
     const PunchSelection day{false, QDate(2026, 3, 5), QDate(2026, 3, 5)};
     ImportCounts counts;
     ASSERT_EQ(import(file, &counts, day), ImportError::None) << m_lastError.toStdString();
@@ -584,8 +631,11 @@ TEST_F(PunchImportTest, ASourceChangedSinceItWasLastReadIsProvenAgain)
 // The checks of the reads refuse no sound source: pages of 512 and of 65536 bytes, auto-vacuum,
 // WAL mode with rows still in the log beside the file (another program keeps it open), a WAL
 // file whose log is gone after its last checkpoint, indexes of every kind (names with brackets
-// and commas, descending terms, collations, expressions, parts of the table, unique ones), a
-// view IOData over the table and a UTF-16 file each import a day and all their punches.
+// and commas, descending terms, collations, RTRIM over texts that differ in their trailing
+// blanks, expressions, one over numbers, texts, blobs and NULLs together, parts of the table,
+// unique ones), a view IOData over the table, one whose reads an index over all its columns
+// serves, a table with a column named rowid, and a UTF-16 file (with an index over texts that
+// sort otherwise in UTF-16 than in UTF-8) each import a day and all their punches.
 TEST_F(PunchImportTest, SoundSourcesOfEveryShapeAreRead)
 {
     QTemporaryDir dir;
@@ -606,9 +656,20 @@ TEST_F(PunchImportTest, SoundSourcesOfEveryShapeAreRead)
                        QStringLiteral("CREATE INDEX IOData_Late ON IOData (IOTime) WHERE IOTime >= '12:00:00'"),
                        QStringLiteral("CREATE INDEX \"IOData, (names)\" ON IOData (HolderNo COLLATE BINARY, "
                                       "lower(HolderNo) COLLATE NOCASE DESC, 'a,(b' || IOTime) WHERE IODate <> ''"),
-                       QStringLiteral("CREATE UNIQUE INDEX IOData_Unique ON IOData (DataNo, HolderNo)")});
+                       QStringLiteral("CREATE UNIQUE INDEX IOData_Unique ON IOData (DataNo, HolderNo)"),
+                       QStringLiteral("UPDATE IOData SET Reason = substr('ab', 1 + DataNo % 2, 1) || substr('   ', 1, DataNo % 3)"),
+                       QStringLiteral("CREATE INDEX IOData_Trimmed ON IOData (Reason COLLATE RTRIM, DeviceNo DESC)"),
+                       QStringLiteral("CREATE INDEX IOData_Mixed ON IOData ((CASE DataNo % 5 WHEN 0 THEN DataNo WHEN 1 "
+                                      "THEN DataNo / 7.0 WHEN 2 THEN NULL WHEN 3 THEN CAST(DataNo AS TEXT) ELSE "
+                                      "CAST(DataNo AS BLOB) END), CardNo)")});
     const QString viewed = shaped("viewed.db", {QStringLiteral("ALTER TABLE IOData RENAME TO IODataRows"),
                                                 QStringLiteral("CREATE VIEW IOData AS SELECT * FROM IODataRows")});
+    const QString covered = shaped("covered.db", {QStringLiteral("ALTER TABLE IOData RENAME TO IODataRows"),
+                                                  QStringLiteral("CREATE INDEX IOData_Cover ON IODataRows (IODate, "
+                                                                 "HolderNo, CardNo, IOTime, DeviceNo, DoorNo, No1, No2, "
+                                                                 "No3, No4, IOStatus, ManualCard)"),
+                                                  QStringLiteral("CREATE VIEW IOData AS SELECT * FROM IODataRows")});
+    const QString rowid = shaped("rowid.db", {QStringLiteral("ALTER TABLE IOData ADD COLUMN rowid INTEGER")});
     // A UTF-16 file of the suite's tables with the same rows.
     QStringList utf16Statements = {QStringLiteral("PRAGMA encoding = 'UTF-16le'")};
     {
@@ -620,9 +681,12 @@ TEST_F(PunchImportTest, SoundSourcesOfEveryShapeAreRead)
         while (made.next())
             utf16Statements << made.value(0).toString();
     }
+    // é (U+00E9) sorts before Ā (U+0100) in UTF-8 and after it in UTF-16le.
     utf16Statements << QStringLiteral("INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID) VALUES (1, 'Gate', 7)")
                     << QStringLiteral("INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel) VALUES (1, 'In', 1, 1)")
-                    << qztest::punchDays(1, 6000);
+                    << qztest::punchDays(1, 6000)
+                    << QStringLiteral("UPDATE IOData SET Reason = substr('éĀz', 1 + DataNo % 3, 1)")
+                    << QStringLiteral("CREATE INDEX IOData_Reason ON IOData (Reason)");
     const QString utf16 = dir.filePath(QStringLiteral("utf16.db"));
     qztest::runOnFile(utf16, utf16Statements);
     const QString logged = shaped("logged.db", {});
@@ -638,7 +702,8 @@ TEST_F(PunchImportTest, SoundSourcesOfEveryShapeAreRead)
     ASSERT_GT(QFileInfo(logged + QStringLiteral("-wal")).size(), 0);
     const PunchSelection day{false, QDate(2026, 3, 5), QDate(2026, 3, 5)};
     for (const auto& [file, punches] : {std::pair{small, 6000}, {large, 6000}, {vacuumed, 5600}, {logless, 6000},
-                                        {logged, 5600}, {indexed, 6000}, {viewed, 6000}, {utf16, 6000}}) {
+                                        {logged, 5600}, {indexed, 6000}, {viewed, 6000}, {covered, 6000}, {rowid, 6000},
+                                        {utf16, 6000}}) {
         SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
         for (const PunchSelection& selection : {day, PunchSelection{}}) {
             ImportCounts counts;

@@ -369,5 +369,47 @@ TEST(Picture, ARunLengthCodedBmpNotReadWholeIsRefused)
     EXPECT_TRUE(qz::decodePicture(overrun).isNull());
 }
 
+// The offsets of the end-of-line codes of a run-length coded BMP's stream.
+QList<qsizetype> endsOfLine(const QByteArray& bmp, int bits)
+{
+    QList<qsizetype> ends;
+    for (qsizetype at = qFromLittleEndian<quint32>(bmp.constData() + 10); at + 1 < bmp.size();) {
+        const int count = uchar(bmp[at]);
+        const int value = uchar(bmp[at + 1]);
+        if (count == 0 && value == 0)
+            ends << at;
+        if (count == 0 && value == 1)
+            break;
+        const qsizetype absolute = bits == 8 ? value : (value + 1) / 2;
+        at += count > 0 || value == 0 ? 2 : value == 2 ? 4 : 2 + absolute + (absolute & 1);
+    }
+    return ends;
+}
+
+// A run-length coded BMP changed by one bit is refused, never taken with rows left blank or at a
+// size its stream does not fill: an end of line turned into an end of the bitmap, with the runs
+// of the rows after it still in the file (with the size of its data in its header or without),
+// at the first, a middle and the last but one row; and a byte of its width changed (53 to 65,589
+// pixels), its rows all ending far left of its edge.
+TEST(Picture, ARunLengthCodedBmpChangedByOneBitIsRefused)
+{
+    const QImage picture = sixteenColours();
+    for (const int bits : {8, 4})
+        for (const bool sized : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("RLE%1%2").arg(bits).arg(sized ? "" : " without its size").toStdString());
+            const QByteArray bmp = rleBmp(picture, bits, sized);
+            const QList<qsizetype> ends = endsOfLine(bmp, bits);
+            ASSERT_EQ(ends.size(), picture.height());
+            for (const qsizetype row : {qsizetype(0), ends.size() / 2, ends.size() - 2}) {
+                QByteArray ended = bmp;
+                ended[ends[row] + 1] = char(1);
+                EXPECT_TRUE(qz::decodePicture(ended).isNull()) << "ended after row " << row;
+            }
+            QByteArray wide = bmp;
+            wide[18 + 2] = char(1);
+            EXPECT_TRUE(qz::decodePicture(wide).isNull());
+        }
+}
+
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,9 @@
 
 namespace qztest {
 
-// The bytes of an entry of an index over one text column: its record header, the text and the
-// rowid (a positive one, in the fewest bytes SQLite gives it).
-inline QByteArray textIndexEntry(const QByteArray& text, qint64 rowid)
+// The bytes of an entry of an index: its record header, its values (texts, and whole numbers from
+// 0 to 127) and its rowid (a positive one, in the fewest bytes SQLite gives it).
+inline QByteArray indexEntry(const QVariantList& values, qint64 rowid)
 {
     int bytes = 1;
     int type = 1;
@@ -31,14 +32,30 @@ inline QByteArray textIndexEntry(const QByteArray& text, qint64 rowid)
         if (rowid <= limit)
             break;
     }
-    QByteArray entry;
-    entry += char(3);                        // the header's own length
-    entry += char(text.size() * 2 + 13);     // a text of this many bytes
-    entry += char(type);
-    entry += text;
+    QByteArray header;
+    QByteArray body;
+    for (const QVariant& value : values) {
+        if (value.typeId() == QMetaType::Int) {
+            const int number = value.toInt();
+            header += char(number == 0 ? 8 : number == 1 ? 9 : 1); // 0 and 1 take no byte of their own
+            if (number > 1)
+                body += char(number);
+        } else {
+            const QByteArray text = value.toByteArray();
+            header += char(text.size() * 2 + 13); // a text of this many bytes
+            body += text;
+        }
+    }
+    header += char(type);
     for (int i = bytes - 1; i >= 0; --i)
-        entry += char((rowid >> (8 * i)) & 0xFF);
-    return entry;
+        body += char((rowid >> (8 * i)) & 0xFF);
+    return char(header.size() + 1) + header + body; // the header leads with its own length
+}
+
+// The same of an index over one text column.
+inline QByteArray textIndexEntry(const QByteArray& text, qint64 rowid)
+{
+    return indexEntry({text}, rowid);
 }
 
 // Changes the byte at offset at of entry, found once in the file, to to.
@@ -99,11 +116,12 @@ inline void runOnFile(const QString& path, const QStringList& statements)
     QSqlDatabase::removeDatabase(name);
 }
 
-// Writes to torn the file after (without a write-ahead log) with its table pages that hold rows
-// (the leaf pages but the first, which holds the schema) as the file before has them, where they
-// differ: all of them, or the first pages of them: a copy taken while the rows of before were
-// written over to those of after. The file after holds the pages of before, and may hold more.
-inline void putBackTablePages(const QString& before, const QString& after, const QString& torn, int pages = -1)
+// Writes to torn the file after (without a write-ahead log) with those of its pages that taken
+// names (by their number and bytes) as the file before has them, where they differ: all of them,
+// or the first pages of them: a copy taken while the pages of before were written over to those
+// of after. The file after holds the pages of before, and may hold more.
+template <typename Taken>
+inline void putBackPages(const QString& before, const QString& after, const QString& torn, Taken taken, int pages = -1)
 {
     QFile oldFile(before);
     QFile newFile(after);
@@ -117,8 +135,7 @@ inline void putBackTablePages(const QString& before, const QString& after, const
     const qsizetype pageSize = stored == 1 ? 65536 : stored;
     int replaced = 0;
     for (qsizetype page = pageSize; page < older.size() && replaced != pages; page += pageSize) {
-        constexpr char kTableLeaf = 0x0D;
-        if (bytes.at(page) == kTableLeaf && bytes.mid(page, pageSize) != older.mid(page, pageSize)) {
+        if (taken(page / pageSize + 1, bytes.mid(page, pageSize)) && bytes.mid(page, pageSize) != older.mid(page, pageSize)) {
             bytes.replace(page, pageSize, older.mid(page, pageSize));
             ++replaced;
         }
@@ -127,6 +144,37 @@ inline void putBackTablePages(const QString& before, const QString& after, const
     QFile out(torn);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     ASSERT_EQ(out.write(bytes), bytes.size());
+}
+
+// The same of the table pages that hold rows (the leaf pages but the first, which holds the schema).
+inline void putBackTablePages(const QString& before, const QString& after, const QString& torn, int pages = -1)
+{
+    constexpr char kTableLeaf = 0x0D;
+    putBackPages(before, after, torn, [](qsizetype, const QByteArray& page) { return page.at(0) == kTableLeaf; }, pages);
+}
+
+// The same of the pages of the index named (its leaves and the pages above them), as the file
+// after lays them out: a copy that holds an older state of the index than of its table.
+inline void putBackIndexPages(const QString& before, const QString& after, const QString& torn, const QString& index)
+{
+    QList<qsizetype> indexPages;
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(after);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(QStringLiteral("SELECT pageno FROM dbstat WHERE name = ?")));
+        q.addBindValue(index);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        while (q.next())
+            indexPages << q.value(0).toLongLong();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    ASSERT_FALSE(indexPages.isEmpty());
+    putBackPages(before, after, torn, [&](qsizetype number, const QByteArray&) { return indexPages.contains(number); });
 }
 
 // Writes to torn the file at path (without a write-ahead log) with the table pages that hold

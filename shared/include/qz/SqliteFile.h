@@ -41,10 +41,11 @@ QString readFailureReason(const QSqlDatabase& db, const QSqlError& error);
 // Whether the SQLite database open on db (the file at path) can be read whole. A file cut short
 // or with damaged pages may read as a shorter table, or a value cut, without any error; here it
 // is told by the file ending inside a page, or by PRAGMA quick_check finding its pages and
-// records out of order. Reads every page of the file. A file whose check needs a collation this
-// program does not have (an index of another program's making) is checked table by table, for
-// the tables read; only where one of those needs it is it refused, as UnknownCollation. Damaged,
-// InUse or UnknownCollation with the reason for the user, or None.
+// records out of order. Reads every page of the file, once for each settled state of it (see
+// SourceReadTransaction). A file whose check needs a collation this program does not have (an
+// index of another program's making) is checked table by table, for the tables read, at each
+// call; only where one of those needs it is it refused, as UnknownCollation. Damaged, InUse or
+// UnknownCollation with the reason for the user, or None.
 SqliteFault isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, const QStringList& tables,
                                   QString* reason);
 
@@ -75,32 +76,41 @@ struct TableRead {
     QString countStatement() const;
 };
 
-// Whether the rows the read takes are read as the table holds them, so that the read finds the
-// rows the table holds, with their values. A damaged table or index reads as fewer rows, or as
-// rows with other values, and a table page older than its indexes (a file copied while it was
-// written) as rows of an older state, without any error and with quick_check finding nothing.
-// The indexes are those the schema gives the table (expressions and conditions of part of the
-// table included), whichever of them SQLite's plan of the read goes through. The rows read, by
-// the table's own values: every row, or those the condition takes; for a range of rangeColumn
-// read through an index that starts with it, the table's rows beside the entries of the range
-// and beside those just outside it. Each row read must be listed by every index (an index of
-// part of the table where the row belongs to that part) under the values the table holds, byte
-// for byte, and each index starting with the range column must list as many entries in the
-// range as there are such rows; in a read of every row an index over columns is compared with
-// the table by the sums of their entries. Every index must list as many entries as the table
-// holds rows (of its part): counted once for each state of the file (a file unchanged since, by
-// its identity, size, times and header and those of its log, is not counted again). So the cost
-// grows with the rows read, plus one count of the table and each index a state. A read of a view
-// proves every row of each table the view reads against that table's indexes. A table without
-// rowid is left to SQLite's own integrity check of the table. Checks only SQLite connections
-// (None on a server's); the file is named as the connection's database. Damaged, InUse,
-// UnknownCollation or Other with the reason for the user, or None. Call it inside the read
-// transaction the read then runs in, so that another program's writes come between neither.
+// Whether the tables the read reads hold what their indexes hold, so that the read finds the rows
+// the table holds, with their values, whichever way SQLite goes through them. A damaged table or
+// index reads as fewer rows, or as rows with other values, and a table page older than its
+// indexes (a file copied while it was written) as rows of an older state, without any error and
+// with quick_check finding nothing. The tables read are those whose pages, or an index's of
+// them, the program SQLite makes of the read opens (a view's tables too, also where an index
+// alone serves the read). Each is proven whole against every index the schema gives it
+// (expressions and conditions of part of the table included): one pass over the table and one
+// over each index (run at once, each index's on a connection of its own, where they all read the
+// state the read transaction reads), which must list the entries the table's rows make, as many
+// and the same (by the sums of their hashes), each sorting after the one before it as the index
+// compares them. A table without rowid, or with an index that SQLite does not pass over alone, is
+// left to SQLite's integrity check of the table. A table is proven once for each state of the
+// file: its proof holds for every later read of that state, which a read transaction
+// (SourceReadTransaction) tells; without one, each check proves anew, one pass after another. So
+// no read depends on which rows it takes or where they lie, and every read of one state has one
+// verdict. Checks only SQLite connections (None on a server's); the file is named as the
+// connection's database. A read SQLite cannot make (a table or column the file lacks) is left to
+// the read. Damaged, InUse, UnknownCollation or Other with the reason for the user, or None. Call
+// it inside the read transaction the read then runs in, so that another program's writes come
+// between neither.
 SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QString* reason);
 
+// A file whose last write lies this many seconds back has settled: every later write gives it a
+// later change time, even where the file system keeps times coarsely (FAT: in steps of 2 s).
+inline constexpr int kSourceSettleSeconds = 3;
+
 // A read transaction on an SQLite source, from its construction to its end: the checks of its
-// reads and the reads see the file in one state while another program writes to it. Nothing on
-// a server's connection.
+// reads and the reads see the file in one state while another program writes to it. The state
+// is the file's as it was when the transaction began: where the file had settled (its last write
+// some seconds before) and did not change while the transaction began, the proofs of its tables
+// hold for later transactions on the same state; otherwise for this transaction alone. A state
+// is told by the file's and its log's identity, size and times, the file's header and the headers
+// of its log and of the log's index; any write changes one of them. Nothing on a server's
+// connection.
 class SourceReadTransaction {
 public:
     explicit SourceReadTransaction(QSqlDatabase db);
