@@ -264,8 +264,9 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
     // without an arrival of its own: workedWithoutArrival(), so that a late arrival, or an arrival
     // of a later section only, leaves the taps the earlier day's leaving alone), with no later
     // passage in its arrival window, in which the passage's last tap lies; a next day without a
-    // shift is worked in one stretch from it, its one later passage the leaving (where more follow, an odd number of them may as well be
-    // stretches and a pass in that no leaving follows, after a double tap). The taps are split
+    // shift is worked in one stretch from it, its one later passage the leaving (where more
+    // follow, an odd number of them may as well be stretches and a pass in that no leaving
+    // follows, after a double tap). The taps are split
     // where they lie furthest apart (of equal gaps, at the last): the tap that begins the
     // arrival, 0 where the passage is not split.
     const auto meetingSplit = [&](size_t p, const ShiftFrame& earlier, qint64 later) -> size_t {
@@ -377,9 +378,10 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             // after its last passage, less than 16 hours before: the end of that stretch, up to the
             // opening of the day's own shift, or in the shift's arrival window where a later
             // passage is the arrival or none works the shift; on a day without a shift, where it
-            // lies within 13 hours of that pass in or no further from it than from its own next
-            // passage that day (endsStretch()). A day without a shift has no leaving window: taps
-            // a few minutes apart at the next shift's arrival are that arrival.
+            // lies no further from that pass in than from its own next passage that day, or within
+            // 13 hours of it where the day's later passages pair up without it (endsStretch()). A
+            // day without a shift has no leaving window: taps a few minutes apart at the next
+            // shift's arrival are that arrival.
             if (own != nullptr)
                 offset = at < own->open || (at <= own->arrivalUntil && (next <= own->arrivalUntil || next > own->close))
                     ? -1
