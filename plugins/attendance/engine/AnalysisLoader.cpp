@@ -592,14 +592,16 @@ bool AnalysisLoader::takeArrangements(AnalysisInput& in, const AnalysisInput& ar
 
 void AnalysisLoader::loadNeighbourDays(AnalysisInput& in)
 {
-    const QDate previous = m_from.addDays(-1);
+    const QDate previous = QDate(m_from.year(), m_from.month(), 1).addDays(-1);
     const QDate next = m_to.addDays(1);
     const bool readPrevious = m_from.day() <= 3;
     const bool readNext = readsNextMonth(in);
     const ScopeFilter scope = analysedHolders(QStringLiteral("X.HolderNo"));
     // The arrangement of the previous month's last day and of the next month's first day: the
     // range's first morning may end the night before it, the evening before the range may open
-    // its first day, and the next morning may end the range's last night.
+    // its first day, the next morning may end the range's last night, and where the range begins
+    // on one of the month's first three days, the previous month's last day is one of the days
+    // before it that the day of a punch reads (PunchDays.h).
     QStringList parts;
     QVariantList values;
     if (readPrevious) {
