@@ -2,6 +2,7 @@
 
 #include "qz/leave/NumberRanges.h"
 
+#include <QLineEdit>
 #include <QLocale>
 
 #include <cmath>
@@ -45,6 +46,26 @@ std::optional<int> minutesFromHoursText(const QString& text)
     if (!hours || !leave::kBalanceHoursRange.holds(*hours))
         return std::nullopt;
     return int(std::lround(*hours * 60.0));
+}
+
+void ShownNumbers::show(QLineEdit* box, double stored, int decimals)
+{
+    const QString text = shortestText(stored, decimals);
+    box->setText(text);
+    m_shown.insert(box, {text, stored});
+}
+
+bool ShownNumbers::unchanged(const QLineEdit* box) const
+{
+    const auto found = m_shown.constFind(box);
+    return found != m_shown.cend() && box->text() == found->first;
+}
+
+std::optional<double> ShownNumbers::read(const QLineEdit* box) const
+{
+    if (unchanged(box))
+        return m_shown.value(box).second;
+    return numberFromText(box->text());
 }
 
 } // namespace qz::parameters

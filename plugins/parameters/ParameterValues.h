@@ -1,9 +1,13 @@
 #pragma once
 // Numbers as the parameter windows show and read them: durations stored in minutes are shown
 // in hours, ratios with one decimal, both in their shortest form (8.5, not 8.50; 8, not 8.0).
+#include <QHash>
 #include <QString>
 
 #include <optional>
+#include <utility>
+
+class QLineEdit;
 
 namespace qz::parameters {
 
@@ -20,5 +24,22 @@ std::optional<double> numberFromText(const QString& text);
 // Typed hours as whole minutes (8.33 hours are 500 minutes); nullopt when not a number or outside
 // the range of a balance's hours (qz/leave/NumberRanges.h).
 std::optional<int> minutesFromHoursText(const QString& text);
+
+// The numbers a window shows rounded, by box. While a box still holds the text it was shown with,
+// a save takes the stored number whole: saving another field of a record leaves this one as it
+// was (a ratio of 1.25 shown as "1.3" stays 1.25). A box the user changed gives what was typed.
+class ShownNumbers {
+public:
+    void clear() { m_shown.clear(); }
+    // Shows the stored number in the box with at most the given decimals.
+    void show(QLineEdit* box, double stored, int decimals);
+    // True while the box holds the text it was shown with.
+    bool unchanged(const QLineEdit* box) const;
+    // The stored number while the box is unchanged, else the typed one (numberFromText).
+    std::optional<double> read(const QLineEdit* box) const;
+
+private:
+    QHash<const QLineEdit*, std::pair<QString, double>> m_shown;
+};
 
 } // namespace qz::parameters

@@ -260,8 +260,9 @@ void TfrmTimeAttendanceAttendType::showExtra(const QSqlRecord& row)
     edtAttendIndex->blockSignals(true);
     edtAttendIndex->setValue(row.value(QStringLiteral("AttendIndex")).toInt());
     edtAttendIndex->blockSignals(false);
-    edtAttendUnit->setText(QString::number(int(row.value(QStringLiteral("AttendUnit")).toDouble())));
-    edtCountRatio->setText(shortestText(row.value(QStringLiteral("CountRatio")).toDouble(), 1));
+    m_shownNumbers.clear();
+    m_shownNumbers.show(edtAttendUnit, std::trunc(row.value(QStringLiteral("AttendUnit")).toDouble()), 0);
+    m_shownNumbers.show(edtCountRatio, row.value(QStringLiteral("CountRatio")).toDouble(), 1);
     m_storedVisible = row.value(QStringLiteral("Visible")).toInt();
     chkVisible->setChecked(m_storedVisible != 0);
     chkAbsenceVisible->setChecked(row.value(QStringLiteral("AbsenceVisible")).toInt() != 0);
@@ -276,6 +277,8 @@ void TfrmTimeAttendanceAttendType::clearExtra()
     m_chosenPicture.clear();
     imgPicture->clear();
     m_storedVisible = 0;
+    // A new type takes the unit and ratio as typed or shown.
+    m_shownNumbers.clear();
     edtAttendIndex->blockSignals(true);
     edtAttendIndex->setValue(0);
     edtAttendIndex->blockSignals(false);
@@ -294,8 +297,8 @@ std::vector<std::pair<QString, QVariant>> TfrmTimeAttendanceAttendType::extraVal
         {QStringLiteral("AttendIndex"), edtAttendIndex->value()},
         {QStringLiteral("Visible"), visibleValue(chkVisible->isChecked(), m_storedVisible)},
         {QStringLiteral("AbsenceVisible"), chkAbsenceVisible->isChecked() ? 1 : 0},
-        {QStringLiteral("AttendUnit"), int(numberFromText(edtAttendUnit->text()).value_or(0))},
-        {QStringLiteral("CountRatio"), numberFromText(edtCountRatio->text()).value_or(0)},
+        {QStringLiteral("AttendUnit"), int(m_shownNumbers.read(edtAttendUnit).value_or(0))},
+        {QStringLiteral("CountRatio"), m_shownNumbers.read(edtCountRatio).value_or(0)},
     };
     if (m_pictureChoice == PictureChoice::Chosen)
         values.emplace_back(QStringLiteral("Picture"), m_chosenPicture);
@@ -340,12 +343,14 @@ bool TfrmTimeAttendanceAttendType::inputAccepted()
         return refuse(problem, edtAttendNo);
     if (edtAttendName->text().trimmed().isEmpty())
         return refuse("PleaseInputAttendName", edtAttendName);
-    // The ranges the leave and overtime entries take, which propose a type's unit and ratio.
+    // The ranges the leave and overtime entries take, which propose a type's unit and ratio. A
+    // number the type holds and the user left as it was is kept, older data beyond them too.
     const std::optional<double> unit = numberFromText(edtAttendUnit->text());
-    if (!unit || *unit < 0 || *unit > leave::kUnitRange.highest || *unit != std::floor(*unit))
+    if (!m_shownNumbers.unchanged(edtAttendUnit)
+        && (!unit || *unit < 0 || *unit > leave::kUnitRange.highest || *unit != std::floor(*unit)))
         return refuse("PleaseInputAttendUnit", edtAttendUnit);
     const std::optional<double> ratio = numberFromText(edtCountRatio->text());
-    if (!ratio || *ratio < 0 || *ratio > leave::kRatioRange.highest)
+    if (!m_shownNumbers.unchanged(edtCountRatio) && (!ratio || *ratio < 0 || *ratio > leave::kRatioRange.highest))
         return refuse("PleaseInputCountRatio", edtCountRatio);
     return true;
 }

@@ -4,6 +4,7 @@
 // order, rounding unit, ratio, visibility, remark and picture. The basic types cannot be
 // deleted.
 #include "AttendTypeRules.h"
+#include "ParameterValues.h"
 
 #include "qz/records/MasterDataWindow.h"
 
@@ -54,6 +55,7 @@ private:
     PictureChoice m_pictureChoice = PictureChoice::None;
     QByteArray m_chosenPicture;
     int m_storedVisible = 0;
+    ShownNumbers m_shownNumbers;
 
     QToolButton* pnlLeave = nullptr;
     QToolButton* pnlNormal = nullptr;

@@ -40,11 +40,6 @@ namespace {
 
 const QString kPickerLayout = QStringLiteral("QZTimeAttendanceParameterOfAttendRuleCopy");
 
-QString numberText(const std::optional<double>& value)
-{
-    return value ? shortestText(*value, 4) : QString();
-}
-
 QLabel* caption(QWidget* parent, const char* name, const QString& text)
 {
     auto* label = new QLabel(text, parent);
@@ -222,6 +217,14 @@ void TfrmTimeAttendanceSpecial::showCurrentRule()
 {
     m_busy = true;
     const SeniorityRule* rule = currentRule();
+    // Numbers are shown to four decimals; a box left as shown keeps the rule's own number.
+    m_shownNumbers.clear();
+    const auto show = [this](QLineEdit* box, const std::optional<double>& value) {
+        if (value)
+            m_shownNumbers.show(box, *value, 4);
+        else
+            box->clear();
+    };
     if (!rule) {
         for (QLineEdit* field : pnlData->findChildren<QLineEdit*>())
             field->clear();
@@ -233,16 +236,16 @@ void TfrmTimeAttendanceSpecial::showCurrentRule()
         dtpBaseDate->setDate(rule->baseDate.isValid() ? rule->baseDate : QDate::currentDate());
         for (int k = 0; k < 5; ++k) {
             const SeniorityBracket& bracket = rule->brackets[size_t(k)];
-            edtY[size_t(2 * k)]->setText(numberText(bracket.startYears));
-            edtY[size_t(2 * k + 1)]->setText(numberText(bracket.endYears));
+            show(edtY[size_t(2 * k)], bracket.startYears);
+            show(edtY[size_t(2 * k + 1)], bracket.endYears);
             edtD[size_t(k)]->setText(bracket.days ? QString::number(*bracket.days) : QString());
         }
-        edtOver->setText(shortestText(rule->overYear, 4));
-        edtPer->setText(shortestText(rule->perYear, 4));
-        edtIncDay->setText(shortestText(rule->incDay, 4));
-        edtDayHr->setText(shortestText(rule->dayHr, 4));
-        edtYearDay->setText(shortestText(rule->yearDay, 4));
-        edtMax->setText(numberText(rule->maxDays));
+        show(edtOver, rule->overYear);
+        show(edtPer, rule->perYear);
+        show(edtIncDay, rule->incDay);
+        show(edtDayHr, rule->dayHr);
+        show(edtYearDay, rule->yearDay);
+        show(edtMax, rule->maxDays);
         chkLast->setChecked(rule->lastCalculation);
         cmbRule->setCurrentIndex(m_current);
     }
@@ -269,6 +272,7 @@ void TfrmTimeAttendanceSpecial::enterMode(Mode mode)
     cmbRule->setEnabled(mode == Mode::View);
     if (mode == Mode::New) {
         m_busy = true;
+        m_shownNumbers.clear();
         for (QLineEdit* field : pnlData->findChildren<QLineEdit*>())
             field->clear();
         dtpBaseDate->setDate(QDate::currentDate());
@@ -307,10 +311,10 @@ std::optional<SeniorityRule> TfrmTimeAttendanceSpecial::typedRule()
         field->selectAll();
         return std::nullopt;
     };
-    const auto optionalNumber = [](QLineEdit* field) -> std::optional<std::optional<double>> {
+    const auto optionalNumber = [this](QLineEdit* field) -> std::optional<std::optional<double>> {
         if (field->text().trimmed().isEmpty())
             return std::optional<double>();
-        const std::optional<double> value = numberFromText(field->text());
+        const std::optional<double> value = m_shownNumbers.read(field);
         if (!value)
             return std::nullopt;
         return value;
@@ -339,7 +343,7 @@ std::optional<SeniorityRule> TfrmTimeAttendanceSpecial::typedRule()
                                                       {edtIncDay, &rule.incDay}, {edtDayHr, &rule.dayHr},
                                                       {edtYearDay, &rule.yearDay}};
     for (const auto& [field, target] : numbers) {
-        const std::optional<double> value = numberFromText(field->text());
+        const std::optional<double> value = m_shownNumbers.read(field);
         if (!value)
             return refuse("PleaseInputNumber", field);
         *target = *value;

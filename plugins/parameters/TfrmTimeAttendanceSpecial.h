@@ -4,6 +4,7 @@
 // each holder's entitlement by seniority to the annual-holiday balance, up to the rule's
 // ceiling; Clear sets the balances to 0. Both run in one transaction. The window takes the
 // rules window's place and brings it back when it closes.
+#include "ParameterValues.h"
 #include "SeniorityRule.h"
 
 #include <QSqlDatabase>
@@ -73,6 +74,7 @@ private:
     bool m_shown = false;
     std::vector<SeniorityRule> m_rules; // in RuleNo order
     int m_current = -1;
+    ShownNumbers m_shownNumbers;
 
     QLabel* m_modePanel = nullptr;
     QWidget* pnlData = nullptr;

@@ -155,6 +155,44 @@ TEST_F(AttendTypeWindowTest, EditingKeepsWhatTheStatisticsSetupChoseAndThePictur
     EXPECT_EQ(value("SELECT Visible, Picture IS NULL FROM AttendType WHERE AttendNo = 'WP'"), "0|1");
 }
 
+// The window shows a ratio to one decimal; saving another field keeps the type's own numbers, a
+// ratio and a unit beyond the boxes' ranges (older data) too, while what the user types is taken.
+TEST_F(AttendTypeWindowTest, EditingAnotherFieldKeepsTheStoredUnitAndRatioWhole)
+{
+    exec("UPDATE AttendType SET AttendUnit = 15, CountRatio = 1.25 WHERE AttendNo = 'WP'");
+    exec("UPDATE AttendType SET AttendUnit = 40000, CountRatio = 500 WHERE AttendNo = 'FP'");
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    clickRow(form, "dgView", "WP");
+    EXPECT_EQ(text(form, "edtCountRatio"), "1.3");
+    click(form, "btnEdit");
+    typeOverAll(form, "edtAttendName", "Work outside");
+    click(form, "btnOk");
+    EXPECT_EQ(value("SELECT AttendName, AttendUnit, CountRatio FROM AttendType WHERE AttendNo = 'WP'"),
+              "Work outside|15|1.25");
+    EXPECT_EQ(modeText(form), "View Mode");
+
+    clickRow(form, "dgView", "FP");
+    click(form, "btnEdit");
+    typeOverAll(form, "edtRemarks", "old data");
+    click(form, "btnOk");
+    EXPECT_EQ(value("SELECT Remarks, AttendUnit, CountRatio FROM AttendType WHERE AttendNo = 'FP'"),
+              "old data|40000|500");
+    EXPECT_EQ(modeText(form), "View Mode") << "numbers left as stored are not refused";
+
+    clickRow(form, "dgView", "WP");
+    click(form, "btnEdit");
+    typeOverAll(form, "edtCountRatio", "1.5");
+    click(form, "btnOk");
+    EXPECT_EQ(value("SELECT AttendUnit, CountRatio FROM AttendType WHERE AttendNo = 'WP'"), "15|1.5");
+    clickRow(form, "dgView", "FP");
+    click(form, "btnEdit");
+    typeOverAll(form, "edtCountRatio", "400");
+    click(form, "btnOk");
+    EXPECT_EQ(modeText(form), "Edit Mode") << "a typed ratio beyond the range is refused";
+    EXPECT_EQ(value("SELECT CountRatio FROM AttendType WHERE AttendNo = 'FP'"), "500");
+}
+
 // A search lists the types of every group whatever panel is pressed; a type found so and edited
 // keeps its own group, while a new type joins the pressed panel's group.
 TEST_F(AttendTypeWindowTest, ATypeFoundBySearchAndEditedKeepsItsGroup)

@@ -192,6 +192,27 @@ TEST_F(SpecialWindowTest, TheSavedRuleStaysCurrentSoCountUsesItsParametersAndBra
     EXPECT_EQ(value("SELECT SpecialHoliday FROM AttendRule WHERE HolderNo = 'H1'"), "480") << "one day of Z9, not 20 of A1";
 }
 
+// The boxes show four decimals; saving the rule's name keeps every number as stored, and a number
+// the user types is taken as typed.
+TEST_F(SpecialWindowTest, SavingTheNameKeepsTheRulesNumbersWhole)
+{
+    exec("INSERT INTO SpecialRule (RuleNo, RuleName, BaseDate, SYear1, EYear1, Day1, OverYear, PerYear, IncDay, DayHr, "
+         "YearDay, MaxNo, LastNo) VALUES ('A1', 'Thirds', '2024-01-01', 0.333333, 2.666666, 5, 10.123456, 0.5, "
+         "1.333333, 7.654321, 365.25, 20.000001, 0)");
+    QWidget* form = openSpecial();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(text(form, "edtDayHr"), "7.6543");
+    click(form, "btnEdit");
+    typeOverAll(form, "edtRuleName", "Renamed");
+    click(form, "btnSave");
+    EXPECT_EQ(value("SELECT RuleName, SYear1, EYear1, Day1, OverYear, PerYear, IncDay, DayHr, YearDay, MaxNo "
+                    "FROM SpecialRule WHERE RuleNo = 'A1'"),
+              "Renamed|0.333333|2.666666|5|10.123456|0.5|1.333333|7.654321|365.25|20.000001");
+    typeOverAll(form, "edtDayHr", "7.5");
+    click(form, "btnSave");
+    EXPECT_EQ(value("SELECT DayHr, IncDay FROM SpecialRule WHERE RuleNo = 'A1'"), "7.5|1.333333");
+}
+
 TEST_F(SpecialWindowTest, ARuleChangedOrDeletedElsewhereIsNamedOnSave)
 {
     exec("INSERT INTO SpecialRule (RuleNo, RuleName, BaseDate, OverYear, PerYear, IncDay, DayHr, YearDay, MaxNo, LastNo) "
