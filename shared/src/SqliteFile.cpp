@@ -365,7 +365,8 @@ SqliteFault isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, c
         *reason = damagedFileReason(path, fault);
         return SqliteFault::Damaged;
     }
-    if (wholeFile && sourceState(file).identity == state.identity)
+    // A state that had not settled is not remembered: its file need not be looked at again.
+    if (wholeFile && !key.isEmpty() && sourceState(file).identity == state.identity)
         rememberProven(file, key, QString());
     return SqliteFault::None;
 }
@@ -763,6 +764,19 @@ struct AsideDecision {
     explicit AsideDecision(std::ptrdiff_t passes) : begun(passes) {}
 };
 
+// Runs a pass on q and appends its one row to row, or false with the failure in error.
+bool runPass(QSqlQuery& q, const Pass& pass, QVariantList* row, QSqlError* error)
+{
+    if (!execSourceRead(q, pass.sql, pass.values) || !q.next()) {
+        *error = q.lastError();
+        return false;
+    }
+    const int columns = q.record().count();
+    for (int i = 0; i < columns; ++i)
+        *row << q.value(i);
+    return true;
+}
+
 // Runs a pass on a connection of its own to file, in a read transaction that begins before it
 // counts down begun, once it is decided that the transaction reads the state it should. A
 // connection that cannot begin to read within a moment (another program about to write) leaves
@@ -782,14 +796,8 @@ void runPassAside(const QString& file, PassAside* aside, AsideDecision* decision
             q.finish();
             decision->begun.count_down();
             decision->decided.wait();
-            if (aside->began && decision->go) {
-                if (execSourceRead(q, aside->pass->sql, aside->pass->values) && q.next()) {
-                    for (int i = 0; i < q.record().count(); ++i)
-                        aside->row << q.value(i);
-                } else {
-                    aside->error = q.lastError();
-                }
-            }
+            if (aside->began && decision->go)
+                runPass(q, *aside->pass, &aside->row, &aside->error);
         }
         if (open)
             db.commit();
@@ -808,15 +816,7 @@ bool runPasses(const QSqlDatabase& db, const std::vector<Pass>& passes, std::vec
 {
     rows->assign(passes.size(), {});
     QSqlQuery q(db);
-    const auto runHere = [&](size_t i) {
-        if (!execSourceRead(q, passes[i].sql, passes[i].values) || !q.next()) {
-            *error = q.lastError();
-            return false;
-        }
-        for (int k = 0; k < q.record().count(); ++k)
-            (*rows)[i] << q.value(k);
-        return true;
-    };
+    const auto runHere = [&](size_t i) { return runPass(q, passes[i], &(*rows)[i], error); };
     const auto runAllHere = [&] {
         for (size_t i = 0; i < passes.size(); ++i)
             if (!runHere(i))
@@ -841,7 +841,7 @@ bool runPasses(const QSqlDatabase& db, const std::vector<Pass>& passes, std::vec
             asides[started].pass = &passes[started + 1];
             threads.emplace_back(runPassAside, file, &asides[started], &decision);
         }
-    } catch (const std::system_error&) { // no thread for the rest: they never begin
+    } catch (...) { // no thread for the rest (none to be had, or no memory for one): they never begin
         decision.begun.count_down(std::ptrdiff_t(asides.size() - started));
     }
     decision.begun.wait();
