@@ -811,34 +811,15 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
         return;
     }
     // Each holder's punches before the range go in front of the holder's punches of the range and
-    // those after it behind them; a holder without punches in the range follows at the end.
+    // those after it behind them: the three reads in turn, each in holder, date and time order,
+    // sorted by holder alone keep that order within each holder. A holder read in two runs
+    // (split) is sorted whole.
     std::stable_sort(before.begin(), before.end(), byHolderDateTime);
     std::stable_sort(after.begin(), after.end(), byHolderDateTime);
-    std::vector<bool> placed(in.holders.size(), false); // the holder's neighbours are in
     in.punches.reserve(before.size() + range.size() + after.size());
-    const auto addNeighbours = [&](const std::vector<PunchRow>& rows, int holder) {
-        const auto [from, to] = std::equal_range(rows.begin(), rows.end(), PunchRow{holder, -1, QDate()},
-                                                 [](const PunchRow& a, const PunchRow& b) { return a.holder < b.holder; });
-        in.punches.insert(in.punches.end(), from, to);
-    };
-    for (size_t i = 0; i < range.size(); ++i) {
-        const size_t holder = size_t(range[i].holder);
-        const bool first = i == 0 || range[i - 1].holder != range[i].holder;
-        const bool last = i + 1 == range.size() || range[i + 1].holder != range[i].holder;
-        split = split || (first && placed[holder]); // a second run of the holder: sorted below
-        if (first && !placed[holder])
-            addNeighbours(before, int(holder));
-        in.punches.push_back(range[i]);
-        if (last && !placed[holder]) {
-            addNeighbours(after, int(holder));
-            placed[holder] = true;
-        }
-    }
-    for (const std::vector<PunchRow>* rows : {&before, &after})
-        for (const PunchRow& p : *rows)
-            if (!placed[size_t(p.holder)])
-                in.punches.push_back(p);
-    if (split || in.punches.size() != before.size() + range.size() + after.size())
+    for (const std::vector<PunchRow>* rows : {&before, &range, &after})
+        in.punches.insert(in.punches.end(), rows->begin(), rows->end());
+    if (split)
         std::stable_sort(in.punches.begin(), in.punches.end(), byHolderDateTime);
     else
         std::stable_sort(in.punches.begin(), in.punches.end(),

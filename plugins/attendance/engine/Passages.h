@@ -29,6 +29,25 @@ constexpr Minute kLongShift = 13 * 60;
 // last, less than kLongestStretch later (a pass in that no passage follows so soon is a lone tap,
 // and the next passage a pass in). A pass in that no pass out follows makes none, and the time
 // between a pass out and the next pass in is no work.
+// Passages read in turn as passes in and out without a shift: a pass in is closed by the next
+// passage less than 16 hours after it; one no passage follows so soon is a lone tap, and the next
+// passage a pass in again.
+struct StretchWalk {
+    bool in = false; // the holder is at work after the passages read so far
+    Minute since = 0; // the pass in of the stretch open or last closed
+    // Reads a passage at t; true where it is the pass out of the stretch begun at since.
+    bool pass(Minute t)
+    {
+        if (in && t - since < kLongestStretch) {
+            in = false;
+            return true;
+        }
+        in = true;
+        since = t;
+        return false;
+    }
+};
+
 inline std::vector<std::pair<Minute, Minute>> workStretches(std::span<const Minute> taps)
 {
     std::vector<std::pair<Minute, Minute>> passages; // the first and the last tap of each
@@ -39,15 +58,10 @@ inline std::vector<std::pair<Minute, Minute>> workStretches(std::span<const Minu
             passages.push_back({t, t});
     }
     std::vector<std::pair<Minute, Minute>> stretches;
-    const std::pair<Minute, Minute>* in = nullptr;
-    for (const auto& passage : passages) {
-        if (in != nullptr && passage.first - in->first < kLongestStretch) {
-            stretches.push_back({in->first, passage.second});
-            in = nullptr;
-        } else {
-            in = &passage;
-        }
-    }
+    StretchWalk walk;
+    for (const auto& passage : passages)
+        if (walk.pass(passage.first))
+            stretches.push_back({walk.since, passage.second});
     return stretches;
 }
 

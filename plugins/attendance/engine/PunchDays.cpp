@@ -185,20 +185,11 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             ++last;
         const bool lastRunsOn = last > r && last + 1 < passages.size() && dayOfPassage(last + 1) == day + 1
             && punches[passages[last + 1]] - punches[passages[last]] <= kLongShift;
-        bool in = false;
-        Minute since = 0;
-        for (size_t q = r + 1; q <= last; ++q) {
-            if (nextDaysArrival(q, tomorrow) || (q == last && lastRunsOn))
-                continue;
-            const Minute t = punches[passages[q]];
-            if (in && t - since < kLongestStretch) {
-                in = false;
-            } else {
-                in = true;
-                since = t;
-            }
-        }
-        return !in;
+        StretchWalk walk;
+        for (size_t q = r + 1; q <= last; ++q)
+            if (!nextDaysArrival(q, tomorrow) && !(q == last && lastRunsOn))
+                walk.pass(punches[passages[q]]);
+        return !walk.in;
     };
     // Whether passage r, the first of its day, whose day before has no shift, ends a stretch of
     // work begun that day before: the day before's last passage (not the day's own arrival on its
@@ -209,6 +200,14 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
     // within 13 hours of the day before's last one, so that the reading of a passage reaches back
     // three days at the most, whatever range a run reads.
     std::function<bool(size_t, int)> atWork;
+    // The part of endsStretch() that passage r itself decides, reach after the day before's last
+    // passage: no further from it than r's own next passage that day, or within 13 hours of it
+    // where the day's later passages pair up without r.
+    const auto closesStretch = [&](size_t r, Minute reach) {
+        const bool nearer = r + 1 == passages.size() || dayOfPassage(r + 1) != dayOfPassage(r)
+            || reach <= punches[passages[r + 1]] - punches[passages[r]];
+        return nearer || (reach <= kLongShift && laterPairUp(r));
+    };
     const auto endsStretch = [&](size_t r, int depth) {
         if (r == 0 || dayOfPassage(r - 1) != dayOfPassage(r) - 1
             || dayOfPassage(r - 1) + days[passages[r - 1]] == dayOfPassage(r))
@@ -216,9 +215,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
         const Minute reach = punches[passages[r]] - punches[passages[r - 1]];
         if (reach >= kLongestStretch || (depth == 0 && reach > kLongShift))
             return false;
-        const bool nearer = r + 1 == passages.size() || dayOfPassage(r + 1) != dayOfPassage(r)
-            || reach <= punches[passages[r + 1]] - punches[passages[r]];
-        return (nearer || (reach <= kLongShift && laterPairUp(r))) && (depth == 0 || atWork(r - 1, depth - 1));
+        return closesStretch(r, reach) && (depth == 0 || atWork(r - 1, depth - 1));
     };
     // Whether the holder is at work after passage q on its day, which has no shift: the passages
     // that day keeps up to q, read as passes in and out, leave the holder in. Its first is not kept
@@ -229,22 +226,14 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
         const qint64 day = dayOfPassage(q);
         const size_t first = firstOfDay(q);
         const bool dayBeforeWithoutShift = frameOfDay(day - 1) == nullptr;
-        bool in = false;
-        Minute since = 0;
+        StretchWalk walk;
         for (size_t r = first; r <= q; ++r) {
             const bool kept = r == first && dayBeforeWithoutShift ? !endsStretch(r, depth)
                                                                   : dayOfPassage(r) + days[passages[r]] == day;
-            if (!kept)
-                continue;
-            const Minute t = punches[passages[r]];
-            if (in && t - since < kLongestStretch) {
-                in = false;
-            } else {
-                in = true;
-                since = t;
-            }
+            if (kept)
+                walk.pass(punches[passages[r]]);
         }
-        return in;
+        return walk.in;
     };
     // How far back the day of a passage on a day without a shift looks: its day before, and the
     // two days before that where each has no shift.
@@ -386,8 +375,8 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                 offset = at < own->open || (at <= own->arrivalUntil && (next <= own->arrivalUntil || next > own->close))
                     ? -1
                     : 0;
-            else
-                offset = endsStretch(p, kDaysBack) ? -1 : 0;
+            else // endsStretch(p, kDaysBack), its other tests made just above
+                offset = closesStretch(p, t - punches[passages[p - 1]]) ? -1 : 0;
         } else if ((after = frameOfDay(day + 1)) != nullptr && after->open < 0 && at >= after->open + 1440) {
             // The evening before a shift that checks in then: the day's own shift keeps its punches
             // until it has its leaving, up to its close, a shift left early only where a later
