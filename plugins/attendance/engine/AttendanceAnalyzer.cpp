@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace qz::attendance {
 
@@ -216,7 +217,7 @@ WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, cons
     // Whether the holder is at work after a day's last passage without a shift reads the days
     // before it (PunchDays.h): a re-analysed day decides the day of the passages two mornings on,
     // so the day after it is analysed again too where the next one has no shift either.
-    int daysAgain = 0;
+    bool firstDayAgain = true;
     for (QDate next = day.addDays(1); !holders.isEmpty() && next <= today; next = next.addDays(1)) {
         QSet<QString> chosen;
         for (const QString& holderNo : std::as_const(holders))
@@ -234,13 +235,16 @@ WriteCounts closeDaysAfter(SqlSession& session, const AnalysisScope& scope, cons
         if (!reanalysis) {
             holders = holdersOfTheDayAfter(run.input, run.output, next);
         } else {
-            const size_t nextIndex = dayIndexIn(run.input, next);
+            // One day more at the most: the holders of the day after the re-analysed one whose
+            // day after that has no shift either.
             QStringList withoutShift;
-            for (const HolderMonth& holder : run.input.holders)
-                if (daysAgain == 0 && run.input.withoutShift(holder, nextIndex) && chosen.contains(foldedKey(holder.holderNo)))
-                    withoutShift << holder.holderNo;
+            if (std::exchange(firstDayAgain, false)) {
+                const size_t nextIndex = dayIndexIn(run.input, next);
+                for (const HolderMonth& holder : run.input.holders)
+                    if (run.input.withoutShift(holder, nextIndex) && chosen.contains(foldedKey(holder.holderNo)))
+                        withoutShift << holder.holderNo;
+            }
             holders = withoutShift;
-            ++daysAgain;
         }
     }
     return counts;

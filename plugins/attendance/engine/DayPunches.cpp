@@ -21,7 +21,7 @@ namespace {
 // left, at work) into the next day's punches, so the days before are read for that (three where
 // they have no shift), and the days after for the passages that decide whose the day's last ones
 // are.
-constexpr int kDaysAround = 3;
+constexpr int kDaysAround = kDaysReadBefore;
 
 } // namespace
 

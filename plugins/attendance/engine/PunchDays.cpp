@@ -237,7 +237,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
     };
     // How far back the day of a passage on a day without a shift looks: its day before, and the
     // two days before that where each has no shift.
-    constexpr int kDaysBack = 2;
+    constexpr int kDaysBack = kDaysReadBefore - 1;
     // The days given so far, in time order, a piece at a time (a passage split where two days
     // meet is two pieces): the first tap of each and its day.
     struct Piece {

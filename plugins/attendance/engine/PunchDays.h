@@ -111,6 +111,11 @@ struct ShiftFrame {
 // arranged, a day off, a number of no shift type) or a day whose arrangement is not known.
 using FrameOfDay = std::function<const ShiftFrame*(qint64 julianDay)>;
 
+// How many days before a passage's day its reading reaches at the most (a day without a shift
+// reads whether the holder is at work after the day before's last passage, which reads the day
+// before that, and so on): a read of a range's punches starts this many days before it.
+inline constexpr int kDaysReadBefore = 3;
+
 // The day of each of a holder's punches, given in time order as minutes of the time line
 // (minuteAt()), as an offset from its calendar day: -1 the day before (a night's morning), 0 its
 // own day, +1 the next day (its arrival on the evening before). days has one entry per punch; the

@@ -237,7 +237,7 @@ private:
     // the day after opens where the night of the period's last day ends.
     void loadArrangements()
     {
-        const QDate first = m_period.from.addDays(-3);
+        const QDate first = m_period.from.addDays(-attendance::kDaysReadBefore);
         const QDate last = lastDayRead();
         QString sql = QStringLiteral("SELECT HolderNo, YearNo, MonthNo");
         for (int d = 1; d <= 31; ++d)
@@ -292,7 +292,7 @@ private:
             "SELECT IOData.HolderNo, IOData.IODate, IOData.IOTime FROM IOData INNER JOIN DoorUnit "
             "ON DoorUnit.DoorNo = IOData.DoorNo WHERE DoorUnit.AttendanceSelect = 1 "
             "AND IOData.IODate >= ? AND IOData.IODate <= ?");
-        QVariantList values = {m_period.from.addDays(-3), lastDayRead()};
+        QVariantList values = {m_period.from.addDays(-attendance::kDaysReadBefore), lastDayRead()};
         if (m_scope.kind == WorkTimeScope::Holder) {
             sql += QStringLiteral(" AND IOData.HolderNo = ?");
             values << m_scope.holderNo.trimmed();
