@@ -18,6 +18,18 @@ namespace {
 
 class ConfirmWindowTest : public LeaveTest {};
 
+// The two confirmation windows: the export that opens each, the window, its grid and its table.
+struct ConfirmWindow {
+    const char* entry;
+    const char* form;
+    const char* grid;
+    const char* table;
+};
+const ConfirmWindow kConfirmWindows[] = {
+    {"ShowTimeAttendanceLeaveConfirm", "frmTimeAttendanceLeaveConfirm", "dgLeaveData", "LeaveData"},
+    {"ShowTimeAttendanceOverTimeConfirm", "frmTimeAttendanceOverTimeConfirm", "dgOverTimeData", "OverTimeData"},
+};
+
 
 } // namespace
 
@@ -345,16 +357,11 @@ TEST_F(ConfirmWindowTest, EachStretchOfWorkOnADayWithoutAShiftIsListedConfirmedA
 // unconfirmed.
 TEST_F(ConfirmWindowTest, AConfirmationTheDatabaseRefusesSaysWhy)
 {
-    struct Case { const char* entry; const char* form; const char* grid; const char* table; };
-    const Case cases[] = {
-        {"ShowTimeAttendanceLeaveConfirm", "frmTimeAttendanceLeaveConfirm", "dgLeaveData", "LeaveData"},
-        {"ShowTimeAttendanceOverTimeConfirm", "frmTimeAttendanceOverTimeConfirm", "dgOverTimeData", "OverTimeData"},
-    };
     addLeave(QStringLiteral("H1"), QStringLiteral("FP"), 1, 240);
     exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime) "
          "VALUES ('H1', ?, 'AJ', '18:00', '19:00', 60)",
          {day(1)});
-    for (const Case& c : cases) {
+    for (const ConfirmWindow& c : kConfirmWindows) {
         exec(QStringLiteral("CREATE TRIGGER NoConfirming BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, "
                             "'the month is closed'); END")
                  .arg(QLatin1String(c.table)));
@@ -378,16 +385,11 @@ TEST_F(ConfirmWindowTest, AConfirmationTheDatabaseRefusesSaysWhy)
 // the window then says nothing of records to analyse again.
 TEST_F(ConfirmWindowTest, WritesTheDatabaseRefusesLeaveNothingToAnalyseAgain)
 {
-    struct Case { const char* entry; const char* form; const char* grid; const char* table; };
-    const Case cases[] = {
-        {"ShowTimeAttendanceLeaveConfirm", "frmTimeAttendanceLeaveConfirm", "dgLeaveData", "LeaveData"},
-        {"ShowTimeAttendanceOverTimeConfirm", "frmTimeAttendanceOverTimeConfirm", "dgOverTimeData", "OverTimeData"},
-    };
     addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 1, 240);
     exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime) "
          "VALUES ('H1', ?, 'AJ', '18:00', '19:00', 60)",
          {day(1)});
-    for (const Case& c : cases) {
+    for (const ConfirmWindow& c : kConfirmWindows) {
         SCOPED_TRACE(c.entry);
         const QString table = QLatin1String(c.table);
         QWidget* form = openConfirm(c.entry, c.form);
