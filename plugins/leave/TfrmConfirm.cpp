@@ -349,6 +349,9 @@ void ConfirmWindow::setAllConfirmed(bool confirm)
     Refusals refusals;
     for (const int row : rows)
         setConfirmed(row, confirm, &refusals);
+    // Confirm All and Cancel All remind of the re-analysis at closing whatever they changed: the
+    // user asked for every listed record to be settled, and is told to analyse its days again.
+    m_changedSinceOpen = true;
     openList();
     if (!refusals.notYours.isEmpty())
         pickers::refuseHolders(kLanguageSection, refusals.notYours);
