@@ -507,17 +507,15 @@ void QuickEntryFrame::btnDeleteClick()
         return;
     // The delete and the queue row of its holder-day are written together.
     const leave::DeleteResult result =
-        leave::deleteRecords(m_db, m_definition.kind, {shown.value(QStringLiteral("DataNo")).toLongLong()});
-    if (!result.ok) {
-        playSound(qz::PlaySoundError);
-        plugin::showSectionFailure(kAttendanceSection, "DeleteError", result.error, 16);
+        deleteListed(m_definition.kind, {shown.value(QStringLiteral("DataNo")).toLongLong()});
+    if (!result.ok)
         return;
-    }
     if (!result.notYours.isEmpty())
         return pickers::refuseHolders(m_kind.section, result.notYours);
-    written();
-    if (!result.deleted.empty())
+    if (!result.deleted.empty()) {
+        written();
         playSound(qz::PlaySoundRecycle);
+    }
     m_modified = false;
     reloadList();
 }

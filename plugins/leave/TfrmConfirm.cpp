@@ -256,6 +256,7 @@ bool ConfirmWindow::setConfirmed(int row, bool confirm, Refusals* refusals)
                                                        : setLeaveConfirmed(m_db, dataNo, confirm);
     switch (result.outcome) {
     case ConfirmOutcome::Changed:
+        m_changedSinceOpen = true;
         logEdit(m_definition.program, recordKey(result.date, result.holderNo));
         if (result.balanceChange != 0)
             logEdit(m_definition.program, result.holderNo);
@@ -308,7 +309,6 @@ void ConfirmWindow::gridCellClick(const QModelIndex& index)
             playSound(qz::PlaySoundError);
             return;
         }
-        m_changedSinceOpen = true;
         setConfirmed(row, cell(row, "Confirm").toInt() == 0);
         openList();
     } else if (field.compare(QStringLiteral("DelMark"), Qt::CaseInsensitive) == 0) {
@@ -349,6 +349,8 @@ void ConfirmWindow::setAllConfirmed(bool confirm)
     Refusals refusals;
     for (const int row : rows)
         setConfirmed(row, confirm, &refusals);
+    // Confirm All and Cancel All remind of the re-analysis at closing whatever they changed: the
+    // user asked for every listed record to be settled, and is told to analyse its days again.
     m_changedSinceOpen = true;
     openList();
     if (!refusals.notYours.isEmpty())
@@ -406,12 +408,8 @@ void ConfirmWindow::btnCancelMarkClick()
 
 void ConfirmWindow::deleteRows(const std::vector<qint64>& dataNos)
 {
-    const DeleteResult result =
-        deleteRecords(m_db, m_definition.overTime ? RecordKind::OverTime : RecordKind::Leave, dataNos);
-    if (!result.ok) {
-        playSound(qz::PlaySoundError);
-        plugin::showSectionFailure(kLanguageSection, "DeleteError", result.error, 16);
-    } else {
+    const DeleteResult result = deleteListed(m_definition.overTime ? RecordKind::OverTime : RecordKind::Leave, dataNos);
+    if (result.ok) {
         for (const DeletedRecord& deleted : result.deleted)
             logEdit(m_definition.program, recordKey(deleted.date, deleted.holderNo));
         if (!result.deleted.empty())
@@ -429,7 +427,6 @@ void ConfirmWindow::btnDeleteClick()
     const int row = m_shown.rowCount() > 0 ? currentSourceRow() : -1;
     if (!deleteAnswered(row >= 0, row >= 0 && cell(row, "Confirm").toInt() == 1))
         return;
-    m_changedSinceOpen = true;
     deleteRows({cell(row, "DataNo").toLongLong()});
 }
 
@@ -442,7 +439,6 @@ void ConfirmWindow::btnMultiDelClick()
     playSound(qz::PlaySoundQuestion);
     if (showMessage("DeleteAllMarkedRecord", 36) != 6)
         return;
-    m_changedSinceOpen = true;
     std::vector<qint64> marked;
     for (int shown = 0; shown < m_shown.rowCount(); ++shown) {
         const int row = sourceRow(shown);

@@ -894,14 +894,10 @@ void EntryWindow::btnDeleteClick()
     const QSqlRecord shown = shownListedRecord();
     if (!deleteAnswered(!shown.isEmpty() && m_mode != Mode::Add, shown.value(QStringLiteral("Confirm")).toInt() != 0))
         return;
-    m_changedSinceOpen = true;
-    const DeleteResult result = deleteRecords(m_db, m_definition.overTime ? RecordKind::OverTime : RecordKind::Leave,
-                                              {shown.value(QStringLiteral("DataNo")).toLongLong()});
-    if (!result.ok) {
-        playSound(qz::PlaySoundError);
-        plugin::showSectionFailure(kLanguageSection, "DeleteError", result.error, 16);
+    const DeleteResult result = deleteListed(m_definition.overTime ? RecordKind::OverTime : RecordKind::Leave,
+                                             {shown.value(QStringLiteral("DataNo")).toLongLong()});
+    if (!result.ok)
         return;
-    }
     for (const DeletedRecord& deleted : result.deleted)
         logEdit(m_definition.program, recordKey(deleted.date, deleted.holderNo));
     if (!result.notYours.isEmpty()) {

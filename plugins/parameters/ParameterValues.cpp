@@ -48,23 +48,27 @@ std::optional<int> minutesFromHoursText(const QString& text)
     return int(std::lround(*hours * 60.0));
 }
 
-void ShownNumbers::show(QLineEdit* box, double stored, int decimals)
+bool typedInto(const QLineEdit* box)
 {
-    const QString text = shortestText(stored, decimals);
-    box->setText(text);
-    m_shown.insert(box, {text, stored});
+    // Setting the text clears the box's modified flag; the user's editing sets it.
+    return box->isModified();
 }
 
-bool ShownNumbers::unchanged(const QLineEdit* box) const
+void ShownNumbers::show(QLineEdit* box, double stored, int decimals)
 {
-    const auto found = m_shown.constFind(box);
-    return found != m_shown.cend() && box->text() == found->first;
+    box->setText(shortestText(stored, decimals));
+    m_shown.insert(box, stored);
+}
+
+bool ShownNumbers::untouched(const QLineEdit* box) const
+{
+    return m_shown.contains(box) && !typedInto(box);
 }
 
 std::optional<double> ShownNumbers::read(const QLineEdit* box) const
 {
-    if (unchanged(box))
-        return m_shown.value(box).second;
+    if (untouched(box))
+        return m_shown.value(box);
     return numberFromText(box->text());
 }
 

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <optional>
-#include <utility>
 
 class QLineEdit;
 
@@ -25,21 +24,27 @@ std::optional<double> numberFromText(const QString& text);
 // the range of a balance's hours (qz/leave/NumberRanges.h).
 std::optional<int> minutesFromHoursText(const QString& text);
 
-// The numbers a window shows rounded, by box. While a box still holds the text it was shown with,
-// a save takes the stored number whole: saving another field of a record leaves this one as it
-// was (a ratio of 1.25 shown as "1.3" stays 1.25). A box the user changed gives what was typed.
+// Whether the user typed into the box (keys, paste, cut) since the window last set its text. A
+// save decides by this whether it takes a box's number, never by whether the text still reads as
+// shown: a number typed as the box shows it rounded is what the user entered.
+bool typedInto(const QLineEdit* box);
+
+// The numbers a window shows rounded, by box. While the user has not typed into a box since it
+// was shown, a save takes the stored number whole: saving another field of a record leaves this
+// one as it was (a ratio of 1.25 shown as "1.3" stays 1.25). A box the user typed into gives what
+// was typed, also where it reads as it was shown ("1.3" typed over that 1.25 stores 1.3).
 class ShownNumbers {
 public:
     void clear() { m_shown.clear(); }
     // Shows the stored number in the box with at most the given decimals.
     void show(QLineEdit* box, double stored, int decimals);
-    // True while the box holds the text it was shown with.
-    bool unchanged(const QLineEdit* box) const;
-    // The stored number while the box is unchanged, else the typed one (numberFromText).
+    // True while the box shows its stored number and the user has not typed into it since.
+    bool untouched(const QLineEdit* box) const;
+    // The stored number while the box is untouched, else the typed one (numberFromText).
     std::optional<double> read(const QLineEdit* box) const;
 
 private:
-    QHash<const QLineEdit*, std::pair<QString, double>> m_shown;
+    QHash<const QLineEdit*, double> m_shown;
 };
 
 } // namespace qz::parameters

@@ -344,13 +344,13 @@ bool TfrmTimeAttendanceAttendType::inputAccepted()
     if (edtAttendName->text().trimmed().isEmpty())
         return refuse("PleaseInputAttendName", edtAttendName);
     // The ranges the leave and overtime entries take, which propose a type's unit and ratio. A
-    // number the type holds and the user left as it was is kept, older data beyond them too.
+    // number the type holds and the user did not type over is kept, older data beyond them too.
     const std::optional<double> unit = numberFromText(edtAttendUnit->text());
-    if (!m_shownNumbers.unchanged(edtAttendUnit)
+    if (!m_shownNumbers.untouched(edtAttendUnit)
         && (!unit || *unit < 0 || *unit > leave::kUnitRange.highest || *unit != std::floor(*unit)))
         return refuse("PleaseInputAttendUnit", edtAttendUnit);
     const std::optional<double> ratio = numberFromText(edtCountRatio->text());
-    if (!m_shownNumbers.unchanged(edtCountRatio) && (!ratio || *ratio < 0 || *ratio > leave::kRatioRange.highest))
+    if (!m_shownNumbers.untouched(edtCountRatio) && (!ratio || *ratio < 0 || *ratio > leave::kRatioRange.highest))
         return refuse("PleaseInputCountRatio", edtCountRatio);
     return true;
 }

@@ -452,8 +452,7 @@ void TfrmTimeAttendanceRules::showRule(const QSqlRecord& rule)
     chkBecomePatch->setChecked(values.becomePatch);
     chkOtNoArrange->setChecked(values.otNoArrange);
     m_mail = MailList::parse(values.mailList);
-    m_shownFields = {edtStandardWorkTime->text(), edtSpecialHoliday->text(), edtBatchHoliday->text(),
-                     edtPatchRatio->text(), m_mail.joined(), chkBecomePatch->isChecked(), chkOtNoArrange->isChecked()};
+    m_shownFields = {m_mail.joined(), chkBecomePatch->isChecked(), chkOtNoArrange->isChecked()};
     showMailList();
     m_modified = false;
 }
@@ -550,10 +549,12 @@ bool TfrmTimeAttendanceRules::saveRule()
     values.otNoArrange = chkOtNoArrange->isChecked();
     values.mailList = m_mail.joined();
     RuleFields changed;
-    changed.setFlag(RuleField::StandardWorkTime, edtStandardWorkTime->text() != m_shownFields.standardWorkTime);
-    changed.setFlag(RuleField::SpecialHoliday, edtSpecialHoliday->text() != m_shownFields.specialHoliday);
-    changed.setFlag(RuleField::BatchHoliday, edtBatchHoliday->text() != m_shownFields.batchHoliday);
-    changed.setFlag(RuleField::PatchRatio, edtPatchRatio->text() != m_shownFields.patchRatio);
+    // A number box counts as changed when the user typed into it, even to the text it showed: a
+    // ratio of 1.25 shown as "1.3" and typed as "1.3" is saved as 1.3.
+    changed.setFlag(RuleField::StandardWorkTime, typedInto(edtStandardWorkTime));
+    changed.setFlag(RuleField::SpecialHoliday, typedInto(edtSpecialHoliday));
+    changed.setFlag(RuleField::BatchHoliday, typedInto(edtBatchHoliday));
+    changed.setFlag(RuleField::PatchRatio, typedInto(edtPatchRatio));
     changed.setFlag(RuleField::BecomePatch, values.becomePatch != m_shownFields.becomePatch);
     changed.setFlag(RuleField::OtNoArrange, values.otNoArrange != m_shownFields.otNoArrange);
     changed.setFlag(RuleField::MailList, values.mailList != m_shownFields.mailList);

@@ -94,10 +94,11 @@ private:
     bool m_busy = false;
     bool m_shown = false;
     QString m_shownHolder;     // the holder whose rule the fields show
-    // The fields as the rule was shown: a save writes only the fields changed since, so that a
-    // balance another window changed meanwhile is not written back.
+    // The fields as the rule was shown: a save writes only the fields changed since (a number box
+    // the user typed into, a box ticked otherwise, the mail list changed), so that a balance
+    // another window changed meanwhile is not written back.
     struct ShownFields {
-        QString standardWorkTime, specialHoliday, batchHoliday, patchRatio, mailList;
+        QString mailList;
         bool becomePatch = false, otNoArrange = false;
     };
     ShownFields m_shownFields;

@@ -1,11 +1,10 @@
 // The quick leave and quick overtime windows, opened from the day view as the user opens them, and
 // the records of the day they list as stored (StoredEntries.h): Edit shows a record's own unit,
 // count ratio and patch ratio, and a save of a changed reason keeps every other column; only a
-// type the user chooses brings that type's unit and ratio. A delete the database refuses says why
-// and deletes nothing. On SQLite and, built for it, on a MariaDB server.
+// type the user chooses brings that type's unit and ratio. A delete the database refuses says why,
+// deletes nothing and leaves nothing counted as changed. On SQLite and, built for it, on a MariaDB
+// server.
 #include "StoredEntries.h"
-
-#include <functional>
 
 using namespace qztest;
 
@@ -65,9 +64,8 @@ protected:
         return form;
     }
 
-    // Runs the step in each quick window opened from the day view on the first case's record
-    // alone, then leaves the window with Exit.
-    void inEachWindowWithARecord(const std::function<void(QWidget*, const EntryKind&)>& step)
+    // Each quick window opened from the day view on the record, and left with Exit.
+    void inEachWindowWithARecord(const WindowStep& step, QStringList* closing) override
     {
         QWidget* dayView = openDay();
         ASSERT_NE(dayView, nullptr);
@@ -77,7 +75,10 @@ protected:
             QWidget* form = openQuick(dayView, w);
             ASSERT_NE(form, nullptr);
             step(form, w.kind);
+            const qsizetype before = shownMessages().size();
             click(form, "btnExit");
+            if (closing)
+                *closing += shownMessages().mid(before);
         }
     }
 };
@@ -99,13 +100,20 @@ TEST_F(QuickEditTest, EditShowsTheStoredRecordAndASavedReasonKeepsEveryOtherColu
 
 TEST_F(QuickEditTest, ATypeChosenWhileEditingBringsItsUnitAndRatio)
 {
+    QStringList closing;
     inEachWindowWithARecord(
-        [this](QWidget* form, const EntryKind& kind) { chooseOtherTypeWhileEditing(form, kind); });
+        [this](QWidget* form, const EntryKind& kind) { chooseOtherTypeWhileEditing(form, kind); }, &closing);
+    EXPECT_EQ(closing, (QStringList{"AddEditLeaveWaitsConfirm", "AddEditOvertimeData"}));
 }
 
 TEST_F(QuickEditTest, ADeleteTheDatabaseRefusesSaysWhyAndDeletesNothing)
 {
-    inEachWindowWithARecord([this](QWidget* form, const EntryKind& kind) { deleteRefused(form, kind); });
+    deletesRefusedLeaveNothingChanged();
+}
+
+TEST_F(QuickEditTest, ARecordDeletedElsewhereBeforeTheDeleteLeavesNothingChanged)
+{
+    deletesOfRecordsGoneLeaveNothingChanged();
 }
 
 } // namespace

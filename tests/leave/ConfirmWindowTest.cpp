@@ -2,6 +2,7 @@
 // exports, driven by their controls with scripted boxes: balances kept exactly, the leave
 // punches, the rights of the commands, deletion of marked records and the reminder on closing.
 #include "LeaveFixture.h"
+#include "WriteLock.h"
 
 #include "engine/AttendanceAnalyzer.h"
 #include "engine/Clock.h"
@@ -16,6 +17,18 @@ using namespace leavetest;
 namespace {
 
 class ConfirmWindowTest : public LeaveTest {};
+
+// The two confirmation windows: the export that opens each, the window, its grid and its table.
+struct ConfirmWindow {
+    const char* entry;
+    const char* form;
+    const char* grid;
+    const char* table;
+};
+const ConfirmWindow kConfirmWindows[] = {
+    {"ShowTimeAttendanceLeaveConfirm", "frmTimeAttendanceLeaveConfirm", "dgLeaveData", "LeaveData"},
+    {"ShowTimeAttendanceOverTimeConfirm", "frmTimeAttendanceOverTimeConfirm", "dgOverTimeData", "OverTimeData"},
+};
 
 
 } // namespace
@@ -344,16 +357,11 @@ TEST_F(ConfirmWindowTest, EachStretchOfWorkOnADayWithoutAShiftIsListedConfirmedA
 // unconfirmed.
 TEST_F(ConfirmWindowTest, AConfirmationTheDatabaseRefusesSaysWhy)
 {
-    struct Case { const char* entry; const char* form; const char* grid; const char* table; };
-    const Case cases[] = {
-        {"ShowTimeAttendanceLeaveConfirm", "frmTimeAttendanceLeaveConfirm", "dgLeaveData", "LeaveData"},
-        {"ShowTimeAttendanceOverTimeConfirm", "frmTimeAttendanceOverTimeConfirm", "dgOverTimeData", "OverTimeData"},
-    };
     addLeave(QStringLiteral("H1"), QStringLiteral("FP"), 1, 240);
     exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime) "
          "VALUES ('H1', ?, 'AJ', '18:00', '19:00', 60)",
          {day(1)});
-    for (const Case& c : cases) {
+    for (const ConfirmWindow& c : kConfirmWindows) {
         exec(QStringLiteral("CREATE TRIGGER NoConfirming BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, "
                             "'the month is closed'); END")
                  .arg(QLatin1String(c.table)));
@@ -366,7 +374,46 @@ TEST_F(ConfirmWindowTest, AConfirmationTheDatabaseRefusesSaysWhy)
             << c.entry << ": " << lastMessage().toStdString();
         EXPECT_EQ(value(QStringLiteral("SELECT Confirm FROM %1").arg(QLatin1String(c.table))), "0") << c.entry;
         exec("DROP TRIGGER NoConfirming");
-        script->answer("OK");
+        // Nothing was written: closing says nothing of records to analyse again.
         closeWindow(form);
+        EXPECT_EQ(shownMessages().size(), before + 1) << c.entry;
+    }
+}
+
+// While another program holds a write lock on the database file, a delete, a delete of the marked
+// records and a confirmation are refused with the database's reason and write nothing; closing
+// the window then says nothing of records to analyse again.
+TEST_F(ConfirmWindowTest, WritesTheDatabaseRefusesLeaveNothingToAnalyseAgain)
+{
+    addLeave(QStringLiteral("H1"), QStringLiteral("SL"), 1, 240);
+    exec("INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime) "
+         "VALUES ('H1', ?, 'AJ', '18:00', '19:00', 60)",
+         {day(1)});
+    for (const ConfirmWindow& c : kConfirmWindows) {
+        SCOPED_TRACE(c.entry);
+        const QString table = QLatin1String(c.table);
+        QWidget* form = openConfirm(c.entry, c.form);
+        ASSERT_NE(form, nullptr);
+        click(form, "btnMarkAll");
+        const qsizetype before = shownMessages().size();
+        {
+            const HeldWriteLock lock(db);
+            script->answer("Yes");
+            click(form, "btnDelete");
+            script->answer("Yes");
+            click(form, "btnMultiDel");
+            clickCell(form, c.grid, 0, "Confirm");
+        }
+        const QStringList shown = shownMessages().mid(before);
+        ASSERT_EQ(shown.size(), 5);
+        EXPECT_EQ(shown[0], "DeleteRecord");
+        EXPECT_TRUE(shown[1].startsWith(refusal("DeleteError", "database is locked"))) << shown[1].toStdString();
+        EXPECT_EQ(shown[2], "DeleteAllMarkedRecord");
+        EXPECT_TRUE(shown[3].startsWith(refusal("DeleteError", "database is locked"))) << shown[3].toStdString();
+        EXPECT_TRUE(shown[4].startsWith(refusal("SaveError", "database is locked"))) << shown[4].toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT DelMark, Confirm FROM %1").arg(table)), QStringList{"1|0"});
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ReAnalyseData"), "0");
+        closeWindow(form);
+        EXPECT_EQ(shownMessages().size(), before + 5) << "closing says nothing";
     }
 }

@@ -1,11 +1,9 @@
 // The leave and overtime entry windows and the records they list as stored (StoredEntries.h):
 // Edit shows a record's own unit, count ratio and patch ratio, and a save of a changed reason
 // keeps every other column; only a type the user chooses brings that type's unit and ratio. A
-// delete the database refuses says why and deletes nothing. On SQLite and, built for it, on a
-// MariaDB server.
+// delete the database refuses says why, deletes nothing and leaves nothing counted as changed. On
+// SQLite and, built for it, on a MariaDB server.
 #include "StoredEntries.h"
-
-#include <functional>
 
 using namespace qztest;
 
@@ -38,8 +36,8 @@ protected:
         return form;
     }
 
-    // Runs the step in each window listing the first case's record alone, then closes it.
-    void inEachWindowWithARecord(const std::function<void(QWidget*, const EntryKind&)>& step)
+    // Each entry window listing the record, opened through its export and closed.
+    void inEachWindowWithARecord(const WindowStep& step, QStringList* closing) override
     {
         for (const EntryWindow& w : kWindows) {
             SCOPED_TRACE(w.form);
@@ -47,8 +45,10 @@ protected:
             QWidget* form = openListing(w);
             ASSERT_NE(form, nullptr);
             step(form, w.kind);
-            script->answer("OK");
+            const qsizetype before = shownMessages().size();
             closeWindow(form);
+            if (closing)
+                *closing += shownMessages().mid(before);
         }
     }
 };
@@ -71,13 +71,20 @@ TEST_F(EntryEditTest, EditShowsTheStoredRecordAndASavedReasonKeepsEveryOtherColu
 
 TEST_F(EntryEditTest, ATypeChosenWhileEditingBringsItsUnitAndRatio)
 {
+    QStringList closing;
     inEachWindowWithARecord(
-        [this](QWidget* form, const EntryKind& kind) { chooseOtherTypeWhileEditing(form, kind); });
+        [this](QWidget* form, const EntryKind& kind) { chooseOtherTypeWhileEditing(form, kind); }, &closing);
+    EXPECT_EQ(closing, (QStringList{"AddEditLeaveData", "AddEditOvertimeData"}));
 }
 
 TEST_F(EntryEditTest, ADeleteTheDatabaseRefusesSaysWhyAndDeletesNothing)
 {
-    inEachWindowWithARecord([this](QWidget* form, const EntryKind& kind) { deleteRefused(form, kind); });
+    deletesRefusedLeaveNothingChanged();
+}
+
+TEST_F(EntryEditTest, ARecordDeletedElsewhereBeforeTheDeleteLeavesNothingChanged)
+{
+    deletesOfRecordsGoneLeaveNothingChanged();
 }
 
 } // namespace

@@ -193,6 +193,30 @@ TEST_F(AttendTypeWindowTest, EditingAnotherFieldKeepsTheStoredUnitAndRatioWhole)
     EXPECT_EQ(value("SELECT CountRatio FROM AttendType WHERE AttendNo = 'FP'"), "500");
 }
 
+// A ratio the user types is saved as typed, also where it reads as the box shows the stored ratio
+// rounded to one decimal; a box the user did not type into keeps the stored ratio.
+TEST_F(AttendTypeWindowTest, ARatioTypedAsTheBoxShowsItIsSavedAsTyped)
+{
+    QWidget* form = openWindow();
+    ASSERT_NE(form, nullptr);
+    for (const RatioTyped& c : kRatiosTyped) {
+        SCOPED_TRACE(std::string(c.stored) + " typed " + (c.typed ? c.typed : "(none)"));
+        exec("UPDATE AttendType SET AttendName = 'Work Punch', CountRatio = ? WHERE AttendNo = 'WP'",
+             {QString::fromLatin1(c.stored).toDouble()});
+        click(form, "btnRefresh");
+        clickRow(form, "dgView", "WP");
+        EXPECT_EQ(text(form, "edtCountRatio"), QLatin1String(c.shown));
+        click(form, "btnEdit");
+        typeOverAll(form, "edtAttendName", "Work outside");
+        if (c.typed)
+            typeOverAll(form, "edtCountRatio", QLatin1String(c.typed));
+        click(form, "btnOk");
+        EXPECT_EQ(modeText(form), "View Mode");
+        EXPECT_EQ(value("SELECT AttendName, CountRatio FROM AttendType WHERE AttendNo = 'WP'"),
+                  QStringLiteral("Work outside|") + QLatin1String(c.saved));
+    }
+}
+
 // A search lists the types of every group whatever panel is pressed; a type found so and edited
 // keeps its own group, while a new type joins the pressed panel's group.
 TEST_F(AttendTypeWindowTest, ATypeFoundBySearchAndEditedKeepsItsGroup)

@@ -9,6 +9,20 @@ namespace parameterstest {
 
 using namespace qztest;
 
+// A ratio stored with two decimals, as a box that shows one decimal shows it, what the user types
+// over it (nullptr: nothing, another field is typed) and what the save stores: what was typed, or
+// the stored ratio whole.
+struct RatioTyped {
+    const char* stored;
+    const char* shown;
+    const char* typed;
+    const char* saved;
+};
+inline constexpr RatioTyped kRatiosTyped[] = {
+    {"1.25", "1.3", "1.3", "1.3"}, {"1.05", "1.1", "1.1", "1.1"}, {"0.35", "0.3", "0.3", "0.3"},
+    {"1.25", "1.3", "1.30", "1.3"}, {"1.25", "1.3", nullptr, "1.25"},
+};
+
 class ParameterWindowTest : public qztest::PluginTest {
 protected:
     ParameterWindowTest() : PluginTest(QStringLiteral("QZTimeAttendanceParameter.so")) {}

@@ -191,6 +191,30 @@ TEST_F(RulesWindowTest, SavingWritesOnlyTheFieldsChangedSoBalancesChangedElsewhe
               "540|420|120");
 }
 
+// A patch ratio the user types is written as typed, also where it reads as the box shows the
+// stored ratio rounded to one decimal; a box the user did not type into keeps the stored ratio.
+TEST_F(RulesWindowTest, APatchRatioTypedAsTheBoxShowsItIsSavedAsTyped)
+{
+    QWidget* form = openRules();
+    ASSERT_NE(form, nullptr);
+    for (const RatioTyped& c : kRatiosTyped) {
+        SCOPED_TRACE(std::string(c.stored) + " typed " + (c.typed ? c.typed : "(none)"));
+        exec("UPDATE AttendRule SET StandardWorkTime = 510, PatchRatio = ? WHERE HolderNo = 'H1'",
+             {QString::fromLatin1(c.stored).toDouble()});
+        click(form, "btnRefresh");
+        clickRow(form, "dbgAttendRule", "H1");
+        click(form, "btnEdit");
+        EXPECT_EQ(text(form, "edtPatchRatio"), QLatin1String(c.shown));
+        typeOverAll(form, "edtStandardWorkTime", "9");
+        if (c.typed)
+            typeOverAll(form, "edtPatchRatio", QLatin1String(c.typed));
+        click(form, "btnOk");
+        EXPECT_EQ(value("SELECT StandardWorkTime, PatchRatio FROM AttendRule WHERE HolderNo = 'H1'"),
+                  QStringLiteral("540|") + QLatin1String(c.saved));
+        click(form, "btnCancel");
+    }
+}
+
 TEST_F(RulesWindowTest, SavingAFieldChangedElsewhereOffersToReloadAndADeletedRuleIsNamed)
 {
     QWidget* form = openRules();

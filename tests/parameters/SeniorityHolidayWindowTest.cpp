@@ -213,6 +213,44 @@ TEST_F(SpecialWindowTest, SavingTheNameKeepsTheRulesNumbersWhole)
     EXPECT_EQ(value("SELECT DayHr, IncDay FROM SpecialRule WHERE RuleNo = 'A1'"), "7.5|1.333333");
 }
 
+// A number the user types is saved as typed, also where it reads as the box shows the stored
+// number rounded to four decimals; the boxes the user did not type into keep the stored numbers.
+TEST_F(SpecialWindowTest, ANumberTypedAsTheBoxShowsItIsSavedAsTyped)
+{
+    exec("INSERT INTO SpecialRule (RuleNo, RuleName, BaseDate, SYear1, EYear1, Day1, OverYear, PerYear, IncDay, DayHr, "
+         "YearDay, MaxNo, LastNo) VALUES ('A1', 'Thirds', '2024-01-01', 0.333333, 2.666666, 5, 10.123456, 0.33336, "
+         "1.333333, 7.654321, 365.25, 20.000001, 0)");
+    struct Case {
+        const char* box;
+        const char* column;
+        const char* shown;
+        const char* typed; // nullptr: left as shown
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"edtDayHr", "DayHr", "7.6543", "7.6543", "7.6543"},
+        {"edtPer", "PerYear", "0.3334", "0.3334", "0.3334"},
+        {"edtY2", "EYear1", "2.6667", "2.66670", "2.6667"},
+        {"edtMax", "MaxNo", "20", "20", "20"},
+        {"edtIncDay", "IncDay", "1.3333", nullptr, "1.333333"},
+        {"edtOver", "OverYear", "10.1235", nullptr, "10.123456"},
+    };
+    QWidget* form = openSpecial();
+    ASSERT_NE(form, nullptr);
+    click(form, "btnEdit");
+    for (const Case& c : cases) {
+        EXPECT_EQ(text(form, c.box), QLatin1String(c.shown)) << c.box;
+        if (c.typed)
+            typeOverAll(form, c.box, QLatin1String(c.typed));
+    }
+    click(form, "btnSave");
+    EXPECT_EQ(shownMessages(), QStringList());
+    for (const Case& c : cases)
+        EXPECT_EQ(value(QStringLiteral("SELECT %1 FROM SpecialRule WHERE RuleNo = 'A1'").arg(QLatin1String(c.column))),
+                  QLatin1String(c.saved))
+            << c.box;
+}
+
 TEST_F(SpecialWindowTest, ARuleChangedOrDeletedElsewhereIsNamedOnSave)
 {
     exec("INSERT INTO SpecialRule (RuleNo, RuleName, BaseDate, OverYear, PerYear, IncDay, DayHr, YearDay, MaxNo, LastNo) "

@@ -7,6 +7,9 @@
 // The types: a leave and an overtime type proposing unit 30 and ratio 1, and a second one of
 // each proposing unit 60 and ratio 2. On either database (EitherDatabase.h).
 #include "EitherDatabase.h"
+#ifndef QZ_TEST_MARIADB
+#include "WriteLock.h"
+#endif
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +19,10 @@
 #include <QVariantList>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace qztest {
 
@@ -118,6 +125,19 @@ inline void chooseType(QWidget* form, const char* code)
     emit box->activated(index);
 }
 
+// How the database refuses a delete: by a trigger with its reason, or (on SQLite) by the write
+// lock another connection holds on the file.
+enum class DeleteRefusal { Trigger, WriteLock };
+
+inline std::vector<DeleteRefusal> deleteRefusals()
+{
+#ifdef QZ_TEST_MARIADB
+    return {DeleteRefusal::Trigger};
+#else
+    return {DeleteRefusal::Trigger, DeleteRefusal::WriteLock};
+#endif
+}
+
 class StoredEntryTest : public EitherDatabaseTest {
 protected:
     using EitherDatabaseTest::EitherDatabaseTest;
@@ -138,6 +158,34 @@ protected:
         put(QStringLiteral("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day%1) VALUES ('H1', ?, ?, 'S1')")
                 .arg(day.day()),
             {day.year(), day.month()});
+    }
+
+    using WindowStep = std::function<void(QWidget*, const EntryKind&)>;
+    // Runs the step in each window of the test that lists the first case's record alone, then
+    // closes it; the boxes the closing showed, of every window, go into closing when given.
+    virtual void inEachWindowWithARecord(const WindowStep& step, QStringList* closing) = 0;
+
+    // A delete the database refuses, in each window and by each way the database refuses: the box
+    // says why, the record stays, and as nothing was written, closing says nothing of changed
+    // records.
+    void deletesRefusedLeaveNothingChanged()
+    {
+        for (const DeleteRefusal by : deleteRefusals()) {
+            SCOPED_TRACE(by == DeleteRefusal::Trigger ? "trigger" : "write lock");
+            QStringList closing;
+            inEachWindowWithARecord([&](QWidget* form, const EntryKind& kind) { deleteRefused(form, kind, by); },
+                                    &closing);
+            EXPECT_EQ(closing, QStringList());
+        }
+    }
+
+    // A delete of a record another writer deleted before, in each window: the window wrote
+    // nothing, so closing says nothing of changed records.
+    void deletesOfRecordsGoneLeaveNothingChanged()
+    {
+        QStringList closing;
+        inEachWindowWithARecord([this](QWidget* form, const EntryKind& kind) { deleteGone(form, kind); }, &closing);
+        EXPECT_EQ(closing, QStringList());
     }
 
     // Stores the case's record alone in the kind's table.
@@ -200,19 +248,47 @@ protected:
         }
     }
 
-    // Delete answered Yes in a window that lists one record of the kind, its table made to
-    // refuse deletes: the box says why, and the record stays.
-    void deleteRefused(QWidget* form, const EntryKind& kind)
+    // Delete answered Yes in a window that lists one record of the kind, the database made to
+    // refuse the delete: the box says why, and the record stays. The refusal ends afterwards.
+    void deleteRefused(QWidget* form, const EntryKind& kind, DeleteRefusal by = DeleteRefusal::Trigger)
     {
-        refuseDeletes(QLatin1String(kind.table), QStringLiteral("the month is closed"));
+        const QString table = QLatin1String(kind.table);
+        QString reason = QStringLiteral("the month is closed");
+#ifndef QZ_TEST_MARIADB
+        std::optional<HeldWriteLock> lock;
+        if (by == DeleteRefusal::WriteLock) {
+            lock.emplace(db);
+            reason = QStringLiteral("database is locked");
+        }
+#endif
+        if (by == DeleteRefusal::Trigger)
+            refuseDeletes(table, reason);
         const qsizetype before = shownMessages().size();
         script->answer("Yes");
         click(form, "btnDelete");
         const QStringList shown = shownMessages().mid(before);
+#ifndef QZ_TEST_MARIADB
+        lock.reset();
+#endif
+        if (by == DeleteRefusal::Trigger)
+            put(QStringLiteral("DROP TRIGGER Refuse%1Deletes").arg(table));
         ASSERT_EQ(shown.size(), 2);
         EXPECT_EQ(shown.front(), "DeleteRecord");
-        EXPECT_TRUE(shown.back().startsWith(refusal("DeleteError", "the month is closed"))) << shown.back().toStdString();
-        EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(kind.table))), QStringList{"1"});
+        EXPECT_TRUE(shown.back().startsWith(refusal("DeleteError", reason))) << shown.back().toStdString();
+        EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), QStringList{"1"});
+    }
+
+    // Delete answered Yes in a window that lists one record of the kind, which another writer
+    // deleted meanwhile: only the question shows, and nothing is queued for the re-analysis.
+    void deleteGone(QWidget* form, const EntryKind& kind)
+    {
+        put(QStringLiteral("DELETE FROM %1").arg(QLatin1String(kind.table)));
+        put("DELETE FROM ReAnalyseData");
+        const qsizetype before = shownMessages().size();
+        script->answer("Yes");
+        click(form, "btnDelete");
+        EXPECT_EQ(shownMessages().mid(before), QStringList{"DeleteRecord"});
+        EXPECT_EQ(stored("SELECT COUNT(*) FROM ReAnalyseData"), QStringList{"0"});
     }
 };
 

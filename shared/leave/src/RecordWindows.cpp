@@ -219,6 +219,19 @@ bool RecordListWindow::deleteAnswered(bool mayDelete, bool confirmed)
     return showMessage("DeleteRecord", 36) == 6;
 }
 
+DeleteResult RecordListWindow::deleteListed(RecordKind kind, const std::vector<qint64>& dataNos)
+{
+    DeleteResult result = deleteRecords(m_db, kind, dataNos);
+    if (!result.ok) {
+        playSound(qz::PlaySoundError);
+        plugin::showSectionFailure(m_kind.section, "DeleteError", result.error, 16);
+        return result;
+    }
+    if (!result.deleted.empty())
+        m_changedSinceOpen = true;
+    return result;
+}
+
 int RecordListWindow::showMessage(const char* key, int flags) const
 {
     return plugin::showSectionMessage(m_kind.section, key, flags);

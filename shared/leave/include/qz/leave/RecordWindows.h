@@ -6,6 +6,7 @@
 // before a delete, and closing. RecordEntryWindow adds the view, add and edit modes of a window
 // that enters records, with the save question and the refusal of an edit. What tells the windows
 // apart (names, program code, messages and the flags of their boxes) is data of each window.
+#include "qz/leave/LeaveRecords.h"
 #include "qz/leave/TimeRules.h"
 #include "qz/records/RecordQueries.h"
 
@@ -100,6 +101,10 @@ protected:
     // The refusals before a delete (nothing to delete here: the error sound; a confirmed
     // record: "NotDeleteConfrim") and the question "DeleteRecord"; true on Yes.
     bool deleteAnswered(bool mayDelete, bool confirmed);
+    // Deletes the records (deleteRecords). A delete the database refuses is told with
+    // "DeleteError" and its reason, and deletes nothing. The window counts as having changed
+    // records (its message at close) only once a record was deleted.
+    DeleteResult deleteListed(RecordKind kind, const std::vector<qint64>& dataNos);
 
     int showMessage(const char* key, int flags) const;
     static void playSound(void (*cue)());
@@ -114,7 +119,7 @@ protected:
     QTableView* m_grid = nullptr;
     int m_rights = 0;
     bool m_busy = false; // the window itself moves the list or fills the fields
-    bool m_changedSinceOpen = false;
+    bool m_changedSinceOpen = false; // set by what the window wrote, never before a write is tried
     QDateEdit* dtpFromDate = nullptr;
     QDateEdit* dtpToDate = nullptr;
     QDate m_from;
