@@ -64,14 +64,17 @@ std::optional<BmpLayout> bmpLayout(const QByteArray& data)
 }
 
 // Reads the run-length coded pixels of a BMP file (RLE8, or RLE4 where bits is 4) from at to end
-// and tells whether they are read whole: every run lies inside the picture and some row reaches
-// its right edge (a width larger than every row tells a width byte changed), and the stream
+// and tells whether they are read whole: every run lies inside the picture, and the stream
 // reaches its end-of-bitmap code or, without one, places the last pixel of the last row before
-// its data ends. Pixels the stream skips (by a delta, or an end of line or of bitmap before the
-// end of its row or of the picture) are part of the picture as the format has them, index 0; but
-// an end of the bitmap before the last pixel, with more runs after it (a byte other than 0 before
-// the end of the data), is an end of line damaged: the rows after it would be lost. A stream cut
-// short ends before its last pixel without its end-of-bitmap code.
+// its data ends (a stream cut short ends before its last pixel without its end-of-bitmap code).
+// Pixels the stream skips (by a delta, or an end of line or of bitmap before the end of its row or
+// of the picture) are background, index 0: encoders end a row with an end of line once the rest
+// of it is background, and the bitmap once the rest of the picture is. Two shapes tell damage:
+// - an end of the bitmap before the last pixel with more runs after it (a byte other than 0
+//   before the end of the data) is an end of line damaged: the rows after it would be lost;
+// - rows that all end at one column short of the width, none skipped, are the rows of a narrower
+//   picture written whole (a width byte changed): rows ended early end where their last pixel
+//   other than the background lies, which differs from row to row.
 // Where indexes is given (an 8-bit indexed image of width x height, filled with index 0), the
 // coded pixels' indexes are written into it, the stream's first row at the foot.
 bool rleRead(const QByteArray& data, qsizetype at, qsizetype end, qint64 width, qint64 height, int bits,
@@ -79,7 +82,15 @@ bool rleRead(const QByteArray& data, qsizetype at, qsizetype end, qint64 width, 
 {
     const auto byte = [&](qsizetype offset) { return uchar(data.at(offset)); };
     qint64 x = 0, y = 0;
-    bool edgeReached = false;
+    qint64 rowEnd = -1;    // the column the rows end at, so far as they all end at one
+    bool rowsAlike = true; // every row so far ended at rowEnd, none skipped
+    const auto endRow = [&] {
+        if (y >= height)
+            return;
+        if (rowEnd < 0)
+            rowEnd = x;
+        rowsAlike = rowsAlike && x == rowEnd;
+    };
     // Places count pixels at the place the stream is at, the index of pixel i given by index(i);
     // false where they do not lie inside the picture.
     const auto place = [&](qint64 count, auto index) {
@@ -91,10 +102,14 @@ bool rleRead(const QByteArray& data, qsizetype at, qsizetype end, qint64 width, 
                 row[i] = index(i);
         }
         x += count;
-        edgeReached = edgeReached || x == width;
         return true;
     };
     const auto lastPixelPlaced = [&] { return y >= height || (y == height - 1 && x == width); };
+    const auto narrower = [&] {
+        if (y == height - 1) // the last row, without its end of line
+            endRow();
+        return rowsAlike && y >= height - 1 && rowEnd > 0 && rowEnd < width;
+    };
     while (at + 2 <= end) {
         const int count = byte(at);
         const int value = byte(at + 1);
@@ -104,20 +119,22 @@ bool rleRead(const QByteArray& data, qsizetype at, qsizetype end, qint64 width, 
             if (!place(count, [&](qint64 i) { return pair[i & 1]; }))
                 return false;
         } else if (value == 0) { // the end of a line
+            endRow();
             x = 0;
             ++y;
         } else if (value == 1) { // the end of the bitmap
             const bool moreRuns = std::any_of(data.constBegin() + at, data.constBegin() + end, [](char c) { return c != 0; });
-            return edgeReached && (lastPixelPlaced() || !moreRuns);
+            return !narrower() && (lastPixelPlaced() || !moreRuns);
         } else if (value == 2) { // a move right and up the picture
             if (at + 2 > end)
                 return false;
             x += byte(at);
+            if (byte(at + 1) > 0) // the rest of the row skipped, and rows after it perhaps
+                rowsAlike = false;
             y += byte(at + 1);
             at += 2;
             if (x > width || y > height)
                 return false;
-            edgeReached = edgeReached || x == width;
         } else { // value pixels of the indexes that follow, padded to a whole number of words
             const qsizetype bytes = bits == 8 ? value : (value + 1) / 2;
             if (at + bytes > end)
@@ -131,7 +148,7 @@ bool rleRead(const QByteArray& data, qsizetype at, qsizetype end, qint64 width, 
             at += bytes + (bytes & 1);
         }
     }
-    return edgeReached && lastPixelPlaced();
+    return !narrower() && lastPixelPlaced();
 }
 
 // Whether a BMP file ends before the pixel rows its header counts, or before its run-length

@@ -247,12 +247,12 @@ TEST(Picture, AGifDamagedInsideIsRefused)
     }
 }
 
-// How a run-length coded BMP's encoder codes the background (index 0): every pixel of it; or a
-// row ended by an end of line once the rest of it is background, a run of four or more inside a
-// row moved over by a delta right, the rows that are all background by a delta up, the rest of a
-// row and the start of the next by a delta up where both are background, and the picture by an
-// end of the bitmap once the rest of it is background.
-enum class Background { Coded, Skipped };
+// How a run-length coded BMP's encoder codes the background (index 0): every pixel of it; a row
+// ended by an end of line once the rest of it is background; or besides, a run of four or more
+// inside a row moved over by a delta right, the rows that are all background by a delta up, the
+// rest of a row and the start of the next by a delta up where both are background, and the
+// picture by an end of the bitmap once the rest of it is background.
+enum class Background { Coded, RowsEnded, Skipped };
 
 // The BMP file of an indexed picture of 16 colours or fewer, its rows run-length coded (RLE8, or
 // RLE4 where bits is 4): runs of one index where it repeats, absolute runs of several where it
@@ -463,8 +463,9 @@ QList<qsizetype> endsOfLine(const QByteArray& bmp, int bits)
 // A run-length coded BMP changed by one bit is refused, never taken with rows left blank or at a
 // size its stream does not fill: an end of line turned into an end of the bitmap, with the runs
 // of the rows after it still in the file (with the size of its data in its header or without),
-// at the first, a middle and the last but one row; and a byte of its width changed (53 to 65,589
-// pixels), its rows all ending far left of its edge.
+// at the first, a middle and the last but one row; and any bit of its width changed: a width
+// less than 53, which its runs cross, or more (55 to 65,589 pixels and further), its rows all
+// ending at one column left of its edge.
 TEST(Picture, ARunLengthCodedBmpChangedByOneBitIsRefused)
 {
     const QImage picture = sixteenColours();
@@ -479,10 +480,38 @@ TEST(Picture, ARunLengthCodedBmpChangedByOneBitIsRefused)
                 ended[ends[row] + 1] = char(1);
                 EXPECT_TRUE(qz::decodePicture(ended).isNull()) << "ended after row " << row;
             }
-            QByteArray wide = bmp;
-            wide[18 + 2] = char(1);
-            EXPECT_TRUE(qz::decodePicture(wide).isNull());
+            for (int bit = 0; bit < 32; ++bit) {
+                QByteArray wide = bmp;
+                wide[18 + bit / 8] = char(wide[18 + bit / 8] ^ (1 << bit % 8));
+                EXPECT_TRUE(qz::decodePicture(wide).isNull()) << "width's bit " << bit << " changed";
+            }
         }
+}
+
+// Pictures on a background of index 0 whose rows an encoder ends early with an end of line: no
+// row reaches the right edge, and the rows end at columns of their own (a disc; a staircase), or
+// at one column where the rows above and below are background (a block).
+TEST(Picture, SoundRunLengthCodedBmpsWithRowsEndedEarlyAreDecodedWhole)
+{
+    const struct {
+        const char* name;
+        QImage picture;
+    } cases[] = {
+        {"disc", sixteenColours(57, 41, [](int x, int y) {
+             return (x - 24) * (x - 24) + (y - 20) * (y - 20) <= 18 * 18 ? 1 + (x / 4 * 3 + y * 5) % 15 : 0;
+         })},
+        {"staircase", sixteenColours(45, 33, [](int x, int y) { return x < 3 + y ? 1 + (x / 3 + y) % 15 : 0; })},
+        {"block", sixteenColours(50, 30, [](int x, int y) {
+             return x < 31 && y >= 5 && y < 25 ? 1 + (x / 6 + y) % 15 : 0;
+         })},
+    };
+    for (const auto& c : cases)
+        for (const int bits : {8, 4})
+            for (const bool sized : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1, RLE%2%3").arg(c.name).arg(bits).arg(sized ? "" : " without its size").toStdString());
+                const QByteArray bmp = rleBmp(c.picture, bits, sized, -1, Background::RowsEnded);
+                EXPECT_EQ(pixelsApart(qz::decodePicture(bmp), c.picture), 0);
+            }
 }
 
 // The pixels a run-length coded BMP skips are index 0, whatever picture was decoded before them:
