@@ -9,6 +9,10 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <functional>
+
 namespace {
 
 // The CRC-32 of PNG chunks.
@@ -144,6 +148,20 @@ QImage argb(const QImage& image)
     return pixels;
 }
 
+// How many pixels of a decoded picture differ from those expected, as ARGB32; -1 where it is not of
+// their size (a picture refused).
+qint64 pixelsApart(const QImage& decoded, const QImage& expected)
+{
+    if (decoded.size() != expected.size())
+        return -1;
+    const QImage a = argb(decoded), b = argb(expected);
+    qint64 apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            apart += a.pixel(x, y) != b.pixel(x, y);
+    return apart;
+}
+
 // Sound GIFs of every shape are decoded to the pixels they code, as Qt's reader decodes them: rows
 // in order or interlaced, codes of 9 bits or growing to 12, the colours in the screen's table or
 // the image's own, a transparent colour, further images (the first is shown), no trailer, no end
@@ -229,12 +247,20 @@ TEST(Picture, AGifDamagedInsideIsRefused)
     }
 }
 
+// How a run-length coded BMP's encoder codes the background (index 0): every pixel of it; a row
+// ended by an end of line once the rest of it is background; or besides, a run of four or more
+// inside a row moved over by a delta right, the rows that are all background by a delta up, the
+// rest of a row and the start of the next by a delta up where both are background, and the
+// picture by an end of the bitmap once the rest of it is background.
+enum class Background { Coded, RowsEnded, Skipped };
+
 // The BMP file of an indexed picture of 16 colours or fewer, its rows run-length coded (RLE8, or
 // RLE4 where bits is 4): runs of one index where it repeats, absolute runs of several where it
-// does not, an end of line after each row. With rows less than the picture's, the end of the
-// bitmap comes after that many rows, the others skipped; sized: the header gives the size of the
-// coded data.
-QByteArray rleBmp(const QImage& picture, int bits, bool sized, int rows = -1)
+// does not, an end of line after each row, its background coded as given. With rows less than the
+// picture's, the end of the bitmap comes after that many rows, the others skipped; sized: the
+// header gives the size of the coded data.
+QByteArray rleBmp(const QImage& picture, int bits, bool sized, int rows = -1,
+                  Background background = Background::Coded)
 {
     const int width = picture.width();
     const int height = picture.height();
@@ -252,38 +278,80 @@ QByteArray rleBmp(const QImage& picture, int bits, bool sized, int rows = -1)
             bytes += char(0);
         return bytes;
     };
-    for (int row = 0; row < (rows < 0 ? height : rows); ++row) {
-        const int y = height - 1 - row; // the bottom row first
-        int x = 0;
-        while (x < width) {
-            int same = 1;
-            while (x + same < width && same < 255 && picture.pixelIndex(x + same, y) == picture.pixelIndex(x, y))
-                ++same;
-            if (same >= 3 || width - x < 3) {
-                runs += char(same);
-                runs += char(bits == 8 ? picture.pixelIndex(x, y) : picture.pixelIndex(x, y) * 17);
-                x += same;
+    const auto code = [&](int first, int second) {
+        runs += char(first);
+        runs += char(second);
+    };
+    // How many pixels of row `row` (from the bottom) from x on are background, up to limit.
+    const auto blank = [&](int x, int row, int limit = INT_MAX) {
+        int count = 0;
+        while (x + count < width && count < limit && picture.pixelIndex(x + count, height - 1 - row) == 0)
+            ++count;
+        return count;
+    };
+    const bool skips = background == Background::Skipped;
+    int row = 0, x = 0; // the place the stream is at: a row from the bottom and a column
+    while (row < (rows < 0 ? height : rows)) {
+        const int y = height - 1 - row;
+        if (skips && x == 0) {
+            int empty = 0; // the rows from here on that are all background
+            while (row + empty < height && blank(0, row + empty) == width)
+                ++empty;
+            if (empty > 0 && row + empty < height) {
+                code(0, 2);
+                code(0, std::min(empty, 255));
+                row += std::min(empty, 255);
                 continue;
             }
-            QList<int> indexes; // up to the next run of three alike
-            while (x < width && indexes.size() < 254
-                   && !(x + 2 < width && picture.pixelIndex(x, y) == picture.pixelIndex(x + 1, y)
-                        && picture.pixelIndex(x, y) == picture.pixelIndex(x + 2, y)))
-                indexes << picture.pixelIndex(x++, y);
-            if (indexes.size() < 3) { // too few for an absolute run
-                x -= int(indexes.size());
-                runs += char(1);
-                runs += char(bits == 8 ? picture.pixelIndex(x, y) : picture.pixelIndex(x, y) * 17);
-                ++x;
-                continue;
-            }
-            runs += char(0);
-            runs += char(indexes.size());
-            runs += pack(indexes);
         }
-        runs += QByteArray("\0\0", 2); // the end of the line
+        if (x == width || (background != Background::Coded && blank(x, row) == width - x)) {
+            int after = row + 1; // the rows after this one that are all background
+            while (skips && after < height && blank(0, after) == width)
+                ++after;
+            if (skips && after == height)
+                break; // the end of the bitmap
+            if (skips && x > 0 && x < width && row + 1 < height && blank(0, row + 1, x) == x) {
+                code(0, 2);
+                code(0, 1);
+            } else {
+                code(0, 0); // the end of the line
+                x = 0;
+            }
+            ++row;
+            continue;
+        }
+        if (skips && blank(x, row, 255) >= 4) {
+            const int moved = blank(x, row, 255);
+            code(0, 2);
+            code(moved, 0);
+            x += moved;
+            continue;
+        }
+        int same = 1;
+        while (x + same < width && same < 255 && picture.pixelIndex(x + same, y) == picture.pixelIndex(x, y))
+            ++same;
+        if (same >= 3 || width - x < 3) {
+            code(same, bits == 8 ? picture.pixelIndex(x, y) : picture.pixelIndex(x, y) * 17);
+            x += same;
+            continue;
+        }
+        QList<int> indexes; // up to the next run of three alike, or the background the row ends with
+        int next = x;
+        while (next < width && indexes.size() < 254
+               && !(next + 2 < width && picture.pixelIndex(next, y) == picture.pixelIndex(next + 1, y)
+                    && picture.pixelIndex(next, y) == picture.pixelIndex(next + 2, y))
+               && !(background != Background::Coded && blank(next, row) == width - next))
+            indexes << picture.pixelIndex(next++, y);
+        if (indexes.size() < 3) { // too few for an absolute run
+            code(1, bits == 8 ? picture.pixelIndex(x, y) : picture.pixelIndex(x, y) * 17);
+            ++x;
+            continue;
+        }
+        code(0, int(indexes.size()));
+        runs += pack(indexes);
+        x = next;
     }
-    runs += QByteArray("\0\1", 2); // the end of the bitmap
+    code(0, 1); // the end of the bitmap
     const QList<QRgb> colours = picture.colorTable();
     QByteArray bmp("BM");
     const auto dword = [&](quint32 value) {
@@ -306,18 +374,24 @@ QByteArray rleBmp(const QImage& picture, int bits, bool sized, int rows = -1)
     return bmp + runs;
 }
 
-// A picture of 16 colours with runs of one index and stretches of changing ones.
-QImage sixteenColours()
+// A picture of 16 colours, each pixel's index given by index(x, y).
+QImage sixteenColours(int width, int height, const std::function<int(int x, int y)>& index)
 {
-    QImage picture(53, 37, QImage::Format_Indexed8);
+    QImage picture(width, height, QImage::Format_Indexed8);
     QList<QRgb> colours;
     for (int i = 0; i < 16; ++i)
         colours << qRgb(i * 16, 255 - i * 16, (i * 80) % 256);
     picture.setColorTable(colours);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, x < 20 ? (x / 7 + y) % 16 : (x * 3 + y * 5) % 16);
+            picture.setPixel(x, y, index(x, y));
     return picture;
+}
+
+// A picture of 16 colours with runs of one index and stretches of changing ones.
+QImage sixteenColours()
+{
+    return sixteenColours(53, 37, [](int x, int y) { return x < 20 ? (x / 7 + y) % 16 : (x * 3 + y * 5) % 16; });
 }
 
 // BMPs of every depth Qt writes, and run-length coded ones (RLE8 and RLE4, the size of their data
@@ -389,8 +463,9 @@ QList<qsizetype> endsOfLine(const QByteArray& bmp, int bits)
 // A run-length coded BMP changed by one bit is refused, never taken with rows left blank or at a
 // size its stream does not fill: an end of line turned into an end of the bitmap, with the runs
 // of the rows after it still in the file (with the size of its data in its header or without),
-// at the first, a middle and the last but one row; and a byte of its width changed (53 to 65,589
-// pixels), its rows all ending far left of its edge.
+// at the first, a middle and the last but one row; and any bit of its width changed: a width
+// less than 53, which its runs cross, or more (55 to 65,589 pixels and further), its rows all
+// ending at one column left of its edge.
 TEST(Picture, ARunLengthCodedBmpChangedByOneBitIsRefused)
 {
     const QImage picture = sixteenColours();
@@ -405,11 +480,82 @@ TEST(Picture, ARunLengthCodedBmpChangedByOneBitIsRefused)
                 ended[ends[row] + 1] = char(1);
                 EXPECT_TRUE(qz::decodePicture(ended).isNull()) << "ended after row " << row;
             }
-            QByteArray wide = bmp;
-            wide[18 + 2] = char(1);
-            EXPECT_TRUE(qz::decodePicture(wide).isNull());
+            for (int bit = 0; bit < 32; ++bit) {
+                QByteArray wide = bmp;
+                wide[18 + bit / 8] = char(wide[18 + bit / 8] ^ (1 << bit % 8));
+                EXPECT_TRUE(qz::decodePicture(wide).isNull()) << "width's bit " << bit << " changed";
+            }
         }
 }
 
-} // namespace
+// Pictures on a background of index 0 whose rows an encoder ends early with an end of line: no
+// row reaches the right edge, and the rows end at columns of their own (a disc; a staircase), or
+// at one column where the rows above and below are background (a block).
+TEST(Picture, SoundRunLengthCodedBmpsWithRowsEndedEarlyAreDecodedWhole)
+{
+    const struct {
+        const char* name;
+        QImage picture;
+    } cases[] = {
+        {"disc", sixteenColours(57, 41, [](int x, int y) {
+             return (x - 24) * (x - 24) + (y - 20) * (y - 20) <= 18 * 18 ? 1 + (x / 4 * 3 + y * 5) % 15 : 0;
+         })},
+        {"staircase", sixteenColours(45, 33, [](int x, int y) { return x < 3 + y ? 1 + (x / 3 + y) % 15 : 0; })},
+        {"block", sixteenColours(50, 30, [](int x, int y) {
+             return x < 31 && y >= 5 && y < 25 ? 1 + (x / 6 + y) % 15 : 0;
+         })},
+    };
+    for (const auto& c : cases)
+        for (const int bits : {8, 4})
+            for (const bool sized : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1, RLE%2%3").arg(c.name).arg(bits).arg(sized ? "" : " without its size").toStdString());
+                const QByteArray bmp = rleBmp(c.picture, bits, sized, -1, Background::RowsEnded);
+                EXPECT_EQ(pixelsApart(qz::decodePicture(bmp), c.picture), 0);
+            }
+}
 
+// The pixels a run-length coded BMP skips are index 0, whatever picture was decoded before them:
+// runs of background moved over by deltas right and up, rows ended early, the bitmap ended early
+// in a row once the rest of the picture is background (a ring, a dot in it, a staircase, one row
+// that reaches the edge), and ended after 20 of 37 rows. Before each, a picture of the same size
+// in one other colour is decoded, whose memory the next decode may be given again.
+TEST(Picture, PixelsARunLengthCodedBmpSkipsAreItsColourZero)
+{
+    const QImage ringed = sixteenColours(61, 45, [](int x, int y) {
+        const int distance = (x - 22) * (x - 22) + (y - 28) * (y - 28);
+        if (y == 22)
+            return 1 + x % 15;
+        if (y >= 15 && y < 41 && distance >= 49 && distance <= 169)
+            return 1 + (x + 2 * y) % 15;
+        if (distance < 9)
+            return 7;
+        const int step = 6 + 7 * (11 - y); // the staircase, a step a row from row 11 up to row 4
+        return y >= 4 && y <= 11 && x >= step && x < step + 4 ? 12 : 0;
+    });
+    const QImage whole = sixteenColours();
+    QImage ended = whole; // the end of the bitmap after the 20 rows from the bottom
+    for (int y = 0; y < whole.height() - 20; ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            ended.setPixel(x, y, 0);
+    const struct {
+        const char* name;
+        QImage picture;
+        int rows;
+        Background background;
+        QImage expected;
+    } cases[] = {
+        {"ring", ringed, -1, Background::Skipped, ringed},
+        {"ended after 20 rows", whole, 20, Background::Coded, ended},
+    };
+    for (const auto& c : cases)
+        for (const int bits : {8, 4})
+            for (const bool sized : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1, RLE%2%3").arg(c.name).arg(bits).arg(sized ? "" : " without its size").toStdString());
+                const QByteArray bmp = rleBmp(c.picture, bits, sized, c.rows, c.background);
+                const QImage other = sixteenColours(c.picture.width(), c.picture.height(), [](int, int) { return 9; });
+                ASSERT_EQ(pixelsApart(qz::decodePicture(rleBmp(other, bits, sized)), other), 0);
+                EXPECT_EQ(pixelsApart(qz::decodePicture(bmp), c.expected), 0);
+            }
+}
+
+} // namespace

@@ -19,7 +19,7 @@ QImage decodeJpeg(const QByteArray& data);
 // decoder of the program's own); a null image when it is unreadable, too large, not read whole
 // (a file cut short before its last row, a GIF whose code stream does not give each of its
 // pixels, an RLE-coded BMP whose runs stop before its last pixel) or of a format not among
-// pictureFormats().
+// pictureFormats(). The pixels an RLE-coded BMP skips are its colour 0.
 QImage decodePicture(const QByteArray& data);
 // The formats decodePicture reads, by the names of their file endings in lower case: those of
 // which it knows how a file cut short is told, where a reader is installed (JPEG and GIF always).
