@@ -3,7 +3,8 @@
 // defaults, as a clerk's own numbers or older data left them, and the fixture of the tests that
 // the windows entering such records (the entry windows and the quick windows of the day view)
 // show them on Edit as stored, save a changed reason keeping every other column, bring a type's
-// unit and ratio only with a type the user chooses, and say why the database refused a delete.
+// unit and ratio only with a type the user chooses, and say why the database refused a delete;
+// a new overtime's patch time of a fraction of a minute.
 // The types: a leave and an overtime type proposing unit 30 and ratio 1, and a second one of
 // each proposing unit 60 and ratio 2. On either database (EitherDatabase.h).
 #include "EitherDatabase.h"
@@ -198,6 +199,25 @@ protected:
         if (&kind == &kOverTimeKind) {
             EXPECT_EQ(stored("SELECT PatchRatio, PatchTime FROM OverTimeData"), QStringList{"1.25|300"});
         }
+    }
+
+    // A new overtime of AJ from 18:00 to 20:30 entered in a window in add mode with the holder
+    // taken, Become Patch ticked at patch ratio 1.25, and OK: 150 minutes, and a patch time of
+    // 187.5 stored whole.
+    void addWithAPatchTimeOfAFraction(QWidget* form)
+    {
+        chooseType(form, "AJ");
+        typeOverAll(form, "edtFromTime", QStringLiteral("1800"));
+        typeOverAll(form, "edtToTime", QStringLiteral("2030"));
+        if (!form->findChild<QCheckBox*>(QStringLiteral("chkBecomePatch"))->isChecked())
+            click(form, "chkBecomePatch");
+        typeOverAll(form, "edtPatchRatio", QStringLiteral("1.25"));
+        typeOverAll(form, "edtReason", QStringLiteral("Stock count"));
+        const qsizetype before = shownMessages().size();
+        click(form, "btnOk");
+        EXPECT_EQ(shownMessages().mid(before), QStringList());
+        EXPECT_EQ(stored("SELECT FromTime, ToTime, TotalTime, BecomePatch, PatchRatio, PatchTime FROM OverTimeData"),
+                  QStringList{"18:00|20:30|150|1|1.25|187.5"});
     }
 
     // Delete answered Yes in a window that lists one record of the kind, its table made to
