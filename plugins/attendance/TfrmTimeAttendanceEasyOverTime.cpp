@@ -220,9 +220,7 @@ bool TfrmTimeAttendanceEasyOverTime::save()
         return false;
     leave::OverTimeRecord record;
     fillEntryRecord(record, *holder, m_totalMinutes);
-    record.becomePatch = chkBecomePatch->isChecked();
-    record.patchRatio = edtPatchRatio->text().trimmed().toDouble();
-    record.patchTime = std::trunc(m_patchMinutes);
+    leave::readPatchFields(chkBecomePatch, edtPatchRatio, m_patchMinutes, record);
     const std::optional<qint64> edited = editedDataNo();
     const leave::WriteResult result = leave::saveOverTime(m_db, record, edited, editedRecord());
     return saved(result);

@@ -830,9 +830,7 @@ bool EntryWindow::save()
         record.attendNo = code;
         record.totalTime = m_totalMinutes;
         readEntryFields(entryFields(), record);
-        record.becomePatch = chkBecomePatch->isChecked();
-        record.patchRatio = edtPatchRatio->text().trimmed().toDouble();
-        record.patchTime = m_patchTime;
+        readPatchFields(chkBecomePatch, edtPatchRatio, m_patchTime, record);
         written = saveOverTime(m_db, record, edited, read);
     }
     if (written.outcome == WriteOutcome::Changed) {

@@ -1,9 +1,10 @@
 // The quick leave and quick overtime windows, opened from the day view as the user opens them, and
 // the records of the day they list as stored (StoredEntries.h): Edit shows a record's own unit,
-// count ratio and patch ratio, and a save of a changed reason keeps every other column; only a
-// type the user chooses brings that type's unit and ratio. A delete the database refuses says why,
-// deletes nothing and leaves nothing counted as changed. On SQLite and, built for it, on a MariaDB
-// server.
+// count ratio and patch ratio, and a save of a changed reason keeps every other column, also the
+// minutes of an overtime counted otherwise (by the analysis, by older versions); only a type the
+// user chooses brings that type's unit and ratio. A new overtime stores its patch time whole. A
+// delete the database refuses says why, deletes nothing and leaves nothing counted as changed. On
+// SQLite and, built for it, on a MariaDB server.
 #include "StoredEntries.h"
 
 using namespace qztest;
@@ -96,6 +97,26 @@ TEST_F(QuickEditTest, EditShowsTheStoredRecordAndASavedReasonKeepsEveryOtherColu
             editReasonOnly(form, w.kind, c);
             click(form, "btnExit");
         }
+}
+
+TEST_F(QuickEditTest, AnOvertimeCountedOtherwiseKeepsItsMinutesThroughAnEditOfAnotherField)
+{
+    QWidget* dayView = openDay();
+    ASSERT_NE(dayView, nullptr);
+    editEachCountedEntry([&] { return openQuick(dayView, kWindows[1]); },
+                         [](QWidget* form) { click(form, "btnExit"); });
+}
+
+TEST_F(QuickEditTest, ANewOvertimeStoresAPatchTimeOfAFractionWhole)
+{
+    put("DELETE FROM OverTimeData");
+    QWidget* dayView = openDay();
+    ASSERT_NE(dayView, nullptr);
+    QWidget* form = openQuick(dayView, kWindows[1]);
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    addWithAPatchTimeOfAFraction(form);
+    click(form, "btnExit");
 }
 
 TEST_F(QuickEditTest, ATypeChosenWhileEditingBringsItsUnitAndRatio)

@@ -1,8 +1,9 @@
 // The leave and overtime entry windows and the records they list as stored (StoredEntries.h):
 // Edit shows a record's own unit, count ratio and patch ratio, and a save of a changed reason
-// keeps every other column; only a type the user chooses brings that type's unit and ratio. A
-// delete the database refuses says why, deletes nothing and leaves nothing counted as changed. On
-// SQLite and, built for it, on a MariaDB server.
+// keeps every other column, also the minutes of an overtime counted otherwise (by the analysis,
+// by older versions); only a type the user chooses brings that type's unit and ratio. A new
+// overtime stores its patch time whole. A delete the database refuses says why, deletes nothing
+// and leaves nothing counted as changed. On SQLite and, built for it, on a MariaDB server.
 #include "StoredEntries.h"
 
 using namespace qztest;
@@ -67,6 +68,32 @@ TEST_F(EntryEditTest, EditShowsTheStoredRecordAndASavedReasonKeepsEveryOtherColu
         script->answer("OK");
         closeWindow(form);
     }
+}
+
+TEST_F(EntryEditTest, AnOvertimeCountedOtherwiseKeepsItsMinutesThroughAnEditOfAnotherField)
+{
+    QWidget* form = openListing(kWindows[1]);
+    ASSERT_NE(form, nullptr);
+    editEachCountedEntry(
+        [&] {
+            click(form, "btnRefresh");
+            return form;
+        },
+        [](QWidget*) {});
+    script->answer("OK");
+    closeWindow(form);
+}
+
+TEST_F(EntryEditTest, ANewOvertimeStoresAPatchTimeOfAFractionWhole)
+{
+    put("DELETE FROM OverTimeData");
+    QWidget* form = openListing(kWindows[1]);
+    ASSERT_NE(form, nullptr);
+    click(form, "btnAdd");
+    typeOverAll(form, "edtHolderNo", QStringLiteral("H1"));
+    addWithAPatchTimeOfAFraction(form);
+    script->answer("OK");
+    closeWindow(form);
 }
 
 TEST_F(EntryEditTest, ATypeChosenWhileEditingBringsItsUnitAndRatio)

@@ -397,3 +397,68 @@ INSTANTIATE_TEST_SUITE_P(
         StoredNumberCase{"UnitWhoseRoundingNoRecordHolds", "3e9", "1", "1", {3e9, 1, 1}, kTooMany, 0, kCounted, 0, 0,
                          EntryNumber::Unit, EntryNumber::None}),
     [](const testing::TestParamInfo<StoredNumberCase>& info) { return std::string(info.param.name); });
+
+// A record's minutes counted otherwise than the rule counts them: an overtime of 18:00-19:10
+// stored with 70 minutes at unit 30 (the rule counts 60), one of 18:00-19:15 with a patch time
+// of 93 at patch ratio 1.25 (the rule counts 93.75), and a leave of 08:00-09:10 stored with 70
+// minutes at unit 30 (the rule counts 90). An entry that holds the times, unit and ratio of the
+// record keeps its minutes, and its patch time while the patch box and ratio are the record's;
+// any of them changed counts the minutes afresh, a patch time from the minutes taken.
+struct KeptMinutesCase {
+    const char* name;
+    const char* to;
+    const char* unit;
+    const char* ratio;
+    bool becomePatch;
+    const char* patchRatio;
+    bool recordPatched; // the stored overtime is the patched one
+    int totalMinutes;
+    double patchMinutes;
+};
+
+class KeptMinutes : public testing::TestWithParam<KeptMinutesCase> {};
+
+TEST_P(KeptMinutes, AreTheRecordsWhileTheEntryHoldsWhatTheyWereCountedFrom)
+{
+    const KeptMinutesCase& c = GetParam();
+    const StoredMinutes unpatched{QStringLiteral("18:00"), QStringLiteral("19:10"), 70, false, 0};
+    const StoredMinutes patched{QStringLiteral("18:00"), QStringLiteral("19:15"), 75, true, 93};
+    const StoredNumbers stored =
+        c.recordPatched ? StoredNumbers{1, 1, 1.25, patched} : StoredNumbers{30, 1, 1, unpatched};
+    const OverTimeCount count =
+        countOverTime(kDayShift, "18:00", QString::fromLatin1(c.to), QString::fromLatin1(c.unit),
+                      QString::fromLatin1(c.ratio), c.becomePatch, QString::fromLatin1(c.patchRatio), {}, stored);
+    ASSERT_EQ(count.outcome, RuleOutcome::Counted);
+    EXPECT_EQ(count.totalMinutes, c.totalMinutes);
+    EXPECT_DOUBLE_EQ(count.patchTime, c.patchMinutes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptMinutes,
+    testing::Values(KeptMinutesCase{"Unchanged", "19:10", "30", "1", false, "1", false, 70, 0},
+                    KeptMinutesCase{"NumbersWrittenOtherwise", "19:10", "30.0", "1e0", false, "1", false, 70, 0},
+                    KeptMinutesCase{"BecomePatchTicked", "19:10", "30", "1", true, "1", false, 70, 70},
+                    KeptMinutesCase{"BecomePatchTickedAtAnotherRatio", "19:10", "30", "1", true, "1.5", false, 70, 105},
+                    KeptMinutesCase{"ToChanged", "19:20", "30", "1", false, "1", false, 60, 0},
+                    KeptMinutesCase{"UnitChanged", "19:10", "15", "1", false, "1", false, 60, 0},
+                    KeptMinutesCase{"RatioChanged", "19:10", "30", "1.5", false, "1", false, 90, 0},
+                    KeptMinutesCase{"PatchUnchanged", "19:15", "1", "1", true, "1.25", true, 75, 93},
+                    KeptMinutesCase{"PatchRatioChanged", "19:15", "1", "1", true, "2", true, 75, 150},
+                    KeptMinutesCase{"PatchUnticked", "19:15", "1", "1", false, "1.25", true, 75, 0},
+                    KeptMinutesCase{"PatchedRecordsToChanged", "19:16", "1", "1", true, "1.25", true, 76, 95}),
+    [](const testing::TestParamInfo<KeptMinutesCase>& info) { return std::string(info.param.name); });
+
+TEST(KeptMinutes, AreNotTakenWithoutTheRecordsOwnOrForALeaveCountedAfresh)
+{
+    // Adding: nothing stored, the rule counts.
+    EXPECT_EQ(countOverTime(kDayShift, "18:00", "19:10", "30", "1", false, "1").totalMinutes, 60);
+    // A leave keeps its record's minutes the same way, and counts them when To changes.
+    const StoredNumbers stored{30, 1, std::nullopt,
+                               StoredMinutes{QStringLiteral("08:00"), QStringLiteral("09:10"), 70}};
+    EXPECT_EQ(countLeaveTime(kDayShift, "08:00", "09:10", "30", "1", stored).totalMinutes, 70);
+    EXPECT_EQ(countLeaveTime(kDayShift, "08:00", "09:20", "30", "1", stored).totalMinutes, 90);
+    // Times the rule refuses are refused however the record holds them.
+    const StoredNumbers inside{30, 1, 1, StoredMinutes{QStringLiteral("16:00"), QStringLiteral("19:10"), 190}};
+    EXPECT_EQ(countOverTime(kDayShift, "16:00", "19:10", "30", "1", false, "1", {}, inside).fault,
+              TimeFault::FromInsideShift);
+}

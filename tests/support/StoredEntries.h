@@ -3,7 +3,9 @@
 // defaults, as a clerk's own numbers or older data left them, and the fixture of the tests that
 // the windows entering such records (the entry windows and the quick windows of the day view)
 // show them on Edit as stored, save a changed reason keeping every other column, bring a type's
-// unit and ratio only with a type the user chooses, and say why the database refused a delete.
+// unit and ratio only with a type the user chooses, and say why the database refused a delete;
+// overtime whose minutes were counted otherwise (by the analysis, by older versions), which an
+// edit of another field keeps, and a new overtime's patch time of a fraction of a minute.
 // The types: a leave and an overtime type proposing unit 30 and ratio 1, and a second one of
 // each proposing unit 60 and ratio 2. On either database (EitherDatabase.h).
 #include "EitherDatabase.h"
@@ -11,6 +13,7 @@
 #include "WriteLock.h"
 #endif
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -18,10 +21,12 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qztest {
@@ -75,6 +80,32 @@ inline const StoredEntry kStoredEntries[] = {
      "most). Enter a smaller Count Ratio. Nothing was saved."},
     // No type is shown, and the save asks for one rather than store the type the box showed last.
     {"TypeNotOffered", "1", "1.5", "1", 180, 180, 180, "ChooseType", true},
+};
+
+// Overtime records of type AJ (unit 30, ratio 1) whose minutes were counted otherwise than the
+// entry windows count them: by the analysis, which writes its own columns alone (the rest take
+// their defaults) and does not round to the unit; by an older analysis, which counted at its
+// type's ratio but left the row's ratio 1; by an entry window, with a patch time of a fraction of
+// a minute; and by an older quick window, which cut that patch time to whole minutes. Each lies
+// after the end of the day's shift.
+struct CountedEntry {
+    const char* name;
+    const char* toTime; // from 18:00
+    int unit;
+    double countRatio;
+    int totalTime;
+    bool becomePatch;
+    double patchRatio;
+    double patchTime;
+    bool byTheAnalysis;
+};
+
+inline const CountedEntry kCountedEntries[] = {
+    {"ByTheAnalysisNotRoundedToItsUnit", "19:10", 30, 1, 70, false, 1, 0, true},
+    {"ByTheAnalysisAtItsTypesRatio", "19:10", 30, 1.5, 105, false, 1, 0, true},
+    {"ByAnOlderAnalysisAtItsTypesRatio", "19:00", 30, 1, 90, false, 1, 0, true},
+    {"ByAnEntryWithAPatchTimeOfAFraction", "19:15", 1, 1, 75, true, 1.25, 93.75, false},
+    {"ByAnOlderQuickWindowWithThePatchTimeCut", "19:15", 1, 1, 75, true, 1.25, 93, false},
 };
 
 // The record of the case for holder H1 of department D1 on the day: its statement and values.
@@ -136,6 +167,17 @@ inline std::vector<DeleteRefusal> deleteRefusals()
 #else
     return {DeleteRefusal::Trigger, DeleteRefusal::WriteLock};
 #endif
+}
+
+// Clicks into a box and leaves it with Tab, as a user does who passes through it.
+inline void passThrough(QWidget* form, const char* name)
+{
+    auto* box = form->findChild<QWidget*>(QLatin1String(name));
+    ASSERT_NE(box, nullptr) << name;
+    QApplication::setActiveWindow(form->window());
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), box) << name;
+    QTest::keyClick(box, Qt::Key_Tab);
 }
 
 class StoredEntryTest : public EitherDatabaseTest {
@@ -247,6 +289,90 @@ protected:
             EXPECT_EQ(stored("SELECT PatchRatio, PatchTime FROM OverTimeData"), QStringList{"1.25|300"});
         }
     }
+
+    // Stores the case's overtime alone, as its writer wrote it.
+    void storeAlone(const CountedEntry& c)
+    {
+        put("DELETE FROM OverTimeData");
+        if (c.byTheAnalysis)
+            put("INSERT INTO OverTimeData (HolderNo, OverTimeDate, FromTime, ToTime, AttendNo, Unit, CountRatio, "
+                "TotalTime, MealTimes, MealPeriod, Reason, AutoMark) "
+                "VALUES ('H1', ?, '18:00', ?, 'AJ', ?, ?, ?, 0, 0, 'Auto overtime after work', 1)",
+                {day, QLatin1String(c.toTime), c.unit, c.countRatio, c.totalTime});
+        else
+            put("INSERT INTO OverTimeData (HolderNo, OverTimeDate, FromTime, ToTime, AttendNo, Unit, CountRatio, "
+                "TotalTime, BecomePatch, PatchRatio, PatchTime, Reason, Confirm) "
+                "VALUES ('H1', ?, '18:00', ?, 'AJ', ?, ?, ?, ?, ?, ?, 'Flu', 0)",
+                {day, QLatin1String(c.toTime), c.unit, c.countRatio, c.totalTime, c.becomePatch ? 1 : 0,
+                 c.patchRatio, c.patchTime});
+    }
+
+    // Each case's overtime stored alone, listed in a window (listed() shows it and gives the
+    // window), edited with a reason typed and, where the record is no patch holiday, with Become
+    // Patch ticked, and the window left (left()).
+    void editEachCountedEntry(const std::function<QWidget*()>& listed, const std::function<void(QWidget*)>& left)
+    {
+        for (const CountedEntry& c : kCountedEntries)
+            for (const bool tickBecomePatch : {false, true}) {
+                if (tickBecomePatch && c.becomePatch)
+                    continue;
+                SCOPED_TRACE(std::string(c.name) + (tickBecomePatch ? " Become Patch ticked" : " reason typed"));
+                storeAlone(c);
+                QWidget* form = listed();
+                ASSERT_NE(form, nullptr);
+                editKeepsTheCountedMinutes(form, c, tickBecomePatch);
+                left(form);
+            }
+    }
+
+    // Edit in a window that lists the case's overtime alone, the From and To boxes passed
+    // through, a reason typed (or, where the record is no patch holiday, Become Patch ticked) and
+    // OK: the total box goes on showing the record's minutes, and the save keeps them, and the
+    // patch time with them; a ticked Become Patch counts the patch time from the minutes kept.
+    void editKeepsTheCountedMinutes(QWidget* form, const CountedEntry& c, bool tickBecomePatch)
+    {
+        const QStringList columns = stored(QLatin1String(kOverTimeKind.columns));
+        click(form, "btnEdit");
+        ASSERT_EQ(modeText(form), "Edit Mode");
+        const QString shownTotal = text(form, "edtTotalTime");
+        passThrough(form, "edtFromTime");
+        passThrough(form, "edtToTime");
+        if (tickBecomePatch)
+            click(form, "chkBecomePatch");
+        else
+            typeOverAll(form, "edtReason", QStringLiteral("Stock count"));
+        EXPECT_EQ(text(form, "edtTotalTime"), shownTotal);
+        const qsizetype before = shownMessages().size();
+        click(form, "btnOk");
+        EXPECT_EQ(shownMessages().mid(before), QStringList());
+        if (!tickBecomePatch) {
+            EXPECT_EQ(stored(QLatin1String(kOverTimeKind.columns)), columns);
+            EXPECT_EQ(stored("SELECT Reason FROM OverTimeData"), QStringList{"Stock count"});
+        } else {
+            EXPECT_EQ(stored("SELECT TotalTime, BecomePatch, PatchTime FROM OverTimeData"),
+                      QStringList{QStringLiteral("%1|1|%1").arg(c.totalTime)});
+        }
+    }
+
+    // A new overtime of AJ from 18:00 to 20:30 entered in a window in add mode with the holder
+    // taken, Become Patch ticked at patch ratio 1.25, and OK: 150 minutes, and a patch time of
+    // 187.5 stored whole.
+    void addWithAPatchTimeOfAFraction(QWidget* form)
+    {
+        chooseType(form, "AJ");
+        typeOverAll(form, "edtFromTime", QStringLiteral("1800"));
+        typeOverAll(form, "edtToTime", QStringLiteral("2030"));
+        if (!form->findChild<QCheckBox*>(QStringLiteral("chkBecomePatch"))->isChecked())
+            click(form, "chkBecomePatch");
+        typeOverAll(form, "edtPatchRatio", QStringLiteral("1.25"));
+        typeOverAll(form, "edtReason", QStringLiteral("Stock count"));
+        const qsizetype before = shownMessages().size();
+        click(form, "btnOk");
+        EXPECT_EQ(shownMessages().mid(before), QStringList());
+        EXPECT_EQ(stored("SELECT FromTime, ToTime, TotalTime, BecomePatch, PatchRatio, PatchTime FROM OverTimeData"),
+                  QStringList{"18:00|20:30|150|1|1.25|187.5"});
+    }
+
 
     // Delete answered Yes in a window that lists one record of the kind, the database made to
     // refuse the delete: the box says why, and the record stays. The refusal ends afterwards.

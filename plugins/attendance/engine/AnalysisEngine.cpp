@@ -172,8 +172,10 @@ void AnalysisEngine::addOvertime(int holder, const QDate& day, int fh, int fm, i
     r.attendNo = code;
     r.reason = reason;
     r.unit = m_in.types.unitOf(code);
-    const float ratio = m_in.types.ratioOf(code);
-    r.totalTime = int(std::trunc(float(clockMinutesBetween(fh, fm, th, tm)) * ratio));
+    // The minutes are counted in single precision; the row keeps the ratio as the type holds it,
+    // so that it says how its minutes were counted.
+    r.countRatio = m_in.types.ratioOf(code);
+    r.totalTime = int(std::trunc(float(clockMinutesBetween(fh, fm, th, tm)) * float(r.countRatio)));
     m_overtime.push_back(std::move(p));
 }
 

@@ -471,7 +471,8 @@ void AnalysisLoader::loadTypes(AnalysisInput& in)
         AttendTypeInfo t;
         t.attendNo = q.value(0).toString();
         t.unit = q.value(1).toInt() > 0 ? q.value(1).toInt() : 1;
-        t.countRatio = q.value(2).toFloat() > 0 ? q.value(2).toFloat() : 1.0f;
+        const double ratio = q.value(2).toDouble();
+        t.countRatio = float(ratio) > 0 ? ratio : 1.0;
         t.group = int(q.value(3).toDouble());
         types.push_back(std::move(t));
     }

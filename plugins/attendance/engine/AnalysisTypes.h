@@ -259,6 +259,7 @@ struct OverTimeRecord {
     QDate overTimeDate;
     QString fromTime, toTime, attendNo, reason;
     int unit = 1;
+    double countRatio = 1; // the type's ratio the minutes were counted with
     int totalTime = 0;
     int mealTimes = 0;
     int mealPeriod = 0;

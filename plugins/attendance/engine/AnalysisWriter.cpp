@@ -246,12 +246,12 @@ WriteCounts AnalysisWriter::writeRecords(const AnalysisOutput& out)
     RowBatch overtime(m_session, QStringLiteral("OverTimeData"),
                       {QStringLiteral("HolderNo"), QStringLiteral("OverTimeDate"), QStringLiteral("FromTime"),
                        QStringLiteral("ToTime"), QStringLiteral("AttendNo"), QStringLiteral("Unit"),
-                       QStringLiteral("TotalTime"), QStringLiteral("MealTimes"), QStringLiteral("MealPeriod"),
-                       QStringLiteral("Reason")},
+                       QStringLiteral("CountRatio"), QStringLiteral("TotalTime"), QStringLiteral("MealTimes"),
+                       QStringLiteral("MealPeriod"), QStringLiteral("Reason")},
                       {{QStringLiteral("AutoMark"), QStringLiteral("1")}});
     for (const OverTimeRecord& r : out.overtime) {
-        overtime.add({r.holderNo.trimmed(), r.overTimeDate, r.fromTime, r.toTime, r.attendNo, r.unit, r.totalTime,
-                      r.mealTimes, r.mealPeriod, text(r.reason)});
+        overtime.add({r.holderNo.trimmed(), r.overTimeDate, r.fromTime, r.toTime, r.attendNo, r.unit, r.countRatio,
+                      r.totalTime, r.mealTimes, r.mealPeriod, text(r.reason)});
         ++counts.overtimeRows;
     }
     overtime.flush();

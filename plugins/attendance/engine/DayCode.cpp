@@ -29,10 +29,10 @@ int AttendTypes::unitOf(const QString& code) const
     return t && t->unit > 0 ? t->unit : 1;
 }
 
-float AttendTypes::ratioOf(const QString& code) const
+double AttendTypes::ratioOf(const QString& code) const
 {
     const AttendTypeInfo* t = find(code);
-    return t && t->countRatio > 0 ? t->countRatio : 1.0f;
+    return t && float(t->countRatio) > 0 ? t->countRatio : 1.0;
 }
 
 void DaySlots::reset()

@@ -15,7 +15,7 @@ inline const QString kBlankSlot = QStringLiteral("  ");
 struct AttendTypeInfo {
     QString attendNo;
     int unit = 1;          // AttendUnit, at least 1
-    float countRatio = 1;  // CountRatio, 1 when not above 0
+    double countRatio = 1; // CountRatio as stored; 1 when not above 0 in single precision
     int group = 0;         // 0 status, 1 overtime, 3 leave
 };
 
@@ -29,7 +29,7 @@ public:
     // Group of the first of the leading run of named types with this exact code, or -1.
     int composeGroup(const QString& code) const { return m_composeGroups.value(code, -1); }
     int unitOf(const QString& code) const;
-    float ratioOf(const QString& code) const;
+    double ratioOf(const QString& code) const;
 
 private:
     std::vector<AttendTypeInfo> m_types;

@@ -9,6 +9,7 @@
 #include "qz/plugin/SectionTexts.h"
 #include "qz/records/TimeBox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -101,6 +102,14 @@ void readEntryFields(const EntryFields& fields, EntryRecord& record)
     record.unit = fields.unit->text().trimmed().toDouble();
     record.countRatio = fields.countRatio->text().trimmed().toDouble();
     record.reason = fields.reason->text();
+}
+
+void readPatchFields(const QCheckBox* becomePatch, const QLineEdit* patchRatio, double patchMinutes,
+                     OverTimeRecord& record)
+{
+    record.becomePatch = becomePatch->isChecked();
+    record.patchRatio = patchRatio->text().trimmed().toDouble();
+    record.patchTime = patchMinutes;
 }
 
 void showColumnsInOrder(QTableView* grid, const QSqlRecord& record, const QStringList& shown)

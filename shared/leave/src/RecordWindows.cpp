@@ -350,7 +350,18 @@ StoredNumbers RecordEntryWindow::editedNumbers() const
         const int index = m_shownRecord.indexOf(QLatin1String(column));
         return index < 0 ? std::nullopt : std::optional<double>(m_shownRecord.value(index).toDouble());
     };
-    return {number("Unit"), number("CountRatio"), number("PatchRatio")};
+    StoredNumbers stored{number("Unit"), number("CountRatio"), number("PatchRatio")};
+    // The record's minutes were counted from its day's shift and its type as well: they are the
+    // record's while the entry keeps both.
+    const QString dayColumn = m_shownRecord.contains(QStringLiteral("LeaveDate")) ? QStringLiteral("LeaveDate")
+                                                                                   : QStringLiteral("OverTimeDate");
+    const auto column = [this](const char* name) { return m_shownRecord.value(QLatin1String(name)); };
+    if (m_date->date() == m_shownRecord.value(dayColumn).toDate()
+        && chosenTypeCode(cmbType).compare(column("AttendNo").toString().trimmed(), Qt::CaseInsensitive) == 0)
+        stored.minutes = StoredMinutes{column("FromTime").toString(), column("ToTime").toString(),
+                                       column("TotalTime").toInt(), column("BecomePatch").toInt() != 0,
+                                       column("PatchTime").toDouble()};
+    return stored;
 }
 
 void RecordEntryWindow::offerSaveEdit()

@@ -30,6 +30,24 @@ bool outsideUnlessStored(const QString& text, const NumberRange& range, const st
     return outsideRange(text, range) && !holdsStored(text, stored);
 }
 
+// Whether a time box holds the record's time.
+bool holdsStoredTime(const QString& text, const QString& stored)
+{
+    const std::optional<int> time = parseClock(text);
+    return time && time == parseClock(stored);
+}
+
+// The record's minutes where the entry still holds everything they were counted from.
+const StoredMinutes* keptMinutes(const QString& from, const QString& to, const QString& unit, const QString& ratio,
+                                 const StoredNumbers& stored)
+{
+    const std::optional<StoredMinutes>& minutes = stored.minutes;
+    return minutes && holdsStoredTime(from, minutes->from) && holdsStoredTime(to, minutes->to)
+            && holdsStored(unit, stored.unit) && holdsStored(ratio, stored.countRatio)
+        ? &*minutes
+        : nullptr;
+}
+
 } // namespace
 
 double unitOrOne(const QString& unitText)
@@ -127,8 +145,10 @@ LeaveCount countLeaveTime(const ShiftDay& shift, const QString& fromText, const 
         result.number = unitPassed ? EntryNumber::Unit : EntryNumber::CountRatio;
         return result;
     }
+    // The record's own minutes where the entry holds what they were counted from.
+    const StoredMinutes* kept = keptMinutes(fromText, toText, unitText, ratioText, stored);
     result.outcome = RuleOutcome::Counted;
-    result.totalMinutes = int(total);
+    result.totalMinutes = kept ? kept->total : int(total);
     return result;
 }
 
@@ -177,8 +197,12 @@ OverTimeCount countOverTime(const ShiftDay& shift, const QString& fromText, cons
     }
     const double unit = unitOrOne(unitText);
     const double minutes = roundedProduct(ratioOrOne(ratioText), span);
-    const double total = std::floor(minutes / unit) * unit;
+    const double counted = std::floor(minutes / unit) * unit;
     result.span = span;
+    // The record's own minutes where the entry holds what they were counted from, unless the
+    // count refuses the entry.
+    const StoredMinutes* kept = keptMinutes(fromText, toText, unitText, ratioText, stored);
+    const double total = kept && kRecordMinutesRange.holds(counted) ? kept->total : counted;
 
     bool ok = false;
     double patchRatio = patchRatioText.trimmed().toDouble(&ok);
@@ -186,7 +210,11 @@ OverTimeCount countOverTime(const ShiftDay& shift, const QString& fromText, cons
         patchRatio = 0;
     if (patchRatio < 0)
         patchRatio = 1;
-    const double patchTime = becomePatch && patchRatio != 0 ? roundedProduct(patchRatio, total) : 0.0;
+    // The patch time of the TotalTime taken, or the record's own with its patch box and ratio.
+    const bool patchKept = kept && becomePatch && kept->becomePatch && holdsStored(patchRatioText, stored.patchRatio);
+    const double patchTime = patchKept ? kept->patchTime
+        : becomePatch && patchRatio != 0 ? roundedProduct(patchRatio, total)
+                                         : 0.0;
     if (!kRecordMinutesRange.holds(total) || !kRecordMinutesRange.holds(patchTime)) {
         result.outcome = RuleOutcome::MinutesOutOfRange;
         result.number = kRecordMinutesRange.holds(total) && outsideRange(patchRatioText, kRatioRange)

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -52,6 +53,10 @@ struct EntryFields {
 };
 // Times (empty when left blank), unit and ratio trimmed, the reason as typed.
 void readEntryFields(const EntryFields& fields, EntryRecord& record);
+// The patch columns of an overtime: the patch box, the ratio as typed, and the patch minutes the
+// time rule gave, with their fraction (PatchTime is not rounded).
+void readPatchFields(const QCheckBox* becomePatch, const QLineEdit* patchRatio, double patchMinutes,
+                     OverTimeRecord& record);
 
 // The From and To boxes of an entry with the labels that name them in the window.
 struct TimeBoxes {

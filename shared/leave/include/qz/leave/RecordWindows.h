@@ -161,7 +161,9 @@ protected:
     // mode the fields keep the record being edited when the list moves on).
     QSqlRecord shownListedRecord() const;
     // The unit and ratios of the record being edited as stored, which its boxes keep beyond the
-    // ranges of a typed number; none when no record is edited.
+    // ranges of a typed number, and its minutes while the entry keeps its day and type, which the
+    // counts keep where the entry's times and numbers are still the record's; none when no record
+    // is edited.
     StoredNumbers editedNumbers() const;
 
     // The list's row the fields were last loaded from, as read: an edit saves into this record

@@ -36,14 +36,30 @@ enum class TimeFault {
     ToInsideShift,
 };
 
+// The minutes of the record an entry edits, as stored, and the times they were counted from.
+struct StoredMinutes {
+    QString from;
+    QString to;
+    int total = 0;          // TotalTime
+    bool becomePatch = false;
+    double patchTime = 0;   // PatchTime
+};
+
 // The unit and ratios of the record an entry edits, as stored; none when the entry adds one. A
 // box that still holds its record's number is not held to the range a typed number takes: older
 // data keep their numbers through an edit of another field, and the counts take such a number as
 // they take one within its range.
+// With the record's minutes (given while the entry keeps the record's day and type), an entry
+// whose times, unit and count ratio are still the record's keeps its TotalTime instead of
+// counting it again, and its PatchTime too while the patch box and ratio are the record's; a
+// patch time that is counted is counted from the TotalTime kept. So a record whose minutes were
+// counted otherwise (by the analysis, or by an older version) keeps them through an edit of
+// another field. The entry is still held to the rule: times or numbers it refuses are refused.
 struct StoredNumbers {
     std::optional<double> unit;
     std::optional<double> countRatio;
     std::optional<double> patchRatio;
+    std::optional<StoredMinutes> minutes = std::nullopt;
 };
 
 // A unit text below 1 (or not a number) counts as 1 minute, a unit with a fraction its whole
