@@ -5,6 +5,7 @@
 // as it was.
 #include "DamagedSqlite.h"
 #include "EngineDatabase.h"
+#include "SqliteWriter.h"
 
 #include "qz/SqliteFile.h"
 #include "qz/punchimport/PunchImport.h"
@@ -768,6 +769,71 @@ TEST_F(PunchImportTest, ASourceAnotherProgramKeepsLockedIsInUse)
     ImportCounts counts;
     ASSERT_EQ(import(file, &counts), ImportError::None) << m_lastError.toStdString();
     EXPECT_EQ(counts.punchesSelected, 10);
+}
+
+// A source that another program writes while it is imported, in rollback-journal mode and in WAL
+// mode: the program moves ten punches of 2026-03-05 to the end of the table in each commit (so
+// every committed state holds the day's 400), told to do so while the import reads the punches,
+// every 50 punches read, just after another import in this program has opened the same file
+// (and closed it). The read holds SQLite's lock on the file from its first row to its last:
+// without a log, each of those commits waits (here it gives up at once, "database is locked");
+// in WAL mode each commits, and the import keeps the log's frames it reads (a checkpoint that
+// restarts the log cannot complete). Either way the import stores the state it began to read
+// whole, and calls nothing damaged. Once the import has ended, the commit goes through and the
+// log restarts.
+TEST_F(PunchImportTest, ASourceAnotherProgramWritesIsReadInTheStateItsReadBegan)
+{
+    QTemporaryDir dir;
+    const QString move = qztest::moveTenRows("IOData", "IODate", "2026-03-05");
+    const QString restart = QStringLiteral("PRAGMA wal_checkpoint(RESTART);");
+    const struct {
+        const char* journal;
+        QString whileRead;    // what the other program does while the import reads
+        const char* answered; // how its answers begin while the import reads
+        QString afterRead;
+        const char* answeredAfter;
+    } cases[] = {
+        {"DELETE", move, "error 5 database is locked", move, "ok"},
+        {"WAL", move + restart, "ok 1|", restart, "ok 0|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.journal);
+        const QString file = dir.filePath(QStringLiteral("source-%1.db").arg(QLatin1String(c.journal)));
+        writePunchSource(file, 6000);
+        qztest::SqliteWriter writer(file);
+        ASSERT_EQ(writer.run(QStringLiteral("PRAGMA journal_mode = %1; PRAGMA wal_autocheckpoint = 0;").arg(QLatin1String(c.journal))),
+                  QStringLiteral("ok %1,0").arg(QString::fromLatin1(c.journal).toLower()));
+        ASSERT_EQ(writer.run(move), QStringLiteral("ok"));
+        for (const auto& [selection, punches] : {std::pair{PunchSelection{false, QDate(2026, 3, 5), QDate(2026, 3, 5)}, 400},
+                                                 {PunchSelection{}, 6000}}) {
+            SourceDatabase source(kReader);
+            QString error;
+            ASSERT_EQ(source.open(file, QString(), &error), SourceOpenError::None) << error.toStdString();
+            QStringList answers;
+            const auto write = [&](Pass pass, int done, int) {
+                if (pass != Pass::Punches || done % 50 != 1)
+                    return;
+                {
+                    SourceDatabase other(kReader);
+                    QString opened;
+                    EXPECT_EQ(other.open(file, QString(), &opened), SourceOpenError::None) << opened.toStdString();
+                }
+                answers << writer.run(c.whileRead);
+                if (answers.back().startsWith(QLatin1String("error")))
+                    writer.run(QStringLiteral("ROLLBACK"));
+            };
+            ImportCounts counts;
+            EXPECT_EQ(importSource(m_main.db(), source.db(), selection, &counts, &error, write), ImportError::None)
+                << error.toStdString();
+            EXPECT_EQ(counts.punchesSelected, punches);
+            EXPECT_EQ(counts.appended + counts.skipped, punches);
+            EXPECT_EQ(answers.size(), (punches + 49) / 50);
+            for (const QString& answer : answers)
+                EXPECT_TRUE(answer.startsWith(QLatin1String(c.answered))) << answer.toStdString();
+            EXPECT_TRUE(writer.run(c.afterRead).startsWith(QLatin1String(c.answeredAfter)));
+            EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData WHERE IODate = '2026-03-05'"), QStringList{"400"});
+        }
+    }
 }
 
 // A source in WAL mode in a folder this user may not write, without the shared-memory index that
