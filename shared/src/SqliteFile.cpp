@@ -152,6 +152,10 @@ struct SourceState {
     // (which changes at each commit to the log). Empty where the file cannot be told (no such
     // file, or no longer the one under its name).
     QByteArray identity;
+    // The same without the change times, which tells the commits to the file and its log alone: a
+    // program of the administrator's changes the log's change time by merely opening it (SQLite
+    // gives it the file's owner again).
+    QByteArray commits;
     // Whether the newest change time of the file and its log has settled: every write after this
     // look then changes the identity, whatever wrote it (no program can set a change time).
     bool settled = false;
@@ -189,23 +193,29 @@ SourceState sourceState(sqlite3* connection)
         return state;
     const QByteArray path(name);
     qint64 newestChange = 0;
+    const auto add = [&](const QByteArray& part) {
+        state.identity += part;
+        state.commits += part;
+    };
     for (const char* suffix : {"", "-wal"}) {
         struct stat info {};
         if (::stat((path + suffix).constData(), &info) != 0) {
             if (!*suffix)
                 return {};
-            state.identity += "- ";
+            add("- ");
             continue;
         }
         for (const qint64 value : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
-                                   qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)})
+                                   qint64(info.st_mtim.tv_nsec)})
+            add(QByteArray::number(value) + ' ');
+        for (const qint64 value : {qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)})
             state.identity += QByteArray::number(value) + ' ';
         newestChange = std::max(newestChange, qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec);
     }
     QByteArray head;
     if (!readHead(file, 100, &head))
         return {};
-    state.identity += head.toHex() + ' ';
+    add(head.toHex() + ' ');
     // In WAL mode (read version 2), once the connection has read: the log's header, and the
     // header of the log's index, which SQLite writes through shared memory (leaving the index
     // file's times behind) and which this reads where SQLite has mapped it.
@@ -213,7 +223,7 @@ SourceState sourceState(sqlite3* connection)
     QByteArray logHead;
     if (head.at(19) == 2 && sqlite3_file_control(connection, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK
         && readHead(log, 32, &logHead)) {
-        state.identity += logHead.toHex() + ' ';
+        add(logHead.toHex() + ' ');
         struct stat info {};
         void volatile* index = nullptr;
         if (::stat((path + "-shm").constData(), &info) == 0 && file->pMethods->iVersion >= 2 && file->pMethods->xShmMap
@@ -221,7 +231,7 @@ SourceState sourceState(sqlite3* connection)
             QByteArray header(kLogIndexHeader, '\0');
             for (int i = 0; i < kLogIndexHeader; ++i)
                 header[i] = static_cast<const volatile char*>(index)[i];
-            state.identity += header.toHex() + ' ';
+            add(header.toHex() + ' ');
         }
     }
     struct timespec now {};
@@ -329,6 +339,18 @@ bool readFileStart(const QString& path, int size, QByteArray* bytes, QString* er
     bytes->clear();
     *error = failure != 0 ? QString::fromLocal8Bit(std::strerror(failure)) : QString::fromUtf8(sqlite3_errstr(result));
     return false;
+}
+
+QByteArray sqliteFileState(const QString& path)
+{
+    sqlite3* connection = nullptr;
+    QByteArray commits;
+    // A read opens the log and its index where the file has them (its headers are read there).
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_exec(connection, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK)
+        commits = sourceState(connection).commits;
+    sqlite3_close(connection);
+    return commits;
 }
 
 bool execSourceRead(QSqlQuery& q, const QString& sql, const QVariantList& values)

@@ -28,6 +28,13 @@ bool readFileStart(const QString& path, int size, QByteArray* bytes, QString* er
 // Whether bytes, the first of a file, are those that every SQLite database file starts with.
 bool startsAsSqliteDatabase(const QByteArray& bytes);
 
+// What tells one committed state of the SQLite file at path from another, what its write-ahead
+// log holds included: the file's and the log's identity, size and modification time and the
+// headers of the file, its log and the log's index as SQLite reads them, looked at through a
+// read-only connection of its own. Any commit gives another state. Empty where the file cannot
+// be told.
+QByteArray sqliteFileState(const QString& path);
+
 // What keeps an SQLite file from being read, as a failed statement on it tells it.
 enum class SqliteFault {
     None,
