@@ -236,8 +236,7 @@ TEST_F(AutoImporterTest, EventsHeldInTheLogOfAnOpenSourceAreImported)
 {
     qztest::writeEventFile(m_settings.path, qztest::EventDamage::None);
     qztest::SqliteWriter writer(m_settings.path);
-    ASSERT_EQ(writer.run(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; PRAGMA synchronous = OFF;")),
-              QStringLiteral("ok wal,0"));
+    ASSERT_EQ(writer.journal("WAL"), QStringLiteral("ok wal,0"));
     ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();
     EXPECT_EQ(m_counts.stored, 4400);
     const qint64 fileSize = QFileInfo(m_settings.path).size();

@@ -435,26 +435,13 @@ TEST_F(EventImportTest, ASourceWhoseTableDisagreesWithAnyOfItsIndexesIsRefusedAs
 // it has ended, the commit goes through and the log restarts.
 TEST_F(EventImportTest, ASourceItsProgramWritesIsReadInTheStateItsReadBegan)
 {
-    const QString move = qztest::moveTenRows("IOData", "IODate", "2026-03-05");
-    const QString restart = QStringLiteral("PRAGMA wal_checkpoint(RESTART);");
-    const struct {
-        const char* journal;
-        QString whileRead;    // what the program does while the import reads
-        const char* answered; // how its answers begin while the import reads
-        QString afterRead;
-        const char* answeredAfter;
-    } cases[] = {
-        {"DELETE", move, "error 5 database is locked", move, "ok"},
-        {"WAL", move + restart, "ok 1|", restart, "ok 0|"},
-    };
-    for (const auto& c : cases) {
+    for (const qztest::WriteWhileRead& c : qztest::writesWhileRead("IOData", "IODate", "2026-03-05")) {
         SCOPED_TRACE(c.journal);
         const QString file = m_folder.filePath(QStringLiteral("events-%1.db").arg(QLatin1String(c.journal)));
         qztest::writeEventFile(file, qztest::EventDamage::None);
         qztest::SqliteWriter writer(file);
-        ASSERT_EQ(writer.run(QStringLiteral("PRAGMA journal_mode = %1; PRAGMA wal_autocheckpoint = 0;").arg(QLatin1String(c.journal))),
-                  QStringLiteral("ok %1,0").arg(QString::fromLatin1(c.journal).toLower()));
-        ASSERT_EQ(writer.run(move), QStringLiteral("ok"));
+        ASSERT_EQ(writer.journal(c.journal), QStringLiteral("ok %1,0").arg(QString::fromLatin1(c.journal).toLower()));
+        ASSERT_EQ(writer.run(qztest::moveTenRows("IOData", "IODate", "2026-03-05")), QStringLiteral("ok"));
         for (const auto& [from, to, events] : {std::tuple{QDate(2026, 3, 5), QDate(2026, 3, 5), 400},
                                                {QDate(2026, 3, 1), QDate(2026, 3, 31), 6000}}) {
             qz::accessimport::SourceSettings settings;
@@ -466,9 +453,7 @@ TEST_F(EventImportTest, ASourceItsProgramWritesIsReadInTheStateItsReadBegan)
             const auto write = [&](int done, int) {
                 if (done % 50 != 1)
                     return;
-                answers << writer.run(c.whileRead);
-                if (answers.back().startsWith(QLatin1String("error")))
-                    writer.run(QStringLiteral("ROLLBACK"));
+                answers << writer.runOrRollBack(c.whileRead);
             };
             EventCounts counts;
             FailedSide side = FailedSide::Main;

@@ -784,26 +784,13 @@ TEST_F(PunchImportTest, ASourceAnotherProgramKeepsLockedIsInUse)
 TEST_F(PunchImportTest, ASourceAnotherProgramWritesIsReadInTheStateItsReadBegan)
 {
     QTemporaryDir dir;
-    const QString move = qztest::moveTenRows("IOData", "IODate", "2026-03-05");
-    const QString restart = QStringLiteral("PRAGMA wal_checkpoint(RESTART);");
-    const struct {
-        const char* journal;
-        QString whileRead;    // what the other program does while the import reads
-        const char* answered; // how its answers begin while the import reads
-        QString afterRead;
-        const char* answeredAfter;
-    } cases[] = {
-        {"DELETE", move, "error 5 database is locked", move, "ok"},
-        {"WAL", move + restart, "ok 1|", restart, "ok 0|"},
-    };
-    for (const auto& c : cases) {
+    for (const qztest::WriteWhileRead& c : qztest::writesWhileRead("IOData", "IODate", "2026-03-05")) {
         SCOPED_TRACE(c.journal);
         const QString file = dir.filePath(QStringLiteral("source-%1.db").arg(QLatin1String(c.journal)));
         writePunchSource(file, 6000);
         qztest::SqliteWriter writer(file);
-        ASSERT_EQ(writer.run(QStringLiteral("PRAGMA journal_mode = %1; PRAGMA wal_autocheckpoint = 0;").arg(QLatin1String(c.journal))),
-                  QStringLiteral("ok %1,0").arg(QString::fromLatin1(c.journal).toLower()));
-        ASSERT_EQ(writer.run(move), QStringLiteral("ok"));
+        ASSERT_EQ(writer.journal(c.journal), QStringLiteral("ok %1,0").arg(QString::fromLatin1(c.journal).toLower()));
+        ASSERT_EQ(writer.run(qztest::moveTenRows("IOData", "IODate", "2026-03-05")), QStringLiteral("ok"));
         for (const auto& [selection, punches] : {std::pair{PunchSelection{false, QDate(2026, 3, 5), QDate(2026, 3, 5)}, 400},
                                                  {PunchSelection{}, 6000}}) {
             SourceDatabase source(kReader);
@@ -818,9 +805,7 @@ TEST_F(PunchImportTest, ASourceAnotherProgramWritesIsReadInTheStateItsReadBegan)
                     QString opened;
                     EXPECT_EQ(other.open(file, QString(), &opened), SourceOpenError::None) << opened.toStdString();
                 }
-                answers << writer.run(c.whileRead);
-                if (answers.back().startsWith(QLatin1String("error")))
-                    writer.run(QStringLiteral("ROLLBACK"));
+                answers << writer.runOrRollBack(c.whileRead);
             };
             ImportCounts counts;
             EXPECT_EQ(importSource(m_main.db(), source.db(), selection, &counts, &error, write), ImportError::None)
