@@ -17,9 +17,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <latch>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
@@ -145,45 +147,92 @@ QString openedFile(const QSqlDatabase& db)
 // What tells one state of an SQLite file from another.
 struct SourceState {
     // The file's and its write-ahead log's device, inode, size, modification and change times,
-    // the file's header (its change counter counts each commit without a log), the log's header
-    // (which changes at each restart of the log) and the header of the log's index (which changes
-    // at each commit to the log). Empty where the file cannot be told (no such file).
+    // the file's header (its change counter counts each commit without a log), and in WAL mode the
+    // log's header (which changes at each restart of the log) and the header of the log's index
+    // (which changes at each commit to the log). Empty where the file cannot be told (no such
+    // file, or no longer the one under its name).
     QByteArray identity;
+    // The same without the change times, which tells the commits to the file and its log alone: a
+    // program of the administrator's changes the log's change time by merely opening it (SQLite
+    // gives it the file's owner again).
+    QByteArray commits;
     // Whether the newest change time of the file and its log has settled: every write after this
     // look then changes the identity, whatever wrote it (no program can set a change time).
     bool settled = false;
 };
 
-SourceState sourceState(const QString& path)
+// The bytes of a page of the log's index as SQLite maps it; the index's header is its first 96
+// bytes (the same 48 twice, so that a reader tells one being written).
+constexpr int kLogIndexPage = 32768;
+constexpr int kLogIndexHeader = 96;
+
+// Reads the first size bytes of an open file of SQLite's into bytes (zeros past its end); false
+// where it cannot.
+bool readHead(sqlite3_file* file, int size, QByteArray* bytes)
+{
+    if (!file || !file->pMethods)
+        return false;
+    bytes->resize(size);
+    const int read = file->pMethods->xRead(file, bytes->data(), size, 0);
+    return read == SQLITE_OK || read == SQLITE_IOERR_SHORT_READ;
+}
+
+// The state of the main database of the SQLite connection: the file and its log by their names
+// (stat opens neither) and their headers through the connection's own files, never through a
+// descriptor of this program's, whose closing would end the locks SQLite holds on the file (its
+// read lock on the database, or on the log's index in WAL mode).
+SourceState sourceState(sqlite3* connection)
 {
     SourceState state;
-    if (path.isEmpty())
+    const char* const name = connection ? sqlite3_db_filename(connection, "main") : nullptr;
+    sqlite3_file* file = nullptr;
+    int moved = 0;
+    if (!name || !*name || sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK
+        || !file || !file->pMethods || sqlite3_file_control(connection, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK
+        || moved)
         return state;
+    const QByteArray path(name);
     qint64 newestChange = 0;
-    const struct {
-        const char* suffix;
-        int head; // the bytes of its header
-        bool timed; // the log's index is written through shared memory, which leaves its times behind
-    } parts[] = {{"", 100, true}, {"-wal", 32, true}, {"-shm", 48, false}};
-    for (const auto& part : parts) {
-        const QString file = path + QLatin1String(part.suffix);
+    const auto add = [&](const QByteArray& part) {
+        state.identity += part;
+        state.commits += part;
+    };
+    for (const char* suffix : {"", "-wal"}) {
         struct stat info {};
-        if (::stat(QFile::encodeName(file).constData(), &info) != 0) {
-            if (!*part.suffix)
+        if (::stat((path + suffix).constData(), &info) != 0) {
+            if (!*suffix)
                 return {};
-            state.identity += "- ";
+            add("- ");
             continue;
         }
-        if (part.timed) {
-            for (const qint64 value : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size),
-                                       qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec),
-                                       qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)})
-                state.identity += QByteArray::number(value) + ' ';
-            newestChange = std::max(newestChange, qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec);
+        for (const qint64 value : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
+                                   qint64(info.st_mtim.tv_nsec)})
+            add(QByteArray::number(value) + ' ');
+        for (const qint64 value : {qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)})
+            state.identity += QByteArray::number(value) + ' ';
+        newestChange = std::max(newestChange, qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec);
+    }
+    QByteArray head;
+    if (!readHead(file, 100, &head))
+        return {};
+    add(head.toHex() + ' ');
+    // In WAL mode (read version 2), once the connection has read: the log's header, and the
+    // header of the log's index, which SQLite writes through shared memory (leaving the index
+    // file's times behind) and which this reads where SQLite has mapped it.
+    sqlite3_file* log = nullptr;
+    QByteArray logHead;
+    if (head.at(19) == 2 && sqlite3_file_control(connection, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK
+        && readHead(log, 32, &logHead)) {
+        add(logHead.toHex() + ' ');
+        struct stat info {};
+        void volatile* index = nullptr;
+        if (::stat((path + "-shm").constData(), &info) == 0 && file->pMethods->iVersion >= 2 && file->pMethods->xShmMap
+            && file->pMethods->xShmMap(file, 0, kLogIndexPage, 0, &index) == SQLITE_OK && index) {
+            QByteArray header(kLogIndexHeader, '\0');
+            for (int i = 0; i < kLogIndexHeader; ++i)
+                header[i] = static_cast<const volatile char*>(index)[i];
+            add(header.toHex() + ' ');
         }
-        QFile head(file);
-        if (head.open(QIODevice::ReadOnly))
-            state.identity += head.read(part.head).toHex() + ' ';
     }
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -238,18 +287,70 @@ void rememberProven(const QString& file, const QByteArray& key, const QString& t
 
 } // namespace
 
-bool isSqliteDatabaseFile(const QString& path, QString* reason)
+bool startsAsSqliteDatabase(const QByteArray& bytes)
 {
     // Every SQLite database file starts with these 16 bytes.
     static const QByteArray kSqliteHeader("SQLite format 3\0", 16);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray head = file.read(kSqliteHeader.size());
-    if (head.isEmpty() || head == kSqliteHeader)
+    return bytes.startsWith(kSqliteHeader);
+}
+
+bool isSqliteDatabaseFile(const QString& path, QString* reason)
+{
+    QByteArray head;
+    QString unread;
+    if (!readFileStart(path, 16, &head, &unread) || head.isEmpty() || startsAsSqliteDatabase(head))
         return true;
     *reason = QStringLiteral("The file %1 is not a KELMAR-KTR database.").arg(path);
     return false;
+}
+
+bool readFileStart(const QString& path, int size, QByteArray* bytes, QString* error)
+{
+    bytes->clear();
+    sqlite3_vfs* const vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs) {
+        *error = QStringLiteral("SQLite has no file layer");
+        return false;
+    }
+    // Opened as a main database, so that SQLite counts the descriptor with those of its own
+    // connections to the file; the name as SQLite makes names of database files.
+    const sqlite3_filename name = sqlite3_create_filename(QFile::encodeName(path).constData(), "", "", 0, nullptr);
+    const auto space = std::make_unique<std::max_align_t[]>((size_t(vfs->szOsFile) + sizeof(std::max_align_t) - 1)
+                                                            / sizeof(std::max_align_t));
+    auto* const file = reinterpret_cast<sqlite3_file*>(space.get());
+    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB;
+    errno = 0;
+    int result = name ? vfs->xOpen(vfs, name, file, flags, &flags) : SQLITE_NOMEM;
+    int failure = errno;
+    sqlite3_int64 length = 0;
+    if (result == SQLITE_OK)
+        result = file->pMethods->xFileSize(file, &length);
+    if (result == SQLITE_OK && length > 0) {
+        bytes->resize(qsizetype(std::min<sqlite3_int64>(size, length)));
+        errno = 0;
+        result = file->pMethods->xRead(file, bytes->data(), int(bytes->size()), 0);
+        failure = errno;
+    }
+    if (file->pMethods)
+        file->pMethods->xClose(file);
+    sqlite3_free_filename(name);
+    if (result == SQLITE_OK)
+        return true;
+    bytes->clear();
+    *error = failure != 0 ? QString::fromLocal8Bit(std::strerror(failure)) : QString::fromUtf8(sqlite3_errstr(result));
+    return false;
+}
+
+QByteArray sqliteFileState(const QString& path)
+{
+    sqlite3* connection = nullptr;
+    QByteArray commits;
+    // A read opens the log and its index where the file has them (its headers are read there).
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_exec(connection, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK)
+        commits = sourceState(connection).commits;
+    sqlite3_close(connection);
+    return commits;
 }
 
 bool execSourceRead(QSqlQuery& q, const QString& sql, const QVariantList& values)
@@ -334,7 +435,7 @@ SqliteFault isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, c
     // Once for each settled state of the file: the check of a state unchanged from its start to
     // its end holds for that state.
     const QString file = openedFile(db);
-    const SourceState state = sourceState(file);
+    const SourceState state = sourceState(sqliteHandle(db));
     const QByteArray key = state.settled ? state.identity : QByteArray();
     if (provenBefore(file, key, QString()))
         return SqliteFault::None;
@@ -366,7 +467,7 @@ SqliteFault isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, c
         return SqliteFault::Damaged;
     }
     // A state that had not settled is not remembered: its file need not be looked at again.
-    if (wholeFile && !key.isEmpty() && sourceState(file).identity == state.identity)
+    if (wholeFile && !key.isEmpty() && sourceState(sqliteHandle(db)).identity == state.identity)
         rememberProven(file, key, QString());
     return SqliteFault::None;
 }
@@ -847,7 +948,7 @@ bool runPasses(const QSqlDatabase& db, const std::vector<Pass>& passes, std::vec
     decision.begun.wait();
     const bool same = started == asides.size()
                       && std::all_of(asides.begin(), asides.end(), [](const PassAside& pass) { return pass.began; })
-                      && sourceState(file).identity == identity;
+                      && sourceState(sqliteHandle(db)).identity == identity;
     decision.go = same;
     decision.decided.count_down();
     const bool firstRun = same && runHere(0);
@@ -1067,18 +1168,26 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
 
 SourceReadTransaction::SourceReadTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
-    m_open = m_db.driverName() == QLatin1String("QSQLITE") && m_db.transaction();
-    if (!m_open)
+    sqlite3* const connection = m_db.driverName() == QLatin1String("QSQLITE") ? sqliteHandle(m_db) : nullptr;
+    if (!connection)
         return;
+    // A read before the transaction opens the file's log and its index where it has them, so
+    // that the state is looked at alike before the transaction and in it.
+    const QString first = QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1");
+    QSqlQuery q(m_db);
+    execSourceRead(q, first);
+    q.finish();
     // The transaction reads the file as it is at its first read, here: the state known before
     // and after it, where that state had settled and stayed as it was; else one of its own.
-    const QString file = openedFile(m_db);
-    const SourceState before = sourceState(file);
-    QSqlQuery first(m_db);
-    const bool read = execSourceRead(first, QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"));
-    first.finish();
+    const SourceState before = sourceState(connection);
+    m_open = m_db.transaction();
+    if (!m_open)
+        return;
+    const bool read = execSourceRead(q, first);
+    q.finish();
     const bool known = read && before.settled && !before.identity.isEmpty()
-                       && sourceState(file).identity == before.identity;
+                       && sourceState(connection).identity == before.identity;
+    const QString file = openedFile(m_db);
     const QMutexLocker locker(&provenLock);
     readStates.insert(m_db.connectionName(),
                       known ? ReadState{file, before.identity, false, before.identity}

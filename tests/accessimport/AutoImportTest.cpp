@@ -3,6 +3,7 @@
 // that appears, grows, vanishes and returns without a punch stored twice.
 #include "DamagedEvents.h"
 #include "SourceFixture.h"
+#include "SqliteWriter.h"
 
 #include "qz/accessimport/AutoImport.h"
 
@@ -203,6 +204,58 @@ TEST_F(AutoImporterTest, ASourceWhoseTableDisagreesWithAnyOfItsIndexesIsRefusedA
     qztest::writeEventFile(m_settings.path, EventDamage::None);
     ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();
     EXPECT_EQ(m_counts.stored, 4400) << "the 2nd to the 12th";
+}
+
+// The product's file, which its program keeps writing in rollback-journal mode, read while the
+// program is amid a commit that moves the events of the 2nd to the 12th (its cache too small to
+// hold them, so that part of them already lies in the file, the rest in its journal): the
+// attempt waits for the program and, as the program keeps the file locked past the wait, says
+// the file is in use, storing nothing and calling nothing damaged; once the program has
+// committed, the next attempt imports the window whole.
+TEST_F(AutoImporterTest, ASourceItsProgramIsAmidWritingIsToldInUseAndLaterReadWhole)
+{
+    qztest::writeEventFile(m_settings.path, qztest::EventDamage::None);
+    qztest::SqliteWriter writer(m_settings.path);
+    ASSERT_EQ(writer.run(QStringLiteral("PRAGMA cache_size = 10; BEGIN IMMEDIATE; UPDATE IOData SET rowid = rowid + "
+                                        "100000 WHERE IODate BETWEEN '2026-03-02' AND '2026-03-12';")),
+              QStringLiteral("ok"));
+    EXPECT_EQ(attempt(), Outcome::SourceBroken);
+    EXPECT_TRUE(m_error.startsWith(m_settings.path + " is in use: another program keeps it locked")) << m_error.toStdString();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData"), QStringList{"0"});
+
+    ASSERT_EQ(writer.run(QStringLiteral("COMMIT")), QStringLiteral("ok"));
+    ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();
+    EXPECT_EQ(m_counts.read, 4400) << "the 2nd to the 12th";
+    EXPECT_EQ(m_counts.stored + m_counts.present, 4400);
+}
+
+// The product's file kept open by its program in WAL mode, which writes events in commits of ten
+// that stay in the file's log (no checkpoint moves them into the file): each attempt after some
+// were written imports them, and only an attempt after none were says the file is unchanged.
+TEST_F(AutoImporterTest, EventsHeldInTheLogOfAnOpenSourceAreImported)
+{
+    qztest::writeEventFile(m_settings.path, qztest::EventDamage::None);
+    qztest::SqliteWriter writer(m_settings.path);
+    ASSERT_EQ(writer.journal("WAL"), QStringLiteral("ok wal,0"));
+    ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();
+    EXPECT_EQ(m_counts.stored, 4400);
+    const qint64 fileSize = QFileInfo(m_settings.path).size();
+    int written = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int commit = 0; commit < 18; ++commit, written += 10)
+            ASSERT_EQ(writer.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT ") + QString::number(written)
+                                 + QStringLiteral(" UNION ALL SELECT i + 1 FROM n WHERE i < ") + QString::number(written + 9)
+                                 + QStringLiteral(") INSERT INTO IOData SELECT '2026-03-12', printf('19:%02d:%02d', i / "
+                                                  "60, i % 60), '7-1', 1, 'H1' FROM n;")),
+                      QStringLiteral("ok"));
+        ASSERT_EQ(QFileInfo(m_settings.path).size(), fileSize) << "the events lie in the log alone";
+        ASSERT_EQ(attempt(), Outcome::Completed) << m_error.toStdString();
+        EXPECT_EQ(m_counts.stored, 180);
+        EXPECT_EQ(m_counts.read, 4400 + written);
+        EXPECT_EQ(attempt(), Outcome::Unchanged);
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData WHERE IOTime >= '19:00:00'"), QStringList{"540"});
 }
 
 TEST_F(AutoImporterTest, SkippedEventsAreReadAgainWhenHoldersOrDoorsChange)

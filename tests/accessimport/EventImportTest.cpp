@@ -7,6 +7,7 @@
 #include "DamagedSqlite.h"
 #include "DevicePunch.h"
 #include "SourceFixture.h"
+#include "SqliteWriter.h"
 
 #include "qz/accessimport/DoorImport.h"
 #include "qz/accessimport/EventImport.h"
@@ -422,6 +423,50 @@ TEST_F(EventImportTest, ASourceWhoseTableDisagreesWithAnyOfItsIndexesIsRefusedAs
     ASSERT_TRUE(importEventRange(Build::GAVREL, m_main.db(), source->db(), QDate(2026, 3, 5), QDate(2026, 3, 5), &counts, &error))
         << error.toStdString();
     EXPECT_EQ(counts.read, 400);
+}
+
+// A product's file that its program writes while its door events are imported, in
+// rollback-journal mode and in WAL mode: the program moves ten events of 2026-03-05 to the end of
+// the table in each commit (every committed state holds the day's 400), told to do so while the
+// import reads the events, every 50 events read. The read holds SQLite's lock on the file from
+// its first event to its last: without a log each commit waits (here it gives up at once); in
+// WAL mode each commits and the log's frames the import reads stay (a checkpoint that restarts
+// the log cannot complete). Either way the import stores the state it began to read whole; once
+// it has ended, the commit goes through and the log restarts.
+TEST_F(EventImportTest, ASourceItsProgramWritesIsReadInTheStateItsReadBegan)
+{
+    for (const qztest::WriteWhileRead& c : qztest::writesWhileRead("IOData", "IODate", "2026-03-05")) {
+        SCOPED_TRACE(c.journal);
+        const QString file = m_folder.filePath(QStringLiteral("events-%1.db").arg(QLatin1String(c.journal)));
+        qztest::writeEventFile(file, qztest::EventDamage::None);
+        qztest::SqliteWriter writer(file);
+        ASSERT_EQ(writer.journal(c.journal), QStringLiteral("ok %1,0").arg(QString::fromLatin1(c.journal).toLower()));
+        ASSERT_EQ(writer.run(qztest::moveTenRows("IOData", "IODate", "2026-03-05")), QStringLiteral("ok"));
+        for (const auto& [from, to, events] : {std::tuple{QDate(2026, 3, 5), QDate(2026, 3, 5), 400},
+                                               {QDate(2026, 3, 1), QDate(2026, 3, 31), 6000}}) {
+            qz::accessimport::SourceSettings settings;
+            settings.path = file;
+            const auto source = makeSourceConnection(Build::GAVREL, settings, qztest::kReaderProgram, eventTables(Build::GAVREL));
+            QString error;
+            ASSERT_TRUE(source->open(&error)) << error.toStdString();
+            QStringList answers;
+            const auto write = [&](int done, int) {
+                if (done % 50 != 1)
+                    return;
+                answers << writer.runOrRollBack(c.whileRead);
+            };
+            EventCounts counts;
+            FailedSide side = FailedSide::Main;
+            EXPECT_TRUE(importEventRange(Build::GAVREL, m_main.db(), source->db(), from, to, &counts, &error, write, &side))
+                << error.toStdString();
+            EXPECT_EQ(counts.read, events);
+            EXPECT_EQ(counts.stored + counts.present, events);
+            EXPECT_EQ(answers.size(), (events + 49) / 50);
+            for (const QString& answer : answers)
+                EXPECT_TRUE(answer.startsWith(QLatin1String(c.answered))) << answer.toStdString();
+            EXPECT_TRUE(writer.run(c.afterRead).startsWith(QLatin1String(c.answeredAfter)));
+        }
+    }
 }
 
 TEST_F(EventImportTest, TormixEventsFindTheirDeviceAndTheCardsHolder)

@@ -5,6 +5,7 @@
 // as it was.
 #include "DamagedSqlite.h"
 #include "EngineDatabase.h"
+#include "SqliteWriter.h"
 
 #include "qz/SqliteFile.h"
 #include "qz/punchimport/PunchImport.h"
@@ -768,6 +769,56 @@ TEST_F(PunchImportTest, ASourceAnotherProgramKeepsLockedIsInUse)
     ImportCounts counts;
     ASSERT_EQ(import(file, &counts), ImportError::None) << m_lastError.toStdString();
     EXPECT_EQ(counts.punchesSelected, 10);
+}
+
+// A source that another program writes while it is imported, in rollback-journal mode and in WAL
+// mode: the program moves ten punches of 2026-03-05 to the end of the table in each commit (so
+// every committed state holds the day's 400), told to do so while the import reads the punches,
+// every 50 punches read, just after another import in this program has opened the same file
+// (and closed it). The read holds SQLite's lock on the file from its first row to its last:
+// without a log, each of those commits waits (here it gives up at once, "database is locked");
+// in WAL mode each commits, and the import keeps the log's frames it reads (a checkpoint that
+// restarts the log cannot complete). Either way the import stores the state it began to read
+// whole, and calls nothing damaged. Once the import has ended, the commit goes through and the
+// log restarts.
+TEST_F(PunchImportTest, ASourceAnotherProgramWritesIsReadInTheStateItsReadBegan)
+{
+    QTemporaryDir dir;
+    for (const qztest::WriteWhileRead& c : qztest::writesWhileRead("IOData", "IODate", "2026-03-05")) {
+        SCOPED_TRACE(c.journal);
+        const QString file = dir.filePath(QStringLiteral("source-%1.db").arg(QLatin1String(c.journal)));
+        writePunchSource(file, 6000);
+        qztest::SqliteWriter writer(file);
+        ASSERT_EQ(writer.journal(c.journal), QStringLiteral("ok %1,0").arg(QString::fromLatin1(c.journal).toLower()));
+        ASSERT_EQ(writer.run(qztest::moveTenRows("IOData", "IODate", "2026-03-05")), QStringLiteral("ok"));
+        for (const auto& [selection, punches] : {std::pair{PunchSelection{false, QDate(2026, 3, 5), QDate(2026, 3, 5)}, 400},
+                                                 {PunchSelection{}, 6000}}) {
+            SourceDatabase source(kReader);
+            QString error;
+            ASSERT_EQ(source.open(file, QString(), &error), SourceOpenError::None) << error.toStdString();
+            QStringList answers;
+            const auto write = [&](Pass pass, int done, int) {
+                if (pass != Pass::Punches || done % 50 != 1)
+                    return;
+                {
+                    SourceDatabase other(kReader);
+                    QString opened;
+                    EXPECT_EQ(other.open(file, QString(), &opened), SourceOpenError::None) << opened.toStdString();
+                }
+                answers << writer.runOrRollBack(c.whileRead);
+            };
+            ImportCounts counts;
+            EXPECT_EQ(importSource(m_main.db(), source.db(), selection, &counts, &error, write), ImportError::None)
+                << error.toStdString();
+            EXPECT_EQ(counts.punchesSelected, punches);
+            EXPECT_EQ(counts.appended + counts.skipped, punches);
+            EXPECT_EQ(answers.size(), (punches + 49) / 50);
+            for (const QString& answer : answers)
+                EXPECT_TRUE(answer.startsWith(QLatin1String(c.answered))) << answer.toStdString();
+            EXPECT_TRUE(writer.run(c.afterRead).startsWith(QLatin1String(c.answeredAfter)));
+            EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData WHERE IODate = '2026-03-05'"), QStringList{"400"});
+        }
+    }
 }
 
 // A source in WAL mode in a folder this user may not write, without the shared-memory index that

@@ -1,6 +1,7 @@
 #include "qz/accessimport/AutoImport.h"
 
 #include "qz/KeyText.h"
+#include "qz/SqliteFile.h"
 #include "qz/accessimport/SourceConnection.h"
 
 #include <QCryptographicHash>
@@ -102,14 +103,30 @@ AutoImporter::Outcome AutoImporter::attempt(QSqlDatabase& main, const SourceSett
 {
     if (settings.path.isEmpty())
         return Outcome::NoSource;
+    QByteArray head;
+    QString unread;
+    if (!readFileStart(settings.path, 16, &head, &unread)) {
+        *error = QStringLiteral("%1: %2").arg(settings.path, unread);
+        return Outcome::SourceMissing;
+    }
+    // An SQLite file is read where it lies, under the locks SQLite takes, so that the read sees
+    // one committed state of it, what its log holds included, while its program writes to it (a
+    // copy taken meanwhile may hold half a commit, and misses the log); its state tells whether
+    // anything was committed since the last run. The product's Access file is read through a copy.
+    const bool sqlite = startsAsSqliteDatabase(head);
     const QFileInfo file(settings.path);
-    const Stamp stamp = {file.absoluteFilePath(), file.exists() ? file.size() : -1, file.lastModified(),
+    const Stamp stamp = {file.absoluteFilePath(),
+                         sqlite ? sqliteFileState(settings.path)
+                                : QByteArray::number(file.size()) + ' '
+                                      + QByteArray::number(file.lastModified().toMSecsSinceEpoch()),
                          dateWindowStart(today, datePeriodDays), holdersAndDoors(main)};
-    if (m_lastRun && *m_lastRun == stamp)
+    if (m_lastRun && !stamp.state.isEmpty() && *m_lastRun == stamp)
         return Outcome::Unchanged;
+    if (sqlite)
+        return import(main, settings, stamp, today, counts, error);
 
-    // The product's file is copied into a folder only this user can read and write, so that it
-    // stays unlocked while it is read and nobody can put another file in its place.
+    // The product's Access file is copied into a folder only this user can read and write, so
+    // that it stays unlocked while it is read and nobody can put another file in its place.
     if (!m_copyFolder || !m_copyFolder->isValid())
         m_copyFolder = std::make_unique<QTemporaryDir>();
     const QString copy = m_copyFolder->filePath(QStringLiteral("KeyLedger.mdb"));
@@ -121,21 +138,25 @@ AutoImporter::Outcome AutoImporter::attempt(QSqlDatabase& main, const SourceSett
     }
     SourceSettings copied = settings;
     copied.path = copy;
-    auto connection = makeSourceConnection(Build::GAVREL, copied, m_readerProgram, eventTables(Build::GAVREL));
+    const Outcome outcome = import(main, copied, stamp, today, counts, error);
+    QFile::remove(copy);
     // The user knows the file by its own name, not by the private copy's.
-    const auto userPath = [&] { error->replace(copy, settings.path); };
-    if (!connection->open(error)) {
-        userPath();
+    error->replace(copy, settings.path);
+    return outcome;
+}
+
+AutoImporter::Outcome AutoImporter::import(QSqlDatabase& main, const SourceSettings& source, const Stamp& stamp,
+                                           const QDate& today, EventCounts* counts, QString* error)
+{
+    auto connection = makeSourceConnection(Build::GAVREL, source, m_readerProgram, eventTables(Build::GAVREL));
+    if (!connection->open(error))
         return Outcome::SourceBroken;
-    }
     FailedSide side = FailedSide::Main;
     // Another import of punches running: this attempt gives way at once and is tried again.
     const bool imported = importEventRange(Build::GAVREL, main, connection->db(), stamp.windowStart, today, counts,
                                            error, {}, &side, {});
     connection->close();
-    QFile::remove(copy);
     if (!imported) {
-        userPath();
         switch (side) {
         case FailedSide::Source:
             return Outcome::SourceBroken;

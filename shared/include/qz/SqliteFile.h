@@ -17,6 +17,24 @@ namespace qz {
 // database"), for a file of any other kind. A file that cannot be read is left to the opening.
 bool isSqliteDatabaseFile(const QString& path, QString* reason);
 
+// Reads the first size bytes of the file at path (all of it where it is shorter) into bytes,
+// through SQLite's own file layer. On POSIX systems, closing any descriptor of a file ends every
+// lock the process holds on that file, so a file read with a descriptor of its own would lose
+// the locks of any SQLite connection of this process that has it open (a read under way then no
+// longer keeps another program from writing); SQLite's layer keeps such a descriptor until those
+// locks are gone. False, with the system's reason in error, where the file cannot be read.
+bool readFileStart(const QString& path, int size, QByteArray* bytes, QString* error);
+
+// Whether bytes, the first of a file, are those that every SQLite database file starts with.
+bool startsAsSqliteDatabase(const QByteArray& bytes);
+
+// What tells one committed state of the SQLite file at path from another, what its write-ahead
+// log holds included: the file's and the log's identity, size and modification time and the
+// headers of the file, its log and the log's index as SQLite reads them, looked at through a
+// read-only connection of its own. Any commit gives another state. Empty where the file cannot
+// be told.
+QByteArray sqliteFileState(const QString& path);
+
 // What keeps an SQLite file from being read, as a failed statement on it tells it.
 enum class SqliteFault {
     None,
@@ -104,13 +122,16 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
 inline constexpr int kSourceSettleSeconds = 3;
 
 // A read transaction on an SQLite source, from its construction to its end: the checks of its
-// reads and the reads see the file in one state while another program writes to it. The state
-// is the file's as it was when the transaction began: where the file had settled (its last write
-// some seconds before) and did not change while the transaction began, the proofs of its tables
-// hold for later transactions on the same state; otherwise for this transaction alone. A state
-// is told by the file's and its log's identity, size and times, the file's header and the headers
-// of its log and of the log's index; any write changes one of them. Nothing on a server's
-// connection.
+// reads and the reads see the file in one state while another program writes to it, and hold
+// SQLite's lock on it as long (another program's commit waits for it in rollback-journal mode;
+// in WAL mode the log's frames read stay). The state is the file's as it was when the
+// transaction began: where the file had settled (its last write some seconds before) and did not
+// change while the transaction began, the proofs of its tables hold for later transactions on
+// the same state; otherwise for this transaction alone. A state is told by the file's and its
+// log's identity, size and times (by their names, which opens neither) and by the file's header
+// and the headers of its log and of the log's index as SQLite's own files of the connection read
+// them; any write changes one of them. Nothing of the file is opened beside SQLite, whose locks
+// any descriptor of the file closed by this process would end. Nothing on a server's connection.
 class SourceReadTransaction {
 public:
     explicit SourceReadTransaction(QSqlDatabase db);

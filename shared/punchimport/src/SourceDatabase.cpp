@@ -24,40 +24,39 @@ constexpr int kSourceBusyWaitMs = 5000;
 
 enum class FileKind { Unreadable, Folder, Sqlite, Access, Other };
 
-FileKind kindOf(const QString& path, QString* error)
+// The kind of the file at path by its first bytes (head), read through SQLite's file layer: the
+// file may be open in SQLite in this process (another import reading it), whose locks on it a
+// descriptor of its own, once closed, would end.
+FileKind kindOf(const QString& path, QByteArray* head, QString* error)
 {
-    QFile file(path);
     if (!path.isEmpty() && QFileInfo(path).isDir()) {
         *error = QStringLiteral("%1 is a folder.").arg(path);
         return FileKind::Folder;
     }
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    QString reason;
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !readFileStart(path, 20, head, &reason)) {
         *error = path.isEmpty()              ? QStringLiteral("The location is empty.")
                  : !QFileInfo::exists(path) ? QStringLiteral("%1 does not exist.").arg(path)
-                                             : QStringLiteral("%1 cannot be opened: %2").arg(path, file.errorString());
+                                             : QStringLiteral("%1 cannot be opened: %2").arg(path, reason);
         return FileKind::Unreadable;
     }
-    const QByteArray head = file.read(20);
-    if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+    if (startsAsSqliteDatabase(*head))
         return FileKind::Sqlite;
-    const QByteArray signature = head.mid(4, 15);
+    const QByteArray signature = head->mid(4, 15);
     if (signature == QByteArrayLiteral("Standard Jet DB") || signature == QByteArrayLiteral("Standard ACE DB"))
         return FileKind::Access;
     *error = QStringLiteral("%1 is neither an SQLite nor an Access database.").arg(path);
     return FileKind::Other;
 }
 
-// Whether SQLite cannot read the SQLite file at path where it lies: a file in WAL mode is read
-// through the shared-memory index beside it (its -shm file), which SQLite makes when it is
-// missing; in a folder this user may not write, it cannot, and refuses the file, sound as it
-// is, as "unable to open database file" (its log, the -wal file, beside it) or "attempt to write
-// a readonly database" (none).
-bool unreadableInPlace(const QString& path)
+// Whether SQLite cannot read the SQLite file at path, which starts with head, where it lies: a
+// file in WAL mode is read through the shared-memory index beside it (its -shm file), which
+// SQLite makes when it is missing; in a folder this user may not write, it cannot, and refuses
+// the file, sound as it is, as "unable to open database file" (its log, the -wal file, beside it)
+// or "attempt to write a readonly database" (none).
+bool unreadableInPlace(const QString& path, const QByteArray& head)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray versions = file.read(20).mid(18); // the versions that write and read it: 2 in WAL mode
+    const QByteArray versions = head.mid(18, 2); // the versions that write and read it: 2 in WAL mode
     return versions == QByteArrayLiteral("\2\2") && !QFileInfo::exists(path + QStringLiteral("-shm"))
         && !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
 }
@@ -159,7 +158,8 @@ SourceOpenError SourceDatabase::open(const QString& path, const QString& passwor
             *error = message;
         return kind;
     };
-    const FileKind kind = kindOf(path, &message);
+    QByteArray head;
+    const FileKind kind = kindOf(path, &head, &message);
     if (kind == FileKind::Unreadable)
         return fail(SourceOpenError::NotFound);
     if (kind == FileKind::Folder)
@@ -170,7 +170,7 @@ SourceOpenError SourceDatabase::open(const QString& path, const QString& passwor
     // An Access file is read through its SQLite copy, an SQLite file that cannot be read where it
     // lies through a copy of it; both in a private folder.
     QString file = path;
-    if (kind == FileKind::Access || unreadableInPlace(path)) {
+    if (kind == FileKind::Access || unreadableInPlace(path, head)) {
         m_copyFolder = std::make_unique<QTemporaryDir>();
         if (!m_copyFolder->isValid()) {
             message = m_copyFolder->errorString();

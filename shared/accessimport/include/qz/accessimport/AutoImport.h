@@ -1,7 +1,9 @@
 #pragma once
 // The main window's automatic import of the GAVREL product's door events: each attempt reads
-// the source file named by [GAVRELDatabase] through a private copy and imports the events of a
-// sliding window of recent days (qz/accessimport/EventImport.h), so punches are never doubled.
+// the source file named by [GAVRELDatabase] (an SQLite file where it lies, as SQLite reads it
+// while its program writes to it; an Access file through a private copy) and imports the events
+// of a sliding window of recent days (qz/accessimport/EventImport.h), so punches are never
+// doubled.
 //
 // The periods of [System] (EnabledAutoImport, DatePeriod, DBPeriod, DBErrorPeriod,
 // AlarmPeriod) are checked where they are read and where they are typed: a value outside its
@@ -60,10 +62,11 @@ class AutoImporter {
 public:
     enum class Outcome {
         NoSource,      // no source file is set
-        SourceMissing, // the source file cannot be copied (missing, unreadable)
-        SourceBroken,  // the copy cannot be read as the product's database
-        Unchanged,     // the source file, the date window and the main database's holders and
-                       // doors are as at the last completed run
+        SourceMissing, // the source file cannot be read or copied (missing, unreadable)
+        SourceBroken,  // the file cannot be read as the product's database (damaged, or kept
+                       // locked by another program for the whole busy wait: in use)
+        Unchanged,     // the source file (what its log holds included), the date window and
+                       // the main database's holders and doors are as at the last completed run
         Completed,     // the events of the window were imported
         ImportFailed,  // the main database refused the import; nothing was stored
         Busy,          // another import of punches runs on the main database; nothing was stored
@@ -86,12 +89,16 @@ public:
 private:
     struct Stamp {
         QString path;
-        qint64 size = -1;
-        QDateTime modified;
+        QByteArray state; // an SQLite file's state (qz::sqliteFileState); an Access file's size and time
         QDate windowStart;
         QByteArray holdersAndDoors; // a digest of the holder keys and doors of the main database
         bool operator==(const Stamp&) const = default;
     };
+
+    // Imports the events of the stamp's window from the file of source; the stamp is kept once
+    // they are.
+    Outcome import(QSqlDatabase& main, const SourceSettings& source, const Stamp& stamp, const QDate& today,
+                   EventCounts* counts, QString* error);
 
     QString m_readerProgram;
     std::unique_ptr<QTemporaryDir> m_copyFolder; // owner-only, removed with the importer
