@@ -58,6 +58,35 @@ QString dayAssignments(int year, int month)
 
 } // namespace
 
+records::Statement monthListStatement(const QSqlDatabase& db, int year, int month, const records::Statement& scope)
+{
+    QStringList days;
+    for (int day = 1; day <= kMonthDays; ++day)
+        days << QStringLiteral("ArrangeData.") + ArrangeStore::dayColumn(day);
+    return {QStringLiteral("SELECT ArrangeData.HolderNo, HolderData.HolderName, %1 FROM (DepartmentData "
+                           "INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo) "
+                           "INNER JOIN ArrangeData ON %2 "
+                           "WHERE ArrangeData.YearNo = ? AND ArrangeData.MonthNo = ? AND HolderData.PunchCard = 1")
+                    .arg(days.join(QStringLiteral(", ")),
+                         attendance::holderKeysMatch(db, QStringLiteral("HolderData.HolderNo"),
+                                                     QStringLiteral("ArrangeData.HolderNo")))
+                + scope.sql + QStringLiteral(" ORDER BY ArrangeData.HolderNo"),
+            QVariantList{year, month} + scope.values};
+}
+
+records::Statement weekRuleListStatement(const QSqlDatabase& db, const records::Statement& scope)
+{
+    return {QStringLiteral("SELECT AttendRule.HolderNo, HolderData.HolderName, AttendRule.Arrange1, AttendRule.Arrange2, "
+                           "AttendRule.Arrange3, AttendRule.Arrange4, AttendRule.Arrange5, AttendRule.Arrange6, "
+                           "AttendRule.Arrange7, AttendRule.VacationArrange, AttendRule.KeepArrange FROM (AttendRule "
+                           "INNER JOIN HolderData ON %1) INNER JOIN DepartmentData "
+                           "ON HolderData.DepartmentNo = DepartmentData.DepartmentNo WHERE HolderData.PunchCard = 1")
+                    .arg(attendance::holderKeysMatch(db, QStringLiteral("AttendRule.HolderNo"),
+                                                     QStringLiteral("HolderData.HolderNo")))
+                + scope.sql + QStringLiteral(" ORDER BY AttendRule.HolderNo"),
+            scope.values};
+}
+
 ArrangeStore::ArrangeStore(QSqlDatabase db, RunLog log) : m_db(std::move(db)), m_log(std::move(log)) {}
 
 QString ArrangeStore::dayColumn(int day)
