@@ -60,6 +60,7 @@ QString dayAssignments(int year, int month)
 
 records::Statement monthListStatement(const QSqlDatabase& db, int year, int month, const records::Statement& scope)
 {
+    // The month's rows are read first, by the month's index, whatever narrows the holders.
     QStringList days;
     for (int day = 1; day <= kMonthDays; ++day)
         days << QStringLiteral("ArrangeData.") + ArrangeStore::dayColumn(day);
@@ -68,21 +69,20 @@ records::Statement monthListStatement(const QSqlDatabase& db, int year, int mont
                            "INNER JOIN ArrangeData ON %2 "
                            "WHERE ArrangeData.YearNo = ? AND ArrangeData.MonthNo = ? AND HolderData.PunchCard = 1")
                     .arg(days.join(QStringLiteral(", ")),
-                         attendance::holderKeysMatch(db, QStringLiteral("HolderData.HolderNo"),
-                                                     QStringLiteral("ArrangeData.HolderNo")))
+                         attendance::holderOfRow(db, QStringLiteral("ArrangeData.HolderNo"), false))
                 + scope.sql + QStringLiteral(" ORDER BY ArrangeData.HolderNo"),
             QVariantList{year, month} + scope.values};
 }
 
 records::Statement weekRuleListStatement(const QSqlDatabase& db, const records::Statement& scope)
 {
+    // A narrowed list reads the department's holders, or the typed holder's rule, first.
     return {QStringLiteral("SELECT AttendRule.HolderNo, HolderData.HolderName, AttendRule.Arrange1, AttendRule.Arrange2, "
                            "AttendRule.Arrange3, AttendRule.Arrange4, AttendRule.Arrange5, AttendRule.Arrange6, "
                            "AttendRule.Arrange7, AttendRule.VacationArrange, AttendRule.KeepArrange FROM (AttendRule "
                            "INNER JOIN HolderData ON %1) INNER JOIN DepartmentData "
                            "ON HolderData.DepartmentNo = DepartmentData.DepartmentNo WHERE HolderData.PunchCard = 1")
-                    .arg(attendance::holderKeysMatch(db, QStringLiteral("AttendRule.HolderNo"),
-                                                     QStringLiteral("HolderData.HolderNo")))
+                    .arg(attendance::holderOfRow(db, QStringLiteral("AttendRule.HolderNo"), !scope.sql.isEmpty()))
                 + scope.sql + QStringLiteral(" ORDER BY AttendRule.HolderNo"),
             scope.values};
 }

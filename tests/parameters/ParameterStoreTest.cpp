@@ -5,6 +5,7 @@
 #include "ParameterDatabase.h"
 
 #include "AttendRuleStore.h"
+#include "QueryPlan.h"
 #include "AttendTypeRules.h"
 #include "SampleSeniorityRule.h"
 #include "SeniorityRule.h"
@@ -310,6 +311,7 @@ TEST_F(ParameterStoreTest, ARuleIsItsHoldersWhicheverOfTheirNumbersHasABlankAfte
     const QStringList holders{"A5|Eve", "B6|Fay", "C7|Gus"};
     EXPECT_EQ(listed(ruleHolderStatement(data.db(), QStringLiteral("D1"), {})), holders);
     EXPECT_EQ(listed(ruleHolderStatement(data.db(), QString(), {"D1"})), holders);
+    EXPECT_EQ(listed(ruleHolderStatement(data.db(), QString(), {})), holders);
 
     TargetChoice choice;
     choice.chooseDepartment(QStringLiteral("D1"), QString());
@@ -336,9 +338,31 @@ TEST_F(ParameterStoreTest, ARuleJoinsTheHolderOfTheSameKeyOnly)
                               {QString::fromLatin1(holder), QStringLiteral("Name")}));
         ASSERT_TRUE(data.exec("INSERT INTO AttendRule (HolderNo) VALUES (?)", {QString::fromLatin1(rule)}));
     }
-    const qz::records::Statement list = ruleHolderStatement(data.db(), QStringLiteral("D1"), {});
-    EXPECT_EQ(data.rows(list.sql, list.values), (QStringList{"k1|Name", "K2|Name", "k5|Name"}));
+    // The list of a department reads its holders first, the list of every holder the rules first.
+    for (const QString& department : {QStringLiteral("D1"), QString()}) {
+        const qz::records::Statement list = ruleHolderStatement(data.db(), department, {});
+        EXPECT_EQ(data.rows(list.sql, list.values), (QStringList{"k1|Name", "K2|Name", "k5|Name"})) << department.toStdString();
+    }
 }
+
+#ifndef QZ_TEST_MARIADB
+// On SQLite the list of every holder reads the rules in their order and looks each rule's holder
+// up once: one look-up of the holder key's index by the number as the rule stores it, then the
+// holder's row by its rowid. A list narrowed to departments reads their holders first, by the
+// department index, and looks their rules up by the rules' key instead of reading every rule.
+TEST_F(ParameterStoreTest, TheRulesListLooksEachRulesHolderUpOnce)
+{
+    qztest::expectOneHolderLookUpPerRow(qztest::queryPlan(data.db(), ruleListStatement(data.db(), QString(), {})));
+    for (const auto& [department, restriction] :
+         {std::pair{QStringLiteral("D1"), QStringList{}}, std::pair{QString(), QStringList{"D1", "D2"}}}) {
+        const QStringList narrowed =
+            qztest::topSteps(qztest::queryPlan(data.db(), ruleListStatement(data.db(), department, restriction)));
+        const std::string plan = narrowed.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(narrowed.contains("SEARCH HolderData USING INDEX HolderData_Department (DepartmentNo=?)")) << plan;
+        EXPECT_TRUE(narrowed.filter("SCAN").isEmpty()) << plan;
+    }
+}
+#endif
 
 TEST_F(ParameterStoreTest, SeniorityRulesAreKeptWithEmptyBoundsAndUniqueNumbers)
 {
