@@ -11,6 +11,7 @@
 #include "SeniorityRule.h"
 #include "TestMariaDb.h"
 
+#include "qz/attendance/AttendRules.h"
 #include "qz/pickers/TargetRun.h"
 
 #include <QSqlQuery>
@@ -361,6 +362,22 @@ TEST_F(ParameterStoreTest, TheRulesListLooksEachRulesHolderUpOnce)
         EXPECT_TRUE(narrowed.contains("SEARCH HolderData USING INDEX HolderData_Department (DepartmentNo=?)")) << plan;
         EXPECT_TRUE(narrowed.filter("SCAN").isEmpty()) << plan;
     }
+}
+
+// On SQLite the test whether a rule's holder is gone, as the windows purge the rules at their
+// opening, looks the number up as the rule stores it first: one look-up of the holder key's index
+// settles nearly every rule.
+TEST_F(ParameterStoreTest, AGoneHolderIsLookedUpByTheNumberAsStoredFirst)
+{
+    const QStringList plan = qztest::queryPlan(
+        data.db(), {QStringLiteral("SELECT 1 FROM AttendRule WHERE ")
+                        + qz::attendance::holderGone(data.db(), QStringLiteral("AttendRule.HolderNo")),
+                    {}});
+    const qsizetype first = plan.indexOf("CORRELATED SCALAR SUBQUERY 1");
+    ASSERT_GE(first, 0) << plan.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(plan.value(first + 1),
+              QStringLiteral("  SEARCH Twin USING COVERING INDEX sqlite_autoindex_HolderData_1 (HolderNo=?)"))
+        << plan.join(QLatin1Char('\n')).toStdString();
 }
 #endif
 

@@ -107,9 +107,13 @@ std::optional<QString> storedHolderNo(QSqlDatabase& db, const QString& holderNo,
 
 QString noRowOfHolder(const QSqlDatabase& db, const QString& table, const QString& holderNo)
 {
-    return QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 Twin WHERE %2) AND NOT EXISTS (SELECT 1 FROM %1 Twin WHERE %3)")
-        .arg(table, holderKeysMatch(db, QStringLiteral("Twin.HolderNo"), holderNo),
-             sameHolderNo(QStringLiteral("Twin.HolderNo"), holderNo));
+    const QString none = QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 Twin WHERE %2)");
+    const QString twin = QStringLiteral("Twin.HolderNo");
+    QStringList tests{none.arg(table, twin + QStringLiteral(" = ") + holderNo)};
+    if (isSqlite(db))
+        tests << none.arg(table, keyOfColumn(twin, holderNo));
+    tests << none.arg(table, sameHolderNo(twin, holderNo));
+    return tests.join(QStringLiteral(" AND "));
 }
 
 QString holderGone(const QSqlDatabase& db, const QString& holderNo)

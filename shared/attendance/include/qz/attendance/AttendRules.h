@@ -51,9 +51,10 @@ QString holderOfRow(const QSqlDatabase& db, const QString& rowHolderNo, bool hol
 std::optional<QString> storedHolderNo(QSqlDatabase& db, const QString& holderNo, QString* error = nullptr);
 
 // The SQL condition of db's statement that table (a fixed name) has no row whose HolderNo names the
-// same holder as the SQL column holderNo. The first test is holderKeysMatch on the table's key and
-// settles nearly every row; only a number without such a twin is compared trimmed and in upper
-// case, row by row.
+// same holder as the SQL column holderNo. The first test looks the number up on the table's key as
+// it is stored and settles nearly every row; only a number without such a twin is looked up by
+// its key with blanks after either number, and only one without that either is compared trimmed
+// and in upper case, row by row.
 QString noRowOfHolder(const QSqlDatabase& db, const QString& table, const QString& holderNo);
 
 // The SQL condition of db's statement that the SQL column holderNo names no holder on file.
