@@ -16,11 +16,12 @@ namespace {
 records::Statement ruleJoin(const QSqlDatabase& db, const QString& columns, const QString& departmentNo,
                             const QStringList& restriction)
 {
+    // A list of departments reads their holders first, by the department index.
+    const bool narrowed = !departmentNo.trimmed().isEmpty() || !restriction.isEmpty();
     records::Statement statement{
         QStringLiteral("SELECT %1 FROM (DepartmentData INNER JOIN HolderData ON DepartmentData.DepartmentNo = "
                        "HolderData.DepartmentNo) INNER JOIN AttendRule ON %2 WHERE HolderData.PunchCard = 1")
-            .arg(columns, attendance::holderKeysMatch(db, QStringLiteral("HolderData.HolderNo"),
-                                                      QStringLiteral("AttendRule.HolderNo"))),
+            .arg(columns, attendance::holderOfRow(db, QStringLiteral("AttendRule.HolderNo"), narrowed)),
         {}};
     if (!departmentNo.trimmed().isEmpty()) {
         statement.sql += QStringLiteral(" AND HolderData.DepartmentNo = ?");

@@ -24,15 +24,23 @@ QString key(const QString& holderNo) { return holderNo.trimmed(); }
 // The condition that a row's HolderNo holds a holder's key, with blanks after it or without; its
 // values are the holder's holderKeyValues.
 QString holderIs(const QSqlDatabase& db) { return attendance::holderKeyIs(db, QStringLiteral("HolderNo")); }
-// The condition that the holder H has no row of the month, its year and month bound twice: none
-// under the holder's key, blanks after either number, nor under the number trimmed, as the rows
-// were written before they kept the number as stored.
-QString noMonthRowOfHolder(const QSqlDatabase& db)
+// The condition that the holder H has no row of the month: none under the number as the holder
+// stores it, which settles nearly every holder with one look-up of the key's index, none under the
+// key with blanks after either number, nor under the number trimmed, as the rows were written
+// before they kept the number as stored.
+records::Statement noMonthRowOfHolder(const QSqlDatabase& db, int year, int month)
 {
-    return QStringLiteral("NOT EXISTS (SELECT 1 FROM ArrangeData A WHERE %1 AND A.YearNo = ? AND A.MonthNo = ?) "
-                          "AND NOT EXISTS (SELECT 1 FROM ArrangeData A WHERE A.HolderNo = TRIM(H.HolderNo) "
-                          "AND A.YearNo = ? AND A.MonthNo = ?)")
-        .arg(attendance::holderKeysMatch(db, QStringLiteral("A.HolderNo"), QStringLiteral("H.HolderNo")));
+    QStringList twins{QStringLiteral("A.HolderNo = H.HolderNo")};
+    if (!SqlDialect::of(db).ignoresTrailingBlanks())
+        twins << attendance::holderKeysMatch(db, QStringLiteral("A.HolderNo"), QStringLiteral("H.HolderNo"));
+    twins << QStringLiteral("A.HolderNo = TRIM(H.HolderNo)");
+    records::Statement none;
+    for (const QString& twin : twins) {
+        none.sql += QStringLiteral("%1NOT EXISTS (SELECT 1 FROM ArrangeData A WHERE %2 AND A.YearNo = ? AND A.MonthNo = ?)")
+                        .arg(none.sql.isEmpty() ? QString() : QStringLiteral(" AND "), twin);
+        none.values << year << month;
+    }
+    return none;
 }
 // An empty cell is stored as the empty text, never as NULL.
 QVariant cellText(const QString& text) { return text.isNull() ? QStringLiteral("") : text.trimmed(); }
@@ -57,6 +65,35 @@ QString dayAssignments(int year, int month)
 }
 
 } // namespace
+
+records::Statement monthListStatement(const QSqlDatabase& db, int year, int month, const records::Statement& scope)
+{
+    // The month's rows are read first, by the month's index, whatever narrows the holders.
+    QStringList days;
+    for (int day = 1; day <= kMonthDays; ++day)
+        days << QStringLiteral("ArrangeData.") + ArrangeStore::dayColumn(day);
+    return {QStringLiteral("SELECT ArrangeData.HolderNo, HolderData.HolderName, %1 FROM (DepartmentData "
+                           "INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo) "
+                           "INNER JOIN ArrangeData ON %2 "
+                           "WHERE ArrangeData.YearNo = ? AND ArrangeData.MonthNo = ? AND HolderData.PunchCard = 1")
+                    .arg(days.join(QStringLiteral(", ")),
+                         attendance::holderOfRow(db, QStringLiteral("ArrangeData.HolderNo"), false))
+                + scope.sql + QStringLiteral(" ORDER BY ArrangeData.HolderNo"),
+            QVariantList{year, month} + scope.values};
+}
+
+records::Statement weekRuleListStatement(const QSqlDatabase& db, const records::Statement& scope)
+{
+    // A narrowed list reads the department's holders, or the typed holder's rule, first.
+    return {QStringLiteral("SELECT AttendRule.HolderNo, HolderData.HolderName, AttendRule.Arrange1, AttendRule.Arrange2, "
+                           "AttendRule.Arrange3, AttendRule.Arrange4, AttendRule.Arrange5, AttendRule.Arrange6, "
+                           "AttendRule.Arrange7, AttendRule.VacationArrange, AttendRule.KeepArrange FROM (AttendRule "
+                           "INNER JOIN HolderData ON %1) INNER JOIN DepartmentData "
+                           "ON HolderData.DepartmentNo = DepartmentData.DepartmentNo WHERE HolderData.PunchCard = 1")
+                    .arg(attendance::holderOfRow(db, QStringLiteral("AttendRule.HolderNo"), !scope.sql.isEmpty()))
+                + scope.sql + QStringLiteral(" ORDER BY AttendRule.HolderNo"),
+            scope.values};
+}
 
 ArrangeStore::ArrangeStore(QSqlDatabase db, RunLog log) : m_db(std::move(db)), m_log(std::move(log)) {}
 
@@ -198,10 +235,10 @@ StoreResult ArrangeStore::createMissingWeekRules()
 std::optional<int> ArrangeStore::missingMonthRows(int year, int month)
 {
     QSqlQuery query(m_db);
+    const records::Statement none = noMonthRowOfHolder(m_db, year, month);
     if (!records::runQuery(query,
-                           {QStringLiteral("SELECT COUNT(*) FROM HolderData H WHERE H.PunchCard = 1 AND ")
-                                + noMonthRowOfHolder(m_db),
-                            {year, month, year, month}},
+                           {QStringLiteral("SELECT COUNT(*) FROM HolderData H WHERE H.PunchCard = 1 AND ") + none.sql,
+                            none.values},
                            &m_error))
         return std::nullopt;
     if (!query.next()) {
@@ -216,9 +253,10 @@ StoreResult ArrangeStore::createMonthRows(int year, int month)
     StoreResult result;
     result.ok = transaction([&] {
         QSqlQuery missing(m_db);
-        missing.prepare(QStringLiteral("SELECT H.HolderNo FROM HolderData H WHERE H.PunchCard = 1 AND ")
-                        + noMonthRowOfHolder(m_db) + QStringLiteral(" ORDER BY H.HolderNo"));
-        for (const int value : {year, month, year, month})
+        const records::Statement none = noMonthRowOfHolder(m_db, year, month);
+        missing.prepare(QStringLiteral("SELECT H.HolderNo FROM HolderData H WHERE H.PunchCard = 1 AND ") + none.sql
+                        + QStringLiteral(" ORDER BY H.HolderNo"));
+        for (const QVariant& value : none.values)
             missing.addBindValue(value);
         if (!missing.exec()) {
             m_error = missing.lastError().text();

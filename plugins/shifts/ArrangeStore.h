@@ -5,6 +5,8 @@
 // transaction, which the run-log rows of the same connection join.
 #include "WeekRule.h"
 
+#include "qz/records/RecordQueries.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -42,6 +44,15 @@ enum class Outcome {
 // The week-rule grid's editable columns: Arrange1..Arrange7, then the two switches.
 enum class WeekColumn { Monday = 0, Sunday = 6, VacationArrange = 7, KeepArrange = 8 };
 inline constexpr int kWeekColumns = 9;
+
+// The arrangement grid's rows: HolderNo, HolderName and the 31 day cells of the holders on service
+// whose department exists, from their rows of the month, by HolderNo. scope (a condition that
+// begins with " AND ", and its values) narrows them to a department or a holder and to the user's
+// departments. The statements are db's.
+records::Statement monthListStatement(const QSqlDatabase& db, int year, int month, const records::Statement& scope);
+// The week-rule grid's rows: HolderNo, HolderName, Arrange1..Arrange7, VacationArrange and
+// KeepArrange of the same holders, by HolderNo; scope as above.
+records::Statement weekRuleListStatement(const QSqlDatabase& db, const records::Statement& scope);
 
 class ArrangeStore {
 public:

@@ -56,14 +56,6 @@ constexpr int kDefaultDayWidth = 28;
 // The role of a department node's DepartmentNo ("" for the root).
 constexpr int kNumberRole = Qt::UserRole;
 
-QString dayColumns()
-{
-    QStringList columns;
-    for (int day = 1; day <= kMonthDays; ++day)
-        columns << QStringLiteral("ArrangeData.") + ArrangeStore::dayColumn(day);
-    return columns.join(QStringLiteral(", "));
-}
-
 QString text(const char* key)
 {
     return qz::GetMessageString ? QString::fromUtf8(qz::GetMessageString(key)) : QString::fromLatin1(key);
@@ -503,15 +495,7 @@ void TfrmTimeAttendanceShiftArrange::loadArrangementLists()
 {
     if (m_month == 0)
         return;
-    const records::Statement arrangeScope = scopeCondition(QStringLiteral("ArrangeData.HolderNo"));
-    m_arrangeStatement = {QStringLiteral("SELECT ArrangeData.HolderNo, HolderData.HolderName, %1 FROM (DepartmentData "
-                                         "INNER JOIN HolderData ON DepartmentData.DepartmentNo = HolderData.DepartmentNo) "
-                                         "INNER JOIN ArrangeData ON %2 "
-                                         "WHERE ArrangeData.YearNo = ? AND ArrangeData.MonthNo = ? AND HolderData.PunchCard = 1")
-                                  .arg(dayColumns(), attendance::holderKeysMatch(m_db, QStringLiteral("HolderData.HolderNo"),
-                                                                                 QStringLiteral("ArrangeData.HolderNo")))
-                              + arrangeScope.sql + QStringLiteral(" ORDER BY ArrangeData.HolderNo"),
-                          QVariantList{m_year, m_month} + arrangeScope.values};
+    m_arrangeStatement = monthListStatement(m_db, m_year, m_month, scopeCondition(QStringLiteral("ArrangeData.HolderNo")));
     keepPosition(m_arrangeGrid, m_arrangement, m_arrangeStatement);
     keepPosition(m_weekGrid, m_weekRules, weekRuleStatement());
 
@@ -540,16 +524,7 @@ void TfrmTimeAttendanceShiftArrange::loadArrangementLists()
 
 records::Statement TfrmTimeAttendanceShiftArrange::weekRuleStatement() const
 {
-    const records::Statement scope = scopeCondition(QStringLiteral("AttendRule.HolderNo"));
-    return {QStringLiteral("SELECT AttendRule.HolderNo, HolderData.HolderName, AttendRule.Arrange1, AttendRule.Arrange2, "
-                           "AttendRule.Arrange3, AttendRule.Arrange4, AttendRule.Arrange5, AttendRule.Arrange6, "
-                           "AttendRule.Arrange7, AttendRule.VacationArrange, AttendRule.KeepArrange FROM (AttendRule "
-                           "INNER JOIN HolderData ON %1) INNER JOIN DepartmentData "
-                           "ON HolderData.DepartmentNo = DepartmentData.DepartmentNo WHERE HolderData.PunchCard = 1")
-                    .arg(attendance::holderKeysMatch(m_db, QStringLiteral("AttendRule.HolderNo"),
-                                                     QStringLiteral("HolderData.HolderNo")))
-                + scope.sql + QStringLiteral(" ORDER BY AttendRule.HolderNo"),
-            scope.values};
+    return weekRuleListStatement(m_db, scopeCondition(QStringLiteral("AttendRule.HolderNo")));
 }
 
 void TfrmTimeAttendanceShiftArrange::keepPosition(QTableView* grid, QSqlQueryModel& model, const records::Statement& statement)

@@ -5,11 +5,13 @@
 #include "ParameterDatabase.h"
 
 #include "AttendRuleStore.h"
+#include "QueryPlan.h"
 #include "AttendTypeRules.h"
 #include "SampleSeniorityRule.h"
 #include "SeniorityRule.h"
 #include "TestMariaDb.h"
 
+#include "qz/attendance/AttendRules.h"
 #include "qz/pickers/TargetRun.h"
 
 #include <QSqlQuery>
@@ -310,6 +312,7 @@ TEST_F(ParameterStoreTest, ARuleIsItsHoldersWhicheverOfTheirNumbersHasABlankAfte
     const QStringList holders{"A5|Eve", "B6|Fay", "C7|Gus"};
     EXPECT_EQ(listed(ruleHolderStatement(data.db(), QStringLiteral("D1"), {})), holders);
     EXPECT_EQ(listed(ruleHolderStatement(data.db(), QString(), {"D1"})), holders);
+    EXPECT_EQ(listed(ruleHolderStatement(data.db(), QString(), {})), holders);
 
     TargetChoice choice;
     choice.chooseDepartment(QStringLiteral("D1"), QString());
@@ -336,9 +339,47 @@ TEST_F(ParameterStoreTest, ARuleJoinsTheHolderOfTheSameKeyOnly)
                               {QString::fromLatin1(holder), QStringLiteral("Name")}));
         ASSERT_TRUE(data.exec("INSERT INTO AttendRule (HolderNo) VALUES (?)", {QString::fromLatin1(rule)}));
     }
-    const qz::records::Statement list = ruleHolderStatement(data.db(), QStringLiteral("D1"), {});
-    EXPECT_EQ(data.rows(list.sql, list.values), (QStringList{"k1|Name", "K2|Name", "k5|Name"}));
+    // The list of a department reads its holders first, the list of every holder the rules first.
+    for (const QString& department : {QStringLiteral("D1"), QString()}) {
+        const qz::records::Statement list = ruleHolderStatement(data.db(), department, {});
+        EXPECT_EQ(data.rows(list.sql, list.values), (QStringList{"k1|Name", "K2|Name", "k5|Name"})) << department.toStdString();
+    }
 }
+
+#ifndef QZ_TEST_MARIADB
+// On SQLite the list of every holder reads the rules in their order and looks each rule's holder
+// up once: one look-up of the holder key's index by the number as the rule stores it, then the
+// holder's row by its rowid. A list narrowed to departments reads their holders first, by the
+// department index, and looks their rules up by the rules' key instead of reading every rule.
+TEST_F(ParameterStoreTest, TheRulesListLooksEachRulesHolderUpOnce)
+{
+    qztest::expectOneHolderLookUpPerRow(qztest::queryPlan(data.db(), ruleListStatement(data.db(), QString(), {})));
+    for (const auto& [department, restriction] :
+         {std::pair{QStringLiteral("D1"), QStringList{}}, std::pair{QString(), QStringList{"D1", "D2"}}}) {
+        const QStringList narrowed =
+            qztest::topSteps(qztest::queryPlan(data.db(), ruleListStatement(data.db(), department, restriction)));
+        const std::string plan = narrowed.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(narrowed.contains("SEARCH HolderData USING INDEX HolderData_Department (DepartmentNo=?)")) << plan;
+        EXPECT_TRUE(narrowed.filter("SCAN").isEmpty()) << plan;
+    }
+}
+
+// On SQLite the test whether a rule's holder is gone, as the windows purge the rules at their
+// opening, looks the number up as the rule stores it first: one look-up of the holder key's index
+// settles nearly every rule.
+TEST_F(ParameterStoreTest, AGoneHolderIsLookedUpByTheNumberAsStoredFirst)
+{
+    const QStringList plan = qztest::queryPlan(
+        data.db(), {QStringLiteral("SELECT 1 FROM AttendRule WHERE ")
+                        + qz::attendance::holderGone(data.db(), QStringLiteral("AttendRule.HolderNo")),
+                    {}});
+    const qsizetype first = plan.indexOf("CORRELATED SCALAR SUBQUERY 1");
+    ASSERT_GE(first, 0) << plan.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(plan.value(first + 1),
+              QStringLiteral("  SEARCH Twin USING COVERING INDEX sqlite_autoindex_HolderData_1 (HolderNo=?)"))
+        << plan.join(QLatin1Char('\n')).toStdString();
+}
+#endif
 
 TEST_F(ParameterStoreTest, SeniorityRulesAreKeptWithEmptyBoundsAndUniqueNumbers)
 {

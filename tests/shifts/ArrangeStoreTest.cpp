@@ -7,6 +7,7 @@
 #include "engine/AttendanceAnalyzer.h"
 #include "engine/Clock.h"
 
+#include "QueryPlan.h"
 #include "ShiftTestDatabase.h"
 
 #include <QFile>
@@ -231,6 +232,55 @@ TEST_F(ArrangeStoreTest, EveryCommandFindsTheRowsOfANumberStoredWithABlankAfterI
     EXPECT_EQ(rows(padded.arg("Day5, Day6, Day7", "ArrangeData")), QStringList({"A5|||", "B6 |||"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM LeaveData"), QStringList({"0"}));
 }
+
+// The month list and the week-rule list, of every holder and of one department, list the holders
+// of numbers stored with a blank after them by older data ("A5 " with its rows "A5", "B6" with its
+// rows "B6 ") with their rows, on SQLite as on a server.
+TEST_F(ArrangeStoreTest, TheListsFindTheRowsOfANumberStoredWithABlankAfterIt)
+{
+    exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES ('A5 ', 'Eve', 'D01', 1), "
+         "('B6', 'Fay', 'D01', 1)");
+    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo, Day1) VALUES ('A5', 2027, 4, 'D1'), ('B6 ', 2027, 4, 'D1')");
+    exec("INSERT INTO AttendRule (HolderNo, Arrange1, KeepArrange) VALUES ('A5', 'D1', 1), ('B6 ', 'D1', 1)");
+    ASSERT_TRUE(store().createMonthRows(2027, 4).ok);
+    const auto listed = [this](const qz::records::Statement& statement) {
+        QStringList result;
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.prepare(statement.sql)) << query.lastError().text().toStdString();
+        for (const QVariant& value : statement.values)
+            query.addBindValue(value);
+        EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        while (query.next())
+            result << QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString()}.join('|');
+        return result;
+    };
+    const QStringList works{"A5|Eve|D1", "B6 |Fay|D1", "H1|Ann|", "H2|Bob|"};
+    const std::pair<qz::records::Statement, QStringList> scopes[] = {
+        {{}, works + QStringList{"H3|Cy|"}}, {{" AND DepartmentData.DepartmentNo = ?", {"D01"}}, works}};
+    for (const auto& [scope, holders] : scopes) {
+        SCOPED_TRACE(scope.sql.toStdString());
+        EXPECT_EQ(listed(monthListStatement(db, 2027, 4, scope)), holders);
+        EXPECT_EQ(listed(weekRuleListStatement(db, scope)), holders);
+    }
+}
+
+#ifndef QZ_TEST_MARIADB
+// On SQLite the month list reads the month's rows first and looks each row's holder up once: one
+// look-up of the holder key's index by the number as the row stores it, then the holder's row by
+// its rowid. So does the week-rule list of every holder; one of a department reads the
+// department's holders first, by the department index, and looks their rules up by the rules' key.
+TEST_F(ArrangeStoreTest, TheListsLookEachRowsHolderUpOnce)
+{
+    const qz::records::Statement department{" AND DepartmentData.DepartmentNo = ?", {"D01"}};
+    for (const qz::records::Statement& list :
+         {monthListStatement(db, 2027, 4, {}), monthListStatement(db, 2027, 4, department), weekRuleListStatement(db, {})})
+        qztest::expectOneHolderLookUpPerRow(qztest::queryPlan(db, list));
+    const QStringList narrowed = qztest::topSteps(qztest::queryPlan(db, weekRuleListStatement(db, department)));
+    EXPECT_TRUE(narrowed.contains("SEARCH HolderData USING INDEX HolderData_Department (DepartmentNo=?)"))
+        << narrowed.join('\n').toStdString();
+    EXPECT_TRUE(narrowed.filter("SCAN").isEmpty()) << narrowed.join('\n').toStdString();
+}
+#endif
 
 TEST_F(ArrangeStoreTest, OrphansGoAndAttendTypesStay)
 {

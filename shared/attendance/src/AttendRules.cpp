@@ -38,6 +38,14 @@ bool isSqlite(const QSqlDatabase& db)
     return !SqlDialect::of(db).ignoresTrailingBlanks();
 }
 
+// On SQLite: the condition that column holds the key of the SQL column other, the key or the key
+// with blanks after it, whatever blanks follow other.
+QString keyOfColumn(const QString& column, const QString& other)
+{
+    const QString key = QStringLiteral("RTRIM(%1)").arg(other);
+    return keyOrPadded(true, column, key, key + QStringLiteral(" || ' !'"), QStringLiteral("LENGTH(%1)").arg(key));
+}
+
 } // namespace
 
 QString sameHolderNo(const QString& left, const QString& right)
@@ -61,11 +69,20 @@ QString holderKeysMatch(const QSqlDatabase& db, const QString& left, const QStri
 {
     if (!isSqlite(db))
         return QStringLiteral("%1 = %2").arg(left, right);
-    const auto keyOf = [](const QString& column, const QString& other) {
-        const QString key = QStringLiteral("RTRIM(%1)").arg(other);
-        return keyOrPadded(true, column, key, key + QStringLiteral(" || ' !'"), QStringLiteral("LENGTH(%1)").arg(key));
-    };
-    return QStringLiteral("(%1 AND %2)").arg(keyOf(left, right), keyOf(right, left));
+    return QStringLiteral("(%1 AND %2)").arg(keyOfColumn(left, right), keyOfColumn(right, left));
+}
+
+QString holderOfRow(const QSqlDatabase& db, const QString& rowHolderNo, bool holdersFirst)
+{
+    if (holdersFirst || !isSqlite(db))
+        return holderKeysMatch(db, QStringLiteral("HolderData.HolderNo"), rowHolderNo);
+    // The first look-up settles every row whose holder stores the number as the row does; the
+    // second runs only for the others.
+    const QString firstHolder =
+        QStringLiteral("(SELECT HolderKey.rowid FROM HolderData HolderKey WHERE %1 ORDER BY HolderKey.HolderNo LIMIT 1)");
+    return QStringLiteral("HolderData.rowid = COALESCE(%1, %2)")
+        .arg(firstHolder.arg(QStringLiteral("HolderKey.HolderNo = ") + rowHolderNo),
+             firstHolder.arg(keyOfColumn(QStringLiteral("HolderKey.HolderNo"), rowHolderNo)));
 }
 
 std::optional<QString> storedHolderNo(QSqlDatabase& db, const QString& holderNo, QString* error)
@@ -90,9 +107,13 @@ std::optional<QString> storedHolderNo(QSqlDatabase& db, const QString& holderNo,
 
 QString noRowOfHolder(const QSqlDatabase& db, const QString& table, const QString& holderNo)
 {
-    return QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 Twin WHERE %2) AND NOT EXISTS (SELECT 1 FROM %1 Twin WHERE %3)")
-        .arg(table, holderKeysMatch(db, QStringLiteral("Twin.HolderNo"), holderNo),
-             sameHolderNo(QStringLiteral("Twin.HolderNo"), holderNo));
+    const QString none = QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 Twin WHERE %2)");
+    const QString twin = QStringLiteral("Twin.HolderNo");
+    QStringList tests{none.arg(table, twin + QStringLiteral(" = ") + holderNo)};
+    if (isSqlite(db))
+        tests << none.arg(table, keyOfColumn(twin, holderNo));
+    tests << none.arg(table, sameHolderNo(twin, holderNo));
+    return tests.join(QStringLiteral(" AND "));
 }
 
 QString holderGone(const QSqlDatabase& db, const QString& holderNo)

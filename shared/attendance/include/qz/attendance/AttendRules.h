@@ -34,15 +34,27 @@ QVariantList holderKeyValues(const QString& key);
 // finds the other's rows and the statement reads its tables in whichever order is fastest.
 QString holderKeysMatch(const QSqlDatabase& db, const QString& left, const QString& right);
 
+// The join condition of db's statement that lists rows of a table with their holders' columns:
+// HolderData (named so in the statement) is the holder of the row whose holder number is the SQL
+// column rowHolderNo, either number stored with blanks after the key. A statement whose
+// conditions narrow the holders through an index of their own, such as their department's,
+// reads them first (holdersFirst) and finds their rows through holderKeysMatch. Otherwise SQLite
+// reads the rows first and looks each row's holder up once, by the number as the row stores it;
+// only a row whose holder stores the number otherwise is looked up by its key with blanks after
+// it, and where two holders have that key (SQLite tells "H1" and "H1 " apart), the first of them
+// is the row's. A server's collation pads texts and joins by "=".
+QString holderOfRow(const QSqlDatabase& db, const QString& rowHolderNo, bool holdersFirst);
+
 // The holder's number as HolderData stores it, blanks after it kept, for a row written for the
 // holder: SQLite then finds the row by "=" too. The number trimmed when no holder on file has it;
 // nullopt on a read error.
 std::optional<QString> storedHolderNo(QSqlDatabase& db, const QString& holderNo, QString* error = nullptr);
 
 // The SQL condition of db's statement that table (a fixed name) has no row whose HolderNo names the
-// same holder as the SQL column holderNo. The first test is holderKeysMatch on the table's key and
-// settles nearly every row; only a number without such a twin is compared trimmed and in upper
-// case, row by row.
+// same holder as the SQL column holderNo. The first test looks the number up on the table's key as
+// it is stored and settles nearly every row; only a number without such a twin is looked up by
+// its key with blanks after either number, and only one without that either is compared trimmed
+// and in upper case, row by row.
 QString noRowOfHolder(const QSqlDatabase& db, const QString& table, const QString& holderNo);
 
 // The SQL condition of db's statement that the SQL column holderNo names no holder on file.
