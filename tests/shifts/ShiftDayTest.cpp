@@ -2370,6 +2370,32 @@ ClerkDay reckonDay(const BoundaryShape& shape, const std::vector<int>& punches, 
     return day;
 }
 
+// Two neighbouring days as a clerk reckons them: each alone (reckonDay()), but where the earlier
+// day has no shift and its passages leave the holder at work (an odd number of them), and the
+// later day has no shift either or is a day off, the later day's first passage less than 16 hours
+// after the earlier day's last is the pass out of that stretch, counted on the earlier day (a
+// later lone tap never takes a stretch's pass out); the later day reckons the passages after it.
+std::pair<ClerkDay, ClerkDay> reckonDays(const BoundaryShape& a, const std::vector<int>& pa, const BoundaryShape& b,
+                                         const std::vector<int>& pb)
+{
+    const auto passages = [](const std::vector<int>& punches) {
+        int count = 0;
+        for (size_t i = 0; i < punches.size(); ++i)
+            count += i == 0 || punches[i] - punches[i - 1] > 3 ? 1 : 0;
+        return count;
+    };
+    if (!a.sections.empty() || QLatin1String(a.cell) == QLatin1String("**") || passages(pa) % 2 == 0
+        || !b.sections.empty() || pb.empty() || pb.front() + 1440 - pa.back() >= 16 * 60)
+        return {reckonDay(a, pa), reckonDay(b, pb)};
+    size_t out = 1; // the taps of the later day's first passage
+    while (out < pb.size() && pb[out] - pb[out - 1] <= 3)
+        ++out;
+    std::vector<int> earlier = pa, later(pb.begin() + qsizetype(out), pb.end());
+    for (size_t i = 0; i < out; ++i)
+        earlier.push_back(pb[i] + 1440);
+    return {reckonDay(a, earlier), reckonDay(b, later)};
+}
+
 // A holder's two neighbouring days as a clerk reckons them.
 struct NeighbourCase {
     QString holder;
@@ -2392,8 +2418,9 @@ struct NeighbourCase {
 // midnight on the evening before where nothing else is punched then) or arrived 20 minutes late;
 // each way once with single punches and once with every boundary punch tapped twice, a minute
 // apart. A day without a shift is worked 09:00 to 17:00 or, where it comes first, 16:00 to 23:52,
-// or punched once at 23:52; after it, from 10:30 or from ten or fifty minutes before the night's
-// leaving window closes. A clerk reckons each day from the role of each punch: its statuses and
+// or punched once at 23:52 (a pass in whose stretch the next day's first passage ends where that
+// day has no shift, reckonDays()); after it, from 10:30 or from ten or fifty minutes before the
+// night's leaving window closes. A clerk reckons each day from the role of each punch: its statuses and
 // records, its overtime, the minutes the working time counts and, on the flexible twin of each
 // shift, the short working time. The month's analysis, each day analysed again alone, each day as
 // a range, the working time of the month and of each day alone, and the flexible twins' records
@@ -2465,9 +2492,10 @@ TEST_F(ShiftDays, NeighbouringDaysReadAsAClerkReckonsThemWhicheverWayTheirBounda
                                                    .arg(bi)
                                                    .arg(w)
                                                    .arg(doubleTaps ? "T" : "");
+                        const auto [dayA, dayB] = reckonDays(a, pa, b, pb);
                         cases.push_back(addNeighbours(holder, a, b, flexible, pa, pb,
                                                       QLatin1String(way.name) + (doubleTaps ? QLatin1String(", tapped twice") : QLatin1String()),
-                                                      reckonDay(a, pa), reckonDay(b, pb)));
+                                                      dayA, dayB));
                     }
                 }
         }
@@ -2485,6 +2513,9 @@ const BoundaryShape kMeetingShapes[] = {
     {"a day shift from 06:00", "BD6", {{"06:00", "14:00"}}},
     {"a shift from midnight", "BA", {{"00:00", "08:00"}}},
 };
+
+// A day arranged on a shift number whose shift was deleted since.
+const BoundaryShape kDeletedShift = {"a night on a shift since deleted", "GONE", {}};
 
 const BoundaryShape& kNight = kBoundaryShapes[0];
 const BoundaryShape& kEvening = kBoundaryShapes[1];
@@ -2915,7 +2946,8 @@ constexpr int nextMorning(int hour, int minute) { return 1440 + at(hour, minute)
 
 // Where one day's passages meet the next day's: a night or an evening whose leaving was forgotten
 // before the next shift arrived on time, early or late; a night left with a double tap before a
-// next shift arrived 40, 56 or 70 minutes late or from its second section only; nights whose
+// next shift arrived 40 minutes late or from its second section only, or with a tap 56 or 70
+// minutes after the meeting, past its absent limit (the double tap its arrival); nights whose
 // thresholds are blank left 1 to 30 minutes after their end; work of 12 to 16 hours on a day
 // without a shift, with and without a morning stretch, before a day without a shift or a day
 // shift not worked, and a pass out past 16 hours. Each case lies at mid-month, at a month's end
@@ -2943,12 +2975,14 @@ TEST_F(ShiftDays, EachPassageBelongsToTheSameDayWhereverARunStartsOrEnds)
         {"an evening to 04:00 out at 23:47 and left early, a day shift from 06:00 arrived early", &kEveningTo4,
          &kDayFrom6, {at(19, 56), at(23, 47), nextMorning(3, 47)}, {at(5, 52), at(14, 2)},
          {"EAVVEA", "EA 04:00 13", 467}, {"VVVVVV", "", 482}},
-        {"a night left with a double tap, a day shift from 07:00 arrived 70 minutes late", &kNight, &kDayFrom7,
-         {at(22, 55), nextMorning(7, 1), nextMorning(7, 3)}, {at(8, 10), at(11, 1), at(11, 58), at(16, 2)},
-         {"VVVVVV", "", 483}, {"NCNCVVVVVV", "NC 07:00 0", 410}},
-        {"a night left with a double tap, a day shift from 07:00 arrived 56 minutes late", &kNight, &kDayFrom7,
-         {at(22, 55), nextMorning(7, 1), nextMorning(7, 3)}, {at(7, 56), at(11, 1), at(11, 58), at(16, 2)},
-         {"VVVVVV", "", 483}, {"NCNCVVVVVV", "NC 07:00 0", 424}},
+        // A tap past the day shift's absent limit can be no arrival: the double tap at the meeting
+        // is the night's leaving and the day's arrival on time, the later tap a stray one.
+        {"a night left with a double tap, a day shift from 07:00 arrived with it, a tap 70 minutes late", &kNight,
+         &kDayFrom7, {at(22, 55), nextMorning(7, 1)}, {at(7, 3), at(8, 10), at(11, 1), at(11, 58), at(16, 2)},
+         {"VVVVVV", "", 481}, {"VVVVVVVVVV", "", 477}},
+        {"a night left with a double tap, a day shift from 07:00 arrived with it, a tap 56 minutes late", &kNight,
+         &kDayFrom7, {at(22, 55), nextMorning(7, 1)}, {at(7, 3), at(7, 56), at(11, 1), at(11, 58), at(16, 2)},
+         {"VVVVVV", "", 481}, {"VVVVVVVVVV", "", 477}},
         {"a night left with a double tap, a day shift from 07:00 arrived 40 minutes late", &kNight, &kDayFrom7,
          {at(22, 55), nextMorning(7, 1), nextMorning(7, 3)}, {at(7, 40), at(11, 1), at(11, 58), at(16, 2)},
          {"VVVVVV", "", 483}, {"LALAVVVVVV", "LA 07:00 40", 440}},
@@ -3123,7 +3157,7 @@ struct RunDay {
 };
 
 struct RunCase {
-    const char* name;
+    std::string name;
     std::vector<RunDay> days;
 };
 
@@ -3145,7 +3179,7 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
     const BoundaryShape* const work = &kWithoutShift;
     const ReckonedDay nothing = {"", "", 0};
     const auto jj = [](const char* records, int minutes) { return ReckonedDay{"RM", records, minutes}; };
-    const RunCase cases[] = {
+    std::vector<RunCase> cases = {
         {"nights without a shift four in a row",
          {{overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
           {overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
@@ -3223,7 +3257,84 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
         {"a night left with a double tap, a day shift from 07:00 worked, out on duty early",
          {{&kNight, {at(22, 55), nextMorning(7, 1)}, {"VVVVVV", "", 481}},
           {&kDayFrom7, {at(7, 3), at(8, 10), at(8, 25), at(11, 1), at(11, 58), at(16, 2)}, {"VVVVVVVVVV", "", 477}}}},
+        // A stray tap the day after work without a shift (back for something forgotten) takes
+        // nothing from the stretch before it: its pass out is the first passage after its pass in.
+        {"a night without a shift, then a stray tap at 13:00",
+         {{overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {at(13, 0)}, nothing}}},
+        {"an evening without a shift to 04:00, then a stray tap at 11:00",
+         {{overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(11, 0)}, nothing}}},
+        {"an evening without a shift to 04:00, then a stray tap at 11:00, no overtime rule",
+         {{work, {at(16, 0), nextMorning(4, 0)}, {"", "", 720}}, {work, {at(11, 0)}, nothing}}},
+        {"evenings without a shift to 04:00 twice, then a stray tap at 11:00",
+         {{overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(11, 0)}, nothing}}},
+        {"a night without a shift from 21:00 to 05:30, then a stray tap at 10:38",
+         {{overtimeWork, {at(21, 0), nextMorning(5, 30)}, jj("JJ 21:00 05:30 510", 510)},
+          {overtimeWork, {at(10, 38)}, nothing}}},
+        {"nights without a shift, a stray tap at midday between them",
+         {{overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {at(12, 0), at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {}, nothing}}},
+        {"nights without a shift, a stray tap at midday between them, no overtime rule",
+         {{work, {at(22, 0), nextMorning(6, 0)}, {"", "", 480}},
+          {work, {at(12, 0), at(22, 0), nextMorning(6, 0)}, {"", "", 480}},
+          {work, {}, nothing}}},
+        // A day whose shift was deleted, or a day off, begins no work of its neighbours': a passage
+        // on its evening takes nothing of the next day's stretch.
+        {"nights on a shift since deleted, then a day without a shift worked from 00:04 to 04:02",
+         {{&kDeletedShift, {at(22, 55)}, nothing},
+          {&kDeletedShift, {at(7, 5), at(22, 55)}, nothing},
+          {overtimeWork, {at(0, 4), at(4, 2), at(7, 5)}, jj("JJ 00:04 04:02 238", 238)}}},
+        {"an evening without a shift, its pass out on the morning of a day whose shift was deleted",
+         {{overtimeWork, {at(20, 0), nextMorning(4, 0)}, jj("JJ 20:00 04:00 480", 480)},
+          {&kDeletedShift, {}, {"XX", "XX 0 0", 0}}}},
+        {"a stray tap on a day off at 22:00, then a day without a shift worked from 06:00 to 13:00",
+         {{&kDayOff, {at(22, 0)}, nothing}, {overtimeWork, {at(6, 0), at(13, 0)}, jj("JJ 06:00 13:00 420", 420)}}},
+        // A night's leaving early with a double tap, the next shift's arrival on time with a double
+        // tap, and a stray tap past its late limit: the stray is no arrival.
+        {"a night left early with a double tap at 06:47, a day shift from 07:00 arrived with a double tap at 07:01, "
+         "a stray tap at 08:32",
+         {{&kNight, {at(22, 55), nextMorning(6, 47), nextMorning(6, 49)}, {"EAVVEA", "EA 07:00 11", 469}},
+          {&kDayFrom7, {at(7, 1), at(7, 2), at(8, 32), at(11, 1), at(11, 58), at(16, 2)}, {"VVVVVVVVVV", "", 479}}}},
     };
+    // Where a night or an evening meets the next shift, the holder leaves two minutes before the
+    // meeting and arrives three minutes after it, or taps twice at the meeting, a minute after it
+    // and three minutes after it (one passage: the leaving and the arrival), then taps once past
+    // the next shift's late limit (hours later, or just before its absent limit): the tap on time
+    // is the arrival.
+    const struct {
+        const BoundaryShape *earlier, *later;
+        int before;                // the earlier day's arrival
+        std::vector<int> rest;     // the later day's passages after the stray
+        std::vector<int> strays;
+    } meetings[] = {
+        {&kNightTo6, &kDayFrom6, at(21, 55), {at(14, 2)}, {at(7, 0), at(8, 0), at(9, 0), at(9, 59)}},
+        {&kNight, &kDayFrom7, at(22, 55), {at(11, 1), at(11, 58), at(16, 2)}, {at(8, 0), at(8, 59)}},
+        {&kEvening, &kFromMidnight, at(15, 55), {at(8, 2)}, {at(2, 0), at(3, 0)}},
+    };
+    for (const auto& m : meetings)
+        for (const int stray : m.strays)
+            for (const bool doubleTap : {false, true}) {
+                // The meeting on the earlier day's time line, and the later day's start.
+                const int meeting = clerkSections(m.earlier->sections).back().second;
+                const int start = meeting - 1440;
+                std::vector<int> later{start + 3, stray};
+                later.insert(later.end(), m.rest.begin(), m.rest.end());
+                const bool twoSections = m.later->sections.size() == 2;
+                const int left = doubleTap ? meeting + 1 : meeting - 2;
+                cases.push_back(
+                    {QStringLiteral("%1 left %2, %3 arrived three minutes late%4, a stray tap at %5")
+                         .arg(QLatin1String(m.earlier->name),
+                              doubleTap ? QStringLiteral("a minute late") : QStringLiteral("two minutes early"),
+                              QLatin1String(m.later->name),
+                              doubleTap ? QStringLiteral(" (one double tap)") : QString(), timeOf(stray))
+                         .toStdString(),
+                     {{m.earlier, {m.before, left}, {"VVVVVV", "", doubleTap ? 481 : 478}},
+                      {m.later, later, {twoSections ? "VVVVVVVVVV" : "VVVVVV", "", 477}}}});
+            }
     // Where a run's days lie: from mid-month, across a month's end and across the year's end, the
     // change of month or year in the middle of the run.
     const auto firstDayOf = [](size_t boundary, size_t days) {
@@ -3265,7 +3376,7 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
     const auto dayRecords = [this](const QString& holder, const QDate& day) { return recordsOfDay(holder, day); };
     const auto trace = [&](size_t c, size_t b, size_t i, const QString& what) {
         return QStringLiteral("%1 (%2), day %3 of the run (%4), %5")
-            .arg(QLatin1String(cases[c].name), holderOf(c, b))
+            .arg(QString::fromStdString(cases[c].name), holderOf(c, b))
             .arg(i + 1)
             .arg(firstDayOf(b, cases[c].days.size()).addDays(qint64(i)).toString(Qt::ISODate), what)
             .toStdString();
@@ -3338,7 +3449,7 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
                     reckoned += day >= from && day <= to ? cases[c].days[i].reckoned.minutes : 0;
                 }
                 SCOPED_TRACE(QStringLiteral("%1 (%2), the working time of %3-%4")
-                                 .arg(QLatin1String(cases[c].name), holderOf(c, b))
+                                 .arg(QString::fromStdString(cases[c].name), holderOf(c, b))
                                  .arg(year)
                                  .arg(month)
                                  .toStdString());

@@ -249,7 +249,7 @@ void AnalysisEngine::analyzePunches()
         }
         // A punch after midnight that ends the work of a day without a shift before it is part of
         // that work.
-        if (m_punchDays[m_punch] < 0 && frameOf(p.holder, p.date.toJulianDay() - 1) == nullptr) {
+        if (m_punchDays[m_punch] < 0 && arrangementOf(p.holder, p.date.addDays(-1)).isEmpty()) {
             addToWork(p.holder, p.date.addDays(-1), t);
             continue;
         }

@@ -100,14 +100,17 @@ private:
         return d < 0 ? -1 : m_dayShift[size_t(holder)][size_t(d)];
     }
     // Where the shift of a holder-day (a Julian day) lies for the day of each punch; nullptr for a
-    // day without one or outside the month and its neighbours.
+    // day without one or outside the month and its neighbours, kNoWorkDay for a day off, a number
+    // of no shift type or a shift whose frame cannot be placed.
     const ShiftFrame* frameOf(int holder, qint64 julianDay) const
     {
         const qint64 offset = julianDay - m_monthStart;
         if (offset < -1 || offset > m_monthLength)
             return nullptr;
         const int shift = m_dayShift[size_t(holder)][size_t(offset + 1)];
-        return shift == -1 || !m_frames[size_t(shift)] ? nullptr : &*m_frames[size_t(shift)];
+        if (shift == -1)
+            return m_in.holders[size_t(holder)].arrange[size_t(offset + 1)].isEmpty() ? nullptr : &kNoWorkDay;
+        return m_frames[size_t(shift)] ? &*m_frames[size_t(shift)] : &kNoWorkDay;
     }
 
     void computeWindows(int shift, const QDate& day);

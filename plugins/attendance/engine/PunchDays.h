@@ -98,17 +98,25 @@ struct ShiftFrame {
     std::array<Section, 6> sections{};
     int sectionCount = 0;
 
-    // Whether a passage at minute `at` of the day's time line comes to begin work: it lies in the
-    // span of one of the sections (the first that reaches it) nearer that section's start than its
-    // end, a late arrival; one nearer the end (a leaving, a pass out and back, a stray tap) does not.
+    // Whether a passage at minute `at` of the day's time line may begin work: in the first
+    // section up to its absent limit, or in the span of a later section (the first that reaches
+    // it) nearer that section's start than its end, a late arrival; one nearer the end (a leaving,
+    // a pass out and back, a stray tap) does not, nor one in the first section past its absent
+    // limit.
     bool arrivalAt(int at) const;
 
     // nullopt for a shift without sections or whose clock values form no time of day.
     static std::optional<ShiftFrame> of(const ShiftDef& shift);
 };
 
+// What a FrameOfDay gives a day on which no work is read although it is no day without a shift: a
+// day off, or a day arranged on a number of no shift type (its shift deleted since) or on a shift
+// whose frame cannot be placed. Its passages are its own where no neighbour's shift or stretch
+// takes them, and they begin no stretch of work.
+extern const ShiftFrame kNoWorkDay;
+
 // The frame of the holder's shift of a day (a Julian day); nullptr for a day without a shift (none
-// arranged, a day off, a number of no shift type) or a day whose arrangement is not known.
+// arranged) or a day whose arrangement is not known; &kNoWorkDay for a day on which no work is read.
 using FrameOfDay = std::function<const ShiftFrame*(qint64 julianDay)>;
 
 // How many days before a passage's day its reading reaches at the most (a day without a shift

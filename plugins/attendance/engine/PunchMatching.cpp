@@ -408,7 +408,8 @@ void AnalysisEngine::addWorkStretches()
     UnarrangedWork& work = m_work;
     // Each stretch of work (workStretches()) that lasts the unit is a record of its own; a pass in
     // without a pass out after it writes nothing: the day keeps what it holds.
-    const std::vector<std::pair<Minute, Minute>> stretches = workStretches(work.taps);
+    const std::vector<std::pair<Minute, Minute>> stretches =
+        workStretches(work.taps, (work.day.toJulianDay() + 1) * 1440);
     work.taps.clear();
     for (size_t s = 0; s < stretches.size(); ++s) {
         const auto [from, to] = stretches[s];

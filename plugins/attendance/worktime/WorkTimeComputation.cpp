@@ -365,12 +365,15 @@ private:
         return cell == kNoShift ? &m_noSections : &m_shifts[size_t(cell)];
     }
 
-    // Where the shift of a day of the holder in progress lies for the day rule of punches; null
-    // for a day without one.
+    // Where the shift of a day of the holder in progress lies for the day rule of punches: null for
+    // a day without one, kNoWorkDay for a leave mark, a number of no shift type or a shift whose
+    // frame cannot be placed.
     const attendance::ShiftFrame* frameOf(qint64 julianDay) const
     {
         const qint16 cell = cellOf(julianDay);
-        return cell < 0 || !m_frames[size_t(cell)] ? nullptr : &*m_frames[size_t(cell)];
+        if (cell == kEmptyCell)
+            return nullptr;
+        return cell == kNoShift || !m_frames[size_t(cell)] ? &attendance::kNoWorkDay : &*m_frames[size_t(cell)];
     }
 
     Months& monthsOf(int year) { return m_years[size_t(year - m_period.from.year())]; }
@@ -386,7 +389,7 @@ private:
         const WorkShift* shift = shiftOf(julianDay);
         int worked = 0;
         if (shift == nullptr) {
-            for (const auto& [from, to] : attendance::workStretches(minutes))
+            for (const auto& [from, to] : attendance::workStretches(minutes, 1440))
                 worked += int(to - from);
         } else {
             worked = dayMinutes(shift, int(minutes.front()), int(minutes.back()));
