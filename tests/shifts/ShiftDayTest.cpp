@@ -237,12 +237,17 @@ protected:
         return found.isEmpty() ? QStringLiteral("<no row>") : found.first();
     }
 
-    // Analyses the range as the analysis window does, on the clock's day.
-    void analyseRange(const qz::attendance::Clock& clock, const QDate& from, const QDate& to)
+    // Analyses the range as the analysis window does, on the clock's day: every department, or one
+    // with the change of shift given.
+    void analyseRange(const qz::attendance::Clock& clock, const QDate& from, const QDate& to,
+                      const QString& department = {},
+                      qz::attendance::ShiftChangeMode shiftChange = qz::attendance::ShiftChangeMode::None)
     {
         qz::attendance::AnalysisRequest request;
         request.from = from;
         request.to = to;
+        request.departmentNo = department;
+        request.shiftChange = shiftChange;
         const qz::attendance::AnalysisSummary summary = qz::attendance::AttendanceAnalyzer(db, clock).analyse(request);
         ASSERT_TRUE(summary.ok) << summary.error.toStdString();
     }
@@ -3159,16 +3164,19 @@ struct RunDay {
 struct RunCase {
     std::string name;
     std::vector<RunDay> days;
+    bool automaticChange = false; // analysed with the automatic change of shift
 };
 
 } // namespace
 
 // Runs of up to five days, each day reckoned by hand: work without a shift on nights and evenings
 // in a row, with the overtime rule for such days and without it, tapped twice and jittered, with a
-// rest day between, before a day shift; the meeting of a night or an evening with the next shift
-// left with a double tap or forgotten, with a stray tap hours after it, or before a pass out and
-// back early in the next shift; a lone tap on a day without a shift, a day off and after a night.
-// Each run lies at mid-month, across a month's end and across the year's end. The months analysed
+// rest day between, before a day shift, with a stray tap the next day or between two nights, and
+// with the automatic change of shift; the meeting of a night or an evening with the next shift
+// left with a double tap or forgotten, with a stray tap hours after it or just past the next
+// shift's absent limit, or before a pass out and back early in the next shift; a lone tap on a day
+// without a shift, a day off and after a night; nights on a shift deleted since beside work
+// without a shift. Each run lies at mid-month, across a month's end and across the year's end. The months analysed
 // in order and in reverse, each day alone in either order, each holder-day again alone, ranges
 // split before each day, the working time of each month and of each day alone, and the day view of
 // each day all read each day as reckoned.
@@ -3293,6 +3301,14 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
           {&kDeletedShift, {}, {"XX", "XX 0 0", 0}}}},
         {"a stray tap on a day off at 22:00, then a day without a shift worked from 06:00 to 13:00",
          {{&kDayOff, {at(22, 0)}, nothing}, {overtimeWork, {at(6, 0), at(13, 0)}, jj("JJ 06:00 13:00 420", 420)}}},
+        // With the automatic change of shift, a stretch that runs past the end of the shift its
+        // pass in would fit (an evening to midnight) changes no shift: it stays the day's work.
+        {"evenings without a shift to 04:00 three in a row, with the automatic change of shift",
+         {{overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {}, nothing}},
+         true},
         // A night's leaving early with a double tap, the next shift's arrival on time with a double
         // tap, and a stray tap past its late limit: the stray is no arrival.
         {"a night left early with a double tap at 06:47, a day shift from 07:00 arrived with a double tap at 07:01, "
@@ -3344,12 +3360,14 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
     const auto holderOf = [](size_t c, size_t b) { return QStringLiteral("R%1-%2").arg(c).arg(b); };
     std::set<std::pair<int, int>> months; // the months the runs touch, as year and month
     ASSERT_TRUE(db.transaction());
+    // The holders of the runs with the automatic change of shift are a department of their own.
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Changing')");
     for (size_t b = 0; b < 3; ++b)
         for (size_t c = 0; c < std::size(cases); ++c) {
             const RunCase& k = cases[c];
             const QString holder = holderOf(c, b);
-            exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, ?, 'D01', 1)",
-                 {holder, holder});
+            exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, ?, ?, 1)",
+                 {holder, holder, k.automaticChange ? "D02" : "D01"});
             std::set<std::pair<int, int>> rows;
             bool overtime = false;
             for (size_t i = 0; i < k.days.size(); ++i) {
@@ -3372,7 +3390,10 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
     ASSERT_TRUE(db.commit());
 
     const qz::attendance::FixedClock clock(QDate(kYear + 1, 2, 1));
-    const auto analyseRange = [&](const QDate& from, const QDate& to) { ShiftDays::analyseRange(clock, from, to); };
+    const auto analyseRange = [&](const QDate& from, const QDate& to) {
+        ShiftDays::analyseRange(clock, from, to, "D01");
+        ShiftDays::analyseRange(clock, from, to, "D02", qz::attendance::ShiftChangeMode::Automatic);
+    };
     const auto dayRecords = [this](const QString& holder, const QDate& day) { return recordsOfDay(holder, day); };
     const auto trace = [&](size_t c, size_t b, size_t i, const QString& what) {
         return QStringLiteral("%1 (%2), day %3 of the run (%4), %5")

@@ -217,7 +217,10 @@ private:
                      const QString& reason, int dayNo, int partNo, bool stored, int stretch = 0);
     void addLeave(int holder, const QDate& day, int fh, int fm, int th, int tm, int minutes,
                   const QString& code);
-    int firstFittingShift(const QDate& day, Minute firstPunch);
+    // The first shift (in the order of their numbers) whose first section's arrival window holds
+    // the day's first punch, and, where the day's work without a shift ends at workEnd (0: no such
+    // work), whose span reaches that end: a shift the day's work runs past would cut it.
+    int firstFittingShift(const QDate& day, Minute firstPunch, Minute workEnd);
     // The absence rows that a day's string gives by itself: "XX" for the whole day with the
     // shift's minutes, else "NC" for every punch still missing.
     std::vector<AbsentRecord> missingPunchRows(int holder, const QDate& day, const ShiftDef* sh,
@@ -290,6 +293,9 @@ private:
     // their rows are made once, where the records are collected.
     std::vector<std::pair<int, int>> m_validDays;
     std::vector<std::array<Minute, 33>> m_firstPunch; // by day index
+    // The end of the last stretch of work of each holder-day without a shift that wrote a record, by
+    // holder and day index (holder * 33 + index).
+    QHash<qint64, Minute> m_workEnd;
     AnalysisOutput m_out;
 };
 

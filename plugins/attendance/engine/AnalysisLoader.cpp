@@ -684,8 +684,9 @@ AnalysisLoader::NeighbourReach AnalysisLoader::neighbourReach(const AnalysisInpu
         if (lastDay == nullptr || (lastDay->close > 1440 && dayAfter == nullptr)) {
             // Work without a shift on the last day may run into the next one, and which passages
             // after a night's end are its leaving depends on a next day without a shift's passages;
-            // whether those pair up, on whether its last one runs on into the morning after it.
-            upTo = dayAfter == nullptr ? 1440 + kLongShift : 1439;
+            // whether those pair up, on whether its last one runs on into the morning after it, and
+            // whether that one is a lone tap, on the passages a stretch's length after it.
+            upTo = dayAfter == nullptr ? 1440 + kLongestStretch - 1 : 1439;
         } else {
             if (lastDay->close > 1440)
                 upTo = std::max(lastDay->close - 1440, dayAfter->close);

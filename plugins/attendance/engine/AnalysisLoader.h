@@ -111,7 +111,7 @@ private:
     // reads from its opening (what it has of its shift); a first day's shift that opens the
     // evening before reads from that opening. After the range: the whole next day where the last
     // day has no shift (or a night that runs into a day without one), and where that next day has
-    // no shift either, the morning after it up to kLongShift; else up to the close of the next
+    // no shift either, the day after it up to kLongestStretch; else up to the close of the next
     // day's shift where the last day's reaches into it; up to the next shift's arrival limit where
     // it opens the evening before (its close where the last day's shift overlaps that evening).
     struct NeighbourReach {

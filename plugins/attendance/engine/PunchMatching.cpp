@@ -420,6 +420,7 @@ void AnalysisEngine::addWorkStretches()
         addOvertime(work.holder, work.day, fh, fm, th, tm, kJJ, m_in.texts.overtimeNoArrange, dayIndex(work.day), 1,
                     overtimeStored(work.holder, work.day, clockText(fh, fm), clockText(th, tm), kJJ), int(s) + 1);
         dayString(work.holder, work.day) = kRM;
+        m_workEnd.insert(qint64(work.holder) * 33 + dayIndex(work.day), stretches.back().second);
     }
 }
 
