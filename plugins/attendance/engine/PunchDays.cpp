@@ -258,9 +258,12 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                 walk.pass(punches[passages[r]]);
         }
         // A day begun with the pass out of a stretch: its last passage, where it runs on past
-        // midnight, begins the next one (the passages between are stretches of their own or lone
-        // taps), as closesStretch() read the day when it gave that pass out.
-        return walk.in || (endsTheDayBefores && q > first && lastOfDay(q) == q && runsOn(q));
+        // midnight and the next morning's first lies nearer to it than the passage before it,
+        // begins the next one (the passages between are stretches of their own or lone taps), as
+        // closesStretch() read the day when it gave that pass out.
+        return walk.in
+            || (endsTheDayBefores && q > first && lastOfDay(q) == q && runsOn(q)
+                && punches[passages[q + 1]] - punches[passages[q]] < punches[passages[q]] - punches[passages[q - 1]]);
     };
     // How far back the day of a passage on a day without a shift looks: its day before, and the
     // two days before that where each has no shift.
