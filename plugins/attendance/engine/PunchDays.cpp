@@ -97,6 +97,47 @@ bool ShiftFrame::arrivalAt(int at) const
 
 const ShiftFrame kNoWorkDay;
 
+int punchesReadBefore(const std::function<const ShiftFrame*(int day)>& frameOf)
+{
+    const ShiftFrame* dayBefore = frameOf(-1);
+    const ShiftFrame* twoDaysBefore = frameOf(-2);
+    const ShiftFrame* firstDay = frameOf(0);
+    const bool opensTheEveningBefore = firstDay && firstDay->open < 0;
+    int from = 0;
+    if (dayBefore == nullptr) {
+        // The last passage of the day before the day before counts within 13 hours of that
+        // day's midnight at the most (the deepest step of the rule's reading back).
+        from = -2 * 1440 - kLongShift;
+        if (twoDaysBefore)
+            from = std::min(from, -2 * 1440 + twoDaysBefore->open);
+        if (const ShiftFrame* threeDaysBefore = frameOf(-3); threeDaysBefore && threeDaysBefore->close > 1440)
+            from = std::min(from, -3 * 1440 + threeDaysBefore->open);
+    } else {
+        if (dayBefore->close > 1440 || (opensTheEveningBefore && dayBefore->close >= firstDay->open + 1440)) {
+            from = -1440 + dayBefore->open;
+            if (twoDaysBefore && twoDaysBefore->close - 1440 >= dayBefore->open)
+                from = std::min(from, -2 * 1440 + twoDaysBefore->open);
+        }
+        if (opensTheEveningBefore)
+            from = std::min(from, firstDay->open);
+    }
+    return from;
+}
+
+int punchesReadAfter(const std::function<const ShiftFrame*(int day)>& frameOf)
+{
+    const ShiftFrame* lastDay = frameOf(0);
+    const ShiftFrame* dayAfter = frameOf(1);
+    if (lastDay == nullptr || (lastDay->close > 1440 && dayAfter == nullptr))
+        return dayAfter == nullptr ? 1440 + kLongestStretch - 1 : 1439;
+    int upTo = -1;
+    if (lastDay->close > 1440)
+        upTo = std::max(lastDay->close - 1440, dayAfter->close);
+    if (dayAfter && dayAfter->open < 0)
+        upTo = std::max(upTo, lastDay->close >= dayAfter->open + 1440 ? dayAfter->close : dayAfter->arrivalUntil);
+    return upTo;
+}
+
 void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfDay, std::span<qint8> days)
 {
     // The frame of a day's shift (nullptr for a day without one, and for a day on which no work is
@@ -396,17 +437,16 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             // The day's first passage where the day before had no shift and the holder is at work
             // after its last passage, less than 16 hours before: the end of that stretch, up to the
             // opening of the day's own shift, or in the shift's arrival window where a later
-            // passage is the arrival or none works the shift; on a day without a shift, where it
-            // lies no further from that pass in than from its own next passage that day, or within
-            // 13 hours of it where the day's later passages pair up without it (endsStretch()). A
-            // day without a shift has no leaving window: taps a few minutes apart at the next
-            // shift's arrival are that arrival.
+            // passage is the arrival or none works the shift; on a day without a shift, as
+            // endsStretch() reads it (closesStretch(), its other tests made just above); on a day
+            // on which no work is read, always. A day without a shift has no leaving window: taps a
+            // few minutes apart at the next shift's arrival are that arrival.
             if (own != nullptr)
                 offset = at < own->open || (at <= own->arrivalUntil && (next <= own->arrivalUntil || next > own->close))
                     ? -1
                     : 0;
-            else // endsStretch(p, kDaysBack), its other tests made just above
-                offset = closesStretch(p, t - punches[passages[p - 1]]) ? -1 : 0;
+            else
+                offset = !stretchesOn(day) || closesStretch(p, t - punches[passages[p - 1]]) ? -1 : 0;
         } else if ((after = shiftOf(day + 1)) != nullptr && after->open < 0 && at >= after->open + 1440) {
             // The evening before a shift that checks in then: the day's own shift keeps its punches
             // until it has its leaving, up to its close, a shift left early only where a later

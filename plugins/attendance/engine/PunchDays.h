@@ -132,6 +132,27 @@ using FrameOfDay = std::function<const ShiftFrame*(qint64 julianDay)>;
 // before that, and so on): a read of a range's punches starts this many days before it.
 inline constexpr int kDaysReadBefore = 3;
 
+// How far a holder's punches around a range are read for the day of each of the range's punches
+// to be found as a run of any range finds it, by the frames of the days around (nullptr for a day
+// without a shift, a day on which no work is read, or a day not known). Before the range, minutes
+// from its first day's midnight from which they are read (0: none), frameOf(d) the frame of that
+// day + d (d from -3 to 0): a day without a shift before it reads it and the day before it whole,
+// and the last passages of the day before that (whether the holder is at work after its last
+// passage depends on its passages and the days before, PunchDays.h); a night reaching into the
+// range, or overlapping the evening from which the first day's shift opens, reads from its
+// opening (what it has of its shift); a first day's shift that opens the evening before reads from
+// that opening. After the range, minutes from the day after's midnight up to which they are read
+// (-1: none; past 1439 into the day after that), frameOf(d) the frame of its last day + d (d 0 or
+// 1): the whole next day where the last day has no shift (or a night that runs into a day without
+// one), and where that next day has no shift either, the day after it up to a stretch's length
+// (which passages after a night's end are its leaving depends on a next day without a shift's
+// passages; whether those pair up or are lone taps, on the passages of the next morning); else up
+// to the close of the next day's shift where the last day's reaches into it; up to the next
+// shift's arrival limit where it opens the evening before (its close where the last day's shift
+// overlaps that evening).
+int punchesReadBefore(const std::function<const ShiftFrame*(int day)>& frameOf);
+int punchesReadAfter(const std::function<const ShiftFrame*(int day)>& frameOf);
+
 // The day of each of a holder's punches, given in time order as minutes of the time line
 // (minuteAt()), as an offset from its calendar day: -1 the day before (a night's morning), 0 its
 // own day, +1 the next day (its arrival on the evening before). days has one entry per punch; the
