@@ -2429,7 +2429,8 @@ struct NeighbourCase {
 // records, its overtime, the minutes the working time counts and, on the flexible twin of each
 // shift, the short working time. The month's analysis, each day analysed again alone, each day as
 // a range, the working time of the month and of each day alone, and the flexible twins' records
-// all agree with the clerk. A night followed by a shift from after midnight overlaps it and is left out, and so is a
+// all agree with the clerk, also with a stray tap in the middle of the later day's first section.
+// A night followed by a shift from after midnight overlaps it and is left out, and so is a
 // holder whose two days without a shift would need two rules.
 TEST_F(ShiftDays, NeighbouringDaysReadAsAClerkReckonsThemWhicheverWayTheirBoundaryIsPunched)
 {
@@ -2488,19 +2489,30 @@ TEST_F(ShiftDays, NeighbouringDaysReadAsAClerkReckonsThemWhicheverWayTheirBounda
                         pa.push_back(pa.back() + 1);
                         pb.insert(pb.begin() + 1, pb.front() + 1);
                     }
-                    for (const bool flexible : {false, true}) {
-                        if (flexible && sa.empty() && sb.empty())
+                    const auto [dayA, dayB] = reckonDays(a, pa, b, pb);
+                    // A stray tap in the middle of the later day's first section, as far from its
+                    // windows as can be, changes nothing a clerk reckons.
+                    for (const bool stray : {false, true}) {
+                        if (stray && sb.empty())
                             continue;
-                        const QString holder = QStringLiteral("%1%2%3%4%5")
-                                                   .arg(flexible ? 'F' : 'B')
-                                                   .arg(ai)
-                                                   .arg(bi)
-                                                   .arg(w)
-                                                   .arg(doubleTaps ? "T" : "");
-                        const auto [dayA, dayB] = reckonDays(a, pa, b, pb);
-                        cases.push_back(addNeighbours(holder, a, b, flexible, pa, pb,
-                                                      QLatin1String(way.name) + (doubleTaps ? QLatin1String(", tapped twice") : QLatin1String()),
-                                                      dayA, dayB));
+                        std::vector<int> punched = pb;
+                        if (stray)
+                            punched.insert(std::upper_bound(punched.begin(), punched.end(), (sb[0].first + sb[0].second) / 2 + 1),
+                                           (sb[0].first + sb[0].second) / 2 + 1);
+                        for (const bool flexible : {false, true}) {
+                            if (flexible && sa.empty() && sb.empty())
+                                continue;
+                            const QString holder = QStringLiteral("%1%2%3%4%5%6")
+                                                       .arg(flexible ? 'F' : 'B')
+                                                       .arg(ai)
+                                                       .arg(bi)
+                                                       .arg(w)
+                                                       .arg(doubleTaps ? "T" : "", stray ? "S" : "");
+                            cases.push_back(addNeighbours(holder, a, b, flexible, pa, punched,
+                                                          QLatin1String(way.name) + (doubleTaps ? QLatin1String(", tapped twice") : QLatin1String())
+                                                              + (stray ? QLatin1String(", a stray tap") : QLatin1String()),
+                                                          dayA, dayB));
+                        }
                     }
                 }
         }
@@ -2574,8 +2586,9 @@ std::vector<int> laterDay(const BoundaryShape& shape)
 // shift's start, or past midnight to 00:17 before a shift from 01:00 worked in full, a day shift,
 // a day without a shift or a day off: a clerk counts it to its pass out. A day without a shift has
 // no leaving window: its pass out within three minutes of the next shift's arrival is read with
-// that arrival as one passage, the arrival. The month's analysis, each day again alone, each day
-// as a range and the working time of the month and of each day alone agree with the clerk.
+// that arrival as one passage, the arrival. A stray tap past the next shift's absent limit changes
+// none of it. The month's analysis, each day again alone, each day as a range and the working time
+// of the month and of each day alone agree with the clerk.
 TEST_F(ShiftDays, ShiftsThatMeetReadTheOutAndTheInAtTheirMeetingAsAClerkReckonsThem)
 {
     addBoundaryShifts({&kNight, &kEvening, &kAfterMidnight, &kDayShift, &kDayFrom7, &kNightTo6, &kDayFrom6,
@@ -2618,13 +2631,25 @@ TEST_F(ShiftDays, ShiftsThatMeetReadTheOutAndTheInAtTheirMeetingAsAClerkReckonsT
                 pa.push_back(p + 1440);
             if (!in.empty() || arrivalForgotten)
                 pb.insert(pb.end(), after.begin(), after.end());
-            for (const bool flexible : {false, true}) {
-                if (flexible && sa.empty() && sb.empty())
+            // Where the next shift is arrived at and worked, also with a stray tap ten minutes past
+            // its first section's absent limit, which can be no arrival and changes nothing a clerk
+            // reckons (without the arrival it would be the first punch the working time counts from).
+            const ClerkDay dayA = reckonDay(a, pa, false, leavingForgotten), dayB = reckonDay(b, pb, arrivalForgotten);
+            for (const bool stray : {false, true}) {
+                if (stray && (sb.empty() || in.empty()))
                     continue;
-                const QString holder = QStringLiteral("%1%2-%3").arg(flexible ? 'G' : 'M').arg(m).arg(way);
-                cases.push_back(addNeighbours(holder, a, b, flexible, pa, pb, name,
-                                              reckonDay(a, pa, false, leavingForgotten),
-                                              reckonDay(b, pb, arrivalForgotten)));
+                std::vector<int> punched = pb;
+                if (stray)
+                    punched.insert(std::upper_bound(punched.begin(), punched.end(), sb.front().first + 65),
+                                   sb.front().first + 65);
+                for (const bool flexible : {false, true}) {
+                    if (flexible && sa.empty() && sb.empty())
+                        continue;
+                    const QString holder =
+                        QStringLiteral("%1%2-%3%4").arg(flexible ? 'G' : 'M').arg(m).arg(way).arg(stray ? "S" : "");
+                    cases.push_back(addNeighbours(holder, a, b, flexible, pa, punched,
+                                                  stray ? name + QStringLiteral(", a stray tap") : name, dayA, dayB));
+                }
             }
             ++way;
         };
